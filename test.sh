@@ -16,7 +16,8 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp"
 fi
 
-jobs=$(nproc)
+# KORVANE_JOBS caps the parallel jobs (several builds on one machine).
+jobs=${KORVANE_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD"
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir" -j "$jobs"
