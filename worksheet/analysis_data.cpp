@@ -17,7 +17,7 @@ void ReleaseAnalysisData() {
     platform::dialogs::ClearBusyCursor();
     AnalysisData& d = analysisData();
     std::vector<std::vector<double>>().swap(d.DataMatrix);
-    std::vector<double>().swap(d.GroupedDataCube);
+    d.GroupedDataCube = DataCube{};
 }
 
 namespace {

@@ -23,11 +23,47 @@ struct ColumnRecord {
     std::vector<QString> CategoryLabels;
 };
 
-// The counters that lead the bounds record, in this order.
+// The plots' axis record: the data limits a selection leaves for the plot that follows, then
+// the scale limits and tick steps the plot draws with.
+struct AxisScale {
+    double XDataMin = 0;
+    double XDataMax = 0;
+    double YDataMin = 0;
+    double YDataMax = 0;
+    double XScaleStart = 0;
+    double XScaleEnd = 0;
+    double YScaleStart = 0;
+    double YScaleEnd = 0;
+    double XTickStep = 0;
+    double YTickStep = 0;
+};
+
+// The row and column counters of the analysis data, saved and restored as one record.
 struct DataBoundsRecord {
     int32_t DataMinRows = 0;
     int32_t DataMaxRows = 0;
     int32_t DataLastColumn = -1;
+    int32_t CellRowCount = 0;  // rows per cell of the replicate layout
+    AxisScale Axis;
+};
+
+// A three-dimensional block of Doubles, every index from 0; the filler sets the bounds for its
+// design and the reader knows the layout.
+struct DataCube {
+    int32_t size0 = 0, size1 = 0, size2 = 0;
+    std::vector<double> cells;
+
+    void reset(int32_t n0, int32_t n1, int32_t n2, double fill) {
+        size0 = n0;
+        size1 = n1;
+        size2 = n2;
+        cells.assign(size_t(n0) * size_t(n1) * size_t(n2), fill);
+    }
+    double& at(int32_t i, int32_t j, int32_t k) { return cells[(size_t(i) * size_t(size1) + size_t(j)) * size_t(size2) + size_t(k)]; }
+    double at(int32_t i, int32_t j, int32_t k) const {
+        return cells[(size_t(i) * size_t(size1) + size_t(j)) * size_t(size2) + size_t(k)];
+    }
+    bool empty() const { return cells.empty(); }
 };
 
 // The program-wide working data of one analysis.
@@ -36,8 +72,11 @@ struct AnalysisData {
     std::vector<std::vector<double>> DataMatrix;
     std::vector<ColumnRecord> ColumnRecords;
     DataBoundsRecord Bounds;
-    // The grouped selections' cube, flattened; its shape belongs to those selections.
-    std::vector<double> GroupedDataCube;
+    // The grouped layouts: the cube, one record per group and sub-group cell (indexed
+    // [group][sub-group]) and one bounds record per group.
+    DataCube GroupedDataCube;
+    std::vector<std::vector<ColumnRecord>> GroupedColumnRecords;
+    std::vector<DataBoundsRecord> GroupDataBounds;
 };
 
 AnalysisData& analysisData();

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace korvane::worksheet::testing {
 
@@ -79,5 +80,22 @@ protected:
     platform::dialogs::ScopedScriptedMessages messages;
     std::shared_ptr<ScriptedOutputChooser> chooser;
 };
+
+// Enters a column of cells from firstRow down as typed; an empty text leaves the cell empty.
+inline void putColumn(platform::grid::Workbook& book, int32_t column, int32_t firstRow,
+                      const std::vector<QString>& entries) {
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].isEmpty()) book.setEntry(firstRow + int32_t(i), column, entries[i]);
+}
+
+inline platform::grid::CellRange cells(int32_t column, int32_t row1, int32_t row2, int32_t column2 = 0) {
+    return platform::grid::CellRange{row1, column, row2, column2 ? column2 : column};
+}
+
+// A selection the user makes on the grid and confirms with OK.
+inline ScriptedSelection pick(std::vector<platform::grid::CellRange> ranges,
+                              ScriptedSelection::Action action = ScriptedSelection::Action::Ok) {
+    return ScriptedSelection{std::move(ranges), action};
+}
 
 }  // namespace korvane::worksheet::testing

@@ -1,0 +1,99 @@
+// Checks on top of the data fetch.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "worksheet/selection_checks.h"
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/worksheet_fetch.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace korvane::worksheet {
+
+namespace dialogs = platform::dialogs;
+
+namespace {
+const QString kCaption = QStringLiteral("Worksheet Data Selection");
+}
+
+void ShowColumnLengthError(int32_t requiredRows, int32_t mode) {
+    dialogs::ClearBusyCursor();
+    QString text = QStringLiteral("Error: all columns selected must be %1 rows long.").arg(requiredRows);
+    if (mode == 1 || mode == 2) text += QStringLiteral("\r\n\r\nThe rows must contain numeric data not text.");
+    dialogs::ShowCenteredMessage(text, dialogs::kHelpButton + dialogs::kExclamation, kCaption);
+}
+
+bool CheckEqualColumns(int32_t requiredRows, int32_t mode, int32_t minColumns, int32_t maxColumns,
+                       const QString& prompt, bool showGroupingOptions) {
+    for (;;) {
+        if (!FetchWorksheetData(mode, minColumns, maxColumns, prompt, showGroupingOptions)) return false;
+        const AnalysisData& d = analysisData();
+        const bool equal = std::all_of(d.ColumnRecords.begin(), d.ColumnRecords.end(),
+                                       [&](const ColumnRecord& r) { return r.N == d.Bounds.DataMinRows; });
+        if (requiredRows != 0) {
+            if (d.Bounds.DataMinRows == requiredRows && equal) return true;
+            ShowColumnLengthError(requiredRows, mode);
+        } else {
+            if (equal) return true;
+            dialogs::ClearBusyCursor();
+            const int32_t answer = dialogs::ShowCenteredMessage(
+                QStringLiteral("Warning: unequal length columns, if you select yes then\r\n"
+                               "the jagged ends of columns will be padded with missing data."),
+                dialogs::kHelpButton + dialogs::kExclamation + dialogs::kOkCancel, kCaption);
+            if (answer == dialogs::kResultOk) {
+                PadColumnsWithMissing();
+                return true;
+            }
+        }
+        CollapseSelectionToActiveCell();
+    }
+}
+
+void PadColumnsWithMissing() {
+    AnalysisData& d = analysisData();
+    const size_t count = std::min(d.ColumnRecords.size(), d.DataMatrix.size());
+    int32_t top = std::numeric_limits<int32_t>::max();
+    for (size_t k = 0; k < count; ++k) top = std::min(top, d.ColumnRecords[k].FirstRow);
+    // A column moved down keeps all its values: the common length covers its last one.
+    int32_t length = d.Bounds.DataMaxRows;
+    for (size_t k = 0; k < count; ++k) {
+        const ColumnRecord& rec = d.ColumnRecords[k];
+        if (rec.N > 0 && rec.FirstRow > top) length = std::max(length, rec.FirstRow - top + rec.N);
+    }
+    for (size_t k = 0; k < count; ++k) {
+        std::vector<double>& column = d.DataMatrix[k];
+        if (column.size() < size_t(length) + 1) column.resize(size_t(length) + 1, MissingValue);
+        ColumnRecord& rec = d.ColumnRecords[k];
+        if (rec.FirstRow > top) {
+            const int32_t shift = rec.FirstRow - top;
+            for (int32_t i = rec.N; i >= 1; --i) {
+                column[size_t(i + shift)] = column[size_t(i)];
+                column[size_t(i)] = MissingValue;
+            }
+            for (int32_t i = 1; i <= std::min(shift, length); ++i) column[size_t(i)] = MissingValue;
+            rec.FirstRow = top;
+        }
+        rec.N = length;
+    }
+    d.Bounds.DataMaxRows = length;
+}
+
+void CheckEqualGroupSizes(int32_t& requiredSize, const std::vector<int32_t>& groupSizes, int32_t groupCount, bool& ok,
+                          const QString& caption) {
+    if (requiredSize == 0) return;
+    if (requiredSize == -1) requiredSize = groupSizes.size() > 1 ? groupSizes[1] : 0;
+    for (int32_t i = 1; i <= groupCount && size_t(i) < groupSizes.size(); ++i) {
+        if (groupSizes[size_t(i)] != requiredSize) {
+            dialogs::ClearBusyCursor();
+            dialogs::ShowCenteredMessage(QStringLiteral("Error: all groups must be the same size."),
+                                         dialogs::kStyleOkExclamation, caption);
+            ok = false;
+            return;
+        }
+    }
+}
+
+}  // namespace korvane::worksheet

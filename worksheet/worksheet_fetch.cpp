@@ -1,0 +1,176 @@
+// The worksheet data fetch and its numeric modes.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "worksheet/worksheet_fetch.h"
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/grid/workbook.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/categorical_fetch.h"
+#include "worksheet/cell_access.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace korvane::worksheet {
+
+using platform::grid::Workbook;
+namespace dialogs = platform::dialogs;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Worksheet Data Selection");
+
+std::vector<FetchedSpan>& spansStore() {
+    static std::vector<FetchedSpan> spans;
+    return spans;
+}
+
+void setGridPointer(int pointer) {
+    if (WorksheetForm* form = workbookTable().currentWorkbook()) form->inp()->setMousePointer(pointer);
+}
+
+void focusWorkbook() {
+    if (WorksheetForm* form = workbookTable().currentWorkbook()) form->setFocus();
+}
+
+void prepare(int32_t count, int32_t rows) {
+    AnalysisData& d = analysisData();
+    d.Bounds.DataLastColumn = count - 1;
+    d.Bounds.DataMaxRows = 0;
+    d.Bounds.DataMinRows = rows;
+    d.DataMatrix.assign(size_t(std::max(count, 0)), std::vector<double>(size_t(rows) + 1, MissingValue));
+    for (auto& column : d.DataMatrix) column[0] = 0;
+    d.ColumnRecords.assign(size_t(std::max(count, 0)), ColumnRecord{});
+}
+
+void noteRows(int32_t n) {
+    DataBoundsRecord& b = analysisData().Bounds;
+    b.DataMinRows = std::min(b.DataMinRows, n);
+    b.DataMaxRows = std::max(b.DataMaxRows, n);
+}
+
+bool readNumeric(const Workbook& book, int32_t mode, ColumnSelection& s, std::vector<FetchedSpan>& spans) {
+    AnalysisData& d = analysisData();
+    for (int32_t k = 0; k < s.count; ++k) {
+        ColumnRecord& rec = d.ColumnRecords[size_t(k)];
+        std::vector<double>& out = d.DataMatrix[size_t(k)];
+        rec.Sum = 0;
+        int32_t rowCount = s.rowCounts[size_t(k)];
+        int32_t firstRow = 0, column = 0;
+        LocateColumnData(book, k, rowCount, s.firstRows, s.columns, firstRow, column);
+        const int32_t top = s.firstRows[size_t(k)];
+        spans.push_back({column, top, rowCount});
+        int32_t m = 0;
+        double sum = 0;
+        if (mode == 1) {
+            for (int32_t r = top; r <= top + rowCount - 1; ++r) {
+                const double v = ReadCellNumber(book, r, column);
+                if (v == MissingValue || v == MissingMarkerValue) continue;
+                out[size_t(++m)] = v;
+                sum += v;
+            }
+            rec.Sum = sum;
+            if (m == 0) {
+                dialogs::ClearBusyCursor();
+                dialogs::ShowCenteredMessage(QStringLiteral("You must select numerical data for this function"),
+                                             dialogs::kStyleOkExclamation, kCaption);
+                return false;
+            }
+        } else {
+            int32_t last = top + rowCount - 1;
+            while (last >= top && ReadCellNumber(book, last, column) == MissingValue) --last;
+            for (int32_t r = rec.FirstRow; r <= last; ++r) {
+                double v = ReadCellNumber(book, r, column);
+                if (v == MissingMarkerValue) v = MissingValue;
+                out[size_t(++m)] = v;
+                if (v != MissingValue) sum += v;
+            }
+            rec.Sum = sum;
+        }
+        rec.N = m;
+        noteRows(m);
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<FetchedSpan>& lastFetchSpans() { return spansStore(); }
+
+void ShowReadError(const QString& description) {
+    dialogs::ClearBusyCursor();
+    dialogs::ShowCenteredMessage(QStringLiteral("Error reading data from worksheet: ") + description,
+                                 dialogs::kStyleOkExclamation, kCaption);
+}
+
+void LocateColumnData(const Workbook& book, int32_t k, int32_t& rowCount, std::vector<int32_t>& firstRows,
+                      const std::vector<int32_t>& columns, int32_t& firstRow, int32_t& column) {
+    ColumnRecord& rec = analysisData().ColumnRecords[size_t(k)];
+    const int32_t t = firstRows[size_t(k)];
+    const int32_t w = columns[size_t(k)];
+    QString title;
+    if (ReadCellNumber(book, t, w) == MissingValue && !(title = GetColumnTitle(book, t, w)).isEmpty()) {
+        firstRows[size_t(k)] = t + 1;
+        rowCount -= 1;
+    } else {
+        title.clear();
+        for (int32_t above = t - 1; above >= t - 2 && above >= 1 && title.isEmpty(); --above)
+            if (ReadCellNumber(book, above, w) == MissingValue) title = GetColumnTitle(book, above, w);
+        if (title.isEmpty()) title = GetColumnTitle(book, 0, w);
+    }
+    rec.Title = title;
+    column = w;
+    const int32_t top = firstRows[size_t(k)];
+    const int32_t last = top + rowCount - 1;
+    int32_t r = top;
+    while (r <= last && ReadCellNumber(book, r, w) == MissingValue) ++r;
+    rec.FirstRow = r;
+    firstRow = r;
+}
+
+bool ReadSelectedColumns(const Workbook& book, int32_t mode, ColumnSelection selection, const FetchOptions& options) {
+    std::vector<FetchedSpan>& spans = spansStore();
+    spans.clear();
+    try {
+        prepare(selection.count, selection.maxRowCount);
+        if (mode == 1 || mode == 2) return readNumeric(book, mode, selection, spans);
+        if (mode >= 3 && mode <= 6) return ReadCategoricalColumns(book, mode, selection, options, spans);
+        return false;
+    } catch (const std::exception& e) {
+        ShowReadError(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+}
+
+bool FetchWorksheetData(int32_t mode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
+                        bool showGroupingOptions) {
+    return FetchWorksheetData(mode, minColumns, maxColumns, prompt, showGroupingOptions, FetchOptions{});
+}
+
+bool FetchWorksheetData(int32_t mode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
+                        bool showGroupingOptions, const FetchOptions& options) {
+    ColumnSelection s;
+    if (!SelectDataDialog(s.columns, s.firstRows, s.rowCounts, s.count, s.maxRowCount, minColumns, maxColumns, prompt,
+                          showGroupingOptions)) {
+        dialogs::ClearBusyCursor();
+        setGridPointer(0);
+        focusWorkbook();
+        return false;
+    }
+    dialogs::SetBusyCursor();
+    setGridPointer(11);
+    const Workbook* book = currentWorkbookModel();
+    const bool ok = book && ReadSelectedColumns(*book, mode, std::move(s), options);
+    if (!ok) {
+        dialogs::ClearBusyCursor();
+        setGridPointer(0);
+        focusWorkbook();
+    }
+    return ok;
+}
+
+}  // namespace korvane::worksheet
