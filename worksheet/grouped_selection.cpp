@@ -157,7 +157,7 @@ bool FetchPairedColumns(const IdentifierRows& rows, int32_t minColumns, int32_t 
         std::vector<double> aligned(size_t(rows.n) + 1, MissingValue);
         aligned[0] = 0;
         for (int32_t r = 1; r <= rows.n; ++r) {
-            const int32_t i = rows.firstRow + r - rec.FirstRow + 1;
+            const int32_t i = rows.firstRow + r - rec.FirstRow;  // matrix row of worksheet row firstRow + r - 1
             if (i >= 1 && i <= rec.N) aligned[size_t(r)] = d.DataMatrix[k][size_t(i)];
         }
         d.DataMatrix[k] = std::move(aligned);

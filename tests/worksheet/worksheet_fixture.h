@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace korvane::worksheet::testing {
@@ -80,6 +81,13 @@ protected:
     platform::dialogs::ScopedScriptedMessages messages;
     std::shared_ptr<ScriptedOutputChooser> chooser;
 };
+
+}  // namespace korvane::worksheet::testing
+
+// Readable QString values in failure output.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace korvane::worksheet::testing {
 
 // Enters a column of cells from firstRow down as typed; an empty text leaves the cell empty.
 inline void putColumn(platform::grid::Workbook& book, int32_t column, int32_t firstRow,
