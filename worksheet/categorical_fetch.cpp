@@ -9,8 +9,10 @@
 #include "worksheet/cell_access.h"
 
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace korvane::worksheet {
 
@@ -25,20 +27,18 @@ bool isBlankOrStar(const QString& t) { return t.isEmpty() || t == QLatin1String(
 class CategoryList {
 public:
     CategoryList() : m_labels(1), m_counts(1, 0) {}
-    // The code of the text, counting it.
-    int32_t add(const QString& text) {
+    // The code of the text, adding it when new; counting is the caller's.
+    int32_t codeOf(const QString& text) {
         const QString key = text.toCaseFolded();
         auto it = m_index.constFind(key);
-        if (it != m_index.constEnd()) {
-            ++m_counts[size_t(*it)];
-            return *it;
-        }
+        if (it != m_index.constEnd()) return *it;
         const int32_t code = int32_t(m_labels.size());
         m_index.insert(key, code);
         m_labels.push_back(text);
-        m_counts.push_back(1);
+        m_counts.push_back(0);
         return code;
     }
+    void count(int32_t code) { ++m_counts[size_t(code)]; }
     void storeIn(ColumnRecord& rec) {
         rec.CategoryCount = int32_t(m_labels.size()) - 1;
         rec.CategoryLabels = std::move(m_labels);
@@ -51,6 +51,38 @@ private:
     std::vector<int32_t> m_counts;
 };
 
+// A column's trimmed cell texts, held as ids of its distinct exact texts (0 the empty text),
+// so that each distinct text is examined once however many cells hold it.
+struct ColumnTexts {
+    std::vector<int32_t> ids;  // positions 1..R
+    std::vector<QString> texts{QString()};
+    QHash<QString, int32_t> index;
+
+    int32_t idOf(const QString& text) {
+        if (text.isEmpty()) return 0;
+        auto it = index.constFind(text);
+        if (it != index.constEnd()) return *it;
+        const int32_t id = int32_t(texts.size());
+        index.insert(text, id);
+        texts.push_back(text);
+        return id;
+    }
+    const QString& at(int32_t position) const { return texts[size_t(ids[size_t(position)])]; }
+    // Per distinct text: empty or "*".
+    std::vector<char> blankOrStar() const {
+        std::vector<char> out(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) out[i] = isBlankOrStar(texts[i]);
+        return out;
+    }
+};
+
+QString cellText(const Workbook& book, int32_t row, int32_t column) {
+    // A text cell displays its text: no need to go through the number formats.
+    const platform::grid::Sheet& sheet = book.current();
+    if (sheet.kind(row, column) == platform::grid::ValueKind::Text) return sheet.textAt(row, column).trimmed();
+    return book.formattedText(row, column).trimmed();
+}
+
 }  // namespace
 
 bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSelection& s, const FetchOptions& options,
@@ -60,25 +92,27 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
     const size_t count = size_t(s.count);
 
     // Each column's own cells only; positions below a shorter range stay empty.
-    std::vector<std::vector<QString>> block(count, std::vector<QString>(size_t(R) + 1));
+    std::vector<ColumnTexts> block(count);
     for (size_t k = 0; k < count; ++k) {
+        block[k].ids.assign(size_t(R) + 1, 0);
         const int32_t rows = std::min(s.rowCounts[k], R);
         for (int32_t p = 1; p <= rows; ++p)
-            block[k][size_t(p)] = book.text(s.firstRows[k] + p - 1, s.columns[k]).trimmed();
+            block[k].ids[size_t(p)] = block[k].idOf(cellText(book, s.firstRows[k] + p - 1, s.columns[k]));
     }
 
     bool titles = true, shortTop = false;
     for (size_t k = 0; k < count && titles; ++k) {
-        const QString& top = block[k][1];
+        const ColumnTexts& c = block[k];
+        const QString& top = c.at(1);
         if (top.size() < 3) shortTop = true;
+        std::vector<char> same(c.texts.size());
+        for (size_t i = 1; i < c.texts.size(); ++i) same[i] = c.texts[i].compare(top, Qt::CaseInsensitive) == 0;
         const int32_t rows = std::min(s.rowCounts[k], R);
-        for (int32_t p = 2; p <= rows; ++p) {
-            const QString& t = block[k][size_t(p)];
-            if (!t.isEmpty() && t.compare(top, Qt::CaseInsensitive) == 0) {
+        for (int32_t p = 2; p <= rows; ++p)
+            if (same[size_t(c.ids[size_t(p)])]) {
                 titles = false;
                 break;
             }
-        }
     }
     if (shortTop && titles) {
         dialogs::ClearBusyCursor();
@@ -93,23 +127,28 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
 
     for (size_t k = 0; k < count; ++k) {
         int32_t p = 1;
-        while (p <= R && block[k][size_t(p)].isEmpty()) ++p;
+        while (p <= R && block[k].ids[size_t(p)] == 0) ++p;
         d.ColumnRecords[k].FirstRow = (p <= R ? s.firstRows[k] + p - 1 : s.firstRows[k]) + titleRows;
         spans.push_back({s.columns[k], s.firstRows[k] + titleRows, s.rowCounts[k] - titleRows});
     }
 
     if (mode == 4) {
         int32_t last = titleRows;
-        for (size_t k = 0; k < count; ++k)
+        for (size_t k = 0; k < count; ++k) {
+            const std::vector<char> skip = block[k].blankOrStar();
             for (int32_t p = R; p >= firstPos; --p)
-                if (!isBlankOrStar(block[k][size_t(p)])) {
+                if (!skip[size_t(block[k].ids[size_t(p)])]) {
                     last = std::max(last, p);
                     break;
                 }
+        }
         R = last;
-        for (size_t k = 0; k < count; ++k)
+        for (size_t k = 0; k < count; ++k) {
+            const std::vector<char> skip = block[k].blankOrStar();
+            const int32_t missing = block[k].idOf(kMissingCategoryLabel);
             for (int32_t p = firstPos; p <= R; ++p)
-                if (isBlankOrStar(block[k][size_t(p)])) block[k][size_t(p)] = kMissingCategoryLabel;
+                if (skip[size_t(block[k].ids[size_t(p)])]) block[k].ids[size_t(p)] = missing;
+        }
     }
 
     auto titleOf = [&](size_t k) {
@@ -123,27 +162,46 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
     if (mode == 5) {
         ColumnRecord& rec = d.ColumnRecords[0];
         std::vector<double>& out = d.DataMatrix[0];
+        std::vector<std::vector<char>> skip(count);
+        for (size_t k = 0; k < count; ++k) skip[k] = block[k].blankOrStar();
+        // A row's combination of text ids walks a trie of nodes; each final node is labelled
+        // once, so the joined label is built per distinct combination, not per row.
+        std::unordered_map<uint64_t, int32_t> next;
+        std::vector<int32_t> nodeCode{0};
+        std::vector<char> nodeMissing{0};
         CategoryList list;
         int32_t e = 0;
-        QString label;
         for (int32_t p = firstPos; p <= R; ++p) {
             bool dropped = false;
-            label.clear();
+            int32_t node = 0;
             for (size_t k = 0; k < count; ++k) {
-                const QString& t = block[k][size_t(p)];
-                if (isBlankOrStar(t)) {
+                const int32_t id = block[k].ids[size_t(p)];
+                if (skip[k][size_t(id)]) {
                     dropped = true;
                     break;
                 }
-                if (k > 0) label += QLatin1String(", ");
-                label += t;
+                const uint64_t key = (uint64_t(uint32_t(node)) << 32) | uint32_t(id);
+                auto [it, added] = next.try_emplace(key, int32_t(nodeCode.size()));
+                if (added) {
+                    nodeCode.push_back(0);
+                    nodeMissing.push_back(0);
+                }
+                node = it->second;
             }
             if (dropped) {
                 if (options.keepEveryRow) out[size_t(++e)] = MissingValue;
                 continue;
             }
-            const int32_t code = list.add(label);
-            out[size_t(++e)] = label.contains(kMissingCategoryLabel, Qt::CaseInsensitive) ? MissingValue : double(code);
+            if (nodeCode[size_t(node)] == 0) {
+                QStringList parts;
+                for (size_t k = 0; k < count; ++k) parts << block[k].at(p);
+                const QString label = parts.join(QLatin1String(", "));
+                nodeCode[size_t(node)] = list.codeOf(label);
+                nodeMissing[size_t(node)] = label.contains(kMissingCategoryLabel, Qt::CaseInsensitive);
+            }
+            const int32_t code = nodeCode[size_t(node)];
+            list.count(code);
+            out[size_t(++e)] = nodeMissing[size_t(node)] ? MissingValue : double(code);
         }
         list.storeIn(rec);
         rec.N = e;
@@ -158,16 +216,24 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
     for (size_t k = 0; k < count; ++k) {
         ColumnRecord& rec = d.ColumnRecords[k];
         std::vector<double>& out = d.DataMatrix[k];
+        const ColumnTexts& c = block[k];
+        const std::vector<char> skip = c.blankOrStar();
+        std::vector<int32_t> codeOfId(c.texts.size(), 0);
+        std::vector<char> missingOfId(c.texts.size(), 0);
         CategoryList list;
         int32_t g = 0;
         for (int32_t p = firstPos; p <= R; ++p) {
-            const QString& t = block[k][size_t(p)];
-            if (isBlankOrStar(t)) {
+            const int32_t id = c.ids[size_t(p)];
+            if (skip[size_t(id)]) {
                 if (keep) out[size_t(++g)] = MissingValue;
                 continue;
             }
-            const int32_t code = list.add(t);
-            out[size_t(++g)] = t.compare(kMissingCategoryLabel, Qt::CaseInsensitive) == 0 ? MissingValue : double(code);
+            if (codeOfId[size_t(id)] == 0) {
+                codeOfId[size_t(id)] = list.codeOf(c.texts[size_t(id)]);
+                missingOfId[size_t(id)] = c.texts[size_t(id)].compare(kMissingCategoryLabel, Qt::CaseInsensitive) == 0;
+            }
+            list.count(codeOfId[size_t(id)]);
+            out[size_t(++g)] = missingOfId[size_t(id)] ? MissingValue : double(codeOfId[size_t(id)]);
         }
         list.storeIn(rec);
         rec.N = g;

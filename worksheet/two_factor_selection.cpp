@@ -90,11 +90,9 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
         if (!FetchIdentifierColumns(3, 1, 1, blockPrompt, rows)) return false;
         blocks = takeFactor(rows);
         const double ratio = T > 0 ? double(blocks.largest) / double(T) : 0;
-        bool refused = false;
         if (ratio > 1) {
             showOneObservationError(ratio);
             ok = false;
-            refused = true;
         }
         // The rows both identifiers cover pair the two codes by worksheet row.
         common.firstRow = std::max(treatments.rows.firstRow, blocks.rows.firstRow);
@@ -103,7 +101,7 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
         if (common.n < 1) {
             ShowColumnLengthError(treatments.rows.n, 3);
             ok = false;
-        } else if (!refused && T > 0) {
+        } else if (ok && T > 0) {
             // A treatment met twice in one block would overwrite a value in the table.
             std::vector<int32_t> cells(size_t(T) * size_t(blocks.count + 1), 0);
             int32_t most = 0;

@@ -129,9 +129,13 @@ TEST_F(GroupedSelectionTest, SelectGroupedData) {
         ASSERT_EQ(messages->Shown().size(), c.messages.size());
         for (size_t i = 0; i < c.messages.size(); ++i) {
             EXPECT_EQ(messages->Shown()[i].prompt, c.messages[i]);
-            if (i == 0 && c.messages[i] != kLengthError5) EXPECT_EQ(messages->Shown()[i].caption, "Korvane Data Selection");
+            if (i == 0 && c.messages[i] != kLengthError5) {
+                EXPECT_EQ(messages->Shown()[i].caption, "Korvane Data Selection");
+            }
         }
-        if (!c.prompts.empty()) EXPECT_EQ(selectionScript().prompts, c.prompts);
+        if (!c.prompts.empty()) {
+            EXPECT_EQ(selectionScript().prompts, c.prompts);
+        }
         if (c.result) expectGroups(c.groups, c.maxRows, c.minRows);
     }
 }
