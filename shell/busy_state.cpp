@@ -73,6 +73,7 @@ void SetUiEnabled(bool enabled) {
         w->setEnabled(enabled);
     }
     const auto& docs = State().windows;
+    if (docs) docs->SetMainBarEnabled(enabled);
     if (!docs || docs->CurrentWindowKind() != 0) return;
     QWidget* workbook = docs->CurrentWorkbookWindow();
     if (workbook == nullptr) return;

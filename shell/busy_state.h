@@ -30,6 +30,9 @@ public:
     virtual bool DocumentBarVisible() const = 0;
     // Ends the "Sel" marker a running worksheet selection keeps on the main window.
     virtual void ClearMainWindowTag() = 0;
+    // The main window's toolbar and tabs, which must not start anything while the interface
+    // is disabled.
+    virtual void SetMainBarEnabled(bool enabled) { (void)enabled; }
 };
 
 void SetDocumentWindows(std::shared_ptr<DocumentWindows> windows);

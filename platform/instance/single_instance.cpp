@@ -1,0 +1,165 @@
+// single_instance.cpp: the instance socket, its hand-over protocol and the server.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/instance/single_instance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace korvane::platform::instance {
+
+namespace {
+
+const QByteArray kMagic = QByteArrayLiteral("KorvaneDDE\x01");
+constexpr int kMaxCommandBytes = 32 * 1024;  // a command line, not a data channel
+constexpr int kAnswerWaitMs = 5000;
+const char kAccepted = 'A';
+const char kRefused = 'R';
+
+// A folder only this user can enter, owned by this user.
+bool PrivateFolder(const QString& folder) {
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(folder);
+    if (::lstat(native.constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+QString InstanceSocketPath() {
+    const QString name = kServiceName + u'-' + kTopicName;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && PrivateFolder(runtime)) return QDir(runtime).filePath(name);
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("korvane-%1").arg(::getuid()));
+    const QByteArray native = QFile::encodeName(own);
+    ::mkdir(native.constData(), 0700);  // fails harmlessly when it exists
+    // Another user's folder of that name, or one open to others, is never used.
+    if (!PrivateFolder(own)) return {};
+    return QDir(own).filePath(name);
+}
+
+QByteArray EncodeCommand(const QString& command) {
+    const QByteArray text = command.toUtf8();
+    QByteArray frame = kMagic;
+    char length[4];
+    qToBigEndian<quint32>(quint32(text.size()), length);
+    frame.append(length, 4);
+    frame.append(text);
+    return frame;
+}
+
+DecodedCommand DecodeCommand(const QByteArray& buffer) {
+    DecodedCommand out;
+    const qsizetype header = kMagic.size() + 4;
+    // A wrong start is known as soon as its bytes are in.
+    if (!kMagic.startsWith(buffer.left(kMagic.size()))) {
+        out.complete = true;
+        return out;
+    }
+    if (buffer.size() < header) return out;
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData() + kMagic.size());
+    if (length > quint32(kMaxCommandBytes)) {
+        out.complete = true;
+        return out;
+    }
+    if (buffer.size() < header + qsizetype(length)) return out;
+    out.complete = true;
+    if (buffer.size() != header + qsizetype(length)) return out;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    out.text = utf8(buffer.mid(header));
+    out.ok = !utf8.hasError();
+    if (!out.ok) out.text.clear();
+    return out;
+}
+
+bool PeerIsSameUser(qintptr socketDescriptor) {
+    struct ucred cred {};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
+    return cred.uid == ::getuid();
+}
+
+HandOverResult HandOverCommand(const QString& command, const QString& path) {
+    if (path.isEmpty()) return HandOverResult::NoInstance;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    // A stale socket file refuses at once; a live instance accepts within the wait.
+    if (!socket.waitForConnected(kAnswerWaitMs)) return HandOverResult::NoInstance;
+    socket.write(EncodeCommand(command));
+    if (!socket.waitForBytesWritten(kAnswerWaitMs)) return HandOverResult::NoInstance;
+    QByteArray answer;
+    while (answer.isEmpty()) {
+        if (!socket.waitForReadyRead(kAnswerWaitMs)) break;
+        answer += socket.readAll();
+    }
+    socket.disconnectFromServer();
+    if (answer.startsWith(kAccepted)) return HandOverResult::Delivered;
+    if (answer.startsWith(kRefused)) return HandOverResult::Refused;
+    // A peer that took the connection but never answered cannot be trusted with the command.
+    return HandOverResult::NoInstance;
+}
+
+InstanceServer::InstanceServer(Acceptor acceptor, QObject* parent)
+    : QObject(parent), acceptor_(std::move(acceptor)), server_(new QLocalServer(this)) {
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &InstanceServer::onNewConnection);
+}
+
+InstanceServer::~InstanceServer() { server_->close(); }
+
+QString InstanceServer::ServerPath() const { return server_->fullServerName(); }
+
+bool InstanceServer::Listen(const QString& path) {
+    if (path.isEmpty()) return false;
+    // Listening with access options puts the new socket over any file at the path, so a
+    // live instance must be found before, not by a failing listen.
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(1000)) {
+        probe.abort();
+        return false;
+    }
+    // Nobody behind a file there: a crashed instance left it.
+    QLocalServer::removeServer(path);
+    return server_->listen(path);
+}
+
+void InstanceServer::onNewConnection() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        if (!PeerIsSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->bytesAvailable() > 0) onReadyRead(socket);
+    }
+}
+
+void InstanceServer::onReadyRead(QLocalSocket* socket) {
+    QByteArray buffer = socket->property("korvaneBuffer").toByteArray();
+    buffer += socket->readAll();
+    const DecodedCommand decoded = DecodeCommand(buffer);
+    if (!decoded.complete) {
+        socket->setProperty("korvaneBuffer", buffer);
+        return;
+    }
+    socket->setProperty("korvaneBuffer", QByteArray());
+    const bool take = decoded.ok && (!acceptor_ || acceptor_(decoded.text));
+    socket->write(QByteArray(1, take ? kAccepted : kRefused));
+    socket->flush();
+    socket->disconnectFromServer();
+    // The command runs from the event loop, after this socket's handler has returned.
+    if (take) QTimer::singleShot(0, this, [this, text = decoded.text] { emit commandReceived(text); });
+}
+
+}  // namespace korvane::platform::instance

@@ -1,0 +1,196 @@
+// close_down.cpp: the close-down questions and the tidying up after them.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/close_down.h"
+
+#include "platform/dialogs/message_box.h"
+#include "platform/runtime/app_folders.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/busy_state.h"
+#include "shell/document_windows.h"
+#include "shell/help_calls.h"
+#include "shell/settings.h"
+#include "worksheet/worksheet_form.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <vector>
+
+namespace korvane::shell {
+
+namespace dlg = platform::dialogs;
+
+namespace {
+
+const QString kCloseTitle = QStringLiteral("Korvane Close-Down");
+
+void Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+struct SavedStates {
+    std::vector<bool> books;
+    std::vector<bool> reports;
+
+    void restoreBooks() const {
+        worksheet::WorkbookTable& table = worksheet::workbookTable();
+        for (size_t i = 0; i < table.WorkbookRecords.size() && i < books.size(); ++i)
+            if (table.WorkbookRecords[i].InUse) table.WorkbookRecords[i].Changed = books[i];
+    }
+    void restoreReports() const {
+        ReportTable& table = reportTable();
+        for (size_t i = 0; i < table.ReportRecords.size() && i < reports.size(); ++i)
+            if (table.ReportRecords[i].InUse)
+                if (ReportWindow* w = table.window(int32_t(i))) {
+                    bool changed = reports[i];
+                    w->Out()->setChanged(changed);
+                }
+    }
+};
+
+int AskSave(const QString& caption, QWidget* owner) {
+    return dlg::ShowCenteredMessage(QStringLiteral("Save changes to ") + caption + u'?', dlg::kStyleYesNoCancelQuestion,
+                                    kCloseTitle, std::nullopt, std::nullopt, owner);
+}
+
+// Saves the document in slot of the given kind as the current one; the current window is put
+// back afterwards.
+bool SaveSlot(int32_t kind, int32_t slot) {
+    worksheet::WorkbookTable& books = worksheet::workbookTable();
+    const int32_t oldKind = books.CurrentWindowKind;
+    books.CurrentWindowKind = kind;
+    books.CurrentWindowIndex = slot;
+    const bool saved = SaveDocument();
+    if (saved) books.CurrentWindowKind = oldKind;
+    return saved;
+}
+
+}  // namespace
+
+QStringList CloseDownTemporaryFiles() {
+    return {QStringLiteral("~place.wmf"), QStringLiteral("~tmp.wmf"), QStringLiteral("~report.tmp"),
+            QStringLiteral("~excel.xls")};
+}
+
+bool QueryCloseDown() {
+    if (ProgressShown()) {
+        const int answer = dlg::ShowCenteredMessage(
+            QStringLiteral("A calculation is running, are you sure you want to quit?"), dlg::kStyleYesNoQuestionNoDefault);
+        if (answer == dlg::kResultYes) {
+            SetProgressCancelled(true);
+            if (ProgressWindow* p = CurrentProgressWindow()) p->hide();
+        }
+        return true;
+    }
+    worksheet::WorkbookTable& books = worksheet::workbookTable();
+    ReportTable& reports = reportTable();
+    SavedStates saved;
+    saved.books.assign(books.WorkbookRecords.size(), false);
+    saved.reports.assign(reports.ReportRecords.size(), false);
+
+    if (books.OpenWorkbookCount > 0) {
+        for (size_t i = 0; i < books.WorkbookRecords.size(); ++i)
+            if (books.WorkbookRecords[i].InUse) saved.books[i] = books.WorkbookRecords[i].Changed;
+        for (size_t i = 0; i < saved.books.size(); ++i) {
+            Yield();
+            worksheet::WindowRecord* rec = books.record(int32_t(i));
+            worksheet::WorksheetForm* form = books.form(int32_t(i));
+            if (!rec || !rec->InUse || !rec->Changed || !form) continue;
+            ActivateDocumentWindow(form);
+            ClearBusyCursor();
+            Yield();
+            const int answer = AskSave(rec->Caption, form);
+            if (answer == dlg::kResultCancel) {
+                saved.restoreBooks();
+                return true;
+            }
+            if (answer == dlg::kResultYes) {
+                if (!SaveSlot(0, int32_t(i))) {
+                    saved.restoreBooks();
+                    return true;
+                }
+            } else {
+                rec->Changed = false;
+            }
+        }
+    }
+
+    if (reports.OpenReportCount > 0) {
+        for (size_t i = 0; i < reports.ReportRecords.size(); ++i)
+            if (reports.ReportRecords[i].InUse)
+                if (ReportWindow* w = reports.window(int32_t(i))) saved.reports[i] = w->Out()->Changed();
+        for (size_t i = 0; i < saved.reports.size(); ++i) {
+            Yield();
+            worksheet::WindowRecord* rec = reports.record(int32_t(i));
+            ReportWindow* w = reports.window(int32_t(i));
+            if (!rec || !rec->InUse || !w || !w->HasUnsavedResults()) continue;
+            ActivateDocumentWindow(w);
+            ClearBusyCursor();
+            Yield();
+            const int answer = AskSave(rec->Caption, w);
+            if (answer == dlg::kResultCancel) {
+                saved.restoreBooks();
+                saved.restoreReports();
+                return true;
+            }
+            if (answer == dlg::kResultYes) {
+                if (!SaveSlot(1, int32_t(i))) {
+                    saved.restoreBooks();
+                    saved.restoreReports();
+                    return true;
+                }
+            } else {
+                bool unchanged = false;
+                w->Out()->setChanged(unchanged);
+            }
+        }
+    }
+
+    // The program may close: nothing is left to ask about.
+    if (ShellFrame* f = CurrentShellFrame())
+        if (QWidget* main = f->FrameWindow()) main->hide();
+    EndCalculation();
+    for (size_t i = 0; i < reports.ReportWindows.size(); ++i)
+        if (ReportWindow* w = reports.window(int32_t(i))) {
+            w->Unload();
+            Yield();
+        }
+    for (size_t i = 0; i < books.Forms.size(); ++i)
+        if (worksheet::WorksheetForm* f = books.form(int32_t(i))) {
+            f->Unload();
+            Yield();
+        }
+    return false;
+}
+
+void FinishCloseDown() {
+    if (ShellFrame* f = CurrentShellFrame())
+        if (QWidget* main = f->FrameWindow()) main->hide();
+    const QString temp = platform::runtime::PrivateTempDir();
+    if (!temp.isEmpty())
+        for (const QString& name : CloseDownTemporaryFiles()) {
+            const QFileInfo info(temp + name);
+            if (info.isFile()) QFile::remove(info.filePath());
+        }
+    SaveSettings();
+    Yield();
+    for (QWidget* w : OpenDocumentWindows()) {
+        if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w)) form->Unload();
+        else if (auto* report = qobject_cast<ReportWindow*>(w)) report->Unload();
+        Yield();
+    }
+    // Whatever windows are left (tool windows, dialogs), bounded so none can hold the program.
+    QWidget* main = CurrentShellFrame() ? CurrentShellFrame()->FrameWindow() : nullptr;
+    int unloads = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (unloads >= 22) break;
+        if (w == main || !w->isVisible()) continue;
+        w->close();
+        ++unloads;
+        Yield();
+    }
+    CloseAllHelpWindows();
+    platform::runtime::RemovePrivateTempDir();
+    Yield();
+}
+
+}  // namespace korvane::shell

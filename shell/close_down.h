@@ -1,0 +1,23 @@
+// close_down.h: closing the program: the questions about changed documents, then the tidying
+// up of temporary files, settings and windows.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace korvane::shell {
+
+// Whether the program may close: refuses while a computation shows its progress, else asks
+// about each changed workbook, then each report with unsaved content. True cancels the close
+// (every changed mark is then as it was before the attempt); False means every document
+// window has been unloaded.
+bool QueryCloseDown();
+
+// After a close that went through: temporary files, settings, remaining windows, help.
+void FinishCloseDown();
+
+// The temporary files deleted at close-down, in this order.
+QStringList CloseDownTemporaryFiles();
+
+}  // namespace korvane::shell

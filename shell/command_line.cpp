@@ -1,0 +1,123 @@
+// command_line.cpp: ExecuteCommand and the workbook conversion.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/command_line.h"
+
+#include "platform/dialogs/file_dialog.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+#include "platform/instance/single_instance.h"
+#include "platform/runtime/app_folders.h"
+#include "shell/busy_state.h"
+#include "shell/document_windows.h"
+#include "shell/shell_utils.h"
+
+#include <QCoreApplication>
+
+namespace korvane::shell {
+
+namespace dlg = platform::dialogs;
+namespace rt = platform::runtime;
+
+namespace {
+
+CommandHooks& Hooks() {
+    static CommandHooks hooks;
+    return hooks;
+}
+
+void OpenPath(const QString& path) {
+    dlg::CurrentFilePath() = path;
+    dlg::SplitChosenPath();
+    OpenDocumentFile();
+}
+
+}  // namespace
+
+void SetCommandHooks(CommandHooks hooks) { Hooks() = std::move(hooks); }
+
+platform::instance::InstanceServer* StartInstanceServer(const QString& path, QObject* parent,
+                                                        std::function<void(const CommandOutcome&)> after) {
+    auto* server = new platform::instance::InstanceServer(IsAcceptableHandOver, parent);
+    if (!server->Listen(path)) {
+        delete server;
+        return nullptr;
+    }
+    QObject::connect(server, &platform::instance::InstanceServer::commandReceived, server,
+                     [after = std::move(after)](const QString& text) {
+                         const CommandOutcome outcome = ExecuteCommand(text);
+                         if (after) after(outcome);
+                     });
+    return server;
+}
+
+bool ConvertWorkbookFile(const QString& source, const QString& target, QString& error) {
+    platform::grid::Workbook book;
+    int16_t type = 0;
+    const platform::grid::FileResult read = platform::grid::readGridFile(book, source, type);
+    if (!read.ok) {
+        error = QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + read.error;
+        return false;
+    }
+    const platform::grid::FileResult written = platform::grid::writeGridFile(book, target, platform::grid::kFileXls8);
+    if (!written.ok) {
+        error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + written.error;
+        return false;
+    }
+    return true;
+}
+
+CommandOutcome ExecuteCommand(const QString& text) {
+    CommandOutcome outcome;
+    const ParsedCommand cmd = ParseCommandText(text);
+    SetBusyCursor();
+    switch (cmd.form) {
+    case CommandForm::FileOpen:
+        if (!cmd.path.isEmpty()) OpenPath(cmd.path);
+        break;
+    case CommandForm::FileConvert: {
+        outcome.conversion = true;
+        outcome.conversionFailed = true;
+        if (cmd.path.isEmpty()) {
+            outcome.message = QStringLiteral("FileConvert needs the path of a workbook (.kvw)");
+        } else {
+            dlg::CurrentFilePath() = cmd.path;
+            dlg::SplitChosenPath();
+            const QString target = ConvertTargetPath(cmd.path);
+            if (target.isEmpty()) {
+                outcome.message = cmd.path + QStringLiteral(" is not a Korvane workbook (.kvw)");
+            } else {
+                if (Hooks().hideOpeningDialog) Hooks().hideOpeningDialog();
+                outcome.conversionFailed = !ConvertWorkbookFile(cmd.path, target, outcome.message);
+                dlg::CurrentFilePath() = target;
+            }
+        }
+        QCoreApplication::processEvents();
+        const worksheet::WorkbookTable& books = worksheet::workbookTable();
+        outcome.closeProgram = books.OpenWorkbookCount == 0 && reportTable().OpenReportCount == 0;
+        break;
+    }
+    case CommandForm::BarePath: {
+        if (rt::FileExists(cmd.text)) {
+            OpenPath(cmd.text);
+            break;
+        }
+        QString inData = cmd.text;
+        const QString data = dlg::DataFolder();
+        if (data.endsWith(u'/') && inData.startsWith(u'/')) inData.remove(0, 1);
+        inData.prepend(data);
+        if (rt::FileExists(inData)) OpenPath(inData);
+        break;
+    }
+    case CommandForm::Empty:
+        break;
+    }
+    dlg::FileDialogRequestRecord& req = dlg::FileDialogRequest();
+    // The temporary conversion file lies in the temporary folder: the next dialog starts in
+    // the data folder instead.
+    if (req.FilePattern.toLower().contains(QStringLiteral("~excel"))) req.Folder = dlg::DataFolder();
+    ClearBusyCursor();
+    if (outcome.closeProgram && Hooks().closeProgram) Hooks().closeProgram(outcome);
+    return outcome;
+}
+
+}  // namespace korvane::shell

@@ -1,0 +1,747 @@
+// document_windows.cpp: the document window tables, the tab list, recent files, the shell host.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/document_windows.h"
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/grid/grid_files.h"
+#include "platform/help/help_service.h"
+#include "platform/runtime/app_folders.h"
+#include "platform/richtext/rich_text_box.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/busy_state.h"
+#include "shell/help_calls.h"
+#include "shell/settings.h"
+#include "shell/settings_file.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/worksheet_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <new>
+
+namespace korvane::shell {
+
+namespace dlg = platform::dialogs;
+namespace rt = platform::runtime;
+using worksheet::WindowRecord;
+using worksheet::WorksheetForm;
+
+namespace {
+
+const char* const kRecentProperty = "korvaneRecentFile";
+
+struct ShellState {
+    ShellFrame* frame = nullptr;
+    TabBarModel tabs;
+    bool resizeSuppressed = false;
+    DocumentOpener opener;
+    std::function<bool()> save;
+    std::function<bool()> saveAs;
+};
+
+ShellState& State() {
+    static ShellState s;
+    return s;
+}
+
+worksheet::WorkbookTable& Books() { return worksheet::workbookTable(); }
+
+QWidget* ParentForDocuments() { return nullptr; }
+
+void TabsChanged() {
+    if (ShellFrame* f = State().frame) f->TabsChanged();
+}
+
+// Gives up a slot's table entries at the end when the first free slot is the last one.
+template <class Records, class Windows>
+void ShrinkTable(Records& records, Windows& windows) {
+    size_t firstFree = 0;
+    while (firstFree < records.size() && records[firstFree].InUse) ++firstFree;
+    if (firstFree + 1 == records.size() && firstFree > 0) {
+        records.pop_back();
+        windows.pop_back();
+    }
+}
+
+// The free slot that NewDocumentWindow takes: the first one, or one past the end.
+template <class Records, class Windows>
+int32_t TakeSlot(Records& records, Windows& windows) {
+    size_t i = 0;
+    while (i < records.size() && records[i].InUse) ++i;
+    if (i + 1 > records.size()) {
+        records.resize(i + 1);
+        windows.resize(i + 1);
+    }
+    return int32_t(i);
+}
+
+void ShowNewWindow(QWidget* window) {
+    if (ShellFrame* f = State().frame) f->AddDocumentWindow(window);
+    else window->setWindowFlag(Qt::Window, true);
+    window->show();
+}
+
+bool WorkbookBranch(int32_t& slot) {
+    worksheet::WorkbookTable& table = Books();
+    QStringList open;
+    for (size_t k = 0; k < table.WorkbookRecords.size(); ++k)
+        if (table.WorkbookRecords[k].InUse)
+            if (WorksheetForm* f = table.form(int32_t(k))) open << f->Caption();
+    const int32_t i = TakeSlot(table.WorkbookRecords, table.Forms);
+    slot = i;
+    ++table.OpenWorkbookCount;
+    const QString caption = NextWorkbookCaption(i, open);
+    WindowRecord& rec = table.WorkbookRecords[size_t(i)];
+    rec.FileFolder.clear();
+    rec.Caption = caption;
+    WorksheetForm* form = nullptr;
+    try {
+        form = new WorksheetForm(ParentForDocuments());
+        form->setObjectName(QStringLiteral("Worksheet_Form"));
+        form->inp()->setVisible(false);
+        form->Tag = QString::number(i);
+        form->SetCaption(caption);
+        table.Forms[size_t(i)] = form;
+        form->Load();
+        // The template is optional: a missing or damaged one leaves the empty workbook.
+        const QString templatePath = SettingsFolder() + QStringLiteral("/Korvane.kvw");
+        if (rt::FileExists(templatePath)) {
+            int16_t type = 0;
+            platform::grid::readGridFile(form->book(), templatePath, type);
+        }
+        form->book().options().defaultCharSet = 0;
+        rec.Changed = false;
+        rec.InUse = true;
+        platform::grid::GridOptions& options = form->book().options();
+        options.enterMovesDown = true;
+        options.title = dlg::kProgramTitle;
+        options.showGridLines = true;
+        options.showHeadings = true;
+        rec.Changed = false;
+    } catch (const std::bad_alloc&) {
+        ClearBusyCursor();
+        dlg::ShowCenteredMessage(QStringLiteral("Not enough memory to load Worksheet"), dlg::kExclamation,
+                                 QStringLiteral("Loading Workbook"));
+        rec.InUse = false;
+        if (form) form->Unload();
+        else {
+            rec.Caption.clear();
+            --table.OpenWorkbookCount;
+        }
+        return false;
+    }
+    ShowNewWindow(form);
+    return true;
+}
+
+bool ReportBranch(int32_t& slot) {
+    ReportTable& table = reportTable();
+    const int32_t i = TakeSlot(table.ReportRecords, table.ReportWindows);
+    slot = i;
+    ++table.OpenReportCount;
+    const QString caption = ReportCaption(i);
+    WindowRecord& rec = table.ReportRecords[size_t(i)];
+    rec.Caption = caption;
+    rec.FileFolder.clear();
+    rec.InUse = true;
+    DocumentResizeSuppressed() = true;
+    ReportWindow* window = nullptr;
+    try {
+        window = new ReportWindow(ParentForDocuments());
+        window->Out()->setVisible(false);
+        window->Tag = QString::number(i);
+        window->SetCaption(caption);
+        table.ReportWindows[size_t(i)] = window;
+        SetLastReportWindowHandle(window->Out());
+        // Page settings, in the unit the control has just been set to.
+        const ReportPageSettings& page = Settings().Page;
+        bool inches = MeasureUnitTwips() == 1440.0;
+        reporteditor::RichTextEditor* out = window->Out();
+        out->setMeasureInches(inches);
+        out->setTopMargin(page.PrintMarginTop);
+        out->setLeftMargin(page.PrintMarginLeft);
+        out->setRightMargin(page.PrintMarginRight);
+        out->setBottomMargin(page.PrintMarginBottom);
+        const double unit = MeasureUnitTwips();
+        if (platform::richtext::RichTextBox* box = out->RTFObj()) {
+            box->setSelIndent(int32_t(std::lround(page.PageIndentLeft * unit)));
+            box->setSelRightIndent(int32_t(std::lround(page.PageIndentRight * unit)));
+            box->setSelHangingIndent(int32_t(std::lround((page.PageIndentHanging - page.PageIndentLeft) * unit)));
+        }
+        bool unchanged = false;
+        out->setChanged(unchanged);
+    } catch (const std::bad_alloc&) {
+        DocumentResizeSuppressed() = false;
+        ClearBusyCursor();
+        dlg::ShowCenteredMessage(QStringLiteral("Not enough memory to load Report"), dlg::kExclamation,
+                                 QStringLiteral("Loading Report"));
+        rec.InUse = false;
+        if (window) window->Unload();
+        return false;
+    }
+    DocumentResizeSuppressed() = false;
+    ShowNewWindow(window);
+    return true;
+}
+
+}  // namespace
+
+// ---- Report window --------------------------------------------------------------------
+
+ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Report_Form"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QMenuBar(this);
+    layout->setMenuBar(bar);
+    fileMenu_ = bar->addMenu(tr("&File"));
+    fileMenu_->addAction(tr("New &Workbook"), this, [] { NewDocumentWindow(0); EndCalculation(); });
+    fileMenu_->addAction(tr("New &Report"), this, [] { NewDocumentWindow(1); EndCalculation(); });
+    fileMenu_->addAction(tr("&Save"), this, [] { SaveDocument(); });
+    fileMenu_->addAction(tr("Save &As..."), this, [] { SaveDocumentAs(); });
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(tr("&Close"), this, [this] { close(); });
+    out_ = new reporteditor::RichTextEditor(this);
+    out_->setObjectName(QStringLiteral("Out"));
+    layout->addWidget(out_);
+    CopyRecentFilesMenu(fileMenu_);
+}
+
+ReportWindow::~ReportWindow() = default;
+
+WindowRecord* ReportWindow::record() const {
+    bool ok = false;
+    const int index = Tag.toInt(&ok);
+    if (!ok) return nullptr;
+    ReportTable& table = reportTable();
+    return table.window(index) == this ? table.record(index) : nullptr;
+}
+
+bool ReportWindow::HasUnsavedResults() const { return out_->Changed() && !out_->TextString().isEmpty(); }
+
+void ReportWindow::Activate() {
+    if (unloaded_) return;
+    worksheet::WorkbookTable& books = Books();
+    books.CurrentWindowIndex = Tag.toInt();
+    books.CurrentWindowKind = 1;
+    SetLastReportWindowHandle(out_);
+    ShowTabBar();
+    SelectWindowTab(Caption());
+    out_->setVisible(true);
+    DocumentResizeSuppressed() = false;
+}
+
+bool ReportWindow::QueryUnload() {
+    if (CalculationRunning() || !HasUnsavedResults()) return false;
+    WindowRecord* rec = record();
+    ClearBusyCursor();
+    const int answer = dlg::ShowCenteredMessage(
+        QStringLiteral("Save changes to ") + (rec ? rec->Caption : Caption()) + u'?', dlg::kStyleYesNoCancelQuestion,
+        QStringLiteral("Korvane Close-Down"), std::nullopt, std::nullopt, this);
+    if (answer == dlg::kResultCancel) return true;
+    if (answer != dlg::kResultYes) return false;
+    // The save acts on the current document: this report, for the save.
+    worksheet::WorkbookTable& books = Books();
+    const int32_t kind = books.CurrentWindowKind, index = books.CurrentWindowIndex;
+    books.CurrentWindowKind = 1;
+    books.CurrentWindowIndex = Tag.toInt();
+    const bool saved = SaveDocument();
+    books.CurrentWindowKind = kind;
+    books.CurrentWindowIndex = index;
+    return !saved;
+}
+
+void ReportWindow::Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    DocumentResizeSuppressed() = true;
+    hide();
+    const QString caption = Caption();
+    const int32_t slot = Tag.toInt();
+    ReportTable& table = reportTable();
+    if (WindowRecord* rec = record()) {
+        rec->InUse = false;
+        rec->Caption.clear();
+        --table.OpenReportCount;
+        table.ReportWindows[size_t(slot)] = nullptr;
+        worksheet::WorkbookTable& books = Books();
+        if (books.CurrentWindowKind == 1 && books.CurrentWindowIndex == slot) {
+            books.CurrentWindowIndex = -1;
+            books.CurrentWindowKind = -1;
+        }
+        ShrinkTable(table.ReportRecords, table.ReportWindows);
+    }
+    HideTabBarWhenEmpty();
+    RemoveWindowTab(caption);
+    deleteLater();
+}
+
+void ReportWindow::closeEvent(QCloseEvent* event) {
+    if (unloaded_) {
+        event->accept();
+        return;
+    }
+    if (QueryUnload()) {
+        event->ignore();
+        return;
+    }
+    Unload();
+    event->accept();
+}
+
+bool ReportWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) Activate();
+    return QWidget::event(event);
+}
+
+ReportWindow* ReportTable::window(int32_t index) const {
+    return index >= 0 && size_t(index) < ReportWindows.size() ? ReportWindows[size_t(index)].data() : nullptr;
+}
+
+WindowRecord* ReportTable::record(int32_t index) {
+    return index >= 0 && size_t(index) < ReportRecords.size() ? &ReportRecords[size_t(index)] : nullptr;
+}
+
+ReportTable& reportTable() {
+    static ReportTable table;
+    return table;
+}
+
+// ---- Tables -----------------------------------------------------------------------------
+
+void SetShellFrame(ShellFrame* frame) { State().frame = frame; }
+ShellFrame* CurrentShellFrame() { return State().frame; }
+bool& DocumentResizeSuppressed() { return State().resizeSuppressed; }
+
+bool NewDocumentWindow(int16_t kind) {
+    SetBusyCursor();
+    int32_t slot = -1;
+    const bool made = kind == 1 ? ReportBranch(slot) : WorkbookBranch(slot);
+    if (!made) {
+        ClearBusyCursor();
+        return false;
+    }
+    QWidget* window = nullptr;
+    QString caption;
+    if (kind == 1) {
+        ReportWindow* w = reportTable().window(slot);
+        window = w;
+        caption = w->Caption();
+    } else {
+        WorksheetForm* f = Books().form(slot);
+        window = f;
+        caption = f->Caption();
+    }
+    AddWindowTab(caption);
+    worksheet::WorkbookTable& books = Books();
+    books.CurrentWindowIndex = slot;
+    books.CurrentWindowKind = kind == 1 ? 1 : 0;
+    ShowTabBar();
+    SelectWindowTab(caption);
+    ActivateDocumentWindow(window);
+    return true;
+}
+
+std::vector<QWidget*> OpenDocumentWindows() {
+    std::vector<QWidget*> out;
+    const worksheet::WorkbookTable& books = Books();
+    for (size_t k = 0; k < books.Forms.size(); ++k)
+        if (WorksheetForm* f = books.form(int32_t(k))) out.push_back(f);
+    const ReportTable& reports = reportTable();
+    for (size_t k = 0; k < reports.ReportWindows.size(); ++k)
+        if (ReportWindow* w = reports.window(int32_t(k))) out.push_back(w);
+    return out;
+}
+
+QWidget* CurrentDocumentWindow() {
+    const worksheet::WorkbookTable& books = Books();
+    if (books.CurrentWindowKind == 0) return books.form(books.CurrentWindowIndex);
+    if (books.CurrentWindowKind == 1) return reportTable().window(books.CurrentWindowIndex);
+    return nullptr;
+}
+
+void ActivateDocumentWindow(QWidget* window) {
+    if (window == nullptr) return;
+    if (ShellFrame* f = State().frame) {
+        f->AddDocumentWindow(window);  // brings its MDI window to the front
+    } else {
+        window->raise();
+        window->activateWindow();
+    }
+    // Offscreen and under some window managers activation is not reported: make it current.
+    if (auto* form = qobject_cast<WorksheetForm*>(window)) form->Activate();
+    else if (auto* report = qobject_cast<ReportWindow*>(window)) report->Activate();
+}
+
+// ---- Tabs -------------------------------------------------------------------------------
+
+TabBarModel& WindowTabs() { return State().tabs; }
+
+void AddWindowTab(const QString& caption) { State().tabs.Add(caption); }
+
+void SelectWindowTab(const QString& caption) {
+    State().tabs.Select(caption);
+    TabsChanged();
+}
+
+void RenameWindowTab(const QString& oldCaption, const QString& newCaption, const QString& target) {
+    State().tabs.Rename(oldCaption, newCaption, target);
+    TabsChanged();
+}
+
+void RemoveWindowTab(const QString& caption) {
+    State().tabs.Remove(caption);
+    TabsChanged();
+}
+
+void ShowTabBar() {
+    if (ShellFrame* f = State().frame) f->SetTabBarVisible(true);
+}
+
+void HideTabBarWhenEmpty() {
+    for (const WindowRecord& r : Books().WorkbookRecords)
+        if (r.InUse) return;
+    for (const WindowRecord& r : reportTable().ReportRecords)
+        if (r.InUse) return;
+    if (ShellFrame* f = State().frame) f->SetTabBarVisible(false);
+    Books().CurrentWindowIndex = -1;
+    Books().CurrentWindowKind = -1;
+}
+
+void ClickWindowTab(int slot) {
+    const int t = State().tabs.Click(slot);
+    if (t >= 0) {
+        const QString caption = State().tabs.Caption(t);
+        QWidget* target = nullptr;
+        for (QWidget* w : OpenDocumentWindows())
+            if (QString::compare(w->windowTitle(), caption, Qt::CaseInsensitive) == 0) {
+                target = w;
+                break;
+            }
+        DocumentResizeSuppressed() = true;
+        ActivateDocumentWindow(target);
+        DocumentResizeSuppressed() = false;
+        TabsChanged();
+        return;
+    }
+    worksheet::WorkbookTable& books = Books();
+    if (books.CurrentWindowKind == 1) {
+        if (ReportWindow* w = reportTable().window(books.CurrentWindowIndex)) w->Out()->setFocus();
+    } else {
+        books.CurrentWindowKind = 0;
+        if (WorksheetForm* f = books.form(books.CurrentWindowIndex)) f->inp()->setFocus();
+    }
+}
+
+// ---- Recent files -----------------------------------------------------------------------
+
+void AddRecentFile(const QString& path) {
+    const QString label = RecentFileLabel(path, dlg::DataFolder(), rt::ProgramFolder());
+    if (shell::AddRecentFile(Settings().RecentFiles, path, label)) RefreshRecentFilesMenus();
+}
+
+void BringRecentFileToTop(int index) {
+    if (shell::BringRecentFileToTop(Settings().RecentFiles, index)) RefreshRecentFilesMenus();
+}
+
+void OpenRecentFile(int index) {
+    const std::vector<RecentFileItem>& items = Settings().RecentFiles;
+    if (index < 1 || size_t(index) > items.size()) return;
+    QString& path = dlg::CurrentFilePath();
+    path = RecentFileFullPath(items[size_t(index - 1)].Path, dlg::DataFolder());
+    dlg::SplitChosenPath();
+    SetBusyCursor();
+    if (rt::FileExists(path)) {
+        BringRecentFileToTop(index);
+        OpenDocumentFile();
+        ClearBusyCursor();
+        return;
+    }
+    QApplication::beep();
+    ClearBusyCursor();
+    dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation, QStringLiteral("Loading File"));
+}
+
+void CopyRecentFilesMenu(QMenu* fileMenu) {
+    if (fileMenu == nullptr) return;
+    QAction* before = nullptr;
+    for (QAction* a : fileMenu->actions()) {
+        if (a->property(kRecentProperty).isValid()) {
+            fileMenu->removeAction(a);
+            a->deleteLater();
+        } else if (a->property("recentFilesEnd").toBool() && before == nullptr) {
+            before = a;
+        }
+    }
+    const std::vector<RecentFileItem>& items = Settings().RecentFiles;
+    const int n = RecentFileCount(items);
+    auto add = [&](QAction* a, int index) {
+        a->setProperty(kRecentProperty, index);
+        fileMenu->insertAction(before, a);
+    };
+    auto* top = new QAction(fileMenu);
+    top->setSeparator(true);
+    add(top, 0);
+    for (int k = 1; k <= n; ++k) {
+        auto* a = new QAction(items[size_t(k - 1)].Caption, fileMenu);
+        a->setToolTip(items[size_t(k - 1)].Path);
+        QObject::connect(a, &QAction::triggered, a, [k] { OpenRecentFile(k); });
+        add(a, k);
+    }
+}
+
+void RefreshRecentFilesMenus() {
+    // Every window gets the new list, whatever its slot.
+    for (QWidget* w : OpenDocumentWindows()) {
+        if (auto* form = qobject_cast<WorksheetForm*>(w)) CopyRecentFilesMenu(form->H_File);
+        else if (auto* report = qobject_cast<ReportWindow*>(w)) CopyRecentFilesMenu(report->RecentFilesMenu());
+    }
+    if (ShellFrame* f = State().frame) f->RecentFilesChanged();
+}
+
+// ---- Opening and saving -----------------------------------------------------------------
+
+namespace {
+
+// Names a window after the file it now holds.
+void NameAfterFile(QWidget* window, WindowRecord& rec, const QString& path) {
+    const QFileInfo info(path);
+    const QString old = window->windowTitle();
+    rec.FilePath = info.absoluteFilePath();
+    rec.FileFolder = rt::AddTrailingSlash(info.absolutePath());
+    rec.Caption = info.fileName();
+    window->setWindowTitle(rec.Caption);
+    RenameWindowTab(old, rec.Caption, rec.FilePath);
+}
+
+bool BasicOpen() {
+    const QString path = dlg::CurrentFilePath();
+    const QString kind = path.right(3).toLower();
+    if (kind == QStringLiteral("rtf")) {
+        if (!NewDocumentWindow(1)) return false;
+        ReportWindow* w = reportTable().window(Books().CurrentWindowIndex);
+        QString name = path;
+        if (w == nullptr || w->Out()->OpenFileRTF(name) != 0) {
+            ClearBusyCursor();
+            dlg::ShowCenteredMessage(QStringLiteral("Unable to open ") + path, dlg::kExclamation,
+                                     QStringLiteral("Opening Report"));
+            if (w) w->Unload();
+            return false;
+        }
+        bool unchanged = false;
+        w->Out()->setChanged(unchanged);
+        NameAfterFile(w, *w->record(), path);
+        ClearBusyCursor();
+        return true;
+    }
+    if (!NewDocumentWindow(0)) return false;
+    WorksheetForm* form = Books().currentWorkbook();
+    if (form == nullptr) return false;
+    int16_t type = 0;
+    const platform::grid::FileResult r = platform::grid::readGridFile(form->book(), path, type);
+    if (!r.ok) {
+        ClearBusyCursor();
+        dlg::ShowCenteredMessage(QStringLiteral("Unable to open ") + path + QStringLiteral("\r\n") + r.error,
+                                 dlg::kExclamation, QStringLiteral("Opening Workbook"));
+        form->Unload();
+        return false;
+    }
+    WindowRecord* rec = form->record();
+    rec->FileType = type;
+    NameAfterFile(form, *rec, path);
+    form->refreshLockMark();
+    rec->Changed = false;
+    ClearBusyCursor();
+    return true;
+}
+
+bool BasicSaveTo(const QString& path, bool askedForPath) {
+    worksheet::WorkbookTable& books = Books();
+    if (books.CurrentWindowKind == 1) {
+        ReportWindow* w = reportTable().window(books.CurrentWindowIndex);
+        if (w == nullptr) return false;
+        QString name = path;
+        if (w->Out()->SaveFileRTF(name) != 0) {
+            dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + path, dlg::kExclamation,
+                                     QStringLiteral("Saving Report"));
+            return false;
+        }
+        bool unchanged = false;
+        w->Out()->setChanged(unchanged);
+        if (askedForPath) NameAfterFile(w, *w->record(), path);
+        return true;
+    }
+    WorksheetForm* form = books.currentWorkbook();
+    WindowRecord* rec = form ? form->record() : nullptr;
+    if (rec == nullptr) return false;
+    const int16_t type = askedForPath ? int16_t(platform::grid::kFileWorkbook) : rec->FileType;
+    const platform::grid::FileResult r = platform::grid::writeGridFile(form->book(), path, type);
+    if (!r.ok) {
+        dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + path + QStringLiteral("\r\n") + r.error,
+                                 dlg::kExclamation, QStringLiteral("Saving Workbook"));
+        return false;
+    }
+    rec->FileType = type;
+    if (askedForPath) NameAfterFile(form, *rec, path);
+    rec->Changed = false;
+    return true;
+}
+
+bool BasicSaveAs() {
+    const bool report = Books().CurrentWindowKind == 1;
+    if (CurrentDocumentWindow() == nullptr) return false;
+    dlg::FileDialogRequestRecord& req = dlg::FileDialogRequest();
+    req.Title = QStringLiteral("Save As");
+    req.Filter = report ? QStringLiteral("Rich Text Reports (*.rtf)|*.rtf")
+                        : QStringLiteral("Korvane Workbooks (*.kvw)|*.kvw");
+    req.FilterIndex = 1;
+    req.Action = dlg::kFileDialogSave;
+    req.DefaultExtension = report ? QStringLiteral("rtf") : QStringLiteral("kvw");
+    if (!dlg::ChooseFile()) return false;
+    const QString path = dlg::CurrentFilePath();
+    SetBusyCursor();
+    const bool ok = BasicSaveTo(path, true);
+    ClearBusyCursor();
+    if (ok) AddRecentFile(path);
+    return ok;
+}
+
+bool BasicSave() {
+    QWidget* w = CurrentDocumentWindow();
+    WindowRecord* rec = nullptr;
+    if (auto* form = qobject_cast<WorksheetForm*>(w)) rec = form->record();
+    else if (auto* report = qobject_cast<ReportWindow*>(w)) rec = report->record();
+    if (rec == nullptr) return false;
+    if (rec->FileFolder.isEmpty() || rec->FilePath.isEmpty()) return SaveDocumentAs();
+    SetBusyCursor();
+    const bool ok = BasicSaveTo(rec->FilePath, false);
+    ClearBusyCursor();
+    return ok;
+}
+
+}  // namespace
+
+void SetDocumentOpener(DocumentOpener opener) { State().opener = std::move(opener); }
+
+bool OpenDocumentFile() {
+    BeginCalculation();
+    const bool ok = State().opener ? State().opener() : BasicOpen();
+    EndCalculation();
+    return ok;
+}
+
+void SetDocumentSaver(std::function<bool()> save, std::function<bool()> saveAs) {
+    State().save = std::move(save);
+    State().saveAs = std::move(saveAs);
+}
+
+bool SaveDocument() { return State().save ? State().save() : BasicSave(); }
+bool SaveDocumentAs() { return State().saveAs ? State().saveAs() : BasicSaveAs(); }
+
+// ---- Host ---------------------------------------------------------------------------------
+
+void ShellHost::CopyRecentFilesMenu(WorksheetForm& form) { shell::CopyRecentFilesMenu(form.H_File); }
+void ShellHost::ShowTabBar() { shell::ShowTabBar(); }
+void ShellHost::SelectWindowTab(const QString& caption) { shell::SelectWindowTab(caption); }
+void ShellHost::RemoveWindowTab(const QString& caption) { shell::RemoveWindowTab(caption); }
+void ShellHost::HideTabBarWhenEmpty() { shell::HideTabBarWhenEmpty(); }
+bool ShellHost::SaveDocument() { return shell::SaveDocument(); }
+bool ShellHost::SaveDocumentAs() { return shell::SaveDocumentAs(); }
+bool ShellHost::NewDocumentWindow(int16_t kind) { return shell::NewDocumentWindow(kind); }
+void ShellHost::ShowHelpTopic(int32_t contextId) { shell::ShowHelpTopic(contextId); }
+void ShellHost::SetUiEnabled(bool enabled) { shell::SetUiEnabled(enabled); }
+bool ShellHost::ProgressShown() const { return shell::ProgressShown(); }
+
+void ShellHost::CancelProgress() {
+    SetProgressCancelled(true);
+    if (ProgressWindow* p = CurrentProgressWindow()) p->hide();
+}
+
+bool ShellHost::UseGroupID() const { return Settings().UseGroupID; }
+void ShellHost::SetUseGroupID(bool on) { Settings().UseGroupID = on; }
+void ShellHost::SaveSettings() { shell::SaveSettings(); }
+QString ShellHost::SettingsFolder() const { return shell::SettingsFolder(); }
+
+QWidget* ShellHost::MainWindow() const {
+    ShellFrame* f = State().frame;
+    return f ? f->FrameWindow() : nullptr;
+}
+
+worksheet::SelectionPanel& ShellHost::Panel() {
+    ShellFrame* f = State().frame;
+    worksheet::SelectionPanel* panel = f ? f->Panel() : nullptr;
+    return panel ? *panel : WorksheetHost::Panel();
+}
+
+namespace {
+
+class TableDocumentWindows final : public DocumentWindows {
+public:
+    int CurrentWindowKind() const override { return Books().CurrentWindowKind; }
+    QWidget* CurrentWorkbookWindow() const override { return Books().currentWorkbook(); }
+    QWidget* CurrentDocumentWindow() const override { return shell::CurrentDocumentWindow(); }
+    QWidget* CurrentDocumentControl() const override {
+        const worksheet::WorkbookTable& books = Books();
+        if (books.CurrentWindowKind == 0) {
+            WorksheetForm* f = books.currentWorkbook();
+            return f ? f->inp() : nullptr;
+        }
+        if (books.CurrentWindowKind == 1) {
+            ReportWindow* w = reportTable().window(books.CurrentWindowIndex);
+            return w ? w->Out() : nullptr;
+        }
+        return nullptr;
+    }
+    void SetWorkbookMenusEnabled(QWidget* workbook, bool enabled) override {
+        auto* form = qobject_cast<WorksheetForm*>(workbook);
+        if (form == nullptr) return;
+        for (QMenu* m : {form->H_File, form->H_Manipulation, form->H_Analysis, form->H_Graphics, form->H_Tools,
+                         form->H_Window})
+            if (m) m->menuAction()->setEnabled(enabled);
+    }
+    bool DocumentBarVisible() const override {
+        return Books().OpenWorkbookCount + reportTable().OpenReportCount > 0;
+    }
+    void ClearMainWindowTag() override { worksheet::worksheetState().MainWindowTag.clear(); }
+    void SetMainBarEnabled(bool enabled) override {
+        if (ShellFrame* f = State().frame) f->SetDocumentBarEnabled(enabled);
+    }
+};
+
+}  // namespace
+
+void InstallShellHost() {
+    static ShellHost host;
+    worksheet::SetWorksheetHost(&host);
+    SetDocumentWindows(std::make_shared<TableDocumentWindows>());
+    dlg::SetGridPointerHooks(
+        [] {
+            WorksheetForm* f = Books().currentWorkbook();
+            return Books().OpenWorkbookCount > 0 && f ? f->inp()->mousePointer() : -1;
+        },
+        [](int pointer) {
+            if (WorksheetForm* f = Books().currentWorkbook()) f->inp()->setMousePointer(pointer);
+        });
+}
+
+void ResetDocumentTables() {
+    for (QWidget* w : OpenDocumentWindows()) {
+        if (auto* form = qobject_cast<WorksheetForm*>(w)) form->Unload();
+        else if (auto* report = qobject_cast<ReportWindow*>(w)) report->Unload();
+    }
+    Books() = worksheet::WorkbookTable{};
+    reportTable() = ReportTable{};
+    State().tabs = TabBarModel{};
+    DocumentResizeSuppressed() = false;
+}
+
+}  // namespace korvane::shell

@@ -1,0 +1,158 @@
+// document_windows.h: the tables of open workbook and report windows, NewDocumentWindow and
+// the release of a closing window's slot, the window tab list, the recent-files list of every
+// window, and the shell's implementation of the worksheet layer's host.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "shell/shell_utils.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_host.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QMenu;
+
+namespace korvane::reporteditor {
+class RichTextEditor;
+}
+
+namespace korvane::shell {
+
+// A report window: the report editor control `Out` with a File menu of its own.
+class ReportWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportWindow(QWidget* parent = nullptr);
+    ~ReportWindow() override;
+
+    QString Tag = QStringLiteral("-1");
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& caption) { setWindowTitle(caption); }
+    reporteditor::RichTextEditor* Out() const { return out_; }
+    QMenu* RecentFilesMenu() const { return fileMenu_; }
+    worksheet::WindowRecord* record() const;
+
+    // The editor's text has changed since it was saved and is not empty.
+    bool HasUnsavedResults() const;
+    void Activate();
+    // True keeps the window open.
+    bool QueryUnload();
+    void Unload();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    reporteditor::RichTextEditor* out_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    bool unloaded_ = false;
+};
+
+struct ReportTable {
+    std::vector<worksheet::WindowRecord> ReportRecords{worksheet::WindowRecord{}};
+    std::vector<QPointer<ReportWindow>> ReportWindows{QPointer<ReportWindow>{}};
+    int32_t OpenReportCount = 0;
+    ReportWindow* window(int32_t index) const;
+    worksheet::WindowRecord* record(int32_t index);
+};
+ReportTable& reportTable();
+
+// What the tables need of the main window; without one, document windows are top-level.
+class ShellFrame {
+public:
+    virtual ~ShellFrame() = default;
+    virtual void AddDocumentWindow(QWidget* window) = 0;
+    virtual void SetTabBarVisible(bool visible) = 0;
+    virtual void TabsChanged() = 0;
+    virtual void RecentFilesChanged() = 0;
+    // The toolbar and the tabs follow the interface's enabled state (computations, selections).
+    virtual void SetDocumentBarEnabled(bool enabled) = 0;
+    virtual QWidget* FrameWindow() = 0;
+    // The selection panel of the main window, when it has one.
+    virtual worksheet::SelectionPanel* Panel() { return nullptr; }
+};
+void SetShellFrame(ShellFrame* frame);
+ShellFrame* CurrentShellFrame();
+
+// True while document windows are being set up or closed: their resizes leave the controls.
+bool& DocumentResizeSuppressed();
+
+// Creates a workbook (0) or report (1) window in the lowest free slot and makes it current.
+// False when it could not be made (the user has been told).
+bool NewDocumentWindow(int16_t kind);
+// Every open workbook and report window, slots from 0.
+std::vector<QWidget*> OpenDocumentWindows();
+QWidget* CurrentDocumentWindow();
+
+// The tab list.
+TabBarModel& WindowTabs();
+void AddWindowTab(const QString& caption);
+void SelectWindowTab(const QString& caption);
+void RenameWindowTab(const QString& oldCaption, const QString& newCaption, const QString& target);
+void RemoveWindowTab(const QString& caption);
+void ShowTabBar();
+void HideTabBarWhenEmpty();
+// A click on a tab slot: activates that tab's window, or keeps the current one.
+void ClickWindowTab(int slot);
+// Makes a document window the active one (the MDI child, or the top-level window).
+void ActivateDocumentWindow(QWidget* window);
+
+// Recent files, kept in the settings' recent-file items.
+void AddRecentFile(const QString& path);
+void BringRecentFileToTop(int index);
+// Opens entry index (from 1) of the list.
+void OpenRecentFile(int index);
+// Builds a window's recent-file entries into its File menu (before the separator marked
+// "recentFilesEnd" or at the end).
+void CopyRecentFilesMenu(QMenu* fileMenu);
+void RefreshRecentFilesMenus();
+
+// Opening a document by its type; the stand-in reads workbooks (native and delimited text)
+// and reports until the full one is installed.
+using DocumentOpener = std::function<bool()>;
+void SetDocumentOpener(DocumentOpener opener);
+// Opens CurrentFilePath; True on success.
+bool OpenDocumentFile();
+
+// Saving the current document (Save, and Save As when it has no file yet).
+void SetDocumentSaver(std::function<bool()> save, std::function<bool()> saveAs);
+bool SaveDocument();
+bool SaveDocumentAs();
+
+// The shell's host for the worksheet layer: tables, tabs, recent files, settings.
+class ShellHost final : public worksheet::WorksheetHost {
+public:
+    void CopyRecentFilesMenu(worksheet::WorksheetForm& form) override;
+    void ShowTabBar() override;
+    void SelectWindowTab(const QString& caption) override;
+    void RemoveWindowTab(const QString& caption) override;
+    void HideTabBarWhenEmpty() override;
+    bool SaveDocument() override;
+    bool SaveDocumentAs() override;
+    bool NewDocumentWindow(int16_t kind) override;
+    void ShowHelpTopic(int32_t contextId) override;
+    void SetUiEnabled(bool enabled) override;
+    bool ProgressShown() const override;
+    void CancelProgress() override;
+    bool UseGroupID() const override;
+    void SetUseGroupID(bool on) override;
+    void SaveSettings() override;
+    QString SettingsFolder() const override;
+    QWidget* MainWindow() const override;
+    worksheet::SelectionPanel& Panel() override;
+};
+
+// Installs the shell host and the busy state's view of the document windows.
+void InstallShellHost();
+
+// Back to no documents (tests).
+void ResetDocumentTables();
+
+}  // namespace korvane::shell

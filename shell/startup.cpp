@@ -1,0 +1,235 @@
+// startup.cpp: the start-up sequence.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/startup.h"
+
+#include "numeric/numlib_binding.h"
+#include "numeric/numlib_routines.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/instance/single_instance.h"
+#include "platform/runtime/app_folders.h"
+#include "shell/busy_state.h"
+#include "shell/close_down.h"
+#include "shell/command_line.h"
+#include "shell/document_windows.h"
+#include "shell/main_window.h"
+#include "shell/opening_dialog.h"
+#include "shell/regional_check.h"
+#include "shell/settings.h"
+#include "shell/settings_file.h"
+#include "shell/shell_utils.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#ifndef KORVANE_VERSION_MAJOR
+#define KORVANE_VERSION_MAJOR 0
+#define KORVANE_VERSION_MINOR 1
+#define KORVANE_VERSION_PATCH 0
+#endif
+
+namespace korvane::shell {
+
+namespace dlg = platform::dialogs;
+namespace rt = platform::runtime;
+
+namespace {
+
+const QString kSupportAddress = QStringLiteral("support@korvane.org");
+
+// The splash window: dark blue behind the program's name; a click closes it.
+class Splash final : public QWidget {
+public:
+    Splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+        setObjectName(QStringLiteral("Loader"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(0, 0, 128));
+        pal.setColor(QPalette::WindowText, Qt::white);
+        setPalette(pal);
+        setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        auto* name = new QLabel(dlg::kProgramTitle, this);
+        QFont f = name->font();
+        f.setPointSize(28);
+        f.setBold(true);
+        name->setFont(f);
+        name->setAlignment(Qt::AlignCenter);
+        layout->addWidget(name);
+        setFixedSize(420, 240);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { close(); }
+};
+
+void CopyIfThere(const QString& from, const QString& to) {
+    if (rt::FileExists(from)) QFile::copy(from, to);
+}
+
+QString ProgramDate() {
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return QLocale::system().toString(program.lastModified().date(), QLocale::ShortFormat);
+}
+
+void Yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+}  // namespace
+
+bool& SplashWaiting() {
+    static bool waiting = false;
+    return waiting;
+}
+
+QString& VersionTextValue() {
+    static QString text;
+    return text;
+}
+
+bool InstallationOk() {
+    double answer = 0;
+    try {
+        const int32_t index = 1;
+        answer = numeric::lib::DPMACH(&index);
+    } catch (const numeric::NumlibUnavailable&) {
+        return false;
+    }
+    return answer >= 1 && rt::FolderExists(rt::ProgramFolder());
+}
+
+QString InstallationMessage() {
+    return QStringLiteral("Korvane files are not properly installed, please re-install and report the problem to ") +
+           kSupportAddress + u'.';
+}
+
+void SetupStartupFolders() {
+    const QString program = rt::ProgramFolder();
+    QString folder = rt::DefaultSettingsFolder();
+    QDir().mkpath(folder);
+    if (!rt::FolderExists(folder)) folder = program;
+    SetSettingsFolder(folder);
+    QString user = ReadIniKey(QStringLiteral("PATHS"), QStringLiteral("USER"), folder).trimmed();
+    while (user.size() > 1 && user.endsWith(u'/')) user.chop(1);
+    if (user.isEmpty()) user = folder;
+    // A folder is made only under a parent that exists.
+    if (!rt::FolderExists(user)) QDir().mkdir(user);
+    if (!rt::FolderExists(user)) {
+        SetSettingsFolder(program);
+        return;
+    }
+    SetSettingsFolder(user);
+    if (!rt::FileExists(user + QStringLiteral("/Korvane.ini"))) {
+        CopyIfThere(program + QStringLiteral("/Korvane.ini"), user + QStringLiteral("/Korvane.ini"));
+        CopyIfThere(program + QStringLiteral("/Korvane.kvw"), user + QStringLiteral("/Korvane.kvw"));
+        QDir().mkdir(user + QStringLiteral("/data"));
+        CopyIfThere(program + QStringLiteral("/data/test.kvw"), user + QStringLiteral("/data/test.kvw"));
+    }
+}
+
+int RunProgram(QApplication& app, const QStringList& arguments) {
+    (void)app;
+    const QString commandLine = CommandLineText(arguments);
+    const ParsedCommand command = ParseCommandText(commandLine);
+    const QString socketPath = platform::instance::InstanceSocketPath();
+    if (!commandLine.trimmed().isEmpty()) {
+        // A refused command (not one of the forms) runs here instead.
+        if (platform::instance::HandOverCommand(commandLine, socketPath) ==
+            platform::instance::HandOverResult::Delivered)
+            return 0;
+    }
+    QCoreApplication::setApplicationName(dlg::kProgramTitle);
+    SetSettingsFolder(rt::ProgramFolder());
+
+    if (!InstallationOk()) {
+        dlg::ShowCenteredMessage(InstallationMessage(), dlg::kCritical | dlg::kOkOnly, QStringLiteral("Loading Korvane"));
+        std::fprintf(stderr, "%s\n", qPrintable(InstallationMessage()));
+        return 1;
+    }
+    if (!StartupRegionalCheck()) return 1;
+
+    VersionTextValue() = VersionText(KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH,
+                                     QLocale::system().decimalPoint(), ProgramDate());
+    SetupStartupFolders();
+    WriteDefaultSettings();
+    dlg::SetScreenPointer(11);
+
+    QPointer<Splash> splash;
+    if (commandLine.trimmed().isEmpty()) {
+        splash = new Splash;
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+        splash->move(screen.center() - splash->rect().center());
+        splash->show();
+        Yield();
+    }
+    SplashWaiting() = true;
+
+    auto* main = new MainWindow;
+    main->setAttribute(Qt::WA_DeleteOnClose, false);
+    dlg::SetMainWindow(main);
+    SetShellFrame(main);
+    InstallShellHost();
+    SetSettingsMainWindow(main);
+    SetMeasureUnitTwips(QLocale::system().measurementSystem() == QLocale::MetricSystem ? 567.0 : 1440.0);
+    LoadSettings();
+    main->RecentFilesChanged();
+    main->SetTabBarVisible(false);
+    main->setWindowTitle(dlg::kProgramTitle);
+    worksheet::worksheetState().MainWindowTag.clear();
+
+    // A second full instance (started without a command line) leaves the first one the socket;
+    // commands from later starts run also while the opening dialog is up.
+    StartInstanceServer(socketPath, main, [main](const CommandOutcome& outcome) {
+        if (outcome.closeProgram) main->CloseProgram(0);
+    });
+
+    const bool converting = command.form == CommandForm::FileConvert;
+    if (!converting) {
+        main->show();
+        dlg::SetScreenPointer(0);
+    }
+
+    SetCommandHooks({[] {
+                         if (OpeningDialog* d = CurrentOpeningDialog()) d->done(0);
+                     },
+                     nullptr});
+
+    if (!commandLine.trimmed().isEmpty()) {
+        if (splash) splash->close();
+        const CommandOutcome outcome = ExecuteCommand(commandLine);
+        if (outcome.conversion && outcome.conversionFailed)
+            std::fprintf(stderr, "Korvane: %s\n", qPrintable(outcome.message));
+        if (outcome.closeProgram) {
+            QueryCloseDown();
+            FinishCloseDown();
+            delete main;
+            return outcome.conversionFailed ? 1 : 0;
+        }
+    } else {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            Yield();
+        } while (clock.elapsed() <= 3000 && SplashWaiting());
+        if (splash) splash->close();
+        Yield();
+        ShowOpeningDialog(main, 5);
+    }
+    ClearBusyCursor();
+    const int code = QApplication::exec();
+    delete main;
+    return code;
+}
+
+}  // namespace korvane::shell

@@ -1,0 +1,154 @@
+// single_instance_test.cpp: the hand-over frame, the socket folder, and a second process that
+// plays the running instance.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/instance/single_instance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace korvane::platform::instance {
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "platform_instance_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    return app ? *app : *QCoreApplication::instance();
+}
+
+TEST(InstanceFrame, RoundTripAndDamagedFrames) {
+    const QString command = QStringLiteral("FileOpen /data/Études 2019/trial.kvw");
+    const QByteArray frame = EncodeCommand(command);
+    DecodedCommand whole = DecodeCommand(frame);
+    EXPECT_TRUE(whole.complete);
+    EXPECT_TRUE(whole.ok);
+    EXPECT_EQ(whole.text, command);
+
+    // Half a frame waits for the rest.
+    EXPECT_FALSE(DecodeCommand(frame.left(frame.size() - 3)).complete);
+
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    QByteArray huge = frame.left(frame.indexOf('\x01') + 1);
+    char length[4];
+    qToBigEndian<quint32>(1u << 30, length);
+    huge.append(length, 4);
+    QByteArray badUtf8 = EncodeCommand(QStringLiteral("ab"));
+    badUtf8[badUtf8.size() - 1] = char(0xC3);
+    const Case cases[] = {
+        {"another program's bytes", QByteArrayLiteral("GET / HTTP/1.0\r\n")},
+        {"a length beyond any command line", huge},
+        {"bytes after the frame", frame + "x"},
+        {"text that is not UTF-8", badUtf8},
+    };
+    for (const Case& c : cases) {
+        const DecodedCommand d = DecodeCommand(c.bytes);
+        EXPECT_TRUE(d.complete) << c.what;
+        EXPECT_FALSE(d.ok) << c.what;
+        EXPECT_TRUE(d.text.isEmpty()) << c.what;
+    }
+}
+
+TEST(InstanceSocketPath, RuntimeFolderOpenToOthersIsNotUsed) {
+    QTemporaryDir open;
+    ASSERT_TRUE(open.isValid());
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    ::chmod(QFile::encodeName(open.path()).constData(), 0755);
+    qputenv("XDG_RUNTIME_DIR", open.path().toUtf8());
+    const QString fallback = InstanceSocketPath();
+    ::chmod(QFile::encodeName(open.path()).constData(), 0700);
+    const QString own = InstanceSocketPath();
+    qputenv("XDG_RUNTIME_DIR", saved);
+
+    EXPECT_FALSE(fallback.startsWith(open.path())) << fallback.toStdString();
+    EXPECT_TRUE(fallback.isEmpty() || fallback.contains(QStringLiteral("korvane-%1").arg(::getuid())));
+    EXPECT_EQ(own, open.path() + QStringLiteral("/Korvane-KorvaneDDE"));
+}
+
+// Leaves a socket file behind with nobody listening, as a crashed instance does.
+void MakeStaleSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", native.constData());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFileInfo::exists(path));
+}
+
+TEST(InstanceServer, StaleSocketNeitherSwallowsACommandNorBlocksANewInstance) {
+    App();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stale"));
+    MakeStaleSocket(path);
+    EXPECT_EQ(HandOverCommand(QStringLiteral("FileOpen /tmp/a.kvw"), path), HandOverResult::NoInstance);
+    InstanceServer server([](const QString&) { return true; });
+    EXPECT_TRUE(server.Listen(path));
+    // A second server at the same path finds the first one alive.
+    InstanceServer second([](const QString&) { return true; });
+    EXPECT_FALSE(second.Listen(path));
+}
+
+// The running instance in a process of its own: started by the test below with the socket
+// path in the environment; prints what it receives and ends after one command.
+TEST(InstanceServer, ChildInstance) {
+    const QString path = qEnvironmentVariable("KORVANE_TEST_INSTANCE_PATH");
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as the second process of InstanceServer.SecondProcess";
+    App();
+    InstanceServer server([](const QString& text) { return !text.startsWith(QStringLiteral("bad")); });
+    ASSERT_TRUE(server.Listen(path));
+    int received = 0;
+    QObject::connect(&server, &InstanceServer::commandReceived, [&](const QString& text) {
+        std::printf("received:%s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+        if (++received == 1) QCoreApplication::quit();
+    });
+    std::printf("listening\n");
+    std::fflush(stdout);
+    QCoreApplication::exec();
+}
+
+TEST(InstanceServer, SecondProcessReceivesTheCommandAndRefusesOthers) {
+    App();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("live"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVANE_TEST_INSTANCE_PATH"), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=InstanceServer.ChildInstance")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    while (!out.contains("listening") && child.waitForReadyRead(30000)) out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("listening")) << out.toStdString();
+
+    EXPECT_EQ(HandOverCommand(QStringLiteral("bad form"), path), HandOverResult::Refused);
+    const QString command = QStringLiteral("FileOpen /data/my trial.kvw");
+    EXPECT_EQ(HandOverCommand(command, path), HandOverResult::Delivered);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    out += child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_TRUE(out.contains("received:" + command.toUtf8())) << out.toStdString();
+    EXPECT_FALSE(out.contains("received:bad")) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace korvane::platform::instance

@@ -1,0 +1,173 @@
+// command_line_test.cpp: the commands a start takes, the conversion without a window, and two
+// processes: a second start handing its path to the running instance, and one that finds
+// only a dead socket and runs on its own.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/shell/shell_test_support.h"
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+#include "platform/instance/single_instance.h"
+#include "shell/command_line.h"
+#include "worksheet/worksheet_form.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace korvane::shell {
+namespace {
+
+namespace dlg = platform::dialogs;
+using testing::Flush;
+
+class CommandLineTest : public testing::ShellTest {
+protected:
+    QString SaveBook(const QString& name, double value) {
+        platform::grid::Workbook book;
+        book.setNumber(2, 1, value);
+        const QString path = Path(name);
+        EXPECT_TRUE(platform::grid::saveWorkbookFile(book, path).ok);
+        return path;
+    }
+    static bool XlsWriterAvailable() {
+        QTemporaryDir probe;
+        platform::grid::Workbook book;
+        return platform::grid::writeGridFile(book, probe.filePath(QStringLiteral("p.xls")), platform::grid::kFileXls8).ok;
+    }
+    QProcessEnvironment ProgramEnvironment(const QString& runtime) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVANE_SETTINGS_DIR"), dir_.filePath(QStringLiteral("child-settings")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KORVANE_NUMLIB_DIR"), QStringLiteral(KORVANE_TEST_BIN_DIR));
+        return env;
+    }
+    static QString Program() { return QStringLiteral(KORVANE_TEST_BIN_DIR "/Korvane"); }
+};
+
+TEST_F(CommandLineTest, OpenFormsAndTheDataFolder) {
+    const QString spaced = SaveBook(QStringLiteral("my trial.kvw"), 7);
+    ExecuteCommand(u'"' + spaced + u'"');
+    ASSERT_EQ(worksheet::workbookTable().OpenWorkbookCount, 1);
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(), QStringLiteral("my trial.kvw"));
+
+    // A bare name that exists only in the data folder, with or without a leading "/".
+    SaveBook(QStringLiteral("indata.kvw"), 8);
+    ExecuteCommand(QStringLiteral("indata.kvw"));
+    ExecuteCommand(QStringLiteral("/indata.kvw"));
+    EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 3);
+
+    ExecuteCommand(QStringLiteral("fileopen ") + spaced);
+    EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 4);
+    // Two characters after the blank open nothing; a missing bare path is ignored silently.
+    ExecuteCommand(QStringLiteral("FileOpen ab"));
+    ExecuteCommand(Path(QStringLiteral("missing.kvw")));
+    EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 4);
+    EXPECT_TRUE(messages_->Shown().empty());
+
+    // After a file named like the temporary conversion file, dialogs start in the data folder.
+    const QString excel = SaveBook(QStringLiteral("~excel.kvw"), 1);
+    ExecuteCommand(QStringLiteral("FileOpen ") + excel);
+    EXPECT_EQ(dlg::FileDialogRequest().Folder, dlg::DataFolder());
+}
+
+TEST_F(CommandLineTest, ConversionReportsWhatItCouldNotDo) {
+    CommandOutcome xls = ExecuteCommand(QStringLiteral("FileConvert ") + Path(QStringLiteral("book.xls")));
+    EXPECT_TRUE(xls.conversion);
+    EXPECT_TRUE(xls.conversionFailed);
+    EXPECT_TRUE(xls.closeProgram);
+    EXPECT_FALSE(xls.message.isEmpty());
+
+    const CommandOutcome bare = ExecuteCommand(QStringLiteral("FileConvert"));
+    EXPECT_TRUE(bare.conversionFailed);
+    EXPECT_TRUE(bare.closeProgram);
+
+    // With a document open the program stays.
+    ASSERT_TRUE(NewDocumentWindow(0));
+    const CommandOutcome missing = ExecuteCommand(QStringLiteral("FileConvert ") + Path(QStringLiteral("gone.kvw")));
+    EXPECT_TRUE(missing.conversionFailed);
+    EXPECT_FALSE(missing.closeProgram);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("gone~fromkv2.xls"))));
+}
+
+TEST_F(CommandLineTest, ProgramConvertsWithoutAWindowAndExits) {
+    const QString source = SaveBook(QStringLiteral("study.kvw"), 3.5);
+    QTemporaryDir runtime;
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(runtime.path()));
+    program.start(Program(), {QStringLiteral("FileConvert"), source});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString target = Path(QStringLiteral("study~fromkv2.xls"));
+    if (!XlsWriterAvailable()) {
+        // Without the .xls writer the conversion must fail loudly, never pass as done.
+        EXPECT_NE(program.exitCode(), 0);
+        EXPECT_FALSE(program.readAllStandardError().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(target));
+        GTEST_SKIP() << "the grid cannot write .xls files yet; only the failure path is checked";
+    }
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(target));
+    platform::grid::Workbook back;
+    int16_t type = 0;
+    ASSERT_TRUE(platform::grid::readGridFile(back, target, type).ok);
+    EXPECT_EQ(back.number(2, 1), 3.5);
+}
+
+TEST_F(CommandLineTest, SecondStartHandsItsPathToTheRunningInstance) {
+    const QString path = SaveBook(QStringLiteral("handed over.kvw"), 11);
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    const QString socket = runtime.filePath(QStringLiteral("Korvane-KorvaneDDE"));
+    // This process is the running instance.
+    std::unique_ptr<platform::instance::InstanceServer> server(StartInstanceServer(socket, nullptr, nullptr));
+    ASSERT_NE(server, nullptr);
+
+    QProcess second;
+    second.setProcessEnvironment(ProgramEnvironment(runtime.path()));
+    QEventLoop loop;
+    QObject::connect(&second, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    second.start(Program(), {path});
+    loop.exec();
+    ASSERT_EQ(second.state(), QProcess::NotRunning);
+    EXPECT_EQ(second.exitCode(), 0);
+    Flush();
+    ASSERT_EQ(worksheet::workbookTable().OpenWorkbookCount, 1);
+    worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), QStringLiteral("handed over.kvw"));
+    EXPECT_EQ(form->book().number(2, 1), 11);
+}
+
+TEST_F(CommandLineTest, SecondStartWithADeadSocketRunsOnItsOwn) {
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    const QString socket = runtime.filePath(QStringLiteral("Korvane-KorvaneDDE"));
+    // A socket file left by an instance that died.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", QFile::encodeName(socket).constData());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+
+    // The command is not swallowed: the second start runs it itself (and says why the
+    // conversion of a non-workbook fails).
+    QProcess second;
+    second.setProcessEnvironment(ProgramEnvironment(runtime.path()));
+    second.start(Program(), {QStringLiteral("FileConvert"), Path(QStringLiteral("notes.txt"))});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAllStandardError().contains("is not a Korvane workbook"));
+}
+
+}  // namespace
+}  // namespace korvane::shell

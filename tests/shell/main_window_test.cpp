@@ -1,0 +1,127 @@
+// main_window_test.cpp: the main window offscreen: its menus from the table, the document
+// bar with tabs, the toolbar and tabs disabled while a computation runs, and tab clicks.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/shell/shell_test_support.h"
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/help/help_service.h"
+#include "shell/busy_state.h"
+#include "shell/main_window.h"
+#include "worksheet/worksheet_form.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace korvane::shell {
+namespace {
+
+namespace dlg = platform::dialogs;
+using testing::Flush;
+
+class MainWindowTest : public testing::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        main_ = std::make_unique<MainWindow>();
+        SetShellFrame(main_.get());
+        dlg::SetMainWindow(main_.get());
+        main_->resize(1200, 700);
+        main_->show();
+        Flush();
+    }
+    void TearDown() override {
+        ResetDocumentTables();
+        Flush();
+        SetShellFrame(nullptr);
+        dlg::SetMainWindow(nullptr);
+        main_.reset();
+        ShellTest::TearDown();
+    }
+    std::unique_ptr<MainWindow> main_;
+};
+
+TEST_F(MainWindowTest, MenusComeFromTheTableWithUnbuiltRoutinesDisabled) {
+    QStringList titles;
+    for (QAction* a : main_->menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Analysis", "&Tools", "&Help"}));
+    ASSERT_NE(main_->MenuAction(QStringLiteral("New &Workbook")), nullptr);
+    EXPECT_TRUE(main_->MenuAction(QStringLiteral("New &Workbook"))->isEnabled());
+    EXPECT_TRUE(main_->MenuAction(QStringLiteral("E&xit"))->isEnabled());
+    EXPECT_EQ(main_->MenuAction(QStringLiteral("&Open File"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    // A worksheet analysis stands in the menu, disabled; so does a calculator not yet built.
+    ASSERT_NE(main_->MenuAction(QStringLiteral("Descriptive")), nullptr);
+    EXPECT_FALSE(main_->MenuAction(QStringLiteral("Descriptive"))->isEnabled());
+    EXPECT_EQ(main_->MenuAction(QStringLiteral("Descriptive"))->property("HelpContextID").toInt(), 140100);
+    ASSERT_NE(main_->MenuAction(QStringLiteral("&Odds Ratio CI")), nullptr);
+    EXPECT_EQ(main_->MenuAction(QStringLiteral("&Odds Ratio CI"))->property("HelpContextID").toInt(), 1105);
+
+    // Without a document the bar (tabs and toolbar) is hidden.
+    EXPECT_FALSE(main_->Bar()->isVisible());
+    main_->MenuAction(QStringLiteral("New &Workbook"))->trigger();
+    Flush();
+    EXPECT_TRUE(main_->Bar()->isVisible());
+    EXPECT_EQ(main_->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(WindowTabs().Caption(0), QStringLiteral("Book 1"));
+    EXPECT_EQ(main_->Toolbar()->actions().size(), 10);
+}
+
+TEST_F(MainWindowTest, CalculatorItemsStoreTheirHelpContextBeforeTheCall) {
+    int seenHelp = 0, seenSub = -1;
+    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), [&](int help, int sub) {
+        seenHelp = help;
+        seenSub = sub;
+    });
+    MainWindow withRoutine;
+    QAction* maxwell = nullptr;
+    for (QAction* a : withRoutine.findChildren<QAction*>())
+        if (a->text() == QStringLiteral("Ma&xwell")) maxwell = a;
+    ASSERT_NE(maxwell, nullptr);
+    ASSERT_TRUE(maxwell->isEnabled());
+    maxwell->trigger();
+    EXPECT_EQ(seenHelp, 1405);
+    EXPECT_EQ(seenSub, 5);
+    EXPECT_EQ(platform::help::CurrentHelpContext(), 1405);
+    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), nullptr);
+}
+
+TEST_F(MainWindowTest, ToolbarAndTabsWaitWhileAComputationRuns) {
+    ASSERT_TRUE(NewDocumentWindow(0));
+    ASSERT_TRUE(NewDocumentWindow(1));
+    Flush();
+    ShowProgress(QStringLiteral("Testing"));
+    EXPECT_FALSE(main_->Toolbar()->isEnabled());
+    EXPECT_FALSE(main_->Bar()->TabsEnabled());
+    // A tab click now changes nothing.
+    const int before = worksheet::workbookTable().CurrentWindowKind;
+    main_->Bar()->Press(QPoint(dlg::TwipsToPixels(45 + 600), dlg::TwipsToPixels(200)), Qt::LeftButton);
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, before);
+    ShowProgress(QString());
+    EXPECT_TRUE(main_->Toolbar()->isEnabled());
+    EXPECT_TRUE(main_->Bar()->TabsEnabled());
+}
+
+TEST_F(MainWindowTest, ClickingATabActivatesItsWindow) {
+    ASSERT_TRUE(NewDocumentWindow(0));
+    ASSERT_TRUE(NewDocumentWindow(1));
+    Flush();
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 1);
+    EXPECT_EQ(WindowTabs().Selected(), 1);
+    // The first tab starts 3 pixels from the left; click in its middle, in the tab row.
+    main_->Bar()->Press(QPoint(dlg::TwipsToPixels(45 + 600), dlg::TwipsToPixels(200)), Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 0);
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowIndex, 0);
+    EXPECT_EQ(WindowTabs().Selected(), 0);
+    EXPECT_EQ(main_->MdiArea()->activeSubWindow()->widget(), worksheet::workbookTable().form(0));
+
+    // Closing the last document hides the bar again.
+    ResetDocumentTables();
+    Flush();
+    EXPECT_FALSE(main_->Bar()->isVisible());
+}
+
+}  // namespace
+}  // namespace korvane::shell
