@@ -1,0 +1,529 @@
+// exact_conditional.cpp: exact conditional inference over strata.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/exact_conditional.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "numeric/proportion_intervals.h"
+#include "platform/runtime/missing_value.h"
+
+namespace korvane::numeric {
+
+using platform::runtime::MissingValue;
+
+namespace {
+
+constexpr int64_t kMaxSupportRange = 1'000'000;
+constexpr int kMaxRootSteps = 300;
+// Coefficients within this relative distance of the observed one count as tied with it in the
+// two-sided P value: the ratio recurrences do not reproduce equal coefficients bit for bit.
+constexpr double kTieTolerance = 1E-7;
+
+ExactProgress& silentProgress() {
+    static ExactProgress silent;
+    return silent;
+}
+ExactProgress* g_progress = nullptr;
+
+double Whole(double x) { return std::nearbyint(x); }
+
+bool IsInformative(const ExactStratum& s) { return s.Informative == -1; }
+
+}  // namespace
+
+ExactProgress& exactProgress() { return g_progress != nullptr ? *g_progress : silentProgress(); }
+void SetExactProgress(ExactProgress* progress) { g_progress = progress; }
+
+double ExactBinomialCoefficient(double n, double k) {
+    double r = 1;
+    const double last = Whole(std::min(k, n - k));
+    for (double j = 1; j <= last; ++j) r = r * (n - j + 1) / j;
+    return r;
+}
+
+double LogSumExp(double a, double b) {
+    if (a == LogScaleZero && b == LogScaleZero) return LogScaleZero;
+    const double m = a > b ? a : b;
+    return m + std::log(std::exp(b - m) + std::exp(a - m));
+}
+
+double LogDiffExp(double a, double b) {
+    if (a == b) return LogScaleZero;
+    const double m = a > b ? a : b;
+    return m + std::log(std::exp(a - m) - std::exp(b - m));
+}
+
+// ---- Support and the distribution polynomial ---------------------------------------------------
+
+int32_t ExactConditionalState::CheckExactSupport(int32_t tableType, int32_t count,
+                                                 const std::vector<ExactStratum>& strata) {
+    ObservedT = MinT = MaxT = 0;
+    if (tableType == kExactMatchedSet) {
+        for (int32_t i = 0; i < count; ++i)
+            if (strata[i].Count > 1) return 3;
+    }
+    double observed = 0, minT = 0, maxT = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const ExactStratum& s = strata[i];
+        if (!IsInformative(s)) continue;
+        const double m = s.Multiplicity;
+        const double c = Whole(s.Count);
+        double lo = 0, hi = 0;
+        if (tableType == kExactPersonTime) {
+            hi = Whole(s.Total);
+        } else {
+            lo = Whole(std::max(0.0, s.Total - s.SizeTwo));
+            hi = Whole(std::min(s.Total, s.SizeOne));
+        }
+        // A count its own margins cannot produce would index outside the distribution.
+        if (!(lo <= c && c <= hi)) return 4;
+        observed += c * m;
+        minT += lo * m;
+        maxT += hi * m;
+    }
+    if (maxT - minT > kMaxSupportRange || std::fabs(maxT) > 2147483647.0 || std::fabs(minT) > 2147483647.0)
+        return 1;
+    ObservedT = static_cast<int32_t>(observed);
+    MinT = static_cast<int32_t>(minT);
+    MaxT = static_cast<int32_t>(maxT);
+    if (MinT == MaxT) return 2;
+    return 0;
+}
+
+int32_t ExactConditionalState::HypergeometricCoefficients(const ExactStratum& s, std::vector<double>& list,
+                                                          int32_t& degree) const {
+    degree = 0;
+    list[0] = UseLogScale ? 0.0 : 1.0;
+    if (!IsInformative(s)) return 0;
+    const double t = s.Total, g1 = s.SizeOne, g2 = s.SizeTwo;
+    const double lo = std::max(0.0, t - g2);
+    const double hi = std::min(t, g1);
+    const int32_t d = static_cast<int32_t>(Whole(hi - lo));
+    if (d < 0) return 6;
+    if (static_cast<std::size_t>(d) >= list.size()) list.resize(static_cast<std::size_t>(d) + 1);
+    for (int32_t i = 1; i <= d; ++i) {
+        const double r1 = (g1 - lo - i + 1) / (lo + i);
+        const double r2 = (t - lo - i + 1) / (g2 - t + lo + i);
+        if (UseLogScale) {
+            const double r = r1 * r2;
+            if (!(r > 0) || !std::isfinite(r)) return 6;
+            list[i] = list[i - 1] + std::log(r);
+        } else {
+            list[i] = list[i - 1] * r1 * r2;
+            if (!std::isfinite(list[i])) return 6;
+        }
+    }
+    degree = d;
+    return 0;
+}
+
+int32_t ExactConditionalState::BinomialPowerCoefficients(double p, double v, int32_t m, std::vector<double>& list,
+                                                         int32_t& degree) const {
+    degree = 0;
+    if (m < 0) return 6;
+    if (static_cast<std::size_t>(m) >= list.size()) list.resize(static_cast<std::size_t>(m) + 1);
+    if (UseLogScale) {
+        if (!(p > 0) || !(v > 0)) return 6;
+        const double logP = std::log(p), logV = std::log(v);
+        list[m] = m * logV;
+        for (int32_t i = m - 1; i >= 0; --i)
+            list[i] = logP + list[i + 1] + std::log(i + 1.0) - std::log(static_cast<double>(m - i)) - logV;
+    } else {
+        if (v == 0) return 6;
+        list[m] = std::pow(v, m);
+        if (!std::isfinite(list[m])) return 6;
+        for (int32_t i = m - 1; i >= 0; --i) {
+            list[i] = list[i + 1] * p * (i + 1) / (v * (m - i));
+            if (!std::isfinite(list[i])) return 6;
+        }
+    }
+    degree = m;
+    return 0;
+}
+
+int32_t ExactConditionalState::MatchedSetCoefficients(const ExactStratum& s, std::vector<double>& list,
+                                                      int32_t& degree) const {
+    degree = 0;
+    list[0] = UseLogScale ? 0.0 : 1.0;
+    if (!IsInformative(s)) return 0;
+    const double p = ExactBinomialCoefficient(s.SizeTwo, s.Total) * ExactBinomialCoefficient(s.SizeOne, 0);
+    const double v = ExactBinomialCoefficient(s.SizeTwo, s.Total - 1) * ExactBinomialCoefficient(s.SizeOne, 1);
+    return BinomialPowerCoefficients(p, v, s.Multiplicity, list, degree);
+}
+
+int32_t ExactConditionalState::PersonTimeCoefficients(const ExactStratum& s, std::vector<double>& list,
+                                                      int32_t& degree) const {
+    degree = 0;
+    list[0] = UseLogScale ? 0.0 : 1.0;
+    if (!IsInformative(s)) return 0;
+    if (s.SizeOne == 0) return 6;
+    return BinomialPowerCoefficients(s.SizeTwo / s.SizeOne, 1.0, static_cast<int32_t>(Whole(s.Total)), list,
+                                     degree);
+}
+
+int32_t ExactConditionalState::MultiplyStratumPolynomial(const std::vector<double>& product,
+                                                         const std::vector<double>& stratum, int32_t productDegree,
+                                                         int32_t stratumDegree, const QString& progressText) {
+    const int32_t dP = productDegree, dS = stratumDegree;
+    DistributionDegree = dP + dS;
+    if (DistributionCoefficients.size() < static_cast<std::size_t>(DistributionDegree) + 1)
+        DistributionCoefficients.resize(static_cast<std::size_t>(DistributionDegree) + 1);
+    double* out = DistributionCoefficients.data();
+    std::fill(out, out + DistributionDegree + 1, UseLogScale ? LogScaleZero : 0.0);
+
+    ExactProgress& progress = exactProgress();
+    const bool shown = static_cast<int64_t>(dP) * dS > 300000;
+    if (shown) {
+        progress.ShowProgress(QStringLiteral("Multiplying polynomials: ") + progressText);
+        progress.ClearBusyCursor();
+    } else {
+        progress.SetBusyCursor();
+    }
+    const double* P = product.data();
+    const double* S = stratum.data();
+
+    if (UseLogScale) {
+        // Each entry is held as m + log(s) while its terms are added, one exponential per term.
+        std::vector<double> scale(static_cast<std::size_t>(DistributionDegree) + 1, 0.0);
+        for (int32_t i = 0; i <= dP; ++i) {
+            if (P[i] != LogScaleZero) {
+                for (int32_t j = 0; j <= dS; ++j) {
+                    if (S[j] == LogScaleZero) continue;
+                    const double x = P[i] + S[j];
+                    double& m = out[i + j];
+                    double& s = scale[i + j];
+                    if (s == 0) {
+                        m = x;
+                        s = 1;
+                    } else if (x <= m) {
+                        s += std::exp(x - m);
+                    } else {
+                        s = s * std::exp(m - x) + 1;
+                        m = x;
+                    }
+                }
+            }
+            if (shown && progress.UpdateProgress(static_cast<double>(i) / dP)) {
+                progress.ShowProgress(QString());
+                return 1;
+            }
+        }
+        for (int32_t k = 0; k <= DistributionDegree; ++k) out[k] = scale[k] == 0 ? LogScaleZero : out[k] + std::log(scale[k]);
+    } else {
+        for (int32_t i = 0; i <= dP; ++i) {
+            const double p = P[i];
+            if (p != 0) {
+                double* row = out + i;
+                for (int32_t j = 0; j <= dS; ++j) row[j] += p * S[j];
+            }
+            if (shown && progress.UpdateProgress(static_cast<double>(i) / dP)) {
+                progress.ShowProgress(QString());
+                return 1;
+            }
+        }
+    }
+    if (shown) progress.ShowProgress(QString());
+    if (!UseLogScale) {
+        for (int32_t k = 0; k <= DistributionDegree; ++k)
+            if (!std::isfinite(out[k])) return 6;
+    }
+    return 0;
+}
+
+int32_t ExactConditionalState::BuildConditionalPolynomial(int32_t tableType, int32_t count,
+                                                          const std::vector<ExactStratum>& strata) {
+    const std::size_t size = static_cast<std::size_t>(MaxT - MinT) + 1;
+    std::vector<double> stratumList, productCopy;
+    try {
+        DistributionCoefficients.assign(size, 0.0);
+        WorkCoefficients.assign(size, 0.0);
+        stratumList.assign(size, 0.0);
+        productCopy.assign(size, 0.0);
+    } catch (const std::bad_alloc&) {
+        return 7;
+    }
+    auto build = [&](const ExactStratum& s, std::vector<double>& list, int32_t& degree) {
+        switch (tableType) {
+        case kExactMatchedSet: return MatchedSetCoefficients(s, list, degree);
+        case kExactPersonTime: return PersonTimeCoefficients(s, list, degree);
+        default: return HypergeometricCoefficients(s, list, degree);
+        }
+    };
+    int32_t code = 0;
+    try {
+        if (count > 0) code = build(strata[0], DistributionCoefficients, DistributionDegree);
+        for (int32_t i = 1; code == 0 && i < count; ++i) {
+            if (!IsInformative(strata[i])) continue;
+            productCopy = DistributionCoefficients;
+            const int32_t productDegree = DistributionDegree;
+            int32_t stratumDegree = 0;
+            code = build(strata[i], stratumList, stratumDegree);
+            if (code != 0) break;
+            code = MultiplyStratumPolynomial(productCopy, stratumList, productDegree, stratumDegree,
+                                             QString::number(i) + QStringLiteral(" of ") + QString::number(count - 1));
+        }
+    } catch (const std::bad_alloc&) {
+        code = 7;
+    }
+    exactProgress().ShowProgress(QString());
+    return code;
+}
+
+// ---- Estimate, limits and P values --------------------------------------------------------------
+
+double ExactConditionalState::EvaluateScaledPolynomial(const std::vector<double>& list, int32_t degree,
+                                                       double x) const {
+    const double* p = list.data();
+    if (x == 0) return p[0];
+    if (x > 1) {
+        double r = p[0];
+        if (UseLogScale) {
+            const double step = std::log(1 / x);
+            for (int32_t i = 1; i <= degree; ++i) r = LogSumExp(r + step, p[i]);
+        } else {
+            const double inverse = 1 / x;
+            for (int32_t i = 1; i <= degree; ++i) r = r * inverse + p[i];
+        }
+        return r;
+    }
+    double r = p[degree];
+    if (UseLogScale) {
+        const double step = x == 1 ? 0.0 : std::log(x);
+        for (int32_t i = degree - 1; i >= 0; --i) r = LogSumExp(r + step, p[i]);
+    } else if (x == 1) {
+        for (int32_t i = degree - 1; i >= 0; --i) r = r + p[i];
+    } else {
+        for (int32_t i = degree - 1; i >= 0; --i) r = r * x + p[i];
+    }
+    return r;
+}
+
+// Coefficients that underflowed to zero at the top of a list would make the scaled value of a
+// polynomial (P(x) / x^degree) underflow for every x above 1; evaluating up to the last non-zero
+// one keeps the ratio of the two polynomials exact.
+int32_t ExactConditionalState::EffectiveDegree(const std::vector<double>& list, int32_t degree) const {
+    const double zero = UseLogScale ? LogScaleZero : 0.0;
+    while (degree > 0 && list[degree] == zero) --degree;
+    return degree;
+}
+
+double ExactConditionalState::ConditionalRootObjective(double x, int32_t& code) const {
+    const int32_t d = EffectiveDegree(DistributionCoefficients, DistributionDegree);
+    const int32_t w = EffectiveDegree(WorkCoefficients, WorkDegree);
+    const double W = EvaluateScaledPolynomial(WorkCoefficients, w, x);
+    const double D = EvaluateScaledPolynomial(DistributionCoefficients, d, x);
+    if (UseLogScale) {
+        if (x > 1 && w != d) return std::exp(W - D - (d - w) * std::log(x)) - Target;
+        return std::exp(W - D) - Target;
+    }
+    if (D == 0) {
+        code = 6;
+        return 0;
+    }
+    if (x > 1) return W / std::pow(x, d - w) / D - Target;
+    return W / D - Target;
+}
+
+void ExactConditionalState::BracketConditionalRoot(double start, double& lower, double& upper, double& fLower,
+                                                   double& fUpper, int32_t& code) const {
+    lower = 0;
+    upper = std::max(0.5, start);
+    fLower = ConditionalRootObjective(lower, code);
+    if (code != 0) return;
+    fUpper = ConditionalRootObjective(upper, code);
+    if (code != 0) return;
+    for (int step = 1; fLower * fUpper > 0 && step <= kMaxRootSteps; ++step) {
+        lower = upper;
+        fLower = fUpper;
+        upper *= 1.5 * step;
+        fUpper = ConditionalRootObjective(upper, code);
+        if (code != 0) return;
+    }
+}
+
+void ExactConditionalState::PegasusRefine(double x1, double x2, double f1, double f2, double& root,
+                                          int32_t& code) const {
+    code = 0;
+    if (std::fabs(f2) > std::fabs(f1)) {
+        std::swap(x1, x2);
+        std::swap(f1, f2);
+    }
+    bool done = f2 == 0;
+    if (f1 * f2 > 0 && !done) code = 1;
+    int steps = 0;
+    while (code == 0 && !done && steps < kMaxRootSteps) {
+        ++steps;
+        const double x3 = x2 - (x2 - x1) * f2 / (f2 - f1);
+        const double f3 = ConditionalRootObjective(x3, code);
+        if (code != 0) return;
+        if (f3 * f2 < 0) {
+            x1 = x2;
+            f1 = f2;
+        } else {
+            f1 = f1 * f2 / (f2 + f3);
+        }
+        x2 = x3;
+        f2 = f3;
+        done = std::fabs(x2) * 1E-11 > std::fabs(x2 - x1) || f2 == 0;
+    }
+    root = x2;
+    if (code == 0 && !done) code = 2;
+}
+
+void ExactConditionalState::SolveConditionalRoot(double start, double& root, int32_t& code) const {
+    double lower = 0, upper = 0, fLower = 0, fUpper = 0;
+    BracketConditionalRoot(start, lower, upper, fLower, fUpper, code);
+    if (code == 0) PegasusRefine(lower, upper, fLower, fUpper, root, code);
+}
+
+void ExactConditionalState::ConditionalMle(double start, double& estimate, int32_t& code) {
+    if (ObservedT == MinT) {
+        estimate = 0;
+        return;
+    }
+    if (ObservedT == MaxT) {
+        estimate = InfinityCode;
+        return;
+    }
+    const int32_t d = DistributionDegree;
+    Target = ObservedT;
+    WorkDegree = d;
+    if (WorkCoefficients.size() < static_cast<std::size_t>(d) + 1) WorkCoefficients.resize(static_cast<std::size_t>(d) + 1);
+    for (int32_t i = 0; i <= d; ++i) {
+        const double t = static_cast<double>(MinT) + i;
+        const double c = DistributionCoefficients[i];
+        if (UseLogScale)
+            WorkCoefficients[i] = t == 0 || c == LogScaleZero ? LogScaleZero : std::log(t) + c;
+        else
+            WorkCoefficients[i] = t * c;
+    }
+    double root = MissingValue;
+    SolveConditionalRoot(start, root, code);
+    estimate = code != 0 ? MissingValue : root;
+}
+
+void ExactConditionalState::ExactConditionalLimit(bool lower, bool exact, double estimate, double confidence,
+                                                  double& limit, int32_t& code) {
+    if (lower && ObservedT == MinT) {
+        limit = 0;
+        return;
+    }
+    if (!lower && ObservedT == MaxT) {
+        limit = InfinityCode;
+        return;
+    }
+    Target = lower ? (1 + confidence) / 2 : (1 - confidence) / 2;
+    const int32_t o = ObservedT - MinT;
+    WorkDegree = exact && lower ? o - 1 : o;
+    std::copy(DistributionCoefficients.begin(), DistributionCoefficients.begin() + WorkDegree + 1,
+              WorkCoefficients.begin());
+    if (!exact) {
+        if (UseLogScale)
+            WorkCoefficients[WorkDegree] -= std::log(2.0);
+        else
+            WorkCoefficients[WorkDegree] /= 2;
+    }
+    double root = MissingValue;
+    SolveConditionalRoot(estimate, root, code);
+    limit = code != 0 ? MissingValue : root;
+}
+
+double ExactConditionalState::GuardedExp(double x, int32_t& code) const {
+    if (x > LargestExponent) {
+        code = 6;
+        return MissingValue;
+    }
+    code = 0;
+    return std::exp(x);
+}
+
+void ExactConditionalState::ExactConditionalPValues(double& oneSidedExact, double& twoSidedExact,
+                                                    double& oneSidedMidP, double& twoSidedMidP, int32_t& code) const {
+    const int32_t d = DistributionDegree;
+    const int32_t o = ObservedT - MinT;
+    const double* D = DistributionCoefficients.data();
+    const double Do = D[o];
+    if (UseLogScale) {
+        const double tiedAbove = Do + std::log1p(kTieTolerance);
+        double U = LogScaleZero, Tot = LogScaleZero, S2 = LogScaleZero;
+        for (int32_t i = 0; i <= d; ++i) {
+            Tot = LogSumExp(Tot, D[i]);
+            if (i >= o) U = LogSumExp(U, D[i]);
+            if (D[i] <= tiedAbove) S2 = LogSumExp(S2, D[i]);
+        }
+        const double up = GuardedExp(U - Tot, code);
+        const double low = 1 - GuardedExp(LogDiffExp(U, Do) - Tot, code);
+        oneSidedExact = std::min(up, low);
+        twoSidedExact = GuardedExp(S2 - Tot, code);
+        const double mid = GuardedExp(LogDiffExp(U, std::log(0.5) + Do) - Tot, code);
+        oneSidedMidP = std::min(mid, 1 - mid);
+        twoSidedMidP = std::min(2 * oneSidedMidP, 1.0);
+        return;
+    }
+    const double tiedAbove = Do * (1 + kTieTolerance);
+    double U = 0, Tot = 0, S2 = 0;
+    for (int32_t i = 0; i <= d; ++i) {
+        Tot += D[i];
+        if (i >= o) U += D[i];
+        if (D[i] <= tiedAbove) S2 += D[i];
+    }
+    if (Tot == 0) {
+        code = 6;
+        return;
+    }
+    const double up = U / Tot;
+    const double low = 1 - (U - Do) / Tot;
+    oneSidedExact = std::min(up, low);
+    twoSidedExact = std::min(S2 / Tot, 1.0);
+    const double mid = (U - Do / 2) / Tot;
+    oneSidedMidP = std::min(mid, 1 - mid);
+    twoSidedMidP = std::min(2 * oneSidedMidP, 1.0);
+}
+
+// ---- The call -----------------------------------------------------------------------------------
+
+void ComputeExactConditionalInference(int32_t StratumCount, int32_t StratumTableType,
+                                      const std::vector<ExactStratum>& Strata, double Confidence,
+                                      ExactConditionalOutputs& outputs, bool& LogScaleFlag, int32_t& ResultCode) {
+    ExactConditionalState state;
+    state.LargestExponent = std::log(1.79769313486231E+308);
+    state.UseLogScale = LogScaleFlag;
+    const int32_t count = std::clamp<int32_t>(StratumCount, 0, static_cast<int32_t>(Strata.size()));
+
+    int32_t code = state.CheckExactSupport(StratumTableType, count, Strata);
+    if (code != 0) {
+        ResultCode = -code;
+        return;
+    }
+    code = state.BuildConditionalPolynomial(StratumTableType, count, Strata);
+    if (code == 7) {
+        ResultCode = 7;
+        return;
+    }
+    double estimate = MissingValue;
+    if (code == 0) state.ConditionalMle(1, estimate, code);
+    if (code != 0) {
+        state.UseLogScale = true;
+        code = state.BuildConditionalPolynomial(StratumTableType, count, Strata);
+        if (code == 0) state.ConditionalMle(1, estimate, code);
+    }
+    if (code != 0) {
+        outputs = {MissingValue, MissingValue, MissingValue, MissingValue, MissingValue,
+                   MissingValue, MissingValue, MissingValue, MissingValue};
+        ResultCode = code;
+        return;
+    }
+    outputs.Estimate = estimate;
+    state.ExactConditionalLimit(false, true, estimate, Confidence, outputs.ExactUpper, code);
+    state.ExactConditionalLimit(true, true, estimate, Confidence, outputs.ExactLower, code);
+    state.ExactConditionalLimit(false, false, estimate, Confidence, outputs.MidPUpper, code);
+    state.ExactConditionalLimit(true, false, estimate, Confidence, outputs.MidPLower, code);
+    state.ExactConditionalPValues(outputs.ExactOneSidedP, outputs.ExactTwoSidedP, outputs.MidPOneSidedP,
+                                  outputs.MidPTwoSidedP, code);
+    LogScaleFlag = state.UseLogScale;
+    ResultCode = code;
+}
+
+}  // namespace korvane::numeric

@@ -1,0 +1,119 @@
+// exact_conditional.h: exact conditional inference on a common odds, rate or hazard ratio over
+// strata: the conditional distribution of the summed index counts as a product of stratum
+// polynomials, its maximum likelihood estimate, exact and mid-P limits and P values.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace korvane::numeric {
+
+// One stratum. Informative is -1 (True) when the stratum enters the computation.
+struct ExactStratum {
+    double Count = 0;    // index cell: group one with the outcome (type 3: events of group one)
+    double Total = 0;    // outcomes over both groups (type 3: events of both groups)
+    double SizeOne = 0;  // group one (type 3: its person-time; type 4: at risk)
+    double SizeTwo = 0;  // group two
+    int32_t Multiplicity = 1;
+    int16_t Informative = 0;
+};
+
+enum ExactTableType : int32_t {
+    kExactTwoByTwo = 1,
+    kExactMatchedSet = 2,  // Count 0 or 1
+    kExactPersonTime = 3,
+    kExactEventTime = 4,  // a two-by-two table at one event time
+};
+
+// The logarithm of a zero coefficient on the log scale.
+inline constexpr double LogScaleZero = -3E+300;
+
+// The progress window of long polynomial products and the busy cursor, as the caller provides
+// them. UpdateProgress answers true when the user cancelled.
+class ExactProgress {
+public:
+    virtual ~ExactProgress() = default;
+    virtual void ShowProgress(const QString& text) { (void)text; }
+    virtual bool UpdateProgress(double fraction) {
+        (void)fraction;
+        return false;
+    }
+    virtual void SetBusyCursor() {}
+    virtual void ClearBusyCursor() {}
+};
+
+// What the computations report to; a silent one until a caller installs its own (null restores it).
+ExactProgress& exactProgress();
+void SetExactProgress(ExactProgress* progress);
+
+// The outputs of one call, on the ratio scale. A call that returns a negative code (or 7 from
+// its first attempt) leaves them as they were.
+struct ExactConditionalOutputs {
+    double Estimate = 0;
+    double ExactUpper = 0;
+    double ExactLower = 0;
+    double MidPUpper = 0;
+    double MidPLower = 0;
+    double ExactOneSidedP = 0;
+    double ExactTwoSidedP = 0;
+    double MidPOneSidedP = 0;
+    double MidPTwoSidedP = 0;
+};
+
+// Result codes: 0 success; -1 MaxT - MinT above 1,000,000; -2 no spread (MinT = MaxT); -3 type 2
+// with a Count above 1; -4 an observed count outside its stratum's attainable range; 7 no memory
+// for the coefficient lists; 1 cancelled, or no sign change in a root search; 2 a root search did
+// not converge; 6 overflow, or the distribution evaluated to 0. LogScaleFlag in: start on the log
+// scale; out (on success): the results come from the log scale. Strata[0..StratumCount-1] are read.
+void ComputeExactConditionalInference(int32_t StratumCount, int32_t StratumTableType,
+                                      const std::vector<ExactStratum>& Strata, double Confidence,
+                                      ExactConditionalOutputs& outputs, bool& LogScaleFlag, int32_t& ResultCode);
+
+// The working state of one call and its layers, open for tests. Lists hold coefficients, or
+// their natural logarithms when UseLogScale is set.
+class ExactConditionalState {
+public:
+    std::vector<double> DistributionCoefficients;
+    int32_t DistributionDegree = 0;
+    std::vector<double> WorkCoefficients;
+    int32_t WorkDegree = 0;
+    double Target = 0;
+    int32_t ObservedT = 0;
+    int32_t MinT = 0;
+    int32_t MaxT = 0;
+    bool UseLogScale = false;
+    double LargestExponent = 709.782712893384;
+
+    int32_t CheckExactSupport(int32_t tableType, int32_t count, const std::vector<ExactStratum>& strata);
+    int32_t BuildConditionalPolynomial(int32_t tableType, int32_t count, const std::vector<ExactStratum>& strata);
+    int32_t MultiplyStratumPolynomial(const std::vector<double>& product, const std::vector<double>& stratum,
+                                      int32_t productDegree, int32_t stratumDegree, const QString& progressText);
+    int32_t HypergeometricCoefficients(const ExactStratum& s, std::vector<double>& list, int32_t& degree) const;
+    int32_t MatchedSetCoefficients(const ExactStratum& s, std::vector<double>& list, int32_t& degree) const;
+    int32_t PersonTimeCoefficients(const ExactStratum& s, std::vector<double>& list, int32_t& degree) const;
+    int32_t BinomialPowerCoefficients(double p, double v, int32_t m, std::vector<double>& list, int32_t& degree) const;
+
+    int32_t EffectiveDegree(const std::vector<double>& list, int32_t degree) const;
+    double EvaluateScaledPolynomial(const std::vector<double>& list, int32_t degree, double x) const;
+    double ConditionalRootObjective(double x, int32_t& code) const;
+    void BracketConditionalRoot(double start, double& lower, double& upper, double& fLower, double& fUpper,
+                                int32_t& code) const;
+    void PegasusRefine(double x1, double x2, double f1, double f2, double& root, int32_t& code) const;
+    void SolveConditionalRoot(double start, double& root, int32_t& code) const;
+    void ConditionalMle(double start, double& estimate, int32_t& code);
+    void ExactConditionalLimit(bool lower, bool exact, double estimate, double confidence, double& limit,
+                               int32_t& code);
+    void ExactConditionalPValues(double& oneSidedExact, double& twoSidedExact, double& oneSidedMidP,
+                                 double& twoSidedMidP, int32_t& code) const;
+    double GuardedExp(double x, int32_t& code) const;
+};
+
+// C(n, k) by the running product over min(k, n - k) factors.
+double ExactBinomialCoefficient(double n, double k);
+// log(e^a + e^b) and log(e^a - e^b) (a >= b), with LogScaleZero for a zero result.
+double LogSumExp(double a, double b);
+double LogDiffExp(double a, double b);
+
+}  // namespace korvane::numeric
