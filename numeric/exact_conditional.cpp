@@ -21,20 +21,11 @@ constexpr int kMaxRootSteps = 300;
 // two-sided P value: the ratio recurrences do not reproduce equal coefficients bit for bit.
 constexpr double kTieTolerance = 1E-7;
 
-ExactProgress& silentProgress() {
-    static ExactProgress silent;
-    return silent;
-}
-ExactProgress* g_progress = nullptr;
-
 double Whole(double x) { return std::nearbyint(x); }
 
 bool IsInformative(const ExactStratum& s) { return s.Informative == -1; }
 
 }  // namespace
-
-ExactProgress& exactProgress() { return g_progress != nullptr ? *g_progress : silentProgress(); }
-void SetExactProgress(ExactProgress* progress) { g_progress = progress; }
 
 double ExactBinomialCoefficient(double n, double k) {
     double r = 1;
@@ -173,7 +164,7 @@ int32_t ExactConditionalState::MultiplyStratumPolynomial(const std::vector<doubl
     double* out = DistributionCoefficients.data();
     std::fill(out, out + DistributionDegree + 1, UseLogScale ? LogScaleZero : 0.0);
 
-    ExactProgress& progress = exactProgress();
+    ComputationHooks& progress = computationHooks();
     const bool shown = static_cast<int64_t>(dP) * dS > 300000;
     if (shown) {
         progress.ShowProgress(QStringLiteral("Multiplying polynomials: ") + progressText);
@@ -267,7 +258,7 @@ int32_t ExactConditionalState::BuildConditionalPolynomial(int32_t tableType, int
     } catch (const std::bad_alloc&) {
         code = 7;
     }
-    exactProgress().ShowProgress(QString());
+    computationHooks().ShowProgress(QString());
     return code;
 }
 

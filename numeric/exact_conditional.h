@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "numeric/computation_hooks.h"
+
 namespace korvane::numeric {
 
 // One stratum. Informative is -1 (True) when the stratum enters the computation.
@@ -29,24 +31,6 @@ enum ExactTableType : int32_t {
 
 // The logarithm of a zero coefficient on the log scale.
 inline constexpr double LogScaleZero = -3E+300;
-
-// The progress window of long polynomial products and the busy cursor, as the caller provides
-// them. UpdateProgress answers true when the user cancelled.
-class ExactProgress {
-public:
-    virtual ~ExactProgress() = default;
-    virtual void ShowProgress(const QString& text) { (void)text; }
-    virtual bool UpdateProgress(double fraction) {
-        (void)fraction;
-        return false;
-    }
-    virtual void SetBusyCursor() {}
-    virtual void ClearBusyCursor() {}
-};
-
-// What the computations report to; a silent one until a caller installs its own (null restores it).
-ExactProgress& exactProgress();
-void SetExactProgress(ExactProgress* progress);
 
 // The outputs of one call, on the ratio scale. A call that returns a negative code (or 7 from
 // its first attempt) leaves them as they were.

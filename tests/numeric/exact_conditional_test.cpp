@@ -44,7 +44,7 @@ int32_t RunExact(const std::vector<ExactStratum>& strata, ExactConditionalOutput
     return code;
 }
 
-class RecordingProgress : public ExactProgress {
+class RecordingProgress : public ComputationHooks {
 public:
     std::vector<QString> shown;
     int updates = 0;
@@ -58,8 +58,8 @@ public:
 };
 
 struct ProgressScope {
-    explicit ProgressScope(ExactProgress* p) { SetExactProgress(p); }
-    ~ProgressScope() { SetExactProgress(nullptr); }
+    explicit ProgressScope(ComputationHooks* p) { SetComputationHooks(p); }
+    ~ProgressScope() { SetComputationHooks(nullptr); }
 };
 
 TEST(ExactConditionalDistribution, StratumCoefficientsAndProducts) {
@@ -258,7 +258,7 @@ TEST(ExactConditionalInference, ProgressWindowAndCancellation) {
     // Cancelled once: rebuilt on the log scale, shown again; cancelled twice: code 1. Each
     // stratum has degree 600 and small coefficients, so the plain scale would succeed.
     const std::vector<ExactStratum> strata = Strata({{3, 597, 597, 99403}, {4, 596, 596, 99404}});
-    SetExactProgress(nullptr);
+    SetComputationHooks(nullptr);
     ExactConditionalOutputs plain;
     bool logScale = false;
     ASSERT_EQ(RunExact(strata, plain, logScale), 0);
@@ -271,7 +271,7 @@ TEST(ExactConditionalInference, ProgressWindowAndCancellation) {
     EXPECT_NEAR(plain.MidPUpper, 1.944805148437162, 1e-9);
     RecordingProgress once;
     once.cancelOnCall = 1;
-    SetExactProgress(&once);
+    SetComputationHooks(&once);
     ExactConditionalOutputs out;
     ASSERT_EQ(RunExact(strata, out, logScale), 0);
     EXPECT_TRUE(logScale);
@@ -285,7 +285,7 @@ TEST(ExactConditionalInference, ProgressWindowAndCancellation) {
     RecordingProgress twice;
     twice.cancelOnCall = 1;
     twice.cancelAgainOnCall = 2;
-    SetExactProgress(&twice);
+    SetComputationHooks(&twice);
     logScale = false;
     EXPECT_EQ(RunExact(strata, out, logScale), 1);
     EXPECT_FALSE(logScale);

@@ -1,0 +1,303 @@
+// mantel_haenszel.cpp: Mantel-Haenszel pooling of stratified 2 x 2 tables.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/mantel_haenszel.h"
+
+#include <cmath>
+#include <utility>
+
+#include "numeric/computation_hooks.h"
+#include "numeric/proportion_intervals.h"
+
+namespace korvane::numeric {
+
+using platform::runtime::MissingValue;
+
+namespace {
+
+// A statement whose arithmetic fails (division by zero, overflow, a logarithm or square root
+// outside its domain) leaves its target unchanged; the fault is remembered for the status.
+class Statements {
+public:
+    bool Set(double& target, double value) {
+        if (!std::isfinite(value)) {
+            faulted_ = true;
+            return false;
+        }
+        target = value;
+        return true;
+    }
+    bool Add(double& sum, double term) {
+        double next = sum + term;
+        return Set(sum, next);
+    }
+    bool Faulted() const { return faulted_; }
+
+private:
+    bool faulted_ = false;
+};
+
+bool AnyCellZero(const StratumCells& t) { return !(t.a > 0) || !(t.b > 0) || !(t.c > 0) || !(t.d > 0); }
+
+double Total(const StratumCells& t) { return t.a + t.b + t.c + t.d; }
+
+void SortLimits(double& lower, double& upper) {
+    if (lower > upper) std::swap(lower, upper);
+}
+
+}  // namespace
+
+void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z, double Confidence,
+                                 const MetaPoolingOptions& options, StratumLimitArrays& limits,
+                                 MantelHaenszelOddsRatioResult& result) {
+    result = MantelHaenszelOddsRatioResult{};
+    Statements run;
+    const int32_t k = StratumCount;
+
+    bool someAD = false;
+    for (int32_t i = 0; i < k; ++i) someAD = someAD || Table[i].a * Table[i].d != 0;
+    const bool delaySums = options.MetaDelay && someAD;
+
+    double R = 0, S = 0, PR = 0, PSQR = 0, QS = 0, OminusE = 0, V = 0, W = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        StratumCells t = Table[i];
+        double N = Total(t);
+        limits.StratumTotals[i] = N;
+        if (!(N > 0)) {
+            computationHooks().ShowInvalidInputError();
+            return;
+        }
+        if (options.MetaExact) {
+            double estimate = MissingValue;
+            ExactStratumOddsRatioLimits(Confidence, t, estimate, limits.StratumLower[i], limits.StratumUpper[i],
+                                        limits.LowerMissingFlags[i], limits.UpperMissingFlags[i]);
+        }
+        if (!IsStratumIncluded(t)) {
+            limits.StratumEstimates[i] = MissingValue;
+            limits.StratumLower[i] = 0;
+            limits.StratumUpper[i] = InfinityCode;
+            limits.LowerMissingFlags[i] = limits.UpperMissingFlags[i] = 0;
+            continue;
+        }
+        if (!delaySums) {
+            const bool correct = AnyCellZero(t);
+            if (correct) {
+                AddContinuityCorrection(t, t, options.MetaCC);
+                N = Total(t);
+            }
+            limits.CorrectedFlags[i] = correct ? -1 : 0;
+        }
+        ++result.IncludedCount;
+        const double Ri = t.a * t.d / N, Si = t.b * t.c / N;
+        const double Pi = (t.a + t.d) / N, Qi = (t.b + t.c) / N;
+        const double Ei = (t.a + t.c) * (t.a + t.b) / N;
+        const double Vi = (t.a + t.c) * (t.b + t.d) * (t.a + t.b) * (t.c + t.d) / (N * N * (N - 1));
+        run.Add(R, Ri);
+        run.Add(S, Si);
+        run.Add(PR, Pi * Ri);
+        run.Add(PSQR, Pi * Si + Qi * Ri);
+        run.Add(QS, Qi * Si);
+        run.Add(OminusE, t.a - Ei);
+        run.Add(V, Vi);
+        run.Add(W, (1 / N + Qi) * Ri + (1 / N + Pi) * Si);
+        limits.FixedWeights[i] = Si;
+        if (delaySums) {
+            const bool correct = AnyCellZero(t);
+            if (correct) AddContinuityCorrection(t, t, options.MetaCC);
+            limits.CorrectedFlags[i] = correct ? -1 : 0;
+        }
+        const double estimate = t.a * t.d / (t.b * t.c);
+        run.Set(limits.StratumEstimates[i], estimate);
+        if (!options.MetaExact) {
+            const double se = std::sqrt(1 / t.a + 1 / t.b + 1 / t.c + 1 / t.d);
+            run.Set(limits.StratumLower[i], std::exp(std::log(estimate) - Z * se));
+            run.Set(limits.StratumUpper[i], std::exp(std::log(estimate) + Z * se));
+            limits.LowerMissingFlags[i] = limits.UpperMissingFlags[i] = 0;
+        }
+    }
+    result.DenominatorS = S;
+
+    // The pooled estimate: Robins-Breslow-Greenland, or Sato's lower limit when S = 0.
+    const bool defined = S != 0;
+    double logPsi = MissingValue;
+    if (defined) {
+        const double psi = R / S;
+        run.Set(result.PooledOddsRatio, psi);
+        const double var = PR / (2 * R * R) + PSQR / (2 * R * S) + QS / (2 * S * S);
+        const double h = std::sqrt(Z * Z * var);
+        if (run.Set(logPsi, std::log(psi))) {
+            run.Set(result.PooledLower, std::exp(logPsi - h));
+            run.Set(result.PooledUpper, std::exp(logPsi + h));
+        }
+    } else {
+        result.PooledOddsRatio = MissingValue;
+        run.Set(result.PooledLower, R * R / (Z * Z * W));
+        result.PooledUpper = MissingValue;
+    }
+    SortLimits(result.PooledLower, result.PooledUpper);
+    const double deviation = std::fabs(OminusE) - 0.5;
+    run.Set(result.MantelHaenszelChiSquare, deviation * deviation / V);
+
+    // Heterogeneity around the pooled estimate; neither statistic exists without one.
+    const double psi = result.PooledOddsRatio;
+    double breslowDay = 0, Q = 0, sumW = 0, sumW2 = 0;
+    std::vector<double> variances(static_cast<std::size_t>(k), MissingValue), logs(static_cast<std::size_t>(k), 0);
+    for (int32_t i = 0; i < k; ++i) {
+        const StratumCells& raw = Table[i];
+        const double y1 = raw.a + raw.b, y0 = raw.c + raw.d, g1 = raw.a + raw.c, g2 = raw.b + raw.d;
+        if (defined && logPsi != MissingValue && y1 != 0 && y0 != 0 && g1 != 0 && g2 != 0) {
+            double A = 0;
+            if (psi == 1) {
+                // The quadratic is linear here: the expected count under independence.
+                A = y1 * g1 / (y1 + y0);
+            } else {
+                const double B = y0 - g1 + psi * (y1 + g1);
+                A = (-B + std::sqrt(B * B + 4 * (1 - psi) * psi * y1 * g1)) / (2 * (1 - psi));
+            }
+            const double variance = 1 / (1 / A + 1 / (y1 - A) + 1 / (g1 - A) + 1 / (y0 - g1 + A));
+            run.Add(breslowDay, (raw.a - A) * (raw.a - A) / variance);
+        }
+        if (!IsStratumIncluded(raw)) continue;
+        StratumCells t = raw;
+        if (AnyCellZero(t)) AddContinuityCorrection(t, t, options.MetaCC);
+        const double v = 1 / t.a + 1 / t.b + 1 / t.c + 1 / t.d;
+        const double w = 1 / v;
+        const double L = std::log(t.a * t.d / (t.b * t.c));
+        if (!run.Set(variances[i], v) || !run.Set(logs[i], L)) continue;
+        if (defined && logPsi != MissingValue) run.Add(Q, w * (L - logPsi) * (L - logPsi));
+        run.Add(sumW, w);
+        run.Add(sumW2, w * w);
+    }
+    if (defined && logPsi != MissingValue) {
+        result.BreslowDay = breslowDay;
+        result.CochranQ = Q;
+    }
+
+    // DerSimonian-Laird.
+    double tau2 = 0;
+    const double denominator = sumW * sumW - sumW2;
+    if (result.CochranQ != MissingValue && denominator != 0) {
+        const double value = (Q - (result.IncludedCount - 1)) * sumW / denominator;
+        tau2 = std::isfinite(value) && value > 0 ? value : 0;
+    }
+    result.TauSquared = tau2;
+    double sumWStar = 0, sumWStarL = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        if (!IsStratumIncluded(Table[i]) || variances[i] == MissingValue) continue;
+        const double wStar = 1 / (variances[i] + tau2);
+        run.Set(limits.RandomWeights[i], wStar);
+        run.Add(sumWStar, wStar);
+        run.Add(sumWStarL, wStar * logs[i]);
+    }
+    const double mu = sumWStarL / sumWStar;
+    if (run.Set(result.RandomOddsRatio, std::exp(mu))) {
+        run.Set(result.RandomChiSquare, sumWStarL * sumWStarL / sumWStar);
+        run.Set(result.RandomLower, std::exp(mu - Z / std::sqrt(sumWStar)));
+        run.Set(result.RandomUpper, std::exp(mu + Z / std::sqrt(sumWStar)));
+        SortLimits(result.RandomLower, result.RandomUpper);
+    }
+    result.Status = run.Faulted() ? -1 : 0;
+}
+
+void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable& Table, double Z,
+                                    const MetaPoolingOptions& options, StratumLimitArrays& limits,
+                                    MantelHaenszelRelativeRiskResult& result) {
+    result = MantelHaenszelRelativeRiskResult{};
+    Statements run;
+    const int32_t k = StratumCount;
+
+    double R = 0, S = 0, P = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        StratumCells t = Table[i];
+        const double N = Total(t);
+        limits.StratumTotals[i] = N;
+        if (!(N > 0)) {
+            computationHooks().ShowInvalidInputError();
+            return;
+        }
+        if (!IsStratumIncluded(t)) {
+            limits.StratumEstimates[i] = MissingValue;
+            limits.StratumLower[i] = 0;
+            limits.StratumUpper[i] = InfinityCode;
+            limits.LowerMissingFlags[i] = limits.UpperMissingFlags[i] = 0;
+            continue;
+        }
+        ++result.IncludedCount;
+        if (options.MetaExact) {
+            RatioOfProportionsCI(t.b, t.a, t.b + t.d, t.a + t.c, Z, limits.StratumLower[i], limits.StratumUpper[i]);
+            limits.LowerMissingFlags[i] = limits.StratumLower[i] == MissingValue ? -1 : 0;
+            limits.UpperMissingFlags[i] = limits.StratumUpper[i] == MissingValue ? -1 : 0;
+        }
+        const bool correct = AnyCellZero(t);
+        if (correct) AddContinuityCorrection(t, t, options.MetaCC);
+        limits.CorrectedFlags[i] = correct ? -1 : 0;
+        const double estimate = (t.a / (t.a + t.c)) / (t.b / (t.b + t.d));
+        run.Set(limits.StratumEstimates[i], estimate);
+        if (!options.MetaExact) {
+            const double se = std::sqrt(1 / t.a + 1 / t.b - 1 / (t.a + t.c) - 1 / (t.b + t.d));
+            run.Set(limits.StratumLower[i], std::exp(std::log(estimate) - Z * se));
+            run.Set(limits.StratumUpper[i], std::exp(std::log(estimate) + Z * se));
+            limits.LowerMissingFlags[i] = limits.UpperMissingFlags[i] = 0;
+        }
+        run.Set(limits.FixedWeights[i], t.b * (t.a + t.c) / N);
+        // The first-pass sums divide by the stratum's total as selected.
+        run.Add(R, t.a * (t.b + t.d) / N);
+        run.Add(S, t.b * (t.a + t.c) / N);
+        run.Add(P, ((t.a + t.b) * (t.a + t.c) * (t.b + t.d) - t.a * t.b * N) / (N * N));
+    }
+
+    // A zero S leaves the pooled relative risk undefined: MissingValue, never a stale number.
+    double logPooled = MissingValue;
+    if (run.Set(result.PooledRelativeRisk, R / S) && run.Set(logPooled, std::log(R / S))) {
+        const double var = P / (R * S);
+        run.Set(result.PooledLower, std::exp(logPooled - Z * std::sqrt(var)));
+        run.Set(result.PooledUpper, std::exp(logPooled + Z * std::sqrt(var)));
+        SortLimits(result.PooledLower, result.PooledUpper);
+        run.Set(result.PooledChiSquare, logPooled * logPooled / var);
+    }
+
+    // Heterogeneity and random effects, on the corrected cells and their own totals.
+    std::vector<double> weights(static_cast<std::size_t>(k), MissingValue), logs(static_cast<std::size_t>(k), 0);
+    double Q = 0, sumW = 0, sumW2 = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        if (!IsStratumIncluded(Table[i])) continue;
+        StratumCells t = Table[i];
+        if (AnyCellZero(t)) AddContinuityCorrection(t, t, options.MetaCC);
+        const double N = Total(t);
+        const double Ri = t.a * (t.b + t.d) / N, Si = t.b * (t.a + t.c) / N;
+        const double Pi = ((t.a + t.b) * (t.a + t.c) * (t.b + t.d) - t.a * t.b * N) / (N * N);
+        const double y = std::log((t.a / (t.a + t.c)) / (t.b / (t.b + t.d)));
+        if (!run.Set(weights[i], Ri * Si / Pi) || !run.Set(logs[i], y)) {
+            weights[i] = MissingValue;
+            continue;
+        }
+        const double w = weights[i];
+        if (logPooled != MissingValue) run.Add(Q, w * (y - logPooled) * (y - logPooled));
+        run.Add(sumW, w);
+        run.Add(sumW2, w * w);
+    }
+    if (logPooled != MissingValue) result.CochranQ = Q;
+    double tau2 = 0;
+    const double denominator = sumW - sumW2 / sumW;
+    if (result.CochranQ != MissingValue && std::isfinite(denominator) && denominator != 0) {
+        const double value = (Q - (result.IncludedCount - 1)) / denominator;
+        tau2 = std::isfinite(value) && value > 0 ? value : 0;
+    }
+    result.TauSquared = tau2;
+    double A = 0, B = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        if (weights[i] == MissingValue) continue;
+        const double wStar = 1 / (1 / weights[i] + tau2);
+        run.Set(limits.RandomWeights[i], wStar);
+        run.Add(A, wStar * logs[i]);
+        run.Add(B, wStar);
+    }
+    if (run.Set(result.RandomRelativeRisk, std::exp(A / B))) {
+        run.Set(result.RandomChiSquare, A * A / B);
+        run.Set(result.RandomLower, std::exp(A / B - Z / std::sqrt(B)));
+        run.Set(result.RandomUpper, std::exp(A / B + Z / std::sqrt(B)));
+        SortLimits(result.RandomLower, result.RandomUpper);
+    }
+    result.Status = run.Faulted() ? -1 : 0;
+}
+
+}  // namespace korvane::numeric

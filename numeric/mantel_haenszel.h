@@ -1,0 +1,60 @@
+// mantel_haenszel.h: the Mantel-Haenszel pooled odds ratio and relative risk of stratified
+// 2 x 2 tables, with heterogeneity (Cochran's Q, Breslow-Day) and DerSimonian-Laird random
+// effects.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+
+#include "numeric/stratified_tables.h"
+#include "platform/runtime/missing_value.h"
+
+namespace korvane::numeric {
+
+// Outputs that a failed step does not reach stay MissingValue. Status is 0 on success and -1
+// when a stratum had no subjects (the invalid-input message is shown) or any step met an
+// arithmetic fault.
+struct MantelHaenszelOddsRatioResult {
+    int32_t IncludedCount = 0;
+    double PooledOddsRatio = platform::runtime::MissingValue;  // R / S; MissingValue when S = 0
+    double PooledLower = platform::runtime::MissingValue;      // Robins-Breslow-Greenland, or Sato when S = 0
+    double PooledUpper = platform::runtime::MissingValue;      // MissingValue (unbounded) when S = 0
+    double MantelHaenszelChiSquare = platform::runtime::MissingValue;
+    double DenominatorS = 0;
+    double CochranQ = platform::runtime::MissingValue;  // MissingValue when S = 0
+    double BreslowDay = platform::runtime::MissingValue;
+    double RandomOddsRatio = platform::runtime::MissingValue;
+    double RandomChiSquare = platform::runtime::MissingValue;
+    double RandomLower = platform::runtime::MissingValue;
+    double RandomUpper = platform::runtime::MissingValue;
+    double TauSquared = 0;
+    int32_t Status = -1;
+};
+
+// Z the normal deviate of the intervals, Confidence the level of the exact stratum limits.
+// limits must be sized to k.
+void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z, double Confidence,
+                                 const MetaPoolingOptions& options, StratumLimitArrays& limits,
+                                 MantelHaenszelOddsRatioResult& result);
+
+struct MantelHaenszelRelativeRiskResult {
+    int32_t IncludedCount = 0;
+    double PooledRelativeRisk = platform::runtime::MissingValue;  // MissingValue when S = 0
+    double PooledLower = platform::runtime::MissingValue;
+    double PooledUpper = platform::runtime::MissingValue;
+    double PooledChiSquare = platform::runtime::MissingValue;
+    double CochranQ = platform::runtime::MissingValue;
+    double RandomRelativeRisk = platform::runtime::MissingValue;
+    double RandomChiSquare = platform::runtime::MissingValue;
+    double RandomLower = platform::runtime::MissingValue;
+    double RandomUpper = platform::runtime::MissingValue;
+    double TauSquared = 0;
+    int16_t Status = -1;
+};
+
+// Greenland-Robins interval of the pooled relative risk (a / nt) / (b / nc).
+void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable& Table, double Z,
+                                    const MetaPoolingOptions& options, StratumLimitArrays& limits,
+                                    MantelHaenszelRelativeRiskResult& result);
+
+}  // namespace korvane::numeric
