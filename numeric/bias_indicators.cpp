@@ -1,0 +1,197 @@
+// bias_indicators.cpp: Begg-Mazumdar, Egger and score bias indicators.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/bias_indicators.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numeric/kendall_tau_text.h"
+#include "numeric/numlib_routines.h"
+#include "numeric/proportion_intervals.h"
+#include "numeric/tail_areas.h"
+#include "platform/runtime/missing_value.h"
+
+namespace korvane::numeric {
+
+using platform::runtime::MissingValue;
+
+namespace {
+
+const QString kTooFew = QStringLiteral("<too few strata>");
+
+// Ordinary least squares of y on x with an intercept: the intercept and its standard error.
+// False when the fit has no residual degrees of freedom or x does not vary.
+bool InterceptFit(const std::vector<double>& x, const std::vector<double>& y, double& b0, double& se0) {
+    const std::size_t m = x.size();
+    if (m < 3) return false;
+    double mx = 0, my = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        mx += x[i];
+        my += y[i];
+    }
+    mx /= m;
+    my /= m;
+    double sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        sxx += (x[i] - mx) * (x[i] - mx);
+        sxy += (x[i] - mx) * (y[i] - my);
+    }
+    if (!(sxx > 0)) return false;
+    const double b1 = sxy / sxx;
+    b0 = my - b1 * mx;
+    double rss = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double r = y[i] - b0 - b1 * x[i];
+        rss += r * r;
+    }
+    const double s2 = rss / (m - 2.0);
+    se0 = std::sqrt(s2 * (1.0 / m + mx * mx / sxx));
+    return std::isfinite(b0) && std::isfinite(se0);
+}
+
+double TwoSidedT(double t, double df) {
+    if (!std::isfinite(t) || !(df > 0)) return MissingValue;
+    double P = TTailP(t, df);
+    if (P == MissingValue) return MissingValue;
+    return std::min(P, 1 - P) * 2;
+}
+
+}  // namespace
+
+void ReportBiasIndicators(const std::vector<double>& StratumEstimates, const std::vector<double>& StratumLower,
+                          const std::vector<double>& StratumUpper, int32_t k, double& conf, bool isRatio,
+                          const TemplateFieldWriter& fill, const ReportNumberFormats& formats) {
+    int32_t fault = 0;
+    double p = 0.975;
+    if (conf > 0)
+        p = 1 - (1 - conf) / 2;
+    else
+        conf = 0.95;
+    const double z = lib::GAUINV(&p, &fault);
+    fault = 0;
+
+    auto usable = [&](int32_t i) {
+        const double e = StratumEstimates[i], lo = StratumLower[i], hi = StratumUpper[i];
+        return e != MissingValue && lo != MissingValue && hi != MissingValue && lo != InfinityCode &&
+               hi != InfinityCode;
+    };
+    int32_t n = 0;
+    for (int32_t i = 0; i < k; ++i) n += usable(i) ? 1 : 0;
+
+    QString tauText, pText;
+    double b0 = MissingValue, cl = MissingValue, cu = MissingValue, P = MissingValue;
+    if (n < 4) {
+        fault = -3;
+    } else {
+        std::vector<double> e, v, y, x;
+        for (int32_t i = 0; i < k; ++i) {
+            if (!usable(i)) continue;
+            const double est = StratumEstimates[i], lo = StratumLower[i], hi = StratumUpper[i];
+            double se = 0, effect = 0;
+            if (isRatio) {
+                if (hi - lo == 0 || !(est > 0) || !(lo > 0) || !(hi > 0)) continue;
+                se = (std::log(hi) - std::log(lo)) / 2 / z;
+                effect = std::log(est);
+            } else {
+                se = (hi - lo) / 2 / z;
+                effect = est;
+            }
+            if (se == 0) continue;
+            e.push_back(effect);
+            v.push_back(se * se);
+            y.push_back(effect / se);
+            x.push_back(1 / se);
+        }
+        const int32_t m = static_cast<int32_t>(e.size());
+        double W = 0, E = 0;
+        for (int32_t j = 0; j < m; ++j) {
+            W += 1 / v[j];
+            E += e[j] / v[j];
+        }
+        std::vector<double> t(static_cast<std::size_t>(m));
+        for (int32_t j = 0; j < m; ++j) t[j] = (e[j] - E / W) / std::sqrt(v[j] - 1 / W);
+        ComputeKendallTauText(t, v, m, tauText, pText, formats);
+
+        double se0 = 0;
+        if (InterceptFit(x, y, b0, se0) && se0 > 0) {
+            double crit = 0, alpha = 0;
+            QuantileForConfidence(m - 2, crit, conf, alpha);
+            P = TwoSidedT(std::fabs(b0 / se0), m - 2);
+            cl = b0 - crit * se0;
+            cu = b0 + crit * se0;
+        } else {
+            fault = 1;
+            b0 = MissingValue;
+        }
+    }
+    if (fault == -3) {
+        tauText = kTooFew;
+        pText = QStringLiteral("*");
+    }
+    fill(QStringLiteral("tau"), tauText);
+    fill(QStringLiteral("p2"), pText);
+    fill(QStringLiteral("a"), fault == -3 ? kTooFew : formats.FormatStatDefault(b0));
+    fill(QStringLiteral("pc"), formats.FormatStat(conf * 100, 2));
+    fill(QStringLiteral("cl"), formats.FormatStatDefault(cl));
+    fill(QStringLiteral("cu"), formats.FormatStatDefault(cu));
+    fill(QStringLiteral("p"), FormatPValue(P));
+}
+
+void ScoreBiasRegression(const MetaStratumTable& table, int32_t k, double conf, int32_t tableType,
+                         const TemplateFieldWriter& fill, const ReportNumberFormats& formats) {
+    // The interval is at the level asked for.
+    const double level = conf > 0 ? conf : 0.95;
+    double n = 0, Sx = 0, Sxx = 0, Ss = 0, Sss = 0, Sxs = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        if (!IsStratumIncluded(table, i)) continue;
+        const StratumCells& t = table[i];
+        const double N = t.a + t.b + t.c + t.d;
+        if (!(N > 0)) continue;
+        double OminusE = 0, V = 0;
+        if (tableType == 2) {
+            OminusE = (t.a * N - (t.a + t.b) * (t.a + t.c)) / (t.c + t.d);
+            V = (t.b + t.d) * (t.a + t.c) * (t.a + t.b) / ((t.c + t.d) * N);
+        } else if (tableType == 3) {
+            OminusE = t.a - t.b * t.c;
+            V = t.b * t.c * (1 - t.c);
+        } else {
+            OminusE = t.a - (t.a + t.b) * (t.a + t.c) / N;
+            V = (t.a + t.b) * (t.c + t.d) * (t.a + t.c) * (t.b + t.d) / (N * N * N);
+        }
+        // A stratum with no variance has no standardised score.
+        if (!(V > 0) || !std::isfinite(V) || !std::isfinite(OminusE)) continue;
+        const double x = std::sqrt(V), s = OminusE / x;
+        n += 1;
+        Sx += x;
+        Sxx += x * x;
+        Ss += s;
+        Sss += s * s;
+        Sxs += x * s;
+    }
+    double a = MissingValue, cl = MissingValue, cu = MissingValue, P = MissingValue;
+    if (n > 0) {
+        const double Qxx = Sxx - Sx * Sx / n, Qss = Sss - Ss * Ss / n, Qxs = Sxs - Sx * Ss / n;
+        const double slope = Qxs / Qxx;
+        const double intercept = Ss / n - (Sx / n) * slope;
+        const double R = Qss - Qxs * Qxs / Qxx;
+        if (std::isfinite(intercept)) a = intercept;
+        if (n > 2 && R >= 0 && std::isfinite(R)) {
+            const double s2 = R / (n - 2);
+            const double se = std::sqrt(((Sx / n) * (Sx / n) / Qxx + 1 / n) * s2);
+            double crit = 0, alpha = 0;
+            QuantileForConfidence(static_cast<int32_t>(n) - 2, crit, level, alpha);
+            if (std::isfinite(se) && a != MissingValue) {
+                cl = a - crit * se;
+                cu = a + crit * se;
+                if (se > 0) P = TwoSidedT(std::fabs(a / se), n - 2);
+            }
+        }
+    }
+    fill(QStringLiteral("a"), formats.FormatStatDefault(a));
+    fill(QStringLiteral("pc"), formats.FormatStat(level * 100, 2));
+    fill(QStringLiteral("cl"), formats.FormatStatDefault(cl));
+    fill(QStringLiteral("cu"), formats.FormatStatDefault(cu));
+    fill(QStringLiteral("p"), FormatPValue(P));
+}
+
+}  // namespace korvane::numeric

@@ -1,0 +1,136 @@
+// bias_indicators_test.cpp: Kendall's tau text and the bias indicators of meta-analyses.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "numeric/bias_indicators.h"
+#include "numeric/computation_hooks.h"
+#include "numeric/kendall_tau_text.h"
+#include "numeric/proportion_intervals.h"
+#include "platform/runtime/locale_provider.h"
+#include "platform/runtime/missing_value.h"
+
+namespace {
+
+using namespace korvane::numeric;
+namespace rt = korvane::platform::runtime;
+using rt::MissingValue;
+
+// A plain stand-in for the report's formatters: 6 decimals, "*" for a missing value.
+ReportNumberFormats Formats() {
+    ReportNumberFormats f;
+    f.FormatStat = [](double x, int32_t d) { return x == MissingValue ? QString("*") : QString::number(x, 'f', d); };
+    f.FormatStatDefault = [](double x) { return x == MissingValue ? QString("*") : QString::number(x, 'f', 6); };
+    return f;
+}
+
+using Fields = std::vector<std::pair<QString, QString>>;
+
+TemplateFieldWriter Recorder(Fields& fields) {
+    return [&fields](const QString& name, const QString& value) { fields.emplace_back(name, value); };
+}
+
+class KendallTauText : public ::testing::Test {
+protected:
+    rt::ScopedLocaleProvider locale{rt::PointDecimalSymbols()};
+    QString statistic, p;
+    void Run(const std::vector<double>& x, const std::vector<double>& y) {
+        ComputeKendallTauText(x, y, static_cast<int32_t>(x.size()), statistic, p, Formats());
+    }
+};
+
+TEST_F(KendallTauText, ExactAndTiedCases) {
+    Run({1, 2, 3, 4}, {1, 2, 3, 4});
+    EXPECT_EQ(statistic, "tau = 1.000000");
+    EXPECT_EQ(p, "P = 0.0833 (low power)");  // 2 P(S >= 6) = 2/24
+    // Perfectly discordant: the same two-sided P, not the lower tail without its own term.
+    Run({1, 2, 3, 4}, {4, 3, 2, 1});
+    EXPECT_EQ(statistic, "tau = -1.000000");
+    EXPECT_EQ(p, "P = 0.0833 (low power)");
+    // R 4.2: cor(x, y, method = "kendall") and cor.test(exact = FALSE, continuity = TRUE).
+    Run({1, 1, 2, 3}, {1, 2, 3, 4});
+    EXPECT_EQ(statistic, "tau b = 0.912871");
+    EXPECT_EQ(p, "P = 0.1486 (low power)");  // 0.148561774891869
+    Run({1, 1, 1, 2}, {1, 2, 3, 4});
+    EXPECT_EQ(statistic, "tau b = 0.707107");
+    // Missing pairs are dropped; eleven pairs have power enough.
+    std::vector<double> x, y;
+    for (int i = 1; i <= 11; ++i) {
+        x.push_back(i);
+        y.push_back(i == 5 ? 20 : i);
+    }
+    x.push_back(MissingValue);
+    y.push_back(3);
+    Run(x, y);
+    EXPECT_FALSE(p.endsWith("(low power)")) << p.toStdString();
+    EXPECT_TRUE(statistic.startsWith("tau = "));
+}
+
+TEST_F(KendallTauText, UndefinedAndCancelled) {
+    Run({1}, {2});
+    EXPECT_EQ(statistic, "error");
+    Run({3, 3, 3}, {1, 2, 3});
+    EXPECT_EQ(statistic, "error");
+    EXPECT_EQ(p, "error");
+
+    struct Cancel : ComputationHooks {
+        bool UpdateProgress(double) override { return true; }
+    } cancel;
+    SetComputationHooks(&cancel);
+    Run({1, 2, 3, 4}, {1, 2, 3, 4});
+    SetComputationHooks(nullptr);
+    EXPECT_EQ(statistic, "error");
+    EXPECT_EQ(p, "error");
+}
+
+TEST(BiasIndicators, BeggAndEggerAgreeWithR) {
+    rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
+    const std::vector<double> est{1.5, 2.0, 0.8, 3.1, 1.2, 2.6}, lo{0.9, 1.1, 0.3, 1.2, 0.7, 0.8},
+        hi{2.5, 3.6, 2.1, 8.0, 2.05, 8.4};
+    Fields fields;
+    double conf = 0.95;
+    ReportBiasIndicators(est, lo, hi, 6, conf, true, Recorder(fields), Formats());
+    // R 4.2: cor.test(t, v, method = "kendall"); lm(e/se ~ 1/se) with confint.
+    const Fields expected = {{"tau", "tau = 0.066667"}, {"p2", "P > 0.9999 (low power)"}, {"a", "1.013327"},
+                             {"pc", "95.00"},          {"cl", "-3.474758"},                {"cu", "5.501413"},
+                             {"p", "P = 0.5647"}};
+    EXPECT_EQ(fields, expected);
+}
+
+TEST(BiasIndicators, TooFewStrataAndDefaultLevel) {
+    rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
+    Fields fields;
+    double conf = 0;
+    ReportBiasIndicators({1.5, 2.0, 0.8, 3.1}, {0.9, 1.1, 0.3, 1.2}, {2.5, 3.6, 2.1, InfinityCode}, 4, conf, true,
+                         Recorder(fields), Formats());
+    EXPECT_EQ(conf, 0.95);
+    const Fields expected = {{"tau", "<too few strata>"}, {"p2", "*"}, {"a", "<too few strata>"}, {"pc", "95.00"},
+                             {"cl", "*"},                 {"cu", "*"}, {"p", "P = *"}};
+    EXPECT_EQ(fields, expected);
+}
+
+TEST(BiasIndicators, ScoreRegressionAtTheRequestedLevel) {
+    rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
+    const MetaStratumTable table = {{10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 9, 11}, {6, 6, 14, 10}};
+    Fields fields;
+    ScoreBiasRegression(table, 5, 0.95, 1, Recorder(fields), Formats());
+    // R 4.2: lm(s ~ sqrt(V)) with confint(level = 0.95).
+    const Fields expected = {{"a", "-2.332024"}, {"pc", "95.00"},     {"cl", "-10.912968"},
+                             {"cu", "6.248920"}, {"p", "P = 0.4507"}};
+    EXPECT_EQ(fields, expected);
+
+    // Two strata: no interval.
+    fields.clear();
+    ScoreBiasRegression({{10, 5, 20, 25}, {8, 6, 15, 20}}, 2, 0.95, 1, Recorder(fields), Formats());
+    EXPECT_EQ(fields[2].second, "*");
+    EXPECT_EQ(fields[3].second, "*");
+    // Relative-risk scores skip a stratum with c = d = 0 rather than divide by zero.
+    fields.clear();
+    ScoreBiasRegression({{10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 0, 0}}, 4, 0.95, 2,
+                        Recorder(fields), Formats());
+    EXPECT_NE(fields[0].second, "*");
+}
+
+}  // namespace
