@@ -378,8 +378,14 @@ void ActivateDocumentWindow(QWidget* window) {
         window->activateWindow();
     }
     // Offscreen and under some window managers activation is not reported: make it current.
-    if (auto* form = qobject_cast<WorksheetForm*>(window)) form->Activate();
-    else if (auto* report = qobject_cast<ReportWindow*>(window)) report->Activate();
+    // The keyboard goes with it, or the window that keeps the focus is activated again.
+    if (auto* form = qobject_cast<WorksheetForm*>(window)) {
+        form->Activate();
+        form->inp()->setFocus();
+    } else if (auto* report = qobject_cast<ReportWindow*>(window)) {
+        report->Activate();
+        report->Out()->setFocus();
+    }
 }
 
 // ---- Tabs -------------------------------------------------------------------------------

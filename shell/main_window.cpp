@@ -280,7 +280,10 @@ void MainWindow::AddDocumentWindow(QWidget* window) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // A window that unloads itself takes its frame with it.
     connect(window, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
-    sub->resize(mdi_->size() * 0.8);
+    // Each new window a little below and right of the one before, as a cascade.
+    const int step = Px(300) * int(mdi_->subWindowList().size() - 1);
+    sub->resize(mdi_->size() * 0.75);
+    sub->move(step % std::max(1, mdi_->width() / 4), step % std::max(1, mdi_->height() / 4));
     sub->show();
 }
 

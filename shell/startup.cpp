@@ -9,6 +9,7 @@
 #include "platform/dialogs/window_centering.h"
 #include "platform/instance/single_instance.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/regional_symbols.h"
 #include "shell/busy_state.h"
 #include "shell/close_down.h"
 #include "shell/command_line.h"
@@ -152,12 +153,19 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
     QCoreApplication::setApplicationName(dlg::kProgramTitle);
     SetSettingsFolder(rt::ProgramFolder());
 
+    // A conversion shows no window: its start-up failures go to standard error only.
+    const bool converting = command.form == CommandForm::FileConvert;
     if (!InstallationOk()) {
-        dlg::ShowCenteredMessage(InstallationMessage(), dlg::kCritical | dlg::kOkOnly, QStringLiteral("Loading Korvane"));
+        if (!converting)
+            dlg::ShowCenteredMessage(InstallationMessage(), dlg::kCritical | dlg::kOkOnly,
+                                     QStringLiteral("Loading Korvane"));
         std::fprintf(stderr, "%s\n", qPrintable(InstallationMessage()));
         return 1;
     }
-    if (!StartupRegionalCheck()) return 1;
+    if (converting ? rt::DecimalSymbolsDiffer() : !StartupRegionalCheck()) {
+        if (converting) std::fprintf(stderr, "%s\n", qPrintable(RegionalStartupText()));
+        return 1;
+    }
 
     VersionTextValue() = VersionText(KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH,
                                      QLocale::system().decimalPoint(), ProgramDate());
@@ -194,7 +202,6 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
         if (outcome.closeProgram) main->CloseProgram(0);
     });
 
-    const bool converting = command.form == CommandForm::FileConvert;
     if (!converting) {
         main->show();
         dlg::SetScreenPointer(0);
