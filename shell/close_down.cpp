@@ -59,7 +59,7 @@ bool SaveSlot(int32_t kind, int32_t slot) {
     const int32_t oldKind = books.CurrentWindowKind;
     books.CurrentWindowKind = kind;
     books.CurrentWindowIndex = slot;
-    const bool saved = SaveDocument();
+    const bool saved = SaveCurrentDocument();
     if (saved) books.CurrentWindowKind = oldKind;
     return saved;
 }

@@ -28,7 +28,7 @@ CommandHooks& Hooks() {
 void OpenPath(const QString& path) {
     dlg::CurrentFilePath() = path;
     dlg::SplitChosenPath();
-    OpenDocumentFile();
+    OpenChosenDocument();
 }
 
 }  // namespace

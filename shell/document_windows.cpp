@@ -206,8 +206,8 @@ ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent) {
     fileMenu_ = bar->addMenu(tr("&File"));
     fileMenu_->addAction(tr("New &Workbook"), this, [] { NewDocumentWindow(0); EndCalculation(); });
     fileMenu_->addAction(tr("New &Report"), this, [] { NewDocumentWindow(1); EndCalculation(); });
-    fileMenu_->addAction(tr("&Save"), this, [] { SaveDocument(); });
-    fileMenu_->addAction(tr("Save &As..."), this, [] { SaveDocumentAs(); });
+    fileMenu_->addAction(tr("&Save"), this, [] { SaveCurrentDocument(); });
+    fileMenu_->addAction(tr("Save &As..."), this, [] { SaveCurrentDocumentAs(); });
     fileMenu_->addSeparator();
     fileMenu_->addAction(tr("&Close"), this, [this] { close(); });
     out_ = new reporteditor::RichTextEditor(this);
@@ -254,7 +254,7 @@ bool ReportWindow::QueryUnload() {
     const int32_t kind = books.CurrentWindowKind, index = books.CurrentWindowIndex;
     books.CurrentWindowKind = 1;
     books.CurrentWindowIndex = Tag.toInt();
-    const bool saved = SaveDocument();
+    const bool saved = SaveCurrentDocument();
     books.CurrentWindowKind = kind;
     books.CurrentWindowIndex = index;
     return !saved;
@@ -468,7 +468,7 @@ void OpenRecentFile(int index) {
     SetBusyCursor();
     if (rt::FileExists(path)) {
         BringRecentFileToTop(index);
-        OpenDocumentFile();
+        OpenChosenDocument();
         ClearBusyCursor();
         return;
     }
@@ -627,7 +627,7 @@ bool BasicSave() {
     if (auto* form = qobject_cast<WorksheetForm*>(w)) rec = form->record();
     else if (auto* report = qobject_cast<ReportWindow*>(w)) rec = report->record();
     if (rec == nullptr) return false;
-    if (rec->FileFolder.isEmpty() || rec->FilePath.isEmpty()) return SaveDocumentAs();
+    if (rec->FileFolder.isEmpty() || rec->FilePath.isEmpty()) return SaveCurrentDocumentAs();
     SetBusyCursor();
     const bool ok = BasicSaveTo(rec->FilePath, false);
     ClearBusyCursor();
@@ -638,7 +638,7 @@ bool BasicSave() {
 
 void SetDocumentOpener(DocumentOpener opener) { State().opener = std::move(opener); }
 
-bool OpenDocumentFile() {
+bool OpenChosenDocument() {
     BeginCalculation();
     const bool ok = State().opener ? State().opener() : BasicOpen();
     EndCalculation();
@@ -650,8 +650,8 @@ void SetDocumentSaver(std::function<bool()> save, std::function<bool()> saveAs) 
     State().saveAs = std::move(saveAs);
 }
 
-bool SaveDocument() { return State().save ? State().save() : BasicSave(); }
-bool SaveDocumentAs() { return State().saveAs ? State().saveAs() : BasicSaveAs(); }
+bool SaveCurrentDocument() { return State().save ? State().save() : BasicSave(); }
+bool SaveCurrentDocumentAs() { return State().saveAs ? State().saveAs() : BasicSaveAs(); }
 
 // ---- Host ---------------------------------------------------------------------------------
 
@@ -660,8 +660,8 @@ void ShellHost::ShowTabBar() { shell::ShowTabBar(); }
 void ShellHost::SelectWindowTab(const QString& caption) { shell::SelectWindowTab(caption); }
 void ShellHost::RemoveWindowTab(const QString& caption) { shell::RemoveWindowTab(caption); }
 void ShellHost::HideTabBarWhenEmpty() { shell::HideTabBarWhenEmpty(); }
-bool ShellHost::SaveDocument() { return shell::SaveDocument(); }
-bool ShellHost::SaveDocumentAs() { return shell::SaveDocumentAs(); }
+bool ShellHost::SaveDocument() { return SaveCurrentDocument(); }
+bool ShellHost::SaveDocumentAs() { return SaveCurrentDocumentAs(); }
 bool ShellHost::NewDocumentWindow(int16_t kind) { return shell::NewDocumentWindow(kind); }
 void ShellHost::ShowHelpTopic(int32_t contextId) { shell::ShowHelpTopic(contextId); }
 void ShellHost::SetUiEnabled(bool enabled) { shell::SetUiEnabled(enabled); }

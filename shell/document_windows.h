@@ -119,12 +119,12 @@ void RefreshRecentFilesMenus();
 using DocumentOpener = std::function<bool()>;
 void SetDocumentOpener(DocumentOpener opener);
 // Opens CurrentFilePath; True on success.
-bool OpenDocumentFile();
+bool OpenChosenDocument();
 
 // Saving the current document (Save, and Save As when it has no file yet).
 void SetDocumentSaver(std::function<bool()> save, std::function<bool()> saveAs);
-bool SaveDocument();
-bool SaveDocumentAs();
+bool SaveCurrentDocument();
+bool SaveCurrentDocumentAs();
 
 // The shell's host for the worksheet layer: tables, tabs, recent files, settings.
 class ShellHost final : public worksheet::WorksheetHost {

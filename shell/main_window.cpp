@@ -155,7 +155,7 @@ void OpenFileCommand() {
     if (req.Folder.isEmpty()) req.Folder = dlg::DataFolder();
     if (!dlg::ChooseFile()) return;
     const QString path = dlg::CurrentFilePath();
-    if (OpenDocumentFile()) AddRecentFile(path);
+    if (OpenChosenDocument()) AddRecentFile(path);
 }
 
 void RegisterShellRoutines() {
@@ -327,7 +327,7 @@ void MainWindow::ToolbarCommand(const QString& word) {
     if (is("New") || is("Open")) {
         ShowOpeningDialog(this, 4);
     } else if (is("Save")) {
-        SaveDocument();
+        SaveCurrentDocument();
     } else if (is("Print")) {
         if (form) form->inp()->printWithDialog();
         FocusDocumentControl();

@@ -178,7 +178,7 @@ void OpeningDialog::OpenSelectedRecentFile() {
         return;
     }
     BringRecentFileToTop(row + 1);
-    const bool opened = OpenDocumentFile();
+    const bool opened = OpenChosenDocument();
     ClearBusyCursor();
     if (opened) {
         setEnabled(false);
@@ -209,7 +209,7 @@ void OpeningDialog::Browse() {
     }
     hide();
     QCoreApplication::processEvents();
-    const bool opened = OpenDocumentFile();
+    const bool opened = OpenChosenDocument();
     ClearBusyCursor();
     if (opened) AddRecentFile(path);
     done(QDialog::Accepted);
