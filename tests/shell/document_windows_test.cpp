@@ -4,6 +4,7 @@
 #include "tests/shell/shell_test_support.h"
 
 #include "platform/grid/grid_files.h"
+#include "platform/richtext/rich_text_box.h"
 #include "reporteditor/rich_text_editor.h"
 #include "worksheet/worksheet_form.h"
 
@@ -88,6 +89,30 @@ TEST_F(DocumentWindowsTest, ReportsAreNumberedBySlotAndReleaseTheirSlot) {
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowIndex, -1);
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, -1);
     EXPECT_EQ(WindowTabs().Count(), 0);
+}
+
+TEST_F(DocumentWindowsTest, NewReportTakesThePageSettingsInTheCurrentUnit) {
+    const double savedUnit = MeasureUnitTwips();
+    ReportPageSettings& page = Settings().Page;
+    page.PrintMarginTop = 0.5f;
+    page.PrintMarginLeft = 0.75f;
+    page.PageIndentLeft = 0.25f;
+    page.PageIndentHanging = 0.5f;
+    SetMeasureUnitTwips(1440);
+    ASSERT_TRUE(NewDocumentWindow(1));
+    reporteditor::RichTextEditor* out = reportTable().window(0)->Out();
+    EXPECT_TRUE(out->MeasureInches());
+    EXPECT_FLOAT_EQ(out->TopMargin(), 0.5f);
+    EXPECT_FLOAT_EQ(out->LeftMargin(), 0.75f);
+    // The hanging indent given to the control is the hanging setting less the left indent:
+    // 0.25 inch, 360 twips.
+    EXPECT_EQ(out->RTFObj()->selIndent().value_or(-1), 360);
+    EXPECT_EQ(out->RTFObj()->selHangingIndent().value_or(-1), 360);
+    EXPECT_FALSE(reportTable().window(0)->HasUnsavedResults());
+    SetMeasureUnitTwips(567);
+    ASSERT_TRUE(NewDocumentWindow(1));
+    EXPECT_FALSE(reportTable().window(1)->Out()->MeasureInches());
+    SetMeasureUnitTwips(savedUnit);
 }
 
 TEST_F(DocumentWindowsTest, NewWorkbookStartsFromTheTemplateUnchanged) {

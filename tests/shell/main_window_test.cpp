@@ -7,12 +7,14 @@
 #include "platform/help/help_service.h"
 #include "shell/busy_state.h"
 #include "shell/main_window.h"
+#include "worksheet/selection_step.h"
 #include "worksheet/worksheet_form.h"
 
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace korvane::shell {
@@ -99,6 +101,32 @@ TEST_F(MainWindowTest, ToolbarAndTabsWaitWhileAComputationRuns) {
     main_->Bar()->Press(QPoint(dlg::TwipsToPixels(45 + 600), dlg::TwipsToPixels(200)), Qt::LeftButton);
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, before);
     ShowProgress(QString());
+    EXPECT_TRUE(main_->Toolbar()->isEnabled());
+    EXPECT_TRUE(main_->Bar()->TabsEnabled());
+}
+
+TEST_F(MainWindowTest, ToolbarAndTabsWaitDuringASelectionToo) {
+    ASSERT_TRUE(NewDocumentWindow(1));
+    ASSERT_TRUE(NewDocumentWindow(0));
+    Flush();
+    bool toolbarDuring = true, tabsDuring = true, workbookDuring = false, reportDuring = true;
+    worksheet::WorksheetForm* book = worksheet::workbookTable().currentWorkbook();
+    ASSERT_NE(book, nullptr);
+    QTimer::singleShot(0, [&] {
+        toolbarDuring = main_->Toolbar()->isEnabled();
+        tabsDuring = main_->Bar()->TabsEnabled();
+        for (QMdiSubWindow* sub : main_->MdiArea()->subWindowList()) {
+            if (sub->widget() == book) workbookDuring = sub->isEnabled();
+            else reportDuring = sub->isEnabled();
+        }
+        main_->Panel()->setOutcomeTag(QStringLiteral("Cancel"));
+    });
+    EXPECT_FALSE(worksheet::WaitForGridSelection(QStringLiteral("Select a column")));
+    EXPECT_FALSE(toolbarDuring);
+    EXPECT_FALSE(tabsDuring);
+    // The workbook in which the user selects stays usable; the other documents wait.
+    EXPECT_TRUE(workbookDuring);
+    EXPECT_FALSE(reportDuring);
     EXPECT_TRUE(main_->Toolbar()->isEnabled());
     EXPECT_TRUE(main_->Bar()->TabsEnabled());
 }
