@@ -1,0 +1,102 @@
+// report_defaults.cpp: the report page defaults dialog.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/report_defaults.h"
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/runtime/locale_provider.h"
+#include "platform/runtime/number_format.h"
+#include "platform/runtime/vb_conversions.h"
+#include "shell/busy_state.h"
+#include "shell/settings.h"
+#include "shell/settings_file.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvane::report {
+
+namespace {
+
+namespace rt = platform::runtime;
+
+QLineEdit* addBox(QFormLayout* form, const QString& label, const QString& name, float value) {
+    auto* box = new QLineEdit(rt::FormatGeneral(double(value)));
+    box->setObjectName(name);
+    form->addRow(label, box);
+    return box;
+}
+
+}  // namespace
+
+float ParsePageLength(const QString& text) {
+    QString t = text.trimmed();
+    const QString symbol = rt::RegionalDecimalSymbol();
+    if (symbol != QStringLiteral(".")) t.replace(symbol, QStringLiteral("."));
+    return static_cast<float>(rt::Val(t));
+}
+
+ReportDefaults::ReportDefaults(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Default Page Settings for Reports"));
+    const shell::ReportPageSettings& p = shell::Settings().Page;
+    auto* layout = new QVBoxLayout(this);
+    auto* margins = new QGroupBox(QStringLiteral("Printer Margins"), this);
+    auto* mf = new QFormLayout(margins);
+    TopMargin = addBox(mf, QStringLiteral("Top:"), QStringLiteral("TopMargin"), p.PrintMarginTop);
+    BottomMargin = addBox(mf, QStringLiteral("Bottom:"), QStringLiteral("BottomMargin"), p.PrintMarginBottom);
+    LeftMargin = addBox(mf, QStringLiteral("Left:"), QStringLiteral("LeftMargin"), p.PrintMarginLeft);
+    RightMargin = addBox(mf, QStringLiteral("Right:"), QStringLiteral("RightMargin"), p.PrintMarginRight);
+    auto* indents = new QGroupBox(QStringLiteral("Page Indents"), this);
+    auto* inf = new QFormLayout(indents);
+    LeftIndent = addBox(inf, QStringLiteral("Left:"), QStringLiteral("LeftIndent"), p.PageIndentLeft);
+    HangingIndent = addBox(inf, QStringLiteral("Hanging:"), QStringLiteral("HangingIndent"), p.PageIndentHanging);
+    RightIndent = addBox(inf, QStringLiteral("Right:"), QStringLiteral("RightIndent"), p.PageIndentRight);
+    layout->addWidget(margins);
+    layout->addWidget(indents);
+    auto* unitRow = new QHBoxLayout;
+    unitRow->addWidget(new QLabel(QStringLiteral("System measurement units used:"), this));
+    units = new QLabel(shell::MeasureUnitTwips() == 1440.0 ? QStringLiteral("INCHES") : QStringLiteral("CENTIMETERS"),
+                       this);
+    units->setObjectName(QStringLiteral("units"));
+    unitRow->addWidget(units);
+    layout->addLayout(unitRow);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("btOK"));
+    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("btCancel"));
+    connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void ReportDefaults::Ok() {
+    shell::ReportPageSettings& p = shell::Settings().Page;
+    p.PrintMarginTop = ParsePageLength(TopMargin->text());
+    p.PrintMarginBottom = ParsePageLength(BottomMargin->text());
+    p.PrintMarginLeft = ParsePageLength(LeftMargin->text());
+    p.PrintMarginRight = ParsePageLength(RightMargin->text());
+    p.PageIndentLeft = ParsePageLength(LeftIndent->text());
+    p.PageIndentHanging = ParsePageLength(HangingIndent->text());
+    p.PageIndentRight = ParsePageLength(RightIndent->text());
+    shell::SaveSettings();
+    accept();
+}
+
+void ShowReportDefaults(int32_t helpContext) {
+    ReportDefaults dialog(platform::dialogs::MainWindow());
+    dialog.setProperty("HelpContextID", helpContext);
+    platform::dialogs::CenterFormOnParent(&dialog, platform::dialogs::MainWindow());
+    platform::dialogs::ClearBusyCursor();
+    dialog.exec();
+    shell::FocusCurrentDocument();
+    platform::dialogs::ClearBusyCursor();
+}
+
+}  // namespace korvane::report

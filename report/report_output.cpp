@@ -1,0 +1,182 @@
+// report_output.cpp: choosing the output report and appending fragments, text and graphs.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report/report_output.h"
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/richtext/rich_text_box.h"
+#include "report/graph_picture.h"
+#include "report/output_chooser.h"
+#include "report/report_form.h"
+#include "report/report_table.h"
+#include "report/report_template.h"
+#include "report/report_text.h"
+#include "report/result_box.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/help_calls.h"
+#include "shell/regional_check.h"
+
+#include <QApplication>
+
+namespace korvane::report {
+
+namespace {
+
+using platform::richtext::RichTextBox;
+using reporteditor::RichTextEditor;
+
+// RTF text for the box: one byte a character, anything beyond Latin-1 as \uN?.
+QByteArray rtfBytes(const QString& rtf) {
+    QByteArray out;
+    out.reserve(rtf.size());
+    for (const QChar ch : rtf) {
+        if (ch.unicode() < 0x100)
+            out.append(static_cast<char>(ch.unicode()));
+        else
+            out.append("\\u" + QByteArray::number(static_cast<int16_t>(ch.unicode())) + '?');
+    }
+    return out;
+}
+
+// The focus moves to the target without a repaint in between.
+void focusQuietly(QWidget* target) {
+    QWidget* window = target->window();
+    window->setUpdatesEnabled(false);
+    target->setFocus();
+    window->setUpdatesEnabled(true);
+}
+
+bool makeCurrent(int32_t slot) {
+    ReportForm* f = reportTable().form(slot);
+    if (!f) return false;
+    worksheet::WorkbookTable& books = worksheet::workbookTable();
+    books.CurrentWindowKind = 1;
+    books.CurrentWindowIndex = slot;
+    reportOutputState().CurrentEditorHandle = f->Out->hWnd();
+    shell::SetLastReportWindowHandle(f->Out);
+    return true;
+}
+
+}  // namespace
+
+bool IsResultBox(const QWidget* target) {
+    return target && target->property("Tag").toString().compare(QStringLiteral("RTF"), Qt::CaseInsensitive) == 0;
+}
+
+int32_t TargetHelpContext(const QWidget* target) { return target ? target->property("HelpContextID").toInt() : 0; }
+
+bool ChooseReportWindow(bool ask, bool newReport, QWidget* owner) {
+    ReportOutputState& state = reportOutputState();
+    if (state.ReportChoiceLocked) return true;
+    shell::CheckRegionalSettings();
+    if (ask) newReport = false;
+    ReportTable& table = reportTable();
+    worksheet::WorkbookTable& books = worksheet::workbookTable();
+    bool ok = false;
+    if (table.OpenReportCount < 1 || newReport) {
+        ok = reportHost().NewDocumentWindow(1);
+    } else if (!ask && books.CurrentWindowKind != 0 && table.currentReport()) {
+        ok = true;
+    } else {
+        QApplication::processEvents();
+        const QString tag = ChooseFromList(ReportChoiceList(), owner);
+        if (tag == QStringLiteral("-2")) return false;
+        if (tag == QStringLiteral("-1"))
+            ok = reportHost().NewDocumentWindow(1);
+        else
+            ok = makeCurrent(tag.toInt());
+    }
+    ReportForm* f = table.currentReport();
+    if (!ok || !f) return false;
+    if (f->isMinimized()) f->showNormal();
+    QApplication::processEvents();
+    state.OutputReportCaption = f->Caption();
+    return true;
+}
+
+void FlushReportText(QWidget* target) {
+    if (!target) return;
+    QString& buffer = reportBuffers().ReportOutputBuffer;
+    buffer = FinishReportFragment(buffer, TargetHelpContext(target));
+    if (IsResultBox(target)) {
+        auto* box = qobject_cast<RichTextBox*>(target);
+        if (!box) return;
+        MoveCaretToEnd(box);
+        InsertRtfAtSelection(box, buffer);
+        MoveCaretToEnd(box);
+    } else if (auto* editor = qobject_cast<RichTextEditor*>(target)) {
+        QString text = buffer;
+        QString none;
+        editor->CursorEnd();
+        editor->InsertStringRTF(text, none);
+        editor->CursorEnd();
+    }
+    focusQuietly(target);
+}
+
+void AppendTextToChosenReport(const QString& text) {
+    if (QWidget* main = reportHost().MainWindow(); main && main->isMinimized()) main->showMaximized();
+    if (!ChooseReportWindow(true, false)) return;
+    RichTextEditor* editor = CurrentReportEditor();
+    if (!editor) return;
+    QString plain = text;
+    QString none;
+    editor->CursorEnd();
+    editor->InsertStringText(plain, none);
+    editor->CursorEnd();
+}
+
+bool HasUnsavedResults(QWidget* target) {
+    if (IsResultBox(target)) {
+        auto* box = qobject_cast<RichTextBox*>(target);
+        return box && !box->text().isEmpty();
+    }
+    auto* editor = qobject_cast<RichTextEditor*>(target);
+    return editor && editor->Changed() && !editor->TextString().isEmpty();
+}
+
+void MoveCaretToEnd(RichTextBox* box) {
+    if (!box) return;
+    box->setFocus();
+    box->setSelStart(2000000000);
+    box->setSelLength(0);
+}
+
+int32_t InsertRtfAtSelection(RichTextBox* box, const QString& rtf) {
+    if (!box) return 0;
+    box->setFocus();
+    box->setSelRtf(rtfBytes(rtf));
+    box->setFontCharSet(0);  // the ANSI character set
+    return box->selStart();
+}
+
+void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth, int32_t canvasHeight) {
+    if (!target) return;
+    const QString marker = withMarker ? HelpMarkerText(TargetHelpContext(target)) : QString();
+    const QString breaks = QStringLiteral("\r\n\r\n\r\n");
+    platform::dialogs::SetBusyCursor();
+    WritePlaceableMetafile(canvasWidth, canvasHeight);
+    if (IsResultBox(target)) {
+        if (auto* box = qobject_cast<RichTextBox*>(target)) {
+            MoveCaretToEnd(box);
+            InsertRtfAtSelection(box, MetafileToRtfPicture());
+            InsertHiddenTextInBox(box, marker, breaks);
+            MoveCaretToEnd(box);
+        }
+    } else if (auto* editor = qobject_cast<RichTextEditor*>(target)) {
+        QString picture = MetafileToRtfPicture();
+        QString hidden = marker;
+        QString after = breaks;
+        QString none;
+        editor->setRedraw(false);
+        editor->CursorEnd();
+        editor->InsertStringRTF(picture, none);
+        editor->InsertStringHidden(hidden, after);
+        editor->CursorEnd();
+        editor->setRedraw(true);
+    }
+    platform::dialogs::ClearBusyCursor();
+    QApplication::processEvents();
+    focusQuietly(target);
+}
+
+}  // namespace korvane::report

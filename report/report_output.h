@@ -1,0 +1,48 @@
+// report_output.h: which report receives an analysis's output, appending fragments, text and
+// graphs to a report or a result box, and whether a target holds unsaved results.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace korvane::platform::richtext {
+class RichTextBox;
+}
+
+namespace korvane::report {
+
+// A target is a report editor or a result box: a rich-text box whose "Tag" property is "RTF"
+// (letter case ignored). Both carry their help context in the "HelpContextID" property.
+bool IsResultBox(const QWidget* target);
+int32_t TargetHelpContext(const QWidget* target);
+
+// True when a report is current and ready for output. With ask, an open report is chosen in
+// the output chooser ("New Report" makes one); without ask the current report is used when a
+// report is current, and newReport asks for a new one. False when cancelled.
+bool ChooseReportWindow(bool ask = true, bool newReport = false, QWidget* owner = nullptr);
+
+// Appends ReportOutputBuffer, finished with its help marker and "\par \par }", to the end of
+// the target.
+void FlushReportText(QWidget* target);
+
+// Plain text at the end of a report chosen in the output chooser.
+void AppendTextToChosenReport(const QString& text);
+
+// A result box: its text is not empty. A report editor: changed and not empty.
+bool HasUnsavedResults(QWidget* target);
+
+// Caret after the last character of a result box, nothing selected.
+void MoveCaretToEnd(platform::richtext::RichTextBox* box);
+// The selection of a result box replaced by rtf; returns the caret position.
+int32_t InsertRtfAtSelection(platform::richtext::RichTextBox* box, const QString& rtf);
+
+// Appends the graph in "~tmp.wmf" (canvas width x height logical units) to the end of the
+// target as a picture, then, with withMarker, the target's hidden help marker, then three
+// line breaks.
+void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth, int32_t canvasHeight);
+
+}  // namespace korvane::report

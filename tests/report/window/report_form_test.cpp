@@ -1,0 +1,192 @@
+// report_form_test.cpp: the report window's save question, its table upkeep, text export,
+// the graphic check and the Analysis menu.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report_window_fixture.h"
+
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/help/help_service.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
+#include "report/report_output.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QFile>
+#include <QMimeData>
+#include <QTextCursor>
+
+namespace korvane::report::testing {
+namespace {
+
+namespace dlg = platform::dialogs;
+
+void Type(ReportForm* f, const QString& text) {
+    QString t = text;
+    QString none;
+    f->Out->InsertStringText(t, none);  // marks the report changed
+}
+
+using ReportWindow = ReportWindowTest;
+
+TEST_F(ReportWindow, ChangedReportAsksOnClose) {
+    ReportForm* f = NewReport();
+    Type(f, "results");
+    ASSERT_TRUE(f->Out->Changed());
+
+    messages->Queue(dlg::kResultCancel);
+    EXPECT_TRUE(f->QueryUnload());
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, "Save changes to Report 1?");
+    EXPECT_EQ(messages->Shown()[0].caption, "Korvane Close-Down");
+    EXPECT_EQ(messages->Shown()[0].style, 35);
+
+    // Yes with a save that fails keeps the window.
+    messages->Queue(dlg::kResultYes);
+    EXPECT_FALSE(f->closeWithQuestion());
+    EXPECT_EQ(reportTable().OpenReportCount, 1);
+
+    messages->Queue(dlg::kResultNo);
+    EXPECT_TRUE(f->closeWithQuestion());
+    EXPECT_EQ(reportTable().OpenReportCount, 0);
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, -1);
+}
+
+TEST_F(ReportWindow, SavedReportClosesWithoutQuestion) {
+    ReportForm* f = NewReport();
+    Type(f, "results");
+    bool saved = false;
+    f->Out->setChanged(saved);
+    EXPECT_FALSE(HasUnsavedResults(f->Out));
+    EXPECT_FALSE(f->QueryUnload());
+    EXPECT_TRUE(messages->Shown().empty());
+}
+
+// The question comes while another report is current (close-down, the tab bar): the save
+// must act on the report that asked, and the current document must come back afterwards.
+TEST_F(ReportWindow, SaveQuestionSavesTheReportThatAsked) {
+    ReportForm* first = NewReport();
+    NewReport();
+    Type(first, "first results");
+    ASSERT_EQ(worksheet::workbookTable().CurrentWindowIndex, 1);
+    host.saveSucceeds = true;
+    messages->Queue(dlg::kResultYes);
+    EXPECT_FALSE(first->QueryUnload());
+    ASSERT_EQ(host.savedIndex.size(), 1u);
+    EXPECT_EQ(host.savedIndex[0], 0);
+    EXPECT_EQ(host.savedKind[0], 1);
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowIndex, 1);
+}
+
+TEST_F(ReportWindow, TableShrinksOnlyFromItsLastSlot) {
+    NewReport();
+    ReportForm* second = NewReport();
+    ReportForm* third = NewReport();
+    ASSERT_EQ(reportTable().ReportRecords.size(), 3u);
+    second->Unload();
+    EXPECT_EQ(reportTable().ReportRecords.size(), 3u);
+    EXPECT_FALSE(reportTable().ReportRecords[1].InUse);
+    EXPECT_EQ(reportTable().OpenReportCount, 2);
+    // The next report takes the free slot.
+    ReportForm* again = NewReport();
+    EXPECT_EQ(again->Tag, "1");
+    EXPECT_EQ(again->Caption(), "Report 2");
+    // The last slot closed with every earlier one in use: the table shrinks by one.
+    third->Unload();
+    EXPECT_EQ(reportTable().ReportRecords.size(), 2u);
+    EXPECT_EQ(reportTable().ReportForms.size(), 2u);
+}
+
+TEST_F(ReportWindow, ExportTextProposesNameAndWritesWithoutMarkers) {
+    ReportForm* f = NewReport();
+    QString rtf = "{\\rtf1 Table\\par\\v/h/5/\\v0 end\\par}";
+    QString none;
+    f->Out->InsertStringRTF(rtf, none);
+    QTemporaryDir out;
+    const QString txt = out.filePath("r.txt");
+    const QString rtfPath = out.filePath("r.RTF");
+    files->QueueChoice(txt);
+    files->QueueChoice(rtfPath);
+    f->ExportText();
+    f->ExportText();
+    ASSERT_EQ(files->Shown().size(), 2u);
+    EXPECT_EQ(files->Shown()[0].fileName, "Report 1.txt");
+    EXPECT_EQ(files->Shown()[0].title, "Export Text");
+    QFile a(txt);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    const QByteArray plain = a.readAll();
+    EXPECT_TRUE(plain.contains("Table")) << plain.constData();
+    EXPECT_FALSE(plain.contains("/h/"));
+    QFile b(rtfPath);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray written = b.readAll();
+    EXPECT_TRUE(written.startsWith("{\\rtf")) << written.left(40).constData();
+    EXPECT_FALSE(written.contains("/h/5/"));
+}
+
+TEST_F(ReportWindow, GraphicCheckLeavesTheClipboardAlone) {
+    ReportForm* f = NewReport();
+    Type(f, "text ");
+    platform::metafile::WmfRecorder rec(100, 100);
+    rec.drawLine(0, 0, 100, 100);
+    platform::richtext::RtfPicture pic;
+    pic.kind = platform::richtext::RtfPicture::Kind::WindowsMetafile;
+    pic.data = rec.bytes();
+    pic.picw = 1209;
+    pic.pich = 1209;
+    QString none;
+    f->Out->CursorEnd();
+    f->Out->InsertPictureObject(pic, none);
+
+    QApplication::clipboard()->setText("the user's text");
+    auto* box = f->Out->RTFObj();
+    box->setSelStart(0);
+    box->setSelLength(4);
+    EXPECT_FALSE(f->MetaOnClipBoard());
+    f->H_Edit->aboutToShow();
+    EXPECT_FALSE(f->M_ExportPic->isEnabled());
+    box->setSelStart(box->textLength() - 1);
+    box->setSelLength(1);
+    EXPECT_TRUE(f->MetaOnClipBoard());
+    f->H_Edit->aboutToShow();
+    EXPECT_TRUE(f->M_ExportPic->isEnabled());
+    EXPECT_EQ(QApplication::clipboard()->text(), "the user's text");
+}
+
+TEST_F(ReportWindow, AnalysisItemsLeaveTheirHelpContext) {
+    ReportForm* f = NewReport();
+    QAction* fisher = f->item("M_Exact(2)");
+    ASSERT_NE(fisher, nullptr);
+    EXPECT_EQ(fisher->text(), "&Fisher");
+    fisher->setProperty("HelpContextID", 4321);
+    fisher->trigger();
+    ASSERT_EQ(host.runs.size(), 1u);
+    EXPECT_EQ(host.runs[0].routine, "LaunchExactTestsCalculator");
+    EXPECT_EQ(host.runs[0].subItem, 1);
+    EXPECT_EQ(platform::help::CurrentHelpContext(), 4321);
+
+    QAction* maxwell = f->item("M_Chi_Maxwell");
+    ASSERT_NE(maxwell, nullptr);
+    maxwell->trigger();
+    EXPECT_EQ(host.runs[1].routine, "LaunchClinicalEpiCalculator");
+    EXPECT_EQ(host.runs[1].subItem, 5);
+
+    // The summary-data t tests get the context without it becoming current.
+    platform::help::SetCurrentHelpContext(1);
+    QAction* single = f->item("M_summss");
+    single->setProperty("HelpContextID", 99);
+    single->trigger();
+    EXPECT_EQ(host.runs[2].routine, "RunSingleSampleTFromSummary");
+    EXPECT_EQ(host.runs[2].helpContext, 99);
+    EXPECT_EQ(platform::help::CurrentHelpContext(), 1);
+}
+
+TEST_F(ReportWindow, PopUpCloseIsTheCloseRequest) {
+    ReportForm* f = NewReport();
+    f->P_Close->trigger();
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, -2);
+}
+
+}  // namespace
+}  // namespace korvane::report::testing

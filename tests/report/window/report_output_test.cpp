@@ -1,0 +1,199 @@
+// report_output_test.cpp: choosing the output report, a fragment and a graph appended to a
+// new report, the chooser's rows and answers.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "report_window_fixture.h"
+
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
+#include "report/graph_picture.h"
+#include "report/report_output.h"
+
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace korvane::report::testing {
+namespace {
+
+using platform::richtext::RichTextBox;
+
+void WriteTemplate(const QTemporaryDir& dir, const char* name, const QByteArray& text) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+// The metafile pictures of a document, in order.
+std::vector<platform::richtext::RtfPicture> Pictures(const QTextDocument* doc) {
+    std::vector<platform::richtext::RtfPicture> out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            platform::richtext::RtfPicture p;
+            if (platform::richtext::pictureOf(it.fragment().charFormat(), &p))
+                for (const QChar ch : it.fragment().text())
+                    if (ch == QChar::ObjectReplacementCharacter) out.push_back(p);
+        }
+    return out;
+}
+
+void WriteGraph() {
+    platform::metafile::WmfRecorder rec(1000, 750);
+    rec.rectangle(10, 10, 990, 740);
+    rec.drawLine(0, 0, 1000, 750);
+    QFile f(TempMetafilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(rec.bytes());
+}
+
+using ReportOutput = ReportWindowTest;
+
+TEST_F(ReportOutput, NoReportOpenMakesOneWithoutAsking) {
+    ASSERT_TRUE(ChooseReportWindow());
+    EXPECT_TRUE(chooser->shown.empty());
+    EXPECT_EQ(reportTable().OpenReportCount, 1);
+    ReportForm* f = reportTable().currentReport();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Caption(), "Report 1");
+    EXPECT_EQ(reportOutputState().OutputReportCaption, "Report 1");
+    EXPECT_EQ(reportOutputState().CurrentEditorHandle, f->Out->hWnd());
+}
+
+TEST_F(ReportOutput, WhenTheChooserIsShown) {
+    ReportForm* first = NewReport();
+    ASSERT_NE(first, nullptr);
+    // A report current and no question: that report, no chooser.
+    ASSERT_TRUE(ChooseReportWindow(false));
+    EXPECT_TRUE(chooser->shown.empty());
+    // The same with a workbook current shows the chooser; cancelling gives false.
+    worksheet::workbookTable().CurrentWindowKind = 0;
+    EXPECT_FALSE(ChooseReportWindow(false));
+    ASSERT_EQ(chooser->shown.size(), 1u);
+    EXPECT_EQ(chooser->shown[0].caption, "Select report for output");
+    EXPECT_EQ(chooser->shown[0].label, "Output destination:");
+    // newReport counts only without the question.
+    chooser->answers = {"New Report"};
+    ASSERT_TRUE(ChooseReportWindow(true, true));
+    EXPECT_EQ(chooser->shown.size(), 2u);
+    EXPECT_EQ(reportTable().OpenReportCount, 2);
+    EXPECT_EQ(reportTable().currentReport()->Caption(), "Report 2");
+    // Choosing the first report makes it current.
+    chooser->answers = {"Report 1"};
+    ASSERT_TRUE(ChooseReportWindow());
+    EXPECT_EQ(reportTable().currentReport(), first);
+    EXPECT_EQ(reportOutputState().OutputReportCaption, "Report 1");
+    // Without the question and with newReport: a new one, no chooser.
+    ASSERT_TRUE(ChooseReportWindow(false, true));
+    EXPECT_EQ(chooser->shown.size(), 3u);
+    EXPECT_EQ(reportTable().OpenReportCount, 3);
+    // A locked choice keeps the current report.
+    reportOutputState().ReportChoiceLocked = true;
+    worksheet::workbookTable().CurrentWindowKind = 0;
+    EXPECT_TRUE(ChooseReportWindow());
+    EXPECT_EQ(chooser->shown.size(), 3u);
+}
+
+TEST_F(ReportOutput, ChooserRowsAndPreselection) {
+    NewReport();
+    NewReport();
+    ReportForm* third = NewReport();
+    reportTable().form(1)->Unload();  // slot 1 closed
+    ListRequest r = ReportChoiceList();
+    ASSERT_EQ(r.rows.size(), 3u);
+    EXPECT_EQ(r.rows[0].text, "Report 1");
+    EXPECT_EQ(r.rows[0].item, 0);
+    EXPECT_EQ(r.rows[1].text, "Report 3");
+    EXPECT_EQ(r.rows[1].item, 2);
+    EXPECT_EQ(r.rows[2].text, "New Report");
+    EXPECT_EQ(r.rows[2].item, -1);
+    // Without a last caption, the current report's row.
+    EXPECT_EQ(r.preselected, 1);
+    reportOutputState().OutputReportCaption = "report 3";
+    worksheet::workbookTable().CurrentWindowIndex = 0;
+    EXPECT_EQ(ReportChoiceList().preselected, 1);
+    reportOutputState().OutputReportCaption = "Report 2";  // closed
+    EXPECT_EQ(ReportChoiceList().preselected, 2);
+
+    chooser->answers = {"Report 3"};
+    EXPECT_EQ(ChooseFromList(ReportChoiceList()), "2");
+    EXPECT_EQ(ChooseFromList(ReportChoiceList()), "-2");  // cancel
+    (void)third;
+
+    const ListRequest files = FileTypeList();
+    EXPECT_EQ(files.caption, "Select file type");
+    EXPECT_EQ(files.label, "Valid file formats:");
+    ASSERT_EQ(files.rows.size(), 7u);
+    chooser->answers = {"Rich Text Report", "Plain (ASCII) Text Report", "Korvane Workbook"};
+    EXPECT_EQ(ChooseFromList(files), "5");
+    EXPECT_EQ(ChooseFromList(files), "6");
+    EXPECT_EQ(ChooseFromList(files), "0");
+}
+
+TEST_F(ReportOutput, FragmentAppendedToNewReportWithHiddenHelpMarker) {
+    QTemporaryDir dir;
+    WriteTemplate(dir, "section.rtf", "{\\rtf1\\ansi {\\b Mean} = /*mean/\\par/h//}");
+    SetTemplateFolder(dir.path());
+    ASSERT_TRUE(LoadReportTemplate("section.rtf"));
+    ASSERT_TRUE(ChooseReportWindow());
+    FillTemplateField("mean", "2.5");
+    CloseReportText();
+    ReportForm* f = reportTable().currentReport();
+    f->Out->setProperty("HelpContextID", 2310);
+    FlushReportText(f->Out);
+    EXPECT_EQ(reportBuffers().ReportOutputBuffer, "{\\rtf1\\ansi {\\b Mean} = 2.5\\par\\v/h/2310/\\v0\\par \\par }");
+    const QString text = f->Out->TextString();
+    EXPECT_TRUE(text.startsWith("Mean = 2.5")) << text.toStdString();
+    EXPECT_TRUE(text.contains("/h/2310/"));
+    EXPECT_TRUE(f->Out->RTFString().contains("\\v")) << "the marker is hidden text";
+    EXPECT_TRUE(HasUnsavedResults(f->Out));
+}
+
+TEST_F(ReportOutput, GraphAppendedToNewReport) {
+    WriteGraph();
+    ReportForm* f = NewReport();
+    f->Out->setProperty("HelpContextID", 77);
+    InsertGraphInReport(f->Out, true, 1000, 750);
+    const auto pictures = Pictures(f->Out->RTFObj()->document());
+    ASSERT_EQ(pictures.size(), 1u);
+    QFile tmp(TempMetafilePath());
+    ASSERT_TRUE(tmp.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pictures[0].data, tmp.readAll());  // the picture keeps the metafile unchanged
+    EXPECT_EQ(pictures[0].picw, 12095);
+    EXPECT_EQ(pictures[0].pich, 9071);
+    EXPECT_TRUE(f->Out->TextString().contains("/h/77/"));
+
+    // Without the marker the line breaks still follow.
+    const int before = f->Out->TextString().count('\r');
+    InsertGraphInReport(f->Out, false, 1000, 750);
+    EXPECT_EQ(Pictures(f->Out->RTFObj()->document()).size(), 2u);
+    EXPECT_EQ(f->Out->TextString().count("/h/"), 1);
+    EXPECT_GE(f->Out->TextString().count('\r') - before, 3);
+}
+
+TEST_F(ReportOutput, FragmentAndGraphInAResultBox) {
+    RichTextBox box;
+    box.setProperty("Tag", "rtf");
+    box.setProperty("HelpContextID", 12);
+    EXPECT_TRUE(IsResultBox(&box));
+    EXPECT_FALSE(HasUnsavedResults(&box));
+    MoveCaretToEnd(&box);
+    EXPECT_EQ(box.selStart(), 0);
+    reportBuffers().ReportOutputBuffer = "{\\rtf1 Result/h// }";
+    FlushReportText(&box);
+    EXPECT_TRUE(box.text().startsWith("Result/h/12/")) << box.text().toStdString();
+    EXPECT_TRUE(HasUnsavedResults(&box));
+    WriteGraph();
+    InsertGraphInReport(&box, true, 1000, 750);
+    EXPECT_EQ(Pictures(box.document()).size(), 1u);
+    EXPECT_EQ(box.text().count("/h/12/"), 2);
+}
+
+TEST_F(ReportOutput, PlainTextToTheChosenReport) {
+    AppendTextToChosenReport("{\\b not rtf}");
+    ReportForm* f = reportTable().currentReport();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Out->TextString().contains("{\\b not rtf}"));
+}
+
+}  // namespace
+}  // namespace korvane::report::testing
