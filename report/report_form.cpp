@@ -428,7 +428,7 @@ void ReportForm::InsertPicture() {
     QString none;
     RichTextEditor* editor = CurrentReportEditor();
     const int32_t result = editor ? editor->InsertPictureFile(path, none) : -1;
-    if (result != 0) {
+    if (result < 0) {
         dlg::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Could not insert picture"), dlg::kStyleOkExclamation, std::nullopt,
                                  std::nullopt, platform::help::CurrentHelpContext(), this);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QDate>
 #include <QFile>
 #include <QMimeData>
 #include <QTextCursor>
@@ -186,6 +187,60 @@ TEST_F(ReportWindow, PopUpCloseIsTheCloseRequest) {
     ReportForm* f = NewReport();
     f->P_Close->trigger();
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, -2);
+}
+
+}  // namespace
+}  // namespace korvane::report::testing
+
+namespace korvane::report::testing {
+namespace {
+
+using ReportCommands = ReportWindowTest;
+
+TEST_F(ReportCommands, PictureInsertAndItsFailure) {
+    ReportForm* f = NewReport();
+    QTemporaryDir dir;
+    platform::metafile::WmfRecorder rec(210, 105);
+    rec.rectangle(0, 0, 210, 105);
+    const QString good = dir.filePath("g.wmf");
+    const QString bad = dir.filePath("bad.wmf");
+    for (const auto& [path, bytes] : {std::pair{good, rec.bytes()}, std::pair{bad, QByteArray("not a picture")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    files->QueueChoice(good);
+    f->InsertPicture();
+    ASSERT_EQ(files->Shown().size(), 1u);
+    EXPECT_EQ(files->Shown()[0].title, "Insert picture file");
+    EXPECT_EQ(files->Shown()[0].helpContext, 23400);
+    EXPECT_TRUE(messages->Shown().empty());
+    files->QueueChoice(bad);
+    f->InsertPicture();
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, "Could not insert picture");
+    EXPECT_EQ(messages->Shown()[0].style, 48);
+    files->QueueCancel();
+    f->InsertPicture();
+    EXPECT_EQ(messages->Shown().size(), 1u);
+}
+
+TEST_F(ReportCommands, MissingTemplateMessage) {
+    QTemporaryDir dir;
+    SetTemplateFolder(dir.path());
+    EXPECT_FALSE(LoadReportTemplate("simple.rtf"));
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].caption, "Korvane Report Generator");
+    EXPECT_EQ(messages->Shown()[0].style, 48);
+    EXPECT_EQ(messages->Shown()[0].prompt, MissingTemplatePrompt("simple.rtf"));
+}
+
+TEST_F(ReportCommands, DateAndTimeGoInAsPlainLines) {
+    ReportForm* f = NewReport();
+    f->InsertDateTime();
+    const QString text = f->Out->TextString();
+    EXPECT_TRUE(text.contains(", ")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::number(QDate::currentDate().year() % 100))) << text.toStdString();
 }
 
 }  // namespace
