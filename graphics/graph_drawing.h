@@ -1,0 +1,28 @@
+// graph_drawing.h: fonts and pens with per-metafile caches, the fixed colours, the plot
+// symbols and the polygons of forest and box plots.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "graphics/graph_state.h"
+
+#include <cstdint>
+
+namespace korvane::graphics {
+
+void SelectGraphFont(const GraphFont& font, int32_t escapement = 0, double sizeFactor = 1.0);
+void SelectGraphPen(const SeriesStyle& style, bool forceSolid);
+void SelectSolidPen(int32_t width, int32_t colour);
+
+int32_t GetBlackColour();
+int32_t GetRedColour();
+int32_t GetMagentaColour();
+int32_t GetGreenColour();
+
+void DrawPlotSymbol(int32_t x, int32_t y, int32_t radius, int32_t styleIndex,
+                    bool keepPen = false);
+void DrawDiamond(int32_t x, int32_t y, int32_t width, bool filled);
+void DrawFilledSquare(int32_t x, int32_t y, int32_t width);
+void DrawRectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void DrawHorizontalRefLine(int32_t y);
+
+}  // namespace korvane::graphics

@@ -1,0 +1,158 @@
+// graph_state.cpp: the drawing state, the graph metafile and the four primitives.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphics/graph_state.h"
+
+#include "graphics/graph_drawing.h"
+#include "graphics/graph_host.h"
+#include "platform/runtime/app_folders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace korvane::graphics {
+namespace {
+
+GraphCanvasFactory& factory() {
+    static GraphCanvasFactory f;
+    return f;
+}
+
+std::shared_ptr<GraphCanvas> defaultCanvas(const QString& path, int width, int height) {
+    auto canvas = std::make_shared<WmfGraphCanvas>(path, width, height);
+    if (!canvas->created()) return nullptr;
+    return canvas;
+}
+
+GraphCanvas* openCanvas() {
+    GraphState& g = Graph();
+    return g.Open ? g.MetafileDC.get() : nullptr;
+}
+
+int metafileY(int32_t y) {
+    return ClipToMetafile(static_cast<int64_t>(Graph().CanvasHeight) - y);
+}
+
+void setDefaults(GraphState& g) {
+    g = GraphState{};
+    g.TitleFont.Size = 28;
+    g.LabelFont.Size = 20;
+    g.LabelFont.Italic = -1;
+    // The ten user styles as first installed; entry 10 draws axes and frames.
+    static constexpr int32_t shapes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
+    static constexpr int32_t colours[10] = {0,        255,      65280, 16711680, 16776960,
+                                            16711935, 65535,    255,   65280,    16776960};
+    for (int i = 0; i < 10; ++i) g.SeriesStyles[i] = SeriesStyle{shapes[i], colours[i], 1, 0, 0};
+    g.SeriesStyles[10] = SeriesStyle{0, 0, 1, 2, 0};
+}
+
+GraphState& state() {
+    static GraphState g = [] {
+        GraphState s;
+        setDefaults(s);
+        return s;
+    }();
+    return g;
+}
+
+}  // namespace
+
+GraphState& Graph() { return state(); }
+
+void ResetGraphState() { setDefaults(state()); }
+
+QString GraphMetafilePath() {
+    const QString folder = platform::runtime::PrivateTempDir();
+    if (folder.isEmpty()) return {};
+    return folder + QStringLiteral("~tmp.wmf");
+}
+
+void SetGraphCanvasFactory(GraphCanvasFactory f) { factory() = std::move(f); }
+
+bool OpenCloseGraphMetafile(bool mode) {
+    GraphState& g = Graph();
+    GraphHost& host = CurrentGraphHost();
+    const int32_t pointer = host.MousePointer();
+    host.SetBusyCursor();
+    if (mode) {
+        g.PenCache.clear();
+        g.FontCache.clear();
+        g.SolidPenCache.clear();
+        g.GdiObjects.clear();
+        g.GdiObjectCount = 0;
+        const QString path = GraphMetafilePath();
+        std::shared_ptr<GraphCanvas> canvas;
+        if (!path.isEmpty()) {
+            canvas = factory() ? factory()(path, g.CanvasWidth, g.CanvasHeight)
+                               : defaultCanvas(path, g.CanvasWidth, g.CanvasHeight);
+        }
+        if (!canvas) {
+            g.Open = false;
+            host.ClearBusyCursor();
+            host.ShowCenteredMessage(QStringLiteral("Error creating metafile."), 48,
+                                     QStringLiteral("Korvane Report Generator"));
+            host.SetMousePointer(pointer);
+            return false;
+        }
+        g.MetafileDC = std::move(canvas);
+        g.Open = true;
+        host.SetMousePointer(pointer);
+        return true;
+    }
+    // Every object goes in one pass at close; the canvas itself owns what it wrote.
+    g.GdiObjects.clear();
+    g.GdiObjectCount = 0;
+    g.SolidPenCache.clear();
+    g.FontCache.clear();
+    g.PenCache.clear();
+    if (g.Open && g.MetafileDC) g.MetafileDC->finish();
+    g.Open = false;
+    host.SetMousePointer(pointer);
+    return false;
+}
+
+void ResetPlotArea() {
+    GraphState& g = Graph();
+    g.PlotLeft = 150;
+    g.PlotBottom = 100;
+    g.PlotWidth = 900;
+    g.PlotHeight = RoundPosition(g.AspectFactor * 800) - 200;
+    g.FontCache.clear();
+    SelectGraphFont(g.LabelFont);
+}
+
+void MoveToPoint(int32_t x, int32_t y) {
+    if (GraphCanvas* c = openCanvas()) c->moveTo(ClipToMetafile(x), metafileY(y));
+}
+
+void LineToPoint(int32_t x, int32_t y) {
+    if (GraphCanvas* c = openCanvas()) c->lineTo(ClipToMetafile(x), metafileY(y));
+}
+
+void DrawTextAt(int32_t x, int32_t y, const QString& text) {
+    if (GraphCanvas* c = openCanvas()) c->textOut(ClipToMetafile(x), metafileY(y), text);
+}
+
+void SetTextAlignment(TextAlignment alignment) {
+    using namespace platform::metafile;
+    GraphCanvas* c = openCanvas();
+    if (!c) return;
+    switch (alignment) {
+    case TextAlignment::Left: c->setTextAlign(wmf::kTaLeft | wmf::kTaTop); break;
+    case TextAlignment::Centre: c->setTextAlign(wmf::kTaCenter | wmf::kTaTop); break;
+    case TextAlignment::Right: c->setTextAlign(wmf::kTaRight | wmf::kTaTop); break;
+    }
+}
+
+int32_t RoundPosition(double value) {
+    if (std::isnan(value)) return 0;
+    constexpr double lo = std::numeric_limits<int32_t>::min();
+    constexpr double hi = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::clamp(std::nearbyint(value), lo, hi));
+}
+
+int ClipToMetafile(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, -32768, 32767));
+}
+
+}  // namespace korvane::graphics

@@ -1,0 +1,26 @@
+// plot_kernels.h: small computations particular plots rely on: the standard error of a ROC
+// area, the pooled-row label of forest plots, the funnel-plot transform and vertical mapping,
+// and the removal of floating-point residue from histogram edges.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace korvane::graphics {
+
+// 1 when negative < positive, 0.5 when equal, 0 otherwise.
+double ScoreRocPair(double positive, double negative);
+// DeLong standard error of the empirical ROC area. positives[series][1..N1] and
+// negatives[series][1..N2] (index 0 unused); area the mean pair score. MissingValue when the
+// arrays do not hold the cases named or a group is empty.
+double ComputeRocAreaSE(int32_t series, const std::vector<std::vector<double>>& positives,
+                        const std::vector<std::vector<double>>& negatives, int32_t N1,
+                        int32_t N2, double area);
+QString MakePooledLabel(const QString& methodText);
+double TransformFunnelValue(double value, double fallback, int32_t mode);
+int32_t MapValueToPlotY(int32_t offset, double maximum, double value, bool flip);
+double SnapTinyToZero(double reference, double value);
+
+}  // namespace korvane::graphics
