@@ -8,10 +8,14 @@
 #include "graphics/graph_host.h"
 #include "graphics/graph_state.h"
 #include "graphics/text_metrics.h"
+#include "platform/metafile/wmf_player.h"
+#include "platform/runtime/app_folders.h"
 #include "platform/runtime/regional_symbols.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
@@ -47,7 +51,6 @@ struct LogicalPrimitive {
 class GraphTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("KORVANE_TEMP_DIR", tempDir.path().toUtf8());
         ResetGraphState();
         Scale() = AxisScale{};
         SetGraphHost(&host);
@@ -89,7 +92,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir tempDir;
     ScriptedHost host;
     std::shared_ptr<RecordingGraphCanvas> canvas;
 };
