@@ -1,0 +1,250 @@
+// graph_axes_test.cpp: title, axis lines, box, numeric and category scales and axis titles,
+// read back from the recording canvas and from the decoded metafile file.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graph_test_support.h"
+
+#include "graphics/graph_axes.h"
+#include "graphics/graph_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace korvane::graphics {
+namespace {
+
+using Kind = WmfPrimitive::Kind;
+namespace wmf = platform::metafile::wmf;
+using Segment = std::pair<QPoint, QPoint>;
+using testing::GraphTest;
+
+class GraphAxesTest : public GraphTest {
+protected:
+    void SetUp() override {
+        GraphTest::SetUp();
+        ASSERT_TRUE(OpenCloseGraphMetafile(true));
+        // X 0..1: 20 intervals of 0.05, labels "0.00" .. "1.00" every 5th tick.
+        // Y 3.2..47.8: 25 intervals of 2 from 0, labels "#0" every 5th tick.
+        Scale().XDataMin = 0;
+        Scale().XDataMax = 1;
+        Scale().YDataMin = 3.2;
+        Scale().YDataMax = 47.8;
+    }
+    bool hasLine(QPoint a, QPoint b) const {
+        for (const Segment& s : lines())
+            if ((s.first == a && s.second == b) || (s.first == b && s.second == a)) return true;
+        return false;
+    }
+};
+
+// The frame of a graph with both scales numeric, positions as logical units.
+struct Expected {
+    std::vector<Segment> lines;
+    std::vector<std::pair<QPoint, QString>> labels;
+};
+
+Expected standardFrame() {
+    Expected e;
+    e.lines = {{{150, 700}, {150, 100}}, {{150, 100}, {1050, 100}}};
+    for (int i = 0; i <= 20; ++i) {
+        const int x = 150 + 45 * i;
+        if (i % 5 == 0) {
+            e.lines.push_back({{x, 88}, {x, 100}});
+            e.labels.push_back({{x, 88}, QString::number(i * 0.05, 'f', 2)});
+        } else {
+            e.lines.push_back({{x, 93}, {x, 100}});
+        }
+    }
+    for (int i = 0; i <= 25; ++i) {
+        const int y = 100 + 24 * i;
+        if (i % 5 == 0) {
+            e.labels.push_back({{135, y + 10}, QString::number(2 * i)});
+            e.lines.push_back({{138, y}, {150, y}});
+        } else {
+            e.lines.push_back({{143, y}, {150, y}});
+        }
+    }
+    return e;
+}
+
+TEST_F(GraphAxesTest, StandardFramePositions) {
+    int32_t mode = 3;
+    DrawAxes(true, QStringLiteral("Weight by age"), mode, 0);
+    const auto texts = drawnOf(Kind::Text);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0].text, QStringLiteral("Weight by age"));
+    EXPECT_EQ(texts[0].points[0], QPoint(600, 780));
+    EXPECT_EQ(texts[0].state.font.height, -28);
+    EXPECT_EQ(texts[0].state.textAlign, wmf::kTaCenter | wmf::kTaTop);
+
+    const Expected e = standardFrame();
+    std::vector<Segment> got = lines();
+    EXPECT_EQ(got, e.lines);
+    for (const auto& s : drawnOf(Kind::Line)) EXPECT_EQ(s.state.pen, (WmfPen{0, 2, 0}));
+    std::vector<std::pair<QPoint, QString>> labels;
+    for (size_t i = 1; i < texts.size(); ++i) labels.push_back({texts[i].points[0], texts[i].text});
+    EXPECT_EQ(labels, e.labels);
+    EXPECT_EQ(texts[1].state.textAlign, wmf::kTaCenter | wmf::kTaTop);
+    EXPECT_TRUE(texts[1].state.font.italic);
+    EXPECT_EQ(texts.back().state.textAlign, wmf::kTaRight | wmf::kTaTop);
+
+    const AxisScale& a = Scale();
+    EXPECT_EQ(Graph().XIntervals, 20);
+    EXPECT_EQ(Graph().YIntervals, 25);
+    EXPECT_DOUBLE_EQ(a.XScaleEnd, 1);
+    EXPECT_DOUBLE_EQ(a.YScaleEnd, 50);
+    EXPECT_DOUBLE_EQ(a.YTickStep, 2);
+}
+
+TEST_F(GraphAxesTest, DecodedMetafileShowsTheFrame) {
+    OpenCloseGraphMetafile(false);
+    SetGraphCanvasFactory({});
+    ASSERT_TRUE(OpenCloseGraphMetafile(true));
+    int32_t mode = 3;
+    DrawAxes(true, QStringLiteral("Weight by age"), mode, 0);
+    OpenCloseGraphMetafile(false);
+    QFile file(GraphMetafilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto picture = platform::metafile::WmfPicture::fromBytes(file.readAll());
+    ASSERT_TRUE(picture.isValid()) << picture.error().toStdString();
+    std::vector<Segment> got;
+    std::vector<std::pair<QPoint, QString>> texts;
+    for (const WmfPrimitive& p : picture.primitives()) {
+        auto logical = [](QPoint q) { return QPoint(q.x(), 800 - q.y()); };
+        if (p.kind == Kind::Line) got.push_back({logical(p.points[0]), logical(p.points[1])});
+        if (p.kind == Kind::Text) texts.push_back({logical(p.points[0]), p.text});
+    }
+    const Expected e = standardFrame();
+    EXPECT_EQ(got, e.lines);
+    ASSERT_EQ(texts.size(), e.labels.size() + 1);
+    EXPECT_EQ(texts[0], std::make_pair(QPoint(600, 780), QStringLiteral("Weight by age")));
+    EXPECT_EQ(std::vector(texts.begin() + 1, texts.end()), e.labels);
+}
+
+TEST_F(GraphAxesTest, BoxAndSingleAxisModes) {
+    Graph().Options.BoxAxes = true;
+    int32_t mode = 3;
+    DrawAxes(true, {}, mode, 0);
+    auto l = lines();
+    ASSERT_GE(l.size(), 4u);
+    EXPECT_EQ(l[2], Segment({1050, 100}, {1050, 700}));
+    EXPECT_EQ(l[3], Segment({1050, 700}, {150, 700}));
+
+    mode = 5;  // Y only: the box adds just the top edge
+    const size_t from = lines().size();
+    DrawAxes(true, {}, mode, 0);
+    l = lines();
+    EXPECT_EQ(l[from], Segment({150, 100}, {150, 700}));
+    EXPECT_EQ(l[from + 1], Segment({150, 700}, {1050, 700}));
+    EXPECT_EQ(l[from + 2], Segment({1050, 700}, {150, 700}));
+    EXPECT_EQ(l[from + 3].second, QPoint(150, 100));  // then the Y ticks
+
+    Graph().Options.BoxAxes = false;
+    mode = 6;  // X line, no scale
+    const size_t from6 = lines().size();
+    const size_t texts6 = drawnOf(Kind::Text).size();
+    DrawAxes(true, {}, mode, 0);
+    EXPECT_EQ(lines().size(), from6 + 1);
+    EXPECT_EQ(lines().back(), Segment({150, 100}, {1050, 100}));
+    EXPECT_EQ(drawnOf(Kind::Text).size(), texts6 + 1);  // the (empty) title only
+}
+
+TEST_F(GraphAxesTest, NegativeModeKeepsTheCallersPlotArea) {
+    ResetPlotArea();
+    Graph().PlotWidth = 500;
+    int32_t mode = -4;
+    DrawAxes(true, {}, mode, 0);
+    EXPECT_EQ(mode, 4);
+    EXPECT_EQ(Graph().PlotWidth, 500);
+    EXPECT_EQ(lines()[0], Segment({150, 100}, {650, 100}));
+}
+
+TEST_F(GraphAxesTest, ExtraLeftMarginNarrowsThePlot) {
+    int32_t mode = 3;
+    DrawAxes(true, QStringLiteral("T"), mode, 60);
+    EXPECT_EQ(Graph().PlotLeft, 210);
+    EXPECT_EQ(Graph().PlotWidth, 840);
+    EXPECT_EQ(drawnOf(Kind::Text)[0].points[0], QPoint(630, 780));
+    EXPECT_EQ(lines()[0], Segment({210, 700}, {210, 100}));
+}
+
+TEST_F(GraphAxesTest, PlainXAxisHasShortTicksAndNoLabels) {
+    Scale().XDataMin = 2.5;
+    Scale().XDataMax = 7.5;
+    ResetPlotArea();
+    DrawXNumericAxis(true, true);
+    EXPECT_DOUBLE_EQ(Scale().XTickStep, 0.25);
+    EXPECT_EQ(Scale().XScaleStart, 2.5);
+    EXPECT_EQ(Scale().XScaleEnd, 7.5);
+    EXPECT_TRUE(drawnOf(Kind::Text).empty());
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 21u);
+    for (const Segment& s : l) EXPECT_EQ(s.first.y(), 93);
+}
+
+TEST_F(GraphAxesTest, ReversedYLabels) {
+    int32_t mode = 23;
+    DrawAxes(true, {}, mode, 0);
+    const auto texts = drawnOf(Kind::Text);
+    // Y labels follow the five X labels and the title: bottom tick shows the top value.
+    ASSERT_EQ(texts.size(), 1u + 5u + 6u);
+    EXPECT_EQ(texts[6].text, QStringLiteral("50"));
+    EXPECT_EQ(texts[6].points[0], QPoint(135, 110));
+    EXPECT_EQ(texts[11].text, QStringLiteral("0"));
+}
+
+TEST_F(GraphAxesTest, CategorySlots) {
+    host.titles = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    int32_t mode = 2;
+    DrawAxes(true, {}, mode, 0);
+    std::vector<std::pair<QPoint, QString>> texts;
+    for (const auto& t : drawnOf(Kind::Text)) texts.push_back({t.points[0], t.text});
+    ASSERT_GE(texts.size(), 3u);
+    const std::vector<std::pair<QPoint, QString>> slotTexts(texts.end() - 3, texts.end());
+    EXPECT_EQ(slotTexts, (std::vector<std::pair<QPoint, QString>>{
+                         {{300, 88}, QStringLiteral("A")},
+                         {{600, 88}, QStringLiteral("B")},
+                         {{900, 88}, QStringLiteral("C")}}));
+    for (int x : {450, 750, 1050}) EXPECT_TRUE(hasLine({x, 88}, {x, 100})) << x;
+
+    mode = 1;  // categories up the Y axis: 600 / 3 = 200 a slot
+    DrawAxes(true, {}, mode, 0);
+    texts.clear();
+    for (const auto& t : drawnOf(Kind::Text)) texts.push_back({t.points[0], t.text});
+    EXPECT_EQ(texts.back(), std::make_pair(QPoint(135, 610), QStringLiteral("C")));
+    EXPECT_TRUE(hasLine({138, 300}, {150, 300}));
+    EXPECT_TRUE(hasLine({138, 700}, {150, 700}));
+}
+
+TEST_F(GraphAxesTest, AxisTitles) {
+    ResetPlotArea();
+    DrawXAxisTitle(QStringLiteral("Age"));
+    DrawXAxisEndTitle(QStringLiteral("n"));
+    // 16 characters of the 20-unit label font measure 152 units: wider than the margin.
+    DrawYAxisTitle(QStringLiteral("Sixteen chars..."), 1);
+    DrawYAxisTitle(QStringLiteral("Fifteen chars.."), 1);
+    auto t = drawnOf(Kind::Text);
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[0].points[0], QPoint(1050, 48));
+    EXPECT_EQ(t[0].state.textAlign, wmf::kTaRight | wmf::kTaTop);
+    EXPECT_EQ(t[1].points[0], QPoint(1050, 48));
+    EXPECT_EQ(t[1].state.textAlign, wmf::kTaCenter | wmf::kTaTop);
+    EXPECT_EQ(t[2].points[0], QPoint(12, 740));
+    EXPECT_EQ(t[2].state.textAlign, wmf::kTaLeft | wmf::kTaTop);
+    EXPECT_EQ(t[3].points[0], QPoint(150, 740));
+    EXPECT_EQ(t[3].state.textAlign, wmf::kTaRight | wmf::kTaTop);
+
+    Graph().Options.RotateY = true;
+    DrawYAxisTitle(QStringLiteral("Up"), 1);
+    DrawYAxisTitle(QStringLiteral("Low"), 2);
+    t = drawnOf(Kind::Text);
+    EXPECT_EQ(t[4].points[0], QPoint(30, 400));
+    EXPECT_EQ(t[4].state.font.escapement, 900);
+    EXPECT_FALSE(t[4].state.font.italic);
+    EXPECT_EQ(t[5].points[0], QPoint(30, 300));
+    // The label font is selected again afterwards.
+    EXPECT_EQ(canvas->fontSelections().back().escapement, 0);
+}
+
+}  // namespace
+}  // namespace korvane::graphics
