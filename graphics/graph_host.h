@@ -19,7 +19,8 @@ public:
     virtual void SetMousePointer(int32_t pointer) { (void)pointer; }
     virtual void SetBusyCursor() {}
     virtual void ClearBusyCursor() {}
-    // A message box centred on the main window; returns the button pressed (1 = OK).
+    // A message box centred on the main window; an empty title is the program title.
+    // Returns the button pressed (1 = OK).
     virtual int32_t ShowCenteredMessage(const QString& prompt, int32_t style,
                                         const QString& title) {
         (void)prompt;
