@@ -6,12 +6,13 @@
 #include "graphics/graph_axes.h"
 #include "graphics/graph_drawing.h"
 #include "graphics/series_line.h"
+#include <QWidget>  // qt_test_app.h needs the complete type
+#include "tests/qt_test_app.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -20,18 +21,10 @@ namespace {
 
 using testing::GraphTest;
 
-void ensureGuiApp() {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "graphics_tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
 class GraphPlaybackTest : public GraphTest {
 protected:
     void SetUp() override {
-        ensureGuiApp();
+        korvane::testing::EnsureApp();  // one application for every test of the folder
         GraphTest::SetUp();
         SetGraphCanvasFactory({});  // the real metafile file
     }
