@@ -137,6 +137,7 @@ bool ReadSelectedColumns(const Workbook& book, int32_t mode, ColumnSelection sel
     spans.clear();
     try {
         prepare(selection.count, selection.maxRowCount);
+        if (selection.count <= 0 || selection.maxRowCount <= 0) return false;
         if (mode == 1 || mode == 2) return readNumeric(book, mode, selection, spans);
         if (mode >= 3 && mode <= 6) return ReadCategoricalColumns(book, mode, selection, options, spans);
         return false;

@@ -60,6 +60,9 @@ TEST_F(WorksheetTest, CategoricalFetch) {
         {"mode 5 combines and drops", 5, {{1, {"Grp", "a", "a", "a", "b"}}, {2, {"Sub", "x", "y", "x", "*"}}},
          {cells(1, 1, 5, 2)}, {}, true,
          {{"Grp, Sub", 2, {1, 2, 1}, {"a, x", "a, y"}, {2, 1}}, {"", 2, {}, {}, {}}}},
+        {"mode 5 over three columns", 5,
+         {{1, {"Grp", "a", "a"}}, {2, {"Sub", "x", "X"}}, {3, {"Arm", "1", "1"}}}, {cells(1, 1, 3, 3)}, {}, true,
+         {{"Grp, Sub, Arm", 2, {1, 1}, {"a, x, 1"}, {2}}, {"", 2, {}, {}, {}}, {"", 2, {}, {}, {}}}},
         {"mode 5 keeping every row", 5, {{1, {"Grp", "a", "", "a", "b"}}, {2, {"Sub", "x", "y", "x", "*"}}},
          {cells(1, 1, 5, 2)}, {}, true,
          {{"Grp, Sub", 2, {1, M, 1, M}, {"a, x"}, {2}}, {"", 2, {}, {}, {}}}, true},
@@ -80,7 +83,7 @@ TEST_F(WorksheetTest, CategoricalFetch) {
         for (int32_t a : c.answers) messages->Queue(a);
         FetchOptions options;
         options.keepEveryRow = c.keepEveryRow;
-        EXPECT_EQ(FetchWorksheetData(c.mode, 1, 2, "Select DATA", false, options), c.result);
+        EXPECT_EQ(FetchWorksheetData(c.mode, 1, 3, "Select DATA", false, options), c.result);
         if (c.answers.empty()) {
             EXPECT_TRUE(messages->Shown().empty());
         } else {
