@@ -6,6 +6,8 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
 #include "worksheet/selection_step.h"
+#include "worksheet/worksheet_commands.h"
+#include "worksheet/worksheet_menus.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_host.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QVBoxLayout>
 
 namespace korvane::worksheet {
@@ -29,31 +32,7 @@ WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
     layout->setMenuBar(m_menuBar);
     layout->addWidget(m_grid);
 
-    H_File = m_menuBar->addMenu(tr("&File"));
-    H_Edit = m_menuBar->addMenu(tr("&Edit"));
-    H_Insert = m_menuBar->addMenu(tr("&Insert"));
-    H_Format = m_menuBar->addMenu(tr("F&ormat"));
-    H_Manipulation = m_menuBar->addMenu(tr("&Data"));
-    H_Analysis = m_menuBar->addMenu(tr("&Analysis"));
-    H_Graphics = m_menuBar->addMenu(tr("&Graphics"));
-    H_Tools = m_menuBar->addMenu(tr("&Tools"));
-    H_Window = m_menuBar->addMenu(tr("&Window"));
-    H_Help = m_menuBar->addMenu(tr("&Help"));
-    M_Save_Template = H_File->addAction(tr("Save Workbook &Template"), this, &WorksheetForm::SaveWorkbookTemplate);
-    M_UndoLast = H_Edit->addAction(tr("&Undo Last"), this, &WorksheetForm::UndoLast);
-    M_Lock = H_Format->addAction(tr("&Lock Sheet"));
-    M_Lock->setCheckable(true);
-
-    Popup = new QMenu(this);
-    P_Print = Popup->addAction(tr("&Print..."), this, [this] { m_grid->printWithDialog(); });
-    P_Save = Popup->addAction(tr("&Save"), this, [] { worksheetHost().SaveDocument(); });
-    P_SaveAs = Popup->addAction(tr("Save &As..."), this, [] { worksheetHost().SaveDocumentAs(); });
-    Popup->addSeparator();
-    P_Import = Popup->addAction(tr("&Import..."), this, [] { worksheetHost().ImportTextData(); });
-    P_Export = Popup->addAction(tr("&Export..."), this, [] { worksheetHost().ExportData(); });
-    Popup->addSeparator();
-    // Close only asks; whoever showed the menu unloads the window afterwards.
-    P_Close = Popup->addAction(tr("&Close"), this, [] { workbookTable().CurrentWindowKind = -1; });
+    buildMenus();
     showPopup = [](QMenu& menu, QPoint at) { return menu.exec(at); };
 
     connect(m_grid, &platform::grid::GridWidget::cellEdited, this, &WorksheetForm::onCellEdit);
@@ -68,6 +47,276 @@ WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
 }
 
 WorksheetForm::~WorksheetForm() = default;
+
+namespace {
+
+// Adds an item named after its menu control (and index), with its help topic and shortcut.
+QAction* addItem(QMenu* menu, const QString& control, int index, const QString& caption, int32_t help,
+                 std::function<void()> handler, const QKeySequence& shortcut = {}) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(index >= 0 ? control + u'_' + QString::number(index) : control);
+    a->setProperty("helpContext", help);
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    QObject::connect(a, &QAction::triggered, a, [handler = std::move(handler)] { handler(); });
+    return a;
+}
+
+}  // namespace
+
+void WorksheetForm::buildMenus() {
+    WorksheetHost& host = worksheetHost();
+    (void)host;
+    H_File = m_menuBar->addMenu(tr("&File"));
+    H_Edit = m_menuBar->addMenu(tr("&Edit"));
+    H_Insert = m_menuBar->addMenu(tr("&Insert"));
+    H_Format = m_menuBar->addMenu(tr("F&ormat"));
+    H_Manipulation = m_menuBar->addMenu(tr("&Data"));
+    H_Analysis = m_menuBar->addMenu(tr("&Analysis"));
+    H_Graphics = m_menuBar->addMenu(tr("&Graphics"));
+    H_Tools = m_menuBar->addMenu(tr("&Tools"));
+    H_Window = m_menuBar->addMenu(tr("&Window"));
+    H_Help = m_menuBar->addMenu(tr("&Help"));
+    H_Help->menuAction()->setProperty("helpContext", 50000);
+
+    // File.
+    addItem(H_File, QStringLiteral("M_File"), 1, tr("New &Workbook"), 10100, [] {
+        WorksheetHost& h = worksheetHost();
+        h.BeginCalculation();
+        h.NewDocumentWindow(0);
+        h.EndCalculation();
+    });
+    addItem(H_File, QStringLiteral("M_File"), 2, tr("New &Report"), 10200, [] {
+        WorksheetHost& h = worksheetHost();
+        h.BeginCalculation();
+        h.NewDocumentWindow(1);
+        h.EndCalculation();
+    });
+    addItem(H_File, QStringLiteral("M_File"), 3, tr("&Open File"), 10300,
+            [this] { worksheetHost().ShowOpenFileDialog(*this); }, QKeySequence(Qt::CTRL | Qt::Key_O));
+    addItem(H_File, QStringLiteral("M_File"), 4, tr("&Close Workbook"), 110400, [this] { closeWithQuestion(0); });
+    H_File->addSeparator();
+    addItem(H_File, QStringLiteral("M_Save"), -1, tr("&Save Workbook"), 110500, [] { worksheetHost().SaveDocument(); },
+            QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(H_File, QStringLiteral("M_SaveAs"), -1, tr("Save Workbook &As..."), 11600, [] {
+        platform::help::SetCurrentHelpContext(11600);
+        worksheetHost().SaveDocumentAs();
+    });
+    M_Save_Template = addItem(H_File, QStringLiteral("M_Save_Template"), -1, tr("Save Workbook &Template"), 110700, [this] {
+        platform::help::SetCurrentHelpContext(110700);
+        SaveWorkbookTemplate();
+    });
+    H_File->addSeparator();
+    const struct { const char* caption; int32_t help; } prints[] = {
+        {"&Page Setup...", 130300}, {"S&et Print Area", 110800}, {"&Print", 110900}, {"Print Pre&view", 110950},
+        {"Printer Set&up", 210800}};
+    for (int i = 0; i < 5; ++i)
+        addItem(H_File, QStringLiteral("M_Print"), i + 1, tr(prints[i].caption), prints[i].help,
+                [this, i] { PrintCommand(*this, int16_t(i + 1)); },
+                i == 2 ? QKeySequence(Qt::CTRL | Qt::Key_P) : QKeySequence());
+    H_File->addSeparator();
+    addItem(H_File, QStringLiteral("M_Import"), -1, tr("I&mport Data"), 11200, [] { worksheetHost().ImportTextData(); });
+    addItem(H_File, QStringLiteral("M_Export"), -1, tr("Export &Data"), 11100, [this] { ExportCommand(*this); });
+    M_OpenList_Separator = H_File->addSeparator();
+    M_OpenList_Separator->setObjectName(QStringLiteral("M_OpenList_0"));
+    M_Exit = addItem(H_File, QStringLiteral("M_Exit"), -1, tr("E&xit"), 11000, [] { worksheetHost().ExitProgram(); });
+
+    // Edit.
+    const struct { const char* caption; int32_t help; QKeySequence key; } edits[] = {
+        {"Cu&t", 120100, QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"&Copy", 120200, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"&Paste", 120300, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"Paste &Special...", 120310, QKeySequence()},
+        {"Fill &Down", 120440, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {"Fill &Right", 120450, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"&Undo Last", 300150, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+    };
+    for (int i = 0; i < 7; ++i) {
+        QAction* a = addItem(H_Edit, QStringLiteral("M_Edit"), i + 1, tr(edits[i].caption), edits[i].help,
+                             [this, i] { EditCommand(*this, int16_t(i + 1)); }, edits[i].key);
+        if (i == 6) M_UndoLast = a;
+    }
+    H_Edit->addSeparator();
+    const struct { const char* caption; int32_t help; QKeySequence key; } searches[] = {
+        {"&Find...", 120470, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"&Replace...", 120475, QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {"&Goto Cell...", 120480, QKeySequence(Qt::CTRL | Qt::Key_G)},
+    };
+    for (int i = 0; i < 3; ++i)
+        addItem(H_Edit, QStringLiteral("M_Edit_Search"), i + 1, tr(searches[i].caption), searches[i].help,
+                [this, i] { SearchCommand(*this, int16_t(i + 1)); }, searches[i].key);
+    H_Edit->addSeparator();
+    const struct { const char* caption; int32_t help; } deletes[] = {
+        {"Cle&ar Selection...", 120400}, {"Delete S&pecial...", 120650}, {"Delete Ro&w", 120600},
+        {"Delete Colu&mn", 120500}, {"Delete She&et", 120960}};
+    for (int i = 0; i < 5; ++i)
+        addItem(H_Edit, QStringLiteral("M_Delete"), i + 1, tr(deletes[i].caption), deletes[i].help,
+                [this, i] { DeleteCommand(*this, int16_t(i + 1)); },
+                i == 0 ? QKeySequence(Qt::Key_Delete) : QKeySequence());
+    H_Edit->addSeparator();
+    M_Summary_Edit = addItem(H_Edit, QStringLiteral("M_Summary_Edit"), -1, tr("Describe Col&umn Data"), 140101,
+                             [this] { DescribeColumnCommand(*this); }, QKeySequence(Qt::Key_F9));
+    connect(H_Edit, &QMenu::aboutToShow, this, [this] {
+        M_Summary_Edit->setEnabled(IsMenuRoutineRegistered(QStringLiteral("ShowQuickSummary")));
+    });
+
+    // Insert.
+    const struct { const char* caption; int32_t help; } inserts[] = {
+        {"C&ells...", 120950}, {"&Row", 120800}, {"&Column", 120700}, {"&Sheet", 120900}};
+    for (int i = 0; i < 4; ++i)
+        addItem(H_Insert, QStringLiteral("M_Insert"), i + 1, tr(inserts[i].caption), inserts[i].help,
+                [this, i] { InsertCommand(*this, int16_t(i + 1)); });
+
+    // Format.
+    addItem(H_Format, QStringLiteral("M_Format_Cells"), -1, tr("&Cells..."), 130100, [this] { FormatCellsCommand(*this); });
+    QMenu* rowMenu = H_Format->addMenu(tr("&Row"));
+    const struct { const char* caption; int32_t help; } rows[] = {
+        {"&Hide", 130250}, {"&Unhide", 130260}, {"Heigh&t...", 130270}, {"&Default Height...", 130280}};
+    for (int i = 0; i < 4; ++i)
+        addItem(rowMenu, QStringLiteral("M_Format_Row"), i + 1, tr(rows[i].caption), rows[i].help,
+                [this, i] { FormatRowCommand(*this, int16_t(i + 1)); });
+    QMenu* columnMenu = H_Format->addMenu(tr("&Column"));
+    const struct { const char* caption; int32_t help; } columns[] = {
+        {"&Hide", 130350}, {"&Unhide", 130360}, {"&Width...", 130370}, {"&Default Width...", 130380},
+        {"&Auto-Fit Width", 130400}};
+    for (int i = 0; i < 5; ++i)
+        addItem(columnMenu, QStringLiteral("M_Format_Column"), i + 1, tr(columns[i].caption), columns[i].help,
+                [this, i] { FormatColumnCommand(*this, int16_t(i + 1)); });
+    addItem(H_Format, QStringLiteral("M_Freeze_Panes"), -1, tr("&Freeze Panes"), 130770, [this] { FreezePanesCommand(*this); });
+    addItem(H_Format, QStringLiteral("M_Format_Default_Font"), -1, tr("&Default Font..."), 130800,
+            [this] { DefaultFontCommand(*this); });
+    addItem(H_Format, QStringLiteral("M_Format_Colour_Palette"), -1, tr("Colour &Palette..."), 130850,
+            [this] { ColourPaletteCommand(*this); });
+    M_Lock = addItem(H_Format, QStringLiteral("M_Lock"), -1, tr("&Lock Sheet"), 130900, [this] { LockSheetCommand(*this); });
+    M_Lock->setCheckable(true);
+    addItem(H_Format, QStringLiteral("M_Options"), -1, tr("&Sheet Settings..."), 130450, [this] { SheetSettingsCommand(*this); });
+    addItem(H_Format, QStringLiteral("M_WKBK_Options"), -1, tr("&Workbook Options..."), 130460,
+            [this] { WorkbookOptionsCommand(*this); });
+
+    // Data: the table's items, with the Sort submenu after Transformations.
+    BuildTableMenu(*H_Manipulation, QStringLiteral("Data"));
+    QMenu* sortMenu = new QMenu(tr("&Sort"), H_Manipulation);
+    const QList<QAction*> dataItems = H_Manipulation->actions();
+    if (dataItems.size() > 1) H_Manipulation->insertMenu(dataItems[1], sortMenu);
+    else H_Manipulation->addMenu(sortMenu);
+    addItem(sortMenu, QStringLiteral("M_Sort_New"), -1, tr("&Create Sorted Columns"), 140730,
+            [this] { SortedColumnsCommand(*this); });
+    addItem(sortMenu, QStringLiteral("M_Sort_Manip"), -1, tr("&Manipulate Worksheet"), 140731,
+            [this] { SortInPlaceCommand(*this); });
+
+    // Analysis and Graphics.
+    BuildTableMenu(*H_Analysis, QStringLiteral("Analysis"));
+    H_Analysis->addSeparator();
+    addItem(H_Analysis, QStringLiteral("M_AnalOptions"), -1, tr("Options..."), 20010, [] {
+        platform::help::SetCurrentHelpContext(20010);
+        CallMenuRoutine(QStringLiteral("AnalysisOptionsDialog"), MenuCall{20010, 0});
+    });
+    addItem(H_Graphics, QStringLiteral("M_Chart_Designer"), -1, tr("&Chart Maker"), 151150, [] {
+        platform::help::SetCurrentHelpContext(151150);
+        CallMenuRoutine(QStringLiteral("LaunchChartMaker"), MenuCall{151150, 0});
+    });
+    H_Graphics->addSeparator();
+    BuildTableMenu(*H_Graphics, QStringLiteral("Graphics"));
+    H_Graphics->addSeparator();
+    addItem(H_Graphics, QStringLiteral("M_GraphOptions"), -1, tr("&Options..."), 15200,
+            [] { CallMenuRoutine(QStringLiteral("ShowGraphOptions"), MenuCall{15200, 0}); });
+    // The option items outside the table are enabled when their routines are bound.
+    for (QMenu* menu : {H_Analysis, H_Graphics})
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            const struct { const char* item; const char* routine; } extras[] = {
+                {"M_AnalOptions", "AnalysisOptionsDialog"},
+                {"M_Chart_Designer", "LaunchChartMaker"},
+                {"M_GraphOptions", "ShowGraphOptions"}};
+            for (const auto& e : extras)
+                if (QAction* a = menuAction(QString::fromLatin1(e.item)))
+                    a->setEnabled(IsMenuRoutineRegistered(QString::fromLatin1(e.routine)));
+        });
+
+    // Tools.
+    QAction* toolsPlaceholder = H_Tools->addAction(QString());
+    toolsPlaceholder->setObjectName(QStringLiteral("M_Apps_0"));
+    toolsPlaceholder->setVisible(false);
+    M_Tools_Separator = H_Tools->addSeparator();
+    M_Setup_Tools = addItem(H_Tools, QStringLiteral("M_Setup_Tools"), -1, tr("&Setup Tools..."), 30400,
+                            [] { worksheetHost().ShowToolsSetup(); });
+
+    // Window.
+    const struct { const char* caption; int32_t help; } arrangements[] = {
+        {"&Cascade", 40100}, {"Tile &Horizontally", 40330}, {"Tile &Vertically", 40350}, {"&Arrange Icons", 40400}};
+    for (int i = 0; i < 4; ++i)
+        addItem(H_Window, QStringLiteral("M_Arrange"), i, tr(arrangements[i].caption), arrangements[i].help,
+                [i] { worksheetHost().ArrangeWindows(int16_t(i)); });
+    addItem(H_Window, QStringLiteral("M_Maximise"), -1, tr("&Maximize"), 40450, [this] { showMaximized(); });
+
+    // Help.
+    addItem(H_Help, QStringLiteral("M_HelpContents"), -1, tr("&Contents and Index..."), 50100,
+            [] { worksheetHost().ShowHelpContents(); });
+    addItem(H_Help, QStringLiteral("M_Help_Selection"), -1, tr("&Method Selection..."), 120999,
+            [] { worksheetHost().ShowHelpTopic(120999); });
+    H_Help->addSeparator();
+    addItem(H_Help, QStringLiteral("M_About"), -1, tr("&About Korvane..."), 50300, [] { worksheetHost().ShowAboutBox(); });
+
+    // The pop-up menu forwards to the File menu's commands.
+    Popup = new QMenu(this);
+    P_Print = addItem(Popup, QStringLiteral("P_Print"), -1, tr("&Print..."), 110900, [this] { PrintCommand(*this, 3); });
+    P_Save = addItem(Popup, QStringLiteral("P_Save"), -1, tr("&Save"), 110500, [] { worksheetHost().SaveDocument(); });
+    P_SaveAs = addItem(Popup, QStringLiteral("P_SaveAs"), -1, tr("Save &As..."), 11600, [] {
+        platform::help::SetCurrentHelpContext(11600);
+        worksheetHost().SaveDocumentAs();
+    });
+    Popup->addSeparator();
+    P_Import = addItem(Popup, QStringLiteral("P_Import"), -1, tr("&Import..."), 11200, [] { worksheetHost().ImportTextData(); });
+    P_Export = addItem(Popup, QStringLiteral("P_Export"), -1, tr("&Export..."), 11100, [this] { ExportCommand(*this); });
+    Popup->addSeparator();
+    // Close only asks; whoever showed the menu unloads the window afterwards.
+    P_Close = addItem(Popup, QStringLiteral("P_Close"), -1, tr("&Close"), 110400, [] { workbookTable().CurrentWindowKind = -1; });
+}
+
+QAction* WorksheetForm::menuAction(const QString& name) const {
+    const QList<QAction*> all = findChildren<QAction*>(name);
+    return all.isEmpty() ? nullptr : all.front();
+}
+
+void WorksheetForm::SetRecentFiles(const QStringList& captions) {
+    for (QAction* a : m_recentItems) delete a;
+    m_recentItems.clear();
+    for (int i = 0; i < captions.size() && i < 5; ++i) {
+        auto* a = new QAction(captions[i], H_File);
+        a->setObjectName(QStringLiteral("M_OpenList_%1").arg(i + 1));
+        a->setProperty("helpContext", 10350);
+        connect(a, &QAction::triggered, this, [this, i] { worksheetHost().OpenRecentFile(int16_t(i + 1), *this); });
+        H_File->insertAction(M_Exit, a);
+        m_recentItems.push_back(a);
+    }
+    if (!m_recentItems.empty()) {
+        // The list closes with a separator before Exit.
+        QAction* sep = new QAction(H_File);
+        sep->setSeparator(true);
+        H_File->insertAction(M_Exit, sep);
+        m_recentItems.push_back(sep);
+    }
+}
+
+void WorksheetForm::SetToolItems(const QStringList& captions) {
+    for (QAction* a : m_toolItems) delete a;
+    m_toolItems.clear();
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* a = new QAction(captions[i], H_Tools);
+        a->setObjectName(QStringLiteral("M_Apps_%1").arg(i + 1));
+        connect(a, &QAction::triggered, this, [i] { worksheetHost().RunTool(int16_t(i + 1)); });
+        H_Tools->insertAction(M_Tools_Separator, a);
+        m_toolItems.push_back(a);
+    }
+}
+
+QPrinter& WorksheetForm::printer() {
+    if (!m_printer) m_printer = std::make_unique<QPrinter>();
+    return *m_printer;
+}
+
+void WorksheetForm::applyDisplaySettings() {
+    m_grid->table()->setShowGrid(m_book->options().showGridLines);
+    ResizeGrid();
+}
 
 WindowRecord* WorksheetForm::record() const {
     bool ok = false;
@@ -249,11 +498,11 @@ void WorksheetForm::onKeyDown(int& key, int shift) {
 void WorksheetForm::onKeyUp(int& key, int shift) {
     const bool shiftHeld = shift & 1, ctrlHeld = shift & 2;
     if (key == 45 && (ctrlHeld || shiftHeld)) {
-        if (ctrlHeld) m_grid->copy();
-        if (shiftHeld) m_grid->paste();
+        if (ctrlHeld) EditCommand(*this, 2);
+        if (shiftHeld) EditCommand(*this, 3);
         key = 0;
     } else if (key == 46 && shiftHeld) {
-        m_grid->cut();
+        EditCommand(*this, 1);
         key = 0;
     } else if (key == 112) {
         worksheetHost().ShowHelpTopic(m_grid->helpContextId());
@@ -286,10 +535,7 @@ void WorksheetForm::SaveWorkbookTemplate() {
     }
 }
 
-void WorksheetForm::UndoLast() {
-    m_book->undo();
-    m_book->beginUndoStep();
-}
+void WorksheetForm::UndoLast() { EditCommand(*this, 7); }
 
 void WorksheetForm::refreshLockMark() { M_Lock->setChecked(m_book->isProtected()); }
 

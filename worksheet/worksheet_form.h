@@ -11,10 +11,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 
 namespace korvane::worksheet {
 
@@ -49,6 +52,23 @@ public:
     QAction* M_Lock = nullptr;
     QAction* M_UndoLast = nullptr;
     QAction* M_Save_Template = nullptr;
+    QAction* M_Summary_Edit = nullptr;
+    // The recent files follow this separator, up to M_Exit (SetRecentFiles fills them).
+    QAction* M_OpenList_Separator = nullptr;
+    QAction* M_Exit = nullptr;
+    // The user's tools come before this separator, which precedes M_Setup_Tools.
+    QAction* M_Tools_Separator = nullptr;
+    QAction* M_Setup_Tools = nullptr;
+    // The action of a menu control by name: "M_Edit_3" for index 3 of M_Edit, "M_Lock".
+    QAction* menuAction(const QString& name) const;
+    // Replaces the recent-file items; each opens its file through the host.
+    void SetRecentFiles(const QStringList& captions);
+    // Replaces the tool items (M_Apps 1 and up) with these captions.
+    void SetToolItems(const QStringList& captions);
+    // The printer that page setup, printer setup, print and preview share.
+    QPrinter& printer();
+    // The display settings the window gives the grid on activation.
+    void applyDisplaySettings();
     QMenu* Popup = nullptr;
     QAction* P_Print = nullptr;
     QAction* P_Save = nullptr;
@@ -90,7 +110,12 @@ protected:
 private:
     platform::grid::Workbook* m_book = nullptr;
     platform::grid::GridWidget* m_grid = nullptr;
+    void buildMenus();
+
     QMenuBar* m_menuBar = nullptr;
+    std::unique_ptr<QPrinter> m_printer;
+    std::vector<QAction*> m_recentItems;
+    std::vector<QAction*> m_toolItems;
     bool m_activatedOnce = false;
     bool m_unloaded = false;
     bool m_closingByQuestion = false;

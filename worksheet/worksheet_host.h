@@ -41,6 +41,20 @@ public:
     virtual QString SettingsFolder() const;
     virtual QWidget* MainWindow() const { return nullptr; }
     virtual SelectionPanel& Panel();
+    // Program-wide commands of the workbook window's File, Tools, Window and Help menus.
+    virtual void ShowOpenFileDialog(WorksheetForm& form) { (void)form; }
+    // Opens the file a recent-file item (index from 1) of the form's list stands for.
+    virtual void OpenRecentFile(int16_t index, WorksheetForm& form) { (void)index; (void)form; }
+    virtual void ExitProgram() {}
+    virtual void RunTool(int16_t index) { (void)index; }
+    virtual void ShowToolsSetup() {}
+    // 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
+    virtual void ArrangeWindows(int16_t arrangement) { (void)arrangement; }
+    virtual void ShowHelpContents() {}
+    virtual void ShowAboutBox() {}
+    // The calculation-running flag around the creation of a document window.
+    virtual void BeginCalculation() {}
+    virtual void EndCalculation() {}
 
 protected:
     bool m_useGroupId = false;

@@ -1,0 +1,462 @@
+// The workbook window's own commands.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "worksheet/worksheet_commands.h"
+
+#include "platform/dialogs/colour_dialog.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/print_dialog.h"
+#include "platform/grid/grid_dialogs.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_printer.h"
+#include "platform/help/help_service.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+#include "worksheet/worksheet_host.h"
+#include "worksheet/worksheet_menus.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStringEncoder>
+
+#include <algorithm>
+
+namespace korvane::worksheet {
+
+using platform::grid::CellRange;
+using platform::grid::ShiftKind;
+using platform::grid::Workbook;
+namespace dialogs = platform::dialogs;
+namespace grid = platform::grid;
+
+namespace {
+
+const QString kWorkbookTitle = QStringLiteral("Korvane Workbook");
+
+// The workbook the commands act on: the current one, or the window whose menu was used.
+WorksheetForm& target(WorksheetForm& form) {
+    WorksheetForm* current = workbookTable().currentWorkbook();
+    return current ? *current : form;
+}
+
+void markChanged(WorksheetForm& form) {
+    if (WindowRecord* r = form.record()) r->Changed = true;
+}
+
+void busy(WorksheetForm& form) { form.inp()->setMousePointer(11); }
+void idle(WorksheetForm& form) { form.inp()->setMousePointer(0); }
+
+void newUndoStep(Workbook& book) {
+    book.commitUndoStep();
+    book.beginUndoStep();
+}
+
+CellRange firstRange(const Workbook& book) { return book.selectionRange(0).normalized(); }
+
+// Writes the print area without an undo step or a change mark: printing only borrows it.
+void borrowPrintArea(Workbook& book, const QString& area) {
+    grid::SheetLayout layout = book.current().layout();
+    layout.printArea = area;
+    book.setLayout(book.currentSheet(), layout);
+}
+
+}  // namespace
+
+void EditCommand(WorksheetForm& form, int16_t index) {
+    WorksheetForm& f = target(form);
+    Workbook& book = f.book();
+    switch (index) {
+    case 1:
+        busy(f);
+        f.inp()->cut();
+        newUndoStep(book);
+        markChanged(f);
+        idle(f);
+        break;
+    case 2: f.inp()->copy(); break;
+    case 3:
+        busy(f);
+        newUndoStep(book);
+        f.inp()->paste();
+        markChanged(f);
+        idle(f);
+        break;
+    case 4:
+        busy(f);
+        newUndoStep(book);
+        grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f);
+        idle(f);
+        break;
+    case 5:
+    case 6:
+        // A fill joins the undo step of the command before it; changed cells mark the
+        // workbook changed through the workbook's own notice.
+        for (int k = 0; k < book.selectionCount(); ++k) {
+            const CellRange r = book.selectionRange(k).normalized();
+            if (index == 5) book.fillDown(r);
+            else book.fillRight(r);
+        }
+        break;
+    case 7:
+        busy(f);
+        book.undo();
+        book.beginUndoStep();
+        idle(f);
+        break;
+    default: break;
+    }
+}
+
+void SearchCommand(WorksheetForm& form, int16_t index) {
+    WorksheetForm& f = target(form);
+    if (index == 1) grid::findDialog(f.book(), &f);
+    else if (index == 2) grid::replaceDialog(f.book(), &f);
+    else if (index == 3) grid::goToCellDialog(f.book(), &f);
+}
+
+void DeleteCommand(WorksheetForm& form, int16_t index) {
+    WorksheetForm& f = target(form);
+    Workbook& book = f.book();
+    busy(f);
+    newUndoStep(book);
+    idle(f);
+    switch (index) {
+    case 1: grid::clearDialog(book, &f); break;
+    case 2: grid::deleteCellsDialog(book, &f); break;
+    case 3: book.deleteRange(firstRange(book), ShiftKind::WholeRows); break;
+    case 4: book.deleteRange(firstRange(book), ShiftKind::WholeColumns); break;
+    case 5:
+        if (!book.deleteCurrentSheet())
+            dialogs::ShowCenteredMessage(
+                QStringLiteral("Could not delete sheet.\r\n\r\nYou can not delete the last worksheet."),
+                dialogs::kExclamation, kWorkbookTitle, std::nullopt, std::nullopt, &f);
+        break;
+    default: break;
+    }
+    markChanged(f);
+}
+
+void InsertCommand(WorksheetForm& form, int16_t index) {
+    WorksheetForm& f = target(form);
+    Workbook& book = f.book();
+    busy(f);
+    newUndoStep(book);
+    switch (index) {
+    case 1: grid::insertCellsDialog(book, &f); break;
+    case 2: book.insertRange(firstRange(book), ShiftKind::WholeRows); break;
+    case 3: book.insertRange(firstRange(book), ShiftKind::WholeColumns); break;
+    case 4: book.insertSheets(book.currentSheet(), 1); break;
+    default: break;
+    }
+    markChanged(f);
+    idle(f);
+}
+
+void LockSheetCommand(WorksheetForm& form) {
+    WorksheetForm& f = target(form);
+    f.book().setProtected(!f.book().isProtected());
+    f.refreshLockMark();
+    if (&f != &form) form.refreshLockMark();
+    markChanged(f);
+}
+
+void DescribeColumnCommand(WorksheetForm& form) {
+    // The column comes from this window's own grid.
+    CallMenuRoutine(QStringLiteral("ShowQuickSummary"), MenuCall{0, int16_t(form.book().activeCell().column)});
+}
+
+void FormatCellsCommand(WorksheetForm& form) {
+    WorksheetForm& f = target(form);
+    grid::formatCellsDialog(f.book(), &f);
+}
+
+void ColourPaletteCommand(WorksheetForm& form) {
+    // Cells carry their colours directly; the palette offers the fill colour of the selection.
+    WorksheetForm& f = target(form);
+    Workbook& book = f.book();
+    const grid::CellStyle& now = book.cellStyle(book.activeCell().row, book.activeCell().column);
+    const QColor before = now.fillColour ? QColor::fromRgba(now.fillColour) : QColor(Qt::white);
+    const int32_t value = int32_t(dialogs::QColorToRgbValue(before));
+    const int32_t chosen = dialogs::ChooseColour(&f, value);
+    if (chosen != value) {
+        grid::CellStyle style;
+        style.fillColour = dialogs::RgbValueToQColor(chosen).rgba();
+        for (int k = 0; k < book.selectionCount(); ++k)
+            book.applyStyle(book.selectionRange(k), style, grid::kStyleFillColour);
+    }
+    markChanged(f);
+}
+
+void DefaultFontCommand(WorksheetForm& form) {
+    WorksheetForm& f = target(form);
+    QFont font = f.inp()->table()->font();
+    dialogs::FontChoice choice;
+    choice.faceName = font.family();
+    choice.size = font.pointSizeF() > 0 ? font.pointSizeF() : 10;
+    choice.weight = font.bold() ? 700 : 400;
+    choice.italic = font.italic();
+    choice.underline = font.underline();
+    if (dialogs::ChooseFont(&f, choice, QStringLiteral("Default Font"))) {
+        font.setFamily(choice.faceName);
+        if (choice.size > 0) font.setPointSizeF(choice.size);
+        font.setBold(choice.weight >= 600);
+        font.setItalic(choice.italic);
+        font.setUnderline(choice.underline);
+        f.inp()->table()->setFont(font);
+    }
+    markChanged(f);
+}
+
+void FormatRowCommand(WorksheetForm& form, int16_t index) {
+    WorksheetForm& f = target(form);
+    Workbook& book = f.book();
+    const CellRange r = firstRange(book);
+    switch (index) {
+    case 1: book.setRowsHidden(r.row1, r.row2, true); break;
+    case 2: book.setRowsHidden(r.row1, r.row2, false); break;
+    case 3: grid::rowHeightDialog(book, &f); break;
+    case 4: grid::defaultRowHeightDialog(book, &f); break;
+    default: break;
+    }
+    markChanged(f);
+}
+
+void FormatColumnCommand(WorksheetForm& form, int16_t index) {
+    WorksheetForm& f = target(form);
+    Workbook& book = f.book();
+    const CellRange r = firstRange(book);
+    switch (index) {
+    case 1: book.setColumnsHidden(r.column1, r.column2, true); break;
+    case 2: book.setColumnsHidden(r.column1, r.column2, false); break;
+    case 3:
+    case 4: grid::columnWidthDialog(book, &f); break;
+    case 5:
+        if (SelectionIsRange()) {
+            for (int k = 0; k < book.selectionCount(); ++k) book.fitColumnWidths(book.selectionRange(k).normalized());
+        } else {
+            dialogs::ClearBusyCursor();
+            dialogs::ShowCenteredMessage(QStringLiteral("Please first select the column(s) to be auto-sized."),
+                                         dialogs::kExclamation | dialogs::kHelpButton, kWorkbookTitle, std::nullopt,
+                                         platform::help::CurrentHelpContext(), &f);
+        }
+        break;
+    default: break;
+    }
+    markChanged(f);
+}
+
+bool FreezePanesFor(const CellRange& range, FreezePanes& out) {
+    out = FreezePanes{};
+    if (range.row1 == range.row2 && range.column1 == range.column2) {
+        out.columns = range.column1 - 1;
+        out.rows = range.row1 - 1;
+        return true;
+    }
+    if (range.row2 >= 16384) {
+        out.firstColumn = range.column1;
+        out.columns = range.columnCount();
+        return true;
+    }
+    if (range.column2 >= 256) {
+        out.firstRow = range.row1;
+        out.rows = range.rowCount();
+        return true;
+    }
+    return false;
+}
+
+void FreezePanesCommand(WorksheetForm& form) {
+    platform::help::SetCurrentHelpContext(130770);
+    WorksheetForm& f = target(form);
+    Workbook& book = f.book();
+    const CellRange r = firstRange(book);
+    const grid::SheetLayout& layout = book.current().layout();
+    if (layout.frozenColumns >= 1 || layout.frozenRows >= 1) {
+        book.setFrozen(0, 0);
+        markChanged(f);
+        return;
+    }
+    FreezePanes panes;
+    if (!FreezePanesFor(r, panes)) {
+        dialogs::ShowCenteredMessage(
+            QStringLiteral("Can not fix cells or freeze panes based on the current selection.  Try clicking on the "
+                           "cell at the top left hand corner of the data rectangle that you want to scroll (i.e. with "
+                           "column labels above and/or row labels to the left) and select freeze panes again."),
+            dialogs::kExclamation | dialogs::kHelpButton, kWorkbookTitle, std::nullopt,
+            platform::help::CurrentHelpContext(), &f);
+        markChanged(f);
+        return;
+    }
+    // The sheet freezes from its first row and column: everything up to the last frozen
+    // line stays in view.
+    const int32_t rows = panes.rows > 0 ? panes.firstRow - 1 + panes.rows : 0;
+    const int32_t columns = panes.columns > 0 ? panes.firstColumn - 1 + panes.columns : 0;
+    book.setFrozen(rows, columns);
+    // Frozen panes are kept in the workbook file, so freezing from one cell counts as a change too.
+    markChanged(f);
+}
+
+void ClampSelectionToUsedArea(Workbook& book, int32_t& cellCount) {
+    const int32_t lastRow = book.lastUsedRow(), lastColumn = book.lastUsedColumn();
+    CellRange r = book.selectionRange(book.selectionCount() - 1).normalized();
+    r.row2 = std::min(r.row2, lastRow);
+    r.column2 = std::min(r.column2, lastColumn);
+    // A range wholly beyond the used area shrinks to its first cell.
+    r.row2 = std::max(r.row2, r.row1);
+    r.column2 = std::max(r.column2, r.column1);
+    book.setSelection(r.row1, r.column1, r.row2, r.column2);
+    cellCount = int32_t(std::min<int64_t>(r.cellCount(), INT32_MAX));
+}
+
+void PrintCommand(WorksheetForm& form, int16_t index) {
+    WorksheetForm& f = target(form);
+    Workbook& book = f.book();
+    QPrinter& printer = f.printer();
+    switch (index) {
+    case 1: {
+        QPageSetupDialog dialog(&printer, &f);
+        dialog.exec();
+        break;
+    }
+    case 2: {
+        bool chosen = SelectionIsRange();
+        if (!chosen) {
+            worksheetHost().Panel().setHintVisible(true);
+            chosen = WaitForGridSelection(QStringLiteral("Select area(s) to be printed"));
+        }
+        if (chosen) {
+            int32_t count = 0;
+            ClampSelectionToUsedArea(book, count);
+            book.setPrintAreaFromSelection();
+        }
+        f.inp()->table()->setFocus();
+        break;
+    }
+    case 3:
+    case 4: {
+        const QString saved = book.printArea();
+        int32_t count = 0;
+        ClampSelectionToUsedArea(book, count);
+        if (count > 1) borrowPrintArea(book, book.selectionText());
+        if (index == 3) {
+            if (dialogs::ChoosePrinter(printer, &f)) grid::printWorkbook(book, printer);
+        } else {
+            QPrintPreviewDialog preview(&printer, &f);
+            QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                             [&book](QPrinter* p) { grid::printWorkbook(book, *p); });
+            preview.exec();
+        }
+        borrowPrintArea(book, saved);
+        break;
+    }
+    case 5: {
+        QPrintDialog dialog(&printer, &f);
+        dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+        dialog.exec();
+        break;
+    }
+    default: break;
+    }
+}
+
+QString ExportFileName(const QString& caption) {
+    return (caption.contains(u'.') ? caption.left(caption.size() - 4) : caption) + QStringLiteral(".csv");
+}
+
+QString ExportText(const Workbook& book, QChar delimiter) {
+    const int32_t rows = book.lastUsedRow(), columns = book.lastUsedColumn();
+    std::vector<QStringList> lines;
+    lines.reserve(size_t(rows));
+    for (int32_t row = 1; row <= rows; ++row) {
+        QStringList fields;
+        for (int32_t c = 1; c <= columns; ++c) fields << book.entry(row, c).trimmed();
+        lines.push_back(std::move(fields));
+    }
+    return grid::formatDelimited(lines, delimiter);
+}
+
+void ExportCommand(WorksheetForm& form) {
+    SelectionPanel& panel = worksheetHost().Panel();
+    for (;;) {
+        WorksheetForm& f = target(form);
+        dialogs::FileDialogRequestRecord& request = dialogs::FileDialogRequest();
+        request.Title = QStringLiteral("Export Data");
+        request.Filter = QStringLiteral("Comma delimited (*.csv)|*.csv|Tab delimited (*.tab)|*.tab");
+        request.FilterIndex = 1;
+        request.FilePattern = ExportFileName(f.Caption());
+        request.DefaultExtension = QStringLiteral("csv");
+        request.Action = dialogs::kFileDialogSave;
+        request.HelpContext = 11100;
+        // Cancel always ends the command, so batch mode cannot hold the user here.
+        if (!dialogs::ChooseFile(&f)) return;
+        const QString path = dialogs::CurrentFilePath();
+        const QChar delimiter = path.right(3).compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 ? u'\t' : u',';
+        dialogs::SetBusyCursor();
+        QStringEncoder encoder(QStringConverter::System);
+        const QByteArray bytes = encoder.encode(ExportText(f.book(), delimiter));
+        const grid::FileResult written = grid::writeFileAtomically(path, bytes);
+        dialogs::ClearBusyCursor();
+        if (!written.ok) {
+            dialogs::ShowCenteredMessage(QStringLiteral("Error writing ") + path + QStringLiteral("\r\n") + written.error,
+                                         dialogs::kExclamation, QStringLiteral("Export Data"), std::nullopt, 11100, &f);
+            return;
+        }
+        if (!panel.isBatchMode()) return;
+        CollapseSelectionToActiveCell();
+    }
+}
+
+int32_t LastDataRow(const Workbook& book, const CellRange& range) {
+    const int32_t lastRow = book.lastUsedRow();
+    for (int32_t c = range.column1; c <= range.column2; ++c)
+        for (int32_t row = lastRow; row >= range.row1; --row)
+            if (!book.text(row, c).isEmpty()) return row;
+    return range.row1 - 1;
+}
+
+void SortInPlaceCommand(WorksheetForm& form) {
+    WorksheetForm& f = target(form);
+    Workbook& book = f.book();
+    busy(f);
+    newUndoStep(book);
+    const CellRange r = firstRange(book);
+    const int32_t bottom = LastDataRow(book, r);
+    // With no data from the first row down the selection is left for the dialog as it is.
+    if (bottom != r.row2 && bottom >= r.row1) book.setSelection(r.row1, r.column1, bottom, r.column2);
+    grid::sortDialog(book, &f);
+    markChanged(f);
+    idle(f);
+}
+
+void SortedColumnsCommand(WorksheetForm& form) {
+    (void)form;
+    MenuRow row;
+    row.control = QStringLiteral("M_Sort_New");
+    row.caption = QStringLiteral("&Create Sorted Columns");
+    row.help = 140730;
+    row.routine = QStringLiteral("RunSortColumns");
+    row.args = MenuArgs::None;
+    row.loop = true;
+    RunMenuRow(row);
+}
+
+void SheetSettingsCommand(WorksheetForm& form) {
+    WorksheetForm& f = target(form);
+    grid::sheetSettingsDialog(f.book(), &f);
+    f.applyDisplaySettings();
+    markChanged(f);
+}
+
+void WorkbookOptionsCommand(WorksheetForm& form) {
+    WorksheetForm& f = target(form);
+    grid::workbookOptionsDialog(f.book(), &f);
+    markChanged(f);
+}
+
+}  // namespace korvane::worksheet
