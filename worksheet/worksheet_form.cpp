@@ -220,9 +220,10 @@ void WorksheetForm::buildMenus() {
     addItem(H_Graphics, QStringLiteral("M_GraphOptions"), -1, tr("&Options..."), 15200,
             [] { CallMenuRoutine(QStringLiteral("ShowGraphOptions"), MenuCall{15200, 0}); });
     // The option items outside the table are enabled when their routines are bound.
-    for (QMenu* menu : {H_Analysis, H_Graphics})
+    for (QMenu* menu : {H_Manipulation, H_Analysis, H_Graphics})
         connect(menu, &QMenu::aboutToShow, this, [this] {
             const struct { const char* item; const char* routine; } extras[] = {
+                {"M_Sort_New", "RunSortColumns"},
                 {"M_AnalOptions", "AnalysisOptionsDialog"},
                 {"M_Chart_Designer", "LaunchChartMaker"},
                 {"M_GraphOptions", "ShowGraphOptions"}};
@@ -246,6 +247,26 @@ void WorksheetForm::buildMenus() {
         addItem(H_Window, QStringLiteral("M_Arrange"), i, tr(arrangements[i].caption), arrangements[i].help,
                 [i] { worksheetHost().ArrangeWindows(int16_t(i)); });
     addItem(H_Window, QStringLiteral("M_Maximise"), -1, tr("&Maximize"), 40450, [this] { showMaximized(); });
+    // The open workbook windows follow, rebuilt on every opening.
+    connect(H_Window, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : m_windowItems) delete a;
+        m_windowItems.clear();
+        WorkbookTable& table = workbookTable();
+        for (size_t i = 0; i < table.Forms.size(); ++i) {
+            WorksheetForm* other = table.Forms[i];
+            if (!other || !table.WorkbookRecords[i].InUse) continue;
+            if (m_windowItems.empty()) m_windowItems.push_back(H_Window->addSeparator());
+            QAction* a = H_Window->addAction(QStringLiteral("&%1 %2").arg(m_windowItems.size()).arg(other->Caption()));
+            a->setCheckable(true);
+            a->setChecked(other == this);
+            connect(a, &QAction::triggered, this, [guard = QPointer<WorksheetForm>(other)] {
+                if (!guard) return;
+                guard->raise();
+                guard->activateWindow();
+            });
+            m_windowItems.push_back(a);
+        }
+    });
 
     // Help.
     addItem(H_Help, QStringLiteral("M_HelpContents"), -1, tr("&Contents and Index..."), 50100,

@@ -116,6 +116,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::vector<QAction*> m_recentItems;
     std::vector<QAction*> m_toolItems;
+    std::vector<QAction*> m_windowItems;
     bool m_activatedOnce = false;
     bool m_unloaded = false;
     bool m_closingByQuestion = false;

@@ -1,0 +1,322 @@
+// The workbook window's commands on the grid model: undo with paste, cut and fill, sheets,
+// protection, frozen panes, auto-fit, sorting in place, print areas, export and the close
+// question after an edit made through a command.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "worksheet_fixture.h"
+
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/print_dialog.h"
+#include "platform/grid/grid_dialogs.h"
+#include "platform/grid/grid_files.h"
+#include "platform/help/help_service.h"
+#include "worksheet/worksheet_commands.h"
+#include "worksheet/worksheet_menus.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+
+using namespace korvane::worksheet;
+using namespace korvane::worksheet::testing;
+using namespace korvane::platform;
+using grid::CellRange;
+
+namespace {
+
+class CommandsTest : public WorksheetTest {
+protected:
+    void SetUp() override {
+        WorksheetTest::SetUp();
+        form = newBook();
+        ASSERT_TRUE(form);
+    }
+    grid::Workbook& book() { return form->book(); }
+    bool changed() { return form->record()->Changed; }
+    void unchange() { form->record()->Changed = false; }
+    void column(int32_t c, std::initializer_list<const char*> values, int32_t row = 1) {
+        for (const char* v : values) book().setEntry(row++, c, QString::fromLatin1(v));
+    }
+    WorksheetForm* form = nullptr;
+    grid::ScopedScriptedGridDialogs gridDialogs;
+};
+
+}  // namespace
+
+TEST_F(CommandsTest, UndoTakesBackPasteAndTheFillAfterIt) {
+    column(1, {"1", "2", "3"});
+    unchange();
+    QGuiApplication::clipboard()->setText(QStringLiteral("9\r\n"));
+    book().setSelection(1, 2, 1, 2);
+    EditCommand(*form, 3);  // Paste
+    EXPECT_EQ(book().number(1, 2), 9);
+    EXPECT_TRUE(changed());
+    book().setSelection(1, 2, 3, 2);
+    EditCommand(*form, 5);  // Fill Down joins the paste's undo step
+    EXPECT_EQ(book().number(3, 2), 9);
+    EditCommand(*form, 7);  // Undo Last
+    EXPECT_EQ(book().cellType(1, 2), grid::kTypeEmpty);
+    EXPECT_EQ(book().cellType(3, 2), grid::kTypeEmpty);
+    EXPECT_EQ(book().number(2, 1), 2);
+
+    // Cut commits its own step: Undo Last right after it changes nothing.
+    book().setSelection(1, 1, 1, 1);
+    EditCommand(*form, 1);
+    EXPECT_EQ(book().cellType(1, 1), grid::kTypeEmpty);
+    EditCommand(*form, 7);
+    EXPECT_EQ(book().cellType(1, 1), grid::kTypeEmpty);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), "1");
+}
+
+TEST_F(CommandsTest, AFillMarksTheWorkbookChanged) {
+    column(1, {"5"});
+    unchange();
+    book().setSelection(1, 1, 1, 3);
+    EditCommand(*form, 6);  // Fill Right
+    EXPECT_EQ(book().number(1, 3), 5);
+    EXPECT_TRUE(changed());
+}
+
+TEST_F(CommandsTest, SheetsRowsColumnsAndProtection) {
+    unchange();
+    // The only sheet cannot go; the message says so and the workbook still counts as changed.
+    DeleteCommand(*form, 5);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, "Could not delete sheet.\r\n\r\nYou can not delete the last worksheet.");
+    EXPECT_EQ(messages->Shown()[0].caption, "Korvane Workbook");
+    EXPECT_EQ(messages->Shown()[0].style, dialogs::kExclamation);
+    EXPECT_EQ(book().sheetCount(), 1);
+    EXPECT_TRUE(changed());
+
+    InsertCommand(*form, 4);
+    EXPECT_EQ(book().sheetCount(), 2);
+    column(1, {"a", "b", "c"});
+    book().setSelection(2, 1, 2, 1);
+    InsertCommand(*form, 2);  // whole row above row 2
+    EXPECT_EQ(book().entry(3, 1), "b");
+    DeleteCommand(*form, 3);
+    EXPECT_EQ(book().entry(2, 1), "b");
+    EditCommand(*form, 7);  // the delete was its own undo step
+    EXPECT_EQ(book().entry(3, 1), "b");
+
+    // Lock Sheet twice returns to the first state, the check mark following.
+    LockSheetCommand(*form);
+    EXPECT_TRUE(book().isProtected());
+    EXPECT_TRUE(form->M_Lock->isChecked());
+    LockSheetCommand(*form);
+    EXPECT_FALSE(book().isProtected());
+    EXPECT_FALSE(form->M_Lock->isChecked());
+}
+
+TEST_F(CommandsTest, FreezePanesByTheSelection) {
+    // (range) -> first column, columns, first row, rows; the examples of the freeze rule.
+    const struct {
+        CellRange range;
+        bool ok;
+        FreezePanes panes;
+    } cases[] = {
+        {{5, 3, 5, 3}, true, {1, 2, 1, 4}},              // C5: columns A-B, rows 1-4
+        {{1, 1, 1, 1}, true, {1, 0, 1, 0}},              // A1: nothing
+        {{1, 2, 16384, 4}, true, {2, 3, 1, 0}},          // whole columns B-D
+        {{1, 1, 2, 256}, true, {1, 0, 1, 2}},            // whole rows 1-2
+        {{2, 2, 4, 4}, false, {}},                       // neither
+    };
+    for (const auto& c : cases) {
+        FreezePanes p;
+        EXPECT_EQ(FreezePanesFor(c.range, p), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(p.firstColumn, c.panes.firstColumn);
+        EXPECT_EQ(p.columns, c.panes.columns);
+        EXPECT_EQ(p.firstRow, c.panes.firstRow);
+        EXPECT_EQ(p.rows, c.panes.rows);
+    }
+
+    book().setSelection(5, 3, 5, 3);
+    FreezePanesCommand(*form);
+    EXPECT_EQ(book().current().layout().frozenColumns, 2);
+    EXPECT_EQ(book().current().layout().frozenRows, 4);
+    EXPECT_EQ(help::CurrentHelpContext(), 130770);
+    // Again, wherever the selection is: everything unfreezes.
+    book().setSelection(2, 2, 9, 9);
+    FreezePanesCommand(*form);
+    EXPECT_EQ(book().current().layout().frozenColumns, 0);
+    EXPECT_EQ(book().current().layout().frozenRows, 0);
+    EXPECT_TRUE(messages->Shown().empty());
+    // With nothing frozen that selection gets the message.
+    unchange();
+    FreezePanesCommand(*form);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_TRUE(messages->Shown()[0].prompt.startsWith("Can not fix cells or freeze panes based on the current selection.  Try"));
+    EXPECT_EQ(messages->Shown()[0].style, 16432);
+    EXPECT_TRUE(changed());
+    // Whole columns B-D stay in view through column D.
+    book().setSelection(1, 2, grid::kMaxRows, 4);
+    FreezePanesCommand(*form);
+    EXPECT_EQ(book().current().layout().frozenColumns, 4);
+    EXPECT_EQ(book().current().layout().frozenRows, 0);
+}
+
+TEST_F(CommandsTest, HideAndAutoFitUseTheirRanges) {
+    column(1, {"1", "2", "3", "4"});
+    book().setSelection(2, 1, 3, 1);
+    book().addSelection(4, 1, 4, 1);
+    FormatRowCommand(*form, 1);  // only the first range's rows
+    EXPECT_TRUE(book().isRowHidden(2) && book().isRowHidden(3));
+    EXPECT_FALSE(book().isRowHidden(4));
+    FormatRowCommand(*form, 2);
+    EXPECT_FALSE(book().isRowHidden(2));
+
+    book().setSelection(1, 1, 1, 1);
+    FormatColumnCommand(*form, 5);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, "Please first select the column(s) to be auto-sized.");
+    EXPECT_EQ(messages->Shown()[0].style, 16432);
+    book().setEntry(1, 2, QStringLiteral("a rather long text for column B"));
+    book().setSelection(1, 2, 1, 3);
+    FormatColumnCommand(*form, 5);
+    EXPECT_GT(book().columnWidth(2), grid::kDefaultColumnWidth);
+}
+
+TEST_F(CommandsTest, SortInPlaceExtendsToTheDataAndUndoes) {
+    for (int32_t r = 1; r <= 20; ++r) book().setNumber(r, 1, 21 - r);
+    // Whole columns A-C: the dialog gets rows 1 to 20.
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.keys = {grid::SortKey{1, true}}; });
+    book().setSelection(1, 1, grid::kMaxRows, 3);
+    SortInPlaceCommand(*form);
+    ASSERT_EQ(gridDialogs->Shown().size(), 1u);
+    EXPECT_EQ(gridDialogs->Shown()[0].second.range, (CellRange{1, 1, 20, 3}));
+    EXPECT_EQ(book().number(1, 1), 1);
+    EXPECT_EQ(book().number(20, 1), 20);
+    // Undo Last right after the sort restores the unsorted block.
+    EditCommand(*form, 7);
+    EXPECT_EQ(book().number(1, 1), 20);
+
+    // Rows 1 to 5 selected grow to row 20; a cancelled dialog still marks the workbook changed.
+    unchange();
+    book().setSelection(1, 1, 5, 3);
+    SortInPlaceCommand(*form);
+    EXPECT_EQ(gridDialogs->Shown()[1].second.range, (CellRange{1, 1, 20, 3}));
+    EXPECT_TRUE(changed());
+
+    // Column A empty, B down to row 12: the bottom comes from B.
+    EXPECT_EQ(LastDataRow(book(), CellRange{1, 4, 3, 4}), 0);
+    for (int32_t r = 1; r <= 12; ++r) book().setNumber(r, 5, r);
+    EXPECT_EQ(LastDataRow(book(), CellRange{1, 4, 3, 5}), 12);
+}
+
+TEST_F(CommandsTest, PrintBorrowsThePrintAreaOnlyForTheSelection) {
+    column(1, {"1", "2", "3"});
+    column(2, {"1", "2", "3"});
+    column(3, {"1", "2", "3"});
+    int32_t count = 0;
+    book().setSelection(1, 1, 1, 2);
+    ClampSelectionToUsedArea(book(), count);
+    EXPECT_EQ(count, 2);  // two cells in one row
+    book().setSelection(1, 1, grid::kMaxRows, 3);
+    ClampSelectionToUsedArea(book(), count);
+    EXPECT_EQ(book().selectionText(), "A1:C3");  // whole columns A-C, down to the last used row
+    EXPECT_EQ(count, 9);
+
+    ASSERT_TRUE(book().setPrintArea(QStringLiteral("B2")));
+    unchange();
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedPrintDialog print;
+    print->QueuePrint(dir.filePath("out.pdf"));
+    book().setSelection(1, 1, 2, 2);
+    PrintCommand(*form, 3);
+    EXPECT_TRUE(QFile::exists(dir.filePath("out.pdf")));
+    EXPECT_EQ(book().printArea(), "B2");
+    EXPECT_FALSE(changed());
+
+    // Set Print Area takes the selection, clamped.
+    book().setSelection(1, 2, 50, 3);
+    PrintCommand(*form, 2);
+    EXPECT_EQ(book().printArea(), "B1:C3");
+}
+
+TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {
+    // Last used cell C4; B2 empty; a comma, a quote and a line break in cells; blanks trimmed.
+    book().setEntry(1, 1, QStringLiteral("  name "));
+    book().setText(1, 2, QStringLiteral("1,5"));
+    book().setNumber(1, 3, 2.5);
+    book().setEntry(2, 1, QStringLiteral("x"));
+    book().setEntry(2, 3, QStringLiteral("y"));
+    book().setText(3, 1, QStringLiteral("say \"hi\""));
+    book().setText(4, 3, QStringLiteral("two\nlines"));
+    const QString comma = ExportText(book(), u',');
+    EXPECT_EQ(comma, "name,\"1,5\",2.5\r\nx,,y\r\n\"say \"\"hi\"\"\",,\r\n,,\"two\nlines\"\r\n");
+    // Read back, every field is what the cell held.
+    const auto rows = grid::parseDelimited(comma, u',');
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][1], "1,5");
+    EXPECT_EQ(rows[3][2], "two\nlines");
+    EXPECT_EQ(ExportText(book(), u'\t').section(QStringLiteral("\r\n"), 0, 0), "name\t1,5\t2.5");
+
+    EXPECT_EQ(ExportFileName(QStringLiteral("survey.kvw")), "survey.csv");
+    EXPECT_EQ(ExportFileName(QStringLiteral("Book 1")), "Book 1.csv");
+
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedFileDialogs files;
+    files->QueueChoice(dir.filePath("data.TAB"));
+    ExportCommand(*form);
+    ASSERT_EQ(files->Shown().size(), 1u);
+    EXPECT_EQ(files->Shown()[0].title, "Export Data");
+    EXPECT_EQ(files->Shown()[0].fileName, "Book 1.csv");
+    QFile tab(dir.filePath("data.TAB"));
+    ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(tab.readLine().startsWith("name\t1,5\t2.5\r\n"));
+
+    files->QueueChoice(dir.filePath("data.txt"));
+    ExportCommand(*form);
+    QFile txt(dir.filePath("data.txt"));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(txt.readLine().startsWith("name,\"1,5\",2.5\r\n"));
+
+    // A file that cannot be written is reported, not passed over.
+    files->QueueChoice(dir.filePath("missing/folder/out.csv"));
+    ExportCommand(*form);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_TRUE(messages->Shown()[0].prompt.startsWith("Error writing "));
+    EXPECT_EQ(messages->Shown()[0].caption, "Export Data");
+
+    // In batch mode the dialog comes again; its Cancel ends the command.
+    worksheetHost().Panel().setBatchMode(true);
+    files->QueueChoice(dir.filePath("again.csv"));
+    ExportCommand(*form);
+    EXPECT_EQ(files->Shown().size(), 5u);
+    EXPECT_TRUE(QFile::exists(dir.filePath("again.csv")));
+    worksheetHost().Panel().setBatchMode(false);
+}
+
+TEST_F(CommandsTest, AnEditThroughTheMenusAsksToBeSavedOnClose) {
+    unchange();
+    form->menuAction(QStringLiteral("M_Insert_3"))->trigger();  // Insert Column
+    EXPECT_TRUE(changed());
+    messages->Queue(dialogs::kResultCancel);
+    EXPECT_FALSE(form->closeWithQuestion());
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, "Save changes to Book 1?");
+
+    // The sheet settings dialog marks the workbook changed even when cancelled.
+    unchange();
+    gridDialogs->QueueCancel();
+    form->menuAction(QStringLiteral("M_Options"))->trigger();
+    EXPECT_TRUE(changed());
+    // Renaming the sheet through it.
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.sheetName = QStringLiteral("Data"); });
+    form->menuAction(QStringLiteral("M_Options"))->trigger();
+    EXPECT_EQ(book().sheetName(1), "Data");
+}
+
+TEST_F(CommandsTest, DescribeColumnTakesTheActiveCellsColumn) {
+    int16_t column = 0;
+    RegisterMenuRoutine(QStringLiteral("ShowQuickSummary"), [&](const MenuCall& c) {
+        column = c.k;
+        return false;
+    });
+    book().setActiveCell(3, 4);
+    book().setSelection(1, 1, 9, 5);  // the active cell stays D3
+    DescribeColumnCommand(*form);
+    RegisterMenuRoutine(QStringLiteral("ShowQuickSummary"), {});
+    EXPECT_EQ(column, 4);
+}
