@@ -369,7 +369,7 @@ QString ExportFileName(const QString& caption) {
     return (caption.contains(u'.') ? caption.left(caption.size() - 4) : caption) + QStringLiteral(".csv");
 }
 
-QString ExportText(const Workbook& book, QChar delimiter) {
+QString ExportText(const Workbook& book, QChar delimiter, const std::function<bool(double)>& progress) {
     const int32_t rows = book.lastUsedRow(), columns = book.lastUsedColumn();
     std::vector<QStringList> lines;
     lines.reserve(size_t(rows));
@@ -377,6 +377,7 @@ QString ExportText(const Workbook& book, QChar delimiter) {
         QStringList fields;
         for (int32_t c = 1; c <= columns; ++c) fields << book.entry(row, c).trimmed();
         lines.push_back(std::move(fields));
+        if (progress && progress(double(row) / rows)) break;
     }
     return grid::formatDelimited(lines, delimiter);
 }
@@ -398,8 +399,13 @@ void ExportCommand(WorksheetForm& form) {
         const QString path = dialogs::CurrentFilePath();
         const QChar delimiter = path.right(3).compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 ? u'\t' : u',';
         dialogs::SetBusyCursor();
+        WorksheetHost& host = worksheetHost();
+        host.ShowProgress(QStringLiteral("Exporting Worksheet"));
+        // A cancel keeps the rows done so far.
+        const QString text = ExportText(f.book(), delimiter, [&host](double done) { return host.UpdateProgress(done); });
+        host.ShowProgress(QString());
         QStringEncoder encoder(QStringConverter::System);
-        const QByteArray bytes = encoder.encode(ExportText(f.book(), delimiter));
+        const QByteArray bytes = encoder.encode(text);
         const grid::FileResult written = grid::writeFileAtomically(path, bytes);
         dialogs::ClearBusyCursor();
         if (!written.ok) {

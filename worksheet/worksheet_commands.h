@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace korvane::platform::grid {
@@ -61,7 +62,9 @@ void ClampSelectionToUsedArea(platform::grid::Workbook& book, int32_t& cellCount
 void ExportCommand(WorksheetForm& form);
 // The delimited text of the current sheet's used area from row 1 and column 1: entries with
 // surrounding blanks removed, quoted where they hold the delimiter, a quote or a line break.
-QString ExportText(const platform::grid::Workbook& book, QChar delimiter);
+// With progress set, it is told the fraction done after each row; true from it stops the rows.
+QString ExportText(const platform::grid::Workbook& book, QChar delimiter,
+                   const std::function<bool(double)>& progress = {});
 // The file name the export proposes for a window caption.
 QString ExportFileName(const QString& caption);
 

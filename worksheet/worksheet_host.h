@@ -55,6 +55,13 @@ public:
     // The calculation-running flag around the creation of a document window.
     virtual void BeginCalculation() {}
     virtual void EndCalculation() {}
+    // The progress window: a non-empty text opens it, an empty one closes it. UpdateProgress
+    // shows a fraction from 0 to 1 and returns true once the user cancelled.
+    virtual void ShowProgress(const QString& text) { (void)text; }
+    virtual bool UpdateProgress(double fraction) {
+        (void)fraction;
+        return false;
+    }
 
 protected:
     bool m_useGroupId = false;

@@ -250,6 +250,8 @@ TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0][1], "1,5");
     EXPECT_EQ(rows[3][2], "two\nlines");
+    // A cancel in the progress window after the second of four rows keeps those two.
+    EXPECT_EQ(ExportText(book(), u',', [](double done) { return done >= 0.5; }), "name,\"1,5\",2.5\r\nx,,y\r\n");
     EXPECT_EQ(ExportText(book(), u'\t').section(QStringLiteral("\r\n"), 0, 0), "name\t1,5\t2.5");
 
     EXPECT_EQ(ExportFileName(QStringLiteral("survey.kvw")), "survey.csv");
