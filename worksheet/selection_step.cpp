@@ -231,8 +231,8 @@ void SetPrintAreaFromSelection(int32_t& count) {
         r.column2 = std::min(r.column2, lastColumn);
         if (r.row2 < r.row1 || r.column2 < r.column1) continue;
         parts << Workbook::rangeAddress(r);
-        count = r.row2 - r.row1 + 1;
-        if (r.column2 - r.column1 > 0) count *= r.column2 - r.column1;
+        // The cells of the last range: two cells of one row are 2, so they print as an area.
+        count = (r.row2 - r.row1 + 1) * (r.column2 - r.column1 + 1);
     }
     book->setPrintArea(parts.join(u','));
 }

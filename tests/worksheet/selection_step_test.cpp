@@ -165,6 +165,10 @@ TEST_F(WorksheetTest, PrintAreaFromSelection) {
     SetPrintAreaFromSelection(count);
     EXPECT_EQ(form->book().printArea(), "A1:B10,D2:D5");
     EXPECT_EQ(count, 4);
+    form->book().setSelection(3, 1, 3, 2);
+    SetPrintAreaFromSelection(count);
+    EXPECT_EQ(form->book().printArea(), "A3:B3");
+    EXPECT_EQ(count, 2);
 }
 
 TEST(AnalysisData, RangesSortAndRelease) {
