@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
+#include <QKeyEvent>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
@@ -151,10 +151,25 @@ OptForm::OptForm()
         done(QDialog::Rejected);
     });
     connect(help_, &QPushButton::clicked, this, [this] { hlp::ShowHelpForWindow(this, helpContextId_); });
-    // Caught at the window, before any control sees the key.
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, [this] { hlp::ShowHelpForWindow(this, hlp::CurrentHelpContext()); });
+    // F1 is caught at the window, before any control sees the key.
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+bool OptForm::IsHelpKey(QEvent* e) {
+    if (e->type() != QEvent::KeyPress) return false;
+    if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_F1) return false;
+    hlp::ShowHelpForWindow(this, hlp::CurrentHelpContext());
+    return true;
+}
+
+bool OptForm::eventFilter(QObject* watched, QEvent* e) {
+    if (IsHelpKey(e)) return true;
+    return QDialog::eventFilter(watched, e);
+}
+
+void OptForm::keyPressEvent(QKeyEvent* e) {
+    if (IsHelpKey(e)) return;
+    QDialog::keyPressEvent(e);
 }
 
 void OptForm::SetHelpContextID(int32_t context) {

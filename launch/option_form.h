@@ -89,11 +89,14 @@ public:
     void reject() override;  // Escape presses Help; the window stays open
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    bool IsHelpKey(QEvent* e);
     std::array<QCheckBox*, kOptionSlots> chk_{};
     std::array<QRadioButton*, kOptionSlots> opt_{};
     std::array<QLabel*, kOptionLists> label_{};
