@@ -212,9 +212,14 @@ private:
             const QTextCharFormat fmt = frag.charFormat();
             charFormat(fmt);
             RtfPicture pic;
+            // Text typed next to a picture can carry the picture's format; it is still text.
             if (pictureOf(fmt, &pic)) {
-                for (QChar ch : text)
-                    if (ch == QChar::ObjectReplacementCharacter) writePicture(pic);
+                for (QChar ch : text) {
+                    if (ch == QChar::ObjectReplacementCharacter)
+                        writePicture(pic);
+                    else
+                        character(ch);
+                }
                 continue;
             }
             for (QChar ch : text) character(ch);

@@ -161,6 +161,8 @@ TEST_F(ReportOutput, GraphAppendedToNewReport) {
     EXPECT_EQ(pictures[0].picw, 12095);
     EXPECT_EQ(pictures[0].pich, 9071);
     EXPECT_TRUE(f->Out->TextString().contains("/h/77/"));
+    // The marker is written with the report, so it survives saving and reopening.
+    EXPECT_TRUE(f->Out->RTFString().contains("/h/77/")) << f->Out->RTFString().toStdString();
 
     // Without the marker the line breaks still follow.
     const int before = f->Out->TextString().count('\r');
