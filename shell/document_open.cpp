@@ -1,0 +1,237 @@
+// Opening documents by file type.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/document_open.h"
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+#include "platform/runtime/app_folders.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/busy_state.h"
+#include "shell/document_shell.h"
+#include "shell/text_import.h"
+#include "shell/window_naming.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+#include "worksheet/worksheet_host.h"
+
+#include <QApplication>
+#include <QFile>
+
+namespace korvane::shell::files {
+
+namespace dlg = platform::dialogs;
+namespace grid = platform::grid;
+
+namespace {
+
+WorkbookConverter& converter() {
+    static WorkbookConverter c;
+    return c;
+}
+
+// The grid's failure is worth a conversion only when the file itself could be read: a file
+// system failure would fail the conversion the same way.
+bool conversionWorthTrying(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+// The file starts like rich text; anything else the report control takes as plain text.
+bool looksLikeRichText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(64).trimmed();
+    return head.startsWith('{');
+}
+
+using Importer = ImportResult (*)(grid::Workbook&, const QString&);
+
+// Runs an import on the new workbook. A failure is shown; a workbook that received nothing
+// is closed again rather than left as an empty success.
+bool runImport(Importer importer) {
+    worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
+    if (!form) return false;
+    const QString path = dlg::CurrentFilePath();
+    documentShell().HideOpeningDialog();
+    ShowProgress(QStringLiteral("Importing data"));
+    form->book().setRepaint(false);
+    const ImportResult result = importer(form->book(), path);
+    ShowProgress(QString());
+    form->book().setRepaint(true);
+    form->setFocus();
+    ReportImportResult(result, path);
+    if (!result.ok && result.linesRead == 0) {
+        form->Unload();
+        return false;
+    }
+    return true;
+}
+
+bool newWindow(int16_t kind) { return worksheet::worksheetHost().NewDocumentWindow(kind); }
+
+}  // namespace
+
+QString FileClassKey(const QString& fileName) { return fileName.right(3).toLower(); }
+
+FileClass ClassifyFile(const QString& fileName) {
+    const QString key = FileClassKey(fileName);
+    static const QStringList workbook = {QStringLiteral("xls"), QStringLiteral("tmx"), QStringLiteral("kvw"),
+                                         QStringLiteral("bxw"), QStringLiteral("bzw"), QStringLiteral("bvw"),
+                                         QStringLiteral("tab")};
+    if (workbook.contains(key)) return FileClass::Workbook;
+    if (key == QLatin1String("prn") || key == QLatin1String("csv")) return FileClass::Delimited;
+    if (key == QLatin1String("rtf") || key == QLatin1String("rtt")) return FileClass::Report;
+    return FileClass::Other;
+}
+
+void SetWorkbookConverter(WorkbookConverter c) { converter() = std::move(c); }
+
+int32_t ConvertWorkbookWithSpreadsheetApp(const QString& sourcePath, const QString& targetPath) {
+    if (!converter()) return kSpreadsheetAppUnavailable;
+    if (QFile::exists(targetPath)) QFile::remove(targetPath);
+    return converter()(sourcePath, targetPath);
+}
+
+bool ReadWorkbookFile() {
+    SetBusyCursor();
+    worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
+    if (!form) {
+        ClearBusyCursor();
+        return false;
+    }
+    const QString path = dlg::CurrentFilePath();
+    int16_t fileType = grid::kFileWorkbook;
+    grid::FileResult read = grid::readGridFile(form->book(), path, fileType);
+    QString conversionPath;
+    int32_t conversion = 0;
+    if (!read.ok && conversionWorthTrying(path)) {
+        conversionPath = platform::runtime::PrivateTempDir() + QStringLiteral("~xl2xl5.tmp");
+        conversion = ConvertWorkbookWithSpreadsheetApp(path, conversionPath);
+        if (conversion == 0) read = grid::readGridFile(form->book(), conversionPath, fileType);
+    }
+    bool result = false;
+    if (!read.ok || conversion != 0) {
+        form->Unload();
+        QApplication::processEvents();
+        ClearBusyCursor();
+        QString text = path + QStringLiteral(" could not be read.");
+        if (path.contains(QLatin1String(".bxw"), Qt::CaseInsensitive) ||
+            path.contains(QLatin1String(".xls"), Qt::CaseInsensitive))
+            text += QStringLiteral(
+                "\r\n\r\nIn order to read some older types of workbook in Korvane, Microsoft Excel must be installed on "
+                "this computer.");
+        dlg::ShowCenteredMessage(text, dlg::kStyleOkExclamation, QStringLiteral("Reading Workbook File"));
+    } else {
+        if (worksheet::WindowRecord* rec = form->record()) rec->FileType = fileType;
+        SetWindowFileName();
+        // A converted copy is in another type than the file it came from: the first Save asks
+        // for a name instead of writing over the original.
+        if (!conversionPath.isEmpty())
+            if (worksheet::WindowRecord* rec = form->record()) rec->FileFolder.clear();
+        result = true;
+        form->book().options().title = dlg::kProgramTitle;
+        form->refreshLockMark();
+    }
+    if (!conversionPath.isEmpty() && QFile::exists(conversionPath)) QFile::remove(conversionPath);
+    ClearBusyCursor();
+    return result;
+}
+
+bool ReadReportFile() {
+    DocumentShell& shell = documentShell();
+    const int32_t index = worksheet::workbookTable().CurrentWindowIndex;
+    RichTextEditor* control = shell.ReportControl(index);
+    QString path = dlg::CurrentFilePath();
+    const int32_t error = control ? control->OpenFileRTF(path) : 53;
+    if (error == 0) {
+        if (worksheet::WindowRecord* rec = CurrentDocumentRecord()) rec->FileType = 1;
+        SetWindowFileName();
+        // Saving writes rich text, so a plain text file is never the target of the first Save.
+        if (!looksLikeRichText(path))
+            if (worksheet::WindowRecord* rec = CurrentDocumentRecord()) rec->FileFolder.clear();
+        return true;
+    }
+    EndCalculation();
+    shell.UnloadReport(index);
+    ClearBusyCursor();
+    dlg::ShowCenteredMessage(path + QStringLiteral("\r\n is not a valid (rich) text file"), dlg::kStyleOkExclamation,
+                             QStringLiteral("Reading Rich Text File"));
+    return false;
+}
+
+bool OpenDocumentFile() {
+    BeginCalculation();
+    bool result = false;
+    switch (ClassifyFile(dlg::FileDialogRequest().FilePattern)) {
+    case FileClass::Workbook:
+        if (newWindow(0)) result = ReadWorkbookFile();
+        break;
+    case FileClass::Delimited:
+        if (newWindow(0)) result = runImport(&ReadDelimitedTextFile);
+        break;
+    case FileClass::Report:
+        if (newWindow(1)) result = ReadReportFile();
+        break;
+    case FileClass::Other: {
+        const QString tag = documentShell().ChooseFileType().trimmed();
+        bool number = false;
+        const int value = tag.toInt(&number);
+        if (!number || value < 0) break;
+        if (value <= 2) {
+            if (newWindow(0)) result = ReadWorkbookFile();
+        } else if (value == 3) {
+            if (newWindow(0)) result = runImport(&ReadDelimitedTextFile);
+        } else if (value == 4) {
+            if (newWindow(0)) result = runImport(&ReadBriselDosFile);
+        } else if (newWindow(1)) {
+            result = ReadReportFile();
+        }
+        break;
+    }
+    }
+    EndCalculation();
+    ClearBusyCursor();
+    worksheet::WorkbookTable& table = worksheet::workbookTable();
+    if (result && table.CurrentWindowKind == 1)
+        if (RichTextEditor* control = documentShell().ReportControl(table.CurrentWindowIndex)) {
+            bool changed = false;
+            control->setChanged(changed);
+        }
+    return result;
+}
+
+bool OpenDocumentPath(const QString& path) {
+    dlg::CurrentFilePath() = path;
+    dlg::SplitChosenPath();
+    return OpenDocumentFile();
+}
+
+void ShowOpenFileDialog(QWidget* owner) {
+    dlg::FileDialogRequestRecord& r = dlg::FileDialogRequest();
+    r.HelpContext = 10300;
+    r.Title = QStringLiteral("Open File");
+    r.Filter = QStringLiteral(
+        "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Separated Vector File "
+        "(*.csv)|*.csv|Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files (*.*)|*");
+    r.FilePattern = QStringLiteral("*.kvw;*.bxw;*.csv;*.tab;*.xls;*.rtf");
+    r.Action = dlg::kFileDialogOpen;
+    if (r.Folder.isEmpty()) r.Folder = dlg::DataFolder();
+    if (!dlg::ChooseFile(owner)) return;
+    SetBusyCursor();
+    const QString path = dlg::CurrentFilePath();
+    if (!platform::runtime::FileExists(path)) {
+        QApplication::beep();
+        ClearBusyCursor();
+        dlg::ShowCenteredMessage((path + QStringLiteral(" is not available")).toUpper(), dlg::kStyleOkExclamation,
+                                 QStringLiteral("File Open"));
+        return;
+    }
+    const bool opened = OpenDocumentFile();
+    ClearBusyCursor();
+    if (opened) documentShell().AddRecentFile(dlg::CurrentFilePath());
+}
+
+}  // namespace korvane::shell::files

@@ -1,0 +1,234 @@
+// Saving workbooks and reports.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/document_save.h"
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/grid/grid_files.h"
+#include "platform/runtime/app_folders.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/document_shell.h"
+#include "shell/window_naming.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+namespace korvane::shell::files {
+
+namespace dlg = platform::dialogs;
+namespace grid = platform::grid;
+
+namespace {
+
+const QString kWorkbookFilter = QStringLiteral(
+    "Korvane (*.kvw)|*.kvw|Excel 8/97 (*.xls)|*xls|Excel 5 and 7/95 (*.xls)|*xls|Tabbed Text (*.tab)|*tab|"
+    "Tabbed Text values only (*.tab)|*tab|HTML (write only) (*.htm)|*htm|HTML data only (write only) (*.htm)|*htm");
+
+bool containsExcelCopy(const QString& text) { return text.contains(QLatin1String("~excel"), Qt::CaseInsensitive); }
+
+// The starting folder of Save As: the selected tab's target up to its last "/", or the data
+// folder for a document without a file.
+QString saveAsFolder(const QString& target) {
+    const QString folder = target.left(target.lastIndexOf(u'/') + 1);
+    if (target.contains(QLatin1String("(not saved)")) || folder.isEmpty()) return dlg::DataFolder();
+    return folder;
+}
+
+// Forces the extension on the chosen name and path. A forced name that lands on another,
+// existing file is only taken when the user agrees to replace it.
+bool forceExtensionAsked(const QString& extension, const QString& title) {
+    dlg::FileDialogRequestRecord& r = dlg::FileDialogRequest();
+    const QString chosen = dlg::CurrentFilePath();
+    r.FilePattern = ForceExtension(r.FilePattern, extension);
+    dlg::CurrentFilePath() = r.Folder + r.FilePattern;
+    const QString forced = dlg::CurrentFilePath();
+    if (forced == chosen || !platform::runtime::FileExists(forced)) return true;
+    return dlg::ShowCenteredMessage(forced + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+                                    dlg::kStyleYesNoQuestionNoDefault, title) == dlg::kResultYes;
+}
+
+bool saveWorkbook() {
+    worksheet::WorkbookTable& table = worksheet::workbookTable();
+    worksheet::WorksheetForm* form = table.currentWorkbook();
+    worksheet::WindowRecord* rec = form ? form->record() : nullptr;
+    if (!rec) return false;
+    if (rec->FileFolder.isEmpty() || containsExcelCopy(documentShell().SelectedTabTarget())) return SaveDocumentAs();
+    if (form->inp()) form->inp()->commitEdit();
+    dlg::SetBusyCursor();
+    const grid::FileResult written = grid::writeGridFile(form->book(), rec->FilePath, rec->FileType);
+    dlg::ClearBusyCursor();
+    if (!written.ok) {
+        dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + rec->FilePath + QStringLiteral("\r\n") + written.error,
+                                 dlg::kStyleOkExclamation, QStringLiteral("Saving Workbook"));
+        return false;
+    }
+    rec->Changed = false;
+    return true;
+}
+
+bool saveReport() {
+    const int32_t index = worksheet::workbookTable().CurrentWindowIndex;
+    worksheet::WindowRecord* rec = CurrentDocumentRecord();
+    RichTextEditor* control = documentShell().ReportControl(index);
+    if (!rec || !control) return false;
+    if (rec->FileFolder.isEmpty()) return SaveDocumentAs();
+    dlg::SetBusyCursor();
+    QString path = rec->FilePath;
+    const int32_t error = control->SaveFileRTF(path);
+    dlg::ClearBusyCursor();
+    if (error != 0) {
+        const QFileInfo info(rec->FilePath);
+        const QString reason = info.exists() && !(info.permissions() & QFileDevice::WriteOwner) ? QStringLiteral("File is read only")
+                                                                   : FileErrorDescription(error);
+        dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + rec->FilePath + QStringLiteral("\r\n") + reason,
+                                 dlg::kStyleOkExclamation, QStringLiteral("Saving Report"));
+        return false;
+    }
+    bool changed = false;
+    control->setChanged(changed);
+    return true;
+}
+
+// Shows the prepared Save As dialog until a usable name is chosen; false on cancel.
+bool chooseSaveName(QWidget* owner, const QString& title, const std::function<QString()>& extension) {
+    for (;;) {
+        if (!dlg::ChooseFile(owner)) return false;
+        // The spreadsheet application's temporary copy is never a save target.
+        if (containsExcelCopy(dlg::FileDialogRequest().FilePattern)) continue;
+        if (forceExtensionAsked(extension(), title)) return true;
+    }
+}
+
+void markChanged() {
+    worksheet::WorkbookTable& table = worksheet::workbookTable();
+    if (table.CurrentWindowKind == 0) {
+        if (worksheet::WindowRecord* rec = table.record(table.CurrentWindowIndex)) rec->Changed = true;
+    } else if (RichTextEditor* control = documentShell().ReportControl(table.CurrentWindowIndex)) {
+        bool changed = true;
+        control->setChanged(changed);
+    }
+}
+
+bool saveReportAs() {
+    DocumentShell& shell = documentShell();
+    RichTextEditor* control = shell.ReportControl(worksheet::workbookTable().CurrentWindowIndex);
+    if (!control) return false;
+    dlg::FileDialogRequestRecord& r = dlg::FileDialogRequest();
+    r.HelpContext = 21600;
+    r.Title = QStringLiteral("Save Report As");
+    r.Folder = saveAsFolder(shell.SelectedTabTarget());
+    r.Filter = QStringLiteral("RTF File (*.rtf)|*.rtf");
+    r.DefaultExtension = QStringLiteral("rtf");
+    r.FilePattern = shell.SelectedTabCaption();
+    r.Action = dlg::kFileDialogSave;
+    if (!chooseSaveName(control->window(), QStringLiteral("Save Report As"), [] { return QStringLiteral("rtf"); }))
+        return false;
+    SetWindowFileName();
+    const bool saved = SaveDocument();
+    worksheet::WindowRecord* rec = CurrentDocumentRecord();
+    if (saved && rec) shell.AddRecentFile(rec->FilePath);
+    // The document under its new name is not on disk yet.
+    if (!saved) markChanged();
+    return saved;
+}
+
+bool saveWorkbookAs() {
+    worksheet::WorkbookTable& table = worksheet::workbookTable();
+    worksheet::WorksheetForm* form = table.currentWorkbook();
+    if (!form) return false;
+    DocumentShell& shell = documentShell();
+    dlg::FileDialogRequestRecord& r = dlg::FileDialogRequest();
+    r.HelpContext = 11600;
+    r.Title = QStringLiteral("Save Workbook As");
+    const QString target = shell.SelectedTabTarget();
+    r.Folder = saveAsFolder(target);
+    const SaveProposal proposal = ProposeWorkbookSaveName(shell.SelectedTabCaption());
+    r.FilterIndex = proposal.filterIndex;
+    r.DefaultExtension = proposal.defaultExtension;
+    r.FilePattern = proposal.fileName;
+    if (containsExcelCopy(target)) {
+        r.Folder = dlg::DataFolder();
+        r.FilePattern = QStringLiteral("copy of excel workbook.xls");
+    }
+    r.Filter = kWorkbookFilter;
+    r.Action = dlg::kFileDialogSave;
+    if (!chooseSaveName(form, QStringLiteral("Save Workbook As"),
+                        [] { return WorkbookSaveTypeOf(dlg::FileDialogRequest().FilterIndex).extension; }))
+        return false;
+    const int32_t filterIndex = r.FilterIndex;
+    SetWindowFileName();
+    worksheet::WindowRecord* rec = table.record(table.CurrentWindowIndex);
+    if (rec) rec->FileType = WorkbookSaveTypeOf(filterIndex).fileType;
+    const bool saved = SaveDocument();
+    // The HTML types are written only; they never enter the recent-files list.
+    if (saved && rec && filterIndex != 6 && filterIndex != 7) shell.AddRecentFile(rec->FilePath);
+    if (!saved) markChanged();
+    return saved;
+}
+
+}  // namespace
+
+WorkbookSaveType WorkbookSaveTypeOf(int32_t filterIndex) {
+    switch (filterIndex) {
+    case 2: return {QStringLiteral("xls"), grid::kFileXls8};
+    case 3: return {QStringLiteral("xls"), grid::kFileXls5};
+    case 4: return {QStringLiteral("tab"), grid::kFileTabText};
+    case 5: return {QStringLiteral("tab"), grid::kFileTabValues};
+    case 6: return {QStringLiteral("htm"), grid::kFileHtml};
+    case 7: return {QStringLiteral("htm"), grid::kFileHtmlData};
+    default: return {QStringLiteral("kvw"), grid::kFileWorkbook};
+    }
+}
+
+QString ForceExtension(const QString& fileName, const QString& extension) {
+    const qsizetype n = fileName.size();
+    if (n >= 4 && fileName[n - 4] == u'.') return fileName.left(n - 3) + extension;
+    return fileName + u'.' + extension;
+}
+
+SaveProposal ProposeWorkbookSaveName(const QString& caption) {
+    const qsizetype dot = caption.lastIndexOf(u'.');
+    if (dot < 0) return {1, QStringLiteral("kvw"), caption};
+    const QString ext = caption.mid(dot + 1);
+    if (ext.size() == 3) {
+        if (ext.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) return {2, QStringLiteral("xls"), caption};
+        if (ext.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 ||
+            ext.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+            return {4, ext, caption};
+    }
+    return {1, QStringLiteral("kvw"), caption.left(dot) + QStringLiteral(".kvw")};
+}
+
+QString FileErrorDescription(int32_t error) {
+    switch (error) {
+    case 53: return QStringLiteral("File not found");
+    case 57: return QStringLiteral("Device I/O error");
+    case 61: return QStringLiteral("Disk full");
+    case 70: return QStringLiteral("Permission denied");
+    case 75: return QStringLiteral("Path/File access error");
+    case 76: return QStringLiteral("Path not found");
+    default: return QStringLiteral("Error %1").arg(error);
+    }
+}
+
+bool SaveDocument() {
+    switch (worksheet::workbookTable().CurrentWindowKind) {
+    case 0: return saveWorkbook();
+    case 1: return saveReport();
+    default: return false;
+    }
+}
+
+bool SaveDocumentAs() {
+    switch (worksheet::workbookTable().CurrentWindowKind) {
+    case 0: return saveWorkbookAs();
+    case 1: return saveReportAs();
+    default: return false;
+    }
+}
+
+}  // namespace korvane::shell::files

@@ -1,0 +1,49 @@
+// Import of delimited text and of the older DOS worksheet files into the active sheet from its
+// active cell, and the Import command of the workbook and report windows.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace korvane::platform::grid {
+class Workbook;
+}
+
+namespace korvane::shell {
+
+struct ImportResult {
+    bool ok = true;
+    QString error;          // the failure's description when !ok
+    int32_t linesRead = 0;  // lines (or variables) entered into the sheet
+    bool dataDropped = false;  // fields beyond the last column or row of the sheet
+    bool cancelled = false;
+};
+
+// Comma- or tab-separated text (tab when the first line holds one), UTF-8 or Windows-1252,
+// CR, LF or CR LF line ends, RFC 4180 quotes. Fields are entered as typed; an empty field
+// clears its cell.
+ImportResult ReadDelimitedTextFile(platform::grid::Workbook& book, const QString& path);
+// The DOS worksheet file: a variable count, a date and a text; a title and a value count per
+// variable; then the values, one block per variable. Every count is checked against the sheet
+// and the file before it is used.
+ImportResult ReadBriselDosFile(platform::grid::Workbook& book, const QString& path);
+
+// The same into the current workbook, from CurrentFilePath.
+ImportResult ReadDelimitedTextFile();
+ImportResult ReadBriselDosFile();
+
+// True when the file's first three items are a number, a date of the current locale and a text.
+bool LooksLikeBriselDosFile(const QString& path);
+// A date in the order of the locale's short date format (day, month and year in numbers with
+// "/", "-" or "." between them), or in year-month-day order.
+bool IsLocaleDate(const QString& text);
+
+// Shows a failed import ("Error - ... reading" and the path) or a note that data were dropped.
+void ReportImportResult(const ImportResult& result, const QString& path);
+
+// The Import command of the current workbook or report window.
+void ImportTextData();
+
+}  // namespace korvane::shell

@@ -1,0 +1,256 @@
+// document_open_test.cpp: file classes, opening workbooks, imports and reports in new windows,
+// the conversion path, failures and the round trips open, edit, save, reopen.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/document_open.h"
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+#include "platform/runtime/locale_provider.h"
+#include "shell/document_save.h"
+#include "tests/shell/document_test_support.h"
+
+#include <QFileInfo>
+
+namespace dlg = korvane::platform::dialogs;
+namespace grid = korvane::platform::grid;
+namespace rt = korvane::platform::runtime;
+
+namespace korvane::shell::testing {
+namespace {
+
+using namespace korvane::shell::files;
+
+TEST(FileClassTest, LastThreeCharactersDecideIgnoringCase) {
+    const struct {
+        const char* name;
+        FileClass expected;
+    } rows[] = {{"TRIAL.KVW", FileClass::Workbook}, {"trial.kvw", FileClass::Workbook}, {"a.xls", FileClass::Workbook},
+                {"a.bxw", FileClass::Workbook},     {"a.TAB", FileClass::Workbook},     {"a.tmx", FileClass::Workbook},
+                {"d.csv", FileClass::Delimited},     {"D.PRN", FileClass::Delimited},    {"r.rtf", FileClass::Report},
+                {"r.rtt", FileClass::Report},        {"survey.xlsx", FileClass::Other},  {"notes", FileClass::Other},
+                {"ab", FileClass::Other}};
+    for (const auto& row : rows) EXPECT_EQ(ClassifyFile(row.name), row.expected) << row.name;
+    EXPECT_EQ(FileClassKey("survey.xlsx"), "lsx");
+    EXPECT_EQ(FileClassKey("notes"), "tes");
+}
+
+class DocumentOpenTest : public DocumentTest {
+protected:
+    void TearDown() override {
+        SetWorkbookConverter(nullptr);
+        DocumentTest::TearDown();
+    }
+    int32_t openWorkbooks() const { return worksheet::workbookTable().OpenWorkbookCount; }
+    rt::ScopedLocaleProvider locale_{rt::PointDecimalSymbols()};
+};
+
+TEST_F(DocumentOpenTest, NativeWorkbookSurvivesOpenEditSaveReopen) {
+    grid::Workbook original;
+    original.setNumber(1, 1, 1.25);
+    original.setEntry(1, 2, "label");
+    original.setNumber(300, 40, -7e-12);
+    ASSERT_TRUE(grid::saveWorkbookFile(original, folder() + "trial.kvw").ok);
+
+    ASSERT_TRUE(OpenDocumentPath(folder() + "trial.kvw"));
+    worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), "trial.kvw");
+    EXPECT_EQ(currentRecord()->FileType, grid::kFileWorkbook);
+    EXPECT_FALSE(currentRecord()->Changed);
+    EXPECT_FALSE(CalculationRunning());
+    form->book().setEntry(2, 1, "added");
+    ASSERT_TRUE(SaveDocument());
+    EXPECT_TRUE(dialogs_->Shown().empty());
+    form->Unload();
+
+    ASSERT_TRUE(OpenDocumentPath(folder() + "trial.kvw"));
+    grid::Workbook& back = worksheet::workbookTable().currentWorkbook()->book();
+    EXPECT_EQ(back.number(1, 1), 1.25);
+    EXPECT_EQ(back.text(1, 2), "label");
+    EXPECT_EQ(back.number(300, 40), -7e-12);
+    EXPECT_EQ(back.text(2, 1), "added");
+}
+
+TEST_F(DocumentOpenTest, TabTextSurvivesOpenEditSaveReopenInItsOwnType) {
+    write("data.tab", "x\ty\r\n1\t2.5\r\n");
+    ASSERT_TRUE(OpenDocumentPath(folder() + "data.tab"));
+    EXPECT_EQ(currentRecord()->FileType, grid::kFileTabText);
+    worksheet::workbookTable().currentWorkbook()->book().setNumber(3, 2, 4);
+    ASSERT_TRUE(SaveDocument());
+    worksheet::workbookTable().currentWorkbook()->Unload();
+    ASSERT_TRUE(OpenDocumentPath(folder() + "data.tab"));
+    grid::Workbook& back = worksheet::workbookTable().currentWorkbook()->book();
+    EXPECT_EQ(back.text(1, 2), "y");
+    EXPECT_EQ(back.number(2, 2), 2.5);
+    EXPECT_EQ(back.number(3, 2), 4);
+}
+
+TEST_F(DocumentOpenTest, SpreadsheetFilesRoundTripThroughTheGrid) {
+    {
+        grid::Workbook probe;
+        probe.setNumber(1, 1, 1);
+        if (!grid::writeGridFile(probe, folder() + "probe.xls", grid::kFileXls8).ok)
+            GTEST_SKIP() << "the grid does not write .xls files yet";
+    }
+    grid::Workbook original;
+    original.setNumber(1, 1, 0.1);
+    original.setEntry(2, 1, "text");
+    ASSERT_TRUE(grid::writeGridFile(original, folder() + "book.xls", grid::kFileXls8).ok);
+    ASSERT_TRUE(OpenDocumentPath(folder() + "book.xls"));
+    EXPECT_EQ(currentRecord()->FileType, grid::kFileXls8);
+    worksheet::workbookTable().currentWorkbook()->book().setNumber(3, 1, 2);
+    ASSERT_TRUE(SaveDocument());
+    EXPECT_TRUE(dialogs_->Shown().empty());
+    worksheet::workbookTable().currentWorkbook()->Unload();
+    ASSERT_TRUE(OpenDocumentPath(folder() + "book.xls"));
+    grid::Workbook& back = worksheet::workbookTable().currentWorkbook()->book();
+    EXPECT_EQ(back.number(1, 1), 0.1);
+    EXPECT_EQ(back.text(2, 1), "text");
+    EXPECT_EQ(back.number(3, 1), 2);
+}
+
+TEST_F(DocumentOpenTest, CsvIsImportedIntoAnUnnamedWorkbookWhoseFirstSaveAsks) {
+    ASSERT_TRUE(OpenDocumentPath(fixture("quoted_utf8.csv")));
+    worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), "Book 1");
+    EXPECT_TRUE(currentRecord()->FileFolder.isEmpty());
+    EXPECT_EQ(form->book().text(2, 1), "Smith, J");
+    EXPECT_TRUE(form->book().repaint());
+    EXPECT_FALSE(ProgressShown());
+    dialogs_->QueueCancel();
+    EXPECT_FALSE(SaveDocument());
+    EXPECT_EQ(dialogs_->Shown().size(), 1u);
+}
+
+TEST_F(DocumentOpenTest, UnreadableWorkbookClosesItsWindowAndSaysWhy) {
+    QDir().mkpath(folder() + "old.xls files");
+    const QString path = write("old.xls files/book.kvw", "not a workbook");
+    EXPECT_FALSE(OpenDocumentPath(path));
+    EXPECT_EQ(openWorkbooks(), 0);
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              path + " could not be read.\r\n\r\nIn order to read some older types of workbook in Korvane, Microsoft "
+                     "Excel must be installed on this computer.");
+    EXPECT_EQ(messages_->Shown()[0].caption, "Reading Workbook File");
+
+    messages_->ClearShown();
+    const QString plain = write("survey.kvw", "not a workbook");
+    EXPECT_FALSE(OpenDocumentPath(plain));
+    EXPECT_EQ(messages_->Shown()[0].prompt, plain + " could not be read.");
+}
+
+TEST_F(DocumentOpenTest, ConvertedWorkbookIsReadFromTheCopyAndItsFirstSaveAsks) {
+    int calls = 0;
+    QString target;
+    SetWorkbookConverter([&](const QString&, const QString& to) {
+        ++calls;
+        target = to;
+        grid::Workbook converted;
+        converted.setNumber(1, 1, 9);
+        return grid::saveWorkbookFile(converted, to).ok ? 0 : 1;
+    });
+    const QString path = write("survey.kvw", "something only the converter reads");
+    ASSERT_TRUE(OpenDocumentPath(path));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(target.endsWith("~xl2xl5.tmp"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->book().number(1, 1), 9);
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(), "survey.kvw");
+    dialogs_->QueueCancel();
+    EXPECT_FALSE(SaveDocument());
+    EXPECT_EQ(dialogs_->Shown().size(), 1u);
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), "something only the converter reads");
+
+    // A file the file system cannot give is not handed to the converter.
+    EXPECT_FALSE(OpenDocumentPath(folder() + "absent.kvw"));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DocumentOpenTest, WithoutASpreadsheetApplicationTheConversionFails) {
+    EXPECT_EQ(ConvertWorkbookWithSpreadsheetApp(folder() + "a.xls", folder() + "b.tmp"), kSpreadsheetAppUnavailable);
+}
+
+TEST_F(DocumentOpenTest, RichTextReportOpensUnchangedUnderItsName) {
+    const QString path = write("notes.rtf", "{\\rtf1\\ansi Findings\\par}");
+    ASSERT_TRUE(OpenDocumentPath(path));
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 1);
+    EXPECT_EQ(currentRecord()->FileType, 1);
+    EXPECT_EQ(currentRecord()->FileFolder, folder());
+    EXPECT_EQ(shell_.ReportCaption(0), "notes.rtf");
+    EXPECT_FALSE(currentReport()->Changed());
+    EXPECT_TRUE(currentReport()->TextString().contains("Findings"));
+}
+
+TEST_F(DocumentOpenTest, ReportThatCannotBeLoadedIsClosedAndReported) {
+    EXPECT_FALSE(OpenDocumentPath(folder() + "gone.rtf"));
+    EXPECT_FALSE(shell_.ReportRecords()[0].InUse);
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt, folder() + "gone.rtf\r\n is not a valid (rich) text file");
+    EXPECT_EQ(messages_->Shown()[0].caption, "Reading Rich Text File");
+}
+
+TEST_F(DocumentOpenTest, FileTypeListChoosesTheReaderOrOpensNothing) {
+    const QString text = write("notes", "plain words");
+    shell_.fileTypeAnswers = {"-2"};
+    EXPECT_FALSE(OpenDocumentPath(text));
+    EXPECT_EQ(shell_.fileTypeAsked, 1);
+    EXPECT_EQ(openWorkbooks(), 0);
+    EXPECT_FALSE(shell_.ReportRecords()[0].InUse);
+    EXPECT_TRUE(messages_->Shown().empty());
+
+    // A plain text report is saved as rich text under a name the user gives.
+    shell_.fileTypeAnswers = {"6"};
+    ASSERT_TRUE(OpenDocumentPath(text));
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 1);
+    EXPECT_TRUE(currentReport()->TextString().contains("plain words"));
+    dialogs_->QueueCancel();
+    EXPECT_FALSE(SaveDocument());
+    EXPECT_EQ(dialogs_->Shown().size(), 1u);
+
+    shell_.fileTypeAnswers = {"4"};
+    ASSERT_TRUE(OpenDocumentPath(fixture("survey.dos")));
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->book().text(1, 2), "Weight");
+}
+
+TEST_F(DocumentOpenTest, FailedImportIsReportedAndLeavesNoEmptyWorkbook) {
+    shell_.fileTypeAnswers = {"4"};
+    EXPECT_FALSE(OpenDocumentPath(fixture("huge_count.dos")));
+    EXPECT_EQ(openWorkbooks(), 0);
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_TRUE(messages_->Shown()[0].prompt.startsWith("Error - "));
+    EXPECT_EQ(messages_->Shown()[0].caption, "File Import");
+}
+
+TEST_F(DocumentOpenTest, OpenDialogReportsAMissingFileInCapitals) {
+    dialogs_->QueueChoice(folder() + "Lost.kvw");
+    ShowOpenFileDialog(nullptr);
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt, (folder() + "Lost.kvw IS NOT AVAILABLE").toUpper());
+    EXPECT_EQ(messages_->Shown()[0].caption, "File Open");
+    EXPECT_TRUE(shell_.recent.empty());
+    ASSERT_EQ(dialogs_->Shown().size(), 1u);
+    EXPECT_EQ(dialogs_->Shown()[0].title, "Open File");
+    EXPECT_EQ(dialogs_->Shown()[0].helpContext, 10300);
+
+    grid::Workbook book;
+    ASSERT_TRUE(grid::saveWorkbookFile(book, folder() + "found.kvw").ok);
+    dialogs_->QueueChoice(folder() + "found.kvw");
+    ShowOpenFileDialog(nullptr);
+    ASSERT_EQ(shell_.recent.size(), 1u);
+    EXPECT_EQ(shell_.recent[0], folder() + "found.kvw");
+}
+
+TEST_F(DocumentOpenTest, SecondWindowOnTheSameFileGetsANumberedCaption) {
+    grid::Workbook book;
+    ASSERT_TRUE(grid::saveWorkbookFile(book, folder() + "trial.kvw").ok);
+    ASSERT_TRUE(OpenDocumentPath(folder() + "trial.kvw"));
+    ASSERT_TRUE(OpenDocumentPath(folder() + "trial.kvw"));
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(), "trial~2.kvw");
+    EXPECT_EQ(currentRecord()->FilePath, folder() + "trial~2.kvw");
+}
+
+}  // namespace
+}  // namespace korvane::shell::testing

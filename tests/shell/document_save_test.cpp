@@ -1,0 +1,213 @@
+// document_save_test.cpp: the Save As type table, forced extensions, name proposals, and the
+// Save and Save As paths of workbooks and reports with their failures.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/document_save.h"
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+#include "shell/window_naming.h"
+#include "tests/shell/document_test_support.h"
+
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace dlg = korvane::platform::dialogs;
+namespace grid = korvane::platform::grid;
+
+namespace korvane::shell::testing {
+namespace {
+
+using namespace korvane::shell::files;
+
+TEST(SaveTypeTableTest, FilterIndexGivesExtensionAndGridType) {
+    const struct {
+        int32_t index;
+        const char* extension;
+        int16_t type;
+    } rows[] = {{1, "kvw", 12}, {2, "xls", 11}, {3, "xls", 4}, {4, "tab", 3},
+                {5, "tab", 6},  {6, "htm", 9},  {7, "htm", 10}, {0, "kvw", 12}, {8, "kvw", 12}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(WorkbookSaveTypeOf(row.index).extension, row.extension) << row.index;
+        EXPECT_EQ(WorkbookSaveTypeOf(row.index).fileType, row.type) << row.index;
+    }
+}
+
+TEST(SaveTypeTableTest, ForcedExtensionReplacesThreeCharactersOrAppends) {
+    EXPECT_EQ(ForceExtension("survey.dat", "xls"), "survey.xls");
+    EXPECT_EQ(ForceExtension("Book 1", "kvw"), "Book 1.kvw");
+    EXPECT_EQ(ForceExtension("page.html", "htm"), "page.html.htm");
+    EXPECT_EQ(ForceExtension("notes", "rtf"), "notes.rtf");
+    EXPECT_EQ(ForceExtension("notes.txt", "rtf"), "notes.rtf");
+    EXPECT_EQ(ForceExtension("a.b", "kvw"), "a.b.kvw");
+}
+
+TEST(SaveTypeTableTest, ProposalFollowsTheCaptionsExtension) {
+    const struct {
+        const char* caption;
+        int32_t index;
+        const char* extension;
+        const char* name;
+    } rows[] = {{"Book 3", 1, "kvw", "Book 3"},         {"survey.XLS", 2, "xls", "survey.XLS"},
+                {"data.tab", 4, "tab", "data.tab"},      {"data.txt", 4, "txt", "data.txt"},
+                {"survey.dat", 1, "kvw", "survey.kvw"}, {"page.html", 1, "kvw", "page.kvw"}};
+    for (const auto& row : rows) {
+        const SaveProposal p = ProposeWorkbookSaveName(row.caption);
+        EXPECT_EQ(p.filterIndex, row.index) << row.caption;
+        EXPECT_EQ(p.defaultExtension, row.extension) << row.caption;
+        EXPECT_EQ(p.fileName, row.name) << row.caption;
+    }
+}
+
+class DocumentSaveTest : public DocumentTest {};
+
+TEST_F(DocumentSaveTest, NewWorkbookGoesThroughSaveAsAndIsWrittenNatively) {
+    worksheet::WorksheetForm* form = newWorkbook();
+    form->book().setNumber(1, 1, 2.5);
+    ASSERT_TRUE(currentRecord()->Changed);
+    dialogs_->QueueChoice(folder() + "Book 1", 1);
+    ASSERT_TRUE(SaveDocument());
+    ASSERT_EQ(dialogs_->Shown().size(), 1u);
+    const dlg::FileDialogShown& shown = dialogs_->Shown()[0];
+    EXPECT_EQ(shown.title, "Save Workbook As");
+    EXPECT_EQ(shown.fileName, "Book 1");
+    EXPECT_EQ(shown.filterIndex, 1);
+    EXPECT_EQ(shown.folder + "/", folder());  // the data folder
+    EXPECT_EQ(shown.helpContext, 11600);
+    EXPECT_TRUE(QFileInfo::exists(folder() + "Book 1.kvw"));
+    EXPECT_EQ(currentRecord()->Caption, "Book 1.kvw");
+    EXPECT_EQ(currentRecord()->FileType, grid::kFileWorkbook);
+    EXPECT_FALSE(currentRecord()->Changed);
+    ASSERT_EQ(shell_.recent.size(), 1u);
+    EXPECT_EQ(shell_.recent[0], folder() + "Book 1.kvw");
+
+    // The next Save writes to that path without asking.
+    form->book().setNumber(1, 1, 3.5);
+    ASSERT_TRUE(SaveDocument());
+    EXPECT_EQ(dialogs_->Shown().size(), 1u);
+    grid::Workbook back;
+    int16_t type = 0;
+    ASSERT_TRUE(grid::readGridFile(back, folder() + "Book 1.kvw", type).ok);
+    EXPECT_EQ(back.number(1, 1), 3.5);
+}
+
+TEST_F(DocumentSaveTest, FailedSaveAsReportsAndLeavesTheWorkbookChangedUnderItsNewName) {
+    newWorkbook();
+    currentRecord()->Changed = true;
+    dialogs_->QueueChoice(folder() + "missing/survey.kvw", 1);
+    EXPECT_FALSE(SaveDocumentAs());
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_TRUE(messages_->Shown()[0].prompt.startsWith("Error saving " + folder() + "missing/survey.kvw\r\n"));
+    EXPECT_EQ(messages_->Shown()[0].caption, "Saving Workbook");
+    EXPECT_EQ(messages_->Shown()[0].style, 48);
+    EXPECT_TRUE(currentRecord()->Changed);
+    EXPECT_EQ(currentRecord()->Caption, "survey.kvw");
+    EXPECT_TRUE(shell_.recent.empty());
+}
+
+TEST_F(DocumentSaveTest, ForcedExtensionOntoAnExistingFileAsksFirst) {
+    worksheet::WorksheetForm* form = newWorkbook();
+    form->book().setNumber(1, 1, 7);
+    const QString existing = write("survey.tab", "keep\r\n");
+    // No: the dialog comes again; then cancel.
+    dialogs_->QueueChoice(folder() + "survey.dat", 4);
+    messages_->Queue(dlg::kResultNo);
+    dialogs_->QueueCancel();
+    EXPECT_FALSE(SaveDocumentAs());
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt, existing + " already exists.\r\nDo you want to replace it?");
+    EXPECT_EQ(messages_->Shown()[0].style, 292);
+    EXPECT_EQ(dialogs_->Shown().size(), 2u);
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "keep\r\n");
+    f.close();
+    EXPECT_EQ(currentRecord()->Caption, "Book 1");
+
+    // Yes: written in the tab type.
+    dialogs_->QueueChoice(folder() + "survey.dat", 4);
+    messages_->Queue(dlg::kResultYes);
+    EXPECT_TRUE(SaveDocumentAs());
+    EXPECT_EQ(currentRecord()->FileType, grid::kFileTabText);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().trimmed(), "7");
+}
+
+TEST_F(DocumentSaveTest, ExcelCopyAlwaysGoesToSaveAsAndItsNameIsRefused) {
+    class ExcelCopyShell : public RecordingShell {
+    public:
+        // The tab's target follows the window's path, as the tab bar's does after a rename.
+        QString SelectedTabTarget() const override { return CurrentDocumentRecord()->FilePath; }
+    } shell;
+    SetDocumentShell(&shell);
+    newWorkbook();
+    currentRecord()->FileFolder = folder();
+    currentRecord()->FilePath = folder() + "~excel.xls";
+    dialogs_->QueueChoice(folder() + "~excel.xls", 1);
+    dialogs_->QueueChoice(folder() + "copy", 1);
+    EXPECT_TRUE(SaveDocument());
+    ASSERT_EQ(dialogs_->Shown().size(), 2u);
+    EXPECT_EQ(dialogs_->Shown()[0].fileName, "copy of excel workbook.xls");
+    EXPECT_TRUE(QFileInfo::exists(folder() + "copy.kvw"));
+    SetDocumentShell(&shell_);
+}
+
+TEST_F(DocumentSaveTest, HtmlTypesAreWrittenButNeverEnterTheRecentList) {
+    {
+        grid::Workbook probe;
+        if (!grid::writeGridFile(probe, folder() + "probe.htm", grid::kFileHtml).ok)
+            GTEST_SKIP() << "the grid does not write HTML yet";
+    }
+    newWorkbook();
+    dialogs_->QueueChoice(folder() + "page.html", 6);
+    EXPECT_TRUE(SaveDocumentAs());
+    EXPECT_TRUE(QFileInfo::exists(folder() + "page.html.htm"));
+    EXPECT_EQ(currentRecord()->Caption, "page.html.htm");
+    EXPECT_EQ(currentRecord()->FileType, grid::kFileHtml);
+    EXPECT_TRUE(shell_.recent.empty());
+}
+
+TEST_F(DocumentSaveTest, ReportIsSavedAsRichTextAndAReadOnlyFileIsReported) {
+    ASSERT_TRUE(shell_.NewBasicReportWindow());
+    QString text = QStringLiteral("Findings");
+    QString find;
+    currentReport()->InsertStringText(text, find);
+    dialogs_->QueueChoice(folder() + "notes.txt");
+    ASSERT_TRUE(SaveDocument());
+    EXPECT_EQ(dialogs_->Shown()[0].title, "Save Report As");
+    EXPECT_EQ(dialogs_->Shown()[0].helpContext, 21600);
+    EXPECT_TRUE(QFileInfo::exists(folder() + "notes.rtf"));
+    EXPECT_FALSE(QFileInfo::exists(folder() + "notes.txt"));
+    EXPECT_EQ(currentRecord()->FilePath, folder() + "notes.rtf");
+    EXPECT_FALSE(currentReport()->Changed());
+    EXPECT_EQ(shell_.recent.back(), folder() + "notes.rtf");
+
+}
+
+TEST_F(DocumentSaveTest, SavingOverAReadOnlyReportFileSaysSo) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes over read-only files";
+    ASSERT_TRUE(shell_.NewBasicReportWindow());
+    const QString path = write("notes.rtf", "{\\rtf1 old}");
+    dlg::CurrentFilePath() = path;
+    dlg::SplitChosenPath();
+    SetWindowFileName();
+    QFile::setPermissions(path, QFile::ReadOwner);
+    bool changed = true;
+    currentReport()->setChanged(changed);
+    EXPECT_FALSE(SaveDocument());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt, "Error saving " + path + "\r\nFile is read only");
+    EXPECT_EQ(messages_->Shown()[0].caption, "Saving Report");
+    EXPECT_TRUE(currentReport()->Changed());
+}
+
+TEST_F(DocumentSaveTest, NoCurrentDocumentSavesNothing) {
+    makeCurrent(-1, -1);
+    EXPECT_FALSE(SaveDocument());
+    EXPECT_FALSE(SaveDocumentAs());
+    EXPECT_TRUE(dialogs_->Shown().empty());
+}
+
+}  // namespace
+}  // namespace korvane::shell::testing

@@ -1,0 +1,191 @@
+// text_import_test.cpp: delimited text and DOS worksheet imports at the active cell, the
+// format detection, damaged files, and the Import command of both window kinds.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/text_import.h"
+
+#include "platform/grid/workbook.h"
+#include "platform/runtime/locale_provider.h"
+#include "tests/shell/document_test_support.h"
+
+namespace dlg = korvane::platform::dialogs;
+namespace grid = korvane::platform::grid;
+namespace rt = korvane::platform::runtime;
+
+namespace korvane::shell::testing {
+namespace {
+
+
+class TextImportTest : public DocumentTest {
+protected:
+    grid::Workbook book_;
+    rt::ScopedLocaleProvider locale_{rt::PointDecimalSymbols()};
+};
+
+TEST_F(TextImportTest, QuotedUtf8FieldsKeepTheirDelimitersAndQuotes) {
+    const ImportResult r = ReadDelimitedTextFile(book_, fixture("quoted_utf8.csv"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.linesRead, 3);
+    EXPECT_EQ(book_.text(2, 1), "Smith, J");
+    EXPECT_EQ(book_.number(2, 2), 1.5);
+    EXPECT_EQ(book_.text(2, 3), "said \"hi\"");
+    EXPECT_EQ(book_.text(3, 1), QString::fromUtf8("Caf\xc3\xa9"));
+    EXPECT_EQ(book_.cellType(3, 2), book_.cellType(2, 2));  // a number
+}
+
+TEST_F(TextImportTest, Windows1252TextIsDecodedWhenItIsNotUtf8) {
+    ASSERT_TRUE(ReadDelimitedTextFile(book_, fixture("cp1252.csv")).ok);
+    EXPECT_EQ(book_.text(2, 1), QString::fromUtf8("Caf\xc3\xa9"));
+    EXPECT_EQ(book_.text(3, 1), QString::fromUtf8("M\xc5\x93ller"));
+    EXPECT_EQ(book_.number(3, 2), 4);
+}
+
+TEST_F(TextImportTest, TabInTheFirstLineChoosesTabAndLineFeedsEndLines) {
+    ASSERT_TRUE(ReadDelimitedTextFile(book_, fixture("tab_lf.txt")).ok);
+    EXPECT_EQ(book_.text(1, 1), "a");
+    EXPECT_EQ(book_.text(1, 2), "b,c");
+    EXPECT_EQ(book_.number(2, 2), 2);
+    EXPECT_EQ(book_.text(3, 1), "3,4");
+    EXPECT_EQ(book_.number(3, 2), 5);
+}
+
+TEST_F(TextImportTest, LineEndsTrailingDelimitersAndEmptyFields) {
+    const struct {
+        const char* bytes;
+        int32_t lines;
+    } rows[] = {{"a,b\rc,d\r", 2}, {"a,b\nc,d\n", 2}, {"a,b\r\nc,d", 2}};
+    for (const auto& row : rows) {
+        grid::Workbook book;
+        ASSERT_TRUE(ReadDelimitedTextFile(book, write("lines.csv", row.bytes)).ok);
+        EXPECT_EQ(book.text(2, 2), "d") << row.bytes;
+        EXPECT_EQ(book.lastUsedRow(), row.lines) << row.bytes;
+    }
+    // a,b and a,b, give the same cells: the trailing delimiter clears nothing beyond.
+    book_.setEntry(1, 3, "keep");
+    book_.setEntry(2, 2, "gone");
+    book_.setEntry(3, 1, "gone");
+    book_.setEntry(3, 2, "keep");
+    ASSERT_TRUE(ReadDelimitedTextFile(book_, write("fields.csv", "a,b,\r\nx,,y\r\n\r\n")).ok);
+    EXPECT_EQ(book_.text(1, 3), "keep");
+    EXPECT_EQ(book_.text(2, 2), "");
+    EXPECT_EQ(book_.text(2, 3), "y");
+    EXPECT_EQ(book_.text(3, 1), "");
+    EXPECT_EQ(book_.text(3, 2), "keep");
+}
+
+TEST_F(TextImportTest, FieldsBeyondColumn256AreDroppedAndSaidSo) {
+    book_.setActiveCell(4, 250);
+    const ImportResult r = ReadDelimitedTextFile(book_, write("wide.csv", "1,2,3,4,5,6,7,8,9\r\n"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.dataDropped);
+    EXPECT_EQ(book_.number(4, 250), 1);
+    EXPECT_EQ(book_.number(4, 256), 7);
+    ReportImportResult(r, "wide.csv");
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].caption, "File Import");
+
+    grid::Workbook narrow;
+    narrow.setActiveCell(1, 255);
+    EXPECT_FALSE(ReadDelimitedTextFile(narrow, write("two.csv", "1,2\r\n")).dataDropped);
+}
+
+TEST_F(TextImportTest, MissingFileFailsWithItsDescription) {
+    const ImportResult r = ReadDelimitedTextFile(book_, folder() + "absent.csv");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_FALSE(ReadBriselDosFile(book_, folder() + "absent.dos").ok);
+}
+
+TEST_F(TextImportTest, DosFileFillsOneColumnPerVariableFromTheActiveCell) {
+    book_.setActiveCell(2, 3);
+    book_.setNumber(5, 3, 99);  // cleared by 3E+300
+    book_.setNumber(5, 4, 42);  // kept under 3.456789E+33
+    const ImportResult r = ReadBriselDosFile(book_, fixture("survey.dos"));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(book_.text(2, 3), "Dose");
+    EXPECT_EQ(book_.text(2, 4), "Weight");
+    EXPECT_EQ(book_.number(3, 3), 1.5);
+    EXPECT_EQ(book_.number(4, 3), 2.5);
+    EXPECT_EQ(book_.text(5, 3), "");
+    EXPECT_EQ(book_.number(3, 4), 60);
+    EXPECT_EQ(book_.number(4, 4), 61.5);
+    EXPECT_EQ(book_.number(5, 4), 42);
+    EXPECT_EQ(book_.number(6, 4), 63);
+    EXPECT_EQ(book_.number(7, 4), 0.01);
+    EXPECT_EQ(book_.lastUsedRow(), 7);
+}
+
+TEST_F(TextImportTest, DamagedDosFilesFailCleanly) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"huge_count.dos", {}},
+        {"truncated.dos", {}},
+        {"negative.dos", "1,\"01/01/90\",\"x\"\r\n\"A\",-3\r\n1\r\n"},
+        {"fraction.dos", "1,\"01/01/90\",\"x\"\r\n\"A\",2.5\r\n1,2\r\n"},
+        {"many.dos", "100000,\"01/01/90\",\"x\"\r\n"},
+        {"words.dos", "1,\"01/01/90\",\"x\"\r\n\"A\",2\r\n1,two\r\n"},
+        {"open_quote.dos", "1,\"01/01/90\r\n"},
+        {"empty.dos", ""},
+    };
+    for (const auto& row : rows) {
+        grid::Workbook book;
+        const QString path = row.bytes.isNull() ? fixture(row.name) : write(row.name, row.bytes);
+        const ImportResult r = ReadBriselDosFile(book, path);
+        EXPECT_FALSE(r.ok) << row.name;
+        EXPECT_FALSE(r.error.isEmpty()) << row.name;
+    }
+}
+
+TEST_F(TextImportTest, SecondItemADateMakesADosFile) {
+    EXPECT_TRUE(IsLocaleDate("01/02/2003"));
+    EXPECT_TRUE(IsLocaleDate("1991-03-15"));
+    EXPECT_TRUE(IsLocaleDate("12/31/99"));  // month first under the point-decimal provider
+    EXPECT_FALSE(IsLocaleDate("31/12/1999"));
+    EXPECT_FALSE(IsLocaleDate("Value"));
+    EXPECT_FALSE(IsLocaleDate("1.5"));
+    EXPECT_TRUE(LooksLikeBriselDosFile(fixture("survey.dos")));
+    EXPECT_TRUE(LooksLikeBriselDosFile(write("looks.csv", "12,01/02/2003,x\r\n")));
+    EXPECT_FALSE(LooksLikeBriselDosFile(fixture("quoted_utf8.csv")));
+}
+
+TEST_F(TextImportTest, ImportCommandOfAWorkbookImportsAtTheActiveCellAndMarksItChanged) {
+    worksheet::WorksheetForm* form = newWorkbook();
+    form->book().setActiveCell(3, 2);
+    currentRecord()->Changed = false;
+    dialogs_->QueueChoice(fixture("survey.dos"));
+    ImportTextData();
+    ASSERT_EQ(dialogs_->Shown().size(), 1u);
+    EXPECT_EQ(dialogs_->Shown()[0].title, "Import worksheet data");
+    EXPECT_EQ(dialogs_->Shown()[0].helpContext, 11200);
+    EXPECT_EQ(form->book().text(3, 2), "Dose");
+    EXPECT_TRUE(currentRecord()->Changed);
+    EXPECT_TRUE(messages_->Shown().empty());
+
+    dialogs_->QueueChoice(folder() + "gone.csv");
+    ImportTextData();
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_TRUE(messages_->Shown()[0].prompt.startsWith("Error - "));
+    EXPECT_TRUE(messages_->Shown()[0].prompt.endsWith(" reading\r\n" + folder() + "gone.csv"));
+    EXPECT_EQ(messages_->Shown()[0].caption, "File Import");
+
+    dialogs_->QueueCancel();
+    ImportTextData();
+    EXPECT_EQ(messages_->Shown().size(), 1u);
+}
+
+TEST_F(TextImportTest, ImportCommandOfAReportInsertsAtTheCaret) {
+    ASSERT_TRUE(shell_.NewBasicReportWindow());
+    QString text = QStringLiteral("BeforeAfter");
+    QString find;
+    currentReport()->InsertStringText(text, find);
+    int32_t at = 6;
+    currentReport()->SelectText(at, at);
+    dialogs_->QueueChoice(write("insert.txt", "-middle-"));
+    ImportTextData();
+    EXPECT_EQ(dialogs_->Shown()[0].title, "Import Text");
+    EXPECT_TRUE(currentReport()->TextString().contains("Before-middle-After"));
+}
+
+}  // namespace
+}  // namespace korvane::shell::testing
