@@ -108,6 +108,13 @@ void InputBox::paintEvent(QPaintEvent* e) {
     QDialog::paintEvent(e);
 }
 
+// Centring the box sets the busy pointer; the pointer is normal from the moment the box shows,
+// not only once it has painted.
+void InputBox::showEvent(QShowEvent* e) {
+    ClearBusyCursor();
+    QDialog::showEvent(e);
+}
+
 void InputBox::ShowHelp() { help::ShowHelpForWindow(this, help::CurrentHelpContext()); }
 
 QString InteractiveInputService::Ask(const InputRequest& request) {
