@@ -1,9 +1,15 @@
 // Delimited text (RFC 4180 quoting), text decoding, the grid's file-type dispatch and atomic
 // writes.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/grid/grid_file_errors.h"
 #include "platform/grid/grid_files.h"
+#include "platform/grid/html_export.h"
+#include "platform/grid/imported_book.h"
 #include "platform/grid/number_format.h"
 #include "platform/grid/workbook.h"
+#include "platform/grid/xls_reader.h"
+#include "platform/grid/xls_writer.h"
+#include "platform/grid/xlsx_reader.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -166,26 +172,57 @@ FileResult writeFileAtomically(const QString& path, const QByteArray& bytes) {
 }
 
 FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType) {
+    int32_t errorNumber = 0;
+    return readGridFile(book, path, fileType, errorNumber);
+}
+
+FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType, int32_t& errorNumber) {
+    errorNumber = 0;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorNumber = file.exists() ? kReadErrorAccess : kReadErrorNotFound;
         return FileResult::failure(tr("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray head = file.peek(4);
-    file.close();
-    if (head == QByteArrayLiteral("KVWB")) {
-        FileResult r = loadWorkbookFile(book, path);
-        if (r.ok) fileType = kFileWorkbook;
+    }
+    const QByteArray head = file.peek(8);
+    auto understood = [&](FileResult r, int16_t type) {
+        if (r.ok)
+            fileType = type;
+        else
+            errorNumber = kReadErrorFormat;
         return r;
+    };
+    if (head.startsWith(QByteArrayLiteral("KVWB"))) {
+        file.close();
+        return understood(loadWorkbookFile(book, path), kFileWorkbook);
+    }
+    if (hasCompoundFileSignature(head)) {
+        file.close();
+        ImportedBook imported;
+        int version = 0;
+        FileResult r = readXlsFile(path, imported, version);
+        if (r.ok) r = installImportedBook(book, std::move(imported));
+        return understood(r, version == 8 ? kFileXls8 : kFileXls5);
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        errorNumber = kReadErrorAccess;
+        return FileResult::failure(tr("Cannot read %1: %2").arg(path, file.errorString()));
+    }
+    file.close();
+    if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
+        // Saved again as the 8/97 type: the grid writes no zipped workbooks.
+        ImportedBook imported;
+        FileResult r = readXlsxBytes(bytes, imported);
+        if (r.ok) r = installImportedBook(book, std::move(imported));
+        return understood(r, kFileXls8);
     }
     if (path.endsWith(QLatin1String(".kvw"), Qt::CaseInsensitive))
-        return FileResult::failure(tr("The file is not a Korvane workbook."));
-    if (!file.open(QIODevice::ReadOnly))
-        return FileResult::failure(tr("Cannot open %1: %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (bytes.contains('\0')) return FileResult::failure(tr("The file is not a text file the grid can read."));
+        return understood(FileResult::failure(tr("The file is not a Korvane workbook.")), 0);
+    if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        return understood(FileResult::failure(tr("The file is not a spreadsheet workbook (.xlsx).")), 0);
+    if (bytes.contains('\0')) return understood(FileResult::failure(tr("The file is not a text file the grid can read.")), 0);
     const bool comma = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-    FileResult r = loadDelimitedText(book, decodeText(bytes), comma ? u',' : u'\t');
-    if (r.ok) fileType = comma ? kFileCommaText : kFileTabText;
-    return r;
+    return understood(loadDelimitedText(book, decodeText(bytes), comma ? u',' : u'\t'), comma ? kFileCommaText : kFileTabText);
 }
 
 FileResult writeGridFile(const Workbook& book, const QString& path, int16_t fileType) {
@@ -194,6 +231,15 @@ FileResult writeGridFile(const Workbook& book, const QString& path, int16_t file
     case kFileTabText: return writeFileAtomically(path, delimitedText(book, u'\t', false).toUtf8());
     case kFileTabValues: return writeFileAtomically(path, delimitedText(book, u'\t', true).toUtf8());
     case kFileCommaText: return writeFileAtomically(path, delimitedText(book, u',', false).toUtf8());
+    case kFileHtml: return writeFileAtomically(path, htmlWorkbook(book, true).toUtf8());
+    case kFileHtmlData: return writeFileAtomically(path, htmlWorkbook(book, false).toUtf8());
+    case kFileXls5:
+    case kFileXls8: {
+        QByteArray bytes;
+        const FileResult r = xlsWorkbookFile(book, fileType == kFileXls8 ? 8 : 5, bytes);
+        if (!r.ok) return r;
+        return writeFileAtomically(path, bytes);
+    }
     default: return FileResult::failure(tr("The grid cannot write files of type %1.").arg(fileType));
     }
 }

@@ -1,0 +1,20 @@
+// The error numbers of a failed grid file read.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/grid/grid_files.h"
+
+#include <cstdint>
+
+namespace korvane::platform::grid {
+
+// File-system failures stay at or below 300; a file that was read but not understood is above
+// 300, so a conversion by the spreadsheet application may still read it.
+inline constexpr int32_t kReadErrorNotFound = 53;
+inline constexpr int32_t kReadErrorAccess = 75;
+inline constexpr int32_t kReadErrorFormat = 321;
+
+// readGridFile with the error number of a failure (0 on success).
+FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType, int32_t& errorNumber);
+
+}  // namespace korvane::platform::grid

@@ -1,0 +1,174 @@
+// Reading legacy spreadsheet workbooks through libfreexl.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/grid/xls_reader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstring>
+
+#include <freexl.h>
+
+namespace korvane::platform::grid {
+
+namespace {
+
+// The cells a reader visits in all sheets together; a full sheet of the format has 2^24.
+constexpr uint64_t kMaxVisitedCells = uint64_t(1) << 26;
+
+QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile", text); }
+
+QString freexlMessage(int code) {
+    switch (code) {
+    case FREEXL_FILE_NOT_FOUND: return tr("The file cannot be opened.");
+    case FREEXL_INSUFFICIENT_MEMORY: return tr("Not enough memory to read the spreadsheet workbook.");
+    case FREEXL_INVALID_CFBF_HEADER:
+    case FREEXL_CFBF_INVALID_SIGNATURE: return tr("The file is not a spreadsheet workbook (.xls).");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return tr("The file holds no spreadsheet workbook.");
+    case FREEXL_UNSUPPORTED_CHARSET:
+    case FREEXL_INVALID_CHARACTER: return tr("The spreadsheet workbook uses a character set that cannot be read.");
+    default: return tr("The spreadsheet workbook is damaged (error %1).").arg(-code);
+    }
+}
+
+class Handle {
+public:
+    ~Handle() {
+        if (m_handle) freexl_close(m_handle);
+    }
+    const void** out() { return &m_handle; }
+    const void* get() const { return m_handle; }
+
+private:
+    const void* m_handle = nullptr;
+};
+
+// "2024-03-01", "2024-03-01 12:30:00" or "12:30:00" as a day number.
+bool parseDateTime(const QString& text, int type, double& out) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    double s = 0;
+    const QStringList parts = text.trimmed().split(u' ', Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return false;
+    qsizetype timeIndex = 0;
+    bool ok = true;
+    if (type != FREEXL_CELL_TIME) {
+        const QStringList ymd = parts[0].split(u'-');
+        if (ymd.size() != 3) return false;
+        y = ymd[0].toInt(&ok);
+        if (ok) mo = ymd[1].toInt(&ok);
+        if (ok) d = ymd[2].toInt(&ok);
+        if (!ok) return false;
+        timeIndex = 1;
+    }
+    if (timeIndex < parts.size()) {
+        const QStringList hms = parts[timeIndex].split(u':');
+        if (hms.size() < 2) return false;
+        h = hms[0].toInt(&ok);
+        if (ok) mi = hms[1].toInt(&ok);
+        if (ok && hms.size() > 2) s = hms[2].toDouble(&ok);
+        if (!ok) return false;
+    }
+    if (type == FREEXL_CELL_TIME) {
+        out = (h * 3600.0 + mi * 60.0 + s) / 86400.0;
+        return true;
+    }
+    out = serialDate(y, mo, d, h, mi, s);
+    return out != 0;
+}
+
+}  // namespace
+
+bool hasCompoundFileSignature(const QByteArray& head) {
+    static const char signature[8] = {char(0xD0), char(0xCF), char(0x11), char(0xE0),
+                                      char(0xA1), char(0xB1), char(0x1A), char(0xE1)};
+    return head.size() >= 8 && std::memcmp(head.constData(), signature, 8) == 0;
+}
+
+FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion) {
+    Handle xls;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = freexl_open(name.constData(), xls.out());
+    if (rc != FREEXL_OK) return FileResult::failure(freexlMessage(rc));
+    unsigned int version = 0, sheets = 0, password = 0;
+    if (freexl_get_info(xls.get(), FREEXL_BIFF_VERSION, &version) != FREEXL_OK ||
+        freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+        return FileResult::failure(tr("The spreadsheet workbook is damaged: its version or sheet list cannot be read."));
+    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
+        return FileResult::failure(tr("The spreadsheet workbook is protected by a password."));
+    if (sheets == 0) return FileResult::failure(tr("The spreadsheet workbook holds no worksheet."));
+    if (sheets > unsigned(kMaxImportedSheets))
+        return FileResult::failure(tr("The spreadsheet workbook holds more than %1 worksheets.").arg(kMaxImportedSheets));
+
+    ImportedBook book;
+    uint64_t visited = 0;
+    try {
+        for (unsigned int s = 0; s < sheets; ++s) {
+            const char* sheetName = nullptr;
+            if (freexl_get_worksheet_name(xls.get(), (unsigned short)s, &sheetName) != FREEXL_OK ||
+                freexl_select_active_worksheet(xls.get(), (unsigned short)s) != FREEXL_OK)
+                return FileResult::failure(tr("The spreadsheet workbook is damaged: worksheet %1 cannot be read.").arg(s + 1));
+            book.sheets.push_back(ImportedSheet{});
+            book.sheets.back().name = sheetName ? QString::fromUtf8(sheetName) : QString();
+            unsigned int rows = 0;
+            unsigned short columns = 0;
+            if (freexl_worksheet_dimensions(xls.get(), &rows, &columns) != FREEXL_OK)
+                return FileResult::failure(tr("The spreadsheet workbook is damaged: worksheet %1 cannot be read.").arg(s + 1));
+            if (rows > unsigned(kMaxRows)) rows = unsigned(kMaxRows);
+            if (columns > kMaxColumns) {
+                book.droppedColumns = true;
+                columns = kMaxColumns;
+            }
+            visited += uint64_t(rows) * columns;
+            if (visited > kMaxVisitedCells)
+                return FileResult::failure(tr("The spreadsheet workbook holds more cells than the grid reads."));
+            for (unsigned int r = 0; r < rows; ++r) {
+                for (unsigned short c = 0; c < columns; ++c) {
+                    FreeXL_CellValue value;
+                    rc = freexl_get_cell_value(xls.get(), r, c, &value);
+                    if (rc != FREEXL_OK) return FileResult::failure(freexlMessage(rc));
+                    ImportedCell cell;
+                    cell.row = int32_t(r) + 1;
+                    cell.column = int32_t(c) + 1;
+                    switch (value.type) {
+                    case FREEXL_CELL_INT:
+                        cell.kind = ValueKind::Number;
+                        cell.number = value.value.int_value;
+                        break;
+                    case FREEXL_CELL_DOUBLE:
+                        cell.kind = ValueKind::Number;
+                        cell.number = value.value.double_value;
+                        break;
+                    case FREEXL_CELL_TEXT:
+                    case FREEXL_CELL_SST_TEXT:
+                        cell.kind = ValueKind::Text;
+                        cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
+                        break;
+                    case FREEXL_CELL_DATE:
+                    case FREEXL_CELL_DATETIME:
+                    case FREEXL_CELL_TIME: {
+                        const QString text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
+                        if (parseDateTime(text, value.type, cell.number)) {
+                            cell.kind = ValueKind::Number;
+                        } else {
+                            cell.kind = ValueKind::Text;
+                            cell.text = text;
+                        }
+                        break;
+                    }
+                    default: continue;
+                    }
+                    if (cell.kind == ValueKind::Text && cell.text.isEmpty()) continue;
+                    if (!book.addCell(std::move(cell)))
+                        return FileResult::failure(tr("The spreadsheet workbook holds more cells than the grid reads."));
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
+    }
+    biffVersion = version == FREEXL_BIFF_VER_8 ? 8 : 5;
+    out = std::move(book);
+    return {};
+}
+
+}  // namespace korvane::platform::grid

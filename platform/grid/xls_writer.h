@@ -1,0 +1,24 @@
+// Writing legacy spreadsheet workbooks (.xls): BIFF 5 (spreadsheet 5 and 7/95) and BIFF 8
+// (spreadsheet 8/97) streams inside a compound file.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/grid/grid_files.h"
+
+#include <QByteArray>
+
+namespace korvane::platform::grid {
+
+class Workbook;
+
+// The rows each version holds (BIFF 5: 16384, BIFF 8: 65536); a workbook with data below them
+// is refused, not cut.
+int32_t xlsMaxRows(int biffVersion);
+
+// The workbook stream alone: every sheet's cell values (formulas as their last results),
+// number formats, alignment, column widths and hidden columns. biffVersion is 5 or 8.
+FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& out);
+// The whole .xls file: the stream ("Book" for BIFF 5, "Workbook" for BIFF 8) in a compound file.
+FileResult xlsWorkbookFile(const Workbook& book, int biffVersion, QByteArray& out);
+
+}  // namespace korvane::platform::grid

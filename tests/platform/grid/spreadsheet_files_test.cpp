@@ -1,0 +1,374 @@
+// Spreadsheet files of the grid: .xls written and read back through libfreexl, .xlsx read,
+// HTML output, damaged files and the error numbers of failed reads.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/grid/grid_file_errors.h"
+#include "platform/grid/grid_files.h"
+#include "platform/grid/html_export.h"
+#include "platform/grid/imported_book.h"
+#include "platform/grid/ole2_writer.h"
+#include "platform/grid/workbook.h"
+#include "platform/grid/xls_writer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace korvane::platform::grid;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xlsx/");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct BiffRecord {
+    uint16_t type;
+    QByteArray data;
+};
+
+std::vector<BiffRecord> records(const QByteArray& stream) {
+    std::vector<BiffRecord> out;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const uint16_t type = qFromLittleEndian<uint16_t>(stream.constData() + at);
+        const uint16_t size = qFromLittleEndian<uint16_t>(stream.constData() + at + 2);
+        out.push_back({type, stream.mid(at + 4, size)});
+        at += 4 + size;
+    }
+    return out;
+}
+
+uint16_t u16At(const QByteArray& b, qsizetype at) { return qFromLittleEndian<uint16_t>(b.constData() + at); }
+
+// Every kind of value the two formats hold, on two sheets.
+void fillValues(Workbook& book, bool unicode) {
+    book.setEntry(1, 1, "Name");
+    book.setEntry(1, 2, "Weight");
+    book.setEntry(2, 1, unicode ? QStringLiteral("Zoë Ωμέγα") : QStringLiteral("Zoë <&> \"x\""));
+    book.setNumber(2, 2, 71.25);
+    book.setNumber(3, 2, -1.5e-12);
+    book.setNumber(4, 2, kMissingValue);
+    book.setNumber(5, 2, 123456789012345.0);
+    book.setEntry(3, 1, "TRUE");
+    book.setEntry(4, 1, "=B2*2");
+    book.setEntry(5, 1, "=1/0");
+    book.setEntry(6, 1, "=\"a\"&\"b\"");
+    book.setNumber(200, 40, 7);
+    book.setNumberFormat(CellRange{2, 2, 3, 2}, "0.000");
+    book.setColumnWidth(1, 1, 140);
+    book.setColumnsHidden(3, 3, true);
+    book.insertSheets(2, 1);
+    book.setSheetName(2, "Doses");
+    book.setCurrentSheet(2);
+    book.setEntry(1, 1, "second sheet");
+    book.setNumber(2, 1, 0.5);
+    book.setCurrentSheet(1);
+}
+
+void expectValues(Workbook& read, bool unicode) {
+    ASSERT_EQ(read.sheetCount(), 2);
+    EXPECT_EQ(read.sheetName(1), "Sheet1");
+    EXPECT_EQ(read.sheetName(2), "Doses");
+    read.setCurrentSheet(1);
+    EXPECT_EQ(read.entry(1, 1), "Name");
+    EXPECT_EQ(read.entry(1, 2), "Weight");
+    EXPECT_EQ(read.entry(2, 1), unicode ? QStringLiteral("Zoë Ωμέγα") : QStringLiteral("Zoë <&> \"x\""));
+    EXPECT_EQ(read.number(2, 2), 71.25);
+    EXPECT_EQ(read.number(3, 2), -1.5e-12);
+    EXPECT_EQ(read.number(4, 2), kMissingValue);
+    EXPECT_EQ(read.number(5, 2), 123456789012345.0);
+    EXPECT_EQ(read.number(200, 40), 7);
+    // Formulas arrive as their results.
+    EXPECT_EQ(read.number(4, 1), 142.5);
+    EXPECT_EQ(read.entry(6, 1), "ab");
+    EXPECT_EQ(read.lastUsedRow(), 200);
+    EXPECT_EQ(read.lastUsedColumn(), 40);
+    read.setCurrentSheet(2);
+    EXPECT_EQ(read.entry(1, 1), "second sheet");
+    EXPECT_EQ(read.number(2, 1), 0.5);
+}
+
+}  // namespace
+
+TEST(XlsFile, BothTypesReadBackThroughLibfreexlWithEveryValue) {
+    QTemporaryDir dir;
+    for (const int16_t type : {kFileXls8, kFileXls5}) {
+        SCOPED_TRACE(type);
+        const bool unicode = type == kFileXls8;
+        Workbook book;
+        fillValues(book, unicode);
+        const QString path = dir.filePath(QStringLiteral("values%1.xls").arg(type));
+        const FileResult w = writeGridFile(book, path, type);
+        ASSERT_TRUE(w.ok) << w.error.toStdString();
+        Workbook read;
+        int16_t readType = 0;
+        const FileResult r = readGridFile(read, path, readType);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(readType, type);
+        expectValues(read, unicode);
+    }
+}
+
+TEST(XlsFile, LargeWorkbooksAndLongTextsSurviveTheRoundTrip) {
+    // Over 7 MB of cells needs more allocation-table sectors than the header lists, and texts
+    // longer than one record continue in CONTINUE records.
+    Workbook book;
+    for (int32_t c = 1; c <= 9; ++c)
+        for (int32_t r = 1; r <= 65536; ++r) book.setNumber(r, c, r * 0.5 + c);
+    QString wide;
+    for (int k = 0; k < 6000; ++k) wide += QChar(0x3B1 + k % 20);
+    book.setText(1, 10, wide);
+    for (int k = 0; k < 3000; ++k) book.setText(k + 2, 10, QStringLiteral("label %1").arg(k));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.xls");
+    ASSERT_TRUE(writeGridFile(book, path, kFileXls8).ok);
+    EXPECT_GT(QFileInfo(path).size(), 109 * 128 * 512);
+    Workbook read;
+    int16_t type = 0;
+    const FileResult r = readGridFile(read, path, type);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(read.number(65536, 9), 65536 * 0.5 + 9);
+    EXPECT_EQ(read.number(12345, 3), 12345 * 0.5 + 3);
+    EXPECT_EQ(read.entry(1, 10), wide);
+    EXPECT_EQ(read.entry(3001, 10), "label 2999");
+}
+
+TEST(XlsFile, StreamHoldsTheFormatsWidthsAndHiddenColumns) {
+    Workbook book;
+    book.setNumber(1, 1, 2.5);
+    book.setNumberFormat(CellRange{1, 1, 1, 1}, "0.000");
+    book.setNumber(2, 1, 3);
+    book.setNumberFormat(CellRange{2, 1, 2, 1}, "0.00");
+    book.setColumnWidth(2, 2, 140);
+    book.setColumnsHidden(4, 4, true);
+    for (const int version : {5, 8}) {
+        SCOPED_TRACE(version);
+        QByteArray stream;
+        ASSERT_TRUE(xlsWorkbookStream(book, version, stream).ok);
+        int customFormat = -1;
+        std::vector<BiffRecord> xfs;
+        std::vector<std::array<uint16_t, 4>> columns;  // first, last, width, hidden
+        std::vector<uint16_t> numberXf;
+        for (const BiffRecord& r : records(stream)) {
+            if (r.type == 0x041E) {
+                const QByteArray code = version == 8 ? r.data.mid(5) : r.data.mid(3);
+                if (code == "0.000") customFormat = u16At(r.data, 0);
+            }
+            if (r.type == 0x00E0) xfs.push_back(r);
+            if (r.type == 0x007D)
+                columns.push_back({u16At(r.data, 0), u16At(r.data, 2), u16At(r.data, 4), u16At(r.data, 8)});
+            if (r.type == 0x0203) numberXf.push_back(u16At(r.data, 4));
+        }
+        ASSERT_GE(customFormat, 164);
+        ASSERT_EQ(numberXf.size(), 2u);
+        // The first number uses the custom format, the second the built-in "0.00" (index 2).
+        ASSERT_LT(numberXf[0], xfs.size());
+        EXPECT_EQ(u16At(xfs[numberXf[0]].data, 2), customFormat);
+        EXPECT_EQ(u16At(xfs[numberXf[1]].data, 2), 2);
+        // Column widths in 1/256 of a character of 7 pixels: 72 px -> 2633, 140 px -> 5120.
+        ASSERT_GE(columns.size(), 4u);
+        EXPECT_EQ(columns[0], (std::array<uint16_t, 4>{0, 0, 2633, 0}));
+        EXPECT_EQ(columns[1], (std::array<uint16_t, 4>{1, 1, 5120, 0}));
+        EXPECT_EQ(columns[3], (std::array<uint16_t, 4>{3, 3, 2633, 1}));
+        EXPECT_EQ(columns.back()[1], 255);
+    }
+}
+
+TEST(XlsFile, RowsBeyondTheFormatAreRefusedAndTheOldFileSurvives) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.xls");
+    Workbook small;
+    small.setNumber(1, 1, 1);
+    ASSERT_TRUE(writeGridFile(small, path, kFileXls5).ok);
+    const QByteArray before = readAll(path);
+    for (const auto& [type, row] : {std::pair{kFileXls5, 16385}, std::pair{kFileXls8, 65537}}) {
+        Workbook big;
+        big.setNumber(row, 1, 1);
+        const FileResult r = writeGridFile(big, path, type);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QString::number(row - 1))) << r.error.toStdString();
+    }
+    EXPECT_EQ(readAll(path), before);
+}
+
+TEST(XlsxFile, FixtureReadsWithItsValuesFormatsAndSheets) {
+    Workbook read;
+    int16_t type = 0;
+    int32_t number = -1;
+    const FileResult r = readGridFile(read, kFixtures + "two_sheets.xlsx", type, number);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(type, kFileXls8);
+    // Column IW lies beyond the grid's 256 columns: read, but the caller is told.
+    EXPECT_TRUE(r.error.contains("256"));
+    ASSERT_EQ(read.sheetCount(), 2);
+    EXPECT_EQ(read.currentSheet(), 2);
+    EXPECT_EQ(read.sheetName(1), "Patients");
+    EXPECT_EQ(read.sheetName(2), "Dose & time");
+    read.setCurrentSheet(1);
+    EXPECT_EQ(read.entry(1, 1), "Name");
+    EXPECT_EQ(read.entry(1, 3), "Born");  // inline string
+    EXPECT_EQ(read.entry(1, 4), "Name");
+    EXPECT_EQ(read.entry(2, 1), "Ana Lopes");  // rich runs joined, phonetic run left out
+    EXPECT_EQ(read.number(2, 2), 71.25);
+    EXPECT_EQ(read.formattedText(2, 2), "71.250");  // custom format 164
+    EXPECT_EQ(read.number(2, 3), 45000);           // a date, as its day number
+    EXPECT_EQ(read.cellType(2, 4), kTypeLogical);
+    EXPECT_EQ(read.number(2, 4), 1);
+    EXPECT_EQ(read.entry(3, 1), "line\rbreak <b>");
+    EXPECT_EQ(read.number(3, 2), 142.5);  // formula result
+    EXPECT_EQ(read.cellType(3, 3), kTypeError);
+    EXPECT_EQ(read.entry(3, 3), "#DIV/0!");
+    EXPECT_EQ(read.entry(3, 4), "ab");
+    EXPECT_EQ(read.number(4, 2), -0.15);
+    EXPECT_EQ(read.formattedText(4, 2), "-0.15");  // built-in format 2
+    EXPECT_EQ(read.columnWidth(1), 140);            // 20 characters of 7 pixels
+    EXPECT_EQ(read.columnWidth(3), 70);
+    EXPECT_EQ(read.lastUsedColumn(), 4);
+    read.setCurrentSheet(2);
+    EXPECT_EQ(read.entry(1, 1), "Dose");
+    EXPECT_EQ(read.number(3, 2), 0.5);
+}
+
+TEST(SpreadsheetFiles, DamagedFilesGiveAClearErrorAndLeaveTheWorkbookAlone) {
+    QTemporaryDir dir;
+    Workbook source;
+    fillValues(source, true);
+    QByteArray xls;
+    ASSERT_TRUE(xlsWorkbookFile(source, 8, xls).ok);
+    const QByteArray xlsx = readAll(kFixtures + "two_sheets.xlsx");
+    ASSERT_FALSE(xlsx.isEmpty());
+    QByteArray flipped = xls;
+    for (qsizetype k = 512; k < flipped.size(); k += 7) flipped[k] = char(flipped[k] ^ 0x5A);
+    QByteArray bogusDirectory = xls;
+    qToLittleEndian<uint32_t>(0x7FFFFFF0, bogusDirectory.data() + 48);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut.xls", xls.left(xls.size() / 2)},
+        {"header_only.xls", xls.left(512)},
+        {"flipped.xls", flipped},
+        {"bad_directory.xls", bogusDirectory},
+        {"cut.xlsx", xlsx.left(xlsx.size() / 2)},
+        {"zip_head.xlsx", QByteArray("PK\x03\x04garbage", 11)},
+        {"bad_string_index.xlsx", readAll(kFixtures + "bad_string_index.xlsx")},
+        {"missing_sheet.xlsx", readAll(kFixtures + "missing_sheet.xlsx")},
+        {"not_a_zip.xlsx", QByteArray("Name\tWeight\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = dir.filePath(c.name);
+        writeAll(path, c.bytes);
+        Workbook book;
+        book.setEntry(1, 1, "kept");
+        int16_t type = -7;
+        int32_t number = 0;
+        const FileResult r = readGridFile(book, path, type, number);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.isEmpty());
+        EXPECT_EQ(number, kReadErrorFormat) << r.error.toStdString();
+        EXPECT_EQ(type, -7);
+        EXPECT_EQ(book.sheetCount(), 1);
+        EXPECT_EQ(book.entry(1, 1), "kept");
+    }
+}
+
+TEST(SpreadsheetFiles, FileSystemFailuresKeepTheirLowErrorNumbers) {
+    QTemporaryDir dir;
+    Workbook book;
+    int16_t type = 0;
+    int32_t number = 0;
+    EXPECT_FALSE(readGridFile(book, dir.filePath("absent.xls"), type, number).ok);
+    EXPECT_EQ(number, kReadErrorNotFound);
+    EXPECT_LE(number, 300);
+    EXPECT_FALSE(readGridFile(book, dir.path(), type, number).ok);  // a folder
+    EXPECT_LE(number, 300);
+    EXPECT_GT(number, 0);
+}
+
+TEST(HtmlFile, BothTypesAreWellFormedAndEscapeEveryText) {
+    Workbook book;
+    book.setText(1, 1, "<b>A & B</b> \"q\" 'x'");
+    book.setNumber(1, 2, 1.5);
+    book.setNumberFormat(CellRange{1, 2, 1, 2}, "0.00");
+    book.setEntry(2, 1, "TRUE");
+    book.setText(2, 2, "two\nlines");
+    CellStyle bold;
+    bold.bold = true;
+    bold.fontName = "Ar\"ial<";
+    book.applyStyle(CellRange{1, 1, 1, 1}, bold, kStyleBold | kStyleFontName);
+    book.options().title = "T&C";
+    QTemporaryDir dir;
+    for (const int16_t type : {kFileHtml, kFileHtmlData}) {
+        SCOPED_TRACE(type);
+        const QString path = dir.filePath(QStringLiteral("out%1.htm").arg(type));
+        ASSERT_TRUE(writeGridFile(book, path, type).ok);
+        QXmlStreamReader xml(readAll(path));
+        QStringList cells;
+        QString title;
+        QString cell;
+        bool inCell = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("title")) title = xml.readElementText();
+            if (xml.isStartElement() && xml.name() == QLatin1String("td")) {
+                inCell = true;
+                cell.clear();
+            }
+            if (xml.isStartElement() && xml.name() == QLatin1String("br")) cell += u'\n';
+            if (xml.isCharacters() && inCell) cell += xml.text();
+            if (xml.isEndElement() && xml.name() == QLatin1String("td")) {
+                inCell = false;
+                cells << cell;
+            }
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        EXPECT_EQ(title, "T&C");
+        const QString number = type == kFileHtml ? QStringLiteral("1.50") : QStringLiteral("1.5");
+        EXPECT_EQ(cells, (QStringList{"<b>A & B</b> \"q\" 'x'", number, "TRUE", "two\nlines"}));
+    }
+    const QString formatted = QString::fromUtf8(readAll(dir.filePath("out9.htm")));
+    EXPECT_TRUE(formatted.contains("font-weight:bold"));
+    EXPECT_TRUE(formatted.contains("text-align:right"));  // numbers stand right by default
+    EXPECT_FALSE(readAll(dir.filePath("out10.htm")).contains("style="));
+}
+
+TEST(Ole2File, SmallStreamsGoToTheMiniStream) {
+    // Header fields of [MS-CFB] 2.2: the mini FAT starts at the sector after the directory.
+    const QByteArray small = compoundFileWithStream("Book", QByteArray(100, 'x'));
+    EXPECT_EQ(small.size(), 512 * 5);  // header, FAT, directory, mini FAT, mini stream
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(small.constData() + 60), 2u);
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(small.constData() + 64), 1u);
+    const QByteArray large = compoundFileWithStream("Book", QByteArray(5000, 'x'));
+    EXPECT_EQ(large.size(), 512 * (3 + 10));
+    EXPECT_EQ(qFromLittleEndian<uint32_t>(large.constData() + 60), 0xFFFFFFFEu);
+    EXPECT_EQ(large.mid(512 * 3, 5000), QByteArray(5000, 'x'));
+}
+
+TEST(ImportedBook, DayNumbersOfThe1900DateSystem) {
+    // Day numbers as spreadsheet programs count them (the 1900 system keeps 29 February 1900).
+    EXPECT_EQ(serialDate(1900, 1, 1), 1);
+    EXPECT_EQ(serialDate(1900, 2, 28), 59);
+    EXPECT_EQ(serialDate(1900, 3, 1), 61);
+    EXPECT_EQ(serialDate(2023, 3, 15), 45000);  // R 4.2: as.numeric(as.Date("2023-03-15") - as.Date("1899-12-30"))
+    EXPECT_DOUBLE_EQ(serialDate(2023, 3, 15, 18, 0, 0), 45000.75);
+    EXPECT_TRUE(isDateFormatCode("dd/mm/yyyy"));
+    EXPECT_TRUE(isDateFormatCode("[h]:mm"));
+    EXPECT_FALSE(isDateFormatCode("0.00E+00"));
+    EXPECT_FALSE(isDateFormatCode("[Red]#,##0.00;\"days\""));
+}
