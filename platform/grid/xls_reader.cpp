@@ -2,8 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/xls_reader.h"
 
+#include "platform/grid/ole2_reader.h"
+#include "platform/grid/sheet.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 
 #include <cstring>
 
@@ -76,6 +80,50 @@ bool parseDateTime(const QString& text, int type, double& out) {
     return out != 0;
 }
 
+FormulaError biffError(uint8_t code) {
+    switch (code) {
+    case 0x07: return FormulaError::DivZero;
+    case 0x0F: return FormulaError::Value;
+    case 0x17: return FormulaError::Ref;
+    case 0x1D: return FormulaError::Name;
+    case 0x24: return FormulaError::Num;
+    default: return FormulaError::NA;
+    }
+}
+
+// libfreexl reads logical and error cells as numbers; the workbook stream says which they are.
+void restoreLogicalAndErrorCells(const QString& path, ImportedBook& book) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 30)) return;
+    QByteArray stream;
+    if (!readCompoundStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream)) return;
+    const std::vector<std::vector<BiffFlagCell>> flags = biffLogicalAndErrorCells(stream);
+    if (flags.size() != book.sheets.size()) return;
+    for (size_t s = 0; s < flags.size(); ++s) {
+        if (flags[s].empty()) continue;
+        std::vector<ImportedCell>& cells = book.sheets[s].cells;
+        QHash<uint64_t, size_t> at;
+        for (size_t k = 0; k < cells.size(); ++k) at.insert(cellKey(cells[k].row, cells[k].column), k);
+        for (const BiffFlagCell& f : flags[s]) {
+            if (f.row + 1 > kMaxRows || f.column + 1 > kMaxColumns) continue;
+            ImportedCell cell;
+            cell.row = f.row + 1;
+            cell.column = f.column + 1;
+            cell.kind = f.isError ? ValueKind::Error : ValueKind::Logical;
+            cell.number = f.isError ? 0 : (f.value ? 1 : 0);
+            cell.error = f.isError ? biffError(f.value) : FormulaError::None;
+            const auto it = at.constFind(cellKey(cell.row, cell.column));
+            if (it != at.constEnd()) {
+                cell.format = cells[it.value()].format;
+                cells[it.value()] = cell;
+            } else if (book.cellCount < kMaxImportedCells) {
+                cells.push_back(cell);
+                ++book.cellCount;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool hasCompoundFileSignature(const QByteArray& head) {
@@ -85,6 +133,22 @@ bool hasCompoundFileSignature(const QByteArray& head) {
 }
 
 FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion) {
+    // libfreexl trusts the file more than it should: its structure is checked here first.
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return FileResult::failure(freexlMessage(FREEXL_FILE_NOT_FOUND));
+        if (file.size() > (qint64(1) << 30))
+            return FileResult::failure(tr("The spreadsheet workbook is larger than any the grid reads."));
+        QByteArray stream;
+        try {
+            if (!readCompoundStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream))
+                return FileResult::failure(tr("The spreadsheet workbook is damaged: its compound file cannot be read."));
+            if (!biffStreamWellFormed(stream))
+                return FileResult::failure(tr("The spreadsheet workbook is damaged: its records are malformed."));
+        } catch (const std::bad_alloc&) {
+            return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
+        }
+    }
     Handle xls;
     const QByteArray name = QFile::encodeName(path);
     int rc = freexl_open(name.constData(), xls.out());
@@ -163,6 +227,11 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                 }
             }
         }
+    } catch (const std::bad_alloc&) {
+        return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
+    }
+    try {
+        restoreLogicalAndErrorCells(path, book);
     } catch (const std::bad_alloc&) {
         return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
     }

@@ -91,7 +91,11 @@ void expectValues(Workbook& read, bool unicode) {
     EXPECT_EQ(read.number(4, 2), kMissingValue);
     EXPECT_EQ(read.number(5, 2), 123456789012345.0);
     EXPECT_EQ(read.number(200, 40), 7);
+    EXPECT_EQ(read.cellType(3, 1), kTypeLogical);
+    EXPECT_EQ(read.entry(3, 1), "TRUE");
     // Formulas arrive as their results.
+    EXPECT_EQ(read.cellType(5, 1), kTypeError);
+    EXPECT_EQ(read.entry(5, 1), "#DIV/0!");
     EXPECT_EQ(read.number(4, 1), 142.5);
     EXPECT_EQ(read.entry(6, 1), "ab");
     EXPECT_EQ(read.lastUsedRow(), 200);

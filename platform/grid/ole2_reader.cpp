@@ -1,0 +1,245 @@
+// Reading one stream of a compound file and walking a BIFF workbook stream for its logical and
+// error cells.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/grid/ole2_reader.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace korvane::platform::grid {
+
+namespace {
+
+constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
+constexpr size_t kMaxFlagCells = size_t(1) << 24;
+
+uint16_t u16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<uint16_t>(b.constData() + at); }
+uint32_t u32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<uint32_t>(b.constData() + at); }
+
+class Compound {
+public:
+    explicit Compound(const QByteArray& file) : m_file(file) {}
+
+    bool open() {
+        if (m_file.size() < 512) return false;
+        static const char signature[8] = {char(0xD0), char(0xCF), char(0x11), char(0xE0),
+                                          char(0xA1), char(0xB1), char(0x1A), char(0xE1)};
+        if (std::memcmp(m_file.constData(), signature, 8) != 0) return false;
+        const uint16_t shift = u16(m_file, 30);
+        if (shift != 9 && shift != 12) return false;
+        if (u16(m_file, 32) != 6) return false;
+        m_sectorSize = qsizetype(1) << shift;
+        // Compound files are whole sectors; a cut one is damaged.
+        if (m_file.size() % m_sectorSize != 0 && m_file.size() % 512 != 0) return false;
+        m_sectors = uint32_t((m_file.size() - m_sectorSize + m_sectorSize - 1) / m_sectorSize);
+        if (m_file.size() < m_sectorSize) return false;
+        const uint32_t fatSectors = u32(m_file, 44);
+        if (fatSectors > m_sectors) return false;
+        // The FAT sector numbers: 109 in the header, the rest in the DIFAT chain.
+        std::vector<uint32_t> fatList;
+        for (uint32_t k = 0; k < 109 && fatList.size() < fatSectors; ++k) fatList.push_back(u32(m_file, 76 + k * 4));
+        uint32_t difat = u32(m_file, 68);
+        const qsizetype perSector = m_sectorSize / 4;
+        for (uint32_t guard = 0; fatList.size() < fatSectors; ++guard) {
+            if (guard > m_sectors || difat >= m_sectors) return false;
+            const qsizetype at = offsetOf(difat);
+            if (at < 0) return false;
+            for (qsizetype k = 0; k < perSector - 1 && fatList.size() < fatSectors; ++k) fatList.push_back(u32(m_file, at + k * 4));
+            difat = u32(m_file, at + (perSector - 1) * 4);
+        }
+        m_fat.reserve(size_t(fatSectors) * size_t(perSector));
+        for (uint32_t s : fatList) {
+            const qsizetype at = offsetOf(s);
+            if (at < 0) return false;
+            for (qsizetype k = 0; k < perSector; ++k) m_fat.push_back(u32(m_file, at + k * 4));
+        }
+        if (!chainBytes(m_fat, u32(m_file, 48), -1, m_directory, m_sectorSize, nullptr)) return false;
+        if (m_directory.size() < 128) return false;
+        m_cutoff = u32(m_file, 56);
+        const uint32_t miniFatSectors = u32(m_file, 64);
+        if (miniFatSectors > m_sectors) return false;
+        if (miniFatSectors) {
+            QByteArray miniFat;
+            if (!chainBytes(m_fat, u32(m_file, 60), qsizetype(miniFatSectors) * m_sectorSize, miniFat, m_sectorSize, nullptr))
+                return false;
+            for (qsizetype k = 0; k + 4 <= miniFat.size(); k += 4) m_miniFat.push_back(u32(miniFat, k));
+        }
+        return true;
+    }
+
+    bool stream(const QStringList& names, QByteArray& out) {
+        const qsizetype entries = m_directory.size() / 128;
+        for (const QString& wanted : names) {
+            for (qsizetype e = 1; e < entries; ++e) {
+                const qsizetype at = e * 128;
+                if (m_directory[at + 66] != 2) continue;
+                const uint16_t length = u16(m_directory, at + 64);
+                if (length < 2 || length > 64 || length % 2) continue;
+                QString name;
+                for (qsizetype k = 0; k + 2 < length; k += 2) name += QChar(char16_t(u16(m_directory, at + k)));
+                if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+                const uint32_t start = u32(m_directory, at + 116);
+                const uint32_t size = u32(m_directory, at + 120);
+                if (qsizetype(size) > m_file.size()) return false;
+                if (size >= m_cutoff) return chainBytes(m_fat, start, size, out, m_sectorSize, nullptr);
+                // A small stream lies in the mini stream, which the root entry holds.
+                QByteArray ministream;
+                const uint32_t rootSize = u32(m_directory, 120);
+                if (qsizetype(rootSize) > m_file.size()) return false;
+                if (!chainBytes(m_fat, u32(m_directory, 116), rootSize, ministream, m_sectorSize, nullptr)) return false;
+                return chainBytes(m_miniFat, start, size, out, 64, &ministream);
+            }
+        }
+        return false;
+    }
+
+private:
+    qsizetype offsetOf(uint32_t sector) const {
+        if (sector >= m_sectors) return -1;
+        const qsizetype at = m_sectorSize * (qsizetype(sector) + 1);
+        return at + m_sectorSize <= m_file.size() ? at : -1;
+    }
+
+    // Follows a chain of the table from start; size -1 reads to the chain's end. From the mini
+    // stream when ministream is given, else from the file's sectors.
+    bool chainBytes(const std::vector<uint32_t>& table, uint32_t start, qsizetype size, QByteArray& out,
+                    qsizetype unit, const QByteArray* ministream) const {
+        out.clear();
+        if (size == 0) return true;
+        // A sound chain visits each sector once, which bounds a looping one.
+        const size_t limit = ministream ? size_t(ministream->size() / unit) : size_t(m_sectors);
+        uint32_t s = start;
+        for (size_t guard = 0; s != kEndOfChain; ++guard) {
+            if (guard >= limit || s >= table.size()) return false;
+            if (ministream) {
+                const qsizetype at = qsizetype(s) * unit;
+                if (at + unit > ministream->size()) return false;
+                out.append(ministream->constData() + at, unit);
+            } else {
+                const qsizetype at = offsetOf(s);
+                if (at < 0) return false;
+                out.append(m_file.constData() + at, unit);
+            }
+            if (size >= 0 && out.size() >= size) {
+                out.truncate(size);
+                return true;
+            }
+            s = table[s];
+        }
+        return size < 0;
+    }
+
+    const QByteArray& m_file;
+    qsizetype m_sectorSize = 512;
+    uint32_t m_sectors = 0;
+    uint32_t m_cutoff = 4096;
+    std::vector<uint32_t> m_fat;
+    std::vector<uint32_t> m_miniFat;
+    QByteArray m_directory;
+};
+
+}  // namespace
+
+bool readCompoundStream(const QByteArray& file, const QStringList& names, QByteArray& out) {
+    Compound c(file);
+    return c.open() && c.stream(names, out);
+}
+
+bool biffStreamWellFormed(const QByteArray& stream) {
+    if (stream.size() < 8 || u16(stream, 0) != 0x0809 || u16(stream, 2) < 4) return false;
+    const uint16_t version = u16(stream, 4);
+    if (version != 0x0500 && version != 0x0600) return false;
+    const bool biff8 = version == 0x0600;
+    std::vector<uint32_t> sheets;
+    // Whether a text of count characters (flags byte first in BIFF 8) fits from at to the end.
+    auto textFits = [&](qsizetype at, qsizetype end, qsizetype count, bool hasFlags) {
+        if (!hasFlags) return at + count <= end;
+        if (at + 1 > end) return false;
+        const uint8_t flags = uint8_t(stream[at]);
+        return at + 1 + count * ((flags & 1) ? 2 : 1) <= end;
+    };
+    for (qsizetype at = 0; at < stream.size();) {
+        if (at + 4 > stream.size()) return false;
+        const uint16_t type = u16(stream, at), size = u16(stream, at + 2);
+        const qsizetype d = at + 4, end = d + size;
+        if (end > stream.size()) return false;
+        bool ok = true;
+        switch (type) {
+        case 0x0809:
+            ok = size >= 4 && u16(stream, d) == version;
+            break;
+        case 0x0085:
+            ok = size >= 7 && textFits(d + 7, end, uint8_t(stream[d + 6]), biff8);
+            if (ok) sheets.push_back(u32(stream, d));
+            break;
+        case 0x0031:
+            ok = size >= 15 && textFits(d + 15, end, uint8_t(stream[d + 14]), biff8);
+            break;
+        case 0x041E:
+            ok = biff8 ? (size >= 4 && textFits(d + 4, end, u16(stream, d + 2), true))
+                       : (size >= 3 && textFits(d + 3, end, uint8_t(stream[d + 2]), false));
+            break;
+        case 0x0204:
+            ok = size >= 8 && textFits(d + 8, end, u16(stream, d + 6), biff8);
+            break;
+        default: break;
+        }
+        if (!ok) return false;
+        at = end;
+    }
+    for (const uint32_t offset : sheets)
+        if (qsizetype(offset) + 8 > stream.size() || u16(stream, qsizetype(offset)) != 0x0809) return false;
+    return true;
+}
+
+std::vector<std::vector<BiffFlagCell>> biffLogicalAndErrorCells(const QByteArray& stream) {
+    std::vector<std::vector<BiffFlagCell>> sheets;
+    auto recordAt = [&](qsizetype at, uint16_t& type, uint16_t& size) {
+        if (at < 0 || at + 4 > stream.size()) return false;
+        type = u16(stream, at);
+        size = u16(stream, at + 2);
+        return at + 4 + size <= stream.size();
+    };
+    uint16_t type = 0, size = 0;
+    if (!recordAt(0, type, size) || type != 0x0809 || size < 4) return {};
+    std::vector<uint32_t> offsets;
+    for (qsizetype at = 0; recordAt(at, type, size); at += 4 + size) {
+        if (type == 0x000A) break;
+        if (type == 0x0085 && size >= 6) {
+            const uint8_t kind = uint8_t(stream[at + 4 + 5]);  // BIFF 8: the sheet type; BIFF 5: its flags' high byte
+            if (kind == 0) offsets.push_back(u32(stream, at + 4));
+            if (offsets.size() > 65535) return {};
+        }
+    }
+    size_t total = 0;
+    for (const uint32_t start : offsets) {
+        std::vector<BiffFlagCell> cells;
+        qsizetype at = qsizetype(start);
+        if (!recordAt(at, type, size) || type != 0x0809) return {};
+        for (at += 4 + size; recordAt(at, type, size); at += 4 + size) {
+            if (type == 0x000A || type == 0x0809) break;
+            const qsizetype d = at + 4;
+            BiffFlagCell cell;
+            if (type == 0x0205 && size >= 8) {
+                cell.isError = stream[d + 7] != 0;
+                cell.value = uint8_t(stream[d + 6]);
+            } else if (type == 0x0006 && size >= 14 && u16(stream, d + 12) == 0xFFFF &&
+                       (stream[d + 6] == 1 || stream[d + 6] == 2)) {
+                // A formula whose last result was a logical (1) or an error (2).
+                cell.isError = stream[d + 6] == 2;
+                cell.value = uint8_t(stream[d + 8]);
+            } else {
+                continue;
+            }
+            cell.row = u16(stream, d);
+            cell.column = u16(stream, d + 2);
+            if (++total > kMaxFlagCells) return {};
+            cells.push_back(cell);
+        }
+        sheets.push_back(std::move(cells));
+    }
+    return sheets;
+}
+
+}  // namespace korvane::platform::grid

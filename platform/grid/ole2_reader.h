@@ -1,0 +1,35 @@
+// Reading one stream of a compound file, and the logical and error cells of a BIFF workbook
+// stream (which libfreexl reports as plain numbers).
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace korvane::platform::grid {
+
+// The stream of the first name found (compared without letter case), from the file's bytes.
+// False on any damage; the file is untrusted, every chain and size is bounded.
+bool readCompoundStream(const QByteArray& file, const QStringList& names, QByteArray& out);
+
+// True when the workbook stream is a sound sequence of records: a BIFF 5 or 8 BOF first, every
+// record inside the stream, sheet offsets on BOF records, and the texts of sheet, font, format
+// and cell-text records inside their records. libfreexl gets only files that pass.
+bool biffStreamWellFormed(const QByteArray& stream);
+
+struct BiffFlagCell {
+    int32_t row = 0;     // 0-based, as stored
+    int32_t column = 0;  // 0-based
+    bool isError = false;
+    uint8_t value = 0;  // the logical (0/1) or the error code
+};
+
+// Per worksheet, in the order of the workbook's sheet list: the cells holding a logical or an
+// error value, constants and formula results alike. Empty when the stream cannot be walked.
+std::vector<std::vector<BiffFlagCell>> biffLogicalAndErrorCells(const QByteArray& stream);
+
+}  // namespace korvane::platform::grid

@@ -1,0 +1,73 @@
+// LibreOffice's headless converter as the spreadsheet application.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/spreadsheetapp/spreadsheet_app.h"
+
+#include "platform/runtime/app_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace korvane::platform::spreadsheetapp {
+
+namespace {
+
+QString converterProgram() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+
+}  // namespace
+
+bool Available() { return !converterProgram().isEmpty(); }
+
+int32_t ConvertToWorkbook(const QString& sourcePath, const QString& targetPath, int timeoutMs) {
+    const QString program = converterProgram();
+    if (program.isEmpty()) return kAppNotAvailable;
+    if (QFileInfo::exists(targetPath)) QFile::remove(targetPath);
+
+    const QString privateFolder = runtime::PrivateTempDir();
+    QTemporaryDir work(privateFolder.isEmpty() ? QDir::tempPath() + QStringLiteral("/korvane-convert-XXXXXX")
+                                               : privateFolder + QStringLiteral("convert-XXXXXX"));
+    if (!work.isValid()) return kAppNotAvailable;
+    const QString profile = work.filePath(QStringLiteral("profile"));
+    const QString outFolder = work.filePath(QStringLiteral("out"));
+    if (!QDir().mkpath(profile) || !QDir().mkpath(outFolder)) return kAppNotAvailable;
+
+    // An absolute source path never reads as an option.
+    const QStringList arguments = {
+        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+        QStringLiteral("--headless"),
+        QStringLiteral("--norestore"),
+        QStringLiteral("--nolockcheck"),
+        QStringLiteral("--nodefault"),
+        QStringLiteral("--convert-to"),
+        QStringLiteral("xls:MS Excel 97"),
+        QStringLiteral("--outdir"),
+        outFolder,
+        QFileInfo(sourcePath).absoluteFilePath(),
+    };
+    QProcess process;
+    process.setWorkingDirectory(work.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000)) return kAppNotAvailable;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return kConversionTimedOut;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return kConversionFailed;
+    const QStringList written = QDir(outFolder).entryList({QStringLiteral("*.xls")}, QDir::Files);
+    if (written.size() != 1) return kConversionFailed;
+    const QString result = QDir(outFolder).filePath(written.first());
+    if (!QFile::rename(result, targetPath) && !QFile::copy(result, targetPath)) {
+        QFile::remove(targetPath);
+        return kConversionFailed;
+    }
+    return 0;
+}
+
+}  // namespace korvane::platform::spreadsheetapp

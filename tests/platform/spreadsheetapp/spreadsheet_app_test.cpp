@@ -1,0 +1,125 @@
+// The spreadsheet application's conversion: not available without the converter, its argument
+// vector and result file with a stand-in converter, and a real conversion when LibreOffice is
+// installed.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/spreadsheetapp/spreadsheet_app.h"
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace korvane::platform;
+using namespace korvane::platform::spreadsheetapp;
+
+namespace {
+
+// Sets PATH for one test and puts it back afterwards.
+class PathGuard {
+public:
+    explicit PathGuard(const QString& path) : m_old(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~PathGuard() { qputenv("PATH", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A stand-in "soffice" that records its arguments and copies the source into the output folder
+// under the converted name, or fails with the given exit code.
+void writeStandIn(const QString& folder, int exitCode) {
+    const QString script = folder + "/soffice";
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\n"
+                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1/arguments\"\n"
+                           "out=\"\"; prev=\"\"; for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; src=\"$a\"; done\n"
+                           "[ %2 -ne 0 ] && exit %2\n"
+                           "name=$(basename \"$src\"); cp \"$src\" \"$out/${name%.*}.xls\"\n")
+                .arg(folder)
+                .arg(exitCode)
+                .toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+}  // namespace
+
+TEST(SpreadsheetApp, WithoutTheConverterTheConversionIsNotAvailable) {
+    QTemporaryDir empty;
+    PathGuard path(empty.path());
+    EXPECT_FALSE(Available());
+    const QString target = empty.filePath("~xl2xl5.tmp");
+    EXPECT_EQ(ConvertToWorkbook(empty.filePath("book.ods"), target), kAppNotAvailable);
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(SpreadsheetApp, RunsTheConverterWithAPrivateProfileAndMovesItsResult) {
+    QTemporaryDir bin, data;
+    writeStandIn(bin.path(), 0);
+    PathGuard path(bin.path() + ":/usr/bin:/bin");
+    ASSERT_TRUE(Available());
+    // A name with blanks, quotes and a leading dash stays one argument.
+    const QString source = data.filePath("-old \"book\"; rm x.wk4");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("converted bytes");
+    }
+    const QString target = data.filePath("~xl2xl5.tmp");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("stale");
+    }
+    ASSERT_EQ(ConvertToWorkbook(source, target), 0);
+    EXPECT_EQ(readAll(target), "converted bytes");
+    const QStringList args = QString::fromUtf8(readAll(bin.filePath("arguments"))).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 10);
+    EXPECT_TRUE(args[0].startsWith("-env:UserInstallation=file:///")) << args[0].toStdString();
+    EXPECT_TRUE(args.contains("--headless"));
+    EXPECT_EQ(args[args.indexOf("--convert-to") + 1], "xls:MS Excel 97");
+    EXPECT_EQ(args.last(), source);
+}
+
+TEST(SpreadsheetApp, AFailingConverterLeavesNoTarget) {
+    QTemporaryDir bin, data;
+    writeStandIn(bin.path(), 3);
+    PathGuard path(bin.path() + ":/usr/bin:/bin");
+    const QString source = data.filePath("book.wk4");
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const QString target = data.filePath("~xl2xl5.tmp");
+    EXPECT_EQ(ConvertToWorkbook(source, target), kConversionFailed);
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(SpreadsheetApp, LibreOfficeOpensAWrittenWorkbookWithTheSameValues) {
+    if (!Available()) GTEST_SKIP() << "soffice is not installed; the real conversion is not checked";
+    QTemporaryDir data;
+    grid::Workbook book;
+    book.setEntry(1, 1, "Weight");
+    book.setNumber(2, 1, 71.25);
+    book.setNumber(3, 1, -3.5);
+    const QString source = data.filePath("written.xls");
+    ASSERT_TRUE(grid::writeGridFile(book, source, grid::kFileXls5).ok);
+    const QString target = data.filePath("converted.tmp");
+    ASSERT_EQ(ConvertToWorkbook(source, target), 0);
+    grid::Workbook read;
+    int16_t type = 0;
+    ASSERT_TRUE(grid::readGridFile(read, target, type).ok);
+    EXPECT_EQ(type, grid::kFileXls8);
+    EXPECT_EQ(read.entry(1, 1), "Weight");
+    EXPECT_EQ(read.number(2, 1), 71.25);
+    EXPECT_EQ(read.number(3, 1), -3.5);
+}
