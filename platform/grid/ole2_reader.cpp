@@ -55,7 +55,14 @@ public:
             for (qsizetype k = 0; k < perSector; ++k) m_fat.push_back(u32(m_file, at + k * 4));
         }
         if (!chainBytes(m_fat, u32(m_file, 48), -1, m_directory, m_sectorSize, nullptr)) return false;
-        if (m_directory.size() < 128) return false;
+        if (m_directory.size() < 128 || m_directory[66] != 5) return false;
+        // Every entry has a known type and a name that fits its field.
+        for (qsizetype at = 0; at + 128 <= m_directory.size(); at += 128) {
+            const uint8_t type = uint8_t(m_directory[at + 66]);
+            const uint16_t length = u16(m_directory, at + 64);
+            if (type != 0 && type != 1 && type != 2 && type != 5) return false;
+            if (type != 0 && (length < 2 || length > 64 || length % 2)) return false;
+        }
         m_cutoff = u32(m_file, 56);
         const uint32_t miniFatSectors = u32(m_file, 64);
         if (miniFatSectors > m_sectors) return false;
