@@ -13,6 +13,7 @@
 #include "shell/busy_state.h"
 #include "shell/close_down.h"
 #include "shell/command_line.h"
+#include "shell/document_shell.h"
 #include "shell/document_windows.h"
 #include "shell/main_window.h"
 #include "shell/opening_dialog.h"
@@ -188,6 +189,8 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
     dlg::SetMainWindow(main);
     SetShellFrame(main);
     InstallShellHost();
+    // Opening, importing and saving by file type, and the report side of the file routines.
+    InstallShellDocuments();
     SetSettingsMainWindow(main);
     SetMeasureUnitTwips(QLocale::system().measurementSystem() == QLocale::MetricSystem ? 567.0 : 1440.0);
     LoadSettings();
