@@ -36,11 +36,6 @@ protected:
         EXPECT_TRUE(platform::grid::saveWorkbookFile(book, path).ok);
         return path;
     }
-    static bool XlsWriterAvailable() {
-        QTemporaryDir probe;
-        platform::grid::Workbook book;
-        return platform::grid::writeGridFile(book, probe.filePath(QStringLiteral("p.xls")), platform::grid::kFileXls8).ok;
-    }
     QProcessEnvironment ProgramEnvironment(const QString& runtime) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVANE_SETTINGS_DIR"), dir_.filePath(QStringLiteral("child-settings")));
@@ -105,13 +100,6 @@ TEST_F(CommandLineTest, ProgramConvertsWithoutAWindowAndExits) {
     program.start(Program(), {QStringLiteral("FileConvert"), source});
     ASSERT_TRUE(program.waitForFinished(60000));
     const QString target = Path(QStringLiteral("study~fromkv2.xls"));
-    if (!XlsWriterAvailable()) {
-        // Without the .xls writer the conversion must fail loudly, never pass as done.
-        EXPECT_NE(program.exitCode(), 0);
-        EXPECT_FALSE(program.readAllStandardError().isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(target));
-        GTEST_SKIP() << "the grid cannot write .xls files yet; only the failure path is checked";
-    }
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     ASSERT_TRUE(QFileInfo::exists(target));
     platform::grid::Workbook back;

@@ -86,12 +86,6 @@ TEST_F(DocumentOpenTest, TabTextSurvivesOpenEditSaveReopenInItsOwnType) {
 }
 
 TEST_F(DocumentOpenTest, SpreadsheetFilesRoundTripThroughTheGrid) {
-    {
-        grid::Workbook probe;
-        probe.setNumber(1, 1, 1);
-        if (!grid::writeGridFile(probe, folder() + "probe.xls", grid::kFileXls8).ok)
-            GTEST_SKIP() << "the grid does not write .xls files yet";
-    }
     grid::Workbook original;
     original.setNumber(1, 1, 0.1);
     original.setEntry(2, 1, "text");

@@ -153,11 +153,6 @@ TEST_F(DocumentSaveTest, ExcelCopyAlwaysGoesToSaveAsAndItsNameIsRefused) {
 }
 
 TEST_F(DocumentSaveTest, HtmlTypesAreWrittenButNeverEnterTheRecentList) {
-    {
-        grid::Workbook probe;
-        if (!grid::writeGridFile(probe, folder() + "probe.htm", grid::kFileHtml).ok)
-            GTEST_SKIP() << "the grid does not write HTML yet";
-    }
     newWorkbook();
     dialogs_->QueueChoice(folder() + "page.html", 6);
     EXPECT_TRUE(SaveDocumentAs());
