@@ -2,13 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/rich_text_editor.h"
 
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/print_dialog.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/vb_conversions.h"
+#include "reporteditor/find_replace.h"
 #include "reporteditor/font_dialog.h"
 #include "reporteditor/help_markers.h"
 #include "reporteditor/picture_loader.h"
+#include "reporteditor/printing.h"
 #include "reporteditor/rich_text_editor_p.h"
 
 #include <QApplication>
@@ -19,7 +23,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <QStatusBar>
@@ -633,6 +639,107 @@ QString RichTextEditor::PreviousField(const QString& prefix, QString& suffix, bo
     d->redraw = true;
     box->setFocus();
     return result;
+}
+
+// --- find and replace ------------------------------------------------------------------------
+
+void RichTextEditor::ShowSearchDialog() { RunSearchDialog(*this, *d->rtf); }
+
+// --- printing --------------------------------------------------------------------------------
+
+QPrinter* RichTextEditorPrivate::CurrentPrinter() {
+    if (!printerChosen) {
+        printerChosen = true;
+        if (!noPrinter) printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    }
+    return printer.get();
+}
+
+PageMargins RichTextEditorPrivate::Margins() const {
+    return PageMargins{leftMarginTwips, rightMarginTwips, topMarginTwips, bottomMarginTwips};
+}
+
+void RichTextEditorPrivate::FitTextWidthToPage() {
+    QPrinter* p = CurrentPrinter();
+    const int32_t paper = p ? ReadPageMetrics(*p).PaperWidth : 11904 + leftMarginTwips + rightMarginTwips;
+    rtf->setRightMargin(paper - leftMarginTwips - rightMarginTwips);
+}
+
+void RichTextEditor::SetPrinter(std::shared_ptr<QPrinter> printer) {
+    d->printer = std::move(printer);
+    d->printerChosen = true;
+}
+
+QPrinter* RichTextEditor::Printer() { return d->CurrentPrinter(); }
+
+void RichTextEditor::NoPrinterMsg() { ShowNoPrinterMessage(); }
+
+void RichTextEditor::ShowPrintDialog() {
+    RichTextBox* box = d->rtf;
+    QPrinter* p = d->CurrentPrinter();
+    // With no printer the dialog still opens; the no-printer message follows a confirmation.
+    QPrinter spare;
+    QPrinter& target = p ? *p : spare;
+    const int32_t start = box->selStart(), length = box->selLength();
+    target.setPrintRange(length > 0 ? QPrinter::Selection : QPrinter::AllPages);
+    if (platform::dialogs::ChoosePrinter(target, window(), QStringLiteral("Print"))) {
+        if (target.printRange() == QPrinter::Selection) {
+            if (length > 0) {
+                DeletePageFiles(RenderPages(*box, p, d->Margins(), start, start + length, false, d->pageMetrics));
+            } else {
+                platform::dialogs::ShowCenteredMessage(QStringLiteral("Nothing selected to print"),
+                                                       platform::dialogs::kOkOnly, QStringLiteral("Report Editor"));
+            }
+        } else {
+            DeletePageFiles(RenderPages(*box, p, d->Margins(), 0, 0, false, d->pageMetrics));
+        }
+    }
+    box->setFocus();
+}
+
+void RichTextEditor::ShowPrintSetupDialog() {
+    QPrinter* p = d->CurrentPrinter();
+    QPrinter spare;
+    if (platform::dialogs::ChoosePrinter(p ? *p : spare, window(), QStringLiteral("Print Setup"))) {
+        d->FitTextWidthToPage();
+        d->ReadParagraphState();
+    }
+    d->rtf->setFocus();
+}
+
+// --- page setup ------------------------------------------------------------------------------
+
+void RichTextEditor::ShowPageDialog() {
+    if (!d->pageDlg) {
+        d->pageDlg = new PageDlg(this);
+        d->pageDlg->printerText = [this] {
+            QPrinter* p = d->CurrentPrinter();
+            if (p == nullptr) return QStringLiteral("No printer defined");
+            return p->printerName() + QStringLiteral(" on ") + QPrinterInfo::printerInfo(p->printerName()).location();
+        };
+        d->pageDlg->choosePrinter = [this] {
+            QPrinter* p = d->CurrentPrinter();
+            QPrinter spare;
+            return platform::dialogs::ChoosePrinter(p ? *p : spare, d->pageDlg, QStringLiteral("Print Setup"));
+        };
+    }
+    PageDlg& dlg = *d->pageDlg;
+    int32_t* fields[4] = {&d->leftMarginTwips, &d->rightMarginTwips, &d->topMarginTwips, &d->bottomMarginTwips};
+    const QString unit = MarginUnitCaption(d->measureInches);
+    for (int i = 0; i < 4; ++i) {
+        dlg.Label1[i]->setText(unit);
+        if (const auto text = FormatMargin(*fields[i], d->measureInches, d->twipsPerUnit)) dlg.margin[i]->setText(*text);
+    }
+    // Closing the window is neither OK nor Cancel: the margins stay.
+    dlg.Tag.clear();
+    dlg.Run();
+    if (d->pageDlg && dlg.Tag.compare(QLatin1String("finish"), Qt::CaseInsensitive) == 0) {
+        d->rtf->setFocus();
+        for (int i = 0; i < 4; ++i)
+            if (const auto twips = ParseMargin(dlg.margin[i]->text(), d->twipsPerUnit)) *fields[i] = *twips;
+        d->FitTextWidthToPage();
+    }
+    d->rtf->setFocus();
 }
 
 }  // namespace korvane::reporteditor

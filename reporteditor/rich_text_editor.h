@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+class QPrinter;
+
 namespace korvane::platform::richtext {
 class RichTextBox;
 struct RtfPicture;
@@ -91,6 +93,18 @@ public:
     // Used by the toolbar: formats given to an empty selection land on the caret.
     void WrapEmptySelection(bool& begin);
     void SetScriptOffset(bool pressed, int16_t factor);
+
+    // Find and replace: one search run, returning when its dialog is dismissed.
+    void ShowSearchDialog();
+
+    // Printing and page setup. The printer is injectable; nullptr stands for no printer. Until
+    // one is set, the system's default printer is used, or none when there is none.
+    void NoPrinterMsg();
+    void ShowPrintDialog();
+    void ShowPrintSetupDialog();
+    void ShowPageDialog();
+    void SetPrinter(std::shared_ptr<QPrinter> printer);
+    QPrinter* Printer();
 
     // The control with this window handle, or nullptr.
     static RichTextEditor* FromHandle(int32_t handle);

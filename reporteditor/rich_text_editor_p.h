@@ -3,10 +3,14 @@
 #ifndef KORVANE_REPORTEDITOR_RICH_TEXT_EDITOR_P_H
 #define KORVANE_REPORTEDITOR_RICH_TEXT_EDITOR_P_H
 
+#include "reporteditor/page_setup.h"
+#include "reporteditor/printing.h"
 #include "reporteditor/rich_text_editor.h"
 
 #include <QByteArray>
 #include <QPointer>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -64,6 +68,15 @@ public:
     bool toolsBusy = false;
     int32_t wrapStart = 0, wrapLength = 0;
     int32_t handle = 0;
+
+    // Printing and page setup.
+    QPrinter* CurrentPrinter();
+    PageMargins Margins() const;
+    void FitTextWidthToPage();
+    std::shared_ptr<QPrinter> printer;
+    bool printerChosen = false;
+    PrintPageMetrics pageMetrics;
+    QPointer<PageDlg> pageDlg;
 };
 
 }  // namespace korvane::reporteditor

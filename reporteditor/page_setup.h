@@ -1,0 +1,62 @@
+// page_setup.h: the page dialog of the report editor control: margins in the control's unit
+// and the choice of printer.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef KORVANE_REPORTEDITOR_PAGE_SETUP_H
+#define KORVANE_REPORTEDITOR_PAGE_SETUP_H
+
+#include "reporteditor/korvane_ed_export.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korvane::reporteditor {
+
+// "inch" with "0.00" for inches, "cm" with "0.0" for centimetres.
+KORVANE_ED_EXPORT QString MarginUnitCaption(bool inches);
+// A margin for its box: twips / twipsPerUnit in the unit's format with the user's decimal
+// separator; nullopt while twipsPerUnit is 0 (the box keeps its text).
+KORVANE_ED_EXPORT std::optional<QString> FormatMargin(int32_t twips, bool inches, double twipsPerUnit);
+// A box's text back to twips, rounded with halves to even; nullopt for a text that is not a
+// number or twips beyond the Long range.
+KORVANE_ED_EXPORT std::optional<int32_t> ParseMargin(const QString& text, double twipsPerUnit);
+
+// The outcome travels in Tag: "finish" after OK, "cancel" after Cancel. The buttons hide the
+// dialog, so it keeps its texts between openings.
+class KORVANE_ED_EXPORT PageDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit PageDlg(QWidget* owner);
+
+    QString Tag;
+    QLineEdit* margin[4] = {};  // left, right, top, bottom
+    QLabel* Label1[4] = {};     // the unit captions
+    QLabel* pName = nullptr;    // the current printer
+    QPushButton* OkButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* Command3 = nullptr;  // Printer...
+
+    // The printer label's text source and the printer button's action, set by the control.
+    std::function<QString()> printerText;
+    std::function<bool()> choosePrinter;
+
+    // Runs in place of the modal show, for tests: the hook plays the user.
+    static void SetShowHook(std::function<void(PageDlg&)> hook);
+    // Shows the dialog modally (or through the hook).
+    void Run();
+
+    void RefreshPrinterLabel();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace korvane::reporteditor
+
+#endif  // KORVANE_REPORTEDITOR_PAGE_SETUP_H

@@ -1,0 +1,221 @@
+// printing_test.cpp: page geometry and page files, and printing to a PDF printer offscreen.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reporteditor/printing.h"
+
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/print_dialog.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/app_folders.h"
+#include "reporteditor/rich_text_editor.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace korvane::reporteditor {
+namespace {
+
+using platform::richtext::RichTextBox;
+namespace dlg = platform::dialogs;
+
+TEST(PageGeometry, TextRectangleCountsMarginsFromThePaperEdges) {
+    // A4 in twips with a 0.25 inch printer offset.
+    const PrintPageMetrics m{360, 360, 11186, 16118, 11906, 16838};
+    struct Case {
+        PageMargins margins;
+        TwipsRect expected;
+    };
+    const Case cases[] = {
+        {{720, 720, 720, 720}, {360, 360, 10826, 15758}},
+        {{1440, 567, 0, 2000}, {1080, -360, 10979, 14478}},  // a margin inside the offset stays negative
+        {{0, 0, 0, 0}, {-360, -360, 11546, 16478}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextRectangle(m, c.margins), c.expected);
+}
+
+TEST(PageGeometry, DeviceUnitsAndPageFileNames) {
+    EXPECT_EQ(DeviceToTwips(1200, 1200), 1440);
+    EXPECT_EQ(DeviceToTwips(1, 96), 15);
+    EXPECT_EQ(DeviceToTwips(100, 0), 0);
+    EXPECT_EQ(PageFileNameIn(QStringLiteral("/t/"), 1), QStringLiteral("/t/~qep001.tmp"));
+    EXPECT_EQ(PageFileNameIn(QStringLiteral("/t/"), 12), QStringLiteral("/t/~qep012.tmp"));
+    EXPECT_EQ(PageFileNameIn(QStringLiteral("/t/"), 1000), QStringLiteral("/t/~qep1000.tmp"));
+    // Page files live in the process's private temporary folder.
+    EXPECT_EQ(PageFileName(3), platform::runtime::PrivateTempDir() + QStringLiteral("~qep003.tmp"));
+}
+
+int pdfPages(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = f.readAll();
+    int n = 0;
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
+        if (at + 11 < pdf.size() && pdf[at + 11] != 's') ++n;
+    return n;
+}
+
+// Text as a page file stores it (UTF-16, big-endian).
+QByteArray utf16(const char* text) {
+    QByteArray out;
+    for (const char* c = text; *c; ++c) out.append('\0').append(*c);
+    return out;
+}
+
+QByteArray readFile(const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PrintingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ed.ReadProperties({});
+        ed.resize(600, 400);
+        ed.show();
+        box = ed.RTFObj();
+        pdf = dir.filePath(QStringLiteral("out.pdf"));
+        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        ed.SetPrinter(printer);
+    }
+    void fill(int paragraphs) {
+        QString text;
+        for (int i = 0; i < paragraphs; ++i) text += QStringLiteral("Paragraph %1 of the report.\r").arg(i);
+        box->setText(text);
+    }
+    int32_t preview(int32_t start = 0, int32_t end = 0) {
+        PrintPageMetrics m;
+        const PageMargins margins{720, 720, 720, 720};
+        return RenderPages(*box, printer.get(), margins, start, end, true, m);
+    }
+
+    dlg::ScopedScriptedMessages messages;
+    dlg::ScopedScriptedPrintDialog printDialog;
+    QTemporaryDir dir;
+    QString pdf;
+    std::shared_ptr<QPrinter> printer;
+    RichTextEditor ed;
+    RichTextBox* box = nullptr;
+};
+
+TEST_F(PrintingTest, MetricsOfThePrinter) {
+    PrintPageMetrics m;
+    RenderPages(*box, printer.get(), PageMargins{}, 0, 0, true, m);
+    // The toolkit's A4 is 595 x 842 points, 11900 x 16840 twips; no printer margins here.
+    EXPECT_EQ(m.PaperWidth, 11900);
+    EXPECT_EQ(m.PaperHeight, 16840);
+    EXPECT_EQ(m.PrintOffsetX, 0);
+    EXPECT_EQ(m.PrintableWidth, m.PaperWidth);
+    EXPECT_TRUE(messages->Shown().empty());
+}
+
+TEST_F(PrintingTest, ShortAndLongDocumentsPrintTheirPagesAndLeaveTheDocumentAlone) {
+    struct Case {
+        int paragraphs;
+        bool onePage;
+    };
+    for (const Case c : {Case{3, true}, Case{0, true}, Case{400, false}}) {
+        SCOPED_TRACE(c.paragraphs);
+        fill(c.paragraphs);
+        box->setSelStart(5);
+        box->setSelLength(0);
+        const QByteArray before = box->textRtf();
+        const int32_t pages = preview();
+        EXPECT_TRUE(QFile::exists(PageFileName(pages)));
+        if (c.onePage) EXPECT_EQ(pages, 1);
+        else EXPECT_GE(pages, 5);
+        DeletePageFiles(pages);
+
+        printDialog->QueuePrint();
+        ed.ShowPrintDialog();
+        EXPECT_EQ(pdfPages(pdf), pages);
+        EXPECT_FALSE(QFile::exists(PageFileName(1)));  // removed right after printing
+        EXPECT_EQ(box->textRtf(), before);
+        EXPECT_EQ(box->selStart(), c.paragraphs > 0 ? 5 : 0);
+        EXPECT_EQ(box->selLength(), 0);
+        QFile::remove(pdf);
+    }
+    EXPECT_TRUE(messages->Shown().empty());
+}
+
+TEST_F(PrintingTest, HelpMarkersStayOutOfThePagesButInTheDocument) {
+    box->setText(QStringLiteral("Result "));
+    ed.CursorEnd();
+    QString marker = QStringLiteral("/h/12345/"), none;
+    ed.InsertStringHidden(marker, none);
+    QString after = QStringLiteral(" table");
+    ed.InsertStringText(after, none);
+    const int32_t pages = preview();
+    ASSERT_EQ(pages, 1);
+    const QByteArray page = readFile(PageFileName(1));
+    EXPECT_TRUE(page.contains(utf16("Result")));
+    EXPECT_FALSE(page.contains(utf16("12345")));
+    DeletePageFiles(pages);
+    EXPECT_TRUE(box->text().contains(QStringLiteral("/h/12345/")));
+}
+
+TEST_F(PrintingTest, PrintingTheSelection) {
+    box->setText(QStringLiteral("alpha beta gamma"));
+    box->setSelStart(6);
+    box->setSelLength(4);
+    ASSERT_EQ(preview(6, 10), 1);
+    const QByteArray page = readFile(PageFileName(1));
+    EXPECT_TRUE(page.contains(utf16("beta")));
+    EXPECT_FALSE(page.contains(utf16("alpha")));
+    DeletePageFiles(1);
+
+    printDialog->QueuePrint();  // "Selection" is preset and kept
+    ed.ShowPrintDialog();
+    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(box->selStart(), 6);
+    EXPECT_EQ(box->selLength(), 4);
+    EXPECT_EQ(box->text(), QStringLiteral("alpha beta gamma"));
+}
+
+// A dialog in which the user picks "Selection".
+class SelectionChooser final : public dlg::PrintDialogService {
+public:
+    bool Run(QPrinter& p, const dlg::PrintRequest&) override {
+        p.setPrintRange(QPrinter::Selection);
+        return true;
+    }
+};
+
+TEST_F(PrintingTest, DialogOutcomes) {
+    box->setText(QStringLiteral("alpha"));
+    printDialog->QueueCancel();
+    ed.ShowPrintDialog();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(messages->Shown().empty());
+
+    // No printer: the dialog still opens; confirming it brings the no-printer message.
+    ed.SetPrinter(nullptr);
+    printDialog->QueuePrint();
+    ed.ShowPrintDialog();
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              QStringLiteral("You can not print unless you add a printer via Windows control pannel."));
+    EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Korvane Report"));
+    EXPECT_EQ(messages->Shown()[0].style, dlg::kExclamation);
+    messages->ClearShown();
+    ed.SetPrinter(printer);
+
+    dlg::SetPrintDialogService(std::make_shared<SelectionChooser>());
+    ed.ShowPrintDialog();
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, QStringLiteral("Nothing selected to print"));
+    EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Report Editor"));
+    EXPECT_FALSE(QFile::exists(pdf));
+    messages->ClearShown();
+}
+
+}  // namespace
+}  // namespace korvane::reporteditor
