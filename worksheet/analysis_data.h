@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/axis_scaling.h"
+
 namespace korvane::worksheet {
 
 inline constexpr double MissingValue = 3E+300;
@@ -24,19 +26,8 @@ struct ColumnRecord {
 };
 
 // The plots' axis record: the data limits a selection leaves for the plot that follows, then
-// the scale limits and tick steps the plot draws with.
-struct AxisScale {
-    double XDataMin = 0;
-    double XDataMax = 0;
-    double YDataMin = 0;
-    double YDataMax = 0;
-    double XScaleStart = 0;
-    double XScaleEnd = 0;
-    double YScaleStart = 0;
-    double YScaleEnd = 0;
-    double XTickStep = 0;
-    double YTickStep = 0;
-};
+// the scale limits and tick steps the plot draws with (the graph kit's own record type).
+using graphics::AxisScale;
 
 // The row and column counters of the analysis data, saved and restored as one record.
 struct DataBoundsRecord {
