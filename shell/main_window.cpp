@@ -37,9 +37,9 @@ namespace dlg = platform::dialogs;
 
 // ---- Menu table -------------------------------------------------------------------------
 
-const std::vector<MenuItemSpec>& MainMenuTable() {
-    static const std::vector<MenuItemSpec> table = [] {
-        std::vector<MenuItemSpec> t = {
+const std::vector<MenuItemRow>& MainMenuTable() {
+    static const std::vector<MenuItemRow> table = [] {
+        std::vector<MenuItemRow> t = {
             {"&File", "New &Workbook", 10100, "NewWorkbook"},
             {"&File", "New &Report", 10200, "NewReport"},
             {"&File", "&Open File", 10300, "ShowOpenFileDialog"},
@@ -229,9 +229,9 @@ void MainWindow::buildMenus() {
     // The menu titles in their order, with the Tools and Help menus last.
     for (const char* title : {"&File", "&Analysis", "&Tools", "&Help"}) menuFor(QString::fromUtf8(title));
     fileMenu_ = menus[QStringLiteral("&File")];
-    for (const MenuItemSpec& spec : MainMenuTable()) {
-        QMenu* menu = menuFor(QString::fromUtf8(spec.menu));
-        const QString caption = QString::fromUtf8(spec.caption);
+    for (const MenuItemRow& row : MainMenuTable()) {
+        QMenu* menu = menuFor(QString::fromUtf8(row.menu));
+        const QString caption = QString::fromUtf8(row.caption);
         if (caption == QStringLiteral("-")) {
             menu->addSeparator();
             continue;
@@ -242,20 +242,20 @@ void MainWindow::buildMenus() {
             end->setProperty("recentFilesEnd", true);
         }
         QAction* action = menu->addAction(caption);
-        action->setProperty("HelpContextID", spec.helpContext);
-        const QString routine = QString::fromUtf8(spec.routine);
+        action->setProperty("HelpContextID", row.helpContext);
+        const QString routine = QString::fromUtf8(row.routine);
         const bool built = !routine.isEmpty() && FindMenuRoutine(routine) != nullptr;
         action->setEnabled(built);
         if (caption == QStringLiteral("&Open File")) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
         if (built) {
-            const int help = spec.helpContext, sub = spec.subItem;
-            const bool store = spec.storesHelpContext;
+            const int help = row.helpContext, sub = row.subItem;
+            const bool store = row.storesHelpContext;
             connect(action, &QAction::triggered, this, [routine, help, sub, store] {
                 if (store) platform::help::SetCurrentHelpContext(help);
                 if (const MenuRoutine* r = FindMenuRoutine(routine)) (*r)(help, sub);
             });
         }
-        actions_[QString::fromUtf8(spec.menu) + u'|' + caption] = action;
+        actions_[QString::fromUtf8(row.menu) + u'|' + caption] = action;
         actions_.emplace(caption, action);
     }
     CopyRecentFilesMenu(fileMenu_);

@@ -30,7 +30,7 @@ namespace korvane::shell {
 // its caption ("-" a separator), help context, the routine by name (empty: no command) and
 // the sub-item the routine receives. Calculator items and Options store their help context
 // as the current one before the call.
-struct MenuItemSpec {
+struct MenuItemRow {
     const char* menu;
     const char* caption;
     int helpContext;
@@ -38,7 +38,7 @@ struct MenuItemSpec {
     int subItem = 0;
     bool storesHelpContext = false;
 };
-const std::vector<MenuItemSpec>& MainMenuTable();
+const std::vector<MenuItemRow>& MainMenuTable();
 
 // The routines the menus call, by name: (help context, sub-item).
 using MenuRoutine = std::function<void(int helpContext, int subItem)>;
