@@ -4,6 +4,9 @@
 
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/app_folders.h"
+#include "report/report_form.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
 #include "shell/busy_state.h"
 #include "shell/document_windows.h"
@@ -37,12 +40,12 @@ struct SavedStates {
             if (table.WorkbookRecords[i].InUse) table.WorkbookRecords[i].Changed = books[i];
     }
     void restoreReports() const {
-        ReportTable& table = reportTable();
+        report::ReportTable& table = report::reportTable();
         for (size_t i = 0; i < table.ReportRecords.size() && i < reports.size(); ++i)
             if (table.ReportRecords[i].InUse)
-                if (ReportWindow* w = table.window(int32_t(i))) {
+                if (report::ReportForm* w = table.form(int32_t(i))) {
                     bool changed = reports[i];
-                    w->Out()->setChanged(changed);
+                    w->Out->setChanged(changed);
                 }
     }
 };
@@ -82,7 +85,7 @@ bool QueryCloseDown() {
         return true;
     }
     worksheet::WorkbookTable& books = worksheet::workbookTable();
-    ReportTable& reports = reportTable();
+    report::ReportTable& reports = report::reportTable();
     SavedStates saved;
     saved.books.assign(books.WorkbookRecords.size(), false);
     saved.reports.assign(reports.ReportRecords.size(), false);
@@ -117,12 +120,12 @@ bool QueryCloseDown() {
     if (reports.OpenReportCount > 0) {
         for (size_t i = 0; i < reports.ReportRecords.size(); ++i)
             if (reports.ReportRecords[i].InUse)
-                if (ReportWindow* w = reports.window(int32_t(i))) saved.reports[i] = w->Out()->Changed();
+                if (report::ReportForm* w = reports.form(int32_t(i))) saved.reports[i] = w->Out->Changed();
         for (size_t i = 0; i < saved.reports.size(); ++i) {
             Yield();
             worksheet::WindowRecord* rec = reports.record(int32_t(i));
-            ReportWindow* w = reports.window(int32_t(i));
-            if (!rec || !rec->InUse || !w || !w->HasUnsavedResults()) continue;
+            report::ReportForm* w = reports.form(int32_t(i));
+            if (!rec || !rec->InUse || !w || !report::HasUnsavedResults(w->Out)) continue;
             ActivateDocumentWindow(w);
             ClearBusyCursor();
             Yield();
@@ -140,7 +143,7 @@ bool QueryCloseDown() {
                 }
             } else {
                 bool unchanged = false;
-                w->Out()->setChanged(unchanged);
+                w->Out->setChanged(unchanged);
             }
         }
     }
@@ -149,8 +152,8 @@ bool QueryCloseDown() {
     if (ShellFrame* f = CurrentShellFrame())
         if (QWidget* main = f->FrameWindow()) main->hide();
     EndCalculation();
-    for (size_t i = 0; i < reports.ReportWindows.size(); ++i)
-        if (ReportWindow* w = reports.window(int32_t(i))) {
+    for (size_t i = 0; i < reports.ReportForms.size(); ++i)
+        if (report::ReportForm* w = reports.form(int32_t(i))) {
             w->Unload();
             Yield();
         }
@@ -175,7 +178,7 @@ void FinishCloseDown() {
     Yield();
     for (QWidget* w : OpenDocumentWindows()) {
         if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w)) form->Unload();
-        else if (auto* report = qobject_cast<ReportWindow*>(w)) report->Unload();
+        else if (auto* r = qobject_cast<report::ReportForm*>(w)) r->Unload();
         Yield();
     }
     // Whatever windows are left (tool windows, dialogs), bounded so none can hold the program.

@@ -7,6 +7,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/instance/single_instance.h"
 #include "platform/runtime/app_folders.h"
+#include "report/report_table.h"
 #include "shell/busy_state.h"
 #include "shell/document_windows.h"
 #include "shell/shell_utils.h"
@@ -93,7 +94,7 @@ CommandOutcome ExecuteCommand(const QString& text) {
         }
         QCoreApplication::processEvents();
         const worksheet::WorkbookTable& books = worksheet::workbookTable();
-        outcome.closeProgram = books.OpenWorkbookCount == 0 && reportTable().OpenReportCount == 0;
+        outcome.closeProgram = books.OpenWorkbookCount == 0 && report::reportTable().OpenReportCount == 0;
         break;
     }
     case CommandForm::BarePath: {

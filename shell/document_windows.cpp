@@ -9,6 +9,8 @@
 #include "platform/help/help_service.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/richtext/rich_text_box.h"
+#include "report/report_form.h"
+#include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
 #include "shell/busy_state.h"
 #include "shell/help_calls.h"
@@ -54,6 +56,7 @@ ShellState& State() {
 }
 
 worksheet::WorkbookTable& Books() { return worksheet::workbookTable(); }
+report::ReportTable& Reports() { return report::reportTable(); }
 
 QWidget* ParentForDocuments() { return nullptr; }
 
@@ -144,177 +147,26 @@ bool WorkbookBranch(int32_t& slot) {
 }
 
 bool ReportBranch(int32_t& slot) {
-    ReportTable& table = reportTable();
-    const int32_t i = TakeSlot(table.ReportRecords, table.ReportWindows);
-    slot = i;
-    ++table.OpenReportCount;
-    const QString caption = ReportCaption(i);
-    WindowRecord& rec = table.ReportRecords[size_t(i)];
-    rec.Caption = caption;
-    rec.FileFolder.clear();
-    rec.InUse = true;
     DocumentResizeSuppressed() = true;
-    ReportWindow* window = nullptr;
+    report::ReportForm* form = nullptr;
     try {
-        window = new ReportWindow(ParentForDocuments());
-        window->Out()->setVisible(false);
-        window->Tag = QString::number(i);
-        window->SetCaption(caption);
-        table.ReportWindows[size_t(i)] = window;
-        SetLastReportWindowHandle(window->Out());
-        // Page settings, in the unit the control has just been set to.
-        const ReportPageSettings& page = Settings().Page;
-        bool inches = MeasureUnitTwips() == 1440.0;
-        reporteditor::RichTextEditor* out = window->Out();
-        out->setMeasureInches(inches);
-        out->setTopMargin(page.PrintMarginTop);
-        out->setLeftMargin(page.PrintMarginLeft);
-        out->setRightMargin(page.PrintMarginRight);
-        out->setBottomMargin(page.PrintMarginBottom);
-        const double unit = MeasureUnitTwips();
-        if (platform::richtext::RichTextBox* box = out->RTFObj()) {
-            box->setSelIndent(int32_t(std::lround(page.PageIndentLeft * unit)));
-            box->setSelRightIndent(int32_t(std::lround(page.PageIndentRight * unit)));
-            box->setSelHangingIndent(int32_t(std::lround((page.PageIndentHanging - page.PageIndentLeft) * unit)));
-        }
-        bool unchanged = false;
-        out->setChanged(unchanged);
+        form = report::CreateReportWindow(ParentForDocuments());
     } catch (const std::bad_alloc&) {
-        DocumentResizeSuppressed() = false;
+        form = nullptr;
+    }
+    DocumentResizeSuppressed() = false;
+    if (form == nullptr) {
         ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Not enough memory to load Report"), dlg::kExclamation,
                                  QStringLiteral("Loading Report"));
-        rec.InUse = false;
-        if (window) window->Unload();
         return false;
     }
-    DocumentResizeSuppressed() = false;
-    ShowNewWindow(window);
+    slot = form->Slot();
+    ShowNewWindow(form);
     return true;
 }
 
 }  // namespace
-
-// ---- Report window --------------------------------------------------------------------
-
-ReportWindow::ReportWindow(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Report_Form"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QMenuBar(this);
-    layout->setMenuBar(bar);
-    fileMenu_ = bar->addMenu(tr("&File"));
-    fileMenu_->addAction(tr("New &Workbook"), this, [] { NewDocumentWindow(0); EndCalculation(); });
-    fileMenu_->addAction(tr("New &Report"), this, [] { NewDocumentWindow(1); EndCalculation(); });
-    fileMenu_->addAction(tr("&Save"), this, [] { SaveCurrentDocument(); });
-    fileMenu_->addAction(tr("Save &As..."), this, [] { SaveCurrentDocumentAs(); });
-    fileMenu_->addSeparator();
-    fileMenu_->addAction(tr("&Close"), this, [this] { close(); });
-    out_ = new reporteditor::RichTextEditor(this);
-    out_->setObjectName(QStringLiteral("Out"));
-    layout->addWidget(out_);
-    CopyRecentFilesMenu(fileMenu_);
-}
-
-ReportWindow::~ReportWindow() = default;
-
-WindowRecord* ReportWindow::record() const {
-    bool ok = false;
-    const int index = Tag.toInt(&ok);
-    if (!ok) return nullptr;
-    ReportTable& table = reportTable();
-    return table.window(index) == this ? table.record(index) : nullptr;
-}
-
-bool ReportWindow::HasUnsavedResults() const { return out_->Changed() && !out_->TextString().isEmpty(); }
-
-void ReportWindow::Activate() {
-    if (unloaded_) return;
-    worksheet::WorkbookTable& books = Books();
-    books.CurrentWindowIndex = Tag.toInt();
-    books.CurrentWindowKind = 1;
-    SetLastReportWindowHandle(out_);
-    ShowTabBar();
-    SelectWindowTab(Caption());
-    out_->setVisible(true);
-    DocumentResizeSuppressed() = false;
-}
-
-bool ReportWindow::QueryUnload() {
-    if (CalculationRunning() || !HasUnsavedResults()) return false;
-    WindowRecord* rec = record();
-    ClearBusyCursor();
-    const int answer = dlg::ShowCenteredMessage(
-        QStringLiteral("Save changes to ") + (rec ? rec->Caption : Caption()) + u'?', dlg::kStyleYesNoCancelQuestion,
-        QStringLiteral("Korvane Close-Down"), std::nullopt, std::nullopt, this);
-    if (answer == dlg::kResultCancel) return true;
-    if (answer != dlg::kResultYes) return false;
-    // The save acts on the current document: this report, for the save.
-    worksheet::WorkbookTable& books = Books();
-    const int32_t kind = books.CurrentWindowKind, index = books.CurrentWindowIndex;
-    books.CurrentWindowKind = 1;
-    books.CurrentWindowIndex = Tag.toInt();
-    const bool saved = SaveCurrentDocument();
-    books.CurrentWindowKind = kind;
-    books.CurrentWindowIndex = index;
-    return !saved;
-}
-
-void ReportWindow::Unload() {
-    if (unloaded_) return;
-    unloaded_ = true;
-    DocumentResizeSuppressed() = true;
-    hide();
-    const QString caption = Caption();
-    const int32_t slot = Tag.toInt();
-    ReportTable& table = reportTable();
-    if (WindowRecord* rec = record()) {
-        rec->InUse = false;
-        rec->Caption.clear();
-        --table.OpenReportCount;
-        table.ReportWindows[size_t(slot)] = nullptr;
-        worksheet::WorkbookTable& books = Books();
-        if (books.CurrentWindowKind == 1 && books.CurrentWindowIndex == slot) {
-            books.CurrentWindowIndex = -1;
-            books.CurrentWindowKind = -1;
-        }
-        ShrinkTable(table.ReportRecords, table.ReportWindows);
-    }
-    HideTabBarWhenEmpty();
-    RemoveWindowTab(caption);
-    deleteLater();
-}
-
-void ReportWindow::closeEvent(QCloseEvent* event) {
-    if (unloaded_) {
-        event->accept();
-        return;
-    }
-    if (QueryUnload()) {
-        event->ignore();
-        return;
-    }
-    Unload();
-    event->accept();
-}
-
-bool ReportWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Activate();
-    return QWidget::event(event);
-}
-
-ReportWindow* ReportTable::window(int32_t index) const {
-    return index >= 0 && size_t(index) < ReportWindows.size() ? ReportWindows[size_t(index)].data() : nullptr;
-}
-
-WindowRecord* ReportTable::record(int32_t index) {
-    return index >= 0 && size_t(index) < ReportRecords.size() ? &ReportRecords[size_t(index)] : nullptr;
-}
-
-ReportTable& reportTable() {
-    static ReportTable table;
-    return table;
-}
 
 // ---- Tables -----------------------------------------------------------------------------
 
@@ -333,7 +185,7 @@ bool NewDocumentWindow(int16_t kind) {
     QWidget* window = nullptr;
     QString caption;
     if (kind == 1) {
-        ReportWindow* w = reportTable().window(slot);
+        report::ReportForm* w = Reports().form(slot);
         window = w;
         caption = w->Caption();
     } else {
@@ -356,16 +208,16 @@ std::vector<QWidget*> OpenDocumentWindows() {
     const worksheet::WorkbookTable& books = Books();
     for (size_t k = 0; k < books.Forms.size(); ++k)
         if (WorksheetForm* f = books.form(int32_t(k))) out.push_back(f);
-    const ReportTable& reports = reportTable();
-    for (size_t k = 0; k < reports.ReportWindows.size(); ++k)
-        if (ReportWindow* w = reports.window(int32_t(k))) out.push_back(w);
+    const report::ReportTable& reports = Reports();
+    for (size_t k = 0; k < reports.ReportForms.size(); ++k)
+        if (report::ReportForm* w = reports.form(int32_t(k))) out.push_back(w);
     return out;
 }
 
 QWidget* CurrentDocumentWindow() {
     const worksheet::WorkbookTable& books = Books();
     if (books.CurrentWindowKind == 0) return books.form(books.CurrentWindowIndex);
-    if (books.CurrentWindowKind == 1) return reportTable().window(books.CurrentWindowIndex);
+    if (books.CurrentWindowKind == 1) return Reports().form(books.CurrentWindowIndex);
     return nullptr;
 }
 
@@ -382,9 +234,9 @@ void ActivateDocumentWindow(QWidget* window) {
     if (auto* form = qobject_cast<WorksheetForm*>(window)) {
         form->Activate();
         form->inp()->setFocus();
-    } else if (auto* report = qobject_cast<ReportWindow*>(window)) {
+    } else if (auto* report = qobject_cast<report::ReportForm*>(window)) {
         report->Activate();
-        report->Out()->setFocus();
+        report->Out->setFocus();
     }
 }
 
@@ -416,7 +268,7 @@ void ShowTabBar() {
 void HideTabBarWhenEmpty() {
     for (const WindowRecord& r : Books().WorkbookRecords)
         if (r.InUse) return;
-    for (const WindowRecord& r : reportTable().ReportRecords)
+    for (const WindowRecord& r : Reports().ReportRecords)
         if (r.InUse) return;
     if (ShellFrame* f = State().frame) f->SetTabBarVisible(false);
     Books().CurrentWindowIndex = -1;
@@ -441,7 +293,7 @@ void ClickWindowTab(int slot) {
     }
     worksheet::WorkbookTable& books = Books();
     if (books.CurrentWindowKind == 1) {
-        if (ReportWindow* w = reportTable().window(books.CurrentWindowIndex)) w->Out()->setFocus();
+        if (report::ReportForm* w = Reports().form(books.CurrentWindowIndex)) w->Out->setFocus();
     } else {
         books.CurrentWindowKind = 0;
         if (WorksheetForm* f = books.form(books.CurrentWindowIndex)) f->inp()->setFocus();
@@ -509,7 +361,7 @@ void RefreshRecentFilesMenus() {
     // Every window gets the new list, whatever its slot.
     for (QWidget* w : OpenDocumentWindows()) {
         if (auto* form = qobject_cast<WorksheetForm*>(w)) CopyRecentFilesMenu(form->H_File);
-        else if (auto* report = qobject_cast<ReportWindow*>(w)) CopyRecentFilesMenu(report->RecentFilesMenu());
+        else if (auto* report = qobject_cast<report::ReportForm*>(w)) CopyRecentFilesMenu(report->H_File);
     }
     if (ShellFrame* f = State().frame) f->RecentFilesChanged();
 }
@@ -534,9 +386,9 @@ bool BasicOpen() {
     const QString kind = path.right(3).toLower();
     if (kind == QStringLiteral("rtf")) {
         if (!NewDocumentWindow(1)) return false;
-        ReportWindow* w = reportTable().window(Books().CurrentWindowIndex);
+        report::ReportForm* w = Reports().form(Books().CurrentWindowIndex);
         QString name = path;
-        if (w == nullptr || w->Out()->OpenFileRTF(name) != 0) {
+        if (w == nullptr || w->Out->OpenFileRTF(name) != 0) {
             ClearBusyCursor();
             dlg::ShowCenteredMessage(QStringLiteral("Unable to open ") + path, dlg::kExclamation,
                                      QStringLiteral("Opening Report"));
@@ -544,7 +396,7 @@ bool BasicOpen() {
             return false;
         }
         bool unchanged = false;
-        w->Out()->setChanged(unchanged);
+        w->Out->setChanged(unchanged);
         NameAfterFile(w, *w->record(), path);
         ClearBusyCursor();
         return true;
@@ -573,16 +425,16 @@ bool BasicOpen() {
 bool BasicSaveTo(const QString& path, bool askedForPath) {
     worksheet::WorkbookTable& books = Books();
     if (books.CurrentWindowKind == 1) {
-        ReportWindow* w = reportTable().window(books.CurrentWindowIndex);
+        report::ReportForm* w = Reports().form(books.CurrentWindowIndex);
         if (w == nullptr) return false;
         QString name = path;
-        if (w->Out()->SaveFileRTF(name) != 0) {
+        if (w->Out->SaveFileRTF(name) != 0) {
             dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + path, dlg::kExclamation,
                                      QStringLiteral("Saving Report"));
             return false;
         }
         bool unchanged = false;
-        w->Out()->setChanged(unchanged);
+        w->Out->setChanged(unchanged);
         if (askedForPath) NameAfterFile(w, *w->record(), path);
         return true;
     }
@@ -625,7 +477,7 @@ bool BasicSave() {
     QWidget* w = CurrentDocumentWindow();
     WindowRecord* rec = nullptr;
     if (auto* form = qobject_cast<WorksheetForm*>(w)) rec = form->record();
-    else if (auto* report = qobject_cast<ReportWindow*>(w)) rec = report->record();
+    else if (auto* report = qobject_cast<report::ReportForm*>(w)) rec = report->record();
     if (rec == nullptr) return false;
     if (rec->FileFolder.isEmpty() || rec->FilePath.isEmpty()) return SaveCurrentDocumentAs();
     SetBusyCursor();
@@ -702,8 +554,8 @@ public:
             return f ? f->inp() : nullptr;
         }
         if (books.CurrentWindowKind == 1) {
-            ReportWindow* w = reportTable().window(books.CurrentWindowIndex);
-            return w ? w->Out() : nullptr;
+            report::ReportForm* w = Reports().form(books.CurrentWindowIndex);
+            return w ? w->Out : nullptr;
         }
         return nullptr;
     }
@@ -715,7 +567,7 @@ public:
             if (m) m->menuAction()->setEnabled(enabled);
     }
     bool DocumentBarVisible() const override {
-        return Books().OpenWorkbookCount + reportTable().OpenReportCount > 0;
+        return Books().OpenWorkbookCount + Reports().OpenReportCount > 0;
     }
     void ClearMainWindowTag() override { worksheet::worksheetState().MainWindowTag.clear(); }
     void SetMainBarEnabled(bool enabled) override {
@@ -723,11 +575,39 @@ public:
     }
 };
 
+// The report windows' view of the shell.
+class ShellReportHost final : public report::ReportHost {
+public:
+    bool NewDocumentWindow(int16_t kind) override { return shell::NewDocumentWindow(kind); }
+    void ShowTabBar() override { shell::ShowTabBar(); }
+    void SelectWindowTab(const QString& caption) override { shell::SelectWindowTab(caption); }
+    void RemoveWindowTab(const QString& caption) override { shell::RemoveWindowTab(caption); }
+    void HideTabBarWhenEmpty() override { shell::HideTabBarWhenEmpty(); }
+    void CopyRecentFilesMenu(report::ReportForm& form) override {
+        // The recent files go above the report's Exit.
+        if (QAction* exit = form.item(QStringLiteral("M_Exit"))) exit->setProperty("recentFilesEnd", true);
+        shell::CopyRecentFilesMenu(form.H_File);
+    }
+    void OpenRecentFile(int index, report::ReportForm&) override { shell::OpenRecentFile(index); }
+    bool SaveDocument() override { return SaveCurrentDocument(); }
+    bool SaveDocumentAs() override { return SaveCurrentDocumentAs(); }
+    void ExitProgram() override {
+        if (ShellFrame* f = State().frame)
+            if (QWidget* main = f->FrameWindow()) main->close();
+    }
+    QWidget* MainWindow() const override {
+        ShellFrame* f = State().frame;
+        return f ? f->FrameWindow() : nullptr;
+    }
+};
+
 }  // namespace
 
 void InstallShellHost() {
     static ShellHost host;
+    static ShellReportHost reports;
     worksheet::SetWorksheetHost(&host);
+    report::SetReportHost(&reports);
     SetDocumentWindows(std::make_shared<TableDocumentWindows>());
     dlg::SetGridPointerHooks(
         [] {
@@ -742,10 +622,10 @@ void InstallShellHost() {
 void ResetDocumentTables() {
     for (QWidget* w : OpenDocumentWindows()) {
         if (auto* form = qobject_cast<WorksheetForm*>(w)) form->Unload();
-        else if (auto* report = qobject_cast<ReportWindow*>(w)) report->Unload();
+        else if (auto* report = qobject_cast<report::ReportForm*>(w)) report->Unload();
     }
     Books() = worksheet::WorkbookTable{};
-    reportTable() = ReportTable{};
+    Reports() = report::ReportTable{};
     State().tabs = TabBarModel{};
     DocumentResizeSuppressed() = false;
 }

@@ -18,51 +18,11 @@
 
 class QMenu;
 
-namespace korvane::reporteditor {
-class RichTextEditor;
+namespace korvane::report {
+class ReportForm;
 }
 
 namespace korvane::shell {
-
-// A report window: the report editor control `Out` with a File menu of its own.
-class ReportWindow final : public QWidget {
-    Q_OBJECT
-public:
-    explicit ReportWindow(QWidget* parent = nullptr);
-    ~ReportWindow() override;
-
-    QString Tag = QStringLiteral("-1");
-    QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString& caption) { setWindowTitle(caption); }
-    reporteditor::RichTextEditor* Out() const { return out_; }
-    QMenu* RecentFilesMenu() const { return fileMenu_; }
-    worksheet::WindowRecord* record() const;
-
-    // The editor's text has changed since it was saved and is not empty.
-    bool HasUnsavedResults() const;
-    void Activate();
-    // True keeps the window open.
-    bool QueryUnload();
-    void Unload();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
-    reporteditor::RichTextEditor* out_ = nullptr;
-    QMenu* fileMenu_ = nullptr;
-    bool unloaded_ = false;
-};
-
-struct ReportTable {
-    std::vector<worksheet::WindowRecord> ReportRecords{worksheet::WindowRecord{}};
-    std::vector<QPointer<ReportWindow>> ReportWindows{QPointer<ReportWindow>{}};
-    int32_t OpenReportCount = 0;
-    ReportWindow* window(int32_t index) const;
-    worksheet::WindowRecord* record(int32_t index);
-};
-ReportTable& reportTable();
 
 // What the tables need of the main window; without one, document windows are top-level.
 class ShellFrame {

@@ -5,6 +5,8 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/help/help_service.h"
+#include "report/report_form.h"
+#include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
 #include "shell/busy_state.h"
 #include "shell/close_down.h"
@@ -26,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -278,6 +281,7 @@ void MainWindow::AddDocumentWindow(QWidget* window) {
         }
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(this);
     // A window that unloads itself takes its frame with it.
     connect(window, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
     // Each new window a little below and right of the one before, as a cascade.
@@ -287,14 +291,38 @@ void MainWindow::AddDocumentWindow(QWidget* window) {
     sub->show();
 }
 
+namespace {
+
+// A document window whose slot has been given back (it is closing or closed).
+bool Released(QWidget* w) {
+    if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w))
+        return worksheet::workbookTable().form(form->Tag.toInt()) != form;
+    if (auto* report = qobject_cast<report::ReportForm*>(w)) return report::reportTable().form(report->Slot()) != report;
+    return false;
+}
+
+}  // namespace
+
 void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
-    if (sub == nullptr) return;
+    if (sub == nullptr || Released(sub->widget())) return;
     QWidget* w = sub->widget();
-    if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w)) {
-        if (form->record()) form->Activate();
-    } else if (auto* report = qobject_cast<ReportWindow*>(w)) {
-        if (report->record()) report->Activate();
+    if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w)) form->Activate();
+    else if (auto* report = qobject_cast<report::ReportForm*>(w)) report->Activate();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A document window that unloads itself hides; its MDI frame goes with it.
+    if (event->type() == QEvent::Hide) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && Released(w))
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+                QPointer<QMdiSubWindow> guard(sub);
+                QTimer::singleShot(0, this, [guard] {
+                    if (guard) guard->deleteLater();
+                });
+            }
     }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::SetTabBarVisible(bool visible) {
@@ -322,7 +350,7 @@ void MainWindow::ToolbarCommand(const QString& word) {
     const worksheet::WorkbookTable& books = worksheet::workbookTable();
     const bool workbook = books.CurrentWindowKind == 0;
     worksheet::WorksheetForm* form = books.currentWorkbook();
-    ReportWindow* report = workbook ? nullptr : reportTable().window(books.CurrentWindowIndex);
+    report::ReportForm* report = workbook ? nullptr : report::reportTable().form(books.CurrentWindowIndex);
     auto is = [&](const char* w) { return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
     if (is("New") || is("Open")) {
         ShowOpeningDialog(this, 4);
@@ -338,14 +366,14 @@ void MainWindow::ToolbarCommand(const QString& word) {
             else if (is("Paste")) form->inp()->paste();
             else form->UndoLast();
         } else if (report) {
-            if (is("Copy")) report->Out()->Copy();
-            else if (is("Cut")) report->Out()->Cut();
-            else if (is("Paste")) report->Out()->Paste();
-            else report->Out()->Undo();
+            if (is("Copy")) report->Out->Copy();
+            else if (is("Cut")) report->Out->Cut();
+            else if (is("Paste")) report->Out->Paste();
+            else report->Out->Undo();
         }
         FocusDocumentControl();
     } else if (is("Help")) {
-        if (report) ShowHelpForControl(report->Out());
+        if (report) ShowHelpForControl(report->Out);
         else ShowHelpContents();
     }
 }
@@ -523,6 +551,15 @@ void DocumentBar::Press(QPoint at, Qt::MouseButton button) {
                         if (chosen) chosen->trigger();
                         // The pop-up's Close only asks for the unload.
                         if (guard && books.CurrentWindowKind == -1) guard->closeWithQuestion(0);
+                    }
+                } else if (books.CurrentWindowKind == 1) {
+                    if (report::ReportForm* form = report::reportTable().form(books.CurrentWindowIndex)) {
+                        QPointer<report::ReportForm> guard(form);
+                        if (form->showPopup) form->showPopup(*form->PopUp, mapToGlobal(at));
+                        // The pop-up's Close only asks for the unload.
+                        if (guard && books.CurrentWindowKind == -2) {
+                            if (!guard->closeWithQuestion() && guard) books.CurrentWindowKind = 1;
+                        }
                     }
                 }
             }

@@ -3,6 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/shell/shell_test_support.h"
 
+#include "report/report_form.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
+
 #include "platform/runtime/app_folders.h"
 #include "reporteditor/rich_text_editor.h"
 #include "shell/busy_state.h"
@@ -28,8 +32,8 @@ protected:
         books.WorkbookRecords[2].Changed = true;
         QString text = QStringLiteral("Results");
         QString find;
-        reportTable().window(0)->Out()->InsertStringText(text, find);
-        ASSERT_TRUE(reportTable().window(0)->HasUnsavedResults());
+        report::reportTable().form(0)->Out->InsertStringText(text, find);
+        ASSERT_TRUE(report::HasUnsavedResults(report::reportTable().form(0)->Out));
     }
     QStringList Prompts() {
         QStringList out;
@@ -50,7 +54,7 @@ TEST_F(CloseDownTest, AsksPerChangedWorkbookThenPerReportAndNoClosesAll) {
     Flush();
     EXPECT_TRUE(OpenDocumentWindows().empty());
     EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 0);
-    EXPECT_EQ(reportTable().OpenReportCount, 0);
+    EXPECT_EQ(report::reportTable().OpenReportCount, 0);
 }
 
 TEST_F(CloseDownTest, CancelKeepsEverythingAsItWas) {
@@ -71,7 +75,7 @@ TEST_F(CloseDownTest, CancelKeepsEverythingAsItWas) {
     EXPECT_TRUE(QueryCloseDown());
     EXPECT_EQ(messages_->Shown().size(), 3u);
     EXPECT_TRUE(worksheet::workbookTable().WorkbookRecords[0].Changed);
-    EXPECT_TRUE(reportTable().window(0)->HasUnsavedResults());
+    EXPECT_TRUE(report::HasUnsavedResults(report::reportTable().form(0)->Out));
 }
 
 TEST_F(CloseDownTest, FailedOrCancelledSaveKeepsTheProgramOpen) {

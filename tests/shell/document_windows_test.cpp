@@ -3,6 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/shell/shell_test_support.h"
 
+#include "report/report_form.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
+
 #include "platform/grid/grid_files.h"
 #include "platform/richtext/rich_text_box.h"
 #include "reporteditor/rich_text_editor.h"
@@ -68,21 +72,21 @@ TEST_F(DocumentWindowsTest, ACandidateContainedInAnOpenCaptionIsSkipped) {
 TEST_F(DocumentWindowsTest, ReportsAreNumberedBySlotAndReleaseTheirSlot) {
     ASSERT_TRUE(NewDocumentWindow(1));
     ASSERT_TRUE(NewDocumentWindow(1));
-    ReportTable& reports = reportTable();
-    EXPECT_EQ(reports.window(0)->Caption(), QStringLiteral("Report 1"));
-    EXPECT_EQ(reports.window(1)->Caption(), QStringLiteral("Report 2"));
+    report::ReportTable& reports = report::reportTable();
+    EXPECT_EQ(reports.form(0)->Caption(), QStringLiteral("Report 1"));
+    EXPECT_EQ(reports.form(1)->Caption(), QStringLiteral("Report 2"));
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 1);
-    reports.window(0)->Unload();
+    reports.form(0)->Unload();
     Flush();
     EXPECT_EQ(reports.OpenReportCount, 1);
     EXPECT_EQ(WindowTabs().Find(QStringLiteral("Report 1")), -1);
     ASSERT_TRUE(NewDocumentWindow(1));
-    EXPECT_EQ(reports.window(0)->Caption(), QStringLiteral("Report 1"));
+    EXPECT_EQ(reports.form(0)->Caption(), QStringLiteral("Report 1"));
     EXPECT_EQ(reports.ReportRecords.size(), 2u);
 
     // The last window closing leaves no current document.
-    reports.window(0)->Unload();
-    reports.window(1)->Unload();
+    reports.form(0)->Unload();
+    reports.form(1)->Unload();
     Flush();
     // The first free slot (0) is not the last, so the table keeps both slots.
     EXPECT_EQ(reports.ReportRecords.size(), 2u);
@@ -100,7 +104,7 @@ TEST_F(DocumentWindowsTest, NewReportTakesThePageSettingsInTheCurrentUnit) {
     page.PageIndentHanging = 0.5f;
     SetMeasureUnitTwips(1440);
     ASSERT_TRUE(NewDocumentWindow(1));
-    reporteditor::RichTextEditor* out = reportTable().window(0)->Out();
+    reporteditor::RichTextEditor* out = report::reportTable().form(0)->Out;
     EXPECT_TRUE(out->MeasureInches());
     EXPECT_FLOAT_EQ(out->TopMargin(), 0.5f);
     EXPECT_FLOAT_EQ(out->LeftMargin(), 0.75f);
@@ -108,10 +112,10 @@ TEST_F(DocumentWindowsTest, NewReportTakesThePageSettingsInTheCurrentUnit) {
     // 0.25 inch, 360 twips.
     EXPECT_EQ(out->RTFObj()->selIndent().value_or(-1), 360);
     EXPECT_EQ(out->RTFObj()->selHangingIndent().value_or(-1), 360);
-    EXPECT_FALSE(reportTable().window(0)->HasUnsavedResults());
+    EXPECT_FALSE(report::HasUnsavedResults(report::reportTable().form(0)->Out));
     SetMeasureUnitTwips(567);
     ASSERT_TRUE(NewDocumentWindow(1));
-    EXPECT_FALSE(reportTable().window(1)->Out()->MeasureInches());
+    EXPECT_FALSE(report::reportTable().form(1)->Out->MeasureInches());
     SetMeasureUnitTwips(savedUnit);
 }
 
@@ -145,7 +149,7 @@ TEST_F(DocumentWindowsTest, RecentFileMenusOfEveryWindowFollowTheList) {
     // Slot 2 lies beyond the first two slots and still gets the new list.
     EXPECT_EQ(recentCaptions(Book(0)->H_File), expected);
     EXPECT_EQ(recentCaptions(Book(2)->H_File), expected);
-    EXPECT_EQ(recentCaptions(reportTable().window(0)->RecentFilesMenu()), expected);
+    EXPECT_EQ(recentCaptions(report::reportTable().form(0)->H_File), expected);
     BringRecentFileToTop(2);
     EXPECT_EQ(recentCaptions(Book(2)->H_File), QStringList({"&1 second.kvw", "&2 trial.kvw"}));
 }

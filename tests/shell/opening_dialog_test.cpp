@@ -3,6 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/shell/shell_test_support.h"
 
+#include "report/report_form.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
+
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 #include "shell/opening_dialog.h"
@@ -105,8 +109,8 @@ TEST_F(OpeningDialogTest, NewReportAndNewWorkbook) {
     Run([](OpeningDialog* d) {
         QTest::mouseDClick(d->NewReportOption(), Qt::LeftButton);
     });
-    ASSERT_EQ(reportTable().OpenReportCount, 1);
-    EXPECT_EQ(reportTable().window(0)->Caption(), QStringLiteral("Report 1"));
+    ASSERT_EQ(report::reportTable().OpenReportCount, 1);
+    EXPECT_EQ(report::reportTable().form(0)->Caption(), QStringLiteral("Report 1"));
     Run([](OpeningDialog* d) {
         d->NewWorkbookOption()->setChecked(true);
         d->OkButton()->click();
