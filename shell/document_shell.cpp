@@ -7,6 +7,8 @@
 #include "shell/document_open.h"
 #include "shell/document_save.h"
 #include "shell/document_windows.h"
+#include "report/report_form.h"
+#include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
 #include "worksheet/worksheet_form.h"
 
@@ -28,20 +30,20 @@ DocumentShell*& installedShell() {
 // The shell's tables: report windows, the tab bar and the recent-files list.
 class ShellDocuments final : public DocumentShell {
 public:
-    std::vector<worksheet::WindowRecord>& ReportRecords() override { return reportTable().ReportRecords; }
+    std::vector<worksheet::WindowRecord>& ReportRecords() override { return report::reportTable().ReportRecords; }
     RichTextEditor* ReportControl(int32_t index) const override {
-        ReportWindow* w = reportTable().window(index);
-        return w ? w->Out() : nullptr;
+        report::ReportForm* w = report::reportTable().form(index);
+        return w ? w->Out : nullptr;
     }
     QString ReportCaption(int32_t index) const override {
-        ReportWindow* w = reportTable().window(index);
+        report::ReportForm* w = report::reportTable().form(index);
         return w ? w->Caption() : QString();
     }
     void SetReportCaption(int32_t index, const QString& caption) override {
-        if (ReportWindow* w = reportTable().window(index)) w->SetCaption(caption);
+        if (report::ReportForm* w = report::reportTable().form(index)) w->SetCaption(caption);
     }
     void UnloadReport(int32_t index) override {
-        if (ReportWindow* w = reportTable().window(index)) w->Unload();
+        if (report::ReportForm* w = report::reportTable().form(index)) w->Unload();
     }
     QString SelectedTabCaption() const override {
         TabBarModel& tabs = WindowTabs();
