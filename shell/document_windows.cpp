@@ -12,10 +12,14 @@
 #include "report/report_form.h"
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
+#include "shell/about_box.h"
 #include "shell/busy_state.h"
 #include "shell/help_calls.h"
+#include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/settings_file.h"
+#include "shell/text_import.h"
+#include "shell/tools_menu.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_form.h"
 
@@ -534,6 +538,45 @@ QWidget* ShellHost::MainWindow() const {
     return f ? f->FrameWindow() : nullptr;
 }
 
+void ShellHost::BuildToolsMenu(WorksheetForm& form) {
+    if (form.H_Tools) shell::BuildToolsMenu(*form.H_Tools);
+}
+void ShellHost::ImportTextData() { shell::ImportTextData(); }
+void ShellHost::ShowOpenFileDialog(WorksheetForm&) { OpenFileCommand(); }
+void ShellHost::OpenRecentFile(int16_t index, WorksheetForm&) { shell::OpenRecentFile(index); }
+void ShellHost::ExitProgram() { ExitProgramCommand(); }
+void ShellHost::RunTool(int16_t index) { shell::RunTool(index); }
+void ShellHost::ShowToolsSetup() { ShowSetupToolsDialog(); }
+void ShellHost::ArrangeWindows(int16_t arrangement) {
+    if (ShellFrame* f = State().frame) f->ArrangeWindows(arrangement);
+}
+void ShellHost::ShowHelpContents() { shell::ShowHelpContents(); }
+void ShellHost::ShowAboutBox() { shell::ShowAboutBox(); }
+void ShellHost::BeginCalculation() { shell::BeginCalculation(); }
+void ShellHost::EndCalculation() { shell::EndCalculation(); }
+void ShellHost::ShowProgress(const QString& text) { shell::ShowProgress(text); }
+bool ShellHost::UpdateProgress(double fraction) { return shell::UpdateProgress(fraction); }
+
+void ExitProgramCommand() {
+    if (ShellFrame* f = State().frame)
+        if (QWidget* main = f->FrameWindow()) main->close();
+}
+
+void OpenFileCommand() {
+    dlg::FileDialogRequestRecord& req = dlg::FileDialogRequest();
+    req.HelpContext = 10300;
+    req.Title = QStringLiteral("Open File");
+    req.Filter = QStringLiteral(
+        "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Delimited Workbook(*.csv)|*.csv|"
+        "Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files (*.*)|*");
+    req.FilterIndex = 1;
+    req.Action = dlg::kFileDialogOpen;
+    if (req.Folder.isEmpty()) req.Folder = dlg::DataFolder();
+    if (!dlg::ChooseFile()) return;
+    const QString path = dlg::CurrentFilePath();
+    if (OpenChosenDocument()) AddRecentFile(path);
+}
+
 worksheet::SelectionPanel& ShellHost::Panel() {
     ShellFrame* f = State().frame;
     worksheet::SelectionPanel* panel = f ? f->Panel() : nullptr;
@@ -589,12 +632,26 @@ public:
         shell::CopyRecentFilesMenu(form.H_File);
     }
     void OpenRecentFile(int index, report::ReportForm&) override { shell::OpenRecentFile(index); }
+    void BuildToolsMenu(report::ReportForm& form) override {
+        if (form.H_Tools) shell::BuildToolsMenu(*form.H_Tools);
+    }
+    void RunTool(int index) override { shell::RunTool(int16_t(index)); }
+    void ShowSetupTools() override { ShowSetupToolsDialog(); }
+    void ShowAbout() override { ShowAboutBox(); }
+    void ShowOpenFileDialog() override { OpenFileCommand(); }
+    void ImportTextData() override { shell::ImportTextData(); }
+    void ArrangeWindows(int mode) override {
+        if (ShellFrame* f = State().frame) f->ArrangeWindows(mode);
+    }
+    void ShowHelpTopic(int32_t context) override { shell::ShowHelpTopic(context); }
+    void ShowHelpContents() override { shell::ShowHelpContents(); }
+    // The report window's Analysis menu reaches the main window's routines by name.
+    void RunAnalysis(const QString& routine, int32_t helpContext, int32_t subItem) override {
+        if (const MenuRoutine* r = FindMenuRoutine(routine)) (*r)(helpContext, subItem);
+    }
     bool SaveDocument() override { return SaveCurrentDocument(); }
     bool SaveDocumentAs() override { return SaveCurrentDocumentAs(); }
-    void ExitProgram() override {
-        if (ShellFrame* f = State().frame)
-            if (QWidget* main = f->FrameWindow()) main->close();
-    }
+    void ExitProgram() override { ExitProgramCommand(); }
     QWidget* MainWindow() const override {
         ShellFrame* f = State().frame;
         return f ? f->FrameWindow() : nullptr;

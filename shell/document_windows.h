@@ -35,6 +35,8 @@ public:
     // The toolbar and the tabs follow the interface's enabled state (computations, selections).
     virtual void SetDocumentBarEnabled(bool enabled) = 0;
     virtual QWidget* FrameWindow() = 0;
+    // 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
+    virtual void ArrangeWindows(int mode) { (void)mode; }
     // The selection panel of the main window, when it has one.
     virtual worksheet::SelectionPanel* Panel() { return nullptr; }
 };
@@ -107,10 +109,29 @@ public:
     QString SettingsFolder() const override;
     QWidget* MainWindow() const override;
     worksheet::SelectionPanel& Panel() override;
+    void BuildToolsMenu(worksheet::WorksheetForm& form) override;
+    void ImportTextData() override;
+    void ShowOpenFileDialog(worksheet::WorksheetForm& form) override;
+    void OpenRecentFile(int16_t index, worksheet::WorksheetForm& form) override;
+    void ExitProgram() override;
+    void RunTool(int16_t index) override;
+    void ShowToolsSetup() override;
+    void ArrangeWindows(int16_t arrangement) override;
+    void ShowHelpContents() override;
+    void ShowAboutBox() override;
+    void BeginCalculation() override;
+    void EndCalculation() override;
+    void ShowProgress(const QString& text) override;
+    bool UpdateProgress(double fraction) override;
 };
 
 // Installs the shell host and the busy state's view of the document windows.
 void InstallShellHost();
+
+// The File menu's Open command: the file dialog, then the file by its type.
+void OpenFileCommand();
+// Closes the main window, which asks about every changed document first.
+void ExitProgramCommand();
 
 // Back to no documents (tests).
 void ResetDocumentTables();

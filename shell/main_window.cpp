@@ -14,6 +14,7 @@
 #include "shell/opening_dialog.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "shell/tools_menu.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_form.h"
 
@@ -145,22 +146,6 @@ void NewDocumentCommand(int16_t kind) {
     EndCalculation();
 }
 
-// The Open File command: the file dialog, then the file by its type.
-void OpenFileCommand() {
-    dlg::FileDialogRequestRecord& req = dlg::FileDialogRequest();
-    req.HelpContext = 10300;
-    req.Title = QStringLiteral("Open File");
-    req.Filter = QStringLiteral(
-        "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Delimited Workbook(*.csv)|*.csv|"
-        "Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files (*.*)|*");
-    req.FilterIndex = 1;
-    req.Action = dlg::kFileDialogOpen;
-    if (req.Folder.isEmpty()) req.Folder = dlg::DataFolder();
-    if (!dlg::ChooseFile()) return;
-    const QString path = dlg::CurrentFilePath();
-    if (OpenChosenDocument()) AddRecentFile(path);
-}
-
 void RegisterShellRoutines() {
     static bool done = false;
     if (done) return;
@@ -168,9 +153,7 @@ void RegisterShellRoutines() {
     RegisterMenuRoutine(QStringLiteral("NewWorkbook"), [](int, int) { NewDocumentCommand(0); });
     RegisterMenuRoutine(QStringLiteral("NewReport"), [](int, int) { NewDocumentCommand(1); });
     RegisterMenuRoutine(QStringLiteral("ShowOpenFileDialog"), [](int, int) { OpenFileCommand(); });
-    RegisterMenuRoutine(QStringLiteral("Exit"), [](int, int) {
-        if (MainWindow* w = TheMainWindow().data()) w->close();
-    });
+    RegisterMenuRoutine(QStringLiteral("Exit"), [](int, int) { ExitProgramCommand(); });
     RegisterMenuRoutine(QStringLiteral("ShowHelpContents"), [](int, int) { ShowHelpContents(); });
     RegisterMenuRoutine(QStringLiteral("ShowMethodSelection"), [](int, int) { ShowHelpTopic(120999); });
 }
@@ -250,18 +233,60 @@ void MainWindow::buildMenus() {
         const bool built = !routine.isEmpty() && FindMenuRoutine(routine) != nullptr;
         action->setEnabled(built);
         if (caption == QStringLiteral("&Open File")) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-        if (built) {
+        // The Tools menu's own items are rebuilt around this one.
+        if (routine == QStringLiteral("SetupTools")) action->setObjectName(QStringLiteral("M_Setup_Tools"));
+        if (!routine.isEmpty()) {
             const int help = row.helpContext, sub = row.subItem;
             const bool store = row.storesHelpContext;
             connect(action, &QAction::triggered, this, [routine, help, sub, store] {
                 if (store) platform::help::SetCurrentHelpContext(help);
                 if (const MenuRoutine* r = FindMenuRoutine(routine)) (*r)(help, sub);
             });
+            // Routines bound after the window was built are picked up when the menu opens.
+            connect(menu, &QMenu::aboutToShow, action,
+                    [action, routine] { action->setEnabled(FindMenuRoutine(routine) != nullptr); });
         }
         actions_[QString::fromUtf8(row.menu) + u'|' + caption] = action;
         actions_.emplace(caption, action);
     }
     CopyRecentFilesMenu(fileMenu_);
+    BuildToolsMenu(*menus[QStringLiteral("&Tools")]);
+}
+
+void MainWindow::ArrangeWindows(int mode) {
+    const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
+    switch (mode) {
+    case 0: mdi_->cascadeSubWindows(); break;
+    case 1:
+    case 2: {
+        // Side by side in one row (vertical tiles) or one column (horizontal tiles).
+        QList<QMdiSubWindow*> shown;
+        for (QMdiSubWindow* sub : subs)
+            if (sub->isVisible() && !sub->isMinimized()) shown << sub;
+        if (shown.isEmpty()) break;
+        const QRect area = mdi_->viewport()->rect();
+        const int n = int(shown.size());
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow* sub = shown[i];
+            if (sub->isMaximized()) sub->showNormal();
+            if (mode == 1)
+                sub->setGeometry(0, area.height() * i / n, area.width(), area.height() * (i + 1) / n - area.height() * i / n);
+            else
+                sub->setGeometry(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n, area.height());
+        }
+        break;
+    }
+    default: {
+        // Minimised windows in a row along the bottom.
+        int x = 0;
+        for (QMdiSubWindow* sub : subs)
+            if (sub->isMinimized()) {
+                sub->move(x, mdi_->viewport()->height() - sub->height());
+                x += sub->width();
+            }
+        break;
+    }
+    }
 }
 
 QAction* MainWindow::MenuAction(const QString& caption) const {

@@ -60,6 +60,7 @@ public:
     void RecentFilesChanged() override;
     void SetDocumentBarEnabled(bool enabled) override;
     QWidget* FrameWindow() override { return this; }
+    void ArrangeWindows(int mode) override;
     worksheet::SelectionPanel* Panel() override;
 
     QMdiArea* MdiArea() const { return mdi_; }

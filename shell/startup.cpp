@@ -17,6 +17,7 @@
 #include "shell/document_windows.h"
 #include "shell/main_window.h"
 #include "shell/opening_dialog.h"
+#include "shell/program_wiring.h"
 #include "shell/regional_check.h"
 #include "shell/settings.h"
 #include "shell/settings_file.h"
@@ -184,6 +185,7 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
     }
     SplashWaiting() = true;
 
+    InstallProgramRoutines();
     auto* main = new MainWindow;
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg::SetMainWindow(main);
@@ -194,6 +196,8 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
     SetSettingsMainWindow(main);
     SetMeasureUnitTwips(QLocale::system().measurementSystem() == QLocale::MetricSystem ? 567.0 : 1440.0);
     LoadSettings();
+    ApplyNumberSettings();
+    if (!converting) UpdateSpreadsheetLink();
     main->RecentFilesChanged();
     main->SetTabBarVisible(false);
     main->setWindowTitle(dlg::kProgramTitle);

@@ -1,0 +1,65 @@
+// program_wiring.cpp: the routines of the menus by name, the workbook converter, the report
+// engine's messages and number settings.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/program_wiring.h"
+
+#include "launch/calculator_launchers.h"
+#include "launch/confidence_options.h"
+#include "numeric/p_value_text.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/runtime/app_folders.h"
+#include "platform/spreadsheetapp/spreadsheet_app.h"
+#include "report/report_numbers.h"
+#include "report/report_table.h"
+#include "shell/about_box.h"
+#include "shell/document_open.h"
+#include "shell/main_window.h"
+#include "shell/settings.h"
+#include "shell/spreadsheet_link.h"
+#include "shell/tools_menu.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::shell {
+
+namespace {
+
+void RegisterCalculatorLaunchers() {
+    launch::BindAvailableLaunchers([](const QString& name, std::function<void(int32_t, int16_t)> run) {
+        RegisterMenuRoutine(name, [run](int help, int sub) { run(help, int16_t(sub)); });
+        worksheet::RegisterMenuRoutine(name, [run](const worksheet::MenuCall& call) {
+            run(call.help, call.k);
+            return false;
+        });
+    });
+}
+
+}  // namespace
+
+void InstallProgramRoutines() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterMenuRoutine(QStringLiteral("SetupTools"), [](int, int) { ShowSetupToolsDialog(); });
+    RegisterMenuRoutine(QStringLiteral("ShowAboutBox"), [](int, int) { ShowAboutBox(); });
+    RegisterMenuRoutine(QStringLiteral("AnalysisOptionsDialog"), [](int, int) {
+        if (launch::AnalysisOptionsDialog()) ApplyNumberSettings();
+    });
+    RegisterCalculatorLaunchers();
+    SetToolsLoader([] { LoadToolsList(); });
+    files::SetWorkbookConverter([](const QString& source, const QString& target) {
+        return platform::spreadsheetapp::ConvertToWorkbook(source, target);
+    });
+    report::InstallReportMessages();
+}
+
+void ApplyNumberSettings() {
+    const ProgramSettings& s = Settings();
+    report::SetDecimalPlaces(s.DecimalPlaces);
+    numeric::SetDecimalPlacesP(s.DecimalPlacesP);
+}
+
+void UpdateSpreadsheetLink() {
+    UpdateSpreadsheetLinkAtStartup(platform::runtime::ProgramFolder(), platform::dialogs::DataFolder());
+}
+
+}  // namespace korvane::shell

@@ -1,0 +1,138 @@
+// program_wiring_test.cpp: the program's routines reach the menus of the main window and of
+// the document windows: Tools, About, options, window arrangement, number settings.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/shell/shell_test_support.h"
+
+#include "numeric/p_value_text.h"
+#include "platform/dialogs/dialog_context.h"
+#include "report/report_form.h"
+#include "report/report_numbers.h"
+#include "report/report_table.h"
+#include "shell/main_window.h"
+#include "shell/program_wiring.h"
+#include "shell/tools_menu.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+#include "worksheet/worksheet_host.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace korvane::shell {
+namespace {
+
+namespace dlg = platform::dialogs;
+using testing::Flush;
+
+class ProgramWiringTest : public testing::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        InstallProgramRoutines();
+        ToolLaunchers l;
+        l.startProgram = [this](const QString& program, const QStringList&) {
+            started_ << program;
+            return true;
+        };
+        SetToolLaunchers(l);
+        ToolsTable() = {ToolEntry{}, ToolEntry{QStringLiteral("&Editor"), QStringLiteral("kate")}};
+        main_ = std::make_unique<MainWindow>();
+        SetShellFrame(main_.get());
+        dlg::SetMainWindow(main_.get());
+        main_->resize(1200, 700);
+        main_->show();
+        Flush();
+    }
+    void TearDown() override {
+        ResetDocumentTables();
+        Flush();
+        SetShellFrame(nullptr);
+        dlg::SetMainWindow(nullptr);
+        main_.reset();
+        SetToolLaunchers({});
+        ToolsTable() = {ToolEntry{}};
+        ShellTest::TearDown();
+    }
+    static QStringList itemTexts(QMenu* menu) {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (a->isVisible()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+    QMenu* mainMenu(const QString& title) const {
+        for (QAction* a : main_->menuBar()->actions())
+            if (a->text() == title) return a->menu();
+        return nullptr;
+    }
+    std::unique_ptr<MainWindow> main_;
+    QStringList started_;
+};
+
+TEST_F(ProgramWiringTest, MainWindowToolsAboutAndOptionsAreBound) {
+    EXPECT_TRUE(main_->MenuAction(QStringLiteral("About Korvane..."))->isEnabled());
+    EXPECT_TRUE(main_->MenuAction(QStringLiteral("Options..."))->isEnabled());
+    // The tools stand above one "Setup Tools" item, and run by their own command.
+    QMenu* tools = mainMenu(QStringLiteral("&Tools"));
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(itemTexts(tools), QStringList({"&Editor", "-", "&Setup Tools..."}));
+    EXPECT_TRUE(main_->MenuAction(QStringLiteral("&Setup Tools..."))->isEnabled());
+    for (QAction* a : tools->actions())
+        if (a->text() == QStringLiteral("&Editor")) a->trigger();
+    EXPECT_EQ(started_, QStringList({"kate"}));
+}
+
+TEST_F(ProgramWiringTest, ARoutineBoundAfterTheWindowIsBuiltIsEnabledWhenItsMenuOpens) {
+    QAction* summary = main_->MenuAction(QStringLiteral("&Unpaired"));
+    ASSERT_NE(summary, nullptr);
+    int calls = 0;
+    RegisterMenuRoutine(QStringLiteral("RunUnpairedTFromSummary"), [&](int help, int) { calls += help == 140203; });
+    QMenu* menu = qobject_cast<QMenu*>(summary->parent());
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(summary->isEnabled());
+    summary->trigger();
+    EXPECT_EQ(calls, 1);
+    RegisterMenuRoutine(QStringLiteral("RunUnpairedTFromSummary"), nullptr);
+}
+
+TEST_F(ProgramWiringTest, WorkbookAndReportWindowsGetTheToolsAndTheShellCommands) {
+    ASSERT_TRUE(NewDocumentWindow(0));
+    worksheet::WorksheetForm* book = worksheet::workbookTable().currentWorkbook();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(itemTexts(book->H_Tools), QStringList({"&Editor", "-", "&Setup Tools..."}));
+    book->menuAction(QStringLiteral("M_Apps_1"))->trigger();
+    EXPECT_EQ(started_, QStringList({"kate"}));
+
+    ASSERT_TRUE(NewDocumentWindow(1));
+    report::ReportForm* rep = report::reportTable().currentReport();
+    ASSERT_NE(rep, nullptr);
+    EXPECT_EQ(itemTexts(rep->H_Tools), QStringList({"&Editor", "&Setup Tools..."}));
+    Flush();
+
+    // Tile vertically through the workbook window's host: side by side, one row.
+    worksheet::worksheetHost().ArrangeWindows(2);
+    const QList<QMdiSubWindow*> subs = main_->MdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 2);
+    EXPECT_EQ(subs[0]->geometry().top(), 0);
+    EXPECT_EQ(subs[1]->geometry().top(), 0);
+    EXPECT_NE(subs[0]->geometry().left(), subs[1]->geometry().left());
+    EXPECT_EQ(subs[0]->width() + subs[1]->width(), main_->MdiArea()->viewport()->width());
+}
+
+TEST_F(ProgramWiringTest, NumberSettingsReachTheReportAndPValueTexts) {
+    Settings().DecimalPlaces = 3;
+    Settings().DecimalPlacesP = 5;
+    ApplyNumberSettings();
+    EXPECT_EQ(report::DecimalPlaces(), 3);
+    EXPECT_EQ(numeric::DecimalPlacesP(), 5);
+    Settings().DecimalPlaces = 6;
+    Settings().DecimalPlacesP = 4;
+    ApplyNumberSettings();
+    EXPECT_EQ(report::DecimalPlaces(), 6);
+}
+
+}  // namespace
+}  // namespace korvane::shell
