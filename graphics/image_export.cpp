@@ -1,0 +1,220 @@
+// image_export.cpp: graph pictures as PNG, JPEG, bitmap and metafile files.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphics/image_export.h"
+
+#include "platform/metafile/wmf_player.h"
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/metafile/wmf_types.h"
+#include "platform/runtime/vb_conversions.h"
+
+#include <FreeImage.h>
+
+#include <QBuffer>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane::graphics {
+
+namespace {
+
+const ImageFormatRow kFormats[] = {
+    {QStringLiteral("PNG"), true, true, QStringLiteral("png")},
+    {QStringLiteral("JPEG"), true, true, QStringLiteral("jpg")},
+    {QStringLiteral("Bitmap"), false, true, QStringLiteral("bmp")},
+    {QStringLiteral("Metafile"), false, false, QStringLiteral("wmf")},
+};
+
+const char* const kFilterEntries[] = {"PNG|*.png", "JPEG|*.jpg;*.jpeg", "Windows Bitmap|*.bmp",
+                                      "Windows Metafile|*.wmf"};
+
+// A surface beyond this many pixels a side is no sensible picture and would exhaust memory.
+constexpr int kMaxPixels = 20000;
+
+bool WriteAtomically(const QString& path, const QByteArray& bytes) {
+    if (path.isEmpty() || bytes.isEmpty()) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// FreeImage's own plug-ins for the life of one save.
+class FreeImageSession {
+public:
+    FreeImageSession() { FreeImage_Initialise(TRUE); }
+    ~FreeImageSession() { FreeImage_DeInitialise(); }
+    FreeImageSession(const FreeImageSession&) = delete;
+    FreeImageSession& operator=(const FreeImageSession&) = delete;
+};
+
+// A new FreeImage image with the pixels of image (bottom line first, as FreeImage keeps
+// them); null when it cannot be made.
+FIBITMAP* ImageToFreeImage(const QImage& image) {
+    if (image.isNull()) return nullptr;
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    const int w = source.width(), h = source.height();
+    FIBITMAP* dib = FreeImage_Allocate(w, h, 32);
+    if (dib == nullptr) return nullptr;
+    if (FreeImage_GetInfoHeader(dib) == nullptr || FreeImage_GetBits(dib) == nullptr) {
+        FreeImage_Unload(dib);
+        return nullptr;
+    }
+    for (int y = 0; y < h; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib, h - 1 - y);
+        const uchar* from = source.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(from)[x];
+            line[x * 4 + FI_RGBA_RED] = static_cast<BYTE>(qRed(p));
+            line[x * 4 + FI_RGBA_GREEN] = static_cast<BYTE>(qGreen(p));
+            line[x * 4 + FI_RGBA_BLUE] = static_cast<BYTE>(qBlue(p));
+            line[x * 4 + FI_RGBA_ALPHA] = 0xFF;
+        }
+    }
+    return dib;
+}
+
+bool SaveThroughFreeImage(const QImage& image, const QString& path, FREE_IMAGE_FORMAT format, int flags) {
+    FreeImageSession session;
+    FIBITMAP* dib = ImageToFreeImage(image);
+    if (dib == nullptr) return false;
+    FIBITMAP* rgb = FreeImage_ConvertTo24Bits(dib);
+    bool ok = false;
+    if (rgb != nullptr) {
+        FIMEMORY* memory = FreeImage_OpenMemory();
+        if (memory != nullptr) {
+            BYTE* data = nullptr;
+            DWORD size = 0;
+            if (FreeImage_SaveToMemory(format, rgb, memory, flags) &&
+                FreeImage_AcquireMemory(memory, &data, &size) && data != nullptr && size > 0)
+                ok = WriteAtomically(path, QByteArray(reinterpret_cast<const char*>(data), int(size)));
+            FreeImage_CloseMemory(memory);
+        }
+        FreeImage_Unload(rgb);
+    }
+    FreeImage_Unload(dib);
+    return ok;
+}
+
+}  // namespace
+
+const ImageFormatRow& ImageFormatInfo(ImageFormat format) {
+    const int i = static_cast<int>(format);
+    return kFormats[(i >= 0 && i < 4) ? i : 0];
+}
+
+QString ImageExportFilter(ImageFormat chosen) {
+    const int first = static_cast<int>(chosen);
+    QStringList entries{QString::fromLatin1(kFilterEntries[first])};
+    for (int i = 0; i < 4; ++i)
+        if (i != first) entries << QString::fromLatin1(kFilterEntries[i]);
+    entries << QStringLiteral("All formats|*.png;*.jpeg;*.jpg;*.bmp;*.wmf");
+    return entries.join(u'|');
+}
+
+QString ForceImageExtension(const QString& path, const QString& extension) {
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot >= nameStart && path.size() - dot - 1 == 3) return path.left(dot + 1) + extension;
+    return path + u'.' + extension;
+}
+
+double LeadingNumber(const QString& text) {
+    const double v = platform::runtime::Val(text);
+    return std::isfinite(v) ? v : 0;
+}
+
+int32_t HeightForWidth(const QString& widthText, double aspectRatio) {
+    if (!(aspectRatio > 0)) return 0;
+    const double v = std::floor(LeadingNumber(widthText) / aspectRatio);
+    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+int32_t WidthForHeight(const QString& heightText, double aspectRatio) {
+    if (!(aspectRatio > 0)) return 0;
+    const double v = std::floor(LeadingNumber(heightText) * aspectRatio);
+    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+QSize MetafileSizeHiMetric(const QByteArray& metafile, QSize hiMetric) {
+    if (hiMetric.width() > 0 && hiMetric.height() > 0) return hiMetric;
+    const auto picture = platform::metafile::WmfPicture::fromBytes(metafile);
+    if (!picture.isValid()) return {};
+    if (picture.placeable() && !picture.sizeHiMetric().isEmpty()) return picture.sizeHiMetric();
+    const QRect b = picture.bounds();
+    const double perUnit = 2540.0 / kGraphMetafileUnitsPerInch;
+    return QSize(int(std::nearbyint(std::abs(b.width()) * perUnit)), int(std::nearbyint(std::abs(b.height()) * perUnit)));
+}
+
+QSize MetafilePixelSize(QSize hiMetric, double dpiX, double dpiY) {
+    return QSize(int(std::nearbyint(hiMetric.width() / 2540.0 * dpiX)),
+                 int(std::nearbyint(hiMetric.height() / 2540.0 * dpiY)));
+}
+
+QImage RenderMetafileImage(const QByteArray& metafile, QSize pixels) {
+    if (pixels.width() < 1 || pixels.height() < 1 || pixels.width() > kMaxPixels || pixels.height() > kMaxPixels)
+        return {};
+    const auto picture = platform::metafile::WmfPicture::fromBytes(metafile);
+    if (!picture.isValid()) return {};
+    QImage image(pixels, QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    picture.play(painter, QRectF(0, 0, pixels.width(), pixels.height()));
+    painter.end();
+    return image;
+}
+
+bool SaveImageAsPng(const QImage& image, const QString& path) {
+    return SaveThroughFreeImage(image, path, FIF_PNG, 0);
+}
+
+bool SaveImageAsJpeg(const QImage& image, const QString& path, int quality) {
+    return SaveThroughFreeImage(image, path, FIF_JPEG, std::clamp(quality, 10, 100));
+}
+
+bool SaveImageAsBitmap(const QImage& image, const QString& path) {
+    if (image.isNull()) return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) return false;
+    return WriteAtomically(path, bytes);
+}
+
+bool SaveMetafileFile(const QByteArray& metafile, QSize hiMetric, const QString& path) {
+    namespace mf = platform::metafile;
+    const auto picture = mf::WmfPicture::fromBytes(metafile);
+    if (!picture.isValid()) return false;
+    if (picture.placeable()) return WriteAtomically(path, metafile);
+    const QRect b = picture.bounds();
+    const QSize size = MetafileSizeHiMetric(metafile, hiMetric);
+    // Units per inch that give the box its size in hundredths of a millimetre.
+    int perInch = kGraphMetafileUnitsPerInch;
+    if (size.width() > 0 && b.width() != 0)
+        perInch = std::clamp(int(std::nearbyint(std::abs(b.width()) * 2540.0 / size.width())), 1, 65535);
+    auto s16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
+    return WriteAtomically(path, mf::placeableMetafile(metafile, s16(b.left()), s16(b.top()), s16(b.x() + b.width()),
+                                                       s16(b.y() + b.height()), static_cast<uint16_t>(perInch)));
+}
+
+bool WriteGraphImage(const QByteArray& metafile, QSize hiMetric, const QString& path, QSize pixels, int quality) {
+    const QString ending = path.right(3).toLower();
+    if (ending == QStringLiteral("wmf")) return SaveMetafileFile(metafile, hiMetric, path);
+    if (ending != QStringLiteral("png") && ending != QStringLiteral("jpg") && ending != QStringLiteral("bmp"))
+        return false;
+    const QImage image = RenderMetafileImage(metafile, pixels);
+    if (image.isNull()) return false;
+    if (ending == QStringLiteral("png")) return SaveImageAsPng(image, path);
+    if (ending == QStringLiteral("jpg")) return SaveImageAsJpeg(image, path, quality);
+    return SaveImageAsBitmap(image, path);
+}
+
+}  // namespace korvane::graphics
