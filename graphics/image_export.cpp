@@ -10,6 +10,7 @@
 #include <FreeImage.h>
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -159,6 +160,8 @@ QSize MetafilePixelSize(QSize hiMetric, double dpiX, double dpiY) {
 QImage RenderMetafileImage(const QByteArray& metafile, QSize pixels) {
     if (pixels.width() < 1 || pixels.height() < 1 || pixels.width() > kMaxPixels || pixels.height() > kMaxPixels)
         return {};
+    // Text needs the fonts of a running GUI application; without one Qt would abort.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return {};
     const auto picture = platform::metafile::WmfPicture::fromBytes(metafile);
     if (!picture.isValid()) return {};
     QImage image(pixels, QImage::Format_RGB32);

@@ -134,6 +134,7 @@ TEST(ImageExport, NaturalSizeFromThePicture) {
 }
 
 TEST(ImageExport, FilesReadBackAtTheAskedSize) {
+    korvane::testing::EnsureApp();
     QTemporaryDir dir;
     const QByteArray wmf = SampleMetafile();
     const struct {
@@ -175,6 +176,7 @@ TEST(ImageExport, FilesReadBackAtTheAskedSize) {
 }
 
 TEST(ImageExport, FailedSavesWriteNothingAndKeepEarlierFiles) {
+    korvane::testing::EnsureApp();
     QTemporaryDir dir;
     const QByteArray wmf = SampleMetafile();
     const QString png = dir.filePath(QStringLiteral("keep.png"));
