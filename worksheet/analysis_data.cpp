@@ -18,6 +18,7 @@ void ReleaseAnalysisData() {
     AnalysisData& d = analysisData();
     std::vector<std::vector<double>>().swap(d.DataMatrix);
     d.GroupedDataCube = DataCube{};
+    pendingAnalysisFault().Clear();
 }
 
 namespace {
@@ -72,6 +73,11 @@ void SortDataColumns(double& outMin, double& outMax) {
         if (col[1] < outMin) outMin = col[1];
         if (col[n] > outMax) outMax = col[n];
     }
+}
+
+platform::runtime::PendingFault& pendingAnalysisFault() {
+    static platform::runtime::PendingFault fault;
+    return fault;
 }
 
 }  // namespace korvane::worksheet

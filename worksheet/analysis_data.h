@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/axis_scaling.h"
+#include "platform/runtime/checked_arithmetic.h"
 
 namespace korvane::worksheet {
 
@@ -72,8 +73,8 @@ struct AnalysisData {
 
 AnalysisData& analysisData();
 
-// Ends an analysis: clears the busy pointer and frees the matrix and the grouped cube; the
-// column records and counters keep their last contents.
+// Ends an analysis: clears the busy pointer, frees the matrix and the grouped cube and clears
+// the pending fault; the column records and counters keep their last contents.
 void ReleaseAnalysisData();
 
 // Ranges start at MissingValue and -MissingValue and skip MissingValue; ties keep the first.
@@ -82,5 +83,8 @@ void GetArrayRange(const std::vector<double>& vector, double& outMin, double& ou
 void GetColumnRange(int32_t column, double& outMin, double& outMax);
 // Sorts rows 1..N of every column ascending; meant for data fetched with missing cells dropped.
 void SortDataColumns(double& outMin, double& outMax);
+
+// The first failed step of the running analysis, reported once when it ends.
+platform::runtime::PendingFault& pendingAnalysisFault();
 
 }  // namespace korvane::worksheet
