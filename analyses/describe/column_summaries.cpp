@@ -1,0 +1,98 @@
+// column_summaries.cpp: column and vector summaries.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/column_summaries.h"
+
+#include "worksheet/analysis_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace korvane::analyses::describe {
+
+namespace {
+
+constexpr double kMissing = worksheet::MissingValue;
+constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
+// The sum of squared deviations is given up once it passes this, before the next term.
+constexpr double kOverflowGuard = 1E+300;
+
+// The mean of no values and the variance of fewer than two are undefined.
+double MeanOf(double sum, int32_t n) { return n > 0 ? sum / n : kUndefined; }
+double VarianceOf(double squares, int32_t n) { return n > 1 ? squares / (n - 1) : kUndefined; }
+
+}  // namespace
+
+ColumnSummary SummariseValues(const std::vector<double>& column, int32_t rows) {
+    ColumnSummary s;
+    const int32_t last = int32_t(std::min<int64_t>(rows, int64_t(column.size()) - 1));
+    double sum = 0;
+    for (int32_t i = 1; i <= last; ++i) {
+        if (column[size_t(i)] == kMissing) continue;
+        ++s.count;
+        sum += column[size_t(i)];
+    }
+    s.mean = MeanOf(sum, s.count);
+    // Deviations from the mean (two passes): Q - S^2/n cancels catastrophically when the
+    // values are large beside their spread (1E9+1, 1E9+2, 1E9+3 would give 0, not 2).
+    double d = 0;
+    for (int32_t i = 1; i <= last; ++i) {
+        const double x = column[size_t(i)];
+        if (x == kMissing) continue;
+        if (std::fabs(d) > kOverflowGuard) {
+            d = kMissing;
+            break;
+        }
+        d += (x - s.mean) * (x - s.mean);
+    }
+    if (d == kMissing) {
+        s.correctedSS = s.variance = s.sd = s.se = kMissing;
+        return s;
+    }
+    s.correctedSS = s.count > 0 ? d : kUndefined;
+    s.variance = VarianceOf(d, s.count);
+    s.sd = std::sqrt(s.variance);
+    s.se = s.sd / std::sqrt(double(s.count));
+    return s;
+}
+
+void SummariseColumn(std::vector<double>& means, std::vector<double>& correctedSS, std::vector<double>& variances,
+                     std::vector<double>& sds, std::vector<double>& ses, std::vector<int32_t>& counts) {
+    const worksheet::AnalysisData& data = worksheet::analysisData();
+    const int32_t lastColumn = data.Bounds.DataLastColumn;
+    const size_t size = size_t(std::max(lastColumn + 1, 0));
+    for (auto* v : {&means, &correctedSS, &variances, &sds, &ses})
+        if (v->size() < size) v->resize(size);
+    if (counts.size() < size) counts.resize(size);
+    for (int32_t c = 0; c <= lastColumn; ++c) {
+        ColumnSummary s;
+        if (size_t(c) < data.DataMatrix.size() && size_t(c) < data.ColumnRecords.size())
+            s = SummariseValues(data.DataMatrix[size_t(c)], data.ColumnRecords[size_t(c)].N);
+        else
+            s.mean = s.correctedSS = s.variance = s.sd = s.se = kUndefined;
+        means[size_t(c)] = s.mean;
+        correctedSS[size_t(c)] = s.correctedSS;
+        variances[size_t(c)] = s.variance;
+        sds[size_t(c)] = s.sd;
+        ses[size_t(c)] = s.se;
+        counts[size_t(c)] = s.count;
+    }
+}
+
+void SummariseVector(const std::vector<double>& values, int32_t n, double& sum, double& mean, double& variance) {
+    sum = mean = variance = 0;
+    const int32_t last = int32_t(std::min<int64_t>(n, int64_t(values.size()) - 1));
+    for (int32_t i = 1; i <= last; ++i) sum += values[size_t(i)];
+    mean = MeanOf(sum, n);
+    double d = 0;
+    for (int32_t i = 1; i <= last; ++i) {
+        if (std::fabs(d) > kOverflowGuard) {
+            variance = kMissing;
+            return;
+        }
+        d += (values[size_t(i)] - mean) * (values[size_t(i)] - mean);
+    }
+    variance = VarianceOf(d, n);
+}
+
+}  // namespace korvane::analyses::describe
