@@ -681,9 +681,15 @@ void RichTextEditor::ShowPrintDialog() {
     QPrinter spare;
     QPrinter& target = p ? *p : spare;
     const int32_t start = box->selStart(), length = box->selLength();
-    target.setPrintRange(length > 0 ? QPrinter::Selection : QPrinter::AllPages);
-    if (platform::dialogs::ChoosePrinter(target, window(), QStringLiteral("Print"))) {
-        if (target.printRange() == QPrinter::Selection) {
+    platform::dialogs::PrintRequest request;
+    request.title = QStringLiteral("Print");
+    request.owner = window();
+    request.offerSelection = true;
+    request.selectionPreset = length > 0;
+    request.offerPageRange = false;
+    const platform::dialogs::PrintAnswer answer = platform::dialogs::ChoosePrinter(target, request);
+    if (answer.print) {
+        if (answer.selection) {
             if (length > 0) {
                 DeletePageFiles(RenderPages(*box, p, d->Margins(), start, start + length, false, d->pageMetrics));
             } else {

@@ -24,28 +24,41 @@ std::shared_ptr<PrintDialogService> Exchange(std::shared_ptr<PrintDialogService>
 
 }  // namespace
 
-bool InteractivePrintDialogService::Run(QPrinter& printer, const PrintRequest& r) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
+PrintAnswer InteractivePrintDialogService::Run(QPrinter& printer, const PrintRequest& r) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return {};
     // On the heap and watched: the owner may close while the dialog is up and take it along.
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, r.owner.data());
     dialog->setWindowTitle(r.title);
     if (r.toPage > 0) dialog->setMinMax(std::max(1, r.fromPage), r.toPage);
+    if (!r.offerPageRange) dialog->setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (r.offerSelection) {
+        dialog->setOption(QAbstractPrintDialog::PrintSelection, true);
+        printer.setPrintRange(r.selectionPreset ? QPrinter::Selection : QPrinter::AllPages);
+    }
     const int result = dialog->exec();
-    if (dialog.isNull()) return false;
+    if (dialog.isNull()) return {};
     delete dialog.data();
-    return result == QDialog::Accepted;
+    if (result != QDialog::Accepted) return {};
+    return PrintAnswer{true, r.offerSelection && printer.printRange() == QPrinter::Selection};
 }
 
-bool ScriptedPrintDialogService::Run(QPrinter& printer, const PrintRequest& r) {
+PrintAnswer ScriptedPrintDialogService::Run(QPrinter& printer, const PrintRequest& r) {
     shown_.push_back(r);
-    if (answers_.empty()) return false;
+    if (answers_.empty()) return {};
     const Answer a = answers_.front();
     answers_.pop_front();
-    if (a.print && !a.outputFile.isEmpty()) {
+    if (!a.print) return {};
+    if (!a.outputFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(a.outputFile);
     }
-    return a.print;
+    PrintAnswer answer{true, false};
+    if (r.offerSelection) {
+        // A range that the dialog did not offer cannot be picked.
+        answer.selection = a.range == Range::Selection || (a.range == Range::AsOpened && r.selectionPreset);
+        printer.setPrintRange(answer.selection ? QPrinter::Selection : QPrinter::AllPages);
+    }
+    return answer;
 }
 
 PrintDialogService& CurrentPrintDialogService() { return *Slot(); }
@@ -56,9 +69,18 @@ ScopedScriptedPrintDialog::ScopedScriptedPrintDialog()
 ScopedScriptedPrintDialog::~ScopedScriptedPrintDialog() { Exchange(previous_); }
 
 bool ChoosePrinter(QPrinter& printer, QWidget* owner, const QString& title, int fromPage, int toPage) {
-    const PrintRequest r{title, fromPage, toPage, owner};
+    PrintRequest r;
+    r.title = title;
+    r.fromPage = fromPage;
+    r.toPage = toPage;
+    r.owner = owner;
+    return ChoosePrinter(printer, r).print;
+}
+
+PrintAnswer ChoosePrinter(QPrinter& printer, const PrintRequest& request) {
+    // Held for the call: a dialog may swap the service while it runs.
     const std::shared_ptr<PrintDialogService> service = Slot();
-    return service->Run(printer, r);
+    return service->Run(printer, request);
 }
 
 }  // namespace korvane::platform::dialogs

@@ -18,32 +18,48 @@ struct PrintRequest {
     int fromPage = 0;  // 0 when the document has no page range to offer
     int toPage = 0;
     QPointer<QWidget> owner;
+    bool offerSelection = false;   // the "Selection" choice is shown
+    bool selectionPreset = false;  // and is the choice made when the dialog opens
+    bool offerPageRange = true;    // false: no page numbers can be typed
+};
+
+struct PrintAnswer {
+    bool print = false;      // the user confirmed
+    bool selection = false;  // with "Selection" chosen (only when it was offered)
 };
 
 class PrintDialogService {
 public:
     virtual ~PrintDialogService() = default;
-    // True when the user confirmed; the printer then holds the choices made.
-    virtual bool Run(QPrinter& printer, const PrintRequest& request) = 0;
+    // A confirmed answer leaves the choices made in the printer.
+    virtual PrintAnswer Run(QPrinter& printer, const PrintRequest& request) = 0;
 };
 
 class InteractivePrintDialogService final : public PrintDialogService {
 public:
-    bool Run(QPrinter& printer, const PrintRequest& request) override;
+    PrintAnswer Run(QPrinter& printer, const PrintRequest& request) override;
 };
 
-// For tests: answers from a queue (True print, False cancel); with the queue empty, Cancel.
-// A confirmed answer can send the output to a file, so tests can print without a printer.
+// For tests: answers from a queue; with the queue empty, Cancel. QueuePrint confirms the
+// dialog as it opened (a preset "Selection" stays chosen); QueuePrintAll and
+// QueuePrintSelection pick the range first. A confirmed answer can send the output to a file,
+// so tests can print without a printer.
 class ScriptedPrintDialogService final : public PrintDialogService {
 public:
-    bool Run(QPrinter& printer, const PrintRequest& request) override;
-    void QueuePrint(const QString& outputFile = QString()) { answers_.push_back({true, outputFile}); }
-    void QueueCancel() { answers_.push_back({false, QString()}); }
+    PrintAnswer Run(QPrinter& printer, const PrintRequest& request) override;
+    void QueuePrint(const QString& outputFile = QString()) { answers_.push_back({true, Range::AsOpened, outputFile}); }
+    void QueuePrintAll(const QString& outputFile = QString()) { answers_.push_back({true, Range::All, outputFile}); }
+    void QueuePrintSelection(const QString& outputFile = QString()) {
+        answers_.push_back({true, Range::Selection, outputFile});
+    }
+    void QueueCancel() { answers_.push_back({false, Range::AsOpened, QString()}); }
     const std::vector<PrintRequest>& Shown() const { return shown_; }
 
 private:
+    enum class Range { AsOpened, All, Selection };
     struct Answer {
         bool print;
+        Range range;
         QString outputFile;
     };
     std::deque<Answer> answers_;
@@ -69,5 +85,7 @@ private:
 // Shows the print dialog for printer; True when the user chose to print.
 bool ChoosePrinter(QPrinter& printer, QWidget* owner = nullptr, const QString& title = QStringLiteral("Print"),
                    int fromPage = 0, int toPage = 0);
+// The same with every choice of the request, and the range chosen in the answer.
+PrintAnswer ChoosePrinter(QPrinter& printer, const PrintRequest& request);
 
 }  // namespace korvane::platform::dialogs

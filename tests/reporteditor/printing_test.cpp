@@ -178,14 +178,38 @@ TEST_F(PrintingTest, PrintingTheSelection) {
     EXPECT_EQ(box->selStart(), 6);
     EXPECT_EQ(box->selLength(), 4);
     EXPECT_EQ(box->text(), QStringLiteral("alpha beta gamma"));
+    ASSERT_EQ(printDialog->Shown().size(), 1u);
+    EXPECT_TRUE(printDialog->Shown()[0].offerSelection);
+    EXPECT_TRUE(printDialog->Shown()[0].selectionPreset);
+    EXPECT_FALSE(printDialog->Shown()[0].offerPageRange);
+}
+
+TEST_F(PrintingTest, ChoosingAllOverAPresetSelectionPrintsTheWholeDocument) {
+    fill(400);
+    box->setSelStart(0);
+    box->setSelLength(9);
+    printDialog->QueuePrint();
+    ed.ShowPrintDialog();
+    EXPECT_EQ(pdfPages(pdf), 1);
+    QFile::remove(pdf);
+    printDialog->QueuePrintAll();
+    ed.ShowPrintDialog();
+    EXPECT_GE(pdfPages(pdf), 5);
+    // Nothing selected: "All" is preset, and "Selection" can still be picked.
+    box->setSelLength(0);
+    printDialog->QueuePrint();
+    ed.ShowPrintDialog();
+    EXPECT_TRUE(printDialog->Shown().back().offerSelection);
+    EXPECT_FALSE(printDialog->Shown().back().selectionPreset);
+    EXPECT_TRUE(messages->Shown().empty());
 }
 
 // A dialog in which the user picks "Selection".
 class SelectionChooser final : public dlg::PrintDialogService {
 public:
-    bool Run(QPrinter& p, const dlg::PrintRequest&) override {
+    dlg::PrintAnswer Run(QPrinter& p, const dlg::PrintRequest&) override {
         p.setPrintRange(QPrinter::Selection);
-        return true;
+        return {true, true};
     }
 };
 
