@@ -12,6 +12,7 @@
 #include "reporteditor/font_dialog.h"
 #include "reporteditor/help_markers.h"
 #include "reporteditor/picture_loader.h"
+#include "reporteditor/print_preview.h"
 #include "reporteditor/printing.h"
 #include "reporteditor/rich_text_editor_p.h"
 
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollBar>
 #include <QSaveFile>
 #include <QStatusBar>
 #include <QTime>
@@ -116,8 +118,7 @@ void RichTextEditorPrivate::Initialize() {
     cfSize->setToolTip(QStringLiteral("Font Size (Points)"));
     toolbar->addWidget(cfName);
     toolbar->addWidget(cfSize);
-    ruler = new QWidget(q);
-    ruler->setToolTip(QStringLiteral("Ruler (tabs: click and move to set tab, drag off to remove)"));
+    ruler = new Ruler(q);
     status = new QStatusBar(q);
     status->setSizeGripEnabled(false);
     for (const QString& panel : {QDate::currentDate().toString(Qt::ISODate),
@@ -137,7 +138,9 @@ void RichTextEditorPrivate::Initialize() {
     const int dpiY = q->logicalDpiY() > 0 ? q->logicalDpiY() : 96;
     screenTwipsPerPixelX = static_cast<int32_t>(std::lround(1440.0 / dpiX));
     screenTwipsPerPixelY = static_cast<int32_t>(std::lround(1440.0 / dpiY));
-    ruler->setFixedHeight(twipsToPixels(330, true));
+    ruler->setBox(rtf);
+    ruler->setScreenTwipsPerPixel(screenTwipsPerPixelX, screenTwipsPerPixelY);
+    ruler->setRedraw = [this](bool on) { q->setRedraw(on); };
 
     // Initial character format of the empty box.
     rtf->setSelStart(0);
@@ -160,6 +163,10 @@ void RichTextEditorPrivate::Initialize() {
     QObject::connect(rtf, &RichTextBox::mouseDown, q, [this](int b, int s, int x, int y) { onMouseDown(b, s, x, y); });
     QObject::connect(rtf, &RichTextBox::mouseUp, q, [this](int, int, int, int) { UpdateTools(); });
     QObject::connect(rtf, &RichTextBox::gotFocus, q, [this] { UpdateTools(); });
+    // Posted, so the ruler is placed after the scroll has been carried out.
+    QObject::connect(rtf->horizontalScrollBar(), &QScrollBar::valueChanged, q, [this](int) {
+        QTimer::singleShot(0, q, [this] { DrawRuler(true); });
+    });
     QObject::connect(cfName, &QComboBox::activated, q, [this](int) {
         if (!toolsBusy) ApplyFontName(cfName->currentText());
     });
@@ -171,8 +178,9 @@ void RichTextEditorPrivate::LayoutControls() {
     int top = showToolbar ? toolbar->sizeHint().height() : 0;
     toolbar->setVisible(showToolbar);
     if (showToolbar) toolbar->setGeometry(0, 0, inner.width(), top);
+    FitTextWidthToPage();
     ruler->setVisible(showRuler);
-    ruler->setGeometry(0, top, inner.width(), twipsToPixels(330, true));
+    ruler->setGeometry(ruler->x(), top, ruler->width(), twipsToPixels(330, true));
     if (showRuler) top += ruler->height();
     const int statusHeight = showStatusbar ? status->sizeHint().height() : 0;
     status->setVisible(showStatusbar);
@@ -181,11 +189,20 @@ void RichTextEditorPrivate::LayoutControls() {
     if (h >= 0) rtf->setGeometry(0, top, inner.width(), h);
 }
 
-void RichTextEditorPrivate::ReadParagraphState() { twipsPerUnit = measureInches ? 1440 : 567; }
+void RichTextEditorPrivate::ReadParagraphState() {
+    ruler->setMeasureInches(measureInches);
+    ruler->ReadParagraphState();
+    twipsPerUnit = ruler->state().TwipsPerUnit;
+}
+
+void RichTextEditorPrivate::DrawRuler(bool reload) {
+    if (reload) ReadParagraphState();
+    ruler->DrawRuler(false);
+}
 
 void RichTextEditorPrivate::UpdateTools() {
     toolsBusy = true;
-    ReadParagraphState();
+    DrawRuler(true);
     toolsBusy = false;
 }
 
@@ -323,7 +340,7 @@ bool RichTextEditor::MeasureInches() const { return d->measureInches; }
 void RichTextEditor::setMeasureInches(bool& inches) {
     d->measureInches = inches;
     emit PropertyChanged(QStringLiteral("Inches"));
-    d->ReadParagraphState();
+    d->DrawRuler(true);
 }
 bool RichTextEditor::Toolbar() const { return d->showToolbar; }
 void RichTextEditor::setToolbar(bool show) {
@@ -380,7 +397,7 @@ void RichTextEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (window()->isMinimized()) return;
     d->LayoutControls();
-    d->ReadParagraphState();
+    d->DrawRuler(true);
 }
 
 void RichTextEditor::showEvent(QShowEvent* event) {
@@ -663,6 +680,7 @@ void RichTextEditorPrivate::FitTextWidthToPage() {
     QPrinter* p = CurrentPrinter();
     const int32_t paper = p ? ReadPageMetrics(*p).PaperWidth : 11904 + leftMarginTwips + rightMarginTwips;
     rtf->setRightMargin(paper - leftMarginTwips - rightMarginTwips);
+    ruler->FitToWrapWidth();
 }
 
 void RichTextEditor::SetPrinter(std::shared_ptr<QPrinter> printer) {
@@ -708,8 +726,20 @@ void RichTextEditor::ShowPrintSetupDialog() {
     QPrinter spare;
     if (platform::dialogs::ChoosePrinter(p ? *p : spare, window(), QStringLiteral("Print Setup"))) {
         d->FitTextWidthToPage();
-        d->ReadParagraphState();
+        d->DrawRuler(true);
     }
+    d->rtf->setFocus();
+}
+
+void RichTextEditor::ShowPrintPreview() {
+    PreviewRequest r;
+    r.box = d->rtf;
+    r.printer = d->CurrentPrinter();
+    r.margins = d->Margins();
+    r.metrics = &d->pageMetrics;
+    r.screenTwipsPerPixel = d->screenTwipsPerPixelX;
+    r.showPrintDialog = [this] { ShowPrintDialog(); };
+    RunPrintPreview(r);
     d->rtf->setFocus();
 }
 

@@ -100,8 +100,10 @@ public:
     // Printing and page setup. The printer is injectable; nullptr stands for no printer. Until
     // one is set, the system's default printer is used, or none when there is none.
     void NoPrinterMsg();
-    void ShowPrintDialog();
-    void ShowPrintSetupDialog();
+    Q_INVOKABLE void ShowPrintDialog();
+    Q_INVOKABLE void ShowPrintSetupDialog();
+    // Runs until the preview window is closed.
+    Q_INVOKABLE void ShowPrintPreview();
     void ShowPageDialog();
     void SetPrinter(std::shared_ptr<QPrinter> printer);
     QPrinter* Printer();

@@ -6,6 +6,7 @@
 #include "reporteditor/page_setup.h"
 #include "reporteditor/printing.h"
 #include "reporteditor/rich_text_editor.h"
+#include "reporteditor/ruler.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -33,6 +34,7 @@ public:
     void LayoutControls();
     void UpdateTools();
     void ReadParagraphState();
+    void DrawRuler(bool reload);
     void SaveUndoSnapshot();
     // Empty find text: keep the selection; else select the found text. False when not found.
     bool ApplyFindText(const QString& findText);
@@ -53,7 +55,7 @@ public:
     QToolBar* toolbar = nullptr;
     QComboBox* cfName = nullptr;
     QComboBox* cfSize = nullptr;
-    QWidget* ruler = nullptr;
+    Ruler* ruler = nullptr;
     QStatusBar* status = nullptr;
 
     bool showToolbar = false, showRuler = false, showStatusbar = false;
