@@ -26,8 +26,6 @@ PreviewZoom PreviewZoomFor(int32_t zoomMode, double printerWidth, double printer
         } else {
             z.scale = printerWidth > 0 ? (frame.innerWidth - frame.toolbarWidth - frame.vScrollWidth) / printerWidth : 0;
         }
-        // The scale is a single-precision number.
-        z.scale = static_cast<float>(z.scale);
         z.caption = QStringLiteral("Print preview :") +
                     platform::runtime::FormatNumber(z.scale, QStringLiteral("0%"), QStringLiteral("."), QStringLiteral(","));
         break;
@@ -44,7 +42,10 @@ PreviewLayout LayoutPreview(double s, const PrintPageMetrics& m, const PreviewFr
     const double freeW = f.innerWidth - f.toolbarWidth, freeH = f.innerHeight;
     out.page = QRectF((freeW - shownW) / 2, 0, shownW - 15, shownH - 30);
     const double overV = shownH - freeH + 30, overH = shownW - freeW + 30;
-    const bool needV = overV > 30, needH = overH > 30;
+    // A page scaled to fit exactly can come out a hair larger in floating point; that is no
+    // overflow and must not bring a scroll bar.
+    constexpr double kHair = 1e-6;
+    const bool needV = overV > 30 + kHair, needH = overH > 30 + kHair;
     auto toInt16 = [](double v) { return platform::runtime::CInt(v); };
     if (needV) {
         const double extra = needH ? f.hScrollHeight : 0;

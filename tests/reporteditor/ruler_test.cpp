@@ -324,6 +324,7 @@ TEST_F(RulerInEditorTest, FollowsTheCaretsParagraph) {
     // The ruler is as wide as the text's wrap width, which has the page's width less margins.
     EXPECT_GT(box->rightMargin(), 0);
     EXPECT_NEAR(ruler->ScaleWidth(), box->rightMargin(), 15);
+    EXPECT_FALSE(ruler->grab().isNull());  // the painting runs through
 }
 
 TEST_F(RulerInEditorTest, DraggingMarkersChangesTheIndents) {
@@ -357,7 +358,11 @@ TEST_F(RulerInEditorTest, TabsPlacedAndDraggedOffAreUndoable) {
     ASSERT_EQ(box->selTabCount(), 1);
     EXPECT_EQ(box->selTab(0), 1500);
     EXPECT_EQ(ruler->state().RulerTabCount, 1);
-    drag(QPointF(100, 10), QPointF(100, -5));  // off the ruler: removed
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, QPointF(100, 10));
+    mouse(QEvent::MouseMove, Qt::LeftButton, QPointF(120, 10));
+    EXPECT_FALSE(ruler->grab().isNull());  // the fixed ruler with the dragged mark over it
+    mouse(QEvent::MouseMove, Qt::LeftButton, QPointF(100, -5));
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, QPointF(100, -5));  // off the ruler: removed
     EXPECT_EQ(box->selTabCount(), 0);
     ed.Undo();
     caretTo(1);
