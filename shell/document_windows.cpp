@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/document_windows.h"
 
+#include "graphics/image_export_window.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -22,6 +23,7 @@
 #include "shell/tools_menu.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_form.h"
+#include "worksheet/worksheet_menus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -648,7 +650,9 @@ public:
     // The report window's Analysis menu reaches the main window's routines by name.
     void RunAnalysis(const QString& routine, int32_t helpContext, int32_t subItem) override {
         if (const MenuRoutine* r = FindMenuRoutine(routine)) (*r)(helpContext, subItem);
+        else worksheet::CallMenuRoutine(routine, {helpContext, int16_t(subItem)});
     }
+    void ShowGraphicExport(const QByteArray& metafile) override { graphics::ShowImageExport(metafile); }
     bool SaveDocument() override { return SaveCurrentDocument(); }
     bool SaveDocumentAs() override { return SaveCurrentDocumentAs(); }
     void ExitProgram() override { ExitProgramCommand(); }

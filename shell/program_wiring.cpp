@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/program_wiring.h"
 
+#include "analyses/describe/variance_routines.h"
+#include "graphics/graph_tool_routines.h"
 #include "launch/calculator_launchers.h"
 #include "launch/confidence_options.h"
 #include "numeric/p_value_text.h"
@@ -44,6 +46,9 @@ void InstallProgramRoutines() {
     RegisterMenuRoutine(QStringLiteral("AnalysisOptionsDialog"), [](int, int) {
         if (launch::AnalysisOptionsDialog()) ApplyNumberSettings();
     });
+    // The graph tools register the plotter's window with the launchers, so they come first.
+    graphics::RegisterGraphToolRoutines();
+    analyses::describe::RegisterFrameRoutines();
     RegisterCalculatorLaunchers();
     SetToolsLoader([] { LoadToolsList(); });
     files::SetWorkbookConverter([](const QString& source, const QString& target) {

@@ -14,6 +14,7 @@
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
+#include "worksheet/worksheet_menus.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -120,6 +121,11 @@ TEST_F(ProgramWiringTest, WorkbookAndReportWindowsGetTheToolsAndTheShellCommands
     EXPECT_EQ(subs[1]->geometry().top(), 0);
     EXPECT_NE(subs[0]->geometry().left(), subs[1]->geometry().left());
     EXPECT_EQ(subs[0]->width() + subs[1]->width(), main_->MdiArea()->viewport()->width());
+}
+
+TEST_F(ProgramWiringTest, TheAnalysesAndGraphToolsAreBoundForTheWorkbookMenus) {
+    for (const char* name : {"RunVarianceRatioTest", "RunFrequencyAnalysis", "LaunchPlotFunction", "LaunchChartMaker"})
+        EXPECT_TRUE(worksheet::IsMenuRoutineRegistered(QString::fromLatin1(name))) << name;
 }
 
 TEST_F(ProgramWiringTest, NumberSettingsReachTheReportAndPValueTexts) {
