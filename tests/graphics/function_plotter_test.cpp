@@ -6,6 +6,9 @@
 
 #include "graphics/function_plotter.h"
 #include "graphics/function_plotter_window.h"
+#include "graphics/graph_tool_routines.h"
+#include "launch/calculator_launchers.h"
+#include "worksheet/worksheet_menus.h"
 #include "launch/input_parsing.h"
 #include "platform/chart/chart_control.h"
 #include "platform/chart/chart_view.h"
@@ -210,6 +213,25 @@ TEST_F(FunctionPlotterWindowTest, InsertPutsTheChartInAReportAndTheValuesInTwoCo
     w.Insert();
     EXPECT_EQ(report::reportTable().OpenReportCount, 1);
     EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 1);
+}
+
+TEST_F(FunctionPlotterWindowTest, TheMenuRoutineOpensTheWindowWithItsHelpContext) {
+    RegisterGraphToolRoutines();
+    launch::ScopedScriptedCalculatorShow shows;
+    int32_t points = 0;
+    shows->Queue([&](QDialog* form) {
+        auto* w = qobject_cast<FunctionPlotterWindow*>(form);
+        ASSERT_NE(w, nullptr);
+        w->Steps->setText(QStringLiteral("7"));
+        w->Plot();
+        points = w->ch->chart().PointCount();
+    });
+    worksheet::CallMenuRoutine(QStringLiteral("LaunchPlotFunction"), worksheet::MenuCall{151310, 0});
+    ASSERT_EQ(shows->Shown().size(), 1u);
+    EXPECT_EQ(shows->Shown()[0].formName, "PlotFunc");
+    EXPECT_EQ(shows->Shown()[0].helpContext, 151310);
+    EXPECT_EQ(points, 7);
+    launch::UnregisterCalculatorForm(launch::kPlotFunctionForm);
 }
 
 }  // namespace
