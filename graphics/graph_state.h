@@ -47,12 +47,23 @@ struct SolidPen {
     int32_t Handle = 0;
 };
 
-// The graph flags drawing reads.
+// The graph flags: those drawing reads, then the stored defaults and chart flags the option
+// dialogs keep (defaults as a missing settings file gives them).
 struct GraphOptions {
     int32_t AllBlack = 0;  // non-zero: every pen and text black
     bool BoxAxes = false;
     bool RotateY = false;
     bool RequestScales = false;
+    bool RotateAllY = false;
+    bool BoxIn = false;  // this graph's box; the next settings save sets it back to BoxAxes
+    bool Join = false;
+    bool DateX = false;
+    bool ShowMean = true;
+    bool Show1SD = true;
+    bool Show2SD = true;
+    bool Show3SD = true;
+    bool Manual1 = false;  // the user gave the control chart's mean and SD
+    bool Manual2 = false;  // the user gave its warning and control limits
 };
 
 struct GraphState {

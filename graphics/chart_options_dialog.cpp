@@ -1,0 +1,358 @@
+// chart_options_dialog.cpp: the chart settings dialog and the plot option front ends.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphics/chart_options_dialog.h"
+
+#include "graphics/graph_state.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/help/help_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace korvane::graphics {
+namespace {
+
+namespace dlg = platform::dialogs;
+
+constexpr int kFormWidth = 7300;
+constexpr int kFrameWidth = 5600;
+constexpr int kRow = 255;  // a check box or label
+constexpr int kBox = 315;  // a text box
+
+void placeAt(QWidget* w, int left, int top) {
+    w->move(dlg::TwipsToPixels(left), dlg::TwipsToPixels(top));
+}
+
+template <class T>
+T* make(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
+    T* w = new T(caption, parent);
+    w->setGeometry(dlg::TwipsToPixels(left), dlg::TwipsToPixels(top), dlg::TwipsToPixels(width),
+                   dlg::TwipsToPixels(height));
+    return w;
+}
+
+QLineEdit* textBox(QWidget* parent, int left, int top, int width) {
+    auto* t = new QLineEdit(parent);
+    t->setGeometry(dlg::TwipsToPixels(left), dlg::TwipsToPixels(top), dlg::TwipsToPixels(width),
+                   dlg::TwipsToPixels(kBox));
+    return t;
+}
+
+// One use of the dialog: shown through the service, outcome read from the Tag.
+bool run(ChartOptionsForm& f) {
+    QCoreApplication::processEvents();
+    ShowGraphDialog(f);
+    return f.Tag().isEmpty();
+}
+
+}  // namespace
+
+ChartOptionsForm::ChartOptionsForm() {
+    setWindowTitle(QStringLiteral("Chart settings"));
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    setFixedWidth(dlg::TwipsToPixels(kFormWidth));
+    SetHeightTwips(7065);
+    // Anything but OK counts as cancelled.
+    SetTag(QStringLiteral("Cancel"));
+
+    Label1 = make<QLabel>(this, QStringLiteral("Title:"), 105, 150, 900, kRow);
+    title = textBox(this, 1095, 120, kFrameWidth - 990);
+
+    yaxis = make<QGroupBox>(this, QStringLiteral("Y axis"), 105, 1140, kFrameWidth, 1200);
+    make<QLabel>(yaxis, QStringLiteral("Label:"), 120, 330, 800, kRow);
+    ylabel = textBox(yaxis, 990, 300, kFrameWidth - 1100);
+    make<QLabel>(yaxis, QStringLiteral("Label position:"), 120, 750, 1500, kRow);
+    opt_ytop = make<QRadioButton>(yaxis, QStringLiteral("Top (horizontal text)"), 1700, 720, 3000, kRow);
+    opt_yleft = make<QRadioButton>(yaxis, QStringLiteral("Left (vertical text)"), 1700, 980, 3000, kRow);
+    opt_ytop->setChecked(true);
+
+    xaxis = make<QGroupBox>(this, QStringLiteral("X axis"), 105, 2450, kFrameWidth, 1200);
+    make<QLabel>(xaxis, QStringLiteral("Label:"), 120, 330, 800, kRow);
+    xlabel = textBox(xaxis, 990, 300, kFrameWidth - 1100);
+    make<QLabel>(xaxis, QStringLiteral("Axis data type:"), 120, 750, 1500, kRow);
+    opt_xnumber = make<QRadioButton>(xaxis, QStringLiteral("Numerical"), 1700, 720, 3000, kRow);
+    opt_xdate = make<QRadioButton>(xaxis, QStringLiteral("Dates"), 1700, 980, 3000, kRow);
+    opt_xnumber->setChecked(true);
+
+    autoscale = make<QCheckBox>(this, QStringLiteral("Use &automatic scaling of axes"), 105, 3780, 4500, kRow);
+    autoscale->setChecked(true);
+    boxin = make<QCheckBox>(this, QStringLiteral("Box in axes (lines top and right)"), 105, 4080, 4500, kRow);
+    join = make<QCheckBox>(this, QStringLiteral("Join markers with lines"), 105, 4380, 4500, kRow);
+    Label2 = make<QLabel>(this, QStringLiteral("Series labels:"), 105, 4740, 990, kRow);
+    series = new SeriesLabelList(this);
+    series->setGeometry(dlg::TwipsToPixels(1095), dlg::TwipsToPixels(4740),
+                        dlg::TwipsToPixels(kFrameWidth - 990), dlg::TwipsToPixels(1700));
+
+    ccframe = make<QGroupBox>(this, QStringLiteral("Control chart lines"), 105, 4350, kFrameWidth, 3500);
+    const char* chkCaptions[4] = {"Mean", "\u00b1 1 Standard Deviation", "\u00b1 2 Standard Deviations",
+                                  "\u00b1 3 Standard Deviations"};
+    for (size_t i = 0; i < 4; ++i)
+        chk[i] = make<QCheckBox>(ccframe, QString::fromUtf8(chkCaptions[i]), 120 + 2700 * static_cast<int>(i % 2),
+                                 300 + 300 * static_cast<int>(i / 2), 2600, kRow);
+    Label7 = make<QLabel>(ccframe, QStringLiteral("Use the first"), 120, 1020, 1100, kRow);
+    klist = new QComboBox(ccframe);
+    klist->setEditable(true);
+    klist->setGeometry(dlg::TwipsToPixels(1250), dlg::TwipsToPixels(990), dlg::TwipsToPixels(900),
+                       dlg::TwipsToPixels(kBox));
+    Label8 = make<QLabel>(ccframe, QStringLiteral("observations to calcuate the statistics above"), 2250, 1020,
+                          3300, kRow);
+    usermeansd = make<QCheckBox>(ccframe, QStringLiteral("Specify mean and standard deviation"), 120, 1440, 5000, kRow);
+    Label9 = make<QLabel>(ccframe, QStringLiteral("Mean:"), 400, 1800, 800, kRow);
+    mean = textBox(ccframe, 1250, 1770, 1200);
+    Label10 = make<QLabel>(ccframe, QStringLiteral("Standard deviation:"), 2600, 1800, 1600, kRow);
+    sd = textBox(ccframe, 4250, 1770, 1200);
+    userlimits = make<QCheckBox>(ccframe, QStringLiteral("Specify warning and control limits"), 120, 2250, 5000, kRow);
+    Label11 = make<QLabel>(ccframe, QStringLiteral("Lower warning:"), 400, 2610, 1300, kRow);
+    lwarn = textBox(ccframe, 1700, 2580, 1000);
+    Label12 = make<QLabel>(ccframe, QStringLiteral("Upper warning:"), 2900, 2610, 1300, kRow);
+    uwarn = textBox(ccframe, 4250, 2580, 1000);
+    Label13 = make<QLabel>(ccframe, QStringLiteral("Lower control:"), 400, 3000, 1300, kRow);
+    lcontrol = textBox(ccframe, 1700, 2970, 1000);
+    Label14 = make<QLabel>(ccframe, QStringLiteral("Upper control:"), 2900, 3000, 1300, kRow);
+    ucontrol = textBox(ccframe, 4250, 2970, 1000);
+    // Neither box ticked: the typed mean, SD and limits wait for theirs.
+    for (QWidget* w : {static_cast<QWidget*>(mean), static_cast<QWidget*>(sd), static_cast<QWidget*>(lwarn),
+                       static_cast<QWidget*>(uwarn), static_cast<QWidget*>(lcontrol),
+                       static_cast<QWidget*>(ucontrol)})
+        w->setEnabled(false);
+
+    OK = make<QPushButton>(this, QStringLiteral("&OK"), 5900, 150, 1200, 375);
+    OK->setDefault(true);
+    Cancel = make<QPushButton>(this, QStringLiteral("&Cancel"), 5900, 600, 1200, 375);
+    Help = make<QPushButton>(this, QStringLiteral("&Help"), 5900, 1050, 1200, 375);
+
+    // The grid reads in the title box's font.
+    series->setFont(title->font());
+
+    connect(opt_xnumber, &QRadioButton::toggled, this, [this](bool on) { xlabel->setEnabled(on); });
+    connect(usermeansd, &QCheckBox::toggled, this, [this](bool on) { meanSdClicked(on); });
+    connect(userlimits, &QCheckBox::toggled, this, [this](bool on) { limitsClicked(on); });
+    connect(OK, &QPushButton::clicked, this, [this] {
+        if (!series->isHidden()) series->CommitPendingEdit();
+        SetTag(QString());
+        hide();
+    });
+    connect(Cancel, &QPushButton::clicked, this, [this] {
+        SetTag(QStringLiteral("Cancel"));
+        hide();
+    });
+    connect(Help, &QPushButton::clicked, this,
+            [this] { platform::help::ShowHelpForWindow(this, HelpContextID()); });
+}
+
+void ChartOptionsForm::meanSdClicked(bool on) {
+    mean->setEnabled(on);
+    sd->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{klist, lwarn, uwarn, lcontrol, ucontrol, userlimits, Label7,
+                                                      Label8, Label11, Label12, Label13, Label14})
+        w->setEnabled(!on);
+}
+
+void ChartOptionsForm::limitsClicked(bool on) {
+    for (QWidget* w : std::initializer_list<QWidget*>{lwarn, uwarn, lcontrol, ucontrol}) w->setEnabled(on);
+    for (QWidget* w : std::initializer_list<QWidget*>{mean, sd, klist, chk[0], chk[1], chk[2], chk[3], usermeansd,
+                                                      Label7, Label8, Label9, Label10})
+        w->setEnabled(!on);
+}
+
+void ChartOptionsForm::PressOk() { OK->click(); }
+void ChartOptionsForm::PressCancel() { Cancel->click(); }
+void ChartOptionsForm::reject() { Cancel->click(); }
+
+QPoint ChartOptionsForm::PositionTwips(const QWidget* w) {
+    return QPoint(static_cast<int>(std::lround(dlg::PixelsToTwips(w->x()))),
+                  static_cast<int>(std::lround(dlg::PixelsToTwips(w->y()))));
+}
+
+namespace {
+
+struct Prepared {
+    OwnedDialog<ChartOptionsForm> form;
+    ChartOptionsForm& f() { return *form.get(); }
+};
+
+void common(ChartOptionsForm& f) {
+    f.SetHelpContextID(platform::help::CurrentHelpContext());
+    f.ccframe->setEnabled(false);
+    f.ccframe->setVisible(false);
+    f.opt_xdate->setEnabled(false);
+    f.opt_xnumber->setChecked(true);  // "Dates" cleared
+}
+
+// Ladder and spread: the switches and the grid under the one axis frame left.
+void placeSwitches(ChartOptionsForm& f, int top) {
+    placeAt(f.autoscale, 105, top);
+    placeAt(f.boxin, 105, top + 360);
+    placeAt(f.Label2, 105, top + 360 + 450);
+    placeAt(f.series, 1095, top + 360 + 450);
+    f.SetHeightTwips(5530);
+}
+
+void fillSwitches(ChartOptionsForm& f) {
+    const GraphOptions& o = Graph().Options;
+    f.boxin->setChecked(o.BoxIn);
+    f.autoscale->setChecked(!o.RequestScales);
+}
+
+}  // namespace
+
+bool ShowLadderPlotOptions(QString& title, QString& yLabel, QStringList& columnTitles) {
+    Prepared p;
+    ChartOptionsForm& f = p.f();
+    common(f);
+    f.join->setVisible(false);
+    f.xaxis->setVisible(false);
+    placeSwitches(f, 2450);
+    f.title->setText(title);
+    f.ylabel->setText(yLabel);
+    f.series->SetLabels(columnTitles);
+    f.opt_yleft->setChecked(Graph().Options.RotateY);
+    fillSwitches(f);
+    if (!run(f) || !p.form) return false;
+    GraphOptions& o = Graph().Options;
+    title = f.title->text();
+    yLabel = f.ylabel->text();
+    o.RotateY = f.opt_yleft->isChecked();
+    o.RequestScales = !f.autoscale->isChecked();
+    o.BoxIn = f.boxin->isChecked();
+    columnTitles = f.series->Labels();
+    return true;
+}
+
+bool ShowSpreadPlotOptions(QString& title, QString& xLabel, QStringList& columnTitles) {
+    Prepared p;
+    ChartOptionsForm& f = p.f();
+    common(f);
+    f.join->setVisible(false);
+    f.yaxis->setVisible(false);
+    f.opt_yleft->setEnabled(false);
+    placeAt(f.xaxis, 105, 1140);
+    placeSwitches(f, 2445);
+    f.title->setText(title);
+    f.xlabel->setText(xLabel);
+    f.series->SetLabels(columnTitles);
+    fillSwitches(f);
+    if (!run(f) || !p.form) return false;
+    GraphOptions& o = Graph().Options;
+    title = f.title->text();
+    xLabel = f.xlabel->text();
+    o.RequestScales = !f.autoscale->isChecked();
+    o.BoxIn = f.boxin->isChecked();
+    columnTitles = f.series->Labels();
+    return true;
+}
+
+bool ShowXYPlotOptions(QString& title, QString& yLabel, QString& xLabel,
+                       QStringList& seriesTitles, bool lock) {
+    Prepared p;
+    ChartOptionsForm& f = p.f();
+    common(f);
+    f.join->setVisible(true);
+    const bool grid = seriesTitles.size() >= 2;
+    f.Label2->setVisible(grid);
+    f.series->setVisible(grid);
+    if (grid) {
+        placeAt(f.Label2, 105, 4740);
+        placeAt(f.series, 1095, 4740);
+    }
+    f.SetHeightTwips(grid ? 7065 : 5300);
+    if (lock) {
+        f.boxin->setEnabled(false);
+        f.join->setEnabled(false);
+    }
+    const GraphOptions& o = Graph().Options;
+    f.title->setText(title);
+    f.ylabel->setText(yLabel);
+    f.xlabel->setText(xLabel);
+    if (grid) f.series->SetLabels(seriesTitles);
+    f.opt_yleft->setChecked(o.RotateY);
+    if (!lock) {
+        f.boxin->setChecked(o.BoxIn);
+        f.join->setChecked(o.Join);
+    }
+    f.autoscale->setChecked(!o.RequestScales);
+    if (!run(f) || !p.form) return false;
+    GraphOptions& w = Graph().Options;
+    title = f.title->text();
+    yLabel = f.ylabel->text();
+    xLabel = f.xlabel->text();
+    w.RotateY = f.opt_yleft->isChecked();
+    w.RequestScales = !f.autoscale->isChecked();
+    if (!lock) {
+        w.BoxIn = f.boxin->isChecked();
+        w.Join = f.join->isChecked();
+    }
+    if (grid) {
+        const QStringList labels = f.series->Labels();
+        for (int i = 0; i < seriesTitles.size() && i < labels.size(); ++i) seriesTitles[i] = labels[i];
+    }
+    return true;
+}
+
+bool ShowControlChartOptions(QString& title, QString& yLabel, QString& xLabel,
+                             ControlChartValues& values) {
+    Prepared p;
+    ChartOptionsForm& f = p.f();
+    f.SetHelpContextID(platform::help::CurrentHelpContext());
+    f.join->setVisible(false);
+    f.Label2->setVisible(false);
+    f.series->setVisible(false);
+    f.ccframe->setVisible(true);
+    f.ccframe->setEnabled(true);
+    placeAt(f.ccframe, 105, 4350);
+    f.SetHeightTwips(8235);
+
+    const GraphOptions& o = Graph().Options;
+    f.klist->clear();
+    f.klist->addItems(ControlChartKEntries(values.k));
+    f.klist->setEditText(QString::number(values.k));
+    f.title->setText(title);
+    f.ylabel->setText(yLabel);
+    f.xlabel->setText(xLabel);
+    // Set in this order, each running its click behaviour.
+    f.opt_yleft->setChecked(o.RotateY);
+    if (o.DateX) f.opt_xdate->setChecked(true);
+    f.boxin->setChecked(o.BoxIn);
+    f.autoscale->setChecked(!o.RequestScales);
+    f.chk[0]->setChecked(o.ShowMean);
+    f.chk[1]->setChecked(o.Show1SD);
+    f.chk[2]->setChecked(o.Show2SD);
+    f.chk[3]->setChecked(o.Show3SD);
+    f.usermeansd->setChecked(o.Manual1);
+    f.userlimits->setChecked(o.Manual2);
+    if (!run(f) || !p.form) return false;
+
+    GraphOptions& w = Graph().Options;
+    title = f.title->text();
+    yLabel = f.ylabel->text();
+    xLabel = f.xlabel->text();
+    w.ShowMean = f.chk[0]->isChecked();
+    w.Show1SD = f.chk[1]->isChecked();
+    w.Show2SD = f.chk[2]->isChecked();
+    w.Show3SD = f.chk[3]->isChecked();
+    w.RotateY = f.opt_yleft->isChecked();
+    w.DateX = f.opt_xdate->isChecked();
+    if (w.DateX) xLabel.clear();
+    w.RequestScales = !f.autoscale->isChecked();
+    w.BoxIn = f.boxin->isChecked();
+    ControlChartEntries e;
+    e.userLimits = f.userlimits->isChecked();
+    e.userMeanSd = f.usermeansd->isChecked();
+    e.mean = f.mean->text();
+    e.sd = f.sd->text();
+    e.lowerWarning = f.lwarn->text();
+    e.upperWarning = f.uwarn->text();
+    e.lowerControl = f.lcontrol->text();
+    e.upperControl = f.ucontrol->text();
+    e.kText = f.klist->currentText();
+    ApplyControlChartEntries(e, values, w);
+    return true;
+}
+
+}  // namespace korvane::graphics

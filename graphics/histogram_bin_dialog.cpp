@@ -1,0 +1,136 @@
+// histogram_bin_dialog.cpp: the histogram bin setup dialog.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphics/histogram_bin_dialog.h"
+
+#include "graphics/graph_option_rules.h"
+#include "graphics/histogram_bins.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/help/help_service.h"
+#include "platform/runtime/vb_conversions.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvane::graphics {
+
+HistogramBinForm::HistogramBinForm() {
+    setWindowTitle(QStringLiteral("Histogram Bin Setup"));
+    DataMax = new QLabel(this);
+    DataMin = new QLabel(this);
+    Bins = new QLineEdit(this);
+    MidMin = new QLineEdit(this);
+    MidInt = new QLineEdit(this);
+    ResetFull = new QPushButton(QStringLiteral("&Auto Bins"), this);
+    ResetPartial = new QPushButton(QStringLiteral("&Auto Mid-pts"), this);
+    Manual = new QPushButton(QStringLiteral("&Manual Reset"), this);
+    List1 = new QPlainTextEdit(this);
+    List1->setReadOnly(true);
+    List1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab stops every 57 dialog units (a quarter of the average character width each).
+    List1->setTabStopDistance(57.0 * QFontMetrics(List1->font()).averageCharWidth() / 4.0);
+    btn_ok = new QPushButton(QStringLiteral("&OK"), this);
+    btn_ok->setDefault(true);
+    btn_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btn_help = new QPushButton(QStringLiteral("&Help"), this);
+
+    auto* grid = new QGridLayout;
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"Data maximum:", DataMax},         {"Data minimum:", DataMin},
+        {"Number of bins:", Bins},          {"Minimum bin mid-point:", MidMin},
+        {"Bin mid-point interval:", MidInt}};
+    int r = 0;
+    for (const auto& [caption, w] : rows) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), this), r, 0);
+        grid->addWidget(w, r++, 1);
+    }
+    auto* resets = new QHBoxLayout;
+    for (QPushButton* b : {ResetFull, ResetPartial, Manual}) resets->addWidget(b);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {btn_ok, btn_cancel, btn_help}) buttons->addWidget(b);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    outer->addLayout(resets);
+    outer->addWidget(new QLabel(QStringLiteral("Bin values:"), this));
+    outer->addWidget(List1);
+    outer->addLayout(buttons);
+
+    connect(ResetFull, &QPushButton::clicked, this, [this] { Reset(true); });
+    connect(ResetPartial, &QPushButton::clicked, this, [this] { Reset(false); });
+    connect(Manual, &QPushButton::clicked, this, [this] {
+        setPreview(HistogramManualPreview(Bins->text(), MidMin->text(), MidInt->text()));
+    });
+    connect(btn_ok, &QPushButton::clicked, this, [this] {
+        SetTag(QStringLiteral("OK"));
+        hide();
+    });
+    connect(btn_cancel, &QPushButton::clicked, this, [this] {
+        SetTag(QStringLiteral("Cancel"));
+        hide();
+    });
+    connect(btn_help, &QPushButton::clicked, this,
+            [this] { platform::help::ShowHelpForWindow(this, HelpContextID()); });
+    min_ = &ownMin_;
+    max_ = &ownMax_;
+}
+
+void HistogramBinForm::SetData(std::vector<double> sorted, double* min, double* max) {
+    sorted_ = std::move(sorted);
+    min_ = min ? min : &ownMin_;
+    max_ = max ? max : &ownMax_;
+}
+
+void HistogramBinForm::Reset(bool full) {
+    const HistogramSetup s = HistogramReset(sorted_, *min_, *max_, full, Bins->text());
+    MidInt->setText(s.midIntText);
+    MidMin->setText(s.midMinText);
+    Bins->setText(s.binsText);
+    setPreview(s.preview);
+}
+
+QStringList HistogramBinForm::Preview() const {
+    const QString text = List1->toPlainText();
+    return text.isEmpty() ? QStringList{} : text.split(u'\n');
+}
+
+void HistogramBinForm::setPreview(const QStringList& lines) { List1->setPlainText(lines.join(u'\n')); }
+
+void HistogramBinForm::PressOk() { btn_ok->click(); }
+void HistogramBinForm::PressCancel() { btn_cancel->click(); }
+void HistogramBinForm::reject() { btn_cancel->click(); }
+
+void HistogramBinForm::showEvent(QShowEvent* e) {
+    GraphOptionDialog::showEvent(e);
+    // Every showing starts from the automatic proposal.
+    btn_ok->setFocus();
+    Reset(true);
+}
+
+bool ShowHistogramBinSetup(const std::vector<double>& sorted, double& min, double& max,
+                           int32_t& bins, double& interval, double& minMid) {
+    namespace rt = platform::runtime;
+    OwnedDialog<HistogramBinForm> form;
+    HistogramBinForm& f = *form.get();
+    platform::dialogs::CenterFormOnParent(&f, nullptr);
+    f.SetData(sorted, &min, &max);
+    f.DataMin->setText(rt::CStr(min));
+    f.DataMax->setText(rt::CStr(max));
+    f.Bins->setText(QStringLiteral("0"));
+    f.SetHelpContextID(platform::help::CurrentHelpContext());
+    ShowGraphDialog(f);
+    if (!form) return false;
+    if (rt::TextEquals(f.Tag(), QStringLiteral("Cancel"))) return false;
+    bins = ReadWholeText(f.Bins->text());
+    interval = ReadNumberText(f.MidInt->text());
+    minMid = ReadNumberText(f.MidMin->text());
+    f.List1->clear();
+    return true;
+}
+
+}  // namespace korvane::graphics

@@ -1,0 +1,66 @@
+// histogram_bin_dialog.h: the "Histogram Bin Setup" dialog: the automatic proposal of the
+// bins, automatic mid-points for a chosen number of bins, typed bins, and their preview.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "graphics/graph_option_dialog.h"
+
+#include <cstdint>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace korvane::graphics {
+
+class HistogramBinForm final : public GraphOptionDialog {
+    Q_OBJECT
+public:
+    HistogramBinForm();
+
+    QLabel* DataMax;
+    QLabel* DataMin;
+    QLineEdit* Bins;
+    QLineEdit* MidMin;
+    QLineEdit* MidInt;
+    QPushButton* ResetFull;     // "&Auto Bins"
+    QPushButton* ResetPartial;  // "&Auto Mid-pts"
+    QPushButton* Manual;        // "&Manual Reset"
+    QPlainTextEdit* List1;      // the preview, tab-separated columns
+    QPushButton* btn_ok;
+    QPushButton* btn_cancel;
+    QPushButton* btn_help;
+
+    // The ascending data values and the data range the proposal works on (the range is the
+    // caller's, widened in place when all values are equal).
+    void SetData(std::vector<double> sorted, double* min, double* max);
+    // Histogram.Reset: the proposal into the three boxes and the preview.
+    void Reset(bool full);
+    QStringList Preview() const;
+
+    void PressOk() override;
+    void PressCancel() override;
+    // The close box and Escape answer as Cancel.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void setPreview(const QStringList& lines);
+    std::vector<double> sorted_;
+    double* min_ = nullptr;
+    double* max_ = nullptr;
+    double ownMin_ = 0;
+    double ownMax_ = 0;
+};
+
+// The histogram command's use of the dialog. sorted: the values Reset reads (see
+// HistogramDataValues); min and max: the data range (AxisScale's XDataMin and XDataMax). After
+// OK: True with bins, interval and minMid read from the three boxes as they stand.
+bool ShowHistogramBinSetup(const std::vector<double>& sorted, double& min, double& max,
+                           int32_t& bins, double& interval, double& minMid);
+
+}  // namespace korvane::graphics
