@@ -86,9 +86,7 @@ void SeriesLabelList::TypeIntoRow(int row, const QString& text) {
 
 void InteractiveGraphDialogService::Show(GraphOptionDialog& dialog) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-    QPointer<GraphOptionDialog> guard(&dialog);
     dialog.exec();
-    (void)guard;
 }
 
 void ScriptedGraphDialogService::Show(GraphOptionDialog& dialog) {

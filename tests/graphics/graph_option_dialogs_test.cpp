@@ -5,6 +5,7 @@
 #include "graphics/axis_scaling.h"
 #include "graphics/box_whisker_options.h"
 #include "graphics/chart_options_dialog.h"
+#include "graphics/graph_option_routines.h"
 #include "graphics/graph_settings.h"
 #include "graphics/graphics_options_dialog.h"
 #include "graphics/histogram_bin_dialog.h"
@@ -17,6 +18,7 @@
 #include "platform/runtime/regional_symbols.h"
 #include "report/report_numbers.h"
 #include "tests/qt_test_app.h"
+#include "worksheet/worksheet_menus.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,16 @@ TEST_F(GraphOptionDialogsTest, GraphicsOptionsLoadsTheSettings) {
     }));
     ShowGraphicsOptions();
     EXPECT_EQ(dialogs->Shown(), QStringList{"Graphics Options"});
+}
+
+TEST_F(GraphOptionDialogsTest, GraphicsMenuOptionsOpensTheDialog) {
+    RegisterGraphOptionRoutines();
+    dialogs->Queue(Press::Ok, EditAs<GraphicsOptionsForm>([](GraphicsOptionsForm& f) { f.boxin->setChecked(true); }));
+    worksheet::CallMenuRoutine(QStringLiteral("ShowGraphOptions"), worksheet::MenuCall{15200, 0});
+    EXPECT_EQ(dialogs->Shown(), QStringList{"Graphics Options"});
+    EXPECT_TRUE(Graph().Options.BoxAxes);
+    EXPECT_EQ(stored("Graphics", "BoxAxes"), "True");
+    worksheet::RegisterMenuRoutine(QStringLiteral("ShowGraphOptions"), {});
 }
 
 TEST_F(GraphOptionDialogsTest, GraphicsOptionsOkStoresFlagsAndStyles) {
