@@ -4,6 +4,8 @@
 #include "shell/program_wiring.h"
 
 #include "analyses/describe/variance_routines.h"
+#include "graphics/graph_option_routines.h"
+#include "graphics/graph_settings.h"
 #include "graphics/graph_tool_routines.h"
 #include "launch/calculator_launchers.h"
 #include "launch/confidence_options.h"
@@ -38,6 +40,9 @@ void RegisterCalculatorLaunchers() {
 }  // namespace
 
 void InstallProgramRoutines() {
+    SetGraphSettingsStore([](const QString& file) { graphics::LoadGraphSettings(file); },
+                          [](const QString& file) { graphics::SaveGraphSettings(file); });
+    graphics::SetSaveSettingsHandler([] { SaveSettings(); });
     static bool done = false;
     if (done) return;
     done = true;
@@ -48,6 +53,7 @@ void InstallProgramRoutines() {
     });
     // The graph tools register the plotter's window with the launchers, so they come first.
     graphics::RegisterGraphToolRoutines();
+    graphics::RegisterGraphOptionRoutines();
     analyses::describe::RegisterFrameRoutines();
     RegisterCalculatorLaunchers();
     SetToolsLoader([] { LoadToolsList(); });

@@ -26,6 +26,8 @@ struct SettingsState {
     ProgramSettings settings;
     QPointer<QWidget> mainWindow;
     std::function<void()> toolsLoader;
+    std::function<void(const QString&)> graphLoad;
+    std::function<void(const QString&)> graphSave;
 };
 
 SettingsState& State() {
@@ -123,6 +125,10 @@ ProgramSettings& Settings() { return State().settings; }
 void ResetSettings() { State().settings = ProgramSettings{}; }
 void SetSettingsMainWindow(QWidget* window) { State().mainWindow = window; }
 void SetToolsLoader(std::function<void()> loader) { State().toolsLoader = std::move(loader); }
+void SetGraphSettingsStore(std::function<void(const QString&)> load, std::function<void(const QString&)> save) {
+    State().graphLoad = std::move(load);
+    State().graphSave = std::move(save);
+}
 
 void LoadSettings() {
     ProgramSettings& s = State().settings;
@@ -242,6 +248,7 @@ void LoadSettings() {
 
     // 12. The graph canvas.
     s.Canvas = {800, 1132, 1.0};
+    if (State().graphLoad) State().graphLoad(SettingsFile());
 }
 
 void SaveSettings() {
@@ -318,6 +325,7 @@ void SaveSettings() {
         WriteIniKey(kFileHistory, "Caption" + n, item.Caption);
         WriteIniKey(kFileHistory, "Path" + n, item.Path);
     }
+    if (State().graphSave) State().graphSave(SettingsFile());
 }
 
 bool WriteDefaultSettings() {

@@ -118,6 +118,11 @@ void SetSettingsMainWindow(QWidget* window);
 
 // Called at the end of LoadSettings to load the tools list and rebuild the Tools menu.
 void SetToolsLoader(std::function<void()> loader);
+// The drawing state keeps the graph sections ("Graphics", "Chart") that the option dialogs
+// edit; once installed, LoadSettings reads them into it and SaveSettings writes them from it
+// last, so the copy kept here never writes older values over the dialogs' changes.
+void SetGraphSettingsStore(std::function<void(const QString& file)> load,
+                           std::function<void(const QString& file)> save);
 
 void LoadSettings();
 void SaveSettings();

@@ -3,7 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/shell/shell_test_support.h"
 
+#include "graphics/graph_settings.h"
+#include "graphics/graph_state.h"
 #include "numeric/p_value_text.h"
+#include "platform/profile/profile_file.h"
 #include "platform/dialogs/dialog_context.h"
 #include "report/report_form.h"
 #include "report/report_numbers.h"
@@ -55,6 +58,8 @@ protected:
         main_.reset();
         SetToolLaunchers({});
         ToolsTable() = {ToolEntry{}};
+        SetGraphSettingsStore(nullptr, nullptr);
+        graphics::SetSaveSettingsHandler(nullptr);
         ShellTest::TearDown();
     }
     static QStringList itemTexts(QMenu* menu) {
@@ -126,6 +131,20 @@ TEST_F(ProgramWiringTest, WorkbookAndReportWindowsGetTheToolsAndTheShellCommands
 TEST_F(ProgramWiringTest, TheAnalysesAndGraphToolsAreBoundForTheWorkbookMenus) {
     for (const char* name : {"RunVarianceRatioTest", "RunFrequencyAnalysis", "LaunchPlotFunction", "LaunchChartMaker"})
         EXPECT_TRUE(worksheet::IsMenuRoutineRegistered(QString::fromLatin1(name))) << name;
+}
+
+TEST_F(ProgramWiringTest, GraphOptionsSurviveALaterSaveOfTheOtherSettings) {
+    graphics::Graph().Options.Join = true;
+    graphics::CallSaveSettings();  // what the option dialogs call after OK
+    // Another setting changes and is saved: the shell's own copy must not undo the dialog's.
+    Settings().UseGroupID = true;
+    SaveSettings();
+    graphics::Graph().Options.Join = false;
+    LoadSettings();
+    EXPECT_TRUE(graphics::Graph().Options.Join);
+    EXPECT_EQ(platform::profile::ReadProfileString(SettingsFile(), "Chart", "Join", "?").toLower(), "true");
+    graphics::Graph().Options.Join = false;
+    SaveSettings();
 }
 
 TEST_F(ProgramWiringTest, NumberSettingsReachTheReportAndPValueTexts) {
