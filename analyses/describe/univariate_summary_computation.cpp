@@ -133,21 +133,6 @@ bool CentilesChanged(int32_t centileA, int32_t centileB, const UnivariateChoices
     return (centileA > 0 && centileA != report.CentileA) || (centileB > 0 && centileB != report.CentileB);
 }
 
-std::vector<SheetColumn> DescriptiveSheetColumns(const std::vector<Summary>& summaries, const DescriptiveTicks& ticks,
-                                                 double level) {
-    std::vector<SheetColumn> out;
-    SheetColumn titles{QStringLiteral("Title"), {}};
-    for (const Summary& s : summaries) titles.cells.push_back(s.title);
-    out.push_back(std::move(titles));
-    for (int row = 0; row < kDescriptiveRows; ++row) {
-        if (!DescriptiveRowWanted(row, ticks)) continue;
-        SheetColumn c{DescriptiveRowTitle(row, summaries, level), {}};
-        for (const Summary& s : summaries) c.cells.push_back(DescriptiveSheetText(row, s));
-        out.push_back(std::move(c));
-    }
-    return out;
-}
-
 int32_t DescriptiveSheetColumnCount(const DescriptiveTicks& ticks, int32_t centileA, int32_t centileB) {
     int32_t n = 1;
     for (int32_t t : ticks)

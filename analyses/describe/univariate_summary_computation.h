@@ -93,15 +93,6 @@ int32_t FirstNegativeWeight(const std::vector<double>& weights, int32_t n);
 // centile above 0 that differs from the report's.
 bool CentilesChanged(int32_t centileA, int32_t centileB, const UnivariateChoices& report);
 
-// The worksheet table, one entry per sheet column: its header cell and one cell per summary.
-// The first column is "Title" with the summaries' titles, then one column per wanted row in
-// report order.
-struct SheetColumn {
-    QString header;
-    std::vector<QString> cells;
-};
-std::vector<SheetColumn> DescriptiveSheetColumns(const std::vector<Summary>& summaries, const DescriptiveTicks& ticks,
-                                                 double level);
 // The number of result columns the worksheet step asks room for: the title column, one per
 // ticked check box and one per centile above 0.
 int32_t DescriptiveSheetColumnCount(const DescriptiveTicks& ticks, int32_t centileA, int32_t centileB);

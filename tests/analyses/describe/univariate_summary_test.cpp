@@ -219,27 +219,18 @@ TEST(UnivariateSummary, WeightChecksAndCentileChanges) {
     EXPECT_TRUE(CentilesChanged(5, 90, report));
 }
 
-TEST(UnivariateSummary, WorksheetTableTurnsTheReportOnItsSide) {
+TEST(UnivariateSummary, WorksheetTextsAndRoom) {
     const Matrix1 m = Columns({kSample, {1, 2, 3}});
     const std::vector<Summary> s = Describe(m, 0.95, 5, 95, 1);
-    std::vector<SheetColumn> t = DescriptiveSheetColumns(s, AllTicked(), 0.95);
-    ASSERT_EQ(t.size(), 1u + 21u);
-    EXPECT_EQ(t[0].header, "Title");
-    EXPECT_EQ(t[0].cells, (std::vector<QString>{"V1", "V2"}));
-    EXPECT_EQ(t[1].header, "Valid data");
-    EXPECT_EQ(t[1].cells, (std::vector<QString>{"10", "3"}));
-    EXPECT_EQ(t[9].header, "Upper 95% CL of mean");
-    EXPECT_EQ(t[20].header, "Centile 95");
-    EXPECT_EQ(t[21].header, "Centile 5");
-    // User centiles are written in general format, full precision.
-    EXPECT_EQ(t[21].cells[1], "1");
-    EXPECT_EQ(t[4].cells[0], "3.77");
+    EXPECT_EQ(DescriptiveSheetText(0, s[1]), "3");
+    EXPECT_EQ(DescriptiveSheetText(3, s[0]), "3.77");
+    // The report rounds to DecimalPlaces; the worksheet's user centiles keep full precision.
+    const std::vector<Summary> t = Describe(Columns({{1.0 / 3, 2.0 / 3, 1}}), 0.95, 50, 95, 2);
+    EXPECT_EQ(DescriptiveValueText(kCentileARow, t[0]), "0.666667");
+    EXPECT_EQ(DescriptiveSheetText(kCentileARow, t[0]), "0.666666666666667");
+    // Room asked: the title column, each ticked box, each centile above 0.
     EXPECT_EQ(DescriptiveSheetColumnCount(AllTicked(), 5, 95), 23);
-
-    DescriptiveTicks none{};
-    t = DescriptiveSheetColumns(s, none, 0.95);
-    ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(DescriptiveSheetColumnCount(none, 0, 0), 1);
+    EXPECT_EQ(DescriptiveSheetColumnCount(DescriptiveTicks{}, 0, 0), 1);
 }
 
 TEST(UnivariateSummary, QuickSummaryText) {
