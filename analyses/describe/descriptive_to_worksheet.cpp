@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/descriptive_to_worksheet.h"
 
+#include "analyses/frame/analysis_frame.h"
 #include "launch/option_form.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
@@ -75,7 +76,7 @@ void OfferDescriptiveWorksheet(UnivariateRun& run) {
     for (int row = 0; row < kDescriptiveRows; ++row)
         ok = WriteDescriptiveColumns(row, run.summaries, column, chosen.Ticked, run.input.level) && ok;
     book->fitColumnWidths(platform::grid::CellRange{1, titleColumn, int32_t(run.summaries.size()) + 1, column});
-    if (!ok && run.fault.isEmpty()) run.fault = CellWriteFault();
+    if (!ok) NoteAnalysisFault(CellWriteFault());
     if (ws::WindowRecord* rec = ws::workbookTable().record(ws::workbookTable().CurrentWindowIndex)) rec->Changed = true;
 }
 

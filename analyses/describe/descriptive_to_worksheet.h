@@ -10,7 +10,8 @@
 namespace korvane::analyses::describe {
 
 // Asks "Save results to a worksheet?", lets the user choose the results and writes them from
-// the first free column of the chosen sheet. Failed cell writes are noted in run.fault.
+// the first free column of the chosen sheet. A failed cell write is noted as the run's
+// pending failure.
 void OfferDescriptiveWorksheet(UnivariateRun& run);
 
 // Writes the table's column for report row `row` (0..20) when the ticks want it: column is

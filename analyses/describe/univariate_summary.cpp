@@ -4,6 +4,7 @@
 
 #include "analyses/describe/descriptive_to_worksheet.h"
 #include "analyses/describe/univariate_report.h"
+#include "analyses/frame/analysis_frame.h"
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"
 #include "launch/option_form.h"
@@ -115,10 +116,12 @@ void ShowNegativeWeights(int32_t helpContext) {
                              kDescriptiveTitle, std::nullopt, helpContext);
 }
 
-// The end of every path: the pending failure once, the analysis data freed, the focus back.
-void FinishRun(const UnivariateRun& run) {
-    if (!run.fault.isEmpty())
-        dlg::ShowCenteredMessage(QStringLiteral("Error: ") + run.fault, dlg::kStyleOkExclamation);
+// The end of every path: the pending failure once, the analysis data freed (which clears the
+// failure), the focus back.
+void FinishRun() {
+    if (AnalysisFaultPending())
+        dlg::ShowCenteredMessage(QStringLiteral("Error: ") + ws::pendingAnalysisFault().Description(),
+                                 dlg::kStyleOkExclamation);
     ws::ReleaseAnalysisData();
     shell::FocusCurrentDocument();
 }
@@ -171,11 +174,11 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant) {
     DescribeModuleState& state = describeState();
     try {
         dlg::SetBusyCursor();
-        if (!SelectData(run)) return FinishRun(run);
+        if (!SelectData(run)) return FinishRun();
         CopySelection(run);
         if (run.variant == 2 && run.input.weightTitle.isEmpty()) {
             const WeightOutcome w = SelectWeights(run, ws::analysisData().Bounds.DataMaxRows);
-            if (w == WeightOutcome::Cancelled) return FinishRun(run);
+            if (w == WeightOutcome::Cancelled) return FinishRun();
             if (w == WeightOutcome::Negative) {
                 ShowNegativeWeights(helpContext);
                 ws::ReleaseAnalysisData();
@@ -189,7 +192,7 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant) {
                              state.UnivariateReportChoices.Remembered ? &state.UnivariateReportChoices : nullptr);
         if (!launch::RunOptionsDialog(UnivariateItemList(level, run.variant == 1),
                                       QStringLiteral("Select the results to include")))
-            return FinishRun(run);
+            return FinishRun();
         dlg::SetBusyCursor();
         UnivariateChoices chosen = ReadResultsDialog();
         chosen.Remembered = true;
@@ -197,7 +200,7 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant) {
         state.UnivariateCentileType = ReadCentileType(run.variant);
         run.Compute(chosen.CentileA, chosen.CentileB, state.UnivariateCentileType);
 
-        if (!report::LoadReportTemplate(kDescribeTemplate)) return FinishRun(run);
+        if (!report::LoadReportTemplate(kDescribeTemplate)) return FinishRun();
         shell::BeginCalculation();
         if (report::ChooseReportWindow()) {
             WriteDescriptiveReport(run.summaries, chosen.Ticked, level);
@@ -209,10 +212,10 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant) {
         shell::EndCalculation();
         if (run.summaries.size() > 1) OfferDescriptiveWorksheet(run);
     } catch (const std::exception& e) {
-        if (run.fault.isEmpty()) run.fault = QString::fromLocal8Bit(e.what());
+        NoteAnalysisFault(QString::fromLocal8Bit(e.what()));
         shell::EndCalculation();
     }
-    FinishRun(run);
+    FinishRun();
 }
 
 }  // namespace korvane::analyses::describe

@@ -23,7 +23,6 @@ struct UnivariateRun {
     numeric::Matrix1 weights;
     UnivariateInput input;
     std::vector<Summary> summaries;
-    QString fault;  // the first failed step's description, reported once at the end
 
     // Recomputes the summaries from the copies with these centiles and centile type.
     void Compute(double centileA, double centileB, int32_t centileType);
