@@ -305,6 +305,8 @@ RichTextEditor::RichTextEditor(QWidget* parent) : QWidget(parent), d(std::make_u
 }
 
 RichTextEditor::~RichTextEditor() {
+    // The library's preview window goes with any control; a preview run waiting on it ends.
+    delete ViewFrm::Current();
     handles().erase(d->handle);
     if (lockedWindow() == d->rtf) unlockWindowUpdate();
 }
@@ -732,15 +734,20 @@ void RichTextEditor::ShowPrintSetupDialog() {
 }
 
 void RichTextEditor::ShowPrintPreview() {
+    // The host's windows stay usable during the preview, so this control may be closed
+    // before the run returns.
+    const QPointer<RichTextEditor> self(this);
     PreviewRequest r;
     r.box = d->rtf;
     r.printer = d->CurrentPrinter();
     r.margins = d->Margins();
     r.metrics = &d->pageMetrics;
     r.screenTwipsPerPixel = d->screenTwipsPerPixelX;
-    r.showPrintDialog = [this] { ShowPrintDialog(); };
+    r.showPrintDialog = [self] {
+        if (self) self->ShowPrintDialog();
+    };
     RunPrintPreview(r);
-    d->rtf->setFocus();
+    if (self) d->rtf->setFocus();
 }
 
 // --- page setup ------------------------------------------------------------------------------

@@ -286,6 +286,19 @@ TEST_F(PreviewTest, PrintFromThePreviewPrintsAndCloses) {
     EXPECT_EQ(ViewFrm::Current(), nullptr);
 }
 
+TEST_F(PreviewTest, ClosingTheControlDuringThePreviewEndsIt) {
+    auto* other = new RichTextEditor;
+    other->ReadProperties({});
+    other->SetPrinter(printer);
+    other->show();
+    other->RTFObj()->setText(QStringLiteral("short"));
+    ViewFrm::SetPassHook([other](ViewFrm&) { delete other; });
+    other->ShowPrintPreview();  // returns, without touching the control that is gone
+    ViewFrm::SetPassHook(nullptr);
+    EXPECT_EQ(ViewFrm::Current(), nullptr);
+    EXPECT_FALSE(QFile::exists(PageFileName(1)));
+}
+
 TEST_F(PreviewTest, NoPrinterShowsTheMessageAndNoWindow) {
     ed.SetPrinter(nullptr);
     bool passed = false;
