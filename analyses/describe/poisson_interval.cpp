@@ -12,7 +12,7 @@
 #include "numeric/numlib_routines.h"
 #include "platform/runtime/missing_value.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 using platform::runtime::MissingValue;
 
@@ -88,4 +88,4 @@ PoissonColumn CollectPoissonColumn(const std::vector<double>& column, int32_t ro
 
 double PoissonLevelUsed(double c, bool oneSided) { return oneSided ? 100.0 - 2.0 * (100.0 - c) : c; }
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

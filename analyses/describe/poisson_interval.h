@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 // Fault codes of PoissonExactLimits; any other non-zero code is the chi-square quantile's.
 inline constexpr int32_t kPoissonNoValues = 1;
@@ -38,4 +38,4 @@ PoissonColumn CollectPoissonColumn(const std::vector<double>& column, int32_t ro
 // level whose each limit is a one-sided c limit (100 - 2 (100 - c)).
 double PoissonLevelUsed(double c, bool oneSided);
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -15,7 +15,7 @@
 #include "platform/runtime/missing_value.h"
 #include "platform/sortlib/array_sort.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 using platform::runtime::MissingValue;
 
@@ -61,14 +61,6 @@ int32_t CountValidValues(const std::vector<double>& column, int32_t rows) {
     return n;
 }
 
-ColumnMoments ColumnMomentsOf(const std::vector<double>& column, int32_t rows) {
-    std::vector<double> v(1, 0.0);
-    const int32_t last = LastRow(column, rows);
-    for (int32_t i = 1; i <= last; ++i)
-        if (column[static_cast<std::size_t>(i)] != MissingValue) v.push_back(column[static_cast<std::size_t>(i)]);
-    return MomentsOf(v, static_cast<int32_t>(v.size()) - 1);
-}
-
 bool ReferenceMultiplier(double r, double& zr) {
     zr = 0.0;
     if (!(r >= 0.0 && r <= 1.0)) return false;
@@ -82,7 +74,8 @@ bool ReferenceMultiplier(double r, double& zr) {
 
 ModelLimits NormalReferenceLimits(const ColumnMoments& m, double zr, double zc) {
     ModelLimits l;
-    if (m.mean == MissingValue || m.sd == MissingValue || m.n < 1) {
+    const auto usable = [](double v) { return std::isfinite(v) && v != MissingValue; };
+    if (!usable(m.mean) || !usable(m.sd) || m.n < 1) {
         l.lower = l.upper = l.lowerFrom = l.lowerTo = l.upperFrom = l.upperTo = MissingValue;
         return l;
     }
@@ -143,4 +136,4 @@ ReferenceRangeResult ComputeReferenceRange(const std::vector<double>& column, in
     return res;
 }
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -8,7 +8,7 @@
 
 #include "numeric/quantile_limits.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 // Fewer valid values than this give no reference range.
 inline constexpr int32_t kReferenceRangeMinValues = 8;
@@ -48,16 +48,12 @@ struct ReferenceRangeResult {
 // The count of values of column[1..rows] that are not MissingValue.
 int32_t CountValidValues(const std::vector<double>& column, int32_t rows);
 
-// The two-pass moments of column[1..rows], missing cells skipped; the sum of squared
-// deviations becomes MissingValue (and so the sd) once it passes 1E+300.
-ColumnMoments ColumnMomentsOf(const std::vector<double>& column, int32_t rows);
-
 // zr, the multiplier of the reference limits for coverage r (a fraction); false when no
 // finite multiplier exists (r outside [0, 1), or the normal quantile fails).
 bool ReferenceMultiplier(double r, double& zr);
 
 // L, U = centre -/+ zr s with se = sqrt(s^2 / n + zr^2 s^2 / (2n)) and the limits of each
-// -/+ zc se. MissingValue wherever an input is.
+// -/+ zc se. All MissingValue when the mean or sd is missing or undefined.
 ModelLimits NormalReferenceLimits(const ColumnMoments& m, double zr, double zc);
 
 // The whole report for column[1..rows] (column[0] is not read), coverage r and confidence c
@@ -65,4 +61,4 @@ ModelLimits NormalReferenceLimits(const ColumnMoments& m, double zr, double zc);
 ReferenceRangeResult ComputeReferenceRange(const std::vector<double>& column, int32_t rows,
                                            const ColumnMoments& moments, double r, double c, bool conservative);
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -18,7 +18,7 @@
 #include "numeric/numlib_routines.h"
 #include "platform/runtime/missing_value.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 using platform::runtime::MissingValue;
 
@@ -217,4 +217,4 @@ ShapiroWilkSample CollectShapiroWilkSample(const std::vector<double>& column, in
     return sample;
 }
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 // Fault codes of ComputeShapiroWilk.
 inline constexpr int32_t kSwTooFew = 1;          // fewer than 3 values in all or uncensored
@@ -39,4 +39,4 @@ struct ShapiroWilkSample {
 // column[1..rows] as the data matrix holds it (column[0] is not read).
 ShapiroWilkSample CollectShapiroWilkSample(const std::vector<double>& column, int32_t rows);
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -8,7 +8,7 @@
 #include "analyses/describe/poisson_interval.h"
 #include "platform/runtime/missing_value.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 namespace {
 
 using platform::runtime::MissingValue;
@@ -113,4 +113,4 @@ TEST(PoissonInterval, ColumnSkipsMissingCellsAndFlagsItsValues) {
 }
 
 }  // namespace
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

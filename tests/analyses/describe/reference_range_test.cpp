@@ -5,15 +5,22 @@
 #include <cmath>
 #include <vector>
 
+#include "analyses/describe/column_summaries.h"
 #include "analyses/describe/reference_range.h"
 #include "platform/runtime/missing_value.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 namespace {
 
 using platform::runtime::MissingValue;
 
 // 1-based column with two missing cells among twelve values.
+// The moments the front end takes from the column summaries.
+ColumnMoments MomentsOf(const std::vector<double>& column, int32_t rows) {
+    const ColumnSummary s = SummariseValues(column, rows);
+    return {s.count, s.mean, s.sd};
+}
+
 const std::vector<double> kColumn = {0,   4.1, 5.3, MissingValue, 3.8, 6.2, 4.9, 5.5, 7.1,
                                      4.4, 5.0, 6.8, 3.9,          MissingValue, 5.7};
 constexpr int32_t kRows = 14;
@@ -29,7 +36,7 @@ void ExpectLimits(const ModelLimits& got, const std::vector<double>& want, doubl
 // lim(mean(x), sd(x), 12) and exp(lim(mean(log(x)), sd(log(x)), 12));
 // quantile(x, c(0.025, 0.975), type = 6) for the estimates at position (n + 1) p.
 TEST(ReferenceRange, NormalLogNormalAndQuantileLimitsAgreeWithR) {
-    const ColumnMoments m = ColumnMomentsOf(kColumn, kRows);
+    const ColumnMoments m = MomentsOf(kColumn, kRows);
     EXPECT_EQ(m.n, 12);
     EXPECT_NEAR(m.mean, 5.2249999999999996, 1e-14);
     EXPECT_NEAR(m.sd, 1.0930565983848812, 1e-14);
@@ -61,7 +68,7 @@ TEST(ReferenceRange, NormalLogNormalAndQuantileLimitsAgreeWithR) {
 TEST(ReferenceRange, QuantileLimitsConservativeOrNot) {
     const std::vector<double> y = {0,  12, 15, 9,  22, 17, 13,   11,   19,   14,   16,   10,   18,   21,   8,   20,
                                    13.5, 15.5, 17.5, 12.5, 14.5, 16.5, 9.5, 11.5, 18.5, 19.5, 20.5, 7, 23, 10.5, 24};
-    const ColumnMoments m = ColumnMomentsOf(y, 30);
+    const ColumnMoments m = MomentsOf(y, 30);
     const ReferenceRangeResult plain = ComputeReferenceRange(y, 30, m, 0.90, 0.90, false);
     const ReferenceRangeResult safe = ComputeReferenceRange(y, 30, m, 0.90, 0.90, true);
     struct Row {
@@ -91,7 +98,7 @@ TEST(ReferenceRange, QuantileLimitsConservativeOrNot) {
 TEST(ReferenceRange, HighCoverageOfASmallSampleCapsAtTheExtremes) {
     // Twelve values at 99 %: the positions (n + 1) p fall outside 1..n and are held at the
     // smallest and largest value. R 4.2: quantile(x, c(0.005, 0.995), type = 6) = 3.8, 7.1.
-    const ColumnMoments m = ColumnMomentsOf(kColumn, kRows);
+    const ColumnMoments m = MomentsOf(kColumn, kRows);
     const ReferenceRangeResult r = ComputeReferenceRange(kColumn, kRows, m, 0.99, 0.95, false);
     EXPECT_DOUBLE_EQ(r.quantileLower.limits.estimate, 3.8);
     EXPECT_DOUBLE_EQ(r.quantileUpper.limits.estimate, 7.1);
@@ -105,7 +112,7 @@ TEST(ReferenceRange, ANonPositiveValueRulesOutTheLogNormalModel) {
     for (double bad : {0.0, -2.0}) {
         std::vector<double> col = kColumn;
         col[6] = bad;
-        const ColumnMoments m = ColumnMomentsOf(col, kRows);
+        const ColumnMoments m = MomentsOf(col, kRows);
         const ReferenceRangeResult r = ComputeReferenceRange(col, kRows, m, 0.95, 0.95, false);
         EXPECT_FALSE(r.logNormal) << bad;
         EXPECT_NE(r.normal.lower, MissingValue);
@@ -127,18 +134,15 @@ TEST(ReferenceRange, Multiplier) {
     for (double r : {1.0, 1.5, -0.1, std::nan("")}) EXPECT_FALSE(ReferenceMultiplier(r, zr)) << r;
 }
 
-TEST(ReferenceRange, CountsAndMomentsSkipMissingCells) {
+TEST(ReferenceRange, CountsSkipMissingCells) {
     EXPECT_EQ(CountValidValues(kColumn, kRows), 12);
     EXPECT_EQ(CountValidValues(kColumn, 3), 2);
     EXPECT_EQ(CountValidValues(kColumn, 999), 12);  // rows past the column are not read
-    // Squares that pass 1E+300 before the last term: no standard deviation.
-    const std::vector<double> huge = {0, 1e200, -1e200, 0, 1};
-    const ColumnMoments m = ColumnMomentsOf(huge, 4);
-    EXPECT_EQ(m.sd, MissingValue);
-    const ModelLimits l = NormalReferenceLimits(m, 1.96, 1.96);
+    // No standard deviation (its squares overflowed): no normal limits.
+    const ModelLimits l = NormalReferenceLimits({4, 1.0, MissingValue}, 1.96, 1.96);
     EXPECT_EQ(l.lower, MissingValue);
     EXPECT_EQ(l.upperTo, MissingValue);
 }
 
 }  // namespace
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

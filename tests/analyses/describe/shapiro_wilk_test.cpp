@@ -10,7 +10,7 @@
 #include "numeric/numlib_routines.h"
 #include "platform/runtime/missing_value.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 namespace {
 
 using platform::runtime::MissingValue;
@@ -218,4 +218,4 @@ TEST(ShapiroWilk, SampleSkipsMissingCellsAndGuardsTheSquares) {
 }
 
 }  // namespace
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe
