@@ -1,0 +1,136 @@
+// t_test_computation.h: the unpaired, single-sample and paired t tests, the limits of
+// agreement and the single-sample and unpaired z tests, from sample summaries (no widgets).
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace korvane::analyses {
+
+// One sample as the tests read it. Uncomputable entries hold MissingValue.
+struct TSample {
+    QString title;
+    int32_t n = 0;
+    double mean = 0;
+    double sd = 0;
+    double ss = 0;        // the sum of squares the pooled variance adds up
+    double variance = 0;  // the variance of the approximate test and of the pre-test
+};
+
+// One-sided and two-sided P of a t or z statistic: the smaller tail of |statistic|, doubled.
+struct TwoTailP {
+    double oneSided = 0;
+    double twoSided = 0;
+};
+// Folds an upper tail P of |t|: P or 1 - P, whichever is smaller; MissingValue stays missing.
+TwoTailP FoldUpperTail(double upper);
+
+// One t test line: standard error, degrees of freedom, t, P, interval and power.
+struct TTestLine {
+    double se = 0;
+    double df = 0;
+    double t = 0;
+    TwoTailP p;
+    double from = 0;
+    double to = 0;
+    double power = 0;
+};
+
+enum class VariancePretest { NotSignificant, Significant, NotComputed };
+
+struct UnpairedTResult {
+    double confidencePercent = 0;  // (1 - alpha) x 100
+    double alpha = 0;              // 1 - confidence
+    int32_t df = 0;
+    double difference = 0;  // mean 1 - mean 2
+    TTestLine pooled;       // equal variances
+    TTestLine welch;        // unequal variances, Satterthwaite degrees of freedom
+    double F = 0;
+    double fTailP = 0;  // upper tail of F
+    VariancePretest pretest = VariancePretest::NotComputed;
+};
+// t is of the larger mean minus the smaller; the intervals are of mean 1 - mean 2. The Welch
+// interval uses the critical value of its own degrees of freedom.
+UnpairedTResult UnpairedTTest(const TSample& a, const TSample& b, double confidence);
+// The two pre-test texts ("say1", "say2").
+QString PretestVerdict(VariancePretest verdict);
+QString PretestAdvice(VariancePretest verdict);
+
+struct SingleSampleTResult {
+    double confidencePercent = 0;
+    double alpha = 0;
+    int32_t df = 0;
+    double se = 0;
+    double t = 0;
+    TwoTailP p;
+    double from = 0;  // of mean - mu0
+    double to = 0;
+    double power = 0;
+};
+// se: the sample's standard error.
+SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double se, double mu0,
+                                      double confidence);
+// "for the mean" when mu0 is 0, else "for mean difference".
+QString IntervalSubject(double mu0);
+
+struct PairedTResult {
+    int32_t k = 0;  // complete pairs (or values of a difference column)
+    double mean = 0;
+    double sd = 0;
+    double se = 0;
+    double confidencePercent = 0;
+    double alpha = 0;
+    double from = 0;
+    double to = 0;
+    int32_t df = 0;
+    double t = 0;
+    TwoTailP p;
+    double power = 0;
+    double lowerAgreement = 0;  // mean - z sd, z the normal quantile
+    double upperAgreement = 0;
+};
+// The differences' sum, mean and variance as the vector summary gives them.
+PairedTResult PairedTTest(int32_t k, double mean, double variance, double confidence);
+
+// The complete pairs of two columns (rows 1..rows of each, MissingValue skipped), in row order.
+struct PairedData {
+    std::vector<double> differences;  // x0 - x1
+    std::vector<double> means;        // (x0 + x1) / 2
+};
+PairedData CompletePairs(const std::vector<double>& x0, const std::vector<double>& x1, int32_t rows);
+// The values of rows 1..rows that are not missing.
+std::vector<double> PresentValues(const std::vector<double>& x, int32_t rows);
+
+struct UnpairedZResult {
+    double confidencePercent = 0;
+    double se = 0;
+    double from = 0;  // of mean 0 - mean 1
+    double to = 0;
+    double z = 0;
+    TwoTailP p;
+    bool smallSample = false;  // a sample of fewer than 30 values
+};
+UnpairedZResult UnpairedZTest(const TSample& a, const TSample& b, double confidence);
+
+struct SingleSampleZResult {
+    double confidencePercent = 0;
+    bool sigmaKnown = false;
+    double z = 0;
+    double from = 0;  // of mean - mu0, through sigma / sqrt(n) when sigma is known
+    double to = 0;
+    TwoTailP p;
+    double geometricMean = 0;
+    double lowerRange = 0;  // e^(mean log -/+ zc x sd of the logs)
+    double upperRange = 0;
+    int32_t positiveCount = 0;
+    bool smallSample = false;
+};
+// sigma: MissingValue or 0 when not known; values: the column's rows 1..N (MissingValue
+// skipped; values that are not positive stay out of the geometric mean).
+SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma,
+                                      const std::vector<double>& values, double confidence);
+
+}  // namespace korvane::analyses

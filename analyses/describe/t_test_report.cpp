@@ -1,0 +1,136 @@
+// t_test_report.cpp: filling the t and z test templates.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/t_test_report.h"
+
+#include "numeric/p_value_text.h"
+#include "report/report_numbers.h"
+#include "report/report_template.h"
+#include "report/rtf_escape.h"
+
+namespace korvane::analyses {
+
+namespace {
+
+using report::FillTemplateField;
+using report::FormatStat;
+using report::FormatStatDefault;
+
+void Fill(const char* name, const QString& value) { FillTemplateField(QString::fromLatin1(name), value); }
+void Stat(const char* name, double x) { Fill(name, FormatStatDefault(x)); }
+void Whole(const char* name, int32_t n) { Fill(name, QString::number(n)); }
+void Text(const char* name, const QString& text) { Fill(name, report::RtfEscape(text)); }
+void Percent(const char* name, double percent) { Fill(name, FormatStat(percent, 2)); }
+
+void PValues(const char* one, const char* two, const TwoTailP& p) {
+    Fill(one, numeric::FormatPValue(p.oneSided));
+    Fill(two, numeric::FormatPValue(p.twoSided));
+}
+
+void TLine(const TTestLine& line, bool wholeDf, double percent, double alpha) {
+    Stat("error", line.se);
+    if (wholeDf) Whole("df", int32_t(line.df));
+    else Stat("df", line.df);
+    Stat("t", line.t);
+    PValues("p_1", "p_2", line.p);
+    Percent("pc", percent);
+    Stat("from", line.from);
+    Stat("to", line.to);
+    report::FillPowerField(line.power, alpha);
+}
+
+}  // namespace
+
+void FillUnpairedTReport(const TSample& a, const TSample& b, const UnpairedTResult& r) {
+    Text("title_0", a.title);
+    Stat("mean_0", a.mean);
+    Whole("n0", a.n);
+    Text("title_1", b.title);
+    Stat("mean_1", b.mean);
+    Whole("n1", b.n);
+    TLine(r.pooled, true, r.confidencePercent, r.alpha);
+    TLine(r.welch, false, r.confidencePercent, r.alpha);
+    Fill("say1", PretestVerdict(r.pretest));
+    Fill("say2", PretestAdvice(r.pretest));
+}
+
+void FillSingleSampleTReport(const QString& name, int32_t n, double mean, double sd, double mu0,
+                             const SingleSampleTResult& r) {
+    Text("name", name);
+    Stat("sam_mean", mean);
+    Stat("pop_mean", mu0);
+    Whole("size", n);
+    Stat("sd", sd);
+    Percent("pc", r.confidencePercent);
+    Fill("for", IntervalSubject(mu0));
+    Stat("from", r.from);
+    Stat("to", r.to);
+    Whole("df", r.df);
+    Stat("t", r.t);
+    PValues("p_1", "p_2", r.p);
+    report::FillPowerField(r.power, r.alpha);
+}
+
+void FillPairedTReport(const QString& label, const PairedTResult& r, bool agreement) {
+    Text("label", label);
+    Stat("mean", r.mean);
+    Whole("n", r.k);
+    Stat("sd", r.sd);
+    Stat("sem", r.se);
+    Percent("pc", r.confidencePercent);
+    Stat("from", r.from);
+    Stat("to", r.to);
+    Whole("df", r.df);
+    Stat("t", r.t);
+    PValues("tail_1", "tail_2", r.p);
+    report::FillPowerField(r.power, r.alpha);
+    if (agreement) {
+        report::EmitTemplateBlock();
+        Percent("pc", r.confidencePercent);
+        Stat("from", r.lowerAgreement);
+        Stat("to", r.upperAgreement);
+    } else {
+        report::DropTemplateBlock();
+    }
+}
+
+void FillUnpairedZReport(const TSample& a, const TSample& b, const UnpairedZResult& r) {
+    for (const TSample* s : {&a, &b}) {
+        report::RepeatTemplateBlock();
+        Text("name", s->title);
+        Stat("mean", s->mean);
+        Stat("var", s->variance);
+        Whole("size", s->n);
+    }
+    report::DropTemplateBlock();
+    Stat("error", r.se);
+    Percent("pc", r.confidencePercent);
+    Stat("from", r.from);
+    Stat("to", r.to);
+    Stat("z", r.z);
+    PValues("p_1", "p_2", r.p);
+    if (r.smallSample) report::EmitTemplateBlock();
+    else report::DropTemplateBlock();
+}
+
+void FillSingleSampleZReport(const TSample& s, double mu0, double sigma, const SingleSampleZResult& r) {
+    Text("name", s.title);
+    Stat("mean", s.mean);
+    Stat("pop_mean", mu0);
+    Whole("size", s.n);
+    Stat("sd", s.sd);
+    Fill("psd", r.sigmaKnown ? FormatStatDefault(sigma) : QStringLiteral("not known"));
+    Percent("pc", r.confidencePercent);
+    Fill("for", IntervalSubject(mu0));
+    Stat("from", r.from);
+    Stat("to", r.to);
+    Stat("z", r.z);
+    PValues("p_1", "p_2", r.p);
+    Stat("gmean", r.geometricMean);
+    Percent("pc2", r.confidencePercent);
+    Stat("lrr", r.lowerRange);
+    Stat("urr", r.upperRange);
+    if (r.smallSample) report::EmitTemplateBlock();
+    else report::DropTemplateBlock();
+}
+
+}  // namespace korvane::analyses

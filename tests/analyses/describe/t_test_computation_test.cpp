@@ -1,0 +1,248 @@
+// t_test_computation_test.cpp: the t and z tests against R's t.test and formulas computed
+// by hand in R, with the faults that the computations mend.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/t_test_computation.h"
+
+#include "platform/runtime/missing_value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace korvane::analyses {
+namespace {
+
+using platform::runtime::MissingValue;
+
+// R 4.2 data of every check below:
+//   x <- c(4.2, 5.1, 3.9, 6.0, 5.5, 4.8, 5.2); y <- c(6.1, 5.9, 7.2, 6.8, 5.0, 7.5, 6.6, 6.9, 7.0)
+const std::vector<double> kX = {4.2, 5.1, 3.9, 6.0, 5.5, 4.8, 5.2};
+const std::vector<double> kY = {6.1, 5.9, 7.2, 6.8, 5.0, 7.5, 6.6, 6.9, 7.0};
+
+TSample Sample(const std::vector<double>& v, const char* title) {
+    TSample s;
+    s.title = QString::fromLatin1(title);
+    s.n = int32_t(v.size());
+    double sum = 0;
+    for (double x : v) sum += x;
+    s.mean = sum / s.n;
+    double d = 0;
+    for (double x : v) d += (x - s.mean) * (x - s.mean);
+    s.ss = d;
+    s.variance = d / (s.n - 1);
+    s.sd = std::sqrt(s.variance);
+    return s;
+}
+
+// The library's tails and quantiles are good to about 1e-12; the comparisons allow 1e-9.
+void ExpectNear(double actual, double expected, const char* what) {
+    EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+TEST(UnpairedTTest, AgreesWithRTTestPooledAndWelch) {
+    const TSample a = Sample(kX, "x"), b = Sample(kY, "y");
+    struct Row {
+        double conf;
+        double pooledFrom, pooledTo, welchFrom, welchTo;
+    };
+    // R 4.2: t.test(x, y, var.equal = TRUE / FALSE, conf.level = conf)$conf.int
+    const Row rows[] = {
+        {0.95, -2.411346134101484129, -0.785479262723911997, -2.408722025223480667, -0.788103371601915792},
+        {0.90, -2.265997921714791641, -0.930827475110604374, -2.263134455358290165, -0.933690941467106073},
+    };
+    for (const Row& row : rows) {
+        const UnpairedTResult r = UnpairedTTest(a, b, row.conf);
+        EXPECT_EQ(r.df, 14);
+        ExpectNear(r.confidencePercent, row.conf * 100, "pc");
+        // t is of the larger mean minus the smaller: positive although y has the larger mean.
+        ExpectNear(r.pooled.t, 4.217140207118708517, "pooled t");  // R: -statistic
+        ExpectNear(r.pooled.se, 0.379027639563538965, "pooled se");  // R: $stderr
+        ExpectNear(r.pooled.p.twoSided, 0.000861368191433077, "pooled P");
+        ExpectNear(r.pooled.p.oneSided, 0.000861368191433077 / 2, "pooled P one-sided");
+        ExpectNear(r.pooled.from, row.pooledFrom, "pooled from");
+        ExpectNear(r.pooled.to, row.pooledTo, "pooled to");
+        ExpectNear(r.welch.t, 4.249077533898129921, "welch t");
+        ExpectNear(r.welch.df, 13.385945640294771408, "welch df");
+        ExpectNear(r.welch.se, 0.376178755426546552, "welch se");
+        ExpectNear(r.welch.p.twoSided, 0.000890944101378751, "welch P");
+        // The Welch interval takes the critical value of its own degrees of freedom.
+        ExpectNear(r.welch.from, row.welchFrom, "welch from");
+        ExpectNear(r.welch.to, row.welchTo, "welch to");
+    }
+}
+
+TEST(UnpairedTTest, PowerAndVariancePretest) {
+    const TSample a = Sample(kX, "x"), b = Sample(kY, "y");
+    const UnpairedTResult r = UnpairedTTest(a, b, 0.95);
+    // R 4.2, the central-t power of the two sizes: sp <- pooled sd; se <- sp*sqrt(1/7+1/9);
+    // c <- qt(0.025, 14, lower=FALSE)*se; 1-(pt((d-c)/se,14,lower=FALSE)-pt((c+d)/se,14,lower=FALSE))
+    ExpectNear(r.pooled.power, 0.971419432428462, "pooled power");
+    // R 4.2: pt(qt(0.025, dfw, lower=FALSE) - d/sqrt(u+w), dfw, lower=FALSE)
+    ExpectNear(r.welch.power, 0.97214025946966, "welch power");
+    // R 4.2: var.test(y, x)$statistic; pf(F, 8, 6, lower=FALSE): y has the larger variance.
+    ExpectNear(r.F, 1.11945443645084, "F");
+    ExpectNear(r.fTailP, 0.45814044496475, "F tail");
+    EXPECT_EQ(r.pretest, VariancePretest::NotSignificant);
+
+    // Equal variances put sample 2 on top: F = 1, P = 0.5.
+    const UnpairedTResult same = UnpairedTTest(a, a, 0.95);
+    EXPECT_DOUBLE_EQ(same.F, 1.0);
+    ExpectNear(same.fTailP, 0.5, "equal variances");
+    EXPECT_EQ(same.pooled.t, 0.0);
+    // Equal sizes and variances: the two lines agree.
+    ExpectNear(same.welch.df, same.pooled.df, "df");
+    ExpectNear(same.welch.from, same.pooled.from, "from");
+
+    TSample wide = b;
+    wide.variance *= 25;
+    wide.sd *= 5;
+    wide.ss *= 25;
+    EXPECT_EQ(UnpairedTTest(a, wide, 0.95).pretest, VariancePretest::Significant);
+}
+
+TEST(UnpairedTTest, UncomputableFiguresAreMissingAndThePretestSaysSo) {
+    // Both samples constant: no standard error, no F.
+    const TSample a = Sample({2, 2, 2}, "a"), b = Sample({3, 3}, "b");
+    const UnpairedTResult r = UnpairedTTest(a, b, 0.95);
+    EXPECT_EQ(r.pooled.t, MissingValue);
+    EXPECT_EQ(r.pooled.p.oneSided, MissingValue);
+    EXPECT_EQ(r.welch.t, MissingValue);
+    EXPECT_EQ(r.welch.from, MissingValue);
+    EXPECT_EQ(r.pretest, VariancePretest::NotComputed);
+    EXPECT_EQ(PretestVerdict(r.pretest), "Two sided F test could not be computed");
+    EXPECT_FALSE(PretestAdvice(r.pretest).contains("MANN-WHITNEY"));
+    // A missing variance (overflow of the sums) likewise gives no verdict.
+    TSample big = Sample(kX, "x");
+    big.variance = MissingValue;
+    EXPECT_EQ(UnpairedTTest(big, Sample(kY, "y"), 0.95).pretest, VariancePretest::NotComputed);
+}
+
+TEST(SingleSampleTTest, AgreesWithRTTest) {
+    const TSample s = Sample(kX, "x");
+    const double se = s.sd / std::sqrt(7.0);
+    // R 4.2: t.test(x, mu = 5, conf.level = 0.99): the interval of the mean difference.
+    const SingleSampleTResult r = SingleSampleTTest(s.n, s.mean, s.sd, se, 5.0, 0.99);
+    EXPECT_EQ(r.df, 6);
+    ExpectNear(r.t, -0.155822256239499, "t");
+    ExpectNear(r.p.twoSided, 0.881283502804746, "P");
+    ExpectNear(r.from, -1.062543137509126, "from");
+    ExpectNear(r.to, 0.976828851794840, "to");
+    ExpectNear(r.confidencePercent, 99, "pc");
+    // R 4.2: the central-t power with qt(0.005, 6, lower=FALSE) and the signed difference.
+    ExpectNear(r.power, 0.0101897406209548, "power");
+    // R 4.2: t.test(x, mu = 0)$conf.int, the interval of the mean itself.
+    const SingleSampleTResult m = SingleSampleTTest(s.n, s.mean, s.sd, se, 0.0, 0.95);
+    ExpectNear(m.t, 18.02344097170215, "t against 0");
+    ExpectNear(m.from, 4.28414752711649, "from");
+    ExpectNear(m.to, 5.63013818716923, "to");
+    EXPECT_EQ(IntervalSubject(0.0), "for the mean");
+    EXPECT_EQ(IntervalSubject(5.0), "for mean difference");
+    // A constant sample: t and its P are missing, not infinite.
+    const SingleSampleTResult c = SingleSampleTTest(3, 2.0, 0.0, 0.0, 1.0, 0.95);
+    EXPECT_EQ(c.t, MissingValue);
+    EXPECT_EQ(c.p.twoSided, MissingValue);
+    EXPECT_EQ(c.power, MissingValue);
+}
+
+TEST(PairedTTest, AgreesWithRAndUsesTheNormalQuantileForAgreement) {
+    // R 4.2: p1 <- c(10.1, 12.3, 9.8, 11.4, 13.0, 10.7, 12.2, 11.1)
+    //        p2 <- c(9.7, 12.9, 9.1, 10.8, 12.1, 10.9, 11.6, 10.2); t.test(p1, p2, paired = TRUE)
+    const std::vector<double> p1 = {0, 10.1, 12.3, 9.8, 11.4, 13.0, 10.7, 12.2, 11.1, MissingValue};
+    const std::vector<double> p2 = {0, 9.7, 12.9, 9.1, 10.8, 12.1, 10.9, 11.6, 10.2, 4.0};
+    const PairedData pairs = CompletePairs(p1, p2, 9);
+    ASSERT_EQ(pairs.differences.size(), 8u);  // the row with a missing value is left out
+    ExpectNear(pairs.means[0], 9.9, "pair mean");
+    double sum = 0;
+    for (double d : pairs.differences) sum += d;
+    const double mean = sum / 8;
+    double dev = 0;
+    for (double d : pairs.differences) dev += (d - mean) * (d - mean);
+    const PairedTResult r = PairedTTest(8, mean, dev / 7, 0.95);
+    ExpectNear(r.mean, 0.4125, "mean");
+    ExpectNear(r.sd, 0.5383506557731947, "sd");
+    ExpectNear(r.se, 0.1903356996767254, "se");
+    ExpectNear(r.t, 2.1672234935464472, "t");
+    EXPECT_EQ(r.df, 7);
+    ExpectNear(r.p.twoSided, 0.0668906868185936, "P");
+    ExpectNear(r.from, -0.0375724113994656, "from");
+    ExpectNear(r.to, 0.8625724113994657, "to");
+    // R 4.2: mean(d) + c(-1, 1) * qnorm(0.975) * sd(d)
+    ExpectNear(r.lowerAgreement, -0.642647896368981, "lower agreement");
+    ExpectNear(r.upperAgreement, 1.467647896368982, "upper agreement");
+    // R 4.2: the central-t power formula (power.t.test's noncentral figure is 0.464).
+    ExpectNear(r.power, 0.425908681494373, "power");
+
+    // All differences equal: sd and se 0, t and both P missing, power missing.
+    const PairedTResult zero = PairedTTest(4, 0.0, 0.0, 0.95);
+    EXPECT_EQ(zero.sd, 0.0);
+    EXPECT_EQ(zero.se, 0.0);
+    EXPECT_EQ(zero.t, MissingValue);
+    EXPECT_EQ(zero.p.oneSided, MissingValue);
+    EXPECT_EQ(zero.power, MissingValue);
+}
+
+TEST(ZTests, UnpairedAgreesWithTheFormulaInR) {
+    const TSample a = Sample(kX, "x"), b = Sample(kY, "y");
+    // R 4.2: se <- sqrt(var(x)/7 + var(y)/9); z <- (mean(x) - mean(y))/se; pnorm(-abs(z));
+    //        mean(x) - mean(y) + c(-1, 1) * qnorm(0.975) * se
+    const UnpairedZResult r = UnpairedZTest(a, b, 0.95);
+    ExpectNear(r.se, 0.376178755426547, "se");
+    ExpectNear(r.z, -4.24907753389813, "z");
+    ExpectNear(r.p.oneSided, 1.07326309936646e-05, "P");
+    ExpectNear(r.p.twoSided, 2 * 1.07326309936646e-05, "2P");
+    ExpectNear(r.from, -2.33570951079783, "from");
+    ExpectNear(r.to, -0.861115886027566, "to");
+    EXPECT_TRUE(r.smallSample);
+    TSample large = a, larger = b;
+    large.n = 30;
+    larger.n = 30;
+    EXPECT_FALSE(UnpairedZTest(large, larger, 0.95).smallSample);
+    larger.n = 29;
+    EXPECT_TRUE(UnpairedZTest(large, larger, 0.95).smallSample);
+}
+
+TEST(ZTests, SingleSampleIntervalUsesTheKnownSigma) {
+    const TSample s = Sample(kX, "x");
+    // R 4.2: z <- (mean(x) - 5)/(0.8/sqrt(7)); mean(x) - 5 + c(-1, 1)*qnorm(0.95)*0.8/sqrt(7)
+    const SingleSampleZResult known = SingleSampleZTest(s, 5.0, 0.8, kX, 0.90);
+    EXPECT_TRUE(known.sigmaKnown);
+    ExpectNear(known.z, -0.141736677378460, "z");
+    ExpectNear(known.p.oneSided, 0.443644001515176, "P");
+    ExpectNear(known.from, -0.540214130287566, "from");
+    ExpectNear(known.to, 0.454499844573280, "to");
+    // R 4.2: the same with sd(x) in place of 0.8.
+    for (double sigma : {MissingValue, 0.0}) {
+        const SingleSampleZResult r = SingleSampleZTest(s, 5.0, sigma, kX, 0.90);
+        EXPECT_FALSE(r.sigmaKnown);
+        ExpectNear(r.z, -0.155822256239499, "z");
+        ExpectNear(r.p.oneSided, 0.438086563484027, "P");
+        ExpectNear(r.from, -0.495255462395011, "from");
+        ExpectNear(r.to, 0.409541176680725, "to");
+    }
+    // R 4.2: l <- log(x); exp(mean(l)); exp(mean(l) + c(-1, 1)*qnorm(0.95)*sd(l))
+    const SingleSampleZResult g = SingleSampleZTest(s, 5.0, 0.8, kX, 0.90);
+    ExpectNear(g.geometricMean, 4.91011653004658, "gmean");
+    ExpectNear(g.lowerRange, 3.83390777160673, "lrr");
+    ExpectNear(g.upperRange, 6.28842574596752, "urr");
+    EXPECT_TRUE(g.smallSample);
+}
+
+TEST(ZTests, GeometricMeanSkipsNonPositiveValuesAndKeepsDigits) {
+    TSample s = Sample({-1, 0, 3}, "s");
+    const SingleSampleZResult few = SingleSampleZTest(s, 0, MissingValue, {-1, 0, 3, MissingValue}, 0.95);
+    EXPECT_EQ(few.positiveCount, 1);
+    EXPECT_EQ(few.geometricMean, MissingValue);
+    EXPECT_EQ(few.lowerRange, MissingValue);
+    // Logs close together: the one-pass sums lose the spread. R 4.2: l <- log(1e9 + 1:3);
+    // exp(mean(l) + c(-1, 1)*qnorm(0.975)*sd(l))
+    const std::vector<double> close = {1e9 + 1, 1e9 + 2, 1e9 + 3, -5};
+    s = Sample({1e9 + 1, 1e9 + 2, 1e9 + 3}, "c");
+    const SingleSampleZResult r = SingleSampleZTest(s, 0, MissingValue, close, 0.95);
+    EXPECT_EQ(r.positiveCount, 3);
+    EXPECT_NEAR(r.lowerRange, 1.00000000004003e+09, 1e-3);
+    EXPECT_NEAR(r.upperRange, 1.00000000395996e+09, 1e-3);
+}
+
+}  // namespace
+}  // namespace korvane::analyses
