@@ -1,0 +1,265 @@
+// t_test_routines_test.cpp: the t and z tests end to end: a small workbook with a preset
+// selection, the menu routine, and the report's text checked for its figures.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/summary_t_form.h"
+#include "analyses/describe/t_test_routines.h"
+
+#include "graphics/graph_state.h"
+#include "launch/confidence_options.h"
+#include "launch/option_form.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/grid/workbook.h"
+#include "report/report_form.h"
+#include "report/report_numbers.h"
+#include "report/report_table.h"
+#include "report/report_template.h"
+#include "report/template_checker.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/settings.h"
+#include "shell/settings_file.h"
+#include "tests/qt_test_app.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+#include "worksheet/worksheet_host.h"
+#include "worksheet/worksheet_menus.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace korvane::analyses {
+namespace {
+
+namespace ws = worksheet;
+using launch::ScriptedOptionsDialogService;
+
+// R 4.2 data: x <- c(4.2, 5.1, 3.9, 6.0, 5.5, 4.8, 5.2); y <- c(6.1, 5.9, 7.2, 6.8, 5.0, 7.5, 6.6, 6.9, 7.0)
+const char* const kX[] = {"4.2", "5.1", "3.9", "6.0", "5.5", "4.8", "5.2"};
+const char* const kY[] = {"6.1", "5.9", "7.2", "6.8", "5.0", "7.5", "6.6", "6.9", "7.0"};
+
+class TTestRoutines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        korvane::testing::EnsureApp();
+        ASSERT_TRUE(settings.isValid());
+        qputenv("KORVANE_SETTINGS_DIR", settings.path().toLocal8Bit());
+        shell::SetSettingsFolder(settings.path());
+        shell::ResetSettings();
+        shell::Settings().DefaultConfidence = 95;
+        report::SetDecimalPlaces(6);
+        report::SetTemplateFolder(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates"));
+        ws::SetWorksheetHost(&host);
+        ws::selectionScript() = ws::SelectionScript{};
+        ws::selectionScript().active = true;
+        ws::worksheetState() = ws::WorksheetState{};
+        summaryForm = std::make_shared<ScriptedSummaryTForm>();
+        SetSummaryTFormService(summaryForm);
+        SetSummaryTBeep([this] { ++beeps; });
+        graphics::ResetGraphState();
+        RegisterTTestRoutines();
+        ASSERT_TRUE(host.NewDocumentWindow(0));
+        book = &ws::workbookTable().currentWorkbook()->book();
+    }
+    void TearDown() override {
+        for (auto& f : report::reportTable().ReportForms)
+            if (f) {
+                f->Unload();
+                delete f.data();
+            }
+        report::reportTable() = report::ReportTable{};
+        for (auto& form : ws::workbookTable().Forms)
+            if (form) {
+                if (ws::WindowRecord* r = form->record()) r->Changed = false;
+                form->closeWithQuestion(1);
+            }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ws::workbookTable() = ws::WorkbookTable{};
+        ws::SetWorksheetHost(nullptr);
+        ws::selectionScript() = ws::SelectionScript{};
+        SetSummaryTFormService(nullptr);
+        SetSummaryTBeep(nullptr);
+        report::SetTemplateFolder(QString());
+        shell::ResetSettings();
+    }
+    // A titled column from row 1.
+    void Column(int32_t column, const char* title, const char* const* values, int count) {
+        book->setEntry(1, column, QString::fromLatin1(title));
+        for (int i = 0; i < count; ++i) book->setEntry(2 + i, column, QString::fromLatin1(values[i]));
+    }
+    void Select(int32_t column, int32_t lastRow) { book->setSelection(1, column, lastRow, column); }
+    void AddSelection(int32_t column, int32_t lastRow) { book->addSelection(1, column, lastRow, column); }
+    // Runs the routine as its menu row calls it, checking the template order on the way.
+    void Run(const char* routine, int32_t help, int16_t k = 0) {
+        report::TemplateChecker check;
+        ws::CallMenuRoutine(QString::fromLatin1(routine), ws::MenuCall{help, k});
+        EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    }
+    // The text of the report the routine wrote to, empty when none was made.
+    QString ReportText() {
+        report::ReportForm* f = report::reportTable().currentReport();
+        return f && f->Out ? f->Out->TextString() : QString();
+    }
+
+    QTemporaryDir settings;
+    ws::WorksheetHost host;
+    platform::dialogs::ScopedScriptedMessages messages;
+    std::shared_ptr<ScriptedSummaryTForm> summaryForm;
+    int beeps = 0;
+    platform::grid::Workbook* book = nullptr;
+};
+
+TEST_F(TTestRoutines, UnpairedFromTwoColumns) {
+    Column(1, "x", kX, 7);
+    Column(2, "y", kY, 9);
+    Select(1, 8);
+    AddSelection(2, 10);
+    Run("RunUnpairedTTest", 140203);
+    const QString t = ReportText();
+    // R 4.2: t.test(x, y, var.equal = TRUE / FALSE), printed with 6 decimals.
+    for (const char* figure :
+         {"Mean of x = 4.957143 (n = 7)", "Mean of y = 6.555556 (n = 9)", "Combined standard error = 0.379028",
+          "df = 14", "t = 4.21714", "Two sided P = 0.0009", "95% confidence interval for difference between means = "
+          "-2.411346 to -0.785479", "Combined standard error = 0.376179", "df = 13.385946", "t(d) = 4.249078",
+          "= -2.408722 to -0.788103", "Two sided F test is not significant", "No need to assume unequal variances"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
+    EXPECT_TRUE(t.contains("/h/140203/"));
+    EXPECT_TRUE(messages->Shown().empty());
+    EXPECT_TRUE(ws::analysisData().DataMatrix.empty()) << "the data are released";
+}
+
+TEST_F(TTestRoutines, UnpairedFromSummaryData) {
+    summaryForm->Queue({{"7", "4.957142857142857", "0.727683866472117", "9", "6.555555555555555", "0.769920630830073"}, true});
+    Run("RunUnpairedTFromSummary", 140203);
+    const QString t = ReportText();
+    EXPECT_TRUE(t.contains("Mean of * sample 1 from summary = 4.957143 (n = 7)")) << t.toStdString();
+    EXPECT_TRUE(t.contains("t = 4.2171")) << t.toStdString();
+    // A standard deviation of 0 is refused: a beep, nothing more in the report.
+    const QString before = t;
+    summaryForm->Queue({{"7", "4.9", "0", "9", "6.5", "0.7"}, true});
+    Run("RunUnpairedTFromSummary", 140203);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(ReportText(), before);
+}
+
+TEST_F(TTestRoutines, SingleSampleWithTypedPopulationMean) {
+    Column(1, "x", kX, 7);
+    Select(1, 8);
+    launch::ScopedScriptedOptions options;
+    options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
+        f.Sel(0)->setEditText("99");
+        f.Sel(1)->setEditText("5");
+    });
+    Run("RunSingleSampleTTest", 140202);
+    ASSERT_EQ(options->Shown().size(), 1u);
+    EXPECT_EQ(options->Shown()[0].caption, "Single sample t test");
+    const QString t = ReportText();
+    // R 4.2: t.test(x, mu = 5, conf.level = 0.99)
+    for (const char* figure : {"Sample name: x", "Population mean = 5", "Sample size n = 7",
+                               "99% confidence interval for mean difference = -1.062543 to 0.976829", "df = 6",
+                               "t = -0.155822", "Two sided P = 0.8813"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
+}
+
+TEST_F(TTestRoutines, SingleSampleRefusesALevelOutsideTheRange) {
+    Column(1, "x", kX, 7);
+    Select(1, 8);
+    launch::ScopedScriptedOptions options;
+    options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) { f.Sel(0)->setEditText("100"); });
+    Run("RunSingleSampleTTest", 140202);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, launch::kConfidenceRangeError);
+    EXPECT_EQ(report::reportTable().currentReport(), nullptr) << "no report is made";
+}
+
+TEST_F(TTestRoutines, SingleSampleFromSummaryData) {
+    summaryForm->Queue({{"7", "4.957142857142857", "0.727683866472117", "", "0", ""}, true});
+    Run("RunSingleSampleTFromSummary", 140202);
+    const QString t = ReportText();
+    EXPECT_TRUE(t.contains("Sample name: * from summary data")) << t.toStdString();
+    EXPECT_TRUE(t.contains("confidence interval for the mean = 4.2")) << t.toStdString();  // R 4.2: 4.284148
+}
+
+TEST_F(TTestRoutines, PairedWithAgreementPlotsAfterTheText) {
+    // R 4.2: t.test(p1, p2, paired = TRUE); the fourth row's second value is missing.
+    const char* const p1[] = {"10.1", "12.3", "9.8", "11.4", "13.0", "10.7", "12.2", "11.1", "9.0"};
+    const char* const p2[] = {"9.7", "12.9", "9.1", "10.8", "12.1", "10.9", "11.6", "10.2", "*"};
+    Column(1, "A", p1, 9);
+    Column(2, "B", p2, 9);
+    Select(1, 10);
+    AddSelection(2, 10);
+    launch::ScopedScriptedOptions options;
+    options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) { f.Chk(0)->setChecked(true); });
+    Run("RunPairedTTest", 140201);
+    ASSERT_EQ(options->Shown().size(), 1u);
+    EXPECT_EQ(options->Shown()[0].caption, "Paired t test options");
+    const QString t = ReportText();
+    for (const char* figure : {"Mean of differences between A and B = 0.4125 (n = 8)", "Standard deviation = 0.538351",
+                               "Standard error = 0.190336", "= -0.037572 to 0.862572", "df = 7", "t = 2.167223",
+                               "Two sided P = 0.0669", "95% limits of agreement = -0.642648 to 1.467648"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
+    report::ReportForm* f = report::reportTable().currentReport();
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->Out->RTFString().contains("\\pict")) << "the agreement plot follows the text";
+    EXPECT_LT(f->Out->RTFString().indexOf("limits of agreement"), f->Out->RTFString().indexOf("\\pict"));
+}
+
+TEST_F(TTestRoutines, PairedOneColumnOfDifferences) {
+    const char* const d[] = {"0.4", "-0.6", "0.7", "0.6", "0.9", "-0.2", "0.6", "0.9"};
+    Column(1, "d", d, 8);
+    Select(1, 9);
+    Run("RunPairedTTest", 140201);
+    const QString t = ReportText();
+    EXPECT_TRUE(t.contains("Mean of differences listed in d = 0.4125 (n = 8)")) << t.toStdString();
+    EXPECT_FALSE(t.contains("limits of agreement"));
+    EXPECT_FALSE(report::reportTable().currentReport()->Out->RTFString().contains("\\pict"));
+}
+
+TEST_F(TTestRoutines, UnpairedZTest) {
+    Column(1, "x", kX, 7);
+    Column(2, "y", kY, 9);
+    Select(1, 8);
+    AddSelection(2, 10);
+    Run("RunZTest", 140205, 2);
+    const QString t = ReportText();
+    // R 4.2: se <- sqrt(var(x)/7 + var(y)/9); (mean(x) - mean(y))/se and its normal interval
+    for (const char* figure : {"Sample x: mean = 4.957143, variance = 0.529524, n = 7",
+                               "Standard error of the difference = 0.376179", "= -2.33571 to -0.861116",
+                               "z = -4.249078", "One sided P < 0.0001", "fewer than 30 values"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
+}
+
+TEST_F(TTestRoutines, SingleSampleZTestWithKnownSigma) {
+    Column(1, "x", kX, 7);
+    Select(1, 8);
+    shell::Settings().DefaultConfidence = 90;
+    platform::dialogs::ScopedScriptedInput input;
+    input->Queue("5");
+    input->Queue("0.8");
+    Run("RunZTest", 140205, 1);
+    ASSERT_EQ(input->Shown().size(), 2u);
+    const QString t = ReportText();
+    // R 4.2: (mean(x) - 5)/(0.8/sqrt(7)); mean(x) - 5 + c(-1, 1)*qnorm(0.95)*0.8/sqrt(7);
+    //        exp(mean(log(x)) + c(-1, 1)*qnorm(0.95)*sd(log(x)))
+    for (const char* figure : {"Population SD = 0.8", "90% confidence interval for mean difference = -0.540214 to 0.4545",
+                               "z = -0.141737", "Geometric mean of the positive values = 4.910117",
+                               "= 3.833908 to 6.288426"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
+
+    // The population mean prompt cancelled: nothing more is written.
+    const QString before = t;
+    Select(1, 8);
+    input->Queue(platform::dialogs::kCancelAnswer);
+    Run("RunZTest", 140205, 1);
+    EXPECT_EQ(ReportText(), before);
+}
+
+}  // namespace
+}  // namespace korvane::analyses
