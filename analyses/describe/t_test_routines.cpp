@@ -3,6 +3,7 @@
 #include "analyses/describe/t_test_routines.h"
 
 #include "analyses/describe/agreement_plot.h"
+#include "analyses/describe/column_summaries.h"
 #include "analyses/describe/summary_t_form.h"
 #include "analyses/describe/t_test_computation.h"
 #include "analyses/describe/t_test_report.h"
@@ -14,17 +15,11 @@
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/missing_value.h"
-#include "report/report_form.h"
 #include "report/report_output.h"
-#include "report/report_table.h"
-#include "report/report_template.h"
-#include "reporteditor/rich_text_editor.h"
 #include "shell/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"
-#include "worksheet/workbook_table.h"
-#include "worksheet/worksheet_fetch.h"
 #include "worksheet/worksheet_host.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -33,7 +28,6 @@
 #include <QLabel>
 
 #include <cmath>
-#include <exception>
 #include <functional>
 
 namespace korvane::analyses {
@@ -45,34 +39,18 @@ namespace ws = worksheet;
 
 const QString kSelectData = QStringLiteral("Select DATA");
 
-// The sample of one selected column: its count, mean, variance and spread, and the sums of
-// squares about the mean, both from two passes.
+// The sample of one selected column, from the column summary.
 TSample ColumnSample(int32_t c) {
     ws::AnalysisData& data = ws::analysisData();
     TSample s;
-    if (size_t(c) < data.ColumnRecords.size()) s.title = data.ColumnRecords[size_t(c)].Title;
-    const int32_t rows = size_t(c) < data.ColumnRecords.size() ? data.ColumnRecords[size_t(c)].N : 0;
-    const std::vector<double> values =
-        size_t(c) < data.DataMatrix.size() ? PresentValues(data.DataMatrix[size_t(c)], rows) : std::vector<double>{};
-    s.n = int32_t(values.size());
-    if (values.empty()) {
-        s.mean = s.sd = s.ss = s.variance = MissingValue;
-        return s;
-    }
-    double sum = 0;
-    for (const double x : values) sum += x;
-    s.mean = sum / s.n;
-    double d = 0;
-    for (const double x : values) {
-        if (std::fabs(d) > 1E+300) {
-            d = MissingValue;
-            break;
-        }
-        d += (x - s.mean) * (x - s.mean);
-    }
-    s.ss = d;
-    s.variance = d == MissingValue || s.n < 2 ? MissingValue : d / (s.n - 1);
-    s.sd = s.variance == MissingValue ? MissingValue : std::sqrt(s.variance);
+    if (size_t(c) >= data.ColumnRecords.size() || size_t(c) >= data.DataMatrix.size()) return s;
+    s.title = data.ColumnRecords[size_t(c)].Title;
+    const describe::ColumnSummary sum = describe::SummariseValues(data.DataMatrix[size_t(c)], data.ColumnRecords[size_t(c)].N);
+    s.n = sum.count;
+    s.mean = sum.mean;
+    s.sd = sum.sd;
+    s.ss = sum.correctedSS;
+    s.variance = sum.variance;
     return s;
 }
 
@@ -80,51 +58,6 @@ std::vector<double> ColumnValues(int32_t c) {
     ws::AnalysisData& data = ws::analysisData();
     if (size_t(c) >= data.DataMatrix.size() || size_t(c) >= data.ColumnRecords.size()) return {};
     return PresentValues(data.DataMatrix[size_t(c)], data.ColumnRecords[size_t(c)].N);
-}
-
-// The frame's closing steps for the routines that run their own selection or form.
-void FinishRoutine(const QString& fault = QString()) {
-    shell::ClearBusyCursor();
-    if (!fault.isEmpty()) platform::dialogs::ShowCenteredMessage(QStringLiteral("Error: ") + fault, 48);
-    ws::ReleaseAnalysisData();
-}
-
-// Template, report choice, fields, hand-over and clean-up. fill returns false when it stopped
-// on a check of its own; after runs with the report editor once the text is in.
-void WriteReport(const QString& templateFile, int32_t helpContext, const std::function<bool()>& fill,
-                 const std::function<void(QWidget*)>& after = {}) {
-    if (!report::LoadReportTemplate(templateFile)) {
-        FinishRoutine();
-        return;
-    }
-    shell::BeginCalculation();
-    QString fault;
-    if (report::ChooseReportWindow()) {
-        try {
-            if (fill()) {
-                report::CloseReportText();
-                report::ReportForm* form = report::reportTable().currentReport();
-                if (form && form->Out) {
-                    form->Out->setProperty("HelpContextID", helpContext);
-                    report::FlushReportText(form->Out);
-                    if (after) after(form->Out);
-                }
-            }
-        } catch (const std::exception& e) {
-            fault = QString::fromLocal8Bit(e.what());
-        }
-    }
-    shell::EndCalculation();
-    FinishRoutine(fault);
-}
-
-// Repeats a selection while the user switches between the two grouping methods.
-bool SelectAgain(const std::function<bool()>& select) {
-    for (;;) {
-        const bool ok = select();
-        if (!ws::worksheetState().GroupingModeSwitched) return ok;
-        ws::worksheetState().GroupingModeSwitched = false;
-    }
 }
 
 AnalysisSelection TwoSampleSelection() {
@@ -140,7 +73,25 @@ AnalysisSelection TwoSampleSelection() {
     return s;
 }
 
-bool ValidLevel(double percent) { return percent > 0 && percent < 100; }
+AnalysisSelection OneColumnSelection() {
+    AnalysisSelection s;
+    s.fetchMode = 2;
+    s.minColumns = 1;
+    s.maxColumns = 1;
+    s.prompt = kSelectData;
+    return s;
+}
+
+// The summary-data routines take their values from the form in place of a selection.
+AnalysisFrame SummaryFrame(const QString& templateFile, int32_t helpContext, std::function<bool()> form) {
+    AnalysisFrame frame;
+    frame.templateFile = templateFile;
+    frame.helpContext = helpContext;
+    frame.busy = BusyPointer::Never;  // the form's protocol sets it
+    frame.beforeSelection = std::move(form);
+    frame.selection.select = [](bool) { return true; };
+    return frame;
+}
 
 }  // namespace
 
@@ -163,203 +114,184 @@ void RunUnpairedTTest(int32_t helpContext) {
 }
 
 void RunUnpairedTFromSummary(int32_t helpContext) {
-    const std::optional<SummaryTValues> v = RunSummaryTForm(SummaryTMode::Unpaired, helpContext);
-    if (!v) return;
-    auto sample = [](const char* title, int32_t n, double mean, double sd) {
-        TSample s;
-        s.title = QString::fromLatin1(title);
-        s.n = n;
-        s.mean = mean;
-        s.sd = sd;
-        s.variance = sd * sd;
-        s.ss = sd * sd * (n - 1);
-        return s;
-    };
-    const TSample a = sample("* sample 1 from summary", v->n1, v->mean1, v->sd1);
-    const TSample b = sample("* sample 2 from summary", v->n2, v->mean2, v->sd2);
-    WriteReport(kUnpairedTTemplate, helpContext, [&] {
+    std::optional<SummaryTValues> v;
+    AnalysisFrame frame = SummaryFrame(kUnpairedTTemplate, helpContext, [&] {
+        v = RunSummaryTForm(SummaryTMode::Unpaired, helpContext);
+        return v.has_value();
+    });
+    frame.compute = [&] {
+        auto sample = [](const char* title, int32_t n, double mean, double sd) {
+            TSample s;
+            s.title = QString::fromLatin1(title);
+            s.n = n;
+            s.mean = mean;
+            s.sd = sd;
+            s.variance = sd * sd;
+            s.ss = sd * sd * (n - 1);
+            return s;
+        };
+        const TSample a = sample("* sample 1 from summary", v->n1, v->mean1, v->sd1);
+        const TSample b = sample("* sample 2 from summary", v->n2, v->mean2, v->sd2);
         FillUnpairedTReport(a, b, UnpairedTTest(a, b, v->confidence));
         return true;
-    });
+    };
+    RunAnalysisFrame(frame);
 }
 
 void RunSingleSampleTTest(int32_t helpContext) {
-    shell::SetBusyCursor();
-    if (!ws::FetchWorksheetData(2, 1, 1, kSelectData, false)) {
-        FinishRoutine();
-        return;
-    }
-    launch::OptForm& opt = launch::TheOptForm();
-    opt.Label(0)->setText(QStringLiteral("Confidence (%)"));
-    opt.Label(1)->setText(QStringLiteral("Population mean"));
-    launch::FillConfidenceList(opt.Sel(0));
-    launch::FillNumberList(opt.Sel(1), 0, 0, 1, QString(), 0, true);
-    if (!launch::RunOptionsDialog(QString(), QStringLiteral("Single sample t test"))) {
-        FinishRoutine();
-        return;
-    }
-    const double percent = launch::ParseNumberInput(opt.Sel(0)->currentText());
-    const double mu0 = launch::ParseNumberInput(opt.Sel(1)->currentText());
-    if (!ValidLevel(percent)) {
+    double percent = 0, mu0 = 0;
+    AnalysisFrame frame;
+    frame.templateFile = kSingleSampleTTemplate;
+    frame.helpContext = helpContext;
+    frame.selection = OneColumnSelection();
+    frame.afterSelection = [&] {
+        launch::OptForm& opt = launch::TheOptForm();
+        opt.Label(0)->setText(QStringLiteral("Confidence (%)"));
+        opt.Label(1)->setText(QStringLiteral("Population mean"));
+        launch::FillConfidenceList(opt.Sel(0));
+        launch::FillNumberList(opt.Sel(1), 0, 0, 1, QString(), 0, true);
+        if (!launch::RunOptionsDialog(QString(), QStringLiteral("Single sample t test"))) return false;
+        percent = launch::ParseNumberInput(opt.Sel(0)->currentText());
+        mu0 = launch::ParseNumberInput(opt.Sel(1)->currentText());
+        // A level of 0 or 100 and beyond gives no interval: refused before a report is chosen.
+        if (percent > 0 && percent < 100) return true;
         shell::ClearBusyCursor();
-        platform::dialogs::ShowCenteredMessage(launch::kConfidenceRangeError, 48);
-        FinishRoutine();
-        return;
-    }
-    WriteReport(kSingleSampleTTemplate, helpContext, [&] {
+        platform::dialogs::ShowCenteredMessage(launch::kConfidenceRangeError, platform::dialogs::kStyleOkExclamation);
+        return false;
+    };
+    frame.compute = [&] {
         const TSample s = ColumnSample(0);
-        const double se = s.sd == MissingValue || s.n < 1 ? MissingValue : s.sd / std::sqrt(double(s.n));
         FillSingleSampleTReport(s.title, s.n, s.mean, s.sd, mu0,
-                                SingleSampleTTest(s.n, s.mean, s.sd, se, mu0, percent / 100));
+                                SingleSampleTTest(s.n, s.mean, s.sd, s.sd / std::sqrt(double(s.n)), mu0, percent / 100));
         return true;
-    });
+    };
+    RunAnalysisFrame(frame);
 }
 
 void RunSingleSampleTFromSummary(int32_t helpContext) {
-    const std::optional<SummaryTValues> v = RunSummaryTForm(SummaryTMode::SingleSample, helpContext);
-    if (!v) return;
-    WriteReport(kSingleSampleTTemplate, helpContext, [&] {
+    std::optional<SummaryTValues> v;
+    AnalysisFrame frame = SummaryFrame(kSingleSampleTTemplate, helpContext, [&] {
+        v = RunSummaryTForm(SummaryTMode::SingleSample, helpContext);
+        return v.has_value();
+    });
+    frame.compute = [&] {
         const double se = v->sd1 / std::sqrt(double(v->n1));
         FillSingleSampleTReport(QStringLiteral("* from summary data"), v->n1, v->mean1, v->sd1, v->mean2,
                                 SingleSampleTTest(v->n1, v->mean1, v->sd1, se, v->mean2, v->confidence));
         return true;
-    });
+    };
+    RunAnalysisFrame(frame);
 }
 
 void RunPairedTTest(int32_t helpContext) {
-    shell::SetBusyCursor();
-    const bool selected = SelectAgain([] {
-        if (ws::worksheetHost().UseGroupID()) return ws::SelectGroupedData(2, 1, 2, 1, QString());
-        return ws::CheckEqualColumns(0, 2, 1, 2, QStringLiteral("Select 2 matched columns (or 1 of differences)"), true);
-    });
-    if (!selected) {
-        FinishRoutine();
-        return;
-    }
-    ws::AnalysisData& data = ws::analysisData();
-    const bool twoColumns = data.Bounds.DataLastColumn != 0;
     double conf = 0;
     bool agreement = false;
-    if (twoColumns) {
+    bool graphMade = false;
+    AnalysisFrame frame;
+    frame.templateFile = kPairedTTemplate;
+    frame.helpContext = helpContext;
+    frame.selection.groupingChoice = true;
+    frame.selection.select = [](bool byGroups) {
+        if (byGroups) return ws::SelectGroupedData(2, 1, 2, 1, QString());
+        return ws::CheckEqualColumns(0, 2, 1, 2, QStringLiteral("Select 2 matched columns (or 1 of differences)"), true);
+    };
+    frame.afterSelection = [&] {
+        if (ws::analysisData().Bounds.DataLastColumn == 0) {
+            conf = launch::AskConfidenceLevel().value_or(0);
+            return conf > 0;
+        }
         launch::OptForm& opt = launch::TheOptForm();
         opt.Label(1)->setText(QString());
         opt.Label(0)->setText(QStringLiteral("Confidence (%)"));
         launch::FillConfidenceList(opt.Sel(0));
         opt.Chk(0)->setChecked(false);
-        if (!launch::RunOptionsDialog(QStringLiteral("Agreement analysis"), QStringLiteral("Paired t test options"))) {
-            FinishRoutine();
-            return;
-        }
+        if (!launch::RunOptionsDialog(QStringLiteral("Agreement analysis"), QStringLiteral("Paired t test options")))
+            return false;
         conf = launch::ParseNumberInput(opt.Sel(0)->currentText()) / 100;
-        if (conf <= 0) {
-            FinishRoutine();
-            return;
-        }
         agreement = opt.Chk(0)->isChecked();
-    } else {
-        const std::optional<double> asked = launch::AskConfidenceLevel();
-        if (!asked || *asked <= 0) {
-            FinishRoutine();
-            return;
+        return conf > 0;
+    };
+    frame.compute = [&] {
+        ws::AnalysisData& data = ws::analysisData();
+        const bool twoColumns = data.Bounds.DataLastColumn != 0;
+        const QString title0 = data.ColumnRecords.empty() ? QString() : data.ColumnRecords[0].Title;
+        const QString title1 = data.ColumnRecords.size() > 1 ? data.ColumnRecords[1].Title : QString();
+        const int32_t rows = data.ColumnRecords.empty() ? 0 : data.ColumnRecords[0].N;
+        PairedData pairs;
+        QString label;
+        if (twoColumns) {
+            pairs = CompletePairs(data.DataMatrix[0], data.DataMatrix[1], rows);
+            label = QStringLiteral("differences between ") + title0 + QStringLiteral(" and ") + title1;
+        } else {
+            pairs.differences = ColumnValues(0);
+            label = QStringLiteral("differences listed in ") + title0;
         }
-        conf = *asked;
-    }
-
-    const QString title0 = data.ColumnRecords.empty() ? QString() : data.ColumnRecords[0].Title;
-    const QString title1 = data.ColumnRecords.size() > 1 ? data.ColumnRecords[1].Title : QString();
-    const int32_t rows = data.ColumnRecords.empty() ? 0 : data.ColumnRecords[0].N;
-    PairedData pairs;
-    QString label;
-    if (twoColumns) {
-        pairs = CompletePairs(data.DataMatrix[0], data.DataMatrix[1], rows);
-        label = QStringLiteral("differences between ") + title0 + QStringLiteral(" and ") + title1;
-    } else {
-        pairs.differences = ColumnValues(0);
-        label = QStringLiteral("differences listed in ") + title0;
-    }
-    const int32_t k = int32_t(pairs.differences.size());
-    double sum = 0;
-    for (const double d : pairs.differences) sum += d;
-    const double mean = k > 0 ? sum / k : MissingValue;
-    double dev = 0;
-    for (const double d : pairs.differences) {
-        if (std::fabs(dev) > 1E+300) {
-            dev = MissingValue;
-            break;
+        const int32_t k = int32_t(pairs.differences.size());
+        std::vector<double> d(size_t(k) + 1, 0.0);
+        std::copy(pairs.differences.begin(), pairs.differences.end(), d.begin() + 1);
+        double sum = 0, mean = 0, variance = 0;
+        describe::SummariseVector(d, k, sum, mean, variance);
+        const PairedTResult r = PairedTTest(k, mean, variance, conf);
+        const bool withBlock = agreement && twoColumns;
+        FillPairedTReport(label, r, withBlock);
+        if (withBlock) {
+            AgreementPlotData plot;
+            plot.means = pairs.means;
+            plot.differences = pairs.differences;
+            plot.meanDifference = r.mean;
+            plot.lower = r.lowerAgreement;
+            plot.upper = r.upperAgreement;
+            plot.confidence = conf;
+            plot.title0 = title0;
+            plot.title1 = title1;
+            graphMade = DrawAgreementPlot(plot);
         }
-        dev += (d - mean) * (d - mean);
-    }
-    const double variance = k > 1 && dev != MissingValue ? dev / (k - 1) : MissingValue;
-    const PairedTResult r = PairedTTest(k, mean, variance, conf);
-    const bool withBlock = agreement && twoColumns;
-    bool graphMade = false;
-    WriteReport(
-        kPairedTTemplate, helpContext,
-        [&] {
-            FillPairedTReport(label, r, withBlock);
-            if (withBlock) {
-                AgreementPlotData plot;
-                plot.means = pairs.means;
-                plot.differences = pairs.differences;
-                plot.meanDifference = r.mean;
-                plot.lower = r.lowerAgreement;
-                plot.upper = r.upperAgreement;
-                plot.confidence = conf;
-                plot.title0 = title0;
-                plot.title1 = title1;
-                graphMade = DrawAgreementPlot(plot);
-            }
-            return true;
-        },
-        [&](QWidget* out) {
-            if (graphMade)
-                report::InsertGraphInReport(out, false, graphics::Graph().CanvasWidth, graphics::Graph().CanvasHeight);
-        });
+        return true;
+    };
+    frame.afterFlush = [&](QWidget* out) {
+        if (graphMade)
+            report::InsertGraphInReport(out, false, graphics::Graph().CanvasWidth, graphics::Graph().CanvasHeight);
+    };
+    RunAnalysisFrame(frame);
 }
 
 void RunZTest(int32_t mode, int32_t helpContext) {
+    double conf = 0, mu0 = 0, sigma = MissingValue;
+    AnalysisFrame frame;
+    frame.helpContext = helpContext;
+    frame.beforeSelection = [&] {
+        conf = launch::AskConfidenceLevel().value_or(0);
+        return conf > 0;
+    };
     if (mode == 2) {
-        double conf = 0;
-        AnalysisFrame frame;
         frame.templateFile = kUnpairedZTemplate;
         frame.selection = TwoSampleSelection();
-        frame.helpContext = helpContext;
-        frame.beforeSelection = [&] {
-            const std::optional<double> c = launch::AskConfidenceLevel();
-            conf = c.value_or(0);
-            return conf > 0;
-        };
         frame.compute = [&] {
             const TSample a = ColumnSample(0), b = ColumnSample(1);
             FillUnpairedZReport(a, b, UnpairedZTest(a, b, conf));
             return true;
         };
-        RunAnalysisFrame(frame);
-        return;
+    } else {
+        frame.templateFile = kSingleSampleZTemplate;
+        frame.selection = OneColumnSelection();
+        frame.afterSelection = [&] {
+            const QString cancel = platform::dialogs::kCancelAnswer;
+            const QString meanText =
+                platform::dialogs::AskValue(QStringLiteral("Enter population mean"), QStringLiteral("0"), QString());
+            if (meanText.compare(cancel, Qt::CaseInsensitive) == 0) return false;
+            mu0 = launch::ParseNumberInput(meanText);
+            const QString sdText = platform::dialogs::AskValue(
+                QStringLiteral("Enter population standard deviation\r\n(click cancel if not known)"), QString(), QString());
+            sigma = sdText.compare(cancel, Qt::CaseInsensitive) == 0 ? MissingValue : launch::ParseNumberInput(sdText);
+            return true;
+        };
+        frame.compute = [&] {
+            const TSample s = ColumnSample(0);
+            FillSingleSampleZReport(s, mu0, sigma, SingleSampleZTest(s, mu0, sigma, ColumnValues(0), conf));
+            return true;
+        };
     }
-    shell::SetBusyCursor();
-    const std::optional<double> conf = launch::AskConfidenceLevel();
-    if (!conf || *conf <= 0 || !ws::FetchWorksheetData(2, 1, 1, kSelectData, false)) {
-        FinishRoutine();
-        return;
-    }
-    const QString cancel = QStringLiteral("~~Cancel");
-    const QString meanText = platform::dialogs::AskValue(QStringLiteral("Enter population mean"), QStringLiteral("0"), QString());
-    if (meanText.compare(cancel, Qt::CaseInsensitive) == 0) {
-        FinishRoutine();
-        return;
-    }
-    const double mu0 = launch::ParseNumberInput(meanText);
-    const QString sdText = platform::dialogs::AskValue(
-        QStringLiteral("Enter population standard deviation\r\n(click cancel if not known)"), QString(), QString());
-    const double sigma =
-        sdText.compare(cancel, Qt::CaseInsensitive) == 0 ? MissingValue : launch::ParseNumberInput(sdText);
-    WriteReport(kSingleSampleZTemplate, helpContext, [&] {
-        const TSample s = ColumnSample(0);
-        const SingleSampleZResult r = SingleSampleZTest(s, mu0, sigma, ColumnValues(0), *conf);
-        FillSingleSampleZReport(s, mu0, sigma, r);
-        return true;
-    });
+    RunAnalysisFrame(frame);
 }
 
 void RegisterTTestRoutines() {

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/summary_t_form.h"
 #include "analyses/describe/t_test_routines.h"
+#include "tests/analyses/frame/analysis_test_support.h"
 
 #include "graphics/graph_state.h"
 #include "launch/confidence_options.h"
@@ -45,82 +46,43 @@ using launch::ScriptedOptionsDialogService;
 const char* const kX[] = {"4.2", "5.1", "3.9", "6.0", "5.5", "4.8", "5.2"};
 const char* const kY[] = {"6.1", "5.9", "7.2", "6.8", "5.0", "7.5", "6.6", "6.9", "7.0"};
 
-class TTestRoutines : public ::testing::Test {
-protected:
+std::vector<QString> Entries(const char* const* values, int count) {
+    std::vector<QString> out;
+    for (int i = 0; i < count; ++i) out.push_back(QString::fromLatin1(values[i]));
+    return out;
+}
+
+class TTestRoutines : public testing::AnalysisTest {
+public:
     void SetUp() override {
-        korvane::testing::EnsureApp();
-        ASSERT_TRUE(settings.isValid());
-        qputenv("KORVANE_SETTINGS_DIR", settings.path().toLocal8Bit());
-        shell::SetSettingsFolder(settings.path());
-        shell::ResetSettings();
+        AnalysisTest::SetUp();
         shell::Settings().DefaultConfidence = 95;
-        report::SetDecimalPlaces(6);
         report::SetTemplateFolder(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates"));
-        ws::SetWorksheetHost(&host);
-        ws::selectionScript() = ws::SelectionScript{};
-        ws::selectionScript().active = true;
-        ws::worksheetState() = ws::WorksheetState{};
         summaryForm = std::make_shared<ScriptedSummaryTForm>();
         SetSummaryTFormService(summaryForm);
         SetSummaryTBeep([this] { ++beeps; });
         graphics::ResetGraphState();
         RegisterTTestRoutines();
-        ASSERT_TRUE(host.NewDocumentWindow(0));
-        book = &ws::workbookTable().currentWorkbook()->book();
     }
     void TearDown() override {
-        for (auto& f : report::reportTable().ReportForms)
-            if (f) {
-                f->Unload();
-                delete f.data();
-            }
-        report::reportTable() = report::ReportTable{};
-        for (auto& form : ws::workbookTable().Forms)
-            if (form) {
-                if (ws::WindowRecord* r = form->record()) r->Changed = false;
-                form->closeWithQuestion(1);
-            }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ws::workbookTable() = ws::WorkbookTable{};
-        ws::SetWorksheetHost(nullptr);
-        ws::selectionScript() = ws::SelectionScript{};
         SetSummaryTFormService(nullptr);
         SetSummaryTBeep(nullptr);
-        report::SetTemplateFolder(QString());
-        shell::ResetSettings();
+        AnalysisTest::TearDown();
     }
-    // A titled column from row 1.
-    void Column(int32_t column, const char* title, const char* const* values, int count) {
-        book->setEntry(1, column, QString::fromLatin1(title));
-        for (int i = 0; i < count; ++i) book->setEntry(2 + i, column, QString::fromLatin1(values[i]));
-    }
-    void Select(int32_t column, int32_t lastRow) { book->setSelection(1, column, lastRow, column); }
-    void AddSelection(int32_t column, int32_t lastRow) { book->addSelection(1, column, lastRow, column); }
     // Runs the routine as its menu row calls it, checking the template order on the way.
     void Run(const char* routine, int32_t help, int16_t k = 0) {
         report::TemplateChecker check;
         ws::CallMenuRoutine(QString::fromLatin1(routine), ws::MenuCall{help, k});
         EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     }
-    // The text of the report the routine wrote to, empty when none was made.
-    QString ReportText() {
-        report::ReportForm* f = report::reportTable().currentReport();
-        return f && f->Out ? f->Out->TextString() : QString();
-    }
 
-    QTemporaryDir settings;
-    ws::WorksheetHost host;
-    platform::dialogs::ScopedScriptedMessages messages;
     std::shared_ptr<ScriptedSummaryTForm> summaryForm;
     int beeps = 0;
-    platform::grid::Workbook* book = nullptr;
 };
 
 TEST_F(TTestRoutines, UnpairedFromTwoColumns) {
-    Column(1, "x", kX, 7);
-    Column(2, "y", kY, 9);
-    Select(1, 8);
-    AddSelection(2, 10);
+    NewBook({{"x", Entries(kX, 7)}, {"y", Entries(kY, 9)}});
+    Select(Columns({1, 2}, 10));
     Run("RunUnpairedTTest", 140203);
     const QString t = ReportText();
     // R 4.2: t.test(x, y, var.equal = TRUE / FALSE), printed with 6 decimals.
@@ -131,7 +93,7 @@ TEST_F(TTestRoutines, UnpairedFromTwoColumns) {
           "= -2.408722 to -0.788103", "Two sided F test is not significant", "No need to assume unequal variances"})
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
     EXPECT_TRUE(t.contains("/h/140203/"));
-    EXPECT_TRUE(messages->Shown().empty());
+    EXPECT_TRUE(MessagePrompts().empty());
     EXPECT_TRUE(ws::analysisData().DataMatrix.empty()) << "the data are released";
 }
 
@@ -150,8 +112,8 @@ TEST_F(TTestRoutines, UnpairedFromSummaryData) {
 }
 
 TEST_F(TTestRoutines, SingleSampleWithTypedPopulationMean) {
-    Column(1, "x", kX, 7);
-    Select(1, 8);
+    NewBook({{"x", Entries(kX, 7)}});
+    Select(Columns({1}, 8));
     launch::ScopedScriptedOptions options;
     options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
         f.Sel(0)->setEditText("99");
@@ -169,14 +131,14 @@ TEST_F(TTestRoutines, SingleSampleWithTypedPopulationMean) {
 }
 
 TEST_F(TTestRoutines, SingleSampleRefusesALevelOutsideTheRange) {
-    Column(1, "x", kX, 7);
-    Select(1, 8);
+    NewBook({{"x", Entries(kX, 7)}});
+    Select(Columns({1}, 8));
     launch::ScopedScriptedOptions options;
     options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) { f.Sel(0)->setEditText("100"); });
     Run("RunSingleSampleTTest", 140202);
-    ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(messages->Shown()[0].prompt, launch::kConfidenceRangeError);
-    EXPECT_EQ(report::reportTable().currentReport(), nullptr) << "no report is made";
+    ASSERT_EQ(MessagePrompts().size(), 1u);
+    EXPECT_EQ(MessagePrompts()[0], launch::kConfidenceRangeError);
+    EXPECT_EQ(OpenReports(), 0) << "no report is made";
 }
 
 TEST_F(TTestRoutines, SingleSampleFromSummaryData) {
@@ -191,10 +153,8 @@ TEST_F(TTestRoutines, PairedWithAgreementPlotsAfterTheText) {
     // R 4.2: t.test(p1, p2, paired = TRUE); the fourth row's second value is missing.
     const char* const p1[] = {"10.1", "12.3", "9.8", "11.4", "13.0", "10.7", "12.2", "11.1", "9.0"};
     const char* const p2[] = {"9.7", "12.9", "9.1", "10.8", "12.1", "10.9", "11.6", "10.2", "*"};
-    Column(1, "A", p1, 9);
-    Column(2, "B", p2, 9);
-    Select(1, 10);
-    AddSelection(2, 10);
+    NewBook({{"A", Entries(p1, 9)}, {"B", Entries(p2, 9)}});
+    Select(Columns({1, 2}, 10));
     launch::ScopedScriptedOptions options;
     options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) { f.Chk(0)->setChecked(true); });
     Run("RunPairedTTest", 140201);
@@ -205,7 +165,7 @@ TEST_F(TTestRoutines, PairedWithAgreementPlotsAfterTheText) {
                                "Standard error = 0.190336", "= -0.037572 to 0.862572", "df = 7", "t = 2.167223",
                                "Two sided P = 0.0669", "95% limits of agreement = -0.642648 to 1.467648"})
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
-    report::ReportForm* f = report::reportTable().currentReport();
+    report::ReportForm* f = Report();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->Out->RTFString().contains("\\pict")) << "the agreement plot follows the text";
     EXPECT_LT(f->Out->RTFString().indexOf("limits of agreement"), f->Out->RTFString().indexOf("\\pict"));
@@ -213,20 +173,18 @@ TEST_F(TTestRoutines, PairedWithAgreementPlotsAfterTheText) {
 
 TEST_F(TTestRoutines, PairedOneColumnOfDifferences) {
     const char* const d[] = {"0.4", "-0.6", "0.7", "0.6", "0.9", "-0.2", "0.6", "0.9"};
-    Column(1, "d", d, 8);
-    Select(1, 9);
+    NewBook({{"d", Entries(d, 8)}});
+    Select(Columns({1}, 9));
     Run("RunPairedTTest", 140201);
     const QString t = ReportText();
     EXPECT_TRUE(t.contains("Mean of differences listed in d = 0.4125 (n = 8)")) << t.toStdString();
     EXPECT_FALSE(t.contains("limits of agreement"));
-    EXPECT_FALSE(report::reportTable().currentReport()->Out->RTFString().contains("\\pict"));
+    EXPECT_FALSE(ReportRtf().contains("\\pict"));
 }
 
 TEST_F(TTestRoutines, UnpairedZTest) {
-    Column(1, "x", kX, 7);
-    Column(2, "y", kY, 9);
-    Select(1, 8);
-    AddSelection(2, 10);
+    NewBook({{"x", Entries(kX, 7)}, {"y", Entries(kY, 9)}});
+    Select(Columns({1, 2}, 10));
     Run("RunZTest", 140205, 2);
     const QString t = ReportText();
     // R 4.2: se <- sqrt(var(x)/7 + var(y)/9); (mean(x) - mean(y))/se and its normal interval
@@ -237,8 +195,8 @@ TEST_F(TTestRoutines, UnpairedZTest) {
 }
 
 TEST_F(TTestRoutines, SingleSampleZTestWithKnownSigma) {
-    Column(1, "x", kX, 7);
-    Select(1, 8);
+    NewBook({{"x", Entries(kX, 7)}});
+    Select(Columns({1}, 8));
     shell::Settings().DefaultConfidence = 90;
     platform::dialogs::ScopedScriptedInput input;
     input->Queue("5");
@@ -255,7 +213,8 @@ TEST_F(TTestRoutines, SingleSampleZTestWithKnownSigma) {
 
     // The population mean prompt cancelled: nothing more is written.
     const QString before = t;
-    Select(1, 8);
+    ActivateBook();
+    Select(Columns({1}, 8));
     input->Queue(platform::dialogs::kCancelAnswer);
     Run("RunZTest", 140205, 1);
     EXPECT_EQ(ReportText(), before);
