@@ -162,7 +162,11 @@ int Px(int twips) { return dlg::TwipsToPixels(twips); }
 
 }  // namespace
 
-void RegisterMenuRoutine(const QString& name, MenuRoutine routine) { Routines()[name] = std::move(routine); }
+void RegisterMenuRoutine(const QString& name, MenuRoutine routine) {
+    // An empty routine unbinds the name, so its items show disabled again.
+    if (routine) Routines()[name] = std::move(routine);
+    else Routines().erase(name);
+}
 
 const MenuRoutine* FindMenuRoutine(const QString& name) {
     auto it = Routines().find(name);

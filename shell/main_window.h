@@ -40,7 +40,7 @@ struct MenuItemRow {
 };
 const std::vector<MenuItemRow>& MainMenuTable();
 
-// The routines the menus call, by name: (help context, sub-item).
+// The routines the menus call, by name: (help context, sub-item); an empty routine unbinds.
 using MenuRoutine = std::function<void(int helpContext, int subItem)>;
 void RegisterMenuRoutine(const QString& name, MenuRoutine routine);
 const MenuRoutine* FindMenuRoutine(const QString& name);

@@ -3,6 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/program_wiring.h"
 
+#include "analyses/describe/descriptive_routines.h"
+#include "analyses/describe/range_routines.h"
+#include "analyses/describe/t_test_routines.h"
 #include "analyses/describe/variance_routines.h"
 #include "graphics/graph_option_routines.h"
 #include "graphics/graph_settings.h"
@@ -55,6 +58,15 @@ void InstallProgramRoutines() {
     graphics::RegisterGraphToolRoutines();
     graphics::RegisterGraphOptionRoutines();
     analyses::describe::RegisterFrameRoutines();
+    analyses::describe::RegisterDescriptiveRoutines();
+    analyses::describe::RegisterRangeRoutines();
+    analyses::RegisterTTestRoutines();
+    // The t tests from summary data need no workbook: the main window offers them too.
+    for (const QString& name : {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})
+        if (worksheet::IsMenuRoutineRegistered(name))
+            RegisterMenuRoutine(name, [name](int help, int sub) {
+                worksheet::CallMenuRoutine(name, {help, int16_t(sub)});
+            });
     RegisterCalculatorLaunchers();
     SetToolsLoader([] { LoadToolsList(); });
     files::SetWorkbookConverter([](const QString& source, const QString& target) {

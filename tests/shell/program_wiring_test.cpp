@@ -91,17 +91,18 @@ TEST_F(ProgramWiringTest, MainWindowToolsAboutAndOptionsAreBound) {
 }
 
 TEST_F(ProgramWiringTest, ARoutineBoundAfterTheWindowIsBuiltIsEnabledWhenItsMenuOpens) {
-    QAction* summary = main_->MenuAction(QStringLiteral("&Unpaired"));
-    ASSERT_NE(summary, nullptr);
+    QAction* risk = main_->MenuAction(QStringLiteral("&Risk (Prospective)"));
+    ASSERT_NE(risk, nullptr);
+    EXPECT_FALSE(risk->isEnabled());
     int calls = 0;
-    RegisterMenuRoutine(QStringLiteral("RunUnpairedTFromSummary"), [&](int help, int) { calls += help == 140203; });
-    QMenu* menu = qobject_cast<QMenu*>(summary->parent());
+    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), [&](int help, int sub) { calls += help == 1401 && sub == 0; });
+    QMenu* menu = qobject_cast<QMenu*>(risk->parent());
     ASSERT_NE(menu, nullptr);
     emit menu->aboutToShow();
-    EXPECT_TRUE(summary->isEnabled());
-    summary->trigger();
+    EXPECT_TRUE(risk->isEnabled());
+    risk->trigger();
     EXPECT_EQ(calls, 1);
-    RegisterMenuRoutine(QStringLiteral("RunUnpairedTFromSummary"), nullptr);
+    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), nullptr);
 }
 
 TEST_F(ProgramWiringTest, WorkbookAndReportWindowsGetTheToolsAndTheShellCommands) {
@@ -129,8 +130,14 @@ TEST_F(ProgramWiringTest, WorkbookAndReportWindowsGetTheToolsAndTheShellCommands
 }
 
 TEST_F(ProgramWiringTest, TheAnalysesAndGraphToolsAreBoundForTheWorkbookMenus) {
-    for (const char* name : {"RunVarianceRatioTest", "RunFrequencyAnalysis", "LaunchPlotFunction", "LaunchChartMaker"})
+    for (const char* name : {"RunVarianceRatioTest", "RunFrequencyAnalysis", "RunUnivariateDescriptives", "ShowQuickSummary", "RunReferenceRange",
+                             "RunPoissonConfidenceInterval", "RunShapiroWilkTest", "RunUnpairedTTest",
+                             "RunPairedTTest", "RunZTest",
+                             "ShowGraphOptions", "LaunchPlotFunction", "LaunchChartMaker"})
         EXPECT_TRUE(worksheet::IsMenuRoutineRegistered(QString::fromLatin1(name))) << name;
+    // The summary-data t tests are the main window's too.
+    EXPECT_TRUE(main_->MenuAction(QStringLiteral("&Unpaired"))->isEnabled());
+    EXPECT_TRUE(main_->MenuAction(QStringLiteral("&Single Sample"))->isEnabled());
 }
 
 TEST_F(ProgramWiringTest, GraphOptionsSurviveALaterSaveOfTheOtherSettings) {
