@@ -94,6 +94,11 @@ public:
     void WrapEmptySelection(bool& begin);
     void SetScriptOffset(bool pressed, int16_t factor);
 
+    // Paragraph format: indents in the control's unit (a negative value leaves that indent
+    // alone; hanging is relative to the first line), and the paragraph dialog.
+    void SetIndents(float left, float right, float hanging);
+    void ShowParagraphDialog();
+
     // Find and replace: one search run, returning when its dialog is dismissed.
     void ShowSearchDialog();
 

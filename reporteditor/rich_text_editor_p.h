@@ -4,6 +4,7 @@
 #define KORVANE_REPORTEDITOR_RICH_TEXT_EDITOR_P_H
 
 #include "reporteditor/page_setup.h"
+#include "reporteditor/paragraph_dialog.h"
 #include "reporteditor/printing.h"
 #include "reporteditor/rich_text_editor.h"
 #include "reporteditor/ruler.h"
@@ -79,6 +80,11 @@ public:
     bool printerChosen = false;
     PrintPageMetrics pageMetrics;
     QPointer<PageDlg> pageDlg;
+
+    // Paragraph format.
+    // The factor is set at the first re-read of the paragraph state; until then the unit decides.
+    double IndentTwipsPerUnit() const { return twipsPerUnit > 0 ? twipsPerUnit : (measureInches ? 1440.0 : 567.0); }
+    QPointer<ParaDlg> paraDlg;
 };
 
 }  // namespace korvane::reporteditor

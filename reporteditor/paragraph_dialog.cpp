@@ -1,0 +1,284 @@
+// paragraph_dialog.cpp: the paragraph dialog, its tab stop list, and the control's members
+// SetIndents and ShowParagraphDialog.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "reporteditor/paragraph_dialog.h"
+
+#include "platform/richtext/rich_text_box.h"
+#include "reporteditor/paragraph_indents.h"
+#include "reporteditor/rich_text_editor.h"
+#include "reporteditor/rich_text_editor_p.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace korvane::reporteditor {
+
+namespace {
+
+std::function<void(ParaDlg&)>& showHook() {
+    static std::function<void(ParaDlg&)> hook;
+    return hook;
+}
+
+QRect twipsRect(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
+
+// Typing replaces the whole text once the box has the focus.
+class SelectAllLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        QTimer::singleShot(0, this, [this] { selectAll(); });
+    }
+};
+
+// A click moves between on and off only; grey is set by the dialog when the paragraphs differ.
+class BulletCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
+};
+
+}  // namespace
+
+std::optional<int> AddTabEntry(QStringList& entries, const QString& text, bool inches) {
+    const double v = NumberOrZero(text);
+    if (!(v > 0)) return std::nullopt;
+    int i = 0;
+    const int n = static_cast<int>(entries.size());
+    for (; i < n; ++i) {
+        const double w = NumberOrZero(entries[i]);
+        if (w == v) return i;  // already there
+        if (w > v) break;
+    }
+    entries.insert(i, FormatUnits(v, inches));
+    return i;
+}
+
+QStringList TabEntries(const std::vector<int32_t>& tabs, double twipsPerUnit, bool inches) {
+    QStringList out;
+    if (!(twipsPerUnit > 0)) return out;
+    for (const int32_t t : tabs) out << FormatUnits(t / twipsPerUnit, inches);
+    return out;
+}
+
+std::vector<int32_t> TabPositions(const QStringList& entries, double twipsPerUnit) {
+    std::vector<int32_t> out;
+    out.reserve(entries.size());
+    for (const QString& e : entries)
+        out.push_back(BoxTwips(static_cast<float>(NumberOrZero(e) * twipsPerUnit)).value_or(0));
+    return out;
+}
+
+ParaDlg::ParaDlg(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint) {
+    setWindowTitle(QStringLiteral("Paragraph Format"));
+    setFixedSize(5775 / 15, 2430 / 15);
+
+    auto* indentation = new QGroupBox(QStringLiteral("Indentation"), this);
+    indentation->setGeometry(twipsRect(120, 60, 2175, 1395));
+    const char* captions[3] = {"Left", "Hanging", "Right"};
+    const int captionLeft[3] = {420, 120, 300}, captionWidth[3] = {270, 600, 375};
+    for (int i = 0; i < 3; ++i) {
+        const int top = 240 + 360 * i;
+        Label2[i] = new QLabel(QString::fromLatin1(captions[i]), indentation);
+        Label2[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Label2[i]->setGeometry(twipsRect(captionLeft[i], top + 60, captionWidth[i], 195 + 30));
+        Indent[i] = new SelectAllLineEdit(indentation);
+        Indent[i]->setGeometry(twipsRect(840, top, 675, 285));
+        Label1[i] = new QLabel(QStringLiteral("CM"), indentation);
+        Label1[i]->setGeometry(twipsRect(1560, top + 60, 240 + 150, 195 + 30));
+    }
+
+    auto* alignment = new QGroupBox(QStringLiteral("Alignment"), this);
+    alignment->setGeometry(twipsRect(120, 1560, 2175, 735));
+    Align = new QComboBox(alignment);
+    Align->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Centre")});
+    Align->setGeometry(twipsRect(120, 300, 975, 315));
+    Check1 = new BulletCheckBox(QStringLiteral("&Bullets"), alignment);
+    Check1->setGeometry(twipsRect(1200, 345, 795, 255));
+
+    auto* tabStops = new QGroupBox(QStringLiteral("Tab Stops"), this);
+    tabStops->setGeometry(twipsRect(2400, 60, 2055, 2235));
+    TabText = new SelectAllLineEdit(tabStops);
+    TabText->setGeometry(twipsRect(120, 300, 675, 285));
+    Label1[3] = new QLabel(QStringLiteral("CM"), tabStops);
+    Label1[3]->setGeometry(twipsRect(840, 360, 240 + 150, 195 + 30));
+    TabList = new QListWidget(tabStops);
+    TabList->setGeometry(twipsRect(120, 720, 915, 1425));
+    Command2 = new QPushButton(QStringLiteral("&Add"), tabStops);
+    Command2->setGeometry(twipsRect(1140, 720, 795, 315));
+    Command3 = new QPushButton(QStringLiteral("&Delete"), tabStops);
+    Command3->setGeometry(twipsRect(1140, 1140, 795, 315));
+    Command4 = new QPushButton(QStringLiteral("C&lear All"), tabStops);
+    Command4->setGeometry(twipsRect(1140, 1560, 795, 315));
+
+    Command1[0] = new QPushButton(QStringLiteral("&OK"), this);
+    Command1[0]->setGeometry(twipsRect(4620, 120, 1035, 350));
+    Command1[1] = new QPushButton(QStringLiteral("&Cancel"), this);
+    Command1[1]->setGeometry(twipsRect(4620, 540, 1035, 350));
+
+    // Enter is the tab box's alone; no button is the default.
+    for (QPushButton* b : {Command1[0], Command1[1], Command2, Command3, Command4}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    QWidget* order[] = {Indent[0], Indent[1], Indent[2], Align,    Check1,     TabText,
+                        TabList,   Command2,  Command3,  Command4, Command1[0], Command1[1]};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+    connect(Command1[0], &QPushButton::clicked, this, [this] {
+        Tag = QStringLiteral("Finish");
+        hide();
+    });
+    connect(Command1[1], &QPushButton::clicked, this, [this] {
+        Tag.clear();
+        hide();
+    });
+    connect(Command2, &QPushButton::clicked, this, &ParaDlg::AddTab);
+    connect(Command3, &QPushButton::clicked, this, &ParaDlg::DeleteTab);
+    connect(Command4, &QPushButton::clicked, this, &ParaDlg::ClearTabs);
+    connect(TabList, &QListWidget::itemClicked, this, [this] { ShowSelectedTab(); });
+    connect(TabList, &QListWidget::currentRowChanged, this, [this] { ShowSelectedTab(); });
+    connect(TabText, &QLineEdit::returnPressed, this, [this] {
+        AddTab();
+        TabText->setFocus();
+    });
+}
+
+void ParaDlg::SetShowHook(std::function<void(ParaDlg&)> hook) { showHook() = std::move(hook); }
+
+void ParaDlg::Run() {
+    if (showHook()) {
+        showHook()(*this);
+        return;
+    }
+    exec();
+}
+
+void ParaDlg::AddTab() {
+    const bool inches = Label1[0]->text().compare(QLatin1String("inch"), Qt::CaseInsensitive) == 0;
+    QStringList entries;
+    for (int i = 0; i < TabList->count(); ++i) entries << TabList->item(i)->text();
+    const int before = static_cast<int>(entries.size());
+    const std::optional<int> at = AddTabEntry(entries, TabText->text(), inches);
+    if (!at) {
+        TabText->setFocus();
+        return;
+    }
+    if (entries.size() > before) TabList->insertItem(*at, entries[*at]);
+    SelectTab(*at);
+    TabList->setFocus();
+}
+
+void ParaDlg::DeleteTab() {
+    const int row = TabList->currentRow();
+    if (row >= 0 && TabList->currentItem() && TabList->currentItem()->isSelected()) {
+        delete TabList->takeItem(row);
+        TabList->setFocus();
+    } else {
+        TabText->setFocus();
+    }
+}
+
+void ParaDlg::ClearTabs() { TabList->clear(); }
+
+void ParaDlg::ShowSelectedTab() {
+    if (QListWidgetItem* item = TabList->currentItem(); item && item->isSelected()) TabText->setText(item->text());
+}
+
+void ParaDlg::SelectTab(int index) {
+    TabList->setCurrentRow(index);
+    ShowSelectedTab();
+}
+
+void ParaDlg::closeEvent(QCloseEvent* event) {
+    // Closed by the window's close box: nothing is applied and the dialog is discarded.
+    Tag.clear();
+    QDialog::closeEvent(event);
+    deleteLater();
+}
+
+void ParaDlg::keyPressEvent(QKeyEvent* event) {
+    // Neither Esc nor Enter stands for a button of this dialog.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// --- the control's members -------------------------------------------------------------------
+
+void RichTextEditor::SetIndents(float left, float right, float hanging) {
+    d->rtf->setFocus();
+    if (left < 0 && right < 0 && hanging < 0) return;
+    setRedraw(false);
+    BoxIndentAccess access(*d->rtf);
+    ApplyUnitIndents(access, left, right, hanging, d->IndentTwipsPerUnit());
+    setRedraw(true);
+    d->UpdateTools();
+}
+
+void RichTextEditor::ShowParagraphDialog() {
+    platform::richtext::RichTextBox* box = d->rtf;
+    if (!d->paraDlg) d->paraDlg = new ParaDlg(this);
+    ParaDlg& dlg = *d->paraDlg;
+    const bool inches = d->measureInches;
+    const double perUnit = d->IndentTwipsPerUnit();
+
+    const QString unit = IndentUnitText(inches);
+    for (QLabel* label : dlg.Label1) label->setText(unit);
+    BoxIndentAccess access(*box);
+    const std::optional<int32_t> leftAtOpen = access.LeftIndent();
+    const IndentFields fields = FormatIndentFields(access, perUnit, inches);
+    dlg.Indent[0]->setText(fields.left);
+    dlg.Indent[1]->setText(fields.hanging);
+    dlg.Indent[2]->setText(fields.right);
+    const std::optional<int> alignment = box->selAlignment();
+    dlg.Align->setCurrentIndex(alignment ? *alignment : -1);
+    const std::optional<bool> bullet = box->selBullet();
+    dlg.Check1->setCheckState(!bullet ? Qt::PartiallyChecked : *bullet ? Qt::Checked : Qt::Unchecked);
+    dlg.TabList->clear();
+    dlg.TabText->clear();
+    if (const std::optional<int> count = box->selTabCount()) {
+        std::vector<int32_t> tabs;
+        for (int i = 0; i < *count; ++i) tabs.push_back(box->selTab(i).value_or(0));
+        dlg.TabList->addItems(TabEntries(tabs, perUnit, inches));
+        if (dlg.TabList->count() > 0) dlg.SelectTab(0);
+    }
+
+    // An outcome left from an earlier opening must not count for this one.
+    dlg.Tag.clear();
+    const QPointer<ParaDlg> alive = d->paraDlg;
+    dlg.Run();
+    if (!alive || alive->Tag.isEmpty()) return;
+
+    box->setFocus();
+    setRedraw(false);
+    if (dlg.Align->currentIndex() >= 0) box->setSelAlignment(dlg.Align->currentIndex());
+    if (dlg.Check1->checkState() != Qt::PartiallyChecked) box->setSelBullet(dlg.Check1->checkState() == Qt::Checked);
+    ApplyIndentFields(access, {dlg.Indent[0]->text(), dlg.Indent[1]->text(), dlg.Indent[2]->text()}, leftAtOpen,
+                      perUnit);
+    QStringList entries;
+    for (int i = 0; i < dlg.TabList->count(); ++i) entries << dlg.TabList->item(i)->text();
+    const std::vector<int32_t> positions = TabPositions(entries, perUnit);
+    box->setSelTabCount(static_cast<int>(positions.size()));
+    for (size_t i = 0; i < positions.size(); ++i) box->setSelTab(static_cast<int>(i), positions[i]);
+    setRedraw(true);
+    d->UpdateTools();
+}
+
+}  // namespace korvane::reporteditor
