@@ -42,9 +42,9 @@ RichTextEditor* activeEditor(ReportForm* self) {
     return e ? e : self->Out;
 }
 
-// Editor dialogs reached by member name; an editor without one ignores the command.
-void invokeEditor(ReportForm* self, const char* member) {
-    QMetaObject::invokeMethod(activeEditor(self), member, Qt::DirectConnection);
+// The editor's own dialogs (print, preview, search, paragraph, page), run on the active report.
+void invokeEditor(ReportForm* self, void (RichTextEditor::*member)()) {
+    if (RichTextEditor* e = activeEditor(self)) (e->*member)();
 }
 
 // The metafile picture that is the whole selection of the editor's box, if it is one.
@@ -120,10 +120,10 @@ void ReportForm::buildMenus() {
     add(H_File, "M_Import", QStringLiteral("&Import Text..."), [] { reportHost().ImportTextData(); });
     add(H_File, "M_Export", QStringLiteral("&Export Text..."), [this] { ExportText(); });
     H_File->addSeparator();
-    add(H_File, "M_Print", QStringLiteral("&Print..."), [this] { invokeEditor(this, "ShowPrintDialog"); });
-    add(H_File, "M_PrintPreview", QStringLiteral("Print Pre&view"), [this] { invokeEditor(this, "ShowPrintPreview"); });
+    add(H_File, "M_Print", QStringLiteral("&Print..."), [this] { invokeEditor(this, &RichTextEditor::ShowPrintDialog); });
+    add(H_File, "M_PrintPreview", QStringLiteral("Print Pre&view"), [this] { invokeEditor(this, &RichTextEditor::ShowPrintPreview); });
     add(H_File, "M_PrinterSetup", QStringLiteral("Prin&ter Setup..."),
-        [this] { invokeEditor(this, "ShowPrintSetupDialog"); });
+        [this] { invokeEditor(this, &RichTextEditor::ShowPrintSetupDialog); });
     H_File->addSeparator();
     add(H_File, "M_Exit", QStringLiteral("E&xit"), [] { reportHost().ExitProgram(); });
 
@@ -135,8 +135,8 @@ void ReportForm::buildMenus() {
     add(H_Edit, "M_Paste", QStringLiteral("&Paste"), [this] { activeEditor(this)->Paste(); });
     add(H_Edit, "M_Delete", QStringLiteral("&Delete"), [this] { activeEditor(this)->Delete(); });
     H_Edit->addSeparator();
-    add(H_Edit, "M_Search", QStringLiteral("&Find..."), [this] { invokeEditor(this, "ShowSearchDialog"); });
-    add(H_Edit, "M_Replace", QStringLiteral("&Replace..."), [this] { invokeEditor(this, "ShowSearchDialog"); });
+    add(H_Edit, "M_Search", QStringLiteral("&Find..."), [this] { invokeEditor(this, &RichTextEditor::ShowSearchDialog); });
+    add(H_Edit, "M_Replace", QStringLiteral("&Replace..."), [this] { invokeEditor(this, &RichTextEditor::ShowSearchDialog); });
     H_Edit->addSeparator();
     M_ExportPic = add(H_Edit, "M_ExportPic", QStringLiteral("&Export Graphic..."), [this] { ExportGraphic(); });
     connect(H_Edit, &QMenu::aboutToShow, this, [this] { M_ExportPic->setEnabled(MetaOnClipBoard()); });
@@ -149,8 +149,8 @@ void ReportForm::buildMenus() {
     H_Format = menuBar_->addMenu(QStringLiteral("F&ormat"));
     H_Format->setObjectName(QStringLiteral("H_Format"));
     add(H_Format, "M_Font", QStringLiteral("&Font..."), [this] { activeEditor(this)->ShowFontDialog(); });
-    add(H_Format, "M_Paragraph", QStringLiteral("&Paragraph..."), [this] { invokeEditor(this, "ShowParagraphDialog"); });
-    add(H_Format, "M_Page", QStringLiteral("Page &Setup..."), [this] { invokeEditor(this, "ShowPageDialog"); });
+    add(H_Format, "M_Paragraph", QStringLiteral("&Paragraph..."), [this] { invokeEditor(this, &RichTextEditor::ShowParagraphDialog); });
+    add(H_Format, "M_Page", QStringLiteral("Page &Setup..."), [this] { invokeEditor(this, &RichTextEditor::ShowPageDialog); });
     QAction* defaults = add(H_Format, "M_DefaultSettings", QStringLiteral("Set Page &Defaults..."), nullptr);
     connect(defaults, &QAction::triggered, this,
             [this, defaults] { SetPageDefaults(defaults->property("HelpContextID").toInt()); });
@@ -236,7 +236,7 @@ void ReportForm::buildMenus() {
 
     // The tab bar's pop-up menu.
     PopUp = new QMenu(this);
-    P_Print = add(PopUp, "P_Print", QStringLiteral("&Print..."), [this] { invokeEditor(this, "ShowPrintDialog"); });
+    P_Print = add(PopUp, "P_Print", QStringLiteral("&Print..."), [this] { invokeEditor(this, &RichTextEditor::ShowPrintDialog); });
     P_Save = add(PopUp, "P_Save", QStringLiteral("&Save"), [] { reportHost().SaveDocument(); });
     P_SaveAs = add(PopUp, "P_SaveAs", QStringLiteral("Save &As..."), [] { reportHost().SaveDocumentAs(); });
     P_Import = add(PopUp, "P_Import", QStringLiteral("&Import..."), [] { reportHost().ImportTextData(); });

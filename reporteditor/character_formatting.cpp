@@ -166,6 +166,7 @@ void RichTextEditor::SetScriptOffset(bool pressed, int16_t factor) {
         box->setSelCharOffset(0);
         box->setSelFontSize(base);
     }
+    d->UpdateOffsetButtons();
     setRedraw(true);
 }
 

@@ -12,7 +12,7 @@ namespace korvane::reporteditor {
 namespace {
 
 using K = MemberKind;
-constexpr std::array<MemberInfo, 36> kMembers{{
+constexpr std::array<MemberInfo, 38> kMembers{{
     {"BottomMargin", 0x68030094, K::PropertyGetLet},
     {"TopMargin", 0x68030095, K::PropertyGetLet},
     {"RightMargin", 0x68030096, K::PropertyGetLet},
@@ -47,6 +47,8 @@ constexpr std::array<MemberInfo, 36> kMembers{{
     {"InsertStringRTF", 0x600300CE, K::Method},
     {"SaveFileRTF", 0x600300D5, K::Method},
     {"ShowFontDialog", 0x600300D6, K::Method},
+    {"ShowPrintPreview", 0x600300D7, K::Method},
+    {"ShowSearchDialog", 0x600300DB, K::Method},
     {"Undo", 0x600300DD, K::Method},
     {"RTFObj", 0x680300DE, K::PropertyGet},
 }};

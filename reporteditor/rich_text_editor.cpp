@@ -15,6 +15,7 @@
 #include "reporteditor/print_preview.h"
 #include "reporteditor/printing.h"
 #include "reporteditor/rich_text_editor_p.h"
+#include "reporteditor/toolbar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +34,6 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
-#include <QToolBar>
 
 #include <cmath>
 #include <map>
@@ -109,15 +109,18 @@ void RichTextEditorPrivate::Initialize() {
         noPrinter = info.isNull() ? false : !(info.defaultPageSize().sizePoints().width() > 0);
     }
 
-    toolbar = new QToolBar(q);
+    const int dpiX = q->logicalDpiX() > 0 ? q->logicalDpiX() : 96;
+    const int dpiY = q->logicalDpiY() > 0 ? q->logicalDpiY() : 96;
+    screenTwipsPerPixelX = static_cast<int32_t>(std::lround(1440.0 / dpiX));
+    screenTwipsPerPixelY = static_cast<int32_t>(std::lround(1440.0 / dpiY));
+
+    toolbar = new EditorToolbar(q, screenTwipsPerPixelX, screenTwipsPerPixelY);
     cfName = new QComboBox(toolbar);
     cfName->setToolTip(QStringLiteral("Font Name"));
     cfName->setEditable(false);
     cfSize = new QComboBox(toolbar);
     cfSize->setEditable(true);
     cfSize->setToolTip(QStringLiteral("Font Size (Points)"));
-    toolbar->addWidget(cfName);
-    toolbar->addWidget(cfSize);
     ruler = new Ruler(q);
     status = new QStatusBar(q);
     status->setSizeGripEnabled(false);
@@ -134,13 +137,10 @@ void RichTextEditorPrivate::Initialize() {
     for (int i = 0; i + 2 <= sizes.size(); i += 2) cfSize->addItem(sizes.mid(i, 2));
 
     rtf->setBulletIndent(567);
-    const int dpiX = q->logicalDpiX() > 0 ? q->logicalDpiX() : 96;
-    const int dpiY = q->logicalDpiY() > 0 ? q->logicalDpiY() : 96;
-    screenTwipsPerPixelX = static_cast<int32_t>(std::lround(1440.0 / dpiX));
-    screenTwipsPerPixelY = static_cast<int32_t>(std::lround(1440.0 / dpiY));
     ruler->setBox(rtf);
     ruler->setScreenTwipsPerPixel(screenTwipsPerPixelX, screenTwipsPerPixelY);
     ruler->setRedraw = [this](bool on) { q->setRedraw(on); };
+    ruler->showParagraphDialog = [this] { q->ShowParagraphDialog(); };
 
     // Initial character format of the empty box.
     rtf->setSelStart(0);
@@ -171,13 +171,21 @@ void RichTextEditorPrivate::Initialize() {
         if (!toolsBusy) ApplyFontName(cfName->currentText());
     });
     QObject::connect(cfSize, &QComboBox::activated, q, [this](int) { ApplySizeText(cfSize->currentText()); });
+    SetupToolbar();
 }
 
 void RichTextEditorPrivate::LayoutControls() {
     const QRect inner = q->contentsRect();
-    int top = showToolbar ? toolbar->sizeHint().height() : 0;
+    int top = showToolbar ? toolbar->height() : 0;
     toolbar->setVisible(showToolbar);
     if (showToolbar) toolbar->setGeometry(0, 0, inner.width(), top);
+    // Each font box lies over its placeholder and is shown exactly when the placeholder is.
+    for (const auto& [fontBox, key] : {std::pair{cfName, "cFont"}, std::pair{cfSize, "cSize"}}) {
+        const int i = toolbar->FindButton(QLatin1String(key));
+        fontBox->setVisible(toolbar->IsButtonShown(i));
+        const QRect r = toolbar->ButtonRect(i);
+        fontBox->setGeometry(r.left(), r.top(), r.width(), fontBox->height());
+    }
     FitTextWidthToPage();
     ruler->setVisible(showRuler);
     ruler->setGeometry(ruler->x(), top, ruler->width(), twipsToPixels(330, true));
@@ -202,6 +210,8 @@ void RichTextEditorPrivate::DrawRuler(bool reload) {
 
 void RichTextEditorPrivate::UpdateTools() {
     toolsBusy = true;
+    UpdateCharacterButtons();
+    UpdateParagraphButtons();
     DrawRuler(true);
     toolsBusy = false;
 }

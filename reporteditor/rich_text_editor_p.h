@@ -13,13 +13,18 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
 class QStatusBar;
-class QToolBar;
 
 namespace korvane::reporteditor {
+
+class ColourFrame;
+class DropDownFrame;
+class DropDownList;
+class EditorToolbar;
 
 struct UndoSnapshot {
     QByteArray code;
@@ -53,7 +58,7 @@ public:
 
     RichTextEditor* q;
     platform::richtext::RichTextBox* rtf = nullptr;
-    QToolBar* toolbar = nullptr;
+    EditorToolbar* toolbar = nullptr;
     QComboBox* cfName = nullptr;
     QComboBox* cfSize = nullptr;
     Ruler* ruler = nullptr;
@@ -80,6 +85,22 @@ public:
     bool printerChosen = false;
     PrintPageMetrics pageMetrics;
     QPointer<PageDlg> pageDlg;
+
+    // Toolbar and its drop-down frames.
+    void SetupToolbar();
+    void HandleToolbarButton(int index);
+    void OpenToolbarDropDown(int button, int shift, double x, double y);
+    void HideDropDownFrames();
+    void SetToolbarButtonState(std::optional<bool> state, const QString& key);
+    void UpdateCharacterButtons();
+    void UpdateOffsetButtons();
+    void UpdateParagraphButtons();
+    DropDownFrame* fontFrame = nullptr;
+    DropDownFrame* sizeFrame = nullptr;
+    ColourFrame* colFrame = nullptr;
+    DropDownList* fName = nullptr;
+    DropDownList* fSize = nullptr;
+    bool hidingFrames = false;
 
     // Paragraph format.
     // The factor is set at the first re-read of the paragraph state; until then the unit decides.

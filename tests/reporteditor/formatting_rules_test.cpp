@@ -142,6 +142,8 @@ TEST(DispatchTable, NamesAndNumbers) {
     ASSERT_NE(FindMember(QStringLiteral("insertstringrtf")), nullptr);
     EXPECT_EQ(FindMember(QStringLiteral("InsertStringRTF"))->dispatchNumber, 0x600300CEu);
     EXPECT_STREQ(FindMember(0x6803009Cu)->name, "Redraw");
+    EXPECT_STREQ(FindMember(0x600300D7u)->name, "ShowPrintPreview");
+    EXPECT_STREQ(FindMember(0x600300DBu)->name, "ShowSearchDialog");
     EXPECT_EQ(FindMember(0x12345678u), nullptr);
     for (const MemberInfo& m : RichTextEditorMembers()) {
         EXPECT_EQ(FindMember(m.dispatchNumber), &m) << m.name;

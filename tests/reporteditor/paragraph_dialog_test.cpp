@@ -6,6 +6,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/locale_provider.h"
 #include "reporteditor/rich_text_editor.h"
+#include "reporteditor/ruler.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,6 +208,21 @@ TEST_F(ParagraphDialogTest, CancelAndCloseBoxApplyNothing) {
     ed.ShowParagraphDialog();
     EXPECT_EQ(tabs, 0);
     EXPECT_EQ(box->selIndent(), 567);
+}
+
+TEST_F(ParagraphDialogTest, RightPressOnTheRulerOpensTheDialog) {
+    auto* ruler = ed.findChild<Ruler*>();
+    ASSERT_NE(ruler, nullptr);
+    int opened = 0;
+    ParaDlg::SetShowHook([&](ParaDlg& d) {
+        ++opened;
+        d.Indent[0]->setText(QStringLiteral("1"));
+        d.Command1[0]->click();
+    });
+    QTest::mousePress(ruler, Qt::RightButton, Qt::NoModifier, QPoint(40, 5));
+    QTest::mouseRelease(ruler, Qt::RightButton, Qt::NoModifier, QPoint(40, 5));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(box->selIndent(), 1440);
 }
 
 TEST_F(ParagraphDialogTest, TabListButtons) {

@@ -8,6 +8,9 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
 #include "report/report_output.h"
+#include "reporteditor/find_replace.h"
+#include "reporteditor/page_setup.h"
+#include "reporteditor/paragraph_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QDate>
 #include <QFile>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTextCursor>
 
 namespace korvane::report::testing {
@@ -181,6 +185,37 @@ TEST_F(ReportWindow, AnalysisItemsLeaveTheirHelpContext) {
     EXPECT_EQ(host.runs[2].routine, "RunSingleSampleTFromSummary");
     EXPECT_EQ(host.runs[2].helpContext, 99);
     EXPECT_EQ(platform::help::CurrentHelpContext(), 1);
+}
+
+// The Edit and Format items run the editor's own dialogs on the active report.
+TEST_F(ReportWindow, EditorDialogItemsReachTheEditor) {
+    using reporteditor::FindDlg;
+    using reporteditor::PageDlg;
+    using reporteditor::ParaDlg;
+    ReportForm* f = NewReport();
+    QStringList opened;
+    FindDlg::SetPassHook([&](FindDlg& d) {
+        if (d.Tag != QLatin1String("open")) return;
+        opened << d.windowTitle();
+        d.Command2->click();
+    });
+    ParaDlg::SetShowHook([&](ParaDlg& d) {
+        opened << d.windowTitle();
+        d.Command1[1]->click();
+    });
+    PageDlg::SetShowHook([&](PageDlg& d) {
+        opened << d.windowTitle();
+        d.CancelButton->click();
+    });
+    for (const char* name : {"M_Search", "M_Replace", "M_Paragraph", "M_Page"}) {
+        QAction* a = f->item(QLatin1String(name));
+        ASSERT_NE(a, nullptr) << name;
+        a->trigger();
+    }
+    FindDlg::SetPassHook(nullptr);
+    ParaDlg::SetShowHook(nullptr);
+    PageDlg::SetShowHook(nullptr);
+    EXPECT_EQ(opened, (QStringList{"Find and Replace", "Find and Replace", "Paragraph Format", "Page Setup"}));
 }
 
 TEST_F(ReportWindow, PopUpCloseIsTheCloseRequest) {
