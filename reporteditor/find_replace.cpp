@@ -4,6 +4,7 @@
 
 #include "platform/dialogs/message_box.h"
 #include "platform/richtext/rich_text_box.h"
+#include "reporteditor/dialog_controls.h"
 #include "reporteditor/rich_text_editor.h"
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 namespace korvane::reporteditor {
 
@@ -28,23 +28,6 @@ const QString kCaption = QStringLiteral("Report Editor");
 std::function<void(FindDlg&)>& passHook() {
     static std::function<void(FindDlg&)> hook;
     return hook;
-}
-
-// Typing into a box that just got the focus replaces its whole text.
-class SelectAllLineEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override {
-        QLineEdit::focusInEvent(e);
-        QTimer::singleShot(0, this, [this] { selectAll(); });
-    }
-};
-
-// Twips of the dialog's layout at the screen's 15 twips per pixel.
-QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
 struct SearchRun {
@@ -162,30 +145,30 @@ FindDlg::FindDlg() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::Win
     setWindowTitle(QStringLiteral("Find and Replace"));
     setFixedSize(5430 / 15, 1830 / 15);
     auto* frame = new QGroupBox(QStringLiteral("Word or Phrase"), this);
-    frame->setGeometry(twipsRect(120, 60, 3975, 1215));
+    frame->setGeometry(DialogRect(120, 60, 3975, 1215));
     auto* findLabel = new QLabel(QStringLiteral("Find: "), frame);
     findLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    findLabel->setGeometry(twipsRect(225, 330, 600, 240));
+    findLabel->setGeometry(DialogRect(225, 330, 600, 240));
     Text[0] = new SelectAllLineEdit(frame);
-    Text[0]->setGeometry(twipsRect(840, 300, 2955, 315));
+    Text[0]->setGeometry(DialogRect(840, 300, 2955, 315));
     auto* replaceLabel = new QLabel(QStringLiteral("Replace: "), frame);
     replaceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    replaceLabel->setGeometry(twipsRect(105, 735, 720, 285));
+    replaceLabel->setGeometry(DialogRect(105, 735, 720, 285));
     Text[1] = new SelectAllLineEdit(frame);
-    Text[1]->setGeometry(twipsRect(840, 720, 2955, 315));
+    Text[1]->setGeometry(DialogRect(840, 720, 2955, 315));
     Match = new QCheckBox(QStringLiteral("&Match case"), this);
-    Match->setGeometry(twipsRect(240, 1440, 1455, 195 + 60));
+    Match->setGeometry(DialogRect(240, 1440, 1455, 195 + 60));
     Whole = new QCheckBox(QStringLiteral("&Whole words"), this);
-    Whole->setGeometry(twipsRect(1920, 1440, 1515, 195 + 60));
+    Whole->setGeometry(DialogRect(1920, 1440, 1515, 195 + 60));
     Command1 = new QPushButton(QStringLiteral("&Find next"), this);
-    Command1->setGeometry(twipsRect(4260, 120, 1035, 350));
+    Command1->setGeometry(DialogRect(4260, 120, 1035, 350));
     Command1->setDefault(true);
     Command3 = new QPushButton(QStringLiteral("&Replace"), this);
-    Command3->setGeometry(twipsRect(4260, 540, 1035, 350));
+    Command3->setGeometry(DialogRect(4260, 540, 1035, 350));
     Command4 = new QPushButton(QStringLiteral("Replace &All"), this);
-    Command4->setGeometry(twipsRect(4260, 960, 1035, 350));
+    Command4->setGeometry(DialogRect(4260, 960, 1035, 350));
     Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
-    Command2->setGeometry(twipsRect(4260, 1380, 1035, 350));
+    Command2->setGeometry(DialogRect(4260, 1380, 1035, 350));
     setTabOrder(Text[0], Text[1]);
     setTabOrder(Text[1], Match);
     setTabOrder(Match, Command1);

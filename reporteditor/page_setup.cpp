@@ -2,16 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/page_setup.h"
 
-#include "platform/runtime/locale_provider.h"
 #include "platform/runtime/vb_conversions.h"
+#include "reporteditor/dialog_controls.h"
+#include "reporteditor/paragraph_indents.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-
-#include <cmath>
 
 namespace korvane::reporteditor {
 
@@ -22,30 +20,13 @@ std::function<void(PageDlg&)>& showHook() {
     return hook;
 }
 
-QRect twipsRect(int left, int top, int width, int height) {
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
-
-class SelectAllLineEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override {
-        QLineEdit::focusInEvent(e);
-        QTimer::singleShot(0, this, [this] { selectAll(); });
-    }
-};
-
 }  // namespace
 
-QString MarginUnitCaption(bool inches) { return inches ? QStringLiteral("inch") : QStringLiteral("cm"); }
+QString MarginUnitCaption(bool inches) { return IndentUnitText(inches); }
 
 std::optional<QString> FormatMargin(int32_t twips, bool inches, double twipsPerUnit) {
     if (twipsPerUnit == 0) return std::nullopt;
-    QString s = QString::number(twips / twipsPerUnit, 'f', inches ? 2 : 1);
-    s.replace(QLatin1Char('.'), platform::runtime::RegionalDecimalSymbol());
-    return s;
+    return FormatUnits(twips / twipsPerUnit, inches);
 }
 
 std::optional<int32_t> ParseMargin(const QString& text, double twipsPerUnit) {
@@ -59,33 +40,33 @@ PageDlg::PageDlg(QWidget* owner)
     setWindowTitle(QStringLiteral("Page Setup"));
     setFixedSize(5055 / 15, 1890 / 15);
     auto* frame = new QGroupBox(QStringLiteral("Margins"), this);
-    frame->setGeometry(twipsRect(120, 600, 3615, 1155));
+    frame->setGeometry(DialogRect(120, 600, 3615, 1155));
     const int boxLeft[4] = {540, 540, 2400, 2400}, boxTop[4] = {300, 720, 300, 720};
     const char* names[4] = {"Left", "Right", "Top", "Bottom"};
     const int labelLeft[4] = {225, 120, 2010, 1800}, labelWidth[4] = {270, 375, 285, 495};
     for (int i = 0; i < 4; ++i) {
         auto* name = new QLabel(QString::fromLatin1(names[i]), frame);
         name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        name->setGeometry(twipsRect(labelLeft[i], boxTop[i] + 60, labelWidth[i], 195 + 30));
+        name->setGeometry(DialogRect(labelLeft[i], boxTop[i] + 60, labelWidth[i], 195 + 30));
         margin[i] = new SelectAllLineEdit(frame);
-        margin[i]->setGeometry(twipsRect(boxLeft[i], boxTop[i], 675, 285));
+        margin[i]->setGeometry(DialogRect(boxLeft[i], boxTop[i], 675, 285));
         Label1[i] = new QLabel(QStringLiteral("CM"), frame);
-        Label1[i]->setGeometry(twipsRect(boxLeft[i] == 540 ? 1260 : 3120, boxTop[i] + 60, 240 + 150, 195 + 30));
+        Label1[i]->setGeometry(DialogRect(boxLeft[i] == 540 ? 1260 : 3120, boxTop[i] + 60, 240 + 150, 195 + 30));
     }
     OkButton = new QPushButton(QStringLiteral("&OK"), this);
-    OkButton->setGeometry(twipsRect(3900, 120, 1035, 350));
+    OkButton->setGeometry(DialogRect(3900, 120, 1035, 350));
     CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelButton->setGeometry(twipsRect(3900, 540, 1035, 350));
+    CancelButton->setGeometry(DialogRect(3900, 540, 1035, 350));
     Command3 = new QPushButton(QStringLiteral("&Printer..."), this);
-    Command3->setGeometry(twipsRect(3900, 960, 1035, 350));
+    Command3->setGeometry(DialogRect(3900, 960, 1035, 350));
     // Enter and Esc are not bound to OK and Cancel.
     OkButton->setAutoDefault(false);
     CancelButton->setAutoDefault(false);
     Command3->setAutoDefault(false);
     auto* printerCaption = new QLabel(QStringLiteral("Printer:"), this);
-    printerCaption->setGeometry(twipsRect(180, 60, 495 + 150, 195 + 30));
+    printerCaption->setGeometry(DialogRect(180, 60, 495 + 150, 195 + 30));
     pName = new QLabel(QStringLiteral("printer"), this);
-    pName->setGeometry(twipsRect(180, 300, 3555, 195 + 30));
+    pName->setGeometry(DialogRect(180, 300, 3555, 195 + 30));
     setTabOrder(Command3, CancelButton);
     setTabOrder(CancelButton, OkButton);
     setTabOrder(OkButton, margin[0]);

@@ -4,6 +4,7 @@
 #include "reporteditor/paragraph_dialog.h"
 
 #include "platform/richtext/rich_text_box.h"
+#include "reporteditor/dialog_controls.h"
 #include "reporteditor/paragraph_indents.h"
 #include "reporteditor/rich_text_editor.h"
 #include "reporteditor/rich_text_editor_p.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
 namespace korvane::reporteditor {
 
@@ -27,20 +27,6 @@ std::function<void(ParaDlg&)>& showHook() {
     static std::function<void(ParaDlg&)> hook;
     return hook;
 }
-
-QRect twipsRect(int left, int top, int width, int height) { return QRect(left / 15, top / 15, width / 15, height / 15); }
-
-// Typing replaces the whole text once the box has the focus.
-class SelectAllLineEdit : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent* e) override {
-        QLineEdit::focusInEvent(e);
-        QTimer::singleShot(0, this, [this] { selectAll(); });
-    }
-};
 
 // A click moves between on and off only; grey is set by the dialog when the paragraphs differ.
 class BulletCheckBox : public QCheckBox {
@@ -88,47 +74,47 @@ ParaDlg::ParaDlg(QWidget* owner)
     setFixedSize(5775 / 15, 2430 / 15);
 
     auto* indentation = new QGroupBox(QStringLiteral("Indentation"), this);
-    indentation->setGeometry(twipsRect(120, 60, 2175, 1395));
+    indentation->setGeometry(DialogRect(120, 60, 2175, 1395));
     const char* captions[3] = {"Left", "Hanging", "Right"};
     const int captionLeft[3] = {420, 120, 300}, captionWidth[3] = {270, 600, 375};
     for (int i = 0; i < 3; ++i) {
         const int top = 240 + 360 * i;
         Label2[i] = new QLabel(QString::fromLatin1(captions[i]), indentation);
         Label2[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Label2[i]->setGeometry(twipsRect(captionLeft[i], top + 60, captionWidth[i], 195 + 30));
+        Label2[i]->setGeometry(DialogRect(captionLeft[i], top + 60, captionWidth[i], 195 + 30));
         Indent[i] = new SelectAllLineEdit(indentation);
-        Indent[i]->setGeometry(twipsRect(840, top, 675, 285));
+        Indent[i]->setGeometry(DialogRect(840, top, 675, 285));
         Label1[i] = new QLabel(QStringLiteral("CM"), indentation);
-        Label1[i]->setGeometry(twipsRect(1560, top + 60, 240 + 150, 195 + 30));
+        Label1[i]->setGeometry(DialogRect(1560, top + 60, 240 + 150, 195 + 30));
     }
 
     auto* alignment = new QGroupBox(QStringLiteral("Alignment"), this);
-    alignment->setGeometry(twipsRect(120, 1560, 2175, 735));
+    alignment->setGeometry(DialogRect(120, 1560, 2175, 735));
     Align = new QComboBox(alignment);
     Align->addItems({QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Centre")});
-    Align->setGeometry(twipsRect(120, 300, 975, 315));
+    Align->setGeometry(DialogRect(120, 300, 975, 315));
     Check1 = new BulletCheckBox(QStringLiteral("&Bullets"), alignment);
-    Check1->setGeometry(twipsRect(1200, 345, 795, 255));
+    Check1->setGeometry(DialogRect(1200, 345, 795, 255));
 
     auto* tabStops = new QGroupBox(QStringLiteral("Tab Stops"), this);
-    tabStops->setGeometry(twipsRect(2400, 60, 2055, 2235));
+    tabStops->setGeometry(DialogRect(2400, 60, 2055, 2235));
     TabText = new SelectAllLineEdit(tabStops);
-    TabText->setGeometry(twipsRect(120, 300, 675, 285));
+    TabText->setGeometry(DialogRect(120, 300, 675, 285));
     Label1[3] = new QLabel(QStringLiteral("CM"), tabStops);
-    Label1[3]->setGeometry(twipsRect(840, 360, 240 + 150, 195 + 30));
+    Label1[3]->setGeometry(DialogRect(840, 360, 240 + 150, 195 + 30));
     TabList = new QListWidget(tabStops);
-    TabList->setGeometry(twipsRect(120, 720, 915, 1425));
+    TabList->setGeometry(DialogRect(120, 720, 915, 1425));
     Command2 = new QPushButton(QStringLiteral("&Add"), tabStops);
-    Command2->setGeometry(twipsRect(1140, 720, 795, 315));
+    Command2->setGeometry(DialogRect(1140, 720, 795, 315));
     Command3 = new QPushButton(QStringLiteral("&Delete"), tabStops);
-    Command3->setGeometry(twipsRect(1140, 1140, 795, 315));
+    Command3->setGeometry(DialogRect(1140, 1140, 795, 315));
     Command4 = new QPushButton(QStringLiteral("C&lear All"), tabStops);
-    Command4->setGeometry(twipsRect(1140, 1560, 795, 315));
+    Command4->setGeometry(DialogRect(1140, 1560, 795, 315));
 
     Command1[0] = new QPushButton(QStringLiteral("&OK"), this);
-    Command1[0]->setGeometry(twipsRect(4620, 120, 1035, 350));
+    Command1[0]->setGeometry(DialogRect(4620, 120, 1035, 350));
     Command1[1] = new QPushButton(QStringLiteral("&Cancel"), this);
-    Command1[1]->setGeometry(twipsRect(4620, 540, 1035, 350));
+    Command1[1]->setGeometry(DialogRect(4620, 540, 1035, 350));
 
     // Enter is the tab box's alone; no button is the default.
     for (QPushButton* b : {Command1[0], Command1[1], Command2, Command3, Command4}) {

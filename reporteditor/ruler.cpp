@@ -17,20 +17,20 @@ using platform::richtext::RichTextBox;
 
 RichTextBoxParagraphs::RichTextBoxParagraphs(RichTextBox* box) : box_(box) {}
 
-std::optional<int32_t> RichTextBoxParagraphs::indent() const { return box_ ? box_->selIndent() : std::nullopt; }
-void RichTextBoxParagraphs::setIndent(int32_t twips) {
+std::optional<int32_t> RichTextBoxParagraphs::LeftIndent() const { return box_ ? box_->selIndent() : std::nullopt; }
+void RichTextBoxParagraphs::SetLeftIndent(int32_t twips) {
     if (box_) box_->setSelIndent(twips);
 }
-std::optional<int32_t> RichTextBoxParagraphs::hangingIndent() const {
+std::optional<int32_t> RichTextBoxParagraphs::HangingIndent() const {
     return box_ ? box_->selHangingIndent() : std::nullopt;
 }
-void RichTextBoxParagraphs::setHangingIndent(int32_t twips) {
+void RichTextBoxParagraphs::SetHangingIndent(int32_t twips) {
     if (box_) box_->setSelHangingIndent(twips);
 }
-std::optional<int32_t> RichTextBoxParagraphs::rightIndent() const {
+std::optional<int32_t> RichTextBoxParagraphs::RightIndent() const {
     return box_ ? box_->selRightIndent() : std::nullopt;
 }
-void RichTextBoxParagraphs::setRightIndent(int32_t twips) {
+void RichTextBoxParagraphs::SetRightIndent(int32_t twips) {
     if (box_) box_->setSelRightIndent(twips);
 }
 std::optional<int> RichTextBoxParagraphs::tabCount() const { return box_ ? box_->selTabCount() : std::nullopt; }

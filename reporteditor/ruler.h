@@ -22,12 +22,12 @@ namespace korvane::reporteditor {
 class KORVANE_ED_EXPORT RichTextBoxParagraphs final : public ParagraphAccess {
 public:
     explicit RichTextBoxParagraphs(platform::richtext::RichTextBox* box);
-    std::optional<int32_t> indent() const override;
-    void setIndent(int32_t twips) override;
-    std::optional<int32_t> hangingIndent() const override;
-    void setHangingIndent(int32_t twips) override;
-    std::optional<int32_t> rightIndent() const override;
-    void setRightIndent(int32_t twips) override;
+    std::optional<int32_t> LeftIndent() const override;
+    std::optional<int32_t> HangingIndent() const override;
+    std::optional<int32_t> RightIndent() const override;
+    void SetLeftIndent(int32_t twips) override;
+    void SetHangingIndent(int32_t twips) override;
+    void SetRightIndent(int32_t twips) override;
     std::optional<int> tabCount() const override;
     void setTabCount(int count) override;
     std::optional<int32_t> tab(int index) const override;

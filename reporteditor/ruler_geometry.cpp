@@ -12,15 +12,6 @@ namespace {
 
 bool inZone(int32_t x, int32_t c) { return c - 90 <= x && x < c + 90; }
 
-// The box may round what it is given; a second write cancels the difference it read back.
-template <typename Set, typename Get>
-int32_t writeCorrected(Set set, Get get, int32_t v) {
-    set(v);
-    const int32_t e = get().value_or(0) - v;
-    set(v - e);
-    return e;
-}
-
 }  // namespace
 
 void ReadParagraphState(RulerState& s, const ParagraphAccess& box, bool measureInches) {
@@ -32,9 +23,10 @@ void ReadParagraphState(RulerState& s, const ParagraphAccess& box, bool measureI
     } else {
         s.RulerTabCount = 0;
     }
-    s.RulerFirstIndent = box.indent().value_or(0);
-    s.RulerHangingIndent = box.hangingIndent().value_or(0);
-    s.RulerRightPosition = box.wrapWidth() - box.rightIndent().value_or(0);
+    const IndentMarkers m = ReadIndentMarkers(box, box.wrapWidth());
+    s.RulerFirstIndent = m.first;
+    s.RulerHangingIndent = m.hanging;
+    s.RulerRightPosition = m.rightPosition;
     // 567 / 4 = 141.75 rounds to 142, so centimetre ticks drift slowly from the numbers.
     s.TwipsPerUnit = measureInches ? 1440 : 567;
     s.TickSpacing = measureInches ? 120 : 142;
@@ -74,9 +66,8 @@ int32_t RulerLeftEdge(int32_t scrollPixels, int32_t screenTwipsPerPixelX) {
 }
 
 void HitTestRuler(RulerState& s, const ParagraphAccess& box, int32_t x, int32_t y) {
-    const int32_t F = box.indent().value_or(0);
-    const int32_t H = F + box.hangingIndent().value_or(0);
-    const int32_t R = box.wrapWidth() - box.rightIndent().value_or(0);
+    const IndentMarkers m = ReadIndentMarkers(box, box.wrapWidth());
+    const int32_t F = m.first, H = m.followingLines(), R = m.rightPosition;
     // y compares with 112.5: whole twips up to 112 are the upper part.
     if (y <= 112) {
         s.RulerDragState = inZone(x, F) ? DragFirstLine : DragNone;
@@ -121,27 +112,12 @@ bool OnRuler(double y) { return 0 < y && y < kRulerHeight; }
 
 void ReleaseIndentDrag(RulerState& s, ParagraphAccess& box) {
     const int32_t p = s.RulerDragPosition;
-    auto setIndent = [&](int32_t v) { box.setIndent(v); };
-    auto getIndent = [&] { return box.indent(); };
-    auto setHanging = [&](int32_t v) { box.setHangingIndent(v); };
-    auto getHanging = [&] { return box.hangingIndent(); };
+    const IndentMarkers m{s.RulerFirstIndent, s.RulerHangingIndent, s.RulerRightPosition};
     switch (s.RulerDragState) {
-    case DragHanging:
-        // Only the following lines move.
-        writeCorrected(setHanging, getHanging, p - s.RulerFirstIndent);
-        break;
-    case DragFirstLine:
-        // The first line moves; the following lines keep their place.
-        box.setIndent(p);
-        writeCorrected(setHanging, getHanging,
-                       s.RulerFirstIndent + s.RulerHangingIndent - box.indent().value_or(0));
-        break;
-    case DragRight: box.setRightIndent(box.wrapWidth() - p); break;
-    case DragBoth: {
-        const int32_t e = writeCorrected(setIndent, getIndent, p - s.RulerHangingIndent);
-        box.setHangingIndent(p - box.indent().value_or(0) - e);
-        break;
-    }
+    case DragHanging: MoveHangingIndent(box, m, p); break;
+    case DragFirstLine: MoveFirstLineIndent(box, m, p); break;
+    case DragRight: MoveRightIndent(box, box.wrapWidth(), p); break;
+    case DragBoth: MoveBothIndents(box, m, p); break;
     default: break;
     }
     s.RulerDragState = DragNone;

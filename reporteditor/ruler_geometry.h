@@ -5,6 +5,7 @@
 #define KORVANE_REPORTEDITOR_RULER_GEOMETRY_H
 
 #include "reporteditor/korvane_ed_export.h"
+#include "reporteditor/paragraph_indents.h"
 
 #include <QPoint>
 #include <QString>
@@ -21,17 +22,10 @@ inline constexpr int32_t kRulerHeight = 330;
 
 enum RulerDrag : int32_t { DragNone = 0, DragTab = 1, DragHanging = 2, DragFirstLine = 3, DragRight = 4, DragBoth = 5 };
 
-// The paragraph settings of the text box's selection; nullopt reads mean the selected
-// paragraphs differ.
-class ParagraphAccess {
+// The paragraph settings of the text box's selection: its indents, tab stops and wrap width;
+// nullopt reads mean the selected paragraphs differ.
+class ParagraphAccess : public IndentAccess {
 public:
-    virtual ~ParagraphAccess() = default;
-    virtual std::optional<int32_t> indent() const = 0;
-    virtual void setIndent(int32_t twips) = 0;
-    virtual std::optional<int32_t> hangingIndent() const = 0;
-    virtual void setHangingIndent(int32_t twips) = 0;
-    virtual std::optional<int32_t> rightIndent() const = 0;
-    virtual void setRightIndent(int32_t twips) = 0;
     virtual std::optional<int> tabCount() const = 0;
     virtual void setTabCount(int count) = 0;
     virtual std::optional<int32_t> tab(int index) const = 0;

@@ -26,6 +26,8 @@ TEST(MarginUnits, FormatAndParse) {
     EXPECT_EQ(FormatMargin(720, true, 1440), QStringLiteral("0.50"));
     EXPECT_EQ(FormatMargin(720, false, 567), QStringLiteral("1.3"));  // 720 / 567 = 1.2698
     EXPECT_EQ(FormatMargin(-1440, true, 1440), QStringLiteral("-1.00"));
+    // The display format rounds a half away from zero: 180 twips are 0.125 inch.
+    EXPECT_EQ(FormatMargin(180, true, 1440), QStringLiteral("0.13"));
     EXPECT_EQ(FormatMargin(720, true, 0), std::nullopt);
     struct Case {
         const char* text;

@@ -28,18 +28,18 @@ public:
     std::function<int32_t(int32_t)> round = [](int32_t v) { return v; };
     std::vector<int32_t> indentWrites, hangingWrites;
 
-    std::optional<int32_t> indent() const override { return left; }
-    void setIndent(int32_t v) override {
+    std::optional<int32_t> LeftIndent() const override { return left; }
+    void SetLeftIndent(int32_t v) override {
         indentWrites.push_back(v);
         left = round(v);
     }
-    std::optional<int32_t> hangingIndent() const override { return hanging; }
-    void setHangingIndent(int32_t v) override {
+    std::optional<int32_t> HangingIndent() const override { return hanging; }
+    void SetHangingIndent(int32_t v) override {
         hangingWrites.push_back(v);
         hanging = round(v);
     }
-    std::optional<int32_t> rightIndent() const override { return right; }
-    void setRightIndent(int32_t v) override { right = v; }
+    std::optional<int32_t> RightIndent() const override { return right; }
+    void SetRightIndent(int32_t v) override { right = v; }
     std::optional<int> tabCount() const override {
         return tabs ? std::optional<int>(static_cast<int>(tabs->size())) : std::nullopt;
     }
