@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/print_preview.h"
 
+#include "pdf_printer_fixture.h"
+
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/richtext/rich_text_box.h"
@@ -110,43 +112,9 @@ TEST(PreviewLayout, PrintableAreaButtonsAndScrollPositions) {
 
 // --- the preview window ----------------------------------------------------------------------
 
-QByteArray utf16(const char* text) {
-    QByteArray out;
-    for (const char* c = text; *c; ++c) out.append('\0').append(*c);
-    return out;
-}
-
-int pdfPages(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray pdf = f.readAll();
-    int n = 0;
-    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
-        if (at + 11 < pdf.size() && pdf[at + 11] != 's') ++n;
-    return n;
-}
-
-class PreviewTest : public testing::Test {
+class PreviewTest : public testing::PdfPrinterTest {
 protected:
-    void SetUp() override {
-        ed.ReadProperties({});
-        ed.resize(600, 400);
-        ed.show();
-        box = ed.RTFObj();
-        pdf = dir.filePath(QStringLiteral("out.pdf"));
-        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        printer->setPageSize(QPageSize(QPageSize::A4));
-        printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        ed.SetPrinter(printer);
-    }
     void TearDown() override { ViewFrm::SetPassHook(nullptr); }
-    void fill(int paragraphs) {
-        QString text;
-        for (int i = 0; i < paragraphs; ++i) text += QStringLiteral("Paragraph %1 of the report.\r").arg(i);
-        box->setText(text);
-    }
     // Plays the user: one step per pass of the command loop, starting on the second pass, once
     // the window is up; past the last step (or a runaway) it closes the window.
     void run(std::vector<std::function<void(ViewFrm&)>> steps) {
@@ -162,13 +130,6 @@ protected:
     }
     static QString shownFile(ViewFrm& v) { return v.Page->Draw->loadedFile(); }
 
-    dlg::ScopedScriptedMessages messages;
-    dlg::ScopedScriptedPrintDialog printDialog;
-    QTemporaryDir dir;
-    QString pdf;
-    std::shared_ptr<QPrinter> printer;
-    RichTextEditor ed;
-    RichTextBox* box = nullptr;
 };
 
 TEST_F(PreviewTest, OnePageDocument) {
@@ -258,8 +219,8 @@ TEST_F(PreviewTest, OnlyTheSelectionIsPreviewed) {
         if (f.open(QIODevice::ReadOnly)) page = f.readAll();
         v.Command5->click();
     }});
-    EXPECT_TRUE(page.contains(utf16("beta")));
-    EXPECT_FALSE(page.contains(utf16("alpha")));
+    EXPECT_TRUE(page.contains(testing::Utf16("beta")));
+    EXPECT_FALSE(page.contains(testing::Utf16("alpha")));
     EXPECT_EQ(box->selStart(), 6);
     EXPECT_EQ(box->selLength(), 4);
 }
@@ -273,7 +234,7 @@ TEST_F(PreviewTest, PrintFromThePreviewPrintsAndCloses) {
         v.Command1->click();
     }});
     EXPECT_GE(pages, 5);
-    EXPECT_EQ(pdfPages(pdf), pages);
+    EXPECT_EQ(testing::PdfPages(pdf), pages);
     ASSERT_EQ(printDialog->Shown().size(), 1u);
     EXPECT_EQ(ViewFrm::Current(), nullptr);
     EXPECT_FALSE(QFile::exists(PageFileName(1)));

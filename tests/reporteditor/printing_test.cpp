@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/printing.h"
 
+#include "pdf_printer_fixture.h"
+
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/richtext/rich_text_box.h"
@@ -49,61 +51,18 @@ TEST(PageGeometry, DeviceUnitsAndPageFileNames) {
     EXPECT_EQ(PageFileName(3), platform::runtime::PrivateTempDir() + QStringLiteral("~qep003.tmp"));
 }
 
-int pdfPages(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray pdf = f.readAll();
-    int n = 0;
-    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
-        if (at + 11 < pdf.size() && pdf[at + 11] != 's') ++n;
-    return n;
-}
-
-// Text as a page file stores it (UTF-16, big-endian).
-QByteArray utf16(const char* text) {
-    QByteArray out;
-    for (const char* c = text; *c; ++c) out.append('\0').append(*c);
-    return out;
-}
-
 QByteArray readFile(const QString& name) {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class PrintingTest : public testing::Test {
+class PrintingTest : public testing::PdfPrinterTest {
 protected:
-    void SetUp() override {
-        ed.ReadProperties({});
-        ed.resize(600, 400);
-        ed.show();
-        box = ed.RTFObj();
-        pdf = dir.filePath(QStringLiteral("out.pdf"));
-        printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        printer->setPageSize(QPageSize(QPageSize::A4));
-        printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        ed.SetPrinter(printer);
-    }
-    void fill(int paragraphs) {
-        QString text;
-        for (int i = 0; i < paragraphs; ++i) text += QStringLiteral("Paragraph %1 of the report.\r").arg(i);
-        box->setText(text);
-    }
     int32_t preview(int32_t start = 0, int32_t end = 0) {
         PrintPageMetrics m;
         const PageMargins margins{720, 720, 720, 720};
         return RenderPages(*box, printer.get(), margins, start, end, true, m);
     }
-
-    dlg::ScopedScriptedMessages messages;
-    dlg::ScopedScriptedPrintDialog printDialog;
-    QTemporaryDir dir;
-    QString pdf;
-    std::shared_ptr<QPrinter> printer;
-    RichTextEditor ed;
-    RichTextBox* box = nullptr;
 };
 
 TEST_F(PrintingTest, MetricsOfThePrinter) {
@@ -136,7 +95,7 @@ TEST_F(PrintingTest, ShortAndLongDocumentsPrintTheirPagesAndLeaveTheDocumentAlon
 
         printDialog->QueuePrint();
         ed.ShowPrintDialog();
-        EXPECT_EQ(pdfPages(pdf), pages);
+        EXPECT_EQ(testing::PdfPages(pdf), pages);
         EXPECT_FALSE(QFile::exists(PageFileName(1)));  // removed right after printing
         EXPECT_EQ(box->textRtf(), before);
         EXPECT_EQ(box->selStart(), c.paragraphs > 0 ? 5 : 0);
@@ -156,8 +115,8 @@ TEST_F(PrintingTest, HelpMarkersStayOutOfThePagesButInTheDocument) {
     const int32_t pages = preview();
     ASSERT_EQ(pages, 1);
     const QByteArray page = readFile(PageFileName(1));
-    EXPECT_TRUE(page.contains(utf16("Result")));
-    EXPECT_FALSE(page.contains(utf16("12345")));
+    EXPECT_TRUE(page.contains(testing::Utf16("Result")));
+    EXPECT_FALSE(page.contains(testing::Utf16("12345")));
     DeletePageFiles(pages);
     EXPECT_TRUE(box->text().contains(QStringLiteral("/h/12345/")));
 }
@@ -168,13 +127,13 @@ TEST_F(PrintingTest, PrintingTheSelection) {
     box->setSelLength(4);
     ASSERT_EQ(preview(6, 10), 1);
     const QByteArray page = readFile(PageFileName(1));
-    EXPECT_TRUE(page.contains(utf16("beta")));
-    EXPECT_FALSE(page.contains(utf16("alpha")));
+    EXPECT_TRUE(page.contains(testing::Utf16("beta")));
+    EXPECT_FALSE(page.contains(testing::Utf16("alpha")));
     DeletePageFiles(1);
 
     printDialog->QueuePrint();  // "Selection" is preset and kept
     ed.ShowPrintDialog();
-    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(testing::PdfPages(pdf), 1);
     EXPECT_EQ(box->selStart(), 6);
     EXPECT_EQ(box->selLength(), 4);
     EXPECT_EQ(box->text(), QStringLiteral("alpha beta gamma"));
@@ -190,11 +149,11 @@ TEST_F(PrintingTest, ChoosingAllOverAPresetSelectionPrintsTheWholeDocument) {
     box->setSelLength(9);
     printDialog->QueuePrint();
     ed.ShowPrintDialog();
-    EXPECT_EQ(pdfPages(pdf), 1);
+    EXPECT_EQ(testing::PdfPages(pdf), 1);
     QFile::remove(pdf);
     printDialog->QueuePrintAll();
     ed.ShowPrintDialog();
-    EXPECT_GE(pdfPages(pdf), 5);
+    EXPECT_GE(testing::PdfPages(pdf), 5);
     // Nothing selected: "All" is preset, and "Selection" can still be picked.
     box->setSelLength(0);
     printDialog->QueuePrint();
