@@ -126,7 +126,7 @@ public:
         flushText();
         while (stack_.size() > 1) popGroup();
         flushText();
-        if (paragraphHasContent_) applyParagraph();
+        if (paragraphHasContent_ && !lastParagraphApplied_) applyParagraph();
     }
 
 private:
@@ -200,6 +200,7 @@ private:
         cur_.insertText(pending_, charFormat(top().ch));
         pending_.clear();
         paragraphHasContent_ = true;
+        lastParagraphApplied_ = false;
     }
 
     // --- formats ----------------------------------------------------------------------------
@@ -403,6 +404,14 @@ private:
 
     void popGroup() {
         if (stack_.size() <= 1) return;  // a stray closing brace
+        if (stack_.size() == 2 && top().dest == Dest::Text) {
+            // A last paragraph without \par takes the format in force where the document closes.
+            flushText();
+            if (paragraphHasContent_) {
+                applyParagraph();
+                lastParagraphApplied_ = true;
+            }
+        }
         const Group closing = stack_.back();
         stack_.pop_back();
         if (closing.dest == Dest::FontTable && top().dest == Dest::FontTable && !fontName_.isEmpty())
@@ -414,6 +423,7 @@ private:
                 cur_.setCharFormat(f);
                 insertPicture(cur_, picture_);
                 paragraphHasContent_ = true;
+                lastParagraphApplied_ = false;
             }
             picture_ = RtfPicture{};
             pictureKnown_ = false;
@@ -705,6 +715,7 @@ private:
     bool utf8Raw_ = false;
     int codepage_ = 1252;
     bool paragraphHasContent_ = false;
+    bool lastParagraphApplied_ = false;
 
     std::map<int, FontEntry> fonts_;
     int deff_ = 0;

@@ -238,6 +238,20 @@ TEST(RtfWriter, RangeAndParagraphMarks) {
     EXPECT_EQ(part.toPlainText(), QStringLiteral("w"));
 }
 
+// A document whose last paragraph has no \par keeps that paragraph's format.
+TEST(RtfReader, LastParagraphWithoutParagraphMark) {
+    for (const char* rtf : {R"({\rtf1\pard\qc\li720\tx1440\tx2880 last})",
+                            R"({\rtf1 first\par\pard\qc\li720\tx1440\tx2880 {\b bold} last})"}) {
+        QTextDocument doc;
+        readRtf(doc, rtf);
+        const QTextBlockFormat f = doc.lastBlock().blockFormat();
+        EXPECT_EQ(f.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter) << rtf;
+        EXPECT_EQ(unitsToTwips(f.leftMargin()), 720) << rtf;
+        ASSERT_EQ(f.tabPositions().size(), 2) << rtf;
+        EXPECT_EQ(unitsToTwips(f.tabPositions()[1].position), 2880) << rtf;
+    }
+}
+
 TEST(RtfReader, FragmentsInsertAtTheCaret) {
     // What the report pipeline appends: a fragment with a hidden help marker, closed by
     // "\par \par }", at the end of the document.
