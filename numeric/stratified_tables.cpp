@@ -37,6 +37,13 @@ void StratumLimitArrays::Resize(std::size_t k) {
     UpperMissingFlags.resize(k, 0);
 }
 
+void StratumLimitArrays::MarkExcluded(std::size_t i) {
+    StratumEstimates[i] = MissingValue;
+    StratumLower[i] = 0;
+    StratumUpper[i] = InfinityCode;
+    LowerMissingFlags[i] = UpperMissingFlags[i] = 0;
+}
+
 bool IsStratumIncluded(const StratumCells& t) { return !((t.a == 0 && t.b == 0) || (t.c == 0 && t.d == 0)); }
 
 bool IsStratumIncluded(const MetaStratumTable& table, int32_t i) { return IsStratumIncluded(table[i]); }
