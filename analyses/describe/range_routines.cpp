@@ -31,7 +31,6 @@
 #include "report/rtf_escape.h"
 #include "shell/busy_state.h"
 #include "worksheet/analysis_data.h"
-#include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::describe {
 
@@ -313,19 +312,9 @@ void RunShapiroWilkTest(int32_t helpContext) {
 }
 
 void RegisterRangeRoutines() {
-    worksheet::RegisterMenuRoutine(QStringLiteral("RunReferenceRange"), [](const worksheet::MenuCall& call) {
-        RunReferenceRange(call.help);
-        return false;
-    });
-    worksheet::RegisterMenuRoutine(QStringLiteral("RunPoissonConfidenceInterval"),
-                                   [](const worksheet::MenuCall& call) {
-                                       RunPoissonConfidenceInterval(call.help);
-                                       return false;
-                                   });
-    worksheet::RegisterMenuRoutine(QStringLiteral("RunShapiroWilkTest"), [](const worksheet::MenuCall& call) {
-        RunShapiroWilkTest(call.help);
-        return false;
-    });
+    RegisterAnalysisRoutine(QStringLiteral("RunReferenceRange"), RunReferenceRange);
+    RegisterAnalysisRoutine(QStringLiteral("RunPoissonConfidenceInterval"), RunPoissonConfidenceInterval);
+    RegisterAnalysisRoutine(QStringLiteral("RunShapiroWilkTest"), RunShapiroWilkTest);
 }
 
 }  // namespace korvane::analyses::describe

@@ -267,26 +267,11 @@ void RunZTest(int32_t mode, int32_t helpContext) {
 
 void RegisterTTestRoutines() {
     using ws::MenuCall;
-    ws::RegisterMenuRoutine(QStringLiteral("RunUnpairedTTest"), [](const MenuCall& c) {
-        RunUnpairedTTest(c.help);
-        return false;
-    });
-    ws::RegisterMenuRoutine(QStringLiteral("RunUnpairedTFromSummary"), [](const MenuCall& c) {
-        RunUnpairedTFromSummary(c.help);
-        return false;
-    });
-    ws::RegisterMenuRoutine(QStringLiteral("RunSingleSampleTTest"), [](const MenuCall& c) {
-        RunSingleSampleTTest(c.help);
-        return false;
-    });
-    ws::RegisterMenuRoutine(QStringLiteral("RunSingleSampleTFromSummary"), [](const MenuCall& c) {
-        RunSingleSampleTFromSummary(c.help);
-        return false;
-    });
-    ws::RegisterMenuRoutine(QStringLiteral("RunPairedTTest"), [](const MenuCall& c) {
-        RunPairedTTest(c.help);
-        return false;
-    });
+    RegisterAnalysisRoutine(QStringLiteral("RunUnpairedTTest"), RunUnpairedTTest);
+    RegisterAnalysisRoutine(QStringLiteral("RunUnpairedTFromSummary"), RunUnpairedTFromSummary);
+    RegisterAnalysisRoutine(QStringLiteral("RunSingleSampleTTest"), RunSingleSampleTTest);
+    RegisterAnalysisRoutine(QStringLiteral("RunSingleSampleTFromSummary"), RunSingleSampleTFromSummary);
+    RegisterAnalysisRoutine(QStringLiteral("RunPairedTTest"), RunPairedTTest);
     ws::RegisterMenuRoutine(QStringLiteral("RunZTest"), [](const MenuCall& c) {
         RunZTest(c.k, c.help);
         return false;

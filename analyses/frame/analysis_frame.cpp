@@ -14,6 +14,7 @@
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_fetch.h"
 #include "worksheet/worksheet_host.h"
+#include "worksheet/worksheet_menus.h"
 
 #include <exception>
 
@@ -93,6 +94,13 @@ AnalysisSelection GroupingSelection(int32_t fetchMode, int32_t minColumns, int32
     s.equalSizes = 0;
     s.groupSuffix = groupSuffix;
     return s;
+}
+
+void RegisterAnalysisRoutine(const QString& name, void (*run)(int32_t helpContext)) {
+    worksheet::RegisterMenuRoutine(name, [run](const worksheet::MenuCall& call) {
+        run(call.help);
+        return false;
+    });
 }
 
 void NoteAnalysisFault(const QString& description) {

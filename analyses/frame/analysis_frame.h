@@ -67,6 +67,9 @@ struct AnalysisFrame {
 // and reported as failed steps; a computation that throws writes nothing to the report.
 bool RunAnalysisFrame(const AnalysisFrame& frame);
 
+// Binds a menu routine name to an analysis that takes only the item's help context.
+void RegisterAnalysisRoutine(const QString& name, void (*run)(int32_t helpContext));
+
 // A failed step under resume-next: the first description is kept, and the frame reports it
 // once at step 11 as "Error: " and the description.
 void NoteAnalysisFault(const QString& description);
