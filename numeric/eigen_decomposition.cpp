@@ -15,6 +15,27 @@ bool Negligible(double t, double anorm) {
     return sum == anorm;
 }
 
+// The set-up of one Householder reflection over x(first..last) (a column or a row of the
+// matrix), x(first) the pivot. The scale is the sum of |x|; when it is not 0, x is divided by
+// it, g = -sign(pivot) |x|, h = pivot g - |x|^2 and the pivot becomes pivot - g. Returns the
+// scale; g and h stay as they are when it is 0.
+template <typename Element>
+double HouseholderSetUp(Element x, std::int32_t first, std::int32_t last, double& g, double& h) {
+    double scale = 0;
+    for (std::int32_t k = first; k <= last; ++k) scale += std::fabs(x(k));
+    if (scale == 0) return scale;
+    double s = 0;
+    for (std::int32_t k = first; k <= last; ++k) {
+        x(k) /= scale;
+        s += x(k) * x(k);
+    }
+    const double f = x(first);
+    g = f < 0 ? std::sqrt(s) : -std::sqrt(s);
+    h = f * g - s;
+    x(first) = f - g;
+    return scale;
+}
+
 double SignOf(double magnitude, double of) { return of >= 0 ? std::fabs(magnitude) : -std::fabs(magnitude); }
 
 }  // namespace
@@ -40,16 +61,8 @@ void EigenDecompose(Matrix1& a, std::int32_t m, std::int32_t n, std::vector<doub
         l = i + 1;
         rv1[i] = scale * g;
         g = s = scale = 0;
-        for (std::int32_t k = i; k <= m; ++k) scale += std::fabs(a(k, i));
+        scale = HouseholderSetUp([&](std::int32_t k) -> double& { return a(k, i); }, i, m, g, h);
         if (scale != 0) {
-            for (std::int32_t k = i; k <= m; ++k) {
-                a(k, i) /= scale;
-                s += a(k, i) * a(k, i);
-            }
-            f = a(i, i);
-            g = f < 0 ? std::sqrt(s) : -std::sqrt(s);
-            h = f * g - s;
-            a(i, i) = f - g;
             for (std::int32_t j = l; j <= n; ++j) {
                 s = 0;
                 for (std::int32_t k = i; k <= m; ++k) s += a(k, i) * a(k, j);
@@ -61,16 +74,8 @@ void EigenDecompose(Matrix1& a, std::int32_t m, std::int32_t n, std::vector<doub
         w[i] = scale * g;
         g = s = scale = 0;
         if (i <= m && i != n) {
-            for (std::int32_t k = l; k <= n; ++k) scale += std::fabs(a(i, k));
+            scale = HouseholderSetUp([&](std::int32_t k) -> double& { return a(i, k); }, l, n, g, h);
             if (scale != 0) {
-                for (std::int32_t k = l; k <= n; ++k) {
-                    a(i, k) /= scale;
-                    s += a(i, k) * a(i, k);
-                }
-                f = a(i, l);
-                g = f < 0 ? std::sqrt(s) : -std::sqrt(s);
-                h = f * g - s;
-                a(i, l) = f - g;
                 for (std::int32_t k = l; k <= n; ++k) rv1[k] = a(i, k) / h;
                 for (std::int32_t j = l; j <= m; ++j) {
                     s = 0;

@@ -27,6 +27,17 @@ bool IsInformative(const ExactStratum& s) { return s.Informative == -1; }
 
 }  // namespace
 
+ExactStratum TwoByTwoStratum(double a, double b, double c, double d) {
+    ExactStratum s;
+    s.Count = a;
+    s.Total = a + b;
+    s.SizeOne = a + c;
+    s.SizeTwo = b + d;
+    s.Multiplicity = 1;
+    s.Informative = (a * d != 0 || b * c != 0) ? -1 : 0;
+    return s;
+}
+
 double ExactBinomialCoefficient(double n, double k) {
     double r = 1;
     const double last = Whole(std::min(k, n - k));

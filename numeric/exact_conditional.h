@@ -22,6 +22,10 @@ struct ExactStratum {
     int16_t Informative = 0;
 };
 
+// The stratum of a 2 x 2 table: a group one with the outcome, b group two with it, c and d
+// without. Informative unless a d = b c = 0 (no conditional spread).
+ExactStratum TwoByTwoStratum(double a, double b, double c, double d);
+
 enum ExactTableType : int32_t {
     kExactTwoByTwo = 1,
     kExactMatchedSet = 2,  // Count 0 or 1

@@ -205,6 +205,20 @@ int Pos(const QString& t, const QString& what, int from = 0) {
     return i < 0 ? 0 : static_cast<int>(i) + 1;
 }
 
+// Puts an operation's value in place; false when the scan stops: on a fault, an error, or
+// when the text is down to one number (finished).
+bool SpliceResult(QString& t, double v, bool& finished) {
+    if (Fault(v)) {
+        g.error = true;
+        return false;
+    }
+    if (Splice(t, v)) {
+        finished = true;
+        return false;
+    }
+    return !g.error;
+}
+
 void ApplyArithmeticOperators(QString& t, bool& finished) {
     finished = false;
     // Powers, left to right.
@@ -222,15 +236,7 @@ void ApplyArithmeticOperators(QString& t, bool& finished) {
             return;
         }
         const double v = std::pow(l, r);
-        if (Fault(v)) {
-            g.error = true;
-            return;
-        }
-        if (Splice(t, v)) {
-            finished = true;
-            return;
-        }
-        if (g.error) return;
+        if (!SpliceResult(t, v, finished)) return;
     }
     // Multiplicative operators, leftmost first.
     const QString ops[] = {QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("\\"),
@@ -278,15 +284,7 @@ void ApplyArithmeticOperators(QString& t, bool& finished) {
             v = l - std::trunc(l / r) * r;
             if (std::fabs(v) < 1E15) v = std::nearbyint(v * 1E14) / 1E14;
         }
-        if (Fault(v)) {
-            g.error = true;
-            return;
-        }
-        if (Splice(t, v)) {
-            finished = true;
-            return;
-        }
-        if (g.error) return;
+        if (!SpliceResult(t, v, finished)) return;
     }
     // Additive operators, leftmost first.
     const QString copy = t;
@@ -319,15 +317,7 @@ void ApplyArithmeticOperators(QString& t, bool& finished) {
         ScanLeftOperand(t, p);
         ScanRightOperand(t, p);
         const double v = p == pPlus ? g.left + g.right : g.left - g.right;
-        if (Fault(v)) {
-            g.error = true;
-            return;
-        }
-        if (Splice(t, v)) {
-            finished = true;
-            return;
-        }
-        if (g.error) return;
+        if (!SpliceResult(t, v, finished)) return;
         if (t == copy) {
             g.error = true;
             return;
@@ -404,11 +394,7 @@ void ApplyComparisonsAndLogic(QString& t, bool& finished) {
             case 7: holds = cmp < 0; break;
             default: holds = cmp > 0; break;
         }
-        if (Splice(t, holds ? -1 : 0)) {
-            finished = true;
-            return;
-        }
-        if (g.error) return;
+        if (!SpliceResult(t, holds ? -1 : 0, finished)) return;
     }
 }
 

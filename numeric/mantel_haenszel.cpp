@@ -44,6 +44,28 @@ void SortLimits(double& lower, double& upper) {
     if (lower > upper) std::swap(lower, upper);
 }
 
+// A stratum's estimate, and unless the exact limits stand in, its log-scale limits.
+void SetStratumEstimate(Statements& run, StratumLimitArrays& limits, int32_t i, double estimate, bool exact, double Z,
+                        double se) {
+    run.Set(limits.StratumEstimates[i], estimate);
+    if (exact) return;
+    run.Set(limits.StratumLower[i], std::exp(std::log(estimate) - Z * se));
+    run.Set(limits.StratumUpper[i], std::exp(std::log(estimate) + Z * se));
+    limits.LowerMissingFlags[i] = limits.UpperMissingFlags[i] = 0;
+}
+
+// The random-effects estimate from the sums of w* log and w*: e^mean, its chi-square and
+// limits; a failed estimate leaves the rest as they are.
+void SetRandomEffects(Statements& run, double sumWL, double sumW, double Z, double& estimate, double& chiSquare,
+                      double& lower, double& upper) {
+    const double mu = sumWL / sumW;
+    if (!run.Set(estimate, std::exp(mu))) return;
+    run.Set(chiSquare, sumWL * sumWL / sumW);
+    run.Set(lower, std::exp(mu - Z / std::sqrt(sumW)));
+    run.Set(upper, std::exp(mu + Z / std::sqrt(sumW)));
+    SortLimits(lower, upper);
+}
+
 }  // namespace
 
 void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z, double Confidence,
@@ -72,10 +94,7 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
                                         limits.LowerMissingFlags[i], limits.UpperMissingFlags[i]);
         }
         if (!IsStratumIncluded(t)) {
-            limits.StratumEstimates[i] = MissingValue;
-            limits.StratumLower[i] = 0;
-            limits.StratumUpper[i] = InfinityCode;
-            limits.LowerMissingFlags[i] = limits.UpperMissingFlags[i] = 0;
+            limits.MarkExcluded(size_t(i));
             continue;
         }
         if (!delaySums) {
@@ -105,14 +124,8 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
             if (correct) AddContinuityCorrection(t, t, options.MetaCC);
             limits.CorrectedFlags[i] = correct ? -1 : 0;
         }
-        const double estimate = t.a * t.d / (t.b * t.c);
-        run.Set(limits.StratumEstimates[i], estimate);
-        if (!options.MetaExact) {
-            const double se = std::sqrt(1 / t.a + 1 / t.b + 1 / t.c + 1 / t.d);
-            run.Set(limits.StratumLower[i], std::exp(std::log(estimate) - Z * se));
-            run.Set(limits.StratumUpper[i], std::exp(std::log(estimate) + Z * se));
-            limits.LowerMissingFlags[i] = limits.UpperMissingFlags[i] = 0;
-        }
+        SetStratumEstimate(run, limits, i, t.a * t.d / (t.b * t.c), options.MetaExact, Z,
+                           std::sqrt(1 / t.a + 1 / t.b + 1 / t.c + 1 / t.d));
     }
     result.DenominatorS = S;
 
@@ -188,13 +201,8 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
         run.Add(sumWStar, wStar);
         run.Add(sumWStarL, wStar * logs[i]);
     }
-    const double mu = sumWStarL / sumWStar;
-    if (run.Set(result.RandomOddsRatio, std::exp(mu))) {
-        run.Set(result.RandomChiSquare, sumWStarL * sumWStarL / sumWStar);
-        run.Set(result.RandomLower, std::exp(mu - Z / std::sqrt(sumWStar)));
-        run.Set(result.RandomUpper, std::exp(mu + Z / std::sqrt(sumWStar)));
-        SortLimits(result.RandomLower, result.RandomUpper);
-    }
+    SetRandomEffects(run, sumWStarL, sumWStar, Z, result.RandomOddsRatio, result.RandomChiSquare, result.RandomLower,
+                     result.RandomUpper);
     result.Status = run.Faulted() ? -1 : 0;
 }
 
@@ -215,10 +223,7 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
             return;
         }
         if (!IsStratumIncluded(t)) {
-            limits.StratumEstimates[i] = MissingValue;
-            limits.StratumLower[i] = 0;
-            limits.StratumUpper[i] = InfinityCode;
-            limits.LowerMissingFlags[i] = limits.UpperMissingFlags[i] = 0;
+            limits.MarkExcluded(size_t(i));
             continue;
         }
         ++result.IncludedCount;
@@ -230,14 +235,8 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
         const bool correct = AnyCellZero(t);
         if (correct) AddContinuityCorrection(t, t, options.MetaCC);
         limits.CorrectedFlags[i] = correct ? -1 : 0;
-        const double estimate = (t.a / (t.a + t.c)) / (t.b / (t.b + t.d));
-        run.Set(limits.StratumEstimates[i], estimate);
-        if (!options.MetaExact) {
-            const double se = std::sqrt(1 / t.a + 1 / t.b - 1 / (t.a + t.c) - 1 / (t.b + t.d));
-            run.Set(limits.StratumLower[i], std::exp(std::log(estimate) - Z * se));
-            run.Set(limits.StratumUpper[i], std::exp(std::log(estimate) + Z * se));
-            limits.LowerMissingFlags[i] = limits.UpperMissingFlags[i] = 0;
-        }
+        SetStratumEstimate(run, limits, i, (t.a / (t.a + t.c)) / (t.b / (t.b + t.d)), options.MetaExact, Z,
+                           std::sqrt(1 / t.a + 1 / t.b - 1 / (t.a + t.c) - 1 / (t.b + t.d)));
         run.Set(limits.FixedWeights[i], t.b * (t.a + t.c) / N);
         // The first-pass sums divide by the stratum's total as selected.
         run.Add(R, t.a * (t.b + t.d) / N);
@@ -291,12 +290,8 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
         run.Add(A, wStar * logs[i]);
         run.Add(B, wStar);
     }
-    if (run.Set(result.RandomRelativeRisk, std::exp(A / B))) {
-        run.Set(result.RandomChiSquare, A * A / B);
-        run.Set(result.RandomLower, std::exp(A / B - Z / std::sqrt(B)));
-        run.Set(result.RandomUpper, std::exp(A / B + Z / std::sqrt(B)));
-        SortLimits(result.RandomLower, result.RandomUpper);
-    }
+    SetRandomEffects(run, A, B, Z, result.RandomRelativeRisk, result.RandomChiSquare, result.RandomLower,
+                     result.RandomUpper);
     result.Status = run.Faulted() ? -1 : 0;
 }
 

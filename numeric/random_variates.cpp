@@ -29,25 +29,12 @@ double ExpOrMissing(double x) {
     return r;
 }
 
-// Own uniform source seeded at sd, or the shared one left untouched.
-UniformSource TakeUniform(GeneratorSeed sd, UniformSource rug) {
-    if (rug) return rug;
-    auto own = std::make_shared<RndUniform>();
-    own->Seed(sd);
-    return own;
-}
-
 }  // namespace
 
 // ---- RndNormal ----
 
 void RndNormal::Seed(GeneratorSeed sd, UniformSource rug) {
-    rug_ = TakeUniform(sd, std::move(rug));
-    seeded_ = true;
-}
-
-void RndNormal::EnsureSeeded() {
-    if (!seeded_) Seed(MakeDefaultSeed());
+    TakeUniform(sd, std::move(rug));
 }
 
 double RndNormal::GenNorm(double sd, double xm) {
@@ -72,17 +59,12 @@ double RndNormal::GenLnNorm(double sd, double xm) {
 // ---- RndExponential ----
 
 void RndExponential::Seed(GeneratorSeed sd, UniformSource rug) {
-    rug_ = TakeUniform(sd, std::move(rug));
+    TakeUniform(sd, std::move(rug));
     q_ = {0.0,
           0.693147180559945, 0.933373687519046, 0.988877796183868, 0.998495925291496,
           0.999829281106139, 0.999983316410073, 0.999998569143877, 0.999999890692556,
           0.999999992473416, 0.999999999528328, 0.999999999972881, 0.99999999999856,
           0.999999999999929, 0.999999999999997, 1.0};
-    seeded_ = true;
-}
-
-void RndExponential::EnsureSeeded() {
-    if (!seeded_) Seed(MakeDefaultSeed());
 }
 
 // Ahrens and Dieter (1972), algorithm SA.
@@ -112,7 +94,7 @@ double RndExponential::GenExp() {
 
 void RndGamma::Seed(GeneratorSeed sd, UniformSource rug, std::shared_ptr<RndExponential> ruge,
                     std::shared_ptr<RndNormal> rugn) {
-    rug_ = TakeUniform(sd, std::move(rug));
+    TakeUniform(sd, std::move(rug));
     exp_ = std::move(ruge);
     norm_ = std::move(rugn);
     if (!exp_) {
@@ -125,11 +107,6 @@ void RndGamma::Seed(GeneratorSeed sd, UniformSource rug, std::shared_ptr<RndExpo
     }
     key1_ = 0;
     key2_ = 0;
-    seeded_ = true;
-}
-
-void RndGamma::EnsureSeeded() {
-    if (!seeded_) Seed(MakeDefaultSeed());
 }
 
 double RndGamma::Q(double t, double v) const {
@@ -231,7 +208,7 @@ double RndGamma::GenT(double df) {
 // ---- RndPoisson ----
 
 void RndPoisson::Seed(GeneratorSeed sd, UniformSource rug) {
-    rug_ = TakeUniform(sd, std::move(rug));
+    TakeUniform(sd, std::move(rug));
     exp_ = std::make_shared<RndExponential>();
     exp_->Seed(sd, rug_);
     norm_ = std::make_shared<RndNormal>();
@@ -243,11 +220,6 @@ void RndPoisson::Seed(GeneratorSeed sd, UniformSource rug) {
     a24th_ = 1.0 / 24.0;
     fact_ = {1, 1, 2, 6, 24, 120, 720, 5040, 40320, 362880};
     setupMu_ = hatMu_ = tableMu_ = -1;
-    seeded_ = true;
-}
-
-void RndPoisson::EnsureSeeded() {
-    if (!seeded_) Seed(MakeDefaultSeed());
 }
 
 void RndPoisson::StepF(double mu, double k, double& px, double& py, double& fx,
@@ -371,14 +343,9 @@ double RndPoisson::GenGeom(double p) {
 // ---- RndBinomial ----
 
 void RndBinomial::Seed(GeneratorSeed sd, UniformSource rug) {
-    rug_ = TakeUniform(sd, std::move(rug));
+    TakeUniform(sd, std::move(rug));
     psave_ = -1;
     nsave_ = -1;
-    seeded_ = true;
-}
-
-void RndBinomial::EnsureSeeded() {
-    if (!seeded_) Seed(MakeDefaultSeed());
 }
 
 // Kachitvichyanukul and Schmeiser (1988), algorithm BTPE; inversion for n p < 30.
@@ -494,15 +461,10 @@ double RndBinomial::GenBinom(double nin, double pp) {
 // ---- RndBeta ----
 
 void RndBeta::Seed(GeneratorSeed sd, UniformSource rug) {
-    rug_ = TakeUniform(sd, std::move(rug));
+    TakeUniform(sd, std::move(rug));
     olda_ = -1;
     oldb_ = -1;
     expmax_ = std::log(1.79769313486231E+308);
-    seeded_ = true;
-}
-
-void RndBeta::EnsureSeeded() {
-    if (!seeded_) Seed(MakeDefaultSeed());
 }
 
 // Cheng (1978), algorithms BB (both shapes above 1) and BC.

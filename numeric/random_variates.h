@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "numeric/generator_seed.h"
 
@@ -17,33 +18,51 @@ using UniformSource = std::shared_ptr<RndUniform>;
 // Seed(sd, rug) shares rug and leaves the stream where it stands. A generation method on an
 // unseeded object first seeds it with MakeDefaultSeed().
 
-class RndNormal {
+// The uniform source and seeded state every generator below holds. Generator is the class
+// deriving from it; its Seed(sd) is what EnsureSeeded calls.
+template <class Generator>
+class SeededGenerator {
+public:
+    const UniformSource& Uniform() const { return rug_; }
+
+protected:
+    // An own source restarted at sd when rug is null, else rug as it stands; marks the object
+    // seeded.
+    void TakeUniform(GeneratorSeed sd, UniformSource rug) {
+        if (rug) {
+            rug_ = std::move(rug);
+        } else {
+            rug_ = std::make_shared<RndUniform>();
+            rug_->Seed(sd);
+        }
+        seeded_ = true;
+    }
+    void EnsureSeeded() {
+        if (!seeded_) static_cast<Generator*>(this)->Seed(MakeDefaultSeed());
+    }
+    UniformSource rug_;
+
+private:
+    bool seeded_ = false;
+};
+
+class RndNormal : public SeededGenerator<RndNormal> {
 public:
     double GenNorm(double sd, double xm);
     double GenLnNorm(double sd, double xm);
     void Seed(GeneratorSeed sd, UniformSource rug = nullptr);
-    const UniformSource& Uniform() const { return rug_; }
-
-private:
-    void EnsureSeeded();
-    UniformSource rug_;
-    bool seeded_ = false;
 };
 
-class RndExponential {
+class RndExponential : public SeededGenerator<RndExponential> {
 public:
     double GenExp();
     void Seed(GeneratorSeed sd, UniformSource rug = nullptr);
-    const UniformSource& Uniform() const { return rug_; }
 
 private:
-    void EnsureSeeded();
-    UniformSource rug_;
-    bool seeded_ = false;
     std::array<double, 16> q_{};  // q_[1..15]
 };
 
-class RndGamma {
+class RndGamma : public SeededGenerator<RndGamma> {
 public:
     double GenGamma(double a, double scaler);
     double GenChiSq(double df);
@@ -52,35 +71,27 @@ public:
     void Seed(GeneratorSeed sd, UniformSource rug = nullptr,
               std::shared_ptr<RndExponential> ruge = nullptr,
               std::shared_ptr<RndNormal> rugn = nullptr);
-    const UniformSource& Uniform() const { return rug_; }
 
 private:
-    void EnsureSeeded();
     double Q(double t, double v) const;
-    UniformSource rug_;
     std::shared_ptr<RndExponential> exp_;
     std::shared_ptr<RndNormal> norm_;
-    bool seeded_ = false;
     double key1_ = 0, s2_ = 0, s_ = 0, d_ = 0;
     double key2_ = 0, q0_ = 0, b_ = 0, si_ = 0, c_ = 0;
 };
 
-class RndPoisson {
+class RndPoisson : public SeededGenerator<RndPoisson> {
 public:
     double GenPoisson(double mu);
     double GenNegbin(double n, double p);
     double GenGeom(double p);
     void Seed(GeneratorSeed sd, UniformSource rug = nullptr);
-    const UniformSource& Uniform() const { return rug_; }
 
 private:
-    void EnsureSeeded();
     void StepF(double mu, double k, double& px, double& py, double& fx, double& fy) const;
-    UniformSource rug_;
     std::shared_ptr<RndExponential> exp_;
     std::shared_ptr<RndNormal> norm_;
     std::shared_ptr<RndGamma> gamma_;
-    bool seeded_ = false;
     double a7th_ = 0, a12th_ = 0, a24th_ = 0;
     std::array<double, 10> fact_{};
     // Large-mean set-up and hat constants, keyed by the mean they serve (-1: none).
@@ -92,32 +103,24 @@ private:
     std::array<double, 36> pp_{};
 };
 
-class RndBinomial {
+class RndBinomial : public SeededGenerator<RndBinomial> {
 public:
     double GenBinom(double nin, double pp);
     void Seed(GeneratorSeed sd, UniformSource rug = nullptr);
-    const UniformSource& Uniform() const { return rug_; }
 
 private:
-    void EnsureSeeded();
-    UniformSource rug_;
-    bool seeded_ = false;
     double psave_ = -1, nsave_ = -1;
     double qn_ = 0, fm_ = 0, xnpq_ = 0, p1_ = 0, xm_ = 0, xl_ = 0, xr_ = 0, c_ = 0;
     double ll_ = 0, lr_ = 0, p2_ = 0, p3_ = 0, p4_ = 0;
     int m_ = 0;
 };
 
-class RndBeta {
+class RndBeta : public SeededGenerator<RndBeta> {
 public:
     double GenBeta(double aa, double bb);
     void Seed(GeneratorSeed sd, UniformSource rug = nullptr);
-    const UniformSource& Uniform() const { return rug_; }
 
 private:
-    void EnsureSeeded();
-    UniformSource rug_;
-    bool seeded_ = false;
     double olda_ = -1, oldb_ = -1;
     double beta_ = 0, gamma_ = 0, delta_ = 0, k1_ = 0, k2_ = 0;
     double expmax_ = 0;

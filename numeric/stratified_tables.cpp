@@ -37,6 +37,13 @@ void StratumLimitArrays::Resize(std::size_t k) {
     UpperMissingFlags.resize(k, 0);
 }
 
+void StratumLimitArrays::MarkExcluded(std::size_t i) {
+    StratumEstimates[i] = MissingValue;
+    StratumLower[i] = 0;
+    StratumUpper[i] = InfinityCode;
+    LowerMissingFlags[i] = UpperMissingFlags[i] = 0;
+}
+
 bool IsStratumIncluded(const StratumCells& t) { return !((t.a == 0 && t.b == 0) || (t.c == 0 && t.d == 0)); }
 
 bool IsStratumIncluded(const MetaStratumTable& table, int32_t i) { return IsStratumIncluded(table[i]); }
@@ -114,17 +121,11 @@ void ExactStratumOddsRatioLimits(double confidence, const StratumCells& t, doubl
     } else if (t.a * t.d == 0 && t.b * t.c == 0) {
         estimate = lower = upper = MissingValue;
     } else {
-        ExactStratum s;
-        s.Count = t.a;
-        s.Total = t.a + t.b;
-        s.SizeOne = t.a + t.c;
-        s.SizeTwo = t.b + t.d;
-        s.Multiplicity = 1;
-        s.Informative = -1;
         ExactConditionalOutputs out;
         bool logScale = false;
         int32_t code = 0;
-        ComputeExactConditionalInference(1, kExactTwoByTwo, {s}, confidence, out, logScale, code);
+        ComputeExactConditionalInference(1, kExactTwoByTwo, {TwoByTwoStratum(t.a, t.b, t.c, t.d)}, confidence, out,
+                                         logScale, code);
         // A call that writes nothing (too wide a range, no memory) must not leave stale limits.
         if (code < 0 || code == 7) out.Estimate = out.ExactLower = out.ExactUpper = MissingValue;
         estimate = out.Estimate;

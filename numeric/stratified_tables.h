@@ -35,6 +35,8 @@ struct StratumLimitArrays {
     std::vector<int32_t> LowerMissingFlags;
     std::vector<int32_t> UpperMissingFlags;
     void Resize(std::size_t k);
+    // Stratum i as excluded: estimate MissingValue, limits 0 and InfinityCode, flags 0.
+    void MarkExcluded(std::size_t i);
 };
 
 // The meta-analysis settings the pooling operations read (the caller copies them from the

@@ -49,18 +49,10 @@ void RunFrequencyAnalysis(int32_t helpContext) {
     frame.templateFile = QStringLiteral("freq.rtf");
     frame.helpContext = helpContext;
     frame.busy = BusyPointer::AfterReportChoice;
-    AnalysisSelection& s = frame.selection;
-    s.fetchMode = 4;
-    s.minColumns = 1;
-    s.maxColumns = 200;
-    s.prompt = QStringLiteral("Select data for FREQUENCY ANALYSIS");
-    s.groupingChoice = true;
-    s.groupFetchMode = 2;
-    s.minGroups = 1;
-    s.maxGroups = 200;
-    s.equalSizes = 0;
-    s.groupSuffix = QStringLiteral("FREQUENCY ANALYSIS");
-    s.tabulateGroups = true;
+    frame.selection = GroupingSelection(4, 1, 200, QStringLiteral("Select data for FREQUENCY ANALYSIS"),
+                                        QStringLiteral("FREQUENCY ANALYSIS"));
+    frame.selection.groupFetchMode = 2;
+    frame.selection.tabulateGroups = true;
     frame.compute = FillFrequencyReport;
     RunAnalysisFrame(frame);
 }

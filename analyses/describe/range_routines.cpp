@@ -31,7 +31,6 @@
 #include "report/rtf_escape.h"
 #include "shell/busy_state.h"
 #include "worksheet/analysis_data.h"
-#include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::describe {
 
@@ -244,10 +243,7 @@ void RunReferenceRange(int32_t helpContext) {
     AnalysisFrame frame;
     frame.templateFile = QStringLiteral("refrange.rtf");
     frame.helpContext = helpContext;
-    frame.selection.fetchMode = 2;
-    frame.selection.minColumns = frame.selection.maxColumns = 1;
-    frame.selection.prompt = QStringLiteral("Select DATA");
-    frame.selection.groupingChoice = false;
+    frame.selection = ColumnSelection(2, 1, 1, QStringLiteral("Select DATA"));
     frame.busy = BusyPointer::BeforeTemplate;
     frame.afterSelection = [&choice] {
         // Counted over the valid values: missing cells inside the column do not count.
@@ -279,15 +275,8 @@ void RunPoissonConfidenceInterval(int32_t helpContext) {
     AnalysisFrame frame;
     frame.templateFile = QStringLiteral("poisson.rtf");
     frame.helpContext = helpContext;
-    frame.selection.fetchMode = 2;
-    frame.selection.minColumns = 1;
-    frame.selection.maxColumns = 200;
-    frame.selection.prompt = QStringLiteral("Select data for POISSON ESTIMATES");
-    frame.selection.groupingChoice = true;
-    frame.selection.minGroups = 1;
-    frame.selection.maxGroups = 200;
-    frame.selection.equalSizes = 0;
-    frame.selection.groupSuffix = QStringLiteral("POISSON ESTIMATES");
+    frame.selection = GroupingSelection(2, 1, 200, QStringLiteral("Select data for POISSON ESTIMATES"),
+                                        QStringLiteral("POISSON ESTIMATES"));
     frame.busy = BusyPointer::AfterReportChoice;
     frame.afterSelection = [&choice] { return AskPoissonChoice(choice); };
     frame.compute = [&choice] {
@@ -303,10 +292,7 @@ void RunShapiroWilkTest(int32_t helpContext) {
     AnalysisFrame frame;
     frame.templateFile = QStringLiteral("shapwilk.rtf");
     frame.helpContext = helpContext;
-    frame.selection.fetchMode = 2;
-    frame.selection.minColumns = frame.selection.maxColumns = 1;
-    frame.selection.prompt = QStringLiteral("Select UNCENSORED DATA");
-    frame.selection.groupingChoice = false;
+    frame.selection = ColumnSelection(2, 1, 1, QStringLiteral("Select UNCENSORED DATA"));
     frame.busy = BusyPointer::Never;
     frame.afterSelection = [&, helpContext] {
         sample = CollectShapiroWilkSample(FirstColumn(), FirstColumnRows());
@@ -326,19 +312,9 @@ void RunShapiroWilkTest(int32_t helpContext) {
 }
 
 void RegisterRangeRoutines() {
-    worksheet::RegisterMenuRoutine(QStringLiteral("RunReferenceRange"), [](const worksheet::MenuCall& call) {
-        RunReferenceRange(call.help);
-        return false;
-    });
-    worksheet::RegisterMenuRoutine(QStringLiteral("RunPoissonConfidenceInterval"),
-                                   [](const worksheet::MenuCall& call) {
-                                       RunPoissonConfidenceInterval(call.help);
-                                       return false;
-                                   });
-    worksheet::RegisterMenuRoutine(QStringLiteral("RunShapiroWilkTest"), [](const worksheet::MenuCall& call) {
-        RunShapiroWilkTest(call.help);
-        return false;
-    });
+    RegisterAnalysisRoutine(QStringLiteral("RunReferenceRange"), RunReferenceRange);
+    RegisterAnalysisRoutine(QStringLiteral("RunPoissonConfidenceInterval"), RunPoissonConfidenceInterval);
+    RegisterAnalysisRoutine(QStringLiteral("RunShapiroWilkTest"), RunShapiroWilkTest);
 }
 
 }  // namespace korvane::analyses::describe

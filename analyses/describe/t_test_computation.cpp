@@ -67,6 +67,17 @@ TwoTailP FoldUpperTail(double upper) {
     return {p, 2.0 * p};
 }
 
+TSample SampleFromSummary(const QString& title, int32_t n, double mean, double sd) {
+    TSample s;
+    s.title = title;
+    s.n = n;
+    s.mean = mean;
+    s.sd = sd;
+    s.variance = sd * sd;
+    s.ss = sd * sd * (n - 1);
+    return s;
+}
+
 UnpairedTResult UnpairedTTest(const TSample& a, const TSample& b, double confidence) {
     UnpairedTResult r;
     r.df = a.n + b.n - 2;

@@ -20,6 +20,9 @@ struct TSample {
     double variance = 0;  // the variance of the approximate test and of the pre-test
 };
 
+// A sample given by its size, mean and SD: the variance and sum of squares follow from the SD.
+TSample SampleFromSummary(const QString& title, int32_t n, double mean, double sd);
+
 // One-sided and two-sided P of a t or z statistic: the smaller tail of |statistic|, doubled.
 struct TwoTailP {
     double oneSided = 0;

@@ -26,27 +26,55 @@ void PValues(const char* one, const char* two, const TwoTailP& p) {
     Fill(two, numeric::FormatPValue(p.twoSided));
 }
 
+void Interval(double percent, double from, double to) {
+    Percent("pc", percent);
+    Stat("from", from);
+    Stat("to", to);
+}
+
+// The interval of mean - mu0, with what it is of.
+void SubjectInterval(double percent, double mu0, double from, double to) {
+    Percent("pc", percent);
+    Fill("for", IntervalSubject(mu0));
+    Stat("from", from);
+    Stat("to", to);
+}
+
+// The closing lines of a t test over whole degrees of freedom.
+void WholeDfT(int32_t df, double t, const char* one, const char* two, const TwoTailP& p, double power,
+              double alpha) {
+    Whole("df", df);
+    Stat("t", t);
+    PValues(one, two, p);
+    report::FillPowerField(power, alpha);
+}
+
 void TLine(const TTestLine& line, bool wholeDf, double percent, double alpha) {
     Stat("error", line.se);
     if (wholeDf) Whole("df", int32_t(line.df));
     else Stat("df", line.df);
     Stat("t", line.t);
     PValues("p_1", "p_2", line.p);
-    Percent("pc", percent);
-    Stat("from", line.from);
-    Stat("to", line.to);
+    Interval(percent, line.from, line.to);
     report::FillPowerField(line.power, alpha);
+}
+
+void SampleHead(const TSample& s, const char* title, const char* mean, const char* n) {
+    Text(title, s.title);
+    Stat(mean, s.mean);
+    Whole(n, s.n);
+}
+
+void EmitOrDrop(bool keep) {
+    if (keep) report::EmitTemplateBlock();
+    else report::DropTemplateBlock();
 }
 
 }  // namespace
 
 void FillUnpairedTReport(const TSample& a, const TSample& b, const UnpairedTResult& r) {
-    Text("title_0", a.title);
-    Stat("mean_0", a.mean);
-    Whole("n0", a.n);
-    Text("title_1", b.title);
-    Stat("mean_1", b.mean);
-    Whole("n1", b.n);
+    SampleHead(a, "title_0", "mean_0", "n0");
+    SampleHead(b, "title_1", "mean_1", "n1");
     TLine(r.pooled, true, r.confidencePercent, r.alpha);
     TLine(r.welch, false, r.confidencePercent, r.alpha);
     Fill("say1", PretestVerdict(r.pretest));
@@ -60,14 +88,8 @@ void FillSingleSampleTReport(const QString& name, int32_t n, double mean, double
     Stat("pop_mean", mu0);
     Whole("size", n);
     Stat("sd", sd);
-    Percent("pc", r.confidencePercent);
-    Fill("for", IntervalSubject(mu0));
-    Stat("from", r.from);
-    Stat("to", r.to);
-    Whole("df", r.df);
-    Stat("t", r.t);
-    PValues("p_1", "p_2", r.p);
-    report::FillPowerField(r.power, r.alpha);
+    SubjectInterval(r.confidencePercent, mu0, r.from, r.to);
+    WholeDfT(r.df, r.t, "p_1", "p_2", r.p, r.power, r.alpha);
 }
 
 void FillPairedTReport(const QString& label, const PairedTResult& r, bool agreement) {
@@ -76,21 +98,10 @@ void FillPairedTReport(const QString& label, const PairedTResult& r, bool agreem
     Whole("n", r.k);
     Stat("sd", r.sd);
     Stat("sem", r.se);
-    Percent("pc", r.confidencePercent);
-    Stat("from", r.from);
-    Stat("to", r.to);
-    Whole("df", r.df);
-    Stat("t", r.t);
-    PValues("tail_1", "tail_2", r.p);
-    report::FillPowerField(r.power, r.alpha);
-    if (agreement) {
-        report::EmitTemplateBlock();
-        Percent("pc", r.confidencePercent);
-        Stat("from", r.lowerAgreement);
-        Stat("to", r.upperAgreement);
-    } else {
-        report::DropTemplateBlock();
-    }
+    Interval(r.confidencePercent, r.from, r.to);
+    WholeDfT(r.df, r.t, "tail_1", "tail_2", r.p, r.power, r.alpha);
+    EmitOrDrop(agreement);
+    if (agreement) Interval(r.confidencePercent, r.lowerAgreement, r.upperAgreement);
 }
 
 void FillUnpairedZReport(const TSample& a, const TSample& b, const UnpairedZResult& r) {
@@ -103,13 +114,10 @@ void FillUnpairedZReport(const TSample& a, const TSample& b, const UnpairedZResu
     }
     report::DropTemplateBlock();
     Stat("error", r.se);
-    Percent("pc", r.confidencePercent);
-    Stat("from", r.from);
-    Stat("to", r.to);
+    Interval(r.confidencePercent, r.from, r.to);
     Stat("z", r.z);
     PValues("p_1", "p_2", r.p);
-    if (r.smallSample) report::EmitTemplateBlock();
-    else report::DropTemplateBlock();
+    EmitOrDrop(r.smallSample);
 }
 
 void FillSingleSampleZReport(const TSample& s, double mu0, double sigma, const SingleSampleZResult& r) {
@@ -119,18 +127,14 @@ void FillSingleSampleZReport(const TSample& s, double mu0, double sigma, const S
     Whole("size", s.n);
     Stat("sd", s.sd);
     Fill("psd", r.sigmaKnown ? FormatStatDefault(sigma) : QStringLiteral("not known"));
-    Percent("pc", r.confidencePercent);
-    Fill("for", IntervalSubject(mu0));
-    Stat("from", r.from);
-    Stat("to", r.to);
+    SubjectInterval(r.confidencePercent, mu0, r.from, r.to);
     Stat("z", r.z);
     PValues("p_1", "p_2", r.p);
     Stat("gmean", r.geometricMean);
     Percent("pc2", r.confidencePercent);
     Stat("lrr", r.lowerRange);
     Stat("urr", r.upperRange);
-    if (r.smallSample) report::EmitTemplateBlock();
-    else report::DropTemplateBlock();
+    EmitOrDrop(r.smallSample);
 }
 
 }  // namespace korvane::analyses

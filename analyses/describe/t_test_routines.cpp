@@ -60,27 +60,8 @@ std::vector<double> ColumnValues(int32_t c) {
     return PresentValues(data.DataMatrix[size_t(c)], data.ColumnRecords[size_t(c)].N);
 }
 
-AnalysisSelection TwoSampleSelection() {
-    AnalysisSelection s;
-    s.fetchMode = 2;
-    s.minColumns = 2;
-    s.maxColumns = 2;
-    s.prompt = kSelectData;
-    s.groupingChoice = true;
-    s.minGroups = 2;
-    s.maxGroups = 2;
-    s.equalSizes = 0;
-    return s;
-}
-
-AnalysisSelection OneColumnSelection() {
-    AnalysisSelection s;
-    s.fetchMode = 2;
-    s.minColumns = 1;
-    s.maxColumns = 1;
-    s.prompt = kSelectData;
-    return s;
-}
+AnalysisSelection TwoSampleSelection() { return GroupingSelection(2, 2, 2, kSelectData); }
+AnalysisSelection OneColumnSelection() { return ColumnSelection(2, 1, 1, kSelectData); }
 
 // The summary-data routines take their values from the form in place of a selection.
 AnalysisFrame SummaryFrame(const QString& templateFile, int32_t helpContext, std::function<bool()> form) {
@@ -120,18 +101,8 @@ void RunUnpairedTFromSummary(int32_t helpContext) {
         return v.has_value();
     });
     frame.compute = [&] {
-        auto sample = [](const char* title, int32_t n, double mean, double sd) {
-            TSample s;
-            s.title = QString::fromLatin1(title);
-            s.n = n;
-            s.mean = mean;
-            s.sd = sd;
-            s.variance = sd * sd;
-            s.ss = sd * sd * (n - 1);
-            return s;
-        };
-        const TSample a = sample("* sample 1 from summary", v->n1, v->mean1, v->sd1);
-        const TSample b = sample("* sample 2 from summary", v->n2, v->mean2, v->sd2);
+        const TSample a = SampleFromSummary(QStringLiteral("* sample 1 from summary"), v->n1, v->mean1, v->sd1);
+        const TSample b = SampleFromSummary(QStringLiteral("* sample 2 from summary"), v->n2, v->mean2, v->sd2);
         FillUnpairedTReport(a, b, UnpairedTTest(a, b, v->confidence));
         return true;
     };
@@ -296,26 +267,11 @@ void RunZTest(int32_t mode, int32_t helpContext) {
 
 void RegisterTTestRoutines() {
     using ws::MenuCall;
-    ws::RegisterMenuRoutine(QStringLiteral("RunUnpairedTTest"), [](const MenuCall& c) {
-        RunUnpairedTTest(c.help);
-        return false;
-    });
-    ws::RegisterMenuRoutine(QStringLiteral("RunUnpairedTFromSummary"), [](const MenuCall& c) {
-        RunUnpairedTFromSummary(c.help);
-        return false;
-    });
-    ws::RegisterMenuRoutine(QStringLiteral("RunSingleSampleTTest"), [](const MenuCall& c) {
-        RunSingleSampleTTest(c.help);
-        return false;
-    });
-    ws::RegisterMenuRoutine(QStringLiteral("RunSingleSampleTFromSummary"), [](const MenuCall& c) {
-        RunSingleSampleTFromSummary(c.help);
-        return false;
-    });
-    ws::RegisterMenuRoutine(QStringLiteral("RunPairedTTest"), [](const MenuCall& c) {
-        RunPairedTTest(c.help);
-        return false;
-    });
+    RegisterAnalysisRoutine(QStringLiteral("RunUnpairedTTest"), RunUnpairedTTest);
+    RegisterAnalysisRoutine(QStringLiteral("RunUnpairedTFromSummary"), RunUnpairedTFromSummary);
+    RegisterAnalysisRoutine(QStringLiteral("RunSingleSampleTTest"), RunSingleSampleTTest);
+    RegisterAnalysisRoutine(QStringLiteral("RunSingleSampleTFromSummary"), RunSingleSampleTFromSummary);
+    RegisterAnalysisRoutine(QStringLiteral("RunPairedTTest"), RunPairedTTest);
     ws::RegisterMenuRoutine(QStringLiteral("RunZTest"), [](const MenuCall& c) {
         RunZTest(c.k, c.help);
         return false;

@@ -44,13 +44,7 @@ void RunVarianceRatioTest(int32_t helpContext) {
     AnalysisFrame frame;
     frame.templateFile = QStringLiteral("variance.rtf");
     frame.helpContext = helpContext;
-    AnalysisSelection& s = frame.selection;
-    s.fetchMode = 2;
-    s.minColumns = s.maxColumns = 2;
-    s.prompt = QStringLiteral("Select DATA");
-    s.groupingChoice = true;
-    s.minGroups = s.maxGroups = 2;
-    s.equalSizes = 0;
+    frame.selection = GroupingSelection(2, 2, 2, QStringLiteral("Select DATA"));
     frame.compute = FillVarianceReport;
     RunAnalysisFrame(frame);
 }

@@ -4,19 +4,13 @@
 
 #include "analyses/describe/frequency_analysis_window.h"
 #include "analyses/describe/variance_ratio_window.h"
-#include "worksheet/worksheet_menus.h"
+#include "analyses/frame/analysis_frame.h"
 
 namespace korvane::analyses::describe {
 
 void RegisterFrameRoutines() {
-    worksheet::RegisterMenuRoutine(QStringLiteral("RunVarianceRatioTest"), [](const worksheet::MenuCall& call) {
-        RunVarianceRatioTest(call.help);
-        return false;
-    });
-    worksheet::RegisterMenuRoutine(QStringLiteral("RunFrequencyAnalysis"), [](const worksheet::MenuCall& call) {
-        RunFrequencyAnalysis(call.help);
-        return false;
-    });
+    RegisterAnalysisRoutine(QStringLiteral("RunVarianceRatioTest"), RunVarianceRatioTest);
+    RegisterAnalysisRoutine(QStringLiteral("RunFrequencyAnalysis"), RunFrequencyAnalysis);
 }
 
 }  // namespace korvane::analyses::describe

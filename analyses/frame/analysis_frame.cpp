@@ -14,6 +14,7 @@
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_fetch.h"
 #include "worksheet/worksheet_host.h"
+#include "worksheet/worksheet_menus.h"
 
 #include <exception>
 
@@ -73,6 +74,34 @@ void Finish(bool calculationStarted) {
 }
 
 }  // namespace
+
+AnalysisSelection ColumnSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns, const QString& prompt) {
+    AnalysisSelection s;
+    s.fetchMode = fetchMode;
+    s.minColumns = minColumns;
+    s.maxColumns = maxColumns;
+    s.prompt = prompt;
+    s.groupingChoice = false;
+    return s;
+}
+
+AnalysisSelection GroupingSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
+                                    const QString& groupSuffix) {
+    AnalysisSelection s = ColumnSelection(fetchMode, minColumns, maxColumns, prompt);
+    s.groupingChoice = true;
+    s.minGroups = minColumns;
+    s.maxGroups = maxColumns;
+    s.equalSizes = 0;
+    s.groupSuffix = groupSuffix;
+    return s;
+}
+
+void RegisterAnalysisRoutine(const QString& name, void (*run)(int32_t helpContext)) {
+    worksheet::RegisterMenuRoutine(name, [run](const worksheet::MenuCall& call) {
+        run(call.help);
+        return false;
+    });
+}
 
 void NoteAnalysisFault(const QString& description) {
     worksheet::pendingAnalysisFault().Record(kFaultApplicationDefined, description);

@@ -30,6 +30,12 @@ struct AnalysisSelection {
     std::function<bool(bool byGroups)> select;
 };
 
+// minColumns..maxColumns columns fetched in fetchMode, by column only.
+AnalysisSelection ColumnSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns, const QString& prompt);
+// The same with the grouping choice; by identifier, as many groups (of any sizes) as columns.
+AnalysisSelection GroupingSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
+                                    const QString& groupSuffix = QString());
+
 // Where the busy pointer is set; the analysis frame's own place is before the selection.
 enum class BusyPointer {
     BeforeSelection,    // step 2
@@ -60,6 +66,9 @@ struct AnalysisFrame {
 // Runs the frame; true when the fragment reached a report. Exceptions of the hooks are caught
 // and reported as failed steps; a computation that throws writes nothing to the report.
 bool RunAnalysisFrame(const AnalysisFrame& frame);
+
+// Binds a menu routine name to an analysis that takes only the item's help context.
+void RegisterAnalysisRoutine(const QString& name, void (*run)(int32_t helpContext));
 
 // A failed step under resume-next: the first description is kept, and the frame reports it
 // once at step 11 as "Error: " and the description.

@@ -19,16 +19,7 @@ struct Cells {
     double a, b, c, d;  // a group one with outcome, b group two with outcome, c and d without
 };
 
-ExactStratum TwoByTwo(const Cells& t) {
-    ExactStratum s;
-    s.Count = t.a;
-    s.Total = t.a + t.b;
-    s.SizeOne = t.a + t.c;
-    s.SizeTwo = t.b + t.d;
-    s.Multiplicity = 1;
-    s.Informative = (t.a * t.d != 0 || t.b * t.c != 0) ? -1 : 0;
-    return s;
-}
+ExactStratum TwoByTwo(const Cells& t) { return TwoByTwoStratum(t.a, t.b, t.c, t.d); }
 
 std::vector<ExactStratum> Strata(const std::vector<Cells>& cells) {
     std::vector<ExactStratum> strata;

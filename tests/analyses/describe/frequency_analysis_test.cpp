@@ -86,10 +86,8 @@ TEST_F(FrequencyAnalysis, ReportFromTheMenuRoutine) {
     ASSERT_EQ(OpenReports(), 1);
     const QString text = ReportText();
     // One block per column in selection order, each with its own running count from 0.
-    for (const char* line : {"Score", "Cells read: 4", "2\t1\t25\t1\t25", "9\t2\t50\t3\t75", "10\t1\t25\t4\t100",
-                             "Grade", "* (missing)\t1\tna\tna\tna", "A\t1\t33.333333\t1\t33.333333",
-                             "b\t2\t66.666667\t3\t100"})
-        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
+    ExpectTextHolds(text, {"Score", "Cells read: 4", "2\t1\t25\t1\t25", "9\t2\t50\t3\t75", "10\t1\t25\t4\t100", "Grade",
+                           "* (missing)\t1\tna\tna\tna", "A\t1\t33.333333\t1\t33.333333", "b\t2\t66.666667\t3\t100"});
     EXPECT_LT(text.indexOf("10\t1\t25\t4\t100"), text.indexOf("Grade"));
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140780);
 }

@@ -43,8 +43,7 @@ public:
     }
 
     void ExpectLines(const std::vector<QString>& lines) {
-        const QString text = ReportText();
-        for (const QString& line : lines) EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+        ExpectTextHolds(ReportText(), lines);
         EXPECT_FALSE(ReportRtf().contains(QStringLiteral("/*"))) << "a field marker reached the report";
         EXPECT_FALSE(ReportRtf().contains(QStringLiteral("/bs/"))) << "a block marker reached the report";
     }

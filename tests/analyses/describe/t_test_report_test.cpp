@@ -49,14 +49,7 @@ protected:
 };
 
 TSample Sample(const char* title, int32_t n, double mean, double sd) {
-    TSample s;
-    s.title = QString::fromLatin1(title);
-    s.n = n;
-    s.mean = mean;
-    s.sd = sd;
-    s.variance = sd * sd;
-    s.ss = sd * sd * (n - 1);
-    return s;
+    return SampleFromSummary(QString::fromLatin1(title), n, mean, sd);
 }
 
 TEST_F(TTestReport, ShippedTemplatesAreWellFormed) {

@@ -100,9 +100,8 @@ TEST_F(VarianceRatioTest, ReportAgreesWithR) {
     EXPECT_TRUE(MessagePrompts().empty());
     const QString text = ReportText();
     // R 4.2: var(y) = 12.532380952381, var(x) = 2.69866666666667, var.test(y, x) as above.
-    for (const char* line : {"After\t6\t12.532381", "Before\t5\t2.698667", "F = 4.643916", "One sided P = 0.0566",
-                             "Two sided P = 0.1131"})
-        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
+    ExpectTextHolds(text, {"After\t6\t12.532381", "Before\t5\t2.698667", "F = 4.643916", "One sided P = 0.0566",
+                           "Two sided P = 0.1131"});
     EXPECT_LT(text.indexOf("After"), text.indexOf("Before"));
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140204);
 }
@@ -117,8 +116,7 @@ TEST_F(VarianceRatioTest, GroupsAndMissingRatio) {
     EXPECT_TRUE(MessagePrompts().empty());
     const QString text = ReportText();
     // Group x: var(c(1, 4, 8)) = 12.3333333333333 (R 4.2); group y's variance is undefined.
-    for (const char* line : {"Dose_Arm_y\t0\t*", "Dose_Arm_x\t2\t12.333333", "F = *", "One sided P = *", "Two sided P = *"})
-        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.toStdString();
+    ExpectTextHolds(text, {"Dose_Arm_y\t0\t*", "Dose_Arm_x\t2\t12.333333", "F = *", "One sided P = *", "Two sided P = *"});
 }
 
 TEST_F(VarianceRatioTest, CancelledSelectionWritesNothing) {

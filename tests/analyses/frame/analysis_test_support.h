@@ -172,6 +172,11 @@ public:
         report::ReportForm* f = Report(slot);
         return f && f->Out ? f->Out->RTFString() : QString();
     }
+    // Each line stands somewhere in text; a miss names the line and prints the text.
+    static void ExpectTextHolds(const QString& text, const std::vector<QString>& lines) {
+        for (const QString& line : lines)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    }
 
     QTemporaryDir settings;
     AnalysisWorksheetHost worksheetHost;
