@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "graphics/graph_settings.h"
+#include "graphics/graph_state.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
@@ -20,6 +22,7 @@
 namespace sh = korvane::shell;
 namespace rt = korvane::platform::runtime;
 namespace dlg = korvane::platform::dialogs;
+namespace gr = korvane::graphics;
 
 namespace {
 
@@ -180,6 +183,188 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
     ASSERT_EQ(s.RecentFiles.size(), 3u);
     EXPECT_EQ(s.RecentFiles[1].Path, "/x/b.rtf");
     EXPECT_EQ(Key("Report", "Units"), "567");
+}
+
+// The whole file a save writes after the first-run defaults: sections, key order and value
+// texts are the file format other versions and the user's own edits rely on.
+TEST_F(SettingsTest, ASaveAfterTheFirstRunWritesThisFile) {
+    // As start-up arranges it: the drawing state keeps the graph sections.
+    sh::SetGraphSettingsStore([](const QString& f) { gr::LoadGraphSettings(f); },
+                              [](const QString& f) { gr::SaveGraphSettings(f); });
+    struct Restore {
+        ~Restore() {
+            sh::SetGraphSettingsStore(nullptr, nullptr);
+            gr::ResetGraphState();
+        }
+    } restore;
+    gr::ResetGraphState();
+    ASSERT_TRUE(sh::WriteDefaultSettings());
+    sh::LoadSettings();
+    gr::Graph().TitleFont.FaceName = "Liberation Serif";
+    gr::Graph().LabelFont.Weight = 700;
+    gr::Graph().Options.Join = true;
+    gr::Graph().Options.Show2SD = false;
+    gr::Graph().SeriesStyles[2] = {4, 4242, 2, 0, 0};
+    sh::ProgramSettings& s = sh::Settings();
+    s.DecimalPlaces = 8;
+    s.Meta.ContinuityCorrection = 0.25;
+    s.Page.PrintMarginTop = 1.5f;
+    s.RecentFiles = {{"&1 a.kvw", "/x/a.kvw"}, {"-", ""}};
+    sh::SaveSettings();
+
+    QFile file(sh::SettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Lines end in CR LF.
+    const QString expected = QString::fromUtf8(R"([MainWindow]
+R1=False
+State=2
+[KVCalc]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Analysis]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Formula]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[pdf]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Regress]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Varform]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Analyses]
+UseGroupID=False
+DecimalPlaces=8
+DecimalPlacesP=4
+DefaultConfidence=95
+MetaCC=0.25
+MetaDelay=False
+MetaExact=True
+MetaPlot=1
+MetaPlotCI=True
+[FileHistory]
+Caption1=&1 a.kvw
+Path1=/x/a.kvw
+Caption2=
+Path2=
+Caption3=
+Path3=
+Caption4=
+Path4=
+[Paths]
+Data=<program>/data/
+[Tools]
+Caption1=&Calculator
+CommandLine1=<program>/KorvaneCalculator
+Caption2=Korvane &Update
+CommandLine2=<program>/KorvaneUpdater
+Caption3=&Notepad
+CommandLine3=gedit
+Caption4=&Wordpad
+CommandLine4=libreoffice --writer
+[Graphics]
+TitleFont=Liberation Serif
+TitleSize=28
+TitleBold=400
+TitleItalic=0
+TitleUline=0
+TitleStrike=0
+TitleColour=0
+LabelFont=Arial
+LabelSize=20
+LabelBold=700
+LabelItalic=-1
+LabelUline=0
+LabelStrike=0
+LabelColour=0
+AllBlack=0
+RequestScales=False
+BoxAxes=False
+RotateAllY=False
+Shape0=0
+Colour0=0
+Width0=1
+Style0=0
+Shape1=1
+Colour1=255
+Width1=1
+Style1=0
+Shape2=4
+Colour2=4242
+Width2=2
+Style2=0
+Shape3=3
+Colour3=16711680
+Width3=1
+Style3=0
+Shape4=4
+Colour4=16776960
+Width4=1
+Style4=0
+Shape5=5
+Colour5=16711935
+Width5=1
+Style5=0
+Shape6=6
+Colour6=65535
+Width6=1
+Style6=0
+Shape7=7
+Colour7=255
+Width7=1
+Style7=0
+Shape8=0
+Colour8=65280
+Width8=1
+Style8=0
+Shape9=1
+Colour9=16776960
+Width9=1
+Style9=0
+[Chart]
+Join=True
+DateX=False
+Mean=True
+1SD=True
+2SD=False
+3SD=True
+Manual1=False
+Manual2=False
+[Report]
+Units=567
+PrintMarginLeft=1
+PrintMarginRight=1
+PrintMarginTop=1.5
+PrintMarginBottom=1
+PageIndentLeft=0.25
+PageIndentHanging=0.25
+PageIndentRight=0
+)")
+                                 .replace(QStringLiteral("<program>"), rt::ProgramFolder())
+                                 .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    EXPECT_EQ(file.readAll().toStdString(), expected.toStdString());
 }
 
 TEST_F(SettingsTest, NoUnitsKeyMeansTheCurrentUnit) {
