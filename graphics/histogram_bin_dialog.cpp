@@ -6,6 +6,7 @@
 #include "graphics/histogram_bins.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
+#include "platform/runtime/input_parsing.h"
 #include "platform/runtime/vb_conversions.h"
 
 #include <QFontMetrics>
@@ -126,9 +127,9 @@ bool ShowHistogramBinSetup(const std::vector<double>& sorted, double& min, doubl
     ShowGraphDialog(f);
     if (!form) return false;
     if (rt::TextEquals(f.Tag(), QStringLiteral("Cancel"))) return false;
-    bins = ReadWholeText(f.Bins->text());
-    interval = ReadNumberText(f.MidInt->text());
-    minMid = ReadNumberText(f.MidMin->text());
+    bins = rt::ParseLongInput(f.Bins->text());
+    interval = rt::ParseNumberInput(f.MidInt->text());
+    minMid = rt::ParseNumberInput(f.MidMin->text());
     f.List1->clear();
     return true;
 }
