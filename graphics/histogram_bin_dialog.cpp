@@ -67,16 +67,7 @@ HistogramBinForm::HistogramBinForm() {
     connect(Manual, &QPushButton::clicked, this, [this] {
         setPreview(HistogramManualPreview(Bins->text(), MidMin->text(), MidInt->text()));
     });
-    connect(btn_ok, &QPushButton::clicked, this, [this] {
-        SetTag(QStringLiteral("OK"));
-        hide();
-    });
-    connect(btn_cancel, &QPushButton::clicked, this, [this] {
-        SetTag(QStringLiteral("Cancel"));
-        hide();
-    });
-    connect(btn_help, &QPushButton::clicked, this,
-            [this] { platform::help::ShowHelpForWindow(this, HelpContextID()); });
+    ConnectOkCancelHelp(btn_ok, QStringLiteral("OK"), btn_cancel, btn_help);
     min_ = &ownMin_;
     max_ = &ownMax_;
 }
