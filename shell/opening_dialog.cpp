@@ -41,6 +41,16 @@ QLabel* Icon(QStyle::StandardPixmap which, const QString& tip, QWidget* parent) 
     return label;
 }
 
+// A chosen file that is gone: a beep and the message over the dialog.
+bool ChosenFileFound(const QString& path, QWidget* dialog) {
+    if (platform::runtime::FileExists(path)) return true;
+    QApplication::beep();
+    ClearBusyCursor();
+    dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation, QStringLiteral("Looking for File"),
+                             std::nullopt, std::nullopt, dialog);
+    return false;
+}
+
 }  // namespace
 
 OpeningDialog::OpeningDialog(QWidget* parent) : QDialog(parent) {
@@ -170,13 +180,7 @@ void OpeningDialog::OpenSelectedRecentFile() {
     path = RecentFileFullPath(items[size_t(row)].Path, dlg::DataFolder());
     dlg::SplitChosenPath();
     SetBusyCursor();
-    if (!platform::runtime::FileExists(path)) {
-        QApplication::beep();
-        ClearBusyCursor();
-        dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation, QStringLiteral("Looking for File"),
-                                 std::nullopt, std::nullopt, this);
-        return;
-    }
+    if (!ChosenFileFound(path, this)) return;
     BringRecentFileToTop(row + 1);
     const bool opened = OpenChosenDocument();
     ClearBusyCursor();
@@ -200,13 +204,7 @@ void OpeningDialog::Browse() {
     if (!dlg::ChooseFile(this)) return;
     const QString path = dlg::CurrentFilePath();
     SetBusyCursor();
-    if (!platform::runtime::FileExists(path)) {
-        QApplication::beep();
-        ClearBusyCursor();
-        dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation, QStringLiteral("Looking for File"),
-                                 std::nullopt, std::nullopt, this);
-        return;
-    }
+    if (!ChosenFileFound(path, this)) return;
     hide();
     QCoreApplication::processEvents();
     const bool opened = OpenChosenDocument();
