@@ -49,7 +49,6 @@ protected:
         CloseMainWindow();
         SetToolLaunchers({});
         ToolsTable() = {ToolEntry{}};
-        SetGraphSettingsStore(nullptr, nullptr);
         graphics::SetSaveSettingsHandler(nullptr);
         MainWindowShellTest::TearDown();
     }

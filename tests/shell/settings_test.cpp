@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "graphics/graph_settings.h"
 #include "graphics/graph_state.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/profile/profile_file.h"
@@ -35,9 +34,11 @@ protected:
         sh::SetSettingsFolder(dir_.path());
         sh::SetMeasureUnitTwips(567);
         sh::ResetSettings();
+        gr::ResetGraphState();
         dlg::FileDialogRequest() = {};
         rt::SetDecimalSymbol(".");
     }
+    void TearDown() override { gr::ResetGraphState(); }
     void Put(const QByteArray& text) {
         QFile f(sh::SettingsFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -71,22 +72,23 @@ TEST_F(SettingsTest, ReadingRulesOfTheSettingsFile) {
     Put("[Graphics]\nTitleSize=\nTitleBold=700.5\nLabelBold=701.5\nRequestScales=-1\nBoxAxes=true\n"
         "RotateAllY=yes\n[paths]\nData=" + dir_.path().toUtf8() + "//\n[ANALYSES]\nDecimalPlaces=1\nDecimalPlacesP=9\n");
     sh::ProgramSettings& s = sh::Settings();
-    s.TitleFont.Size = 33;
-    s.Graph.RotateAllY = true;
+    gr::GraphState& g = gr::Graph();
+    g.TitleFont.Size = 33;
+    g.Options.RotateAllY = true;
     sh::LoadSettings();
-    EXPECT_EQ(s.TitleFont.Size, 33);  // empty value: no default, the setting keeps its value
-    EXPECT_EQ(s.TitleFont.Weight, 700);
-    EXPECT_EQ(s.LabelFont.Weight, 702);
-    EXPECT_TRUE(s.Graph.RequestScales);
-    EXPECT_TRUE(s.Graph.BoxAxes);
-    EXPECT_TRUE(s.Graph.BoxIn);
-    EXPECT_TRUE(s.Graph.RotateAllY);  // "yes" leaves the flag as it was
+    EXPECT_EQ(g.TitleFont.Size, 33);  // empty value: no default, the setting keeps its value
+    EXPECT_EQ(g.TitleFont.Weight, 700);
+    EXPECT_EQ(g.LabelFont.Weight, 702);
+    EXPECT_TRUE(g.Options.RequestScales);
+    EXPECT_TRUE(g.Options.BoxAxes);
+    EXPECT_TRUE(g.Options.BoxIn);
+    EXPECT_TRUE(g.Options.RotateAllY);  // "yes" leaves the flag as it was
     EXPECT_EQ(s.DecimalPlaces, 6);
     EXPECT_EQ(s.DecimalPlacesP, 3);
     EXPECT_EQ(dlg::DataFolder(), dir_.path() + "/");  // a doubled end slash loses one
     EXPECT_EQ(s.DecimalSeparator, ".");
-    EXPECT_EQ(s.Series[10].Style, 2);
-    EXPECT_EQ(s.Canvas.Width, 1132);
+    EXPECT_EQ(g.SeriesStyles[10].Style, 2);
+    EXPECT_EQ(g.CanvasWidth, 1132);
 }
 
 TEST_F(SettingsTest, DecimalSettingsInBothLocales) {
@@ -117,9 +119,9 @@ TEST_F(SettingsTest, FirstRunDefaultsWrittenOnceThenLoaded) {
     EXPECT_EQ(s.OpeningRecentList, QStringList{"test.kvw"});
     EXPECT_EQ(s.MainWindow.State, 2);
     EXPECT_EQ(s.DefaultConfidence, 95);
-    EXPECT_EQ(s.TitleFont.FaceName, "Arial");
-    EXPECT_EQ(s.LabelFont.Italic, -1);
-    EXPECT_EQ(s.Series[3].Colour, 16711680);
+    EXPECT_EQ(gr::Graph().TitleFont.FaceName, "Arial");
+    EXPECT_EQ(gr::Graph().LabelFont.Italic, -1);
+    EXPECT_EQ(gr::Graph().SeriesStyles[3].Colour, 16711680);
     EXPECT_FLOAT_EQ(s.Page.PrintMarginLeft, 1.0f);
     EXPECT_FLOAT_EQ(s.Page.PageIndentHanging, 0.25f);
     EXPECT_TRUE(s.Meta.ExactMethods);
@@ -137,13 +139,14 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
     sh::WriteDefaultSettings();
     sh::LoadSettings();
     sh::ProgramSettings& s = sh::Settings();
-    s.TitleFont = {"Liberation Serif", 31, 700, -1, -1, 0, 255};
-    s.LabelFont.Colour = 65280;
-    s.Graph.AllBlack = 1;
-    s.Graph.Join = true;
-    s.Graph.SD2 = false;
-    s.Graph.RotateAllY = true;
-    s.Series[7] = {3, 123456, 2, 1};
+    gr::GraphState& g = gr::Graph();
+    g.TitleFont = {"Liberation Serif", 31, 700, -1, -1, 0, 255};
+    g.LabelFont.Colour = 65280;
+    g.Options.AllBlack = 1;
+    g.Options.Join = true;
+    g.Options.Show2SD = false;
+    g.Options.RotateAllY = true;
+    g.SeriesStyles[7] = {3, 123456, 2, 1};
     s.DefaultConfidence = 90;
     s.UseGroupID = true;
     s.DecimalPlaces = 8;
@@ -153,20 +156,21 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
     s.MainWindow = {0, 150, 300, 9000, 6000};
     s.RecentFiles = {{"&1 a.kvw", "/x/a.kvw"}, {"&2 b.rtf", "/x/b.rtf"}, {"-", ""}};
     sh::SaveSettings();
-    const sh::ProgramSettings saved = s;
+    const QString savedFace = g.TitleFont.FaceName;
     sh::ResetSettings();
+    gr::ResetGraphState();
     sh::LoadSettings();
-    EXPECT_EQ(s.TitleFont.FaceName, saved.TitleFont.FaceName);
-    EXPECT_EQ(s.TitleFont.Size, 31);
-    EXPECT_EQ(s.TitleFont.Italic, -1);
-    EXPECT_EQ(s.TitleFont.Colour, 255);
-    EXPECT_EQ(s.LabelFont.Colour, 65280);
-    EXPECT_EQ(s.Graph.AllBlack, 1);
-    EXPECT_TRUE(s.Graph.Join);
-    EXPECT_FALSE(s.Graph.SD2);
-    EXPECT_TRUE(s.Graph.RotateY);
-    EXPECT_EQ(s.Series[7].Colour, 123456);
-    EXPECT_EQ(s.Series[7].Style, 1);
+    EXPECT_EQ(g.TitleFont.FaceName, savedFace);
+    EXPECT_EQ(g.TitleFont.Size, 31);
+    EXPECT_EQ(g.TitleFont.Italic, -1);
+    EXPECT_EQ(g.TitleFont.Colour, 255);
+    EXPECT_EQ(g.LabelFont.Colour, 65280);
+    EXPECT_EQ(g.Options.AllBlack, 1);
+    EXPECT_TRUE(g.Options.Join);
+    EXPECT_FALSE(g.Options.Show2SD);
+    EXPECT_TRUE(g.Options.RotateY);
+    EXPECT_EQ(g.SeriesStyles[7].Colour, 123456);
+    EXPECT_EQ(g.SeriesStyles[7].Style, 1);
     EXPECT_EQ(s.DefaultConfidence, 90);
     EXPECT_TRUE(s.UseGroupID);
     EXPECT_EQ(s.DecimalPlaces, 8);
@@ -188,16 +192,6 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
 // The whole file a save writes after the first-run defaults: sections, key order and value
 // texts are the file format other versions and the user's own edits rely on.
 TEST_F(SettingsTest, ASaveAfterTheFirstRunWritesThisFile) {
-    // As start-up arranges it: the drawing state keeps the graph sections.
-    sh::SetGraphSettingsStore([](const QString& f) { gr::LoadGraphSettings(f); },
-                              [](const QString& f) { gr::SaveGraphSettings(f); });
-    struct Restore {
-        ~Restore() {
-            sh::SetGraphSettingsStore(nullptr, nullptr);
-            gr::ResetGraphState();
-        }
-    } restore;
-    gr::ResetGraphState();
     ASSERT_TRUE(sh::WriteDefaultSettings());
     sh::LoadSettings();
     gr::Graph().TitleFont.FaceName = "Liberation Serif";
