@@ -45,23 +45,16 @@ QLineEdit* textBox(QWidget* parent, int left, int top, int width) {
 }
 
 // An axis' frame: its label box, and two choices under a caption with the first one chosen.
-struct AxisFrame {
-    QGroupBox* frame;
-    QLineEdit* label;
-    QRadioButton* first;
-    QRadioButton* second;
-};
-AxisFrame axisFrame(QWidget* parent, const QString& title, int top, const QString& choiceCaption,
-                    const QString& firstChoice, const QString& secondChoice) {
-    AxisFrame a{};
-    a.frame = make<QGroupBox>(parent, title, 105, top, kFrameWidth, 1200);
-    make<QLabel>(a.frame, QStringLiteral("Label:"), 120, 330, 800, kRow);
-    a.label = textBox(a.frame, 990, 300, kFrameWidth - 1100);
-    make<QLabel>(a.frame, choiceCaption, 120, 750, 1500, kRow);
-    a.first = make<QRadioButton>(a.frame, firstChoice, 1700, 720, 3000, kRow);
-    a.second = make<QRadioButton>(a.frame, secondChoice, 1700, 980, 3000, kRow);
-    a.first->setChecked(true);
-    return a;
+void axisFrame(QWidget* parent, const QString& title, int top, const QString& choiceCaption,
+               const QString& firstChoice, const QString& secondChoice, QGroupBox*& frame,
+               QLineEdit*& label, QRadioButton*& first, QRadioButton*& second) {
+    frame = make<QGroupBox>(parent, title, 105, top, kFrameWidth, 1200);
+    make<QLabel>(frame, QStringLiteral("Label:"), 120, 330, 800, kRow);
+    label = textBox(frame, 990, 300, kFrameWidth - 1100);
+    make<QLabel>(frame, choiceCaption, 120, 750, 1500, kRow);
+    first = make<QRadioButton>(frame, firstChoice, 1700, 720, 3000, kRow);
+    second = make<QRadioButton>(frame, secondChoice, 1700, 980, 3000, kRow);
+    first->setChecked(true);
 }
 
 // One use of the dialog: shown through the service, outcome read from the Tag.
@@ -84,18 +77,11 @@ ChartOptionsForm::ChartOptionsForm() {
     Label1 = make<QLabel>(this, QStringLiteral("Title:"), 105, 150, 900, kRow);
     title = textBox(this, 1095, 120, kFrameWidth - 990);
 
-    const AxisFrame y = axisFrame(this, QStringLiteral("Y axis"), 1140, QStringLiteral("Label position:"),
-                                  QStringLiteral("Top (horizontal text)"), QStringLiteral("Left (vertical text)"));
-    yaxis = y.frame;
-    ylabel = y.label;
-    opt_ytop = y.first;
-    opt_yleft = y.second;
-    const AxisFrame x = axisFrame(this, QStringLiteral("X axis"), 2450, QStringLiteral("Axis data type:"),
-                                  QStringLiteral("Numerical"), QStringLiteral("Dates"));
-    xaxis = x.frame;
-    xlabel = x.label;
-    opt_xnumber = x.first;
-    opt_xdate = x.second;
+    axisFrame(this, QStringLiteral("Y axis"), 1140, QStringLiteral("Label position:"),
+              QStringLiteral("Top (horizontal text)"), QStringLiteral("Left (vertical text)"), yaxis, ylabel,
+              opt_ytop, opt_yleft);
+    axisFrame(this, QStringLiteral("X axis"), 2450, QStringLiteral("Axis data type:"), QStringLiteral("Numerical"),
+              QStringLiteral("Dates"), xaxis, xlabel, opt_xnumber, opt_xdate);
 
     autoscale = make<QCheckBox>(this, QStringLiteral("Use &automatic scaling of axes"), 105, 3780, 4500, kRow);
     autoscale->setChecked(true);
