@@ -192,15 +192,7 @@ void OpeningDialog::OpenSelectedRecentFile() {
 
 void OpeningDialog::Browse() {
     list_->setEnabled(true);
-    dlg::FileDialogRequestRecord& req = dlg::FileDialogRequest();
-    req.HelpContext = 10300;
-    req.Title = QStringLiteral("Open File");
-    req.Filter = QStringLiteral(
-        "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Delimited Workbook(*.csv)|*.csv|"
-        "Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files (*.*)|*");
-    req.FilePattern = QStringLiteral("*.kvw;*.bxw;*.csv;*.tab;*.xls;*.rtf");
-    if (req.Folder.isEmpty()) req.Folder = dlg::DataFolder();
-    req.Action = dlg::kFileDialogOpen;
+    PrepareOpenFileRequest().FilePattern = QStringLiteral("*.kvw;*.bxw;*.csv;*.tab;*.xls;*.rtf");
     if (!dlg::ChooseFile(this)) return;
     const QString path = dlg::CurrentFilePath();
     SetBusyCursor();
