@@ -68,17 +68,7 @@ BoxWhiskerOptionsForm::BoxWhiskerOptionsForm() {
         gatel->setEnabled(!on);
         gater->setEnabled(!on);
     });
-    connect(OK, &QPushButton::clicked, this, [this] {
-        series->CommitPendingEdit();
-        SetTag(QString());
-        hide();
-    });
-    connect(Cancel, &QPushButton::clicked, this, [this] {
-        SetTag(QStringLiteral("Cancel"));
-        hide();
-    });
-    connect(Help, &QPushButton::clicked, this,
-            [this] { platform::help::ShowHelpForWindow(this, HelpContextID()); });
+    ConnectOkCancelHelp(OK, QString(), Cancel, Help, [this] { series->CommitPendingEdit(); });
 }
 
 void BoxWhiskerOptionsForm::PressOk() { OK->click(); }

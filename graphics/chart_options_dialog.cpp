@@ -44,6 +44,19 @@ QLineEdit* textBox(QWidget* parent, int left, int top, int width) {
     return t;
 }
 
+// An axis' frame: its label box, and two choices under a caption with the first one chosen.
+void axisFrame(QWidget* parent, const QString& title, int top, const QString& choiceCaption,
+               const QString& firstChoice, const QString& secondChoice, QGroupBox*& frame,
+               QLineEdit*& label, QRadioButton*& first, QRadioButton*& second) {
+    frame = make<QGroupBox>(parent, title, 105, top, kFrameWidth, 1200);
+    make<QLabel>(frame, QStringLiteral("Label:"), 120, 330, 800, kRow);
+    label = textBox(frame, 990, 300, kFrameWidth - 1100);
+    make<QLabel>(frame, choiceCaption, 120, 750, 1500, kRow);
+    first = make<QRadioButton>(frame, firstChoice, 1700, 720, 3000, kRow);
+    second = make<QRadioButton>(frame, secondChoice, 1700, 980, 3000, kRow);
+    first->setChecked(true);
+}
+
 // One use of the dialog: shown through the service, outcome read from the Tag.
 bool run(ChartOptionsForm& f) {
     QCoreApplication::processEvents();
@@ -64,21 +77,11 @@ ChartOptionsForm::ChartOptionsForm() {
     Label1 = make<QLabel>(this, QStringLiteral("Title:"), 105, 150, 900, kRow);
     title = textBox(this, 1095, 120, kFrameWidth - 990);
 
-    yaxis = make<QGroupBox>(this, QStringLiteral("Y axis"), 105, 1140, kFrameWidth, 1200);
-    make<QLabel>(yaxis, QStringLiteral("Label:"), 120, 330, 800, kRow);
-    ylabel = textBox(yaxis, 990, 300, kFrameWidth - 1100);
-    make<QLabel>(yaxis, QStringLiteral("Label position:"), 120, 750, 1500, kRow);
-    opt_ytop = make<QRadioButton>(yaxis, QStringLiteral("Top (horizontal text)"), 1700, 720, 3000, kRow);
-    opt_yleft = make<QRadioButton>(yaxis, QStringLiteral("Left (vertical text)"), 1700, 980, 3000, kRow);
-    opt_ytop->setChecked(true);
-
-    xaxis = make<QGroupBox>(this, QStringLiteral("X axis"), 105, 2450, kFrameWidth, 1200);
-    make<QLabel>(xaxis, QStringLiteral("Label:"), 120, 330, 800, kRow);
-    xlabel = textBox(xaxis, 990, 300, kFrameWidth - 1100);
-    make<QLabel>(xaxis, QStringLiteral("Axis data type:"), 120, 750, 1500, kRow);
-    opt_xnumber = make<QRadioButton>(xaxis, QStringLiteral("Numerical"), 1700, 720, 3000, kRow);
-    opt_xdate = make<QRadioButton>(xaxis, QStringLiteral("Dates"), 1700, 980, 3000, kRow);
-    opt_xnumber->setChecked(true);
+    axisFrame(this, QStringLiteral("Y axis"), 1140, QStringLiteral("Label position:"),
+              QStringLiteral("Top (horizontal text)"), QStringLiteral("Left (vertical text)"), yaxis, ylabel,
+              opt_ytop, opt_yleft);
+    axisFrame(this, QStringLiteral("X axis"), 2450, QStringLiteral("Axis data type:"), QStringLiteral("Numerical"),
+              QStringLiteral("Dates"), xaxis, xlabel, opt_xnumber, opt_xdate);
 
     autoscale = make<QCheckBox>(this, QStringLiteral("Use &automatic scaling of axes"), 105, 3780, 4500, kRow);
     autoscale->setChecked(true);
@@ -133,17 +136,9 @@ ChartOptionsForm::ChartOptionsForm() {
     connect(opt_xnumber, &QRadioButton::toggled, this, [this](bool on) { xlabel->setEnabled(on); });
     connect(usermeansd, &QCheckBox::toggled, this, [this](bool on) { meanSdClicked(on); });
     connect(userlimits, &QCheckBox::toggled, this, [this](bool on) { limitsClicked(on); });
-    connect(OK, &QPushButton::clicked, this, [this] {
+    ConnectOkCancelHelp(OK, QString(), Cancel, Help, [this] {
         if (!series->isHidden()) series->CommitPendingEdit();
-        SetTag(QString());
-        hide();
     });
-    connect(Cancel, &QPushButton::clicked, this, [this] {
-        SetTag(QStringLiteral("Cancel"));
-        hide();
-    });
-    connect(Help, &QPushButton::clicked, this,
-            [this] { platform::help::ShowHelpForWindow(this, HelpContextID()); });
 }
 
 void ChartOptionsForm::meanSdClicked(bool on) {

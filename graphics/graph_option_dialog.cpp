@@ -3,6 +3,7 @@
 #include "graphics/graph_option_dialog.h"
 
 #include "platform/dialogs/dialog_context.h"
+#include "platform/help/help_service.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -47,6 +48,22 @@ void GraphOptionDialog::paintEvent(QPaintEvent* e) {
 void GraphOptionDialog::PlaceTwips(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(dlg::TwipsToPixels(left), dlg::TwipsToPixels(top), dlg::TwipsToPixels(width),
                    dlg::TwipsToPixels(height));
+}
+
+void GraphOptionDialog::ConnectOkCancelHelp(QAbstractButton* ok, const QString& okTag,
+                                            QAbstractButton* cancel, QAbstractButton* help,
+                                            std::function<void()> commit) {
+    connect(ok, &QAbstractButton::clicked, this, [this, okTag, commit] {
+        if (commit) commit();
+        SetTag(okTag);
+        hide();
+    });
+    connect(cancel, &QAbstractButton::clicked, this, [this] {
+        SetTag(QStringLiteral("Cancel"));
+        hide();
+    });
+    connect(help, &QAbstractButton::clicked, this,
+            [this] { platform::help::ShowHelpForWindow(this, HelpContextID()); });
 }
 
 SeriesLabelList::SeriesLabelList(QWidget* parent) : QListWidget(parent) {

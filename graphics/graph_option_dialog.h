@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QListWidget>
 #include <QPointer>
@@ -39,6 +40,10 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     // Places a control at a designed position in twips.
     static void PlaceTwips(QWidget* w, int left, int top, int width, int height);
+    // OK runs commit (when given), sets the Tag to okTag and hides; Cancel sets "Cancel" and
+    // hides; Help shows the help of the dialog's context.
+    void ConnectOkCancelHelp(QAbstractButton* ok, const QString& okTag, QAbstractButton* cancel,
+                             QAbstractButton* help, std::function<void()> commit = {});
 
 private:
     QString tag_;

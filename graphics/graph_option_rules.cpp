@@ -3,35 +3,18 @@
 #include "graphics/graph_option_rules.h"
 
 #include "graphics/axis_scaling.h"
+#include "platform/runtime/input_parsing.h"
 #include "platform/runtime/missing_value.h"
-#include "platform/runtime/vb_conversions.h"
 #include "report/report_numbers.h"
-
-#include <cmath>
 
 namespace korvane::graphics {
 namespace {
 namespace rt = platform::runtime;
 }  // namespace
 
-double ReadNumberText(const QString& text) {
-    const auto v = rt::CDbl(text);
-    if (!v) return 0;
-    // Beyond 2^53 / 1e14 there are no 14 decimals left to round.
-    constexpr double kScale = 1e14;
-    constexpr double kLimit = 9007199254740992.0 / kScale;
-    if (!std::isfinite(*v) || std::fabs(*v) >= kLimit) return *v;
-    return std::nearbyint(*v * kScale) / kScale;
-}
-
-int32_t ReadWholeText(const QString& text) {
-    const auto v = rt::CDbl(text);
-    return v ? rt::CLng(*v).value_or(0) : 0;
-}
-
 QStringList ScalePreviewLabels(const QString& lowerText, const QString& upperText) {
-    double upper = ReadNumberText(upperText);
-    double lower = ReadNumberText(lowerText);
+    double upper = rt::ParseNumberInput(upperText);
+    double lower = rt::ParseNumberInput(lowerText);
     int32_t n = 0;
     double start = 0;
     double step = 0;
@@ -78,30 +61,27 @@ void ApplyControlChartEntries(const ControlChartEntries& e, ControlChartValues& 
     if (e.userLimits) {
         o.Manual2 = true;
         o.Manual1 = false;
-        v.lowerWarning = ReadNumberText(e.lowerWarning);
-        v.upperWarning = ReadNumberText(e.upperWarning);
-        v.lowerControl = ReadNumberText(e.lowerControl);
-        v.upperControl = ReadNumberText(e.upperControl);
+        v.lowerWarning = rt::ParseNumberInput(e.lowerWarning);
+        v.upperWarning = rt::ParseNumberInput(e.upperWarning);
+        v.lowerControl = rt::ParseNumberInput(e.lowerControl);
+        v.upperControl = rt::ParseNumberInput(e.upperControl);
         return;
     }
     if (e.userMeanSd) {
         o.Manual1 = true;
         o.Manual2 = false;
-        v.mean = ReadNumberText(e.mean);
-        v.sd = ReadNumberText(e.sd);
+        v.mean = rt::ParseNumberInput(e.mean);
+        v.sd = rt::ParseNumberInput(e.sd);
     } else {
         o.Manual1 = false;
         o.Manual2 = false;
-        const int32_t k = ReadWholeText(e.kText);
+        const int32_t k = rt::ParseLongInput(e.kText);
         if (k != v.k && k > 2) v.k = k;
     }
     v.lowerWarning = v.upperWarning = v.lowerControl = v.upperControl = rt::MissingValue;
 }
 
-double ReadGateText(const QString& text) {
-    const auto v = rt::CDbl(text);
-    return v ? *v : rt::MissingValue;
-}
+double ReadGateText(const QString& text) { return rt::ParseDoubleOrMissing(text); }
 
 QString BoxWhiskerRangeMessage(double smallest, double largest) {
     return kRangeMessageStart + report::FormatStatDefault(smallest) + QStringLiteral(" to ") +

@@ -1,5 +1,5 @@
 // graph_option_rules.h: the rules behind the graph option dialogs, apart from their widgets:
-// reading typed numbers, the scale preview, the series style interlocks and colour swatches,
+// the scale preview, the series style interlocks and colour swatches,
 // font sizes between settings and the font dialog, the control chart's write-back and the
 // box-and-whisker gates.
 // SPDX-License-Identifier: GPL-3.0-or-later
@@ -13,12 +13,6 @@
 #include <cstdint>
 
 namespace korvane::graphics {
-
-// Typed numbers, read as the dialog services read them: the number rounded to 14 decimal
-// places (halves to even) and a whole number rounded halves to even; 0 for a text that is no
-// number (or a number the type cannot hold).
-double ReadNumberText(const QString& text);
-int32_t ReadWholeText(const QString& text);
 
 // "Resulting scale:" of the scale limits dialog: the labelled tick values of the axis that
 // the typed limits give, in the axis' label format. Sets LabelEvery, as the axes do.

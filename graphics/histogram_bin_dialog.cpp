@@ -6,6 +6,7 @@
 #include "graphics/histogram_bins.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
+#include "platform/runtime/input_parsing.h"
 #include "platform/runtime/vb_conversions.h"
 
 #include <QFontMetrics>
@@ -66,16 +67,7 @@ HistogramBinForm::HistogramBinForm() {
     connect(Manual, &QPushButton::clicked, this, [this] {
         setPreview(HistogramManualPreview(Bins->text(), MidMin->text(), MidInt->text()));
     });
-    connect(btn_ok, &QPushButton::clicked, this, [this] {
-        SetTag(QStringLiteral("OK"));
-        hide();
-    });
-    connect(btn_cancel, &QPushButton::clicked, this, [this] {
-        SetTag(QStringLiteral("Cancel"));
-        hide();
-    });
-    connect(btn_help, &QPushButton::clicked, this,
-            [this] { platform::help::ShowHelpForWindow(this, HelpContextID()); });
+    ConnectOkCancelHelp(btn_ok, QStringLiteral("OK"), btn_cancel, btn_help);
     min_ = &ownMin_;
     max_ = &ownMax_;
 }
@@ -126,9 +118,9 @@ bool ShowHistogramBinSetup(const std::vector<double>& sorted, double& min, doubl
     ShowGraphDialog(f);
     if (!form) return false;
     if (rt::TextEquals(f.Tag(), QStringLiteral("Cancel"))) return false;
-    bins = ReadWholeText(f.Bins->text());
-    interval = ReadNumberText(f.MidInt->text());
-    minMid = ReadNumberText(f.MidMin->text());
+    bins = rt::ParseLongInput(f.Bins->text());
+    interval = rt::ParseNumberInput(f.MidInt->text());
+    minMid = rt::ParseNumberInput(f.MidMin->text());
     f.List1->clear();
     return true;
 }

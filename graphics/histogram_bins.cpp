@@ -6,6 +6,7 @@
 #include "graphics/graph_option_rules.h"
 #include "graphics/plot_kernels.h"
 #include "platform/runtime/missing_value.h"
+#include "platform/runtime/input_parsing.h"
 #include "platform/runtime/vb_conversions.h"
 #include "report/report_numbers.h"
 
@@ -71,7 +72,7 @@ int32_t CountFilledBins(const std::vector<double>& sorted, int32_t bins, double 
 
 HistogramSetup HistogramReset(const std::vector<double>& sorted, double& min, double& max,
                               bool full, const QString& binsText) {
-    int32_t b = full ? 0 : ReadWholeText(binsText);
+    int32_t b = full ? 0 : rt::ParseLongInput(binsText);
     const bool automatic = b == 0;
     if (automatic) {
         const int32_t k0 = HistogramSearchLimit(static_cast<int64_t>(sorted.size()));
@@ -139,8 +140,8 @@ QStringList HistogramPreview(int32_t bins, double minMid, double interval, bool 
 
 QStringList HistogramManualPreview(const QString& binsText, const QString& midMinText,
                                    const QString& midIntText) {
-    return HistogramPreview(ReadWholeText(binsText), ReadNumberText(midMinText),
-                            ReadNumberText(midIntText), false);
+    return HistogramPreview(rt::ParseLongInput(binsText), rt::ParseNumberInput(midMinText),
+                            rt::ParseNumberInput(midIntText), false);
 }
 
 }  // namespace korvane::graphics

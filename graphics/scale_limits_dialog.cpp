@@ -7,6 +7,7 @@
 #include "graphics/graph_state.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
+#include "platform/runtime/input_parsing.h"
 #include "platform/runtime/vb_conversions.h"
 
 #include <QCheckBox>
@@ -137,12 +138,12 @@ void RequestScaleLimits(double& xMin, double& xMax, double& yMin, double& yMax, 
     if (!form) return;
     if (f.Tag() == QStringLiteral("x")) {
         if (askY) {
-            yMax = ReadNumberText(f.Text1->text());
-            yMin = ReadNumberText(f.Text2->text());
+            yMax = rt::ParseNumberInput(f.Text1->text());
+            yMin = rt::ParseNumberInput(f.Text2->text());
         }
         if (askX) {
-            xMax = ReadNumberText(f.Text3->text());
-            xMin = ReadNumberText(f.Text4->text());
+            xMax = rt::ParseNumberInput(f.Text3->text());
+            xMin = rt::ParseNumberInput(f.Text4->text());
         }
     }
     // Unload: busy again for the graph that follows; a clicked option is stored now.

@@ -25,30 +25,30 @@ public:
     virtual double textHeight(const QString& text) const = 0;
 };
 
-// Deterministic metrics for layout tests: at 96 pixels an inch, every character is half the
-// pixel size wide (bold 10 % wider) and a line is 1.2 times the pixel size high.
-class FixedTextMetrics final : public TextMetricsProvider {
+// A surface that measures in the font last set.
+class FontHoldingMetrics : public TextMetricsProvider {
 public:
     void setFont(const MeasuringFont& font) override { font_ = font; }
     MeasuringFont font() const override { return font_; }
+
+protected:
+    MeasuringFont font_;
+};
+
+// Deterministic metrics for layout tests: at 96 pixels an inch, every character is half the
+// pixel size wide (bold 10 % wider) and a line is 1.2 times the pixel size high.
+class FixedTextMetrics final : public FontHoldingMetrics {
+public:
     double textWidth(const QString& text) const override;
     double textHeight(const QString& text) const override;
-
-private:
-    MeasuringFont font_;
 };
 
 // Real metrics through Qt at 96 pixels an inch, with the Windows faces mapped to the
 // Liberation fonts. Needs a QGuiApplication.
-class QtTextMetrics final : public TextMetricsProvider {
+class QtTextMetrics final : public FontHoldingMetrics {
 public:
-    void setFont(const MeasuringFont& font) override { font_ = font; }
-    MeasuringFont font() const override { return font_; }
     double textWidth(const QString& text) const override;
     double textHeight(const QString& text) const override;
-
-private:
-    MeasuringFont font_;
 };
 
 // The family that stands in for a Windows face name.

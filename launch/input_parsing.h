@@ -1,25 +1,16 @@
-// input_parsing.h: reading numbers typed into text boxes and lists, in the user's regional
-// number form (decimal symbol, digit grouping, sign, exponent).
+// input_parsing.h: the typed-number parsers under the names the analysis dialogs call them by;
+// they live in the runtime, so that the graph option rules read typed numbers the same way.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
-#include <cstdint>
+#include "platform/runtime/input_parsing.h"
 
 namespace korvane::launch {
 
-// None of these shows a message. A text that is no number gives 0 (MissingValue for
-// ParseDoubleOrMissing); a number its type cannot hold gives 0.
-
-// The number rounded to 14 decimal places, halves to even.
-double ParseNumberInput(const QString& text);
-// The number rounded to a whole number, halves to even.
-int32_t ParseLongInput(const QString& text);
-float ParseSingleInput(const QString& text);
-double ParseDoubleOrMissing(const QString& text);
-
-// x rounded to 14 decimal places, halves to even; values too large to carry 14 decimals in
-// a double come back unchanged.
-double RoundTo14Places(double x);
+using platform::runtime::ParseDoubleOrMissing;
+using platform::runtime::ParseLongInput;
+using platform::runtime::ParseNumberInput;
+using platform::runtime::ParseSingleInput;
+using platform::runtime::RoundTo14Places;
 
 }  // namespace korvane::launch

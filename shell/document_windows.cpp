@@ -564,16 +564,20 @@ void ExitProgramCommand() {
         if (QWidget* main = f->FrameWindow()) main->close();
 }
 
-void OpenFileCommand() {
+dlg::FileDialogRequestRecord& PrepareOpenFileRequest() {
     dlg::FileDialogRequestRecord& req = dlg::FileDialogRequest();
     req.HelpContext = 10300;
     req.Title = QStringLiteral("Open File");
     req.Filter = QStringLiteral(
         "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Delimited Workbook(*.csv)|*.csv|"
         "Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files (*.*)|*");
-    req.FilterIndex = 1;
     req.Action = dlg::kFileDialogOpen;
     if (req.Folder.isEmpty()) req.Folder = dlg::DataFolder();
+    return req;
+}
+
+void OpenFileCommand() {
+    PrepareOpenFileRequest().FilterIndex = 1;
     if (!dlg::ChooseFile()) return;
     const QString path = dlg::CurrentFilePath();
     if (OpenChosenDocument()) AddRecentFile(path);

@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/dialogs/file_dialog.h"
 #include "shell/shell_utils.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_host.h"
@@ -130,6 +131,9 @@ void InstallShellHost();
 
 // The File menu's Open command: the file dialog, then the file by its type.
 void OpenFileCommand();
+// The file dialog request of Open File (its help, title and file types), on the data folder
+// when no folder was used yet.
+platform::dialogs::FileDialogRequestRecord& PrepareOpenFileRequest();
 // Closes the main window, which asks about every changed document first.
 void ExitProgramCommand();
 

@@ -56,6 +56,7 @@ void SetLastReportWindowHandle(QWidget* editor) {
 }
 
 bool ReportWindowOpened() { return State().reportOpened; }
+void ResetHelpCalls() { State() = HelpCallState{}; }
 
 QWidget* HelpOwner() {
     if (!State().reportOpened) return dlg::MainWindow();

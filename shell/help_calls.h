@@ -15,6 +15,8 @@ namespace korvane::shell {
 // never cleared. Help only asks whether a report was ever opened.
 void SetLastReportWindowHandle(QWidget* editor);
 bool ReportWindowOpened();
+// Back to no report opened (tests).
+void ResetHelpCalls();
 
 // The window that owns a help window: the main window before any report was opened, else
 // the current workbook's grid or report's editor, or none without a current document.

@@ -41,6 +41,16 @@ QLabel* Icon(QStyle::StandardPixmap which, const QString& tip, QWidget* parent) 
     return label;
 }
 
+// A chosen file that is gone: a beep and the message over the dialog.
+bool ChosenFileFound(const QString& path, QWidget* dialog) {
+    if (platform::runtime::FileExists(path)) return true;
+    QApplication::beep();
+    ClearBusyCursor();
+    dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation, QStringLiteral("Looking for File"),
+                             std::nullopt, std::nullopt, dialog);
+    return false;
+}
+
 }  // namespace
 
 OpeningDialog::OpeningDialog(QWidget* parent) : QDialog(parent) {
@@ -170,13 +180,7 @@ void OpeningDialog::OpenSelectedRecentFile() {
     path = RecentFileFullPath(items[size_t(row)].Path, dlg::DataFolder());
     dlg::SplitChosenPath();
     SetBusyCursor();
-    if (!platform::runtime::FileExists(path)) {
-        QApplication::beep();
-        ClearBusyCursor();
-        dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation, QStringLiteral("Looking for File"),
-                                 std::nullopt, std::nullopt, this);
-        return;
-    }
+    if (!ChosenFileFound(path, this)) return;
     BringRecentFileToTop(row + 1);
     const bool opened = OpenChosenDocument();
     ClearBusyCursor();
@@ -188,25 +192,11 @@ void OpeningDialog::OpenSelectedRecentFile() {
 
 void OpeningDialog::Browse() {
     list_->setEnabled(true);
-    dlg::FileDialogRequestRecord& req = dlg::FileDialogRequest();
-    req.HelpContext = 10300;
-    req.Title = QStringLiteral("Open File");
-    req.Filter = QStringLiteral(
-        "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Delimited Workbook(*.csv)|*.csv|"
-        "Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files (*.*)|*");
-    req.FilePattern = QStringLiteral("*.kvw;*.bxw;*.csv;*.tab;*.xls;*.rtf");
-    if (req.Folder.isEmpty()) req.Folder = dlg::DataFolder();
-    req.Action = dlg::kFileDialogOpen;
+    PrepareOpenFileRequest().FilePattern = QStringLiteral("*.kvw;*.bxw;*.csv;*.tab;*.xls;*.rtf");
     if (!dlg::ChooseFile(this)) return;
     const QString path = dlg::CurrentFilePath();
     SetBusyCursor();
-    if (!platform::runtime::FileExists(path)) {
-        QApplication::beep();
-        ClearBusyCursor();
-        dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation, QStringLiteral("Looking for File"),
-                                 std::nullopt, std::nullopt, this);
-        return;
-    }
+    if (!ChosenFileFound(path, this)) return;
     hide();
     QCoreApplication::processEvents();
     const bool opened = OpenChosenDocument();

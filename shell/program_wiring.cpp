@@ -43,8 +43,6 @@ void RegisterCalculatorLaunchers() {
 }  // namespace
 
 void InstallProgramRoutines() {
-    SetGraphSettingsStore([](const QString& file) { graphics::LoadGraphSettings(file); },
-                          [](const QString& file) { graphics::SaveGraphSettings(file); });
     graphics::SetSaveSettingsHandler([] { SaveSettings(); });
     static bool done = false;
     if (done) return;

@@ -7,8 +7,8 @@
 namespace korvane::shell {
 
 // Binds every routine that the main window's and the workbook and report windows' menus call
-// by name, and the drawing state as the keeper of the graph settings; run before the main
-// window is built (the routines are bound once).
+// by name, and the program's settings save behind the graph option dialogs; run before the
+// main window is built (the routines are bound once).
 void InstallProgramRoutines();
 
 // The number settings (decimal places of statistics and of P values) into the report and

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <cmath>
 
+#include "graphics/graph_settings.h"
+#include "graphics/graph_state.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/runtime/app_folders.h"
@@ -26,8 +28,6 @@ struct SettingsState {
     ProgramSettings settings;
     QPointer<QWidget> mainWindow;
     std::function<void()> toolsLoader;
-    std::function<void(const QString&)> graphLoad;
-    std::function<void(const QString&)> graphSave;
 };
 
 SettingsState& State() {
@@ -35,8 +35,6 @@ SettingsState& State() {
     return s;
 }
 
-const QString kGraphics = QStringLiteral("Graphics");
-const QString kChart = QStringLiteral("Chart");
 const QString kMainWindow = QStringLiteral("MainWindow");
 const QString kPaths = QStringLiteral("Paths");
 const QString kAnalyses = QStringLiteral("Analyses");
@@ -45,9 +43,6 @@ const QString kFileHistory = QStringLiteral("FileHistory");
 const QString kTools = QStringLiteral("Tools");
 
 // Each read leaves its setting unchanged when the text does not convert.
-void Read(const QString& s, const QString& k, const QString& def, QString& target) {
-    target = ReadIniKey(s, k, def);
-}
 void Read(const QString& s, const QString& k, int32_t def, int32_t& target) {
     if (auto v = IniToLong(ReadIniKey(s, k, def))) target = *v;
 }
@@ -60,29 +55,6 @@ void Read(const QString& s, const QString& k, double def, double& target) {
 void ReadPage(const QString& k, float def, float& target) {
     target = static_cast<float>(ParseDecimalSetting(ReadIniKey(kReport, k, def)));
 }
-
-void ReadFont(const QString& prefix, GraphFont& f, const QString& face, int32_t size, int32_t italic) {
-    Read(kGraphics, prefix + "Font", face, f.FaceName);
-    Read(kGraphics, prefix + "Size", size, f.Size);
-    Read(kGraphics, prefix + "Bold", int32_t{400}, f.Weight);
-    Read(kGraphics, prefix + "Italic", italic, f.Italic);
-    Read(kGraphics, prefix + "Uline", int32_t{0}, f.Underline);
-    Read(kGraphics, prefix + "Strike", int32_t{0}, f.StrikeOut);
-    Read(kGraphics, prefix + "Colour", int32_t{0}, f.Colour);
-}
-
-void WriteFont(const QString& prefix, const GraphFont& f) {
-    WriteIniKey(kGraphics, prefix + "Font", f.FaceName);
-    WriteIniKey(kGraphics, prefix + "Size", f.Size);
-    WriteIniKey(kGraphics, prefix + "Bold", f.Weight);
-    WriteIniKey(kGraphics, prefix + "Italic", f.Italic);
-    WriteIniKey(kGraphics, prefix + "Uline", f.Underline);
-    WriteIniKey(kGraphics, prefix + "Strike", f.StrikeOut);
-    WriteIniKey(kGraphics, prefix + "Colour", f.Colour);
-}
-
-constexpr int32_t kDefaultShape[10] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
-constexpr int32_t kDefaultColour[10] = {0, 255, 65280, 16711680, 16776960, 16711935, 65535, 255, 65280, 16776960};
 
 int32_t RoundTwips(double v) { return rt::CLng(v).value_or(0); }
 
@@ -125,46 +97,14 @@ ProgramSettings& Settings() { return State().settings; }
 void ResetSettings() { State().settings = ProgramSettings{}; }
 void SetSettingsMainWindow(QWidget* window) { State().mainWindow = window; }
 void SetToolsLoader(std::function<void()> loader) { State().toolsLoader = std::move(loader); }
-void SetGraphSettingsStore(std::function<void(const QString&)> load, std::function<void(const QString&)> save) {
-    State().graphLoad = std::move(load);
-    State().graphSave = std::move(save);
-}
 
 void LoadSettings() {
     ProgramSettings& s = State().settings;
     // 1. The regional decimal separator: the second character of the general text of 5.5.
     s.DecimalSeparator = rt::FormatGeneral(5.5).mid(1, 1);
 
-    // 2. Fonts and graph flags.
-    ReadFont(QStringLiteral("Title"), s.TitleFont, QStringLiteral("Arial"), 28, 0);
-    ReadFont(QStringLiteral("Label"), s.LabelFont, QStringLiteral("Arial"), 20, -1);
-    Read(kGraphics, QStringLiteral("AllBlack"), int32_t{0}, s.Graph.AllBlack);
-    Read(kGraphics, QStringLiteral("RequestScales"), false, s.Graph.RequestScales);
-    Read(kGraphics, QStringLiteral("BoxAxes"), false, s.Graph.BoxAxes);
-    s.Graph.BoxIn = s.Graph.BoxAxes;
-    Read(kGraphics, QStringLiteral("RotateAllY"), false, s.Graph.RotateAllY);
-    s.Graph.RotateY = s.Graph.RotateAllY;
-
-    // 3. Chart flags.
-    Read(kChart, QStringLiteral("Join"), false, s.Graph.Join);
-    Read(kChart, QStringLiteral("DateX"), false, s.Graph.DateX);
-    Read(kChart, QStringLiteral("Mean"), true, s.Graph.Mean);
-    Read(kChart, QStringLiteral("1SD"), true, s.Graph.SD1);
-    Read(kChart, QStringLiteral("2SD"), true, s.Graph.SD2);
-    Read(kChart, QStringLiteral("3SD"), true, s.Graph.SD3);
-    Read(kChart, QStringLiteral("Manual1"), false, s.Graph.Manual1);
-    Read(kChart, QStringLiteral("Manual2"), false, s.Graph.Manual2);
-
-    // 4-5. Series styles; entry 10 is fixed.
-    for (int n = 0; n < 10; ++n) {
-        const QString d = QString::number(n);
-        SeriesStyle& st = s.Series[static_cast<size_t>(n)];
-        Read(kGraphics, "Shape" + d, kDefaultShape[n], st.Shape);
-        Read(kGraphics, "Colour" + d, kDefaultColour[n], st.Colour);
-        Read(kGraphics, "Width" + d, int32_t{1}, st.Width);
-        Read(kGraphics, "Style" + d, int32_t{0}, st.Style);
-    }
-    s.Series[10] = {0, 0, 1, 2};
+    // 2-5. Fonts, graph and chart flags, series styles.
+    graphics::LoadGraphSettings(SettingsFile());
 
     // 6. The main window.
     const QSize screen = dlg::ScreenSizeTwips();
@@ -247,38 +187,15 @@ void LoadSettings() {
     if (State().toolsLoader) State().toolsLoader();
 
     // 12. The graph canvas.
-    s.Canvas = {800, 1132, 1.0};
-    if (State().graphLoad) State().graphLoad(SettingsFile());
+    graphics::GraphState& g = graphics::Graph();
+    g.CanvasHeight = 800;
+    g.CanvasWidth = 1132;
+    g.AspectFactor = 1.0;
 }
 
 void SaveSettings() {
     ProgramSettings& s = State().settings;
-    WriteFont(QStringLiteral("Title"), s.TitleFont);
-    WriteFont(QStringLiteral("Label"), s.LabelFont);
-    WriteIniKey(kGraphics, QStringLiteral("AllBlack"), s.Graph.AllBlack);
-    WriteIniKey(kGraphics, QStringLiteral("RequestScales"), s.Graph.RequestScales);
-    WriteIniKey(kGraphics, QStringLiteral("BoxAxes"), s.Graph.BoxAxes);
-    s.Graph.BoxIn = s.Graph.BoxAxes;
-    WriteIniKey(kGraphics, QStringLiteral("RotateAllY"), s.Graph.RotateAllY);
-    s.Graph.RotateY = s.Graph.RotateAllY;
-
-    WriteIniKey(kChart, QStringLiteral("Join"), s.Graph.Join);
-    WriteIniKey(kChart, QStringLiteral("DateX"), s.Graph.DateX);
-    WriteIniKey(kChart, QStringLiteral("Mean"), s.Graph.Mean);
-    WriteIniKey(kChart, QStringLiteral("1SD"), s.Graph.SD1);
-    WriteIniKey(kChart, QStringLiteral("2SD"), s.Graph.SD2);
-    WriteIniKey(kChart, QStringLiteral("3SD"), s.Graph.SD3);
-    WriteIniKey(kChart, QStringLiteral("Manual1"), s.Graph.Manual1);
-    WriteIniKey(kChart, QStringLiteral("Manual2"), s.Graph.Manual2);
-
-    for (int n = 0; n < 10; ++n) {
-        const QString d = QString::number(n);
-        const SeriesStyle& st = s.Series[static_cast<size_t>(n)];
-        WriteIniKey(kGraphics, "Shape" + d, st.Shape);
-        WriteIniKey(kGraphics, "Colour" + d, st.Colour);
-        WriteIniKey(kGraphics, "Width" + d, st.Width);
-        WriteIniKey(kGraphics, "Style" + d, st.Style);
-    }
+    graphics::SaveGraphSettings(SettingsFile());
 
     if (QWidget* w = State().mainWindow.data()) {
         const MainWindowPlacement now = ReadWindow(w);
@@ -325,7 +242,6 @@ void SaveSettings() {
         WriteIniKey(kFileHistory, "Caption" + n, item.Caption);
         WriteIniKey(kFileHistory, "Path" + n, item.Path);
     }
-    if (State().graphSave) State().graphSave(SettingsFile());
 }
 
 bool WriteDefaultSettings() {

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,47 +12,6 @@
 class QWidget;
 
 namespace korvane::shell {
-
-struct GraphFont {
-    QString FaceName;
-    int32_t Size = 0;
-    int32_t Weight = 0;
-    int32_t Italic = 0;
-    int32_t Underline = 0;
-    int32_t StrikeOut = 0;
-    int32_t Colour = 0;
-};
-
-struct GraphOptions {
-    int32_t AllBlack = 0;
-    bool RequestScales = false;
-    bool BoxAxes = false;
-    bool RotateAllY = false;
-    bool DateX = false;
-    bool Join = false;
-    bool Mean = false;
-    bool SD1 = false;  // key "1SD"
-    bool SD2 = false;  // key "2SD"
-    bool SD3 = false;  // key "3SD"
-    bool Manual1 = false;
-    bool Manual2 = false;
-    // Per-graph flags, set equal to BoxAxes and RotateAllY by load and save.
-    bool BoxIn = false;
-    bool RotateY = false;
-};
-
-struct SeriesStyle {
-    int32_t Shape = 0;
-    int32_t Colour = 0;
-    int32_t Width = 0;
-    int32_t Style = 0;
-};
-
-struct GraphCanvas {
-    int32_t Height = 0;
-    int32_t Width = 0;
-    double Aspect = 0;
-};
 
 struct MetaOptions {
     double ContinuityCorrection = 0;
@@ -92,11 +50,6 @@ struct RecentFileItem {
 
 struct ProgramSettings {
     QString DecimalSeparator;
-    GraphFont TitleFont;
-    GraphFont LabelFont;
-    GraphOptions Graph;
-    std::array<SeriesStyle, 11> Series{};
-    GraphCanvas Canvas;
     int32_t DefaultConfidence = 0;
     bool UseGroupID = false;
     int32_t DecimalPlaces = 0;
@@ -118,12 +71,8 @@ void SetSettingsMainWindow(QWidget* window);
 
 // Called at the end of LoadSettings to load the tools list and rebuild the Tools menu.
 void SetToolsLoader(std::function<void()> loader);
-// The drawing state keeps the graph sections ("Graphics", "Chart") that the option dialogs
-// edit; once installed, LoadSettings reads them into it and SaveSettings writes them from it
-// last, so the copy kept here never writes older values over the dialogs' changes.
-void SetGraphSettingsStore(std::function<void(const QString& file)> load,
-                           std::function<void(const QString& file)> save);
-
+// The graph sections ("Graphics", "Chart") belong to the drawing state, which the option
+// dialogs edit: LoadSettings reads them into it and SaveSettings writes them from it.
 void LoadSettings();
 void SaveSettings();
 // Writes the first-run defaults when [MainWindow] R1 asks for them. False (nothing written)

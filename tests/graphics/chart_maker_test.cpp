@@ -3,6 +3,7 @@
 // resizing, and the command drawing a chart from worksheet columns.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/report/window/report_window_fixture.h"
+#include "tests/graphics/workbook_test_support.h"
 
 #include "graphics/chart_maker.h"
 #include "graphics/chart_maker_window.h"
@@ -145,14 +146,7 @@ protected:
     }
     void TearDown() override {
         SetChartMakerShowHook({});
-        worksheet::WorkbookTable& table = worksheet::workbookTable();
-        for (auto& form : table.Forms)
-            if (form) {
-                if (worksheet::WindowRecord* r = form->record()) r->Changed = false;
-                form->closeWithQuestion(1);
-            }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        table = worksheet::WorkbookTable{};
+        testing::CloseAllWorkbooks();
         worksheet::selectionScript() = worksheet::SelectionScript{};
         ReportWindowTest::TearDown();
     }

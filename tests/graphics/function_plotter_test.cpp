@@ -3,6 +3,7 @@
 // that puts the chart into a report and the values into two worksheet columns.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/report/window/report_window_fixture.h"
+#include "tests/graphics/workbook_test_support.h"
 
 #include "graphics/function_plotter.h"
 #include "graphics/function_plotter_window.h"
@@ -100,14 +101,7 @@ protected:
         worksheet::SetOutputChooser(outputs);
     }
     void TearDown() override {
-        worksheet::WorkbookTable& table = worksheet::workbookTable();
-        for (auto& form : table.Forms)
-            if (form) {
-                if (worksheet::WindowRecord* r = form->record()) r->Changed = false;
-                form->closeWithQuestion(1);
-            }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        table = worksheet::WorkbookTable{};
+        testing::CloseAllWorkbooks();
         worksheet::SetOutputChooser(nullptr);
         rt::RefreshDecimalSymbol();
         ReportWindowTest::TearDown();

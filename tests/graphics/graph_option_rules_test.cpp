@@ -2,6 +2,7 @@
 // swatches, the control chart's write-back and the box-and-whisker gates.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_option_rules.h"
+#include "platform/runtime/input_parsing.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/regional_symbols.h"
 #include "report/report_numbers.h"
@@ -26,10 +27,10 @@ TEST_F(GraphOptionRulesTest, TypedNumbers) {
     const std::pair<const char*, double> numbers[] = {
         {"1.5", 1.5}, {" -2 ", -2}, {"1e3", 1000}, {"", 0}, {"abc", 0}, {"1.5x", 0},
         {"0.123456789012345678", 0.12345678901235}};  // 14 decimals
-    for (const auto& [text, value] : numbers) EXPECT_EQ(ReadNumberText(text), value) << text;
+    for (const auto& [text, value] : numbers) EXPECT_EQ(platform::runtime::ParseNumberInput(text), value) << text;
     const std::pair<const char*, int32_t> wholes[] = {
         {"2.5", 2}, {"3.5", 4}, {"40", 40}, {"x", 0}, {"1e20", 0}, {"-7", -7}};
-    for (const auto& [text, value] : wholes) EXPECT_EQ(ReadWholeText(text), value) << text;
+    for (const auto& [text, value] : wholes) EXPECT_EQ(platform::runtime::ParseLongInput(text), value) << text;
 }
 
 TEST_F(GraphOptionRulesTest, ScalePreviewOfTypedLimits) {

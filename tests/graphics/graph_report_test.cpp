@@ -76,14 +76,7 @@ protected:
         GraphTest::SetUp();
         SetGraphCanvasFactory({});
         SetGraphReportSink(&sink);
-        Scale().XDataMin = 0;
-        Scale().XDataMax = 1;
-        Scale().YDataMin = 3.2;
-        Scale().YDataMax = 47.8;
-        ASSERT_TRUE(OpenCloseGraphMetafile(true));
-        int32_t mode = 3;
-        DrawAxes(true, QStringLiteral("Weight by age"), mode, 0);
-        OpenCloseGraphMetafile(false);
+        ASSERT_TRUE(testing::DrawAxesOnlyGraph());
     }
     void TearDown() override {
         SetGraphReportSink(nullptr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "graphics/axis_scaling.h"
+#include "graphics/graph_axes.h"
 #include "graphics/graph_canvas.h"
 #include "graphics/graph_host.h"
 #include "graphics/graph_state.h"
@@ -47,6 +48,17 @@ struct LogicalPrimitive {
     QString text;
     WmfPrimitive state;
 };
+
+// A graph of axes alone, "Weight by age" over x 0..1 and y 3.2..47.8, drawn and closed;
+// false when the metafile did not open.
+inline bool DrawAxesOnlyGraph() {
+    Scale() = AxisScale{0, 1, 3.2, 47.8};
+    if (!OpenCloseGraphMetafile(true)) return false;
+    int32_t mode = 3;
+    DrawAxes(true, QStringLiteral("Weight by age"), mode, 0);
+    OpenCloseGraphMetafile(false);
+    return true;
+}
 
 class GraphTest : public ::testing::Test {
 protected:

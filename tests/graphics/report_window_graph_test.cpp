@@ -3,6 +3,7 @@
 // read back with the picture intact.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/report/window/report_window_fixture.h"
+#include "tests/graphics/graph_test_support.h"
 
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_axes.h"
@@ -40,11 +41,7 @@ protected:
         ResetGraphState();
         SetMeasuringSurface(std::make_unique<FixedTextMetrics>());
         SetGraphReportSink(&sink);
-        Scale() = AxisScale{0, 1, 3.2, 47.8};
-        ASSERT_TRUE(OpenCloseGraphMetafile(true));
-        int32_t mode = 3;
-        DrawAxes(true, QStringLiteral("Weight by age"), mode, 0);
-        OpenCloseGraphMetafile(false);
+        ASSERT_TRUE(testing::DrawAxesOnlyGraph());
     }
     void TearDown() override {
         SetGraphReportSink(nullptr);

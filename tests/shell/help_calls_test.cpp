@@ -48,6 +48,8 @@ public:
 
 TEST(HelpCalls, OwnerRuleAndReportSections) {
     korvane::testing::AppGuard app;
+    // A report window opened by an earlier test in this process would decide the owner.
+    sh::ResetHelpCalls();
     auto recorder = std::make_shared<help::RecordingHelpService>();
     help::ScopedHelpService scope(recorder);
     QWidget main, grid;
@@ -94,6 +96,7 @@ TEST(HelpCalls, OwnerRuleAndReportSections) {
     EXPECT_EQ(recorder->Calls()[6].kind, help::RecordingHelpService::Kind::CloseAll);
     sh::SetDocumentWindows(nullptr);
     dlg::SetMainWindow(nullptr);
+    sh::ResetHelpCalls();
 }
 
 TEST(HelpCalls, UndoAndPasteReachTheControl) {

@@ -23,26 +23,16 @@ namespace {
 namespace dlg = platform::dialogs;
 using testing::Flush;
 
-class MainWindowTest : public testing::ShellTest {
+class MainWindowTest : public testing::MainWindowShellTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        main_ = std::make_unique<MainWindow>();
-        SetShellFrame(main_.get());
-        dlg::SetMainWindow(main_.get());
-        main_->resize(1200, 700);
-        main_->show();
-        Flush();
+        MainWindowShellTest::SetUp();
+        ShowMainWindow();
     }
     void TearDown() override {
-        ResetDocumentTables();
-        Flush();
-        SetShellFrame(nullptr);
-        dlg::SetMainWindow(nullptr);
-        main_.reset();
-        ShellTest::TearDown();
+        CloseMainWindow();
+        MainWindowShellTest::TearDown();
     }
-    std::unique_ptr<MainWindow> main_;
 };
 
 TEST_F(MainWindowTest, MenusComeFromTheTableWithUnbuiltRoutinesDisabled) {

@@ -31,10 +31,10 @@ namespace {
 namespace dlg = platform::dialogs;
 using testing::Flush;
 
-class ProgramWiringTest : public testing::ShellTest {
+class ProgramWiringTest : public testing::MainWindowShellTest {
 protected:
     void SetUp() override {
-        ShellTest::SetUp();
+        MainWindowShellTest::SetUp();
         InstallProgramRoutines();
         ToolLaunchers l;
         l.startProgram = [this](const QString& program, const QStringList&) {
@@ -43,24 +43,14 @@ protected:
         };
         SetToolLaunchers(l);
         ToolsTable() = {ToolEntry{}, ToolEntry{QStringLiteral("&Editor"), QStringLiteral("kate")}};
-        main_ = std::make_unique<MainWindow>();
-        SetShellFrame(main_.get());
-        dlg::SetMainWindow(main_.get());
-        main_->resize(1200, 700);
-        main_->show();
-        Flush();
+        ShowMainWindow();
     }
     void TearDown() override {
-        ResetDocumentTables();
-        Flush();
-        SetShellFrame(nullptr);
-        dlg::SetMainWindow(nullptr);
-        main_.reset();
+        CloseMainWindow();
         SetToolLaunchers({});
         ToolsTable() = {ToolEntry{}};
-        SetGraphSettingsStore(nullptr, nullptr);
         graphics::SetSaveSettingsHandler(nullptr);
-        ShellTest::TearDown();
+        MainWindowShellTest::TearDown();
     }
     static QStringList itemTexts(QMenu* menu) {
         QStringList texts;
@@ -73,7 +63,6 @@ protected:
             if (a->text() == title) return a->menu();
         return nullptr;
     }
-    std::unique_ptr<MainWindow> main_;
     QStringList started_;
 };
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "graphics/graph_state.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
@@ -20,6 +21,7 @@
 namespace sh = korvane::shell;
 namespace rt = korvane::platform::runtime;
 namespace dlg = korvane::platform::dialogs;
+namespace gr = korvane::graphics;
 
 namespace {
 
@@ -32,9 +34,11 @@ protected:
         sh::SetSettingsFolder(dir_.path());
         sh::SetMeasureUnitTwips(567);
         sh::ResetSettings();
+        gr::ResetGraphState();
         dlg::FileDialogRequest() = {};
         rt::SetDecimalSymbol(".");
     }
+    void TearDown() override { gr::ResetGraphState(); }
     void Put(const QByteArray& text) {
         QFile f(sh::SettingsFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -68,22 +72,23 @@ TEST_F(SettingsTest, ReadingRulesOfTheSettingsFile) {
     Put("[Graphics]\nTitleSize=\nTitleBold=700.5\nLabelBold=701.5\nRequestScales=-1\nBoxAxes=true\n"
         "RotateAllY=yes\n[paths]\nData=" + dir_.path().toUtf8() + "//\n[ANALYSES]\nDecimalPlaces=1\nDecimalPlacesP=9\n");
     sh::ProgramSettings& s = sh::Settings();
-    s.TitleFont.Size = 33;
-    s.Graph.RotateAllY = true;
+    gr::GraphState& g = gr::Graph();
+    g.TitleFont.Size = 33;
+    g.Options.RotateAllY = true;
     sh::LoadSettings();
-    EXPECT_EQ(s.TitleFont.Size, 33);  // empty value: no default, the setting keeps its value
-    EXPECT_EQ(s.TitleFont.Weight, 700);
-    EXPECT_EQ(s.LabelFont.Weight, 702);
-    EXPECT_TRUE(s.Graph.RequestScales);
-    EXPECT_TRUE(s.Graph.BoxAxes);
-    EXPECT_TRUE(s.Graph.BoxIn);
-    EXPECT_TRUE(s.Graph.RotateAllY);  // "yes" leaves the flag as it was
+    EXPECT_EQ(g.TitleFont.Size, 33);  // empty value: no default, the setting keeps its value
+    EXPECT_EQ(g.TitleFont.Weight, 700);
+    EXPECT_EQ(g.LabelFont.Weight, 702);
+    EXPECT_TRUE(g.Options.RequestScales);
+    EXPECT_TRUE(g.Options.BoxAxes);
+    EXPECT_TRUE(g.Options.BoxIn);
+    EXPECT_TRUE(g.Options.RotateAllY);  // "yes" leaves the flag as it was
     EXPECT_EQ(s.DecimalPlaces, 6);
     EXPECT_EQ(s.DecimalPlacesP, 3);
     EXPECT_EQ(dlg::DataFolder(), dir_.path() + "/");  // a doubled end slash loses one
     EXPECT_EQ(s.DecimalSeparator, ".");
-    EXPECT_EQ(s.Series[10].Style, 2);
-    EXPECT_EQ(s.Canvas.Width, 1132);
+    EXPECT_EQ(g.SeriesStyles[10].Style, 2);
+    EXPECT_EQ(g.CanvasWidth, 1132);
 }
 
 TEST_F(SettingsTest, DecimalSettingsInBothLocales) {
@@ -114,9 +119,9 @@ TEST_F(SettingsTest, FirstRunDefaultsWrittenOnceThenLoaded) {
     EXPECT_EQ(s.OpeningRecentList, QStringList{"test.kvw"});
     EXPECT_EQ(s.MainWindow.State, 2);
     EXPECT_EQ(s.DefaultConfidence, 95);
-    EXPECT_EQ(s.TitleFont.FaceName, "Arial");
-    EXPECT_EQ(s.LabelFont.Italic, -1);
-    EXPECT_EQ(s.Series[3].Colour, 16711680);
+    EXPECT_EQ(gr::Graph().TitleFont.FaceName, "Arial");
+    EXPECT_EQ(gr::Graph().LabelFont.Italic, -1);
+    EXPECT_EQ(gr::Graph().SeriesStyles[3].Colour, 16711680);
     EXPECT_FLOAT_EQ(s.Page.PrintMarginLeft, 1.0f);
     EXPECT_FLOAT_EQ(s.Page.PageIndentHanging, 0.25f);
     EXPECT_TRUE(s.Meta.ExactMethods);
@@ -134,13 +139,14 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
     sh::WriteDefaultSettings();
     sh::LoadSettings();
     sh::ProgramSettings& s = sh::Settings();
-    s.TitleFont = {"Liberation Serif", 31, 700, -1, -1, 0, 255};
-    s.LabelFont.Colour = 65280;
-    s.Graph.AllBlack = 1;
-    s.Graph.Join = true;
-    s.Graph.SD2 = false;
-    s.Graph.RotateAllY = true;
-    s.Series[7] = {3, 123456, 2, 1};
+    gr::GraphState& g = gr::Graph();
+    g.TitleFont = {"Liberation Serif", 31, 700, -1, -1, 0, 255};
+    g.LabelFont.Colour = 65280;
+    g.Options.AllBlack = 1;
+    g.Options.Join = true;
+    g.Options.Show2SD = false;
+    g.Options.RotateAllY = true;
+    g.SeriesStyles[7] = {3, 123456, 2, 1};
     s.DefaultConfidence = 90;
     s.UseGroupID = true;
     s.DecimalPlaces = 8;
@@ -150,20 +156,21 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
     s.MainWindow = {0, 150, 300, 9000, 6000};
     s.RecentFiles = {{"&1 a.kvw", "/x/a.kvw"}, {"&2 b.rtf", "/x/b.rtf"}, {"-", ""}};
     sh::SaveSettings();
-    const sh::ProgramSettings saved = s;
+    const QString savedFace = g.TitleFont.FaceName;
     sh::ResetSettings();
+    gr::ResetGraphState();
     sh::LoadSettings();
-    EXPECT_EQ(s.TitleFont.FaceName, saved.TitleFont.FaceName);
-    EXPECT_EQ(s.TitleFont.Size, 31);
-    EXPECT_EQ(s.TitleFont.Italic, -1);
-    EXPECT_EQ(s.TitleFont.Colour, 255);
-    EXPECT_EQ(s.LabelFont.Colour, 65280);
-    EXPECT_EQ(s.Graph.AllBlack, 1);
-    EXPECT_TRUE(s.Graph.Join);
-    EXPECT_FALSE(s.Graph.SD2);
-    EXPECT_TRUE(s.Graph.RotateY);
-    EXPECT_EQ(s.Series[7].Colour, 123456);
-    EXPECT_EQ(s.Series[7].Style, 1);
+    EXPECT_EQ(g.TitleFont.FaceName, savedFace);
+    EXPECT_EQ(g.TitleFont.Size, 31);
+    EXPECT_EQ(g.TitleFont.Italic, -1);
+    EXPECT_EQ(g.TitleFont.Colour, 255);
+    EXPECT_EQ(g.LabelFont.Colour, 65280);
+    EXPECT_EQ(g.Options.AllBlack, 1);
+    EXPECT_TRUE(g.Options.Join);
+    EXPECT_FALSE(g.Options.Show2SD);
+    EXPECT_TRUE(g.Options.RotateY);
+    EXPECT_EQ(g.SeriesStyles[7].Colour, 123456);
+    EXPECT_EQ(g.SeriesStyles[7].Style, 1);
     EXPECT_EQ(s.DefaultConfidence, 90);
     EXPECT_TRUE(s.UseGroupID);
     EXPECT_EQ(s.DecimalPlaces, 8);
@@ -180,6 +187,178 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
     ASSERT_EQ(s.RecentFiles.size(), 3u);
     EXPECT_EQ(s.RecentFiles[1].Path, "/x/b.rtf");
     EXPECT_EQ(Key("Report", "Units"), "567");
+}
+
+// The whole file a save writes after the first-run defaults: sections, key order and value
+// texts are the file format other versions and the user's own edits rely on.
+TEST_F(SettingsTest, ASaveAfterTheFirstRunWritesThisFile) {
+    ASSERT_TRUE(sh::WriteDefaultSettings());
+    sh::LoadSettings();
+    gr::Graph().TitleFont.FaceName = "Liberation Serif";
+    gr::Graph().LabelFont.Weight = 700;
+    gr::Graph().Options.Join = true;
+    gr::Graph().Options.Show2SD = false;
+    gr::Graph().SeriesStyles[2] = {4, 4242, 2, 0, 0};
+    sh::ProgramSettings& s = sh::Settings();
+    s.DecimalPlaces = 8;
+    s.Meta.ContinuityCorrection = 0.25;
+    s.Page.PrintMarginTop = 1.5f;
+    s.RecentFiles = {{"&1 a.kvw", "/x/a.kvw"}, {"-", ""}};
+    sh::SaveSettings();
+
+    QFile file(sh::SettingsFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Lines end in CR LF.
+    const QString expected = QString::fromUtf8(R"([MainWindow]
+R1=False
+State=2
+[KVCalc]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Analysis]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Formula]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[pdf]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Regress]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Varform]
+Top=1200
+Left=1200
+Width=9600
+Height=9600
+WindowState=0
+[Analyses]
+UseGroupID=False
+DecimalPlaces=8
+DecimalPlacesP=4
+DefaultConfidence=95
+MetaCC=0.25
+MetaDelay=False
+MetaExact=True
+MetaPlot=1
+MetaPlotCI=True
+[FileHistory]
+Caption1=&1 a.kvw
+Path1=/x/a.kvw
+Caption2=
+Path2=
+Caption3=
+Path3=
+Caption4=
+Path4=
+[Paths]
+Data=<program>/data/
+[Tools]
+Caption1=&Calculator
+CommandLine1=<program>/KorvaneCalculator
+Caption2=Korvane &Update
+CommandLine2=<program>/KorvaneUpdater
+Caption3=&Notepad
+CommandLine3=gedit
+Caption4=&Wordpad
+CommandLine4=libreoffice --writer
+[Graphics]
+TitleFont=Liberation Serif
+TitleSize=28
+TitleBold=400
+TitleItalic=0
+TitleUline=0
+TitleStrike=0
+TitleColour=0
+LabelFont=Arial
+LabelSize=20
+LabelBold=700
+LabelItalic=-1
+LabelUline=0
+LabelStrike=0
+LabelColour=0
+AllBlack=0
+RequestScales=False
+BoxAxes=False
+RotateAllY=False
+Shape0=0
+Colour0=0
+Width0=1
+Style0=0
+Shape1=1
+Colour1=255
+Width1=1
+Style1=0
+Shape2=4
+Colour2=4242
+Width2=2
+Style2=0
+Shape3=3
+Colour3=16711680
+Width3=1
+Style3=0
+Shape4=4
+Colour4=16776960
+Width4=1
+Style4=0
+Shape5=5
+Colour5=16711935
+Width5=1
+Style5=0
+Shape6=6
+Colour6=65535
+Width6=1
+Style6=0
+Shape7=7
+Colour7=255
+Width7=1
+Style7=0
+Shape8=0
+Colour8=65280
+Width8=1
+Style8=0
+Shape9=1
+Colour9=16776960
+Width9=1
+Style9=0
+[Chart]
+Join=True
+DateX=False
+Mean=True
+1SD=True
+2SD=False
+3SD=True
+Manual1=False
+Manual2=False
+[Report]
+Units=567
+PrintMarginLeft=1
+PrintMarginRight=1
+PrintMarginTop=1.5
+PrintMarginBottom=1
+PageIndentLeft=0.25
+PageIndentHanging=0.25
+PageIndentRight=0
+)")
+                                 .replace(QStringLiteral("<program>"), rt::ProgramFolder())
+                                 .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    EXPECT_EQ(file.readAll().toStdString(), expected.toStdString());
 }
 
 TEST_F(SettingsTest, NoUnitsKeyMeansTheCurrentUnit) {

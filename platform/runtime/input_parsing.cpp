@@ -1,6 +1,6 @@
 // input_parsing.cpp: the typed-number parsers over the regional number conversion.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "launch/input_parsing.h"
+#include "platform/runtime/input_parsing.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,9 +8,7 @@
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/vb_conversions.h"
 
-namespace korvane::launch {
-
-namespace rt = korvane::platform::runtime;
+namespace korvane::platform::runtime {
 
 double RoundTo14Places(double x) {
     constexpr double kScale = 1e14;
@@ -24,25 +22,25 @@ double RoundTo14Places(double x) {
 }
 
 double ParseNumberInput(const QString& text) {
-    const auto v = rt::CDbl(text);
+    const auto v = CDbl(text);
     return v ? RoundTo14Places(*v) : 0.0;
 }
 
 int32_t ParseLongInput(const QString& text) {
-    const auto v = rt::CDbl(text);
+    const auto v = CDbl(text);
     if (!v) return 0;
-    return rt::CLng(*v).value_or(0);
+    return CLng(*v).value_or(0);
 }
 
 float ParseSingleInput(const QString& text) {
-    const auto v = rt::CDbl(text);
+    const auto v = CDbl(text);
     if (!v || std::fabs(*v) > FLT_MAX) return 0.0f;
     return static_cast<float>(*v);
 }
 
 double ParseDoubleOrMissing(const QString& text) {
-    const auto v = rt::CDbl(text);
-    return v ? *v : rt::MissingValue;
+    const auto v = CDbl(text);
+    return v ? *v : MissingValue;
 }
 
-}  // namespace korvane::launch
+}  // namespace korvane::platform::runtime
