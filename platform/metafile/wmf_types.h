@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace korvane::platform::metafile {
@@ -120,6 +121,39 @@ struct WmfPrimitive {
     std::optional<QRect> clip;  // the intersected clip rectangle, logical units, inclusive-exclusive
     bool operator==(const WmfPrimitive&) const = default;
 };
+
+// The drawing state of a device context: what the records select and set between drawings.
+struct WmfDrawState {
+    WmfPen pen;
+    WmfBrush brush;
+    WmfFont font;
+    WmfColor textColor = 0;
+    WmfColor backgroundColor = wmfRgb(255, 255, 255);
+    bool transparent = false;
+    uint16_t textAlign = 0;
+    bool alternateFill = true;
+    std::optional<QRect> clip;
+    QPoint current;
+};
+
+// A primitive of the given kind, carrying the state it is drawn under.
+inline WmfPrimitive makePrimitive(WmfPrimitive::Kind kind, std::vector<QPoint> points,
+                                  QString text, const WmfDrawState& state) {
+    WmfPrimitive p;
+    p.kind = kind;
+    p.points = std::move(points);
+    p.text = std::move(text);
+    p.pen = state.pen;
+    p.brush = state.brush;
+    p.font = state.font;
+    p.textColor = state.textColor;
+    p.backgroundColor = state.backgroundColor;
+    p.transparentBackground = state.transparent;
+    p.textAlign = state.textAlign;
+    p.alternateFill = state.alternateFill;
+    p.clip = state.clip;
+    return p;
+}
 
 }  // namespace korvane::platform::metafile
 
