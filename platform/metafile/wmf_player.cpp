@@ -178,7 +178,7 @@ WmfPicture WmfPicture::fromBytes(const QByteArray& bytes) {
         }
         case wmf::kSetTextColor: st.textColor = color(0); break;
         case wmf::kSetBkColor: st.backgroundColor = color(0); break;
-        case wmf::kSetBkMode: st.transparent = param(0) == wmf::kTransparent; break;
+        case wmf::kSetBkMode: st.transparentBackground = param(0) == wmf::kTransparent; break;
         case wmf::kSetTextAlign: st.textAlign = static_cast<uint16_t>(param(0)); break;
         case wmf::kSetPolyFillMode: st.alternateFill = param(0) != 2; break;
         case wmf::kSetWindowOrg: windowOrg = QPoint(param(1), param(0)); break;

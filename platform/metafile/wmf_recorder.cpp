@@ -87,7 +87,7 @@ void WmfRecorder::setBackgroundColor(WmfColor color) {
 }
 
 void WmfRecorder::setTransparentBackground(bool transparent) {
-    state_.transparent = transparent;
+    state_.transparentBackground = transparent;
     record(wmf::kSetBkMode, {static_cast<int16_t>(transparent ? wmf::kTransparent : wmf::kOpaque)});
 }
 
