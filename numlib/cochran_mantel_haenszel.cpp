@@ -155,21 +155,31 @@ void PoolQuadraticForm(Engine& e, int32_t m, const double* v, const double* d, i
     SetRow(e, e.nstrat, stat, rank, rank > 0 ? ChiP(stat, rank) : kMissingValue);
 }
 
+// Runs body(s, n) on each stratum whose total n is not negligible, with its table in wtab and
+// its column totals in col; the others get MissingValue rows. Returns how many strata ran.
+template <typename Body>
+int32_t ForEachStratum(Engine& e, std::vector<double>& wtab, std::vector<double>& col, Body body) {
+    int32_t valid = 0;
+    for (int32_t s = 0; s < e.nstrat; ++s) {
+        StratumTable(e, s, wtab);
+        const double n = ColumnTotals(wtab, e.nr, e.nc, col);
+        if (n < kTol) {
+            SetMissing(e, s);
+            continue;
+        }
+        ++valid;
+        body(s, n);
+    }
+    return valid;
+}
+
 void GeneralAssociation(Engine& e, int32_t* ifault) {
     const int32_t nr = e.nr, nc = e.nc, m = (nr - 1) * (nc - 1);
     std::vector<double> wtab(static_cast<std::size_t>(nr) * nc), col(nc), row(nr);
     std::vector<double> g(m, 0.0), gsum(m, 0.0), v(static_cast<std::size_t>(m) * m, 0.0);
     std::vector<double> vsum(v.size(), 0.0), rw(static_cast<std::size_t>(nr) * nr),
         cw(static_cast<std::size_t>(nc) * nc);
-    int32_t valid = 0;
-    for (int32_t s = 0; s < e.nstrat; ++s) {
-        StratumTable(e, s, wtab);
-        const double n = ColumnTotals(wtab, nr, nc, col);
-        if (n < kTol) {
-            SetMissing(e, s);
-            continue;
-        }
-        ++valid;
+    const int32_t valid = ForEachStratum(e, wtab, col, [&](int32_t s, double n) {
         const int32_t c = DropEmpty(col);
         RowTotals(wtab, nr, nc, row);
         const int32_t r = DropEmpty(row);
@@ -183,7 +193,7 @@ void GeneralAssociation(Engine& e, int32_t* ifault) {
                 }
         const double stat = (n - 1.0) / n * x2, df = static_cast<double>(c - 1) * (r - 1);
         SetRow(e, s, stat, df, df >= kTol ? ChiP(stat, df) : kMissingValue);
-        if (n == 1.0) continue;  // no variance to pool
+        if (n == 1.0) return;  // no variance to pool
         // Covariance pattern: Kronecker product of the row and column multinomial parts.
         for (int32_t i = 0; i < nr - 1; ++i)
             for (int32_t k = 0; k < nr - 1; ++k)
@@ -204,7 +214,7 @@ void GeneralAssociation(Engine& e, int32_t* ifault) {
                             scale * rw[k * (nr - 1) + i] * cw[l * (nc - 1) + j];
                     }
             }
-    }
+    });
     if (valid == 0) {
         SetMissing(e, e.nstrat);
         return;
@@ -216,15 +226,7 @@ void RowMeanScores(Engine& e, int32_t* ifault) {
     const int32_t nr = e.nr, nc = e.nc;
     std::vector<double> wtab(static_cast<std::size_t>(nr) * nc), col(nc), row(nr), f(nr);
     std::vector<double> dsum(nr, 0.0), vsum(static_cast<std::size_t>(nr) * nr, 0.0);
-    int32_t valid = 0;
-    for (int32_t s = 0; s < e.nstrat; ++s) {
-        StratumTable(e, s, wtab);
-        const double n = ColumnTotals(wtab, nr, nc, col);
-        if (n < kTol) {
-            SetMissing(e, s);
-            continue;
-        }
-        ++valid;
+    const int32_t valid = ForEachStratum(e, wtab, col, [&](int32_t s, double n) {
         RowTotals(wtab, nr, nc, row);
         const int32_t r = DropEmpty(row);
         if (e.icscr >= 3) DeriveScores(e.icscr, nc, col.data(), n, e.cscore);
@@ -247,7 +249,7 @@ void RowMeanScores(Engine& e, int32_t* ifault) {
         } else {
             SetRow(e, s, 0.0, 0.0, kMissingValue);
         }
-        if (n == 1.0) continue;
+        if (n == 1.0) return;
         const double scale = var * n * n / (n - 1.0);
         for (int32_t i = 0; i < nr; ++i) {
             for (int32_t k = 0; k < nr; ++k)
@@ -255,7 +257,7 @@ void RowMeanScores(Engine& e, int32_t* ifault) {
                     scale * (row[i] / n * (i == k ? 1.0 : 0.0) - row[i] * row[k] / (n * n));
             dsum[i] += (f[i] - mu) * row[i];
         }
-    }
+    });
     if (valid == 0) {
         SetMissing(e, e.nstrat);
         return;
@@ -277,13 +279,7 @@ void Correlation(Engine& e) {
     const int32_t nr = e.nr, nc = e.nc;
     std::vector<double> wtab(static_cast<std::size_t>(nr) * nc), col(nc), row(nr);
     double ssum = 0.0, vsum = 0.0;
-    for (int32_t s = 0; s < e.nstrat; ++s) {
-        StratumTable(e, s, wtab);
-        const double n = ColumnTotals(wtab, nr, nc, col);
-        if (n < kTol) {
-            SetMissing(e, s);
-            continue;
-        }
+    ForEachStratum(e, wtab, col, [&](int32_t s, double n) {
         RowTotals(wtab, nr, nc, row);
         if (e.irscr >= 3) DeriveScores(e.irscr, nr, row.data(), n, e.rscore);
         if (e.icscr >= 3) DeriveScores(e.icscr, nc, col.data(), n, e.cscore);
@@ -302,10 +298,10 @@ void Correlation(Engine& e) {
         } else {
             SetRow(e, s, 0.0, 0.0, kMissingValue);
         }
-        if (n == 1.0) continue;
+        if (n == 1.0) return;
         ssum += n * cov;
         vsum += n * n * va * vb / (n - 1.0);
-    }
+    });
     if (vsum > kTol) {
         SetRow(e, e.nstrat, ssum * ssum / vsum, 1.0, ChiP(ssum * ssum / vsum, 1.0));
     } else {
