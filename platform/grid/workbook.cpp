@@ -74,11 +74,6 @@ struct Axis {
 constexpr Axis kDown{&CellRange::row1, &CellRange::row2, &CellRef::row, kMaxRows};
 constexpr Axis kAcross{&CellRange::column1, &CellRange::column2, &CellRef::column, kMaxColumns};
 
-// The range stretched along the axis to the sheet's end.
-CellRange toSheetEnd(CellRange r, const Axis& along) {
-    r.*along.last = along.max;
-    return r;
-}
 
 // The range's first cells along the axis copied over the rest of their lines, formulas shifted.
 std::vector<StoredCell> filledCells(const Sheet& sheet, const CellRange& r, const Axis& along,
@@ -114,6 +109,24 @@ void ExpandWholeLines(CellRange& r, ShiftKind& shift) {
         r.row2 = kMaxRows;
         shift = ShiftKind::Horizontal;
     }
+}
+
+// What deleting or inserting a range moves: the range with whole lines expanded, the axis it
+// moves along, its length on it, and the block from it to the sheet's end.
+struct ShiftedBlock {
+    CellRange range;
+    const Axis* axis;
+    int32_t length;
+    CellRange block;
+};
+
+ShiftedBlock shiftedBlock(const CellRange& range, ShiftKind shift) {
+    CellRange r = clampRange(range);
+    ExpandWholeLines(r, shift);
+    const Axis& a = shift == ShiftKind::Vertical ? kDown : kAcross;
+    CellRange block = r;
+    block.*a.last = a.max;
+    return {r, &a, r.*a.last - r.*a.first + 1, block};
 }
 
 }  // namespace
@@ -593,36 +606,30 @@ bool Workbook::fillRight(const CellRange& range) {
 }
 
 bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
-    CellRange r = clampRange(range);
-    ExpandWholeLines(r, shift);
-    const Axis& a = shift == ShiftKind::Vertical ? kDown : kAcross;
-    const int32_t n = r.*a.last - r.*a.first + 1;
-    const CellRange block = toSheetEnd(r, a);
+    const ShiftedBlock moved = shiftedBlock(range, shift);
+    const Axis& a = *moved.axis;
     // What lies beyond the range moves back over it.
-    CellRange beyond = block;
-    beyond.*a.first = std::min(r.*a.last + 1, a.max);
+    CellRange beyond = moved.block;
+    beyond.*a.first = std::min(moved.range.*a.last + 1, a.max);
     std::vector<StoredCell> after;
     for (StoredCell cell : storedCells(m_current, beyond)) {
-        if (cell.first.*a.at <= r.*a.last) continue;
-        cell.first.*a.at -= n;
+        if (cell.first.*a.at <= moved.range.*a.last) continue;
+        cell.first.*a.at -= moved.length;
         after.push_back(cell);
     }
-    changeCells(tr("Delete"), block, std::move(after));
+    changeCells(tr("Delete"), moved.block, std::move(after));
     return true;
 }
 
 bool Workbook::insertRange(const CellRange& range, ShiftKind shift) {
-    CellRange r = clampRange(range);
-    ExpandWholeLines(r, shift);
-    const Axis& a = shift == ShiftKind::Vertical ? kDown : kAcross;
-    const int32_t n = r.*a.last - r.*a.first + 1;
-    const CellRange block = toSheetEnd(r, a);
+    const ShiftedBlock moved = shiftedBlock(range, shift);
+    const Axis& a = *moved.axis;
     std::vector<StoredCell> after;
-    for (StoredCell cell : storedCells(m_current, block)) {
-        cell.first.*a.at += n;
+    for (StoredCell cell : storedCells(m_current, moved.block)) {
+        cell.first.*a.at += moved.length;
         if (cell.first.*a.at <= a.max) after.push_back(cell);
     }
-    changeCells(tr("Insert"), block, std::move(after));
+    changeCells(tr("Insert"), moved.block, std::move(after));
     return true;
 }
 
