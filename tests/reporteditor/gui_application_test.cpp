@@ -7,6 +7,6 @@
 namespace {
 
 [[maybe_unused]] testing::Environment* const kEnvironment =
-    korvane::testsupport::addApplicationEnvironment<QApplication>("reporteditor_tests");
+    korvane::testing::addApplicationEnvironment<QApplication>("reporteditor_tests");
 
 }  // namespace

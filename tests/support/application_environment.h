@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-namespace korvane::testsupport {
+namespace korvane::testing {
 
 // App is QGuiApplication where painting and fonts are enough, QApplication where widgets are
 // made. The application keeps argc and argv for its lifetime, so they live here, not on a stack.
@@ -39,6 +39,6 @@ template <class App>
     return ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment<App>(programName));
 }
 
-}  // namespace korvane::testsupport
+}  // namespace korvane::testing
 
 #endif  // KORVANE_TESTS_SUPPORT_APPLICATION_ENVIRONMENT_H

@@ -20,7 +20,7 @@ using korvane::testing::WhenModalShown;
 
 namespace {
 
-class InputBoxTest : public korvane::testsupport::MainWindowTest {
+class InputBoxTest : public korvane::testing::MainWindowTest {
 protected:
     InputBoxTest() : MainWindowTest(QRect(50, 50, 900, 700), 77) {}
 };

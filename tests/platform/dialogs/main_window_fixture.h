@@ -14,7 +14,7 @@
 #include "platform/help/help_service.h"
 #include "tests/qt_test_app.h"
 
-namespace korvane::testsupport {
+namespace korvane::testing {
 
 // The main window is placed at `geometry` and `helpContext` is the current help context when
 // each test starts.
@@ -23,14 +23,14 @@ protected:
     MainWindowTest(QRect geometry, int32_t helpContext)
         : geometry_(geometry), helpContext_(helpContext) {}
     void SetUp() override {
-        korvane::testing::EnsureApp();
+        EnsureApp();
         main_.setGeometry(geometry_);
         platform::dialogs::SetMainWindow(&main_);
         platform::help::SetCurrentHelpContext(helpContext_);
     }
     void TearDown() override { platform::dialogs::SetMainWindow(nullptr); }
 
-    korvane::testing::AppGuard app_;  // before main_: the application exists first
+    AppGuard app_;  // before main_: the application exists first
     QWidget main_;
 
 private:
@@ -38,6 +38,6 @@ private:
     int32_t helpContext_;
 };
 
-}  // namespace korvane::testsupport
+}  // namespace korvane::testing
 
 #endif  // KORVANE_TESTS_PLATFORM_DIALOGS_MAIN_WINDOW_FIXTURE_H

@@ -18,7 +18,7 @@ namespace help = korvane::platform::help;
 
 namespace {
 
-class MessageBoxTest : public korvane::testsupport::MainWindowTest {
+class MessageBoxTest : public korvane::testing::MainWindowTest {
 protected:
     MessageBoxTest() : MainWindowTest(QRect(100, 80, 800, 600), 0) {}
 };

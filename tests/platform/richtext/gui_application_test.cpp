@@ -7,6 +7,6 @@
 namespace {
 
 [[maybe_unused]] testing::Environment* const kEnvironment =
-    korvane::testsupport::addApplicationEnvironment<QGuiApplication>("richtext_tests");
+    korvane::testing::addApplicationEnvironment<QGuiApplication>("richtext_tests");
 
 }  // namespace
