@@ -185,7 +185,11 @@ private:
     // One level of left-associative binary operators, each operand from the next tighter level.
     NodePtr leftAssociative(NodePtr (Parser::*operand)(), std::initializer_list<const char*> ops) {
         NodePtr left = (this->*operand)();
-        while (std::any_of(ops.begin(), ops.end(), [&](const char* op) { return isOperator(op); })) {
+        const auto atOperator = [&] {
+            return std::any_of(ops.begin(), ops.end(),
+                               [&](const char* op) { return isOperator(op); });
+        };
+        while (atOperator()) {
             const QString op = next().text;
             left = binary(op, left, (this->*operand)());
         }

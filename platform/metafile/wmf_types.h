@@ -133,8 +133,8 @@ struct WmfDrawState : WmfDrawAttributes {
 };
 
 // A primitive of the given kind, made with the given attributes.
-inline WmfPrimitive makePrimitive(WmfPrimitive::Kind kind, std::vector<QPoint> points,
-                                  QString text, const WmfDrawAttributes& attributes) {
+inline WmfPrimitive makePrimitive(WmfPrimitive::Kind kind, std::vector<QPoint> points, QString text,
+                                  const WmfDrawAttributes& attributes) {
     WmfPrimitive p;
     static_cast<WmfDrawAttributes&>(p) = attributes;
     p.kind = kind;
