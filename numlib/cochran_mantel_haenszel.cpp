@@ -51,9 +51,13 @@ double& Res(Engine& e, int32_t s, int32_t col) {
     return e.result[static_cast<std::size_t>(col) * e.ldr + s];
 }
 
-void SetMissing(Engine& e, int32_t s) {
-    for (int32_t c = 0; c < 3; ++c) Res(e, s, c) = kMissingValue;
+void SetRow(Engine& e, int32_t s, double stat, double df, double p) {
+    Res(e, s, 0) = stat;
+    Res(e, s, 1) = df;
+    Res(e, s, 2) = p;
 }
+
+void SetMissing(Engine& e, int32_t s) { SetRow(e, s, kMissingValue, kMissingValue, kMissingValue); }
 
 double ChiP(double x, double df) { return CHIVALP(x, df); }
 
@@ -110,35 +114,75 @@ double ColumnTotals(const std::vector<double>& wtab, int32_t nr, int32_t nc,
     return n;
 }
 
+// Row totals of one stratum's table into row.
+void RowTotals(const std::vector<double>& wtab, int32_t nr, int32_t nc, std::vector<double>& row) {
+    for (int32_t i = 0; i < nr; ++i) {
+        row[i] = 0.0;
+        for (int32_t j = 0; j < nc; ++j) row[i] += wtab[j * nr + i];
+    }
+}
+
+// Totals below the tolerance are empty lines and become exact zeros; returns the lines left.
+int32_t DropEmpty(std::vector<double>& totals) {
+    int32_t left = static_cast<int32_t>(totals.size());
+    for (double& t : totals)
+        if (t < kTol) {
+            t = 0.0;
+            --left;
+        }
+    return left;
+}
+
+// Mean and variance of scores over the lines of a stratum, weighted by their totals.
+void ScoreMoments(const double* scores, const std::vector<double>& totals, double n, double* mean,
+                  double* var) {
+    const auto lines = static_cast<int32_t>(totals.size());
+    double mu = 0.0;
+    for (int32_t k = 0; k < lines; ++k)
+        if (totals[k] != 0.0) mu += scores[k] * totals[k] / n;  // zero totals add nothing
+    double v = 0.0;
+    for (int32_t k = 0; k < lines; ++k)
+        if (totals[k] != 0.0) v += (scores[k] - mu) * (scores[k] - mu) * totals[k] / n;
+    *mean = mu;
+    *var = v;
+}
+
+// The pooled row from the summed differences d and their covariance v (m x m).
+void PoolQuadraticForm(Engine& e, int32_t m, const double* v, const double* d, int32_t* ifault) {
+    double stat = 0.0;
+    int32_t rank = 0;
+    QuadraticForm(m, v, m, d, &stat, &rank, ifault);
+    SetRow(e, e.nstrat, stat, rank, rank > 0 ? ChiP(stat, rank) : kMissingValue);
+}
+
+// Runs body(s, n) on each stratum whose total n is not negligible, with its table in wtab and
+// its column totals in col; the others get MissingValue rows. Returns how many strata ran.
+template <typename Body>
+int32_t ForEachStratum(Engine& e, std::vector<double>& wtab, std::vector<double>& col, Body body) {
+    int32_t valid = 0;
+    for (int32_t s = 0; s < e.nstrat; ++s) {
+        StratumTable(e, s, wtab);
+        const double n = ColumnTotals(wtab, e.nr, e.nc, col);
+        if (n < kTol) {
+            SetMissing(e, s);
+            continue;
+        }
+        ++valid;
+        body(s, n);
+    }
+    return valid;
+}
+
 void GeneralAssociation(Engine& e, int32_t* ifault) {
     const int32_t nr = e.nr, nc = e.nc, m = (nr - 1) * (nc - 1);
     std::vector<double> wtab(static_cast<std::size_t>(nr) * nc), col(nc), row(nr);
     std::vector<double> g(m, 0.0), gsum(m, 0.0), v(static_cast<std::size_t>(m) * m, 0.0);
     std::vector<double> vsum(v.size(), 0.0), rw(static_cast<std::size_t>(nr) * nr),
         cw(static_cast<std::size_t>(nc) * nc);
-    int32_t valid = 0;
-    for (int32_t s = 0; s < e.nstrat; ++s) {
-        StratumTable(e, s, wtab);
-        const double n = ColumnTotals(wtab, nr, nc, col);
-        if (n < kTol) {
-            SetMissing(e, s);
-            continue;
-        }
-        ++valid;
-        int32_t c = nc, r = nr;
-        for (int32_t j = 0; j < nc; ++j)
-            if (col[j] < kTol) {
-                col[j] = 0.0;
-                --c;
-            }
-        for (int32_t i = 0; i < nr; ++i) {
-            row[i] = 0.0;
-            for (int32_t j = 0; j < nc; ++j) row[i] += wtab[j * nr + i];
-            if (row[i] < kTol) {
-                row[i] = 0.0;
-                --r;
-            }
-        }
+    const int32_t valid = ForEachStratum(e, wtab, col, [&](int32_t s, double n) {
+        const int32_t c = DropEmpty(col);
+        RowTotals(wtab, nr, nc, row);
+        const int32_t r = DropEmpty(row);
         double x2 = 0.0;
         for (int32_t i = 0; i < nr; ++i)
             for (int32_t j = 0; j < nc; ++j)
@@ -147,10 +191,9 @@ void GeneralAssociation(Engine& e, int32_t* ifault) {
                     const double dlt = wtab[j * nr + i] - ex;
                     x2 += dlt * dlt / ex;
                 }
-        Res(e, s, 0) = (n - 1.0) / n * x2;
-        Res(e, s, 1) = static_cast<double>(c - 1) * (r - 1);
-        Res(e, s, 2) = Res(e, s, 1) >= kTol ? ChiP(Res(e, s, 0), Res(e, s, 1)) : kMissingValue;
-        if (n == 1.0) continue;  // no variance to pool
+        const double stat = (n - 1.0) / n * x2, df = static_cast<double>(c - 1) * (r - 1);
+        SetRow(e, s, stat, df, df >= kTol ? ChiP(stat, df) : kMissingValue);
+        if (n == 1.0) return;  // no variance to pool
         // Covariance pattern: Kronecker product of the row and column multinomial parts.
         for (int32_t i = 0; i < nr - 1; ++i)
             for (int32_t k = 0; k < nr - 1; ++k)
@@ -171,50 +214,25 @@ void GeneralAssociation(Engine& e, int32_t* ifault) {
                             scale * rw[k * (nr - 1) + i] * cw[l * (nc - 1) + j];
                     }
             }
-    }
-    const int32_t pooled = e.nstrat;
+    });
     if (valid == 0) {
-        SetMissing(e, pooled);
+        SetMissing(e, e.nstrat);
         return;
     }
-    double stat = 0.0;
-    int32_t rank = 0;
-    QuadraticForm(m, vsum.data(), m, gsum.data(), &stat, &rank, ifault);
-    Res(e, pooled, 0) = stat;
-    Res(e, pooled, 1) = rank;
-    Res(e, pooled, 2) = rank > 0 ? ChiP(stat, rank) : kMissingValue;
+    PoolQuadraticForm(e, m, vsum.data(), gsum.data(), ifault);
 }
 
 void RowMeanScores(Engine& e, int32_t* ifault) {
     const int32_t nr = e.nr, nc = e.nc;
     std::vector<double> wtab(static_cast<std::size_t>(nr) * nc), col(nc), row(nr), f(nr);
     std::vector<double> dsum(nr, 0.0), vsum(static_cast<std::size_t>(nr) * nr, 0.0);
-    int32_t valid = 0;
-    for (int32_t s = 0; s < e.nstrat; ++s) {
-        StratumTable(e, s, wtab);
-        const double n = ColumnTotals(wtab, nr, nc, col);
-        if (n < kTol) {
-            SetMissing(e, s);
-            continue;
-        }
-        ++valid;
-        int32_t r = nr;
-        for (int32_t i = 0; i < nr; ++i) {
-            row[i] = 0.0;
-            for (int32_t j = 0; j < nc; ++j) row[i] += wtab[j * nr + i];
-            if (row[i] < kTol) {
-                row[i] = 0.0;
-                --r;
-            }
-        }
+    const int32_t valid = ForEachStratum(e, wtab, col, [&](int32_t s, double n) {
+        RowTotals(wtab, nr, nc, row);
+        const int32_t r = DropEmpty(row);
         if (e.icscr >= 3) DeriveScores(e.icscr, nc, col.data(), n, e.cscore);
         const double* a = e.cscore;
-        double mu = 0.0;
-        for (int32_t j = 0; j < nc; ++j)
-            if (col[j] != 0.0) mu += a[j] * col[j] / n;  // zero totals add nothing
-        double var = 0.0;
-        for (int32_t j = 0; j < nc; ++j)
-            if (col[j] != 0.0) var += (a[j] - mu) * (a[j] - mu) * col[j] / n;
+        double mu = 0.0, var = 0.0;
+        ScoreMoments(a, col, n, &mu, &var);
         double between = 0.0;
         for (int32_t i = 0; i < nr; ++i) {
             f[i] = 0.0;
@@ -226,15 +244,12 @@ void RowMeanScores(Engine& e, int32_t* ifault) {
             between += (f[i] - mu) * (f[i] - mu) * row[i] / n;
         }
         if (var > kTol) {
-            Res(e, s, 0) = (n - 1.0) * between / var;
-            Res(e, s, 1) = r - 1;
-            Res(e, s, 2) = r - 1 > kTol ? ChiP(Res(e, s, 0), r - 1) : kMissingValue;
+            const double stat = (n - 1.0) * between / var;
+            SetRow(e, s, stat, r - 1, r - 1 > kTol ? ChiP(stat, r - 1) : kMissingValue);
         } else {
-            Res(e, s, 0) = 0.0;
-            Res(e, s, 1) = 0.0;
-            Res(e, s, 2) = kMissingValue;
+            SetRow(e, s, 0.0, 0.0, kMissingValue);
         }
-        if (n == 1.0) continue;
+        if (n == 1.0) return;
         const double scale = var * n * n / (n - 1.0);
         for (int32_t i = 0; i < nr; ++i) {
             for (int32_t k = 0; k < nr; ++k)
@@ -242,10 +257,9 @@ void RowMeanScores(Engine& e, int32_t* ifault) {
                     scale * (row[i] / n * (i == k ? 1.0 : 0.0) - row[i] * row[k] / (n * n));
             dsum[i] += (f[i] - mu) * row[i];
         }
-    }
-    const int32_t pooled = e.nstrat;
+    });
     if (valid == 0) {
-        SetMissing(e, pooled);
+        SetMissing(e, e.nstrat);
         return;
     }
     // Contrasts with the last row remove the one linear dependence of the row differences.
@@ -258,67 +272,40 @@ void RowMeanScores(Engine& e, int32_t* ifault) {
             v[static_cast<std::size_t>(k) * m + i] =
                 at(i, k) - at(nr - 1, k) - at(i, nr - 1) + at(nr - 1, nr - 1);
     }
-    double stat = 0.0;
-    int32_t rank = 0;
-    QuadraticForm(m, v.data(), m, d.data(), &stat, &rank, ifault);
-    Res(e, pooled, 0) = stat;
-    Res(e, pooled, 1) = rank;
-    Res(e, pooled, 2) = rank > 0 ? ChiP(stat, rank) : kMissingValue;
+    PoolQuadraticForm(e, m, v.data(), d.data(), ifault);
 }
 
 void Correlation(Engine& e) {
     const int32_t nr = e.nr, nc = e.nc;
     std::vector<double> wtab(static_cast<std::size_t>(nr) * nc), col(nc), row(nr);
     double ssum = 0.0, vsum = 0.0;
-    for (int32_t s = 0; s < e.nstrat; ++s) {
-        StratumTable(e, s, wtab);
-        const double n = ColumnTotals(wtab, nr, nc, col);
-        if (n < kTol) {
-            SetMissing(e, s);
-            continue;
-        }
-        for (int32_t i = 0; i < nr; ++i) {
-            row[i] = 0.0;
-            for (int32_t j = 0; j < nc; ++j) row[i] += wtab[j * nr + i];
-        }
+    ForEachStratum(e, wtab, col, [&](int32_t s, double n) {
+        RowTotals(wtab, nr, nc, row);
         if (e.irscr >= 3) DeriveScores(e.irscr, nr, row.data(), n, e.rscore);
         if (e.icscr >= 3) DeriveScores(e.icscr, nc, col.data(), n, e.cscore);
         const double* a = e.cscore;
         const double* b = e.rscore;
-        double mua = 0.0, mub = 0.0;
-        for (int32_t j = 0; j < nc; ++j)
-            if (col[j] != 0.0) mua += a[j] * col[j] / n;
-        for (int32_t i = 0; i < nr; ++i)
-            if (row[i] != 0.0) mub += b[i] * row[i] / n;
-        double va = 0.0, vb = 0.0, cov = 0.0;
-        for (int32_t j = 0; j < nc; ++j)
-            if (col[j] != 0.0) va += (a[j] - mua) * (a[j] - mua) * col[j] / n;
-        for (int32_t i = 0; i < nr; ++i)
-            if (row[i] != 0.0) vb += (b[i] - mub) * (b[i] - mub) * row[i] / n;
+        double mua = 0.0, mub = 0.0, va = 0.0, vb = 0.0, cov = 0.0;
+        ScoreMoments(a, col, n, &mua, &va);
+        ScoreMoments(b, row, n, &mub, &vb);
         for (int32_t i = 0; i < nr; ++i)
             for (int32_t j = 0; j < nc; ++j)
                 if (wtab[j * nr + i] != 0.0)
                     cov += (b[i] - mub) * (a[j] - mua) * wtab[j * nr + i] / n;
         if (va > kTol && vb > kTol) {
-            Res(e, s, 0) = (n - 1.0) * cov * cov / (va * vb);
-            Res(e, s, 1) = 1.0;
-            Res(e, s, 2) = ChiP(Res(e, s, 0), 1.0);
+            const double stat = (n - 1.0) * cov * cov / (va * vb);
+            SetRow(e, s, stat, 1.0, ChiP(stat, 1.0));
         } else {
-            Res(e, s, 0) = 0.0;
-            Res(e, s, 1) = 0.0;
-            Res(e, s, 2) = kMissingValue;
+            SetRow(e, s, 0.0, 0.0, kMissingValue);
         }
-        if (n == 1.0) continue;
+        if (n == 1.0) return;
         ssum += n * cov;
         vsum += n * n * va * vb / (n - 1.0);
-    }
-    const int32_t pooled = e.nstrat;
+    });
     if (vsum > kTol) {
-        Res(e, pooled, 0) = ssum * ssum / vsum;
-        Res(e, pooled, 1) = 1.0;
-        Res(e, pooled, 2) = ChiP(ssum * ssum / vsum, 1.0);
+        SetRow(e, e.nstrat, ssum * ssum / vsum, 1.0, ChiP(ssum * ssum / vsum, 1.0));
     } else {
-        SetMissing(e, pooled);
+        SetMissing(e, e.nstrat);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 namespace korvane::platform::grid {
@@ -180,48 +182,26 @@ private:
         return node;
     }
 
+    // One level of left-associative binary operators, each operand from the next tighter level.
+    NodePtr leftAssociative(NodePtr (Parser::*operand)(), std::initializer_list<const char*> ops) {
+        NodePtr left = (this->*operand)();
+        const auto atOperator = [&] {
+            return std::any_of(ops.begin(), ops.end(),
+                               [&](const char* op) { return isOperator(op); });
+        };
+        while (atOperator()) {
+            const QString op = next().text;
+            left = binary(op, left, (this->*operand)());
+        }
+        return left;
+    }
     NodePtr comparison() {
-        NodePtr left = concat();
-        while (peek().kind == Token::Kind::Operator &&
-               (peek().text == u"=" || peek().text == u"<>" || peek().text == u"<" ||
-                peek().text == u">" || peek().text == u"<=" || peek().text == u">=")) {
-            const QString op = next().text;
-            left = binary(op, left, concat());
-        }
-        return left;
+        return leftAssociative(&Parser::concat, {"=", "<>", "<", ">", "<=", ">="});
     }
-    NodePtr concat() {
-        NodePtr left = additive();
-        while (isOperator("&")) {
-            next();
-            left = binary(QStringLiteral("&"), left, additive());
-        }
-        return left;
-    }
-    NodePtr additive() {
-        NodePtr left = term();
-        while (isOperator("+") || isOperator("-")) {
-            const QString op = next().text;
-            left = binary(op, left, term());
-        }
-        return left;
-    }
-    NodePtr term() {
-        NodePtr left = power();
-        while (isOperator("*") || isOperator("/")) {
-            const QString op = next().text;
-            left = binary(op, left, power());
-        }
-        return left;
-    }
-    NodePtr power() {
-        NodePtr left = unary();
-        while (isOperator("^")) {
-            next();
-            left = binary(QStringLiteral("^"), left, unary());
-        }
-        return left;
-    }
+    NodePtr concat() { return leftAssociative(&Parser::additive, {"&"}); }
+    NodePtr additive() { return leftAssociative(&Parser::term, {"+", "-"}); }
+    NodePtr term() { return leftAssociative(&Parser::power, {"*", "/"}); }
+    NodePtr power() { return leftAssociative(&Parser::unary, {"^"}); }
     // Negation binds tighter than "^", as spreadsheets have it: -2^2 is 4.
     NodePtr unary() {
         if (isOperator("-") || isOperator("+")) {

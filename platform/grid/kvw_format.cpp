@@ -2,6 +2,7 @@
 // blocks of records. The layout is described in FORMAT.md beside this file.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/grid_files.h"
+#include "platform/grid/little_endian_bytes.h"
 #include "platform/grid/workbook.h"
 
 #include <QCoreApplication>
@@ -31,32 +32,24 @@ struct Damaged {
 
 QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile", text); }
 
-class Writer {
+// The bytes appended go into the open block; a full block is compressed onto the file.
+class Writer : public LittleEndianBytes {
 public:
-    void u8(uint8_t v) { m_raw.append(char(v)); }
-    void u16(uint16_t v) { put(qToLittleEndian(v)); }
-    void u32(uint32_t v) { put(qToLittleEndian(v)); }
-    void i32(int32_t v) { put(qToLittleEndian(v)); }
-    void f64(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        put(qToLittleEndian(bits));
-    }
     void varint(uint32_t v) {
         while (v >= 0x80) {
-            m_raw.append(char((v & 0x7F) | 0x80));
+            u8(uint8_t((v & 0x7F) | 0x80));
             v >>= 7;
         }
-        m_raw.append(char(v));
+        u8(uint8_t(v));
     }
     void string(const QString& s) {
         const QByteArray utf8 = s.toUtf8();
         u32(uint32_t(utf8.size()));
-        m_raw.append(utf8);
+        raw(utf8);
     }
     // Blocks end only between records, so a reader never sees a record split in two.
     void endRecord() {
-        if (m_raw.size() >= kBlockTarget) flush();
+        if (size() >= kBlockTarget) flush();
     }
     QByteArray finish() {
         flush();
@@ -72,19 +65,14 @@ public:
     }
 
 private:
-    template <typename T>
-    void put(T v) {
-        m_raw.append(reinterpret_cast<const char*>(&v), sizeof v);
-    }
     void flush() {
-        if (m_raw.isEmpty()) return;
-        const QByteArray z = qCompress(m_raw, kCompressionLevel);
+        if (isEmpty()) return;
+        const QByteArray z = qCompress(data(), kCompressionLevel);
         const uint32_t n = qToLittleEndian(uint32_t(z.size()));
         m_out.append(reinterpret_cast<const char*>(&n), 4);
         m_out.append(z);
-        m_raw.clear();
+        clear();
     }
-    QByteArray m_raw;
     QByteArray m_out;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/grid/workbook.h"
 
 #include "platform/grid/formula.h"
+#include "platform/grid/grid_files.h"
 #include "platform/grid/number_format.h"
 
 #include <QLocale>
@@ -61,67 +62,41 @@ CellContent styleOnly(uint16_t style) {
     return c;
 }
 
-QString quoteField(const QString& field) {
-    if (!field.contains(u'\t') && !field.contains(u'\n') && !field.contains(u'\r') && !field.contains(u'"'))
-        return field;
-    QString q = field;
-    q.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + q + u'"';
-}
+// One direction of the sheet, down the rows or across the columns: where a range starts and
+// ends on it, a cell's place on it and the sheet's end, so row and column operations share one
+// body.
+struct Axis {
+    int32_t CellRange::*first;
+    int32_t CellRange::*last;
+    int32_t CellRef::*at;
+    int32_t max;
+};
+constexpr Axis kDown{&CellRange::row1, &CellRange::row2, &CellRef::row, kMaxRows};
+constexpr Axis kAcross{&CellRange::column1, &CellRange::column2, &CellRef::column, kMaxColumns};
 
-// Tab-separated rows; quoted fields may hold tabs, quotes and line breaks.
-std::vector<QStringList> parseTabText(const QString& text) {
-    std::vector<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    const int n = int(text.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == u'"' && !fieldStarted) {
-            quoted = true;
-            fieldStarted = true;
-            continue;
-        }
-        if (c == u'\t') {
-            row << field;
-            field.clear();
-            fieldStarted = false;
-            continue;
-        }
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-            row << field;
-            rows.push_back(row);
-            row.clear();
-            field.clear();
-            fieldStarted = false;
-            continue;
-        }
-        field += c;
-        fieldStarted = true;
-    }
-    if (fieldStarted || !field.isEmpty() || !row.isEmpty()) {
-        row << field;
-        rows.push_back(row);
-    }
-    return rows;
-}
 
+// The range's first cells along the axis copied over the rest of their lines, formulas shifted.
+std::vector<StoredCell> filledCells(const Sheet& sheet, const CellRange& r, const Axis& along,
+                                    const Axis& across) {
+    std::vector<StoredCell> after;
+    for (int32_t line = r.*across.first; line <= r.*across.last; ++line) {
+        CellRef source;
+        source.*across.at = line;
+        source.*along.at = r.*along.first;
+        const CellContent first = sheet.content(source.row, source.column);
+        if (first.isBlank()) continue;
+        for (int32_t k = r.*along.first; k <= r.*along.last; ++k) {
+            CellRef target = source;
+            target.*along.at = k;
+            CellContent cell = first;
+            if (!cell.formula.isEmpty())
+                cell.formula = shiftFormula(first.formula, target.row - source.row,
+                                            target.column - source.column);
+            after.push_back({target, cell});
+        }
+    }
+    return after;
+}
 
 // Whole rows or columns become the full-width range, moved the matching way.
 void ExpandWholeLines(CellRange& r, ShiftKind& shift) {
@@ -134,6 +109,24 @@ void ExpandWholeLines(CellRange& r, ShiftKind& shift) {
         r.row2 = kMaxRows;
         shift = ShiftKind::Horizontal;
     }
+}
+
+// What deleting or inserting a range moves: the range with whole lines expanded, the axis it
+// moves along, its length on it, and the block from it to the sheet's end.
+struct ShiftedBlock {
+    CellRange range;
+    const Axis* axis;
+    int32_t length;
+    CellRange block;
+};
+
+ShiftedBlock shiftedBlock(const CellRange& range, ShiftKind shift) {
+    CellRange r = clampRange(range);
+    ExpandWholeLines(r, shift);
+    const Axis& a = shift == ShiftKind::Vertical ? kDown : kAcross;
+    CellRange block = r;
+    block.*a.last = a.max;
+    return {r, &a, r.*a.last - r.*a.first + 1, block};
 }
 
 }  // namespace
@@ -602,83 +595,41 @@ bool Workbook::clearRange(const CellRange& range, ClearKind kind) {
 
 bool Workbook::fillDown(const CellRange& range) {
     const CellRange r = clampRange(range);
-    std::vector<StoredCell> after;
-    for (int32_t c = r.column1; c <= r.column2; ++c) {
-        const CellContent top = current().content(r.row1, c);
-        if (top.isBlank()) continue;
-        for (int32_t row = r.row1; row <= r.row2; ++row) {
-            CellContent cell = top;
-            if (!cell.formula.isEmpty()) cell.formula = shiftFormula(top.formula, row - r.row1, 0);
-            after.push_back({CellRef{row, c}, cell});
-        }
-    }
-    changeCells(tr("Fill Down"), r, std::move(after));
+    changeCells(tr("Fill Down"), r, filledCells(current(), r, kDown, kAcross));
     return true;
 }
 
 bool Workbook::fillRight(const CellRange& range) {
     const CellRange r = clampRange(range);
-    std::vector<StoredCell> after;
-    for (int32_t row = r.row1; row <= r.row2; ++row) {
-        const CellContent left = current().content(row, r.column1);
-        if (left.isBlank()) continue;
-        for (int32_t c = r.column1; c <= r.column2; ++c) {
-            CellContent cell = left;
-            if (!cell.formula.isEmpty()) cell.formula = shiftFormula(left.formula, 0, c - r.column1);
-            after.push_back({CellRef{row, c}, cell});
-        }
-    }
-    changeCells(tr("Fill Right"), r, std::move(after));
+    changeCells(tr("Fill Right"), r, filledCells(current(), r, kAcross, kDown));
     return true;
 }
 
 bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
-    CellRange r = clampRange(range);
-    ExpandWholeLines(r, shift);
+    const ShiftedBlock moved = shiftedBlock(range, shift);
+    const Axis& a = *moved.axis;
+    // What lies beyond the range moves back over it.
+    CellRange beyond = moved.block;
+    beyond.*a.first = std::min(moved.range.*a.last + 1, a.max);
     std::vector<StoredCell> after;
-    CellRange block = r;
-    if (shift == ShiftKind::Vertical) {
-        const int32_t n = r.rowCount();
-        block.row2 = kMaxRows;
-        for (StoredCell cell : storedCells(m_current, CellRange{r.row2 + 1 <= kMaxRows ? r.row2 + 1 : kMaxRows, r.column1, kMaxRows, r.column2})) {
-            if (cell.first.row <= r.row2) continue;
-            cell.first.row -= n;
-            after.push_back(cell);
-        }
-    } else {
-        const int32_t n = r.columnCount();
-        block.column2 = kMaxColumns;
-        for (StoredCell cell : storedCells(m_current, CellRange{r.row1, std::min(r.column2 + 1, kMaxColumns), r.row2, kMaxColumns})) {
-            if (cell.first.column <= r.column2) continue;
-            cell.first.column -= n;
-            after.push_back(cell);
-        }
+    for (StoredCell cell : storedCells(m_current, beyond)) {
+        if (cell.first.*a.at <= moved.range.*a.last) continue;
+        cell.first.*a.at -= moved.length;
+        after.push_back(cell);
     }
-    changeCells(tr("Delete"), block, std::move(after));
+    changeCells(tr("Delete"), moved.block, std::move(after));
     return true;
 }
 
 bool Workbook::insertRange(const CellRange& range, ShiftKind shift) {
-    CellRange r = clampRange(range);
-    ExpandWholeLines(r, shift);
+    const ShiftedBlock moved = shiftedBlock(range, shift);
+    const Axis& a = *moved.axis;
     std::vector<StoredCell> after;
-    CellRange block = r;
-    if (shift == ShiftKind::Vertical) {
-        const int32_t n = r.rowCount();
-        block.row2 = kMaxRows;
-        for (StoredCell cell : storedCells(m_current, block)) {
-            cell.first.row += n;
-            if (cell.first.row <= kMaxRows) after.push_back(cell);
-        }
-    } else {
-        const int32_t n = r.columnCount();
-        block.column2 = kMaxColumns;
-        for (StoredCell cell : storedCells(m_current, block)) {
-            cell.first.column += n;
-            if (cell.first.column <= kMaxColumns) after.push_back(cell);
-        }
+    for (StoredCell cell : storedCells(m_current, moved.block)) {
+        cell.first.*a.at += moved.length;
+        if (cell.first.*a.at <= a.max) after.push_back(cell);
     }
-    changeCells(tr("Insert"), block, std::move(after));
+    changeCells(tr("Insert"), moved.block, std::move(after));
     return true;
 }
 
@@ -739,20 +690,19 @@ QString Workbook::copyText(const CellRange& range) const {
     CellRange r = clampRange(range);
     r.row2 = std::min(r.row2, std::max(r.row1, lastUsedRow()));
     r.column2 = std::min(r.column2, std::max(r.column1, lastUsedColumn()));
-    QString out;
+    std::vector<QStringList> rows;
+    rows.reserve(size_t(r.rowCount()));
     for (int32_t row = r.row1; row <= r.row2; ++row) {
-        for (int32_t c = r.column1; c <= r.column2; ++c) {
-            if (c > r.column1) out += u'\t';
-            out += quoteField(formattedText(row, c));
-        }
-        out += QStringLiteral("\r\n");
+        QStringList fields;
+        for (int32_t c = r.column1; c <= r.column2; ++c) fields << formattedText(row, c);
+        rows.push_back(fields);
     }
-    return out;
+    return formatDelimited(rows, u'\t');
 }
 
 bool Workbook::pasteText(int32_t row, int32_t column, const QString& text) {
     if (!isValidCell(row, column)) return false;
-    const std::vector<QStringList> rows = parseTabText(text);
+    const std::vector<QStringList> rows = parseDelimited(text, u'\t');
     if (rows.empty()) return false;
     int32_t width = 0;
     for (const QStringList& fields : rows) width = std::max(width, int32_t(fields.size()));

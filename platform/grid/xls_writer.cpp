@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/xls_writer.h"
 
+#include "platform/grid/little_endian_bytes.h"
 #include "platform/grid/ole2_writer.h"
 #include "platform/grid/workbook.h"
 
@@ -55,27 +56,7 @@ constexpr int kPixelsPerCharacter = 7;
 
 QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile", text); }
 
-class Bytes {
-public:
-    void u8(uint8_t v) { m_b.append(char(v)); }
-    void u16(uint16_t v) { put(qToLittleEndian(v)); }
-    void u32(uint32_t v) { put(qToLittleEndian(v)); }
-    void f64(double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        put(qToLittleEndian(bits));
-    }
-    void raw(const QByteArray& b) { m_b.append(b); }
-    const QByteArray& data() const { return m_b; }
-    qsizetype size() const { return m_b.size(); }
-
-private:
-    template <typename T>
-    void put(T v) {
-        m_b.append(reinterpret_cast<const char*>(&v), sizeof v);
-    }
-    QByteArray m_b;
-};
+using Bytes = LittleEndianBytes;
 
 // Windows-1252 for BIFF 5 texts; characters outside the code page become "?".
 QByteArray toCodePage1252(const QString& text) {
@@ -124,33 +105,31 @@ public:
     const QByteArray& data() const { return m_out.data(); }
     int version() const { return m_version; }
 
-    // A string with a 16-bit (BIFF 8: with flags) or 8-bit (BIFF 5) length.
-    void text8(Bytes& b, const QString& s) const {
+    // A string with an 8-bit or a 16-bit length; BIFF 8 adds the flags byte and may store
+    // UTF-16, BIFF 5 stores Windows-1252.
+    void text8(Bytes& b, const QString& s) const { text(b, s, false); }
+    void text16(Bytes& b, const QString& s) const { text(b, s, true); }
+
+private:
+    void text(Bytes& b, const QString& s, bool longLength) const {
+        auto length = [&](qsizetype n) {
+            if (longLength)
+                b.u16(uint16_t(n));
+            else
+                b.u8(uint8_t(n));
+        };
         if (m_version == 8) {
             const bool wide = !fitsLatin1(s);
-            b.u8(uint8_t(s.size()));
+            length(s.size());
             b.u8(wide ? 1 : 0);
             putChars(b, s, wide);
         } else {
             const QByteArray a = toCodePage1252(s);
-            b.u8(uint8_t(a.size()));
-            b.raw(a);
-        }
-    }
-    void text16(Bytes& b, const QString& s) const {
-        if (m_version == 8) {
-            const bool wide = !fitsLatin1(s);
-            b.u16(uint16_t(s.size()));
-            b.u8(wide ? 1 : 0);
-            putChars(b, s, wide);
-        } else {
-            const QByteArray a = toCodePage1252(s);
-            b.u16(uint16_t(a.size()));
+            length(a.size());
             b.raw(a);
         }
     }
 
-private:
     int m_version;
     Bytes m_out;
 };

@@ -38,19 +38,6 @@ private:
 struct OtherObject {};
 using GdiObject = std::variant<std::monostate, WmfPen, WmfBrush, WmfFont, OtherObject>;
 
-struct PlayState {
-    WmfPen pen;
-    WmfBrush brush;
-    WmfFont font;
-    WmfColor textColor = 0;
-    WmfColor backgroundColor = wmfRgb(255, 255, 255);
-    bool transparent = false;
-    uint16_t textAlign = 0;
-    bool alternateFill = true;
-    std::optional<QRect> clip;
-    QPoint current;
-};
-
 bool isCreateRecord(uint16_t f) {
     // Every record that puts an object into the table, supported or not, takes a slot.
     return f == wmf::kCreatePenIndirect || f == wmf::kCreateBrushIndirect ||
@@ -102,26 +89,13 @@ WmfPicture WmfPicture::fromBytes(const QByteArray& bytes) {
     }
     pos += 18;
 
-    PlayState st;
-    std::vector<PlayState> saved;
+    WmfDrawState st;
+    std::vector<WmfDrawState> saved;
     std::vector<GdiObject> table;
     std::optional<QPoint> windowOrg, windowExt;
 
     auto add = [&](WmfPrimitive::Kind kind, std::vector<QPoint> pts, QString text = {}) {
-        WmfPrimitive p;
-        p.kind = kind;
-        p.points = std::move(pts);
-        p.text = std::move(text);
-        p.pen = st.pen;
-        p.brush = st.brush;
-        p.font = st.font;
-        p.textColor = st.textColor;
-        p.backgroundColor = st.backgroundColor;
-        p.transparentBackground = st.transparent;
-        p.textAlign = st.textAlign;
-        p.alternateFill = st.alternateFill;
-        p.clip = st.clip;
-        pic.primitives_.push_back(std::move(p));
+        pic.primitives_.push_back(makePrimitive(kind, std::move(pts), std::move(text), st));
     };
 
     bool sawEof = false;
@@ -204,7 +178,7 @@ WmfPicture WmfPicture::fromBytes(const QByteArray& bytes) {
         }
         case wmf::kSetTextColor: st.textColor = color(0); break;
         case wmf::kSetBkColor: st.backgroundColor = color(0); break;
-        case wmf::kSetBkMode: st.transparent = param(0) == wmf::kTransparent; break;
+        case wmf::kSetBkMode: st.transparentBackground = param(0) == wmf::kTransparent; break;
         case wmf::kSetTextAlign: st.textAlign = static_cast<uint16_t>(param(0)); break;
         case wmf::kSetPolyFillMode: st.alternateFill = param(0) != 2; break;
         case wmf::kSetWindowOrg: windowOrg = QPoint(param(1), param(0)); break;

@@ -87,7 +87,7 @@ void WmfRecorder::setBackgroundColor(WmfColor color) {
 }
 
 void WmfRecorder::setTransparentBackground(bool transparent) {
-    state_.transparent = transparent;
+    state_.transparentBackground = transparent;
     record(wmf::kSetBkMode, {static_cast<int16_t>(transparent ? wmf::kTransparent : wmf::kOpaque)});
 }
 
@@ -158,20 +158,7 @@ void WmfRecorder::ensureObjects(bool pen, bool brush, bool font) {
 }
 
 void WmfRecorder::add(WmfPrimitive::Kind kind, std::vector<QPoint> points, QString text) {
-    WmfPrimitive prim;
-    prim.kind = kind;
-    prim.points = std::move(points);
-    prim.text = std::move(text);
-    prim.pen = state_.pen;
-    prim.brush = state_.brush;
-    prim.font = state_.font;
-    prim.textColor = state_.textColor;
-    prim.backgroundColor = state_.backgroundColor;
-    prim.transparentBackground = state_.transparent;
-    prim.textAlign = state_.textAlign;
-    prim.alternateFill = state_.alternateFill;
-    prim.clip = state_.clip;
-    primitives_.push_back(std::move(prim));
+    primitives_.push_back(makePrimitive(kind, std::move(points), std::move(text), state_));
 }
 
 void WmfRecorder::moveTo(int x, int y) {

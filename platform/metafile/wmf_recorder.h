@@ -61,25 +61,12 @@ private:
     void arcRecord(uint16_t function, WmfPrimitive::Kind kind, int l, int t, int r, int b, int xs,
                    int ys, int xe, int ye);
 
-    struct State {
-        WmfPen pen;
-        WmfBrush brush;
-        WmfFont font;
-        WmfColor textColor = 0;
-        WmfColor backgroundColor = wmfRgb(255, 255, 255);
-        bool transparent = false;
-        uint16_t textAlign = 0;
-        bool alternateFill = true;
-        std::optional<QRect> clip;
-        QPoint current;
-    };
-
     int width_;
     int height_;
     QByteArray records_;
     uint32_t maxRecordWords_ = 0;
-    State state_;
-    std::vector<State> saved_;
+    WmfDrawState state_;
+    std::vector<WmfDrawState> saved_;
     // Object table slot of the selected pen, brush and font; -1 when the default is selected.
     int selected_[3] = {-1, -1, -1};
     bool dirty_[3] = {true, true, true};

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace korvane::platform::metafile {
@@ -99,16 +100,8 @@ struct WmfFont {
     bool operator==(const WmfFont&) const = default;
 };
 
-// One drawing operation with the drawing state it was made under. The recorder keeps the
-// list of what it wrote; the player decodes the same list from the bytes.
-struct WmfPrimitive {
-    enum class Kind { Line, Polyline, Polygon, Rectangle, RoundRect, Ellipse, Arc, Pie, Chord, Text };
-    Kind kind = Kind::Line;
-    // Line: from, to. Rectangle, Ellipse: top-left, bottom-right. Arc, Pie, Chord: the two box
-    // corners, then start and end. RoundRect: corners, then (corner width, corner height).
-    // Text: the reference point.
-    std::vector<QPoint> points;
-    QString text;
+// What a drawing is made with: the selected objects and the device context's settings.
+struct WmfDrawAttributes {
     WmfPen pen;
     WmfBrush brush;
     WmfFont font;
@@ -118,8 +111,37 @@ struct WmfPrimitive {
     uint16_t textAlign = 0;
     bool alternateFill = true;
     std::optional<QRect> clip;  // the intersected clip rectangle, logical units, inclusive-exclusive
+    bool operator==(const WmfDrawAttributes&) const = default;
+};
+
+// One drawing operation with the drawing state it was made under. The recorder keeps the
+// list of what it wrote; the player decodes the same list from the bytes.
+struct WmfPrimitive : WmfDrawAttributes {
+    enum class Kind { Line, Polyline, Polygon, Rectangle, RoundRect, Ellipse, Arc, Pie, Chord, Text };
+    Kind kind = Kind::Line;
+    // Line: from, to. Rectangle, Ellipse: top-left, bottom-right. Arc, Pie, Chord: the two box
+    // corners, then start and end. RoundRect: corners, then (corner width, corner height).
+    // Text: the reference point.
+    std::vector<QPoint> points;
+    QString text;
     bool operator==(const WmfPrimitive&) const = default;
 };
+
+// The state of a device context between records, as the recorder and the player track it.
+struct WmfDrawState : WmfDrawAttributes {
+    QPoint current;
+};
+
+// A primitive of the given kind, made with the given attributes.
+inline WmfPrimitive makePrimitive(WmfPrimitive::Kind kind, std::vector<QPoint> points, QString text,
+                                  const WmfDrawAttributes& attributes) {
+    WmfPrimitive p;
+    static_cast<WmfDrawAttributes&>(p) = attributes;
+    p.kind = kind;
+    p.points = std::move(points);
+    p.text = std::move(text);
+    return p;
+}
 
 }  // namespace korvane::platform::metafile
 

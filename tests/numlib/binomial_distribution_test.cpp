@@ -16,24 +16,7 @@
 
 namespace {
 
-using korvane::test::CheckTable;
-using korvane::test::kEps;
-
-// Checks one output column of a multi-output table through CheckTable.
-template <typename Row, typename Compute, typename Describe>
-void CheckColumn(const char* name, std::span<const Row> rows, double Row::*expected,
-                 Compute compute, Describe describe) {
-    struct Cell {
-        double expected;
-        double tol_eps;
-        const Row* row;
-    };
-    std::vector<Cell> cells;
-    for (const Row& row : rows) cells.push_back({row.*expected, row.tol_eps, &row});
-    CheckTable<Cell>(
-        name, cells, [&](const Cell& c) { return compute(*c.row); },
-        [&](const Cell& c) { return describe(*c.row); });
-}
+using namespace korvane::test;
 
 struct Tails {
     double eq, le, ge;
@@ -167,11 +150,6 @@ TEST(Bino, FaultsLeaveOutputsUntouched) {
 }
 
 TEST(Bino, SharedOutOfDomainCheck) {
-    using korvane::test::DomainRow;
-    using korvane::test::kInf;
-    using korvane::test::kMissing;
-    using korvane::test::kNaN;
-    using korvane::test::Outcome;
     // arguments: N, P, R; the result is PEQ, which a fault leaves at its sentinel 7
     const DomainRow rows[] = {
         {"P NaN", {10, kNaN, 3}, {7.0, 1}},

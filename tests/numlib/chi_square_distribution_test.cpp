@@ -17,20 +17,9 @@
 namespace {
 
 using korvane::numlib::Tail;
-using korvane::test::CheckTable;
-using korvane::test::kEps;
-using korvane::test::kMissingValue;
+using namespace korvane::test;
 
-struct Row {
-    double p, df, expected, tol_eps;
-};
-
-std::string Describe(const Row& r) {
-    std::ostringstream out;
-    out.precision(17);
-    out << "p " << r.p << ", df " << r.df;
-    return out.str();
-}
+using Row = QuantileRow;
 
 double Quantile(const Row& r) {
     int32_t fault = -1;
@@ -142,11 +131,6 @@ TEST(Chivalp, UpperTailAgreesWithR) {
 }
 
 TEST(Ppchi2, OutOfDomain) {
-    using korvane::test::DomainRow;
-    using korvane::test::kInf;
-    using korvane::test::kMissing;
-    using korvane::test::kNaN;
-    using korvane::test::Outcome;
     const DomainRow rows[] = {
         {"p NaN", {kNaN, 2}, {kMissing, 1}},
         {"p MissingValue", {kMissing, 2}, {kMissing, 1}},

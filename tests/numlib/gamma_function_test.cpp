@@ -13,9 +13,7 @@
 
 namespace {
 
-using korvane::test::CheckTable;
-using korvane::test::kEps;
-using korvane::test::kMissingValue;
+using namespace korvane::test;
 
 struct Row {
     double x;
@@ -185,11 +183,6 @@ TEST(GammaFamily, Identities) {
 }
 
 TEST(GammaFamily, OutOfDomain) {
-    using korvane::test::DomainRow;
-    using korvane::test::kInf;
-    using korvane::test::kMissing;
-    using korvane::test::kNaN;
-    using korvane::test::Outcome;
     const DomainRow rows[] = {
         {"NaN", {kNaN}, {kMissing}},
         {"MissingValue", {kMissing}, {kMissing}},

@@ -17,9 +17,7 @@ namespace {
 using korvane::numlib::IncompleteBeta;
 using korvane::numlib::Tail;
 using korvane::numlib::XINBTA;
-using korvane::test::CheckTable;
-using korvane::test::kEps;
-using korvane::test::kMissingValue;
+using namespace korvane::test;
 
 struct BetaRow {
     double x, p, q, lower, upper;
@@ -136,11 +134,6 @@ TEST(Xinbta, InvertsTheRatioInBothHalves) {
 }
 
 TEST(IncompleteBetaFamily, OutOfDomain) {
-    using korvane::test::DomainRow;
-    using korvane::test::kInf;
-    using korvane::test::kMissing;
-    using korvane::test::kNaN;
-    using korvane::test::Outcome;
     const DomainRow betain_rows[] = {
         {"x NaN", {kNaN, 2, 3}, {kMissing, 2}},
         {"x MissingValue", {kMissing, 2, 3}, {kMissing, 2}},

@@ -16,8 +16,7 @@ namespace {
 
 using korvane::numlib::IncompleteGammaRatio;
 using korvane::numlib::Tail;
-using korvane::test::CheckTable;
-using korvane::test::kEps;
+using namespace korvane::test;
 
 struct GammaRow {
     double x, shape, lower, upper;
@@ -127,11 +126,6 @@ TEST(Gammad, WilsonHilfertyAboveShape1000) {
 }
 
 TEST(Gammad, OutOfDomain) {
-    using korvane::test::DomainRow;
-    using korvane::test::kInf;
-    using korvane::test::kMissing;
-    using korvane::test::kNaN;
-    using korvane::test::Outcome;
     const DomainRow rows[] = {
         {"x NaN", {kNaN, 2}, {kMissing, 1}},
         {"x MissingValue", {kMissing, 2}, {kMissing, 1}},

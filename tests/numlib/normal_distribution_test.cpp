@@ -17,9 +17,7 @@
 namespace {
 
 using korvane::numlib::Tail;
-using korvane::test::CheckTable;
-using korvane::test::kEps;
-using korvane::test::kMissingValue;
+using namespace korvane::test;
 
 std::string Describe1(double x) {
     std::ostringstream out;
@@ -214,11 +212,6 @@ TEST(Gauinv, AgreesWithRAndRoundTrips) {
 }
 
 TEST(NormalFamily, OutOfDomain) {
-    using korvane::test::DomainRow;
-    using korvane::test::kInf;
-    using korvane::test::kMissing;
-    using korvane::test::kNaN;
-    using korvane::test::Outcome;
     const DomainRow alnorm_rows[] = {
         {"NaN", {kNaN}, {kMissing}},
         {"MissingValue", {kMissing}, {kMissing}},

@@ -15,9 +15,7 @@
 
 namespace {
 
-using korvane::test::CheckTable;
-using korvane::test::kEps;
-using korvane::test::kMissingValue;
+using namespace korvane::test;
 
 struct Probabilities {
     double ge, le, eq;
@@ -41,21 +39,6 @@ std::string Describe(const Row& row) {
     std::ostringstream s;
     s << "n=" << row.n << " mean=" << row.mean;
     return s.str();
-}
-
-template <typename Compute>
-void CheckColumn(const char* name, std::span<const Row> rows, double Row::*expected,
-                 Compute compute) {
-    struct Cell {
-        double expected;
-        double tol_eps;
-        const Row* row;
-    };
-    std::vector<Cell> cells;
-    for (const Row& row : rows) cells.push_back({row.*expected, row.tol_eps, &row});
-    CheckTable<Cell>(
-        name, cells, [&](const Cell& c) { return compute(*c.row); },
-        [](const Cell& c) { return Describe(*c.row); });
 }
 
 // Each term is exp(n ln mean - mean - ln n!): its logarithm carries a few eps times the size
@@ -86,12 +69,20 @@ const Row kRows[] = {
 #undef ROW
 
 TEST(Poisson, ProbabilitiesAgainstReference) {
-    CheckColumn("PPOISEQ", kRows, &Row::eq, [](const Row& r) { return PPOISEQ(&r.n, &r.mean); });
-    CheckColumn("PPOISLE", kRows, &Row::le, [](const Row& r) { return PPOISLE(&r.n, &r.mean); });
-    CheckColumn("POISSON PEQ", kRows, &Row::eq, [](const Row& r) { return Poisson(r.mean, r.n).eq; });
-    CheckColumn("POISSON PLE", kRows, &Row::le, [](const Row& r) { return Poisson(r.mean, r.n).le; });
+    CheckColumn<Row>(
+        "PPOISEQ", kRows, &Row::eq, [](const Row& r) { return PPOISEQ(&r.n, &r.mean); }, Describe);
+    CheckColumn<Row>(
+        "PPOISLE", kRows, &Row::le, [](const Row& r) { return PPOISLE(&r.n, &r.mean); }, Describe);
+    CheckColumn<Row>(
+        "POISSON PEQ", kRows, &Row::eq, [](const Row& r) { return Poisson(r.mean, r.n).eq; },
+        Describe);
+    CheckColumn<Row>(
+        "POISSON PLE", kRows, &Row::le, [](const Row& r) { return Poisson(r.mean, r.n).le; },
+        Describe);
     // regression: P(X >= 40) at mean 5 is 8.6e-23, not the rounding noise of 1 - PLE + PEQ
-    CheckColumn("POISSON PGE", kRows, &Row::ge, [](const Row& r) { return Poisson(r.mean, r.n).ge; });
+    CheckColumn<Row>(
+        "POISSON PGE", kRows, &Row::ge, [](const Row& r) { return Poisson(r.mean, r.n).ge; },
+        Describe);
     for (const Row& r : kRows) EXPECT_EQ(Poisson(r.mean, r.n).ifault, 0) << Describe(r);
 }
 
@@ -139,10 +130,6 @@ TEST(Poisson, FaultIsRaisedButNeverCleared) {
 }
 
 TEST(Poisson, SharedOutOfDomainCheck) {
-    using korvane::test::DomainRow;
-    using korvane::test::kInf;
-    using korvane::test::kNaN;
-    using korvane::test::Outcome;
     // arguments: count, mean
     const DomainRow rows[] = {
         {"mean NaN", {3, kNaN}, {kMissingValue}},

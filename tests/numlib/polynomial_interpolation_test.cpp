@@ -11,8 +11,7 @@
 
 namespace {
 
-using korvane::test::kEps;
-using korvane::test::kMissingValue;
+using namespace korvane::test;
 
 TEST(Polyfunc, TermByTermValues) {
     const struct {
@@ -32,9 +31,6 @@ TEST(Polyfunc, TermByTermValues) {
 }
 
 TEST(Polyfunc, RefusesNonFiniteArguments) {
-    using korvane::test::DomainRow;
-    using korvane::test::kNonFinite;
-    using korvane::test::Outcome;
     const double coef[] = {1, 2, 3};
     const int32_t ncoef = 3;
     std::vector<DomainRow> rows;

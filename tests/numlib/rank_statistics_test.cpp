@@ -13,14 +13,7 @@
 
 namespace {
 
-using korvane::test::CheckOutOfDomain;
-using korvane::test::CheckTable;
-using korvane::test::DomainRow;
-using korvane::test::kEps;
-using korvane::test::kInf;
-using korvane::test::kMissing;
-using korvane::test::kNaN;
-using korvane::test::Outcome;
+using namespace korvane::test;
 
 double Prho(int32_t n, int32_t is, int32_t* fault = nullptr) {
     int32_t f = -1;

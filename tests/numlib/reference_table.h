@@ -17,6 +17,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace korvane::test {
 
@@ -69,6 +70,35 @@ TableReport CheckTable(const char* table_name, std::span<const Row> rows, Comput
                                    << " eps\n"
                                    << failures.str();
     return report;
+}
+
+// Checks one output column of a table whose rows hold several expected values: `expected`
+// names the column, and every row's `tol_eps` applies to each of them.
+template <typename Row, typename Compute, typename Describe>
+void CheckColumn(const char* name, std::span<const Row> rows, double Row::*expected,
+                 Compute compute, Describe describe) {
+    struct Cell {
+        double expected;
+        double tol_eps;
+        const Row* row;
+    };
+    std::vector<Cell> cells;
+    for (const Row& row : rows) cells.push_back({row.*expected, row.tol_eps, &row});
+    CheckTable<Cell>(
+        name, cells, [&](const Cell& c) { return compute(*c.row); },
+        [&](const Cell& c) { return describe(*c.row); });
+}
+
+// A row of a quantile table for a family with one degrees-of-freedom parameter.
+struct QuantileRow {
+    double p, df, expected, tol_eps;
+};
+
+inline std::string Describe(const QuantileRow& r) {
+    std::ostringstream out;
+    out.precision(17);
+    out << "p " << r.p << ", df " << r.df;
+    return out.str();
 }
 
 }  // namespace korvane::test

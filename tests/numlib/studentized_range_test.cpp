@@ -16,9 +16,7 @@
 
 namespace {
 
-using korvane::test::CheckTable;
-using korvane::test::kEps;
-using korvane::test::kMissingValue;
+using namespace korvane::test;
 
 double Probsr(double q, double samples, double df) { return PROBSR(&q, &samples, &df); }
 double Quantsr(double p, double samples, double df) { return QUANTSR(&p, &samples, &df); }
@@ -563,10 +561,6 @@ TEST(StudentizedRange, QuantileDegreesOfFreedomAndProbabilityEnds) {
 }
 
 TEST(StudentizedRange, OutOfDomain) {
-    using korvane::test::DomainRow;
-    using korvane::test::kInf;
-    using korvane::test::kNaN;
-    using korvane::test::Outcome;
     constexpr double M = kMissingValue;
     // Missing arguments, fewer than two means, non-positive DF, and (for the quantile)
     // probabilities of 1 or outside [0, 1] give MissingValue.

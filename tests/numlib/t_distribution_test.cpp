@@ -15,20 +15,9 @@ namespace {
 
 using korvane::numlib::IncompleteBeta;
 using korvane::numlib::Tail;
-using korvane::test::CheckTable;
-using korvane::test::kEps;
-using korvane::test::kMissingValue;
+using namespace korvane::test;
 
-struct Row {
-    double p, df, expected, tol_eps;
-};
-
-std::string Describe(const Row& r) {
-    std::ostringstream out;
-    out.precision(17);
-    out << "p " << r.p << ", df " << r.df;
-    return out.str();
-}
+using Row = QuantileRow;
 
 // P(T > t) for the round trips, from the incomplete beta: I_x(df/2, 1/2)/2, x = df/(df + t^2).
 double UpperT(double t, double df) {
@@ -149,11 +138,6 @@ TEST(Ffromp, AgreesWithR) {
 }
 
 TEST(TAndF, OutOfDomain) {
-    using korvane::test::DomainRow;
-    using korvane::test::kInf;
-    using korvane::test::kMissing;
-    using korvane::test::kNaN;
-    using korvane::test::Outcome;
     // Regression: with df 1 or 2 the closed forms turned a probability outside [0, 1] into a
     // plausible t (TFROMP2(-0.5, 1) gave -1).
     const DomainRow t_rows[] = {

@@ -11,6 +11,7 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/help/help_service.h"
+#include "tests/platform/dialogs/main_window_fixture.h"
 #include "tests/qt_test_app.h"
 
 namespace dlg = korvane::platform::dialogs;
@@ -19,17 +20,9 @@ using korvane::testing::WhenModalShown;
 
 namespace {
 
-class InputBoxTest : public ::testing::Test {
+class InputBoxTest : public korvane::testing::MainWindowTest {
 protected:
-    void SetUp() override {
-        korvane::testing::EnsureApp();
-        main_.setGeometry(50, 50, 900, 700);
-        dlg::SetMainWindow(&main_);
-        help::SetCurrentHelpContext(77);
-    }
-    void TearDown() override { dlg::SetMainWindow(nullptr); }
-    korvane::testing::AppGuard app_;
-    QWidget main_;
+    InputBoxTest() : MainWindowTest(QRect(50, 50, 900, 700), 77) {}
 };
 
 TEST_F(InputBoxTest, ScriptedAnswersAndRecordedPrompts) {

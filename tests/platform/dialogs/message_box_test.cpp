@@ -10,6 +10,7 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/help/help_service.h"
+#include "tests/platform/dialogs/main_window_fixture.h"
 #include "tests/qt_test_app.h"
 
 namespace dlg = korvane::platform::dialogs;
@@ -17,17 +18,9 @@ namespace help = korvane::platform::help;
 
 namespace {
 
-class MessageBoxTest : public ::testing::Test {
+class MessageBoxTest : public korvane::testing::MainWindowTest {
 protected:
-    void SetUp() override {
-        korvane::testing::EnsureApp();
-        main_.setGeometry(100, 80, 800, 600);
-        dlg::SetMainWindow(&main_);
-        help::SetCurrentHelpContext(0);
-    }
-    void TearDown() override { dlg::SetMainWindow(nullptr); }
-    korvane::testing::AppGuard app_;
-    QWidget main_;
+    MessageBoxTest() : MainWindowTest(QRect(100, 80, 800, 600), 0) {}
 };
 
 TEST_F(MessageBoxTest, ButtonSetsDefaultsAndEscape) {

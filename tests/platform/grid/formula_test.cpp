@@ -25,6 +25,10 @@ TEST(Formula, ResultsAndTypeCodes) {
         {"=-2^2", kTypeFormulaNumber, 4, "4"},
         {"=2+3*4", kTypeFormulaNumber, 14, "14"},
         {"=(2+3)*4", kTypeFormulaNumber, 20, "20"},
+        {"=10-4-3", kTypeFormulaNumber, 3, "3"},   // each level groups from the left
+        {"=2^3^2", kTypeFormulaNumber, 64, "64"},
+        {"=1+1&2*3", kTypeFormulaText, 0, "26"},   // "&" below "+" and "*"
+        {"=1+2>2", kTypeFormulaLogical, 1, "TRUE"},  // comparison lowest
         {"=SUM(A1:A4)", kTypeFormulaNumber, 10, "10"},
         {"=AVERAGE(A1:A4)", kTypeFormulaNumber, 10.0 / 3.0, nullptr},
         {"=MIN(A1:A4,1)", kTypeFormulaNumber, 1, "1"},

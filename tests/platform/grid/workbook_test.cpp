@@ -216,6 +216,36 @@ TEST(Workbook, EditingBlocks) {
     EXPECT_EQ(book.formattedText(1, 1), "1");
 }
 
+TEST(Workbook, EditingBlocksAcrossColumnsAndAtTheSheetEnd) {
+    Workbook book;
+    book.setEntry(7, 1, "1");
+    book.setEntry(7, 2, "=A7*2");
+    book.fillRight(CellRange{7, 2, 7, 4});
+    EXPECT_EQ(book.entry(7, 4), "=C7*2");
+    EXPECT_EQ(book.number(7, 4), 8);
+
+    auto row8 = [&](int32_t lastColumn) {
+        std::vector<QString> out;
+        for (int32_t c = 1; c <= lastColumn; ++c) out.push_back(book.formattedText(8, c));
+        return out;
+    };
+    for (int32_t c = 1; c <= 4; ++c) book.setEntry(8, c, QString(QChar(u'a' + c - 1)));
+    book.deleteRange(CellRange{8, 2, 8, 2}, ShiftKind::Horizontal);
+    EXPECT_EQ(row8(4), (std::vector<QString>{"a", "c", "d", ""}));
+    book.insertRange(CellRange{8, 1, 8, 2}, ShiftKind::Horizontal);
+    EXPECT_EQ(row8(5), (std::vector<QString>{"", "", "a", "c", "d"}));
+
+    // The last row: nothing lies beyond it, and what is pushed past it leaves the sheet.
+    book.setEntry(kMaxRows, 6, "z");
+    book.deleteRange(CellRange{kMaxRows, 6, kMaxRows, 6}, ShiftKind::Vertical);
+    EXPECT_EQ(book.cellType(kMaxRows, 6), kTypeEmpty);
+    book.setEntry(kMaxRows - 1, 6, "y");
+    book.insertRange(CellRange{kMaxRows - 1, 6, kMaxRows - 1, 6}, ShiftKind::Vertical);
+    EXPECT_EQ(book.formattedText(kMaxRows, 6), "y");
+    book.insertRange(CellRange{kMaxRows - 1, 6, kMaxRows - 1, 6}, ShiftKind::Vertical);
+    EXPECT_EQ(book.cellType(kMaxRows, 6), kTypeEmpty);
+}
+
 TEST(Workbook, ClipboardText) {
     Workbook book;
     book.setEntry(1, 1, "1.5");

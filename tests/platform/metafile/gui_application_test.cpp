@@ -1,26 +1,12 @@
 // gui_application_test.cpp: the application object that painting and fonts need.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QGuiApplication>
+#include "tests/support/application_environment.h"
 
-#include <gtest/gtest.h>
+#include <QGuiApplication>
 
 namespace {
 
-class GuiApplicationEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "metafile_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QGuiApplication* app_ = nullptr;
-};
-
 [[maybe_unused]] testing::Environment* const kEnvironment =
-    testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+    korvane::testing::addApplicationEnvironment<QGuiApplication>("metafile_tests");
 
 }  // namespace
