@@ -3,7 +3,7 @@
 // resizing, and the command drawing a chart from worksheet columns.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/report/window/report_window_fixture.h"
-#include "tests/graphics/workbook_test_support.h"
+#include "tests/support/workbook_windows.h"
 
 #include "graphics/chart_maker.h"
 #include "graphics/chart_maker_window.h"
@@ -146,7 +146,7 @@ protected:
     }
     void TearDown() override {
         SetChartMakerShowHook({});
-        testing::CloseAllWorkbooks();
+        korvane::testing::CloseAllWorkbooks();
         worksheet::selectionScript() = worksheet::SelectionScript{};
         ReportWindowTest::TearDown();
     }

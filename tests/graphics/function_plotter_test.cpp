@@ -3,7 +3,7 @@
 // that puts the chart into a report and the values into two worksheet columns.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/report/window/report_window_fixture.h"
-#include "tests/graphics/workbook_test_support.h"
+#include "tests/support/workbook_windows.h"
 
 #include "graphics/function_plotter.h"
 #include "graphics/function_plotter_window.h"
@@ -101,7 +101,7 @@ protected:
         worksheet::SetOutputChooser(outputs);
     }
     void TearDown() override {
-        testing::CloseAllWorkbooks();
+        korvane::testing::CloseAllWorkbooks();
         worksheet::SetOutputChooser(nullptr);
         rt::RefreshDecimalSymbol();
         ReportWindowTest::TearDown();

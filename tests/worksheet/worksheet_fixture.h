@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dialogs/message_box.h"
+#include "tests/support/workbook_windows.h"
 #include "worksheet/result_columns.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/workbook_table.h"
@@ -59,14 +60,7 @@ protected:
         worksheetState() = WorksheetState{};
     }
     void TearDown() override {
-        WorkbookTable& table = workbookTable();
-        for (auto& form : table.Forms)
-            if (form) {
-                if (WindowRecord* r = form->record()) r->Changed = false;
-                form->closeWithQuestion(1);
-            }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        table = WorkbookTable{};
+        korvane::testing::CloseAllWorkbooks();
         SetOutputChooser(nullptr);
         SetWorksheetHost(nullptr);
         selectionScript() = SelectionScript{};

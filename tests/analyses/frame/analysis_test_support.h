@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "shell/settings_file.h"
 #include "tests/qt_test_app.h"
+#include "tests/support/workbook_windows.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/result_columns.h"
 #include "worksheet/selection_step.h"
@@ -89,14 +90,7 @@ public:
                 delete f.data();
             }
         reports = report::ReportTable{};
-        worksheet::WorkbookTable& books = worksheet::workbookTable();
-        for (auto& form : books.Forms)
-            if (form) {
-                if (worksheet::WindowRecord* r = form->record()) r->Changed = false;
-                form->closeWithQuestion(1);
-            }
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        books = worksheet::WorkbookTable{};
+        korvane::testing::CloseAllWorkbooks();
         worksheet::selectionScript() = worksheet::SelectionScript{};
         worksheet::SetOutputChooser(nullptr);
         report::SetListChooser(nullptr);

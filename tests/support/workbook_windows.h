@@ -1,14 +1,15 @@
-// workbook_test_support.h: closing the workbooks a graph tool test opened, without the
-// question about unsaved changes.
+// workbook_windows.h: closing the workbook windows a test opened, without the question about
+// unsaved changes, and emptying the workbook table.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#pragma once
+#ifndef KORVANE_TESTS_SUPPORT_WORKBOOK_WINDOWS_H
+#define KORVANE_TESTS_SUPPORT_WORKBOOK_WINDOWS_H
 
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 
 #include <QApplication>
 
-namespace korvane::graphics::testing {
+namespace korvane::testing {
 
 inline void CloseAllWorkbooks() {
     worksheet::WorkbookTable& table = worksheet::workbookTable();
@@ -21,4 +22,6 @@ inline void CloseAllWorkbooks() {
     table = worksheet::WorkbookTable{};
 }
 
-}  // namespace korvane::graphics::testing
+}  // namespace korvane::testing
+
+#endif  // KORVANE_TESTS_SUPPORT_WORKBOOK_WINDOWS_H
