@@ -8,6 +8,15 @@ cd "$(dirname "$0")"
 source cmake/install_packages.sh
 korvane_install_packages
 
+# --- Formatting: every C++ file as clang-format writes it (.clang-format) --------------------
+echo "Checking the formatting of the C++ sources (clang-format)"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+else
+  find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run -Werror
+fi
+
 build_dir=build
 cmake_args=()
 if [ "${1:-}" = "--sanitize" ]; then

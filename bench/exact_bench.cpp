@@ -21,9 +21,7 @@ void RunRcnwa(benchmark::State& state, int32_t nrow, int32_t ncol, std::vector<d
 }
 
 // 2 x 2 with N = 1000.
-void BM_Rcnwa2x2N1000(benchmark::State& state) {
-    RunRcnwa(state, 2, 2, {260, 240, 230, 270});
-}
+void BM_Rcnwa2x2N1000(benchmark::State& state) { RunRcnwa(state, 2, 2, {260, 240, 230, 270}); }
 BENCHMARK(BM_Rcnwa2x2N1000)->Unit(benchmark::kMillisecond);
 
 // 3 x 4 with N = 60.
@@ -34,7 +32,8 @@ BENCHMARK(BM_Rcnwa3x4N60)->Unit(benchmark::kMillisecond);
 
 // Dense 5 x 5 with N = 51 (every cell 0 to 4); must stay well under half a second.
 void BM_Rcnwa5x5Dense(benchmark::State& state) {
-    RunRcnwa(state, 5, 5, {1, 4, 1, 0, 1, 3, 2, 3, 0, 0, 4, 0, 0, 4, 4, 3, 2, 3, 2, 3, 3, 0, 1, 3, 4});
+    RunRcnwa(state, 5, 5,
+             {1, 4, 1, 0, 1, 3, 2, 3, 0, 0, 4, 0, 0, 4, 4, 3, 2, 3, 2, 3, 3, 0, 1, 3, 4});
 }
 BENCHMARK(BM_Rcnwa5x5Dense)->Unit(benchmark::kMillisecond);
 

@@ -1,18 +1,16 @@
 // Loading and saving a workbook of 1,000,000 rows x 20 columns (target: load under 3 s and
 // under 1 GB of memory). Run: build/bench/korvane_grid_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/grid/grid_files.h"
-#include "platform/grid/workbook.h"
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-
 #include <random>
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
 
 using namespace korvane::platform::grid;
 
@@ -32,7 +30,8 @@ void fillLarge(Workbook& book) {
         title.text = QStringLiteral("Var%1").arg(c);
         sheet.setContent(1, c, title);
     }
-    const QString groups[] = {QStringLiteral("control"), QStringLiteral("treated"), QStringLiteral("placebo")};
+    const QString groups[] = {QStringLiteral("control"), QStringLiteral("treated"),
+                              QStringLiteral("placebo")};
     for (int32_t r = 2; r <= kRows; ++r) {
         for (int32_t c = 1; c <= kColumns; ++c) {
             CellContent cell;

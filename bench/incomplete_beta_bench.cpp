@@ -9,13 +9,14 @@
 namespace {
 
 // (x, p, q): small, moderate and large parameters, both sides of the mean.
-constexpr double kBetaArgs[][3] = {{0.1, 0.5, 0.5}, {0.3, 2.0, 5.0}, {0.9, 30.0, 3.0},
+constexpr double kBetaArgs[][3] = {{0.1, 0.5, 0.5},    {0.3, 2.0, 5.0},     {0.9, 30.0, 3.0},
                                    {0.45, 50.0, 60.0}, {0.6, 200.0, 150.0}, {0.5, 1000.0, 1000.0}};
 
 void BM_Betain(benchmark::State& state) {
     int32_t fault = 0;
     for (auto _ : state) {
-        for (const auto& a : kBetaArgs) benchmark::DoNotOptimize(BETAIN(&a[0], &a[1], &a[2], &fault));
+        for (const auto& a : kBetaArgs)
+            benchmark::DoNotOptimize(BETAIN(&a[0], &a[1], &a[2], &fault));
     }
     state.SetItemsProcessed(state.iterations() * std::size(kBetaArgs));
 }

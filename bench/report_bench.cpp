@@ -1,14 +1,14 @@
 // report_bench.cpp: loading and saving a report of about 500 pages.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/metafile/wmf_recorder.h"
-#include "platform/richtext/picture_object.h"
-#include "platform/richtext/rtf_reader.h"
-#include "platform/richtext/rtf_writer.h"
+#include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QTextDocument>
 
-#include <benchmark/benchmark.h>
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/richtext/picture_object.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
 
 namespace {
 
@@ -34,22 +34,28 @@ QByteArray makeReport() {
         rec.textOut(60, 40 + i * 15, QStringLiteral("Label %1").arg(i));
     }
     const QByteArray graph = rec.bytes().toHex();
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier New;}}"
-                     "{\\colortbl;\\red0\\green0\\blue128;}\\viewkind4\\uc1\\pard\\f0\\fs20\r\n";
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fmodern Courier "
+        "New;}}"
+        "{\\colortbl;\\red0\\green0\\blue128;}\\viewkind4\\uc1\\pard\\f0\\fs20\r\n";
     for (int page = 0; page < 500; ++page) {
         rtf += "\\v/h/" + QByteArray::number(1000 + page) + "/\\v0\\b\\fs28\\cf1 Analysis " +
                QByteArray::number(page) + "\\b0\\fs20\\cf0\\par\r\n";
         for (int line = 0; line < 30; ++line)
-            rtf += "\\pard\\tx2000\\tx4000 Variable " + QByteArray::number(line) + "\\tab mean = " +
-                   QByteArray::number(line * 1.25) + "\\tab SD\\fs14\\up8 2\\nosupersub\\fs20  = 0.5 caf\\'e9 \\u945?\\par\r\n";
+            rtf += "\\pard\\tx2000\\tx4000 Variable " + QByteArray::number(line) +
+                   "\\tab mean = " + QByteArray::number(line * 1.25) +
+                   "\\tab SD\\fs14\\up8 2\\nosupersub\\fs20  = 0.5 caf\\'e9 \\u945?\\par\r\n";
         for (int row = 0; row < 3; ++row) {
             rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000";
-            for (int c = 0; c < 3; ++c) rtf += "\\pard\\intbl r" + QByteArray::number(row) + "c" + QByteArray::number(c) + "\\cell";
+            for (int c = 0; c < 3; ++c)
+                rtf += "\\pard\\intbl r" + QByteArray::number(row) + "c" + QByteArray::number(c) +
+                       "\\cell";
             rtf += "\\row\r\n";
         }
         rtf += "\\pard\\par\r\n";
         if (page % 10 == 0)
-            rtf += "{\\pict\\wmetafile8\\picw12095\\pich9071\\picwgoal6857\\pichgoal5143\r\n" + graph + "\r\n}\\par \\par \\par\r\n";
+            rtf += "{\\pict\\wmetafile8\\picw12095\\pich9071\\picwgoal6857\\pichgoal5143\r\n" +
+                   graph + "\r\n}\\par \\par \\par\r\n";
     }
     rtf += "}";
     return rtf;

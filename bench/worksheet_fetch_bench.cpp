@@ -1,13 +1,13 @@
 // Speed of the worksheet data fetch on a large selection: 1,000,000 rows by 4 columns read as
 // packed numbers (mode 1) and as one combined categorical variable (mode 5).
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/grid/workbook.h"
-#include "worksheet/analysis_data.h"
-#include "worksheet/worksheet_fetch.h"
-
 #include <benchmark/benchmark.h>
 
 #include <memory>
+
+#include "platform/grid/workbook.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/worksheet_fetch.h"
 
 namespace {
 
@@ -23,8 +23,9 @@ constexpr int32_t kColumns = 4;
 std::unique_ptr<Workbook> makeBook(bool text) {
     auto book = std::make_unique<Workbook>();
     auto& sheet = book->current();
-    const QString levels[] = {QStringLiteral("North"), QStringLiteral("South"), QStringLiteral("East"),
-                              QStringLiteral("West"), QStringLiteral("Centre")};
+    const QString levels[] = {QStringLiteral("North"), QStringLiteral("South"),
+                              QStringLiteral("East"), QStringLiteral("West"),
+                              QStringLiteral("Centre")};
     for (int32_t c = 1; c <= kColumns; ++c) {
         CellContent title;
         title.kind = ValueKind::Text;
@@ -62,7 +63,8 @@ void fetch(benchmark::State& state, int32_t mode) {
     for (auto _ : state) {
         const bool ok = ws::ReadSelectedColumns(*book, mode, selection());
         benchmark::DoNotOptimize(ok);
-        if (!ok || ws::analysisData().ColumnRecords[0].N != kRows) state.SkipWithError("fetch failed");
+        if (!ok || ws::analysisData().ColumnRecords[0].N != kRows)
+            state.SkipWithError("fetch failed");
     }
     ws::ReleaseAnalysisData();
 }

@@ -9,7 +9,7 @@ korvane_packages=(
   libfreeimage-dev libfreexl-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 korvane_install_packages() {

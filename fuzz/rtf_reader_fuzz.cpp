@@ -1,16 +1,15 @@
 // rtf_reader_fuzz.cpp: fuzz target for the RTF reader and the writer behind it.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/richtext/picture_object.h"
-#include "platform/richtext/rtf_reader.h"
-#include "platform/richtext/rtf_writer.h"
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTextDocument>
-
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/richtext/picture_object.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,13 +1,12 @@
 // wmf_reader_fuzz.cpp: fuzz target for the metafile reader and player.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/metafile/wmf_player.h"
-
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/metafile/wmf_player.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

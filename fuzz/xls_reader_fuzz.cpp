@@ -1,15 +1,14 @@
 // xls_reader_fuzz.cpp: fuzz target for the .xls reader (libfreexl reads from a file, so each
 // input is written to one temporary file first) and the workbook built from it.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/grid/imported_book.h"
-#include "platform/grid/workbook.h"
-#include "platform/grid/xls_reader.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cstdint>
+
+#include "platform/grid/imported_book.h"
+#include "platform/grid/workbook.h"
+#include "platform/grid/xls_reader.h"
 
 namespace {
 QTemporaryDir* folder = nullptr;

@@ -1,12 +1,11 @@
 // xlsx_reader_fuzz.cpp: fuzz target for the .xlsx reader and the workbook built from it.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCoreApplication>
+#include <cstdint>
+
 #include "platform/grid/imported_book.h"
 #include "platform/grid/workbook.h"
 #include "platform/grid/xlsx_reader.h"
-
-#include <QCoreApplication>
-
-#include <cstdint>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QCoreApplication app(*argc, *argv);

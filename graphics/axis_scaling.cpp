@@ -5,11 +5,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/axis_scaling.h"
 
+#include <cmath>
+
 #include "graphics/graph_state.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/regional_symbols.h"
-
-#include <cmath>
 
 namespace korvane::graphics {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 constexpr double kEpsilon = 1.11022302462516E-16;
 constexpr double kZeroTickTolerance = 10 * kEpsilon;
 constexpr double kMantissas[] = {0.1, 0.15, 0.2, 0.25, 0.4, 0.5, 0.6, 0.75, 0.8};
-constexpr double kStartTable[] = {1.0, 0.5, 0.1, 0.2, 0.3, 0.4, 0.6,
+constexpr double kStartTable[] = {1.0, 0.5, 0.1, 0.2,  0.3,  0.4,  0.6,
                                   0.8, 0.7, 0.9, 0.15, 0.25, 0.75, 0.05};
 constexpr int32_t kCandidates[] = {15, 25, 16, 24};
 
@@ -134,8 +134,7 @@ void AutoScaleAxis(double& min, double& max, int32_t n, double& start, double& s
     }
 }
 
-void ScoreAxisScale(double min, double max, double& start, double step, int32_t& n,
-                    double& score) {
+void ScoreAxisScale(double min, double max, double& start, double step, int32_t& n, double& score) {
     if (start != 0) {
         const int32_t e = truncatedExponent(start);
         for (double T : kStartTable) {
@@ -149,8 +148,10 @@ void ScoreAxisScale(double min, double max, double& start, double step, int32_t&
                 }
             } else if (end < max) {
                 int32_t extra = 0;
-                if (n % 5 == 0 && n < 25) extra = 5;
-                else if (n % 5 != 0 && n < 24) extra = 4;
+                if (n % 5 == 0 && n < 25)
+                    extra = 5;
+                else if (n % 5 != 0 && n < 24)
+                    extra = 4;
                 if (extra != 0) {
                     const double wider = t + (n + extra) * step;
                     if (t <= min && wider >= max &&
@@ -191,8 +192,7 @@ void CompareAxisScales(double bestStart, double candidateStart, double bestStep,
     winsOutright = hasZeroTick(candidateStart, candidateStep, candidateIntervals);
 }
 
-void ChooseAxisScale(double& min, double& max, int32_t& intervals, double& start,
-                     double& step) {
+void ChooseAxisScale(double& min, double& max, int32_t& intervals, double& start, double& step) {
     GraphState& g = Graph();
     if (min == 0 && max == 1) {
         intervals = 20;

@@ -28,16 +28,14 @@ AxisScale& Scale();
 // unwritten when intervals < 1 or the data span is not positive.
 void AutoScaleAxis(double& min, double& max, int32_t intervals, double& start, double& step);
 // Sets LabelEvery of the graph state.
-void ChooseAxisScale(double& min, double& max, int32_t& intervals, double& start,
-                     double& step);
+void ChooseAxisScale(double& min, double& max, int32_t& intervals, double& start, double& step);
 void ScoreAxisScale(double min, double max, double& start, double step, int32_t& intervals,
                     double& score);
 void CompareAxisScales(double bestStart, double candidateStart, double bestStep,
                        double candidateStep, bool& notWorse, bool& winsOutright,
                        int32_t bestIntervals, int32_t candidateIntervals);
 double CountSignificantDigits(double value, int32_t& exponent, int32_t& digits);
-void ComputeIntervalScale(double& min, double& max, int32_t intervals, double& start,
-                          double& step);
+void ComputeIntervalScale(double& min, double& max, int32_t intervals, double& start, double& step);
 void MakeTickLabelFormat(double step, double start, int32_t intervals, int32_t labelEvery,
                          QString& format);
 

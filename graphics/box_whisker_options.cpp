@@ -2,10 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/box_whisker_options.h"
 
-#include "graphics/graph_option_rules.h"
-#include "platform/dialogs/window_centering.h"
-#include "platform/help/help_service.h"
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -14,6 +10,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include "graphics/graph_option_rules.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/help/help_service.h"
 
 namespace korvane::graphics {
 
@@ -30,7 +30,8 @@ BoxWhiskerOptionsForm::BoxWhiskerOptionsForm() {
     msg = new QLabel(kRangeMessageStart, this);
     msg->setWordWrap(true);
     fences = new QCheckBox(
-        QStringLiteral("Use fence values to define outliers for each data set individually."), this);
+        QStringLiteral("Use fence values to define outliers for each data set individually."),
+        this);
     const char* kinds[3] = {"Median, quartiles and range", "Mean, standard deviation and range",
                             "Mean, confidence interval and range"};
     for (size_t i = 0; i < 3; ++i) plot[i] = new QRadioButton(QString::fromLatin1(kinds[i]), this);
@@ -46,7 +47,8 @@ BoxWhiskerOptionsForm::BoxWhiskerOptionsForm() {
     grid->addWidget(new QLabel(QStringLiteral("Series labels:"), this), 1, 0, Qt::AlignTop);
     grid->addWidget(series, 1, 1, 1, 3);
     grid->addWidget(
-        new QLabel(QStringLiteral("Outlier gate values (limits for plotting whiskers):"), this), 2, 0, 1, 4);
+        new QLabel(QStringLiteral("Outlier gate values (limits for plotting whiskers):"), this), 2,
+        0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("Lower:"), this), 3, 0);
     grid->addWidget(gatel, 3, 1);
     grid->addWidget(msg, 3, 2, 2, 2);

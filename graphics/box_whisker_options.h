@@ -3,10 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "graphics/graph_option_dialog.h"
-
 #include <array>
 #include <cstdint>
+
+#include "graphics/graph_option_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -39,7 +39,7 @@ public:
 };
 
 struct BoxWhiskerChoice {
-    QString title;        // without blanks around it
+    QString title;         // without blanks around it
     double lowerGate = 0;  // MissingValue: no gate
     double upperGate = 0;
     bool fences = false;

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/chart_maker.h"
 
-#include "platform/chart/chart_control.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/chart/chart_control.h"
 
 namespace korvane::graphics {
 
@@ -30,7 +30,8 @@ ChartValueTable BuildChartValueTable(const std::vector<ChartColumn>& columns, in
         t.titles << c.title;
         // A column longer than the table gives only the points the table has.
         const int32_t n = std::min<int32_t>(t.points, static_cast<int32_t>(c.values.size()));
-        for (int32_t p = 0; p < n; ++p) t.cells[size_t(p) * size_t(t.series) + size_t(s)] = c.values[size_t(p)];
+        for (int32_t p = 0; p < n; ++p)
+            t.cells[size_t(p) * size_t(t.series) + size_t(s)] = c.values[size_t(p)];
     }
     return t;
 }
@@ -73,7 +74,8 @@ void LoadChartControl(chart::ChartControl& c, const ChartValueTable& y, const Ch
     for (int32_t s = 0; s < S; ++s)
         for (int32_t p = 0; p < P; ++p) c.SetValue(s, p, y.at(p, s));
     c.CloseData(chart::kValueBlock);
-    for (int32_t k = 0; k < labels.size(); ++k) c.SetAxisLabel(chart::ChartAxis::Horizontal, k, labels[k]);
+    for (int32_t k = 0; k < labels.size(); ++k)
+        c.SetAxisLabel(chart::ChartAxis::Horizontal, k, labels[k]);
     for (int32_t s = 0; s < S; ++s) c.SetLegend(s, y.titles.value(s));
     const ChartKind kind = ChooseChartKind(S, XS, P);
     if (kind.type != 0) c.SetChartType(kind.type);
@@ -90,8 +92,9 @@ void LoadChartControl(chart::ChartControl& c, const ChartValueTable& y, const Ch
     c.Refresh();
 }
 
-ChartMakerGeometry ChartMakerLayout(const ChartMakerGeometry& current, int windowWidth, int windowHeight,
-                                    int insertWidth, int helpWidth, int closeWidth, bool minimised) {
+ChartMakerGeometry ChartMakerLayout(const ChartMakerGeometry& current, int windowWidth,
+                                    int windowHeight, int insertWidth, int helpWidth,
+                                    int closeWidth, bool minimised) {
     ChartMakerGeometry g = current;
     if (minimised) return g;
     const int L = current.chart.left();

@@ -64,7 +64,8 @@ struct ChartMakerGeometry {
 };
 // Nothing changes for a minimised window; a height or width of 100 twips or less keeps the
 // control's old one while the buttons still follow the right edge.
-ChartMakerGeometry ChartMakerLayout(const ChartMakerGeometry& current, int windowWidth, int windowHeight,
-                                    int insertWidth, int helpWidth, int closeWidth, bool minimised);
+ChartMakerGeometry ChartMakerLayout(const ChartMakerGeometry& current, int windowWidth,
+                                    int windowHeight, int insertWidth, int helpWidth,
+                                    int closeWidth, bool minimised);
 
 }  // namespace korvane::graphics

@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/chart_maker_window.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QResizeEvent>
+
 #include "graphics/chart_maker.h"
 #include "platform/chart/chart_view.h"
 #include "platform/dialogs/dialog_context.h"
@@ -19,10 +23,6 @@
 #include "worksheet/worksheet_fetch.h"
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
-
-#include <QApplication>
-#include <QPushButton>
-#include <QResizeEvent>
 
 namespace korvane::graphics {
 
@@ -66,7 +66,8 @@ std::vector<ChartColumn> FetchedColumns() {
         const int32_t n = size_t(s) < d.ColumnRecords.size() ? d.ColumnRecords[size_t(s)].N : 0;
         if (size_t(s) < d.DataMatrix.size()) {
             const std::vector<double>& column = d.DataMatrix[size_t(s)];
-            for (int32_t r = 1; r <= n && size_t(r) < column.size(); ++r) c.values.push_back(column[size_t(r)]);
+            for (int32_t r = 1; r <= n && size_t(r) < column.size(); ++r)
+                c.values.push_back(column[size_t(r)]);
         }
         out.push_back(std::move(c));
     }
@@ -77,19 +78,23 @@ std::vector<ChartColumn> FetchedColumns() {
 bool SelectCategoryLabels(QStringList& texts) {
     std::vector<int32_t> columns, firstRows, rowCounts;
     int32_t count = 0, maxRows = 0;
-    if (!worksheet::SelectDataDialog(columns, firstRows, rowCounts, count, maxRows, 1, 1,
-                                     QStringLiteral("Select X SERIES CATEGORY LABELS (cancel if none)"), false))
+    if (!worksheet::SelectDataDialog(
+            columns, firstRows, rowCounts, count, maxRows, 1, 1,
+            QStringLiteral("Select X SERIES CATEGORY LABELS (cancel if none)"), false))
         return false;
     worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
     if (form == nullptr || columns.empty() || firstRows.empty() || rowCounts.empty()) return false;
     const platform::grid::Workbook& book = form->book();
-    for (int32_t r = 0; r < rowCounts[0]; ++r) texts << book.formattedText(firstRows[0] + r, columns[0]);
+    for (int32_t r = 0; r < rowCounts[0]; ++r)
+        texts << book.formattedText(firstRows[0] + r, columns[0]);
     return true;
 }
 
 }  // namespace
 
-void SetChartMakerShowHook(std::function<void(ChartMakerWindow&)> hook) { ShowHook() = std::move(hook); }
+void SetChartMakerShowHook(std::function<void(ChartMakerWindow&)> hook) {
+    ShowHook() = std::move(hook);
+}
 
 ChartMakerWindow::ChartMakerWindow(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Chart"));
@@ -111,9 +116,8 @@ ChartMakerWindow::ChartMakerWindow(QWidget* parent) : QDialog(parent) {
     btHelp = button("btHelp", "&Help");
     btcancelitb = button("btcancelitb", "&Close");
     connect(Copy, &QPushButton::clicked, this, [this] { Insert(); });
-    connect(btHelp, &QPushButton::clicked, this, [this] {
-        platform::help::ShowHelpForWindow(this, property("HelpContextID").toInt());
-    });
+    connect(btHelp, &QPushButton::clicked, this,
+            [this] { platform::help::ShowHelpForWindow(this, property("HelpContextID").toInt()); });
     connect(btcancelitb, &QPushButton::clicked, this, [this] { hide(); });
     resize(Px(8895), Px(7125));
 }

@@ -2,10 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/chart_options_dialog.h"
 
-#include "graphics/graph_state.h"
-#include "platform/dialogs/dialog_context.h"
-#include "platform/help/help_service.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,6 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include "graphics/graph_state.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/help/help_service.h"
 
 namespace korvane::graphics {
 namespace {
@@ -78,39 +78,46 @@ ChartOptionsForm::ChartOptionsForm() {
     title = textBox(this, 1095, 120, kFrameWidth - 990);
 
     axisFrame(this, QStringLiteral("Y axis"), 1140, QStringLiteral("Label position:"),
-              QStringLiteral("Top (horizontal text)"), QStringLiteral("Left (vertical text)"), yaxis, ylabel,
-              opt_ytop, opt_yleft);
-    axisFrame(this, QStringLiteral("X axis"), 2450, QStringLiteral("Axis data type:"), QStringLiteral("Numerical"),
-              QStringLiteral("Dates"), xaxis, xlabel, opt_xnumber, opt_xdate);
+              QStringLiteral("Top (horizontal text)"), QStringLiteral("Left (vertical text)"),
+              yaxis, ylabel, opt_ytop, opt_yleft);
+    axisFrame(this, QStringLiteral("X axis"), 2450, QStringLiteral("Axis data type:"),
+              QStringLiteral("Numerical"), QStringLiteral("Dates"), xaxis, xlabel, opt_xnumber,
+              opt_xdate);
 
-    autoscale = make<QCheckBox>(this, QStringLiteral("Use &automatic scaling of axes"), 105, 3780, 4500, kRow);
+    autoscale = make<QCheckBox>(this, QStringLiteral("Use &automatic scaling of axes"), 105, 3780,
+                                4500, kRow);
     autoscale->setChecked(true);
-    boxin = make<QCheckBox>(this, QStringLiteral("Box in axes (lines top and right)"), 105, 4080, 4500, kRow);
+    boxin = make<QCheckBox>(this, QStringLiteral("Box in axes (lines top and right)"), 105, 4080,
+                            4500, kRow);
     join = make<QCheckBox>(this, QStringLiteral("Join markers with lines"), 105, 4380, 4500, kRow);
     Label2 = make<QLabel>(this, QStringLiteral("Series labels:"), 105, 4740, 990, kRow);
     series = new SeriesLabelList(this);
     series->setGeometry(dlg::TwipsToPixels(1095), dlg::TwipsToPixels(4740),
                         dlg::TwipsToPixels(kFrameWidth - 990), dlg::TwipsToPixels(1700));
 
-    ccframe = make<QGroupBox>(this, QStringLiteral("Control chart lines"), 105, 4350, kFrameWidth, 3500);
-    const char* chkCaptions[4] = {"Mean", "\u00b1 1 Standard Deviation", "\u00b1 2 Standard Deviations",
-                                  "\u00b1 3 Standard Deviations"};
+    ccframe =
+        make<QGroupBox>(this, QStringLiteral("Control chart lines"), 105, 4350, kFrameWidth, 3500);
+    const char* chkCaptions[4] = {"Mean", "\u00b1 1 Standard Deviation",
+                                  "\u00b1 2 Standard Deviations", "\u00b1 3 Standard Deviations"};
     for (size_t i = 0; i < 4; ++i)
-        chk[i] = make<QCheckBox>(ccframe, QString::fromUtf8(chkCaptions[i]), 120 + 2700 * static_cast<int>(i % 2),
+        chk[i] = make<QCheckBox>(ccframe, QString::fromUtf8(chkCaptions[i]),
+                                 120 + 2700 * static_cast<int>(i % 2),
                                  300 + 300 * static_cast<int>(i / 2), 2600, kRow);
     Label7 = make<QLabel>(ccframe, QStringLiteral("Use the first"), 120, 1020, 1100, kRow);
     klist = new QComboBox(ccframe);
     klist->setEditable(true);
     klist->setGeometry(dlg::TwipsToPixels(1250), dlg::TwipsToPixels(990), dlg::TwipsToPixels(900),
                        dlg::TwipsToPixels(kBox));
-    Label8 = make<QLabel>(ccframe, QStringLiteral("observations to calcuate the statistics above"), 2250, 1020,
-                          3300, kRow);
-    usermeansd = make<QCheckBox>(ccframe, QStringLiteral("Specify mean and standard deviation"), 120, 1440, 5000, kRow);
+    Label8 = make<QLabel>(ccframe, QStringLiteral("observations to calcuate the statistics above"),
+                          2250, 1020, 3300, kRow);
+    usermeansd = make<QCheckBox>(ccframe, QStringLiteral("Specify mean and standard deviation"),
+                                 120, 1440, 5000, kRow);
     Label9 = make<QLabel>(ccframe, QStringLiteral("Mean:"), 400, 1800, 800, kRow);
     mean = textBox(ccframe, 1250, 1770, 1200);
     Label10 = make<QLabel>(ccframe, QStringLiteral("Standard deviation:"), 2600, 1800, 1600, kRow);
     sd = textBox(ccframe, 4250, 1770, 1200);
-    userlimits = make<QCheckBox>(ccframe, QStringLiteral("Specify warning and control limits"), 120, 2250, 5000, kRow);
+    userlimits = make<QCheckBox>(ccframe, QStringLiteral("Specify warning and control limits"), 120,
+                                 2250, 5000, kRow);
     Label11 = make<QLabel>(ccframe, QStringLiteral("Lower warning:"), 400, 2610, 1300, kRow);
     lwarn = textBox(ccframe, 1700, 2580, 1000);
     Label12 = make<QLabel>(ccframe, QStringLiteral("Upper warning:"), 2900, 2610, 1300, kRow);
@@ -120,9 +127,9 @@ ChartOptionsForm::ChartOptionsForm() {
     Label14 = make<QLabel>(ccframe, QStringLiteral("Upper control:"), 2900, 3000, 1300, kRow);
     ucontrol = textBox(ccframe, 4250, 2970, 1000);
     // Neither box ticked: the typed mean, SD and limits wait for theirs.
-    for (QWidget* w : {static_cast<QWidget*>(mean), static_cast<QWidget*>(sd), static_cast<QWidget*>(lwarn),
-                       static_cast<QWidget*>(uwarn), static_cast<QWidget*>(lcontrol),
-                       static_cast<QWidget*>(ucontrol)})
+    for (QWidget* w : {static_cast<QWidget*>(mean), static_cast<QWidget*>(sd),
+                       static_cast<QWidget*>(lwarn), static_cast<QWidget*>(uwarn),
+                       static_cast<QWidget*>(lcontrol), static_cast<QWidget*>(ucontrol)})
         w->setEnabled(false);
 
     OK = make<QPushButton>(this, QStringLiteral("&OK"), 5900, 150, 1200, 375);
@@ -144,15 +151,18 @@ ChartOptionsForm::ChartOptionsForm() {
 void ChartOptionsForm::meanSdClicked(bool on) {
     mean->setEnabled(on);
     sd->setEnabled(on);
-    for (QWidget* w : std::initializer_list<QWidget*>{klist, lwarn, uwarn, lcontrol, ucontrol, userlimits, Label7,
-                                                      Label8, Label11, Label12, Label13, Label14})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{klist, lwarn, uwarn, lcontrol, ucontrol, userlimits,
+                                         Label7, Label8, Label11, Label12, Label13, Label14})
         w->setEnabled(!on);
 }
 
 void ChartOptionsForm::limitsClicked(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{lwarn, uwarn, lcontrol, ucontrol}) w->setEnabled(on);
-    for (QWidget* w : std::initializer_list<QWidget*>{mean, sd, klist, chk[0], chk[1], chk[2], chk[3], usermeansd,
-                                                      Label7, Label8, Label9, Label10})
+    for (QWidget* w : std::initializer_list<QWidget*>{lwarn, uwarn, lcontrol, ucontrol})
+        w->setEnabled(on);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{mean, sd, klist, chk[0], chk[1], chk[2], chk[3],
+                                         usermeansd, Label7, Label8, Label9, Label10})
         w->setEnabled(!on);
 }
 
@@ -243,8 +253,8 @@ bool ShowSpreadPlotOptions(QString& title, QString& xLabel, QStringList& columnT
     return true;
 }
 
-bool ShowXYPlotOptions(QString& title, QString& yLabel, QString& xLabel,
-                       QStringList& seriesTitles, bool lock) {
+bool ShowXYPlotOptions(QString& title, QString& yLabel, QString& xLabel, QStringList& seriesTitles,
+                       bool lock) {
     Prepared p;
     ChartOptionsForm& f = p.f();
     common(f);
@@ -285,7 +295,8 @@ bool ShowXYPlotOptions(QString& title, QString& yLabel, QString& xLabel,
     }
     if (grid) {
         const QStringList labels = f.series->Labels();
-        for (int i = 0; i < seriesTitles.size() && i < labels.size(); ++i) seriesTitles[i] = labels[i];
+        for (int i = 0; i < seriesTitles.size() && i < labels.size(); ++i)
+            seriesTitles[i] = labels[i];
     }
     return true;
 }

@@ -3,10 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
+
 #include "graphics/graph_option_dialog.h"
 #include "graphics/graph_option_rules.h"
-
-#include <array>
 
 class QCheckBox;
 class QComboBox;
@@ -81,8 +81,8 @@ bool ShowLadderPlotOptions(QString& title, QString& yLabel, QStringList& columnT
 bool ShowSpreadPlotOptions(QString& title, QString& xLabel, QStringList& columnTitles);
 // seriesTitles: the titles of series records 0 .. upper bound - 1 (its size is the upper
 // bound); the grid shows and returns them only with two or more. lock keeps BoxIn and Join.
-bool ShowXYPlotOptions(QString& title, QString& yLabel, QString& xLabel,
-                       QStringList& seriesTitles, bool lock);
+bool ShowXYPlotOptions(QString& title, QString& yLabel, QString& xLabel, QStringList& seriesTitles,
+                       bool lock);
 bool ShowControlChartOptions(QString& title, QString& yLabel, QString& xLabel,
                              ControlChartValues& values);
 

@@ -32,7 +32,8 @@ PlotFormula CheckPlotFormula(const QString& text) {
 
 bool PlotStepsValid(int32_t steps) { return steps >= 2 && steps <= kMaxPlotSteps; }
 
-std::vector<PlotPoint> ComputePlotPoints(const QString& formula, double start, double increment, int32_t steps) {
+std::vector<PlotPoint> ComputePlotPoints(const QString& formula, double start, double increment,
+                                         int32_t steps) {
     std::vector<PlotPoint> points;
     if (!PlotStepsValid(steps)) return points;
     points.reserve(size_t(steps));

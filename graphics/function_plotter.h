@@ -36,6 +36,7 @@ struct PlotPoint {
 };
 
 // x = start + (i - 1) increment for i = 1..steps, y the formula's value or kNoPlotValue.
-std::vector<PlotPoint> ComputePlotPoints(const QString& formula, double start, double increment, int32_t steps);
+std::vector<PlotPoint> ComputePlotPoints(const QString& formula, double start, double increment,
+                                         int32_t steps);
 
 }  // namespace korvane::graphics

@@ -2,6 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/function_plotter_window.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
 #include "graphics/function_plotter.h"
 #include "launch/calculator_launchers.h"
 #include "launch/input_parsing.h"
@@ -18,17 +28,6 @@
 #include "worksheet/result_columns.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
-#include <cmath>
 
 namespace korvane::graphics {
 
@@ -67,11 +66,14 @@ FunctionPlotterWindow::FunctionPlotterWindow(QWidget* parent) : QDialog(parent) 
     Start = Box(this, "Start", ".001");
     Increment = Box(this, "Increment", ".01");
     Steps = Box(this, "Steps", "100");
-    form->addWidget(new QLabel(QStringLiteral("Enter function to plot in the form fn(VX), e.g. SQR(VX)"), this), 0, 0, 1, 3);
+    form->addWidget(
+        new QLabel(QStringLiteral("Enter function to plot in the form fn(VX), e.g. SQR(VX)"), this),
+        0, 0, 1, 3);
     form->addWidget(Func, 1, 0, 1, 3);
     form->addWidget(new QLabel(QStringLiteral("Start value for VX"), this), 2, 0);
     form->addWidget(new QLabel(QStringLiteral("Increment size"), this), 2, 1);
-    form->addWidget(new QLabel(QStringLiteral("Number of increments to plot (max 1000)"), this), 2, 2);
+    form->addWidget(new QLabel(QStringLiteral("Number of increments to plot (max 1000)"), this), 2,
+                    2);
     form->addWidget(Start, 3, 0);
     form->addWidget(Increment, 3, 1);
     form->addWidget(Steps, 3, 2);
@@ -93,9 +95,8 @@ FunctionPlotterWindow::FunctionPlotterWindow(QWidget* parent) : QDialog(parent) 
 
     connect(PlotButton, &QPushButton::clicked, this, [this] { Plot(); });
     connect(Copy, &QPushButton::clicked, this, [this] { Insert(); });
-    connect(Help, &QPushButton::clicked, this, [this] {
-        platform::help::ShowHelpForWindow(this, property("HelpContextID").toInt());
-    });
+    connect(Help, &QPushButton::clicked, this,
+            [this] { platform::help::ShowHelpForWindow(this, property("HelpContextID").toInt()); });
     connect(Cancel, &QPushButton::clicked, this, [this] { hide(); });
     connect(Func, &QLineEdit::returnPressed, this, [this] { Plot(); });
     connect(Steps, &QLineEdit::returnPressed, this, [this] { Plot(); });
@@ -170,8 +171,9 @@ void FunctionPlotterWindow::Plot() {
     c.OpenData(chart::kXValueBlock, 1, n);
     c.SetAxisTitle(chart::ChartAxis::Horizontal, QStringLiteral("VX"));
     c.SetAxisTitle(chart::ChartAxis::Vertical, Func->text());
-    const std::vector<PlotPoint> points = ComputePlotPoints(checked.formula, launch::ParseNumberInput(Start->text()),
-                                                            launch::ParseNumberInput(Increment->text()), n);
+    const std::vector<PlotPoint> points =
+        ComputePlotPoints(checked.formula, launch::ParseNumberInput(Start->text()),
+                          launch::ParseNumberInput(Increment->text()), n);
     // Point i of the run is cell i - 1 of the control.
     for (size_t i = 0; i < points.size(); ++i) {
         c.SetXValue(0, int32_t(i), points[i].x);
@@ -195,8 +197,10 @@ void FunctionPlotterWindow::WriteWorksheetColumns(int32_t points) {
         const double values[2] = {chartData.XValue(0, i - 1), chartData.Value(0, i - 1)};
         for (int k = 0; k < 2; ++k) {
             const double v = values[k] == chart::kNoValue ? kMissing : values[k];
-            if (v == kMissing) book.setNumber(i, c + 1 + k, kMissing);
-            else book.setEntry(i, c + 1 + k, numeric::NumberText(v));
+            if (v == kMissing)
+                book.setNumber(i, c + 1 + k, kMissing);
+            else
+                book.setEntry(i, c + 1 + k, numeric::NumberText(v));
         }
     }
     book.setSelection(1, c + 1, chartData.RowCount(), c + 2);
@@ -239,7 +243,8 @@ void FunctionPlotterWindow::FinishInsert() {
 }
 
 void RegisterFunctionPlotterWindow() {
-    launch::RegisterCalculatorForm(launch::kPlotFunctionForm, [] { return new FunctionPlotterWindow; });
+    launch::RegisterCalculatorForm(launch::kPlotFunctionForm,
+                                   [] { return new FunctionPlotterWindow; });
 }
 
 }  // namespace korvane::graphics

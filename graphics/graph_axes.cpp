@@ -21,8 +21,8 @@ int32_t halfLabelSize() { return RoundPosition(Graph().LabelFont.Size / 2.0); }
 
 // The X axis line of the text canvas and the column of X tick i of n.
 const QString& textXAxisLine() {
-    static const QString axis = QString(13, QLatin1Char(' ')) + QLatin1Char('/') +
-                                QString(61, QLatin1Char('-'));
+    static const QString axis =
+        QString(13, QLatin1Char(' ')) + QLatin1Char('/') + QString(61, QLatin1Char('-'));
     return axis;
 }
 
@@ -30,16 +30,17 @@ int32_t textColumn(int32_t i, int32_t n) { return RoundPosition(60.0 / n * i + 1
 
 }  // namespace
 
-void DrawAxes(bool graphicMode, const QString& title, int32_t& axisMode,
-              int32_t extraLeftMargin) {
+void DrawAxes(bool graphicMode, const QString& title, int32_t& axisMode, int32_t extraLeftMargin) {
     GraphState& g = Graph();
     if (!graphicMode) {
         const int32_t top = static_cast<int32_t>(g.TextCanvas.size()) - 1;
         const int32_t from = 40 - static_cast<int32_t>(title.size() / 2);
         if (top >= 0 && from >= 1) WriteTextCanvas(top, from, title);
     } else {
-        if (axisMode < 0) axisMode = -axisMode;
-        else ResetPlotArea();
+        if (axisMode < 0)
+            axisMode = -axisMode;
+        else
+            ResetPlotArea();
         g.PlotLeft = g.PlotLeft + extraLeftMargin;
         g.PlotWidth = g.PlotWidth - extraLeftMargin;
         SetTextAlignment(TextAlignment::Centre);
@@ -49,20 +50,28 @@ void DrawAxes(bool graphicMode, const QString& title, int32_t& axisMode,
         const int32_t left = g.PlotLeft, bottom = g.PlotBottom;
         const int32_t right = g.PlotLeft + g.PlotWidth, top = g.PlotBottom + g.PlotHeight;
         switch (axisMode) {
-        case 1: case 2: case 3: case 7: case 8: case 9: case 23:
-            MoveToPoint(left, top);
-            LineToPoint(left, bottom);
-            LineToPoint(right, bottom);
-            break;
-        case 4: case 6:
-            MoveToPoint(left, bottom);
-            LineToPoint(right, bottom);
-            break;
-        case 5:
-            MoveToPoint(left, bottom);
-            LineToPoint(left, top);
-            break;
-        default: break;
+            case 1:
+            case 2:
+            case 3:
+            case 7:
+            case 8:
+            case 9:
+            case 23:
+                MoveToPoint(left, top);
+                LineToPoint(left, bottom);
+                LineToPoint(right, bottom);
+                break;
+            case 4:
+            case 6:
+                MoveToPoint(left, bottom);
+                LineToPoint(right, bottom);
+                break;
+            case 5:
+                MoveToPoint(left, bottom);
+                LineToPoint(left, top);
+                break;
+            default:
+                break;
         }
         if (axisMode == 7 || axisMode == 8 || axisMode == 9 || g.Options.BoxAxes) {
             LineToPoint(right, top);
@@ -70,25 +79,33 @@ void DrawAxes(bool graphicMode, const QString& title, int32_t& axisMode,
         }
     }
     switch (axisMode) {
-    case 1: case 8:
-        DrawXNumericAxis(graphicMode);
-        DrawYCategoryAxis(graphicMode);
-        break;
-    case 2: case 9:
-        DrawYNumericAxis(graphicMode);
-        DrawXCategoryAxis(graphicMode);
-        break;
-    case 3: case 7:
-        DrawXNumericAxis(graphicMode);
-        DrawYNumericAxis(graphicMode);
-        break;
-    case 4: DrawXNumericAxis(graphicMode); break;
-    case 5: DrawYNumericAxis(graphicMode); break;
-    case 23:
-        DrawXNumericAxis(graphicMode);
-        DrawYNumericAxis(graphicMode, true);
-        break;
-    default: break;
+        case 1:
+        case 8:
+            DrawXNumericAxis(graphicMode);
+            DrawYCategoryAxis(graphicMode);
+            break;
+        case 2:
+        case 9:
+            DrawYNumericAxis(graphicMode);
+            DrawXCategoryAxis(graphicMode);
+            break;
+        case 3:
+        case 7:
+            DrawXNumericAxis(graphicMode);
+            DrawYNumericAxis(graphicMode);
+            break;
+        case 4:
+            DrawXNumericAxis(graphicMode);
+            break;
+        case 5:
+            DrawYNumericAxis(graphicMode);
+            break;
+        case 23:
+            DrawXNumericAxis(graphicMode);
+            DrawYNumericAxis(graphicMode, true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -160,7 +177,8 @@ void DrawYNumericAxis(bool graphicMode, bool reverse) {
                 continue;
             }
             const QString label = FormatTickLabel(i * step + start, format);
-            if (label.size() < 14) WriteTextCanvas(i + 3, 14 - static_cast<int32_t>(label.size()), label);
+            if (label.size() < 14)
+                WriteTextCanvas(i + 3, 14 - static_cast<int32_t>(label.size()), label);
             WriteTextCanvas(i + 3, 14, QStringLiteral("+"));
         }
         return;
@@ -187,8 +205,7 @@ void DrawXCategoryAxis(bool graphicMode) {
     const QStringList titles = CurrentGraphHost().CategoryTitles();
     const int32_t slotCount = static_cast<int32_t>(titles.size());
     for (int32_t k = 0; k < slotCount; ++k) {
-        const int32_t centre =
-            RoundPosition((k + 0.5) / slotCount * g.PlotWidth) + g.PlotLeft;
+        const int32_t centre = RoundPosition((k + 0.5) / slotCount * g.PlotWidth) + g.PlotLeft;
         const int32_t boundary =
             RoundPosition(static_cast<double>(k + 1) / slotCount * g.PlotWidth) + g.PlotLeft;
         DrawTextAt(centre, g.PlotBottom - 12, titles[k]);
@@ -213,8 +230,7 @@ void DrawYCategoryAxis(bool graphicMode) {
     const int32_t half = halfLabelSize();
     SetTextAlignment(TextAlignment::Right);
     for (int32_t k = 0; k < slotCount; ++k) {
-        const int32_t centre =
-            RoundPosition((k + 0.5) / slotCount * g.PlotHeight) + g.PlotBottom;
+        const int32_t centre = RoundPosition((k + 0.5) / slotCount * g.PlotHeight) + g.PlotBottom;
         const int32_t boundary =
             RoundPosition(static_cast<double>(k + 1) / slotCount * g.PlotHeight) + g.PlotBottom;
         DrawTextAt(g.PlotLeft - 15, centre + half, titles[k]);

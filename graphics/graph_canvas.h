@@ -3,12 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/metafile/wmf_recorder.h"
-#include "platform/metafile/wmf_types.h"
-
 #include <QString>
 #include <memory>
 #include <vector>
+
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/metafile/wmf_types.h"
 
 namespace korvane::graphics {
 

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_drawing.h"
 
+#include <algorithm>
+
 #include "graphics/text_metrics.h"
 #include "platform/runtime/vb_conversions.h"
-
-#include <algorithm>
 
 namespace korvane::graphics {
 namespace {
@@ -68,9 +68,9 @@ void SelectGraphFont(const GraphFont& font, int32_t escapement, double sizeFacto
     for (const CachedFont& e : g.FontCache) {
         const GraphFont& f = e.Font;
         if (platform::runtime::TextEquals(f.FaceName, font.FaceName) && e.Height == height &&
-            f.Weight == font.Weight && f.Italic == font.Italic &&
-            f.Underline == font.Underline && f.StrikeOut == font.StrikeOut &&
-            f.Colour == font.Colour && f.Escapement == escapement) {
+            f.Weight == font.Weight && f.Italic == font.Italic && f.Underline == font.Underline &&
+            f.StrikeOut == font.StrikeOut && f.Colour == font.Colour &&
+            f.Escapement == escapement) {
             handle = f.Handle;
             break;
         }
@@ -122,8 +122,9 @@ void SelectGraphPen(const SeriesStyle& style, bool forceSolid) {
     }
     g.CurrentPen = handle;
     if (GraphCanvas* c = openCanvas())
-        c->setPen(makePen(used.Style, static_cast<int32_t>(std::min<int64_t>(
-                                          static_cast<int64_t>(used.Width) + 1, INT32_MAX)),
+        c->setPen(makePen(used.Style,
+                          static_cast<int32_t>(
+                              std::min<int64_t>(static_cast<int64_t>(used.Width) + 1, INT32_MAX)),
                           used.Colour));
 }
 
@@ -169,44 +170,51 @@ void DrawPlotSymbol(int32_t x, int32_t y, int32_t radius, int32_t styleIndex, bo
         }
     };
     switch (g.SeriesStyles[index].Shape) {
-    case 0: circle(); break;
-    case 1: DrawRectangleOutline(px(X - r), px(Y + r), px(X + r), px(Y - r)); break;
-    case 2:
-        MoveToPoint(px(X - r1), px(Y - r1));
-        LineToPoint(px(X), px(Y + r));
-        LineToPoint(px(X + r1), px(Y - r1));
-        LineToPoint(px(X - r1), px(Y - r1));
-        break;
-    case 3:
-        seg(X - r, Y, X + r1, Y);
-        seg(X, Y - r, X, Y + r1);
-        break;
-    case 4:
-        seg(X - r, Y - r, X + r1, Y + r1);
-        seg(X - r, Y + r, X + r1, Y - r1);
-        break;
-    case 5:
-        circle();
-        seg(X, Y - r, X, Y + r);
-        break;
-    case 6:
-        DrawRectangleOutline(px(X - r), px(Y + r), px(X + r1), px(Y - r1));
-        seg(X - r, Y + r, X + r, Y - r);
-        break;
-    case 7:
-        DrawRectangleOutline(px(X - r), px(Y + r), px(X + r1), px(Y - r1));
-        seg(X - r, Y - r, X + r, Y + r);
-        seg(X - r, Y + r, X + r, Y - r);
-        break;
-    case 8: seg(X - r, Y, X + r1, Y); break;
-    default: break;
+        case 0:
+            circle();
+            break;
+        case 1:
+            DrawRectangleOutline(px(X - r), px(Y + r), px(X + r), px(Y - r));
+            break;
+        case 2:
+            MoveToPoint(px(X - r1), px(Y - r1));
+            LineToPoint(px(X), px(Y + r));
+            LineToPoint(px(X + r1), px(Y - r1));
+            LineToPoint(px(X - r1), px(Y - r1));
+            break;
+        case 3:
+            seg(X - r, Y, X + r1, Y);
+            seg(X, Y - r, X, Y + r1);
+            break;
+        case 4:
+            seg(X - r, Y - r, X + r1, Y + r1);
+            seg(X - r, Y + r, X + r1, Y - r1);
+            break;
+        case 5:
+            circle();
+            seg(X, Y - r, X, Y + r);
+            break;
+        case 6:
+            DrawRectangleOutline(px(X - r), px(Y + r), px(X + r1), px(Y - r1));
+            seg(X - r, Y + r, X + r, Y - r);
+            break;
+        case 7:
+            DrawRectangleOutline(px(X - r), px(Y + r), px(X + r1), px(Y - r1));
+            seg(X - r, Y - r, X + r, Y + r);
+            seg(X - r, Y + r, X + r, Y - r);
+            break;
+        case 8:
+            seg(X - r, Y, X + r1, Y);
+            break;
+        default:
+            break;
     }
 }
 
 void DrawDiamond(int32_t x, int32_t y, int32_t width, bool filled) {
     const int64_t h = RoundPosition(width / 2.0), X = x, Y = y;
-    polygon({toMetafile(X - h, Y), toMetafile(X, Y - h), toMetafile(X + h, Y),
-             toMetafile(X, Y + h), toMetafile(X - h, Y)},
+    polygon({toMetafile(X - h, Y), toMetafile(X, Y - h), toMetafile(X + h, Y), toMetafile(X, Y + h),
+             toMetafile(X - h, Y)},
             filled ? kBlackBrush : kHollowBrush);
 }
 

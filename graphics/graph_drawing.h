@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "graphics/graph_state.h"
-
 #include <cstdint>
+
+#include "graphics/graph_state.h"
 
 namespace korvane::graphics {
 
@@ -18,8 +18,7 @@ int32_t GetRedColour();
 int32_t GetMagentaColour();
 int32_t GetGreenColour();
 
-void DrawPlotSymbol(int32_t x, int32_t y, int32_t radius, int32_t styleIndex,
-                    bool keepPen = false);
+void DrawPlotSymbol(int32_t x, int32_t y, int32_t radius, int32_t styleIndex, bool keepPen = false);
 void DrawDiamond(int32_t x, int32_t y, int32_t width, bool filled);
 void DrawFilledSquare(int32_t x, int32_t y, int32_t width);
 void DrawRectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_option_dialog.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/help/help_service.h"
-
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/help/help_service.h"
 
 namespace korvane::graphics {
 namespace {
@@ -16,7 +16,8 @@ namespace {
 namespace dlg = platform::dialogs;
 
 std::shared_ptr<GraphDialogService>& installed() {
-    static std::shared_ptr<GraphDialogService> s = std::make_shared<InteractiveGraphDialogService>();
+    static std::shared_ptr<GraphDialogService> s =
+        std::make_shared<InteractiveGraphDialogService>();
     return s;
 }
 
@@ -119,9 +120,15 @@ void ScriptedGraphDialogService::Show(GraphOptionDialog& dialog) {
     if (d && a.edit) a.edit(*d);
     if (!d) return;
     switch (a.press) {
-    case Press::Ok: d->PressOk(); break;
-    case Press::Cancel: d->PressCancel(); break;
-    case Press::Close: d->close(); break;
+        case Press::Ok:
+            d->PressOk();
+            break;
+        case Press::Cancel:
+            d->PressCancel();
+            break;
+        case Press::Close:
+            d->close();
+            break;
     }
     if (d && d->isVisible()) d->hide();
 }
@@ -132,7 +139,9 @@ void ShowGraphDialog(GraphOptionDialog& dialog) {
 }
 
 GraphDialogService& CurrentGraphDialogService() { return *installed(); }
-void SetGraphDialogService(std::shared_ptr<GraphDialogService> service) { exchange(std::move(service)); }
+void SetGraphDialogService(std::shared_ptr<GraphDialogService> service) {
+    exchange(std::move(service));
+}
 
 ScopedScriptedGraphDialogs::ScopedScriptedGraphDialogs()
     : service_(std::make_shared<ScriptedGraphDialogService>()), previous_(exchange(service_)) {}

@@ -8,10 +8,11 @@
 namespace korvane::graphics {
 
 void RegisterGraphOptionRoutines() {
-    worksheet::RegisterMenuRoutine(QStringLiteral("ShowGraphOptions"), [](const worksheet::MenuCall&) {
-        ShowGraphicsOptions();
-        return false;
-    });
+    worksheet::RegisterMenuRoutine(QStringLiteral("ShowGraphOptions"),
+                                   [](const worksheet::MenuCall&) {
+                                       ShowGraphicsOptions();
+                                       return false;
+                                   });
 }
 
 }  // namespace korvane::graphics

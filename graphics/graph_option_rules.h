@@ -5,12 +5,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "graphics/graph_state.h"
-
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <cstdint>
+
+#include "graphics/graph_state.h"
 
 namespace korvane::graphics {
 
@@ -22,8 +22,8 @@ QStringList ScalePreviewLabels(const QString& lowerText, const QString& upperTex
 // colours, 16 "Other".
 inline constexpr int kOtherSwatch = 16;
 inline constexpr std::array<int32_t, 16> kSwatchColours = {
-    -1, 255, 65280, 16711680, 65535, 16711935, 16776960, 0, 16777215, 8421504,
-    128, 32768, 8388608, 32896, 8388736, 8421376};
+    -1,       255,     65280, 16711680, 65535,   16711935, 16776960, 0,
+    16777215, 8421504, 128,   32768,    8388608, 32896,    8388736,  8421376};
 int32_t SwatchColour(int swatch, int32_t buttonFace);
 // The swatch that shows colour: the first of 0..15 that matches, else "Other".
 int FindSwatch(int32_t colour, int32_t buttonFace);

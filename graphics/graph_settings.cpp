@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_settings.h"
 
+#include <array>
+
 #include "graphics/graph_state.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/vb_conversions.h"
-
-#include <array>
 
 namespace korvane::graphics {
 namespace {
@@ -27,7 +27,8 @@ QString boolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("F
 // One pass over the keys in their fixed order; the visitor reads or writes each.
 struct Reader {
     QString file;
-    void text(const QString& section, const QString& key, const QString& def, QString& field) const {
+    void text(const QString& section, const QString& key, const QString& def,
+              QString& field) const {
         field = pf::ReadProfileString(file, section, key, def);
     }
     void whole(const QString& section, const QString& key, int32_t def, int32_t& field) const {

@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_state.h"
 
-#include "graphics/graph_drawing.h"
-#include "graphics/graph_host.h"
-#include "platform/runtime/app_folders.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "graphics/graph_drawing.h"
+#include "graphics/graph_host.h"
+#include "platform/runtime/app_folders.h"
 
 namespace korvane::graphics {
 namespace {
@@ -29,9 +29,7 @@ GraphCanvas* openCanvas() {
     return g.Open ? g.MetafileDC.get() : nullptr;
 }
 
-int metafileY(int32_t y) {
-    return ClipToMetafile(static_cast<int64_t>(Graph().CanvasHeight) - y);
-}
+int metafileY(int32_t y) { return ClipToMetafile(static_cast<int64_t>(Graph().CanvasHeight) - y); }
 
 void setDefaults(GraphState& g) {
     g = GraphState{};
@@ -40,8 +38,8 @@ void setDefaults(GraphState& g) {
     g.LabelFont.Italic = -1;
     // The ten user styles as first installed; entry 10 draws axes and frames.
     static constexpr int32_t shapes[10] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1};
-    static constexpr int32_t colours[10] = {0,        255,      65280, 16711680, 16776960,
-                                            16711935, 65535,    255,   65280,    16776960};
+    static constexpr int32_t colours[10] = {0,        255,   65280, 16711680, 16776960,
+                                            16711935, 65535, 255,   65280,    16776960};
     for (int i = 0; i < 10; ++i) g.SeriesStyles[i] = SeriesStyle{shapes[i], colours[i], 1, 0, 0};
     g.SeriesStyles[10] = SeriesStyle{0, 0, 1, 2, 0};
 }
@@ -138,9 +136,15 @@ void SetTextAlignment(TextAlignment alignment) {
     GraphCanvas* c = openCanvas();
     if (!c) return;
     switch (alignment) {
-    case TextAlignment::Left: c->setTextAlign(wmf::kTaLeft | wmf::kTaTop); break;
-    case TextAlignment::Centre: c->setTextAlign(wmf::kTaCenter | wmf::kTaTop); break;
-    case TextAlignment::Right: c->setTextAlign(wmf::kTaRight | wmf::kTaTop); break;
+        case TextAlignment::Left:
+            c->setTextAlign(wmf::kTaLeft | wmf::kTaTop);
+            break;
+        case TextAlignment::Centre:
+            c->setTextAlign(wmf::kTaCenter | wmf::kTaTop);
+            break;
+        case TextAlignment::Right:
+            c->setTextAlign(wmf::kTaRight | wmf::kTaTop);
+            break;
     }
 }
 

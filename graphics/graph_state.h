@@ -3,8 +3,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "graphics/graph_canvas.h"
-
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -12,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "graphics/graph_canvas.h"
 
 namespace korvane::graphics {
 

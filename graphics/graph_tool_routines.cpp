@@ -11,14 +11,16 @@ namespace korvane::graphics {
 
 void RegisterGraphToolRoutines() {
     RegisterFunctionPlotterWindow();
-    worksheet::RegisterMenuRoutine(QStringLiteral("LaunchPlotFunction"), [](const worksheet::MenuCall& call) {
-        launch::LaunchPlotFunction(call.help);
-        return false;
-    });
-    worksheet::RegisterMenuRoutine(QStringLiteral("LaunchChartMaker"), [](const worksheet::MenuCall& call) {
-        LaunchChartMaker(call.help);
-        return false;
-    });
+    worksheet::RegisterMenuRoutine(QStringLiteral("LaunchPlotFunction"),
+                                   [](const worksheet::MenuCall& call) {
+                                       launch::LaunchPlotFunction(call.help);
+                                       return false;
+                                   });
+    worksheet::RegisterMenuRoutine(QStringLiteral("LaunchChartMaker"),
+                                   [](const worksheet::MenuCall& call) {
+                                       LaunchChartMaker(call.help);
+                                       return false;
+                                   });
 }
 
 }  // namespace korvane::graphics

@@ -2,13 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graphics_options_dialog.h"
 
-#include "graphics/graph_option_rules.h"
-#include "graphics/graph_settings.h"
-#include "platform/dialogs/colour_dialog.h"
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/window_centering.h"
-#include "reporteditor/font_dialog.h"
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -21,6 +14,13 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "graphics/graph_option_rules.h"
+#include "graphics/graph_settings.h"
+#include "platform/dialogs/colour_dialog.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/window_centering.h"
+#include "reporteditor/font_dialog.h"
 
 namespace korvane::graphics {
 namespace {
@@ -37,31 +37,38 @@ QPixmap markerPicture(int shape) {
     const int r = 6;
     const QRect box(c - r, c - r, 2 * r, 2 * r);
     switch (shape) {
-    case 0: g.drawEllipse(box); break;
-    case 1: g.drawRect(box); break;
-    case 2: g.drawPolygon(QPolygon({QPoint(c - r, c + r), QPoint(c, c - r), QPoint(c + r, c + r)})); break;
-    case 3:
-        g.drawLine(c - r, c, c + r, c);
-        g.drawLine(c, c - r, c, c + r);
-        break;
-    case 4:
-        g.drawLine(c - r, c - r, c + r, c + r);
-        g.drawLine(c - r, c + r, c + r, c - r);
-        break;
-    case 5:
-        g.drawEllipse(box);
-        g.drawLine(c, c - r, c, c + r);
-        break;
-    case 6:
-        g.drawRect(box);
-        g.drawLine(c - r, c - r, c + r, c + r);
-        break;
-    case 7:
-        g.drawRect(box);
-        g.drawLine(c - r, c - r, c + r, c + r);
-        g.drawLine(c - r, c + r, c + r, c - r);
-        break;
-    default: break;
+        case 0:
+            g.drawEllipse(box);
+            break;
+        case 1:
+            g.drawRect(box);
+            break;
+        case 2:
+            g.drawPolygon(QPolygon({QPoint(c - r, c + r), QPoint(c, c - r), QPoint(c + r, c + r)}));
+            break;
+        case 3:
+            g.drawLine(c - r, c, c + r, c);
+            g.drawLine(c, c - r, c, c + r);
+            break;
+        case 4:
+            g.drawLine(c - r, c - r, c + r, c + r);
+            g.drawLine(c - r, c + r, c + r, c - r);
+            break;
+        case 5:
+            g.drawEllipse(box);
+            g.drawLine(c, c - r, c, c + r);
+            break;
+        case 6:
+            g.drawRect(box);
+            g.drawLine(c - r, c - r, c + r, c + r);
+            break;
+        case 7:
+            g.drawRect(box);
+            g.drawLine(c - r, c - r, c + r, c + r);
+            g.drawLine(c - r, c + r, c + r, c - r);
+            break;
+        default:
+            break;
     }
     return p;
 }
@@ -112,7 +119,8 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
         Series[static_cast<size_t>(i)] =
             new QRadioButton(QStringLiteral("Series %1").arg(i + 1), seriesBox);
         seriesLayout->addWidget(Series[static_cast<size_t>(i)], i % 5, i / 5);
-        connect(Series[static_cast<size_t>(i)], &QRadioButton::clicked, this, [this, i] { Refresh(i); });
+        connect(Series[static_cast<size_t>(i)], &QRadioButton::clicked, this,
+                [this, i] { Refresh(i); });
     }
 
     auto group = [this](QButtonGroup*& g) {
@@ -163,7 +171,8 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
     auto* colourBox = new QGroupBox(QStringLiteral("Marker Colour"), this);
     auto* colourLayout = new QGridLayout(colourBox);
     for (int c = 0; c <= kOtherSwatch; ++c) {
-        QToolButton* b = pictureButton(colourBox, swatchPicture(c == kOtherSwatch ? otherColour_ : 0));
+        QToolButton* b =
+            pictureButton(colourBox, swatchPicture(c == kOtherSwatch ? otherColour_ : 0));
         if (c == kOtherSwatch) {
             b->setText(QStringLiteral("Other"));
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -174,7 +183,8 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
         connect(b, &QToolButton::clicked, this, [this, c] { ClickSwatch(c); });
     }
     for (int c = 0; c < kOtherSwatch; ++c)
-        ColSel[static_cast<size_t>(c)]->setIcon(QIcon(swatchPicture(SwatchColour(c, buttonFace()))));
+        ColSel[static_cast<size_t>(c)]->setIcon(
+            QIcon(swatchPicture(SwatchColour(c, buttonFace()))));
 
     TitleSample = new QLabel(QStringLiteral("Title Font Sample"), this);
     Command3 = new QPushButton(QStringLiteral("C&hange"), this);
@@ -214,8 +224,10 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(Command3, &QPushButton::clicked, this, [this] { ChangeFont(Graph().TitleFont, TitleSample); });
-    connect(Command4, &QPushButton::clicked, this, [this] { ChangeFont(Graph().LabelFont, LabelSample); });
+    connect(Command3, &QPushButton::clicked, this,
+            [this] { ChangeFont(Graph().TitleFont, TitleSample); });
+    connect(Command4, &QPushButton::clicked, this,
+            [this] { ChangeFont(Graph().LabelFont, LabelSample); });
     connect(Command1, &QPushButton::clicked, this, [this] {
         GraphOptions& o = Graph().Options;
         o.AllBlack = Black->isChecked() ? 1 : 0;

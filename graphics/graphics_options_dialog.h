@@ -3,10 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
+
 #include "graphics/graph_option_dialog.h"
 #include "graphics/graph_state.h"
-
-#include <array>
 
 class QButtonGroup;
 class QCheckBox;

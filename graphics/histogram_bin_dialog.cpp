@@ -2,13 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/histogram_bin_dialog.h"
 
-#include "graphics/graph_option_rules.h"
-#include "graphics/histogram_bins.h"
-#include "platform/dialogs/window_centering.h"
-#include "platform/help/help_service.h"
-#include "platform/runtime/input_parsing.h"
-#include "platform/runtime/vb_conversions.h"
-
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +10,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "graphics/graph_option_rules.h"
+#include "graphics/histogram_bins.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/help/help_service.h"
+#include "platform/runtime/input_parsing.h"
+#include "platform/runtime/vb_conversions.h"
 
 namespace korvane::graphics {
 
@@ -41,10 +41,11 @@ HistogramBinForm::HistogramBinForm() {
     btn_help = new QPushButton(QStringLiteral("&Help"), this);
 
     auto* grid = new QGridLayout;
-    const std::pair<const char*, QWidget*> rows[] = {
-        {"Data maximum:", DataMax},         {"Data minimum:", DataMin},
-        {"Number of bins:", Bins},          {"Minimum bin mid-point:", MidMin},
-        {"Bin mid-point interval:", MidInt}};
+    const std::pair<const char*, QWidget*> rows[] = {{"Data maximum:", DataMax},
+                                                     {"Data minimum:", DataMin},
+                                                     {"Number of bins:", Bins},
+                                                     {"Minimum bin mid-point:", MidMin},
+                                                     {"Bin mid-point interval:", MidInt}};
     int r = 0;
     for (const auto& [caption, w] : rows) {
         grid->addWidget(new QLabel(QString::fromLatin1(caption), this), r, 0);
@@ -91,7 +92,9 @@ QStringList HistogramBinForm::Preview() const {
     return text.isEmpty() ? QStringList{} : text.split(u'\n');
 }
 
-void HistogramBinForm::setPreview(const QStringList& lines) { List1->setPlainText(lines.join(u'\n')); }
+void HistogramBinForm::setPreview(const QStringList& lines) {
+    List1->setPlainText(lines.join(u'\n'));
+}
 
 void HistogramBinForm::PressOk() { btn_ok->click(); }
 void HistogramBinForm::PressCancel() { btn_cancel->click(); }

@@ -3,10 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "graphics/graph_option_dialog.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "graphics/graph_option_dialog.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,16 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/histogram_bins.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_option_rules.h"
 #include "graphics/plot_kernels.h"
-#include "platform/runtime/missing_value.h"
 #include "platform/runtime/input_parsing.h"
+#include "platform/runtime/missing_value.h"
 #include "platform/runtime/vb_conversions.h"
 #include "report/report_numbers.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace korvane::graphics {
 namespace {
@@ -49,7 +49,8 @@ std::vector<double> HistogramDataValues(const std::vector<std::vector<double>>& 
 }
 
 int32_t HistogramSearchLimit(int64_t n) {
-    const double k = std::nearbyint(std::pow(static_cast<double>(std::max<int64_t>(n, 0)), 0.88) / 4);
+    const double k =
+        std::nearbyint(std::pow(static_cast<double>(std::max<int64_t>(n, 0)), 0.88) / 4);
     return static_cast<int32_t>(std::clamp(k, 7.0, 20.0));
 }
 

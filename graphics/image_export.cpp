@@ -2,20 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/image_export.h"
 
-#include "platform/metafile/wmf_player.h"
-#include "platform/metafile/wmf_recorder.h"
-#include "platform/metafile/wmf_types.h"
-#include "platform/runtime/vb_conversions.h"
-
 #include <FreeImage.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/metafile/wmf_player.h"
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/metafile/wmf_types.h"
+#include "platform/runtime/vb_conversions.h"
 
 namespace korvane::graphics {
 
@@ -80,7 +79,8 @@ FIBITMAP* ImageToFreeImage(const QImage& image) {
     return dib;
 }
 
-bool SaveThroughFreeImage(const QImage& image, const QString& path, FREE_IMAGE_FORMAT format, int flags) {
+bool SaveThroughFreeImage(const QImage& image, const QString& path, FREE_IMAGE_FORMAT format,
+                          int flags) {
     FreeImageSession session;
     FIBITMAP* dib = ImageToFreeImage(image);
     if (dib == nullptr) return false;
@@ -93,7 +93,8 @@ bool SaveThroughFreeImage(const QImage& image, const QString& path, FREE_IMAGE_F
             DWORD size = 0;
             if (FreeImage_SaveToMemory(format, rgb, memory, flags) &&
                 FreeImage_AcquireMemory(memory, &data, &size) && data != nullptr && size > 0)
-                ok = WriteAtomically(path, QByteArray(reinterpret_cast<const char*>(data), int(size)));
+                ok = WriteAtomically(path,
+                                     QByteArray(reinterpret_cast<const char*>(data), int(size)));
             FreeImage_CloseMemory(memory);
         }
         FreeImage_Unload(rgb);
@@ -149,7 +150,8 @@ QSize MetafileSizeHiMetric(const QByteArray& metafile, QSize hiMetric) {
     if (picture.placeable() && !picture.sizeHiMetric().isEmpty()) return picture.sizeHiMetric();
     const QRect b = picture.bounds();
     const double perUnit = 2540.0 / kGraphMetafileUnitsPerInch;
-    return QSize(int(std::nearbyint(std::abs(b.width()) * perUnit)), int(std::nearbyint(std::abs(b.height()) * perUnit)));
+    return QSize(int(std::nearbyint(std::abs(b.width()) * perUnit)),
+                 int(std::nearbyint(std::abs(b.height()) * perUnit)));
 }
 
 QSize MetafilePixelSize(QSize hiMetric, double dpiX, double dpiY) {
@@ -158,7 +160,8 @@ QSize MetafilePixelSize(QSize hiMetric, double dpiX, double dpiY) {
 }
 
 QImage RenderMetafileImage(const QByteArray& metafile, QSize pixels) {
-    if (pixels.width() < 1 || pixels.height() < 1 || pixels.width() > kMaxPixels || pixels.height() > kMaxPixels)
+    if (pixels.width() < 1 || pixels.height() < 1 || pixels.width() > kMaxPixels ||
+        pixels.height() > kMaxPixels)
         return {};
     // Text needs the fonts of a running GUI application; without one Qt would abort.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return {};
@@ -202,16 +205,20 @@ bool SaveMetafileFile(const QByteArray& metafile, QSize hiMetric, const QString&
     // Units per inch that give the box its size in hundredths of a millimetre.
     int perInch = kGraphMetafileUnitsPerInch;
     if (size.width() > 0 && b.width() != 0)
-        perInch = std::clamp(int(std::nearbyint(std::abs(b.width()) * 2540.0 / size.width())), 1, 65535);
+        perInch =
+            std::clamp(int(std::nearbyint(std::abs(b.width()) * 2540.0 / size.width())), 1, 65535);
     auto s16 = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
-    return WriteAtomically(path, mf::placeableMetafile(metafile, s16(b.left()), s16(b.top()), s16(b.x() + b.width()),
-                                                       s16(b.y() + b.height()), static_cast<uint16_t>(perInch)));
+    return WriteAtomically(
+        path, mf::placeableMetafile(metafile, s16(b.left()), s16(b.top()), s16(b.x() + b.width()),
+                                    s16(b.y() + b.height()), static_cast<uint16_t>(perInch)));
 }
 
-bool WriteGraphImage(const QByteArray& metafile, QSize hiMetric, const QString& path, QSize pixels, int quality) {
+bool WriteGraphImage(const QByteArray& metafile, QSize hiMetric, const QString& path, QSize pixels,
+                     int quality) {
     const QString ending = path.right(3).toLower();
     if (ending == QStringLiteral("wmf")) return SaveMetafileFile(metafile, hiMetric, path);
-    if (ending != QStringLiteral("png") && ending != QStringLiteral("jpg") && ending != QStringLiteral("bmp"))
+    if (ending != QStringLiteral("png") && ending != QStringLiteral("jpg") &&
+        ending != QStringLiteral("bmp"))
         return false;
     const QImage image = RenderMetafileImage(metafile, pixels);
     if (image.isNull()) return false;

@@ -2,12 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/image_export_window.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/file_dialog.h"
-#include "platform/dialogs/message_box.h"
-#include "platform/dialogs/window_centering.h"
-#include "platform/runtime/app_folders.h"
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,8 +14,13 @@
 #include <QScreen>
 #include <QSlider>
 #include <QVBoxLayout>
-
 #include <cmath>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/runtime/app_folders.h"
 
 namespace korvane::graphics {
 
@@ -33,7 +32,8 @@ constexpr int32_t kExportHelpContext = 220554;
 
 QSize ScreenDpi() {
     if (const QScreen* s = QGuiApplication::primaryScreen())
-        return QSize(int(std::lround(s->logicalDotsPerInchX())), int(std::lround(s->logicalDotsPerInchY())));
+        return QSize(int(std::lround(s->logicalDotsPerInchX())),
+                     int(std::lround(s->logicalDotsPerInchY())));
     return QSize(96, 96);
 }
 
@@ -78,8 +78,9 @@ ImageExportWindow::ImageExportWindow(const QByteArray& metafile, QSize hiMetric,
     sizeGrid->addWidget(hl, 1, 0);
     sizeGrid->addWidget(iHeight, 1, 1);
     sizeGrid->addWidget(ratio, 2, 0, 1, 2);
-    for (QWidget* w : {static_cast<QWidget*>(wl), static_cast<QWidget*>(hl), static_cast<QWidget*>(iWidth),
-                       static_cast<QWidget*>(iHeight), static_cast<QWidget*>(ratio)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(wl), static_cast<QWidget*>(hl), static_cast<QWidget*>(iWidth),
+          static_cast<QWidget*>(iHeight), static_cast<QWidget*>(ratio)})
         w->setProperty("Tag", QStringLiteral("fSize"));
     row->addWidget(fSize);
 
@@ -158,7 +159,9 @@ ImageFormat ImageExportWindow::Format() const {
     return ImageFormat::Png;
 }
 
-void ImageExportWindow::ChooseFormat(ImageFormat f) { format[static_cast<int>(f)]->setChecked(true); }
+void ImageExportWindow::ChooseFormat(ImageFormat f) {
+    format[static_cast<int>(f)]->setChecked(true);
+}
 
 void ImageExportWindow::formatChosen() {
     const ImageFormatRow& row = ImageFormatInfo(Format());
@@ -166,8 +169,10 @@ void ImageExportWindow::formatChosen() {
     fSize->setEnabled(row.sizeEnabled);
     for (QWidget* w : findChildren<QWidget*>()) {
         const QString tag = w->property("Tag").toString();
-        if (tag == QStringLiteral("fSize")) w->setEnabled(fSize->isEnabled());
-        else if (tag == QStringLiteral("fComp")) w->setEnabled(fComp->isEnabled());
+        if (tag == QStringLiteral("fSize"))
+            w->setEnabled(fSize->isEnabled());
+        else if (tag == QStringLiteral("fComp"))
+            w->setEnabled(fComp->isEnabled());
     }
     dlg::FileDialogRequest().DefaultExtension = row.extension;
 }
@@ -205,15 +210,16 @@ bool ImageExportWindow::ExportClicked() {
     if (path != chosen && platform::runtime::FileExists(path)) {
         const int32_t answer = dlg::ShowCenteredMessage(
             path + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-            dlg::kYesNo | dlg::kExclamation | dlg::kDefaultButton2, QStringLiteral("Save Graphic As"), std::nullopt,
-            kExportHelpContext, this);
+            dlg::kYesNo | dlg::kExclamation | dlg::kDefaultButton2,
+            QStringLiteral("Save Graphic As"), std::nullopt, kExportHelpContext, this);
         if (answer != dlg::kResultYes) return false;
     }
     dlg::CurrentFilePath() = path;
     req.FilePattern = ForceImageExtension(req.FilePattern, row.extension);
 
     // A failed conversion or save writes nothing and is not reported.
-    WriteGraphImage(metafile_, hiMetric_, path, QSize(Pixels(iWidth), Pixels(iHeight)), comp->value());
+    WriteGraphImage(metafile_, hiMetric_, path, QSize(Pixels(iWidth), Pixels(iHeight)),
+                    comp->value());
     hide();
     setResult(QDialog::Accepted);
     if (isModal()) done(QDialog::Accepted);

@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "graphics/image_export.h"
-
 #include <QDialog>
+
+#include "graphics/image_export.h"
 
 class QCheckBox;
 class QGroupBox;

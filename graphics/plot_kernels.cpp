@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/plot_kernels.h"
 
+#include <cmath>
+
 #include "graphics/graph_state.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/vb_conversions.h"
-
-#include <cmath>
 
 namespace korvane::graphics {
 
@@ -19,8 +19,8 @@ double ScoreRocPair(double positive, double negative) {
 }
 
 double ComputeRocAreaSE(int32_t series, const std::vector<std::vector<double>>& positives,
-                        const std::vector<std::vector<double>>& negatives, int32_t N1,
-                        int32_t N2, double area) {
+                        const std::vector<std::vector<double>>& negatives, int32_t N1, int32_t N2,
+                        double area) {
     if (N1 < 1 || N2 < 1 || series < 0) return MissingValue;
     const auto s = static_cast<size_t>(series);
     if (s >= positives.size() || s >= negatives.size() ||
@@ -67,12 +67,15 @@ QString MakePooledLabel(const QString& methodText) {
 
 double TransformFunnelValue(double value, double fallback, int32_t mode) {
     switch (mode) {
-    case 1: return value;
-    case 2:
-        if (value != 0) return 1 / value;
-        return fallback != 0 ? 1 / fallback : 0;
-    case 7: return value < 0 ? 0 : std::sqrt(value);
-    default: return 0;
+        case 1:
+            return value;
+        case 2:
+            if (value != 0) return 1 / value;
+            return fallback != 0 ? 1 / fallback : 0;
+        case 7:
+            return value < 0 ? 0 : std::sqrt(value);
+        default:
+            return 0;
     }
 }
 

@@ -16,8 +16,8 @@ double ScoreRocPair(double positive, double negative);
 // negatives[series][1..N2] (index 0 unused); area the mean pair score. MissingValue when the
 // arrays do not hold the cases named or a group is empty.
 double ComputeRocAreaSE(int32_t series, const std::vector<std::vector<double>>& positives,
-                        const std::vector<std::vector<double>>& negatives, int32_t N1,
-                        int32_t N2, double area);
+                        const std::vector<std::vector<double>>& negatives, int32_t N1, int32_t N2,
+                        double area);
 QString MakePooledLabel(const QString& methodText);
 double TransformFunnelValue(double value, double fallback, int32_t mode);
 int32_t MapValueToPlotY(int32_t offset, double maximum, double value, bool flip);

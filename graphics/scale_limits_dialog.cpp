@@ -2,14 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/scale_limits_dialog.h"
 
-#include "graphics/graph_option_rules.h"
-#include "graphics/graph_settings.h"
-#include "graphics/graph_state.h"
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/window_centering.h"
-#include "platform/runtime/input_parsing.h"
-#include "platform/runtime/vb_conversions.h"
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
@@ -19,6 +11,14 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "graphics/graph_option_rules.h"
+#include "graphics/graph_settings.h"
+#include "graphics/graph_state.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/runtime/input_parsing.h"
+#include "platform/runtime/vb_conversions.h"
 
 namespace korvane::graphics {
 namespace {

@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/series_line.h"
 
+#include <algorithm>
+
 #include "graphics/graph_drawing.h"
 #include "graphics/graph_state.h"
-
-#include <algorithm>
 
 namespace korvane::graphics {
 namespace {
@@ -14,8 +14,8 @@ bool missing(const SeriesPoint& p) { return p.x < 0 || p.y < 0; }
 
 }  // namespace
 
-bool DrawSeriesLine(std::vector<SeriesPoint>& points, int32_t n, int32_t radius,
-                    int32_t styleIndex, bool join, bool keepPen) {
+bool DrawSeriesLine(std::vector<SeriesPoint>& points, int32_t n, int32_t radius, int32_t styleIndex,
+                    bool join, bool keepPen) {
     if (n < 0 || points.size() < static_cast<size_t>(n) + 1) return false;
     GraphState& g = Graph();
     points[0] = SeriesPoint{-1, -1};

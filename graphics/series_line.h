@@ -17,7 +17,7 @@ struct SeriesPoint {
 
 // points holds elements 0..n: element 0 is scratch (set to (-1, -1)), 1..n the series; they
 // end sorted by x and then y. False (nothing drawn) when the array is shorter than n + 1.
-bool DrawSeriesLine(std::vector<SeriesPoint>& points, int32_t n, int32_t radius,
-                    int32_t styleIndex, bool join, bool keepPen = false);
+bool DrawSeriesLine(std::vector<SeriesPoint>& points, int32_t n, int32_t radius, int32_t styleIndex,
+                    bool join, bool keepPen = false);
 
 }  // namespace korvane::graphics

@@ -20,10 +20,14 @@ void MarkTextCanvasPoint(int32_t column, int32_t line) {
     QString& text = canvas[line];
     if (column < 1 || column > text.size()) return;
     QChar& c = text[column - 1];
-    if (c == QLatin1Char(' ')) c = QLatin1Char('*');
-    else if (c == QLatin1Char('*')) c = QLatin1Char('2');
-    else if (c >= QLatin1Char('0') && c <= QLatin1Char('8')) c = QChar(c.unicode() + 1);
-    else if (c == QLatin1Char('9')) c = QLatin1Char('X');
+    if (c == QLatin1Char(' '))
+        c = QLatin1Char('*');
+    else if (c == QLatin1Char('*'))
+        c = QLatin1Char('2');
+    else if (c >= QLatin1Char('0') && c <= QLatin1Char('8'))
+        c = QChar(c.unicode() + 1);
+    else if (c == QLatin1Char('9'))
+        c = QLatin1Char('X');
 }
 
 void WriteTextCanvas(int32_t line, int32_t column, const QString& text) {

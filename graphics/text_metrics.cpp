@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/text_metrics.h"
 
-#include "platform/runtime/vb_conversions.h"
-
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+
+#include "platform/runtime/vb_conversions.h"
 
 namespace korvane::graphics {
 namespace {

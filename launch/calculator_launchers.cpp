@@ -20,7 +20,8 @@ namespace {
 
 struct LaunchState {
     QMap<QString, CalculatorFormFactory> factories;
-    std::shared_ptr<CalculatorShowService> service = std::make_shared<InteractiveCalculatorShowService>();
+    std::shared_ptr<CalculatorShowService> service =
+        std::make_shared<InteractiveCalculatorShowService>();
     bool launching = false;
 };
 
@@ -70,8 +71,8 @@ enum class Placement { Restore, RestoreKeepSize, Centre };
 
 // The steps every launcher runs: load and place, tell the form, let pending events run,
 // show modally, unload.
-void RunLaunch(const QString& formName, Placement placement, const std::function<void(QDialog*)>& tell,
-               bool ownedByMain) {
+void RunLaunch(const QString& formName, Placement placement,
+               const std::function<void(QDialog*)>& tell, bool ownedByMain) {
     if (!CalculatorFormRegistered(formName)) return;
     LaunchGuard guard;
     if (!guard.Active()) return;
@@ -83,11 +84,15 @@ void RunLaunch(const QString& formName, Placement placement, const std::function
     });
     Attempt([&] {
         switch (placement) {
-        case Placement::Restore: shell::RestoreFormPlacement(form.data(), false); break;
-        case Placement::RestoreKeepSize: shell::RestoreFormPlacement(form.data(), true); break;
-        case Placement::Centre:
-            if (!form.isNull()) dlg::CenterFormOnParent(form.data(), dlg::MainWindow());
-            break;
+            case Placement::Restore:
+                shell::RestoreFormPlacement(form.data(), false);
+                break;
+            case Placement::RestoreKeepSize:
+                shell::RestoreFormPlacement(form.data(), true);
+                break;
+            case Placement::Centre:
+                if (!form.isNull()) dlg::CenterFormOnParent(form.data(), dlg::MainWindow());
+                break;
         }
     });
     if (!form.isNull()) Attempt([&] { tell(form.data()); });
@@ -109,7 +114,8 @@ void RunLaunch(const QString& formName, Placement placement, const std::function
 void TellCalculator(QDialog* form, const QString& family, int32_t helpContext, int16_t subItem) {
     form->setProperty("Tag", family);
     form->setProperty("HelpContextID", helpContext);
-    if (QObject* out = form->findChild<QObject*>(QStringLiteral("Out"))) out->setProperty("HelpContextID", helpContext);
+    if (QObject* out = form->findChild<QObject*>(QStringLiteral("Out")))
+        out->setProperty("HelpContextID", helpContext);
     if (QObject* clear = ClearButtonOf(form)) clear->setProperty("Tag", QString::number(subItem));
 }
 
@@ -121,8 +127,9 @@ const CalculatorLauncher& Row(const QString& name) {
 
 void LaunchFamily(const QString& launcherName, int32_t helpContext, int16_t subItem) {
     const CalculatorLauncher& l = Row(launcherName);
-    RunLaunch(l.formName, Placement::Restore,
-              [&](QDialog* f) { TellCalculator(f, l.familyWord, helpContext, subItem); }, l.ownedByMain);
+    RunLaunch(
+        l.formName, Placement::Restore,
+        [&](QDialog* f) { TellCalculator(f, l.familyWord, helpContext, subItem); }, l.ownedByMain);
 }
 
 }  // namespace
@@ -131,19 +138,30 @@ void RegisterCalculatorForm(const QString& formName, CalculatorFormFactory facto
     if (factory) State().factories.insert(formName, std::move(factory));
 }
 void UnregisterCalculatorForm(const QString& formName) { State().factories.remove(formName); }
-bool CalculatorFormRegistered(const QString& formName) { return State().factories.contains(formName); }
+bool CalculatorFormRegistered(const QString& formName) {
+    return State().factories.contains(formName);
+}
 
 const std::vector<CalculatorLauncher>& CalculatorLaunchers() {
     static const std::vector<CalculatorLauncher> rows = {
-        {QStringLiteral("LaunchChiSquareCalculator"), kCountsCalculatorForm, QStringLiteral("Chi"), QStringLiteral("Clearb"), true, true},
-        {QStringLiteral("LaunchRatesCalculator"), kCountsCalculatorForm, QStringLiteral("Rate"), QStringLiteral("Clearb"), false, true},
-        {QStringLiteral("LaunchExactTestsCalculator"), kCountsCalculatorForm, QStringLiteral("Exact"), QStringLiteral("Clearb"), false, true},
-        {QStringLiteral("LaunchClinicalEpiCalculator"), kCountsCalculatorForm, QStringLiteral("Misc"), QStringLiteral("Clearb"), false, true},
-        {QStringLiteral("LaunchProportionsCalculator"), kCountsCalculatorForm, QStringLiteral("Prop"), QStringLiteral("Clearb"), false, true},
-        {QStringLiteral("LaunchRandomizationCalculator"), kFormulaCalculatorForm, QStringLiteral("Random"), QStringLiteral("Clear"), false, true},
-        {QStringLiteral("LaunchSampleSizeCalculator"), kFormulaCalculatorForm, QStringLiteral("Size"), QStringLiteral("Clear"), false, true},
-        {QStringLiteral("LaunchDistributionCalculator"), kDistributionCalculatorForm, QString(), QString(), false, true},
-        {QStringLiteral("LaunchPlotFunction"), kPlotFunctionForm, QString(), QString(), false, false},
+        {QStringLiteral("LaunchChiSquareCalculator"), kCountsCalculatorForm, QStringLiteral("Chi"),
+         QStringLiteral("Clearb"), true, true},
+        {QStringLiteral("LaunchRatesCalculator"), kCountsCalculatorForm, QStringLiteral("Rate"),
+         QStringLiteral("Clearb"), false, true},
+        {QStringLiteral("LaunchExactTestsCalculator"), kCountsCalculatorForm,
+         QStringLiteral("Exact"), QStringLiteral("Clearb"), false, true},
+        {QStringLiteral("LaunchClinicalEpiCalculator"), kCountsCalculatorForm,
+         QStringLiteral("Misc"), QStringLiteral("Clearb"), false, true},
+        {QStringLiteral("LaunchProportionsCalculator"), kCountsCalculatorForm,
+         QStringLiteral("Prop"), QStringLiteral("Clearb"), false, true},
+        {QStringLiteral("LaunchRandomizationCalculator"), kFormulaCalculatorForm,
+         QStringLiteral("Random"), QStringLiteral("Clear"), false, true},
+        {QStringLiteral("LaunchSampleSizeCalculator"), kFormulaCalculatorForm,
+         QStringLiteral("Size"), QStringLiteral("Clear"), false, true},
+        {QStringLiteral("LaunchDistributionCalculator"), kDistributionCalculatorForm, QString(),
+         QString(), false, true},
+        {QStringLiteral("LaunchPlotFunction"), kPlotFunctionForm, QString(), QString(), false,
+         false},
     };
     return rows;
 }
@@ -155,7 +173,8 @@ bool LauncherAvailable(const QString& launcherName) {
 }
 
 void BindAvailableLaunchers(
-    const std::function<void(const QString& name, std::function<void(int32_t, int16_t)> run)>& bind) {
+    const std::function<void(const QString& name, std::function<void(int32_t, int16_t)> run)>&
+        bind) {
     static const QMap<QString, std::function<void(int32_t, int16_t)>> calls = {
         {QStringLiteral("LaunchChiSquareCalculator"), LaunchChiSquareCalculator},
         {QStringLiteral("LaunchRatesCalculator"), LaunchRatesCalculator},
@@ -165,7 +184,8 @@ void BindAvailableLaunchers(
         {QStringLiteral("LaunchRandomizationCalculator"), LaunchRandomizationCalculator},
         {QStringLiteral("LaunchSampleSizeCalculator"), LaunchSampleSizeCalculator},
         {QStringLiteral("LaunchDistributionCalculator"), LaunchDistributionCalculator},
-        {QStringLiteral("LaunchPlotFunction"), [](int32_t help, int16_t) { LaunchPlotFunction(help); }},
+        {QStringLiteral("LaunchPlotFunction"),
+         [](int32_t help, int16_t) { LaunchPlotFunction(help); }},
     };
     if (!bind) return;
     for (const CalculatorLauncher& l : CalculatorLaunchers())
@@ -195,18 +215,20 @@ void LaunchSampleSizeCalculator(int32_t helpContext, int16_t subItem) {
 }
 
 void LaunchDistributionCalculator(int32_t helpContext, int16_t distributionIndex) {
-    RunLaunch(kDistributionCalculatorForm, Placement::RestoreKeepSize,
-              [&](QDialog* f) {
-                  f->setProperty("HelpContextID", helpContext);
-                  f->setProperty("Tag", QString::number(distributionIndex));
-              },
-              false);
+    RunLaunch(
+        kDistributionCalculatorForm, Placement::RestoreKeepSize,
+        [&](QDialog* f) {
+            f->setProperty("HelpContextID", helpContext);
+            f->setProperty("Tag", QString::number(distributionIndex));
+        },
+        false);
 }
 
 void LaunchPlotFunction(int32_t helpContext) {
     if (!CalculatorFormRegistered(kPlotFunctionForm) || LaunchInProgress()) return;
-    RunLaunch(kPlotFunctionForm, Placement::Centre,
-              [&](QDialog* f) { f->setProperty("HelpContextID", helpContext); }, false);
+    RunLaunch(
+        kPlotFunctionForm, Placement::Centre,
+        [&](QDialog* f) { f->setProperty("HelpContextID", helpContext); }, false);
     Attempt([] { shell::FocusCurrentDocument(); });
     dlg::ClearBusyCursor();
 }
@@ -223,14 +245,16 @@ CalculatorShown DescribeCalculatorForm(const QDialog* form, QWidget* owner) {
         d.hasResultBox = true;
         d.resultBoxHelpContext = out->property("HelpContextID").toInt();
     }
-    if (const QObject* clear = ClearButtonOf(form)) d.clearButtonTag = clear->property("Tag").toString();
+    if (const QObject* clear = ClearButtonOf(form))
+        d.clearButtonTag = clear->property("Tag").toString();
     d.ownedByMain = owner != nullptr && owner == dlg::MainWindow();
     d.screenPointerAtShow = dlg::ScreenPointer();
     return d;
 }
 
 void InteractiveCalculatorShowService::ShowModal(QDialog* form, QWidget* owner) {
-    if (form == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    if (form == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
     QPointer<QDialog> guard(form);
     if (owner != nullptr) form->setParent(owner, form->windowFlags() | Qt::Dialog);
     form->setWindowModality(Qt::ApplicationModal);
@@ -254,6 +278,8 @@ ScopedScriptedCalculatorShow::ScopedScriptedCalculatorShow()
     : service_(std::make_shared<ScriptedCalculatorShowService>()), previous_(Exchange(service_)) {}
 ScopedScriptedCalculatorShow::~ScopedScriptedCalculatorShow() { Exchange(previous_); }
 
-void SetCalculatorShowService(std::shared_ptr<CalculatorShowService> service) { Exchange(std::move(service)); }
+void SetCalculatorShowService(std::shared_ptr<CalculatorShowService> service) {
+    Exchange(std::move(service));
+}
 
 }  // namespace korvane::launch

@@ -34,10 +34,10 @@ bool CalculatorFormRegistered(const QString& formName);
 
 // One row per launcher.
 struct CalculatorLauncher {
-    QString name;        // "LaunchChiSquareCalculator", ...
-    QString formName;    // the window it opens
-    QString familyWord;  // the window's Tag; empty for the distribution calculator and plotter
-    QString clearButton; // the button whose Tag takes the sub-item; empty when none
+    QString name;         // "LaunchChiSquareCalculator", ...
+    QString formName;     // the window it opens
+    QString familyWord;   // the window's Tag; empty for the distribution calculator and plotter
+    QString clearButton;  // the button whose Tag takes the sub-item; empty when none
     bool ownedByMain = false;
     bool takesSubItem = true;
 };
@@ -47,7 +47,8 @@ bool LauncherAvailable(const QString& launcherName);
 // Calls bind for every launcher whose window is registered, with a call that runs it (the
 // plotter ignores the sub-item). The menus register these as their routines.
 void BindAvailableLaunchers(
-    const std::function<void(const QString& name, std::function<void(int32_t, int16_t)> run)>& bind);
+    const std::function<void(const QString& name, std::function<void(int32_t, int16_t)> run)>&
+        bind);
 
 void LaunchChiSquareCalculator(int32_t helpContext, int16_t subItem);
 void LaunchRatesCalculator(int32_t helpContext, int16_t subItem);

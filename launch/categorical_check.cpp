@@ -22,19 +22,22 @@ constexpr int32_t kMostCategories = 12;
 double At(const std::vector<double>& column, int32_t row) {
     // Rows past the column's end read as missing, the value an unfilled cell holds.
     return row >= 0 && static_cast<size_t>(row) < column.size() ? column[static_cast<size_t>(row)]
-                                                                 : rt::MissingValue;
+                                                                : rt::MissingValue;
 }
 
 }  // namespace
 
 QString CategoricalPredictorMessage(const QString& title) {
     const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("The variable named '") + title + QStringLiteral("' seems to contain categorical data.") +
-           crlf + crlf +
-           QStringLiteral("If you want to use categorical data containing more than two categories,") + crlf +
-           QStringLiteral("then please use the 'Data_Dummy Variables' menu item to convert this variable") + crlf +
-           QStringLiteral("to dummy variables before running the regression again.") + crlf + crlf +
-           QStringLiteral("Do you want to quit this regression and sort out your data?");
+    return QStringLiteral("The variable named '") + title +
+           QStringLiteral("' seems to contain categorical data.") + crlf + crlf +
+           QStringLiteral(
+               "If you want to use categorical data containing more than two categories,") +
+           crlf +
+           QStringLiteral(
+               "then please use the 'Data_Dummy Variables' menu item to convert this variable") +
+           crlf + QStringLiteral("to dummy variables before running the regression again.") + crlf +
+           crlf + QStringLiteral("Do you want to quit this regression and sort out your data?");
 }
 
 int32_t DistinctWholeValueCount(const std::vector<double>& column, int32_t rowCount) {
@@ -65,18 +68,20 @@ bool LooksCategorical(const std::vector<double>& column, int32_t rowCount) {
 }
 
 void CheckCategoricalPredictors(const std::vector<std::vector<double>>& matrix,
-                                const std::vector<worksheet::ColumnRecord>& records, int32_t firstColumn,
-                                int32_t lastColumn, int32_t rowCount, bool& proceed) {
+                                const std::vector<worksheet::ColumnRecord>& records,
+                                int32_t firstColumn, int32_t lastColumn, int32_t rowCount,
+                                bool& proceed) {
     proceed = true;
     for (int32_t i = firstColumn; i <= lastColumn; ++i) {
         if (i < 0 || static_cast<size_t>(i) >= matrix.size()) continue;
         if (!LooksCategorical(matrix[static_cast<size_t>(i)], rowCount)) continue;
-        const QString title =
-            static_cast<size_t>(i) < records.size() ? records[static_cast<size_t>(i)].Title : QString();
+        const QString title = static_cast<size_t>(i) < records.size()
+                                  ? records[static_cast<size_t>(i)].Title
+                                  : QString();
         dlg::ClearBusyCursor();
-        const int32_t answer =
-            dlg::ShowCenteredMessage(CategoricalPredictorMessage(title), dlg::kYesNo | dlg::kExclamation | dlg::kHelpButton,
-                                     kPredictorScanTitle, std::nullopt, kPredictorScanHelpContext);
+        const int32_t answer = dlg::ShowCenteredMessage(
+            CategoricalPredictorMessage(title), dlg::kYesNo | dlg::kExclamation | dlg::kHelpButton,
+            kPredictorScanTitle, std::nullopt, kPredictorScanHelpContext);
         if (answer == dlg::kResultYes) {
             proceed = false;
             return;

@@ -28,7 +28,8 @@ bool LooksCategorical(const std::vector<double>& column, int32_t rowCount);
 // each suspect column; proceed becomes False as soon as the user answers Yes (quit), the
 // remaining columns unscanned, and True otherwise. Neither the matrix nor the records change.
 void CheckCategoricalPredictors(const std::vector<std::vector<double>>& matrix,
-                                const std::vector<worksheet::ColumnRecord>& records, int32_t firstColumn,
-                                int32_t lastColumn, int32_t rowCount, bool& proceed);
+                                const std::vector<worksheet::ColumnRecord>& records,
+                                int32_t firstColumn, int32_t lastColumn, int32_t rowCount,
+                                bool& proceed);
 
 }  // namespace korvane::launch

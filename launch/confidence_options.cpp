@@ -54,7 +54,8 @@ std::optional<double> AskConfidenceLevel() {
         sel->addItems({QStringLiteral("80"), QStringLiteral("85"), QStringLiteral("90"),
                        QStringLiteral("95"), QStringLiteral("99")});
         sel->setCurrentIndex(g_confidenceChoice.value_or(3));
-        if (!RunOptionsDialog(QString(), QStringLiteral("Select confidence interval"), kConfidenceHelpContext))
+        if (!RunOptionsDialog(QString(), QStringLiteral("Select confidence interval"),
+                              kConfidenceHelpContext))
             return std::nullopt;
         OptForm& answered = TheOptForm();
         const double percent = ParseNumberInput(answered.Sel(0)->currentText());
@@ -79,11 +80,20 @@ bool AnalysisOptionsDialog() {
         form.Chk(0)->setChecked(true);
         int slot = 1;
         switch (s.DefaultConfidence) {
-        case 80: slot = 5; break;
-        case 85: slot = 4; break;
-        case 90: slot = 3; break;
-        case 99: slot = 2; break;
-        default: break;
+            case 80:
+                slot = 5;
+                break;
+            case 85:
+                slot = 4;
+                break;
+            case 90:
+                slot = 3;
+                break;
+            case 99:
+                slot = 2;
+                break;
+            default:
+                break;
         }
         form.Opt(slot)->setChecked(true);
     }
@@ -92,7 +102,8 @@ bool AnalysisOptionsDialog() {
     form.Label(1)->setText(QStringLiteral("Decimal places for P values"));
     FillNumberList(form.Sel(0), 2, 12, 1, QString(), s.DecimalPlaces - 2, true);
     FillNumberList(form.Sel(1), 3, 7, 1, QString(), s.DecimalPlacesP - 3, true);
-    if (!RunOptionsDialog(kAnalysisOptionItems, QStringLiteral("Analysis Options"), std::nullopt, dlg::MainWindow()))
+    if (!RunOptionsDialog(kAnalysisOptionItems, QStringLiteral("Analysis Options"), std::nullopt,
+                          dlg::MainWindow()))
         return false;
 
     OptForm& f = TheOptForm();
@@ -126,7 +137,8 @@ bool AnalysisOptionsDialog() {
 
 QStringList NumberListItems(double from, double to, double step, const QString& format) {
     QStringList out;
-    if (step == 0.0 || !std::isfinite(step) || !std::isfinite(from) || !std::isfinite(to)) return out;
+    if (step == 0.0 || !std::isfinite(step) || !std::isfinite(from) || !std::isfinite(to))
+        return out;
     const double span = (to - from) / step;
     if (span < 0.0) return out;
     // A little slack, so an end value that the binary steps miss by rounding still counts

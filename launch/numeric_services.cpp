@@ -15,7 +15,7 @@ namespace rt = korvane::platform::runtime;
 double ExpOrMissing(double x) {
     constexpr double kMaxDouble = 1.79769313486231E+308;
     constexpr double kMinNormal = 2.2250738585072E-308;
-    static const double limit = std::log(kMaxDouble);  // about 709.7827
+    static const double limit = std::log(kMaxDouble);       // about 709.7827
     if (!(std::fabs(x) <= limit)) return rt::MissingValue;  // NaN lands here too
     const double y = std::exp(x);
     if (!std::isfinite(y) || y > kMaxDouble || y < kMinNormal) return rt::MissingValue;

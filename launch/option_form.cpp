@@ -7,10 +7,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QKeyEvent>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
@@ -35,7 +35,8 @@ QRect Twips(int left, int top, int width, int height) {
 
 struct OptState {
     QPointer<OptForm> form;
-    std::shared_ptr<OptionsDialogService> service = std::make_shared<InteractiveOptionsDialogService>();
+    std::shared_ptr<OptionsDialogService> service =
+        std::make_shared<InteractiveOptionsDialogService>();
 };
 
 OptState& State() {
@@ -90,7 +91,8 @@ int ListIndexOf(const QComboBox* list) {
 
 OptForm::OptForm()
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("OptForm"));
     setWindowTitle(QStringLiteral("Options"));
     options_ = new QButtonGroup(this);
@@ -150,7 +152,8 @@ OptForm::OptForm()
         hide();
         done(QDialog::Rejected);
     });
-    connect(help_, &QPushButton::clicked, this, [this] { hlp::ShowHelpForWindow(this, helpContextId_); });
+    connect(help_, &QPushButton::clicked, this,
+            [this] { hlp::ShowHelpForWindow(this, helpContextId_); });
     // F1 is caught at the window, before any control sees the key.
     for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 }
@@ -257,9 +260,15 @@ void ScriptedOptionsDialogService::Show(OptForm& form, QWidget* centredOver) {
     }
     if (a.edit) a.edit(form);
     switch (a.press) {
-    case Press::Ok: form.Calc()->click(); break;
-    case Press::Cancel: form.CancelButton()->click(); break;
-    case Press::Close: form.close(); break;
+        case Press::Ok:
+            form.Calc()->click();
+            break;
+        case Press::Cancel:
+            form.CancelButton()->click();
+            break;
+        case Press::Close:
+            form.close();
+            break;
     }
 }
 
@@ -267,10 +276,12 @@ ScopedScriptedOptions::ScopedScriptedOptions()
     : service_(std::make_shared<ScriptedOptionsDialogService>()), previous_(Exchange(service_)) {}
 ScopedScriptedOptions::~ScopedScriptedOptions() { Exchange(previous_); }
 
-void SetOptionsDialogService(std::shared_ptr<OptionsDialogService> service) { Exchange(std::move(service)); }
+void SetOptionsDialogService(std::shared_ptr<OptionsDialogService> service) {
+    Exchange(std::move(service));
+}
 
-bool RunOptionsDialog(const QString& items, const QString& caption, std::optional<int32_t> helpContext,
-                      QWidget* owner) {
+bool RunOptionsDialog(const QString& items, const QString& caption,
+                      std::optional<int32_t> helpContext, QWidget* owner) {
     OptForm& form = TheOptForm();
     QPointer<OptForm> guard(&form);
     form.SetHelpContextID(helpContext.value_or(hlp::CurrentHelpContext()));

@@ -21,7 +21,8 @@ const QString kTooFew = QStringLiteral("<too few strata>");
 
 // Ordinary least squares of y on x with an intercept: the intercept and its standard error.
 // False when the fit has no residual degrees of freedom or x does not vary.
-bool InterceptFit(const std::vector<double>& x, const std::vector<double>& y, double& b0, double& se0) {
+bool InterceptFit(const std::vector<double>& x, const std::vector<double>& y, double& b0,
+                  double& se0) {
     const std::size_t m = x.size();
     if (m < 3) return false;
     double mx = 0, my = 0;
@@ -58,9 +59,11 @@ double TwoSidedT(double t, double df) {
 
 }  // namespace
 
-void ReportBiasIndicators(const std::vector<double>& StratumEstimates, const std::vector<double>& StratumLower,
-                          const std::vector<double>& StratumUpper, int32_t k, double& conf, bool isRatio,
-                          const TemplateFieldWriter& fill, const ReportNumberFormats& formats) {
+void ReportBiasIndicators(const std::vector<double>& StratumEstimates,
+                          const std::vector<double>& StratumLower,
+                          const std::vector<double>& StratumUpper, int32_t k, double& conf,
+                          bool isRatio, const TemplateFieldWriter& fill,
+                          const ReportNumberFormats& formats) {
     int32_t fault = 0;
     double p = 0.975;
     if (conf > 0)
@@ -72,8 +75,8 @@ void ReportBiasIndicators(const std::vector<double>& StratumEstimates, const std
 
     auto usable = [&](int32_t i) {
         const double e = StratumEstimates[i], lo = StratumLower[i], hi = StratumUpper[i];
-        return e != MissingValue && lo != MissingValue && hi != MissingValue && lo != InfinityCode &&
-               hi != InfinityCode;
+        return e != MissingValue && lo != MissingValue && hi != MissingValue &&
+               lo != InfinityCode && hi != InfinityCode;
     };
     int32_t n = 0;
     for (int32_t i = 0; i < k; ++i) n += usable(i) ? 1 : 0;

@@ -15,9 +15,11 @@ namespace korvane::numeric {
 
 // From the per-stratum estimates and limits (vectors of k). conf <= 0 is set to 0.95. Fills
 // "tau", "p2", "a", "pc", "cl", "cu", "p" in that order.
-void ReportBiasIndicators(const std::vector<double>& StratumEstimates, const std::vector<double>& StratumLower,
-                          const std::vector<double>& StratumUpper, int32_t k, double& conf, bool isRatio,
-                          const TemplateFieldWriter& fill, const ReportNumberFormats& formats);
+void ReportBiasIndicators(const std::vector<double>& StratumEstimates,
+                          const std::vector<double>& StratumLower,
+                          const std::vector<double>& StratumUpper, int32_t k, double& conf,
+                          bool isRatio, const TemplateFieldWriter& fill,
+                          const ReportNumberFormats& formats);
 
 // The standardised score (O - E) / sqrt(V) of each included stratum regressed on sqrt(V), with
 // the intercept's interval at conf. tableType 2: relative risks, 3: proportions (cells: count,

@@ -12,8 +12,8 @@ namespace korvane::numeric {
 
 using platform::runtime::MissingValue;
 
-double SearchCornfieldLimit(double a, double nt, double b, double nc, double confidence, double& start,
-                            double upward) {
+double SearchCornfieldLimit(double a, double nt, double b, double nc, double confidence,
+                            double& start, double upward) {
     int32_t fault = 0;
     const double one = 1;
     const double chi = lib::PPCHI2(&confidence, &one, &fault);
@@ -32,7 +32,8 @@ double SearchCornfieldLimit(double a, double nt, double b, double nc, double con
         const double P0 = (std::sqrt(B * B - 4 * A * C) - B) / (2 * A);
         const double P1 = P0 * psi / (P0 * (psi - 1) + 1);
         const double deviation = (p1 - P1) * nt;
-        const double value = deviation * deviation * (1 / (P1 * nt * (1 - P1)) + 1 / (P0 * nc * (1 - P0)));
+        const double value =
+            deviation * deviation * (1 / (P1 * nt * (1 - P1)) + 1 / (P0 * nc * (1 - P0)));
         // A step whose arithmetic fails (psi = 1 exactly makes A = 0) keeps the last statistic.
         if (std::isfinite(value)) x2 = value;
         result = psi;
@@ -46,8 +47,8 @@ double SearchCornfieldLimit(double a, double nt, double b, double nc, double con
     return result;
 }
 
-void ComputeCornfieldLimits(double confidence, const StratumCells& t, double& estimate, double& lower,
-                            double& upper, double metaCC) {
+void ComputeCornfieldLimits(double confidence, const StratumCells& t, double& estimate,
+                            double& lower, double& upper, double metaCC) {
     if (t.b * t.c != 0) {
         estimate = t.a * t.d / (t.b * t.c);
     } else {

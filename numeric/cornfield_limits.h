@@ -11,13 +11,13 @@ namespace korvane::numeric {
 // The estimate uses corrected cells when b c = 0 (metaCC as for the continuity correction);
 // the limits always use the raw cells. A walk that never reaches the critical value gives
 // MissingValue for that limit.
-void ComputeCornfieldLimits(double confidence, const StratumCells& cells, double& estimate, double& lower,
-                            double& upper, double metaCC = 0);
+void ComputeCornfieldLimits(double confidence, const StratumCells& cells, double& estimate,
+                            double& lower, double& upper, double metaCC = 0);
 
 // One walk from start (left at the walk's next value), upward when upward is non-zero. The
 // result is the first odds ratio whose chi-square reached the critical value; 0 (start
 // MissingValue) when the critical value cannot be had.
-double SearchCornfieldLimit(double a, double nt, double b, double nc, double confidence, double& start,
-                            double upward);
+double SearchCornfieldLimit(double a, double nt, double b, double nc, double confidence,
+                            double& start, double upward);
 
 }  // namespace korvane::numeric

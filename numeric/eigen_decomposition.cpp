@@ -36,7 +36,9 @@ double HouseholderSetUp(Element x, std::int32_t first, std::int32_t last, double
     return scale;
 }
 
-double SignOf(double magnitude, double of) { return of >= 0 ? std::fabs(magnitude) : -std::fabs(magnitude); }
+double SignOf(double magnitude, double of) {
+    return of >= 0 ? std::fabs(magnitude) : -std::fabs(magnitude);
+}
 
 }  // namespace
 
@@ -48,8 +50,8 @@ double Hypotenuse(double a, double b) {
     return q * std::sqrt(1.0 + (p / q) * (p / q));
 }
 
-void EigenDecompose(Matrix1& a, std::int32_t m, std::int32_t n, std::vector<double>& w,
-                    Matrix1& v, std::int32_t& fault) {
+void EigenDecompose(Matrix1& a, std::int32_t m, std::int32_t n, std::vector<double>& w, Matrix1& v,
+                    std::int32_t& fault) {
     if (m < n) {
         fault = 1;
         return;
@@ -74,7 +76,8 @@ void EigenDecompose(Matrix1& a, std::int32_t m, std::int32_t n, std::vector<doub
         w[i] = scale * g;
         g = s = scale = 0;
         if (i <= m && i != n) {
-            scale = HouseholderSetUp([&](std::int32_t k) -> double& { return a(i, k); }, l, n, g, h);
+            scale =
+                HouseholderSetUp([&](std::int32_t k) -> double& { return a(i, k); }, l, n, g, h);
             if (scale != 0) {
                 for (std::int32_t k = l; k <= n; ++k) rv1[k] = a(i, k) / h;
                 for (std::int32_t j = l; j <= m; ++j) {

@@ -38,8 +38,8 @@ double Hypotenuse(double a, double b);
 // a (m x n, m >= n) = U diag(w) V^T: a becomes U, w[1..n] the singular values (w[0] unused),
 // v (n x n) becomes V. fault is written only on failure: 1 for m < n (nothing touched),
 // 2 when a singular value does not converge in 30 passes (outputs unusable).
-void EigenDecompose(Matrix1& a, std::int32_t m, std::int32_t n, std::vector<double>& w,
-                    Matrix1& v, std::int32_t& fault);
+void EigenDecompose(Matrix1& a, std::int32_t m, std::int32_t n, std::vector<double>& w, Matrix1& v,
+                    std::int32_t& fault);
 
 // Sorts w[1..n] descending, moving the columns of v with their values; ties take the later.
 void SortEigenDescending(std::vector<double>& w, Matrix1& v, std::int32_t n);

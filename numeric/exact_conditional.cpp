@@ -85,7 +85,8 @@ int32_t ExactConditionalState::CheckExactSupport(int32_t tableType, int32_t coun
         minT += lo * m;
         maxT += hi * m;
     }
-    if (maxT - minT > kMaxSupportRange || std::fabs(maxT) > 2147483647.0 || std::fabs(minT) > 2147483647.0)
+    if (maxT - minT > kMaxSupportRange || std::fabs(maxT) > 2147483647.0 ||
+        std::fabs(minT) > 2147483647.0)
         return 1;
     ObservedT = static_cast<int32_t>(observed);
     MinT = static_cast<int32_t>(minT);
@@ -94,7 +95,8 @@ int32_t ExactConditionalState::CheckExactSupport(int32_t tableType, int32_t coun
     return 0;
 }
 
-int32_t ExactConditionalState::HypergeometricCoefficients(const ExactStratum& s, std::vector<double>& list,
+int32_t ExactConditionalState::HypergeometricCoefficients(const ExactStratum& s,
+                                                          std::vector<double>& list,
                                                           int32_t& degree) const {
     degree = 0;
     list[0] = UseLogScale ? 0.0 : 1.0;
@@ -121,7 +123,8 @@ int32_t ExactConditionalState::HypergeometricCoefficients(const ExactStratum& s,
     return 0;
 }
 
-int32_t ExactConditionalState::BinomialPowerCoefficients(double p, double v, int32_t m, std::vector<double>& list,
+int32_t ExactConditionalState::BinomialPowerCoefficients(double p, double v, int32_t m,
+                                                         std::vector<double>& list,
                                                          int32_t& degree) const {
     degree = 0;
     if (m < 0) return 6;
@@ -131,7 +134,8 @@ int32_t ExactConditionalState::BinomialPowerCoefficients(double p, double v, int
         const double logP = std::log(p), logV = std::log(v);
         list[m] = m * logV;
         for (int32_t i = m - 1; i >= 0; --i)
-            list[i] = logP + list[i + 1] + std::log(i + 1.0) - std::log(static_cast<double>(m - i)) - logV;
+            list[i] = logP + list[i + 1] + std::log(i + 1.0) -
+                      std::log(static_cast<double>(m - i)) - logV;
     } else {
         if (v == 0) return 6;
         list[m] = std::pow(v, m);
@@ -145,29 +149,35 @@ int32_t ExactConditionalState::BinomialPowerCoefficients(double p, double v, int
     return 0;
 }
 
-int32_t ExactConditionalState::MatchedSetCoefficients(const ExactStratum& s, std::vector<double>& list,
+int32_t ExactConditionalState::MatchedSetCoefficients(const ExactStratum& s,
+                                                      std::vector<double>& list,
                                                       int32_t& degree) const {
     degree = 0;
     list[0] = UseLogScale ? 0.0 : 1.0;
     if (!IsInformative(s)) return 0;
-    const double p = ExactBinomialCoefficient(s.SizeTwo, s.Total) * ExactBinomialCoefficient(s.SizeOne, 0);
-    const double v = ExactBinomialCoefficient(s.SizeTwo, s.Total - 1) * ExactBinomialCoefficient(s.SizeOne, 1);
+    const double p =
+        ExactBinomialCoefficient(s.SizeTwo, s.Total) * ExactBinomialCoefficient(s.SizeOne, 0);
+    const double v =
+        ExactBinomialCoefficient(s.SizeTwo, s.Total - 1) * ExactBinomialCoefficient(s.SizeOne, 1);
     return BinomialPowerCoefficients(p, v, s.Multiplicity, list, degree);
 }
 
-int32_t ExactConditionalState::PersonTimeCoefficients(const ExactStratum& s, std::vector<double>& list,
+int32_t ExactConditionalState::PersonTimeCoefficients(const ExactStratum& s,
+                                                      std::vector<double>& list,
                                                       int32_t& degree) const {
     degree = 0;
     list[0] = UseLogScale ? 0.0 : 1.0;
     if (!IsInformative(s)) return 0;
     if (s.SizeOne == 0) return 6;
-    return BinomialPowerCoefficients(s.SizeTwo / s.SizeOne, 1.0, static_cast<int32_t>(Whole(s.Total)), list,
-                                     degree);
+    return BinomialPowerCoefficients(s.SizeTwo / s.SizeOne, 1.0,
+                                     static_cast<int32_t>(Whole(s.Total)), list, degree);
 }
 
 int32_t ExactConditionalState::MultiplyStratumPolynomial(const std::vector<double>& product,
-                                                         const std::vector<double>& stratum, int32_t productDegree,
-                                                         int32_t stratumDegree, const QString& progressText) {
+                                                         const std::vector<double>& stratum,
+                                                         int32_t productDegree,
+                                                         int32_t stratumDegree,
+                                                         const QString& progressText) {
     const int32_t dP = productDegree, dS = stratumDegree;
     DistributionDegree = dP + dS;
     if (DistributionCoefficients.size() < static_cast<std::size_t>(DistributionDegree) + 1)
@@ -212,7 +222,8 @@ int32_t ExactConditionalState::MultiplyStratumPolynomial(const std::vector<doubl
                 return 1;
             }
         }
-        for (int32_t k = 0; k <= DistributionDegree; ++k) out[k] = scale[k] == 0 ? LogScaleZero : out[k] + std::log(scale[k]);
+        for (int32_t k = 0; k <= DistributionDegree; ++k)
+            out[k] = scale[k] == 0 ? LogScaleZero : out[k] + std::log(scale[k]);
     } else {
         for (int32_t i = 0; i <= dP; ++i) {
             const double p = P[i];
@@ -248,9 +259,12 @@ int32_t ExactConditionalState::BuildConditionalPolynomial(int32_t tableType, int
     }
     auto build = [&](const ExactStratum& s, std::vector<double>& list, int32_t& degree) {
         switch (tableType) {
-        case kExactMatchedSet: return MatchedSetCoefficients(s, list, degree);
-        case kExactPersonTime: return PersonTimeCoefficients(s, list, degree);
-        default: return HypergeometricCoefficients(s, list, degree);
+            case kExactMatchedSet:
+                return MatchedSetCoefficients(s, list, degree);
+            case kExactPersonTime:
+                return PersonTimeCoefficients(s, list, degree);
+            default:
+                return HypergeometricCoefficients(s, list, degree);
         }
     };
     int32_t code = 0;
@@ -263,8 +277,9 @@ int32_t ExactConditionalState::BuildConditionalPolynomial(int32_t tableType, int
             int32_t stratumDegree = 0;
             code = build(strata[i], stratumList, stratumDegree);
             if (code != 0) break;
-            code = MultiplyStratumPolynomial(productCopy, stratumList, productDegree, stratumDegree,
-                                             QString::number(i) + QStringLiteral(" of ") + QString::number(count - 1));
+            code = MultiplyStratumPolynomial(
+                productCopy, stratumList, productDegree, stratumDegree,
+                QString::number(i) + QStringLiteral(" of ") + QString::number(count - 1));
         }
     } catch (const std::bad_alloc&) {
         code = 7;
@@ -275,8 +290,8 @@ int32_t ExactConditionalState::BuildConditionalPolynomial(int32_t tableType, int
 
 // ---- Estimate, limits and P values --------------------------------------------------------------
 
-double ExactConditionalState::EvaluateScaledPolynomial(const std::vector<double>& list, int32_t degree,
-                                                       double x) const {
+double ExactConditionalState::EvaluateScaledPolynomial(const std::vector<double>& list,
+                                                       int32_t degree, double x) const {
     const double* p = list.data();
     if (x == 0) return p[0];
     if (x > 1) {
@@ -305,7 +320,8 @@ double ExactConditionalState::EvaluateScaledPolynomial(const std::vector<double>
 // Coefficients that underflowed to zero at the top of a list would make the scaled value of a
 // polynomial (P(x) / x^degree) underflow for every x above 1; evaluating up to the last non-zero
 // one keeps the ratio of the two polynomials exact.
-int32_t ExactConditionalState::EffectiveDegree(const std::vector<double>& list, int32_t degree) const {
+int32_t ExactConditionalState::EffectiveDegree(const std::vector<double>& list,
+                                               int32_t degree) const {
     const double zero = UseLogScale ? LogScaleZero : 0.0;
     while (degree > 0 && list[degree] == zero) --degree;
     return degree;
@@ -328,8 +344,9 @@ double ExactConditionalState::ConditionalRootObjective(double x, int32_t& code) 
     return W / D - Target;
 }
 
-void ExactConditionalState::BracketConditionalRoot(double start, double& lower, double& upper, double& fLower,
-                                                   double& fUpper, int32_t& code) const {
+void ExactConditionalState::BracketConditionalRoot(double start, double& lower, double& upper,
+                                                   double& fLower, double& fUpper,
+                                                   int32_t& code) const {
     lower = 0;
     upper = std::max(0.5, start);
     fLower = ConditionalRootObjective(lower, code);
@@ -392,7 +409,8 @@ void ExactConditionalState::ConditionalMle(double start, double& estimate, int32
     const int32_t d = DistributionDegree;
     Target = ObservedT;
     WorkDegree = d;
-    if (WorkCoefficients.size() < static_cast<std::size_t>(d) + 1) WorkCoefficients.resize(static_cast<std::size_t>(d) + 1);
+    if (WorkCoefficients.size() < static_cast<std::size_t>(d) + 1)
+        WorkCoefficients.resize(static_cast<std::size_t>(d) + 1);
     for (int32_t i = 0; i <= d; ++i) {
         const double t = static_cast<double>(MinT) + i;
         const double c = DistributionCoefficients[i];
@@ -406,8 +424,8 @@ void ExactConditionalState::ConditionalMle(double start, double& estimate, int32
     estimate = code != 0 ? MissingValue : root;
 }
 
-void ExactConditionalState::ExactConditionalLimit(bool lower, bool exact, double estimate, double confidence,
-                                                  double& limit, int32_t& code) {
+void ExactConditionalState::ExactConditionalLimit(bool lower, bool exact, double estimate,
+                                                  double confidence, double& limit, int32_t& code) {
     if (lower && ObservedT == MinT) {
         limit = 0;
         return;
@@ -442,7 +460,8 @@ double ExactConditionalState::GuardedExp(double x, int32_t& code) const {
 }
 
 void ExactConditionalState::ExactConditionalPValues(double& oneSidedExact, double& twoSidedExact,
-                                                    double& oneSidedMidP, double& twoSidedMidP, int32_t& code) const {
+                                                    double& oneSidedMidP, double& twoSidedMidP,
+                                                    int32_t& code) const {
     const int32_t d = DistributionDegree;
     const int32_t o = ObservedT - MinT;
     const double* D = DistributionCoefficients.data();
@@ -488,7 +507,8 @@ void ExactConditionalState::ExactConditionalPValues(double& oneSidedExact, doubl
 
 void ComputeExactConditionalInference(int32_t StratumCount, int32_t StratumTableType,
                                       const std::vector<ExactStratum>& Strata, double Confidence,
-                                      ExactConditionalOutputs& outputs, bool& LogScaleFlag, int32_t& ResultCode) {
+                                      ExactConditionalOutputs& outputs, bool& LogScaleFlag,
+                                      int32_t& ResultCode) {
     ExactConditionalState state;
     state.LargestExponent = std::log(1.79769313486231E+308);
     state.UseLogScale = LogScaleFlag;
@@ -522,8 +542,8 @@ void ComputeExactConditionalInference(int32_t StratumCount, int32_t StratumTable
     state.ExactConditionalLimit(true, true, estimate, Confidence, outputs.ExactLower, code);
     state.ExactConditionalLimit(false, false, estimate, Confidence, outputs.MidPUpper, code);
     state.ExactConditionalLimit(true, false, estimate, Confidence, outputs.MidPLower, code);
-    state.ExactConditionalPValues(outputs.ExactOneSidedP, outputs.ExactTwoSidedP, outputs.MidPOneSidedP,
-                                  outputs.MidPTwoSidedP, code);
+    state.ExactConditionalPValues(outputs.ExactOneSidedP, outputs.ExactTwoSidedP,
+                                  outputs.MidPOneSidedP, outputs.MidPTwoSidedP, code);
     LogScaleFlag = state.UseLogScale;
     ResultCode = code;
 }

@@ -57,7 +57,8 @@ struct ExactConditionalOutputs {
 // scale; out (on success): the results come from the log scale. Strata[0..StratumCount-1] are read.
 void ComputeExactConditionalInference(int32_t StratumCount, int32_t StratumTableType,
                                       const std::vector<ExactStratum>& Strata, double Confidence,
-                                      ExactConditionalOutputs& outputs, bool& LogScaleFlag, int32_t& ResultCode);
+                                      ExactConditionalOutputs& outputs, bool& LogScaleFlag,
+                                      int32_t& ResultCode);
 
 // The working state of one call and its layers, open for tests. Lists hold coefficients, or
 // their natural logarithms when UseLogScale is set.
@@ -74,25 +75,34 @@ public:
     bool UseLogScale = false;
     double LargestExponent = 709.782712893384;
 
-    int32_t CheckExactSupport(int32_t tableType, int32_t count, const std::vector<ExactStratum>& strata);
-    int32_t BuildConditionalPolynomial(int32_t tableType, int32_t count, const std::vector<ExactStratum>& strata);
-    int32_t MultiplyStratumPolynomial(const std::vector<double>& product, const std::vector<double>& stratum,
-                                      int32_t productDegree, int32_t stratumDegree, const QString& progressText);
-    int32_t HypergeometricCoefficients(const ExactStratum& s, std::vector<double>& list, int32_t& degree) const;
-    int32_t MatchedSetCoefficients(const ExactStratum& s, std::vector<double>& list, int32_t& degree) const;
-    int32_t PersonTimeCoefficients(const ExactStratum& s, std::vector<double>& list, int32_t& degree) const;
-    int32_t BinomialPowerCoefficients(double p, double v, int32_t m, std::vector<double>& list, int32_t& degree) const;
+    int32_t CheckExactSupport(int32_t tableType, int32_t count,
+                              const std::vector<ExactStratum>& strata);
+    int32_t BuildConditionalPolynomial(int32_t tableType, int32_t count,
+                                       const std::vector<ExactStratum>& strata);
+    int32_t MultiplyStratumPolynomial(const std::vector<double>& product,
+                                      const std::vector<double>& stratum, int32_t productDegree,
+                                      int32_t stratumDegree, const QString& progressText);
+    int32_t HypergeometricCoefficients(const ExactStratum& s, std::vector<double>& list,
+                                       int32_t& degree) const;
+    int32_t MatchedSetCoefficients(const ExactStratum& s, std::vector<double>& list,
+                                   int32_t& degree) const;
+    int32_t PersonTimeCoefficients(const ExactStratum& s, std::vector<double>& list,
+                                   int32_t& degree) const;
+    int32_t BinomialPowerCoefficients(double p, double v, int32_t m, std::vector<double>& list,
+                                      int32_t& degree) const;
 
     int32_t EffectiveDegree(const std::vector<double>& list, int32_t degree) const;
-    double EvaluateScaledPolynomial(const std::vector<double>& list, int32_t degree, double x) const;
+    double EvaluateScaledPolynomial(const std::vector<double>& list, int32_t degree,
+                                    double x) const;
     double ConditionalRootObjective(double x, int32_t& code) const;
-    void BracketConditionalRoot(double start, double& lower, double& upper, double& fLower, double& fUpper,
-                                int32_t& code) const;
-    void PegasusRefine(double x1, double x2, double f1, double f2, double& root, int32_t& code) const;
+    void BracketConditionalRoot(double start, double& lower, double& upper, double& fLower,
+                                double& fUpper, int32_t& code) const;
+    void PegasusRefine(double x1, double x2, double f1, double f2, double& root,
+                       int32_t& code) const;
     void SolveConditionalRoot(double start, double& root, int32_t& code) const;
     void ConditionalMle(double start, double& estimate, int32_t& code);
-    void ExactConditionalLimit(bool lower, bool exact, double estimate, double confidence, double& limit,
-                               int32_t& code);
+    void ExactConditionalLimit(bool lower, bool exact, double estimate, double confidence,
+                               double& limit, int32_t& code);
     void ExactConditionalPValues(double& oneSidedExact, double& twoSidedExact, double& oneSidedMidP,
                                  double& twoSidedMidP, int32_t& code) const;
     double GuardedExp(double x, int32_t& code) const;

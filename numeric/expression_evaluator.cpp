@@ -91,7 +91,8 @@ double Val(const QString& text) {
 
 bool ReadsWhole(const QString& s) {
     const QString d = QRegularExpression::escape(g.ds);
-    const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)([ED][+-]?[0-9]+)?$").arg(d));
+    const QRegularExpression re(
+        QStringLiteral("^[+-]?([0-9]+(%1[0-9]*)?|%1[0-9]+)([ED][+-]?[0-9]+)?$").arg(d));
     return re.match(s).hasMatch();
 }
 
@@ -387,12 +388,27 @@ void ApplyComparisonsAndLogic(QString& t, bool& finished) {
         }
         bool holds = false;
         switch (which) {
-            case 0: case 1: holds = cmp != 0; break;
-            case 2: case 3: holds = cmp <= 0; break;
-            case 4: case 5: holds = cmp >= 0; break;
-            case 6: holds = cmp == 0; break;
-            case 7: holds = cmp < 0; break;
-            default: holds = cmp > 0; break;
+            case 0:
+            case 1:
+                holds = cmp != 0;
+                break;
+            case 2:
+            case 3:
+                holds = cmp <= 0;
+                break;
+            case 4:
+            case 5:
+                holds = cmp >= 0;
+                break;
+            case 6:
+                holds = cmp == 0;
+                break;
+            case 7:
+                holds = cmp < 0;
+                break;
+            default:
+                holds = cmp > 0;
+                break;
         }
         if (!SpliceResult(t, holds ? -1 : 0, finished)) return;
     }
@@ -410,35 +426,61 @@ FunctionResult Compute(int no, double x) {
     auto fail = [] { return FunctionResult{true, 0}; };
     auto ok = [](double v) { return FunctionResult{false, v}; };
     switch (no) {
-        case 1: return ok(std::log(x + std::sqrt(x * x + 1)));
-        case 2: return x < 1 ? fail() : ok(std::log(x + std::sqrt(x * x - 1)));
-        case 3: return std::fabs(x) >= 1 ? fail() : ok(std::log((1 + x) / (1 - x)) / 2);
-        case 4: return (x <= 0 || x > 1) ? fail() : ok(std::log((std::sqrt(1 - x * x) + 1) / x));
-        case 5: return x == 0 ? fail() : ok(std::log((Sgn(x) * std::sqrt(x * x + 1) + 1) / x));
-        case 6: return x == 0 ? fail() : ok(std::log((x + 1) / (x - 1)) / 2);
-        case 7: return std::fabs(x) > 1 ? fail() : ok(std::asin(x));
-        case 8: return (x < -1 || x >= 1) ? fail() : ok(ComputeArcCosine(x));
-        case 9: return ok(std::atan(x));
-        case 10: return std::fabs(x) < 1 ? fail() : ok(std::acos(1 / x));
-        case 11: return std::fabs(x) < 1 ? fail() : ok(std::asin(1 / x));
-        case 12: return ok(kHalfPi - std::atan(x));
-        case 13: return ok((std::exp(x) - std::exp(-x)) / 2);
-        case 14: return ok((std::exp(x) - std::exp(-x)) / (std::exp(x) + std::exp(-x)));
-        case 15: return ok(2 / (std::exp(x) + std::exp(-x)));
-        case 16: return x == 0 ? fail() : ok(2 / (std::exp(x) - std::exp(-x)));
-        case 17: return x == 0 ? fail() : ok((std::exp(x) + std::exp(-x)) / (std::exp(x) - std::exp(-x)));
-        case 18: return x <= 0 ? fail() : ok(std::log(x) / std::log(10.0));
-        case 19: return x > L / std::log(10.0) ? fail() : ok(std::exp(x * std::log(10.0)));
+        case 1:
+            return ok(std::log(x + std::sqrt(x * x + 1)));
+        case 2:
+            return x < 1 ? fail() : ok(std::log(x + std::sqrt(x * x - 1)));
+        case 3:
+            return std::fabs(x) >= 1 ? fail() : ok(std::log((1 + x) / (1 - x)) / 2);
+        case 4:
+            return (x <= 0 || x > 1) ? fail() : ok(std::log((std::sqrt(1 - x * x) + 1) / x));
+        case 5:
+            return x == 0 ? fail() : ok(std::log((Sgn(x) * std::sqrt(x * x + 1) + 1) / x));
+        case 6:
+            return x == 0 ? fail() : ok(std::log((x + 1) / (x - 1)) / 2);
+        case 7:
+            return std::fabs(x) > 1 ? fail() : ok(std::asin(x));
+        case 8:
+            return (x < -1 || x >= 1) ? fail() : ok(ComputeArcCosine(x));
+        case 9:
+            return ok(std::atan(x));
+        case 10:
+            return std::fabs(x) < 1 ? fail() : ok(std::acos(1 / x));
+        case 11:
+            return std::fabs(x) < 1 ? fail() : ok(std::asin(1 / x));
+        case 12:
+            return ok(kHalfPi - std::atan(x));
+        case 13:
+            return ok((std::exp(x) - std::exp(-x)) / 2);
+        case 14:
+            return ok((std::exp(x) - std::exp(-x)) / (std::exp(x) + std::exp(-x)));
+        case 15:
+            return ok(2 / (std::exp(x) + std::exp(-x)));
+        case 16:
+            return x == 0 ? fail() : ok(2 / (std::exp(x) - std::exp(-x)));
+        case 17:
+            return x == 0 ? fail()
+                          : ok((std::exp(x) + std::exp(-x)) / (std::exp(x) - std::exp(-x)));
+        case 18:
+            return x <= 0 ? fail() : ok(std::log(x) / std::log(10.0));
+        case 19:
+            return x > L / std::log(10.0) ? fail() : ok(std::exp(x * std::log(10.0)));
         case 20: {
             const double v = LogFactorial(x);
             return v == rt::MissingValue ? fail() : ok(v);
         }
-        case 21: return ok(1 / std::cos(x));
-        case 22: return x == 0 ? fail() : ok(1 / std::sin(x));
-        case 23: return x == 0 ? fail() : ok(1 / std::tan(x));
-        case 24: return ok(std::sin(x));
-        case 25: return ok(std::cos(x));
-        case 26: return ok(std::tan(x));
+        case 21:
+            return ok(1 / std::cos(x));
+        case 22:
+            return x == 0 ? fail() : ok(1 / std::sin(x));
+        case 23:
+            return x == 0 ? fail() : ok(1 / std::tan(x));
+        case 24:
+            return ok(std::sin(x));
+        case 25:
+            return ok(std::cos(x));
+        case 26:
+            return ok(std::tan(x));
         case 27: {
             const double e = std::exp(x);
             const double r = e / (e + 1);
@@ -446,15 +488,20 @@ FunctionResult Compute(int no, double x) {
             if (r >= 1 - g.params.alogitLow) return ok(1);
             return ok(r);
         }
-        case 28: return x > L ? fail() : ok(std::exp(x));
-        case 29: return x < 0 ? fail() : ok(std::sqrt(x));
-        case 30: return ok(std::fabs(x));
+        case 28:
+            return x > L ? fail() : ok(std::exp(x));
+        case 29:
+            return x < 0 ? fail() : ok(std::sqrt(x));
+        case 30:
+            return ok(std::fabs(x));
         case 31: {
             const auto i = Round32(x);
             return i ? ok(static_cast<double>(~*i)) : fail();
         }
-        case 32: return ok(lib::ALNORM(&x));
-        case 33: return ok(1 - lib::ALNORM(&x));
+        case 32:
+            return ok(lib::ALNORM(&x));
+        case 33:
+            return ok(1 - lib::ALNORM(&x));
         case 34: {
             const double p = 1 - x;
             if (!(p > 0 && p < 1)) return fail();
@@ -462,8 +509,10 @@ FunctionResult Compute(int no, double x) {
             const double z = lib::GAUINV(&p, &fault);
             return fault != 0 ? fail() : ok(z);
         }
-        case 35: return ok(x * 0.0174532925199433);
-        case 36: return ok(x * 57.2957795130824);
+        case 35:
+            return ok(x * 0.0174532925199433);
+        case 36:
+            return ok(x * 57.2957795130824);
         case 37: {
             if (x < 0 || x > 1) return fail();
             double y = x;
@@ -471,24 +520,29 @@ FunctionResult Compute(int no, double x) {
             if (y == 1) y = 1 - g.params.logitOneOffset;
             return ok(std::log(y / (1 - y)));
         }
-        case 38: case 39: return x <= 0 ? fail() : ok(std::log(x));
+        case 38:
+        case 39:
+            return x <= 0 ? fail() : ok(std::log(x));
         case 40: {
             const auto i = Round32(x);
             return i ? ok(static_cast<double>(*i)) : fail();
         }
-        case 41: return ok(std::floor(x));
-        case 42: case 43: return ok(std::trunc(x));
-        default: return x < 0 ? fail() : ok(std::sqrt(x));
+        case 41:
+            return ok(std::floor(x));
+        case 42:
+        case 43:
+            return ok(std::trunc(x));
+        default:
+            return x < 0 ? fail() : ok(std::sqrt(x));
     }
 }
 
 const char* const kFunctionNames[] = {
-    "ARCSINH", "ARCCOSH", "ARCTANH", "ARCSECH", "ARCCSCH", "ARCCOTH", "ARCSIN", "ARCCOS",
-    "ARCTAN",  "ARCSEC",  "ARCCSC",  "ARCCOT",  "SINH",    "TANH",    "SECH",   "CSCH",
-    "COTH",    "CLOG",    "CEXP",    "LOG!",    "SEC",     "CSC",     "COT",    "SIN",
-    "COS",     "TAN",     "ALOGIT",  "EXP",     "SQRT",    "ABS",     "NOT",    "LZ",
-    "UZ",      "IZ",      "DEG",     "RAD",     "LOGIT",   "LOG",     "LN",     "CINT",
-    "INT",     "TRUNC",   "FIX",     "SQR"};
+    "ARCSINH", "ARCCOSH", "ARCTANH", "ARCSECH", "ARCCSCH", "ARCCOTH", "ARCSIN", "ARCCOS", "ARCTAN",
+    "ARCSEC",  "ARCCSC",  "ARCCOT",  "SINH",    "TANH",    "SECH",    "CSCH",   "COTH",   "CLOG",
+    "CEXP",    "LOG!",    "SEC",     "CSC",     "COT",     "SIN",     "COS",    "TAN",    "ALOGIT",
+    "EXP",     "SQRT",    "ABS",     "NOT",     "LZ",      "UZ",      "IZ",     "DEG",    "RAD",
+    "LOGIT",   "LOG",     "LN",      "CINT",    "INT",     "TRUNC",   "FIX",    "SQR"};
 
 void ApplyFunction(QString& t) {
     for (int no = 1; no <= 44; ++no) {
@@ -575,14 +629,20 @@ int FindMatchingBracket(const QString& t, int start) {
     if (start >= t.size() || start < 1) return 0;
     const QChar open = t.at(start - 1);
     QChar close;
-    if (open == u'(') close = u')';
-    else if (open == u'{') close = u'}';
-    else if (open == u'[') close = u']';
-    else return 0;
+    if (open == u'(')
+        close = u')';
+    else if (open == u'{')
+        close = u'}';
+    else if (open == u'[')
+        close = u']';
+    else
+        return 0;
     int count = 0;
     for (int i = start; i <= t.size(); ++i) {
-        if (t.at(i - 1) == open) ++count;
-        else if (t.at(i - 1) == close) --count;
+        if (t.at(i - 1) == open)
+            ++count;
+        else if (t.at(i - 1) == close)
+            --count;
         if (count == 0) return i;
     }
     return 0;
@@ -613,7 +673,8 @@ void ResolveParentheses(QString& t) {
             if (inner.startsWith(u'%')) g.error = true;
         }
         const QString replacement = Text(value);
-        const bool negativeFactorial = value < 0 && open + close < t.size() && t.at(open + close) == u'!';
+        const bool negativeFactorial =
+            value < 0 && open + close < t.size() && t.at(open + close) == u'!';
         t = t.left(open) + replacement + t.mid(open + close);
         // A factorial of a negative group has no value.
         if (negativeFactorial) g.error = true;
@@ -704,8 +765,10 @@ double EvaluateExpression(const QString& text, const EvaluatorParameters& parame
     s.remove(u' ');
     s = s.toUpper();
     if (s.startsWith(u'=') && s.size() > 1) s.remove(0, 1);
-    s.replace(QStringLiteral("PI"), QStringLiteral("3") + g.ds + QStringLiteral("14159265358979323846D00"));
-    s.replace(QStringLiteral("EE"), QStringLiteral("2") + g.ds + QStringLiteral("71828182845904523536D00"));
+    s.replace(QStringLiteral("PI"),
+              QStringLiteral("3") + g.ds + QStringLiteral("14159265358979323846D00"));
+    s.replace(QStringLiteral("EE"),
+              QStringLiteral("2") + g.ds + QStringLiteral("71828182845904523536D00"));
     s.replace(QStringLiteral("LR"), rt::FormatGeneral(g_lastResult, g.ds));
     ResolveParentheses(s);
     if (g.error) return rt::MissingValue;

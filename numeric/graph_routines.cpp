@@ -78,8 +78,7 @@ double RocAreaTrapezoid(const std::vector<double>& x, const std::vector<double>&
 }
 
 PairedDifferenceInterval PairedProportionsDifferenceCI(std::int32_t a, std::int32_t b,
-                                                       std::int32_t c, std::int32_t d,
-                                                       double z) {
+                                                       std::int32_t c, std::int32_t d, double z) {
     PairedDifferenceInterval r;
     const double A = a, B = b, C = c, D = d;
     const double n = A + B + C + D;
@@ -126,11 +125,12 @@ double SpearmanUpperTailP(std::int32_t n, double d, std::int32_t& fault) {
     const double b = 1.0 / nn;
     const double x = (6.0 * (j - 1.0) * b / (1.0 / (b * b) - 1.0) - 1.0) * std::sqrt(1.0 / b - 1.0);
     const double y = x * x;
-    const double u =
-        x * b *
-        (0.2274 + b * (0.2531 + 0.1745 * b) +
-         y * (-0.0758 + b * (0.1033 + 0.3932 * b) -
-              y * b * (0.0879 + 0.0151 * b - y * (0.0072 - 0.0831 * b + y * b * (0.0131 - 0.00046 * y)))));
+    const double u = x * b *
+                     (0.2274 + b * (0.2531 + 0.1745 * b) +
+                      y * (-0.0758 + b * (0.1033 + 0.3932 * b) -
+                           y * b *
+                               (0.0879 + 0.0151 * b -
+                                y * (0.0072 - 0.0831 * b + y * b * (0.0131 - 0.00046 * y)))));
     double p = u / std::exp(y / 2.0) + 1.0 - lib::ALNORM(&x);
     if (p < 0) p = 0;
     if (p > 1) p = 1;
@@ -138,13 +138,11 @@ double SpearmanUpperTailP(std::int32_t n, double d, std::int32_t& fault) {
 }
 
 void GaussJordanSolve(std::vector<std::vector<double>>& a, std::int32_t n,
-                      std::vector<std::vector<double>>& b, std::int32_t m,
-                      std::int32_t& fault) {
+                      std::vector<std::vector<double>>& b, std::int32_t m, std::int32_t& fault) {
     const auto N = static_cast<std::size_t>(std::max(n, 0));
     const auto M = static_cast<std::size_t>(std::max(m, 0));
     bool small = a.size() < N || b.size() < N;
-    for (std::size_t i = 0; i < N && !small; ++i)
-        small = a[i].size() < N || b[i].size() < M;
+    for (std::size_t i = 0; i < N && !small; ++i) small = a[i].size() < N || b[i].size() < M;
     if (small) {
         fault = 1;
         return;

@@ -27,8 +27,7 @@ double PercentileOfSorted(const std::vector<double>& x, std::int32_t n, double p
 
 // Trapezoid area under the curve through (1, 1), the n points given, and (0, 0);
 // MissingValue for n <= 1.
-double RocAreaTrapezoid(const std::vector<double>& x, const std::vector<double>& y,
-                        std::int32_t n);
+double RocAreaTrapezoid(const std::vector<double>& x, const std::vector<double>& y, std::int32_t n);
 
 struct PairedDifferenceInterval {
     bool fault = false;  // a negative cell or an empty table; limits then not computed
@@ -39,8 +38,7 @@ struct PairedDifferenceInterval {
 // Score-based (Newcombe) interval for the difference of two paired proportions; a both
 // positive, b first only, c second only, d neither; z the normal deviate of the level.
 PairedDifferenceInterval PairedProportionsDifferenceCI(std::int32_t a, std::int32_t b,
-                                                       std::int32_t c, std::int32_t d,
-                                                       double z);
+                                                       std::int32_t c, std::int32_t d, double z);
 
 // Upper tail P(D' >= D) of Spearman's sum of squared rank differences by the Edgeworth
 // series of AS 89; fault 1 (P = 1) for n <= 1.
@@ -50,8 +48,7 @@ double SpearmanUpperTailP(std::int32_t n, double d, std::int32_t& fault);
 // On success a holds the inverse and b the solutions of a X = b, and fault is left alone;
 // fault 1: arrays smaller than n x n and n x m; 2 and 3: singular matrix.
 void GaussJordanSolve(std::vector<std::vector<double>>& a, std::int32_t n,
-                      std::vector<std::vector<double>>& b, std::int32_t m,
-                      std::int32_t& fault);
+                      std::vector<std::vector<double>>& b, std::int32_t m, std::int32_t& fault);
 
 // Mean and standard deviation of the values of x[0..n-1] that are not MissingValue; n becomes
 // their count. Fewer than two: both MissingValue and n unchanged.

@@ -14,8 +14,8 @@ namespace korvane::numeric {
 
 using platform::runtime::MissingValue;
 
-double FindNoncentralChiSquareQuantile(double low, double high, double lambda, double df, double probability,
-                                       int32_t& fault) {
+double FindNoncentralChiSquareQuantile(double low, double high, double lambda, double df,
+                                       double probability, int32_t& fault) {
     auto f = [&](double x) {
         const double p = lib::NCHI2(&df, &lambda, &x);
         return p == MissingValue ? MissingValue : p - probability;
@@ -80,8 +80,8 @@ double FindNoncentralChiSquareQuantile(double low, double high, double lambda, d
     }
 }
 
-void ComputeISquared(double q, int32_t k, double confidence, double z, bool exact, double& iSquared, double& lower,
-                     double& upper) {
+void ComputeISquared(double q, int32_t k, double confidence, double z, bool exact, double& iSquared,
+                     double& lower, double& upper) {
     computationHooks().SetBusyCursor();
     iSquared = lower = upper = MissingValue;
     const double df = k - 1.0;
@@ -107,11 +107,13 @@ void ComputeISquared(double q, int32_t k, double confidence, double z, bool exac
     int32_t fault = 0;
     double xL = 0;
     if (q >= df) {
-        xL = FindNoncentralChiSquareQuantile(0, lambda + 1000, lambda, df, (1 - confidence) / 2, fault);
+        xL = FindNoncentralChiSquareQuantile(0, lambda + 1000, lambda, df, (1 - confidence) / 2,
+                                             fault);
         if (fault != 0) xL = MissingValue;
     }
     fault = 0;
-    double xU = FindNoncentralChiSquareQuantile(0, lambda + 1000, lambda, df, (1 + confidence) / 2, fault);
+    double xU =
+        FindNoncentralChiSquareQuantile(0, lambda + 1000, lambda, df, (1 + confidence) / 2, fault);
     if (fault != 0) xU = MissingValue;
     if (xL == MissingValue) {
         lower = MissingValue;

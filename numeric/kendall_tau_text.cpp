@@ -43,7 +43,8 @@ TieSums TiesOf(std::vector<double> values) {
 }  // namespace
 
 void ComputeKendallTauText(const std::vector<double>& x, const std::vector<double>& y, int32_t n,
-                           QString& statisticText, QString& pText, const ReportNumberFormats& formats) {
+                           QString& statisticText, QString& pText,
+                           const ReportNumberFormats& formats) {
     statisticText = pText = QStringLiteral("error");
     std::vector<double> xs, ys;
     const int32_t count = std::min<int32_t>(n, static_cast<int32_t>(std::min(x.size(), y.size())));
@@ -79,7 +80,8 @@ void ComputeKendallTauText(const std::vector<double>& x, const std::vector<doubl
     double varS = mm * (mm - 1) * (2 * mm + 5) / 18;
     if (ties) {
         varS = (mm * (mm - 1) * (2 * mm + 5) - tx.T4 - ty.T4) / 18 +
-               (m > 2 ? tx.T3 * ty.T3 / (9 * mm * (mm - 1) * (mm - 2)) : 0) + tx.T2 * ty.T2 / (2 * mm * (mm - 1));
+               (m > 2 ? tx.T3 * ty.T3 / (9 * mm * (mm - 1) * (mm - 2)) : 0) +
+               tx.T2 * ty.T2 / (2 * mm * (mm - 1));
     }
     // A series whose values are all tied has no rank correlation.
     if (NP - tx.T1 <= 0 || NP - ty.T1 <= 0) return;
@@ -88,7 +90,8 @@ void ComputeKendallTauText(const std::vector<double>& x, const std::vector<doubl
         hooks.ShowCalculationError(QStringLiteral("Error in calculation, report invalid."));
         return;
     }
-    statisticText = (ties ? QStringLiteral("tau b = ") : QStringLiteral("tau = ")) + formats.FormatStatDefault(tau);
+    statisticText = (ties ? QStringLiteral("tau b = ") : QStringLiteral("tau = ")) +
+                    formats.FormatStatDefault(tau);
 
     // The exact two-sided P counts both tails from the observed score, whatever its sign.
     int32_t fault = 0;

@@ -16,6 +16,7 @@ namespace korvane::numeric {
 // "error" when cancelled, when fewer than two pairs remain or a series is all tied, or when the
 // arithmetic fails (then the calculation error is shown).
 void ComputeKendallTauText(const std::vector<double>& x, const std::vector<double>& y, int32_t n,
-                           QString& statisticText, QString& pText, const ReportNumberFormats& formats);
+                           QString& statisticText, QString& pText,
+                           const ReportNumberFormats& formats);
 
 }  // namespace korvane::numeric

@@ -23,8 +23,9 @@ MannWhitneyResult ComputeMannWhitneyU(const std::vector<double>& x, int32_t n1) 
     for (int32_t i = 0; i < N; ++i) (i < n1 ? r.R1 : r2) += r.ranks[i];
     const double dn1 = n1, dn2 = n2, dN = N;
     r.U = dn2 * (dn2 + 1) / 2 + dn1 * dn2 - r2;
-    const double var = r.T != 0.0 ? (dN * dN * dN - dN - 12.0 * r.T) * dn1 * dn2 / (12.0 * dN * (dN - 1))
-                                   : (dN + 1) * dn1 * dn2 / 12.0;
+    const double var = r.T != 0.0
+                           ? (dN * dN * dN - dN - 12.0 * r.T) * dn1 * dn2 / (12.0 * dN * (dN - 1))
+                           : (dN + 1) * dn1 * dn2 / 12.0;
     r.z = var > 0 ? (r.U - dn1 * dn2 / 2) / std::sqrt(var) : platform::runtime::MissingValue;
     return r;
 }

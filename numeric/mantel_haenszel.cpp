@@ -36,7 +36,9 @@ private:
     bool faulted_ = false;
 };
 
-bool AnyCellZero(const StratumCells& t) { return !(t.a > 0) || !(t.b > 0) || !(t.c > 0) || !(t.d > 0); }
+bool AnyCellZero(const StratumCells& t) {
+    return !(t.a > 0) || !(t.b > 0) || !(t.c > 0) || !(t.d > 0);
+}
 
 double Total(const StratumCells& t) { return t.a + t.b + t.c + t.d; }
 
@@ -45,8 +47,8 @@ void SortLimits(double& lower, double& upper) {
 }
 
 // A stratum's estimate, and unless the exact limits stand in, its log-scale limits.
-void SetStratumEstimate(Statements& run, StratumLimitArrays& limits, int32_t i, double estimate, bool exact, double Z,
-                        double se) {
+void SetStratumEstimate(Statements& run, StratumLimitArrays& limits, int32_t i, double estimate,
+                        bool exact, double Z, double se) {
     run.Set(limits.StratumEstimates[i], estimate);
     if (exact) return;
     run.Set(limits.StratumLower[i], std::exp(std::log(estimate) - Z * se));
@@ -56,8 +58,8 @@ void SetStratumEstimate(Statements& run, StratumLimitArrays& limits, int32_t i, 
 
 // The random-effects estimate from the sums of w* log and w*: e^mean, its chi-square and
 // limits; a failed estimate leaves the rest as they are.
-void SetRandomEffects(Statements& run, double sumWL, double sumW, double Z, double& estimate, double& chiSquare,
-                      double& lower, double& upper) {
+void SetRandomEffects(Statements& run, double sumWL, double sumW, double Z, double& estimate,
+                      double& chiSquare, double& lower, double& upper) {
     const double mu = sumWL / sumW;
     if (!run.Set(estimate, std::exp(mu))) return;
     run.Set(chiSquare, sumWL * sumWL / sumW);
@@ -68,8 +70,9 @@ void SetRandomEffects(Statements& run, double sumWL, double sumW, double Z, doub
 
 }  // namespace
 
-void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z, double Confidence,
-                                 const MetaPoolingOptions& options, StratumLimitArrays& limits,
+void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z,
+                                 double Confidence, const MetaPoolingOptions& options,
+                                 StratumLimitArrays& limits,
                                  MantelHaenszelOddsRatioResult& result) {
     result = MantelHaenszelOddsRatioResult{};
     Statements run;
@@ -90,8 +93,9 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
         }
         if (options.MetaExact) {
             double estimate = MissingValue;
-            ExactStratumOddsRatioLimits(Confidence, t, estimate, limits.StratumLower[i], limits.StratumUpper[i],
-                                        limits.LowerMissingFlags[i], limits.UpperMissingFlags[i]);
+            ExactStratumOddsRatioLimits(Confidence, t, estimate, limits.StratumLower[i],
+                                        limits.StratumUpper[i], limits.LowerMissingFlags[i],
+                                        limits.UpperMissingFlags[i]);
         }
         if (!IsStratumIncluded(t)) {
             limits.MarkExcluded(size_t(i));
@@ -153,7 +157,8 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
     // Heterogeneity around the pooled estimate; neither statistic exists without one.
     const double psi = result.PooledOddsRatio;
     double breslowDay = 0, Q = 0, sumW = 0, sumW2 = 0;
-    std::vector<double> variances(static_cast<std::size_t>(k), MissingValue), logs(static_cast<std::size_t>(k), 0);
+    std::vector<double> variances(static_cast<std::size_t>(k), MissingValue),
+        logs(static_cast<std::size_t>(k), 0);
     for (int32_t i = 0; i < k; ++i) {
         const StratumCells& raw = Table[i];
         const double y1 = raw.a + raw.b, y0 = raw.c + raw.d, g1 = raw.a + raw.c, g2 = raw.b + raw.d;
@@ -201,8 +206,8 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
         run.Add(sumWStar, wStar);
         run.Add(sumWStarL, wStar * logs[i]);
     }
-    SetRandomEffects(run, sumWStarL, sumWStar, Z, result.RandomOddsRatio, result.RandomChiSquare, result.RandomLower,
-                     result.RandomUpper);
+    SetRandomEffects(run, sumWStarL, sumWStar, Z, result.RandomOddsRatio, result.RandomChiSquare,
+                     result.RandomLower, result.RandomUpper);
     result.Status = run.Faulted() ? -1 : 0;
 }
 
@@ -228,14 +233,16 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
         }
         ++result.IncludedCount;
         if (options.MetaExact) {
-            RatioOfProportionsCI(t.b, t.a, t.b + t.d, t.a + t.c, Z, limits.StratumLower[i], limits.StratumUpper[i]);
+            RatioOfProportionsCI(t.b, t.a, t.b + t.d, t.a + t.c, Z, limits.StratumLower[i],
+                                 limits.StratumUpper[i]);
             limits.LowerMissingFlags[i] = limits.StratumLower[i] == MissingValue ? -1 : 0;
             limits.UpperMissingFlags[i] = limits.StratumUpper[i] == MissingValue ? -1 : 0;
         }
         const bool correct = AnyCellZero(t);
         if (correct) AddContinuityCorrection(t, t, options.MetaCC);
         limits.CorrectedFlags[i] = correct ? -1 : 0;
-        SetStratumEstimate(run, limits, i, (t.a / (t.a + t.c)) / (t.b / (t.b + t.d)), options.MetaExact, Z,
+        SetStratumEstimate(run, limits, i, (t.a / (t.a + t.c)) / (t.b / (t.b + t.d)),
+                           options.MetaExact, Z,
                            std::sqrt(1 / t.a + 1 / t.b - 1 / (t.a + t.c) - 1 / (t.b + t.d)));
         run.Set(limits.FixedWeights[i], t.b * (t.a + t.c) / N);
         // The first-pass sums divide by the stratum's total as selected.
@@ -255,7 +262,8 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
     }
 
     // Heterogeneity and random effects, on the corrected cells and their own totals.
-    std::vector<double> weights(static_cast<std::size_t>(k), MissingValue), logs(static_cast<std::size_t>(k), 0);
+    std::vector<double> weights(static_cast<std::size_t>(k), MissingValue),
+        logs(static_cast<std::size_t>(k), 0);
     double Q = 0, sumW = 0, sumW2 = 0;
     for (int32_t i = 0; i < k; ++i) {
         if (!IsStratumIncluded(Table[i])) continue;
@@ -290,8 +298,8 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
         run.Add(A, wStar * logs[i]);
         run.Add(B, wStar);
     }
-    SetRandomEffects(run, A, B, Z, result.RandomRelativeRisk, result.RandomChiSquare, result.RandomLower,
-                     result.RandomUpper);
+    SetRandomEffects(run, A, B, Z, result.RandomRelativeRisk, result.RandomChiSquare,
+                     result.RandomLower, result.RandomUpper);
     result.Status = run.Faulted() ? -1 : 0;
 }
 

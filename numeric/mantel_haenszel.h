@@ -17,8 +17,9 @@ namespace korvane::numeric {
 struct MantelHaenszelOddsRatioResult {
     int32_t IncludedCount = 0;
     double PooledOddsRatio = platform::runtime::MissingValue;  // R / S; MissingValue when S = 0
-    double PooledLower = platform::runtime::MissingValue;      // Robins-Breslow-Greenland, or Sato when S = 0
-    double PooledUpper = platform::runtime::MissingValue;      // MissingValue (unbounded) when S = 0
+    double PooledLower =
+        platform::runtime::MissingValue;  // Robins-Breslow-Greenland, or Sato when S = 0
+    double PooledUpper = platform::runtime::MissingValue;  // MissingValue (unbounded) when S = 0
     double MantelHaenszelChiSquare = platform::runtime::MissingValue;
     double DenominatorS = 0;
     double CochranQ = platform::runtime::MissingValue;  // MissingValue when S = 0
@@ -33,9 +34,9 @@ struct MantelHaenszelOddsRatioResult {
 
 // Z the normal deviate of the intervals, Confidence the level of the exact stratum limits.
 // limits must be sized to k.
-void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z, double Confidence,
-                                 const MetaPoolingOptions& options, StratumLimitArrays& limits,
-                                 MantelHaenszelOddsRatioResult& result);
+void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z,
+                                 double Confidence, const MetaPoolingOptions& options,
+                                 StratumLimitArrays& limits, MantelHaenszelOddsRatioResult& result);
 
 struct MantelHaenszelRelativeRiskResult {
     int32_t IncludedCount = 0;

@@ -24,7 +24,8 @@ QString Separator() {
 }
 
 QString PatternText(double P, int32_t d, const QString& sep) {
-    return QStringLiteral("P = ") + rt::FormatNumber(P, QStringLiteral("0.") + QString(d, u'#'), sep, QString());
+    return QStringLiteral("P = ") +
+           rt::FormatNumber(P, QStringLiteral("0.") + QString(d, u'#'), sep, QString());
 }
 
 }  // namespace
@@ -37,7 +38,8 @@ QString FormatPValue(double P) {
     const QString sep = Separator();
     const double bound = std::pow(10.0, -d);
     if (!(std::fabs(P) <= 10.0)) return QStringLiteral("P = *");  // also NaN
-    if (P < bound) return QStringLiteral("P < 0") + sep + QString(d - 1, u'0') + QStringLiteral("1");
+    if (P < bound)
+        return QStringLiteral("P < 0") + sep + QString(d - 1, u'0') + QStringLiteral("1");
     if (P > 1.0 - bound) return QStringLiteral("P > 0") + sep + QString(d, u'9');
     return PatternText(P, d, sep);
 }
@@ -48,7 +50,8 @@ QString FormatOneSidedPValue(double P) {
     const double bound = std::pow(10.0, -d);
     if (!(std::fabs(P) <= 10.0)) return QStringLiteral("P = err");
     if (P < bound) return QStringLiteral("P < ") + sep + QString(d - 1, u'0') + QStringLiteral("1");
-    if (P > 0.5 - bound) return QStringLiteral("P > ") + sep + QStringLiteral("4") + QString(d - 1, u'9');
+    if (P > 0.5 - bound)
+        return QStringLiteral("P > ") + sep + QStringLiteral("4") + QString(d - 1, u'9');
     return PatternText(P, d, sep);
 }
 

@@ -72,12 +72,14 @@ double PowerUnpairedT(double alpha, double delta, double sigma, double n1, doubl
     const double t = UpperT(alpha / 2, df);
     if (t == MissingValue) return MissingValue;
     const double c = t * sigma * k;
-    const double p1 = TTailP((delta - c) / (k * sigma), df), p2 = TTailP((c + delta) / (k * sigma), df);
+    const double p1 = TTailP((delta - c) / (k * sigma), df),
+                 p2 = TTailP((c + delta) / (k * sigma), df);
     if (p1 == MissingValue || p2 == MissingValue) return MissingValue;
     return 1 - (p1 - p2);
 }
 
-double PowerUnpairedTUnequalVar(double alpha, double delta, double n1, double n2, double sigma1, double sigma2) {
+double PowerUnpairedTUnequalVar(double alpha, double delta, double n1, double n2, double sigma1,
+                                double sigma2) {
     // The divisions below fail for a group of one or no spread; say so instead of raising.
     if (n1 <= 1 || n2 <= 1) return MissingValue;
     const double v = sigma1 * sigma1 / n1 + sigma2 * sigma2 / n2;
@@ -89,19 +91,24 @@ double PowerUnpairedTUnequalVar(double alpha, double delta, double n1, double n2
     return TTailP(t - delta / std::sqrt(v), df);
 }
 
-double SampleSizeShortfallTwoProportions(double beta, double alpha, double pA, double pB, double nA, double r) {
+double SampleSizeShortfallTwoProportions(double beta, double alpha, double pA, double pB, double nA,
+                                         double r) {
     const double qa = NormalQuantile(alpha / 2), qb = NormalQuantile(beta);
     if (qa == MissingValue || qb == MissingValue) return MissingValue;
     const double za = -qa, zb = -qb;
     const double pbar = (pA + r * pB) / (1 + r), qbar = 1 - pbar, qA = 1 - pA, qB = 1 - pB;
     const double d = pB - pA;
-    const double m = std::pow(za * std::sqrt((1 / r + 1) * pbar * qbar) + zb * std::sqrt(qB * pB / r + qA * pA), 2) /
-                     (d * d);
-    const double result = (m / 4) * std::pow(1 + std::sqrt(1 + 2 * (r + 1) / (r * m * std::fabs(d))), 2) - nA;
+    const double m =
+        std::pow(za * std::sqrt((1 / r + 1) * pbar * qbar) + zb * std::sqrt(qB * pB / r + qA * pA),
+                 2) /
+        (d * d);
+    const double result =
+        (m / 4) * std::pow(1 + std::sqrt(1 + 2 * (r + 1) / (r * m * std::fabs(d))), 2) - nA;
     return std::isfinite(result) ? result : MissingValue;
 }
 
-double SolveBetaTwoProportions(double beta1, double beta2, double alpha, double pA, double pB, double nA, double r) {
+double SolveBetaTwoProportions(double beta1, double beta2, double alpha, double pA, double pB,
+                               double nA, double r) {
     const double tol = 2E-6 * MinOfTwoDoubles(pB, 1 - pB);
     const double f2 = SampleSizeShortfallTwoProportions(beta2, alpha, pA, pB, nA, r);
     const double f1 = SampleSizeShortfallTwoProportions(beta1, alpha, pA, pB, nA, r);
@@ -132,15 +139,18 @@ double PowerTwoProportions(double alpha, double x1, double x2, double n1, double
     if (q == MissingValue) return MissingValue;
     const double za = -q;
     const double pbar = (r * pB + pA) / (r + 1), qbar = 1 - pbar, qA = 1 - pA, qB = 1 - pB;
-    const double s0 = std::sqrt(pbar * qbar * (1 / r + 1) / nA), s1 = std::sqrt((pB * qB / r + pA * qA) / nA);
+    const double s0 = std::sqrt(pbar * qbar * (1 / r + 1) / nA),
+                 s1 = std::sqrt((pB * qB / r + pA * qA) / nA);
     const double u1 = (-za * s0 - (pB - pA)) / s1, u2 = (za * s0 - (pB - pA)) / s1;
     const double beta = Phi(u2) - Phi(u1);
     double power = 1 - beta;
     if (!std::isfinite(power)) return MissingValue;
     if (exact) {
         const double b = SolveBetaTwoProportions(beta, 1 - alpha, alpha, pA, pB, nA, r);
-        if (b == MissingValue) exact = false;
-        else power = 1 - b;
+        if (b == MissingValue)
+            exact = false;
+        else
+            power = 1 - b;
     }
     return power;
 }

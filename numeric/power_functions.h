@@ -16,13 +16,16 @@ double CorrelationPower(double rho1, double rho0, double n, double alpha);
 double PowerPairedT(double alpha, double delta, double sigma, double n);
 double PowerUnpairedT(double alpha, double delta, double sigma, double n1, double ratio);
 // Satterthwaite degrees of freedom; MissingValue where they cannot be formed.
-double PowerUnpairedTUnequalVar(double alpha, double delta, double n1, double n2, double sigma1, double sigma2);
+double PowerUnpairedTUnequalVar(double alpha, double delta, double n1, double n2, double sigma1,
+                                double sigma2);
 
 // exact in: also solve for the continuity-corrected power; out: false when that failed and the
 // normal approximation stands.
 double PowerTwoProportions(double alpha, double x1, double x2, double n1, double n2, bool& exact);
-double SampleSizeShortfallTwoProportions(double beta, double alpha, double pA, double pB, double nA, double r);
-double SolveBetaTwoProportions(double beta1, double beta2, double alpha, double pA, double pB, double nA, double r);
+double SampleSizeShortfallTwoProportions(double beta, double alpha, double pA, double pB, double nA,
+                                         double r);
+double SolveBetaTwoProportions(double beta1, double beta2, double alpha, double pA, double pB,
+                               double nA, double r);
 
 // p1 from p0, the odds ratio psi and the within-pair correlation phi; fault 1 when a pair
 // probability falls outside [0, 1].

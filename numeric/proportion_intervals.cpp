@@ -31,11 +31,13 @@ void ExactBinomialCI(double x, double n, double& lower, double& upper, double c,
     note.clear();
     if (x == 0 || x == n) {
         const double level = std::round(1000.0 * (c + (1.0 - c) / 2.0)) / 10.0;
-        note = QStringLiteral(" [") + platform::runtime::FormatGeneral(level) + QStringLiteral("% one-sided CI]");
+        note = QStringLiteral(" [") + platform::runtime::FormatGeneral(level) +
+               QStringLiteral("% one-sided CI]");
     }
 }
 
-bool RestrictedMleForDifference(double r1, double n1, double r2, double n2, double delta, double& m) {
+bool RestrictedMleForDifference(double r1, double n1, double r2, double n2, double delta,
+                                double& m) {
     const double tol = 1E-12, eps = 1E-10;
     const double c1 = n1 - r1, c2 = n2 - r2, N = n1 + n2, h = delta / 2;
     m = 0.5;
@@ -88,8 +90,8 @@ bool RestrictedMleForDifference(double r1, double n1, double r2, double n2, doub
     return true;
 }
 
-void DifferenceOfProportionsCI(int32_t r1, int32_t n1, int32_t r2, int32_t n2, double& lower, double& upper,
-                               double z, double /*percent*/) {
+void DifferenceOfProportionsCI(int32_t r1, int32_t n1, int32_t r2, int32_t n2, double& lower,
+                               double& upper, double z, double /*percent*/) {
     if (r1 < 0 || r2 < 0 || n1 - r1 < 0 || n2 - r2 < 0 || n1 <= 0 || n2 <= 0) {
         lower = upper = MissingValue;
         return;
@@ -117,8 +119,10 @@ void DifferenceOfProportionsCI(int32_t r1, int32_t n1, int32_t r2, int32_t n2, d
             const double p1 = m + delta / 2, p2 = m - delta / 2;
             const double dz = (delta - dhat) / z;
             const double v = p1 * (1 - p1) / dn1 + p2 * (1 - p2) / dn2 - (1 - 1 / N) * dz * dz;
-            if (v >= 0) A = delta;
-            else B = delta;
+            if (v >= 0)
+                A = delta;
+            else
+                B = delta;
             delta = (A + B) / 2;
         }
         limits[side] = delta;
@@ -140,9 +144,12 @@ double RatioScoreStatistic(const RatioCounts& k, double theta) {
     const double rp = (-B + std::sqrt(disc)) / (2 * A), rm = (-B - std::sqrt(disc)) / (2 * A);
     auto inUnit = [](double v) { return v >= 0 && v <= 1; };
     double p1;
-    if (!inUnit(rp)) p1 = rm;
-    else if (!inUnit(rm)) p1 = rp;
-    else p1 = inUnit(theta * rp) ? rp : rm;
+    if (!inUnit(rp))
+        p1 = rm;
+    else if (!inUnit(rm))
+        p1 = rp;
+    else
+        p1 = inUnit(theta * rp) ? rp : rm;
     const double p2 = theta * p1, q1 = 1 - p1, q2 = 1 - p2;
     if (p1 == 0 || q2 == 0) return MissingValue;
     const double w = 1 / (q1 / (p1 * k.n1) + q2 / (p2 * k.n2));
@@ -152,7 +159,8 @@ double RatioScoreStatistic(const RatioCounts& k, double theta) {
 
 }  // namespace
 
-void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower, double& upper) {
+void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower,
+                          double& upper) {
     if ((x1 == 0 && x2 == 0) || (x1 == n1 && x2 == n2)) {
         lower = 0;
         upper = InfinityCode;
@@ -186,7 +194,8 @@ void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, 
         int64_t step = 0;
         while (ok) {
             ++step;
-            thetaNew = std::exp(std::log(thetaS) + (T - fS) / (fB - fS) * std::log(thetaB / thetaS));
+            thetaNew =
+                std::exp(std::log(thetaS) + (T - fS) / (fB - fS) * std::log(thetaB / thetaS));
             const double fNew = RatioScoreStatistic(k, thetaNew);
             if (fNew == MissingValue || !std::isfinite(thetaNew)) {
                 ok = false;
@@ -212,8 +221,10 @@ void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, 
             previousBest = eB;
             if (settled) break;
         }
-        if (side == 0) upper = ok ? thetaNew : (p1 == 0 ? InfinityCode : MissingValue);
-        else lower = ok ? thetaNew : (p2 == 0 ? 0.0 : MissingValue);
+        if (side == 0)
+            upper = ok ? thetaNew : (p1 == 0 ? InfinityCode : MissingValue);
+        else
+            lower = ok ? thetaNew : (p2 == 0 ? 0.0 : MissingValue);
     }
 }
 

@@ -17,14 +17,16 @@ void ExactBinomialCI(double x, double n, double& lower, double& upper, double c,
 
 // Score interval of r1/n1 - r2/n2 with the normal critical value z; invalid counts or a failed
 // restricted fit give MissingValue limits. percent is accepted and not used (z sets the width).
-void DifferenceOfProportionsCI(int32_t r1, int32_t n1, int32_t r2, int32_t n2, double& lower, double& upper,
-                               double z, double percent);
+void DifferenceOfProportionsCI(int32_t r1, int32_t n1, int32_t r2, int32_t n2, double& lower,
+                               double& upper, double z, double percent);
 
 // Score interval of (x2/n2)/(x1/n1); no information gives 0 and InfinityCode.
-void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower, double& upper);
+void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower,
+                          double& upper);
 
 // The maximum-likelihood midpoint m (p1 = m + delta/2, p2 = m - delta/2) for the counts under
 // p1 - p2 = delta; false when no such pair exists.
-bool RestrictedMleForDifference(double r1, double n1, double r2, double n2, double delta, double& m);
+bool RestrictedMleForDifference(double r1, double n1, double r2, double n2, double delta,
+                                double& m);
 
 }  // namespace korvane::numeric

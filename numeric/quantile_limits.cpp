@@ -25,8 +25,8 @@ double BinomialLe(int32_t n, double q, int32_t i, int32_t& fault) {
 
 }  // namespace
 
-QuantileLimits ComputeQuantileConfidenceLimits(double q, const std::vector<double>& x, double confidence,
-                                               bool conservative) {
+QuantileLimits ComputeQuantileConfidenceLimits(double q, const std::vector<double>& x,
+                                               double confidence, bool conservative) {
     QuantileLimits r;
     const int32_t n = static_cast<int32_t>(x.size());
     if (n < 1) {  // no order statistic to read
@@ -40,7 +40,10 @@ QuantileLimits ComputeQuantileConfidenceLimits(double q, const std::vector<doubl
     if (pos > n) pos = n;
     if (pos < 1) pos = 1;
     const double k = std::floor(pos);
-    r.estimate = pos == k ? at(static_cast<int64_t>(k)) : at(static_cast<int64_t>(k)) + (pos - k) * (at(static_cast<int64_t>(k) + 1) - at(static_cast<int64_t>(k)));
+    r.estimate =
+        pos == k ? at(static_cast<int64_t>(k))
+                 : at(static_cast<int64_t>(k)) +
+                       (pos - k) * (at(static_cast<int64_t>(k) + 1) - at(static_cast<int64_t>(k)));
 
     const double a = (1.0 - confidence) / 2.0;
     r.error = 0;

@@ -19,7 +19,7 @@ struct QuantileLimits {
 };
 
 // x is the sorted sample x[0] <= ... <= x[n-1]; q a fraction; confidence two-sided.
-QuantileLimits ComputeQuantileConfidenceLimits(double q, const std::vector<double>& x, double confidence,
-                                               bool conservative);
+QuantileLimits ComputeQuantileConfidenceLimits(double q, const std::vector<double>& x,
+                                               double confidence, bool conservative);
 
 }  // namespace korvane::numeric

@@ -33,9 +33,7 @@ double ExpOrMissing(double x) {
 
 // ---- RndNormal ----
 
-void RndNormal::Seed(GeneratorSeed sd, UniformSource rug) {
-    TakeUniform(sd, std::move(rug));
-}
+void RndNormal::Seed(GeneratorSeed sd, UniformSource rug) { TakeUniform(sd, std::move(rug)); }
 
 double RndNormal::GenNorm(double sd, double xm) {
     EnsureSeeded();
@@ -61,10 +59,21 @@ double RndNormal::GenLnNorm(double sd, double xm) {
 void RndExponential::Seed(GeneratorSeed sd, UniformSource rug) {
     TakeUniform(sd, std::move(rug));
     q_ = {0.0,
-          0.693147180559945, 0.933373687519046, 0.988877796183868, 0.998495925291496,
-          0.999829281106139, 0.999983316410073, 0.999998569143877, 0.999999890692556,
-          0.999999992473416, 0.999999999528328, 0.999999999972881, 0.99999999999856,
-          0.999999999999929, 0.999999999999997, 1.0};
+          0.693147180559945,
+          0.933373687519046,
+          0.988877796183868,
+          0.998495925291496,
+          0.999829281106139,
+          0.999983316410073,
+          0.999998569143877,
+          0.999999890692556,
+          0.999999992473416,
+          0.999999999528328,
+          0.999999999972881,
+          0.99999999999856,
+          0.999999999999929,
+          0.999999999999997,
+          1.0};
 }
 
 // Ahrens and Dieter (1972), algorithm SA.
@@ -222,8 +231,7 @@ void RndPoisson::Seed(GeneratorSeed sd, UniformSource rug) {
     setupMu_ = hatMu_ = tableMu_ = -1;
 }
 
-void RndPoisson::StepF(double mu, double k, double& px, double& py, double& fx,
-                       double& fy) const {
+void RndPoisson::StepF(double mu, double k, double& px, double& py, double& fx, double& fy) const {
     const double dif = mu - k;
     if (k < 10.0) {
         px = -mu;
@@ -236,7 +244,8 @@ void RndPoisson::StepF(double mu, double k, double& px, double& py, double& fx,
         const double v = dif / k;
         if (std::fabs(v) <= 0.25)
             px = k * v * v *
-                     (a0 + v * (a1 + v * (a2 + v * (a3 + v * (a4 + v * (a5 + v * (a6 + v * a7))))))) -
+                     (a0 +
+                      v * (a1 + v * (a2 + v * (a3 + v * (a4 + v * (a5 + v * (a6 + v * a7))))))) -
                  del;
         else
             px = k * std::log(1.0 + v) - dif - del;

@@ -10,8 +10,8 @@
 namespace korvane::numeric {
 
 struct ReportNumberFormats {
-    std::function<QString(double)> FormatStatDefault;          // the report's decimal places
-    std::function<QString(double, int32_t)> FormatStat;        // given decimals
+    std::function<QString(double)> FormatStatDefault;    // the report's decimal places
+    std::function<QString(double, int32_t)> FormatStat;  // given decimals
 };
 
 }  // namespace korvane::numeric

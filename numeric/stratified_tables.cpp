@@ -15,7 +15,9 @@ using platform::runtime::MissingValue;
 
 namespace {
 
-bool AnyCellZero(const StratumCells& t) { return !(t.a > 0) || !(t.b > 0) || !(t.c > 0) || !(t.d > 0); }
+bool AnyCellZero(const StratumCells& t) {
+    return !(t.a > 0) || !(t.b > 0) || !(t.c > 0) || !(t.d > 0);
+}
 
 // The amount added to every cell for the settings other than the treatment-arm correction.
 double PlainCorrection(double metaCC) {
@@ -44,9 +46,13 @@ void StratumLimitArrays::MarkExcluded(std::size_t i) {
     LowerMissingFlags[i] = UpperMissingFlags[i] = 0;
 }
 
-bool IsStratumIncluded(const StratumCells& t) { return !((t.a == 0 && t.b == 0) || (t.c == 0 && t.d == 0)); }
+bool IsStratumIncluded(const StratumCells& t) {
+    return !((t.a == 0 && t.b == 0) || (t.c == 0 && t.d == 0));
+}
 
-bool IsStratumIncluded(const MetaStratumTable& table, int32_t i) { return IsStratumIncluded(table[i]); }
+bool IsStratumIncluded(const MetaStratumTable& table, int32_t i) {
+    return IsStratumIncluded(table[i]);
+}
 
 void AddContinuityCorrection(const StratumCells& in, StratumCells& out, double metaCC) {
     const StratumCells t = in;
@@ -62,21 +68,23 @@ void AddContinuityCorrection(const StratumCells& in, StratumCells& out, double m
 }
 
 QString FormatContinuityCorrectionNote(const MetaStratumTable& table, int32_t i, bool withLabels,
-                                       const std::vector<int16_t>& correctedFlags, const std::vector<QString>& labels,
-                                       double metaCC) {
+                                       const std::vector<int16_t>& correctedFlags,
+                                       const std::vector<QString>& labels, double metaCC) {
     if (!IsStratumIncluded(table, i)) return QStringLiteral("* (excluded)");
     QString note = withLabels && i < static_cast<int32_t>(labels.size()) ? labels[i] : QString();
     if (i < static_cast<int32_t>(correctedFlags.size()) && correctedFlags[i] != 0) {
         note += QStringLiteral(" [CC = ");
-        note += metaCC == TreatmentArmCode ? QStringLiteral("treatment arm")
-                                           : platform::runtime::FormatGeneral(PlainCorrection(metaCC));
+        note += metaCC == TreatmentArmCode
+                    ? QStringLiteral("treatment arm")
+                    : platform::runtime::FormatGeneral(PlainCorrection(metaCC));
         note += QStringLiteral("]");
     }
     return note;
 }
 
-void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z, std::vector<double>& StratumLower,
-                            std::vector<double>& StratumUpper, double metaCC) {
+void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z,
+                            std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
+                            double metaCC) {
     for (int32_t i = 0; i < k; ++i) {
         if (!IsStratumIncluded(table, i)) {
             StratumLower[i] = 0;
@@ -96,8 +104,9 @@ void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z, 
     }
 }
 
-void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double Z, std::vector<double>& StratumLower,
-                               std::vector<double>& StratumUpper, double metaCC) {
+void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double Z,
+                               std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
+                               double metaCC) {
     for (int32_t i = 0; i < k; ++i) {
         if (!IsStratumIncluded(table, i)) continue;
         StratumCells t = table[i];
@@ -112,8 +121,9 @@ void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double 
     }
 }
 
-void ExactStratumOddsRatioLimits(double confidence, const StratumCells& t, double& estimate, double& lower,
-                                 double& upper, int32_t& lowerMissing, int32_t& upperMissing) {
+void ExactStratumOddsRatioLimits(double confidence, const StratumCells& t, double& estimate,
+                                 double& lower, double& upper, int32_t& lowerMissing,
+                                 int32_t& upperMissing) {
     if ((t.a == 0 && t.b == 0) || (t.c == 0 && t.d == 0)) {
         upper = InfinityCode;
         lower = 0;
@@ -124,8 +134,8 @@ void ExactStratumOddsRatioLimits(double confidence, const StratumCells& t, doubl
         ExactConditionalOutputs out;
         bool logScale = false;
         int32_t code = 0;
-        ComputeExactConditionalInference(1, kExactTwoByTwo, {TwoByTwoStratum(t.a, t.b, t.c, t.d)}, confidence, out,
-                                         logScale, code);
+        ComputeExactConditionalInference(1, kExactTwoByTwo, {TwoByTwoStratum(t.a, t.b, t.c, t.d)},
+                                         confidence, out, logScale, code);
         // A call that writes nothing (too wide a range, no memory) must not leave stale limits.
         if (code < 0 || code == 7) out.Estimate = out.ExactLower = out.ExactUpper = MissingValue;
         estimate = out.Estimate;

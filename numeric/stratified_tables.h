@@ -58,19 +58,22 @@ bool IsStratumIncluded(const StratumCells& cells);
 void AddContinuityCorrection(const StratumCells& in, StratumCells& out, double metaCC);
 // "* (excluded)", or the label (when withLabels) followed by " [CC = ...]" for a corrected stratum.
 QString FormatContinuityCorrectionNote(const MetaStratumTable& table, int32_t i, bool withLabels,
-                                       const std::vector<int16_t>& correctedFlags, const std::vector<QString>& labels,
-                                       double metaCC);
+                                       const std::vector<int16_t>& correctedFlags,
+                                       const std::vector<QString>& labels, double metaCC);
 
 // Woolf limits of each included stratum's odds ratio (cells corrected when one is 0); excluded
 // strata get 0 and InfinityCode.
-void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z, std::vector<double>& StratumLower,
-                            std::vector<double>& StratumUpper, double metaCC);
+void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z,
+                            std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
+                            double metaCC);
 // Log limits of each included stratum's relative risk; excluded strata keep what they hold.
-void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double Z, std::vector<double>& StratumLower,
-                               std::vector<double>& StratumUpper, double metaCC);
+void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double Z,
+                               std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
+                               double metaCC);
 // Exact conditional limits of one stratum's odds ratio from the uncorrected cells; a flag is
 // True (-1) when its limit is MissingValue, including when the exact computation gives nothing.
-void ExactStratumOddsRatioLimits(double confidence, const StratumCells& cells, double& estimate, double& lower,
-                                 double& upper, int32_t& lowerMissing, int32_t& upperMissing);
+void ExactStratumOddsRatioLimits(double confidence, const StratumCells& cells, double& estimate,
+                                 double& lower, double& upper, int32_t& lowerMissing,
+                                 int32_t& upperMissing);
 
 }  // namespace korvane::numeric

@@ -47,7 +47,8 @@ inline uint64_t SortKey(double v) {
 // several times faster than a comparison sort at ten million values.
 void Summary::SortPairs(int32_t n) {
     if (n < 4096) {
-        std::sort(pairs_.begin(), pairs_.begin() + n, [](const Pair& a, const Pair& b) { return a.value < b.value; });
+        std::sort(pairs_.begin(), pairs_.begin() + n,
+                  [](const Pair& a, const Pair& b) { return a.value < b.value; });
         return;
     }
     std::vector<std::array<uint32_t, 256>> counts(8);
@@ -61,7 +62,9 @@ void Summary::SortPairs(int32_t n) {
     Pair* to = buffer.data();
     for (int d = 0; d < 8; ++d) {
         auto& c = counts[d];
-        if (std::any_of(c.begin(), c.end(), [n](uint32_t v) { return v == static_cast<uint32_t>(n); })) continue;
+        if (std::any_of(c.begin(), c.end(),
+                        [n](uint32_t v) { return v == static_cast<uint32_t>(n); }))
+            continue;
         uint32_t offset = 0;
         for (auto& v : c) {
             const uint32_t count = v;
@@ -77,58 +80,66 @@ void Summary::SortPairs(int32_t n) {
     if (from != pairs_.data()) std::copy(from, from + n, pairs_.data());
 }
 
-bool Summary::FullSummaryFromX(const std::vector<double>& x, const QString& ti, double UserCL, double UserCentL,
-                               double UserCentU, int32_t CentileDef) {
+bool Summary::FullSummaryFromX(const std::vector<double>& x, const QString& ti, double UserCL,
+                               double UserCentL, double UserCentU, int32_t CentileDef) {
     title = ti;
     CentileType = CentileDef;
-    const bool ok = ComputeSummary(x.data(), nullptr, static_cast<int32_t>(x.size()), UserCL, UserCentL,
-                                   UserCentU, MissingValue);
+    const bool ok = ComputeSummary(x.data(), nullptr, static_cast<int32_t>(x.size()), UserCL,
+                                   UserCentL, UserCentU, MissingValue);
     pairs_ = {};
     return ok;
 }
 
-bool Summary::FullSummaryFromXSort(const std::vector<double>& x, std::vector<double>& XSRT, const QString& ti,
-                                   double UserCL, double UserCentL, double UserCentU, int32_t CentileDef) {
+bool Summary::FullSummaryFromXSort(const std::vector<double>& x, std::vector<double>& XSRT,
+                                   const QString& ti, double UserCL, double UserCentL,
+                                   double UserCentU, int32_t CentileDef) {
     title = ti;
     CentileType = CentileDef;
     const int32_t rows = static_cast<int32_t>(x.size());
-    const bool ok = ComputeSummary(x.data(), nullptr, rows, UserCL, UserCentL, UserCentU, MissingValue);
+    const bool ok =
+        ComputeSummary(x.data(), nullptr, rows, UserCL, UserCentL, UserCentU, MissingValue);
     XSRT.assign(rows, 0.0);  // x and XSRT may be the same vector: x is not read after the core
-    for (int32_t i = 0; i < rows && i < static_cast<int32_t>(pairs_.size()); ++i) XSRT[i] = pairs_[i].value;
+    for (int32_t i = 0; i < rows && i < static_cast<int32_t>(pairs_.size()); ++i)
+        XSRT[i] = pairs_[i].value;
     pairs_ = {};
     return ok;
 }
 
-bool Summary::FullSummaryFromXK(int32_t k, const Matrix1& x, int32_t rows, const QString& ti, double UserCL,
-                                double UserCentL, double UserCentU, int32_t CentileDef) {
+bool Summary::FullSummaryFromXK(int32_t k, const Matrix1& x, int32_t rows, const QString& ti,
+                                double UserCL, double UserCentL, double UserCentU,
+                                int32_t CentileDef) {
     title = ti;
     CentileType = CentileDef;
     const std::vector<double> v = Row(x, k, rows);
-    const bool ok =
-        ComputeSummary(v.data(), nullptr, static_cast<int32_t>(v.size()), UserCL, UserCentL, UserCentU, MissingValue);
+    const bool ok = ComputeSummary(v.data(), nullptr, static_cast<int32_t>(v.size()), UserCL,
+                                   UserCentL, UserCentU, MissingValue);
     pairs_ = {};
     return ok;
 }
 
-bool Summary::WeightedSummaryFromXK(int32_t k, const Matrix1& x, int32_t rows, const QString& ti, double UserCL,
-                                    double UserCentL, double UserCentU, const Matrix1& wt, const QString& wti,
-                                    double NVSum) {
+bool Summary::WeightedSummaryFromXK(int32_t k, const Matrix1& x, int32_t rows, const QString& ti,
+                                    double UserCL, double UserCentL, double UserCentU,
+                                    const Matrix1& wt, const QString& wti, double NVSum) {
     title = ti + QStringLiteral(" (weight: ") + wti + QStringLiteral(")");
     CentileType = 1;
     const std::vector<double> v = Row(x, k, rows);
     const std::vector<double> w = Row(wt, k, rows);
-    const bool ok = ComputeSummary(v.data(), w.data(), static_cast<int32_t>(v.size()), UserCL, UserCentL,
-                                   UserCentU, NVSum);
+    const bool ok = ComputeSummary(v.data(), w.data(), static_cast<int32_t>(v.size()), UserCL,
+                                   UserCentL, UserCentU, NVSum);
     pairs_ = {};
     return ok;
 }
 
-bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, double UserCL, double UserCentL,
-                             double UserCentU, double NVSum) {
+bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, double UserCL,
+                             double UserCentL, double UserCentU, double NVSum) {
     const bool wantL = UserCentL > 0 && UserCentL < 100;
     const bool wantU = UserCentU > 0 && UserCentU < 100;
-    UserCentileLCaption = wantL ? QStringLiteral("Centile ") + platform::runtime::FormatGeneral(UserCentL) : QString();
-    UserCentileUCaption = wantU ? QStringLiteral("Centile ") + platform::runtime::FormatGeneral(UserCentU) : QString();
+    UserCentileLCaption =
+        wantL ? QStringLiteral("Centile ") + platform::runtime::FormatGeneral(UserCentL)
+              : QString();
+    UserCentileUCaption =
+        wantU ? QStringLiteral("Centile ") + platform::runtime::FormatGeneral(UserCentU)
+              : QString();
 
     pairs_.clear();
     pairs_.reserve(count > 0 ? count : 0);
@@ -177,10 +188,13 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         for (int32_t i = 0; i < n; ++i) {
             const double xi = pairs_[i].value, wi = pairs_[i].weight;
             s += xi * wi;
-            // A frequency weight multiplies the log, not the value: ln(x w) is right only for w = 1.
+            // A frequency weight multiplies the log, not the value: ln(x w) is right only for w
+            // = 1.
             if (wi != 0.0) {
-                if (xi > 0) logSum += wi * std::log(xi);
-                else geometric = false;
+                if (xi > 0)
+                    logSum += wi * std::log(xi);
+                else
+                    geometric = false;
             }
         }
         sum = s;
@@ -200,7 +214,8 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         sd = Variance == MissingValue || Variance < 0 ? MissingValue : std::sqrt(Variance);
         if (sd != MissingValue) {
             sem = sd / std::sqrt(static_cast<double>(n));
-            const double h = t == MissingValue ? MissingValue : t * sd / std::sqrt(static_cast<double>(n));
+            const double h =
+                t == MissingValue ? MissingValue : t * sd / std::sqrt(static_cast<double>(n));
             MeanLCL = h == MissingValue ? MissingValue : mean - h;
             MeanUCL = h == MissingValue ? MissingValue : mean + h;
         } else {
@@ -233,11 +248,13 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         mean = v;
         Range = 0.0;
         VarianceCoefficient = MissingValue;
-        Variance = sd = sem = MeanLCL = MeanUCL = GeometricMean = Skewness = Kurtosis = MissingValue;
+        Variance = sd = sem = MeanLCL = MeanUCL = GeometricMean = Skewness = Kurtosis =
+            MissingValue;
         LowerQuartile = median = UpperQuartile = UserCentileL = UserCentileU = MissingValue;
         return true;
     }
-    sum = mean = Variance = sd = sem = MeanLCL = MeanUCL = GeometricMean = Skewness = Kurtosis = MissingValue;
+    sum = mean = Variance = sd = sem = MeanLCL = MeanUCL = GeometricMean = Skewness = Kurtosis =
+        MissingValue;
     VarianceCoefficient = Maximum = UpperQuartile = median = LowerQuartile = Minimum = MissingValue;
     UserCentileL = UserCentileU = Range = MissingValue;
     return false;

@@ -44,18 +44,20 @@ public:
     int32_t CentileType = 0;  // 2: interpolation at rank (n+1)p; otherwise inverse weighted EDF
 
     // x(1..rows) is x[0..rows-1] here; unit weights.
-    bool FullSummaryFromX(const std::vector<double>& x, const QString& ti, double UserCL, double UserCentL,
-                          double UserCentU, int32_t CentileDef);
+    bool FullSummaryFromX(const std::vector<double>& x, const QString& ti, double UserCL,
+                          double UserCentL, double UserCentU, int32_t CentileDef);
     // As FullSummaryFromX; XSRT (resized to rows) gets the valid values ascending, then zeros.
-    bool FullSummaryFromXSort(const std::vector<double>& x, std::vector<double>& XSRT, const QString& ti,
-                              double UserCL, double UserCentL, double UserCentU, int32_t CentileDef);
+    bool FullSummaryFromXSort(const std::vector<double>& x, std::vector<double>& XSRT,
+                              const QString& ti, double UserCL, double UserCentL, double UserCentU,
+                              int32_t CentileDef);
     // Variable k of a 1-based matrix x[k][1..rows].
-    bool FullSummaryFromXK(int32_t k, const Matrix1& x, int32_t rows, const QString& ti, double UserCL,
-                           double UserCentL, double UserCentU, int32_t CentileDef);
-    // Values x[k][i] with weights wt[k][i], i = 1..rows; NVSum (or MissingValue) fixes the weight factor.
-    bool WeightedSummaryFromXK(int32_t k, const Matrix1& x, int32_t rows, const QString& ti, double UserCL,
-                               double UserCentL, double UserCentU, const Matrix1& wt, const QString& wti,
-                               double NVSum);
+    bool FullSummaryFromXK(int32_t k, const Matrix1& x, int32_t rows, const QString& ti,
+                           double UserCL, double UserCentL, double UserCentU, int32_t CentileDef);
+    // Values x[k][i] with weights wt[k][i], i = 1..rows; NVSum (or MissingValue) fixes the weight
+    // factor.
+    bool WeightedSummaryFromXK(int32_t k, const Matrix1& x, int32_t rows, const QString& ti,
+                               double UserCL, double UserCentL, double UserCentU, const Matrix1& wt,
+                               const QString& wti, double NVSum);
 
 private:
     struct Pair {
@@ -64,8 +66,8 @@ private:
     };
     std::vector<Pair> pairs_;
 
-    bool ComputeSummary(const double* x, const double* w, int32_t count, double UserCL, double UserCentL,
-                        double UserCentU, double NVSum);
+    bool ComputeSummary(const double* x, const double* w, int32_t count, double UserCL,
+                        double UserCentL, double UserCentU, double NVSum);
     double SummaryCentile(int32_t n, double p) const;
     void SortPairs(int32_t n);
 };

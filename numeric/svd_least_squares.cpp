@@ -65,8 +65,8 @@ void SvdBackSubstitute(const std::vector<double>& u, const std::vector<double>& 
     }
 }
 
-void SvdCovarianceMatrix(const std::vector<double>& v, const std::vector<double>& w,
-                         std::int32_t n, std::vector<double>& cov) {
+void SvdCovarianceMatrix(const std::vector<double>& v, const std::vector<double>& w, std::int32_t n,
+                         std::vector<double>& cov) {
     const auto N = static_cast<std::size_t>(n);
     std::vector<double> q(N, 0.0);
     for (std::size_t k = 0; k < N; ++k) q[k] = w[k] != 0 ? 1.0 / (w[k] * w[k]) : 0.0;

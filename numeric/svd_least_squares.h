@@ -28,8 +28,8 @@ void SvdBackSubstitute(const std::vector<double>& u, const std::vector<double>& 
                        std::vector<double>& b);
 
 // cov = V diag(1/w^2) V^T, the unscaled covariance of the coefficients.
-void SvdCovarianceMatrix(const std::vector<double>& v, const std::vector<double>& w,
-                         std::int32_t n, std::vector<double>& cov);
+void SvdCovarianceMatrix(const std::vector<double>& v, const std::vector<double>& w, std::int32_t n,
+                         std::vector<double>& cov);
 
 }  // namespace korvane::numeric
 

@@ -26,7 +26,8 @@ double ChiSquareTailP(double chi2, double df) {
 }
 
 double FTailP(double F, double df1, double df2) {
-    if (F == MissingValue || std::isnan(F) || std::isnan(df1) || std::isnan(df2)) return MissingValue;
+    if (F == MissingValue || std::isnan(F) || std::isnan(df1) || std::isnan(df2))
+        return MissingValue;
     // I_x(df2/2, df1/2) at x = df2/(df2 + df1 F) is the upper F tail without a 1 - lower step.
     const double x = df2 / (df2 + df1 * F);
     if (std::isnan(x)) return MissingValue;
@@ -150,7 +151,8 @@ double KendallTwoSidedP(int32_t S, int32_t n, int32_t& fault) {
     // P(S' <= S) = P(S' >= -S) by symmetry; the tail of the smaller side is the accurate one.
     const double upper = KendallTailP(S, n, fault);
     if (fault != 0) return 0.0;
-    const int32_t mirrored = S == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -S;
+    const int32_t mirrored =
+        S == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -S;
     const double lower = KendallTailP(mirrored, n, fault);
     if (fault != 0) return 0.0;
     return std::min(1.0, 2.0 * std::min(upper, lower));
@@ -163,7 +165,8 @@ namespace {
 // the first score that fails, so the score is not capped at a fixed value. Returns the score
 // from which the downward search begins.
 template <class Tail, class KeepGoing>
-int64_t SearchUpward(int64_t start, int64_t stepLimit, int64_t maxScore, Tail tail, KeepGoing keepGoing) {
+int64_t SearchUpward(int64_t start, int64_t stepLimit, int64_t maxScore, Tail tail,
+                     KeepGoing keepGoing) {
     int64_t s = start;
     while (keepGoing(tail(s)) && s <= stepLimit) s += 10;
     if (s <= stepLimit || !keepGoing(tail(s))) return s;
@@ -177,8 +180,10 @@ int64_t SearchUpward(int64_t start, int64_t stepLimit, int64_t maxScore, Tail ta
     int64_t hi = s;
     while (hi - lo > 1) {
         const int64_t mid = lo + (hi - lo) / 2;
-        if (keepGoing(tail(mid))) lo = mid;
-        else hi = mid;
+        if (keepGoing(tail(mid)))
+            lo = mid;
+        else
+            hi = mid;
     }
     return hi;
 }
@@ -186,7 +191,8 @@ int64_t SearchUpward(int64_t start, int64_t stepLimit, int64_t maxScore, Tail ta
 }  // namespace
 
 double KendallCriticalTau(double alpha, double& P, int32_t& S, int32_t n, int32_t& fault) {
-    const int64_t maxScore = std::min<int64_t>(MaxKendallScore(n), std::numeric_limits<int32_t>::max() - 1);
+    const int64_t maxScore =
+        std::min<int64_t>(MaxKendallScore(n), std::numeric_limits<int32_t>::max() - 1);
     // Faulted evaluations give P = 0, which ends the upward search like a small tail.
     auto tail = [&](int64_t s) {
         fault = 0;
@@ -210,9 +216,10 @@ double KendallCriticalTau(double alpha, double& P, int32_t& S, int32_t n, int32_
 }
 
 double SpearmanCriticalRho(double alpha, double& P, int32_t& D, int32_t n, int32_t& fault) {
-    const int64_t maxD = n < 2 ? 0
-                               : std::min<int64_t>(static_cast<int64_t>(n) * (static_cast<int64_t>(n) * n - 1) / 3,
-                                                   std::numeric_limits<int32_t>::max() - 1);
+    const int64_t maxD =
+        n < 2 ? 0
+              : std::min<int64_t>(static_cast<int64_t>(n) * (static_cast<int64_t>(n) * n - 1) / 3,
+                                  std::numeric_limits<int32_t>::max() - 1);
     auto tail = [&](int64_t d) {
         fault = 0;
         const int32_t nn = n;

@@ -81,8 +81,8 @@ BinomialTails BinomialTailProbabilities(int32_t n, double p, int32_t r) {
 using korvane::numlib::BinomialTailProbabilities;
 using korvane::numlib::BinomialTails;
 
-extern "C" void BINO(const int32_t* n, const double* p, const int32_t* r, double* peq,
-                     double* ple, double* pge, int32_t* ifault) {
+extern "C" void BINO(const int32_t* n, const double* p, const int32_t* r, double* peq, double* ple,
+                     double* pge, int32_t* ifault) {
     *ifault = korvane::numlib::CheckArguments(*n, *p, *r);
     if (*ifault != 0) return;
     const BinomialTails tails = BinomialTailProbabilities(*n, *p, *r);
@@ -91,8 +91,8 @@ extern "C" void BINO(const int32_t* n, const double* p, const int32_t* r, double
     *pge = tails.ge;
 }
 
-extern "C" void BINO2(const int32_t* n, const double* p, const int32_t* r, double* p1,
-                      double* p2, int32_t* ifault) {
+extern "C" void BINO2(const int32_t* n, const double* p, const int32_t* r, double* p1, double* p2,
+                      int32_t* ifault) {
     namespace nl = korvane::numlib;
     *ifault = nl::CheckArguments(*n, *p, *r);
     if (*ifault != 0) return;

@@ -1,5 +1,5 @@
-// binomial_distribution.h: internal forms of the binomial probabilities behind BINO, BINO2, BINOMID.
-// SPDX-License-Identifier: GPL-3.0-or-later
+// binomial_distribution.h: internal forms of the binomial probabilities behind BINO, BINO2,
+// BINOMID. SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef KORVANE_NUMLIB_BINOMIAL_DISTRIBUTION_H
 #define KORVANE_NUMLIB_BINOMIAL_DISTRIBUTION_H
 

@@ -100,8 +100,7 @@ double PPCHIR(double p, double df, int32_t* fault) {
         return kMissingValue;
     }
     if (fb == 0.0) return b;
-    const IllinoisResult root =
-        IllinoisRoot(f, a, f0, b, fb, kTol, kMaxFalsiIterations);
+    const IllinoisResult root = IllinoisRoot(f, a, f0, b, fb, kTol, kMaxFalsiIterations);
     if (!root.converged || gamma_fault != 0) {
         *fault = 2;
         return kMissingValue;
@@ -133,8 +132,7 @@ double ChiSquareQuantile(double p, double df, int32_t* fault) {
             const double q = ch;
             const double p1 = 1.0 + ch * (4.67 + ch);
             const double p2 = ch * (6.73 + ch * (6.66 + ch));
-            const double t = -0.5 + (4.67 + 2.0 * ch) / p1 -
-                             (6.73 + ch * (13.32 + 3.0 * ch)) / p2;
+            const double t = -0.5 + (4.67 + 2.0 * ch) / p1 - (6.73 + ch * (13.32 + 3.0 * ch)) / p2;
             ch -= (1.0 - std::exp(a + g + 0.5 * ch + c * kLn2) * p2 / p1) / t;
             if (std::fabs(q / ch - 1.0) <= 0.01) break;
         }
@@ -164,10 +162,12 @@ double ChiSquareQuantile(double p, double df, int32_t* fault) {
         const double b = t / ch;
         const double a = 0.5 * t - b * c;
         // AS 91's seven-term Taylor series for the correction.
-        const double s1 = (210.0 + a * (140.0 + a * (105.0 + a * (84.0 + a * (70.0 + 60.0 * a))))) / 420.0;
+        const double s1 =
+            (210.0 + a * (140.0 + a * (105.0 + a * (84.0 + a * (70.0 + 60.0 * a))))) / 420.0;
         const double s2 = (420.0 + a * (735.0 + a * (966.0 + a * (1141.0 + 1278.0 * a)))) / 2520.0;
         const double s3 = (210.0 + a * (462.0 + a * (707.0 + 932.0 * a))) / 2520.0;
-        const double s4 = (252.0 + a * (672.0 + 1182.0 * a) + c * (294.0 + a * (889.0 + 1740.0 * a))) / 5040.0;
+        const double s4 =
+            (252.0 + a * (672.0 + 1182.0 * a) + c * (294.0 + a * (889.0 + 1740.0 * a))) / 5040.0;
         const double s5 = (84.0 + 264.0 * a + c * (175.0 + 606.0 * a)) / 2520.0;
         const double s6 = (120.0 + c * (346.0 + 127.0 * c)) / 5040.0;
         ch += t * (1.0 + 0.5 * t * s1 -

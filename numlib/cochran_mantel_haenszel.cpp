@@ -29,8 +29,8 @@
 namespace korvane::numlib {
 namespace {
 
-constexpr double kTol = 1.4901161193847656e-08;   // sqrt(DPMACH(5))
-constexpr double kTol2 = 2.220446049250313e-14;   // 100 * DPMACH(5), pivots of MXFAC
+constexpr double kTol = 1.4901161193847656e-08;  // sqrt(DPMACH(5))
+constexpr double kTol2 = 2.220446049250313e-14;  // 100 * DPMACH(5), pivots of MXFAC
 
 struct Engine {
     int32_t ndim = 0;
@@ -323,12 +323,27 @@ void CmhExec(int32_t ndim, const int32_t* dims, const double* table, int32_t iro
              int32_t istat, int32_t icscr, int32_t irscr, double* cscore, double* rscore,
              double* result, int32_t ldr, int32_t* ifault) {
     *ifault = 0;
-    if (ndim <= 1) { *ifault = 1; return; }
-    if (irow < 1 || irow > ndim) { *ifault = 2; return; }
-    if (icol < 1 || icol > ndim) { *ifault = 3; return; }
-    if (istat < 1 || istat > 3) { *ifault = 4; return; }
+    if (ndim <= 1) {
+        *ifault = 1;
+        return;
+    }
+    if (irow < 1 || irow > ndim) {
+        *ifault = 2;
+        return;
+    }
+    if (icol < 1 || icol > ndim) {
+        *ifault = 3;
+        return;
+    }
+    if (istat < 1 || istat > 3) {
+        *ifault = 4;
+        return;
+    }
     for (int32_t d = 0; d < ndim; ++d)
-        if (dims[d] < 1) { *ifault = 5; return; }
+        if (dims[d] < 1) {
+            *ifault = 5;
+            return;
+        }
     Engine e{};
     e.ndim = ndim;
     e.dims = dims;
@@ -344,18 +359,42 @@ void CmhExec(int32_t ndim, const int32_t* dims, const double* table, int32_t iro
     e.ldr = ldr;
     e.nr = dims[irow - 1];
     e.nc = dims[icol - 1];
-    if (e.nr <= 1) { *ifault = 6; return; }
-    if (e.nc <= 1) { *ifault = 7; return; }
+    if (e.nr <= 1) {
+        *ifault = 6;
+        return;
+    }
+    if (e.nc <= 1) {
+        *ifault = 7;
+        return;
+    }
     e.ntot = 1;
     for (int32_t d = 0; d < ndim; ++d) e.ntot *= dims[d];
     e.nstrat = static_cast<int32_t>(e.ntot / (static_cast<int64_t>(e.nr) * e.nc));
-    if (ldr <= e.nstrat) { *ifault = 8; return; }
-    if (icscr < 0 || icscr > 5) { *ifault = 9; return; }
-    if ((istat == 2 || istat == 3) && icscr == 0 && AllEqual(cscore, e.nc)) { *ifault = 10; return; }
-    if (irscr < 0 || irscr > 5) { *ifault = 11; return; }
-    if (istat == 3 && irscr == 0 && AllEqual(rscore, e.nr)) { *ifault = 12; return; }
+    if (ldr <= e.nstrat) {
+        *ifault = 8;
+        return;
+    }
+    if (icscr < 0 || icscr > 5) {
+        *ifault = 9;
+        return;
+    }
+    if ((istat == 2 || istat == 3) && icscr == 0 && AllEqual(cscore, e.nc)) {
+        *ifault = 10;
+        return;
+    }
+    if (irscr < 0 || irscr > 5) {
+        *ifault = 11;
+        return;
+    }
+    if (istat == 3 && irscr == 0 && AllEqual(rscore, e.nr)) {
+        *ifault = 12;
+        return;
+    }
     for (int64_t k = 0; k < e.ntot; ++k)
-        if (!(table[k] >= 0.0) || table[k] == kMissingValue) { *ifault = 13; return; }
+        if (!(table[k] >= 0.0) || table[k] == kMissingValue) {
+            *ifault = 13;
+            return;
+        }
     std::vector<int64_t> stride(ndim);
     stride[ndim - 1] = 1;
     for (int32_t d = ndim - 2; d >= 0; --d) stride[d] = stride[d + 1] * dims[d + 1];
@@ -412,8 +451,7 @@ void CmhExec(int32_t ndim, const int32_t* dims, const double* table, int32_t iro
 
 extern "C" void GENCMH(const int32_t* nstrat, const int32_t* nrow, const int32_t* ncol,
                        const double* table, const double* cscore, const double* rscore,
-                       const int32_t* istat, double* stat, double* df, double* p,
-                       int32_t* ifault) {
+                       const int32_t* istat, double* stat, double* df, double* p, int32_t* ifault) {
     using korvane::numlib::kMissingValue;
     *stat = *df = *p = kMissingValue;  // carried out when nothing is computed
     if (*nstrat < 1) {

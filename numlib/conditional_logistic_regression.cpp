@@ -69,9 +69,9 @@ void Howard(int32_t m, int32_t n, const double* w, const double* xs, int32_t ldx
 
 extern "C" void CLMAIN(const int32_t* nsets, const int32_t* ncase, const int32_t* ncont,
                        const int32_t* p_in, const double* x, const int32_t* ldx_in, double* logl,
-                       double* beta, double* u, double* cov, double* wb, double* wd1,
-                       double* wd2, double* we, const int32_t* maxit_in, const double* tol,
-                       int32_t* iter, int32_t* ifault) {
+                       double* beta, double* u, double* cov, double* wb, double* wd1, double* wd2,
+                       double* we, const int32_t* maxit_in, const double* tol, int32_t* iter,
+                       int32_t* ifault) {
     namespace nl = korvane::numlib;
     const int32_t p = *p_in;
     const int32_t ldx = *ldx_in;
@@ -100,13 +100,15 @@ extern "C" void CLMAIN(const int32_t* nsets, const int32_t* ncase, const int32_t
             double mean = 0.0;
             for (int32_t i = 0; i < n; ++i) {
                 double eta = 0.0;
-                for (int32_t a = 0; a < p; ++a) eta += beta[a] * xs[a + static_cast<std::ptrdiff_t>(i) * ldx];
+                for (int32_t a = 0; a < p; ++a)
+                    eta += beta[a] * xs[a + static_cast<std::ptrdiff_t>(i) * ldx];
                 we[i] = eta;
                 mean += eta;
             }
             // Centre the linear predictors so that B(m) stays near 1: the mean, plus the share
             // of ln of the number of subsets that each of the m factors carries.
-            const double c = mean / n + (nl::LogGamma(n) - nl::LogGamma(m) - nl::LogGamma(n - m)) / m;
+            const double c =
+                mean / n + (nl::LogGamma(n) - nl::LogGamma(m) - nl::LogGamma(n - m)) / m;
             for (int32_t i = 0; i < n; ++i) {
                 if (we[i] - c >= kOverflowBound) {
                     *ifault = 4;

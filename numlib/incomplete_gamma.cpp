@@ -99,6 +99,5 @@ double IncompleteGammaRatio(double x, double shape, Tail tail, int32_t* fault) {
 }  // namespace korvane::numlib
 
 extern "C" double GAMMAD(const double* x, const double* shape, int32_t* ifault) {
-    return korvane::numlib::IncompleteGammaRatio(*x, *shape, korvane::numlib::Tail::kLower,
-                                                 ifault);
+    return korvane::numlib::IncompleteGammaRatio(*x, *shape, korvane::numlib::Tail::kLower, ifault);
 }

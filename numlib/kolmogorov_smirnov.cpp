@@ -44,7 +44,8 @@ double ExactTwoSample(int32_t a, int32_t b, double d, std::vector<double>& u) {
         const double w = static_cast<double>(i) / (i + b);
         u[0] = static_cast<double>(i) * b > q ? 0.0 : w * u[0];
         for (int32_t j = 1; j <= b; ++j) {
-            const double offset = std::fabs(static_cast<double>(i) * b - static_cast<double>(j) * a);
+            const double offset =
+                std::fabs(static_cast<double>(i) * b - static_cast<double>(j) * a);
             u[j] = offset > q ? 0.0 : w * u[j] + u[j - 1];
         }
     }

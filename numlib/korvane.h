@@ -43,10 +43,10 @@ KORVANE_API double TFROMP(const double* p, const double* df);
 KORVANE_API double TFROMP2(const double* p, const double* df);
 
 /* ---- Binomial and Poisson --------------------------------------------------------------- */
-KORVANE_API void BINO(const int32_t* n, const double* p, const int32_t* r, double* peq,
-                      double* ple, double* pge, int32_t* ifault);
-KORVANE_API void BINO2(const int32_t* n, const double* p, const int32_t* r, double* p1,
-                       double* p2, int32_t* ifault);
+KORVANE_API void BINO(const int32_t* n, const double* p, const int32_t* r, double* peq, double* ple,
+                      double* pge, int32_t* ifault);
+KORVANE_API void BINO2(const int32_t* n, const double* p, const int32_t* r, double* p1, double* p2,
+                       int32_t* ifault);
 KORVANE_API void BINOMID(const int32_t* n, const double* p, const int32_t* r, double* midp1,
                          double* midp2, int32_t* ifault);
 KORVANE_API void POISSON(const double* mean, const int32_t* n, double* pge, double* ple,
@@ -112,9 +112,9 @@ KORVANE_API void RANK(const double* x, double* r, const int32_t* n, const int32_
 /* ---- Conditional logistic regression ---------------------------------------------------- */
 KORVANE_API void CLMAIN(const int32_t* nsets, const int32_t* ncase, const int32_t* ncont,
                         const int32_t* p, const double* x, const int32_t* ldx, double* logl,
-                        double* beta, double* u, double* cov, double* wb, double* wd1,
-                        double* wd2, double* we, const int32_t* maxit, const double* tol,
-                        int32_t* iter, int32_t* ifault);
+                        double* beta, double* u, double* cov, double* wb, double* wd1, double* wd2,
+                        double* we, const int32_t* maxit, const double* tol, int32_t* iter,
+                        int32_t* ifault);
 
 /* ---- Exact r x c test ------------------------------------------------------------------- */
 /* IFAULT: 0; 1 an entry below 0 (PRT, PRE untouched) or the node store of a stage could not
@@ -131,8 +131,7 @@ KORVANE_API void RCNWA(const int32_t* nrow, const int32_t* ncol, const double* t
  * STAT, DF and P are MissingValue when nothing was computed. */
 KORVANE_API void GENCMH(const int32_t* nstrat, const int32_t* nrow, const int32_t* ncol,
                         const double* table, const double* cscore, const double* rscore,
-                        const int32_t* istat, double* stat, double* df, double* p,
-                        int32_t* ifault);
+                        const int32_t* istat, double* stat, double* df, double* p, int32_t* ifault);
 
 /* ---- Singular value decomposition ------------------------------------------------------- */
 KORVANE_API void SVD(const int32_t* nm, const int32_t* m, const int32_t* n, double* w, double* u,

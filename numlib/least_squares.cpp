@@ -67,7 +67,8 @@ double Dxyz(int32_t n, const double* x, int32_t incx, const double* y, int32_t i
     std::ptrdiff_t iy = incy >= 0 ? 0 : -static_cast<std::ptrdiff_t>(n - 1) * incy;
     std::ptrdiff_t iz = incz >= 0 ? 0 : -static_cast<std::ptrdiff_t>(n - 1) * incz;
     double sum = 0.0;
-    for (int32_t i = 0; i < n; ++i, ix += incx, iy += incy, iz += incz) sum += x[ix] * y[iy] * z[iz];
+    for (int32_t i = 0; i < n; ++i, ix += incx, iy += incy, iz += incz)
+        sum += x[ix] * y[iy] * z[iz];
     return sum;
 }
 
@@ -76,7 +77,9 @@ enum class RowCode { kUse = 0, kZeroFrequency = 1, kMissing = 2, kStop = 3 };
 // Frequency and weight of row i (1-based) of X; sign is -1 when the row is being removed.
 RowCode Dc1wfr(int32_t phase, const double* x, int32_t ldx, int32_t i, int32_t sign, int32_t fcol,
                int32_t wcol, int32_t* nmiss, double* freq, double* wt, int32_t* ifault) {
-    auto cell = [&](int32_t col) { return x[(i - 1) + static_cast<std::ptrdiff_t>(col - 1) * ldx]; };
+    auto cell = [&](int32_t col) {
+        return x[(i - 1) + static_cast<std::ptrdiff_t>(col - 1) * ldx];
+    };
     RowCode code = RowCode::kUse;
     *freq = 1.0;
     *wt = 1.0;
@@ -134,7 +137,9 @@ extern "C" void GLSQR(const int32_t* phase_in, const int32_t* inter_in, const in
     // 1-based accessors.
     auto R = [&](int32_t i, int32_t j) -> double& { return r[(i - 1) + (j - 1) * ldr]; };
     auto B = [&](int32_t i, int32_t j) -> double& { return b[(i - 1) + (j - 1) * ldb]; };
-    auto X = [&](int32_t i, int32_t j) { return x[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ldx]; };
+    auto X = [&](int32_t i, int32_t j) {
+        return x[(i - 1) + static_cast<std::ptrdiff_t>(j - 1) * ldx];
+    };
     double* const resp = work + ncoef;  // the responses of the current row
 
     if (phase <= 1) {
@@ -154,7 +159,8 @@ extern "C" void GLSQR(const int32_t* phase_in, const int32_t* inter_in, const in
     for (int32_t i = 1; i <= count; ++i) {
         double freq = 1.0;
         double wt = 1.0;
-        const RowCode code = Dc1wfr(phase, x, ldx, i, sign, *fcol, *wcol, nmiss, &freq, &wt, ifault);
+        const RowCode code =
+            Dc1wfr(phase, x, ldx, i, sign, *fcol, *wcol, nmiss, &freq, &wt, ifault);
         if (code == RowCode::kStop) return;
         if (code != RowCode::kUse) continue;
 
@@ -231,8 +237,8 @@ extern "C" void GLSQR(const int32_t* phase_in, const int32_t* inter_in, const in
                 drop = constants > 1;  // only the first constant column carries the level
             }
         } else if (j > inter + 1) {
-            const double length = Dxyz(j - inter, &scale[inter], 1, &R(inter + 1, j), 1,
-                                       &R(inter + 1, j), 1);
+            const double length =
+                Dxyz(j - inter, &scale[inter], 1, &R(inter + 1, j), 1, &R(inter + 1, j), 1);
             drop = scale[j - 1] * R(j, j) * R(j, j) <= kDependenceRatio * length;
         }
         if (!drop) continue;
@@ -305,11 +311,12 @@ extern "C" void GLSR(const int32_t* nobs, const double* y, const int32_t* ncol, 
               &zero, b, &ldb, factor, &ldb, scale, &rank, &dferr, ssres, &nmiss, xlo, xhi, work,
               ifault);
         for (int32_t i = 0; i < *nobs; ++i) {
-            for (int32_t j = 0; j < *ncol; ++j) row[j] = x[i + static_cast<std::ptrdiff_t>(j) * *ldx];
+            for (int32_t j = 0; j < *ncol; ++j)
+                row[j] = x[i + static_cast<std::ptrdiff_t>(j) * *ldx];
             row[*ncol] = y[i];
             GLSQR(&two, inter, inter, &one, &ncols, row, &one, &nx, nullptr, &ny, nullptr, &zero,
-                  &zero, b, &ldb, factor, &ldb, scale, &rank, &dferr, ssres, &nmiss, xlo, xhi,
-                  work, ifault);
+                  &zero, b, &ldb, factor, &ldb, scale, &rank, &dferr, ssres, &nmiss, xlo, xhi, work,
+                  ifault);
         }
         // The total sum of squares: the residual plus what the regressors after the intercept
         // explain, read off the rotated responses before any column is dropped.
@@ -333,8 +340,8 @@ extern "C" void DUTLSI(const int32_t* n, const double* r, const int32_t* ldr, co
                                             rinv, *ldrinv, ifault, kEps);
 }
 
-extern "C" void RCOVARB(const int32_t* n_in, const double* r, const int32_t* ldr,
-                        const double* s2, double* cov, const int32_t* ldcov_in, int32_t* ifault) {
+extern "C" void RCOVARB(const int32_t* n_in, const double* r, const int32_t* ldr, const double* s2,
+                        double* cov, const int32_t* ldcov_in, int32_t* ifault) {
     if (*ifault != 0) return;
     const int32_t n = *n_in;
     const int32_t nb = 0;

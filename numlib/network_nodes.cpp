@@ -60,8 +60,8 @@ bool StageStore::FindOrAddNode(int64_t key, int32_t* node, bool* created) {
     }
     // Multiplicative hashing: keys of neighbouring nodes differ in low digits only.
     const std::size_t mask = slot_key_.size() - 1;
-    std::size_t at = static_cast<std::size_t>(static_cast<uint64_t>(key) *
-                                              0x9E3779B97F4A7C15ull >> 32) & mask;
+    std::size_t at =
+        static_cast<std::size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 32) & mask;
     while (slot_key_[at] >= 0) {
         if (slot_key_[at] == key) {
             *node = slot_node_[at];
@@ -98,8 +98,8 @@ bool StageStore::AddRecord(double value, double frequency, int32_t chain) {
     return true;
 }
 
-bool StageStore::Push(double value, double tol, int64_t key, double frequency,
-                      bool new_daughter, int32_t* node) {
+bool StageStore::Push(double value, double tol, int64_t key, double frequency, bool new_daughter,
+                      int32_t* node) {
     if (new_daughter) {
         bool created = false;
         if (!FindOrAddNode(key, node, &created)) return false;
@@ -150,7 +150,8 @@ bool Sibling(int32_t kmax, const int32_t* v, int32_t* d, int32_t* k, int32_t* s)
     if (d[*k] > 0 && *k > *s) {
         // Move one unit from row k to the nearest lower row that has room.
         --d[*k];
-        do --*k; while (*k > 1 && v[*k] == 0);
+        do --*k;
+        while (*k > 1 && v[*k] == 0);
         int32_t m = *k;
         while (m > 1 && d[m] >= v[m]) --m;
         ++d[m];

@@ -149,8 +149,10 @@ void Mxsrt2(int32_t nvar, int32_t nobs, double* a, int32_t lda, int32_t nkey, in
             int32_t k = i;
             for (;;) {
                 // Column i <= T <= column j act as sentinels for both scans.
-                do --l; while (cmp_t(l) > 0);
-                do ++k; while (cmp_t(k) < 0);
+                do --l;
+                while (cmp_t(l) > 0);
+                do ++k;
+                while (cmp_t(k) < 0);
                 if (k > l) break;
                 if (cmp(k, l) != 0) exchange(k, l);  // equal keys keep their order
             }
@@ -221,7 +223,8 @@ extern "C" void MXSRT(const int32_t* nvar_in, const int32_t* nobs_in, double* a,
         return;
     }
     const int32_t m = nvar > nobs ? nvar : nobs;
-    const int32_t depth = static_cast<int32_t>(std::log(static_cast<double>(m)) * 1.4427000284194946 + 1);
+    const int32_t depth =
+        static_cast<int32_t>(std::log(static_cast<double>(m)) * 1.4427000284194946 + 1);
 
     for (int32_t s = 0; s < nobs; ++s) iperm[s] = s + 1;
 

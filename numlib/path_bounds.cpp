@@ -64,7 +64,8 @@ bool PathBoundsWork::VectorTable::Merge(const int32_t* key, double value, int64_
             slots.assign(capacity, -1);
             const std::size_t mask = capacity - 1;
             for (int32_t e = 0; e < count(); ++e) {
-                std::size_t at = HashVector(&keys[static_cast<std::size_t>(e) * width], width) & mask;
+                std::size_t at =
+                    HashVector(&keys[static_cast<std::size_t>(e) * width], width) & mask;
                 while (slots[at] >= 0) at = (at + 1) & mask;
                 slots[at] = e;
             }
@@ -134,8 +135,8 @@ bool ShortPath(int32_t nr, const int32_t* a, int32_t nc, const int32_t* b, int32
     }
     if (nr * nc == 4) {
         // The hypergeometric mode is the most probable 2 x 2 completion.
-        const int32_t x11 = static_cast<int32_t>(
-            (static_cast<int64_t>(a1[1]) + 1) * (b1[1] + 1) / (static_cast<int64_t>(t) + 2));
+        const int32_t x11 = static_cast<int32_t>((static_cast<int64_t>(a1[1]) + 1) * (b1[1] + 1) /
+                                                 (static_cast<int64_t>(t) + 2));
         *value -= f[x11] + f[a1[1] - x11] + f[b1[1] - x11] + f[b1[2] - a1[1] + x11];
         return true;
     }
@@ -158,12 +159,12 @@ bool ShortPath(int32_t nr, const int32_t* a, int32_t nc, const int32_t* b, int32
     const int32_t ns = rows_are_lines ? nc : nr;
     const int32_t* slots0 = rows_are_lines ? b1 : a1;
     std::vector<int32_t> buffer(6 * (static_cast<std::size_t>(ns) + 1));
-    int32_t* slot = buffer.data();          // B(1..ns)
-    int32_t* remain = slot + (ns + 1);      // T(1..ns)
+    int32_t* slot = buffer.data();      // B(1..ns)
+    int32_t* remain = slot + (ns + 1);  // T(1..ns)
     int32_t* low = remain + (ns + 1);
     int32_t* tries = low + (ns + 1);
     int32_t* rest = tries + (ns + 1);
-    int32_t* node = rest + (ns + 1);        // sorted remaining slot totals
+    int32_t* node = rest + (ns + 1);  // sorted remaining slot totals
     std::vector<double> sum(static_cast<std::size_t>(ns) + 1, 0.0);
     for (int32_t i = 1; i <= ns; ++i) slot[i] = slots0[i];
     int32_t tr = t;
@@ -189,8 +190,10 @@ new_node : {
     w = ns - 1;
     const double x = lines[l];
     const double y = slot[1];
-    low[1] = static_cast<int32_t>((x + 1) * (y + 1) / (tr + static_cast<double>(u) * w + 1) - tol) - 1;
-    tries[1] = static_cast<int32_t>((x + w) * (y + u) / (static_cast<double>(tr) + u + w)) - low[1] + 1;
+    low[1] =
+        static_cast<int32_t>((x + 1) * (y + 1) / (tr + static_cast<double>(u) * w + 1) - tol) - 1;
+    tries[1] =
+        static_cast<int32_t>((x + w) * (y + u) / (static_cast<double>(tr) + u + w)) - low[1] + 1;
     rest[1] = lines[l] - low[1];
 }
 next_candidate:
@@ -211,7 +214,8 @@ next_candidate:
             ++level;
             const int32_t g = ns - level;
             const double y = slot[level];
-            low[level] = static_cast<int32_t>((x + 1) * (y + 1) / (t1 + static_cast<double>(u) * g + 1) - tol);
+            low[level] = static_cast<int32_t>(
+                (x + 1) * (y + 1) / (t1 + static_cast<double>(u) * g + 1) - tol);
             tries[level] = static_cast<int32_t>((x + g) * (y + u) / (t1 + u + g) - low[level] + 1);
             rest[level] = rest[level - 1] - low[level];
             if (low[level] > slot[level] || rest[level] < 0) goto next_candidate;

@@ -18,18 +18,18 @@ public:
     // with the smallest value reaching each; two halves (being filled, being read).
     struct VectorTable {
         int32_t width = 0;
-        std::vector<int32_t> keys;     // width ints per entry, in insertion order
+        std::vector<int32_t> keys;  // width ints per entry, in insertion order
         std::vector<double> values;
-        std::vector<int32_t> slots;    // open addressing: entry index or -1
+        std::vector<int32_t> slots;  // open addressing: entry index or -1
         int32_t count() const { return static_cast<int32_t>(values.size()); }
         void Reset(int32_t w);
         // Keeps the smaller of the stored and the given value; false when it cannot grow.
         bool Merge(const int32_t* key, double value, int64_t limit);
     };
     VectorTable half[2];
-    std::vector<int32_t> ints;     // scratch vectors
+    std::vector<int32_t> ints;  // scratch vectors
     std::vector<double> doubles;
-    int64_t max_entries;           // per half
+    int64_t max_entries;  // per half
 };
 
 // Shortest path: subtracts from *value the smallest sum of log-factorials of the cells over

@@ -64,7 +64,7 @@ double LowerTail(int32_t n, double mean) {
     // a mantissa at or above this has grown out of its scale step (fixed from the end terms)
     const double lim1 = e1 == 0 ? 1.0 - m1 : 1.0;
     const double lim2 = e2 == 0 ? 1.0 - m2 : 1.0;
-    int64_t k = 1;              // the lower end's next count is k - 1
+    int64_t k = 1;               // the lower end's next count is k - 1
     int64_t j = int64_t{n} + 1;  // the upper end's next count is j - 1
     double sum = 0.0;
     for (;;) {
@@ -130,8 +130,8 @@ extern "C" double PPOISLE(const int32_t* n, const double* mean) {
     return nl::LowerTail(*n, *mean);
 }
 
-extern "C" void POISSON(const double* mean, const int32_t* n, double* pge, double* ple,
-                        double* peq, int32_t* ifault) {
+extern "C" void POISSON(const double* mean, const int32_t* n, double* pge, double* ple, double* peq,
+                        int32_t* ifault) {
     *peq = PPOISEQ(n, mean);
     *ple = PPOISLE(n, mean);
     if (*peq == nl::kMissingValue || *ple == nl::kMissingValue) {

@@ -13,8 +13,9 @@
 // Accuracy: POLYFUNC a few eps per term; TRAPZD exact for the trapezoid sums up to rounding;
 //           POLINT a few eps relative for well-separated abscissas.
 // Special cases: POLYFUNC returns MissingValue for a NaN, infinite or MissingValue X; TRAPZD
-//           sets S to MissingValue for such an A, B or incoming S. POLINT sets IFAULT 1 (and leaves partial Y, DY) for two equal
-//           abscissas; it never clears IFAULT. N = 1 gives Y = YA(1) and leaves DY alone.
+//           sets S to MissingValue for such an A, B or incoming S. POLINT sets IFAULT 1 (and leaves
+//           partial Y, DY) for two equal abscissas; it never clears IFAULT. N = 1 gives Y = YA(1)
+//           and leaves DY alone.
 #include <cmath>
 #include <cstdint>
 
@@ -31,7 +32,8 @@ bool IsMissing(double v) { return !std::isfinite(v) || v == kMissingValue; }
 double Polynomial(double x, const double* coef, int32_t ncoef) {
     if (x == 0.0) return coef[0];
     double sum = coef[0] + coef[1] * x;
-    for (int32_t k = 3; k <= ncoef; ++k) sum += coef[k - 1] * std::pow(x, static_cast<double>(k - 1));
+    for (int32_t k = 3; k <= ncoef; ++k)
+        sum += coef[k - 1] * std::pow(x, static_cast<double>(k - 1));
     return sum;
 }
 

@@ -23,12 +23,18 @@ namespace {
 
 double TieTerm(int32_t kind, int64_t t) {
     switch (kind) {
-        case 1: return static_cast<double>(t * t * t - t) / 12.0;
-        case 2: return static_cast<double>(t * (t - 1) / 2);
-        case 3: return static_cast<double>(t * (t - 1) * (2 * t + 5));
-        case 4: return static_cast<double>(t * (t - 1) * (t - 2));
-        case 5: return static_cast<double>(t * (t - 1) * (t + 1));
-        default: return 0.0;
+        case 1:
+            return static_cast<double>(t * t * t - t) / 12.0;
+        case 2:
+            return static_cast<double>(t * (t - 1) / 2);
+        case 3:
+            return static_cast<double>(t * (t - 1) * (2 * t + 5));
+        case 4:
+            return static_cast<double>(t * (t - 1) * (t - 2));
+        case 5:
+            return static_cast<double>(t * (t - 1) * (t + 1));
+        default:
+            return 0.0;
     }
 }
 
@@ -47,8 +53,7 @@ extern "C" void RANK(const double* x, double* r, const int32_t* n, const int32_t
         else
             order.push_back(i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [x](int32_t a, int32_t b) { return x[a] < x[b]; });
+    std::stable_sort(order.begin(), order.end(), [x](int32_t a, int32_t b) { return x[a] < x[b]; });
     double sum = 0.0;
     std::size_t start = 0;
     while (start < order.size()) {

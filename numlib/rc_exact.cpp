@@ -19,6 +19,8 @@
 //           a single row or column has one table: PRT = PRE = 1. The node store, bounds table
 //           and shortest-path store grow with the table in hand up to fixed limits; passing
 //           those or running out of memory is a fault, never a partial P reported as IFAULT 0.
+#include "numlib/rc_exact.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -32,7 +34,6 @@
 #include "numlib/network_nodes.h"
 #include "numlib/numlib_internal.h"
 #include "numlib/path_bounds.h"
-#include "numlib/rc_exact.h"
 
 namespace korvane::numlib {
 namespace {
@@ -42,9 +43,9 @@ using network::StageStore;
 
 constexpr double kTol = 1.4901161193847656e-08;  // sqrt(DPMACH(5))
 constexpr double kLn2Pi = 1.8378770664093456;
-constexpr int64_t kMaxNodes = int64_t{1} << 23;     // per stage
-constexpr int64_t kMaxRecords = int64_t{1} << 24;   // past path values per stage
-constexpr int64_t kMaxTotal = int64_t{1} << 27;     // grand total (log-factorial table)
+constexpr int64_t kMaxNodes = int64_t{1} << 23;    // per stage
+constexpr int64_t kMaxRecords = int64_t{1} << 24;  // past path values per stage
+constexpr int64_t kMaxTotal = int64_t{1} << 27;    // grand total (log-factorial table)
 
 enum Fault : int32_t {
     kBadEntry = 1,
@@ -142,10 +143,10 @@ void SortRows(int32_t n, int32_t* x) {
 struct Network {
     int32_t r = 0;
     int32_t c = 0;
-    std::vector<int32_t> rows;     // R(1..r) ascending, 0-based
-    std::vector<int32_t> cols;     // C(1..c) ascending, 0-based
-    std::vector<int64_t> mult;     // key multipliers
-    std::vector<double> f;         // ln i!, i = 0..N
+    std::vector<int32_t> rows;  // R(1..r) ascending, 0-based
+    std::vector<int32_t> cols;  // C(1..c) ascending, 0-based
+    std::vector<int64_t> mult;  // key multipliers
+    std::vector<double> f;      // ln i!, i = 0..N
     double qo = 0.0;
     double qm = 0.0;
     double expect = 0.0;
@@ -157,8 +158,8 @@ double LnCount(const std::vector<double>& f, int32_t x) { return f[x] - f[x - 1]
 
 // Chi-square term of the hybrid rule for a daughter with non-zero rows w[0..rp) and the
 // remaining columns cols[0..nc), total n; kMissingValue where the rule forbids it.
-double HybridTerm(const Network& net, const int32_t* w, int32_t rp, const int32_t* cols,
-                  int32_t nc, int32_t n) {
+double HybridTerm(const Network& net, const int32_t* w, int32_t rp, const int32_t* cols, int32_t nc,
+                  int32_t n) {
     const double nd = n;
     // Smallest expected cell count at or below the minimum: no approximation.
     if (static_cast<double>(w[0]) * cols[0] / nd <= net.emin) return kMissingValue;
@@ -174,9 +175,8 @@ double HybridTerm(const Network& net, const int32_t* w, int32_t rp, const int32_
     double sum_c = 0.0;
     for (int32_t i = 0; i < rp; ++i) sum_w += LnCount(net.f, w[i]);
     for (int32_t j = 0; j < nc; ++j) sum_c += LnCount(net.f, cols[j]);
-    return -2.0 * (net.qo - net.qm) -
-           ((k - 2) * sum_w + (rp - 1) * sum_c + df * kLn2Pi -
-            (static_cast<double>(rp) * (k - 1) - 1) * LnCount(net.f, n));
+    return -2.0 * (net.qo - net.qm) - ((k - 2) * sum_w + (rp - 1) * sum_c + df * kLn2Pi -
+                                       (static_cast<double>(rp) * (k - 1) - 1) * LnCount(net.f, n));
 }
 
 int32_t RunNetwork(const Network& net, double* pre) {
@@ -234,8 +234,8 @@ int32_t RunNetwork(const Network& net, double* pre) {
             int32_t s = 0;
             bool more = true;
             while (more) {
-                if (progress.Poll(stage_done + static_cast<double>(nodeix) /
-                                                   (cur.node_count() * (c - 1.0))))
+                if (progress.Poll(stage_done +
+                                  static_cast<double>(nodeix) / (cur.node_count() * (c - 1.0))))
                     return kCancelledFault;
                 int32_t rp = 0;
                 double arc = f[n];
@@ -271,7 +271,8 @@ int32_t RunNetwork(const Network& net, double* pre) {
                             return kShortPathFull;
                         e->shortest = std::min(0.0, shortest);
                         double longest = lnfact_after;
-                        network::LongPath(rp, nz, k - 1, cols_after, f.data(), kTol, &longest, work);
+                        network::LongPath(rp, nz, k - 1, cols_after, f.data(), kTol, &longest,
+                                          work);
                         e->longest = std::min(0.0, longest - lnfact_after);
                         if (net.expect > 0.0)
                             e->chi_term = HybridTerm(net, nz, rp, cols_after, k - 1, n_after);

@@ -53,8 +53,10 @@ void SingletonSort(Key* v, int32_t n, Swap swap, Shift shift) {
             int32_t l = j;
             for (;;) {
                 // V(i) <= pivot <= V(j) act as sentinels for both scans.
-                do --l; while (v[l] > pivot);
-                do ++k; while (v[k] < pivot);
+                do --l;
+                while (v[l] > pivot);
+                do ++k;
+                while (v[k] < pivot);
                 if (k > l) break;
                 if (v[k] != v[l]) swap(k, l);
             }

@@ -50,13 +50,15 @@ double Exact(int32_t n, int32_t js) {
 
 double Edgeworth(int32_t n, int32_t js) {
     const double b = 1.0 / n;
-    const double x = (6.0 * (js - 1.0) * b / (1.0 / (b * b) - 1.0) - 1.0) * std::sqrt(1.0 / b - 1.0);
+    const double x =
+        (6.0 * (js - 1.0) * b / (1.0 / (b * b) - 1.0) - 1.0) * std::sqrt(1.0 / b - 1.0);
     const double y = x * x;
-    const double u =
-        x * b *
-        (0.2274 + b * (0.2531 + 0.1745 * b) +
-         y * (-0.0758 + b * (0.1033 + 0.3932 * b) -
-              y * b * (0.0879 + 0.0151 * b - y * (0.0072 - 0.0831 * b + y * b * (0.0131 - 0.00046 * y)))));
+    const double u = x * b *
+                     (0.2274 + b * (0.2531 + 0.1745 * b) +
+                      y * (-0.0758 + b * (0.1033 + 0.3932 * b) -
+                           y * b *
+                               (0.0879 + 0.0151 * b -
+                                y * (0.0072 - 0.0831 * b + y * b * (0.0131 - 0.00046 * y)))));
     // the upper normal tail directly, not 1 - Phi(x), which loses it for large x
     const double p = u / std::exp(y / 2.0) + Normal(-x);
     return p < 0.0 ? 0.0 : (p > 1.0 ? 1.0 : p);

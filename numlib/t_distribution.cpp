@@ -74,7 +74,11 @@ double FINVT(double p, double df, int32_t* fault) {
         y = y > 0.002 ? std::exp(y) - 1.0 : 0.5 * y * y + y;
     } else {
         y = ((1.0 / (((df + 6.0) / (df * y) - 0.089 * d - 0.822) * (df + 2.0) * 3.0) +
-              0.5 / (df + 4.0)) * y - 1.0) * (df + 1.0) / (df + 2.0) + 1.0 / y;
+              0.5 / (df + 4.0)) *
+                 y -
+             1.0) *
+                (df + 1.0) / (df + 2.0) +
+            1.0 / y;
     }
     return std::sqrt(df * y);
 }

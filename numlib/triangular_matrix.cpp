@@ -53,7 +53,8 @@ void TriangularSolveInverse(int32_t n, const double* r, int32_t ldr, int32_t nb,
     *rank = nonzero;
 
     const int32_t one = 1;
-    for (int32_t c = 0; c < nb; ++c) blas::dcopy_(&n, b + At(0, c, ldb), &one, sol + At(0, c, ldsol), &one);
+    for (int32_t c = 0; c < nb; ++c)
+        blas::dcopy_(&n, b + At(0, c, ldb), &one, sol + At(0, c, ldsol), &one);
 
     const bool upper_solve = mode == 1 || mode == 3;
     const bool transposed_solve = mode == 2 || mode == 4;

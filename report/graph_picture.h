@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
-
 #include <cstdint>
 
 namespace korvane::report {

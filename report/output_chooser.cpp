@@ -2,11 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/output_chooser.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/window_centering.h"
-#include "report/report_form.h"
-#include "report/report_table.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -14,6 +9,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/window_centering.h"
+#include "report/report_form.h"
+#include "report/report_table.h"
 
 namespace korvane::report {
 
@@ -32,12 +32,15 @@ ListChooser& listChooser() {
     return chooser ? *chooser : interactive;
 }
 
-void SetListChooser(std::shared_ptr<ListChooser> chooser) { installedChooser() = std::move(chooser); }
+void SetListChooser(std::shared_ptr<ListChooser> chooser) {
+    installedChooser() = std::move(chooser);
+}
 
 int InteractiveListChooser::choose(const ListRequest& request, QWidget* owner) {
     QDialog dialog(owner ? owner : platform::dialogs::MainWindow());
     // A fixed border and no close box: the dialog ends through Select or Cancel only.
-    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint);
     dialog.setWindowTitle(request.caption);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(request.label, &dialog));
@@ -83,7 +86,8 @@ ListRequest ReportChoiceList() {
     for (size_t i = 0; i < table.ReportRecords.size(); ++i) {
         ReportForm* f = table.form(int32_t(i));
         if (!table.ReportRecords[i].InUse || !f) continue;
-        if (byCaption < 0 && !last.isEmpty() && f->Caption().compare(last, Qt::CaseInsensitive) == 0)
+        if (byCaption < 0 && !last.isEmpty() &&
+            f->Caption().compare(last, Qt::CaseInsensitive) == 0)
             byCaption = int(r.rows.size());
         if (int32_t(i) == current) byCurrent = int(r.rows.size());
         r.rows.push_back({f->Caption(), int32_t(i)});

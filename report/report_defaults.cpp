@@ -2,15 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_defaults.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/window_centering.h"
-#include "platform/runtime/locale_provider.h"
-#include "platform/runtime/number_format.h"
-#include "platform/runtime/vb_conversions.h"
-#include "shell/busy_state.h"
-#include "shell/settings.h"
-#include "shell/settings_file.h"
-
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,6 +10,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/runtime/locale_provider.h"
+#include "platform/runtime/number_format.h"
+#include "platform/runtime/vb_conversions.h"
+#include "shell/busy_state.h"
+#include "shell/settings.h"
+#include "shell/settings_file.h"
 
 namespace korvane::report {
 
@@ -49,19 +49,26 @@ ReportDefaults::ReportDefaults(QWidget* parent) : QDialog(parent) {
     auto* margins = new QGroupBox(QStringLiteral("Printer Margins"), this);
     auto* mf = new QFormLayout(margins);
     TopMargin = addBox(mf, QStringLiteral("Top:"), QStringLiteral("TopMargin"), p.PrintMarginTop);
-    BottomMargin = addBox(mf, QStringLiteral("Bottom:"), QStringLiteral("BottomMargin"), p.PrintMarginBottom);
-    LeftMargin = addBox(mf, QStringLiteral("Left:"), QStringLiteral("LeftMargin"), p.PrintMarginLeft);
-    RightMargin = addBox(mf, QStringLiteral("Right:"), QStringLiteral("RightMargin"), p.PrintMarginRight);
+    BottomMargin =
+        addBox(mf, QStringLiteral("Bottom:"), QStringLiteral("BottomMargin"), p.PrintMarginBottom);
+    LeftMargin =
+        addBox(mf, QStringLiteral("Left:"), QStringLiteral("LeftMargin"), p.PrintMarginLeft);
+    RightMargin =
+        addBox(mf, QStringLiteral("Right:"), QStringLiteral("RightMargin"), p.PrintMarginRight);
     auto* indents = new QGroupBox(QStringLiteral("Page Indents"), this);
     auto* inf = new QFormLayout(indents);
-    LeftIndent = addBox(inf, QStringLiteral("Left:"), QStringLiteral("LeftIndent"), p.PageIndentLeft);
-    HangingIndent = addBox(inf, QStringLiteral("Hanging:"), QStringLiteral("HangingIndent"), p.PageIndentHanging);
-    RightIndent = addBox(inf, QStringLiteral("Right:"), QStringLiteral("RightIndent"), p.PageIndentRight);
+    LeftIndent =
+        addBox(inf, QStringLiteral("Left:"), QStringLiteral("LeftIndent"), p.PageIndentLeft);
+    HangingIndent = addBox(inf, QStringLiteral("Hanging:"), QStringLiteral("HangingIndent"),
+                           p.PageIndentHanging);
+    RightIndent =
+        addBox(inf, QStringLiteral("Right:"), QStringLiteral("RightIndent"), p.PageIndentRight);
     layout->addWidget(margins);
     layout->addWidget(indents);
     auto* unitRow = new QHBoxLayout;
     unitRow->addWidget(new QLabel(QStringLiteral("System measurement units used:"), this));
-    units = new QLabel(shell::MeasureUnitTwips() == 1440.0 ? QStringLiteral("INCHES") : QStringLiteral("CENTIMETERS"),
+    units = new QLabel(shell::MeasureUnitTwips() == 1440.0 ? QStringLiteral("INCHES")
+                                                           : QStringLiteral("CENTIMETERS"),
                        this);
     units->setObjectName(QStringLiteral("units"));
     unitRow->addWidget(units);
@@ -69,7 +76,8 @@ ReportDefaults::ReportDefaults(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btOK"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel =
+        buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("btCancel"));
     connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -2,6 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_form.h"
 
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -18,16 +28,6 @@
 #include "shell/busy_state.h"
 #include "shell/help_calls.h"
 #include "shell/settings_file.h"
-
-#include <QCloseEvent>
-#include <QDateTime>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLocale>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTextCursor>
-#include <QVBoxLayout>
 
 namespace korvane::report {
 
@@ -58,7 +58,8 @@ bool selectedMetafile(const RichTextEditor* editor, platform::richtext::RtfPictu
     probe.setPosition(c.selectionEnd(), QTextCursor::KeepAnchor);
     platform::richtext::RtfPicture pic;
     if (!platform::richtext::pictureOf(probe.charFormat(), &pic)) return false;
-    if (pic.kind != platform::richtext::RtfPicture::Kind::WindowsMetafile || pic.data.isEmpty()) return false;
+    if (pic.kind != platform::richtext::RtfPicture::Kind::WindowsMetafile || pic.data.isEmpty())
+        return false;
     if (picture) *picture = pic;
     return true;
 }
@@ -94,7 +95,8 @@ worksheet::WindowRecord* ReportForm::record() const { return reportTable().recor
 
 QAction* ReportForm::item(const QString& name) const { return findChild<QAction*>(name); }
 
-QAction* ReportForm::add(QMenu* menu, const QString& name, const QString& caption, std::function<void()> action) {
+QAction* ReportForm::add(QMenu* menu, const QString& name, const QString& caption,
+                         std::function<void()> action) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     if (action) connect(a, &QAction::triggered, this, [action] { action(); });
@@ -105,23 +107,28 @@ void ReportForm::buildMenus() {
     H_File = menuBar_->addMenu(QStringLiteral("&File"));
     H_File->setObjectName(QStringLiteral("H_File"));
     for (int i = 0; i < 2; ++i) {
-        add(H_File, QStringLiteral("M_New(%1)").arg(i), i == 0 ? QStringLiteral("New &Workbook") : QStringLiteral("New &Report"),
-            [i] {
+        add(H_File, QStringLiteral("M_New(%1)").arg(i),
+            i == 0 ? QStringLiteral("New &Workbook") : QStringLiteral("New &Report"), [i] {
                 shell::BeginCalculation();
                 reportHost().NewDocumentWindow(int16_t(i));
                 shell::EndCalculation();
             });
     }
-    add(H_File, "M_Open", QStringLiteral("&Open File..."), [] { reportHost().ShowOpenFileDialog(); });
+    add(H_File, "M_Open", QStringLiteral("&Open File..."),
+        [] { reportHost().ShowOpenFileDialog(); });
     add(H_File, "M_Close", QStringLiteral("&Close Report"), [this] { closeWithQuestion(); });
     H_File->addSeparator();
     add(H_File, "M_Save", QStringLiteral("&Save Report"), [] { reportHost().SaveDocument(); });
-    add(H_File, "M_SaveAs", QStringLiteral("Save Report &As..."), [] { reportHost().SaveDocumentAs(); });
-    add(H_File, "M_Import", QStringLiteral("&Import Text..."), [] { reportHost().ImportTextData(); });
+    add(H_File, "M_SaveAs", QStringLiteral("Save Report &As..."),
+        [] { reportHost().SaveDocumentAs(); });
+    add(H_File, "M_Import", QStringLiteral("&Import Text..."),
+        [] { reportHost().ImportTextData(); });
     add(H_File, "M_Export", QStringLiteral("&Export Text..."), [this] { ExportText(); });
     H_File->addSeparator();
-    add(H_File, "M_Print", QStringLiteral("&Print..."), [this] { invokeEditor(this, &RichTextEditor::ShowPrintDialog); });
-    add(H_File, "M_PrintPreview", QStringLiteral("Print Pre&view"), [this] { invokeEditor(this, &RichTextEditor::ShowPrintPreview); });
+    add(H_File, "M_Print", QStringLiteral("&Print..."),
+        [this] { invokeEditor(this, &RichTextEditor::ShowPrintDialog); });
+    add(H_File, "M_PrintPreview", QStringLiteral("Print Pre&view"),
+        [this] { invokeEditor(this, &RichTextEditor::ShowPrintPreview); });
     add(H_File, "M_PrinterSetup", QStringLiteral("Prin&ter Setup..."),
         [this] { invokeEditor(this, &RichTextEditor::ShowPrintSetupDialog); });
     H_File->addSeparator();
@@ -135,11 +142,15 @@ void ReportForm::buildMenus() {
     add(H_Edit, "M_Paste", QStringLiteral("&Paste"), [this] { activeEditor(this)->Paste(); });
     add(H_Edit, "M_Delete", QStringLiteral("&Delete"), [this] { activeEditor(this)->Delete(); });
     H_Edit->addSeparator();
-    add(H_Edit, "M_Search", QStringLiteral("&Find..."), [this] { invokeEditor(this, &RichTextEditor::ShowSearchDialog); });
-    add(H_Edit, "M_Replace", QStringLiteral("&Replace..."), [this] { invokeEditor(this, &RichTextEditor::ShowSearchDialog); });
+    add(H_Edit, "M_Search", QStringLiteral("&Find..."),
+        [this] { invokeEditor(this, &RichTextEditor::ShowSearchDialog); });
+    add(H_Edit, "M_Replace", QStringLiteral("&Replace..."),
+        [this] { invokeEditor(this, &RichTextEditor::ShowSearchDialog); });
     H_Edit->addSeparator();
-    M_ExportPic = add(H_Edit, "M_ExportPic", QStringLiteral("&Export Graphic..."), [this] { ExportGraphic(); });
-    connect(H_Edit, &QMenu::aboutToShow, this, [this] { M_ExportPic->setEnabled(MetaOnClipBoard()); });
+    M_ExportPic = add(H_Edit, "M_ExportPic", QStringLiteral("&Export Graphic..."),
+                      [this] { ExportGraphic(); });
+    connect(H_Edit, &QMenu::aboutToShow, this,
+            [this] { M_ExportPic->setEnabled(MetaOnClipBoard()); });
 
     H_Insert = menuBar_->addMenu(QStringLiteral("&Insert"));
     H_Insert->setObjectName(QStringLiteral("H_Insert"));
@@ -148,10 +159,14 @@ void ReportForm::buildMenus() {
 
     H_Format = menuBar_->addMenu(QStringLiteral("F&ormat"));
     H_Format->setObjectName(QStringLiteral("H_Format"));
-    add(H_Format, "M_Font", QStringLiteral("&Font..."), [this] { activeEditor(this)->ShowFontDialog(); });
-    add(H_Format, "M_Paragraph", QStringLiteral("&Paragraph..."), [this] { invokeEditor(this, &RichTextEditor::ShowParagraphDialog); });
-    add(H_Format, "M_Page", QStringLiteral("Page &Setup..."), [this] { invokeEditor(this, &RichTextEditor::ShowPageDialog); });
-    QAction* defaults = add(H_Format, "M_DefaultSettings", QStringLiteral("Set Page &Defaults..."), nullptr);
+    add(H_Format, "M_Font", QStringLiteral("&Font..."),
+        [this] { activeEditor(this)->ShowFontDialog(); });
+    add(H_Format, "M_Paragraph", QStringLiteral("&Paragraph..."),
+        [this] { invokeEditor(this, &RichTextEditor::ShowParagraphDialog); });
+    add(H_Format, "M_Page", QStringLiteral("Page &Setup..."),
+        [this] { invokeEditor(this, &RichTextEditor::ShowPageDialog); });
+    QAction* defaults =
+        add(H_Format, "M_DefaultSettings", QStringLiteral("Set Page &Defaults..."), nullptr);
     connect(defaults, &QAction::triggered, this,
             [this, defaults] { SetPageDefaults(defaults->property("HelpContextID").toInt()); });
 
@@ -163,8 +178,8 @@ void ReportForm::buildMenus() {
     const auto sub = [this](const QString& caption) { return H_Analysis->addMenu(caption); };
     // Each item keeps its help context in its "HelpContextID" property (the help map fills
     // it); a click stores it as the current help context and runs the routine.
-    const auto analysis = [this](QMenu* menu, const QString& name, const QString& caption, const QString& routine,
-                                 int subItem, bool storeContext) {
+    const auto analysis = [this](QMenu* menu, const QString& name, const QString& caption,
+                                 const QString& routine, int subItem, bool storeContext) {
         QAction* a = add(menu, name, caption, nullptr);
         connect(a, &QAction::triggered, this, [a, routine, subItem, storeContext] {
             const int32_t context = a->property("HelpContextID").toInt();
@@ -173,13 +188,15 @@ void ReportForm::buildMenus() {
         });
         return a;
     };
-    const auto array = [&](QMenu* menu, const QString& name, const QString& routine, const QStringList& captions) {
+    const auto array = [&](QMenu* menu, const QString& name, const QString& routine,
+                           const QStringList& captions) {
         for (int i = 0; i < captions.size(); ++i)
-            analysis(menu, QStringLiteral("%1(%2)").arg(name).arg(i + 1), captions[i], routine, i, true);
+            analysis(menu, QStringLiteral("%1(%2)").arg(name).arg(i + 1), captions[i], routine, i,
+                     true);
     };
     array(sub(QStringLiteral("&Exact")), "M_Exact", "LaunchExactTestsCalculator",
-          {"&Sign", "&Fisher", "&Expanded Fisher", "&r by c Fisher", "&Matched Pairs", "&Odds Ratio CI",
-           "&Poisson Rate CI"});
+          {"&Sign", "&Fisher", "&Expanded Fisher", "&r by c Fisher", "&Matched Pairs",
+           "&Odds Ratio CI", "&Poisson Rate CI"});
     QMenu* chi = sub(QStringLiteral("&Chi-square"));
     analysis(chi, "M_Chi_22", "&2 by 2", "LaunchChiSquareCalculator", 0, true);
     QMenu* twoByK = chi->addMenu(QStringLiteral("2 by &k"));
@@ -194,18 +211,22 @@ void ReportForm::buildMenus() {
     array(sub(QStringLiteral("&Proportions")), "M_Proportions", "LaunchProportionsCalculator",
           {"&Single", "&Paired", "&Two Independent"});
     array(sub(QStringLiteral("&Rates")), "M_Rate", "LaunchRatesCalculator",
-          {"&Poisson Rate CI", "&Compare Two Rates", "&Direct Standardization", "&Indirect Standardization && SMR"});
-    array(sub(QStringLiteral("&Distributions")), "M_Distributions", "LaunchDistributionCalculator",
-          {"&Normal", "Student's &t", "&F (Variance Ratio)", "&Chi-Square", "Studentized Range (&Q)", "&Binomial",
-           "&Poisson", "&Kendall's tau", "&Spearman's rho", "&Non-Central t"});
+          {"&Poisson Rate CI", "&Compare Two Rates", "&Direct Standardization",
+           "&Indirect Standardization && SMR"});
+    array(
+        sub(QStringLiteral("&Distributions")), "M_Distributions", "LaunchDistributionCalculator",
+        {"&Normal", "Student's &t", "&F (Variance Ratio)", "&Chi-Square", "Studentized Range (&Q)",
+         "&Binomial", "&Poisson", "&Kendall's tau", "&Spearman's rho", "&Non-Central t"});
     array(sub(QStringLiteral("Sample &Size")), "M_Sample", "LaunchSampleSizeCalculator",
-          {"Paired and 1 sample &t", "&Unpaired t", "&Independent Case-Control", "Independent Coho&rt",
-           "&Matched Case-Control", "&Paired Cohort", "Population &Survey", "Sur&vival Times", "&Correlation"});
+          {"Paired and 1 sample &t", "&Unpaired t", "&Independent Case-Control",
+           "Independent Coho&rt", "&Matched Case-Control", "&Paired Cohort", "Population &Survey",
+           "Sur&vival Times", "&Correlation"});
     array(sub(QStringLiteral("Randomi&zation")), "M_Randomization", "LaunchRandomizationCalculator",
           {"&Series x to y", "&Intervention-Control Pairs", "&Two Independent Groups", "&Blocks"});
     array(sub(QStringLiteral("&Miscellaneous")), "M_Misc", "LaunchClinicalEpiCalculator",
-          {"&Risk (Prospective)", "Risk (R&etrospective)", "&Diagnostic Test (2 by 2)", "&Likelihood Ratios (2 by k)",
-           "&Number Needed to Treat", "&Kappa && Maxwell", "Screening &Test Errors"});
+          {"&Risk (Prospective)", "Risk (R&etrospective)", "&Diagnostic Test (2 by 2)",
+           "&Likelihood Ratios (2 by k)", "&Number Needed to Treat", "&Kappa && Maxwell",
+           "Screening &Test Errors"});
     QMenu* summary = sub(QStringLiteral("Su&mmary data t"));
     // The summary-data t tests take the item's help context without it becoming current.
     analysis(summary, "M_summss", "&Single Sample", "RunSingleSampleTFromSummary", -1, false);
@@ -215,11 +236,13 @@ void ReportForm::buildMenus() {
 
     H_Tools = menuBar_->addMenu(QStringLiteral("&Tools"));
     H_Tools->setObjectName(QStringLiteral("H_Tools"));
-    add(H_Tools, "M_Setup_Tools", QStringLiteral("&Setup Tools..."), [] { reportHost().ShowSetupTools(); });
+    add(H_Tools, "M_Setup_Tools", QStringLiteral("&Setup Tools..."),
+        [] { reportHost().ShowSetupTools(); });
 
     H_Window = menuBar_->addMenu(QStringLiteral("&Window"));
     H_Window->setObjectName(QStringLiteral("H_Window"));
-    const char* const arrange[] = {"&Cascade", "Tile &Horizontally", "Tile &Vertically", "&Arrange Icons"};
+    const char* const arrange[] = {"&Cascade", "Tile &Horizontally", "Tile &Vertically",
+                                   "&Arrange Icons"};
     for (int i = 0; i < 4; ++i)
         add(H_Window, QStringLiteral("M_Arrange(%1)").arg(i), QString::fromLatin1(arrange[i]),
             [i] { reportHost().ArrangeWindows(i); });
@@ -227,8 +250,10 @@ void ReportForm::buildMenus() {
 
     H_Help = menuBar_->addMenu(QStringLiteral("&Help"));
     H_Help->setObjectName(QStringLiteral("H_Help"));
-    add(H_Help, "M_HelpContents", QStringLiteral("&Contents and Index..."), [] { reportHost().ShowHelpContents(); });
-    add(H_Help, "M_Method_Selection", QStringLiteral("&Method Selection..."), [] { reportHost().ShowHelpTopic(120999); });
+    add(H_Help, "M_HelpContents", QStringLiteral("&Contents and Index..."),
+        [] { reportHost().ShowHelpContents(); });
+    add(H_Help, "M_Method_Selection", QStringLiteral("&Method Selection..."),
+        [] { reportHost().ShowHelpTopic(120999); });
     add(H_Help, "M_About", QStringLiteral("&About Korvane..."), [] {
         reportHost().ShowAbout();
         shell::FocusCurrentDocument();
@@ -236,13 +261,17 @@ void ReportForm::buildMenus() {
 
     // The tab bar's pop-up menu.
     PopUp = new QMenu(this);
-    P_Print = add(PopUp, "P_Print", QStringLiteral("&Print..."), [this] { invokeEditor(this, &RichTextEditor::ShowPrintDialog); });
+    P_Print = add(PopUp, "P_Print", QStringLiteral("&Print..."),
+                  [this] { invokeEditor(this, &RichTextEditor::ShowPrintDialog); });
     P_Save = add(PopUp, "P_Save", QStringLiteral("&Save"), [] { reportHost().SaveDocument(); });
-    P_SaveAs = add(PopUp, "P_SaveAs", QStringLiteral("Save &As..."), [] { reportHost().SaveDocumentAs(); });
-    P_Import = add(PopUp, "P_Import", QStringLiteral("&Import..."), [] { reportHost().ImportTextData(); });
+    P_SaveAs = add(PopUp, "P_SaveAs", QStringLiteral("Save &As..."),
+                   [] { reportHost().SaveDocumentAs(); });
+    P_Import =
+        add(PopUp, "P_Import", QStringLiteral("&Import..."), [] { reportHost().ImportTextData(); });
     P_Export = add(PopUp, "P_Export", QStringLiteral("&Export..."), [this] { ExportText(); });
     // The close request: the tab bar closes the current report when the menu returns.
-    P_Close = add(PopUp, "P_Close", QStringLiteral("&Close"), [] { worksheet::workbookTable().CurrentWindowKind = -2; });
+    P_Close = add(PopUp, "P_Close", QStringLiteral("&Close"),
+                  [] { worksheet::workbookTable().CurrentWindowKind = -2; });
 }
 
 void ReportForm::Load() {
@@ -286,9 +315,10 @@ bool ReportForm::QueryUnload() {
     dlg::ClearBusyCursor();
     const worksheet::WindowRecord* rec = record();
     const QString caption = rec ? rec->Caption : Caption();
-    const int32_t answer = dlg::ShowCenteredMessage(QStringLiteral("Save changes to ") + caption + u'?',
-                                                    dlg::kStyleYesNoCancelQuestion, QStringLiteral("Korvane Close-Down"),
-                                                    std::nullopt, platform::help::CurrentHelpContext(), this);
+    const int32_t answer = dlg::ShowCenteredMessage(
+        QStringLiteral("Save changes to ") + caption + u'?', dlg::kStyleYesNoCancelQuestion,
+        QStringLiteral("Korvane Close-Down"), std::nullopt, platform::help::CurrentHelpContext(),
+        this);
     bool keep = false;
     if (answer == dlg::kResultYes) {
         // The save acts on this report, whichever document is current when the question comes.
@@ -320,7 +350,8 @@ void ReportForm::Unload() {
         rec->Changed = false;
         --table.OpenReportCount;
     }
-    if (slot >= 0 && size_t(slot) < table.ReportForms.size()) table.ReportForms[size_t(slot)] = nullptr;
+    if (slot >= 0 && size_t(slot) < table.ReportForms.size())
+        table.ReportForms[size_t(slot)] = nullptr;
     // The table shrinks by one when its last slot is the first free one.
     for (size_t i = 0; i < table.ReportRecords.size(); ++i) {
         if (table.ReportRecords[i].InUse) continue;
@@ -380,7 +411,8 @@ bool ReportForm::eventFilter(QObject* watched, QEvent* event) {
         shell::ShowHelpForControl(Out);
         return true;
     }
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    if (event->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         Out->setFocus();
     return QWidget::eventFilter(watched, event);
 }
@@ -407,7 +439,8 @@ void ReportForm::ExportText() {
     if (!dlg::ChooseFile(this)) return;
     const QString path = dlg::CurrentFilePath();
     RichTextEditor* editor = activeEditor(this);
-    QString text = path.endsWith(QStringLiteral("rtf"), Qt::CaseInsensitive) ? editor->RTFString() : editor->TextString();
+    QString text = path.endsWith(QStringLiteral("rtf"), Qt::CaseInsensitive) ? editor->RTFString()
+                                                                             : editor->TextString();
     reporteditor::StripHelpMarkers(text);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
@@ -419,7 +452,8 @@ void ReportForm::InsertPicture() {
     r.HelpContext = 23400;
     r.Title = QStringLiteral("Insert picture file");
     r.Filter = QStringLiteral(
-        "Bitmap (*.bmp)|*.bmp|Metafile (*.wmf)|*.wmf|Enhanced Metafile (*.emf)|*.emf|Compuserve GIF (*.gif)|*.gif|"
+        "Bitmap (*.bmp)|*.bmp|Metafile (*.wmf)|*.wmf|Enhanced Metafile (*.emf)|*.emf|Compuserve "
+        "GIF (*.gif)|*.gif|"
         "JPEG (*.jpg)|*.jpg");
     r.FilePattern = QStringLiteral("*.bmp;*.wmf;*.emf;*.gif;*.jpg;*.jpeg");
     r.Action = dlg::kFileDialogOpen;
@@ -430,16 +464,18 @@ void ReportForm::InsertPicture() {
     const int32_t result = editor ? editor->InsertPictureFile(path, none) : -1;
     if (result < 0) {
         dlg::ClearBusyCursor();
-        dlg::ShowCenteredMessage(QStringLiteral("Could not insert picture"), dlg::kStyleOkExclamation, std::nullopt,
-                                 std::nullopt, platform::help::CurrentHelpContext(), this);
+        dlg::ShowCenteredMessage(QStringLiteral("Could not insert picture"),
+                                 dlg::kStyleOkExclamation, std::nullopt, std::nullopt,
+                                 platform::help::CurrentHelpContext(), this);
     }
 }
 
 void ReportForm::InsertDateTime() {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale = QLocale::system();
-    QString text = QStringLiteral("\r\n") + locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
-                   locale.toString(now.time(), QLocale::LongFormat) + QStringLiteral("\r\n");
+    QString text = QStringLiteral("\r\n") + locale.toString(now.date(), QLocale::ShortFormat) +
+                   QStringLiteral(", ") + locale.toString(now.time(), QLocale::LongFormat) +
+                   QStringLiteral("\r\n");
     QString none;
     Out->InsertStringText(text, none);
 }

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 
 class QAction;
@@ -92,7 +91,8 @@ protected:
 
 private:
     void buildMenus();
-    QAction* add(QMenu* menu, const QString& name, const QString& caption, std::function<void()> action);
+    QAction* add(QMenu* menu, const QString& name, const QString& caption,
+                 std::function<void()> action);
     void onRightClick();
 
     QMenuBar* menuBar_ = nullptr;

@@ -2,15 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_numbers.h"
 
-#include "platform/runtime/locale_provider.h"
-#include "platform/runtime/missing_value.h"
-#include "platform/runtime/number_format.h"
-#include "report/report_template.h"
-
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <system_error>
+
+#include "platform/runtime/locale_provider.h"
+#include "platform/runtime/missing_value.h"
+#include "platform/runtime/number_format.h"
+#include "report/report_template.h"
 
 namespace korvane::report {
 
@@ -36,7 +36,9 @@ QString withDecimalSymbol(QString text) {
 }
 
 // Mantissa with two decimals and a signed exponent of at least two digits.
-QString scientific(double x) { return withDecimalSymbol(exactText(x, std::chars_format::scientific, 2).toUpper()); }
+QString scientific(double x) {
+    return withDecimalSymbol(exactText(x, std::chars_format::scientific, 2).toUpper());
+}
 
 // Rules 1 to 3 of FormatStat; false when none applies.
 bool specialText(double x, QString* text) {
@@ -104,7 +106,8 @@ QString FormatValueOrStar(double x) {
 QString FormatWholeRoundedUp(double x) {
     if (!std::isfinite(x)) return QStringLiteral("*");
     const double whole = std::trunc(x);
-    if (std::fabs(x - whole) < std::pow(10.0, -DecimalPlaces())) return rt::FormatGeneral(std::nearbyint(x));
+    if (std::fabs(x - whole) < std::pow(10.0, -DecimalPlaces()))
+        return rt::FormatGeneral(std::nearbyint(x));
     return rt::FormatGeneral(x >= 0 ? whole + 1 : whole);
 }
 
@@ -112,10 +115,17 @@ QString FormatOrdinal(int32_t n) {
     const char* suffix = "th";
     if (n < 11 || n > 19) {
         switch (n % 10) {
-        case 1: suffix = "st"; break;
-        case 2: suffix = "nd"; break;
-        case 3: suffix = "rd"; break;
-        default: break;
+            case 1:
+                suffix = "st";
+                break;
+            case 2:
+                suffix = "nd";
+                break;
+            case 3:
+                suffix = "rd";
+                break;
+            default:
+                break;
         }
     }
     return QString::number(n) + QLatin1String(suffix);
@@ -137,9 +147,12 @@ QString PowerStatement(double power, double alpha) {
         s = QStringLiteral("< 0.01%");
     else
         s = QStringLiteral("= ") + FormatStat(power * 100, 2) + u'%';
-    return QStringLiteral("(for ") + FormatStat(alpha * 100, 1) + QStringLiteral("% significance) ") + s;
+    return QStringLiteral("(for ") + FormatStat(alpha * 100, 1) +
+           QStringLiteral("% significance) ") + s;
 }
 
-void FillPowerField(double power, double alpha) { FillTemplateField(QStringLiteral("pwr"), PowerStatement(power, alpha)); }
+void FillPowerField(double power, double alpha) {
+    FillTemplateField(QStringLiteral("pwr"), PowerStatement(power, alpha));
+}
 
 }  // namespace korvane::report

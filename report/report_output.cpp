@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_output.h"
 
+#include <QApplication>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/graph_picture.h"
@@ -14,8 +16,6 @@
 #include "reporteditor/rich_text_editor.h"
 #include "shell/help_calls.h"
 #include "shell/regional_check.h"
-
-#include <QApplication>
 
 namespace korvane::report {
 
@@ -59,10 +59,13 @@ bool makeCurrent(int32_t slot) {
 }  // namespace
 
 bool IsResultBox(const QWidget* target) {
-    return target && target->property("Tag").toString().compare(QStringLiteral("RTF"), Qt::CaseInsensitive) == 0;
+    return target && target->property("Tag").toString().compare(QStringLiteral("RTF"),
+                                                                Qt::CaseInsensitive) == 0;
 }
 
-int32_t TargetHelpContext(const QWidget* target) { return target ? target->property("HelpContextID").toInt() : 0; }
+int32_t TargetHelpContext(const QWidget* target) {
+    return target ? target->property("HelpContextID").toInt() : 0;
+}
 
 bool ChooseReportWindow(bool ask, bool newReport, QWidget* owner) {
     ReportOutputState& state = reportOutputState();
@@ -114,7 +117,8 @@ void FlushReportText(QWidget* target) {
 }
 
 void AppendTextToChosenReport(const QString& text) {
-    if (QWidget* main = reportHost().MainWindow(); main && main->isMinimized()) main->showMaximized();
+    if (QWidget* main = reportHost().MainWindow(); main && main->isMinimized())
+        main->showMaximized();
     if (!ChooseReportWindow(true, false)) return;
     RichTextEditor* editor = CurrentReportEditor();
     if (!editor) return;
@@ -149,7 +153,8 @@ int32_t InsertRtfAtSelection(RichTextBox* box, const QString& rtf) {
     return box->selStart();
 }
 
-void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth, int32_t canvasHeight) {
+void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth,
+                         int32_t canvasHeight) {
     if (!target) return;
     const QString marker = withMarker ? HelpMarkerText(TargetHelpContext(target)) : QString();
     const QString breaks = QStringLiteral("\r\n\r\n\r\n");

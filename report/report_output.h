@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 class QWidget;
@@ -43,6 +42,7 @@ int32_t InsertRtfAtSelection(platform::richtext::RichTextBox* box, const QString
 // Appends the graph in "~tmp.wmf" (canvas width x height logical units) to the end of the
 // target as a picture, then, with withMarker, the target's hidden help marker, then three
 // line breaks.
-void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth, int32_t canvasHeight);
+void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth,
+                         int32_t canvasHeight);
 
 }  // namespace korvane::report

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_table.h"
 
+#include <cmath>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
+#include "platform/richtext/rich_text_box.h"
 #include "report/report_form.h"
 #include "report/report_template.h"
 #include "reporteditor/rich_text_editor.h"
@@ -12,9 +15,6 @@
 #include "shell/settings.h"
 #include "shell/settings_file.h"
 #include "worksheet/worksheet_host.h"
-#include "platform/richtext/rich_text_box.h"
-
-#include <cmath>
 
 namespace korvane::report {
 
@@ -38,11 +38,13 @@ ReportOutputState& reportOutputState() {
 }
 
 worksheet::WindowRecord* ReportTable::record(int32_t index) {
-    return index >= 0 && size_t(index) < ReportRecords.size() ? &ReportRecords[size_t(index)] : nullptr;
+    return index >= 0 && size_t(index) < ReportRecords.size() ? &ReportRecords[size_t(index)]
+                                                              : nullptr;
 }
 
 ReportForm* ReportTable::form(int32_t index) const {
-    return index >= 0 && size_t(index) < ReportForms.size() ? ReportForms[size_t(index)].data() : nullptr;
+    return index >= 0 && size_t(index) < ReportForms.size() ? ReportForms[size_t(index)].data()
+                                                            : nullptr;
 }
 
 int32_t ReportTable::freeSlot() {
@@ -114,8 +116,8 @@ void InstallReportMessages() {
     SetTemplateMessageHandler([](const QString& prompt) {
         platform::dialogs::ClearBusyCursor();
         platform::dialogs::ShowCenteredMessage(prompt, platform::dialogs::kStyleOkExclamation,
-                                               QStringLiteral("Korvane Report Generator"), std::nullopt,
-                                               platform::help::CurrentHelpContext());
+                                               QStringLiteral("Korvane Report Generator"),
+                                               std::nullopt, platform::help::CurrentHelpContext());
     });
 }
 
@@ -149,7 +151,8 @@ ReportForm* CreateReportWindow(QWidget* parent) {
     const double t = inches ? 1440.0 : 567.0;
     box->setSelIndent(int32_t(std::nearbyint(page.PageIndentLeft * t)));
     box->setSelRightIndent(int32_t(std::nearbyint(page.PageIndentRight * t)));
-    box->setSelHangingIndent(int32_t(std::nearbyint((page.PageIndentHanging - page.PageIndentLeft) * t)));
+    box->setSelHangingIndent(
+        int32_t(std::nearbyint((page.PageIndentHanging - page.PageIndentLeft) * t)));
     bool unchanged = false;
     f->Out->setChanged(unchanged);
 

@@ -3,13 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "worksheet/workbook_table.h"
-
 #include <QPointer>
 #include <QString>
-
 #include <cstdint>
 #include <vector>
+
+#include "worksheet/workbook_table.h"
 
 class QWidget;
 

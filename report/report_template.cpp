@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_template.h"
 
-#include "platform/runtime/app_folders.h"
-
 #include <QFile>
 #include <QtGlobal>
+
+#include "platform/runtime/app_folders.h"
 
 namespace korvane::report {
 
@@ -34,7 +34,9 @@ int find(const QString& text, const QString& what, int from) {
     return text.indexOf(what, from, Qt::CaseInsensitive);
 }
 
-void updateLength(ReportBuffers& b) { b.TemplateLength = static_cast<int32_t>(b.TemplateBuffer.size()); }
+void updateLength(ReportBuffers& b) {
+    b.TemplateLength = static_cast<int32_t>(b.TemplateBuffer.size());
+}
 
 // 0-based: index of the first character after the body of the block whose "/bs/" starts at
 // p, i.e. the index of its matching "/bf/"; -1 when there is none.
@@ -79,13 +81,16 @@ QString TemplateFolder() {
 
 void SetTemplateFolder(const QString& folder) { engine().templateFolder = folder; }
 
-void SetTemplateMessageHandler(TemplateMessageHandler handler) { engine().messageHandler = std::move(handler); }
+void SetTemplateMessageHandler(TemplateMessageHandler handler) {
+    engine().messageHandler = std::move(handler);
+}
 
 QString MissingTemplatePrompt(const QString& fileName) {
     return QStringLiteral("Error: ") + QStringLiteral("could not open template: ") + fileName +
-           QStringLiteral(", please check that all Korvane files are present and re-install if not.  "
-                          "There may also be a problem with file permissions, if so please consult your "
-                          "network administrator.");
+           QStringLiteral(
+               ", please check that all Korvane files are present and re-install if not.  "
+               "There may also be a problem with file permissions, if so please consult your "
+               "network administrator.");
 }
 
 QString RemoveTemplateLineBreaks(QString text) {
@@ -178,7 +183,8 @@ void EmitTemplateBlock() {
 void CloseReportText() {
     if (TemplateObserver* o = engine().observer) o->Closing();
     ReportBuffers& b = reportBuffers();
-    b.ReportOutputBuffer += QStringView(b.TemplateBuffer).left(qMax<qsizetype>(b.TemplateBuffer.size() - 1, 0));
+    b.ReportOutputBuffer +=
+        QStringView(b.TemplateBuffer).left(qMax<qsizetype>(b.TemplateBuffer.size() - 1, 0));
     b.ReportOutputBuffer += QStringLiteral(" }");
 }
 

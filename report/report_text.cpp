@@ -20,7 +20,9 @@ QString trimBlanks(const QString& s) {
 QString FinishReportFragment(QString fragment, int32_t helpContext) {
     const qsizetype slot = fragment.indexOf(QStringLiteral("/h//"), 0, Qt::CaseInsensitive);
     if (slot >= 0)
-        fragment.replace(slot, 4, QStringLiteral("\\v/h/") + QString::number(helpContext) + QStringLiteral("/\\v0"));
+        fragment.replace(
+            slot, 4,
+            QStringLiteral("\\v/h/") + QString::number(helpContext) + QStringLiteral("/\\v0"));
     if (!fragment.isEmpty()) fragment.chop(1);
     return trimBlanks(fragment) + kFragmentEnding;
 }
@@ -33,7 +35,8 @@ QString EndWithBlankParagraph(QString rtf) {
 }
 
 QString ProposedExportName(const QString& caption) {
-    if (caption.contains(u'.')) return caption.left(qMax<qsizetype>(caption.size() - 4, 0)) + QStringLiteral(".txt");
+    if (caption.contains(u'.'))
+        return caption.left(qMax<qsizetype>(caption.size() - 4, 0)) + QStringLiteral(".txt");
     return caption + QStringLiteral(".txt");
 }
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/result_box.h"
 
+#include <QTextCursor>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
@@ -15,8 +17,6 @@
 #include "shell/busy_state.h"
 #include "shell/settings.h"
 #include "shell/settings_file.h"
-
-#include <QTextCursor>
 
 namespace korvane::report {
 
@@ -32,7 +32,8 @@ int32_t twips(double value) { return rt::CInt(value).value_or(0); }
 template <typename F>
 void withoutMarkers(RichTextBox* box, F transfer) {
     const bool clean = box->selLength() > 1;
-    if (clean) box->setOutgoingTextFilter([](QString& text) { reporteditor::StripHelpMarkers(text); });
+    if (clean)
+        box->setOutgoingTextFilter([](QString& text) { reporteditor::StripHelpMarkers(text); });
     transfer();
     if (clean) box->setOutgoingTextFilter(nullptr);
 }

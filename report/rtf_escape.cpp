@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/rtf_escape.h"
 
-#include "platform/metafile/windows1252.h"
-
 #include <cstdint>
+
+#include "platform/metafile/windows1252.h"
 
 namespace korvane::report {
 

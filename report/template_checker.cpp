@@ -61,7 +61,8 @@ void TemplateChecker::Filling(const QString& name, const QString& value) {
     if (!FirstPendingField(&pending)) {
         problems_ << QStringLiteral("%1: \"%2\" filled with no field pending").arg(current_, name);
     } else if (QString::compare(pending, name, Qt::CaseInsensitive) != 0) {
-        problems_ << QStringLiteral("%1: \"%2\" filled where \"%3\" is next").arg(current_, name, pending);
+        problems_ << QStringLiteral("%1: \"%2\" filled where \"%3\" is next")
+                         .arg(current_, name, pending);
     }
 }
 
@@ -85,7 +86,8 @@ QStringList TemplateFileProblems(const QString& path) {
     const QByteArray bytes = f.readAll();
     QStringList problems;
     if (!bytes.endsWith('}'))
-        problems << name + QStringLiteral(": does not end with the closing \"}\" (nothing may follow it)");
+        problems << name + QStringLiteral(
+                               ": does not end with the closing \"}\" (nothing may follow it)");
     const QString text = RemoveTemplateLineBreaks(QString::fromLatin1(bytes));
     for (qsizetype from = 0;;) {
         const qsizetype a = text.indexOf(QStringLiteral("/*"), from);

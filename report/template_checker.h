@@ -4,10 +4,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "report/report_template.h"
-
 #include <QString>
 #include <QStringList>
+
+#include "report/report_template.h"
 
 namespace korvane::report {
 

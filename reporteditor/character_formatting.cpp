@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/character_formatting.h"
 
+#include <cmath>
+
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/vb_conversions.h"
 #include "reporteditor/font_dialog.h"
 #include "reporteditor/rich_text_editor.h"
 #include "reporteditor/rich_text_editor_p.h"
-
-#include <cmath>
 
 namespace korvane::reporteditor {
 
@@ -39,7 +39,8 @@ int32_t CountNumberChars(const QString& text, int32_t start) {
     int32_t n = 0;
     for (int32_t i = start - 1; i >= 0 && i < text.size() && i < start - 1 + 21; ++i) {
         const QChar c = text[i];
-        if (!(c.isDigit() && c.unicode() < 0x80) && c != QLatin1Char(',') && c != QLatin1Char('.')) break;
+        if (!(c.isDigit() && c.unicode() < 0x80) && c != QLatin1Char(',') && c != QLatin1Char('.'))
+            break;
         ++n;
     }
     return n;
@@ -70,8 +71,10 @@ void ScaleScriptRuns(QString& rtf, const QString& key, int16_t factor) {
         at += newSize.size() - n;
         const qsizetype numberAt = at + key.size();
         const int32_t m = CountNumberChars(rtf, static_cast<int32_t>(numberAt + 1));
-        const int32_t product = platform::runtime::CLng(static_cast<double>(fs) * factor).value_or(0);
-        rtf.replace(numberAt, m, platform::runtime::FormatNumber(product / 20, QStringLiteral("0")));
+        const int32_t product =
+            platform::runtime::CLng(static_cast<double>(fs) * factor).value_or(0);
+        rtf.replace(numberAt, m,
+                    platform::runtime::FormatNumber(product / 20, QStringLiteral("0")));
         from = at + key.size();
     }
 }
@@ -190,7 +193,8 @@ void RichTextEditor::ShowFontDialog() {
     choice.faceName = box->selFontName().value_or(QString());
     const auto bold = box->selBold();
     choice.weight = bold ? (*bold ? 700 : 400) : 0;
-    choice.size = platform::runtime::CLng(static_cast<double>(box->selFontSize().value_or(0))).value_or(0);
+    choice.size =
+        platform::runtime::CLng(static_cast<double>(box->selFontSize().value_or(0))).value_or(0);
     choice.italic = box->selItalic().value_or(false);
     choice.underline = box->selUnderline().value_or(false);
     choice.strikeOut = box->selStrikeThru().value_or(false);

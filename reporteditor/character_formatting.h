@@ -4,11 +4,10 @@
 #ifndef KORVANE_REPORTEDITOR_CHARACTER_FORMATTING_H
 #define KORVANE_REPORTEDITOR_CHARACTER_FORMATTING_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QString>
-
 #include <cstdint>
+
+#include "reporteditor/korvane_ed_export.h"
 
 namespace korvane::reporteditor {
 

@@ -4,7 +4,6 @@
 #include "reporteditor/dispatch_table.h"
 
 #include <QString>
-
 #include <array>
 
 namespace korvane::reporteditor {
@@ -53,8 +52,8 @@ constexpr std::array<MemberInfo, 38> kMembers{{
     {"RTFObj", 0x680300DE, K::PropertyGet},
 }};
 
-constexpr std::array<EventInfo, 5> kEvents{{
-    {"Change", 1}, {"Click", 2}, {"DblClick", 3}, {"RClick", 4}, {"ToolbarClick", 5}}};
+constexpr std::array<EventInfo, 5> kEvents{
+    {{"Change", 1}, {"Click", 2}, {"DblClick", 3}, {"RClick", 4}, {"ToolbarClick", 5}}};
 
 }  // namespace
 

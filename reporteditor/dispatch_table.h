@@ -4,12 +4,11 @@
 #ifndef KORVANE_REPORTEDITOR_DISPATCH_TABLE_H
 #define KORVANE_REPORTEDITOR_DISPATCH_TABLE_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QStringView>
-
 #include <cstdint>
 #include <span>
+
+#include "reporteditor/korvane_ed_export.h"
 
 namespace korvane::reporteditor {
 

@@ -2,11 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/find_replace.h"
 
-#include "platform/dialogs/message_box.h"
-#include "platform/richtext/rich_text_box.h"
-#include "reporteditor/dialog_controls.h"
-#include "reporteditor/rich_text_editor.h"
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,6 +10,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+#include "platform/dialogs/message_box.h"
+#include "platform/richtext/rich_text_box.h"
+#include "reporteditor/dialog_controls.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::reporteditor {
 
@@ -45,16 +45,18 @@ struct SearchRun {
     }
 
     void EndMessage() {
-        const QString text = foundOnce ? QStringLiteral("Search complete, no more '") + findText + QStringLiteral("' found")
-                                       : QStringLiteral("Search complete, '") + findText + QStringLiteral("' not found");
+        const QString text = foundOnce ? QStringLiteral("Search complete, no more '") + findText +
+                                             QStringLiteral("' found")
+                                       : QStringLiteral("Search complete, '") + findText +
+                                             QStringLiteral("' not found");
         dlg::ShowCenteredMessage(text, dlg::kExclamation | dlg::kOkOnly, kCaption);
     }
 
     void FindNextMatch() {
         ReadFindOptions();
         if (findText.isEmpty()) {
-            dlg::ShowCenteredMessage(QStringLiteral("Please enter a search expression"), dlg::kExclamation | dlg::kOkOnly,
-                                     kCaption);
+            dlg::ShowCenteredMessage(QStringLiteral("Please enter a search expression"),
+                                     dlg::kExclamation | dlg::kOkOnly, kCaption);
             dlg.Tag = QStringLiteral("open");
             wrapPending = false;
             return;
@@ -76,7 +78,8 @@ struct SearchRun {
         }
         if (box.selStart() > 0) {
             const int32_t answer = dlg::ShowCenteredMessage(
-                QStringLiteral("'") + findText + QStringLiteral("' not found, continue at top of document?"),
+                QStringLiteral("'") + findText +
+                    QStringLiteral("' not found, continue at top of document?"),
                 dlg::kQuestion | dlg::kYesNo, kCaption);
             if (answer == dlg::kResultYes) {
                 box.setSelStart(0);
@@ -96,7 +99,8 @@ struct SearchRun {
     bool SelectionIsMatch() {
         ReadFindOptions();
         if (findText.isEmpty() || box.selLength() != findText.size()) return false;
-        const Qt::CaseSensitivity cs = (options & RichTextBox::FindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const Qt::CaseSensitivity cs =
+            (options & RichTextBox::FindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
         if (box.selText().compare(findText, cs) != 0) return false;
         if (options & RichTextBox::FindWholeWord) {
             // The box's own whole-word rule decides: the match must be found where it stands.
@@ -139,9 +143,13 @@ struct SearchRun {
 
 }  // namespace
 
-int32_t FindOptionsOf(bool wholeWords, bool matchCase) { return (wholeWords ? 2 : 0) + (matchCase ? 4 : 0); }
+int32_t FindOptionsOf(bool wholeWords, bool matchCase) {
+    return (wholeWords ? 2 : 0) + (matchCase ? 4 : 0);
+}
 
-FindDlg::FindDlg() : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint) {
+FindDlg::FindDlg()
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowSystemMenuHint) {
     setWindowTitle(QStringLiteral("Find and Replace"));
     setFixedSize(5430 / 15, 1830 / 15);
     auto* frame = new QGroupBox(QStringLiteral("Word or Phrase"), this);
@@ -223,8 +231,10 @@ void RunSearchDialog(RichTextEditor& editor, RichTextBox& box) {
         if (!guard) return;
         const QString now = dlg.Tag.toLower();
         // Idle: wait for the user rather than spin; any other word is carried out next pass.
-        const bool idle = now == QLatin1String("open") || (now == QLatin1String("replace") && run.wrapPending);
-        QCoreApplication::processEvents(idle && !passHook() ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+        const bool idle =
+            now == QLatin1String("open") || (now == QLatin1String("replace") && run.wrapPending);
+        QCoreApplication::processEvents(idle && !passHook() ? QEventLoop::WaitForMoreEvents
+                                                            : QEventLoop::AllEvents);
         if (!guard) return;
         if (word.isEmpty()) break;
     }

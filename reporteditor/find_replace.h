@@ -4,12 +4,11 @@
 #ifndef KORVANE_REPORTEDITOR_FIND_REPLACE_H
 #define KORVANE_REPORTEDITOR_FIND_REPLACE_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QDialog>
-
 #include <cstdint>
 #include <functional>
+
+#include "reporteditor/korvane_ed_export.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -3,15 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/font_dialog.h"
 
-#include "platform/dialogs/colour_dialog.h"
-#include "platform/dialogs/message_box.h"
-#include "platform/metafile/windows1252.h"
-
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QWidget>
-
 #include <cmath>
+
+#include "platform/dialogs/colour_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/metafile/windows1252.h"
 
 namespace korvane::reporteditor {
 
@@ -47,9 +46,11 @@ bool defaultDialog(LogicalFont& font, int32_t& pointTenths, int32_t& colour, QWi
 
 // The library names no help file, so Help shows nothing.
 void defaultMessage(const QString& text, const QString& title, int32_t helpContext) {
-    platform::dialogs::ShowCenteredMessage(
-        text, platform::dialogs::kOkOnly | platform::dialogs::kInformation | platform::dialogs::kHelpButton,
-        title, QString(), helpContext);
+    platform::dialogs::ShowCenteredMessage(text,
+                                           platform::dialogs::kOkOnly |
+                                               platform::dialogs::kInformation |
+                                               platform::dialogs::kHelpButton,
+                                           title, QString(), helpContext);
 }
 
 FontDialogServices& services() {
@@ -70,24 +71,40 @@ void SetFontDialogServices(FontDialogServices s) {
 
 QString CharacterSetName() {
     switch (g_systemCharacterSet) {
-    case 2: return QStringLiteral("Symbol");
-    case 77: return QStringLiteral("Macintosh");
-    case 128: return QStringLiteral("Japanese");
-    case 129:
-    case 130: return QStringLiteral("Korean");
-    case 134:
-    case 136: return QStringLiteral("Chinese");
-    case 161: return QStringLiteral("Greek");
-    case 162: return QStringLiteral("Turkish");
-    case 163: return QStringLiteral("Vietnamese");
-    case 177: return QStringLiteral("Hebrew");
-    case 178: return QStringLiteral("Arabic");
-    case 186: return QStringLiteral("Baltic");
-    case 204: return QStringLiteral("Cyrillic");
-    case 222: return QStringLiteral("Thai");
-    case 238: return QStringLiteral("Central and Eastern Europe");
-    case 255: return QStringLiteral("MS-DOS");
-    default: return QStringLiteral("Western");
+        case 2:
+            return QStringLiteral("Symbol");
+        case 77:
+            return QStringLiteral("Macintosh");
+        case 128:
+            return QStringLiteral("Japanese");
+        case 129:
+        case 130:
+            return QStringLiteral("Korean");
+        case 134:
+        case 136:
+            return QStringLiteral("Chinese");
+        case 161:
+            return QStringLiteral("Greek");
+        case 162:
+            return QStringLiteral("Turkish");
+        case 163:
+            return QStringLiteral("Vietnamese");
+        case 177:
+            return QStringLiteral("Hebrew");
+        case 178:
+            return QStringLiteral("Arabic");
+        case 186:
+            return QStringLiteral("Baltic");
+        case 204:
+            return QStringLiteral("Cyrillic");
+        case 222:
+            return QStringLiteral("Thai");
+        case 238:
+            return QStringLiteral("Central and Eastern Europe");
+        case 255:
+            return QStringLiteral("MS-DOS");
+        default:
+            return QStringLiteral("Western");
     }
 }
 
@@ -114,7 +131,8 @@ void FaceNameToBytes(const FontChoice& choice, uint8_t* bytes, int size) {
 
 QString FaceNameFromBytes(const uint8_t* bytes, int size) {
     QString out;
-    for (int i = 0; i < size && bytes[i] != 0; ++i) out.append(platform::metafile::windows1252ToChar(bytes[i]));
+    for (int i = 0; i < size && bytes[i] != 0; ++i)
+        out.append(platform::metafile::windows1252ToChar(bytes[i]));
     return out;
 }
 
@@ -144,9 +162,11 @@ bool ChooseFontDialog(FontChoice& choice, QWidget* owner) {
     }
     if (choice.characterSet != g_systemCharacterSet && choice.characterSet != 2) {
         if (services().message)
-            services().message(QStringLiteral("The font character set has been re-set to be your system's default: ") +
-                                   CharacterSetName() + QLatin1Char('.'),
-                               QStringLiteral("Font"), 12897);
+            services().message(
+                QStringLiteral(
+                    "The font character set has been re-set to be your system's default: ") +
+                    CharacterSetName() + QLatin1Char('.'),
+                QStringLiteral("Font"), 12897);
         choice.characterSet = g_systemCharacterSet;
     }
     return accepted;

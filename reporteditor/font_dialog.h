@@ -4,14 +4,13 @@
 #ifndef KORVANE_REPORTEDITOR_FONT_DIALOG_H
 #define KORVANE_REPORTEDITOR_FONT_DIALOG_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <functional>
+
+#include "reporteditor/korvane_ed_export.h"
 
 class QComboBox;
 class QWidget;
@@ -49,7 +48,8 @@ private:
                                     (static_cast<uint32_t>(bytes[o + 3]) << 24));
     }
     void setField(int o, int32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[o + i] = static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            bytes[o + i] = static_cast<uint8_t>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
     }
 };
 
@@ -75,7 +75,8 @@ KORVANE_ED_EXPORT void FillFontFamilies(QComboBox* list);
 struct FontDialogServices {
     // Shows the dialog on the logical font; returns false when cancelled. pointTenths and
     // colour are in and out.
-    std::function<bool(LogicalFont& font, int32_t& pointTenths, int32_t& colour, QWidget* owner)> dialog;
+    std::function<bool(LogicalFont& font, int32_t& pointTenths, int32_t& colour, QWidget* owner)>
+        dialog;
     // Message text, title, help context.
     std::function<void(const QString& text, const QString& title, int32_t helpContext)> message;
 };

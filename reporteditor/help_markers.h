@@ -3,9 +3,9 @@
 #ifndef KORVANE_REPORTEDITOR_HELP_MARKERS_H
 #define KORVANE_REPORTEDITOR_HELP_MARKERS_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QString>
+
+#include "reporteditor/korvane_ed_export.h"
 
 namespace korvane::reporteditor {
 

@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/page_setup.h"
 
-#include "platform/runtime/vb_conversions.h"
-#include "reporteditor/dialog_controls.h"
-#include "reporteditor/paragraph_indents.h"
-
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include "platform/runtime/vb_conversions.h"
+#include "reporteditor/dialog_controls.h"
+#include "reporteditor/paragraph_indents.h"
 
 namespace korvane::reporteditor {
 
@@ -36,7 +36,8 @@ std::optional<int32_t> ParseMargin(const QString& text, double twipsPerUnit) {
 }
 
 PageDlg::PageDlg(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint) {
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowSystemMenuHint) {
     setWindowTitle(QStringLiteral("Page Setup"));
     setFixedSize(5055 / 15, 1890 / 15);
     auto* frame = new QGroupBox(QStringLiteral("Margins"), this);
@@ -51,7 +52,8 @@ PageDlg::PageDlg(QWidget* owner)
         margin[i] = new SelectAllLineEdit(frame);
         margin[i]->setGeometry(DialogRect(boxLeft[i], boxTop[i], 675, 285));
         Label1[i] = new QLabel(QStringLiteral("CM"), frame);
-        Label1[i]->setGeometry(DialogRect(boxLeft[i] == 540 ? 1260 : 3120, boxTop[i] + 60, 240 + 150, 195 + 30));
+        Label1[i]->setGeometry(
+            DialogRect(boxLeft[i] == 540 ? 1260 : 3120, boxTop[i] + 60, 240 + 150, 195 + 30));
     }
     OkButton = new QPushButton(QStringLiteral("&OK"), this);
     OkButton->setGeometry(DialogRect(3900, 120, 1035, 350));

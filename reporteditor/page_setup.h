@@ -4,13 +4,12 @@
 #ifndef KORVANE_REPORTEDITOR_PAGE_SETUP_H
 #define KORVANE_REPORTEDITOR_PAGE_SETUP_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QDialog>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "reporteditor/korvane_ed_export.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,7 +21,8 @@ namespace korvane::reporteditor {
 KORVANE_ED_EXPORT QString MarginUnitCaption(bool inches);
 // A margin for its box: twips / twipsPerUnit in the unit's format with the user's decimal
 // separator; nullopt while twipsPerUnit is 0 (the box keeps its text).
-KORVANE_ED_EXPORT std::optional<QString> FormatMargin(int32_t twips, bool inches, double twipsPerUnit);
+KORVANE_ED_EXPORT std::optional<QString> FormatMargin(int32_t twips, bool inches,
+                                                      double twipsPerUnit);
 // A box's text back to twips, rounded with halves to even; nullopt for a text that is not a
 // number or twips beyond the Long range.
 KORVANE_ED_EXPORT std::optional<int32_t> ParseMargin(const QString& text, double twipsPerUnit);

@@ -3,12 +3,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/paragraph_dialog.h"
 
-#include "platform/richtext/rich_text_box.h"
-#include "reporteditor/dialog_controls.h"
-#include "reporteditor/paragraph_indents.h"
-#include "reporteditor/rich_text_editor.h"
-#include "reporteditor/rich_text_editor_p.h"
-
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,6 +12,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include "platform/richtext/rich_text_box.h"
+#include "reporteditor/dialog_controls.h"
+#include "reporteditor/paragraph_indents.h"
+#include "reporteditor/rich_text_editor.h"
+#include "reporteditor/rich_text_editor_p.h"
 
 namespace korvane::reporteditor {
 
@@ -34,7 +34,9 @@ public:
     using QCheckBox::QCheckBox;
 
 protected:
-    void nextCheckState() override { setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked); }
+    void nextCheckState() override {
+        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
 };
 
 }  // namespace
@@ -69,7 +71,8 @@ std::vector<int32_t> TabPositions(const QStringList& entries, double twipsPerUni
 }
 
 ParaDlg::ParaDlg(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint) {
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowSystemMenuHint) {
     setWindowTitle(QStringLiteral("Paragraph Format"));
     setFixedSize(5775 / 15, 2430 / 15);
 
@@ -121,7 +124,7 @@ ParaDlg::ParaDlg(QWidget* owner)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    QWidget* order[] = {Indent[0], Indent[1], Indent[2], Align,    Check1,     TabText,
+    QWidget* order[] = {Indent[0], Indent[1], Indent[2], Align,    Check1,      TabText,
                         TabList,   Command2,  Command3,  Command4, Command1[0], Command1[1]};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
@@ -182,7 +185,8 @@ void ParaDlg::DeleteTab() {
 void ParaDlg::ClearTabs() { TabList->clear(); }
 
 void ParaDlg::ShowSelectedTab() {
-    if (QListWidgetItem* item = TabList->currentItem(); item && item->isSelected()) TabText->setText(item->text());
+    if (QListWidgetItem* item = TabList->currentItem(); item && item->isSelected())
+        TabText->setText(item->text());
 }
 
 void ParaDlg::SelectTab(int index) {
@@ -199,7 +203,8 @@ void ParaDlg::closeEvent(QCloseEvent* event) {
 
 void ParaDlg::keyPressEvent(QKeyEvent* event) {
     // Neither Esc nor Enter stands for a button of this dialog.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }
@@ -236,7 +241,9 @@ void RichTextEditor::ShowParagraphDialog() {
     const std::optional<int> alignment = box->selAlignment();
     dlg.Align->setCurrentIndex(alignment ? *alignment : -1);
     const std::optional<bool> bullet = box->selBullet();
-    dlg.Check1->setCheckState(!bullet ? Qt::PartiallyChecked : *bullet ? Qt::Checked : Qt::Unchecked);
+    dlg.Check1->setCheckState(!bullet   ? Qt::PartiallyChecked
+                              : *bullet ? Qt::Checked
+                                        : Qt::Unchecked);
     dlg.TabList->clear();
     dlg.TabText->clear();
     if (const std::optional<int> count = box->selTabCount()) {
@@ -255,9 +262,10 @@ void RichTextEditor::ShowParagraphDialog() {
     box->setFocus();
     setRedraw(false);
     if (dlg.Align->currentIndex() >= 0) box->setSelAlignment(dlg.Align->currentIndex());
-    if (dlg.Check1->checkState() != Qt::PartiallyChecked) box->setSelBullet(dlg.Check1->checkState() == Qt::Checked);
-    ApplyIndentFields(access, {dlg.Indent[0]->text(), dlg.Indent[1]->text(), dlg.Indent[2]->text()}, leftAtOpen,
-                      perUnit);
+    if (dlg.Check1->checkState() != Qt::PartiallyChecked)
+        box->setSelBullet(dlg.Check1->checkState() == Qt::Checked);
+    ApplyIndentFields(access, {dlg.Indent[0]->text(), dlg.Indent[1]->text(), dlg.Indent[2]->text()},
+                      leftAtOpen, perUnit);
     QStringList entries;
     for (int i = 0; i < dlg.TabList->count(); ++i) entries << dlg.TabList->item(i)->text();
     const std::vector<int32_t> positions = TabPositions(entries, perUnit);

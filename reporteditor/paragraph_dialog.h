@@ -4,14 +4,13 @@
 #ifndef KORVANE_REPORTEDITOR_PARAGRAPH_DIALOG_H
 #define KORVANE_REPORTEDITOR_PARAGRAPH_DIALOG_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QDialog>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 #include <vector>
+
+#include "reporteditor/korvane_ed_export.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,11 +25,14 @@ namespace korvane::reporteditor {
 // in the unit ("0.00" for inches, "0.0" for centimetres), unless an entry of the same value is
 // there already. Returns the index of the entry to select (new or existing), or nullopt when the
 // value is not greater than 0 (a text that is no number counts as 0) and nothing is added.
-KORVANE_ED_EXPORT std::optional<int> AddTabEntry(QStringList& entries, const QString& text, bool inches);
+KORVANE_ED_EXPORT std::optional<int> AddTabEntry(QStringList& entries, const QString& text,
+                                                 bool inches);
 // The list's entries for the selection's tab positions (twips, in the box's order).
-KORVANE_ED_EXPORT QStringList TabEntries(const std::vector<int32_t>& tabs, double twipsPerUnit, bool inches);
+KORVANE_ED_EXPORT QStringList TabEntries(const std::vector<int32_t>& tabs, double twipsPerUnit,
+                                         bool inches);
 // Tab positions to write back, twips as the box keeps them, in the list's order.
-KORVANE_ED_EXPORT std::vector<int32_t> TabPositions(const QStringList& entries, double twipsPerUnit);
+KORVANE_ED_EXPORT std::vector<int32_t> TabPositions(const QStringList& entries,
+                                                    double twipsPerUnit);
 
 // The outcome travels in Tag: "Finish" after OK, empty after Cancel or when the window is
 // closed otherwise. The buttons only hide the dialog; closing the window discards it.
@@ -47,7 +49,7 @@ public:
     QCheckBox* Check1 = nullptr;  // bullets: unchecked, checked, or partly (paragraphs differ)
     QLineEdit* TabText = nullptr;
     QListWidget* TabList = nullptr;
-    QPushButton* Command1[2] = {};  // OK, Cancel
+    QPushButton* Command1[2] = {};    // OK, Cancel
     QPushButton* Command2 = nullptr;  // Add
     QPushButton* Command3 = nullptr;  // Delete
     QPushButton* Command4 = nullptr;  // Clear All

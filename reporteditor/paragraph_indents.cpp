@@ -3,11 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/paragraph_indents.h"
 
+#include <cmath>
+
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/vb_conversions.h"
-
-#include <cmath>
 
 namespace korvane::reporteditor {
 
@@ -15,18 +15,27 @@ namespace {
 
 std::optional<int32_t> readIndent(const IndentAccess& a, IndentKind kind) {
     switch (kind) {
-    case IndentKind::Left: return a.LeftIndent();
-    case IndentKind::Hanging: return a.HangingIndent();
-    case IndentKind::Right: return a.RightIndent();
+        case IndentKind::Left:
+            return a.LeftIndent();
+        case IndentKind::Hanging:
+            return a.HangingIndent();
+        case IndentKind::Right:
+            return a.RightIndent();
     }
     return std::nullopt;
 }
 
 void writeIndent(IndentAccess& a, IndentKind kind, int32_t twips) {
     switch (kind) {
-    case IndentKind::Left: a.SetLeftIndent(twips); break;
-    case IndentKind::Hanging: a.SetHangingIndent(twips); break;
-    case IndentKind::Right: a.SetRightIndent(twips); break;
+        case IndentKind::Left:
+            a.SetLeftIndent(twips);
+            break;
+        case IndentKind::Hanging:
+            a.SetHangingIndent(twips);
+            break;
+        case IndentKind::Right:
+            a.SetRightIndent(twips);
+            break;
     }
 }
 
@@ -80,9 +89,12 @@ void MoveBothIndents(IndentAccess& access, const IndentMarkers& markers, int32_t
     access.SetHangingIndent((p - nowLeft) - e);
 }
 
-void MoveRightIndent(IndentAccess& access, int32_t wrapWidth, int32_t p) { access.SetRightIndent(wrapWidth - p); }
+void MoveRightIndent(IndentAccess& access, int32_t wrapWidth, int32_t p) {
+    access.SetRightIndent(wrapWidth - p);
+}
 
-void ApplyUnitIndents(IndentAccess& access, float left, float right, float hanging, double twipsPerUnit) {
+void ApplyUnitIndents(IndentAccess& access, float left, float right, float hanging,
+                      double twipsPerUnit) {
     const auto write = [&](float value, IndentKind kind) {
         if (!(value >= 0)) return;
         // The indent is handed over as a 16-bit number of twips; a value beyond it is dropped.
@@ -94,9 +106,13 @@ void ApplyUnitIndents(IndentAccess& access, float left, float right, float hangi
     write(hanging, IndentKind::Hanging);
 }
 
-QString IndentUnitText(bool inches) { return inches ? QStringLiteral("inch") : QStringLiteral("cm"); }
+QString IndentUnitText(bool inches) {
+    return inches ? QStringLiteral("inch") : QStringLiteral("cm");
+}
 
-QString IndentNumberFormat(bool inches) { return inches ? QStringLiteral("0.00") : QStringLiteral("0.0"); }
+QString IndentNumberFormat(bool inches) {
+    return inches ? QStringLiteral("0.00") : QStringLiteral("0.0");
+}
 
 QString FormatUnits(double units, bool inches) {
     return platform::runtime::FormatNumber(units, IndentNumberFormat(inches));
@@ -110,21 +126,25 @@ IndentFields FormatIndentFields(const IndentAccess& access, double twipsPerUnit,
     const auto left = access.LeftIndent();
     const double l = left ? *left / twipsPerUnit : 0.0;
     if (left) f.left = FormatUnits(l, inches);
-    if (const auto hanging = access.HangingIndent()) f.hanging = FormatUnits(*hanging / twipsPerUnit + l, inches);
-    if (const auto right = access.RightIndent()) f.right = FormatUnits(*right / twipsPerUnit, inches);
+    if (const auto hanging = access.HangingIndent())
+        f.hanging = FormatUnits(*hanging / twipsPerUnit + l, inches);
+    if (const auto right = access.RightIndent())
+        f.right = FormatUnits(*right / twipsPerUnit, inches);
     return f;
 }
 
-void ApplyIndentFields(IndentAccess& access, const IndentFields& fields, std::optional<int32_t> leftAtOpen,
-                       double twipsPerUnit) {
+void ApplyIndentFields(IndentAccess& access, const IndentFields& fields,
+                       std::optional<int32_t> leftAtOpen, double twipsPerUnit) {
     double lt = leftAtOpen.value_or(0);
     if (!fields.left.isEmpty()) {
         lt = static_cast<float>(NumberOrZero(fields.left) * twipsPerUnit);
         writeSingle(access, IndentKind::Left, lt);
     }
     // "Hanging" is measured from the text's left edge; the box keeps it from the first line.
-    if (!fields.hanging.isEmpty()) writeSingle(access, IndentKind::Hanging, NumberOrZero(fields.hanging) * twipsPerUnit - lt);
-    if (!fields.right.isEmpty()) writeSingle(access, IndentKind::Right, NumberOrZero(fields.right) * twipsPerUnit);
+    if (!fields.hanging.isEmpty())
+        writeSingle(access, IndentKind::Hanging, NumberOrZero(fields.hanging) * twipsPerUnit - lt);
+    if (!fields.right.isEmpty())
+        writeSingle(access, IndentKind::Right, NumberOrZero(fields.right) * twipsPerUnit);
 }
 
 }  // namespace korvane::reporteditor

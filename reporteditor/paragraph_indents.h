@@ -4,12 +4,11 @@
 #ifndef KORVANE_REPORTEDITOR_PARAGRAPH_INDENTS_H
 #define KORVANE_REPORTEDITOR_PARAGRAPH_INDENTS_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <optional>
+
+#include "reporteditor/korvane_ed_export.h"
 
 namespace korvane::platform::richtext {
 class RichTextBox;
@@ -66,19 +65,22 @@ KORVANE_ED_EXPORT int32_t WriteIndentCorrected(IndentAccess& access, IndentKind 
 // The writes of a finished ruler drag to position p (twips), from the markers read when the
 // drag began.
 // Hanging marker: only the following lines move.
-KORVANE_ED_EXPORT void MoveHangingIndent(IndentAccess& access, const IndentMarkers& markers, int32_t p);
+KORVANE_ED_EXPORT void MoveHangingIndent(IndentAccess& access, const IndentMarkers& markers,
+                                         int32_t p);
 // First-line marker: only the first line moves; the following lines keep their place.
-KORVANE_ED_EXPORT void MoveFirstLineIndent(IndentAccess& access, const IndentMarkers& markers, int32_t p);
+KORVANE_ED_EXPORT void MoveFirstLineIndent(IndentAccess& access, const IndentMarkers& markers,
+                                           int32_t p);
 // The box under the hanging marker: first line and following lines move together.
-KORVANE_ED_EXPORT void MoveBothIndents(IndentAccess& access, const IndentMarkers& markers, int32_t p);
+KORVANE_ED_EXPORT void MoveBothIndents(IndentAccess& access, const IndentMarkers& markers,
+                                       int32_t p);
 // Right-indent marker.
 KORVANE_ED_EXPORT void MoveRightIndent(IndentAccess& access, int32_t wrapWidth, int32_t p);
 
 // The host's SetIndents: values in the control's unit, a negative one leaves that indent alone;
 // the hanging value is relative to the first line, as the box keeps it. A product that does not
 // fit a 16-bit integer (beyond 32767 twips) leaves that indent alone.
-KORVANE_ED_EXPORT void ApplyUnitIndents(IndentAccess& access, float left, float right, float hanging,
-                                        double twipsPerUnit);
+KORVANE_ED_EXPORT void ApplyUnitIndents(IndentAccess& access, float left, float right,
+                                        float hanging, double twipsPerUnit);
 
 // Units of the paragraph dialog: "inch" with "0.00", or "cm" with "0.0".
 KORVANE_ED_EXPORT QString IndentUnitText(bool inches);
@@ -94,7 +96,8 @@ KORVANE_ED_EXPORT double NumberOrZero(const QString& text);
 struct IndentFields {
     QString left, hanging, right;
 };
-KORVANE_ED_EXPORT IndentFields FormatIndentFields(const IndentAccess& access, double twipsPerUnit, bool inches);
+KORVANE_ED_EXPORT IndentFields FormatIndentFields(const IndentAccess& access, double twipsPerUnit,
+                                                  bool inches);
 
 // Writes the dialog's fields back. An empty field leaves its indent alone; any other text that is
 // no number counts as 0. leftAtOpen is the left indent read when the dialog was filled; it places

@@ -2,12 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/picture_loader.h"
 
-#include "platform/metafile/wmf_player.h"
-
 #include <QBuffer>
 #include <QImage>
-
 #include <cmath>
+
+#include "platform/metafile/wmf_player.h"
 
 namespace korvane::reporteditor {
 
@@ -16,7 +15,8 @@ namespace {
 constexpr int32_t kErrInvalidPicture = 481;
 
 uint32_t u32(const QByteArray& b, int o) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(b[o]) | (static_cast<unsigned char>(b[o + 1]) << 8) |
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[o]) |
+                                 (static_cast<unsigned char>(b[o + 1]) << 8) |
                                  (static_cast<unsigned char>(b[o + 2]) << 16) |
                                  (static_cast<unsigned char>(b[o + 3]) << 24));
 }
@@ -37,8 +37,8 @@ int32_t LoadPicture(const QByteArray& bytes, platform::richtext::RtfPicture& pic
         const QSize size = wmf.sizeHiMetric();
         p.picw = size.width();
         p.pich = size.height();
-    } else if (bytes.size() >= 18 && (bytes[0] == 1 || bytes[0] == 2) && bytes[1] == 0 && bytes[2] == 9 &&
-               bytes[3] == 0) {
+    } else if (bytes.size() >= 18 && (bytes[0] == 1 || bytes[0] == 2) && bytes[1] == 0 &&
+               bytes[2] == 9 && bytes[3] == 0) {
         const auto wmf = platform::metafile::WmfPicture::fromBytes(bytes);
         if (!wmf.isValid()) return kErrInvalidPicture;
         p.kind = RtfPicture::Kind::WindowsMetafile;
@@ -50,8 +50,10 @@ int32_t LoadPicture(const QByteArray& bytes, platform::richtext::RtfPicture& pic
         p.kind = RtfPicture::Kind::EnhancedMetafile;
         p.data = bytes;
         // The frame rectangle is in hundredths of a millimetre.
-        p.picw = static_cast<int>(static_cast<int32_t>(u32(bytes, 32)) - static_cast<int32_t>(u32(bytes, 24)));
-        p.pich = static_cast<int>(static_cast<int32_t>(u32(bytes, 36)) - static_cast<int32_t>(u32(bytes, 28)));
+        p.picw = static_cast<int>(static_cast<int32_t>(u32(bytes, 32)) -
+                                  static_cast<int32_t>(u32(bytes, 24)));
+        p.pich = static_cast<int>(static_cast<int32_t>(u32(bytes, 36)) -
+                                  static_cast<int32_t>(u32(bytes, 28)));
     } else {
         const QImage img = QImage::fromData(bytes);
         if (img.isNull()) return kErrInvalidPicture;
@@ -77,7 +79,8 @@ int32_t LoadPicture(const QByteArray& bytes, platform::richtext::RtfPicture& pic
         p.goalw = static_cast<int>(std::lround(img.width() / dpmX * 1000 / 25.4 * 1440));
         p.goalh = static_cast<int>(std::lround(img.height() / dpmY * 1000 / 25.4 * 1440));
     }
-    if (p.kind == RtfPicture::Kind::WindowsMetafile || p.kind == RtfPicture::Kind::EnhancedMetafile) {
+    if (p.kind == RtfPicture::Kind::WindowsMetafile ||
+        p.kind == RtfPicture::Kind::EnhancedMetafile) {
         p.goalw = goal(p.picw);
         p.goalh = goal(p.pich);
     }

@@ -10,7 +10,8 @@ namespace korvane::reporteditor {
 
 // Windows metafiles (with or without the placeable header), enhanced metafiles, bitmaps,
 // PNG and JPEG; other image formats are kept as PNG. Returns 0, or 481 (invalid picture).
-KORVANE_ED_EXPORT int32_t LoadPicture(const QByteArray& bytes, platform::richtext::RtfPicture& picture);
+KORVANE_ED_EXPORT int32_t LoadPicture(const QByteArray& bytes,
+                                      platform::richtext::RtfPicture& picture);
 
 }  // namespace korvane::reporteditor
 

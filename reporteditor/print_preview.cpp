@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/print_preview.h"
 
-#include "platform/richtext/rich_text_box.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPainter>
@@ -11,8 +9,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
-
 #include <cmath>
+
+#include "platform/richtext/rich_text_box.h"
 
 namespace korvane::reporteditor {
 
@@ -216,8 +215,10 @@ public:
     void set(bool busy) {
         if (busy == busy_) return;
         busy_ = busy;
-        if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else QApplication::restoreOverrideCursor();
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
     }
     ~BusyPointer() { set(false); }
 
@@ -246,7 +247,8 @@ void RunPrintPreview(const PreviewRequest& r) {
     v->printerWidth = now.PaperWidth;
     v->printerHeight = now.PaperHeight;
     const double dpi = r.printer->resolution();
-    v->pictureSize = QSizeF(metrics.PrintableWidth * dpi / 1440.0, metrics.PrintableHeight * dpi / 1440.0);
+    v->pictureSize =
+        QSizeF(metrics.PrintableWidth * dpi / 1440.0, metrics.PrintableHeight * dpi / 1440.0);
 
     int32_t current = 1;
     auto showButtons = [&] {
@@ -264,7 +266,8 @@ void RunPrintPreview(const PreviewRequest& r) {
         if (passHook()) passHook()(*v);
         if (!v) break;
         // Without a hook, wait for the user rather than spin.
-        QCoreApplication::processEvents(passHook() ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(passHook() ? QEventLoop::AllEvents
+                                                   : QEventLoop::WaitForMoreEvents);
         // A nested preview that was closed took the window along.
         if (!v) break;
         const QString word = v->Tag.toLower();

@@ -4,14 +4,13 @@
 #ifndef KORVANE_REPORTEDITOR_PRINT_PREVIEW_H
 #define KORVANE_REPORTEDITOR_PRINT_PREVIEW_H
 
+#include <QPicture>
+#include <QWidget>
+#include <functional>
+
 #include "reporteditor/korvane_ed_export.h"
 #include "reporteditor/print_preview_layout.h"
 #include "reporteditor/printing.h"
-
-#include <QPicture>
-#include <QWidget>
-
-#include <functional>
 
 class QPrinter;
 class QPushButton;
@@ -64,9 +63,9 @@ public:
     QString Tag;
     double PageScale = 0;
     int32_t ZoomMode = 0;
-    PrintPageMetrics metrics;        // of the last rendering
+    PrintPageMetrics metrics;                    // of the last rendering
     double printerWidth = 0, printerHeight = 0;  // of the current printer, twips
-    QSizeF pictureSize;              // the page pictures' own size
+    QSizeF pictureSize;                          // the page pictures' own size
 
     QWidget* iToolbar = nullptr;
     QPushButton* Command1 = nullptr;  // Print

@@ -2,34 +2,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/print_preview_layout.h"
 
+#include <cmath>
+
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/vb_conversions.h"
 
-#include <cmath>
-
 namespace korvane::reporteditor {
 
-PreviewZoom PreviewZoomFor(int32_t zoomMode, double printerWidth, double printerHeight, const PreviewFrame& frame) {
+PreviewZoom PreviewZoomFor(int32_t zoomMode, double printerWidth, double printerHeight,
+                           const PreviewFrame& frame) {
     PreviewZoom z;
     switch (zoomMode) {
-    case 1:
-        z.scale = 0.75;
-        z.caption = QStringLiteral("Print preview :75%");
-        break;
-    case 2:
-        z.scale = 1;
-        z.caption = QStringLiteral("Print preview :100%");
-        break;
-    default: {
-        if (printerHeight > printerWidth) {
-            z.scale = printerHeight > 0 ? frame.innerHeight / printerHeight : 0;
-        } else {
-            z.scale = printerWidth > 0 ? (frame.innerWidth - frame.toolbarWidth - frame.vScrollWidth) / printerWidth : 0;
+        case 1:
+            z.scale = 0.75;
+            z.caption = QStringLiteral("Print preview :75%");
+            break;
+        case 2:
+            z.scale = 1;
+            z.caption = QStringLiteral("Print preview :100%");
+            break;
+        default: {
+            if (printerHeight > printerWidth) {
+                z.scale = printerHeight > 0 ? frame.innerHeight / printerHeight : 0;
+            } else {
+                z.scale = printerWidth > 0
+                              ? (frame.innerWidth - frame.toolbarWidth - frame.vScrollWidth) /
+                                    printerWidth
+                              : 0;
+            }
+            z.caption = QStringLiteral("Print preview :") +
+                        platform::runtime::FormatNumber(z.scale, QStringLiteral("0%"),
+                                                        QStringLiteral("."), QStringLiteral(","));
+            break;
         }
-        z.caption = QStringLiteral("Print preview :") +
-                    platform::runtime::FormatNumber(z.scale, QStringLiteral("0%"), QStringLiteral("."), QStringLiteral(","));
-        break;
-    }
     }
     return z;
 }
@@ -58,21 +63,23 @@ PreviewLayout LayoutPreview(double s, const PrintPageMetrics& m, const PreviewFr
         const double extra = needV ? f.vScrollWidth : 0;
         out.horizontal.visible = true;
         out.horizontal.maximum = toInt16(overH + extra);
-        out.horizontal.geometry = QRectF(0, freeH - f.hScrollHeight, freeW - extra, f.hScrollHeight);
+        out.horizontal.geometry =
+            QRectF(0, freeH - f.hScrollHeight, freeW - extra, f.hScrollHeight);
         out.horizontal.value = toInt16(std::abs(out.page.left()));
     }
     return out;
 }
 
 QRectF PrintableAreaOnSheet(double s, const PrintPageMetrics& m) {
-    return QRectF(m.PrintOffsetX * s, m.PrintOffsetY * s, m.PrintableWidth * s, m.PrintableHeight * s);
+    return QRectF(m.PrintOffsetX * s, m.PrintOffsetY * s, m.PrintableWidth * s,
+                  m.PrintableHeight * s);
 }
 
 double SheetPositionForScroll(int32_t value) { return 15.0 - value; }
 
 PreviewButtons PreviewButtonsFor(int32_t currentPage, int32_t pageCount) {
     if (pageCount <= 1) return {};
-    return PreviewButtons{currentPage < pageCount, currentPage > 1};
+    return PreviewButtons{currentPage<pageCount, currentPage> 1};
 }
 
 }  // namespace korvane::reporteditor

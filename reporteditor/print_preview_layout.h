@@ -4,14 +4,13 @@
 #ifndef KORVANE_REPORTEDITOR_PRINT_PREVIEW_LAYOUT_H
 #define KORVANE_REPORTEDITOR_PRINT_PREVIEW_LAYOUT_H
 
-#include "reporteditor/korvane_ed_export.h"
-#include "reporteditor/printing.h"
-
 #include <QRectF>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
+
+#include "reporteditor/korvane_ed_export.h"
+#include "reporteditor/printing.h"
 
 namespace korvane::reporteditor {
 
@@ -30,8 +29,8 @@ struct PreviewZoom {
 
 // Zoom 0 fits the whole page (to the free height for a portrait printer, else to the free
 // width less the vertical bar), 1 is 75 percent, 2 is 100 percent.
-KORVANE_ED_EXPORT PreviewZoom PreviewZoomFor(int32_t zoomMode, double printerWidth, double printerHeight,
-                                             const PreviewFrame& frame);
+KORVANE_ED_EXPORT PreviewZoom PreviewZoomFor(int32_t zoomMode, double printerWidth,
+                                             double printerHeight, const PreviewFrame& frame);
 KORVANE_ED_EXPORT int32_t NextZoomMode(int32_t zoomMode);
 
 struct PreviewScrollBar {

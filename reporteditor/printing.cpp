@@ -2,13 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/printing.h"
 
-#include "platform/dialogs/message_box.h"
-#include "platform/richtext/picture_object.h"
-#include "platform/richtext/rich_text_box.h"
-#include "platform/richtext/rtf_reader.h"
-#include "platform/runtime/app_folders.h"
-#include "reporteditor/help_markers.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFile>
@@ -16,9 +9,15 @@
 #include <QPicture>
 #include <QPrinter>
 #include <QTextDocument>
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/dialogs/message_box.h"
+#include "platform/richtext/picture_object.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/runtime/app_folders.h"
+#include "reporteditor/help_markers.h"
 
 namespace korvane::reporteditor {
 
@@ -26,7 +25,8 @@ namespace dlg = platform::dialogs;
 
 TwipsRect TextRectangle(const PrintPageMetrics& m, const PageMargins& margins) {
     return TwipsRect{margins.left - m.PrintOffsetX, margins.top - m.PrintOffsetY,
-                     m.PaperWidth - margins.right - m.PrintOffsetX, m.PaperHeight - margins.bottom - m.PrintOffsetY};
+                     m.PaperWidth - margins.right - m.PrintOffsetX,
+                     m.PaperHeight - margins.bottom - m.PrintOffsetY};
 }
 
 int32_t DeviceToTwips(double pixels, int dpi) {
@@ -49,8 +49,8 @@ PrintPageMetrics ReadPageMetrics(const QPrinter& printer) {
 }
 
 QString PageFileNameIn(const QString& folder, int32_t pageNumber) {
-    return folder + QStringLiteral("~qep") + QString::number(pageNumber).rightJustified(3, QLatin1Char('0')) +
-           QStringLiteral(".tmp");
+    return folder + QStringLiteral("~qep") +
+           QString::number(pageNumber).rightJustified(3, QLatin1Char('0')) + QStringLiteral(".tmp");
 }
 
 QString PageFileName(int32_t pageNumber) {
@@ -68,13 +68,16 @@ void DeletePageFiles(int32_t count) {
 
 void ShowNoPrinterMessage() {
     QApplication::beep();
-    dlg::ShowCenteredMessage(QStringLiteral("You can not print unless you add a printer via Windows control pannel."),
-                             dlg::kExclamation | dlg::kOkOnly, QStringLiteral("Korvane Report"));
+    dlg::ShowCenteredMessage(
+        QStringLiteral("You can not print unless you add a printer via Windows control pannel."),
+        dlg::kExclamation | dlg::kOkOnly, QStringLiteral("Korvane Report"));
 }
 
 namespace {
 
-int toDevice(int32_t twips, int dpi) { return static_cast<int>(std::lround(twips * static_cast<double>(dpi) / 1440.0)); }
+int toDevice(int32_t twips, int dpi) {
+    return static_cast<int>(std::lround(twips * static_cast<double>(dpi) / 1440.0));
+}
 
 class OverrideCursor {
 public:
@@ -84,8 +87,9 @@ public:
 
 }  // namespace
 
-int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer, const PageMargins& margins,
-                    int32_t rangeStart, int32_t rangeEnd, bool previewOnly, PrintPageMetrics& metrics) {
+int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
+                    const PageMargins& margins, int32_t rangeStart, int32_t rangeEnd,
+                    bool previewOnly, PrintPageMetrics& metrics) {
     if (printer == nullptr) {
         ShowNoPrinterMessage();
         return 0;
@@ -94,7 +98,8 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer, con
 
     // The pages come from a copy, so the live document, its selection and its undo stay as
     // they are whatever happens below.
-    QString code = QString::fromLatin1(rangeStart != 0 || rangeEnd != 0 ? box.selRtf() : box.textRtf());
+    QString code =
+        QString::fromLatin1(rangeStart != 0 || rangeEnd != 0 ? box.selRtf() : box.textRtf());
     StripHelpMarkers(code);
     QTextDocument doc;
     doc.setDefaultFont(box.document()->defaultFont());
@@ -115,7 +120,8 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer, con
 
     QString failure;
     QPainter out;
-    if (!previewOnly && !out.begin(printer)) failure = QStringLiteral("The printer could not start the document");
+    if (!previewOnly && !out.begin(printer))
+        failure = QStringLiteral("The printer could not start the document");
 
     int32_t page = 0;
     for (int i = 0; i < pages && failure.isEmpty(); ++i) {
@@ -138,7 +144,8 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer, con
             break;
         }
         out.drawPicture(0, 0, stored);
-        if (i + 1 < pages && !printer->newPage()) failure = QStringLiteral("The printer could not start a new page");
+        if (i + 1 < pages && !printer->newPage())
+            failure = QStringLiteral("The printer could not start a new page");
     }
     if (out.isActive()) out.end();
     if (!failure.isEmpty()) dlg::ShowCenteredMessage(failure, dlg::kOkOnly);

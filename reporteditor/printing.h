@@ -4,11 +4,10 @@
 #ifndef KORVANE_REPORTEDITOR_PRINTING_H
 #define KORVANE_REPORTEDITOR_PRINTING_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QString>
-
 #include <cstdint>
+
+#include "reporteditor/korvane_ed_export.h"
 
 class QPrinter;
 
@@ -37,7 +36,8 @@ struct TwipsRect {
 
 // The text rectangle in the printable area's coordinates; margins count from the paper's
 // edges, so a margin inside the printer's offset gives a negative left or top.
-KORVANE_ED_EXPORT TwipsRect TextRectangle(const PrintPageMetrics& metrics, const PageMargins& margins);
+KORVANE_ED_EXPORT TwipsRect TextRectangle(const PrintPageMetrics& metrics,
+                                          const PageMargins& margins);
 
 // Twips from device pixels at dpi dots per inch, rounded.
 KORVANE_ED_EXPORT int32_t DeviceToTwips(double pixels, int dpi);
@@ -61,8 +61,9 @@ KORVANE_ED_EXPORT void ShowNoPrinterMessage();
 // previewOnly, prints the pages. The live document and its selection are never touched.
 // No printer: the no-printer message and 0 pages. metrics is written when there is a printer.
 KORVANE_ED_EXPORT int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
-                                      const PageMargins& margins, int32_t rangeStart, int32_t rangeEnd,
-                                      bool previewOnly, PrintPageMetrics& metrics);
+                                      const PageMargins& margins, int32_t rangeStart,
+                                      int32_t rangeEnd, bool previewOnly,
+                                      PrintPageMetrics& metrics);
 
 }  // namespace korvane::reporteditor
 

@@ -2,6 +2,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/rich_text_editor.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <cmath>
+#include <map>
+
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/richtext/rich_text_box.h"
@@ -16,27 +36,6 @@
 #include "reporteditor/printing.h"
 #include "reporteditor/rich_text_editor_p.h"
 #include "reporteditor/toolbar.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QComboBox>
-#include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QScrollBar>
-#include <QSaveFile>
-#include <QStatusBar>
-#include <QTime>
-#include <QTimer>
-
-#include <cmath>
-#include <map>
 
 namespace korvane::reporteditor {
 
@@ -99,7 +98,8 @@ RichTextEditorPrivate::RichTextEditorPrivate(RichTextEditor* owner) : q(owner) {
 
 int32_t RichTextEditorPrivate::twipsToPixels(int32_t twips, bool vertical) const {
     const int32_t per = vertical ? screenTwipsPerPixelY : screenTwipsPerPixelX;
-    return per > 0 ? static_cast<int32_t>(std::lround(static_cast<double>(twips) / per)) : twips / 15;
+    return per > 0 ? static_cast<int32_t>(std::lround(static_cast<double>(twips) / per))
+                   : twips / 15;
 }
 
 void RichTextEditorPrivate::Initialize() {
@@ -124,9 +124,10 @@ void RichTextEditorPrivate::Initialize() {
     ruler = new Ruler(q);
     status = new QStatusBar(q);
     status->setSizeGripEnabled(false);
-    for (const QString& panel : {QDate::currentDate().toString(Qt::ISODate),
-                                 QTime::currentTime().toString(QStringLiteral("HH:mm")),
-                                 QStringLiteral("INS"), QStringLiteral("CAPS"), QStringLiteral("NUM")})
+    for (const QString& panel :
+         {QDate::currentDate().toString(Qt::ISODate),
+          QTime::currentTime().toString(QStringLiteral("HH:mm")), QStringLiteral("INS"),
+          QStringLiteral("CAPS"), QStringLiteral("NUM")})
         status->addPermanentWidget(new QLabel(panel, status));
     rtf = new RichTextBox(q);
     rtf->setOutgoingTextFilter([](QString& t) { StripHelpMarkers(t); });
@@ -160,17 +161,18 @@ void RichTextEditorPrivate::Initialize() {
     QObject::connect(rtf, &RichTextBox::doubleClicked, q, &RichTextEditor::DblClick);
     QObject::connect(rtf, &RichTextBox::keyDown, q, [this](int& k, int s) { onKeyDown(k, s); });
     QObject::connect(rtf, &RichTextBox::keyUp, q, [this](int& k, int s) { onKeyUp(k, s); });
-    QObject::connect(rtf, &RichTextBox::mouseDown, q, [this](int b, int s, int x, int y) { onMouseDown(b, s, x, y); });
+    QObject::connect(rtf, &RichTextBox::mouseDown, q,
+                     [this](int b, int s, int x, int y) { onMouseDown(b, s, x, y); });
     QObject::connect(rtf, &RichTextBox::mouseUp, q, [this](int, int, int, int) { UpdateTools(); });
     QObject::connect(rtf, &RichTextBox::gotFocus, q, [this] { UpdateTools(); });
     // Posted, so the ruler is placed after the scroll has been carried out.
-    QObject::connect(rtf->horizontalScrollBar(), &QScrollBar::valueChanged, q, [this](int) {
-        QTimer::singleShot(0, q, [this] { DrawRuler(true); });
-    });
+    QObject::connect(rtf->horizontalScrollBar(), &QScrollBar::valueChanged, q,
+                     [this](int) { QTimer::singleShot(0, q, [this] { DrawRuler(true); }); });
     QObject::connect(cfName, &QComboBox::activated, q, [this](int) {
         if (!toolsBusy) ApplyFontName(cfName->currentText());
     });
-    QObject::connect(cfSize, &QComboBox::activated, q, [this](int) { ApplySizeText(cfSize->currentText()); });
+    QObject::connect(cfSize, &QComboBox::activated, q,
+                     [this](int) { ApplySizeText(cfSize->currentText()); });
     SetupToolbar();
 }
 
@@ -192,7 +194,8 @@ void RichTextEditorPrivate::LayoutControls() {
     if (showRuler) top += ruler->height();
     const int statusHeight = showStatusbar ? status->sizeHint().height() : 0;
     status->setVisible(showStatusbar);
-    if (showStatusbar) status->setGeometry(0, inner.height() - statusHeight, inner.width(), statusHeight);
+    if (showStatusbar)
+        status->setGeometry(0, inner.height() - statusHeight, inner.width(), statusHeight);
     const int h = inner.height() - top - statusHeight;
     if (h >= 0) rtf->setGeometry(0, top, inner.width(), h);
 }
@@ -264,15 +267,40 @@ void RichTextEditorPrivate::onKeyDown(int& keyCode, int shift) {
     const int k = keyCode;
     if (shift == 2) {
         switch (k) {
-        case 'V': keyCode = 0; q->Paste(); return;
-        case 45: keyCode = 0; q->Copy(); return;
-        case 'C': keyCode = 0; q->Copy(); return;
-        case 'Z': keyCode = 0; q->Undo(); return;
-        case 'X': keyCode = 0; q->Cut(); return;
-        case 'B': keyCode = 0; toggle(0); return;
-        case 'I': keyCode = 0; toggle(1); return;
-        case 'U': keyCode = 0; toggle(2); return;
-        default: return;
+            case 'V':
+                keyCode = 0;
+                q->Paste();
+                return;
+            case 45:
+                keyCode = 0;
+                q->Copy();
+                return;
+            case 'C':
+                keyCode = 0;
+                q->Copy();
+                return;
+            case 'Z':
+                keyCode = 0;
+                q->Undo();
+                return;
+            case 'X':
+                keyCode = 0;
+                q->Cut();
+                return;
+            case 'B':
+                keyCode = 0;
+                toggle(0);
+                return;
+            case 'I':
+                keyCode = 0;
+                toggle(1);
+                return;
+            case 'U':
+                keyCode = 0;
+                toggle(2);
+                return;
+            default:
+                return;
         }
     }
     if (k == 45) {  // Shift+Insert
@@ -307,7 +335,8 @@ void RichTextEditorPrivate::onMouseDown(int button, int, int, int) {
 
 // --- construction, properties, bars ----------------------------------------------------------
 
-RichTextEditor::RichTextEditor(QWidget* parent) : QWidget(parent), d(std::make_unique<RichTextEditorPrivate>(this)) {
+RichTextEditor::RichTextEditor(QWidget* parent)
+    : QWidget(parent), d(std::make_unique<RichTextEditorPrivate>(this)) {
     static int32_t nextHandle = 0x1000;
     d->handle = nextHandle += 4;
     handles()[d->handle] = this;
@@ -387,7 +416,9 @@ void RichTextEditor::setLeftMargin(float v) {
     d->leftMarginTwips = marginLet(v, d->twipsPerUnit);
     emit PropertyChanged(QStringLiteral("LeftMargin"));
 }
-float RichTextEditor::RightMargin() const { return marginGet(d->rightMarginTwips, d->twipsPerUnit); }
+float RichTextEditor::RightMargin() const {
+    return marginGet(d->rightMarginTwips, d->twipsPerUnit);
+}
 void RichTextEditor::setRightMargin(float v) {
     d->rightMarginTwips = marginLet(v, d->twipsPerUnit);
     emit PropertyChanged(QStringLiteral("RightMargin"));
@@ -397,7 +428,9 @@ void RichTextEditor::setTopMargin(float v) {
     d->topMarginTwips = marginLet(v, d->twipsPerUnit);
     emit PropertyChanged(QStringLiteral("TopMargin"));
 }
-float RichTextEditor::BottomMargin() const { return marginGet(d->bottomMarginTwips, d->twipsPerUnit); }
+float RichTextEditor::BottomMargin() const {
+    return marginGet(d->bottomMarginTwips, d->twipsPerUnit);
+}
 void RichTextEditor::setBottomMargin(float v) {
     d->bottomMarginTwips = marginLet(v, d->twipsPerUnit);
     emit PropertyChanged(QStringLiteral("BottomMargin"));
@@ -566,7 +599,8 @@ void RichTextEditor::Paste() {
     });
 }
 
-int32_t RichTextEditor::InsertPictureObject(const platform::richtext::RtfPicture& picture, QString& findText) {
+int32_t RichTextEditor::InsertPictureObject(const platform::richtext::RtfPicture& picture,
+                                            QString& findText) {
     d->rtf->setFocus();
     if (picture.data.isEmpty()) return -2;
     if (!d->ApplyFindText(findText)) return -1;
@@ -690,7 +724,8 @@ PageMargins RichTextEditorPrivate::Margins() const {
 
 void RichTextEditorPrivate::FitTextWidthToPage() {
     QPrinter* p = CurrentPrinter();
-    const int32_t paper = p ? ReadPageMetrics(*p).PaperWidth : 11904 + leftMarginTwips + rightMarginTwips;
+    const int32_t paper =
+        p ? ReadPageMetrics(*p).PaperWidth : 11904 + leftMarginTwips + rightMarginTwips;
     rtf->setRightMargin(paper - leftMarginTwips - rightMarginTwips);
     ruler->FitToWrapWidth();
 }
@@ -721,10 +756,12 @@ void RichTextEditor::ShowPrintDialog() {
     if (answer.print) {
         if (answer.selection) {
             if (length > 0) {
-                DeletePageFiles(RenderPages(*box, p, d->Margins(), start, start + length, false, d->pageMetrics));
+                DeletePageFiles(RenderPages(*box, p, d->Margins(), start, start + length, false,
+                                            d->pageMetrics));
             } else {
                 platform::dialogs::ShowCenteredMessage(QStringLiteral("Nothing selected to print"),
-                                                       platform::dialogs::kOkOnly, QStringLiteral("Report Editor"));
+                                                       platform::dialogs::kOkOnly,
+                                                       QStringLiteral("Report Editor"));
             }
         } else {
             DeletePageFiles(RenderPages(*box, p, d->Margins(), 0, 0, false, d->pageMetrics));
@@ -768,20 +805,24 @@ void RichTextEditor::ShowPageDialog() {
         d->pageDlg->printerText = [this] {
             QPrinter* p = d->CurrentPrinter();
             if (p == nullptr) return QStringLiteral("No printer defined");
-            return p->printerName() + QStringLiteral(" on ") + QPrinterInfo::printerInfo(p->printerName()).location();
+            return p->printerName() + QStringLiteral(" on ") +
+                   QPrinterInfo::printerInfo(p->printerName()).location();
         };
         d->pageDlg->choosePrinter = [this] {
             QPrinter* p = d->CurrentPrinter();
             QPrinter spare;
-            return platform::dialogs::ChoosePrinter(p ? *p : spare, d->pageDlg, QStringLiteral("Print Setup"));
+            return platform::dialogs::ChoosePrinter(p ? *p : spare, d->pageDlg,
+                                                    QStringLiteral("Print Setup"));
         };
     }
     PageDlg& dlg = *d->pageDlg;
-    int32_t* fields[4] = {&d->leftMarginTwips, &d->rightMarginTwips, &d->topMarginTwips, &d->bottomMarginTwips};
+    int32_t* fields[4] = {&d->leftMarginTwips, &d->rightMarginTwips, &d->topMarginTwips,
+                          &d->bottomMarginTwips};
     const QString unit = MarginUnitCaption(d->measureInches);
     for (int i = 0; i < 4; ++i) {
         dlg.Label1[i]->setText(unit);
-        if (const auto text = FormatMargin(*fields[i], d->measureInches, d->twipsPerUnit)) dlg.margin[i]->setText(*text);
+        if (const auto text = FormatMargin(*fields[i], d->measureInches, d->twipsPerUnit))
+            dlg.margin[i]->setText(*text);
     }
     // Closing the window is neither OK nor Cancel: the margins stay.
     dlg.Tag.clear();
@@ -789,7 +830,8 @@ void RichTextEditor::ShowPageDialog() {
     if (d->pageDlg && dlg.Tag.compare(QLatin1String("finish"), Qt::CaseInsensitive) == 0) {
         d->rtf->setFocus();
         for (int i = 0; i < 4; ++i)
-            if (const auto twips = ParseMargin(dlg.margin[i]->text(), d->twipsPerUnit)) *fields[i] = *twips;
+            if (const auto twips = ParseMargin(dlg.margin[i]->text(), d->twipsPerUnit))
+                *fields[i] = *twips;
         d->FitTextWidthToPage();
     }
     d->rtf->setFocus();

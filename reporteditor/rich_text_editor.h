@@ -4,13 +4,12 @@
 #ifndef KORVANE_REPORTEDITOR_RICH_TEXT_EDITOR_H
 #define KORVANE_REPORTEDITOR_RICH_TEXT_EDITOR_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QVariantMap>
 #include <QWidget>
-
 #include <cstdint>
 #include <memory>
+
+#include "reporteditor/korvane_ed_export.h"
 
 class QPrinter;
 

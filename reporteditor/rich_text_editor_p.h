@@ -3,17 +3,16 @@
 #ifndef KORVANE_REPORTEDITOR_RICH_TEXT_EDITOR_P_H
 #define KORVANE_REPORTEDITOR_RICH_TEXT_EDITOR_P_H
 
+#include <QByteArray>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
 #include "reporteditor/page_setup.h"
 #include "reporteditor/paragraph_dialog.h"
 #include "reporteditor/printing.h"
 #include "reporteditor/rich_text_editor.h"
 #include "reporteditor/ruler.h"
-
-#include <QByteArray>
-#include <QPointer>
-
-#include <memory>
-#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -104,7 +103,9 @@ public:
 
     // Paragraph format.
     // The factor is set at the first re-read of the paragraph state; until then the unit decides.
-    double IndentTwipsPerUnit() const { return twipsPerUnit > 0 ? twipsPerUnit : (measureInches ? 1440.0 : 567.0); }
+    double IndentTwipsPerUnit() const {
+        return twipsPerUnit > 0 ? twipsPerUnit : (measureInches ? 1440.0 : 567.0);
+    }
     QPointer<ParaDlg> paraDlg;
 };
 

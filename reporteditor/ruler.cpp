@@ -2,14 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/ruler.h"
 
-#include "platform/richtext/rich_text_box.h"
-#include "platform/runtime/vb_conversions.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-
 #include <cmath>
+
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/vb_conversions.h"
 
 namespace korvane::reporteditor {
 
@@ -17,7 +16,9 @@ using platform::richtext::RichTextBox;
 
 RichTextBoxParagraphs::RichTextBoxParagraphs(RichTextBox* box) : box_(box) {}
 
-std::optional<int32_t> RichTextBoxParagraphs::LeftIndent() const { return box_ ? box_->selIndent() : std::nullopt; }
+std::optional<int32_t> RichTextBoxParagraphs::LeftIndent() const {
+    return box_ ? box_->selIndent() : std::nullopt;
+}
 void RichTextBoxParagraphs::SetLeftIndent(int32_t twips) {
     if (box_) box_->setSelIndent(twips);
 }
@@ -33,7 +34,9 @@ std::optional<int32_t> RichTextBoxParagraphs::RightIndent() const {
 void RichTextBoxParagraphs::SetRightIndent(int32_t twips) {
     if (box_) box_->setSelRightIndent(twips);
 }
-std::optional<int> RichTextBoxParagraphs::tabCount() const { return box_ ? box_->selTabCount() : std::nullopt; }
+std::optional<int> RichTextBoxParagraphs::tabCount() const {
+    return box_ ? box_->selTabCount() : std::nullopt;
+}
 void RichTextBoxParagraphs::setTabCount(int count) {
     if (box_) box_->setSelTabCount(count);
 }
@@ -68,7 +71,8 @@ void Ruler::ReadParagraphState() {
 void Ruler::DrawRuler(bool reload) {
     if (reload) ReadParagraphState();
     const int32_t scroll = box_ ? box_->horizontalScrollBar()->value() : 0;
-    move(static_cast<int>(std::lround(static_cast<double>(RulerLeftEdge(scroll, tppX_)) / tppX_)), y());
+    move(static_cast<int>(std::lround(static_cast<double>(RulerLeftEdge(scroll, tppX_)) / tppX_)),
+         y());
     update();
 }
 
@@ -111,8 +115,12 @@ void drawShape(QPainter& p, const QPalette& pal, const MarkerShape& m, bool shad
 
 }  // namespace
 
-void Ruler::drawDown(QPainter& p, int32_t x) const { drawShape(p, palette(), DownMarkerShape(x, tppX_, tppY_), false); }
-void Ruler::drawUp(QPainter& p, int32_t x) const { drawShape(p, palette(), UpMarkerShape(x, tppX_, tppY_), true); }
+void Ruler::drawDown(QPainter& p, int32_t x) const {
+    drawShape(p, palette(), DownMarkerShape(x, tppX_, tppY_), false);
+}
+void Ruler::drawUp(QPainter& p, int32_t x) const {
+    drawShape(p, palette(), UpMarkerShape(x, tppX_, tppY_), true);
+}
 
 void Ruler::drawHanging(QPainter& p, int32_t x) const {
     drawUp(p, x);
@@ -139,36 +147,48 @@ void Ruler::paintEvent(QPaintEvent*) {
     p.setPen(QPen(pal.buttonText().color(), 1));
     for (const RulerTick& t : RulerTicks(W, state_.TickSpacing, measureInches_)) {
         const double x = px(t.x);
-        if (t.isLong) p.drawLine(QPointF(x, py(75)), QPointF(x, py(165)));
-        else p.drawLine(QPointF(x, py(90)), QPointF(x, py(150)));
+        if (t.isLong)
+            p.drawLine(QPointF(x, py(75)), QPointF(x, py(165)));
+        else
+            p.drawLine(QPointF(x, py(90)), QPointF(x, py(150)));
     }
     const QFontMetrics fm(font());
-    const auto halfDigit = static_cast<int32_t>(std::nearbyint(fm.horizontalAdvance(QLatin1Char('1')) * tppX_)) / 2;
+    const auto halfDigit =
+        static_cast<int32_t>(std::nearbyint(fm.horizontalAdvance(QLatin1Char('1')) * tppX_)) / 2;
     for (const RulerNumber& n : RulerNumbers(W, state_.TwipsPerUnit, halfDigit))
         p.drawText(QPointF(px(n.x), py(30) + fm.ascent()), n.text);
 
-    for (int32_t i = 0; i < state_.RulerTabCount && i < static_cast<int32_t>(state_.RulerTabs.size()); ++i)
+    for (int32_t i = 0;
+         i < state_.RulerTabCount && i < static_cast<int32_t>(state_.RulerTabs.size()); ++i)
         drawTabMark(p, state_.RulerTabs[static_cast<size_t>(i)]);
 
     const RulerDrag drag = state_.RulerDragState;
     if (drag != DragBoth) {
         if (drag != DragFirstLine) drawDown(p, state_.RulerFirstIndent);
-        if (drag != DragHanging) drawHanging(p, state_.RulerFirstIndent + state_.RulerHangingIndent);
+        if (drag != DragHanging)
+            drawHanging(p, state_.RulerFirstIndent + state_.RulerHangingIndent);
     }
     if (drag != DragRight) drawUp(p, state_.RulerRightPosition);
 
     if (!dragging_ || !overlay_) return;
     const auto x = static_cast<int32_t>(std::nearbyint(overlayX_));
     switch (drag) {
-    case DragTab: drawTabMark(p, x); break;
-    case DragHanging:
-    case DragRight: drawUp(p, x); break;
-    case DragFirstLine: drawDown(p, x); break;
-    case DragBoth:
-        drawHanging(p, x);
-        drawDown(p, x - state_.RulerHangingIndent);
-        break;
-    default: break;
+        case DragTab:
+            drawTabMark(p, x);
+            break;
+        case DragHanging:
+        case DragRight:
+            drawUp(p, x);
+            break;
+        case DragFirstLine:
+            drawDown(p, x);
+            break;
+        case DragBoth:
+            drawHanging(p, x);
+            drawDown(p, x - state_.RulerHangingIndent);
+            break;
+        default:
+            break;
     }
 }
 
@@ -187,7 +207,8 @@ void Ruler::mousePressEvent(QMouseEvent* event) {
     }
     const double x = event->position().x() * tppX_, y = event->position().y() * tppY_;
     const RichTextBoxParagraphs access(box_);
-    HitTestRuler(state_, access, static_cast<int32_t>(std::nearbyint(x)), static_cast<int32_t>(std::nearbyint(y)));
+    HitTestRuler(state_, access, static_cast<int32_t>(std::nearbyint(x)),
+                 static_cast<int32_t>(std::nearbyint(y)));
     dragging_ = true;
     moved_ = false;
     overlay_ = false;

@@ -4,13 +4,12 @@
 #ifndef KORVANE_REPORTEDITOR_RULER_H
 #define KORVANE_REPORTEDITOR_RULER_H
 
-#include "reporteditor/korvane_ed_export.h"
-#include "reporteditor/ruler_geometry.h"
-
 #include <QPointer>
 #include <QWidget>
-
 #include <functional>
+
+#include "reporteditor/korvane_ed_export.h"
+#include "reporteditor/ruler_geometry.h"
 
 namespace korvane::platform::richtext {
 class RichTextBox;

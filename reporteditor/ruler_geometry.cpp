@@ -56,7 +56,9 @@ std::vector<RulerNumber> RulerNumbers(int32_t scaleWidth, double twipsPerUnit, i
     int label = 0;
     for (float x = 0; x <= static_cast<float>(scaleWidth); x += static_cast<float>(twipsPerUnit)) {
         const QString text = QString::number(label++);
-        numbers.push_back({static_cast<int32_t>(std::lround(x - static_cast<double>(halfDigit) * text.size())), text});
+        numbers.push_back(
+            {static_cast<int32_t>(std::lround(x - static_cast<double>(halfDigit) * text.size())),
+             text});
     }
     return numbers;
 }
@@ -114,11 +116,20 @@ void ReleaseIndentDrag(RulerState& s, ParagraphAccess& box) {
     const int32_t p = s.RulerDragPosition;
     const IndentMarkers m{s.RulerFirstIndent, s.RulerHangingIndent, s.RulerRightPosition};
     switch (s.RulerDragState) {
-    case DragHanging: MoveHangingIndent(box, m, p); break;
-    case DragFirstLine: MoveFirstLineIndent(box, m, p); break;
-    case DragRight: MoveRightIndent(box, box.wrapWidth(), p); break;
-    case DragBoth: MoveBothIndents(box, m, p); break;
-    default: break;
+        case DragHanging:
+            MoveHangingIndent(box, m, p);
+            break;
+        case DragFirstLine:
+            MoveFirstLineIndent(box, m, p);
+            break;
+        case DragRight:
+            MoveRightIndent(box, box.wrapWidth(), p);
+            break;
+        case DragBoth:
+            MoveBothIndents(box, m, p);
+            break;
+        default:
+            break;
     }
     s.RulerDragState = DragNone;
 }
@@ -129,21 +140,24 @@ void ApplyTabStops(RulerState& s, ParagraphAccess& box) {
     auto& t = s.RulerTabs;
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t j = i + 1; j < n; ++j)
-            if (t[static_cast<size_t>(j)] < t[static_cast<size_t>(i)]) std::swap(t[static_cast<size_t>(i)], t[static_cast<size_t>(j)]);
+            if (t[static_cast<size_t>(j)] < t[static_cast<size_t>(i)])
+                std::swap(t[static_cast<size_t>(i)], t[static_cast<size_t>(j)]);
         box.setTab(i, t[static_cast<size_t>(i)]);
     }
 }
 
 MarkerShape DownMarkerShape(int32_t x, int32_t tppX, int32_t tppY) {
     const int X = tppX > 0 ? x / tppX : x, Y = tppY > 0 ? 112 / tppY : 112;
-    return MarkerShape{{QPoint(X, Y), QPoint(X + 5, Y - 5), QPoint(X + 5, Y - 8), QPoint(X - 5, Y - 8), QPoint(X - 5, Y - 5)},
+    return MarkerShape{{QPoint(X, Y), QPoint(X + 5, Y - 5), QPoint(X + 5, Y - 8),
+                        QPoint(X - 5, Y - 8), QPoint(X - 5, Y - 5)},
                        {QPoint(X, Y - 1), QPoint(X - 4, Y - 5), QPoint(X - 4, Y - 7)},
                        {QPoint(X, Y - 1), QPoint(X + 4, Y - 5), QPoint(X + 4, Y - 7)}};
 }
 
 MarkerShape UpMarkerShape(int32_t x, int32_t tppX, int32_t tppY) {
     const int X = tppX > 0 ? x / tppX : x, Y = tppY > 0 ? 112 / tppY : 112;
-    return MarkerShape{{QPoint(X, Y), QPoint(X + 5, Y + 5), QPoint(X + 5, Y + 8), QPoint(X - 5, Y + 8), QPoint(X - 5, Y + 5)},
+    return MarkerShape{{QPoint(X, Y), QPoint(X + 5, Y + 5), QPoint(X + 5, Y + 8),
+                        QPoint(X - 5, Y + 8), QPoint(X - 5, Y + 5)},
                        {QPoint(X, Y + 1), QPoint(X - 4, Y + 5), QPoint(X - 4, Y + 7)},
                        {QPoint(X, Y + 1), QPoint(X + 4, Y + 5), QPoint(X + 4, Y + 7)}};
 }

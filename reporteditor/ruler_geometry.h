@@ -4,23 +4,29 @@
 #ifndef KORVANE_REPORTEDITOR_RULER_GEOMETRY_H
 #define KORVANE_REPORTEDITOR_RULER_GEOMETRY_H
 
-#include "reporteditor/korvane_ed_export.h"
-#include "reporteditor/paragraph_indents.h"
-
 #include <QPoint>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "reporteditor/korvane_ed_export.h"
+#include "reporteditor/paragraph_indents.h"
 
 namespace korvane::reporteditor {
 
 // All lengths are twips from the ruler's left edge, which is the text's left edge.
 inline constexpr int32_t kRulerHeight = 330;
 
-enum RulerDrag : int32_t { DragNone = 0, DragTab = 1, DragHanging = 2, DragFirstLine = 3, DragRight = 4, DragBoth = 5 };
+enum RulerDrag : int32_t {
+    DragNone = 0,
+    DragTab = 1,
+    DragHanging = 2,
+    DragFirstLine = 3,
+    DragRight = 4,
+    DragBoth = 5
+};
 
 // The paragraph settings of the text box's selection: its indents, tab stops and wrap width;
 // nullopt reads mean the selected paragraphs differ.
@@ -46,7 +52,8 @@ struct RulerState {
 };
 
 // Reads the selection's indents and tabs, and the unit factor and tick spacing.
-KORVANE_ED_EXPORT void ReadParagraphState(RulerState& s, const ParagraphAccess& box, bool measureInches);
+KORVANE_ED_EXPORT void ReadParagraphState(RulerState& s, const ParagraphAccess& box,
+                                          bool measureInches);
 
 struct RulerTick {
     int32_t x;
@@ -59,16 +66,19 @@ struct RulerNumber {
     bool operator==(const RulerNumber&) const = default;
 };
 // Ticks from 0 to scaleWidth; every sixth (inches) or second (centimetres) after 0 is long.
-KORVANE_ED_EXPORT std::vector<RulerTick> RulerTicks(int32_t scaleWidth, int32_t tickSpacing, bool measureInches);
+KORVANE_ED_EXPORT std::vector<RulerTick> RulerTicks(int32_t scaleWidth, int32_t tickSpacing,
+                                                    bool measureInches);
 // 0, 1, 2 ... centred on each unit; halfDigit is half the width of "1" in twips.
-KORVANE_ED_EXPORT std::vector<RulerNumber> RulerNumbers(int32_t scaleWidth, double twipsPerUnit, int32_t halfDigit);
+KORVANE_ED_EXPORT std::vector<RulerNumber> RulerNumbers(int32_t scaleWidth, double twipsPerUnit,
+                                                        int32_t halfDigit);
 
 // The ruler's left edge relative to the control, for a horizontal scroll of the text.
 KORVANE_ED_EXPORT int32_t RulerLeftEdge(int32_t scrollPixels, int32_t screenTwipsPerPixelX);
 
 // Decides the drag a left press at (x, y) starts; a tab drag lifts the pressed tabs out of the
 // working list.
-KORVANE_ED_EXPORT void HitTestRuler(RulerState& s, const ParagraphAccess& box, int32_t x, int32_t y);
+KORVANE_ED_EXPORT void HitTestRuler(RulerState& s, const ParagraphAccess& box, int32_t x,
+                                    int32_t y);
 
 // The pointer position of a move, held to the ruler and snapped down to 20 twips.
 KORVANE_ED_EXPORT int32_t SnapRulerPosition(double x, int32_t scaleWidth);
@@ -103,7 +113,8 @@ template <typename ApplyTabs>
 void ReleaseRulerDrag(RulerState& s, ParagraphAccess& box, double y, ApplyTabs&& applyTabs) {
     if (s.RulerDragState == DragTab) {
         if (OnRuler(y)) {
-            if (s.RulerTabs.size() <= static_cast<size_t>(s.RulerTabCount)) s.RulerTabs.resize(s.RulerTabCount + 1);
+            if (s.RulerTabs.size() <= static_cast<size_t>(s.RulerTabCount))
+                s.RulerTabs.resize(s.RulerTabCount + 1);
             s.RulerTabs[s.RulerTabCount] = s.RulerDragPosition;
             ++s.RulerTabCount;
         }

@@ -3,19 +3,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/toolbar.h"
 
-#include "platform/richtext/rich_text_box.h"
-#include "reporteditor/character_formatting.h"
-#include "reporteditor/font_dialog.h"
-#include "reporteditor/rich_text_editor.h"
-#include "reporteditor/rich_text_editor_p.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStatusBar>
-
 #include <functional>
+
+#include "platform/richtext/rich_text_box.h"
+#include "reporteditor/character_formatting.h"
+#include "reporteditor/font_dialog.h"
+#include "reporteditor/rich_text_editor.h"
+#include "reporteditor/rich_text_editor_p.h"
 
 namespace korvane::reporteditor {
 
@@ -26,15 +25,20 @@ constexpr int32_t kToolbarPad = 30;  // twips before the first button and below 
 
 int mouseButtonCode(Qt::MouseButton b) {
     switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
     }
 }
 
 int shiftCode(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
 }
 
 // The button's pressed look comes from the checked state; mixed is drawn as a screen over it.
@@ -62,7 +66,8 @@ QIcon toolMapImage(const QString& key) {
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor ink(0, 0, 0);
     p.setPen(ink);
-    auto glyph = [&](const QString& text, bool bold, bool italic, bool underline, bool strike, int px = 12) {
+    auto glyph = [&](const QString& text, bool bold, bool italic, bool underline, bool strike,
+                     int px = 12) {
         QFont f(QStringLiteral("Liberation Serif"));
         f.setPixelSize(px);
         f.setBold(bold);
@@ -80,14 +85,22 @@ QIcon toolMapImage(const QString& key) {
             p.drawLine(x, 2 + 3 * i, x + w - 1, 2 + 3 * i);
         }
     };
-    if (key == QLatin1String("bold")) glyph(QStringLiteral("B"), true, false, false, false);
-    else if (key == QLatin1String("italic")) glyph(QStringLiteral("I"), true, true, false, false);
-    else if (key == QLatin1String("underline")) glyph(QStringLiteral("U"), true, false, true, false);
-    else if (key == QLatin1String("strike")) glyph(QStringLiteral("S"), true, false, false, true);
-    else if (key == QLatin1String("left")) lines(0);
-    else if (key == QLatin1String("centre")) lines(1);
-    else if (key == QLatin1String("right")) lines(2);
-    else if (key == QLatin1String("justify")) lines(3);
+    if (key == QLatin1String("bold"))
+        glyph(QStringLiteral("B"), true, false, false, false);
+    else if (key == QLatin1String("italic"))
+        glyph(QStringLiteral("I"), true, true, false, false);
+    else if (key == QLatin1String("underline"))
+        glyph(QStringLiteral("U"), true, false, true, false);
+    else if (key == QLatin1String("strike"))
+        glyph(QStringLiteral("S"), true, false, false, true);
+    else if (key == QLatin1String("left"))
+        lines(0);
+    else if (key == QLatin1String("centre"))
+        lines(1);
+    else if (key == QLatin1String("right"))
+        lines(2);
+    else if (key == QLatin1String("justify"))
+        lines(3);
     else if (key == QLatin1String("subscript") || key == QLatin1String("superscript")) {
         const bool sup = key == QLatin1String("superscript");
         QFont f(QStringLiteral("Liberation Serif"));
@@ -119,7 +132,8 @@ QIcon toolMapImage(const QString& key) {
 // An event filter that calls a function.
 class FunctionFilter : public QObject {
 public:
-    FunctionFilter(QObject* parent, std::function<bool(QEvent*)> f) : QObject(parent), f_(std::move(f)) {}
+    FunctionFilter(QObject* parent, std::function<bool(QEvent*)> f)
+        : QObject(parent), f_(std::move(f)) {}
     bool eventFilter(QObject*, QEvent* e) override { return f_(e); }
 
 private:
@@ -131,7 +145,9 @@ private:
 // --- the toolbar widget ----------------------------------------------------------------------
 
 EditorToolbar::EditorToolbar(QWidget* parent, int32_t twipsPerPixelX, int32_t twipsPerPixelY)
-    : QWidget(parent), tppX_(twipsPerPixelX > 0 ? twipsPerPixelX : 15), tppY_(twipsPerPixelY > 0 ? twipsPerPixelY : 15) {
+    : QWidget(parent),
+      tppX_(twipsPerPixelX > 0 ? twipsPerPixelX : 15),
+      tppY_(twipsPerPixelY > 0 ? twipsPerPixelY : 15) {
     lefts_ = ToolbarButtonLefts(kToolbarPad);
     const auto specs = ToolbarButtons();
     for (int i = 0; i < kButtonCount; ++i) {
@@ -160,7 +176,8 @@ QSize EditorToolbar::sizeHint() const {
     int32_t right = 0;
     for (int i = 0; i < kButtonCount; ++i)
         if (lefts_[i]) right = std::max(right, *lefts_[i] + kToolbarButtonWidth);
-    return QSize((right + kToolbarPad) / tppX_, (kButtonTop + kToolbarButtonHeight + kToolbarPad) / tppY_);
+    return QSize((right + kToolbarPad) / tppX_,
+                 (kButtonTop + kToolbarButtonHeight + kToolbarPad) / tppY_);
 }
 
 QString EditorToolbar::Key(int index) const {
@@ -195,7 +212,8 @@ void EditorToolbar::SetState(int index, ButtonState state) {
 std::optional<std::pair<double, double>> EditorToolbar::Place(int index) const {
     if (index < 0 || index >= kButtonCount || !lefts_[index]) return std::nullopt;
     const QRect r = ButtonRect(index);
-    return std::make_pair(static_cast<double>(r.left()) * tppX_, static_cast<double>(r.top()) * tppY_);
+    return std::make_pair(static_cast<double>(r.left()) * tppX_,
+                          static_cast<double>(r.top()) * tppY_);
 }
 
 QRect EditorToolbar::ButtonRect(int index) const {
@@ -218,8 +236,10 @@ void EditorToolbar::onClicked(int index) {
         // Pressing a group button releases the other buttons of its run; it stays pressed.
         int first = index, last = index;
         while (first > 0 && ToolbarButtons()[first - 1].kind == ButtonKind::Group) --first;
-        while (last + 1 < kButtonCount && ToolbarButtons()[last + 1].kind == ButtonKind::Group) ++last;
-        for (int i = first; i <= last; ++i) SetState(i, {i == index, states_[i].mixed && i != index});
+        while (last + 1 < kButtonCount && ToolbarButtons()[last + 1].kind == ButtonKind::Group)
+            ++last;
+        for (int i = first; i <= last; ++i)
+            SetState(i, {i == index, states_[i].mixed && i != index});
     } else if (s.kind == ButtonKind::Check) {
         states_[index].pressed = buttons_[index]->isChecked();
     }
@@ -228,7 +248,8 @@ void EditorToolbar::onClicked(int index) {
 
 void EditorToolbar::emitMouseDown(QMouseEvent* event, QPoint toolbarPos) {
     emit MouseDown(mouseButtonCode(event->button()), shiftCode(event->modifiers()),
-                   static_cast<double>(toolbarPos.x()) * tppX_, static_cast<double>(toolbarPos.y()) * tppY_);
+                   static_cast<double>(toolbarPos.x()) * tppX_,
+                   static_cast<double>(toolbarPos.y()) * tppY_);
 }
 
 bool EditorToolbar::eventFilter(QObject* watched, QEvent* event) {
@@ -261,7 +282,8 @@ void EditorToolbar::paintEvent(QPaintEvent*) {
 
 // --- drop-down frames ------------------------------------------------------------------------
 
-DropDownFrame::DropDownFrame(QWidget* parent, int32_t widthTwips, int32_t heightTwips) : QFrame(parent) {
+DropDownFrame::DropDownFrame(QWidget* parent, int32_t widthTwips, int32_t heightTwips)
+    : QFrame(parent) {
     setFixedSize(widthTwips / 15, heightTwips / 15);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
@@ -283,7 +305,8 @@ void DropDownFrame::focusOutEvent(QFocusEvent* event) {
     emit focusLost();
 }
 
-ColourFrame::ColourFrame(QWidget* parent) : DropDownFrame(parent, kColFrameWidth, kColFrameHeight) {}
+ColourFrame::ColourFrame(QWidget* parent)
+    : DropDownFrame(parent, kColFrameWidth, kColFrameHeight) {}
 
 void ColourFrame::paintEvent(QPaintEvent* event) {
     DropDownFrame::paintEvent(event);
@@ -345,7 +368,8 @@ void RichTextEditorPrivate::SetupToolbar() {
     for (int i = 0; i < cfSize->count(); ++i) fSize->addItem(cfSize->itemText(i));
     colFrame = new ColourFrame(q);
 
-    QObject::connect(toolbar, &EditorToolbar::ButtonClick, q, [this](int i) { HandleToolbarButton(i); });
+    QObject::connect(toolbar, &EditorToolbar::ButtonClick, q,
+                     [this](int i) { HandleToolbarButton(i); });
     QObject::connect(toolbar, &EditorToolbar::MouseDown, q,
                      [this](int b, int s, double x, double y) { OpenToolbarDropDown(b, s, x, y); });
 
@@ -369,7 +393,8 @@ void RichTextEditorPrivate::SetupToolbar() {
         if (index < 0) return;  // on an edge or between swatches: the palette stays open
         rtf->setSelColor(PaletteSwatchColour(index));
         rtf->setFocus();
-        // Taking the focus closes the frame; without an active window no focus moves, so close it here.
+        // Taking the focus closes the frame; without an active window no focus moves, so close it
+        // here.
         HideDropDownFrames();
     });
     status->installEventFilter(new FunctionFilter(status, [this](QEvent* e) {
@@ -390,30 +415,62 @@ void RichTextEditorPrivate::HandleToolbarButton(int index) {
         q->WrapEmptySelection(begin);
     };
     switch (ActionForKey(key)) {
-    case ToolbarAction::Undo: q->Undo(); break;
-    case ToolbarAction::Redo: break;  // the box keeps no redo
-    case ToolbarAction::Cut: q->Cut(); break;
-    case ToolbarAction::Copy: q->Copy(); break;
-    case ToolbarAction::Paste: q->Paste(); break;
-    case ToolbarAction::Delete: q->Delete(); break;
-    case ToolbarAction::Search: q->ShowSearchDialog(); break;
-    case ToolbarAction::Bold: formatSelection([&] { rtf->setSelBold(pressed); }); break;
-    case ToolbarAction::Italic: formatSelection([&] { rtf->setSelItalic(pressed); }); break;
-    case ToolbarAction::Underline: formatSelection([&] { rtf->setSelUnderline(pressed); }); break;
-    case ToolbarAction::Strike: formatSelection([&] { rtf->setSelStrikeThru(pressed); }); break;
-    case ToolbarAction::Super: q->SetScriptOffset(pressed, 8); break;
-    case ToolbarAction::Sub: q->SetScriptOffset(pressed, -4); break;
-    case ToolbarAction::AlignLeft: rtf->setSelAlignment(0); break;
-    case ToolbarAction::AlignRight: rtf->setSelAlignment(1); break;
-    case ToolbarAction::AlignCentre: rtf->setSelAlignment(2); break;
-    case ToolbarAction::Bullet: {
-        // A hanging indent that differs across the selection counts as 0.
-        const int32_t hanging = rtf->selHangingIndent().value_or(0);
-        rtf->setSelBullet(pressed);
-        rtf->setSelHangingIndent(hanging);
-        break;
-    }
-    case ToolbarAction::None: break;
+        case ToolbarAction::Undo:
+            q->Undo();
+            break;
+        case ToolbarAction::Redo:
+            break;  // the box keeps no redo
+        case ToolbarAction::Cut:
+            q->Cut();
+            break;
+        case ToolbarAction::Copy:
+            q->Copy();
+            break;
+        case ToolbarAction::Paste:
+            q->Paste();
+            break;
+        case ToolbarAction::Delete:
+            q->Delete();
+            break;
+        case ToolbarAction::Search:
+            q->ShowSearchDialog();
+            break;
+        case ToolbarAction::Bold:
+            formatSelection([&] { rtf->setSelBold(pressed); });
+            break;
+        case ToolbarAction::Italic:
+            formatSelection([&] { rtf->setSelItalic(pressed); });
+            break;
+        case ToolbarAction::Underline:
+            formatSelection([&] { rtf->setSelUnderline(pressed); });
+            break;
+        case ToolbarAction::Strike:
+            formatSelection([&] { rtf->setSelStrikeThru(pressed); });
+            break;
+        case ToolbarAction::Super:
+            q->SetScriptOffset(pressed, 8);
+            break;
+        case ToolbarAction::Sub:
+            q->SetScriptOffset(pressed, -4);
+            break;
+        case ToolbarAction::AlignLeft:
+            rtf->setSelAlignment(0);
+            break;
+        case ToolbarAction::AlignRight:
+            rtf->setSelAlignment(1);
+            break;
+        case ToolbarAction::AlignCentre:
+            rtf->setSelAlignment(2);
+            break;
+        case ToolbarAction::Bullet: {
+            // A hanging indent that differs across the selection counts as 0.
+            const int32_t hanging = rtf->selHangingIndent().value_or(0);
+            rtf->setSelBullet(pressed);
+            rtf->setSelHangingIndent(hanging);
+            break;
+        }
+        case ToolbarAction::None:
+            break;
     }
     if (!alive) return;  // the search run may have ended the control
     emit q->ToolbarClick(toolbar->Key(index));
@@ -429,7 +486,7 @@ void RichTextEditorPrivate::OpenToolbarDropDown(int button, int, double x, doubl
     if (!place) return;
     const QPoint at(twipsToPixels(static_cast<int32_t>(place->first) + kDropDownFrameDx),
                     twipsToPixels(static_cast<int32_t>(place->second) + kDropDownFrameDy, true));
-    QWidget* frame = hit.frame == DropDown::Font ? static_cast<QWidget*>(fontFrame)
+    QWidget* frame = hit.frame == DropDown::Font   ? static_cast<QWidget*>(fontFrame)
                      : hit.frame == DropDown::Size ? static_cast<QWidget*>(sizeFrame)
                                                    : static_cast<QWidget*>(colFrame);
     frame->move(toolbar->mapTo(q, at));
@@ -478,14 +535,16 @@ void RichTextEditorPrivate::UpdateCharacterButtons() {
     if (!cfName->isHidden()) {
         QStringList entries;
         for (int i = 0; i < cfName->count(); ++i) entries << cfName->itemText(i);
-        cfName->setCurrentIndex(FontEntryIndex(entries, rtf->selFontName(), cfName->currentIndex()));
+        cfName->setCurrentIndex(
+            FontEntryIndex(entries, rtf->selFontName(), cfName->currentIndex()));
     }
     if (!cfSize->isHidden()) cfSize->setEditText(FontSizeText(rtf->selFontSize()));
     UpdateOffsetButtons();
 }
 
 void RichTextEditorPrivate::UpdateOffsetButtons() {
-    const int sup = toolbar->FindButton(QStringLiteral("super")), sub = toolbar->FindButton(QStringLiteral("sub"));
+    const int sup = toolbar->FindButton(QStringLiteral("super")),
+              sub = toolbar->FindButton(QStringLiteral("sub"));
     ButtonState a = toolbar->State(sup), b = toolbar->State(sub);
     ApplyOffsetState(a, b, rtf->selCharOffset());
     toolbar->SetState(sup, a);
@@ -493,7 +552,8 @@ void RichTextEditorPrivate::UpdateOffsetButtons() {
 }
 
 void RichTextEditorPrivate::UpdateParagraphButtons() {
-    const int left = toolbar->FindButton(QStringLiteral("left")), right = toolbar->FindButton(QStringLiteral("right")),
+    const int left = toolbar->FindButton(QStringLiteral("left")),
+              right = toolbar->FindButton(QStringLiteral("right")),
               centre = toolbar->FindButton(QStringLiteral("centre"));
     ButtonState l = toolbar->State(left), r = toolbar->State(right), c = toolbar->State(centre);
     ApplyAlignmentState(l, r, c, rtf->selAlignment());

@@ -4,17 +4,16 @@
 #ifndef KORVANE_REPORTEDITOR_TOOLBAR_H
 #define KORVANE_REPORTEDITOR_TOOLBAR_H
 
-#include "reporteditor/korvane_ed_export.h"
-#include "reporteditor/toolbar_buttons.h"
-
 #include <QComboBox>
 #include <QFrame>
 #include <QToolButton>
 #include <QWidget>
-
 #include <array>
 #include <optional>
 #include <utility>
+
+#include "reporteditor/korvane_ed_export.h"
+#include "reporteditor/toolbar_buttons.h"
 
 namespace korvane::reporteditor {
 

@@ -56,9 +56,10 @@ constexpr ToolbarButtonSpec kButtons[41] = {
 };
 
 constexpr const char* kToolMapKeys[31] = {
-    "new",   "open",   "save",  "cut",     "copy",   "paste",  "delete",    "undo",      "redo",    "font",  "size",
-    "colour", "print", "bold",  "italic",  "underline", "left", "centre",   "right",     "justify", "spell", "search",
-    "help",  "picture", "preview", "strike", "separator", "combo", "subscript", "bullets", "superscript",
+    "new",     "open",   "save",      "cut",     "copy",      "paste",   "delete",      "undo",
+    "redo",    "font",   "size",      "colour",  "print",     "bold",    "italic",      "underline",
+    "left",    "centre", "right",     "justify", "spell",     "search",  "help",        "picture",
+    "preview", "strike", "separator", "combo",   "subscript", "bullets", "superscript",
 };
 
 }  // namespace
@@ -107,7 +108,8 @@ void ApplyOffsetState(ButtonState& super, ButtonState& sub, std::optional<int32_
     sub.pressed = *offset < 0;
 }
 
-void ApplyAlignmentState(ButtonState& left, ButtonState& right, ButtonState& centre, std::optional<int> alignment) {
+void ApplyAlignmentState(ButtonState& left, ButtonState& right, ButtonState& centre,
+                         std::optional<int> alignment) {
     const int a = alignment.value_or(-1);
     if (a < 0 || a > 2) {
         ApplyTriState(left, std::nullopt);
@@ -142,8 +144,9 @@ bool IsOverToolbarButton(double left, double top, int32_t x, int32_t y) {
     return top < y && y < top + kDropDownHitHeight;
 }
 
-DropDownHit FindDropDown(int mouseButton, double x, double y,
-                         const std::function<std::optional<std::pair<double, double>>(int)>& place) {
+DropDownHit FindDropDown(
+    int mouseButton, double x, double y,
+    const std::function<std::optional<std::pair<double, double>>(int)>& place) {
     if (mouseButton != 1) return {};
     // The pointer in whole twips, halves to the even neighbour.
     const auto xi = platform::runtime::CLng(x), yi = platform::runtime::CLng(y);
@@ -156,7 +159,8 @@ DropDownHit FindDropDown(int mouseButton, double x, double y,
         const QLatin1String key(kButtons[i].key);
         if (key == QLatin1String("font") && hit(i)) return {DropDown::Font, i};
         if (key == QLatin1String("size") && hit(i)) return {DropDown::Size, i};
-        if (key == QLatin1String("colour")) return hit(i) ? DropDownHit{DropDown::Colour, i} : DropDownHit{};
+        if (key == QLatin1String("colour"))
+            return hit(i) ? DropDownHit{DropDown::Colour, i} : DropDownHit{};
     }
     return {};
 }
@@ -176,7 +180,9 @@ int FontEntryIndex(const QStringList& entries, const std::optional<QString>& nam
 }
 
 std::array<BorderLine, 3> DropDownBorderLines(int32_t w, int32_t h) {
-    return {{{w - 15, 0, w - 15, h - 15, true}, {w - 15, h - 15, 0, h - 15, true}, {0, h - 15, 0, -15, false}}};
+    return {{{w - 15, 0, w - 15, h - 15, true},
+             {w - 15, h - 15, 0, h - 15, true},
+             {0, h - 15, 0, -15, false}}};
 }
 
 }  // namespace korvane::reporteditor

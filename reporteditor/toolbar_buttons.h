@@ -4,16 +4,15 @@
 #ifndef KORVANE_REPORTEDITOR_TOOLBAR_BUTTONS_H
 #define KORVANE_REPORTEDITOR_TOOLBAR_BUTTONS_H
 
-#include "reporteditor/korvane_ed_export.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+
+#include "reporteditor/korvane_ed_export.h"
 
 namespace korvane::reporteditor {
 
@@ -63,17 +62,33 @@ struct ButtonState {
 KORVANE_ED_EXPORT void ApplyTriState(ButtonState& button, std::optional<bool> state);
 // Character offset (twips): raised presses "super", lowered "sub", 0 releases both, mixed
 // marks both mixed.
-KORVANE_ED_EXPORT void ApplyOffsetState(ButtonState& super, ButtonState& sub, std::optional<int32_t> offset);
+KORVANE_ED_EXPORT void ApplyOffsetState(ButtonState& super, ButtonState& sub,
+                                        std::optional<int32_t> offset);
 // Alignment 0 left, 1 right, 2 centre presses the matching button; anything else marks all three
 // mixed.
-KORVANE_ED_EXPORT void ApplyAlignmentState(ButtonState& left, ButtonState& right, ButtonState& centre,
-                                           std::optional<int> alignment);
+KORVANE_ED_EXPORT void ApplyAlignmentState(ButtonState& left, ButtonState& right,
+                                           ButtonState& centre, std::optional<int> alignment);
 
 // What a click on the button with this key does (keys compared ignoring case).
 enum class ToolbarAction {
-    None, Undo, Redo, Cut, Copy, Paste, Delete, Search,
-    Bold, Italic, Underline, Strike, Super, Sub,
-    AlignLeft, AlignRight, AlignCentre, Bullet
+    None,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    Delete,
+    Search,
+    Bold,
+    Italic,
+    Underline,
+    Strike,
+    Super,
+    Sub,
+    AlignLeft,
+    AlignRight,
+    AlignCentre,
+    Bullet
 };
 KORVANE_ED_EXPORT ToolbarAction ActionForKey(const QString& key);
 
@@ -89,15 +104,17 @@ struct DropDownHit {
 // The walk of a press at (x, y) twips over the toolbar: "font" and "size" open their frames when
 // hit; the first "colour" button ends the walk, opening its frame only when hit. Only the left
 // mouse button (1) opens anything. place(i) gives button i's top-left, nullopt when it has none.
-KORVANE_ED_EXPORT DropDownHit FindDropDown(int mouseButton, double x, double y,
-                                          const std::function<std::optional<std::pair<double, double>>(int)>& place);
+KORVANE_ED_EXPORT DropDownHit
+FindDropDown(int mouseButton, double x, double y,
+             const std::function<std::optional<std::pair<double, double>>(int)>& place);
 
 // Text of a font size for the size boxes: empty when the sizes are mixed, else the plain number
 // (10, or 10.5 with the user's decimal separator).
 KORVANE_ED_EXPORT QString FontSizeText(std::optional<float> size);
 // The entry a font list shows for the selection's font: -1 when the fonts are mixed, the first
 // entry equal to the name ignoring case, or the current entry when none is.
-KORVANE_ED_EXPORT int FontEntryIndex(const QStringList& entries, const std::optional<QString>& name, int current);
+KORVANE_ED_EXPORT int FontEntryIndex(const QStringList& entries, const std::optional<QString>& name,
+                                     int current);
 
 // The border of an opened drop-down frame of w x h twips: three connected lines down the right
 // edge, along the bottom and up the left edge; no line on top.

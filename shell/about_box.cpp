@@ -2,11 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/about_box.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/window_centering.h"
-#include "reporteditor/font_dialog.h"
-#include "shell/busy_state.h"
-
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -18,8 +13,12 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <cmath>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/window_centering.h"
+#include "reporteditor/font_dialog.h"
+#include "shell/busy_state.h"
 
 namespace korvane::shell {
 
@@ -37,7 +36,8 @@ QString osReleaseValue(const QString& text, const QString& key) {
         const QString line = raw.trimmed();
         if (!line.startsWith(key + u'=')) continue;
         QString value = line.mid(key.size() + 1).trimmed();
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+            value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         return value;
     }
@@ -58,7 +58,10 @@ QStringList cpuinfoValues(const QString& text, const QString& key) {
 // Processors that give no "cpu MHz" give their highest frequency in kHz here.
 double cpufreqMHz() {
     bool ok = false;
-    const double khz = readText(QStringLiteral("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq")).trimmed().toDouble(&ok);
+    const double khz =
+        readText(QStringLiteral("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"))
+            .trimmed()
+            .toDouble(&ok);
     return ok ? khz / 1000.0 : 0.0;
 }
 
@@ -67,7 +70,8 @@ double cpufreqMHz() {
 QString DistributionName(const QString& osRelease) {
     const QString pretty = osReleaseValue(osRelease, QStringLiteral("PRETTY_NAME"));
     if (!pretty.isEmpty()) return pretty;
-    return (osReleaseValue(osRelease, QStringLiteral("NAME")) + u' ' + osReleaseValue(osRelease, QStringLiteral("VERSION")))
+    return (osReleaseValue(osRelease, QStringLiteral("NAME")) + u' ' +
+            osReleaseValue(osRelease, QStringLiteral("VERSION")))
         .trimmed();
 }
 
@@ -96,12 +100,14 @@ QString SpeedText(double megahertz) {
     return text;
 }
 
-QString SystemInformationText(double megahertz, const QString& processor, const QString& operatingSystem,
-                              const QString& characterSet) {
-    QString speed = QStringLiteral("Approximate speed of processor is ") + SpeedText(megahertz) + QStringLiteral(" GHz");
+QString SystemInformationText(double megahertz, const QString& processor,
+                              const QString& operatingSystem, const QString& characterSet) {
+    QString speed = QStringLiteral("Approximate speed of processor is ") + SpeedText(megahertz) +
+                    QStringLiteral(" GHz");
     if (!processor.isEmpty()) speed += QStringLiteral(" (") + processor + u')';
-    return speed + QStringLiteral("\r\n") + QStringLiteral("Operating system is ") + operatingSystem +
-           QStringLiteral("\r\n") + QStringLiteral("Character set is ") + characterSet + QStringLiteral("\r\n");
+    return speed + QStringLiteral("\r\n") + QStringLiteral("Operating system is ") +
+           operatingSystem + QStringLiteral("\r\n") + QStringLiteral("Character set is ") +
+           characterSet + QStringLiteral("\r\n");
 }
 
 QString OperatingSystemText() {
@@ -133,8 +139,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     m_version->setAlignment(Qt::AlignRight);
     m_version->setFont(QFont(QStringLiteral("Arial"), 12));
     auto* link = new QLabel(
-        QStringLiteral("<a href=\"news\" style=\"color:#800080; font-weight:bold\">Click here (") + kMakerWebAddress +
-            QStringLiteral(") for news and updates</a>"),
+        QStringLiteral("<a href=\"news\" style=\"color:#800080; font-weight:bold\">Click here (") +
+            kMakerWebAddress + QStringLiteral(") for news and updates</a>"),
         this);
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QLabel::linkActivated, this, [] { OpenMakerWebPage(true); });
@@ -142,16 +148,22 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     m_system->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     auto* terms = new QPlainTextEdit(this);
     terms->setReadOnly(true);
-    terms->setPlainText(QStringLiteral(
-        "Korvane is free software: you can redistribute it and/or modify it under the terms of the GNU General Public "
-        "License as published by the Free Software Foundation, either version 3 of the License, or (at your option) "
-        "any later version.\n\nKorvane is distributed in the hope that it will be useful, but WITHOUT ANY WARRANTY; "
-        "without even the implied warranty of MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. Results must be "
-        "checked by a qualified person before they are relied on."));
+    terms->setPlainText(
+        QStringLiteral("Korvane is free software: you can redistribute it and/or modify it under "
+                       "the terms of the GNU General Public "
+                       "License as published by the Free Software Foundation, either version 3 of "
+                       "the License, or (at your option) "
+                       "any later version.\n\nKorvane is distributed in the hope that it will be "
+                       "useful, but WITHOUT ANY WARRANTY; "
+                       "without even the implied warranty of MERCHANTABILITY or FITNESS FOR A "
+                       "PARTICULAR PURPOSE. Results must be "
+                       "checked by a qualified person before they are relied on."));
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    auto* rights = new QLabel(QStringLiteral("<u>Licensed under the GNU General Public License, version 3 or later</u>"), this);
+    auto* rights = new QLabel(
+        QStringLiteral("<u>Licensed under the GNU General Public License, version 3 or later</u>"),
+        this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(product);

@@ -24,8 +24,8 @@ QString ProcessorModel(const QString& cpuinfo);
 // The number with at most one decimal, as a report shows it: 2.394 gives 2.4, 3.0 gives 3.
 QString SpeedText(double megahertz);
 // The three lines of the box, each ended by CR LF.
-QString SystemInformationText(double megahertz, const QString& processor, const QString& operatingSystem,
-                              const QString& characterSet);
+QString SystemInformationText(double megahertz, const QString& processor,
+                              const QString& operatingSystem, const QString& characterSet);
 // What this machine gives: the distribution with the kernel's name and release.
 QString OperatingSystemText();
 

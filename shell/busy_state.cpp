@@ -47,7 +47,9 @@ void UnloadProgress() {
 
 }  // namespace
 
-void SetDocumentWindows(std::shared_ptr<DocumentWindows> windows) { State().windows = std::move(windows); }
+void SetDocumentWindows(std::shared_ptr<DocumentWindows> windows) {
+    State().windows = std::move(windows);
+}
 const DocumentWindows* CurrentDocumentWindows() { return State().windows.get(); }
 
 bool CalculationRunning() { return State().calculationRunning; }
@@ -101,7 +103,8 @@ bool SystemMenuEnabled(const QWidget* window) {
 }
 
 ProgressWindow::ProgressWindow()
-    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
+                           Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Progress"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Korvane Calculation Progress"));
@@ -110,7 +113,8 @@ ProgressWindow::ProgressWindow()
     auto* from = new QLabel(QStringLiteral("0%"), this);
     auto* to = new QLabel(QStringLiteral("100%"), this);
     to->setAlignment(Qt::AlignRight);
-    auto* hint = new QLabel(QStringLiteral("Click cancel if you want to quit, otherwise please wait..."), this);
+    auto* hint = new QLabel(
+        QStringLiteral("Click cancel if you want to quit, otherwise please wait..."), this);
     bar_ = new QProgressBar(this);
     bar_->setRange(0, kBarSteps);
     bar_->setTextVisible(false);

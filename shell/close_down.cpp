@@ -2,6 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/close_down.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <vector>
+
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/app_folders.h"
 #include "report/report_form.h"
@@ -13,12 +18,6 @@
 #include "shell/help_calls.h"
 #include "shell/settings.h"
 #include "worksheet/worksheet_form.h"
-
-#include <QApplication>
-#include <QFile>
-#include <QFileInfo>
-
-#include <vector>
 
 namespace korvane::shell {
 
@@ -51,8 +50,9 @@ struct SavedStates {
 };
 
 int AskSave(const QString& caption, QWidget* owner) {
-    return dlg::ShowCenteredMessage(QStringLiteral("Save changes to ") + caption + u'?', dlg::kStyleYesNoCancelQuestion,
-                                    kCloseTitle, std::nullopt, std::nullopt, owner);
+    return dlg::ShowCenteredMessage(QStringLiteral("Save changes to ") + caption + u'?',
+                                    dlg::kStyleYesNoCancelQuestion, kCloseTitle, std::nullopt,
+                                    std::nullopt, owner);
 }
 
 // Saves the document in slot of the given kind as the current one; the current window is put
@@ -77,7 +77,8 @@ QStringList CloseDownTemporaryFiles() {
 bool QueryCloseDown() {
     if (ProgressShown()) {
         const int answer = dlg::ShowCenteredMessage(
-            QStringLiteral("A calculation is running, are you sure you want to quit?"), dlg::kStyleYesNoQuestionNoDefault);
+            QStringLiteral("A calculation is running, are you sure you want to quit?"),
+            dlg::kStyleYesNoQuestionNoDefault);
         if (answer == dlg::kResultYes) {
             SetProgressCancelled(true);
             if (ProgressWindow* p = CurrentProgressWindow()) p->hide();
@@ -120,7 +121,8 @@ bool QueryCloseDown() {
     if (reports.OpenReportCount > 0) {
         for (size_t i = 0; i < reports.ReportRecords.size(); ++i)
             if (reports.ReportRecords[i].InUse)
-                if (report::ReportForm* w = reports.form(int32_t(i))) saved.reports[i] = w->Out->Changed();
+                if (report::ReportForm* w = reports.form(int32_t(i)))
+                    saved.reports[i] = w->Out->Changed();
         for (size_t i = 0; i < saved.reports.size(); ++i) {
             Yield();
             worksheet::WindowRecord* rec = reports.record(int32_t(i));
@@ -177,8 +179,10 @@ void FinishCloseDown() {
     SaveSettings();
     Yield();
     for (QWidget* w : OpenDocumentWindows()) {
-        if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w)) form->Unload();
-        else if (auto* r = qobject_cast<report::ReportForm*>(w)) r->Unload();
+        if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w))
+            form->Unload();
+        else if (auto* r = qobject_cast<report::ReportForm*>(w))
+            r->Unload();
         Yield();
     }
     // Whatever windows are left (tool windows, dialogs), bounded so none can hold the program.

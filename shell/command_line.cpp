@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/command_line.h"
 
+#include <QCoreApplication>
+
 #include "platform/dialogs/file_dialog.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
@@ -11,8 +13,6 @@
 #include "shell/busy_state.h"
 #include "shell/document_windows.h"
 #include "shell/shell_utils.h"
-
-#include <QCoreApplication>
 
 namespace korvane::shell {
 
@@ -36,8 +36,8 @@ void OpenPath(const QString& path) {
 
 void SetCommandHooks(CommandHooks hooks) { Hooks() = std::move(hooks); }
 
-platform::instance::InstanceServer* StartInstanceServer(const QString& path, QObject* parent,
-                                                        std::function<void(const CommandOutcome&)> after) {
+platform::instance::InstanceServer* StartInstanceServer(
+    const QString& path, QObject* parent, std::function<void(const CommandOutcome&)> after) {
     auto* server = new platform::instance::InstanceServer(IsAcceptableHandOver, parent);
     if (!server->Listen(path)) {
         delete server;
@@ -59,7 +59,8 @@ bool ConvertWorkbookFile(const QString& source, const QString& target, QString& 
         error = QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + read.error;
         return false;
     }
-    const platform::grid::FileResult written = platform::grid::writeGridFile(book, target, platform::grid::kFileXls8);
+    const platform::grid::FileResult written =
+        platform::grid::writeGridFile(book, target, platform::grid::kFileXls8);
     if (!written.ok) {
         error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + written.error;
         return false;
@@ -72,50 +73,54 @@ CommandOutcome ExecuteCommand(const QString& text) {
     const ParsedCommand cmd = ParseCommandText(text);
     SetBusyCursor();
     switch (cmd.form) {
-    case CommandForm::FileOpen:
-        if (!cmd.path.isEmpty()) OpenPath(cmd.path);
-        break;
-    case CommandForm::FileConvert: {
-        outcome.conversion = true;
-        outcome.conversionFailed = true;
-        if (cmd.path.isEmpty()) {
-            outcome.message = QStringLiteral("FileConvert needs the path of a workbook (.kvw)");
-        } else {
-            dlg::CurrentFilePath() = cmd.path;
-            dlg::SplitChosenPath();
-            const QString target = ConvertTargetPath(cmd.path);
-            if (target.isEmpty()) {
-                outcome.message = cmd.path + QStringLiteral(" is not a Korvane workbook (.kvw)");
+        case CommandForm::FileOpen:
+            if (!cmd.path.isEmpty()) OpenPath(cmd.path);
+            break;
+        case CommandForm::FileConvert: {
+            outcome.conversion = true;
+            outcome.conversionFailed = true;
+            if (cmd.path.isEmpty()) {
+                outcome.message = QStringLiteral("FileConvert needs the path of a workbook (.kvw)");
             } else {
-                if (Hooks().hideOpeningDialog) Hooks().hideOpeningDialog();
-                outcome.conversionFailed = !ConvertWorkbookFile(cmd.path, target, outcome.message);
-                dlg::CurrentFilePath() = target;
+                dlg::CurrentFilePath() = cmd.path;
+                dlg::SplitChosenPath();
+                const QString target = ConvertTargetPath(cmd.path);
+                if (target.isEmpty()) {
+                    outcome.message =
+                        cmd.path + QStringLiteral(" is not a Korvane workbook (.kvw)");
+                } else {
+                    if (Hooks().hideOpeningDialog) Hooks().hideOpeningDialog();
+                    outcome.conversionFailed =
+                        !ConvertWorkbookFile(cmd.path, target, outcome.message);
+                    dlg::CurrentFilePath() = target;
+                }
             }
-        }
-        QCoreApplication::processEvents();
-        const worksheet::WorkbookTable& books = worksheet::workbookTable();
-        outcome.closeProgram = books.OpenWorkbookCount == 0 && report::reportTable().OpenReportCount == 0;
-        break;
-    }
-    case CommandForm::BarePath: {
-        if (rt::FileExists(cmd.text)) {
-            OpenPath(cmd.text);
+            QCoreApplication::processEvents();
+            const worksheet::WorkbookTable& books = worksheet::workbookTable();
+            outcome.closeProgram =
+                books.OpenWorkbookCount == 0 && report::reportTable().OpenReportCount == 0;
             break;
         }
-        QString inData = cmd.text;
-        const QString data = dlg::DataFolder();
-        if (data.endsWith(u'/') && inData.startsWith(u'/')) inData.remove(0, 1);
-        inData.prepend(data);
-        if (rt::FileExists(inData)) OpenPath(inData);
-        break;
-    }
-    case CommandForm::Empty:
-        break;
+        case CommandForm::BarePath: {
+            if (rt::FileExists(cmd.text)) {
+                OpenPath(cmd.text);
+                break;
+            }
+            QString inData = cmd.text;
+            const QString data = dlg::DataFolder();
+            if (data.endsWith(u'/') && inData.startsWith(u'/')) inData.remove(0, 1);
+            inData.prepend(data);
+            if (rt::FileExists(inData)) OpenPath(inData);
+            break;
+        }
+        case CommandForm::Empty:
+            break;
     }
     dlg::FileDialogRequestRecord& req = dlg::FileDialogRequest();
     // The temporary conversion file lies in the temporary folder: the next dialog starts in
     // the data folder instead.
-    if (req.FilePattern.toLower().contains(QStringLiteral("~excel"))) req.Folder = dlg::DataFolder();
+    if (req.FilePattern.toLower().contains(QStringLiteral("~excel")))
+        req.Folder = dlg::DataFolder();
     ClearBusyCursor();
     if (outcome.closeProgram && Hooks().closeProgram) Hooks().closeProgram(outcome);
     return outcome;

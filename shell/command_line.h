@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 class QObject;
@@ -36,8 +35,8 @@ CommandOutcome ExecuteCommand(const QString& text);
 // Listens at path as the running instance: commands of the three forms that later starts
 // hand over run through ExecuteCommand; after, when set, sees each outcome. Null when another
 // instance holds the path.
-platform::instance::InstanceServer* StartInstanceServer(const QString& path, QObject* parent,
-                                                        std::function<void(const CommandOutcome&)> after);
+platform::instance::InstanceServer* StartInstanceServer(
+    const QString& path, QObject* parent, std::function<void(const CommandOutcome&)> after);
 
 // Reads a workbook file and writes it as a spreadsheet 8/97 file, without any window.
 bool ConvertWorkbookFile(const QString& source, const QString& target, QString& error);

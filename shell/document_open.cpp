@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/document_open.h"
 
+#include <QApplication>
+#include <QFile>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -16,9 +19,6 @@
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
-
-#include <QApplication>
-#include <QFile>
 
 namespace korvane::shell::files {
 
@@ -78,9 +78,9 @@ QString FileClassKey(const QString& fileName) { return fileName.right(3).toLower
 
 FileClass ClassifyFile(const QString& fileName) {
     const QString key = FileClassKey(fileName);
-    static const QStringList workbook = {QStringLiteral("xls"), QStringLiteral("tmx"), QStringLiteral("kvw"),
-                                         QStringLiteral("bxw"), QStringLiteral("bzw"), QStringLiteral("bvw"),
-                                         QStringLiteral("tab")};
+    static const QStringList workbook = {
+        QStringLiteral("xls"), QStringLiteral("tmx"), QStringLiteral("kvw"), QStringLiteral("bxw"),
+        QStringLiteral("bzw"), QStringLiteral("bvw"), QStringLiteral("tab")};
     if (workbook.contains(key)) return FileClass::Workbook;
     if (key == QLatin1String("prn") || key == QLatin1String("csv")) return FileClass::Delimited;
     if (key == QLatin1String("rtf") || key == QLatin1String("rtt")) return FileClass::Report;
@@ -121,9 +121,11 @@ bool ReadWorkbookFile() {
         if (path.contains(QLatin1String(".bxw"), Qt::CaseInsensitive) ||
             path.contains(QLatin1String(".xls"), Qt::CaseInsensitive))
             text += QStringLiteral(
-                "\r\n\r\nIn order to read some older types of workbook in Korvane, Microsoft Excel must be installed on "
+                "\r\n\r\nIn order to read some older types of workbook in Korvane, Microsoft Excel "
+                "must be installed on "
                 "this computer.");
-        dlg::ShowCenteredMessage(text, dlg::kStyleOkExclamation, QStringLiteral("Reading Workbook File"));
+        dlg::ShowCenteredMessage(text, dlg::kStyleOkExclamation,
+                                 QStringLiteral("Reading Workbook File"));
     } else {
         if (worksheet::WindowRecord* rec = form->record()) rec->FileType = fileType;
         SetWindowFileName();
@@ -157,8 +159,8 @@ bool ReadReportFile() {
     EndCalculation();
     shell.UnloadReport(index);
     ClearBusyCursor();
-    dlg::ShowCenteredMessage(path + QStringLiteral("\r\n is not a valid (rich) text file"), dlg::kStyleOkExclamation,
-                             QStringLiteral("Reading Rich Text File"));
+    dlg::ShowCenteredMessage(path + QStringLiteral("\r\n is not a valid (rich) text file"),
+                             dlg::kStyleOkExclamation, QStringLiteral("Reading Rich Text File"));
     return false;
 }
 
@@ -166,31 +168,31 @@ bool OpenDocumentFile() {
     BeginCalculation();
     bool result = false;
     switch (ClassifyFile(dlg::FileDialogRequest().FilePattern)) {
-    case FileClass::Workbook:
-        if (newWindow(0)) result = ReadWorkbookFile();
-        break;
-    case FileClass::Delimited:
-        if (newWindow(0)) result = runImport(&ReadDelimitedTextFile);
-        break;
-    case FileClass::Report:
-        if (newWindow(1)) result = ReadReportFile();
-        break;
-    case FileClass::Other: {
-        const QString tag = documentShell().ChooseFileType().trimmed();
-        bool number = false;
-        const int value = tag.toInt(&number);
-        if (!number || value < 0) break;
-        if (value <= 2) {
+        case FileClass::Workbook:
             if (newWindow(0)) result = ReadWorkbookFile();
-        } else if (value == 3) {
+            break;
+        case FileClass::Delimited:
             if (newWindow(0)) result = runImport(&ReadDelimitedTextFile);
-        } else if (value == 4) {
-            if (newWindow(0)) result = runImport(&ReadBriselDosFile);
-        } else if (newWindow(1)) {
-            result = ReadReportFile();
+            break;
+        case FileClass::Report:
+            if (newWindow(1)) result = ReadReportFile();
+            break;
+        case FileClass::Other: {
+            const QString tag = documentShell().ChooseFileType().trimmed();
+            bool number = false;
+            const int value = tag.toInt(&number);
+            if (!number || value < 0) break;
+            if (value <= 2) {
+                if (newWindow(0)) result = ReadWorkbookFile();
+            } else if (value == 3) {
+                if (newWindow(0)) result = runImport(&ReadDelimitedTextFile);
+            } else if (value == 4) {
+                if (newWindow(0)) result = runImport(&ReadBriselDosFile);
+            } else if (newWindow(1)) {
+                result = ReadReportFile();
+            }
+            break;
         }
-        break;
-    }
     }
     EndCalculation();
     ClearBusyCursor();
@@ -214,8 +216,10 @@ void ShowOpenFileDialog(QWidget* owner) {
     r.HelpContext = 10300;
     r.Title = QStringLiteral("Open File");
     r.Filter = QStringLiteral(
-        "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Separated Vector File "
-        "(*.csv)|*.csv|Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files (*.*)|*");
+        "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Separated "
+        "Vector File "
+        "(*.csv)|*.csv|Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files "
+        "(*.*)|*");
     r.FilePattern = QStringLiteral("*.kvw;*.bxw;*.csv;*.tab;*.xls;*.rtf");
     r.Action = dlg::kFileDialogOpen;
     if (r.Folder.isEmpty()) r.Folder = dlg::DataFolder();
@@ -225,8 +229,8 @@ void ShowOpenFileDialog(QWidget* owner) {
     if (!platform::runtime::FileExists(path)) {
         QApplication::beep();
         ClearBusyCursor();
-        dlg::ShowCenteredMessage((path + QStringLiteral(" is not available")).toUpper(), dlg::kStyleOkExclamation,
-                                 QStringLiteral("File Open"));
+        dlg::ShowCenteredMessage((path + QStringLiteral(" is not available")).toUpper(),
+                                 dlg::kStyleOkExclamation, QStringLiteral("File Open"));
         return;
     }
     const bool opened = OpenDocumentFile();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 
@@ -23,7 +22,8 @@ FileClass ClassifyFile(const QString& fileName);
 inline constexpr int32_t kSpreadsheetAppUnavailable = 21001;
 // The converter: 0 when the source was saved as the target in a type the grid reads, else an
 // error number. The default one answers kSpreadsheetAppUnavailable; nullptr restores it.
-using WorkbookConverter = std::function<int32_t(const QString& sourcePath, const QString& targetPath)>;
+using WorkbookConverter =
+    std::function<int32_t(const QString& sourcePath, const QString& targetPath)>;
 void SetWorkbookConverter(WorkbookConverter converter);
 int32_t ConvertWorkbookWithSpreadsheetApp(const QString& sourcePath, const QString& targetPath);
 

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/document_save.h"
 
+#include <QFileInfo>
+#include <functional>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -13,10 +16,6 @@
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 
-#include <QFileInfo>
-
-#include <functional>
-
 namespace korvane::shell::files {
 
 namespace dlg = platform::dialogs;
@@ -25,10 +24,14 @@ namespace grid = platform::grid;
 namespace {
 
 const QString kWorkbookFilter = QStringLiteral(
-    "Korvane (*.kvw)|*.kvw|Excel 8/97 (*.xls)|*xls|Excel 5 and 7/95 (*.xls)|*xls|Tabbed Text (*.tab)|*tab|"
-    "Tabbed Text values only (*.tab)|*tab|HTML (write only) (*.htm)|*htm|HTML data only (write only) (*.htm)|*htm");
+    "Korvane (*.kvw)|*.kvw|Excel 8/97 (*.xls)|*xls|Excel 5 and 7/95 (*.xls)|*xls|Tabbed Text "
+    "(*.tab)|*tab|"
+    "Tabbed Text values only (*.tab)|*tab|HTML (write only) (*.htm)|*htm|HTML data only (write "
+    "only) (*.htm)|*htm");
 
-bool containsExcelCopy(const QString& text) { return text.contains(QLatin1String("~excel"), Qt::CaseInsensitive); }
+bool containsExcelCopy(const QString& text) {
+    return text.contains(QLatin1String("~excel"), Qt::CaseInsensitive);
+}
 
 // The starting folder of Save As: the selected tab's target up to its last "/", or the data
 // folder for a document without a file.
@@ -47,8 +50,9 @@ bool forceExtensionAsked(const QString& extension, const QString& title) {
     dlg::CurrentFilePath() = r.Folder + r.FilePattern;
     const QString forced = dlg::CurrentFilePath();
     if (forced == chosen || !platform::runtime::FileExists(forced)) return true;
-    return dlg::ShowCenteredMessage(forced + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
-                                    dlg::kStyleYesNoQuestionNoDefault, title) == dlg::kResultYes;
+    return dlg::ShowCenteredMessage(
+               forced + QStringLiteral(" already exists.\r\nDo you want to replace it?"),
+               dlg::kStyleYesNoQuestionNoDefault, title) == dlg::kResultYes;
 }
 
 bool saveWorkbook() {
@@ -56,13 +60,16 @@ bool saveWorkbook() {
     worksheet::WorksheetForm* form = table.currentWorkbook();
     worksheet::WindowRecord* rec = form ? form->record() : nullptr;
     if (!rec) return false;
-    if (rec->FileFolder.isEmpty() || containsExcelCopy(documentShell().SelectedTabTarget())) return SaveDocumentAs();
+    if (rec->FileFolder.isEmpty() || containsExcelCopy(documentShell().SelectedTabTarget()))
+        return SaveDocumentAs();
     if (form->inp()) form->inp()->commitEdit();
     dlg::SetBusyCursor();
-    const grid::FileResult written = grid::writeGridFile(form->book(), rec->FilePath, rec->FileType);
+    const grid::FileResult written =
+        grid::writeGridFile(form->book(), rec->FilePath, rec->FileType);
     dlg::ClearBusyCursor();
     if (!written.ok) {
-        dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + rec->FilePath + QStringLiteral("\r\n") + written.error,
+        dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + rec->FilePath +
+                                     QStringLiteral("\r\n") + written.error,
                                  dlg::kStyleOkExclamation, QStringLiteral("Saving Workbook"));
         return false;
     }
@@ -82,10 +89,12 @@ bool saveReport() {
     dlg::ClearBusyCursor();
     if (error != 0) {
         const QFileInfo info(rec->FilePath);
-        const QString reason = info.exists() && !(info.permissions() & QFileDevice::WriteOwner) ? QStringLiteral("File is read only")
-                                                                   : FileErrorDescription(error);
-        dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + rec->FilePath + QStringLiteral("\r\n") + reason,
-                                 dlg::kStyleOkExclamation, QStringLiteral("Saving Report"));
+        const QString reason = info.exists() && !(info.permissions() & QFileDevice::WriteOwner)
+                                   ? QStringLiteral("File is read only")
+                                   : FileErrorDescription(error);
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Error saving ") + rec->FilePath + QStringLiteral("\r\n") + reason,
+            dlg::kStyleOkExclamation, QStringLiteral("Saving Report"));
         return false;
     }
     bool changed = false;
@@ -94,7 +103,8 @@ bool saveReport() {
 }
 
 // Shows the prepared Save As dialog until a usable name is chosen; false on cancel.
-bool chooseSaveName(QWidget* owner, const QString& title, const std::function<QString()>& extension) {
+bool chooseSaveName(QWidget* owner, const QString& title,
+                    const std::function<QString()>& extension) {
     for (;;) {
         if (!dlg::ChooseFile(owner)) return false;
         // The spreadsheet application's temporary copy is never a save target.
@@ -106,7 +116,8 @@ bool chooseSaveName(QWidget* owner, const QString& title, const std::function<QS
 void markChanged() {
     worksheet::WorkbookTable& table = worksheet::workbookTable();
     if (table.CurrentWindowKind == 0) {
-        if (worksheet::WindowRecord* rec = table.record(table.CurrentWindowIndex)) rec->Changed = true;
+        if (worksheet::WindowRecord* rec = table.record(table.CurrentWindowIndex))
+            rec->Changed = true;
     } else if (RichTextEditor* control = documentShell().ReportControl(table.CurrentWindowIndex)) {
         bool changed = true;
         control->setChanged(changed);
@@ -125,7 +136,8 @@ bool saveReportAs() {
     r.DefaultExtension = QStringLiteral("rtf");
     r.FilePattern = shell.SelectedTabCaption();
     r.Action = dlg::kFileDialogSave;
-    if (!chooseSaveName(control->window(), QStringLiteral("Save Report As"), [] { return QStringLiteral("rtf"); }))
+    if (!chooseSaveName(control->window(), QStringLiteral("Save Report As"),
+                        [] { return QStringLiteral("rtf"); }))
         return false;
     SetWindowFileName();
     const bool saved = SaveDocument();
@@ -156,8 +168,9 @@ bool saveWorkbookAs() {
     }
     r.Filter = kWorkbookFilter;
     r.Action = dlg::kFileDialogSave;
-    if (!chooseSaveName(form, QStringLiteral("Save Workbook As"),
-                        [] { return WorkbookSaveTypeOf(dlg::FileDialogRequest().FilterIndex).extension; }))
+    if (!chooseSaveName(form, QStringLiteral("Save Workbook As"), [] {
+            return WorkbookSaveTypeOf(dlg::FileDialogRequest().FilterIndex).extension;
+        }))
         return false;
     const int32_t filterIndex = r.FilterIndex;
     SetWindowFileName();
@@ -174,13 +187,20 @@ bool saveWorkbookAs() {
 
 WorkbookSaveType WorkbookSaveTypeOf(int32_t filterIndex) {
     switch (filterIndex) {
-    case 2: return {QStringLiteral("xls"), grid::kFileXls8};
-    case 3: return {QStringLiteral("xls"), grid::kFileXls5};
-    case 4: return {QStringLiteral("tab"), grid::kFileTabText};
-    case 5: return {QStringLiteral("tab"), grid::kFileTabValues};
-    case 6: return {QStringLiteral("htm"), grid::kFileHtml};
-    case 7: return {QStringLiteral("htm"), grid::kFileHtmlData};
-    default: return {QStringLiteral("kvw"), grid::kFileWorkbook};
+        case 2:
+            return {QStringLiteral("xls"), grid::kFileXls8};
+        case 3:
+            return {QStringLiteral("xls"), grid::kFileXls5};
+        case 4:
+            return {QStringLiteral("tab"), grid::kFileTabText};
+        case 5:
+            return {QStringLiteral("tab"), grid::kFileTabValues};
+        case 6:
+            return {QStringLiteral("htm"), grid::kFileHtml};
+        case 7:
+            return {QStringLiteral("htm"), grid::kFileHtmlData};
+        default:
+            return {QStringLiteral("kvw"), grid::kFileWorkbook};
     }
 }
 
@@ -195,7 +215,8 @@ SaveProposal ProposeWorkbookSaveName(const QString& caption) {
     if (dot < 0) return {1, QStringLiteral("kvw"), caption};
     const QString ext = caption.mid(dot + 1);
     if (ext.size() == 3) {
-        if (ext.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0) return {2, QStringLiteral("xls"), caption};
+        if (ext.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+            return {2, QStringLiteral("xls"), caption};
         if (ext.compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 ||
             ext.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
             return {4, ext, caption};
@@ -205,29 +226,42 @@ SaveProposal ProposeWorkbookSaveName(const QString& caption) {
 
 QString FileErrorDescription(int32_t error) {
     switch (error) {
-    case 53: return QStringLiteral("File not found");
-    case 57: return QStringLiteral("Device I/O error");
-    case 61: return QStringLiteral("Disk full");
-    case 70: return QStringLiteral("Permission denied");
-    case 75: return QStringLiteral("Path/File access error");
-    case 76: return QStringLiteral("Path not found");
-    default: return QStringLiteral("Error %1").arg(error);
+        case 53:
+            return QStringLiteral("File not found");
+        case 57:
+            return QStringLiteral("Device I/O error");
+        case 61:
+            return QStringLiteral("Disk full");
+        case 70:
+            return QStringLiteral("Permission denied");
+        case 75:
+            return QStringLiteral("Path/File access error");
+        case 76:
+            return QStringLiteral("Path not found");
+        default:
+            return QStringLiteral("Error %1").arg(error);
     }
 }
 
 bool SaveDocument() {
     switch (worksheet::workbookTable().CurrentWindowKind) {
-    case 0: return saveWorkbook();
-    case 1: return saveReport();
-    default: return false;
+        case 0:
+            return saveWorkbook();
+        case 1:
+            return saveReport();
+        default:
+            return false;
     }
 }
 
 bool SaveDocumentAs() {
     switch (worksheet::workbookTable().CurrentWindowKind) {
-    case 0: return saveWorkbookAs();
-    case 1: return saveReportAs();
-    default: return false;
+        case 0:
+            return saveWorkbookAs();
+        case 1:
+            return saveReportAs();
+        default:
+            return false;
     }
 }
 

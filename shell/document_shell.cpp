@@ -3,20 +3,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/document_shell.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "shell/document_open.h"
-#include "shell/document_save.h"
-#include "shell/document_windows.h"
-#include "report/report_form.h"
-#include "report/report_table.h"
-#include "reporteditor/rich_text_editor.h"
-#include "worksheet/worksheet_form.h"
-
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+
+#include "platform/dialogs/dialog_context.h"
+#include "report/report_form.h"
+#include "report/report_table.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/document_open.h"
+#include "shell/document_save.h"
+#include "shell/document_windows.h"
+#include "worksheet/worksheet_form.h"
 
 namespace korvane::shell {
 
@@ -30,7 +30,9 @@ DocumentShell*& installedShell() {
 // The shell's tables: report windows, the tab bar and the recent-files list.
 class ShellDocuments final : public DocumentShell {
 public:
-    std::vector<worksheet::WindowRecord>& ReportRecords() override { return report::reportTable().ReportRecords; }
+    std::vector<worksheet::WindowRecord>& ReportRecords() override {
+        return report::reportTable().ReportRecords;
+    }
     RichTextEditor* ReportControl(int32_t index) const override {
         report::ReportForm* w = report::reportTable().form(index);
         return w ? w->Out : nullptr;
@@ -51,9 +53,11 @@ public:
     }
     QString SelectedTabTarget() const override {
         TabBarModel& tabs = WindowTabs();
-        return tabs.Selected() >= 0 ? tabs.Target(tabs.Selected()) : DocumentShell::SelectedTabTarget();
+        return tabs.Selected() >= 0 ? tabs.Target(tabs.Selected())
+                                    : DocumentShell::SelectedTabTarget();
     }
-    void RenameWindowTab(const QString& oldCaption, const QString& newCaption, const QString& target) override {
+    void RenameWindowTab(const QString& oldCaption, const QString& newCaption,
+                         const QString& target) override {
         shell::RenameWindowTab(oldCaption, newCaption, target);
     }
     void AddRecentFile(const QString& path) override { shell::AddRecentFile(path); }
@@ -119,7 +123,8 @@ QString DocumentShell::SelectedTabTarget() const {
     return rec->FileFolder + rec->Caption;
 }
 
-void DocumentShell::RenameWindowTab(const QString& oldCaption, const QString& newCaption, const QString& target) {
+void DocumentShell::RenameWindowTab(const QString& oldCaption, const QString& newCaption,
+                                    const QString& target) {
     (void)oldCaption;
     (void)newCaption;
     (void)target;
@@ -187,7 +192,8 @@ QString CurrentDocumentCaption() {
         worksheet::WorksheetForm* form = table.currentWorkbook();
         return form ? form->Caption() : QString();
     }
-    if (table.CurrentWindowKind == 1) return documentShell().ReportCaption(table.CurrentWindowIndex);
+    if (table.CurrentWindowKind == 1)
+        return documentShell().ReportCaption(table.CurrentWindowIndex);
     return {};
 }
 

@@ -5,13 +5,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "worksheet/workbook_table.h"
-
 #include <QPointer>
 #include <QString>
-
 #include <cstdint>
 #include <vector>
+
+#include "worksheet/workbook_table.h"
 
 namespace korvane::reporteditor {
 class RichTextEditor;
@@ -36,7 +35,8 @@ public:
     // The tab bar: the selected tab's caption and target text, and renaming a tab.
     virtual QString SelectedTabCaption() const;
     virtual QString SelectedTabTarget() const;
-    virtual void RenameWindowTab(const QString& oldCaption, const QString& newCaption, const QString& target);
+    virtual void RenameWindowTab(const QString& oldCaption, const QString& newCaption,
+                                 const QString& target);
 
     virtual void AddRecentFile(const QString& path) { (void)path; }
     // The file-type list: the chosen entry's value as text, "-2" when cancelled.

@@ -2,14 +2,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/document_windows.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <cmath>
+#include <new>
+
 #include "graphics/image_export_window.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/grid_files.h"
 #include "platform/help/help_service.h"
-#include "platform/runtime/app_folders.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/app_folders.h"
 #include "report/report_form.h"
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
@@ -24,17 +34,6 @@
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_menus.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
-#include <QVBoxLayout>
-
-#include <cmath>
-#include <new>
 
 namespace korvane::shell {
 
@@ -94,8 +93,10 @@ int32_t TakeSlot(Records& records, Windows& windows) {
 }
 
 void ShowNewWindow(QWidget* window) {
-    if (ShellFrame* f = State().frame) f->AddDocumentWindow(window);
-    else window->setWindowFlag(Qt::Window, true);
+    if (ShellFrame* f = State().frame)
+        f->AddDocumentWindow(window);
+    else
+        window->setWindowFlag(Qt::Window, true);
     window->show();
 }
 
@@ -138,10 +139,11 @@ bool WorkbookBranch(int32_t& slot) {
         rec.Changed = false;
     } catch (const std::bad_alloc&) {
         ClearBusyCursor();
-        dlg::ShowCenteredMessage(QStringLiteral("Not enough memory to load Worksheet"), dlg::kExclamation,
-                                 QStringLiteral("Loading Workbook"));
+        dlg::ShowCenteredMessage(QStringLiteral("Not enough memory to load Worksheet"),
+                                 dlg::kExclamation, QStringLiteral("Loading Workbook"));
         rec.InUse = false;
-        if (form) form->Unload();
+        if (form)
+            form->Unload();
         else {
             rec.Caption.clear();
             --table.OpenWorkbookCount;
@@ -163,8 +165,8 @@ bool ReportBranch(int32_t& slot) {
     DocumentResizeSuppressed() = false;
     if (form == nullptr) {
         ClearBusyCursor();
-        dlg::ShowCenteredMessage(QStringLiteral("Not enough memory to load Report"), dlg::kExclamation,
-                                 QStringLiteral("Loading Report"));
+        dlg::ShowCenteredMessage(QStringLiteral("Not enough memory to load Report"),
+                                 dlg::kExclamation, QStringLiteral("Loading Report"));
         return false;
     }
     slot = form->Slot();
@@ -332,7 +334,8 @@ void OpenRecentFile(int index) {
     }
     QApplication::beep();
     ClearBusyCursor();
-    dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation, QStringLiteral("Loading File"));
+    dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation,
+                             QStringLiteral("Loading File"));
 }
 
 void CopyRecentFilesMenu(QMenu* fileMenu) {
@@ -366,8 +369,10 @@ void CopyRecentFilesMenu(QMenu* fileMenu) {
 void RefreshRecentFilesMenus() {
     // Every window gets the new list, whatever its slot.
     for (QWidget* w : OpenDocumentWindows()) {
-        if (auto* form = qobject_cast<WorksheetForm*>(w)) CopyRecentFilesMenu(form->H_File);
-        else if (auto* report = qobject_cast<report::ReportForm*>(w)) CopyRecentFilesMenu(report->H_File);
+        if (auto* form = qobject_cast<WorksheetForm*>(w))
+            CopyRecentFilesMenu(form->H_File);
+        else if (auto* report = qobject_cast<report::ReportForm*>(w))
+            CopyRecentFilesMenu(report->H_File);
     }
     if (ShellFrame* f = State().frame) f->RecentFilesChanged();
 }
@@ -414,8 +419,9 @@ bool BasicOpen() {
     const platform::grid::FileResult r = platform::grid::readGridFile(form->book(), path, type);
     if (!r.ok) {
         ClearBusyCursor();
-        dlg::ShowCenteredMessage(QStringLiteral("Unable to open ") + path + QStringLiteral("\r\n") + r.error,
-                                 dlg::kExclamation, QStringLiteral("Opening Workbook"));
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Unable to open ") + path + QStringLiteral("\r\n") + r.error,
+            dlg::kExclamation, QStringLiteral("Opening Workbook"));
         form->Unload();
         return false;
     }
@@ -450,8 +456,9 @@ bool BasicSaveTo(const QString& path, bool askedForPath) {
     const int16_t type = askedForPath ? int16_t(platform::grid::kFileWorkbook) : rec->FileType;
     const platform::grid::FileResult r = platform::grid::writeGridFile(form->book(), path, type);
     if (!r.ok) {
-        dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + path + QStringLiteral("\r\n") + r.error,
-                                 dlg::kExclamation, QStringLiteral("Saving Workbook"));
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Error saving ") + path + QStringLiteral("\r\n") + r.error,
+            dlg::kExclamation, QStringLiteral("Saving Workbook"));
         return false;
     }
     rec->FileType = type;
@@ -482,8 +489,10 @@ bool BasicSaveAs() {
 bool BasicSave() {
     QWidget* w = CurrentDocumentWindow();
     WindowRecord* rec = nullptr;
-    if (auto* form = qobject_cast<WorksheetForm*>(w)) rec = form->record();
-    else if (auto* report = qobject_cast<report::ReportForm*>(w)) rec = report->record();
+    if (auto* form = qobject_cast<WorksheetForm*>(w))
+        rec = form->record();
+    else if (auto* report = qobject_cast<report::ReportForm*>(w))
+        rec = report->record();
     if (rec == nullptr) return false;
     if (rec->FileFolder.isEmpty() || rec->FilePath.isEmpty()) return SaveCurrentDocumentAs();
     SetBusyCursor();
@@ -513,7 +522,9 @@ bool SaveCurrentDocumentAs() { return State().saveAs ? State().saveAs() : BasicS
 
 // ---- Host ---------------------------------------------------------------------------------
 
-void ShellHost::CopyRecentFilesMenu(WorksheetForm& form) { shell::CopyRecentFilesMenu(form.H_File); }
+void ShellHost::CopyRecentFilesMenu(WorksheetForm& form) {
+    shell::CopyRecentFilesMenu(form.H_File);
+}
 void ShellHost::ShowTabBar() { shell::ShowTabBar(); }
 void ShellHost::SelectWindowTab(const QString& caption) { shell::SelectWindowTab(caption); }
 void ShellHost::RemoveWindowTab(const QString& caption) { shell::RemoveWindowTab(caption); }
@@ -569,7 +580,8 @@ dlg::FileDialogRequestRecord& PrepareOpenFileRequest() {
     req.HelpContext = 10300;
     req.Title = QStringLiteral("Open File");
     req.Filter = QStringLiteral(
-        "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Delimited Workbook(*.csv)|*.csv|"
+        "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Delimited "
+        "Workbook(*.csv)|*.csv|"
         "Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files (*.*)|*");
     req.Action = dlg::kFileDialogOpen;
     if (req.Folder.isEmpty()) req.Folder = dlg::DataFolder();
@@ -611,8 +623,8 @@ public:
     void SetWorkbookMenusEnabled(QWidget* workbook, bool enabled) override {
         auto* form = qobject_cast<WorksheetForm*>(workbook);
         if (form == nullptr) return;
-        for (QMenu* m : {form->H_File, form->H_Manipulation, form->H_Analysis, form->H_Graphics, form->H_Tools,
-                         form->H_Window})
+        for (QMenu* m : {form->H_File, form->H_Manipulation, form->H_Analysis, form->H_Graphics,
+                         form->H_Tools, form->H_Window})
             if (m) m->menuAction()->setEnabled(enabled);
     }
     bool DocumentBarVisible() const override {
@@ -634,7 +646,8 @@ public:
     void HideTabBarWhenEmpty() override { shell::HideTabBarWhenEmpty(); }
     void CopyRecentFilesMenu(report::ReportForm& form) override {
         // The recent files go above the report's Exit.
-        if (QAction* exit = form.item(QStringLiteral("M_Exit"))) exit->setProperty("recentFilesEnd", true);
+        if (QAction* exit = form.item(QStringLiteral("M_Exit")))
+            exit->setProperty("recentFilesEnd", true);
         shell::CopyRecentFilesMenu(form.H_File);
     }
     void OpenRecentFile(int index, report::ReportForm&) override { shell::OpenRecentFile(index); }
@@ -653,10 +666,14 @@ public:
     void ShowHelpContents() override { shell::ShowHelpContents(); }
     // The report window's Analysis menu reaches the main window's routines by name.
     void RunAnalysis(const QString& routine, int32_t helpContext, int32_t subItem) override {
-        if (const MenuRoutine* r = FindMenuRoutine(routine)) (*r)(helpContext, subItem);
-        else worksheet::CallMenuRoutine(routine, {helpContext, int16_t(subItem)});
+        if (const MenuRoutine* r = FindMenuRoutine(routine))
+            (*r)(helpContext, subItem);
+        else
+            worksheet::CallMenuRoutine(routine, {helpContext, int16_t(subItem)});
     }
-    void ShowGraphicExport(const QByteArray& metafile) override { graphics::ShowImageExport(metafile); }
+    void ShowGraphicExport(const QByteArray& metafile) override {
+        graphics::ShowImageExport(metafile);
+    }
     bool SaveDocument() override { return SaveCurrentDocument(); }
     bool SaveDocumentAs() override { return SaveCurrentDocumentAs(); }
     void ExitProgram() override { ExitProgramCommand(); }
@@ -686,8 +703,10 @@ void InstallShellHost() {
 
 void ResetDocumentTables() {
     for (QWidget* w : OpenDocumentWindows()) {
-        if (auto* form = qobject_cast<WorksheetForm*>(w)) form->Unload();
-        else if (auto* report = qobject_cast<report::ReportForm*>(w)) report->Unload();
+        if (auto* form = qobject_cast<WorksheetForm*>(w))
+            form->Unload();
+        else if (auto* report = qobject_cast<report::ReportForm*>(w))
+            report->Unload();
     }
     Books() = worksheet::WorkbookTable{};
     Reports() = report::ReportTable{};

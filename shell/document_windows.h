@@ -4,18 +4,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include "platform/dialogs/file_dialog.h"
 #include "shell/shell_utils.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_host.h"
-
-#include <QPointer>
-#include <QString>
-#include <QWidget>
-
-#include <cstdint>
-#include <functional>
-#include <vector>
 
 class QMenu;
 

@@ -69,7 +69,9 @@ void ShowHelpTopic(int32_t context) {
     help::CurrentHelpService().ShowTopic(HelpOwner(), help::ApplicationHelpFile(), context);
 }
 
-void ShowHelpContents() { help::CurrentHelpService().ShowIndex(HelpOwner(), help::ApplicationHelpFile()); }
+void ShowHelpContents() {
+    help::CurrentHelpService().ShowIndex(HelpOwner(), help::ApplicationHelpFile());
+}
 
 int32_t HelpMarkerBefore(const QString& text, int position) {
     const QString prefix = QStringLiteral("/h/");

@@ -2,6 +2,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/main_window.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPolygon>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/help/help_service.h"
@@ -18,23 +34,6 @@
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_form.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenuBar>
-#include <QPainter>
-#include <QPolygon>
-#include <QScrollBar>
-#include <QStyle>
-#include <QToolBar>
-#include <QTimer>
-#include <QToolTip>
-#include <QVBoxLayout>
-
-#include <cmath>
-
 namespace korvane::shell {
 
 namespace dlg = platform::dialogs;
@@ -49,14 +48,17 @@ const std::vector<MenuItemRow>& MainMenuTable() {
             {"&File", "&Open File", 10300, "ShowOpenFileDialog"},
             {"&File", "E&xit", 11000, "Exit"},
         };
-        auto calc = [&](const char* menu, const char* caption, int help, const char* routine, int sub) {
+        auto calc = [&](const char* menu, const char* caption, int help, const char* routine,
+                        int sub) {
             t.push_back({menu, caption, help, routine, sub, true});
         };
         const char* exact = "&Analysis/&Exact Tests on Counts";
-        const char* exactItems[] = {"&Sign", "&Fisher", "&Expanded Fisher", "&r by c Fisher", "&Matched Pairs",
-                                    "&Odds Ratio CI", "&Poisson Rate CI"};
+        const char* exactItems[] = {"&Sign",           "&Fisher",        "&Expanded Fisher",
+                                    "&r by c Fisher",  "&Matched Pairs", "&Odds Ratio CI",
+                                    "&Poisson Rate CI"};
         const int exactHelp[] = {1101, 1102, 1103, 1305, 1104, 1105, 20910};
-        for (int i = 0; i < 7; ++i) calc(exact, exactItems[i], exactHelp[i], "LaunchExactTestsCalculator", i);
+        for (int i = 0; i < 7; ++i)
+            calc(exact, exactItems[i], exactHelp[i], "LaunchExactTestsCalculator", i);
         const char* chi = "&Analysis/C&hi-Square Tests";
         calc(chi, "&2 by 2", 1301, "LaunchChiSquareCalculator", 0);
         const char* chi2k = "&Analysis/C&hi-Square Tests/2 by &k";
@@ -73,30 +75,38 @@ const std::vector<MenuItemRow>& MainMenuTable() {
         calc(prop, "&Paired", 1202, "LaunchProportionsCalculator", 1);
         calc(prop, "&Two Independent", 1203, "LaunchProportionsCalculator", 2);
         const char* rate = "&Analysis/&Rates";
-        const char* rateItems[] = {"&Poisson Rate CI", "&Compare Two Rates", "&Direct Standardization",
-                                   "&Indirect Standardization && SMR"};
-        for (int i = 0; i < 4; ++i) calc(rate, rateItems[i], 20910 + 10 * i, "LaunchRatesCalculator", i);
+        const char* rateItems[] = {"&Poisson Rate CI", "&Compare Two Rates",
+                                   "&Direct Standardization", "&Indirect Standardization && SMR"};
+        for (int i = 0; i < 4; ++i)
+            calc(rate, rateItems[i], 20910 + 10 * i, "LaunchRatesCalculator", i);
         const char* dist = "&Analysis/&Distributions";
-        const char* distItems[] = {"&Normal",   "Student's &t", "&F (Variance Ratio)", "&Chi-Square",
-                                   "Studentized Range (&Q)", "&Binomial", "&Poisson", "&Kendall's tau",
-                                   "&Spearman's rho", "&Non-central t"};
-        for (int i = 0; i < 10; ++i) calc(dist, distItems[i], 5101 + i, "LaunchDistributionCalculator", i);
+        const char* distItems[] = {"&Normal",       "Student's &t",           "&F (Variance Ratio)",
+                                   "&Chi-Square",   "Studentized Range (&Q)", "&Binomial",
+                                   "&Poisson",      "&Kendall's tau",         "&Spearman's rho",
+                                   "&Non-central t"};
+        for (int i = 0; i < 10; ++i)
+            calc(dist, distItems[i], 5101 + i, "LaunchDistributionCalculator", i);
         const char* sample = "&Analysis/S&ample Size";
-        const char* sampleItems[] = {"Paired and 1 sample &t", "&Unpaired t", "&Independent Case-Control",
-                                     "Independent Coho&rt", "&Matched Case-Control", "&Paired Cohort",
-                                     "Population &Survey", "Sur&vival Times", "&Correlation"};
-        for (int i = 0; i < 9; ++i) calc(sample, sampleItems[i], 2201 + i, "LaunchSampleSizeCalculator", i);
+        const char* sampleItems[] = {
+            "Paired and 1 sample &t", "&Unpaired t",           "&Independent Case-Control",
+            "Independent Coho&rt",    "&Matched Case-Control", "&Paired Cohort",
+            "Population &Survey",     "Sur&vival Times",       "&Correlation"};
+        for (int i = 0; i < 9; ++i)
+            calc(sample, sampleItems[i], 2201 + i, "LaunchSampleSizeCalculator", i);
         const char* rnd = "&Analysis/Randomi&zation";
-        const char* rndItems[] = {"&Series x to y", "&Intervention-Control Pairs", "&Two Independent Groups",
-                                  "&Blocks"};
+        const char* rndItems[] = {"&Series x to y", "&Intervention-Control Pairs",
+                                  "&Two Independent Groups", "&Blocks"};
         const int rndHelp[] = {20701, 20702, 20703, 20709};
-        for (int i = 0; i < 4; ++i) calc(rnd, rndItems[i], rndHelp[i], "LaunchRandomizationCalculator", i);
+        for (int i = 0; i < 4; ++i)
+            calc(rnd, rndItems[i], rndHelp[i], "LaunchRandomizationCalculator", i);
         const char* misc = "&Analysis/&Clinical Epidemiology";
-        const char* miscItems[] = {"&Risk (Prospective)",        "Risk (R&etrospective)", "&Diagnostic Test (2 by 2)",
-                                   "&Likelihood Ratios (2 by k)", "&Number Needed to Treat", "&Kappa && Maxwell",
+        const char* miscItems[] = {"&Risk (Prospective)",       "Risk (R&etrospective)",
+                                   "&Diagnostic Test (2 by 2)", "&Likelihood Ratios (2 by k)",
+                                   "&Number Needed to Treat",   "&Kappa && Maxwell",
                                    "Screening &Test Errors"};
         const int miscHelp[] = {1401, 1409, 1402, 1403, 1404, 1405, 1406};
-        for (int i = 0; i < 7; ++i) calc(misc, miscItems[i], miscHelp[i], "LaunchClinicalEpiCalculator", i);
+        for (int i = 0; i < 7; ++i)
+            calc(misc, miscItems[i], miscHelp[i], "LaunchClinicalEpiCalculator", i);
         // The worksheet analyses, offered by the workbook window's menus.
         t.push_back({"&Analysis", "-", 0, ""});
         t.push_back({"&Analysis", "Descriptive", 140100, ""});
@@ -106,13 +116,20 @@ const std::vector<MenuItemRow>& MainMenuTable() {
         t.push_back({par, "Unpaired t", 140203, ""});
         t.push_back({"&Analysis/&Parametric/Summary Data &t...", "&Single Sample", 140202,
                      "RunSingleSampleTFromSummary"});
-        t.push_back({"&Analysis/&Parametric/Summary Data &t...", "&Unpaired", 140203, "RunUnpairedTFromSummary"});
+        t.push_back({"&Analysis/&Parametric/Summary Data &t...", "&Unpaired", 140203,
+                     "RunUnpairedTFromSummary"});
         t.push_back({par, "F (Variance Ratio)", 140204, ""});
         t.push_back({par, "Single Sample Z", 140205, ""});
         t.push_back({par, "Unpaired Z", 140205, ""});
         t.push_back({par, "Shapiro-Wilk", 140206, ""});
-        const char* others[] = {"Non-parametric", "Regression && Correlation", "Analysis of Variance", "Agreement",
-                                "Survival Analysis", "Meta-Analysis", "Crosstabs", "Frequencies"};
+        const char* others[] = {"Non-parametric",
+                                "Regression && Correlation",
+                                "Analysis of Variance",
+                                "Agreement",
+                                "Survival Analysis",
+                                "Meta-Analysis",
+                                "Crosstabs",
+                                "Frequencies"};
         const int otherHelp[] = {140300, 140500, 140400, 140410, 140600, 140900, 140650, 140780};
         for (int i = 0; i < 8; ++i) t.push_back({"&Analysis", others[i], otherHelp[i], ""});
         t.push_back({"&Analysis", "-", 0, ""});
@@ -155,7 +172,8 @@ void RegisterShellRoutines() {
     RegisterMenuRoutine(QStringLiteral("ShowOpenFileDialog"), [](int, int) { OpenFileCommand(); });
     RegisterMenuRoutine(QStringLiteral("Exit"), [](int, int) { ExitProgramCommand(); });
     RegisterMenuRoutine(QStringLiteral("ShowHelpContents"), [](int, int) { ShowHelpContents(); });
-    RegisterMenuRoutine(QStringLiteral("ShowMethodSelection"), [](int, int) { ShowHelpTopic(120999); });
+    RegisterMenuRoutine(QStringLiteral("ShowMethodSelection"),
+                        [](int, int) { ShowHelpTopic(120999); });
 }
 
 int Px(int twips) { return dlg::TwipsToPixels(twips); }
@@ -164,8 +182,10 @@ int Px(int twips) { return dlg::TwipsToPixels(twips); }
 
 void RegisterMenuRoutine(const QString& name, MenuRoutine routine) {
     // An empty routine unbinds the name, so its items show disabled again.
-    if (routine) Routines()[name] = std::move(routine);
-    else Routines().erase(name);
+    if (routine)
+        Routines()[name] = std::move(routine);
+    else
+        Routines().erase(name);
 }
 
 const MenuRoutine* FindMenuRoutine(const QString& name) {
@@ -217,7 +237,8 @@ void MainWindow::buildMenus() {
         return parent;
     };
     // The menu titles in their order, with the Tools and Help menus last.
-    for (const char* title : {"&File", "&Analysis", "&Tools", "&Help"}) menuFor(QString::fromUtf8(title));
+    for (const char* title : {"&File", "&Analysis", "&Tools", "&Help"})
+        menuFor(QString::fromUtf8(title));
     fileMenu_ = menus[QStringLiteral("&File")];
     for (const MenuItemRow& row : MainMenuTable()) {
         QMenu* menu = menuFor(QString::fromUtf8(row.menu));
@@ -236,9 +257,11 @@ void MainWindow::buildMenus() {
         const QString routine = QString::fromUtf8(row.routine);
         const bool built = !routine.isEmpty() && FindMenuRoutine(routine) != nullptr;
         action->setEnabled(built);
-        if (caption == QStringLiteral("&Open File")) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+        if (caption == QStringLiteral("&Open File"))
+            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
         // The Tools menu's own items are rebuilt around this one.
-        if (routine == QStringLiteral("SetupTools")) action->setObjectName(QStringLiteral("M_Setup_Tools"));
+        if (routine == QStringLiteral("SetupTools"))
+            action->setObjectName(QStringLiteral("M_Setup_Tools"));
         if (!routine.isEmpty()) {
             const int help = row.helpContext, sub = row.subItem;
             const bool store = row.storesHelpContext;
@@ -260,36 +283,41 @@ void MainWindow::buildMenus() {
 void MainWindow::ArrangeWindows(int mode) {
     const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
     switch (mode) {
-    case 0: mdi_->cascadeSubWindows(); break;
-    case 1:
-    case 2: {
-        // Side by side in one row (vertical tiles) or one column (horizontal tiles).
-        QList<QMdiSubWindow*> shown;
-        for (QMdiSubWindow* sub : subs)
-            if (sub->isVisible() && !sub->isMinimized()) shown << sub;
-        if (shown.isEmpty()) break;
-        const QRect area = mdi_->viewport()->rect();
-        const int n = int(shown.size());
-        for (int i = 0; i < n; ++i) {
-            QMdiSubWindow* sub = shown[i];
-            if (sub->isMaximized()) sub->showNormal();
-            if (mode == 1)
-                sub->setGeometry(0, area.height() * i / n, area.width(), area.height() * (i + 1) / n - area.height() * i / n);
-            else
-                sub->setGeometry(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n, area.height());
-        }
-        break;
-    }
-    default: {
-        // Minimised windows in a row along the bottom.
-        int x = 0;
-        for (QMdiSubWindow* sub : subs)
-            if (sub->isMinimized()) {
-                sub->move(x, mdi_->viewport()->height() - sub->height());
-                x += sub->width();
+        case 0:
+            mdi_->cascadeSubWindows();
+            break;
+        case 1:
+        case 2: {
+            // Side by side in one row (vertical tiles) or one column (horizontal tiles).
+            QList<QMdiSubWindow*> shown;
+            for (QMdiSubWindow* sub : subs)
+                if (sub->isVisible() && !sub->isMinimized()) shown << sub;
+            if (shown.isEmpty()) break;
+            const QRect area = mdi_->viewport()->rect();
+            const int n = int(shown.size());
+            for (int i = 0; i < n; ++i) {
+                QMdiSubWindow* sub = shown[i];
+                if (sub->isMaximized()) sub->showNormal();
+                if (mode == 1)
+                    sub->setGeometry(0, area.height() * i / n, area.width(),
+                                     area.height() * (i + 1) / n - area.height() * i / n);
+                else
+                    sub->setGeometry(area.width() * i / n, 0,
+                                     area.width() * (i + 1) / n - area.width() * i / n,
+                                     area.height());
             }
-        break;
-    }
+            break;
+        }
+        default: {
+            // Minimised windows in a row along the bottom.
+            int x = 0;
+            for (QMdiSubWindow* sub : subs)
+                if (sub->isMinimized()) {
+                    sub->move(x, mdi_->viewport()->height() - sub->height());
+                    x += sub->width();
+                }
+            break;
+        }
     }
 }
 
@@ -326,7 +354,8 @@ namespace {
 bool Released(QWidget* w) {
     if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w))
         return worksheet::workbookTable().form(form->Tag.toInt()) != form;
-    if (auto* report = qobject_cast<report::ReportForm*>(w)) return report::reportTable().form(report->Slot()) != report;
+    if (auto* report = qobject_cast<report::ReportForm*>(w))
+        return report::reportTable().form(report->Slot()) != report;
     return false;
 }
 
@@ -335,8 +364,10 @@ bool Released(QWidget* w) {
 void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
     if (sub == nullptr || Released(sub->widget())) return;
     QWidget* w = sub->widget();
-    if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w)) form->Activate();
-    else if (auto* report = qobject_cast<report::ReportForm*>(w)) report->Activate();
+    if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w))
+        form->Activate();
+    else if (auto* report = qobject_cast<report::ReportForm*>(w))
+        report->Activate();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -372,15 +403,19 @@ void MainWindow::SetDocumentBarEnabled(bool enabled) {
     bar_->SetTabsEnabled(enabled);
     // The other document windows wait too; the current workbook stays usable for a selection.
     QWidget* keep = worksheet::workbookTable().currentWorkbook();
-    for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->setEnabled(enabled || sub->widget() == keep);
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        sub->setEnabled(enabled || sub->widget() == keep);
 }
 
 void MainWindow::ToolbarCommand(const QString& word) {
     const worksheet::WorkbookTable& books = worksheet::workbookTable();
     const bool workbook = books.CurrentWindowKind == 0;
     worksheet::WorksheetForm* form = books.currentWorkbook();
-    report::ReportForm* report = workbook ? nullptr : report::reportTable().form(books.CurrentWindowIndex);
-    auto is = [&](const char* w) { return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0; };
+    report::ReportForm* report =
+        workbook ? nullptr : report::reportTable().form(books.CurrentWindowIndex);
+    auto is = [&](const char* w) {
+        return word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    };
     if (is("New") || is("Open")) {
         ShowOpeningDialog(this, 4);
     } else if (is("Save")) {
@@ -390,20 +425,30 @@ void MainWindow::ToolbarCommand(const QString& word) {
         FocusDocumentControl();
     } else if (is("Copy") || is("Cut") || is("Paste") || is("Undo")) {
         if (workbook && form) {
-            if (is("Copy")) form->inp()->copy();
-            else if (is("Cut")) form->inp()->cut();
-            else if (is("Paste")) form->inp()->paste();
-            else form->UndoLast();
+            if (is("Copy"))
+                form->inp()->copy();
+            else if (is("Cut"))
+                form->inp()->cut();
+            else if (is("Paste"))
+                form->inp()->paste();
+            else
+                form->UndoLast();
         } else if (report) {
-            if (is("Copy")) report->Out->Copy();
-            else if (is("Cut")) report->Out->Cut();
-            else if (is("Paste")) report->Out->Paste();
-            else report->Out->Undo();
+            if (is("Copy"))
+                report->Out->Copy();
+            else if (is("Cut"))
+                report->Out->Cut();
+            else if (is("Paste"))
+                report->Out->Paste();
+            else
+                report->Out->Undo();
         }
         FocusDocumentControl();
     } else if (is("Help")) {
-        if (report) ShowHelpForControl(report->Out);
-        else ShowHelpContents();
+        if (report)
+            ShowHelpForControl(report->Out);
+        else
+            ShowHelpContents();
     }
 }
 
@@ -437,11 +482,16 @@ struct ToolButtonSpec {
     QStyle::StandardPixmap icon;
 };
 const ToolButtonSpec kToolButtons[] = {
-    {"New", QStyle::SP_FileIcon},         {"Open", QStyle::SP_DialogOpenButton},
-    {"Save", QStyle::SP_DialogSaveButton}, {"Print", QStyle::SP_ComputerIcon},
-    {"Copy", QStyle::SP_FileLinkIcon},     {"Cut", QStyle::SP_TrashIcon},
-    {"Paste", QStyle::SP_DialogApplyButton}, {"Undo", QStyle::SP_ArrowBack},
-    {"Calculator", QStyle::SP_DesktopIcon}, {"Help", QStyle::SP_DialogHelpButton},
+    {"New", QStyle::SP_FileIcon},
+    {"Open", QStyle::SP_DialogOpenButton},
+    {"Save", QStyle::SP_DialogSaveButton},
+    {"Print", QStyle::SP_ComputerIcon},
+    {"Copy", QStyle::SP_FileLinkIcon},
+    {"Cut", QStyle::SP_TrashIcon},
+    {"Paste", QStyle::SP_DialogApplyButton},
+    {"Undo", QStyle::SP_ArrowBack},
+    {"Calculator", QStyle::SP_DesktopIcon},
+    {"Help", QStyle::SP_DialogHelpButton},
 };
 
 constexpr int kTabRowTop = 45;
@@ -538,21 +588,31 @@ void DocumentBar::paintEvent(QPaintEvent* event) {
     const int last = tabs.Count() - v;
     for (int i = first; i < last; ++i) {
         const int x = px(double(i) * tabs.tabWidth + tabs.TabLeft());
-        const QPoint outline[] = {{x, base}, {x, base - height + c}, {x + c, base - height}, {x + w - c, base - height},
-                                  {x + w, base - height + c}, {x + w, base}};
+        const QPoint outline[] = {{x, base},
+                                  {x, base - height + c},
+                                  {x + c, base - height},
+                                  {x + w - c, base - height},
+                                  {x + w, base - height + c},
+                                  {x + w, base}};
         p.drawPolyline(outline, 6);
         QString label = FileBaseName(tabs.Caption(v + i));
-        if (p.fontMetrics().horizontalAdvance(label) > w - 2 * c) label = label.left(10) + QStringLiteral("..");
+        if (p.fontMetrics().horizontalAdvance(label) > w - 2 * c)
+            label = label.left(10) + QStringLiteral("..");
         p.drawText(QRect(x, base - height, w, height), Qt::AlignCenter, label);
     }
     if (tabs.Count() > 0) {
         const int x = px(double(tabs.Selected() - v) * tabs.tabWidth + tabs.TabLeft());
-        const QPoint shape[] = {{x, base}, {x, base - height + c}, {x + c, base - height}, {x + w - c, base - height},
-                                {x + w, base - height + c}, {x + w, base}};
+        const QPoint shape[] = {{x, base},
+                                {x, base - height + c},
+                                {x + c, base - height},
+                                {x + w - c, base - height},
+                                {x + w, base - height + c},
+                                {x + w, base}};
         p.setBrush(Qt::white);
         p.drawPolygon(shape, 6);
         QString label = FileBaseName(tabs.Caption(tabs.Selected()));
-        if (p.fontMetrics().horizontalAdvance(label) > w - 2 * c) label = label.left(8) + QStringLiteral("..");
+        if (p.fontMetrics().horizontalAdvance(label) > w - 2 * c)
+            label = label.left(8) + QStringLiteral("..");
         font.setBold(true);
         p.setFont(font);
         p.drawText(QRect(x, base - height, w, height), Qt::AlignCenter, label);
@@ -576,13 +636,16 @@ void DocumentBar::Press(QPoint at, Qt::MouseButton button) {
                 if (books.CurrentWindowKind == 0) {
                     if (worksheet::WorksheetForm* form = books.currentWorkbook()) {
                         QPointer<worksheet::WorksheetForm> guard(form);
-                        QAction* chosen = form->showPopup ? form->showPopup(*form->Popup, mapToGlobal(at)) : nullptr;
+                        QAction* chosen = form->showPopup
+                                              ? form->showPopup(*form->Popup, mapToGlobal(at))
+                                              : nullptr;
                         if (chosen) chosen->trigger();
                         // The pop-up's Close only asks for the unload.
                         if (guard && books.CurrentWindowKind == -1) guard->closeWithQuestion(0);
                     }
                 } else if (books.CurrentWindowKind == 1) {
-                    if (report::ReportForm* form = report::reportTable().form(books.CurrentWindowIndex)) {
+                    if (report::ReportForm* form =
+                            report::reportTable().form(books.CurrentWindowIndex)) {
                         QPointer<report::ReportForm> guard(form);
                         if (form->showPopup) form->showPopup(*form->PopUp, mapToGlobal(at));
                         // The pop-up's Close only asks for the unload.
@@ -599,7 +662,9 @@ void DocumentBar::Press(QPoint at, Qt::MouseButton button) {
     DocumentResizeSuppressed() = false;
 }
 
-void DocumentBar::mousePressEvent(QMouseEvent* event) { Press(event->position().toPoint(), event->button()); }
+void DocumentBar::mousePressEvent(QMouseEvent* event) {
+    Press(event->position().toPoint(), event->button());
+}
 
 void DocumentBar::mouseMoveEvent(QMouseEvent* event) {
     const double tpp = dlg::TwipsPerPixel();

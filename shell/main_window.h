@@ -4,14 +4,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "shell/document_windows.h"
-
 #include <QMainWindow>
 #include <QPointer>
-
 #include <functional>
 #include <map>
 #include <vector>
+
+#include "shell/document_windows.h"
 
 class QAction;
 class QMdiArea;

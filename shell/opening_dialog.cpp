@@ -2,16 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/opening_dialog.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/file_dialog.h"
-#include "platform/dialogs/message_box.h"
-#include "platform/dialogs/window_centering.h"
-#include "platform/runtime/app_folders.h"
-#include "shell/busy_state.h"
-#include "shell/document_windows.h"
-#include "shell/settings.h"
-#include "shell/shell_utils.h"
-
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -21,6 +11,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/runtime/app_folders.h"
+#include "shell/busy_state.h"
+#include "shell/document_windows.h"
+#include "shell/settings.h"
+#include "shell/shell_utils.h"
 
 namespace korvane::shell {
 
@@ -46,8 +46,9 @@ bool ChosenFileFound(const QString& path, QWidget* dialog) {
     if (platform::runtime::FileExists(path)) return true;
     QApplication::beep();
     ClearBusyCursor();
-    dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation, QStringLiteral("Looking for File"),
-                             std::nullopt, std::nullopt, dialog);
+    dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation,
+                             QStringLiteral("Looking for File"), std::nullopt, std::nullopt,
+                             dialog);
     return false;
 }
 
@@ -56,7 +57,8 @@ bool ChosenFileFound(const QString& path, QWidget* dialog) {
 OpeningDialog::OpeningDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Opening"));
     setWindowTitle(QStringLiteral("Open or Create File"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setProperty("HelpContextID", 50100);
     auto px = [](int twips) { return dlg::TwipsToPixels(twips); };
     setFixedSize(px(6060), px(4125));
@@ -85,7 +87,8 @@ OpeningDialog::OpeningDialog(QWidget* parent) : QDialog(parent) {
     list_->setToolTip(QStringLiteral("Double click on on a file name to open that file"));
     list_->setGeometry(px(120), px(300), px(3900), px(1650));
     browse_ = new QPushButton(QStringLiteral("&Browse for File"), open);
-    browse_->setToolTip(QStringLiteral("Click here to search a disk or network for a file to open"));
+    browse_->setToolTip(
+        QStringLiteral("Click here to search a disk or network for a file to open"));
     browse_->setGeometry(px(4150), px(1500), px(1550), px(400));
     browseIcon_ = Icon(QStyle::SP_DirOpenIcon, QString(), this);
     browseIcon_->setParent(open);
@@ -166,9 +169,12 @@ void OpeningDialog::NewDocument(int16_t kind) {
 }
 
 void OpeningDialog::Ok() {
-    if (newWorkbook_->isChecked()) NewDocument(0);
-    else if (newReport_->isChecked()) NewDocument(1);
-    else OpenSelectedRecentFile();
+    if (newWorkbook_->isChecked())
+        NewDocument(0);
+    else if (newReport_->isChecked())
+        NewDocument(1);
+    else
+        OpenSelectedRecentFile();
 }
 
 void OpeningDialog::OpenSelectedRecentFile() {

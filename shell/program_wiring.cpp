@@ -31,13 +31,14 @@ namespace korvane::shell {
 namespace {
 
 void RegisterCalculatorLaunchers() {
-    launch::BindAvailableLaunchers([](const QString& name, std::function<void(int32_t, int16_t)> run) {
-        RegisterMenuRoutine(name, [run](int help, int sub) { run(help, int16_t(sub)); });
-        worksheet::RegisterMenuRoutine(name, [run](const worksheet::MenuCall& call) {
-            run(call.help, call.k);
-            return false;
+    launch::BindAvailableLaunchers(
+        [](const QString& name, std::function<void(int32_t, int16_t)> run) {
+            RegisterMenuRoutine(name, [run](int help, int sub) { run(help, int16_t(sub)); });
+            worksheet::RegisterMenuRoutine(name, [run](const worksheet::MenuCall& call) {
+                run(call.help, call.k);
+                return false;
+            });
         });
-    });
 }
 
 }  // namespace
@@ -60,7 +61,8 @@ void InstallProgramRoutines() {
     analyses::describe::RegisterRangeRoutines();
     analyses::RegisterTTestRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
-    for (const QString& name : {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})
+    for (const QString& name :
+         {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})
         if (worksheet::IsMenuRoutineRegistered(name))
             RegisterMenuRoutine(name, [name](int help, int sub) {
                 worksheet::CallMenuRoutine(name, {help, int16_t(sub)});
@@ -80,7 +82,8 @@ void ApplyNumberSettings() {
 }
 
 void UpdateSpreadsheetLink() {
-    UpdateSpreadsheetLinkAtStartup(platform::runtime::ProgramFolder(), platform::dialogs::DataFolder());
+    UpdateSpreadsheetLinkAtStartup(platform::runtime::ProgramFolder(),
+                                   platform::dialogs::DataFolder());
 }
 
 }  // namespace korvane::shell

@@ -14,20 +14,22 @@ namespace dlg = platform::dialogs;
 
 QString RegionalWarningText() {
     return QStringList{
-        QStringLiteral("Please adjust your system's settings for 'Decimal symbol' and 'Digit grouping symbol'"),
-        QStringLiteral("so that they are the same under the 'Numeric' tab as they are under the 'Currency' tab"),
-        QStringLiteral("in 'Regional Options' in Windows 'Control Pannel'."),
-        QString(),
+        QStringLiteral("Please adjust your system's settings for 'Decimal symbol' and 'Digit "
+                       "grouping symbol'"),
+        QStringLiteral("so that they are the same under the 'Numeric' tab as they are under the "
+                       "'Currency' tab"),
+        QStringLiteral("in 'Regional Options' in Windows 'Control Pannel'."), QString(),
         QStringLiteral("Korvane will not properly run until you make these changes.")}
         .join(QStringLiteral("\r\n"));
 }
 
 QString RegionalStartupText() {
     return QStringList{
-        QStringLiteral("Please adjust your system settings for 'Decimal symbol' and 'Digit grouping symbol'"),
-        QStringLiteral("so that they are the same under the 'Numeric' tab as they are under the 'Currency' tab"),
-        QStringLiteral("in 'Regional Options' in Windows 'Control Pannel'."),
-        QString(),
+        QStringLiteral(
+            "Please adjust your system settings for 'Decimal symbol' and 'Digit grouping symbol'"),
+        QStringLiteral("so that they are the same under the 'Numeric' tab as they are under the "
+                       "'Currency' tab"),
+        QStringLiteral("in 'Regional Options' in Windows 'Control Pannel'."), QString(),
         QStringLiteral("Korvane will not run until you make these changes.")}
         .join(QStringLiteral("\r\n"));
 }

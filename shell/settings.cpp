@@ -130,7 +130,8 @@ void LoadSettings() {
     }
 
     // 7. The data folder.
-    QString data = ReadIniKey(kPaths, QStringLiteral("Data"), SettingsFolder() + QStringLiteral("/Data/"));
+    QString data =
+        ReadIniKey(kPaths, QStringLiteral("Data"), SettingsFolder() + QStringLiteral("/Data/"));
     while (data.size() > 2 && data.endsWith(QStringLiteral("//"))) data.chop(1);
     if (!rt::FolderExists(data)) data = ProgramFolderPath() + QStringLiteral("/Data/");
     dlg::SetDataFolder(data);
@@ -165,8 +166,9 @@ void LoadSettings() {
     ReadPage(QStringLiteral("PageIndentHanging"), indent, p.PageIndentHanging);
     ReadPage(QStringLiteral("PageIndentRight"), 0.0f, p.PageIndentRight);
     if (differ) {
-        for (float* v : {&p.PrintMarginLeft, &p.PrintMarginRight, &p.PrintMarginTop, &p.PrintMarginBottom,
-                         &p.PageIndentLeft, &p.PageIndentHanging, &p.PageIndentRight}) {
+        for (float* v :
+             {&p.PrintMarginLeft, &p.PrintMarginRight, &p.PrintMarginTop, &p.PrintMarginBottom,
+              &p.PageIndentLeft, &p.PageIndentHanging, &p.PageIndentRight}) {
             *v = centimetres ? *v * 2.54f : *v / 2.54f;
         }
     }
@@ -213,7 +215,8 @@ void SaveSettings() {
     // The folder the file dialogs used last; with none used, the stored data folder stays,
     // and a temporary folder is never stored.
     const QString used = dlg::FileDialogRequest().Folder;
-    if (!used.isEmpty() && !IsTemporaryFolder(used)) WriteIniKey(kPaths, QStringLiteral("Data"), used);
+    if (!used.isEmpty() && !IsTemporaryFolder(used))
+        WriteIniKey(kPaths, QStringLiteral("Data"), used);
 
     WriteIniKey(kAnalyses, QStringLiteral("DefaultConfidence"), s.DefaultConfidence);
     WriteIniKey(kAnalyses, QStringLiteral("UseGroupID"), s.UseGroupID);
@@ -225,14 +228,17 @@ void SaveSettings() {
     WriteIniKey(kAnalyses, QStringLiteral("MetaPlot"), s.Meta.BiasPlotAxis);
     WriteIniKey(kAnalyses, QStringLiteral("MetaPlotCI"), s.Meta.BiasPlotCI);
 
-    WriteIniKey(kReport, QStringLiteral("Units"), QString::number(static_cast<int>(MeasureUnitTwips())).trimmed());
+    WriteIniKey(kReport, QStringLiteral("Units"),
+                QString::number(static_cast<int>(MeasureUnitTwips())).trimmed());
     const ReportPageSettings& p = s.Page;
     WriteIniKey(kReport, QStringLiteral("PrintMarginLeft"), IniText(p.PrintMarginLeft).trimmed());
     WriteIniKey(kReport, QStringLiteral("PrintMarginRight"), IniText(p.PrintMarginRight).trimmed());
     WriteIniKey(kReport, QStringLiteral("PrintMarginTop"), IniText(p.PrintMarginTop).trimmed());
-    WriteIniKey(kReport, QStringLiteral("PrintMarginBottom"), IniText(p.PrintMarginBottom).trimmed());
+    WriteIniKey(kReport, QStringLiteral("PrintMarginBottom"),
+                IniText(p.PrintMarginBottom).trimmed());
     WriteIniKey(kReport, QStringLiteral("PageIndentLeft"), IniText(p.PageIndentLeft).trimmed());
-    WriteIniKey(kReport, QStringLiteral("PageIndentHanging"), IniText(p.PageIndentHanging).trimmed());
+    WriteIniKey(kReport, QStringLiteral("PageIndentHanging"),
+                IniText(p.PageIndentHanging).trimmed());
     WriteIniKey(kReport, QStringLiteral("PageIndentRight"), IniText(p.PageIndentRight).trimmed());
 
     for (size_t i = 0; i < s.RecentFiles.size(); ++i) {
@@ -264,9 +270,11 @@ bool WriteDefaultSettings() {
     }
     WriteIniKey(kPaths, QStringLiteral("Data"), program + QStringLiteral("/data/"));
     WriteIniKey(kTools, QStringLiteral("Caption1"), QStringLiteral("&Calculator"));
-    WriteIniKey(kTools, QStringLiteral("CommandLine1"), program + QStringLiteral("/KorvaneCalculator"));
+    WriteIniKey(kTools, QStringLiteral("CommandLine1"),
+                program + QStringLiteral("/KorvaneCalculator"));
     WriteIniKey(kTools, QStringLiteral("Caption2"), QStringLiteral("Korvane &Update"));
-    WriteIniKey(kTools, QStringLiteral("CommandLine2"), program + QStringLiteral("/KorvaneUpdater"));
+    WriteIniKey(kTools, QStringLiteral("CommandLine2"),
+                program + QStringLiteral("/KorvaneUpdater"));
     WriteIniKey(kTools, QStringLiteral("Caption3"), QStringLiteral("&Notepad"));
     WriteIniKey(kTools, QStringLiteral("CommandLine3"), QStringLiteral("gedit"));
     WriteIniKey(kTools, QStringLiteral("Caption4"), QStringLiteral("&Wordpad"));

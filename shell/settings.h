@@ -58,7 +58,7 @@ struct ProgramSettings {
     ReportPageSettings Page;
     MainWindowPlacement MainWindow;
     std::vector<RecentFileItem> RecentFiles;  // menu items 1.. (index 0 of the menu is not kept)
-    QStringList OpeningRecentList;           // the opening dialog's recent-files list
+    QStringList OpeningRecentList;            // the opening dialog's recent-files list
 };
 
 // The settings in memory, one instance.

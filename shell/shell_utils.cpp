@@ -63,11 +63,13 @@ bool IsAcceptableHandOver(const QString& text) {
 
 int RecentFileCount(const std::vector<RecentFileItem>& items) {
     for (int k = 1; k <= 5; ++k)
-        if (size_t(k) > items.size() || items[size_t(k - 1)].Caption == QStringLiteral("-")) return k - 1;
+        if (size_t(k) > items.size() || items[size_t(k - 1)].Caption == QStringLiteral("-"))
+            return k - 1;
     return 5;
 }
 
-QString RecentFileLabel(const QString& path, const QString& dataFolder, const QString& programFolder) {
+QString RecentFileLabel(const QString& path, const QString& dataFolder,
+                        const QString& programFolder) {
     const QString upper = path.toUpper();
     auto after = [&](QString prefix, QString& label) {
         if (prefix.size() > 1 && !prefix.endsWith(u'/')) prefix += u'/';
@@ -78,8 +80,10 @@ QString RecentFileLabel(const QString& path, const QString& dataFolder, const QS
     };
     QString label;
     if (!after(dataFolder, label) && !after(programFolder + QStringLiteral("/Data/"), label)) {
-        if (path.size() < 26) label = u' ' + path;
-        else label = u' ' + path.left(3) + QStringLiteral("..") + path.mid(path.lastIndexOf(u'/'));
+        if (path.size() < 26)
+            label = u' ' + path;
+        else
+            label = u' ' + path.left(3) + QStringLiteral("..") + path.mid(path.lastIndexOf(u'/'));
     }
     if (label.size() > 65) label = label.left(63) + QStringLiteral("..");
     return label;
@@ -141,15 +145,18 @@ QString RecentFileFullPath(const QString& stored, const QString& dataFolder) {
     return stored.contains(u'/') ? stored : dataFolder + stored;
 }
 
-QString NotAvailableText(const QString& path) { return (path + QStringLiteral(" is not available")).toUpper(); }
+QString NotAvailableText(const QString& path) {
+    return (path + QStringLiteral(" is not available")).toUpper();
+}
 
 // ---- Window captions ------------------------------------------------------------------
 
 QString NextWorkbookCaption(int slot, const QStringList& openCaptions) {
     for (int j = 1;; ++j) {
         const QString candidate = QStringLiteral("Book ") + QString::number(slot + j);
-        const bool taken = std::any_of(openCaptions.begin(), openCaptions.end(),
-                                       [&](const QString& c) { return c.contains(candidate, kNoCase); });
+        const bool taken =
+            std::any_of(openCaptions.begin(), openCaptions.end(),
+                        [&](const QString& c) { return c.contains(candidate, kNoCase); });
         if (!taken) return candidate;
     }
 }
@@ -167,8 +174,12 @@ QString FileBaseName(const QString& text) {
 
 // ---- Tab list -------------------------------------------------------------------------
 
-QString TabBarModel::Caption(int index) const { return index >= 0 && index < Count() ? captions_[index] : QString(); }
-QString TabBarModel::Target(int index) const { return index >= 0 && index < Count() ? targets_[index] : QString(); }
+QString TabBarModel::Caption(int index) const {
+    return index >= 0 && index < Count() ? captions_[index] : QString();
+}
+QString TabBarModel::Target(int index) const {
+    return index >= 0 && index < Count() ? targets_[index] : QString();
+}
 
 int TabBarModel::Find(const QString& caption) const {
     for (int k = 0; k < Count(); ++k)
@@ -184,7 +195,9 @@ bool TabBarModel::Add(const QString& caption) {
     return true;
 }
 
-void TabBarModel::SetScrollValue(int value) { scrollValue_ = std::clamp(value, 0, std::max(0, scrollMax_)); }
+void TabBarModel::SetScrollValue(int value) {
+    scrollValue_ = std::clamp(value, 0, std::max(0, scrollMax_));
+}
 
 void TabBarModel::Select(const QString& caption) {
     const int found = Find(caption);
@@ -195,11 +208,14 @@ void TabBarModel::Select(const QString& caption) {
         return;
     }
     const int v = scrollValue_;
-    if (k < v) SetScrollValue(k);
-    else if (k > v + tabsFitting_ - 2) SetScrollValue(k - (tabsFitting_ - 2));
+    if (k < v)
+        SetScrollValue(k);
+    else if (k > v + tabsFitting_ - 2)
+        SetScrollValue(k - (tabsFitting_ - 2));
 }
 
-void TabBarModel::Rename(const QString& oldCaption, const QString& newCaption, const QString& target) {
+void TabBarModel::Rename(const QString& oldCaption, const QString& newCaption,
+                         const QString& target) {
     const int k = Find(oldCaption);
     if (k < 0) return;
     captions_[k] = newCaption;
@@ -222,8 +238,10 @@ void TabBarModel::Layout() {
         scrollVisible_ = true;
         tabLeft_ = scrollWidth;
         scrollMax_ = std::max(1, Count() - tabsFitting_);
-        if (selected_ + 1 > scrollValue_ + tabsFitting_) SetScrollValue(selected_ + 1 - tabsFitting_);
-        else if (selected_ < scrollValue_) SetScrollValue(selected_);
+        if (selected_ + 1 > scrollValue_ + tabsFitting_)
+            SetScrollValue(selected_ + 1 - tabsFitting_);
+        else if (selected_ < scrollValue_)
+            SetScrollValue(selected_);
     } else {
         scrollVisible_ = false;
         scrollMax_ = 0;
@@ -248,14 +266,17 @@ int TabBarModel::Click(int slot) {
     selected_ = t;
     // A click beyond the last whole slot uncovers one more tab on the right, one on the first
     // visible tab of a scrolled strip one more on the left.
-    if (slot > tabsFitting_ && scrollValue_ < scrollMax_) SetScrollValue(scrollValue_ + 1);
-    else if (slot == 1 && scrollValue_ >= 1) SetScrollValue(scrollValue_ - 1);
+    if (slot > tabsFitting_ && scrollValue_ < scrollMax_)
+        SetScrollValue(scrollValue_ + 1);
+    else if (slot == 1 && scrollValue_ >= 1)
+        SetScrollValue(scrollValue_ - 1);
     return t;
 }
 
 // ---- Start-up -------------------------------------------------------------------------
 
-QString VersionText(int major, int minor, int revision, const QString& decimalSymbol, const QString& date) {
+QString VersionText(int major, int minor, int revision, const QString& decimalSymbol,
+                    const QString& date) {
     return QString::number(major) + decimalSymbol + QString::number(minor).left(1) + decimalSymbol +
            QString::number(revision) + QStringLiteral(" (") + date + u')';
 }

@@ -3,13 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "shell/settings.h"
-
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <vector>
+
+#include "shell/settings.h"
 
 namespace korvane::shell {
 
@@ -41,7 +40,8 @@ bool IsAcceptableHandOver(const QString& text);
 // item that does not exist counts as the separator).
 int RecentFileCount(const std::vector<RecentFileItem>& items);
 // The label of a path, beginning with a blank (see the rules in the implementation).
-QString RecentFileLabel(const QString& path, const QString& dataFolder, const QString& programFolder);
+QString RecentFileLabel(const QString& path, const QString& dataFolder,
+                        const QString& programFolder);
 // Puts the path into the list; True when the list changed (the copies need a refresh).
 bool AddRecentFile(std::vector<RecentFileItem>& items, const QString& path, const QString& label);
 // Exchanges entry index (from 1) with entry 1; True when anything moved.
@@ -118,7 +118,8 @@ private:
 // ---- Start-up -------------------------------------------------------------------------
 
 // major, the decimal symbol, the first digit of minor, the symbol, revision, " (date)".
-QString VersionText(int major, int minor, int revision, const QString& decimalSymbol, const QString& date);
+QString VersionText(int major, int minor, int revision, const QString& decimalSymbol,
+                    const QString& date);
 // A character set number the system reports, kept when it is one of the known sets, else 0.
 int32_t KnownCharacterSet(int32_t charset);
 

@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/spreadsheet_link.h"
 
-#include "platform/profile/profile_file.h"
-#include "shell/busy_state.h"
-#include "shell/settings_file.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include "platform/profile/profile_file.h"
+#include "shell/busy_state.h"
+#include "shell/settings_file.h"
 
 namespace korvane::shell {
 
@@ -66,7 +66,8 @@ bool InstallSpreadsheetAddIn(const QString& addInFile, const QString& sourceFold
     const QString libraryCopy = available ? copyPath(app.LibraryPath(), addInFile) : QString();
     QCoreApplication::processEvents();
     if (available && QFileInfo::exists(source)) {
-        if (!startupCopy.isEmpty() && (!QFileInfo::exists(startupCopy) || timeText(source) != timeText(startupCopy)))
+        if (!startupCopy.isEmpty() &&
+            (!QFileInfo::exists(startupCopy) || timeText(source) != timeText(startupCopy)))
             copyWithTime(source, startupCopy);
         if (!libraryCopy.isEmpty() && QFileInfo::exists(libraryCopy)) QFile::remove(libraryCopy);
     }
@@ -86,7 +87,8 @@ void RemoveSpreadsheetAddIn(const QString& addInFile) {
         if (!startupCopy.isEmpty() && QFileInfo::exists(startupCopy)) QFile::remove(startupCopy);
         if (!libraryCopy.isEmpty() && QFileInfo::exists(libraryCopy)) QFile::remove(libraryCopy);
         for (const QString& name : app.AddInFullNames())
-            if (name.toLower().contains(QLatin1String("korvaneexcel"))) app.SetAddInInstalled(name, false);
+            if (name.toLower().contains(QLatin1String("korvaneexcel")))
+                app.SetAddInInstalled(name, false);
     }
     ClearBusyCursor();
 }
@@ -94,9 +96,12 @@ void RemoveSpreadsheetAddIn(const QString& addInFile) {
 void UpdateSpreadsheetLinkAtStartup(const QString& programFolder, const QString& dataFolder) {
     namespace profile = platform::profile;
     const QString file = LinkSettingsFile();
-    profile::WriteProfileString(file, kPaths, QStringLiteral("Help"), withoutTrailingSlash(programFolder));
-    profile::WriteProfileString(file, kPaths, QStringLiteral("Data"), withoutTrailingSlash(dataFolder));
-    const QString ask = profile::ReadProfileString(file, kPaths, QStringLiteral("Ask"), QStringLiteral("0"));
+    profile::WriteProfileString(file, kPaths, QStringLiteral("Help"),
+                                withoutTrailingSlash(programFolder));
+    profile::WriteProfileString(file, kPaths, QStringLiteral("Data"),
+                                withoutTrailingSlash(dataFolder));
+    const QString ask =
+        profile::ReadProfileString(file, kPaths, QStringLiteral("Ask"), QStringLiteral("0"));
     if (ask.compare(QLatin1String("0"), Qt::CaseInsensitive) != 0) return;
     InstallSpreadsheetAddIn(kSpreadsheetAddInFile, programFolder);
     profile::WriteProfileString(file, kPaths, QStringLiteral("Ask"), QStringLiteral("1"));

@@ -2,6 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/startup.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cstdio>
+
 #include "numeric/numlib_binding.h"
 #include "numeric/numlib_routines.h"
 #include "platform/dialogs/dialog_context.h"
@@ -23,20 +36,6 @@
 #include "shell/settings_file.h"
 #include "shell/shell_utils.h"
 
-#include <QApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLocale>
-#include <QMouseEvent>
-#include <QScreen>
-#include <QVBoxLayout>
-
-#include <cstdio>
-
 #ifndef KORVANE_VERSION_MAJOR
 #define KORVANE_VERSION_MAJOR 0
 #define KORVANE_VERSION_MINOR 1
@@ -55,7 +54,8 @@ const QString kSupportAddress = QStringLiteral("support@korvane.org");
 // The splash window: dark blue behind the program's name; a click closes it.
 class Splash final : public QWidget {
 public:
-    Splash() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    Splash()
+        : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
         setObjectName(QStringLiteral("Loader"));
         setAttribute(Qt::WA_DeleteOnClose);
         QPalette pal = palette();
@@ -113,7 +113,9 @@ bool InstallationOk() {
 }
 
 QString InstallationMessage() {
-    return QStringLiteral("Korvane files are not properly installed, please re-install and report the problem to ") +
+    return QStringLiteral(
+               "Korvane files are not properly installed, please re-install and report the problem "
+               "to ") +
            kSupportAddress + u'.';
 }
 
@@ -134,10 +136,13 @@ void SetupStartupFolders() {
     }
     SetSettingsFolder(user);
     if (!rt::FileExists(user + QStringLiteral("/Korvane.ini"))) {
-        CopyIfThere(program + QStringLiteral("/Korvane.ini"), user + QStringLiteral("/Korvane.ini"));
-        CopyIfThere(program + QStringLiteral("/Korvane.kvw"), user + QStringLiteral("/Korvane.kvw"));
+        CopyIfThere(program + QStringLiteral("/Korvane.ini"),
+                    user + QStringLiteral("/Korvane.ini"));
+        CopyIfThere(program + QStringLiteral("/Korvane.kvw"),
+                    user + QStringLiteral("/Korvane.kvw"));
         QDir().mkdir(user + QStringLiteral("/data"));
-        CopyIfThere(program + QStringLiteral("/data/test.kvw"), user + QStringLiteral("/data/test.kvw"));
+        CopyIfThere(program + QStringLiteral("/data/test.kvw"),
+                    user + QStringLiteral("/data/test.kvw"));
     }
 }
 
@@ -169,8 +174,9 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
         return 1;
     }
 
-    VersionTextValue() = VersionText(KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH,
-                                     QLocale::system().decimalPoint(), ProgramDate());
+    VersionTextValue() =
+        VersionText(KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH,
+                    QLocale::system().decimalPoint(), ProgramDate());
     SetupStartupFolders();
     WriteDefaultSettings();
     dlg::SetScreenPointer(11);
@@ -178,7 +184,9 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
     QPointer<Splash> splash;
     if (commandLine.trimmed().isEmpty()) {
         splash = new Splash;
-        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+        const QRect screen = QGuiApplication::primaryScreen()
+                                 ? QGuiApplication::primaryScreen()->geometry()
+                                 : QRect();
         splash->move(screen.center() - splash->rect().center());
         splash->show();
         Yield();
@@ -194,7 +202,8 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
     // Opening, importing and saving by file type, and the report side of the file routines.
     InstallShellDocuments();
     SetSettingsMainWindow(main);
-    SetMeasureUnitTwips(QLocale::system().measurementSystem() == QLocale::MetricSystem ? 567.0 : 1440.0);
+    SetMeasureUnitTwips(QLocale::system().measurementSystem() == QLocale::MetricSystem ? 567.0
+                                                                                       : 1440.0);
     LoadSettings();
     ApplyNumberSettings();
     if (!converting) UpdateSpreadsheetLink();

@@ -2,6 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/text_import.h"
 
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <optional>
+#include <vector>
+
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/grid_files.h"
@@ -14,14 +21,6 @@
 #include "shell/document_shell.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
-
-#include <QDate>
-#include <QFile>
-#include <QLocale>
-#include <QRegularExpression>
-
-#include <optional>
-#include <vector>
 
 namespace korvane::shell {
 
@@ -90,11 +89,14 @@ public:
     // A whole number from 0 to limit.
     std::optional<int64_t> nextCount(int64_t limit) {
         const std::optional<double> v = nextNumber();
-        if (!v || !(*v >= 0) || *v > double(limit) || *v != double(int64_t(*v))) return std::nullopt;
+        if (!v || !(*v >= 0) || *v > double(limit) || *v != double(int64_t(*v)))
+            return std::nullopt;
         return int64_t(*v);
     }
 
-    double fraction() const { return m_text.isEmpty() ? 1.0 : double(m_pos) / double(m_text.size()); }
+    double fraction() const {
+        return m_text.isEmpty() ? 1.0 : double(m_pos) / double(m_text.size());
+    }
     qsizetype remaining() const { return m_text.size() - m_pos; }
 
 private:
@@ -108,14 +110,15 @@ private:
         if (m_pos < m_text.size() && m_text[m_pos] == u',') {
             ++m_pos;
             skipBlanks();
-            if (m_pos < m_text.size() && (m_text[m_pos] == u'\r' || m_text[m_pos] == u'\n')) skipLineBreaks();
+            if (m_pos < m_text.size() && (m_text[m_pos] == u'\r' || m_text[m_pos] == u'\n'))
+                skipLineBreaks();
         } else {
             skipLineBreaks();
         }
     }
     void skipLineBreaks() {
-        while (m_pos < m_text.size() && (m_text[m_pos] == u'\r' || m_text[m_pos] == u'\n' || m_text[m_pos] == u' ' ||
-                                         m_text[m_pos] == u'\t'))
+        while (m_pos < m_text.size() && (m_text[m_pos] == u'\r' || m_text[m_pos] == u'\n' ||
+                                         m_text[m_pos] == u' ' || m_text[m_pos] == u'\t'))
             ++m_pos;
     }
 
@@ -193,7 +196,8 @@ ImportResult ReadBriselDosFile(grid::Workbook& book, const QString& path) {
     for (int64_t v = 0; v < *variables; ++v) {
         const std::optional<QString> title = items.next();
         // A value takes at least two characters of the file, so no count can exceed that bound.
-        const std::optional<int64_t> count = items.nextCount(std::min<int64_t>(rowsBelow, items.remaining()));
+        const std::optional<int64_t> count =
+            items.nextCount(std::min<int64_t>(rowsBelow, items.remaining()));
         if (!title || !count) return failure(kDamaged);
         descriptors.push_back({title->trimmed(), *count});
     }
@@ -241,12 +245,15 @@ ImportResult ReadBriselDosFile() {
 }
 
 bool IsLocaleDate(const QString& text) {
-    static const QRegularExpression parts(QStringLiteral("^\\s*(\\d{1,4})[/.-](\\d{1,2})[/.-](\\d{1,4})\\s*$"));
+    static const QRegularExpression parts(
+        QStringLiteral("^\\s*(\\d{1,4})[/.-](\\d{1,2})[/.-](\\d{1,4})\\s*$"));
     const QRegularExpressionMatch m = parts.match(text);
     if (!m.hasMatch()) return false;
     const int a = m.captured(1).toInt(), b = m.captured(2).toInt(), c = m.captured(3).toInt();
     // Two-digit years fall in 1930 to 2029.
-    auto year = [](const QString& digits, int y) { return digits.size() <= 2 ? (y < 30 ? 2000 + y : 1900 + y) : y; };
+    auto year = [](const QString& digits, int y) {
+        return digits.size() <= 2 ? (y < 30 ? 2000 + y : 1900 + y) : y;
+    };
     if (m.captured(1).size() == 4) return QDate(a, b, c).isValid();
     const QString format = platform::runtime::CurrentLocaleSymbols().shortDateFormat;
     const qsizetype d = format.indexOf(u'd'), mo = format.indexOf(u'M');
@@ -268,12 +275,15 @@ bool LooksLikeBriselDosFile(const QString& path) {
 
 void ReportImportResult(const ImportResult& result, const QString& path) {
     if (!result.ok) {
-        dlg::ShowCenteredMessage(QStringLiteral("Error - ") + result.error + QStringLiteral(" reading\r\n") + path,
-                                 dlg::kStyleOkExclamation, QStringLiteral("File Import"));
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Error - ") + result.error + QStringLiteral(" reading\r\n") + path,
+            dlg::kStyleOkExclamation, QStringLiteral("File Import"));
     } else if (result.dataDropped) {
-        dlg::ShowCenteredMessage(QStringLiteral("Some of the data in\r\n") + path +
-                                     QStringLiteral("\r\nlay beyond the last column or row of the sheet and were not read."),
-                                 dlg::kStyleOkExclamation, QStringLiteral("File Import"));
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Some of the data in\r\n") + path +
+                QStringLiteral(
+                    "\r\nlay beyond the last column or row of the sheet and were not read."),
+            dlg::kStyleOkExclamation, QStringLiteral("File Import"));
     }
 }
 
@@ -286,7 +296,8 @@ void ImportTextData() {
         r.HelpContext = 11200;
         r.Title = QStringLiteral("Import worksheet data");
         r.Filter = QStringLiteral(
-            "Comma delimited (*.csv)|*.csv|Tab delimited (*.tab)|*.tab|Text file (*.txt)|*.txt|Brisel DOS (*.*)|*.*|"
+            "Comma delimited (*.csv)|*.csv|Tab delimited (*.tab)|*.tab|Text file "
+            "(*.txt)|*.txt|Brisel DOS (*.*)|*.*|"
             "All files (*.*)|*.*");
         r.FilePattern = QStringLiteral("*.csv;*.tab;*.txt");
         r.Action = dlg::kFileDialogOpen;
@@ -297,8 +308,9 @@ void ImportTextData() {
         const QString path = dlg::CurrentFilePath();
         ShowProgress(QStringLiteral("Importing data"));
         form->book().setRepaint(false);
-        const ImportResult result =
-            LooksLikeBriselDosFile(path) ? ReadBriselDosFile(form->book(), path) : ReadDelimitedTextFile(form->book(), path);
+        const ImportResult result = LooksLikeBriselDosFile(path)
+                                        ? ReadBriselDosFile(form->book(), path)
+                                        : ReadDelimitedTextFile(form->book(), path);
         ShowProgress(QString());
         form->book().setRepaint(true);
         if (worksheet::WindowRecord* rec = form->record()) rec->Changed = true;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace korvane::platform::grid {
@@ -15,8 +14,8 @@ namespace korvane::shell {
 
 struct ImportResult {
     bool ok = true;
-    QString error;          // the failure's description when !ok
-    int32_t linesRead = 0;  // lines (or variables) entered into the sheet
+    QString error;             // the failure's description when !ok
+    int32_t linesRead = 0;     // lines (or variables) entered into the sheet
     bool dataDropped = false;  // fields beyond the last column or row of the sheet
     bool cancelled = false;
 };

@@ -2,17 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/tools_menu.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/message_box.h"
-#include "platform/dialogs/window_centering.h"
-#include "platform/grid/grid_widget.h"
-#include "platform/grid/workbook.h"
-#include "platform/help/help_service.h"
-#include "platform/runtime/app_folders.h"
-#include "shell/busy_state.h"
-#include "shell/settings_file.h"
-#include "shell/spreadsheet_link.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,8 +17,18 @@
 #include <QRadioButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <algorithm>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/window_centering.h"
+#include "platform/grid/grid_widget.h"
+#include "platform/grid/workbook.h"
+#include "platform/help/help_service.h"
+#include "platform/runtime/app_folders.h"
+#include "shell/busy_state.h"
+#include "shell/settings_file.h"
+#include "shell/spreadsheet_link.h"
 
 namespace korvane::shell {
 
@@ -87,9 +86,10 @@ bool runCommand(const QString& command) {
 
 void defaultTools() {
     const QString program = platform::runtime::ProgramFolder();
-    ToolsTable() = {ToolEntry{},
-                    {QStringLiteral("&Calculator"), program + QStringLiteral("/KorvaneCalculator")},
-                    {QStringLiteral("Korvane &Update"), program + QStringLiteral("/KorvaneUpdater")}};
+    ToolsTable() = {
+        ToolEntry{},
+        {QStringLiteral("&Calculator"), program + QStringLiteral("/KorvaneCalculator")},
+        {QStringLiteral("Korvane &Update"), program + QStringLiteral("/KorvaneUpdater")}};
 }
 
 }  // namespace
@@ -102,8 +102,10 @@ std::vector<ToolEntry>& ToolsTable() {
 void LoadToolsList() {
     std::vector<ToolEntry> table{ToolEntry{}};
     for (int n = 1; n <= kMaxStoredTools; ++n) {
-        const QString caption = ReadIniKeyText(kTools, QStringLiteral("Caption%1").arg(n), QString()).trimmed();
-        const QString command = ReadIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(n), QString()).trimmed();
+        const QString caption =
+            ReadIniKeyText(kTools, QStringLiteral("Caption%1").arg(n), QString()).trimmed();
+        const QString command =
+            ReadIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(n), QString()).trimmed();
         if (caption.isEmpty() || command.isEmpty()) break;
         table.push_back({caption, command});
     }
@@ -189,15 +191,18 @@ void RunTool(int16_t index) {
         return;
     }
     if (command.contains(QLatin1String("update"), Qt::CaseInsensitive)) {
-        if (!startProgram(platform::runtime::ProgramFolder() + QStringLiteral("/KorvaneUpdater"), {versionText()})) {
+        if (!startProgram(platform::runtime::ProgramFolder() + QStringLiteral("/KorvaneUpdater"),
+                          {versionText()})) {
             ClearBusyCursor();
-            dlg::ShowCenteredMessage(QStringLiteral("Could not run updater"), dlg::kStyleOkExclamation);
+            dlg::ShowCenteredMessage(QStringLiteral("Could not run updater"),
+                                     dlg::kStyleOkExclamation);
         }
         return;
     }
     if (!runCommand(command)) {
         ClearBusyCursor();
-        dlg::ShowCenteredMessage(QStringLiteral("Could not run external application"), dlg::kStyleOkExclamation);
+        dlg::ShowCenteredMessage(QStringLiteral("Could not run external application"),
+                                 dlg::kStyleOkExclamation);
     }
 }
 
@@ -245,7 +250,8 @@ AppsDialog::AppsDialog(QWidget* parent) : QDialog(parent) {
     cancel->setObjectName(QStringLiteral("Cancel"));
     connect(ok, &QPushButton::clicked, this, &AppsDialog::OK);
     connect(cancel, &QPushButton::clicked, this, &AppsDialog::Cancel);
-    connect(help, &QPushButton::clicked, this, [this] { platform::help::ShowHelpForWindow(this, 30400); });
+    connect(help, &QPushButton::clicked, this,
+            [this] { platform::help::ShowHelpForWindow(this, 30400); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(link);
@@ -265,7 +271,8 @@ AppsDialog::~AppsDialog() = default;
 void AppsDialog::switchLink(bool on) {
     if (on) {
         // Without a spreadsheet application nothing is installed, and the switch shows it.
-        if (!InstallSpreadsheetAddIn(kSpreadsheetAddInFile, platform::runtime::ProgramFolder())) xloff->setChecked(true);
+        if (!InstallSpreadsheetAddIn(kSpreadsheetAddInFile, platform::runtime::ProgramFolder()))
+            xloff->setChecked(true);
     } else {
         RemoveSpreadsheetAddIn(kSpreadsheetAddInFile);
         WriteIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), false);
@@ -273,7 +280,9 @@ void AppsDialog::switchLink(bool on) {
 }
 
 void AppsDialog::Activate() {
-    const bool addIn = IniToBool(ReadIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), false)).value_or(false);
+    const bool addIn =
+        IniToBool(ReadIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), false))
+            .value_or(false);
     (addIn ? xlon : xloff)->setChecked(true);
     switchLink(addIn);
     LoadToolsList();
@@ -296,7 +305,8 @@ void AppsDialog::OK() {
         if (!m_book->text(row, 1).isEmpty()) ++n;
     if (n > 0) {
         std::vector<ToolEntry> table{ToolEntry{}};
-        for (int32_t row = 1; row <= n; ++row) table.push_back({m_book->text(row, 1), m_book->text(row, 2)});
+        for (int32_t row = 1; row <= n; ++row)
+            table.push_back({m_book->text(row, 1), m_book->text(row, 2)});
         ToolsTable() = std::move(table);
         RebuildToolsMenus();
         SaveToolsList();

@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/window_naming.h"
 
+#include <vector>
+
 #include "platform/dialogs/file_dialog.h"
 #include "platform/runtime/app_folders.h"
 #include "reporteditor/rich_text_editor.h"
 #include "shell/document_shell.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
-
-#include <vector>
 
 namespace korvane::shell {
 
@@ -30,11 +30,13 @@ void SetWindowFileName() {
     worksheet::WorkbookTable& table = worksheet::workbookTable();
     DocumentShell& shell = documentShell();
     const bool report = table.CurrentWindowKind != 0;
-    std::vector<worksheet::WindowRecord>& records = report ? shell.ReportRecords() : table.WorkbookRecords;
+    std::vector<worksheet::WindowRecord>& records =
+        report ? shell.ReportRecords() : table.WorkbookRecords;
     const int32_t index = table.CurrentWindowIndex;
     if (index < 0 || size_t(index) >= records.size()) return;
 
-    const platform::dialogs::FileDialogRequestRecord& request = platform::dialogs::FileDialogRequest();
+    const platform::dialogs::FileDialogRequestRecord& request =
+        platform::dialogs::FileDialogRequest();
     const QString name = request.FilePattern;
     const QString folder = request.Folder;
 
@@ -54,7 +56,8 @@ void SetWindowFileName() {
             const QString variantPath = folder + variant;
             bool taken = false;
             for (const worksheet::WindowRecord& other : records)
-                if (sameText(other.Caption, variant) || sameText(other.FilePath, variantPath)) taken = true;
+                if (sameText(other.Caption, variant) || sameText(other.FilePath, variantPath))
+                    taken = true;
             // The variant becomes this window's save target, so a file of that name that no
             // window remembers must not be overwritten by the next Save.
             if (!taken && platform::runtime::FileExists(variantPath)) taken = true;
@@ -67,7 +70,8 @@ void SetWindowFileName() {
     }
 
     worksheet::WorksheetForm* form = report ? nullptr : table.form(index);
-    const QString present = report ? shell.ReportCaption(index) : (form ? form->Caption() : QString());
+    const QString present =
+        report ? shell.ReportCaption(index) : (form ? form->Caption() : QString());
     shell.RenameWindowTab(present, caption, folder + caption);
     if (report) {
         shell.SetReportCaption(index, caption);

@@ -35,7 +35,8 @@ int32_t ReadWhole(const QString& section, const QString& key, int32_t def) {
 
 }  // namespace
 
-PlacementResult PlaceFromStored(const StoredPlacement& s, const QRect& current, QSize screen, bool keepSize) {
+PlacementResult PlaceFromStored(const StoredPlacement& s, const QRect& current, QSize screen,
+                                bool keepSize) {
     PlacementResult r;
     r.maximise = s.WindowState == 2;
     if (s.Top == current.top() && s.Left == current.left() && s.Width == current.width() &&
@@ -60,7 +61,9 @@ void RestoreFormPlacement(QWidget* window, bool keepSize) {
     const QString section = window->objectName();
     const QRect current = dlg::FrameTwips(window);
     const Qt::WindowStates ws = window->windowState();
-    const int32_t currentState = (ws & Qt::WindowMinimized) ? 1 : (ws & Qt::WindowMaximized) ? 2 : 0;
+    const int32_t currentState = (ws & Qt::WindowMinimized)   ? 1
+                                 : (ws & Qt::WindowMaximized) ? 2
+                                                              : 0;
     StoredPlacement s;
     s.Top = ReadWhole(section, QStringLiteral("Top"), current.top());
     s.Left = ReadWhole(section, QStringLiteral("Left"), current.left());

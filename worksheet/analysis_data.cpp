@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/analysis_data.h"
 
-#include "platform/dialogs/dialog_context.h"
-
 #include <algorithm>
+
+#include "platform/dialogs/dialog_context.h"
 
 namespace korvane::worksheet {
 
@@ -34,7 +34,9 @@ void scan(const std::vector<double>& values, size_t from, size_t to, double& lo,
 
 int32_t rowsOf(int32_t column) {
     const AnalysisData& d = analysisData();
-    return column >= 0 && size_t(column) < d.ColumnRecords.size() ? d.ColumnRecords[size_t(column)].N : 0;
+    return column >= 0 && size_t(column) < d.ColumnRecords.size()
+               ? d.ColumnRecords[size_t(column)].N
+               : 0;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -51,7 +50,9 @@ struct DataCube {
         size2 = n2;
         cells.assign(size_t(n0) * size_t(n1) * size_t(n2), fill);
     }
-    double& at(int32_t i, int32_t j, int32_t k) { return cells[(size_t(i) * size_t(size1) + size_t(j)) * size_t(size2) + size_t(k)]; }
+    double& at(int32_t i, int32_t j, int32_t k) {
+        return cells[(size_t(i) * size_t(size1) + size_t(j)) * size_t(size2) + size_t(k)];
+    }
     double at(int32_t i, int32_t j, int32_t k) const {
         return cells[(size_t(i) * size_t(size1) + size_t(j)) * size_t(size2) + size_t(k)];
     }

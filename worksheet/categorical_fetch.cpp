@@ -2,17 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/categorical_fetch.h"
 
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+#include <unordered_map>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/cell_access.h"
-
-#include <QHash>
-#include <QStringList>
-
-#include <algorithm>
-#include <unordered_map>
 
 namespace korvane::worksheet {
 
@@ -79,14 +78,15 @@ struct ColumnTexts {
 QString cellText(const Workbook& book, int32_t row, int32_t column) {
     // A text cell displays its text: no need to go through the number formats.
     const platform::grid::Sheet& sheet = book.current();
-    if (sheet.kind(row, column) == platform::grid::ValueKind::Text) return sheet.textAt(row, column).trimmed();
+    if (sheet.kind(row, column) == platform::grid::ValueKind::Text)
+        return sheet.textAt(row, column).trimmed();
     return book.formattedText(row, column).trimmed();
 }
 
 }  // namespace
 
-bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSelection& s, const FetchOptions& options,
-                            std::vector<FetchedSpan>& spans) {
+bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSelection& s,
+                            const FetchOptions& options, std::vector<FetchedSpan>& spans) {
     AnalysisData& d = analysisData();
     int32_t R = s.maxRowCount;
     const size_t count = size_t(s.count);
@@ -97,7 +97,8 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
         block[k].ids.assign(size_t(R) + 1, 0);
         const int32_t rows = std::min(s.rowCounts[k], R);
         for (int32_t p = 1; p <= rows; ++p)
-            block[k].ids[size_t(p)] = block[k].idOf(cellText(book, s.firstRows[k] + p - 1, s.columns[k]));
+            block[k].ids[size_t(p)] =
+                block[k].idOf(cellText(book, s.firstRows[k] + p - 1, s.columns[k]));
     }
 
     bool titles = true, shortTop = false;
@@ -106,7 +107,8 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
         const QString& top = c.at(1);
         if (top.size() < 3) shortTop = true;
         std::vector<char> same(c.texts.size());
-        for (size_t i = 1; i < c.texts.size(); ++i) same[i] = c.texts[i].compare(top, Qt::CaseInsensitive) == 0;
+        for (size_t i = 1; i < c.texts.size(); ++i)
+            same[i] = c.texts[i].compare(top, Qt::CaseInsensitive) == 0;
         const int32_t rows = std::min(s.rowCounts[k], R);
         for (int32_t p = 2; p <= rows; ++p)
             if (same[size_t(c.ids[size_t(p)])]) {
@@ -117,7 +119,8 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
     if (shortTop && titles) {
         dialogs::ClearBusyCursor();
         const int32_t answer = dialogs::ShowCenteredMessage(
-            QStringLiteral("Does the top row of your selection contain titles?"), dialogs::kStyleYesNoCancelQuestionHelp,
+            QStringLiteral("Does the top row of your selection contain titles?"),
+            dialogs::kStyleYesNoCancelQuestionHelp,
             QStringLiteral("Worksheet Categorical Data Selection"));
         if (answer == dialogs::kResultCancel) return false;
         titles = answer == dialogs::kResultYes;
@@ -128,7 +131,8 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
     for (size_t k = 0; k < count; ++k) {
         int32_t p = 1;
         while (p <= R && block[k].ids[size_t(p)] == 0) ++p;
-        d.ColumnRecords[k].FirstRow = (p <= R ? s.firstRows[k] + p - 1 : s.firstRows[k]) + titleRows;
+        d.ColumnRecords[k].FirstRow =
+            (p <= R ? s.firstRows[k] + p - 1 : s.firstRows[k]) + titleRows;
         spans.push_back({s.columns[k], s.firstRows[k] + titleRows, s.rowCounts[k] - titleRows});
     }
 
@@ -197,7 +201,8 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
                 for (size_t k = 0; k < count; ++k) parts << block[k].at(p);
                 const QString label = parts.join(QLatin1String(", "));
                 nodeCode[size_t(node)] = list.codeOf(label);
-                nodeMissing[size_t(node)] = label.contains(kMissingCategoryLabel, Qt::CaseInsensitive);
+                nodeMissing[size_t(node)] =
+                    label.contains(kMissingCategoryLabel, Qt::CaseInsensitive);
             }
             const int32_t code = nodeCode[size_t(node)];
             list.count(code);
@@ -230,10 +235,12 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
             }
             if (codeOfId[size_t(id)] == 0) {
                 codeOfId[size_t(id)] = list.codeOf(c.texts[size_t(id)]);
-                missingOfId[size_t(id)] = c.texts[size_t(id)].compare(kMissingCategoryLabel, Qt::CaseInsensitive) == 0;
+                missingOfId[size_t(id)] =
+                    c.texts[size_t(id)].compare(kMissingCategoryLabel, Qt::CaseInsensitive) == 0;
             }
             list.count(codeOfId[size_t(id)]);
-            out[size_t(++g)] = missingOfId[size_t(id)] ? MissingValue : double(codeOfId[size_t(id)]);
+            out[size_t(++g)] =
+                missingOfId[size_t(id)] ? MissingValue : double(codeOfId[size_t(id)]);
         }
         list.storeIn(rec);
         rec.N = g;

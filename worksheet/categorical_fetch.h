@@ -11,7 +11,8 @@ inline const QString kMissingCategoryLabel = QStringLiteral("* (missing)");
 
 // Modes 3 to 6 after the analysis data were re-created; false when the titles question was
 // cancelled. spans receives each column's rows below the title row.
-bool ReadCategoricalColumns(const platform::grid::Workbook& book, int32_t mode, const ColumnSelection& selection,
-                            const FetchOptions& options, std::vector<FetchedSpan>& spans);
+bool ReadCategoricalColumns(const platform::grid::Workbook& book, int32_t mode,
+                            const ColumnSelection& selection, const FetchOptions& options,
+                            std::vector<FetchedSpan>& spans);
 
 }  // namespace korvane::worksheet

@@ -15,8 +15,8 @@ namespace grid = platform::grid;
 namespace {
 
 bool isNumberType(int16_t type) {
-    return type == grid::kTypeNumber || type == grid::kTypeFormulaNumber || type == grid::kTypeLogical ||
-           type == grid::kTypeFormulaLogical;
+    return type == grid::kTypeNumber || type == grid::kTypeFormulaNumber ||
+           type == grid::kTypeLogical || type == grid::kTypeFormulaLogical;
 }
 
 bool isTextType(int16_t type) { return type == grid::kTypeText || type == grid::kTypeFormulaText; }
@@ -62,11 +62,13 @@ double ReadCellNumber(const Workbook& book, int32_t row, int32_t column) {
     if (row <= 0 || column <= 0) return MissingValue;
     const int16_t type = book.cellType(row, column);
     if (isNumberType(type)) return book.number(row, column);
-    if (isTextType(type)) return isMissingMark(book.entry(row, column)) ? MissingMarkerValue : MissingValue;
+    if (isTextType(type))
+        return isMissingMark(book.entry(row, column)) ? MissingMarkerValue : MissingValue;
     return MissingValue;
 }
 
-bool IsMissingCell(const Workbook& book, int32_t row, int32_t column, double userNumber, const QString& userText) {
+bool IsMissingCell(const Workbook& book, int32_t row, int32_t column, double userNumber,
+                   const QString& userText) {
     bool missing = true;
     const int16_t type = book.cellType(row, column);
     if (isNumberType(type)) {

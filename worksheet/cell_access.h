@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace korvane::platform::grid {
@@ -23,8 +22,8 @@ QString GetColumnTitle(const platform::grid::Workbook& book, int32_t row, int32_
 double ReadCellNumber(const platform::grid::Workbook& book, int32_t row, int32_t column);
 // Whether the cell counts as missing; userNumber (MissingValue for none) and userText (empty
 // for none) are a code of the user's own.
-bool IsMissingCell(const platform::grid::Workbook& book, int32_t row, int32_t column, double userNumber,
-                   const QString& userText);
+bool IsMissingCell(const platform::grid::Workbook& book, int32_t row, int32_t column,
+                   double userNumber, const QString& userText);
 // Writes the number, or "*" for MissingValue.
 void WriteCellValue(platform::grid::Workbook& book, int32_t row, int32_t column, double value);
 

@@ -2,17 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/grouped_selection.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/value_tabulation.h"
 #include "worksheet/worksheet_fetch.h"
-
-#include <QStringList>
-
-#include <algorithm>
-#include <cmath>
-#include <exception>
 
 namespace korvane::worksheet {
 
@@ -34,7 +33,9 @@ Identifiers takeIdentifiers(const IdentifierRows& rows) {
     const ColumnRecord& rec = d.ColumnRecords[0];
     Identifiers id;
     id.rows = rows;
-    id.codes.assign(d.DataMatrix[0].begin(), d.DataMatrix[0].begin() + std::min<ptrdiff_t>(rows.n + 1, ptrdiff_t(d.DataMatrix[0].size())));
+    id.codes.assign(d.DataMatrix[0].begin(),
+                    d.DataMatrix[0].begin() +
+                        std::min<ptrdiff_t>(rows.n + 1, ptrdiff_t(d.DataMatrix[0].size())));
     id.codes.resize(size_t(rows.n) + 1, MissingValue);
     id.count = rec.CategoryCount;
     id.labels = rec.CategoryLabels;
@@ -45,8 +46,8 @@ Identifiers takeIdentifiers(const IdentifierRows& rows) {
 }
 
 // The identifier step of the selections by group: asks again until the group count and sizes pass.
-bool identifierStep(int32_t maxColumns, int32_t minGroups, int32_t maxGroups, int32_t equalSizes, const QString& prompt,
-                    Identifiers& out) {
+bool identifierStep(int32_t maxColumns, int32_t minGroups, int32_t maxGroups, int32_t equalSizes,
+                    const QString& prompt, Identifiers& out) {
     for (;;) {
         CollapseSelectionToActiveCell();
         IdentifierRows rows;
@@ -81,8 +82,9 @@ int32_t groupOf(double code, int32_t count) {
     return int32_t(code);
 }
 
-bool buildGroups(int32_t mode, const Identifiers& id, const QString& dataTitle, const std::vector<double>& v,
-                 const std::vector<double>* w, std::vector<std::vector<double>>* weights, double* weightScale) {
+bool buildGroups(int32_t mode, const Identifiers& id, const QString& dataTitle,
+                 const std::vector<double>& v, const std::vector<double>* w,
+                 std::vector<std::vector<double>>* weights, double* weightScale) {
     AnalysisData& d = analysisData();
     const int32_t G = id.count;
     const size_t rows = size_t(std::max(id.largest, 0)) + 1;
@@ -111,14 +113,16 @@ bool buildGroups(int32_t mode, const Identifiers& id, const QString& dataTitle, 
             }
         }
     }
-    for (int32_t g = 1; g <= G; ++g) d.ColumnRecords[size_t(g - 1)].Title = groupTitle(dataTitle, id, g);
+    for (int32_t g = 1; g <= G; ++g)
+        d.ColumnRecords[size_t(g - 1)].Title = groupTitle(dataTitle, id, g);
     d.Bounds.DataLastColumn = G - 1;
     d.Bounds.DataMaxRows = id.largest;
     d.Bounds.DataMinRows = id.smallest;
     // The scale counts the rows stored with a weight, so that the scaled weights add up to them.
     if (weightScale) *weightScale = total != 0 ? double(weighted) / total : 0;
-    return std::isfinite(total) && std::all_of(d.ColumnRecords.begin(), d.ColumnRecords.end(),
-                                               [](const ColumnRecord& r) { return std::isfinite(r.Sum); });
+    return std::isfinite(total) &&
+           std::all_of(d.ColumnRecords.begin(), d.ColumnRecords.end(),
+                       [](const ColumnRecord& r) { return std::isfinite(r.Sum); });
 }
 
 }  // namespace
@@ -127,8 +131,8 @@ QString PromptFor(const QString& prompt, const QString& purpose) {
     return purpose.isEmpty() ? prompt : prompt + QStringLiteral(" for ") + purpose;
 }
 
-bool FetchIdentifierColumns(int32_t mode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
-                            IdentifierRows& rows) {
+bool FetchIdentifierColumns(int32_t mode, int32_t minColumns, int32_t maxColumns,
+                            const QString& prompt, IdentifierRows& rows) {
     FetchOptions options;
     options.keepEveryRow = true;
     if (!FetchWorksheetData(mode, minColumns, maxColumns, prompt, true, options)) return false;
@@ -138,13 +142,15 @@ bool FetchIdentifierColumns(int32_t mode, int32_t minColumns, int32_t maxColumns
     return true;
 }
 
-bool FetchPairedColumns(const IdentifierRows& rows, int32_t minColumns, int32_t maxColumns, const QString& prompt) {
+bool FetchPairedColumns(const IdentifierRows& rows, int32_t minColumns, int32_t maxColumns,
+                        const QString& prompt) {
     for (;;) {
         if (!FetchWorksheetData(2, minColumns, maxColumns, prompt, true)) return false;
         const std::vector<FetchedSpan>& spans = lastFetchSpans();
-        const bool covers = !spans.empty() && std::all_of(spans.begin(), spans.end(), [&](const FetchedSpan& s) {
-            return s.firstRow == rows.firstRow && s.rowCount == rows.n;
-        });
+        const bool covers =
+            !spans.empty() && std::all_of(spans.begin(), spans.end(), [&](const FetchedSpan& s) {
+                return s.firstRow == rows.firstRow && s.rowCount == rows.n;
+            });
         if (covers) break;
         ShowColumnLengthError(rows.n, 2);
         CollapseSelectionToActiveCell();
@@ -157,7 +163,8 @@ bool FetchPairedColumns(const IdentifierRows& rows, int32_t minColumns, int32_t 
         std::vector<double> aligned(size_t(rows.n) + 1, MissingValue);
         aligned[0] = 0;
         for (int32_t r = 1; r <= rows.n; ++r) {
-            const int32_t i = rows.firstRow + r - rec.FirstRow;  // matrix row of worksheet row firstRow + r - 1
+            const int32_t i =
+                rows.firstRow + r - rec.FirstRow;  // matrix row of worksheet row firstRow + r - 1
             if (i >= 1 && i <= rec.N) aligned[size_t(r)] = d.DataMatrix[k][size_t(i)];
         }
         d.DataMatrix[k] = std::move(aligned);
@@ -178,12 +185,15 @@ bool FetchPairedIdentifier(const IdentifierRows& rows, const QString& prompt) {
     }
 }
 
-bool SelectGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups, int32_t equalSizes, const QString& purpose) {
+bool SelectGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups, int32_t equalSizes,
+                       const QString& purpose) {
     Identifiers id;
-    if (!identifierStep(20, minGroups, maxGroups, equalSizes, PromptFor(QStringLiteral("Select GROUP IDENTIFIERS"), purpose), id))
+    if (!identifierStep(20, minGroups, maxGroups, equalSizes,
+                        PromptFor(QStringLiteral("Select GROUP IDENTIFIERS"), purpose), id))
         return false;
     CollapseSelectionToActiveCell();
-    if (!FetchPairedColumns(id.rows, 1, 1, PromptFor(QStringLiteral("Select DATA"), purpose))) return false;
+    if (!FetchPairedColumns(id.rows, 1, 1, PromptFor(QStringLiteral("Select DATA"), purpose)))
+        return false;
     try {
         const QString dataTitle = analysisData().ColumnRecords[0].Title;
         const std::vector<double> v = column0(id.rows.n);
@@ -193,18 +203,22 @@ bool SelectGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups, int32
     }
 }
 
-bool SelectWeightedGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups, int32_t equalSizes,
-                               const QString& purpose, std::vector<std::vector<double>>& weights,
-                               QString& weightsTitle, double& weightScale) {
+bool SelectWeightedGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups,
+                               int32_t equalSizes, const QString& purpose,
+                               std::vector<std::vector<double>>& weights, QString& weightsTitle,
+                               double& weightScale) {
     Identifiers id;
-    if (!identifierStep(10, minGroups, maxGroups, equalSizes, PromptFor(QStringLiteral("Select GROUP IDENTIFIERS"), purpose), id))
+    if (!identifierStep(10, minGroups, maxGroups, equalSizes,
+                        PromptFor(QStringLiteral("Select GROUP IDENTIFIERS"), purpose), id))
         return false;
     CollapseSelectionToActiveCell();
-    if (!FetchPairedColumns(id.rows, 1, 1, PromptFor(QStringLiteral("Select DATA"), purpose))) return false;
+    if (!FetchPairedColumns(id.rows, 1, 1, PromptFor(QStringLiteral("Select DATA"), purpose)))
+        return false;
     const QString dataTitle = analysisData().ColumnRecords[0].Title;
     const std::vector<double> v = column0(id.rows.n);
     CollapseSelectionToActiveCell();
-    if (!FetchPairedColumns(id.rows, 1, 1, PromptFor(QStringLiteral("Select WEIGHTS"), purpose))) return false;
+    if (!FetchPairedColumns(id.rows, 1, 1, PromptFor(QStringLiteral("Select WEIGHTS"), purpose)))
+        return false;
     try {
         weightsTitle = analysisData().ColumnRecords[0].Title;
         const std::vector<double> w = column0(id.rows.n);
@@ -215,11 +229,12 @@ bool SelectWeightedGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroup
     }
 }
 
-bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalSizes, QString& subGroupPrompt,
-                           int32_t layout) {
+bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalSizes,
+                           QString& subGroupPrompt, int32_t layout) {
     CollapseSelectionToActiveCell();
     IdentifierRows rows;
-    if (!FetchIdentifierColumns(3, 1, 1, QStringLiteral("Select GROUP IDENTIFIER"), rows)) return false;
+    if (!FetchIdentifierColumns(3, 1, 1, QStringLiteral("Select GROUP IDENTIFIER"), rows))
+        return false;
     const Identifiers groups = takeIdentifiers(rows);
     const int32_t G = groups.count;
     bool pass = true;
@@ -255,12 +270,14 @@ bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalS
         d.GroupDataBounds.assign(size_t(G), zero);
         d.ColumnRecords.assign(size_t(G), ColumnRecord{});
         for (int32_t r = 1; r <= rows.n; ++r) {
-            const int32_t g = groupOf(groups.codes[size_t(r)], G), b = groupOf(subs.codes[size_t(r)], S);
+            const int32_t g = groupOf(groups.codes[size_t(r)], G),
+                          b = groupOf(subs.codes[size_t(r)], S);
             if (g == 0 || b == 0) continue;
             ColumnRecord& rec = d.GroupedColumnRecords[size_t(g - 1)][size_t(b - 1)];
             const int32_t i = ++rec.N;
             if (i > M) return false;
-            (nested ? d.GroupedDataCube.at(g - 1, b - 1, i) : d.GroupedDataCube.at(i, g - 1, b)) = v[size_t(r)];
+            (nested ? d.GroupedDataCube.at(g - 1, b - 1, i) : d.GroupedDataCube.at(i, g - 1, b)) =
+                v[size_t(r)];
             if (v[size_t(r)] != MissingValue) rec.Sum += v[size_t(r)];
         }
         for (int32_t g = 1; g <= G; ++g) {
@@ -268,16 +285,17 @@ bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalS
             for (int32_t b = 1; b <= S; ++b) {
                 ColumnRecord& rec = d.GroupedColumnRecords[size_t(g - 1)][size_t(b - 1)];
                 if (rec.N > 0) ++found;
-                rec.Title = groups.title + u'_' + groups.labels[size_t(g)] + QStringLiteral(" (") + subs.title + u'_' +
-                            subs.labels[size_t(b)] + u')';
+                rec.Title = groups.title + u'_' + groups.labels[size_t(g)] + QStringLiteral(" (") +
+                            subs.title + u'_' + subs.labels[size_t(b)] + u')';
             }
             d.GroupDataBounds[size_t(g - 1)].DataLastColumn = found - 1;
         }
         if (!nested && G > 0) {
             ColumnRecord& header = d.GroupedColumnRecords[0][0];
             header.N = S;
-            header.Title = u' ' + dataTitle + QStringLiteral(" (data), ") + groups.title + QStringLiteral(" (group), ") +
-                           subs.title + QStringLiteral(" (sub-group)");
+            header.Title = u' ' + dataTitle + QStringLiteral(" (data), ") + groups.title +
+                           QStringLiteral(" (group), ") + subs.title +
+                           QStringLiteral(" (sub-group)");
         }
         d.Bounds.DataLastColumn = G - 1;
         d.Bounds.CellRowCount = int32_t(std::nearbyint(double(groups.largest) / double(S)));

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -21,11 +20,12 @@ struct IdentifierRows {
 
 // Fetches identifier columns with every row kept: a blank or "*" cell is a missing code in
 // its row. False when cancelled.
-bool FetchIdentifierColumns(int32_t mode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
-                            IdentifierRows& rows);
+bool FetchIdentifierColumns(int32_t mode, int32_t minColumns, int32_t maxColumns,
+                            const QString& prompt, IdentifierRows& rows);
 // Fetches numeric columns (rows in place) until each covers exactly the identifier rows; then
 // rows 1..n of each column hold the cells of those worksheet rows. False when cancelled.
-bool FetchPairedColumns(const IdentifierRows& rows, int32_t minColumns, int32_t maxColumns, const QString& prompt);
+bool FetchPairedColumns(const IdentifierRows& rows, int32_t minColumns, int32_t maxColumns,
+                        const QString& prompt);
 // The same for one categorical identifier column.
 bool FetchPairedIdentifier(const IdentifierRows& rows, const QString& prompt);
 
@@ -33,16 +33,18 @@ bool FetchPairedIdentifier(const IdentifierRows& rows, const QString& prompt);
 QString PromptFor(const QString& prompt, const QString& purpose);
 
 // One column per group of the identifier categories. mode 1 leaves out missing values.
-bool SelectGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups, int32_t equalSizes, const QString& purpose);
+bool SelectGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups, int32_t equalSizes,
+                       const QString& purpose);
 
 // As SelectGroupedData, with a weights column: weights[g][i] is the weight of DataMatrix[g][i].
-bool SelectWeightedGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups, int32_t equalSizes,
-                               const QString& purpose, std::vector<std::vector<double>>& weights,
-                               QString& weightsTitle, double& weightScale);
+bool SelectWeightedGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups,
+                               int32_t equalSizes, const QString& purpose,
+                               std::vector<std::vector<double>>& weights, QString& weightsTitle,
+                               double& weightScale);
 
 // Group and sub-group identifiers and a data column into the grouped data cube: layout 1
 // nested (group, sub-group, row), any other the replicate layout (row, group, sub-group).
-bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalSizes, QString& subGroupPrompt,
-                           int32_t layout);
+bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalSizes,
+                           QString& subGroupPrompt, int32_t layout);
 
 }  // namespace korvane::worksheet

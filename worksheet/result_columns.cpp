@@ -2,13 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/result_columns.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/message_box.h"
-#include "platform/help/help_service.h"
-#include "worksheet/workbook_table.h"
-#include "worksheet/worksheet_form.h"
-#include "worksheet/worksheet_host.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -16,6 +9,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/help/help_service.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+#include "worksheet/worksheet_host.h"
 
 namespace korvane::worksheet {
 
@@ -34,7 +34,9 @@ OutputChooser& outputChooser() {
     return chooser ? *chooser : interactive;
 }
 
-void SetOutputChooser(std::shared_ptr<OutputChooser> chooser) { installedChooser() = std::move(chooser); }
+void SetOutputChooser(std::shared_ptr<OutputChooser> chooser) {
+    installedChooser() = std::move(chooser);
+}
 
 int InteractiveOutputChooser::choose(const std::vector<OutputChoice>& entries, int preselected) {
     QDialog dialog(worksheetHost().MainWindow());
@@ -99,7 +101,8 @@ bool PrepareResultColumns(int32_t& columns, int32_t rows) {
         const std::vector<OutputChoice> entries = OutputChoices();
         int preselected = 0;
         for (size_t i = 0; i < entries.size(); ++i)
-            if (!state.OutputWorksheetCaption.isEmpty() && entries[i].text == state.OutputWorksheetCaption)
+            if (!state.OutputWorksheetCaption.isEmpty() &&
+                entries[i].text == state.OutputWorksheetCaption)
                 preselected = int(i);
         QApplication::processEvents();
         const int chosen = outputChooser().choose(entries, preselected);
@@ -130,9 +133,10 @@ bool PrepareResultColumns(int32_t& columns, int32_t rows) {
         }
         platform::dialogs::ClearBusyCursor();
         platform::dialogs::ShowCenteredMessage(
-            QStringLiteral("The worksheet does not contain enough free columns, please select another."),
-            platform::dialogs::kExclamation, QStringLiteral("Saving Data to Workbook"), std::nullopt,
-            platform::help::CurrentHelpContext());
+            QStringLiteral(
+                "The worksheet does not contain enough free columns, please select another."),
+            platform::dialogs::kExclamation, QStringLiteral("Saving Data to Workbook"),
+            std::nullopt, platform::help::CurrentHelpContext());
     }
     WorksheetForm* form = table.currentWorkbook();
     if (!ok || !form) return false;
@@ -157,7 +161,8 @@ bool PrepareResultColumns(int32_t& columns, int32_t rows) {
     const platform::grid::CellRef active = book.activeCell();
     book.setSelection(active.row, active.column, active.row, active.column);
     if (n > 0 && c < platform::grid::kMaxColumns) {
-        const platform::grid::CellRange block{1, c + 1, std::min(rows + 1, platform::grid::kMaxRows), lastColumn};
+        const platform::grid::CellRange block{
+            1, c + 1, std::min(rows + 1, platform::grid::kMaxRows), lastColumn};
         book.setSelection(block.row1, block.column1, block.row2, block.column2);
         book.fillDown(block);
     }

@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/selection_checks.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_fetch.h"
-
-#include <algorithm>
-#include <limits>
 
 namespace korvane::worksheet {
 
@@ -21,18 +21,22 @@ const QString kCaption = QStringLiteral("Worksheet Data Selection");
 
 void ShowColumnLengthError(int32_t requiredRows, int32_t mode) {
     dialogs::ClearBusyCursor();
-    QString text = QStringLiteral("Error: all columns selected must be %1 rows long.").arg(requiredRows);
-    if (mode == 1 || mode == 2) text += QStringLiteral("\r\n\r\nThe rows must contain numeric data not text.");
+    QString text =
+        QStringLiteral("Error: all columns selected must be %1 rows long.").arg(requiredRows);
+    if (mode == 1 || mode == 2)
+        text += QStringLiteral("\r\n\r\nThe rows must contain numeric data not text.");
     dialogs::ShowCenteredMessage(text, dialogs::kHelpButton + dialogs::kExclamation, kCaption);
 }
 
 bool CheckEqualColumns(int32_t requiredRows, int32_t mode, int32_t minColumns, int32_t maxColumns,
                        const QString& prompt, bool showGroupingOptions) {
     for (;;) {
-        if (!FetchWorksheetData(mode, minColumns, maxColumns, prompt, showGroupingOptions)) return false;
+        if (!FetchWorksheetData(mode, minColumns, maxColumns, prompt, showGroupingOptions))
+            return false;
         const AnalysisData& d = analysisData();
-        const bool equal = std::all_of(d.ColumnRecords.begin(), d.ColumnRecords.end(),
-                                       [&](const ColumnRecord& r) { return r.N == d.Bounds.DataMinRows; });
+        const bool equal =
+            std::all_of(d.ColumnRecords.begin(), d.ColumnRecords.end(),
+                        [&](const ColumnRecord& r) { return r.N == d.Bounds.DataMinRows; });
         if (requiredRows != 0) {
             if (d.Bounds.DataMinRows == requiredRows && equal) return true;
             ShowColumnLengthError(requiredRows, mode);
@@ -81,8 +85,8 @@ void PadColumnsWithMissing() {
     d.Bounds.DataMaxRows = length;
 }
 
-void CheckEqualGroupSizes(int32_t& requiredSize, const std::vector<int32_t>& groupSizes, int32_t groupCount, bool& ok,
-                          const QString& caption) {
+void CheckEqualGroupSizes(int32_t& requiredSize, const std::vector<int32_t>& groupSizes,
+                          int32_t groupCount, bool& ok, const QString& caption) {
     if (requiredSize == 0) return;
     if (requiredSize == -1) requiredSize = groupSizes.size() > 1 ? groupSizes[1] : 0;
     for (int32_t i = 1; i <= groupCount && size_t(i) < groupSizes.size(); ++i) {

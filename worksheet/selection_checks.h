@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +20,8 @@ void PadColumnsWithMissing();
 
 // requiredSize 0 checks nothing, -1 takes groupSizes[1]; a group of another size shows the
 // message and sets ok to false. groupSizes is used from index 1.
-void CheckEqualGroupSizes(int32_t& requiredSize, const std::vector<int32_t>& groupSizes, int32_t groupCount, bool& ok,
-                          const QString& caption);
+void CheckEqualGroupSizes(int32_t& requiredSize, const std::vector<int32_t>& groupSizes,
+                          int32_t groupCount, bool& ok, const QString& caption);
 
 // The message for columns that are not requiredRows long; numeric modes add the hint.
 void ShowColumnLengthError(int32_t requiredRows, int32_t mode);

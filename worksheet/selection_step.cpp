@@ -2,13 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/selection_step.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/message_box.h"
-#include "platform/help/help_service.h"
-#include "worksheet/workbook_table.h"
-#include "worksheet/worksheet_form.h"
-#include "worksheet/worksheet_host.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
@@ -18,6 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/help/help_service.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+#include "worksheet/worksheet_host.h"
 
 namespace korvane::worksheet {
 
@@ -60,19 +60,26 @@ void performScriptStep() {
     }
     using Action = ScriptedSelection::Action;
     switch (step.action) {
-    case Action::Ok: panel.okButton()->click(); break;
-    case Action::Cancel: panel.cancelButton()->click(); break;
-    case Action::Enter:
-    case Action::Escape:
-        if (form) sendKey(form->inp()->table(), step.action == Action::Enter ? Qt::Key_Return : Qt::Key_Escape);
-        break;
-    case Action::RightClick:
-        // The handler the grid's right-click event runs.
-        if (form) form->onRightClick(QPoint(10, 10));
-        break;
-    case Action::SwitchGrouping:
-        (worksheetHost().UseGroupID() ? panel.byColumnOption() : panel.byIdentifierOption())->click();
-        break;
+        case Action::Ok:
+            panel.okButton()->click();
+            break;
+        case Action::Cancel:
+            panel.cancelButton()->click();
+            break;
+        case Action::Enter:
+        case Action::Escape:
+            if (form)
+                sendKey(form->inp()->table(),
+                        step.action == Action::Enter ? Qt::Key_Return : Qt::Key_Escape);
+            break;
+        case Action::RightClick:
+            // The handler the grid's right-click event runs.
+            if (form) form->onRightClick(QPoint(10, 10));
+            break;
+        case Action::SwitchGrouping:
+            (worksheetHost().UseGroupID() ? panel.byColumnOption() : panel.byIdentifierOption())
+                ->click();
+            break;
     }
     // A step that could not end the wait (no workbook for a key) cancels it.
     if (panel.outcomeTag().isEmpty()) panel.setOutcomeTag(QStringLiteral("Cancel"));
@@ -93,7 +100,8 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QWidget(parent) {
     m_hint = new QLabel(tr("To select non-adjoined data, hold down Ctrl and use the mouse."), this);
     m_hint->setObjectName(QStringLiteral("Label1"));
     m_ok = new QPushButton(tr("&OK"), this);
-    m_ok->setToolTip(tr("Select data in the worksheet then click OK or click the right mouse button"));
+    m_ok->setToolTip(
+        tr("Select data in the worksheet then click OK or click the right mouse button"));
     m_cancel = new QPushButton(tr("&Cancel"), this);
     m_batch = new QCheckBox(tr("Batch mode"), this);
     m_byColumn = new QRadioButton(tr("Groups by column"), this);
@@ -110,11 +118,13 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QWidget(parent) {
     m_byColumn->hide();
     m_byIdentifier->hide();
     connect(m_ok, &QPushButton::clicked, this, [this] { setOutcomeTag(QStringLiteral("OK")); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { setOutcomeTag(QStringLiteral("Cancel")); });
+    connect(m_cancel, &QPushButton::clicked, this,
+            [this] { setOutcomeTag(QStringLiteral("Cancel")); });
     connect(m_byColumn, &QRadioButton::clicked, this, [this] { groupingClicked(false); });
     connect(m_byIdentifier, &QRadioButton::clicked, this, [this] { groupingClicked(true); });
     connect(m_batch, &QCheckBox::clicked, this, [] {
-        if (WorksheetForm* form = workbookTable().currentWorkbook()) form->inp()->table()->setFocus();
+        if (WorksheetForm* form = workbookTable().currentWorkbook())
+            form->inp()->table()->setFocus();
     });
 }
 
@@ -175,14 +185,16 @@ bool WaitForGridSelection(const QString& prompt) {
         QEventLoop loop;
         QObject::connect(&panel, &SelectionPanel::outcomeSet, &loop, &QEventLoop::quit);
         // The workbook closing under the wait ends it as Cancel.
-        if (form) QObject::connect(form.data(), &QObject::destroyed, &panel, [&panel] {
-            panel.setOutcomeTag(QStringLiteral("Cancel"));
-        });
+        if (form)
+            QObject::connect(form.data(), &QObject::destroyed, &panel,
+                             [&panel] { panel.setOutcomeTag(QStringLiteral("Cancel")); });
         if (panel.outcomeTag().isEmpty()) loop.exec();
         if (form) QObject::disconnect(form.data(), &QObject::destroyed, &panel, nullptr);
     }
-    const bool confirmed = panel.outcomeTag().compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
-    if (!confirmed && !prompt.contains(QLatin1String("cancel"), Qt::CaseInsensitive)) panel.setBatchMode(false);
+    const bool confirmed =
+        panel.outcomeTag().compare(QLatin1String("OK"), Qt::CaseInsensitive) == 0;
+    if (!confirmed && !prompt.contains(QLatin1String("cancel"), Qt::CaseInsensitive))
+        panel.setBatchMode(false);
     panel.hide();
     state.MainWindowTag.clear();
     host.SetUiEnabled(true);
@@ -197,19 +209,28 @@ bool SelectionIsRange() {
 
 void CheckColumnCount(int32_t minColumns, int32_t maxColumns, int32_t count, const QString& title) {
     platform::dialogs::ClearBusyCursor();
-    auto columnsWord = [](int32_t n) { return n >= 2 ? QStringLiteral(" columns") : QStringLiteral(" column"); };
+    auto columnsWord = [](int32_t n) {
+        return n >= 2 ? QStringLiteral(" columns") : QStringLiteral(" column");
+    };
     QString message;
     if (minColumns == maxColumns && count != minColumns) {
         message = QStringLiteral("Error: you must select %1%2 but you selected %3.")
-                      .arg(minColumns).arg(columnsWord(minColumns)).arg(count);
+                      .arg(minColumns)
+                      .arg(columnsWord(minColumns))
+                      .arg(count);
     } else if (count < minColumns) {
         message = QStringLiteral("Error: you must select %1%2 or more but you selected %3.")
-                      .arg(minColumns).arg(columnsWord(minColumns)).arg(count);
+                      .arg(minColumns)
+                      .arg(columnsWord(minColumns))
+                      .arg(count);
     } else if (count > maxColumns) {
         message = QStringLiteral("Error: you must select %1%2 or fewer but you selected %3.")
-                      .arg(maxColumns).arg(columnsWord(maxColumns)).arg(count);
+                      .arg(maxColumns)
+                      .arg(columnsWord(maxColumns))
+                      .arg(count);
     }
-    if (!message.isEmpty()) platform::dialogs::ShowCenteredMessage(message, platform::dialogs::kExclamation, title);
+    if (!message.isEmpty())
+        platform::dialogs::ShowCenteredMessage(message, platform::dialogs::kExclamation, title);
 }
 
 void CollapseSelectionToActiveCell() {
@@ -239,13 +260,15 @@ void SetPrintAreaFromSelection(int32_t& count) {
 
 bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& firstRows,
                       std::vector<int32_t>& rowCounts, int32_t& columnCount, int32_t& maxRowCount,
-                      int32_t minColumns, int32_t maxColumns, const QString& prompt, bool offerGrouping) {
+                      int32_t minColumns, int32_t maxColumns, const QString& prompt,
+                      bool offerGrouping) {
     WorksheetForm* form = workbookTable().currentWorkbook();
     const int savedHelp = form ? form->inp()->helpContextId() : 0;
     const int32_t context = platform::help::CurrentHelpContext();
     if (form && context > 0) form->inp()->setHelpContextId(context);
     auto restoreHelp = [&] {
-        if (WorksheetForm* f = workbookTable().currentWorkbook()) f->inp()->setHelpContextId(savedHelp);
+        if (WorksheetForm* f = workbookTable().currentWorkbook())
+            f->inp()->setHelpContextId(savedHelp);
     };
     for (;;) {
         columns.clear();
@@ -292,11 +315,15 @@ bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& first
             QApplication::processEvents();
             return true;
         }
-        if (columnCount > 0 && range) CheckColumnCount(minColumns, maxColumns, columnCount, QStringLiteral("Korvane Data Selection"));
+        if (columnCount > 0 && range)
+            CheckColumnCount(minColumns, maxColumns, columnCount,
+                             QStringLiteral("Korvane Data Selection"));
         if (WorksheetForm* f = workbookTable().currentWorkbook()) f->inp()->setMousePointer(0);
         QString text;
         if (minColumns == maxColumns)
-            text = prompt + QStringLiteral(" (%1 column%2)").arg(minColumns).arg(minColumns >= 2 ? QStringLiteral("s") : QString());
+            text = prompt + QStringLiteral(" (%1 column%2)")
+                                .arg(minColumns)
+                                .arg(minColumns >= 2 ? QStringLiteral("s") : QString());
         else
             text = prompt + QStringLiteral(" (Min %1: Max %2)").arg(minColumns).arg(maxColumns);
         SelectionPanel& panel = worksheetHost().Panel();

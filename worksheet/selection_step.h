@@ -3,14 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_types.h"
-
 #include <QString>
 #include <QWidget>
-
 #include <cstdint>
 #include <deque>
 #include <vector>
+
+#include "platform/grid/grid_types.h"
 
 class QCheckBox;
 class QLabel;
@@ -86,7 +85,8 @@ bool SelectionIsRange();
 // when it does not fit minColumns..maxColumns or is a single cell. False on Cancel.
 bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& firstRows,
                       std::vector<int32_t>& rowCounts, int32_t& columnCount, int32_t& maxRowCount,
-                      int32_t minColumns, int32_t maxColumns, const QString& prompt, bool offerGrouping);
+                      int32_t minColumns, int32_t maxColumns, const QString& prompt,
+                      bool offerGrouping);
 
 // Tells the user that the number of selected columns does not fit; nothing when it fits.
 void CheckColumnCount(int32_t minColumns, int32_t maxColumns, int32_t count, const QString& title);

@@ -2,6 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/two_factor_selection.h"
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <vector>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/vb_conversions.h"
@@ -10,11 +15,6 @@
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/value_tabulation.h"
-
-#include <algorithm>
-#include <cmath>
-#include <exception>
-#include <vector>
 
 namespace korvane::worksheet {
 
@@ -38,7 +38,8 @@ Factor takeFactor(const IdentifierRows& rows) {
     Factor f;
     f.rows = rows;
     f.codes.assign(size_t(rows.n) + 1, MissingValue);
-    for (int32_t r = 1; r <= rows.n && size_t(r) < d.DataMatrix[0].size(); ++r) f.codes[size_t(r)] = d.DataMatrix[0][size_t(r)];
+    for (int32_t r = 1; r <= rows.n && size_t(r) < d.DataMatrix[0].size(); ++r)
+        f.codes[size_t(r)] = d.DataMatrix[0][size_t(r)];
     f.count = rec.CategoryCount;
     f.labels = rec.CategoryLabels;
     f.counts = rec.CategoryCounts;
@@ -58,17 +59,22 @@ int32_t codeOf(const Factor& f, int32_t worksheetRow) {
 void showOneObservationError(double entered) {
     dialogs::ClearBusyCursor();
     dialogs::ShowCenteredMessage(
-        QStringLiteral("Error: Two way ANOVA requires only one observation per block - you entered ") +
+        QStringLiteral(
+            "Error: Two way ANOVA requires only one observation per block - you entered ") +
             platform::runtime::CStr(entered) +
-            QStringLiteral(".\r\n\r\nPlease use a repeated/replicate measures method or a regression model instead."),
+            QStringLiteral(".\r\n\r\nPlease use a repeated/replicate measures method or a "
+                           "regression model instead."),
         dialogs::kStyleOkExclamation, kGroupedSelectionCaption);
 }
 
 }  // namespace
 
-bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t equalSizes, const QString& analysisName) {
-    const QString treatmentPrompt = PromptFor(QStringLiteral("Select FACTOR (TREATMENT) IDENTIFIER"), analysisName);
-    const QString blockPrompt = PromptFor(QStringLiteral("Select FACTOR (BLOCK) IDENTIFIER"), analysisName);
+bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t equalSizes,
+                         const QString& analysisName) {
+    const QString treatmentPrompt =
+        PromptFor(QStringLiteral("Select FACTOR (TREATMENT) IDENTIFIER"), analysisName);
+    const QString blockPrompt =
+        PromptFor(QStringLiteral("Select FACTOR (BLOCK) IDENTIFIER"), analysisName);
     const QString dataPrompt = PromptFor(QStringLiteral("Select DATA"), analysisName);
     Factor treatments, blocks;
     IdentifierRows common;
@@ -96,7 +102,8 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
         }
         // The rows both identifiers cover pair the two codes by worksheet row.
         common.firstRow = std::max(treatments.rows.firstRow, blocks.rows.firstRow);
-        common.n = std::min(treatments.rows.firstRow + treatments.rows.n, blocks.rows.firstRow + blocks.rows.n) -
+        common.n = std::min(treatments.rows.firstRow + treatments.rows.n,
+                            blocks.rows.firstRow + blocks.rows.n) -
                    common.firstRow;
         if (common.n < 1) {
             ShowColumnLengthError(treatments.rows.n, 3);
@@ -108,7 +115,8 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
             for (int32_t w = common.firstRow; w < common.firstRow + common.n; ++w) {
                 const int32_t t = codeOf(treatments, w), b = codeOf(blocks, w);
                 if (t == 0 || b == 0) continue;
-                most = std::max(most, ++cells[size_t(t - 1) * size_t(blocks.count + 1) + size_t(b)]);
+                most =
+                    std::max(most, ++cells[size_t(t - 1) * size_t(blocks.count + 1) + size_t(b)]);
             }
             if (most > 1) {
                 showOneObservationError(most);
@@ -141,7 +149,8 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
         }
         for (int32_t t = 1; t <= T; ++t)
             d.ColumnRecords[size_t(t - 1)].Title =
-                T == 1 ? dataTitle : dataTitle + u'_' + treatments.title + u'_' + treatments.labels[size_t(t)];
+                T == 1 ? dataTitle
+                       : dataTitle + u'_' + treatments.title + u'_' + treatments.labels[size_t(t)];
         d.Bounds.DataLastColumn = T - 1;
         d.Bounds.DataMaxRows = d.Bounds.DataMinRows = B;
         return std::all_of(d.ColumnRecords.begin(), d.ColumnRecords.end(),

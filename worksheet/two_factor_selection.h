@@ -4,12 +4,12 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace korvane::worksheet {
 
 // equalSizes: 0 no check, -1 every treatment as large as the first, else that many rows each.
-bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t equalSizes, const QString& analysisName);
+bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t equalSizes,
+                         const QString& analysisName);
 
 }  // namespace korvane::worksheet

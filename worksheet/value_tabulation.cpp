@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/value_tabulation.h"
 
+#include <unordered_map>
+
 #include "platform/runtime/vb_conversions.h"
 #include "worksheet/analysis_data.h"
-
-#include <unordered_map>
 
 namespace korvane::worksheet {
 
@@ -34,11 +34,13 @@ void TabulateColumnValues() {
         rec.CategoryCount = int32_t(values.size()) - 1;
         rec.CategoryCounts = std::move(counts);
         rec.CategoryLabels.assign(values.size(), QString());
-        for (size_t k = 1; k < values.size(); ++k) rec.CategoryLabels[k] = platform::runtime::CStr(values[k]);
+        for (size_t k = 1; k < values.size(); ++k)
+            rec.CategoryLabels[k] = platform::runtime::CStr(values[k]);
     }
 }
 
-void GetLongArrayRange(const std::vector<int32_t>& values, int32_t& smallest, int32_t& largest, int32_t count) {
+void GetLongArrayRange(const std::vector<int32_t>& values, int32_t& smallest, int32_t& largest,
+                       int32_t count) {
     smallest = 2147483647;
     largest = -2147483647;
     for (int32_t i = 1; i <= count && size_t(i) < values.size(); ++i) {

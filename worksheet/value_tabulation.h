@@ -14,6 +14,7 @@ namespace korvane::worksheet {
 void TabulateColumnValues();
 
 // The smallest and largest of values[1..count]; 2147483647 and -2147483647 when count is 0.
-void GetLongArrayRange(const std::vector<int32_t>& values, int32_t& smallest, int32_t& largest, int32_t count);
+void GetLongArrayRange(const std::vector<int32_t>& values, int32_t& smallest, int32_t& largest,
+                       int32_t count);
 
 }  // namespace korvane::worksheet

@@ -17,7 +17,8 @@ WorksheetState& worksheetState() {
 }
 
 WindowRecord* WorkbookTable::record(int32_t index) {
-    return index >= 0 && size_t(index) < WorkbookRecords.size() ? &WorkbookRecords[size_t(index)] : nullptr;
+    return index >= 0 && size_t(index) < WorkbookRecords.size() ? &WorkbookRecords[size_t(index)]
+                                                                : nullptr;
 }
 
 WorksheetForm* WorkbookTable::form(int32_t index) const {

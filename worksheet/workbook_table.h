@@ -3,13 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_files.h"
-
 #include <QPointer>
 #include <QString>
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/grid/grid_files.h"
 
 namespace korvane::worksheet {
 

@@ -2,6 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/worksheet_commands.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStringEncoder>
+#include <algorithm>
+
 #include "platform/dialogs/colour_dialog.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
@@ -16,16 +25,6 @@
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
 #include "worksheet/worksheet_menus.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QStringEncoder>
-
-#include <algorithm>
 
 namespace korvane::worksheet {
 
@@ -72,52 +71,60 @@ void EditCommand(WorksheetForm& form, int16_t index) {
     WorksheetForm& f = target(form);
     Workbook& book = f.book();
     switch (index) {
-    case 1:
-        busy(f);
-        f.inp()->cut();
-        newUndoStep(book);
-        markChanged(f);
-        idle(f);
-        break;
-    case 2: f.inp()->copy(); break;
-    case 3:
-        busy(f);
-        newUndoStep(book);
-        f.inp()->paste();
-        markChanged(f);
-        idle(f);
-        break;
-    case 4:
-        busy(f);
-        newUndoStep(book);
-        grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f);
-        idle(f);
-        break;
-    case 5:
-    case 6:
-        // A fill joins the undo step of the command before it; changed cells mark the
-        // workbook changed through the workbook's own notice.
-        for (int k = 0; k < book.selectionCount(); ++k) {
-            const CellRange r = book.selectionRange(k).normalized();
-            if (index == 5) book.fillDown(r);
-            else book.fillRight(r);
-        }
-        break;
-    case 7:
-        busy(f);
-        book.undo();
-        book.beginUndoStep();
-        idle(f);
-        break;
-    default: break;
+        case 1:
+            busy(f);
+            f.inp()->cut();
+            newUndoStep(book);
+            markChanged(f);
+            idle(f);
+            break;
+        case 2:
+            f.inp()->copy();
+            break;
+        case 3:
+            busy(f);
+            newUndoStep(book);
+            f.inp()->paste();
+            markChanged(f);
+            idle(f);
+            break;
+        case 4:
+            busy(f);
+            newUndoStep(book);
+            grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f);
+            idle(f);
+            break;
+        case 5:
+        case 6:
+            // A fill joins the undo step of the command before it; changed cells mark the
+            // workbook changed through the workbook's own notice.
+            for (int k = 0; k < book.selectionCount(); ++k) {
+                const CellRange r = book.selectionRange(k).normalized();
+                if (index == 5)
+                    book.fillDown(r);
+                else
+                    book.fillRight(r);
+            }
+            break;
+        case 7:
+            busy(f);
+            book.undo();
+            book.beginUndoStep();
+            idle(f);
+            break;
+        default:
+            break;
     }
 }
 
 void SearchCommand(WorksheetForm& form, int16_t index) {
     WorksheetForm& f = target(form);
-    if (index == 1) grid::findDialog(f.book(), &f);
-    else if (index == 2) grid::replaceDialog(f.book(), &f);
-    else if (index == 3) grid::goToCellDialog(f.book(), &f);
+    if (index == 1)
+        grid::findDialog(f.book(), &f);
+    else if (index == 2)
+        grid::replaceDialog(f.book(), &f);
+    else if (index == 3)
+        grid::goToCellDialog(f.book(), &f);
 }
 
 void DeleteCommand(WorksheetForm& form, int16_t index) {
@@ -127,17 +134,27 @@ void DeleteCommand(WorksheetForm& form, int16_t index) {
     newUndoStep(book);
     idle(f);
     switch (index) {
-    case 1: grid::clearDialog(book, &f); break;
-    case 2: grid::deleteCellsDialog(book, &f); break;
-    case 3: book.deleteRange(firstRange(book), ShiftKind::WholeRows); break;
-    case 4: book.deleteRange(firstRange(book), ShiftKind::WholeColumns); break;
-    case 5:
-        if (!book.deleteCurrentSheet())
-            dialogs::ShowCenteredMessage(
-                QStringLiteral("Could not delete sheet.\r\n\r\nYou can not delete the last worksheet."),
-                dialogs::kExclamation, kWorkbookTitle, std::nullopt, std::nullopt, &f);
-        break;
-    default: break;
+        case 1:
+            grid::clearDialog(book, &f);
+            break;
+        case 2:
+            grid::deleteCellsDialog(book, &f);
+            break;
+        case 3:
+            book.deleteRange(firstRange(book), ShiftKind::WholeRows);
+            break;
+        case 4:
+            book.deleteRange(firstRange(book), ShiftKind::WholeColumns);
+            break;
+        case 5:
+            if (!book.deleteCurrentSheet())
+                dialogs::ShowCenteredMessage(
+                    QStringLiteral(
+                        "Could not delete sheet.\r\n\r\nYou can not delete the last worksheet."),
+                    dialogs::kExclamation, kWorkbookTitle, std::nullopt, std::nullopt, &f);
+            break;
+        default:
+            break;
     }
     markChanged(f);
 }
@@ -148,11 +165,20 @@ void InsertCommand(WorksheetForm& form, int16_t index) {
     busy(f);
     newUndoStep(book);
     switch (index) {
-    case 1: grid::insertCellsDialog(book, &f); break;
-    case 2: book.insertRange(firstRange(book), ShiftKind::WholeRows); break;
-    case 3: book.insertRange(firstRange(book), ShiftKind::WholeColumns); break;
-    case 4: book.insertSheets(book.currentSheet(), 1); break;
-    default: break;
+        case 1:
+            grid::insertCellsDialog(book, &f);
+            break;
+        case 2:
+            book.insertRange(firstRange(book), ShiftKind::WholeRows);
+            break;
+        case 3:
+            book.insertRange(firstRange(book), ShiftKind::WholeColumns);
+            break;
+        case 4:
+            book.insertSheets(book.currentSheet(), 1);
+            break;
+        default:
+            break;
     }
     markChanged(f);
     idle(f);
@@ -168,7 +194,8 @@ void LockSheetCommand(WorksheetForm& form) {
 
 void DescribeColumnCommand(WorksheetForm& form) {
     // The column comes from this window's own grid.
-    CallMenuRoutine(QStringLiteral("ShowQuickSummary"), MenuCall{0, int16_t(form.book().activeCell().column)});
+    CallMenuRoutine(QStringLiteral("ShowQuickSummary"),
+                    MenuCall{0, int16_t(form.book().activeCell().column)});
 }
 
 void FormatCellsCommand(WorksheetForm& form) {
@@ -218,11 +245,20 @@ void FormatRowCommand(WorksheetForm& form, int16_t index) {
     Workbook& book = f.book();
     const CellRange r = firstRange(book);
     switch (index) {
-    case 1: book.setRowsHidden(r.row1, r.row2, true); break;
-    case 2: book.setRowsHidden(r.row1, r.row2, false); break;
-    case 3: grid::rowHeightDialog(book, &f); break;
-    case 4: grid::defaultRowHeightDialog(book, &f); break;
-    default: break;
+        case 1:
+            book.setRowsHidden(r.row1, r.row2, true);
+            break;
+        case 2:
+            book.setRowsHidden(r.row1, r.row2, false);
+            break;
+        case 3:
+            grid::rowHeightDialog(book, &f);
+            break;
+        case 4:
+            grid::defaultRowHeightDialog(book, &f);
+            break;
+        default:
+            break;
     }
     markChanged(f);
 }
@@ -232,21 +268,30 @@ void FormatColumnCommand(WorksheetForm& form, int16_t index) {
     Workbook& book = f.book();
     const CellRange r = firstRange(book);
     switch (index) {
-    case 1: book.setColumnsHidden(r.column1, r.column2, true); break;
-    case 2: book.setColumnsHidden(r.column1, r.column2, false); break;
-    case 3:
-    case 4: grid::columnWidthDialog(book, &f); break;
-    case 5:
-        if (SelectionIsRange()) {
-            for (int k = 0; k < book.selectionCount(); ++k) book.fitColumnWidths(book.selectionRange(k).normalized());
-        } else {
-            dialogs::ClearBusyCursor();
-            dialogs::ShowCenteredMessage(QStringLiteral("Please first select the column(s) to be auto-sized."),
-                                         dialogs::kExclamation | dialogs::kHelpButton, kWorkbookTitle, std::nullopt,
-                                         platform::help::CurrentHelpContext(), &f);
-        }
-        break;
-    default: break;
+        case 1:
+            book.setColumnsHidden(r.column1, r.column2, true);
+            break;
+        case 2:
+            book.setColumnsHidden(r.column1, r.column2, false);
+            break;
+        case 3:
+        case 4:
+            grid::columnWidthDialog(book, &f);
+            break;
+        case 5:
+            if (SelectionIsRange()) {
+                for (int k = 0; k < book.selectionCount(); ++k)
+                    book.fitColumnWidths(book.selectionRange(k).normalized());
+            } else {
+                dialogs::ClearBusyCursor();
+                dialogs::ShowCenteredMessage(
+                    QStringLiteral("Please first select the column(s) to be auto-sized."),
+                    dialogs::kExclamation | dialogs::kHelpButton, kWorkbookTitle, std::nullopt,
+                    platform::help::CurrentHelpContext(), &f);
+            }
+            break;
+        default:
+            break;
     }
     markChanged(f);
 }
@@ -284,12 +329,14 @@ void FreezePanesCommand(WorksheetForm& form) {
     }
     FreezePanes panes;
     if (!FreezePanesFor(r, panes)) {
-        dialogs::ShowCenteredMessage(
-            QStringLiteral("Can not fix cells or freeze panes based on the current selection.  Try clicking on the "
-                           "cell at the top left hand corner of the data rectangle that you want to scroll (i.e. with "
-                           "column labels above and/or row labels to the left) and select freeze panes again."),
-            dialogs::kExclamation | dialogs::kHelpButton, kWorkbookTitle, std::nullopt,
-            platform::help::CurrentHelpContext(), &f);
+        dialogs::ShowCenteredMessage(QStringLiteral("Can not fix cells or freeze panes based on "
+                                                    "the current selection.  Try clicking on the "
+                                                    "cell at the top left hand corner of the data "
+                                                    "rectangle that you want to scroll (i.e. with "
+                                                    "column labels above and/or row labels to the "
+                                                    "left) and select freeze panes again."),
+                                     dialogs::kExclamation | dialogs::kHelpButton, kWorkbookTitle,
+                                     std::nullopt, platform::help::CurrentHelpContext(), &f);
         markChanged(f);
         return;
     }
@@ -319,57 +366,60 @@ void PrintCommand(WorksheetForm& form, int16_t index) {
     Workbook& book = f.book();
     QPrinter& printer = f.printer();
     switch (index) {
-    case 1: {
-        QPageSetupDialog dialog(&printer, &f);
-        dialog.exec();
-        break;
-    }
-    case 2: {
-        bool chosen = SelectionIsRange();
-        if (!chosen) {
-            worksheetHost().Panel().setHintVisible(true);
-            chosen = WaitForGridSelection(QStringLiteral("Select area(s) to be printed"));
+        case 1: {
+            QPageSetupDialog dialog(&printer, &f);
+            dialog.exec();
+            break;
         }
-        if (chosen) {
+        case 2: {
+            bool chosen = SelectionIsRange();
+            if (!chosen) {
+                worksheetHost().Panel().setHintVisible(true);
+                chosen = WaitForGridSelection(QStringLiteral("Select area(s) to be printed"));
+            }
+            if (chosen) {
+                int32_t count = 0;
+                ClampSelectionToUsedArea(book, count);
+                book.setPrintAreaFromSelection();
+            }
+            f.inp()->table()->setFocus();
+            break;
+        }
+        case 3:
+        case 4: {
+            const QString saved = book.printArea();
             int32_t count = 0;
             ClampSelectionToUsedArea(book, count);
-            book.setPrintAreaFromSelection();
+            if (count > 1) borrowPrintArea(book, book.selectionText());
+            if (index == 3) {
+                if (dialogs::ChoosePrinter(printer, &f)) grid::printWorkbook(book, printer);
+            } else {
+                QPrintPreviewDialog preview(&printer, &f);
+                QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                                 [&book](QPrinter* p) { grid::printWorkbook(book, *p); });
+                preview.exec();
+            }
+            borrowPrintArea(book, saved);
+            break;
         }
-        f.inp()->table()->setFocus();
-        break;
-    }
-    case 3:
-    case 4: {
-        const QString saved = book.printArea();
-        int32_t count = 0;
-        ClampSelectionToUsedArea(book, count);
-        if (count > 1) borrowPrintArea(book, book.selectionText());
-        if (index == 3) {
-            if (dialogs::ChoosePrinter(printer, &f)) grid::printWorkbook(book, printer);
-        } else {
-            QPrintPreviewDialog preview(&printer, &f);
-            QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                             [&book](QPrinter* p) { grid::printWorkbook(book, *p); });
-            preview.exec();
+        case 5: {
+            QPrintDialog dialog(&printer, &f);
+            dialog.setWindowTitle(QStringLiteral("Printer Setup"));
+            dialog.exec();
+            break;
         }
-        borrowPrintArea(book, saved);
-        break;
-    }
-    case 5: {
-        QPrintDialog dialog(&printer, &f);
-        dialog.setWindowTitle(QStringLiteral("Printer Setup"));
-        dialog.exec();
-        break;
-    }
-    default: break;
+        default:
+            break;
     }
 }
 
 QString ExportFileName(const QString& caption) {
-    return (caption.contains(u'.') ? caption.left(caption.size() - 4) : caption) + QStringLiteral(".csv");
+    return (caption.contains(u'.') ? caption.left(caption.size() - 4) : caption) +
+           QStringLiteral(".csv");
 }
 
-QString ExportText(const Workbook& book, QChar delimiter, const std::function<bool(double)>& progress) {
+QString ExportText(const Workbook& book, QChar delimiter,
+                   const std::function<bool(double)>& progress) {
     const int32_t rows = book.lastUsedRow(), columns = book.lastUsedColumn();
     std::vector<QStringList> lines;
     lines.reserve(size_t(rows));
@@ -388,7 +438,8 @@ void ExportCommand(WorksheetForm& form) {
         WorksheetForm& f = target(form);
         dialogs::FileDialogRequestRecord& request = dialogs::FileDialogRequest();
         request.Title = QStringLiteral("Export Data");
-        request.Filter = QStringLiteral("Comma delimited (*.csv)|*.csv|Tab delimited (*.tab)|*.tab");
+        request.Filter =
+            QStringLiteral("Comma delimited (*.csv)|*.csv|Tab delimited (*.tab)|*.tab");
         request.FilterIndex = 1;
         request.FilePattern = ExportFileName(f.Caption());
         request.DefaultExtension = QStringLiteral("csv");
@@ -397,20 +448,23 @@ void ExportCommand(WorksheetForm& form) {
         // Cancel always ends the command, so batch mode cannot hold the user here.
         if (!dialogs::ChooseFile(&f)) return;
         const QString path = dialogs::CurrentFilePath();
-        const QChar delimiter = path.right(3).compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 ? u'\t' : u',';
+        const QChar delimiter =
+            path.right(3).compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0 ? u'\t' : u',';
         dialogs::SetBusyCursor();
         WorksheetHost& host = worksheetHost();
         host.ShowProgress(QStringLiteral("Exporting Worksheet"));
         // A cancel keeps the rows done so far.
-        const QString text = ExportText(f.book(), delimiter, [&host](double done) { return host.UpdateProgress(done); });
+        const QString text = ExportText(f.book(), delimiter,
+                                        [&host](double done) { return host.UpdateProgress(done); });
         host.ShowProgress(QString());
         QStringEncoder encoder(QStringConverter::System);
         const QByteArray bytes = encoder.encode(text);
         const grid::FileResult written = grid::writeFileAtomically(path, bytes);
         dialogs::ClearBusyCursor();
         if (!written.ok) {
-            dialogs::ShowCenteredMessage(QStringLiteral("Error writing ") + path + QStringLiteral("\r\n") + written.error,
-                                         dialogs::kExclamation, QStringLiteral("Export Data"), std::nullopt, 11100, &f);
+            dialogs::ShowCenteredMessage(
+                QStringLiteral("Error writing ") + path + QStringLiteral("\r\n") + written.error,
+                dialogs::kExclamation, QStringLiteral("Export Data"), std::nullopt, 11100, &f);
             return;
         }
         if (!panel.isBatchMode()) return;
@@ -434,7 +488,8 @@ void SortInPlaceCommand(WorksheetForm& form) {
     const CellRange r = firstRange(book);
     const int32_t bottom = LastDataRow(book, r);
     // With no data from the first row down the selection is left for the dialog as it is.
-    if (bottom != r.row2 && bottom >= r.row1) book.setSelection(r.row1, r.column1, bottom, r.column2);
+    if (bottom != r.row2 && bottom >= r.row1)
+        book.setSelection(r.row1, r.column1, bottom, r.column2);
     grid::sortDialog(book, &f);
     markChanged(f);
     idle(f);

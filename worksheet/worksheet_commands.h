@@ -4,13 +4,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_types.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "platform/grid/grid_types.h"
 
 namespace korvane::platform::grid {
 class Workbook;

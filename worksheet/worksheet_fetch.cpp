@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/worksheet_fetch.h"
 
+#include <algorithm>
+#include <exception>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
@@ -11,9 +14,6 @@
 #include "worksheet/selection_step.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
-
-#include <algorithm>
-#include <exception>
 
 namespace korvane::worksheet {
 
@@ -30,7 +30,8 @@ std::vector<FetchedSpan>& spansStore() {
 }
 
 void setGridPointer(int pointer) {
-    if (WorksheetForm* form = workbookTable().currentWorkbook()) form->inp()->setMousePointer(pointer);
+    if (WorksheetForm* form = workbookTable().currentWorkbook())
+        form->inp()->setMousePointer(pointer);
 }
 
 void focusWorkbook() {
@@ -42,7 +43,8 @@ void prepare(int32_t count, int32_t rows) {
     d.Bounds.DataLastColumn = count - 1;
     d.Bounds.DataMaxRows = 0;
     d.Bounds.DataMinRows = rows;
-    d.DataMatrix.assign(size_t(std::max(count, 0)), std::vector<double>(size_t(rows) + 1, MissingValue));
+    d.DataMatrix.assign(size_t(std::max(count, 0)),
+                        std::vector<double>(size_t(rows) + 1, MissingValue));
     for (auto& column : d.DataMatrix) column[0] = 0;
     d.ColumnRecords.assign(size_t(std::max(count, 0)), ColumnRecord{});
 }
@@ -53,7 +55,8 @@ void noteRows(int32_t n) {
     b.DataMaxRows = std::max(b.DataMaxRows, n);
 }
 
-bool readNumeric(const Workbook& book, int32_t mode, ColumnSelection& s, std::vector<FetchedSpan>& spans) {
+bool readNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
+                 std::vector<FetchedSpan>& spans) {
     AnalysisData& d = analysisData();
     for (int32_t k = 0; k < s.count; ++k) {
         ColumnRecord& rec = d.ColumnRecords[size_t(k)];
@@ -76,8 +79,9 @@ bool readNumeric(const Workbook& book, int32_t mode, ColumnSelection& s, std::ve
             rec.Sum = sum;
             if (m == 0) {
                 dialogs::ClearBusyCursor();
-                dialogs::ShowCenteredMessage(QStringLiteral("You must select numerical data for this function"),
-                                             dialogs::kStyleOkExclamation, kCaption);
+                dialogs::ShowCenteredMessage(
+                    QStringLiteral("You must select numerical data for this function"),
+                    dialogs::kStyleOkExclamation, kCaption);
                 return false;
             }
         } else {
@@ -103,23 +107,27 @@ const std::vector<FetchedSpan>& lastFetchSpans() { return spansStore(); }
 
 void ShowReadError(const QString& description) {
     dialogs::ClearBusyCursor();
-    dialogs::ShowCenteredMessage(QStringLiteral("Error reading data from worksheet: ") + description,
-                                 dialogs::kStyleOkExclamation, kCaption);
+    dialogs::ShowCenteredMessage(
+        QStringLiteral("Error reading data from worksheet: ") + description,
+        dialogs::kStyleOkExclamation, kCaption);
 }
 
-void LocateColumnData(const Workbook& book, int32_t k, int32_t& rowCount, std::vector<int32_t>& firstRows,
-                      const std::vector<int32_t>& columns, int32_t& firstRow, int32_t& column) {
+void LocateColumnData(const Workbook& book, int32_t k, int32_t& rowCount,
+                      std::vector<int32_t>& firstRows, const std::vector<int32_t>& columns,
+                      int32_t& firstRow, int32_t& column) {
     ColumnRecord& rec = analysisData().ColumnRecords[size_t(k)];
     const int32_t t = firstRows[size_t(k)];
     const int32_t w = columns[size_t(k)];
     QString title;
-    if (ReadCellNumber(book, t, w) == MissingValue && !(title = GetColumnTitle(book, t, w)).isEmpty()) {
+    if (ReadCellNumber(book, t, w) == MissingValue &&
+        !(title = GetColumnTitle(book, t, w)).isEmpty()) {
         firstRows[size_t(k)] = t + 1;
         rowCount -= 1;
     } else {
         title.clear();
         for (int32_t above = t - 1; above >= t - 2 && above >= 1 && title.isEmpty(); --above)
-            if (ReadCellNumber(book, above, w) == MissingValue) title = GetColumnTitle(book, above, w);
+            if (ReadCellNumber(book, above, w) == MissingValue)
+                title = GetColumnTitle(book, above, w);
         if (title.isEmpty()) title = GetColumnTitle(book, 0, w);
     }
     rec.Title = title;
@@ -132,14 +140,16 @@ void LocateColumnData(const Workbook& book, int32_t k, int32_t& rowCount, std::v
     firstRow = r;
 }
 
-bool ReadSelectedColumns(const Workbook& book, int32_t mode, ColumnSelection selection, const FetchOptions& options) {
+bool ReadSelectedColumns(const Workbook& book, int32_t mode, ColumnSelection selection,
+                         const FetchOptions& options) {
     std::vector<FetchedSpan>& spans = spansStore();
     spans.clear();
     try {
         prepare(selection.count, selection.maxRowCount);
         if (selection.count <= 0 || selection.maxRowCount <= 0) return false;
         if (mode == 1 || mode == 2) return readNumeric(book, mode, selection, spans);
-        if (mode >= 3 && mode <= 6) return ReadCategoricalColumns(book, mode, selection, options, spans);
+        if (mode >= 3 && mode <= 6)
+            return ReadCategoricalColumns(book, mode, selection, options, spans);
         return false;
     } catch (const std::exception& e) {
         ShowReadError(QString::fromLocal8Bit(e.what()));
@@ -149,14 +159,15 @@ bool ReadSelectedColumns(const Workbook& book, int32_t mode, ColumnSelection sel
 
 bool FetchWorksheetData(int32_t mode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
                         bool showGroupingOptions) {
-    return FetchWorksheetData(mode, minColumns, maxColumns, prompt, showGroupingOptions, FetchOptions{});
+    return FetchWorksheetData(mode, minColumns, maxColumns, prompt, showGroupingOptions,
+                              FetchOptions{});
 }
 
 bool FetchWorksheetData(int32_t mode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
                         bool showGroupingOptions, const FetchOptions& options) {
     ColumnSelection s;
-    if (!SelectDataDialog(s.columns, s.firstRows, s.rowCounts, s.count, s.maxRowCount, minColumns, maxColumns, prompt,
-                          showGroupingOptions)) {
+    if (!SelectDataDialog(s.columns, s.firstRows, s.rowCounts, s.count, s.maxRowCount, minColumns,
+                          maxColumns, prompt, showGroupingOptions)) {
         dialogs::ClearBusyCursor();
         setGridPointer(0);
         focusWorkbook();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -48,14 +47,14 @@ bool FetchWorksheetData(int32_t mode, int32_t minColumns, int32_t maxColumns, co
 
 // Reads a confirmed selection of the given workbook into the analysis data (the fetch after its
 // selection step). Messages go through the message service.
-bool ReadSelectedColumns(const platform::grid::Workbook& book, int32_t mode, ColumnSelection selection,
-                         const FetchOptions& options = {});
+bool ReadSelectedColumns(const platform::grid::Workbook& book, int32_t mode,
+                         ColumnSelection selection, const FetchOptions& options = {});
 
 // One numeric column's title and first row; a title cell at the top moves firstRows[k] down and
 // shortens rowCount.
 void LocateColumnData(const platform::grid::Workbook& book, int32_t k, int32_t& rowCount,
-                      std::vector<int32_t>& firstRows, const std::vector<int32_t>& columns, int32_t& firstRow,
-                      int32_t& column);
+                      std::vector<int32_t>& firstRows, const std::vector<int32_t>& columns,
+                      int32_t& firstRow, int32_t& column);
 
 // The read-error exit: tells the user and clears the busy pointer.
 void ShowReadError(const QString& description);

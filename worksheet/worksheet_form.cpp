@@ -2,21 +2,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/worksheet_form.h"
 
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/message_box.h"
-#include "platform/help/help_service.h"
-#include "worksheet/selection_step.h"
-#include "worksheet/worksheet_commands.h"
-#include "worksheet/worksheet_menus.h"
-#include "worksheet/workbook_table.h"
-#include "worksheet/worksheet_host.h"
-
 #include <QCloseEvent>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QVBoxLayout>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/help/help_service.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_commands.h"
+#include "worksheet/worksheet_host.h"
+#include "worksheet/worksheet_menus.h"
 
 namespace korvane::worksheet {
 
@@ -37,7 +37,8 @@ WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
 
     connect(m_grid, &platform::grid::GridWidget::cellEdited, this, &WorksheetForm::onCellEdit);
     connect(m_grid, &platform::grid::GridWidget::rightClicked, this, &WorksheetForm::onRightClick);
-    connect(m_grid, &platform::grid::GridWidget::gotFocus, this, [this] { m_grid->setMousePointer(0); });
+    connect(m_grid, &platform::grid::GridWidget::gotFocus, this,
+            [this] { m_grid->setMousePointer(0); });
     m_grid->table()->keyDown = [this](int& key, int shift) { onKeyDown(key, shift); };
     m_grid->table()->keyUp = [this](int& key, int shift) { onKeyUp(key, shift); };
     // Every change of the workbook's data marks it changed, whoever made it.
@@ -51,8 +52,8 @@ WorksheetForm::~WorksheetForm() = default;
 namespace {
 
 // Adds an item named after its menu control (and index), with its help topic and shortcut.
-QAction* addItem(QMenu* menu, const QString& control, int index, const QString& caption, int32_t help,
-                 std::function<void()> handler, const QKeySequence& shortcut = {}) {
+QAction* addItem(QMenu* menu, const QString& control, int index, const QString& caption,
+                 int32_t help, std::function<void()> handler, const QKeySequence& shortcut = {}) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(index >= 0 ? control + u'_' + QString::number(index) : control);
     a->setProperty("helpContext", help);
@@ -91,37 +92,54 @@ void WorksheetForm::buildMenus() {
         h.NewDocumentWindow(1);
         h.EndCalculation();
     });
-    addItem(H_File, QStringLiteral("M_File"), 3, tr("&Open File"), 10300,
-            [this] { worksheetHost().ShowOpenFileDialog(*this); }, QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(H_File, QStringLiteral("M_File"), 4, tr("&Close Workbook"), 110400, [this] { closeWithQuestion(0); });
+    addItem(
+        H_File, QStringLiteral("M_File"), 3, tr("&Open File"), 10300,
+        [this] { worksheetHost().ShowOpenFileDialog(*this); }, QKeySequence(Qt::CTRL | Qt::Key_O));
+    addItem(H_File, QStringLiteral("M_File"), 4, tr("&Close Workbook"), 110400,
+            [this] { closeWithQuestion(0); });
     H_File->addSeparator();
-    addItem(H_File, QStringLiteral("M_Save"), -1, tr("&Save Workbook"), 110500, [] { worksheetHost().SaveDocument(); },
-            QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(
+        H_File, QStringLiteral("M_Save"), -1, tr("&Save Workbook"), 110500,
+        [] { worksheetHost().SaveDocument(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
     addItem(H_File, QStringLiteral("M_SaveAs"), -1, tr("Save Workbook &As..."), 11600, [] {
         platform::help::SetCurrentHelpContext(11600);
         worksheetHost().SaveDocumentAs();
     });
-    M_Save_Template = addItem(H_File, QStringLiteral("M_Save_Template"), -1, tr("Save Workbook &Template"), 110700, [this] {
-        platform::help::SetCurrentHelpContext(110700);
-        SaveWorkbookTemplate();
-    });
+    M_Save_Template = addItem(H_File, QStringLiteral("M_Save_Template"), -1,
+                              tr("Save Workbook &Template"), 110700, [this] {
+                                  platform::help::SetCurrentHelpContext(110700);
+                                  SaveWorkbookTemplate();
+                              });
     H_File->addSeparator();
-    const struct { const char* caption; int32_t help; } prints[] = {
-        {"&Page Setup...", 130300}, {"S&et Print Area", 110800}, {"&Print", 110900}, {"Print Pre&view", 110950},
-        {"Printer Set&up", 210800}};
+    const struct {
+        const char* caption;
+        int32_t help;
+    } prints[] = {{"&Page Setup...", 130300},
+                  {"S&et Print Area", 110800},
+                  {"&Print", 110900},
+                  {"Print Pre&view", 110950},
+                  {"Printer Set&up", 210800}};
     for (int i = 0; i < 5; ++i)
-        addItem(H_File, QStringLiteral("M_Print"), i + 1, tr(prints[i].caption), prints[i].help,
-                [this, i] { PrintCommand(*this, int16_t(i + 1)); },
-                i == 2 ? QKeySequence(Qt::CTRL | Qt::Key_P) : QKeySequence());
+        addItem(
+            H_File, QStringLiteral("M_Print"), i + 1, tr(prints[i].caption), prints[i].help,
+            [this, i] { PrintCommand(*this, int16_t(i + 1)); },
+            i == 2 ? QKeySequence(Qt::CTRL | Qt::Key_P) : QKeySequence());
     H_File->addSeparator();
-    addItem(H_File, QStringLiteral("M_Import"), -1, tr("I&mport Data"), 11200, [] { worksheetHost().ImportTextData(); });
-    addItem(H_File, QStringLiteral("M_Export"), -1, tr("Export &Data"), 11100, [this] { ExportCommand(*this); });
+    addItem(H_File, QStringLiteral("M_Import"), -1, tr("I&mport Data"), 11200,
+            [] { worksheetHost().ImportTextData(); });
+    addItem(H_File, QStringLiteral("M_Export"), -1, tr("Export &Data"), 11100,
+            [this] { ExportCommand(*this); });
     M_OpenList_Separator = H_File->addSeparator();
     M_OpenList_Separator->setObjectName(QStringLiteral("M_OpenList_0"));
-    M_Exit = addItem(H_File, QStringLiteral("M_Exit"), -1, tr("E&xit"), 11000, [] { worksheetHost().ExitProgram(); });
+    M_Exit = addItem(H_File, QStringLiteral("M_Exit"), -1, tr("E&xit"), 11000,
+                     [] { worksheetHost().ExitProgram(); });
 
     // Edit.
-    const struct { const char* caption; int32_t help; QKeySequence key; } edits[] = {
+    const struct {
+        const char* caption;
+        int32_t help;
+        QKeySequence key;
+    } edits[] = {
         {"Cu&t", 120100, QKeySequence(Qt::CTRL | Qt::Key_X)},
         {"&Copy", 120200, QKeySequence(Qt::CTRL | Qt::Key_C)},
         {"&Paste", 120300, QKeySequence(Qt::CTRL | Qt::Key_V)},
@@ -131,64 +149,94 @@ void WorksheetForm::buildMenus() {
         {"&Undo Last", 300150, QKeySequence(Qt::CTRL | Qt::Key_Z)},
     };
     for (int i = 0; i < 7; ++i) {
-        QAction* a = addItem(H_Edit, QStringLiteral("M_Edit"), i + 1, tr(edits[i].caption), edits[i].help,
-                             [this, i] { EditCommand(*this, int16_t(i + 1)); }, edits[i].key);
+        QAction* a = addItem(
+            H_Edit, QStringLiteral("M_Edit"), i + 1, tr(edits[i].caption), edits[i].help,
+            [this, i] { EditCommand(*this, int16_t(i + 1)); }, edits[i].key);
         if (i == 6) M_UndoLast = a;
     }
     H_Edit->addSeparator();
-    const struct { const char* caption; int32_t help; QKeySequence key; } searches[] = {
+    const struct {
+        const char* caption;
+        int32_t help;
+        QKeySequence key;
+    } searches[] = {
         {"&Find...", 120470, QKeySequence(Qt::CTRL | Qt::Key_F)},
         {"&Replace...", 120475, QKeySequence(Qt::CTRL | Qt::Key_H)},
         {"&Goto Cell...", 120480, QKeySequence(Qt::CTRL | Qt::Key_G)},
     };
     for (int i = 0; i < 3; ++i)
-        addItem(H_Edit, QStringLiteral("M_Edit_Search"), i + 1, tr(searches[i].caption), searches[i].help,
-                [this, i] { SearchCommand(*this, int16_t(i + 1)); }, searches[i].key);
+        addItem(
+            H_Edit, QStringLiteral("M_Edit_Search"), i + 1, tr(searches[i].caption),
+            searches[i].help, [this, i] { SearchCommand(*this, int16_t(i + 1)); }, searches[i].key);
     H_Edit->addSeparator();
-    const struct { const char* caption; int32_t help; } deletes[] = {
-        {"Cle&ar Selection...", 120400}, {"Delete S&pecial...", 120650}, {"Delete Ro&w", 120600},
-        {"Delete Colu&mn", 120500}, {"Delete She&et", 120960}};
+    const struct {
+        const char* caption;
+        int32_t help;
+    } deletes[] = {{"Cle&ar Selection...", 120400},
+                   {"Delete S&pecial...", 120650},
+                   {"Delete Ro&w", 120600},
+                   {"Delete Colu&mn", 120500},
+                   {"Delete She&et", 120960}};
     for (int i = 0; i < 5; ++i)
-        addItem(H_Edit, QStringLiteral("M_Delete"), i + 1, tr(deletes[i].caption), deletes[i].help,
-                [this, i] { DeleteCommand(*this, int16_t(i + 1)); },
-                i == 0 ? QKeySequence(Qt::Key_Delete) : QKeySequence());
+        addItem(
+            H_Edit, QStringLiteral("M_Delete"), i + 1, tr(deletes[i].caption), deletes[i].help,
+            [this, i] { DeleteCommand(*this, int16_t(i + 1)); },
+            i == 0 ? QKeySequence(Qt::Key_Delete) : QKeySequence());
     H_Edit->addSeparator();
-    M_Summary_Edit = addItem(H_Edit, QStringLiteral("M_Summary_Edit"), -1, tr("Describe Col&umn Data"), 140101,
-                             [this] { DescribeColumnCommand(*this); }, QKeySequence(Qt::Key_F9));
+    M_Summary_Edit = addItem(
+        H_Edit, QStringLiteral("M_Summary_Edit"), -1, tr("Describe Col&umn Data"), 140101,
+        [this] { DescribeColumnCommand(*this); }, QKeySequence(Qt::Key_F9));
     connect(H_Edit, &QMenu::aboutToShow, this, [this] {
         M_Summary_Edit->setEnabled(IsMenuRoutineRegistered(QStringLiteral("ShowQuickSummary")));
     });
 
     // Insert.
-    const struct { const char* caption; int32_t help; } inserts[] = {
+    const struct {
+        const char* caption;
+        int32_t help;
+    } inserts[] = {
         {"C&ells...", 120950}, {"&Row", 120800}, {"&Column", 120700}, {"&Sheet", 120900}};
     for (int i = 0; i < 4; ++i)
-        addItem(H_Insert, QStringLiteral("M_Insert"), i + 1, tr(inserts[i].caption), inserts[i].help,
-                [this, i] { InsertCommand(*this, int16_t(i + 1)); });
+        addItem(H_Insert, QStringLiteral("M_Insert"), i + 1, tr(inserts[i].caption),
+                inserts[i].help, [this, i] { InsertCommand(*this, int16_t(i + 1)); });
 
     // Format.
-    addItem(H_Format, QStringLiteral("M_Format_Cells"), -1, tr("&Cells..."), 130100, [this] { FormatCellsCommand(*this); });
+    addItem(H_Format, QStringLiteral("M_Format_Cells"), -1, tr("&Cells..."), 130100,
+            [this] { FormatCellsCommand(*this); });
     QMenu* rowMenu = H_Format->addMenu(tr("&Row"));
-    const struct { const char* caption; int32_t help; } rows[] = {
-        {"&Hide", 130250}, {"&Unhide", 130260}, {"Heigh&t...", 130270}, {"&Default Height...", 130280}};
+    const struct {
+        const char* caption;
+        int32_t help;
+    } rows[] = {{"&Hide", 130250},
+                {"&Unhide", 130260},
+                {"Heigh&t...", 130270},
+                {"&Default Height...", 130280}};
     for (int i = 0; i < 4; ++i)
         addItem(rowMenu, QStringLiteral("M_Format_Row"), i + 1, tr(rows[i].caption), rows[i].help,
                 [this, i] { FormatRowCommand(*this, int16_t(i + 1)); });
     QMenu* columnMenu = H_Format->addMenu(tr("&Column"));
-    const struct { const char* caption; int32_t help; } columns[] = {
-        {"&Hide", 130350}, {"&Unhide", 130360}, {"&Width...", 130370}, {"&Default Width...", 130380},
-        {"&Auto-Fit Width", 130400}};
+    const struct {
+        const char* caption;
+        int32_t help;
+    } columns[] = {{"&Hide", 130350},
+                   {"&Unhide", 130360},
+                   {"&Width...", 130370},
+                   {"&Default Width...", 130380},
+                   {"&Auto-Fit Width", 130400}};
     for (int i = 0; i < 5; ++i)
-        addItem(columnMenu, QStringLiteral("M_Format_Column"), i + 1, tr(columns[i].caption), columns[i].help,
-                [this, i] { FormatColumnCommand(*this, int16_t(i + 1)); });
-    addItem(H_Format, QStringLiteral("M_Freeze_Panes"), -1, tr("&Freeze Panes"), 130770, [this] { FreezePanesCommand(*this); });
+        addItem(columnMenu, QStringLiteral("M_Format_Column"), i + 1, tr(columns[i].caption),
+                columns[i].help, [this, i] { FormatColumnCommand(*this, int16_t(i + 1)); });
+    addItem(H_Format, QStringLiteral("M_Freeze_Panes"), -1, tr("&Freeze Panes"), 130770,
+            [this] { FreezePanesCommand(*this); });
     addItem(H_Format, QStringLiteral("M_Format_Default_Font"), -1, tr("&Default Font..."), 130800,
             [this] { DefaultFontCommand(*this); });
-    addItem(H_Format, QStringLiteral("M_Format_Colour_Palette"), -1, tr("Colour &Palette..."), 130850,
-            [this] { ColourPaletteCommand(*this); });
-    M_Lock = addItem(H_Format, QStringLiteral("M_Lock"), -1, tr("&Lock Sheet"), 130900, [this] { LockSheetCommand(*this); });
+    addItem(H_Format, QStringLiteral("M_Format_Colour_Palette"), -1, tr("Colour &Palette..."),
+            130850, [this] { ColourPaletteCommand(*this); });
+    M_Lock = addItem(H_Format, QStringLiteral("M_Lock"), -1, tr("&Lock Sheet"), 130900,
+                     [this] { LockSheetCommand(*this); });
     M_Lock->setCheckable(true);
-    addItem(H_Format, QStringLiteral("M_Options"), -1, tr("&Sheet Settings..."), 130450, [this] { SheetSettingsCommand(*this); });
+    addItem(H_Format, QStringLiteral("M_Options"), -1, tr("&Sheet Settings..."), 130450,
+            [this] { SheetSettingsCommand(*this); });
     addItem(H_Format, QStringLiteral("M_WKBK_Options"), -1, tr("&Workbook Options..."), 130460,
             [this] { WorkbookOptionsCommand(*this); });
 
@@ -196,8 +244,10 @@ void WorksheetForm::buildMenus() {
     BuildTableMenu(*H_Manipulation, QStringLiteral("Data"));
     QMenu* sortMenu = new QMenu(tr("&Sort"), H_Manipulation);
     const QList<QAction*> dataItems = H_Manipulation->actions();
-    if (dataItems.size() > 1) H_Manipulation->insertMenu(dataItems[1], sortMenu);
-    else H_Manipulation->addMenu(sortMenu);
+    if (dataItems.size() > 1)
+        H_Manipulation->insertMenu(dataItems[1], sortMenu);
+    else
+        H_Manipulation->addMenu(sortMenu);
     addItem(sortMenu, QStringLiteral("M_Sort_New"), -1, tr("&Create Sorted Columns"), 140730,
             [this] { SortedColumnsCommand(*this); });
     addItem(sortMenu, QStringLiteral("M_Sort_Manip"), -1, tr("&Manipulate Worksheet"), 140731,
@@ -217,16 +267,19 @@ void WorksheetForm::buildMenus() {
     H_Graphics->addSeparator();
     BuildTableMenu(*H_Graphics, QStringLiteral("Graphics"));
     H_Graphics->addSeparator();
-    addItem(H_Graphics, QStringLiteral("M_GraphOptions"), -1, tr("&Options..."), 15200,
-            [] { CallMenuRoutine(QStringLiteral("ShowGraphOptions"), MenuCall{15200, 0}); });
+    addItem(H_Graphics, QStringLiteral("M_GraphOptions"), -1, tr("&Options..."), 15200, [] {
+        CallMenuRoutine(QStringLiteral("ShowGraphOptions"), MenuCall{15200, 0});
+    });
     // The option items outside the table are enabled when their routines are bound.
     for (QMenu* menu : {H_Manipulation, H_Analysis, H_Graphics})
         connect(menu, &QMenu::aboutToShow, this, [this] {
-            const struct { const char* item; const char* routine; } extras[] = {
-                {"M_Sort_New", "RunSortColumns"},
-                {"M_AnalOptions", "AnalysisOptionsDialog"},
-                {"M_Chart_Designer", "LaunchChartMaker"},
-                {"M_GraphOptions", "ShowGraphOptions"}};
+            const struct {
+                const char* item;
+                const char* routine;
+            } extras[] = {{"M_Sort_New", "RunSortColumns"},
+                          {"M_AnalOptions", "AnalysisOptionsDialog"},
+                          {"M_Chart_Designer", "LaunchChartMaker"},
+                          {"M_GraphOptions", "ShowGraphOptions"}};
             for (const auto& e : extras)
                 if (QAction* a = menuAction(QString::fromLatin1(e.item)))
                     a->setEnabled(IsMenuRoutineRegistered(QString::fromLatin1(e.routine)));
@@ -237,16 +290,22 @@ void WorksheetForm::buildMenus() {
     toolsPlaceholder->setObjectName(QStringLiteral("M_Apps_0"));
     toolsPlaceholder->setVisible(false);
     M_Tools_Separator = H_Tools->addSeparator();
-    M_Setup_Tools = addItem(H_Tools, QStringLiteral("M_Setup_Tools"), -1, tr("&Setup Tools..."), 30400,
-                            [] { worksheetHost().ShowToolsSetup(); });
+    M_Setup_Tools = addItem(H_Tools, QStringLiteral("M_Setup_Tools"), -1, tr("&Setup Tools..."),
+                            30400, [] { worksheetHost().ShowToolsSetup(); });
 
     // Window.
-    const struct { const char* caption; int32_t help; } arrangements[] = {
-        {"&Cascade", 40100}, {"Tile &Horizontally", 40330}, {"Tile &Vertically", 40350}, {"&Arrange Icons", 40400}};
+    const struct {
+        const char* caption;
+        int32_t help;
+    } arrangements[] = {{"&Cascade", 40100},
+                        {"Tile &Horizontally", 40330},
+                        {"Tile &Vertically", 40350},
+                        {"&Arrange Icons", 40400}};
     for (int i = 0; i < 4; ++i)
-        addItem(H_Window, QStringLiteral("M_Arrange"), i, tr(arrangements[i].caption), arrangements[i].help,
-                [i] { worksheetHost().ArrangeWindows(int16_t(i)); });
-    addItem(H_Window, QStringLiteral("M_Maximise"), -1, tr("&Maximize"), 40450, [this] { showMaximized(); });
+        addItem(H_Window, QStringLiteral("M_Arrange"), i, tr(arrangements[i].caption),
+                arrangements[i].help, [i] { worksheetHost().ArrangeWindows(int16_t(i)); });
+    addItem(H_Window, QStringLiteral("M_Maximise"), -1, tr("&Maximize"), 40450,
+            [this] { showMaximized(); });
     // The open workbook windows follow, rebuilt on every opening.
     connect(H_Window, &QMenu::aboutToShow, this, [this] {
         for (QAction* a : m_windowItems) delete a;
@@ -256,7 +315,8 @@ void WorksheetForm::buildMenus() {
             WorksheetForm* other = table.Forms[i];
             if (!other || !table.WorkbookRecords[i].InUse) continue;
             if (m_windowItems.empty()) m_windowItems.push_back(H_Window->addSeparator());
-            QAction* a = H_Window->addAction(QStringLiteral("&%1 %2").arg(m_windowItems.size()).arg(other->Caption()));
+            QAction* a = H_Window->addAction(
+                QStringLiteral("&%1 %2").arg(m_windowItems.size()).arg(other->Caption()));
             a->setCheckable(true);
             a->setChecked(other == this);
             connect(a, &QAction::triggered, this, [guard = QPointer<WorksheetForm>(other)] {
@@ -274,22 +334,28 @@ void WorksheetForm::buildMenus() {
     addItem(H_Help, QStringLiteral("M_Help_Selection"), -1, tr("&Method Selection..."), 120999,
             [] { worksheetHost().ShowHelpTopic(120999); });
     H_Help->addSeparator();
-    addItem(H_Help, QStringLiteral("M_About"), -1, tr("&About Korvane..."), 50300, [] { worksheetHost().ShowAboutBox(); });
+    addItem(H_Help, QStringLiteral("M_About"), -1, tr("&About Korvane..."), 50300,
+            [] { worksheetHost().ShowAboutBox(); });
 
     // The pop-up menu forwards to the File menu's commands.
     Popup = new QMenu(this);
-    P_Print = addItem(Popup, QStringLiteral("P_Print"), -1, tr("&Print..."), 110900, [this] { PrintCommand(*this, 3); });
-    P_Save = addItem(Popup, QStringLiteral("P_Save"), -1, tr("&Save"), 110500, [] { worksheetHost().SaveDocument(); });
+    P_Print = addItem(Popup, QStringLiteral("P_Print"), -1, tr("&Print..."), 110900,
+                      [this] { PrintCommand(*this, 3); });
+    P_Save = addItem(Popup, QStringLiteral("P_Save"), -1, tr("&Save"), 110500,
+                     [] { worksheetHost().SaveDocument(); });
     P_SaveAs = addItem(Popup, QStringLiteral("P_SaveAs"), -1, tr("Save &As..."), 11600, [] {
         platform::help::SetCurrentHelpContext(11600);
         worksheetHost().SaveDocumentAs();
     });
     Popup->addSeparator();
-    P_Import = addItem(Popup, QStringLiteral("P_Import"), -1, tr("&Import..."), 11200, [] { worksheetHost().ImportTextData(); });
-    P_Export = addItem(Popup, QStringLiteral("P_Export"), -1, tr("&Export..."), 11100, [this] { ExportCommand(*this); });
+    P_Import = addItem(Popup, QStringLiteral("P_Import"), -1, tr("&Import..."), 11200,
+                       [] { worksheetHost().ImportTextData(); });
+    P_Export = addItem(Popup, QStringLiteral("P_Export"), -1, tr("&Export..."), 11100,
+                       [this] { ExportCommand(*this); });
     Popup->addSeparator();
     // Close only asks; whoever showed the menu unloads the window afterwards.
-    P_Close = addItem(Popup, QStringLiteral("P_Close"), -1, tr("&Close"), 110400, [] { workbookTable().CurrentWindowKind = -1; });
+    P_Close = addItem(Popup, QStringLiteral("P_Close"), -1, tr("&Close"), 110400,
+                      [] { workbookTable().CurrentWindowKind = -1; });
 }
 
 QAction* WorksheetForm::menuAction(const QString& name) const {
@@ -304,7 +370,8 @@ void WorksheetForm::SetRecentFiles(const QStringList& captions) {
         auto* a = new QAction(captions[i], H_File);
         a->setObjectName(QStringLiteral("M_OpenList_%1").arg(i + 1));
         a->setProperty("helpContext", 10350);
-        connect(a, &QAction::triggered, this, [this, i] { worksheetHost().OpenRecentFile(int16_t(i + 1), *this); });
+        connect(a, &QAction::triggered, this,
+                [this, i] { worksheetHost().OpenRecentFile(int16_t(i + 1), *this); });
         H_File->insertAction(M_Exit, a);
         m_recentItems.push_back(a);
     }
@@ -387,8 +454,9 @@ bool WorksheetForm::QueryUnload(int unloadMode) {
     WorksheetState& state = worksheetState();
     const QString closeTitle = QStringLiteral("Korvane Close-Down");
     if (unloadMode == 0 && host.ProgressShown()) {
-        const int answer = ShowCenteredMessage(QStringLiteral("A calculation is running, are you sure you want to quit?"),
-                                               kStyleYesNoQuestionNoDefault, closeTitle);
+        const int answer = ShowCenteredMessage(
+            QStringLiteral("A calculation is running, are you sure you want to quit?"),
+            kStyleYesNoQuestionNoDefault, closeTitle);
         if (answer == kResultYes) host.CancelProgress();
         return true;
     }
@@ -397,7 +465,8 @@ bool WorksheetForm::QueryUnload(int unloadMode) {
     if (!rec || !rec->Changed) return false;
     ClearBusyCursor();
     const int answer = ShowCenteredMessage(QStringLiteral("Save changes to ") + rec->Caption + u'?',
-                                           kStyleYesNoCancelQuestion, closeTitle, std::nullopt, std::nullopt, this);
+                                           kStyleYesNoCancelQuestion, closeTitle, std::nullopt,
+                                           std::nullopt, this);
     bool cancel = false;
     if (answer == kResultCancel) {
         cancel = true;
@@ -435,7 +504,8 @@ void WorksheetForm::Unload() {
             table.CurrentWindowKind = -1;
         }
         size_t firstFree = 0;
-        while (firstFree < table.WorkbookRecords.size() && table.WorkbookRecords[firstFree].InUse) ++firstFree;
+        while (firstFree < table.WorkbookRecords.size() && table.WorkbookRecords[firstFree].InUse)
+            ++firstFree;
         if (firstFree + 1 == table.WorkbookRecords.size() && firstFree > 0) {
             table.WorkbookRecords.pop_back();
             table.Forms.pop_back();
@@ -456,8 +526,10 @@ bool WorksheetForm::closeWithQuestion(int unloadMode) {
 }
 
 void WorksheetForm::closeEvent(QCloseEvent* event) {
-    if (m_unloaded || closeWithQuestion(0)) event->accept();
-    else event->ignore();
+    if (m_unloaded || closeWithQuestion(0))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void WorksheetForm::resizeEvent(QResizeEvent* event) {
@@ -497,7 +569,8 @@ void WorksheetForm::onRightClick(QPoint globalPosition) {
     WorksheetForm* current = table.currentWorkbook();
     if (!current) current = this;
     QPointer<WorksheetForm> guard(current);
-    QAction* chosen = current->showPopup ? current->showPopup(*current->Popup, globalPosition) : nullptr;
+    QAction* chosen =
+        current->showPopup ? current->showPopup(*current->Popup, globalPosition) : nullptr;
     if (chosen) chosen->trigger();
     if (guard && table.CurrentWindowKind == -1) {
         // The close item asks for the unload; a window kept open stays the current one.
@@ -510,10 +583,14 @@ void WorksheetForm::onRightClick(QPoint globalPosition) {
 
 void WorksheetForm::onKeyDown(int& key, int shift) {
     (void)shift;
-    const bool waiting = worksheetState().MainWindowTag.compare(QLatin1String("Sel"), Qt::CaseInsensitive) == 0;
-    if (key == 13 && waiting) worksheetHost().Panel().setOutcomeTag(QStringLiteral("OK"));
-    else if (key == 27 && waiting) worksheetHost().Panel().setOutcomeTag(QStringLiteral("Cancel"));
-    else if (key == 46) key = 0;  // clearing is the Edit menu's, never the grid's own
+    const bool waiting =
+        worksheetState().MainWindowTag.compare(QLatin1String("Sel"), Qt::CaseInsensitive) == 0;
+    if (key == 13 && waiting)
+        worksheetHost().Panel().setOutcomeTag(QStringLiteral("OK"));
+    else if (key == 27 && waiting)
+        worksheetHost().Panel().setOutcomeTag(QStringLiteral("Cancel"));
+    else if (key == 46)
+        key = 0;  // clearing is the Edit menu's, never the grid's own
 }
 
 void WorksheetForm::onKeyUp(int& key, int shift) {
@@ -533,10 +610,13 @@ void WorksheetForm::onKeyUp(int& key, int shift) {
 
 void WorksheetForm::SaveWorkbookTemplate() {
     const int answer = ShowCenteredMessage(
-        QStringLiteral("Do you wish to save this workbook as a template for all new workbooks?\r\n\r\n"
-                       "If you save this workbook as a template then all new workbooks that you create will be an "
-                       "exact copy of this one until you save another template.  All of the contents and settings "
-                       "of the workbook are saved in the template."),
+        QStringLiteral(
+            "Do you wish to save this workbook as a template for all new workbooks?\r\n\r\n"
+            "If you save this workbook as a template then all new workbooks that you create will "
+            "be an "
+            "exact copy of this one until you save another template.  All of the contents and "
+            "settings "
+            "of the workbook are saved in the template."),
         kYesNo | kQuestion | kHelpButton, QStringLiteral("Workbook Template"), std::nullopt,
         platform::help::CurrentHelpContext());
     if (answer != kResultYes) return;
@@ -551,8 +631,9 @@ void WorksheetForm::SaveWorkbookTemplate() {
     ClearBusyCursor();
     if (!r.ok) {
         ClearBusyCursor();
-        ShowCenteredMessage(QStringLiteral("Error saving template workbook\r\n") + r.error, kExclamation,
-                            QStringLiteral("Save Template"), std::nullopt, platform::help::CurrentHelpContext());
+        ShowCenteredMessage(QStringLiteral("Error saving template workbook\r\n") + r.error,
+                            kExclamation, QStringLiteral("Save Template"), std::nullopt,
+                            platform::help::CurrentHelpContext());
     }
 }
 

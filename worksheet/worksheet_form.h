@@ -3,16 +3,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_widget.h"
-#include "platform/grid/workbook.h"
-
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/grid/grid_widget.h"
+#include "platform/grid/workbook.h"
 
 class QAction;
 class QMenu;

@@ -3,14 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/worksheet_host.h"
 
+#include <QFileInfo>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/app_folders.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
-
-#include <QFileInfo>
 
 namespace korvane::worksheet {
 
@@ -53,11 +53,13 @@ bool WorksheetHost::SaveDocument() {
     if (!rec) return false;
     if (rec->FileFolder.isEmpty() || rec->FilePath.isEmpty()) return SaveDocumentAs();
     platform::dialogs::SetBusyCursor();
-    const platform::grid::FileResult r = platform::grid::writeGridFile(form->book(), rec->FilePath, rec->FileType);
+    const platform::grid::FileResult r =
+        platform::grid::writeGridFile(form->book(), rec->FilePath, rec->FileType);
     platform::dialogs::ClearBusyCursor();
     if (!r.ok) {
-        platform::dialogs::ShowCenteredMessage(QStringLiteral("Error saving ") + rec->FilePath + QStringLiteral("\r\n") + r.error,
-                                               platform::dialogs::kExclamation, QStringLiteral("Saving Workbook"));
+        platform::dialogs::ShowCenteredMessage(
+            QStringLiteral("Error saving ") + rec->FilePath + QStringLiteral("\r\n") + r.error,
+            platform::dialogs::kExclamation, QStringLiteral("Saving Workbook"));
         return false;
     }
     rec->Changed = false;

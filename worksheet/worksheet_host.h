@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 class QWidget;
@@ -44,7 +43,10 @@ public:
     // Program-wide commands of the workbook window's File, Tools, Window and Help menus.
     virtual void ShowOpenFileDialog(WorksheetForm& form) { (void)form; }
     // Opens the file a recent-file item (index from 1) of the form's list stands for.
-    virtual void OpenRecentFile(int16_t index, WorksheetForm& form) { (void)index; (void)form; }
+    virtual void OpenRecentFile(int16_t index, WorksheetForm& form) {
+        (void)index;
+        (void)form;
+    }
     virtual void ExitProgram() {}
     virtual void RunTool(int16_t index) { (void)index; }
     virtual void ShowToolsSetup() {}

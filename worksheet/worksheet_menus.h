@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -36,15 +35,15 @@ struct MenuRow {
     int16_t index = -1;  // the index in its control array; -1 for a single item
     QString caption;
     int32_t help = 0;
-    QString routine;     // the registry name of the routine
+    QString routine;  // the registry name of the routine
     MenuArgs args = MenuArgs::Help;
-    int16_t k = 0;       // the mode or sub-item the routine receives
-    bool loop = false;   // repeated while batch mode is on
+    int16_t k = 0;      // the mode or sub-item the routine receives
+    bool loop = false;  // repeated while batch mode is on
     GraphSend send = GraphSend::None;
-    bool resetGraph = false;      // the graph kit's aspect and height are reset after the cycle
-    bool unlockReport = false;    // the report choice is unlocked after each run
-    bool graphics = false;        // a Graphics row: the analysis data is released at the end
-    bool quickSummary = false;    // batch mode is disabled while it runs; the help is not set
+    bool resetGraph = false;    // the graph kit's aspect and height are reset after the cycle
+    bool unlockReport = false;  // the report choice is unlocked after each run
+    bool graphics = false;      // a Graphics row: the analysis data is released at the end
+    bool quickSummary = false;  // batch mode is disabled while it runs; the help is not set
     bool separatorBefore = false;
 };
 

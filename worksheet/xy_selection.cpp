@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/xy_selection.h"
 
-#include "worksheet/grouped_selection.h"
-#include "worksheet/selection_step.h"
-#include "worksheet/value_tabulation.h"
-
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <unordered_map>
+
+#include "worksheet/grouped_selection.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/value_tabulation.h"
 
 namespace korvane::worksheet {
 
@@ -33,7 +33,7 @@ bool SelectSeriesXYData(SeriesXYData& out) {
     QString idTitle;
     std::vector<double> seriesCode{0};  // the s-th distinct code met
     std::vector<int32_t> seriesRows{0};
-    std::vector<int32_t> seriesOf;      // per identifier row, 0 for none
+    std::vector<int32_t> seriesOf;  // per identifier row, 0 for none
     for (;;) {
         CollapseSelectionToActiveCell();
         if (!FetchIdentifierColumns(5, 1, 10, kIdentifierPrompt, rows)) return false;
@@ -74,12 +74,14 @@ bool SelectSeriesXYData(SeriesXYData& out) {
     axis.YDataMin = MissingValue;
     axis.YDataMax = -MissingValue;
     CollapseSelectionToActiveCell();
-    if (!FetchPairedColumns(rows, 1, 200, QStringLiteral("Select DATA for Y (VERTICAL AXIS) REPLICATES"))) return false;
+    if (!FetchPairedColumns(rows, 1, 200,
+                            QStringLiteral("Select DATA for Y (VERTICAL AXIS) REPLICATES")))
+        return false;
     try {
         const int32_t R = d.Bounds.DataLastColumn + 1;
         out.replicateCount = R;
-        out.y.assign(size_t(S) + 1,
-                     std::vector<std::vector<double>>(size_t(M) + 1, std::vector<double>(size_t(R) + 1, 0.0)));
+        out.y.assign(size_t(S) + 1, std::vector<std::vector<double>>(
+                                        size_t(M) + 1, std::vector<double>(size_t(R) + 1, 0.0)));
         std::vector<int32_t> next(size_t(S) + 1, 0);
         for (int32_t r = 1; r <= rows.n; ++r) {
             const int32_t s = seriesOf[size_t(r)];
@@ -98,7 +100,8 @@ bool SelectSeriesXYData(SeriesXYData& out) {
     axis.XDataMin = MissingValue;
     axis.XDataMax = -MissingValue;
     CollapseSelectionToActiveCell();
-    if (!FetchPairedColumns(rows, 1, 1, QStringLiteral("Select DATA for X (HORIZONTAL AXIS)"))) return false;
+    if (!FetchPairedColumns(rows, 1, 1, QStringLiteral("Select DATA for X (HORIZONTAL AXIS)")))
+        return false;
     try {
         out.xTitle = d.ColumnRecords[0].Title;
         out.x.assign(size_t(S) + 1, std::vector<double>(size_t(M) + 1, 0.0));
@@ -113,9 +116,11 @@ bool SelectSeriesXYData(SeriesXYData& out) {
             widen(v, axis.XDataMin, axis.XDataMax);
         }
         for (int32_t s = 1; s <= S; ++s) {
-            // The label of the series' own code: a code stored as missing leaves a gap in the codes met.
+            // The label of the series' own code: a code stored as missing leaves a gap in the codes
+            // met.
             const size_t code = size_t(seriesCode[size_t(s)]);
-            out.series[size_t(s)].Title = idTitle + u'_' + (code < labels.size() ? labels[code] : QString());
+            out.series[size_t(s)].Title =
+                idTitle + u'_' + (code < labels.size() ? labels[code] : QString());
             if (!std::isfinite(out.series[size_t(s)].Sum)) return false;
         }
         return true;
@@ -124,7 +129,8 @@ bool SelectSeriesXYData(SeriesXYData& out) {
     }
 }
 
-bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QString& xPrompt, GroupedXYData& out) {
+bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QString& xPrompt,
+                         GroupedXYData& out) {
     AnalysisData& d = analysisData();
     IdentifierRows rows;
     std::vector<double> codes;
@@ -160,7 +166,9 @@ bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QStrin
     axis.YDataMax = -MissingValue;
     CollapseSelectionToActiveCell();
     const QString dataPrompt = QStringLiteral("Select DATA ");
-    if (!FetchPairedColumns(rows, 1, 1, dataPrompt + (yPrompt.isEmpty() ? QStringLiteral("for Y (VERTICAL AXIS)") : yPrompt)))
+    if (!FetchPairedColumns(
+            rows, 1, 1,
+            dataPrompt + (yPrompt.isEmpty() ? QStringLiteral("for Y (VERTICAL AXIS)") : yPrompt)))
         return false;
     try {
         out.yTitle = d.ColumnRecords[0].Title;
@@ -184,7 +192,9 @@ bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QStrin
     axis.XDataMin = MissingValue;
     axis.XDataMax = -MissingValue;
     CollapseSelectionToActiveCell();
-    if (!FetchPairedColumns(rows, 1, 1, dataPrompt + (xPrompt.isEmpty() ? QStringLiteral("for X (HORIZONTAL AXIS)") : xPrompt)))
+    if (!FetchPairedColumns(
+            rows, 1, 1,
+            dataPrompt + (xPrompt.isEmpty() ? QStringLiteral("for X (HORIZONTAL AXIS)") : xPrompt)))
         return false;
     try {
         out.xTitle = d.ColumnRecords[0].Title;
@@ -197,7 +207,8 @@ bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QStrin
             out.x[size_t(g - 1)][size_t(++next[size_t(g)])] = v;
             widen(v, axis.XDataMin, axis.XDataMax);
         }
-        return std::all_of(out.groups.begin(), out.groups.end(), [](const ColumnRecord& r) { return std::isfinite(r.Sum); });
+        return std::all_of(out.groups.begin(), out.groups.end(),
+                           [](const ColumnRecord& r) { return std::isfinite(r.Sum); });
     } catch (const std::exception&) {
         return false;
     }

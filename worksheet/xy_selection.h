@@ -3,12 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "worksheet/analysis_data.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <vector>
+
+#include "worksheet/analysis_data.h"
 
 namespace korvane::worksheet {
 
@@ -37,6 +36,7 @@ struct GroupedXYData {
 };
 
 // Empty prompts give the default data prompts.
-bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QString& xPrompt, GroupedXYData& out);
+bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QString& xPrompt,
+                         GroupedXYData& out);
 
 }  // namespace korvane::worksheet

@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/agreement_plot.h"
 
+#include <cmath>
+
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_axes.h"
 #include "graphics/graph_drawing.h"
 #include "graphics/graph_state.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
-
-#include <cmath>
 
 namespace korvane::analyses {
 
@@ -23,15 +23,20 @@ bool Usable(double x) { return std::isfinite(x) && std::fabs(x) < MissingValue; 
 struct AxisMap {
     double start = 0, end = 1;
     int32_t from = 0, length = 1;
-    int32_t origin() const { return graphics::RoundPosition(from - start / (end - start) * length); }
-    int32_t operator()(double v) const { return graphics::RoundPosition(origin() + v / (end - start) * length); }
+    int32_t origin() const {
+        return graphics::RoundPosition(from - start / (end - start) * length);
+    }
+    int32_t operator()(double v) const {
+        return graphics::RoundPosition(origin() + v / (end - start) * length);
+    }
 };
 
 }  // namespace
 
 bool DrawAgreementPlot(const AgreementPlotData& d) {
     const size_t k = d.means.size();
-    if (k == 0 || d.differences.size() != k || !Usable(d.lower) || !Usable(d.upper) || !Usable(d.meanDifference))
+    if (k == 0 || d.differences.size() != k || !Usable(d.lower) || !Usable(d.upper) ||
+        !Usable(d.meanDifference))
         return false;
     if (!graphics::OpenCloseGraphMetafile(true)) return false;
     graphics::GraphState& g = graphics::Graph();
@@ -51,12 +56,16 @@ bool DrawAgreementPlot(const AgreementPlotData& d) {
     int32_t axisMode = 3;
     graphics::DrawAxes(true, QString(), axisMode, 0);
     graphics::SelectGraphFont(g.LabelFont);
-    graphics::DrawXAxisTitle(QStringLiteral("Mean ((") + d.title0 + QStringLiteral(" + ") + d.title1 + QStringLiteral(") / 2)"));
-    graphics::DrawYAxisTitle(QStringLiteral("Difference (") + d.title0 + QStringLiteral(" - ") + d.title1 + u')', 1);
+    graphics::DrawXAxisTitle(QStringLiteral("Mean ((") + d.title0 + QStringLiteral(" + ") +
+                             d.title1 + QStringLiteral(") / 2)"));
+    graphics::DrawYAxisTitle(
+        QStringLiteral("Difference (") + d.title0 + QStringLiteral(" - ") + d.title1 + u')', 1);
     graphics::SetTextAlignment(graphics::TextAlignment::Right);
-    graphics::DrawTextAt(g.PlotLeft + g.PlotWidth, graphics::RoundPosition(g.PlotBottom + g.PlotHeight + 2.0 * g.LabelFont.Size),
-                         QStringLiteral("mean difference \u00b1 ") + report::FormatStat(d.confidence * 100, 2) +
-                             QStringLiteral("% limits of agreement"));
+    graphics::DrawTextAt(
+        g.PlotLeft + g.PlotWidth,
+        graphics::RoundPosition(g.PlotBottom + g.PlotHeight + 2.0 * g.LabelFont.Size),
+        QStringLiteral("mean difference \u00b1 ") + report::FormatStat(d.confidence * 100, 2) +
+            QStringLiteral("% limits of agreement"));
 
     const AxisMap x{s.XScaleStart, s.XScaleEnd, g.PlotLeft, g.PlotWidth};
     const AxisMap y{s.YScaleStart, s.YScaleEnd, g.PlotBottom, g.PlotHeight};
@@ -69,7 +78,8 @@ bool DrawAgreementPlot(const AgreementPlotData& d) {
     graphics::SelectSolidPen(2, graphics::GetBlackColour());
     graphics::MoveToPoint(g.PlotLeft, y(d.meanDifference));
     graphics::LineToPoint(right, y(d.meanDifference));
-    for (size_t i = 0; i < k; ++i) graphics::DrawPlotSymbol(x(d.means[i]), y(d.differences[i]), 6, 0);
+    for (size_t i = 0; i < k; ++i)
+        graphics::DrawPlotSymbol(x(d.means[i]), y(d.differences[i]), 6, 0);
     graphics::OpenCloseGraphMetafile(false);
     return true;
 }

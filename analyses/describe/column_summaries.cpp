@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/column_summaries.h"
 
-#include "worksheet/analysis_data.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {
 
@@ -56,8 +56,9 @@ ColumnSummary SummariseValues(const std::vector<double>& column, int32_t rows) {
     return s;
 }
 
-void SummariseColumn(std::vector<double>& means, std::vector<double>& correctedSS, std::vector<double>& variances,
-                     std::vector<double>& sds, std::vector<double>& ses, std::vector<int32_t>& counts) {
+void SummariseColumn(std::vector<double>& means, std::vector<double>& correctedSS,
+                     std::vector<double>& variances, std::vector<double>& sds,
+                     std::vector<double>& ses, std::vector<int32_t>& counts) {
     const worksheet::AnalysisData& data = worksheet::analysisData();
     const int32_t lastColumn = data.Bounds.DataLastColumn;
     const size_t size = size_t(std::max(lastColumn + 1, 0));
@@ -79,7 +80,8 @@ void SummariseColumn(std::vector<double>& means, std::vector<double>& correctedS
     }
 }
 
-void SummariseVector(const std::vector<double>& values, int32_t n, double& sum, double& mean, double& variance) {
+void SummariseVector(const std::vector<double>& values, int32_t n, double& sum, double& mean,
+                     double& variance) {
     sum = mean = variance = 0;
     const int32_t last = int32_t(std::min<int64_t>(n, int64_t(values.size()) - 1));
     for (int32_t i = 1; i <= last; ++i) sum += values[size_t(i)];

@@ -25,10 +25,12 @@ ColumnSummary SummariseValues(const std::vector<double>& column, int32_t rows);
 
 // Every column 0..DataLastColumn of the analysis data, over rows 1 to its record's N. The
 // arrays are resized to DataLastColumn + 1 when shorter.
-void SummariseColumn(std::vector<double>& means, std::vector<double>& correctedSS, std::vector<double>& variances,
-                     std::vector<double>& sds, std::vector<double>& ses, std::vector<int32_t>& counts);
+void SummariseColumn(std::vector<double>& means, std::vector<double>& correctedSS,
+                     std::vector<double>& variances, std::vector<double>& sds,
+                     std::vector<double>& ses, std::vector<int32_t>& counts);
 
 // values[1..n] (index 0 unused): sum, mean and variance (divisor n - 1); the outputs start at 0.
-void SummariseVector(const std::vector<double>& values, int32_t n, double& sum, double& mean, double& variance);
+void SummariseVector(const std::vector<double>& values, int32_t n, double& sum, double& mean,
+                     double& variance);
 
 }  // namespace korvane::analyses::describe

@@ -10,10 +10,11 @@ namespace korvane::analyses::describe {
 
 void RegisterDescriptiveRoutines() {
     using worksheet::MenuCall;
-    worksheet::RegisterMenuRoutine(QStringLiteral("RunUnivariateDescriptives"), [](const MenuCall& call) {
-        RunUnivariateDescriptives(call.help, call.k);
-        return false;
-    });
+    worksheet::RegisterMenuRoutine(QStringLiteral("RunUnivariateDescriptives"),
+                                   [](const MenuCall& call) {
+                                       RunUnivariateDescriptives(call.help, call.k);
+                                       return false;
+                                   });
     worksheet::RegisterMenuRoutine(QStringLiteral("ShowQuickSummary"), [](const MenuCall& call) {
         ShowQuickSummary(call.k);
         return false;

@@ -20,7 +20,9 @@ namespace {
 
 constexpr int32_t kStyleYesNoQuestionHelp = 16420;
 
-QString CellWriteFault() { return QStringLiteral("A result could not be written to the worksheet."); }
+QString CellWriteFault() {
+    return QStringLiteral("A result could not be written to the worksheet.");
+}
 
 platform::grid::Workbook* TargetBook() {
     ws::WorksheetForm* form = ws::workbookTable().currentWorkbook();
@@ -44,13 +46,16 @@ bool WriteDescriptiveColumns(int row, const std::vector<Summary>& summaries, int
 void OfferDescriptiveWorksheet(UnivariateRun& run) {
     DescribeModuleState& state = describeState();
     dlg::ClearBusyCursor();
-    if (dlg::ShowCenteredMessage(QStringLiteral("Save results to a worksheet?"), kStyleYesNoQuestionHelp,
-                                 kDescriptiveTitle, std::nullopt, run.helpContext) != dlg::kResultYes)
+    if (dlg::ShowCenteredMessage(QStringLiteral("Save results to a worksheet?"),
+                                 kStyleYesNoQuestionHelp, kDescriptiveTitle, std::nullopt,
+                                 run.helpContext) != dlg::kResultYes)
         return;
 
-    const UnivariateChoices& shown =
-        state.UnivariateSaveChoices.Remembered ? state.UnivariateSaveChoices : state.UnivariateReportChoices;
-    PrepareResultsDialog(QStringLiteral("User Centile A"), QStringLiteral("User Centile B"), &shown);
+    const UnivariateChoices& shown = state.UnivariateSaveChoices.Remembered
+                                         ? state.UnivariateSaveChoices
+                                         : state.UnivariateReportChoices;
+    PrepareResultsDialog(QStringLiteral("User Centile A"), QStringLiteral("User Centile B"),
+                         &shown);
     if (!launch::RunOptionsDialog(UnivariateItemList(run.input.level, run.variant == 1),
                                   QStringLiteral("Which results to paste to worksheet")))
         return;
@@ -74,10 +79,13 @@ void OfferDescriptiveWorksheet(UnivariateRun& run) {
         ok = book->setEntry(int32_t(k) + 2, titleColumn, run.summaries[k].title) && ok;
     column = titleColumn;
     for (int row = 0; row < kDescriptiveRows; ++row)
-        ok = WriteDescriptiveColumns(row, run.summaries, column, chosen.Ticked, run.input.level) && ok;
-    book->fitColumnWidths(platform::grid::CellRange{1, titleColumn, int32_t(run.summaries.size()) + 1, column});
+        ok = WriteDescriptiveColumns(row, run.summaries, column, chosen.Ticked, run.input.level) &&
+             ok;
+    book->fitColumnWidths(
+        platform::grid::CellRange{1, titleColumn, int32_t(run.summaries.size()) + 1, column});
     if (!ok) NoteAnalysisFault(CellWriteFault());
-    if (ws::WindowRecord* rec = ws::workbookTable().record(ws::workbookTable().CurrentWindowIndex)) rec->Changed = true;
+    if (ws::WindowRecord* rec = ws::workbookTable().record(ws::workbookTable().CurrentWindowIndex))
+        rec->Changed = true;
 }
 
 }  // namespace korvane::analyses::describe

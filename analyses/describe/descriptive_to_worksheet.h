@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "analyses/describe/univariate_summary.h"
-
 #include <cstdint>
+
+#include "analyses/describe/univariate_summary.h"
 
 namespace korvane::analyses::describe {
 

@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/frequency_analysis_computation.h"
 
-#include "platform/runtime/vb_conversions.h"
-#include "worksheet/analysis_data.h"
-
 #include <optional>
 #include <utility>
+
+#include "platform/runtime/vb_conversions.h"
+#include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {
 
@@ -19,7 +19,8 @@ struct SortKey {
 };
 
 SortKey KeyOf(const QString& label) {
-    const std::optional<double> v = platform::runtime::IsNumeric(label) ? platform::runtime::CDbl(label) : std::nullopt;
+    const std::optional<double> v =
+        platform::runtime::IsNumeric(label) ? platform::runtime::CDbl(label) : std::nullopt;
     return v ? SortKey{true, *v} : SortKey{};
 }
 
@@ -30,7 +31,9 @@ bool After(const QString& a, const SortKey& ka, const QString& b, const SortKey&
 
 }  // namespace
 
-bool FrequencyLabelAfter(const QString& a, const QString& b) { return After(a, KeyOf(a), b, KeyOf(b)); }
+bool FrequencyLabelAfter(const QString& a, const QString& b) {
+    return After(a, KeyOf(a), b, KeyOf(b));
+}
 
 void SortFrequencyRows(std::vector<FrequencyRow>& rows) {
     std::vector<SortKey> keys;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -20,16 +19,16 @@ inline const QString kMissingCategoryLabel = QStringLiteral("* (missing)");
 struct FrequencyRow {
     QString label;
     int32_t count = 0;
-    bool missing = false;        // the "* (missing)" category: no percentages
-    double percent = 0;          // count x 100 / valid total
-    int32_t cumulative = 0;      // running count of the non-missing rows so far
+    bool missing = false;    // the "* (missing)" category: no percentages
+    double percent = 0;      // count x 100 / valid total
+    int32_t cumulative = 0;  // running count of the non-missing rows so far
     double cumulativePercent = 0;
 };
 
 struct FrequencyTable {
     QString title;
-    int32_t n = 0;           // the cells read, empty ones included
-    int32_t validTotal = 0;  // the counts of every category but "* (missing)"
+    int32_t n = 0;                   // the cells read, empty ones included
+    int32_t validTotal = 0;          // the counts of every category but "* (missing)"
     std::vector<FrequencyRow> rows;  // in ascending order of label
 };
 

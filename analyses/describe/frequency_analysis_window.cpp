@@ -17,7 +17,8 @@ const QString kNotApplicable = QStringLiteral("na");
 
 bool FillFrequencyReport() {
     const worksheet::AnalysisData& data = worksheet::analysisData();
-    for (int32_t i = 0; i <= data.Bounds.DataLastColumn && size_t(i) < data.ColumnRecords.size(); ++i) {
+    for (int32_t i = 0; i <= data.Bounds.DataLastColumn && size_t(i) < data.ColumnRecords.size();
+         ++i) {
         const FrequencyTable table = ComputeFrequencyTable(data.ColumnRecords[size_t(i)]);
         report::RepeatTemplateBlock();
         report::FillTemplateField(QStringLiteral("ti"), report::RtfEscape(table.title));
@@ -31,9 +32,11 @@ bool FillFrequencyReport() {
                 report::FillTemplateField(QStringLiteral("cm"), kNotApplicable);
                 report::FillTemplateField(QStringLiteral("%2"), kNotApplicable);
             } else {
-                report::FillTemplateField(QStringLiteral("%"), report::FormatStatDefault(row.percent));
+                report::FillTemplateField(QStringLiteral("%"),
+                                          report::FormatStatDefault(row.percent));
                 report::FillTemplateField(QStringLiteral("cm"), QString::number(row.cumulative));
-                report::FillTemplateField(QStringLiteral("%2"), report::FormatStatDefault(row.cumulativePercent));
+                report::FillTemplateField(QStringLiteral("%2"),
+                                          report::FormatStatDefault(row.cumulativePercent));
             }
         }
         report::DropTemplateBlock();
@@ -49,8 +52,9 @@ void RunFrequencyAnalysis(int32_t helpContext) {
     frame.templateFile = QStringLiteral("freq.rtf");
     frame.helpContext = helpContext;
     frame.busy = BusyPointer::AfterReportChoice;
-    frame.selection = GroupingSelection(4, 1, 200, QStringLiteral("Select data for FREQUENCY ANALYSIS"),
-                                        QStringLiteral("FREQUENCY ANALYSIS"));
+    frame.selection =
+        GroupingSelection(4, 1, 200, QStringLiteral("Select data for FREQUENCY ANALYSIS"),
+                          QStringLiteral("FREQUENCY ANALYSIS"));
     frame.selection.groupFetchMode = 2;
     frame.selection.tabulateGroups = true;
     frame.compute = FillFrequencyReport;

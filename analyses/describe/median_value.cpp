@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/median_value.h"
 
-#include "platform/sortlib/array_sort.h"
-#include "worksheet/analysis_data.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/sortlib/array_sort.h"
+#include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {
 

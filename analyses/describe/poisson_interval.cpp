@@ -22,7 +22,8 @@ PoissonLimits PoissonExactLimits(const std::vector<double>& values, int32_t m, d
         r.fault = kPoissonNoValues;
         return r;
     }
-    const int32_t last = static_cast<int32_t>(std::min<int64_t>(m, static_cast<int64_t>(values.size()) - 1));
+    const int32_t last =
+        static_cast<int32_t>(std::min<int64_t>(m, static_cast<int64_t>(values.size()) - 1));
     if (last < m) {  // fewer values than the count claims: nothing to read beyond them
         r.fault = kPoissonNoValues;
         return r;
@@ -74,7 +75,8 @@ PoissonLimits PoissonExactLimits(const std::vector<double>& values, int32_t m, d
 PoissonColumn CollectPoissonColumn(const std::vector<double>& column, int32_t rows) {
     PoissonColumn col;
     col.values.assign(1, 0.0);
-    const int64_t last = std::max<int64_t>(0, std::min<int64_t>(rows, static_cast<int64_t>(column.size()) - 1));
+    const int64_t last =
+        std::max<int64_t>(0, std::min<int64_t>(rows, static_cast<int64_t>(column.size()) - 1));
     for (int64_t i = 1; i <= last; ++i) {
         const double v = column[static_cast<std::size_t>(i)];
         if (v == MissingValue) continue;
@@ -86,6 +88,8 @@ PoissonColumn CollectPoissonColumn(const std::vector<double>& column, int32_t ro
     return col;
 }
 
-double PoissonLevelUsed(double c, bool oneSided) { return oneSided ? 100.0 - 2.0 * (100.0 - c) : c; }
+double PoissonLevelUsed(double c, bool oneSided) {
+    return oneSided ? 100.0 - 2.0 * (100.0 - c) : c;
+}
 
 }  // namespace korvane::analyses::describe

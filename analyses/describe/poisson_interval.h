@@ -14,7 +14,7 @@ inline constexpr int32_t kPoissonNegative = 2;
 inline constexpr int32_t kPoissonBadLevel = 3;
 
 struct PoissonLimits {
-    double mean;   // MissingValue when not computed
+    double mean;  // MissingValue when not computed
     double lower;
     double upper;
     int32_t fault;

@@ -3,6 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/quick_summary.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cstdlib>
+
 #include "analyses/describe/univariate_summary_computation.h"
 #include "graphics/text_metrics.h"
 #include "launch/confidence_options.h"
@@ -18,13 +24,6 @@
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_fetch.h"
 #include "worksheet/worksheet_form.h"
-
-#include <QApplication>
-#include <QKeyEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
-
-#include <cstdlib>
 
 namespace korvane::analyses::describe {
 
@@ -114,19 +113,22 @@ void ShowQuickSummary(int32_t column) {
     }
     ws::AnalysisData& d = ws::analysisData();
     if (fetch) {
-        if (!ws::FetchWorksheetData(2, 1, 1, QStringLiteral("Select data for quick summary"), false)) {
+        if (!ws::FetchWorksheetData(2, 1, 1, QStringLiteral("Select data for quick summary"),
+                                    false)) {
             ws::CollapseSelectionToActiveCell();
             return;
         }
     } else {
         d.Bounds.DataMaxRows = 0;
     }
-    if (d.Bounds.DataMaxRows <= 0 || d.ColumnRecords.empty() || d.DataMatrix.empty()) return NotEnoughData();
+    if (d.Bounds.DataMaxRows <= 0 || d.ColumnRecords.empty() || d.DataMatrix.empty())
+        return NotEnoughData();
 
     dlg::SetBusyCursor();
     const ws::ColumnRecord& rec = d.ColumnRecords[0];
     std::vector<double> values;
-    for (int32_t r = 1; r <= rec.N && size_t(r) < d.DataMatrix[0].size(); ++r) values.push_back(d.DataMatrix[0][size_t(r)]);
+    for (int32_t r = 1; r <= rec.N && size_t(r) < d.DataMatrix[0].size(); ++r)
+        values.push_back(d.DataMatrix[0][size_t(r)]);
     const double level = launch::AskConfidenceLevel().value_or(0.0);
     Summary s;
     s.FullSummaryFromX(values, rec.Title, level, 5, 95, 1);
@@ -135,7 +137,8 @@ void ShowQuickSummary(int32_t column) {
     SumStats window;
     dlg::CenterFormOnParent(&window, nullptr);
     window.Text1()->clear();
-    window.Text1()->setPlainText(QuickSummaryText(s, rec.Title, level).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    window.Text1()->setPlainText(QuickSummaryText(s, rec.Title, level)
+                                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     dlg::ClearBusyCursor();
     QApplication::processEvents();
     window.exec();

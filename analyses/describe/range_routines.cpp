@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
-
 #include <cmath>
 
 #include "analyses/describe/column_summaries.h"
@@ -50,7 +49,9 @@ const QString kShapiroWilkTitle = QStringLiteral("Shapiro-Wilk test");
 // Column 0 of the analysis data and its row count.
 const std::vector<double>& FirstColumn() { return worksheet::analysisData().DataMatrix.at(0); }
 int32_t FirstColumnRows() { return worksheet::analysisData().ColumnRecords.at(0).N; }
-QString ColumnTitle(std::size_t k) { return report::RtfEscape(worksheet::analysisData().ColumnRecords.at(k).Title); }
+QString ColumnTitle(std::size_t k) {
+    return report::RtfEscape(worksheet::analysisData().ColumnRecords.at(k).Title);
+}
 
 QString Whole(int64_t n) { return QString::number(n); }
 
@@ -70,7 +71,8 @@ bool AskReferenceRangeChoice(ReferenceRangeChoice& choice) {
     form.Label(1)->setText(QStringLiteral("Confidence interval (%)"));
     launch::FillConfidenceList(form.Sel(1));
     form.Chk(0)->setChecked(false);
-    if (!launch::RunOptionsDialog(QStringLiteral("Conservative CI"), QStringLiteral("Reference Range/Interval")))
+    if (!launch::RunOptionsDialog(QStringLiteral("Conservative CI"),
+                                  QStringLiteral("Reference Range/Interval")))
         return false;
     choice.conservative = form.Chk(0)->isChecked();
     choice.confidence = launch::ParseNumberInput(form.Sel(1)->currentText()) / 100.0;
@@ -97,12 +99,12 @@ void FillQuantileLimit(const QuantileRangeLimit& q, double c, bool conservative)
     FillTemplateField(QStringLiteral("qx"), FormatStatDefault(q.p));
     FillTemplateField(QStringLiteral("qxv"), FormatStatDefault(l.estimate));
     FillTemplateField(QStringLiteral("pc"), FormatStat(c * 100.0, 2));
-    FillTemplateField(QStringLiteral("type"),
-                      conservative ? QStringLiteral("(conservative)") : QStringLiteral("(non-conservative)"));
-    FillTemplateField(QStringLiteral("from"),
-                      (l.lowerCapped ? QStringLiteral("* ") : QString()) + FormatStatDefault(l.lower));
-    FillTemplateField(QStringLiteral("to"),
-                      (l.upperCapped ? QStringLiteral("* ") : QString()) + FormatStatDefault(l.upper));
+    FillTemplateField(QStringLiteral("type"), conservative ? QStringLiteral("(conservative)")
+                                                           : QStringLiteral("(non-conservative)"));
+    FillTemplateField(QStringLiteral("from"), (l.lowerCapped ? QStringLiteral("* ") : QString()) +
+                                                  FormatStatDefault(l.lower));
+    FillTemplateField(QStringLiteral("to"), (l.upperCapped ? QStringLiteral("* ") : QString()) +
+                                                FormatStatDefault(l.upper));
     QString co = FormatStatDefault(l.achieved) + QStringLiteral("%");
     if (l.lowerCapped || l.upperCapped) co += QStringLiteral("  (* limit capped at min/max)");
     FillTemplateField(QStringLiteral("co"), co);
@@ -115,8 +117,8 @@ void FillReferenceRange(const ReferenceRangeChoice& choice) {
     std::vector<int32_t> counts(1);
     SummariseColumn(means, correctedSS, variances, sds, ses, counts);
     const ColumnMoments moments{counts[0], means[0], sds[0]};
-    const ReferenceRangeResult res =
-        ComputeReferenceRange(column, rows, moments, choice.coverage, choice.confidence, choice.conservative);
+    const ReferenceRangeResult res = ComputeReferenceRange(column, rows, moments, choice.coverage,
+                                                           choice.confidence, choice.conservative);
     const double r = choice.coverage, c = choice.confidence;
 
     FillTemplateField(QStringLiteral("name"), ColumnTitle(0));
@@ -147,12 +149,13 @@ bool AskPoissonChoice(PoissonChoice& choice) {
     form.Label(1)->setText(QString());
     QComboBox* list = form.Sel(0);
     list->clear();
-    list->addItems({QStringLiteral("80"), QStringLiteral("85"), QStringLiteral("90"), QStringLiteral("95"),
-                    QStringLiteral("99")});
+    list->addItems({QStringLiteral("80"), QStringLiteral("85"), QStringLiteral("90"),
+                    QStringLiteral("95"), QStringLiteral("99")});
     list->setEditText(QStringLiteral("95"));
     list->setCurrentIndex(list->findText(QStringLiteral("95")));
-    if (!launch::RunOptionsDialog(QStringLiteral("^Two sided|^One sided"),
-                                  QStringLiteral("Select the type of confidence interval you want")))
+    if (!launch::RunOptionsDialog(
+            QStringLiteral("^Two sided|^One sided"),
+            QStringLiteral("Select the type of confidence interval you want")))
         return false;
     choice.c = launch::ParseNumberInput(list->currentText());
     if (!(choice.c > 0.0 && choice.c < 100.0)) choice.c = 95.0;
@@ -162,7 +165,8 @@ bool AskPoissonChoice(PoissonChoice& choice) {
 
 void FillPoissonIntervals(const PoissonChoice& choice) {
     const worksheet::AnalysisData& data = worksheet::analysisData();
-    const QString sided = choice.cu != choice.c ? QStringLiteral("one sided ") : QStringLiteral("two sided ");
+    const QString sided =
+        choice.cu != choice.c ? QStringLiteral("one sided ") : QStringLiteral("two sided ");
     const QString level = platform::runtime::FormatGeneral(std::nearbyint(choice.c * 10.0) / 10.0);
     for (int32_t i = 0; i <= data.Bounds.DataLastColumn; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
@@ -193,9 +197,11 @@ void FillPoissonIntervals(const PoissonChoice& choice) {
 bool AskCensoredCount(int32_t k, int32_t& censored) {
     censored = 0;
     if (k < 20) return true;
-    const QString prompt = QStringLiteral("Enter number of censored data (0 to ") + Whole(k - 4) + QStringLiteral(")");
+    const QString prompt =
+        QStringLiteral("Enter number of censored data (0 to ") + Whole(k - 4) + QStringLiteral(")");
     for (;;) {
-        const QString answer = platform::dialogs::AskValue(prompt, QStringLiteral("0"), kShapiroWilkTitle);
+        const QString answer =
+            platform::dialogs::AskValue(prompt, QStringLiteral("0"), kShapiroWilkTitle);
         if (platform::runtime::TextEquals(answer, platform::dialogs::kCancelAnswer)) return false;
         // Text that is no whole number leaves the count as it was.
         if (const std::optional<int32_t> v = platform::runtime::CLng(answer)) censored = *v;
@@ -257,8 +263,8 @@ void RunReferenceRange(int32_t helpContext) {
         double zr = 0.0;
         if (!ReferenceMultiplier(choice.coverage, zr)) {
             shell::ClearBusyCursor();
-            platform::dialogs::ShowCenteredMessage(QStringLiteral("Coverage not possible."), kCheckMessageStyle,
-                                                   kReferenceRangeTitle);
+            platform::dialogs::ShowCenteredMessage(QStringLiteral("Coverage not possible."),
+                                                   kCheckMessageStyle, kReferenceRangeTitle);
             return false;
         }
         return true;
@@ -275,8 +281,9 @@ void RunPoissonConfidenceInterval(int32_t helpContext) {
     AnalysisFrame frame;
     frame.templateFile = QStringLiteral("poisson.rtf");
     frame.helpContext = helpContext;
-    frame.selection = GroupingSelection(2, 1, 200, QStringLiteral("Select data for POISSON ESTIMATES"),
-                                        QStringLiteral("POISSON ESTIMATES"));
+    frame.selection =
+        GroupingSelection(2, 1, 200, QStringLiteral("Select data for POISSON ESTIMATES"),
+                          QStringLiteral("POISSON ESTIMATES"));
     frame.busy = BusyPointer::AfterReportChoice;
     frame.afterSelection = [&choice] { return AskPoissonChoice(choice); };
     frame.compute = [&choice] {
@@ -298,8 +305,9 @@ void RunShapiroWilkTest(int32_t helpContext) {
         sample = CollectShapiroWilkSample(FirstColumn(), FirstColumnRows());
         if (sample.k < 3 || sample.k > 5000) {
             shell::ClearBusyCursor();
-            platform::dialogs::ShowCenteredMessage(QStringLiteral("Sample size must be between 3 and 5000."),
-                                                   kCheckMessageStyle, kShapiroWilkTitle, std::nullopt, helpContext);
+            platform::dialogs::ShowCenteredMessage(
+                QStringLiteral("Sample size must be between 3 and 5000."), kCheckMessageStyle,
+                kShapiroWilkTitle, std::nullopt, helpContext);
             return false;
         }
         return AskCensoredCount(sample.k, censored);
@@ -313,7 +321,8 @@ void RunShapiroWilkTest(int32_t helpContext) {
 
 void RegisterRangeRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunReferenceRange"), RunReferenceRange);
-    RegisterAnalysisRoutine(QStringLiteral("RunPoissonConfidenceInterval"), RunPoissonConfidenceInterval);
+    RegisterAnalysisRoutine(QStringLiteral("RunPoissonConfidenceInterval"),
+                            RunPoissonConfidenceInterval);
     RegisterAnalysisRoutine(QStringLiteral("RunShapiroWilkTest"), RunShapiroWilkTest);
 }
 

@@ -22,7 +22,8 @@ using platform::runtime::MissingValue;
 namespace {
 
 int32_t LastRow(const std::vector<double>& column, int32_t rows) {
-    return static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(rows, static_cast<int64_t>(column.size()) - 1)));
+    return static_cast<int32_t>(
+        std::max<int64_t>(0, std::min<int64_t>(rows, static_cast<int64_t>(column.size()) - 1)));
 }
 
 // Two-pass moments of v[1..n].
@@ -91,7 +92,8 @@ ModelLimits NormalReferenceLimits(const ColumnMoments& m, double zr, double zc) 
 }
 
 ReferenceRangeResult ComputeReferenceRange(const std::vector<double>& column, int32_t rows,
-                                           const ColumnMoments& moments, double r, double c, bool conservative) {
+                                           const ColumnMoments& moments, double r, double c,
+                                           bool conservative) {
     ReferenceRangeResult res;
     res.moments = moments;
     double zr = 0.0;
@@ -118,21 +120,24 @@ ReferenceRangeResult ComputeReferenceRange(const std::vector<double>& column, in
     if (res.logNormal) {
         res.logMoments = MomentsOf(logs, static_cast<int32_t>(logs.size()) - 1);
         const ModelLimits onLogs = NormalReferenceLimits(res.logMoments, zr, zc);
-        res.logLimits = {Exp(onLogs.lower),     Exp(onLogs.upper),     Exp(onLogs.lowerFrom),
-                         Exp(onLogs.lowerTo),   Exp(onLogs.upperFrom), Exp(onLogs.upperTo)};
+        res.logLimits = {Exp(onLogs.lower),   Exp(onLogs.upper),     Exp(onLogs.lowerFrom),
+                         Exp(onLogs.lowerTo), Exp(onLogs.upperFrom), Exp(onLogs.upperTo)};
     }
 
     // Distribution-free: the sample quantiles of every valid value.
     std::vector<double> sorted(1, 0.0);
     for (int32_t i = 1; i <= last; ++i)
-        if (column[static_cast<std::size_t>(i)] != MissingValue) sorted.push_back(column[static_cast<std::size_t>(i)]);
+        if (column[static_cast<std::size_t>(i)] != MissingValue)
+            sorted.push_back(column[static_cast<std::size_t>(i)]);
     const int32_t j = static_cast<int32_t>(sorted.size()) - 1;
     platform::sortlib::DxSortArray(sorted, 1, j);
     const std::vector<double> x(sorted.begin() + 1, sorted.end());
     res.quantileLower.p = (1.0 - r) / 2.0;
     res.quantileUpper.p = 1.0 - (1.0 - r) / 2.0;
-    res.quantileLower.limits = numeric::ComputeQuantileConfidenceLimits(res.quantileLower.p, x, c, conservative);
-    res.quantileUpper.limits = numeric::ComputeQuantileConfidenceLimits(res.quantileUpper.p, x, c, conservative);
+    res.quantileLower.limits =
+        numeric::ComputeQuantileConfidenceLimits(res.quantileLower.p, x, c, conservative);
+    res.quantileUpper.limits =
+        numeric::ComputeQuantileConfidenceLimits(res.quantileUpper.p, x, c, conservative);
     return res;
 }
 

@@ -22,11 +22,11 @@ struct ColumnMoments {
 
 // Centre limits L and U with a confidence interval for each.
 struct ModelLimits {
-    double lower = 0.0;       // L
-    double upper = 0.0;       // U
-    double lowerFrom = 0.0;   // confidence interval of L
+    double lower = 0.0;      // L
+    double upper = 0.0;      // U
+    double lowerFrom = 0.0;  // confidence interval of L
     double lowerTo = 0.0;
-    double upperFrom = 0.0;   // confidence interval of U
+    double upperFrom = 0.0;  // confidence interval of U
     double upperTo = 0.0;
 };
 
@@ -38,9 +38,9 @@ struct QuantileRangeLimit {
 struct ReferenceRangeResult {
     ColumnMoments moments;
     ModelLimits normal;
-    bool logNormal = false;     // every valid value is positive
-    ColumnMoments logMoments;   // of the logarithms (sd MissingValue on overflow)
-    ModelLimits logLimits;      // on the original scale (exponentials)
+    bool logNormal = false;            // every valid value is positive
+    ColumnMoments logMoments;          // of the logarithms (sd MissingValue on overflow)
+    ModelLimits logLimits;             // on the original scale (exponentials)
     QuantileRangeLimit quantileLower;  // p = (1 - r) / 2
     QuantileRangeLimit quantileUpper;  // p = 1 - (1 - r) / 2
 };
@@ -59,6 +59,7 @@ ModelLimits NormalReferenceLimits(const ColumnMoments& m, double zr, double zc);
 // The whole report for column[1..rows] (column[0] is not read), coverage r and confidence c
 // as fractions, with the given moments of the valid values.
 ReferenceRangeResult ComputeReferenceRange(const std::vector<double>& column, int32_t rows,
-                                           const ColumnMoments& moments, double r, double c, bool conservative);
+                                           const ColumnMoments& moments, double r, double c,
+                                           bool conservative);
 
 }  // namespace korvane::analyses::describe

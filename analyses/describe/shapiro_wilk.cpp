@@ -191,8 +191,8 @@ void ComputeShapiroWilk(const std::vector<double>& x, int32_t n, int32_t nu, dou
 
 ShapiroWilkSample CollectShapiroWilkSample(const std::vector<double>& column, int32_t rows) {
     ShapiroWilkSample sample;
-    const int32_t last =
-        static_cast<int32_t>(std::max<int64_t>(0, std::min<int64_t>(rows, static_cast<int64_t>(column.size()) - 1)));
+    const int32_t last = static_cast<int32_t>(
+        std::max<int64_t>(0, std::min<int64_t>(rows, static_cast<int64_t>(column.size()) - 1)));
     sample.values.assign(1, 0.0);
     for (int32_t i = 1; i <= last; ++i) {
         const double v = column[static_cast<std::size_t>(i)];

@@ -10,12 +10,12 @@
 namespace korvane::analyses::describe {
 
 // Fault codes of ComputeShapiroWilk.
-inline constexpr int32_t kSwTooFew = 1;          // fewer than 3 values in all or uncensored
-inline constexpr int32_t kSwTooMany = 2;         // n above 5000; W and P are still computed
-inline constexpr int32_t kSwBadCensoring = 4;    // censoring with n < 20, or nu > n
-inline constexpr int32_t kSwCensoredShare = 5;   // more than 80 % censored
-inline constexpr int32_t kSwNoRange = 6;         // the uncensored values (almost) all equal
-inline constexpr int32_t kSwNotAscending = 7;    // the values are not sorted
+inline constexpr int32_t kSwTooFew = 1;         // fewer than 3 values in all or uncensored
+inline constexpr int32_t kSwTooMany = 2;        // n above 5000; W and P are still computed
+inline constexpr int32_t kSwBadCensoring = 4;   // censoring with n < 20, or nu > n
+inline constexpr int32_t kSwCensoredShare = 5;  // more than 80 % censored
+inline constexpr int32_t kSwNoRange = 6;        // the uncensored values (almost) all equal
+inline constexpr int32_t kSwNotAscending = 7;   // the values are not sorted
 
 // c[0] + c[1] x + ... + c[k-1] x^(k-1), nested from the highest power (c holds k terms).
 double EvaluatePolynomial(std::span<const double> c, int32_t k, double x);

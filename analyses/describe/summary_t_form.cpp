@@ -2,13 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/summary_t_form.h"
 
-#include "launch/confidence_options.h"
-#include "launch/input_parsing.h"
-#include "launch/window_services.h"
-#include "platform/dialogs/dialog_context.h"
-#include "platform/dialogs/window_centering.h"
-#include "shell/busy_state.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
@@ -18,6 +11,13 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "launch/confidence_options.h"
+#include "launch/input_parsing.h"
+#include "launch/window_services.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/window_centering.h"
+#include "shell/busy_state.h"
+
 namespace korvane::analyses {
 
 namespace {
@@ -26,8 +26,9 @@ namespace dlg = platform::dialogs;
 
 int Px(double twips) { return dlg::TwipsToPixels(twips); }
 
-const char* const kDesignCaptions[6] = {"Sample size:", "Sample mean:", "Sample standard deviation:",
-                                        "Sample 2 size:", "Sample 2 mean:", "Sample 2 standard deviation:"};
+const char* const kDesignCaptions[6] = {
+    "Sample size:",   "Sample mean:",   "Sample standard deviation:",
+    "Sample 2 size:", "Sample 2 mean:", "Sample 2 standard deviation:"};
 const int kLabelRows[6] = {180, 555, 960, 1530, 1890, 2280};
 const int kTextRows[6] = {156, 528, 912, 1464, 1848, 2232};
 
@@ -53,7 +54,8 @@ std::function<void()>& beep() {
 
 SummaryTForm::SummaryTForm() {
     setWindowTitle(QStringLiteral("Student's t Tests from Summary Data"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8.25);
     setFont(font);
@@ -95,9 +97,11 @@ void SummaryTForm::SetMode(SummaryTMode mode) {
     const bool unpaired = mode == SummaryTMode::Unpaired;
     Label(1)->setText(unpaired ? QStringLiteral("Sample 1 size:") : QStringLiteral("Sample size:"));
     Label(2)->setText(unpaired ? QStringLiteral("Sample 1 mean:") : QStringLiteral("Sample mean:"));
-    Label(3)->setText(unpaired ? QStringLiteral("Sample 1 standard deviation:") : QStringLiteral("Sample standard deviation:"));
+    Label(3)->setText(unpaired ? QStringLiteral("Sample 1 standard deviation:")
+                               : QStringLiteral("Sample standard deviation:"));
     Label(4)->setText(QStringLiteral("Sample 2 size:"));
-    Label(5)->setText(unpaired ? QStringLiteral("Sample 2 mean:") : QStringLiteral("Population mean:"));
+    Label(5)->setText(unpaired ? QStringLiteral("Sample 2 mean:")
+                               : QStringLiteral("Population mean:"));
     Label(6)->setText(QStringLiteral("Sample 2 standard deviation:"));
     for (int i : {4, 6}) {
         Label(i)->setVisible(unpaired);
@@ -158,8 +162,9 @@ std::optional<SummaryTValues> RunSummaryTForm(SummaryTMode mode, int32_t helpCon
     const std::shared_ptr<SummaryTFormService> show = service();
     show->Show(*form);
     shell::SetBusyCursor();
-    const bool cancelled = form->Tag().compare(QStringLiteral("Cancel"), Qt::CaseInsensitive) == 0 ||
-                           form->Tag().isEmpty();
+    const bool cancelled =
+        form->Tag().compare(QStringLiteral("Cancel"), Qt::CaseInsensitive) == 0 ||
+        form->Tag().isEmpty();
     SummaryTValues v;
     v.confidence = *conf;
     v.n1 = launch::ParseLongInput(form->Text(1)->text());

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <deque>

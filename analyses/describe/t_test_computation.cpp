@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/t_test_computation.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "numeric/numlib_routines.h"
 #include "numeric/power_functions.h"
 #include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace korvane::analyses {
 
@@ -93,13 +93,15 @@ UnpairedTResult UnpairedTTest(const TSample& a, const TSample& b, double confide
     const double pooledVariance = Divide(a.ss + b.ss, r.df);
     TTestLine& e = r.pooled;
     e.df = r.df;
-    e.se = Usable(pooledVariance) && n1 > 0 && n2 > 0 ? Sqrt(pooledVariance * (1.0 / n1 + 1.0 / n2)) : MissingValue;
+    e.se = Usable(pooledVariance) && n1 > 0 && n2 > 0 ? Sqrt(pooledVariance * (1.0 / n1 + 1.0 / n2))
+                                                      : MissingValue;
     e.t = Divide(delta, e.se);
     e.p = FoldUpperTail(UpperTailT(e.t, e.df));
     e.from = Limit(r.difference, q, e.se, -1);
     e.to = Limit(r.difference, q, e.se, +1);
     e.power = Usable(pooledVariance) && Usable(delta) && n1 > 0
-                  ? Power(numeric::PowerUnpairedT(1.0 - confidence, delta, Sqrt(pooledVariance), n1, n2 / n1))
+                  ? Power(numeric::PowerUnpairedT(1.0 - confidence, delta, Sqrt(pooledVariance), n1,
+                                                  n2 / n1))
                   : MissingValue;
 
     // Unequal variances: Satterthwaite's degrees of freedom, for the interval as well.
@@ -117,9 +119,10 @@ UnpairedTResult UnpairedTTest(const TSample& a, const TSample& b, double confide
     const double qw = CriticalT(confidence, w.df);
     w.from = Limit(r.difference, qw, w.se, -1);
     w.to = Limit(r.difference, qw, w.se, +1);
-    w.power = Usable(delta) && Usable(a.sd) && Usable(b.sd)
-                  ? Power(numeric::PowerUnpairedTUnequalVar(1.0 - confidence, delta, n1, n2, a.sd, b.sd))
-                  : MissingValue;
+    w.power =
+        Usable(delta) && Usable(a.sd) && Usable(b.sd)
+            ? Power(numeric::PowerUnpairedTUnequalVar(1.0 - confidence, delta, n1, n2, a.sd, b.sd))
+            : MissingValue;
 
     // Two-sided F pre-test at 5 %: equal variances put sample 2 on top.
     if (std::fabs(b.variance) >= std::fabs(a.variance)) {
@@ -129,26 +132,35 @@ UnpairedTResult UnpairedTTest(const TSample& a, const TSample& b, double confide
         r.F = Divide(a.variance, b.variance);
         r.fTailP = Usable(r.F) ? numeric::FTailP(r.F, n1 - 1, n2 - 1) : MissingValue;
     }
-    if (!Usable(r.fTailP) || !Usable(b.variance) || !Usable(a.variance)) r.pretest = VariancePretest::NotComputed;
-    else r.pretest = r.fTailP < 0.025 ? VariancePretest::Significant : VariancePretest::NotSignificant;
+    if (!Usable(r.fTailP) || !Usable(b.variance) || !Usable(a.variance))
+        r.pretest = VariancePretest::NotComputed;
+    else
+        r.pretest =
+            r.fTailP < 0.025 ? VariancePretest::Significant : VariancePretest::NotSignificant;
     return r;
 }
 
 QString PretestVerdict(VariancePretest verdict) {
     switch (verdict) {
-    case VariancePretest::NotSignificant: return QStringLiteral("Two sided F test is not significant");
-    case VariancePretest::Significant: return QStringLiteral("TWO SIDED F TEST IS SIGNIFICANT");
-    case VariancePretest::NotComputed: break;
+        case VariancePretest::NotSignificant:
+            return QStringLiteral("Two sided F test is not significant");
+        case VariancePretest::Significant:
+            return QStringLiteral("TWO SIDED F TEST IS SIGNIFICANT");
+        case VariancePretest::NotComputed:
+            break;
     }
     return QStringLiteral("Two sided F test could not be computed");
 }
 
 QString PretestAdvice(VariancePretest verdict) {
     switch (verdict) {
-    case VariancePretest::NotSignificant: return QStringLiteral("No need to assume unequal variances");
-    case VariancePretest::Significant:
-        return QStringLiteral("USE APPROXIMATE t (UNEQUAL VARIANCES) RESULT or ALTERNATIVELY MANN-WHITNEY");
-    case VariancePretest::NotComputed: break;
+        case VariancePretest::NotSignificant:
+            return QStringLiteral("No need to assume unequal variances");
+        case VariancePretest::Significant:
+            return QStringLiteral(
+                "USE APPROXIMATE t (UNEQUAL VARIANCES) RESULT or ALTERNATIVELY MANN-WHITNEY");
+        case VariancePretest::NotComputed:
+            break;
     }
     return QStringLiteral("No advice on the variances can be given");
 }
@@ -167,7 +179,8 @@ SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double 
     r.to = Limit(d, q, r.se, +1);
     r.t = Divide(d, r.se);
     r.p = FoldUpperTail(UpperTailT(r.t, r.df));
-    r.power = Usable(d) && Usable(sd) ? Power(numeric::PowerPairedT(1.0 - confidence, d, sd, n)) : MissingValue;
+    r.power = Usable(d) && Usable(sd) ? Power(numeric::PowerPairedT(1.0 - confidence, d, sd, n))
+                                      : MissingValue;
     return r;
 }
 
@@ -197,12 +210,14 @@ PairedTResult PairedTTest(int32_t k, double mean, double variance, double confid
     r.upperAgreement = Limit(r.mean, z, r.sd, +1);
     r.t = Divide(r.mean, r.se);
     r.p = FoldUpperTail(UpperTailT(r.t, r.df));
-    r.power = Usable(r.mean) && Usable(r.sd) ? Power(numeric::PowerPairedT(1.0 - confidence, r.mean, r.sd, k))
-                                             : MissingValue;
+    r.power = Usable(r.mean) && Usable(r.sd)
+                  ? Power(numeric::PowerPairedT(1.0 - confidence, r.mean, r.sd, k))
+                  : MissingValue;
     return r;
 }
 
-PairedData CompletePairs(const std::vector<double>& x0, const std::vector<double>& x1, int32_t rows) {
+PairedData CompletePairs(const std::vector<double>& x0, const std::vector<double>& x1,
+                         int32_t rows) {
     PairedData d;
     for (int32_t i = 1; i <= rows; ++i) {
         const size_t r = size_t(i);

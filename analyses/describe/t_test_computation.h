@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -103,7 +102,8 @@ struct PairedData {
     std::vector<double> differences;  // x0 - x1
     std::vector<double> means;        // (x0 + x1) / 2
 };
-PairedData CompletePairs(const std::vector<double>& x0, const std::vector<double>& x1, int32_t rows);
+PairedData CompletePairs(const std::vector<double>& x0, const std::vector<double>& x1,
+                         int32_t rows);
 // The values of rows 1..rows that are not missing.
 std::vector<double> PresentValues(const std::vector<double>& x, int32_t rows);
 

@@ -15,7 +15,9 @@ using report::FillTemplateField;
 using report::FormatStat;
 using report::FormatStatDefault;
 
-void Fill(const char* name, const QString& value) { FillTemplateField(QString::fromLatin1(name), value); }
+void Fill(const char* name, const QString& value) {
+    FillTemplateField(QString::fromLatin1(name), value);
+}
 void Stat(const char* name, double x) { Fill(name, FormatStatDefault(x)); }
 void Whole(const char* name, int32_t n) { Fill(name, QString::number(n)); }
 void Text(const char* name, const QString& text) { Fill(name, report::RtfEscape(text)); }
@@ -41,8 +43,8 @@ void SubjectInterval(double percent, double mu0, double from, double to) {
 }
 
 // The closing lines of a t test over whole degrees of freedom.
-void WholeDfT(int32_t df, double t, const char* one, const char* two, const TwoTailP& p, double power,
-              double alpha) {
+void WholeDfT(int32_t df, double t, const char* one, const char* two, const TwoTailP& p,
+              double power, double alpha) {
     Whole("df", df);
     Stat("t", t);
     PValues(one, two, p);
@@ -51,8 +53,10 @@ void WholeDfT(int32_t df, double t, const char* one, const char* two, const TwoT
 
 void TLine(const TTestLine& line, bool wholeDf, double percent, double alpha) {
     Stat("error", line.se);
-    if (wholeDf) Whole("df", int32_t(line.df));
-    else Stat("df", line.df);
+    if (wholeDf)
+        Whole("df", int32_t(line.df));
+    else
+        Stat("df", line.df);
     Stat("t", line.t);
     PValues("p_1", "p_2", line.p);
     Interval(percent, line.from, line.to);
@@ -66,8 +70,10 @@ void SampleHead(const TSample& s, const char* title, const char* mean, const cha
 }
 
 void EmitOrDrop(bool keep) {
-    if (keep) report::EmitTemplateBlock();
-    else report::DropTemplateBlock();
+    if (keep)
+        report::EmitTemplateBlock();
+    else
+        report::DropTemplateBlock();
 }
 
 }  // namespace
@@ -120,7 +126,8 @@ void FillUnpairedZReport(const TSample& a, const TSample& b, const UnpairedZResu
     EmitOrDrop(r.smallSample);
 }
 
-void FillSingleSampleZReport(const TSample& s, double mu0, double sigma, const SingleSampleZResult& r) {
+void FillSingleSampleZReport(const TSample& s, double mu0, double sigma,
+                             const SingleSampleZResult& r) {
     Text("name", s.title);
     Stat("mean", s.mean);
     Stat("pop_mean", mu0);

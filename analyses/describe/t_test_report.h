@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "analyses/describe/t_test_computation.h"
-
 #include <QString>
+
+#include "analyses/describe/t_test_computation.h"
 
 namespace korvane::analyses {
 
@@ -22,6 +22,7 @@ void FillSingleSampleTReport(const QString& name, int32_t n, double mean, double
 // With agreement the limits block is emitted and filled, otherwise dropped.
 void FillPairedTReport(const QString& label, const PairedTResult& r, bool agreement);
 void FillUnpairedZReport(const TSample& a, const TSample& b, const UnpairedZResult& r);
-void FillSingleSampleZReport(const TSample& s, double mu0, double sigma, const SingleSampleZResult& r);
+void FillSingleSampleZReport(const TSample& s, double mu0, double sigma,
+                             const SingleSampleZResult& r);
 
 }  // namespace korvane::analyses

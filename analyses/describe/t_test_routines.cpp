@@ -2,6 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/t_test_routines.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <cmath>
+#include <functional>
+
 #include "analyses/describe/agreement_plot.h"
 #include "analyses/describe/column_summaries.h"
 #include "analyses/describe/summary_t_form.h"
@@ -23,13 +29,6 @@
 #include "worksheet/worksheet_host.h"
 #include "worksheet/worksheet_menus.h"
 
-#include <QComboBox>
-#include <QCheckBox>
-#include <QLabel>
-
-#include <cmath>
-#include <functional>
-
 namespace korvane::analyses {
 
 namespace {
@@ -45,7 +44,8 @@ TSample ColumnSample(int32_t c) {
     TSample s;
     if (size_t(c) >= data.ColumnRecords.size() || size_t(c) >= data.DataMatrix.size()) return s;
     s.title = data.ColumnRecords[size_t(c)].Title;
-    const describe::ColumnSummary sum = describe::SummariseValues(data.DataMatrix[size_t(c)], data.ColumnRecords[size_t(c)].N);
+    const describe::ColumnSummary sum =
+        describe::SummariseValues(data.DataMatrix[size_t(c)], data.ColumnRecords[size_t(c)].N);
     s.n = sum.count;
     s.mean = sum.mean;
     s.sd = sum.sd;
@@ -64,7 +64,8 @@ AnalysisSelection TwoSampleSelection() { return GroupingSelection(2, 2, 2, kSele
 AnalysisSelection OneColumnSelection() { return ColumnSelection(2, 1, 1, kSelectData); }
 
 // The summary-data routines take their values from the form in place of a selection.
-AnalysisFrame SummaryFrame(const QString& templateFile, int32_t helpContext, std::function<bool()> form) {
+AnalysisFrame SummaryFrame(const QString& templateFile, int32_t helpContext,
+                           std::function<bool()> form) {
     AnalysisFrame frame;
     frame.templateFile = templateFile;
     frame.helpContext = helpContext;
@@ -101,8 +102,10 @@ void RunUnpairedTFromSummary(int32_t helpContext) {
         return v.has_value();
     });
     frame.compute = [&] {
-        const TSample a = SampleFromSummary(QStringLiteral("* sample 1 from summary"), v->n1, v->mean1, v->sd1);
-        const TSample b = SampleFromSummary(QStringLiteral("* sample 2 from summary"), v->n2, v->mean2, v->sd2);
+        const TSample a =
+            SampleFromSummary(QStringLiteral("* sample 1 from summary"), v->n1, v->mean1, v->sd1);
+        const TSample b =
+            SampleFromSummary(QStringLiteral("* sample 2 from summary"), v->n2, v->mean2, v->sd2);
         FillUnpairedTReport(a, b, UnpairedTTest(a, b, v->confidence));
         return true;
     };
@@ -121,19 +124,22 @@ void RunSingleSampleTTest(int32_t helpContext) {
         opt.Label(1)->setText(QStringLiteral("Population mean"));
         launch::FillConfidenceList(opt.Sel(0));
         launch::FillNumberList(opt.Sel(1), 0, 0, 1, QString(), 0, true);
-        if (!launch::RunOptionsDialog(QString(), QStringLiteral("Single sample t test"))) return false;
+        if (!launch::RunOptionsDialog(QString(), QStringLiteral("Single sample t test")))
+            return false;
         percent = launch::ParseNumberInput(opt.Sel(0)->currentText());
         mu0 = launch::ParseNumberInput(opt.Sel(1)->currentText());
         // A level of 0 or 100 and beyond gives no interval: refused before a report is chosen.
         if (percent > 0 && percent < 100) return true;
         shell::ClearBusyCursor();
-        platform::dialogs::ShowCenteredMessage(launch::kConfidenceRangeError, platform::dialogs::kStyleOkExclamation);
+        platform::dialogs::ShowCenteredMessage(launch::kConfidenceRangeError,
+                                               platform::dialogs::kStyleOkExclamation);
         return false;
     };
     frame.compute = [&] {
         const TSample s = ColumnSample(0);
         FillSingleSampleTReport(s.title, s.n, s.mean, s.sd, mu0,
-                                SingleSampleTTest(s.n, s.mean, s.sd, s.sd / std::sqrt(double(s.n)), mu0, percent / 100));
+                                SingleSampleTTest(s.n, s.mean, s.sd, s.sd / std::sqrt(double(s.n)),
+                                                  mu0, percent / 100));
         return true;
     };
     RunAnalysisFrame(frame);
@@ -147,8 +153,9 @@ void RunSingleSampleTFromSummary(int32_t helpContext) {
     });
     frame.compute = [&] {
         const double se = v->sd1 / std::sqrt(double(v->n1));
-        FillSingleSampleTReport(QStringLiteral("* from summary data"), v->n1, v->mean1, v->sd1, v->mean2,
-                                SingleSampleTTest(v->n1, v->mean1, v->sd1, se, v->mean2, v->confidence));
+        FillSingleSampleTReport(
+            QStringLiteral("* from summary data"), v->n1, v->mean1, v->sd1, v->mean2,
+            SingleSampleTTest(v->n1, v->mean1, v->sd1, se, v->mean2, v->confidence));
         return true;
     };
     RunAnalysisFrame(frame);
@@ -164,7 +171,8 @@ void RunPairedTTest(int32_t helpContext) {
     frame.selection.groupingChoice = true;
     frame.selection.select = [](bool byGroups) {
         if (byGroups) return ws::SelectGroupedData(2, 1, 2, 1, QString());
-        return ws::CheckEqualColumns(0, 2, 1, 2, QStringLiteral("Select 2 matched columns (or 1 of differences)"), true);
+        return ws::CheckEqualColumns(
+            0, 2, 1, 2, QStringLiteral("Select 2 matched columns (or 1 of differences)"), true);
     };
     frame.afterSelection = [&] {
         if (ws::analysisData().Bounds.DataLastColumn == 0) {
@@ -176,7 +184,8 @@ void RunPairedTTest(int32_t helpContext) {
         opt.Label(0)->setText(QStringLiteral("Confidence (%)"));
         launch::FillConfidenceList(opt.Sel(0));
         opt.Chk(0)->setChecked(false);
-        if (!launch::RunOptionsDialog(QStringLiteral("Agreement analysis"), QStringLiteral("Paired t test options")))
+        if (!launch::RunOptionsDialog(QStringLiteral("Agreement analysis"),
+                                      QStringLiteral("Paired t test options")))
             return false;
         conf = launch::ParseNumberInput(opt.Sel(0)->currentText()) / 100;
         agreement = opt.Chk(0)->isChecked();
@@ -186,13 +195,15 @@ void RunPairedTTest(int32_t helpContext) {
         ws::AnalysisData& data = ws::analysisData();
         const bool twoColumns = data.Bounds.DataLastColumn != 0;
         const QString title0 = data.ColumnRecords.empty() ? QString() : data.ColumnRecords[0].Title;
-        const QString title1 = data.ColumnRecords.size() > 1 ? data.ColumnRecords[1].Title : QString();
+        const QString title1 =
+            data.ColumnRecords.size() > 1 ? data.ColumnRecords[1].Title : QString();
         const int32_t rows = data.ColumnRecords.empty() ? 0 : data.ColumnRecords[0].N;
         PairedData pairs;
         QString label;
         if (twoColumns) {
             pairs = CompletePairs(data.DataMatrix[0], data.DataMatrix[1], rows);
-            label = QStringLiteral("differences between ") + title0 + QStringLiteral(" and ") + title1;
+            label =
+                QStringLiteral("differences between ") + title0 + QStringLiteral(" and ") + title1;
         } else {
             pairs.differences = ColumnValues(0);
             label = QStringLiteral("differences listed in ") + title0;
@@ -221,7 +232,8 @@ void RunPairedTTest(int32_t helpContext) {
     };
     frame.afterFlush = [&](QWidget* out) {
         if (graphMade)
-            report::InsertGraphInReport(out, false, graphics::Graph().CanvasWidth, graphics::Graph().CanvasHeight);
+            report::InsertGraphInReport(out, false, graphics::Graph().CanvasWidth,
+                                        graphics::Graph().CanvasHeight);
     };
     RunAnalysisFrame(frame);
 }
@@ -247,18 +259,23 @@ void RunZTest(int32_t mode, int32_t helpContext) {
         frame.selection = OneColumnSelection();
         frame.afterSelection = [&] {
             const QString cancel = platform::dialogs::kCancelAnswer;
-            const QString meanText =
-                platform::dialogs::AskValue(QStringLiteral("Enter population mean"), QStringLiteral("0"), QString());
+            const QString meanText = platform::dialogs::AskValue(
+                QStringLiteral("Enter population mean"), QStringLiteral("0"), QString());
             if (meanText.compare(cancel, Qt::CaseInsensitive) == 0) return false;
             mu0 = launch::ParseNumberInput(meanText);
             const QString sdText = platform::dialogs::AskValue(
-                QStringLiteral("Enter population standard deviation\r\n(click cancel if not known)"), QString(), QString());
-            sigma = sdText.compare(cancel, Qt::CaseInsensitive) == 0 ? MissingValue : launch::ParseNumberInput(sdText);
+                QStringLiteral(
+                    "Enter population standard deviation\r\n(click cancel if not known)"),
+                QString(), QString());
+            sigma = sdText.compare(cancel, Qt::CaseInsensitive) == 0
+                        ? MissingValue
+                        : launch::ParseNumberInput(sdText);
             return true;
         };
         frame.compute = [&] {
             const TSample s = ColumnSample(0);
-            FillSingleSampleZReport(s, mu0, sigma, SingleSampleZTest(s, mu0, sigma, ColumnValues(0), conf));
+            FillSingleSampleZReport(s, mu0, sigma,
+                                    SingleSampleZTest(s, mu0, sigma, ColumnValues(0), conf));
             return true;
         };
     }
@@ -270,7 +287,8 @@ void RegisterTTestRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunUnpairedTTest"), RunUnpairedTTest);
     RegisterAnalysisRoutine(QStringLiteral("RunUnpairedTFromSummary"), RunUnpairedTFromSummary);
     RegisterAnalysisRoutine(QStringLiteral("RunSingleSampleTTest"), RunSingleSampleTTest);
-    RegisterAnalysisRoutine(QStringLiteral("RunSingleSampleTFromSummary"), RunSingleSampleTFromSummary);
+    RegisterAnalysisRoutine(QStringLiteral("RunSingleSampleTFromSummary"),
+                            RunSingleSampleTFromSummary);
     RegisterAnalysisRoutine(QStringLiteral("RunPairedTTest"), RunPairedTTest);
     ws::RegisterMenuRoutine(QStringLiteral("RunZTest"), [](const MenuCall& c) {
         RunZTest(c.k, c.help);

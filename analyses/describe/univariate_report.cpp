@@ -10,22 +10,26 @@ namespace korvane::analyses::describe {
 
 using namespace report;
 
-void WriteDescriptiveRow(int row, const std::vector<Summary>& summaries, const DescriptiveTicks& ticks, double level) {
+void WriteDescriptiveRow(int row, const std::vector<Summary>& summaries,
+                         const DescriptiveTicks& ticks, double level) {
     if (!DescriptiveRowWanted(row, ticks)) return;
     const int32_t lastColumn = int32_t(summaries.size()) - 1;
     RepeatTemplateBlock();
-    FillTemplateField(QStringLiteral("title"), RtfEscape(DescriptiveRowTitle(row, summaries, level)));
+    FillTemplateField(QStringLiteral("title"),
+                      RtfEscape(DescriptiveRowTitle(row, summaries, level)));
     // Wide tables wrap after every third value, so rows stay readable on the page.
     for (int32_t i = 0; i <= lastColumn; ++i) {
         RepeatTemplateBlock();
-        FillTemplateField(QStringLiteral("result"), DescriptiveValueText(row, summaries[size_t(i)]));
+        FillTemplateField(QStringLiteral("result"),
+                          DescriptiveValueText(row, summaries[size_t(i)]));
         if ((i + 1) % 3 == 0 && lastColumn > 2) AppendReportLineBreak();
     }
     DropTemplateBlock();
     if (lastColumn > 2 && (lastColumn + 1) % 3 != 0) AppendReportLineBreak();
 }
 
-void WriteDescriptiveReport(const std::vector<Summary>& summaries, const DescriptiveTicks& ticks, double level) {
+void WriteDescriptiveReport(const std::vector<Summary>& summaries, const DescriptiveTicks& ticks,
+                            double level) {
     const int32_t columns = int32_t(summaries.size());
     for (int32_t k = 0; k < columns; ++k) {
         RepeatTemplateBlock();
@@ -33,7 +37,8 @@ void WriteDescriptiveReport(const std::vector<Summary>& summaries, const Descrip
         if ((k + 1) % 3 == 0 && columns > 3) AppendReportLineBreak();
     }
     DropTemplateBlock();
-    for (int row = 0; row < kDescriptiveRows; ++row) WriteDescriptiveRow(row, summaries, ticks, level);
+    for (int row = 0; row < kDescriptiveRows; ++row)
+        WriteDescriptiveRow(row, summaries, ticks, level);
     DropTemplateBlock();
     AppendReportLineBreak();
     CloseReportText();

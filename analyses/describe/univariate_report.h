@@ -3,20 +3,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "analyses/describe/univariate_summary_computation.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "analyses/describe/univariate_summary_computation.h"
 
 namespace korvane::analyses::describe {
 
 inline const QString kDescribeTemplate = QStringLiteral("describe.rtf");
 
 // Writes report row `row` (0..20) for every summary, when the ticks want it.
-void WriteDescriptiveRow(int row, const std::vector<Summary>& summaries, const DescriptiveTicks& ticks, double level);
+void WriteDescriptiveRow(int row, const std::vector<Summary>& summaries,
+                         const DescriptiveTicks& ticks, double level);
 
 // The whole table into the loaded template: the header row of titles, the chosen rows, then
 // the template closed (CloseReportText). The caller flushes the fragment to its report.
-void WriteDescriptiveReport(const std::vector<Summary>& summaries, const DescriptiveTicks& ticks, double level);
+void WriteDescriptiveReport(const std::vector<Summary>& summaries, const DescriptiveTicks& ticks,
+                            double level);
 
 }  // namespace korvane::analyses::describe

@@ -2,6 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/univariate_summary.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <exception>
+
 #include "analyses/describe/descriptive_to_worksheet.h"
 #include "analyses/describe/univariate_report.h"
 #include "analyses/frame/analysis_frame.h"
@@ -23,13 +29,6 @@
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_fetch.h"
 #include "worksheet/worksheet_host.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QRadioButton>
-
-#include <exception>
 
 namespace korvane::analyses::describe {
 
@@ -56,13 +55,14 @@ bool SelectData(UnivariateRun& run) {
         run.input.normaliser = MissingValue;
         if (ws::worksheetHost().UseGroupID()) {
             if (run.variant == 2)
-                ok = ws::SelectWeightedGroupedData(kFetchRowsInPlace, 1, kMaxColumns, 0, QString(), run.weights,
-                                                   run.input.weightTitle, run.input.normaliser);
+                ok = ws::SelectWeightedGroupedData(kFetchRowsInPlace, 1, kMaxColumns, 0, QString(),
+                                                   run.weights, run.input.weightTitle,
+                                                   run.input.normaliser);
             else
                 ok = ws::SelectGroupedData(kFetchRowsInPlace, 1, kMaxColumns, 0, QString());
         } else {
-            ok = ws::FetchWorksheetData(kFetchRowsInPlace, 1, kMaxColumns, QStringLiteral("Select data to describe"),
-                                        true);
+            ok = ws::FetchWorksheetData(kFetchRowsInPlace, 1, kMaxColumns,
+                                        QStringLiteral("Select data to describe"), true);
         }
     } while (state.GroupingModeSwitched);
     return ok;
@@ -82,7 +82,8 @@ void CopySelection(UnivariateRun& run) {
         out.assign(size_t(n > 0 ? n : 0) + 1, MissingValue);
         out[0] = 0;
         if (k < d.DataMatrix.size())
-            for (int32_t r = 1; r <= n && size_t(r) < d.DataMatrix[k].size(); ++r) out[size_t(r)] = d.DataMatrix[k][size_t(r)];
+            for (int32_t r = 1; r <= n && size_t(r) < d.DataMatrix[k].size(); ++r)
+                out[size_t(r)] = d.DataMatrix[k][size_t(r)];
         run.input.rowCounts[k] = n;
         run.input.titles[k] = rec.Title;
     }
@@ -94,7 +95,8 @@ enum class WeightOutcome { Ok, Cancelled, Negative };
 // column, one weight per row for every data column.
 WeightOutcome SelectWeights(UnivariateRun& run, int32_t maxRows) {
     ws::CollapseSelectionToActiveCell();
-    if (!ws::CheckEqualColumns(maxRows, kFetchRowsInPlace, 1, 1, QStringLiteral("Select weights"), true))
+    if (!ws::CheckEqualColumns(maxRows, kFetchRowsInPlace, 1, 1, QStringLiteral("Select weights"),
+                               true))
         return WeightOutcome::Cancelled;
     const ws::AnalysisData& d = ws::analysisData();
     if (d.ColumnRecords.empty() || d.DataMatrix.empty()) return WeightOutcome::Cancelled;
@@ -102,7 +104,8 @@ WeightOutcome SelectWeights(UnivariateRun& run, int32_t maxRows) {
     const int32_t n = d.ColumnRecords[0].N;
     const std::vector<double>& w = d.DataMatrix[0];
     if (FirstNegativeWeight(w, n) > 0) return WeightOutcome::Negative;
-    run.weights.assign(run.data.size(), std::vector<double>(size_t(std::max(n, maxRows)) + 1, MissingValue));
+    run.weights.assign(run.data.size(),
+                       std::vector<double>(size_t(std::max(n, maxRows)) + 1, MissingValue));
     for (auto& column : run.weights) {
         column[0] = 0;
         for (int32_t r = 1; r <= n && size_t(r) < w.size(); ++r) column[size_t(r)] = w[size_t(r)];
@@ -112,16 +115,17 @@ WeightOutcome SelectWeights(UnivariateRun& run, int32_t maxRows) {
 
 void ShowNegativeWeights(int32_t helpContext) {
     dlg::ClearBusyCursor();
-    dlg::ShowCenteredMessage(QStringLiteral("Weights must not be negative"), kStyleOkExclamationHelp,
-                             kDescriptiveTitle, std::nullopt, helpContext);
+    dlg::ShowCenteredMessage(QStringLiteral("Weights must not be negative"),
+                             kStyleOkExclamationHelp, kDescriptiveTitle, std::nullopt, helpContext);
 }
 
 // The end of every path: the pending failure once, the analysis data freed (which clears the
 // failure), the focus back.
 void FinishRun() {
     if (AnalysisFaultPending())
-        dlg::ShowCenteredMessage(QStringLiteral("Error: ") + ws::pendingAnalysisFault().Description(),
-                                 dlg::kStyleOkExclamation);
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Error: ") + ws::pendingAnalysisFault().Description(),
+            dlg::kStyleOkExclamation);
     ws::ReleaseAnalysisData();
     shell::FocusCurrentDocument();
 }
@@ -138,25 +142,30 @@ void UnivariateRun::Compute(double centileA, double centileB, int32_t centileTyp
     summaries = ComputeUnivariateSummaries(input);
 }
 
-void PrepareResultsDialog(const QString& labelA, const QString& labelB, const UnivariateChoices* choices) {
+void PrepareResultsDialog(const QString& labelA, const QString& labelB,
+                          const UnivariateChoices* choices) {
     launch::OptForm& form = launch::TheOptForm();
     form.Label(0)->setText(labelA);
     form.Label(1)->setText(labelB);
     launch::FillNumberList(form.Sel(0), 1, 20, 1, QString(), 4, true);
     launch::FillNumberList(form.Sel(1), 99, 80, -1, QString(), 4, true);
     if (choices) {
-        for (int i = 0; i < kDescriptiveItems; ++i) form.Chk(i)->setChecked(choices->Ticked[size_t(i)] != 0);
+        for (int i = 0; i < kDescriptiveItems; ++i)
+            form.Chk(i)->setChecked(choices->Ticked[size_t(i)] != 0);
         form.Sel(0)->setEditText(CentileText(choices->CentileA));
         form.Sel(1)->setEditText(CentileText(choices->CentileB));
     }
-    if (describeState().UnivariateCentileType == 2) form.Opt(21)->setChecked(true);
-    else form.Opt(20)->setChecked(true);
+    if (describeState().UnivariateCentileType == 2)
+        form.Opt(21)->setChecked(true);
+    else
+        form.Opt(20)->setChecked(true);
 }
 
 UnivariateChoices ReadResultsDialog() {
     const launch::OptForm& form = launch::TheOptForm();
     UnivariateChoices c;
-    for (int i = 0; i < kDescriptiveItems; ++i) c.Ticked[size_t(i)] = form.Chk(i)->isChecked() ? 1 : 0;
+    for (int i = 0; i < kDescriptiveItems; ++i)
+        c.Ticked[size_t(i)] = form.Chk(i)->isChecked() ? 1 : 0;
     c.CentileA = launch::ParseLongInput(form.Sel(0)->currentText());
     c.CentileB = launch::ParseLongInput(form.Sel(1)->currentText());
     return c;
@@ -188,8 +197,9 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant) {
         const double level = launch::AskConfidenceLevel().value_or(0.0);
         run.input.level = level;
 
-        PrepareResultsDialog(QStringLiteral("User defined centile a"), QStringLiteral("User defined centile b"),
-                             state.UnivariateReportChoices.Remembered ? &state.UnivariateReportChoices : nullptr);
+        PrepareResultsDialog(
+            QStringLiteral("User defined centile a"), QStringLiteral("User defined centile b"),
+            state.UnivariateReportChoices.Remembered ? &state.UnivariateReportChoices : nullptr);
         if (!launch::RunOptionsDialog(UnivariateItemList(level, run.variant == 1),
                                       QStringLiteral("Select the results to include")))
             return FinishRun();

@@ -3,12 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "analyses/describe/univariate_summary_computation.h"
-
 #include <QString>
-
 #include <cstdint>
 #include <vector>
+
+#include "analyses/describe/univariate_summary_computation.h"
 
 namespace korvane::analyses::describe {
 
@@ -33,7 +32,8 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant);
 
 // Fills the results dialog's two centile lists (1..20 showing "5", 99 down to 80 showing
 // "95") and sets its ticks, centile texts and centile type from choices; labels name the lists.
-void PrepareResultsDialog(const QString& labelA, const QString& labelB, const UnivariateChoices* choices);
+void PrepareResultsDialog(const QString& labelA, const QString& labelB,
+                          const UnivariateChoices* choices);
 // Reads the dialog's ticks and its two centile texts as whole numbers.
 UnivariateChoices ReadResultsDialog();
 // The centile type chosen in the dialog: 2 only for the plain summary with "Centile type 2".

@@ -17,11 +17,26 @@ namespace {
 
 // Captions of rows 0..18; rows 8 and 9 carry the level between their two parts.
 const char* const kRowCaptions[] = {
-    "Valid data",         "Missing data",   "Sum",            "Mean",
-    "Variance",           "Standard deviation", "Variance coefficient", "Standard error of mean",
-    "Upper",              "Lower",          "Geometric mean", "Skewness",
-    "Kurtosis",           "Maximum",        "Upper quartile", "Median",
-    "Lower quartile",     "Minimum",        "Range",          "User defined centiles",
+    "Valid data",
+    "Missing data",
+    "Sum",
+    "Mean",
+    "Variance",
+    "Standard deviation",
+    "Variance coefficient",
+    "Standard error of mean",
+    "Upper",
+    "Lower",
+    "Geometric mean",
+    "Skewness",
+    "Kurtosis",
+    "Maximum",
+    "Upper quartile",
+    "Median",
+    "Lower quartile",
+    "Minimum",
+    "Range",
+    "User defined centiles",
 };
 
 QString CountText(int32_t n) { return QString::number(n); }
@@ -37,19 +52,23 @@ void ResetDescribeState() { describeState() = DescribeModuleState{}; }
 
 double EffectiveConfidenceLevel(double level) { return level > 0 && level < 1 ? level : 0.95; }
 
-QString ConfidenceLevelText(double level) { return report::FormatStat(EffectiveConfidenceLevel(level) * 100.0, 1); }
+QString ConfidenceLevelText(double level) {
+    return report::FormatStat(EffectiveConfidenceLevel(level) * 100.0, 1);
+}
 
 QString DescriptiveItemCaption(int item, double level) {
     if (item < 0 || item >= kDescriptiveItems) return QString();
     const QString caption = QString::fromLatin1(kRowCaptions[item]);
-    if (item == 8 || item == 9) return caption + u' ' + ConfidenceLevelText(level) + QStringLiteral("% CL of mean");
+    if (item == 8 || item == 9)
+        return caption + u' ' + ConfidenceLevelText(level) + QStringLiteral("% CL of mean");
     return caption;
 }
 
 QString UnivariateItemList(double level, bool withCentileTypes) {
     QStringList items;
     for (int i = 0; i < kDescriptiveItems; ++i) items << DescriptiveItemCaption(i, level);
-    if (withCentileTypes) items << QStringLiteral("^Centile type 1") << QStringLiteral("^Centile type 2");
+    if (withCentileTypes)
+        items << QStringLiteral("^Centile type 1") << QStringLiteral("^Centile type 2");
     return items.join(u'|');
 }
 
@@ -62,35 +81,58 @@ bool DescriptiveRowWanted(int row, const DescriptiveTicks& ticks) {
 QString DescriptiveRowTitle(int row, const std::vector<Summary>& summaries, double level) {
     if (row == kCentileBRow || row == kCentileARow) {
         if (summaries.empty()) return QString();
-        return row == kCentileBRow ? summaries[0].UserCentileUCaption : summaries[0].UserCentileLCaption;
+        return row == kCentileBRow ? summaries[0].UserCentileUCaption
+                                   : summaries[0].UserCentileLCaption;
     }
     return DescriptiveItemCaption(row, level);
 }
 
 double DescriptiveRowValue(int row, const Summary& s) {
     switch (row) {
-    case 0: return s.ValidData;
-    case 1: return s.MissingData;
-    case 2: return s.sum;
-    case 3: return s.mean;
-    case 4: return s.Variance;
-    case 5: return s.sd;
-    case 6: return s.VarianceCoefficient;
-    case 7: return s.sem;
-    case 8: return s.MeanUCL;
-    case 9: return s.MeanLCL;
-    case 10: return s.GeometricMean;
-    case 11: return s.Skewness;
-    case 12: return s.Kurtosis;
-    case 13: return s.Maximum;
-    case 14: return s.UpperQuartile;
-    case 15: return s.median;
-    case 16: return s.LowerQuartile;
-    case 17: return s.Minimum;
-    case 18: return s.Range;
-    case kCentileBRow: return s.UserCentileU;
-    case kCentileARow: return s.UserCentileL;
-    default: return MissingValue;
+        case 0:
+            return s.ValidData;
+        case 1:
+            return s.MissingData;
+        case 2:
+            return s.sum;
+        case 3:
+            return s.mean;
+        case 4:
+            return s.Variance;
+        case 5:
+            return s.sd;
+        case 6:
+            return s.VarianceCoefficient;
+        case 7:
+            return s.sem;
+        case 8:
+            return s.MeanUCL;
+        case 9:
+            return s.MeanLCL;
+        case 10:
+            return s.GeometricMean;
+        case 11:
+            return s.Skewness;
+        case 12:
+            return s.Kurtosis;
+        case 13:
+            return s.Maximum;
+        case 14:
+            return s.UpperQuartile;
+        case 15:
+            return s.median;
+        case 16:
+            return s.LowerQuartile;
+        case 17:
+            return s.Minimum;
+        case 18:
+            return s.Range;
+        case kCentileBRow:
+            return s.UserCentileU;
+        case kCentileARow:
+            return s.UserCentileL;
+        default:
+            return MissingValue;
     }
 }
 
@@ -101,7 +143,8 @@ QString DescriptiveValueText(int row, const Summary& s) {
 }
 
 QString DescriptiveSheetText(int row, const Summary& s) {
-    if (row == kCentileBRow || row == kCentileARow) return report::FormatValueOrStar(DescriptiveRowValue(row, s));
+    if (row == kCentileBRow || row == kCentileARow)
+        return report::FormatValueOrStar(DescriptiveRowValue(row, s));
     return DescriptiveValueText(row, s);
 }
 
@@ -112,11 +155,11 @@ std::vector<Summary> ComputeUnivariateSummaries(const UnivariateInput& in) {
         const QString title = k < in.titles.size() ? in.titles[k] : QString();
         const int32_t rows = in.rowCounts[k];
         if (in.weighted && in.weights)
-            out[k].WeightedSummaryFromXK(int32_t(k), *in.data, rows, title, in.level, in.centileA, in.centileB,
-                                         *in.weights, in.weightTitle, in.normaliser);
+            out[k].WeightedSummaryFromXK(int32_t(k), *in.data, rows, title, in.level, in.centileA,
+                                         in.centileB, *in.weights, in.weightTitle, in.normaliser);
         else
-            out[k].FullSummaryFromXK(int32_t(k), *in.data, rows, title, in.level, in.centileA, in.centileB,
-                                     in.centileType);
+            out[k].FullSummaryFromXK(int32_t(k), *in.data, rows, title, in.level, in.centileA,
+                                     in.centileB, in.centileType);
     }
     return out;
 }
@@ -130,10 +173,12 @@ int32_t FirstNegativeWeight(const std::vector<double>& weights, int32_t n) {
 }
 
 bool CentilesChanged(int32_t centileA, int32_t centileB, const UnivariateChoices& report) {
-    return (centileA > 0 && centileA != report.CentileA) || (centileB > 0 && centileB != report.CentileB);
+    return (centileA > 0 && centileA != report.CentileA) ||
+           (centileB > 0 && centileB != report.CentileB);
 }
 
-int32_t DescriptiveSheetColumnCount(const DescriptiveTicks& ticks, int32_t centileA, int32_t centileB) {
+int32_t DescriptiveSheetColumnCount(const DescriptiveTicks& ticks, int32_t centileA,
+                                    int32_t centileB) {
     int32_t n = 1;
     for (int32_t t : ticks)
         if (t != 0) ++n;

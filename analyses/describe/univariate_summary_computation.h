@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -95,7 +94,8 @@ bool CentilesChanged(int32_t centileA, int32_t centileB, const UnivariateChoices
 
 // The number of result columns the worksheet step asks room for: the title column, one per
 // ticked check box and one per centile above 0.
-int32_t DescriptiveSheetColumnCount(const DescriptiveTicks& ticks, int32_t centileA, int32_t centileB);
+int32_t DescriptiveSheetColumnCount(const DescriptiveTicks& ticks, int32_t centileA,
+                                    int32_t centileB);
 
 // The text of the "Summary Statistics" window, every line ending in CR LF.
 QString QuickSummaryText(const Summary& s, const QString& title, double level);

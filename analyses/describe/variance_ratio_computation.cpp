@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/variance_ratio_computation.h"
 
+#include <cmath>
+
 #include "numeric/tail_areas.h"
 #include "worksheet/analysis_data.h"
-
-#include <cmath>
 
 namespace korvane::analyses::describe {
 
@@ -17,7 +17,8 @@ bool Usable(double variance) { return std::isfinite(variance) && variance != kMi
 
 }  // namespace
 
-VarianceRatioResult ComputeVarianceRatio(double variance0, int32_t count0, double variance1, int32_t count1) {
+VarianceRatioResult ComputeVarianceRatio(double variance0, int32_t count0, double variance1,
+                                         int32_t count1) {
     VarianceRatioResult r;
     const double variances[2] = {variance0, variance1};
     const int32_t counts[2] = {count0, count1};
@@ -29,7 +30,8 @@ VarianceRatioResult ComputeVarianceRatio(double variance0, int32_t count0, doubl
     r.dfNumerator = counts[a] - 1;
     r.dfDenominator = counts[b] - 1;
     r.F = r.pOneSided = r.pTwoSided = kMissing;
-    if (counts[a] < 2 || counts[b] < 2 || !Usable(variances[a]) || !Usable(variances[b]) || !(variances[b] > 0))
+    if (counts[a] < 2 || counts[b] < 2 || !Usable(variances[a]) || !Usable(variances[b]) ||
+        !(variances[b] > 0))
         return r;
     r.F = variances[a] / variances[b];
     r.pOneSided = numeric::FTailP(r.F, r.dfNumerator, r.dfDenominator);

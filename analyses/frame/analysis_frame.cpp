@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/frame/analysis_frame.h"
 
+#include <exception>
+
 #include "platform/dialogs/message_box.h"
 #include "report/report_output.h"
 #include "report/report_table.h"
@@ -15,8 +17,6 @@
 #include "worksheet/worksheet_fetch.h"
 #include "worksheet/worksheet_host.h"
 #include "worksheet/worksheet_menus.h"
-
-#include <exception>
 
 namespace korvane::analyses {
 
@@ -43,9 +43,11 @@ bool SelectOnce(const AnalysisSelection& s) {
     const bool byGroups = s.groupingChoice && worksheet::worksheetHost().UseGroupID();
     if (s.select) return s.select(byGroups);
     if (!byGroups)
-        return worksheet::FetchWorksheetData(s.fetchMode, s.minColumns, s.maxColumns, s.prompt, s.groupingChoice);
+        return worksheet::FetchWorksheetData(s.fetchMode, s.minColumns, s.maxColumns, s.prompt,
+                                             s.groupingChoice);
     const int32_t mode = s.groupFetchMode >= 0 ? s.groupFetchMode : s.fetchMode;
-    if (!worksheet::SelectGroupedData(mode, s.minGroups, s.maxGroups, s.equalSizes, s.groupSuffix)) return false;
+    if (!worksheet::SelectGroupedData(mode, s.minGroups, s.maxGroups, s.equalSizes, s.groupSuffix))
+        return false;
     if (s.tabulateGroups) worksheet::TabulateColumnValues();
     return true;
 }
@@ -75,7 +77,8 @@ void Finish(bool calculationStarted) {
 
 }  // namespace
 
-AnalysisSelection ColumnSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns, const QString& prompt) {
+AnalysisSelection ColumnSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns,
+                                  const QString& prompt) {
     AnalysisSelection s;
     s.fetchMode = fetchMode;
     s.minColumns = minColumns;
@@ -85,8 +88,8 @@ AnalysisSelection ColumnSelection(int32_t fetchMode, int32_t minColumns, int32_t
     return s;
 }
 
-AnalysisSelection GroupingSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
-                                    const QString& groupSuffix) {
+AnalysisSelection GroupingSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns,
+                                    const QString& prompt, const QString& groupSuffix) {
     AnalysisSelection s = ColumnSelection(fetchMode, minColumns, maxColumns, prompt);
     s.groupingChoice = true;
     s.minGroups = minColumns;
@@ -160,9 +163,16 @@ bool RunAnalysisFrame(const AnalysisFrame& frame) {
             out->setProperty("HelpContextID", frame.helpContext);
             report::FlushReportText(out);
             reached = true;
-            if (frame.afterFlush) Guarded([&] { frame.afterFlush(out); return true; }, false);
+            if (frame.afterFlush)
+                Guarded(
+                    [&] {
+                        frame.afterFlush(out);
+                        return true;
+                    },
+                    false);
         } else {
-            NoteAnalysisFault(QStringLiteral("The report window was closed before the results could be added."));
+            NoteAnalysisFault(
+                QStringLiteral("The report window was closed before the results could be added."));
         }
     }
     Finish(true);

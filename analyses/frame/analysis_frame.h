@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 
@@ -31,10 +30,11 @@ struct AnalysisSelection {
 };
 
 // minColumns..maxColumns columns fetched in fetchMode, by column only.
-AnalysisSelection ColumnSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns, const QString& prompt);
+AnalysisSelection ColumnSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns,
+                                  const QString& prompt);
 // The same with the grouping choice; by identifier, as many groups (of any sizes) as columns.
-AnalysisSelection GroupingSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns, const QString& prompt,
-                                    const QString& groupSuffix = QString());
+AnalysisSelection GroupingSelection(int32_t fetchMode, int32_t minColumns, int32_t maxColumns,
+                                    const QString& prompt, const QString& groupSuffix = QString());
 
 // Where the busy pointer is set; the analysis frame's own place is before the selection.
 enum class BusyPointer {

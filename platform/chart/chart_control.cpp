@@ -2,16 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/chart/chart_control.h"
 
+#include <QFile>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
 #include "graphics/graph_canvas.h"
 #include "platform/chart/chart_scale.h"
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/runtime/regional_symbols.h"
-
-#include <QFile>
-#include <QLocale>
-
-#include <algorithm>
-#include <cmath>
 
 namespace korvane::platform::chart {
 
@@ -35,11 +34,14 @@ int Coord(double v) {
 }
 
 constexpr mf::WmfColor kSeriesColours[] = {
-    mf::wmfRgb(0, 0, 192),  mf::wmfRgb(192, 0, 0),   mf::wmfRgb(0, 128, 0),  mf::wmfRgb(192, 0, 192),
-    mf::wmfRgb(0, 128, 128), mf::wmfRgb(128, 128, 0), mf::wmfRgb(64, 64, 64), mf::wmfRgb(255, 128, 0),
+    mf::wmfRgb(0, 0, 192),   mf::wmfRgb(192, 0, 0),   mf::wmfRgb(0, 128, 0),
+    mf::wmfRgb(192, 0, 192), mf::wmfRgb(0, 128, 128), mf::wmfRgb(128, 128, 0),
+    mf::wmfRgb(64, 64, 64),  mf::wmfRgb(255, 128, 0),
 };
 
-mf::WmfColor SeriesColour(int s) { return kSeriesColours[s % (sizeof kSeriesColours / sizeof kSeriesColours[0])]; }
+mf::WmfColor SeriesColour(int s) {
+    return kSeriesColours[s % (sizeof kSeriesColours / sizeof kSeriesColours[0])];
+}
 
 mf::WmfFont ChartFont(int height, int escapement = 0) {
     mf::WmfFont f;
@@ -103,8 +105,8 @@ void ChartControl::CloseData(int32_t kind) {
     changed();
 }
 
-double ChartControl::cell(const std::vector<double>& table, int32_t series, int32_t count, int32_t s,
-                          int32_t p) const {
+double ChartControl::cell(const std::vector<double>& table, int32_t series, int32_t count,
+                          int32_t s, int32_t p) const {
     if (s < 0 || p < 0 || s >= series || p >= count) return kNoValue;
     return table[size_t(s) * size_t(count) + size_t(p)];
 }
@@ -154,9 +156,13 @@ void ChartControl::SetAxisLabel(ChartAxis axis, int32_t item, const QString& lab
     changed();
 }
 
-QString ChartControl::AxisLabel(ChartAxis axis, int32_t item) const { return labels_[int(axis)].value(item); }
+QString ChartControl::AxisLabel(ChartAxis axis, int32_t item) const {
+    return labels_[int(axis)].value(item);
+}
 
-void ChartControl::SetAxisSetting(ChartAxis axis, int32_t value) { axisSettings_[int(axis)] = value; }
+void ChartControl::SetAxisSetting(ChartAxis axis, int32_t value) {
+    axisSettings_[int(axis)] = value;
+}
 
 void ChartControl::SetSetting(int32_t member, int32_t value) {
     for (auto& s : settings_)
@@ -184,7 +190,8 @@ QString ChartControl::ColumnLabel(int32_t column, int32_t row) const {
     const int32_t s = column - 2;
     if (s < 0 || s >= series_) return {};
     if (!Legend(s).isEmpty()) return Legend(s);
-    if (series_ == 1 && !titles_[int(ChartAxis::Vertical)].isEmpty()) return titles_[int(ChartAxis::Vertical)];
+    if (series_ == 1 && !titles_[int(ChartAxis::Vertical)].isEmpty())
+        return titles_[int(ChartAxis::Vertical)];
     return QStringLiteral("Series %1").arg(s + 1);
 }
 
@@ -198,7 +205,8 @@ void ChartControl::Render(graphics::GraphCanvas& canvas, int width, int height) 
 
     const bool legend = Setting(78) != 0 || series_ > 1;
     const int fontHeight = std::max(8, height / 40);
-    const int left = width * 12 / 100, right = width - (legend ? width * 22 / 100 : width * 4 / 100);
+    const int left = width * 12 / 100,
+              right = width - (legend ? width * 22 / 100 : width * 4 / 100);
     const int top = height * 6 / 100, bottom = height - height * 15 / 100;
 
     // The horizontal axis is numeric when some series has X values of its own.
@@ -232,8 +240,12 @@ void ChartControl::Render(graphics::GraphCanvas& canvas, int width, int height) 
         xs.maximum = std::max(points_, 1) - 0.5;
         xs.step = 1;
     }
-    auto px = [&](double x) { return left + (x - xs.minimum) / (xs.maximum - xs.minimum) * (right - left); };
-    auto py = [&](double y) { return bottom - (y - ys.minimum) / (ys.maximum - ys.minimum) * (bottom - top); };
+    auto px = [&](double x) {
+        return left + (x - xs.minimum) / (xs.maximum - xs.minimum) * (right - left);
+    };
+    auto py = [&](double y) {
+        return bottom - (y - ys.minimum) / (ys.maximum - ys.minimum) * (bottom - top);
+    };
 
     // Axes, ticks and their labels.
     const WmfPen axisPen{w::kPsSolid, 1, 0};
@@ -250,7 +262,8 @@ void ChartControl::Render(graphics::GraphCanvas& canvas, int width, int height) 
         const int y = Coord(py(v));
         canvas.moveTo(left - tick, y);
         canvas.lineTo(left, y);
-        canvas.textOut(left - tick - 4, y - fontHeight / 2, AxisNumber(std::fabs(v) < ys.step * 1e-9 ? 0 : v));
+        canvas.textOut(left - tick - 4, y - fontHeight / 2,
+                       AxisNumber(std::fabs(v) < ys.step * 1e-9 ? 0 : v));
     }
     canvas.setTextAlign(w::kTaCenter | w::kTaTop);
     if (numericX) {
@@ -272,8 +285,10 @@ void ChartControl::Render(graphics::GraphCanvas& canvas, int width, int height) 
             canvas.textOut(x, bottom + tick + 2, label.isEmpty() ? QString::number(p + 1) : label);
         }
     }
-    const QString xTitle = AxisTitle(ChartAxis::Horizontal), yTitle = AxisTitle(ChartAxis::Vertical);
-    if (!xTitle.isEmpty()) canvas.textOut((left + right) / 2, bottom + tick + 4 + fontHeight * 3 / 2, xTitle);
+    const QString xTitle = AxisTitle(ChartAxis::Horizontal),
+                  yTitle = AxisTitle(ChartAxis::Vertical);
+    if (!xTitle.isEmpty())
+        canvas.textOut((left + right) / 2, bottom + tick + 4 + fontHeight * 3 / 2, xTitle);
     if (!yTitle.isEmpty()) {
         canvas.setFont(ChartFont(fontHeight, 900));
         canvas.textOut(std::max(2, left - width / 10), (top + bottom) / 2, yTitle);
@@ -305,8 +320,10 @@ void ChartControl::Render(graphics::GraphCanvas& canvas, int width, int height) 
                 continue;
             }
             const int cx = Coord(px(x)), cy = Coord(py(y));
-            if (drawing) canvas.lineTo(cx, cy);
-            else canvas.moveTo(cx, cy);
+            if (drawing)
+                canvas.lineTo(cx, cy);
+            else
+                canvas.moveTo(cx, cy);
             drawing = true;
             if (markers) {
                 canvas.ellipse(cx - mark, cy - mark, cx + mark, cy + mark);

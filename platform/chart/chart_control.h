@@ -68,7 +68,10 @@ public:
     // The axis setting the chart maker clears; kept, not drawn differently.
     void SetAxisSetting(ChartAxis axis, int32_t value);
 
-    void SetChartType(int32_t type) { type_ = type; changed(); }
+    void SetChartType(int32_t type) {
+        type_ = type;
+        changed();
+    }
     int32_t ChartType() const { return type_; }
     // Display settings by their member numbers (15, 51, 56, 75, 78); kept for the callers,
     // 56 draws point markers and 78 a legend.
@@ -83,7 +86,8 @@ public:
     int32_t RowCount() const { return points_; }
 
     // Draws the chart over width x height logical units of the canvas (y downwards).
-    void Render(graphics::GraphCanvas& canvas, int width = kCanvasWidth, int height = kCanvasHeight) const;
+    void Render(graphics::GraphCanvas& canvas, int width = kCanvasWidth,
+                int height = kCanvasHeight) const;
     // The chart as standard metafile bytes, without and with the placeable header.
     QByteArray MetafileBytes() const;
     QByteArray PlaceableMetafileBytes() const;
@@ -98,7 +102,8 @@ private:
     void changed() const {
         if (listener_ && !holding_) listener_();
     }
-    double cell(const std::vector<double>& table, int32_t series, int32_t count, int32_t s, int32_t p) const;
+    double cell(const std::vector<double>& table, int32_t series, int32_t count, int32_t s,
+                int32_t p) const;
 
     int32_t series_ = 0, points_ = 0;
     int32_t xSeries_ = 0, xPoints_ = 0;

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/chart/chart_view.h"
 
-#include "platform/metafile/wmf_player.h"
-
 #include <QPainter>
+
+#include "platform/metafile/wmf_player.h"
 
 namespace korvane::platform::chart {
 

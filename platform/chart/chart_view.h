@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/chart/chart_control.h"
-
 #include <QWidget>
+
+#include "platform/chart/chart_control.h"
 
 namespace korvane::platform::chart {
 

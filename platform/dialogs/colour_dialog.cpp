@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QPointer>
 #include <QColorDialog>
 #include <QFont>
 #include <QFontDialog>
+#include <QPointer>
 #include <cmath>
 
 namespace korvane::platform::dialogs {
@@ -38,7 +38,8 @@ uint32_t QColorToRgbValue(const QColor& c) {
 
 QColor RgbValueToQColor(int32_t rgb) {
     const auto u = static_cast<uint32_t>(rgb);
-    return QColor(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF), static_cast<int>((u >> 16) & 0xFF));
+    return QColor(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
+                  static_cast<int>((u >> 16) & 0xFF));
 }
 
 std::optional<int32_t> InteractiveColourFontService::RunColour(const ColourRequest& r) {
@@ -93,7 +94,9 @@ std::optional<FontChoice> ScriptedColourFontService::RunFont(const FontRequest& 
 }
 
 ColourFontService& CurrentColourFontService() { return *State().service; }
-void SetColourFontService(std::shared_ptr<ColourFontService> service) { Exchange(std::move(service)); }
+void SetColourFontService(std::shared_ptr<ColourFontService> service) {
+    Exchange(std::move(service));
+}
 
 ScopedScriptedColourFont::ScopedScriptedColourFont()
     : service_(std::make_shared<ScriptedColourFontService>()), previous_(Exchange(service_)) {}

@@ -34,7 +34,9 @@ double TwipsPerPixel() {
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
-int TwipsToPixels(double twips) { return static_cast<int>(std::nearbyint(twips / TwipsPerPixel())); }
+int TwipsToPixels(double twips) {
+    return static_cast<int>(std::nearbyint(twips / TwipsPerPixel()));
+}
 double PixelsToTwips(int pixels) { return pixels * TwipsPerPixel(); }
 
 QSize ScreenSizeTwips() {
@@ -67,7 +69,8 @@ void SetScreenPointer(int pointer) {
         else
             QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
     } else {
-        while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+        while (QGuiApplication::overrideCursor() != nullptr)
+            QGuiApplication::restoreOverrideCursor();
     }
 }
 

@@ -57,9 +57,12 @@ FileDialogAnswer InteractiveFileDialogService::Run(const FileDialogShown& d) {
     // On the heap and watched: the owner may close while the dialog is up and take it along.
     QPointer<QFileDialog> holder = new QFileDialog(d.owner.data(), d.title, d.folder);
     QFileDialog& dialog = *holder;
-    dialog.setAcceptMode(d.action == kFileDialogSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    if (d.action != kFileDialogSave && (d.flags & kFileMustExist)) dialog.setFileMode(QFileDialog::ExistingFile);
-    else dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(d.action == kFileDialogSave ? QFileDialog::AcceptSave
+                                                     : QFileDialog::AcceptOpen);
+    if (d.action != kFileDialogSave && (d.flags & kFileMustExist))
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    else
+        dialog.setFileMode(QFileDialog::AnyFile);
     if (!d.nameFilters.isEmpty()) {
         dialog.setNameFilters(d.nameFilters);
         if (d.filterIndex >= 1 && d.filterIndex <= d.nameFilters.size())
@@ -71,7 +74,8 @@ FileDialogAnswer InteractiveFileDialogService::Run(const FileDialogShown& d) {
     if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         a.ok = true;
         a.path = dialog.selectedFiles().front();
-        a.filterIndex = static_cast<int32_t>(d.nameFilters.indexOf(dialog.selectedNameFilter())) + 1;
+        a.filterIndex =
+            static_cast<int32_t>(d.nameFilters.indexOf(dialog.selectedNameFilter())) + 1;
     }
     delete holder.data();
     return a;
@@ -86,7 +90,9 @@ FileDialogAnswer ScriptedFileDialogService::Run(const FileDialogShown& dialog) {
 }
 
 FileDialogService& CurrentFileDialogService() { return *State().service; }
-void SetFileDialogService(std::shared_ptr<FileDialogService> service) { Exchange(std::move(service)); }
+void SetFileDialogService(std::shared_ptr<FileDialogService> service) {
+    Exchange(std::move(service));
+}
 
 ScopedScriptedFileDialogs::ScopedScriptedFileDialogs()
     : service_(std::make_shared<ScriptedFileDialogService>()), previous_(Exchange(service_)) {}

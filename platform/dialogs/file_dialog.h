@@ -22,13 +22,13 @@ inline constexpr int32_t kFileDialogForcedFlags = 0x816;
 inline constexpr int32_t kFileMustExist = 0x1000;
 
 struct FileDialogRequestRecord {
-    QString Title;  // before: the dialog title; after a successful call: the full path chosen
+    QString Title;   // before: the dialog title; after a successful call: the full path chosen
     QString Filter;  // "Description|pattern|Description|pattern"
     int32_t FilterIndex = 0;  // from 1
     int32_t Flags = 0;
-    int32_t Action = 0;  // 1 open, 2 save
+    int32_t Action = 0;        // 1 open, 2 save
     QString DefaultExtension;  // without point; used only while FilePattern is empty
-    QString FilePattern;  // the name or pattern offered; after: the chosen name
+    QString FilePattern;       // the name or pattern offered; after: the chosen name
     QString Folder;  // the folder to start in; after: the chosen folder with a trailing "/"
     int32_t HelpContext = 0;
 };
@@ -45,8 +45,8 @@ void SetDataFolder(const QString& folder);
 struct FileDialogShown {
     int32_t action = 0;
     QString title;
-    QString folder;  // without trailing "/"
-    QString fileName;  // the name box
+    QString folder;           // without trailing "/"
+    QString fileName;         // the name box
     QStringList nameFilters;  // Qt form, "Description (*.a *.b)"
     int32_t filterIndex = 0;
     int32_t flags = 0;
@@ -56,7 +56,7 @@ struct FileDialogShown {
 
 struct FileDialogAnswer {
     bool ok = false;
-    QString path;  // full path
+    QString path;             // full path
     int32_t filterIndex = 0;  // from 1; 0 keeps the one offered
 };
 
@@ -75,7 +75,9 @@ public:
 class ScriptedFileDialogService final : public FileDialogService {
 public:
     FileDialogAnswer Run(const FileDialogShown& dialog) override;
-    void QueueChoice(const QString& path, int32_t filterIndex = 0) { answers_.push_back({true, path, filterIndex}); }
+    void QueueChoice(const QString& path, int32_t filterIndex = 0) {
+        answers_.push_back({true, path, filterIndex});
+    }
     void QueueCancel() { answers_.push_back({}); }
     const std::vector<FileDialogShown>& Shown() const { return shown_; }
 

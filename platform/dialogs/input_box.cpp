@@ -40,7 +40,8 @@ QRect Twips(int left, int top, int width, int height) {
 
 InputBox::InputBox(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("InpFrm"));
     setWindowTitle(kProgramTitle);
     ok_ = new QPushButton(QStringLiteral("&OK"), this);

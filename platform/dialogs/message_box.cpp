@@ -38,14 +38,22 @@ std::shared_ptr<MessageService> Exchange(std::shared_ptr<MessageService> next) {
 
 QString ButtonText(int32_t result) {
     switch (result) {
-        case kResultOk: return QStringLiteral("OK");
-        case kResultCancel: return QStringLiteral("Cancel");
-        case kResultAbort: return QStringLiteral("&Abort");
-        case kResultRetry: return QStringLiteral("&Retry");
-        case kResultIgnore: return QStringLiteral("&Ignore");
-        case kResultYes: return QStringLiteral("&Yes");
-        case kResultNo: return QStringLiteral("&No");
-        default: return QString();
+        case kResultOk:
+            return QStringLiteral("OK");
+        case kResultCancel:
+            return QStringLiteral("Cancel");
+        case kResultAbort:
+            return QStringLiteral("&Abort");
+        case kResultRetry:
+            return QStringLiteral("&Retry");
+        case kResultIgnore:
+            return QStringLiteral("&Ignore");
+        case kResultYes:
+            return QStringLiteral("&Yes");
+        case kResultNo:
+            return QStringLiteral("&No");
+        default:
+            return QString();
     }
 }
 
@@ -138,12 +146,18 @@ private:
 
 std::vector<int32_t> ButtonResults(int32_t style) {
     switch (style & 0x7) {
-        case kOkCancel: return {kResultOk, kResultCancel};
-        case kAbortRetryIgnore: return {kResultAbort, kResultRetry, kResultIgnore};
-        case kYesNoCancel: return {kResultYes, kResultNo, kResultCancel};
-        case kYesNo: return {kResultYes, kResultNo};
-        case kRetryCancel: return {kResultRetry, kResultCancel};
-        default: return {kResultOk};
+        case kOkCancel:
+            return {kResultOk, kResultCancel};
+        case kAbortRetryIgnore:
+            return {kResultAbort, kResultRetry, kResultIgnore};
+        case kYesNoCancel:
+            return {kResultYes, kResultNo, kResultCancel};
+        case kYesNo:
+            return {kResultYes, kResultNo};
+        case kRetryCancel:
+            return {kResultRetry, kResultCancel};
+        default:
+            return {kResultOk};
     }
 }
 
@@ -163,13 +177,15 @@ std::optional<int32_t> EscapeResult(int32_t style) {
 
 int32_t InteractiveMessageService::Show(const MessageRequest& request) {
     // Without a widget application there is nobody to ask: the default button answers.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return DefaultResult(request.style);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return DefaultResult(request.style);
     QWidget* owner = request.owner.data();
     // On the heap and watched: the owner may close while the box is up and take it along.
     QPointer<MessageDialog> box = new MessageDialog(request, owner);
     box->adjustSize();
     if (owner != nullptr)
-        box->move(CenteredBoxPosition(owner->window()->frameGeometry(), box->frameGeometry().size()));
+        box->move(
+            CenteredBoxPosition(owner->window()->frameGeometry(), box->frameGeometry().size()));
     const int result = box->exec();
     if (box.isNull()) return EscapeResult(request.style).value_or(DefaultResult(request.style));
     delete box.data();
@@ -191,9 +207,10 @@ ScopedScriptedMessages::ScopedScriptedMessages()
     : service_(std::make_shared<ScriptedMessageService>()), previous_(Exchange(service_)) {}
 ScopedScriptedMessages::~ScopedScriptedMessages() { Exchange(previous_); }
 
-int32_t ShowCenteredMessage(const QString& prompt, int32_t style, const std::optional<QString>& caption,
-                            const std::optional<QString>& helpFile, std::optional<int32_t> helpContext,
-                            QWidget* owner) {
+int32_t ShowCenteredMessage(const QString& prompt, int32_t style,
+                            const std::optional<QString>& caption,
+                            const std::optional<QString>& helpFile,
+                            std::optional<int32_t> helpContext, QWidget* owner) {
     auto& st = State();
     // An owner that cannot be had keeps the previous message's owner.
     QWidget* chosen = owner != nullptr ? owner : MainWindow();

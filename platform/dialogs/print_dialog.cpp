@@ -12,7 +12,8 @@ namespace korvane::platform::dialogs {
 namespace {
 
 std::shared_ptr<PrintDialogService>& Slot() {
-    static std::shared_ptr<PrintDialogService> s = std::make_shared<InteractivePrintDialogService>();
+    static std::shared_ptr<PrintDialogService> s =
+        std::make_shared<InteractivePrintDialogService>();
     return s;
 }
 
@@ -55,20 +56,24 @@ PrintAnswer ScriptedPrintDialogService::Run(QPrinter& printer, const PrintReques
     PrintAnswer answer{true, false};
     if (r.offerSelection) {
         // A range that the dialog did not offer cannot be picked.
-        answer.selection = a.range == Range::Selection || (a.range == Range::AsOpened && r.selectionPreset);
+        answer.selection =
+            a.range == Range::Selection || (a.range == Range::AsOpened && r.selectionPreset);
         printer.setPrintRange(answer.selection ? QPrinter::Selection : QPrinter::AllPages);
     }
     return answer;
 }
 
 PrintDialogService& CurrentPrintDialogService() { return *Slot(); }
-void SetPrintDialogService(std::shared_ptr<PrintDialogService> service) { Exchange(std::move(service)); }
+void SetPrintDialogService(std::shared_ptr<PrintDialogService> service) {
+    Exchange(std::move(service));
+}
 
 ScopedScriptedPrintDialog::ScopedScriptedPrintDialog()
     : service_(std::make_shared<ScriptedPrintDialogService>()), previous_(Exchange(service_)) {}
 ScopedScriptedPrintDialog::~ScopedScriptedPrintDialog() { Exchange(previous_); }
 
-bool ChoosePrinter(QPrinter& printer, QWidget* owner, const QString& title, int fromPage, int toPage) {
+bool ChoosePrinter(QPrinter& printer, QWidget* owner, const QString& title, int fromPage,
+                   int toPage) {
     PrintRequest r;
     r.title = title;
     r.fromPage = fromPage;

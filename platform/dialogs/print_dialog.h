@@ -47,8 +47,12 @@ public:
 class ScriptedPrintDialogService final : public PrintDialogService {
 public:
     PrintAnswer Run(QPrinter& printer, const PrintRequest& request) override;
-    void QueuePrint(const QString& outputFile = QString()) { answers_.push_back({true, Range::AsOpened, outputFile}); }
-    void QueuePrintAll(const QString& outputFile = QString()) { answers_.push_back({true, Range::All, outputFile}); }
+    void QueuePrint(const QString& outputFile = QString()) {
+        answers_.push_back({true, Range::AsOpened, outputFile});
+    }
+    void QueuePrintAll(const QString& outputFile = QString()) {
+        answers_.push_back({true, Range::All, outputFile});
+    }
     void QueuePrintSelection(const QString& outputFile = QString()) {
         answers_.push_back({true, Range::Selection, outputFile});
     }
@@ -83,8 +87,9 @@ private:
 };
 
 // Shows the print dialog for printer; True when the user chose to print.
-bool ChoosePrinter(QPrinter& printer, QWidget* owner = nullptr, const QString& title = QStringLiteral("Print"),
-                   int fromPage = 0, int toPage = 0);
+bool ChoosePrinter(QPrinter& printer, QWidget* owner = nullptr,
+                   const QString& title = QStringLiteral("Print"), int fromPage = 0,
+                   int toPage = 0);
 // The same with every choice of the request, and the range chosen in the answer.
 PrintAnswer ChoosePrinter(QPrinter& printer, const PrintRequest& request);
 

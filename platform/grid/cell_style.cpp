@@ -11,10 +11,10 @@ size_t qHash(const CellStyle& s, size_t seed) {
     seed = combine(seed, s.numberFormat);
     seed = combine(seed, s.fontName);
     seed = combine(seed, s.fontSize);
-    seed = combine(seed, (uint32_t(s.bold) | uint32_t(s.italic) << 1 | uint32_t(s.underline) << 2 |
-                          uint32_t(s.wrap) << 3 | uint32_t(s.locked) << 4 |
-                          uint32_t(s.horizontal) << 8 | uint32_t(s.vertical) << 12 |
-                          uint32_t(s.borders) << 16));
+    seed = combine(seed,
+                   (uint32_t(s.bold) | uint32_t(s.italic) << 1 | uint32_t(s.underline) << 2 |
+                    uint32_t(s.wrap) << 3 | uint32_t(s.locked) << 4 | uint32_t(s.horizontal) << 8 |
+                    uint32_t(s.vertical) << 12 | uint32_t(s.borders) << 16));
     seed = combine(seed, s.textColour);
     seed = combine(seed, s.fillColour);
     return seed;

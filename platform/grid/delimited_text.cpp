@@ -1,6 +1,12 @@
 // Delimited text (RFC 4180 quoting), text decoding, the grid's file-type dispatch and atomic
 // writes.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
 #include "platform/grid/grid_file_errors.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/html_export.h"
@@ -10,12 +16,6 @@
 #include "platform/grid/xls_reader.h"
 #include "platform/grid/xls_writer.h"
 #include "platform/grid/xlsx_reader.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 namespace korvane::platform::grid {
 
@@ -100,7 +100,8 @@ QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter) {
         for (qsizetype k = 0; k < row.size(); ++k) {
             if (k) out += delimiter;
             const QString& f = row[k];
-            if (f.contains(delimiter) || f.contains(u'"') || f.contains(u'\r') || f.contains(u'\n')) {
+            if (f.contains(delimiter) || f.contains(u'"') || f.contains(u'\r') ||
+                f.contains(u'\n')) {
                 QString q = f;
                 q.replace(u'"', QStringLiteral("\"\""));
                 out += u'"' + q + u'"';
@@ -126,8 +127,9 @@ QString delimitedText(const Workbook& book, QChar delimiter, bool valuesOnly) {
                 continue;
             }
             const CellContent cell = sheet.content(r, c);
-            fields << (cell.kind == ValueKind::Number ? generalNumberText(cell.number, book.decimalSeparator())
-                                                      : book.formattedText(r, c));
+            fields << (cell.kind == ValueKind::Number
+                           ? generalNumberText(cell.number, book.decimalSeparator())
+                           : book.formattedText(r, c));
         }
         out.push_back(fields);
     }
@@ -154,7 +156,8 @@ FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimite
     sheets.push_back(std::move(sheet));
     book.resetContents(std::move(sheets), StyleTable{}, 1);
     if (dropped)
-        return FileResult{true, tr("Only the first %1 columns of the file were read.").arg(kMaxColumns)};
+        return FileResult{true,
+                          tr("Only the first %1 columns of the file were read.").arg(kMaxColumns)};
     return {};
 }
 
@@ -167,7 +170,8 @@ FileResult writeFileAtomically(const QString& path, const QByteArray& bytes) {
         file.cancelWriting();
         return FileResult::failure(tr("Cannot write %1: %2").arg(path, reason));
     }
-    if (!file.commit()) return FileResult::failure(tr("Cannot write %1: %2").arg(path, file.errorString()));
+    if (!file.commit())
+        return FileResult::failure(tr("Cannot write %1: %2").arg(path, file.errorString()));
     return {};
 }
 
@@ -176,7 +180,8 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType) 
     return readGridFile(book, path, fileType, errorNumber);
 }
 
-FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType, int32_t& errorNumber) {
+FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
+                        int32_t& errorNumber) {
     errorNumber = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -219,28 +224,39 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType, 
     if (path.endsWith(QLatin1String(".kvw"), Qt::CaseInsensitive))
         return understood(FileResult::failure(tr("The file is not a Korvane workbook.")), 0);
     if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        return understood(FileResult::failure(tr("The file is not a spreadsheet workbook (.xlsx).")), 0);
-    if (bytes.contains('\0')) return understood(FileResult::failure(tr("The file is not a text file the grid can read.")), 0);
+        return understood(
+            FileResult::failure(tr("The file is not a spreadsheet workbook (.xlsx).")), 0);
+    if (bytes.contains('\0'))
+        return understood(FileResult::failure(tr("The file is not a text file the grid can read.")),
+                          0);
     const bool comma = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-    return understood(loadDelimitedText(book, decodeText(bytes), comma ? u',' : u'\t'), comma ? kFileCommaText : kFileTabText);
+    return understood(loadDelimitedText(book, decodeText(bytes), comma ? u',' : u'\t'),
+                      comma ? kFileCommaText : kFileTabText);
 }
 
 FileResult writeGridFile(const Workbook& book, const QString& path, int16_t fileType) {
     switch (fileType) {
-    case kFileWorkbook: return saveWorkbookFile(book, path);
-    case kFileTabText: return writeFileAtomically(path, delimitedText(book, u'\t', false).toUtf8());
-    case kFileTabValues: return writeFileAtomically(path, delimitedText(book, u'\t', true).toUtf8());
-    case kFileCommaText: return writeFileAtomically(path, delimitedText(book, u',', false).toUtf8());
-    case kFileHtml: return writeFileAtomically(path, htmlWorkbook(book, true).toUtf8());
-    case kFileHtmlData: return writeFileAtomically(path, htmlWorkbook(book, false).toUtf8());
-    case kFileXls5:
-    case kFileXls8: {
-        QByteArray bytes;
-        const FileResult r = xlsWorkbookFile(book, fileType == kFileXls8 ? 8 : 5, bytes);
-        if (!r.ok) return r;
-        return writeFileAtomically(path, bytes);
-    }
-    default: return FileResult::failure(tr("The grid cannot write files of type %1.").arg(fileType));
+        case kFileWorkbook:
+            return saveWorkbookFile(book, path);
+        case kFileTabText:
+            return writeFileAtomically(path, delimitedText(book, u'\t', false).toUtf8());
+        case kFileTabValues:
+            return writeFileAtomically(path, delimitedText(book, u'\t', true).toUtf8());
+        case kFileCommaText:
+            return writeFileAtomically(path, delimitedText(book, u',', false).toUtf8());
+        case kFileHtml:
+            return writeFileAtomically(path, htmlWorkbook(book, true).toUtf8());
+        case kFileHtmlData:
+            return writeFileAtomically(path, htmlWorkbook(book, false).toUtf8());
+        case kFileXls5:
+        case kFileXls8: {
+            QByteArray bytes;
+            const FileResult r = xlsWorkbookFile(book, fileType == kFileXls8 ? 8 : 5, bytes);
+            if (!r.ok) return r;
+            return writeFileAtomically(path, bytes);
+        }
+        default:
+            return FileResult::failure(tr("The grid cannot write files of type %1.").arg(fileType));
     }
 }
 

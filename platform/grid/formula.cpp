@@ -3,7 +3,6 @@
 #include "platform/grid/formula.h"
 
 #include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -14,7 +13,19 @@ namespace korvane::platform::grid {
 namespace {
 
 struct Token {
-    enum class Kind { End, Number, Text, Identifier, Reference, Operator, LeftParen, RightParen, Comma, Colon, Bad };
+    enum class Kind {
+        End,
+        Number,
+        Text,
+        Identifier,
+        Reference,
+        Operator,
+        LeftParen,
+        RightParen,
+        Comma,
+        Colon,
+        Bad
+    };
     Kind kind = Kind::End;
     QString text;
     double number = 0;
@@ -99,13 +110,17 @@ std::vector<Token> tokenize(const QString& s) {
             i = j;
         } else if (isLetter(c) || c == u'$' || c == u'_') {
             int j = i;
-            while (j < n && (isLetter(s[j]) || isDigit(s[j]) || s[j] == u'$' || s[j] == u'_' || s[j] == u'.')) ++j;
+            while (j < n && (isLetter(s[j]) || isDigit(s[j]) || s[j] == u'$' || s[j] == u'_' ||
+                             s[j] == u'.'))
+                ++j;
             t.text = s.mid(i, j - i);
             t.kind = parseReference(t.text, t) ? Token::Kind::Reference : Token::Kind::Identifier;
             i = j;
         } else if (c == u'#') {
             int j = i + 1;
-            while (j < n && (isLetter(s[j]) || s[j] == u'/' || s[j] == u'0' || s[j] == u'!' || s[j] == u'?')) ++j;
+            while (j < n &&
+                   (isLetter(s[j]) || s[j] == u'/' || s[j] == u'0' || s[j] == u'!' || s[j] == u'?'))
+                ++j;
             t.text = s.mid(i, j - i);
             t.kind = Token::Kind::Identifier;
             i = j;
@@ -227,65 +242,65 @@ private:
         const Token t = next();
         auto node = std::make_shared<FormulaNode>();
         switch (t.kind) {
-        case Token::Kind::Number:
-            node->kind = FormulaNode::Kind::Number;
-            node->number = t.number;
-            return node;
-        case Token::Kind::Text:
-            node->kind = FormulaNode::Kind::Text;
-            node->text = t.text;
-            return node;
-        case Token::Kind::LeftParen: {
-            NodePtr inner = comparison();
-            if (peek().kind != Token::Kind::RightParen) return nullptr;
-            next();
-            return inner;
-        }
-        case Token::Kind::Reference: {
-            node->range = CellRange{t.row, t.column, t.row, t.column};
-            if (peek().kind == Token::Kind::Colon) {
-                next();
-                const Token end = next();
-                if (end.kind != Token::Kind::Reference) return nullptr;
-                node->kind = FormulaNode::Kind::Range;
-                node->range = CellRange{t.row, t.column, end.row, end.column}.normalized();
-            } else {
-                node->kind = FormulaNode::Kind::Reference;
-            }
-            return node;
-        }
-        case Token::Kind::Identifier: {
-            const QString name = t.text.toUpper();
-            if (peek().kind == Token::Kind::LeftParen) {
-                next();
-                node->kind = FormulaNode::Kind::Function;
-                node->text = name;
-                if (peek().kind != Token::Kind::RightParen) {
-                    for (;;) {
-                        NodePtr arg = comparison();
-                        if (!arg) return nullptr;
-                        node->children.push_back(arg);
-                        if (peek().kind == Token::Kind::Comma) {
-                            next();
-                            continue;
-                        }
-                        break;
-                    }
-                }
+            case Token::Kind::Number:
+                node->kind = FormulaNode::Kind::Number;
+                node->number = t.number;
+                return node;
+            case Token::Kind::Text:
+                node->kind = FormulaNode::Kind::Text;
+                node->text = t.text;
+                return node;
+            case Token::Kind::LeftParen: {
+                NodePtr inner = comparison();
                 if (peek().kind != Token::Kind::RightParen) return nullptr;
                 next();
+                return inner;
+            }
+            case Token::Kind::Reference: {
+                node->range = CellRange{t.row, t.column, t.row, t.column};
+                if (peek().kind == Token::Kind::Colon) {
+                    next();
+                    const Token end = next();
+                    if (end.kind != Token::Kind::Reference) return nullptr;
+                    node->kind = FormulaNode::Kind::Range;
+                    node->range = CellRange{t.row, t.column, end.row, end.column}.normalized();
+                } else {
+                    node->kind = FormulaNode::Kind::Reference;
+                }
                 return node;
             }
-            if (name == u"TRUE" || name == u"FALSE") {
-                node->kind = FormulaNode::Kind::Logical;
-                node->number = name == u"TRUE" ? 1 : 0;
-                return node;
+            case Token::Kind::Identifier: {
+                const QString name = t.text.toUpper();
+                if (peek().kind == Token::Kind::LeftParen) {
+                    next();
+                    node->kind = FormulaNode::Kind::Function;
+                    node->text = name;
+                    if (peek().kind != Token::Kind::RightParen) {
+                        for (;;) {
+                            NodePtr arg = comparison();
+                            if (!arg) return nullptr;
+                            node->children.push_back(arg);
+                            if (peek().kind == Token::Kind::Comma) {
+                                next();
+                                continue;
+                            }
+                            break;
+                        }
+                    }
+                    if (peek().kind != Token::Kind::RightParen) return nullptr;
+                    next();
+                    return node;
+                }
+                if (name == u"TRUE" || name == u"FALSE") {
+                    node->kind = FormulaNode::Kind::Logical;
+                    node->number = name == u"TRUE" ? 1 : 0;
+                    return node;
+                }
+                const FormulaError e = formulaErrorFromText(name);
+                return makeError(e == FormulaError::None ? FormulaError::Name : e);
             }
-            const FormulaError e = formulaErrorFromText(name);
-            return makeError(e == FormulaError::None ? FormulaError::Name : e);
-        }
-        default:
-            return nullptr;
+            default:
+                return nullptr;
         }
     }
 
@@ -296,27 +311,35 @@ private:
 // Number of a value in arithmetic; text must read as a number.
 std::optional<double> toNumber(const FormulaValue& v, FormulaError& error) {
     switch (v.kind) {
-    case ValueKind::Empty: return 0.0;
-    case ValueKind::Number:
-    case ValueKind::Logical: return v.number;
-    case ValueKind::Text: {
-        bool ok = false;
-        const double d = QLocale::c().toDouble(v.text.trimmed(), &ok);
-        if (ok) return d;
-        error = FormulaError::Value;
-        return std::nullopt;
-    }
-    case ValueKind::Error: error = v.error; return std::nullopt;
+        case ValueKind::Empty:
+            return 0.0;
+        case ValueKind::Number:
+        case ValueKind::Logical:
+            return v.number;
+        case ValueKind::Text: {
+            bool ok = false;
+            const double d = QLocale::c().toDouble(v.text.trimmed(), &ok);
+            if (ok) return d;
+            error = FormulaError::Value;
+            return std::nullopt;
+        }
+        case ValueKind::Error:
+            error = v.error;
+            return std::nullopt;
     }
     return std::nullopt;
 }
 
 QString toText(const FormulaValue& v) {
     switch (v.kind) {
-    case ValueKind::Number: return QString::number(v.number, 'g', 15);
-    case ValueKind::Logical: return v.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case ValueKind::Text: return v.text;
-    default: return QString();
+        case ValueKind::Number:
+            return QString::number(v.number, 'g', 15);
+        case ValueKind::Logical:
+            return v.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case ValueKind::Text:
+            return v.text;
+        default:
+            return QString();
     }
 }
 
@@ -340,29 +363,36 @@ public:
 
     FormulaValue eval(const FormulaNode& n) {
         switch (n.kind) {
-        case FormulaNode::Kind::Number: return FormulaValue::fromNumber(n.number);
-        case FormulaNode::Kind::Text: return FormulaValue::fromText(n.text);
-        case FormulaNode::Kind::Logical: return FormulaValue::fromLogical(n.number != 0);
-        case FormulaNode::Kind::Error: return FormulaValue::fromError(n.error);
-        case FormulaNode::Kind::Reference: {
-            FormulaValue v = m_read(n.range.row1, n.range.column1);
-            // A reference to an empty cell reads as 0.
-            if (v.kind == ValueKind::Empty) return FormulaValue::fromNumber(0);
-            return v;
-        }
-        case FormulaNode::Kind::Range: return FormulaValue::fromError(FormulaError::Value);
-        case FormulaNode::Kind::Negate: {
-            FormulaError e = FormulaError::None;
-            const auto v = toNumber(eval(*n.children[0]), e);
-            return v ? FormulaValue::fromNumber(-*v) : FormulaValue::fromError(e);
-        }
-        case FormulaNode::Kind::Percent: {
-            FormulaError e = FormulaError::None;
-            const auto v = toNumber(eval(*n.children[0]), e);
-            return v ? FormulaValue::fromNumber(*v / 100) : FormulaValue::fromError(e);
-        }
-        case FormulaNode::Kind::Binary: return binary(n);
-        case FormulaNode::Kind::Function: return function(n);
+            case FormulaNode::Kind::Number:
+                return FormulaValue::fromNumber(n.number);
+            case FormulaNode::Kind::Text:
+                return FormulaValue::fromText(n.text);
+            case FormulaNode::Kind::Logical:
+                return FormulaValue::fromLogical(n.number != 0);
+            case FormulaNode::Kind::Error:
+                return FormulaValue::fromError(n.error);
+            case FormulaNode::Kind::Reference: {
+                FormulaValue v = m_read(n.range.row1, n.range.column1);
+                // A reference to an empty cell reads as 0.
+                if (v.kind == ValueKind::Empty) return FormulaValue::fromNumber(0);
+                return v;
+            }
+            case FormulaNode::Kind::Range:
+                return FormulaValue::fromError(FormulaError::Value);
+            case FormulaNode::Kind::Negate: {
+                FormulaError e = FormulaError::None;
+                const auto v = toNumber(eval(*n.children[0]), e);
+                return v ? FormulaValue::fromNumber(-*v) : FormulaValue::fromError(e);
+            }
+            case FormulaNode::Kind::Percent: {
+                FormulaError e = FormulaError::None;
+                const auto v = toNumber(eval(*n.children[0]), e);
+                return v ? FormulaValue::fromNumber(*v / 100) : FormulaValue::fromError(e);
+            }
+            case FormulaNode::Kind::Binary:
+                return binary(n);
+            case FormulaNode::Kind::Function:
+                return function(n);
         }
         return FormulaValue::fromError(FormulaError::Value);
     }
@@ -378,12 +408,18 @@ private:
         if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
             const int c = compare(a, b);
             bool r = false;
-            if (op == u"=") r = c == 0;
-            else if (op == u"<>") r = c != 0;
-            else if (op == u"<") r = c < 0;
-            else if (op == u">") r = c > 0;
-            else if (op == u"<=") r = c <= 0;
-            else r = c >= 0;
+            if (op == u"=")
+                r = c == 0;
+            else if (op == u"<>")
+                r = c != 0;
+            else if (op == u"<")
+                r = c < 0;
+            else if (op == u">")
+                r = c > 0;
+            else if (op == u"<=")
+                r = c <= 0;
+            else
+                r = c >= 0;
             return FormulaValue::fromLogical(r);
         }
         FormulaError e = FormulaError::None;
@@ -409,9 +445,12 @@ private:
     static int compare(const FormulaValue& a, const FormulaValue& b) {
         auto rank = [](const FormulaValue& v) {
             switch (v.kind) {
-            case ValueKind::Text: return 1;
-            case ValueKind::Logical: return 2;
-            default: return 0;
+                case ValueKind::Text:
+                    return 1;
+                case ValueKind::Logical:
+                    return 2;
+                default:
+                    return 0;
             }
         };
         const int ra = rank(a), rb = rank(b);
@@ -429,7 +468,8 @@ private:
     // count, text and empty cells in ranges are skipped, scalar arguments must be numbers.
     bool collect(const FormulaNode& n, std::vector<double>& out, FormulaError& error) {
         for (const auto& child : n.children) {
-            if (child->kind == FormulaNode::Kind::Range || child->kind == FormulaNode::Kind::Reference) {
+            if (child->kind == FormulaNode::Kind::Range ||
+                child->kind == FormulaNode::Kind::Reference) {
                 const CellRange r = child->range;
                 for (int32_t row = r.row1; row <= r.row2; ++row)
                     for (int32_t col = r.column1; col <= r.column2; ++col) {
@@ -452,14 +492,16 @@ private:
     FormulaValue function(const FormulaNode& n) {
         const QString& name = n.text;
         const size_t argc = n.children.size();
-        if (name == u"SUM" || name == u"AVERAGE" || name == u"MIN" || name == u"MAX" || name == u"COUNT") {
+        if (name == u"SUM" || name == u"AVERAGE" || name == u"MIN" || name == u"MAX" ||
+            name == u"COUNT") {
             std::vector<double> values;
             FormulaError e = FormulaError::None;
             if (name == u"COUNT") {
                 // COUNT never fails: it counts the numbers among its arguments.
                 double count = 0;
                 for (const auto& child : n.children) {
-                    if (child->kind == FormulaNode::Kind::Range || child->kind == FormulaNode::Kind::Reference) {
+                    if (child->kind == FormulaNode::Kind::Range ||
+                        child->kind == FormulaNode::Kind::Reference) {
                         const CellRange r = child->range;
                         for (int32_t row = r.row1; row <= r.row2; ++row)
                             for (int32_t col = r.column1; col <= r.column2; ++col)
@@ -517,7 +559,8 @@ private:
         }
         if (name == u"LOG" && need(1, 2)) {
             const double base = argc == 2 ? args[1] : 10.0;
-            if (args[0] <= 0 || base <= 0 || base == 1) return FormulaValue::fromError(FormulaError::Num);
+            if (args[0] <= 0 || base <= 0 || base == 1)
+                return FormulaValue::fromError(FormulaError::Num);
             if (argc == 1) return FormulaValue::fromNumber(std::log10(args[0]));
             return numberOrError(std::log(args[0]) / std::log(base));
         }
@@ -528,16 +571,18 @@ private:
             return numberOrError(roundDigits(args[0], int(d)));
         }
         static const QStringList known = {QStringLiteral("ABS"), QStringLiteral("SQRT"),
-                                          QStringLiteral("LN"), QStringLiteral("LOG"),
+                                          QStringLiteral("LN"),  QStringLiteral("LOG"),
                                           QStringLiteral("EXP"), QStringLiteral("ROUND")};
-        return FormulaValue::fromError(known.contains(name) ? FormulaError::Value : FormulaError::Name);
+        return FormulaValue::fromError(known.contains(name) ? FormulaError::Value
+                                                            : FormulaError::Name);
     }
 
     const CellReader& m_read;
 };
 
 void gatherReferences(const FormulaNode& n, std::vector<CellRange>& out) {
-    if (n.kind == FormulaNode::Kind::Reference || n.kind == FormulaNode::Kind::Range) out.push_back(n.range);
+    if (n.kind == FormulaNode::Kind::Reference || n.kind == FormulaNode::Kind::Range)
+        out.push_back(n.range);
     for (const auto& c : n.children) gatherReferences(*c, out);
 }
 
@@ -582,21 +627,30 @@ QString shiftFormula(const QString& source, int32_t rowOffset, int32_t columnOff
 
 QString formulaErrorText(FormulaError error) {
     switch (error) {
-    case FormulaError::None: return QString();
-    case FormulaError::DivZero: return QStringLiteral("#DIV/0!");
-    case FormulaError::Value: return QStringLiteral("#VALUE!");
-    case FormulaError::Ref: return QStringLiteral("#REF!");
-    case FormulaError::Name: return QStringLiteral("#NAME?");
-    case FormulaError::Num: return QStringLiteral("#NUM!");
-    case FormulaError::NA: return QStringLiteral("#N/A");
-    case FormulaError::Circular: return QStringLiteral("#CIRC!");
+        case FormulaError::None:
+            return QString();
+        case FormulaError::DivZero:
+            return QStringLiteral("#DIV/0!");
+        case FormulaError::Value:
+            return QStringLiteral("#VALUE!");
+        case FormulaError::Ref:
+            return QStringLiteral("#REF!");
+        case FormulaError::Name:
+            return QStringLiteral("#NAME?");
+        case FormulaError::Num:
+            return QStringLiteral("#NUM!");
+        case FormulaError::NA:
+            return QStringLiteral("#N/A");
+        case FormulaError::Circular:
+            return QStringLiteral("#CIRC!");
     }
     return QString();
 }
 
 FormulaError formulaErrorFromText(const QString& text) {
     for (int e = int(FormulaError::DivZero); e <= int(FormulaError::Circular); ++e)
-        if (text.compare(formulaErrorText(FormulaError(e)), Qt::CaseInsensitive) == 0) return FormulaError(e);
+        if (text.compare(formulaErrorText(FormulaError(e)), Qt::CaseInsensitive) == 0)
+            return FormulaError(e);
     return FormulaError::None;
 }
 

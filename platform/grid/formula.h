@@ -2,13 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_types.h"
-
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/grid/grid_types.h"
 
 namespace korvane::platform::grid {
 
@@ -18,14 +17,31 @@ struct FormulaValue {
     QString text;
     FormulaError error = FormulaError::None;
 
-    static FormulaValue fromNumber(double v) { return {ValueKind::Number, v, {}, FormulaError::None}; }
-    static FormulaValue fromText(QString t) { return {ValueKind::Text, 0, std::move(t), FormulaError::None}; }
-    static FormulaValue fromLogical(bool b) { return {ValueKind::Logical, b ? 1.0 : 0.0, {}, FormulaError::None}; }
+    static FormulaValue fromNumber(double v) {
+        return {ValueKind::Number, v, {}, FormulaError::None};
+    }
+    static FormulaValue fromText(QString t) {
+        return {ValueKind::Text, 0, std::move(t), FormulaError::None};
+    }
+    static FormulaValue fromLogical(bool b) {
+        return {ValueKind::Logical, b ? 1.0 : 0.0, {}, FormulaError::None};
+    }
     static FormulaValue fromError(FormulaError e) { return {ValueKind::Error, 0, {}, e}; }
 };
 
 struct FormulaNode {
-    enum class Kind { Number, Text, Logical, Error, Reference, Range, Negate, Percent, Binary, Function };
+    enum class Kind {
+        Number,
+        Text,
+        Logical,
+        Error,
+        Reference,
+        Range,
+        Negate,
+        Percent,
+        Binary,
+        Function
+    };
     Kind kind = Kind::Number;
     double number = 0;
     QString text;  // text constant, operator or function name

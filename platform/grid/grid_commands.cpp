@@ -2,28 +2,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/grid_commands.h"
 
-#include "platform/grid/workbook.h"
-
 #include <QCoreApplication>
+
+#include "platform/grid/workbook.h"
 
 namespace korvane::platform::grid {
 
-CellBlockCommand::CellBlockCommand(QString text, int sheet, CellRange block, std::vector<StoredCell> before,
-                                   std::vector<StoredCell> after)
-    : GridCommand(std::move(text)), m_sheet(sheet), m_block(block), m_before(std::move(before)),
+CellBlockCommand::CellBlockCommand(QString text, int sheet, CellRange block,
+                                   std::vector<StoredCell> before, std::vector<StoredCell> after)
+    : GridCommand(std::move(text)),
+      m_sheet(sheet),
+      m_block(block),
+      m_before(std::move(before)),
       m_after(std::move(after)) {}
 
 void CellBlockCommand::redo(Workbook& book) { book.applyCells(m_sheet, m_block, m_after); }
 void CellBlockCommand::undo(Workbook& book) { book.applyCells(m_sheet, m_block, m_before); }
 
 LayoutCommand::LayoutCommand(QString text, int sheet, SheetLayout before, SheetLayout after)
-    : GridCommand(std::move(text)), m_sheet(sheet), m_before(std::move(before)), m_after(std::move(after)) {}
+    : GridCommand(std::move(text)),
+      m_sheet(sheet),
+      m_before(std::move(before)),
+      m_after(std::move(after)) {}
 
 void LayoutCommand::redo(Workbook& book) { book.setLayout(m_sheet, m_after); }
 void LayoutCommand::undo(Workbook& book) { book.setLayout(m_sheet, m_before); }
 
 InsertSheetsCommand::InsertSheetsCommand(int position, std::vector<QString> names)
-    : GridCommand(QCoreApplication::translate("Workbook", "Insert Sheet")), m_position(position),
+    : GridCommand(QCoreApplication::translate("Workbook", "Insert Sheet")),
+      m_position(position),
       m_names(std::move(names)) {}
 
 void InsertSheetsCommand::redo(Workbook& book) {
@@ -51,8 +58,10 @@ void DeleteSheetCommand::undo(Workbook& book) {
 }
 
 RenameSheetCommand::RenameSheetCommand(int sheet, QString before, QString after)
-    : GridCommand(QCoreApplication::translate("Workbook", "Rename Sheet")), m_sheet(sheet),
-      m_before(std::move(before)), m_after(std::move(after)) {}
+    : GridCommand(QCoreApplication::translate("Workbook", "Rename Sheet")),
+      m_sheet(sheet),
+      m_before(std::move(before)),
+      m_after(std::move(after)) {}
 
 void RenameSheetCommand::redo(Workbook& book) { book.renameSheet(m_sheet, m_after); }
 void RenameSheetCommand::undo(Workbook& book) { book.renameSheet(m_sheet, m_before); }

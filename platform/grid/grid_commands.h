@@ -2,13 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/sheet.h"
-
 #include <QString>
-
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/grid/sheet.h"
 
 namespace korvane::platform::grid {
 

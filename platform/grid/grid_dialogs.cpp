@@ -2,20 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/grid_dialogs.h"
 
-#include "platform/grid/formula.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
 #include <algorithm>
+
+#include "platform/grid/formula.h"
 
 namespace korvane::platform::grid {
 
@@ -28,20 +27,34 @@ std::shared_ptr<GridDialogService>& installedService() {
 
 QString dialogTitle(GridDialogKind kind) {
     switch (kind) {
-    case GridDialogKind::PasteSpecial: return QObject::tr("Paste Special");
-    case GridDialogKind::InsertCells: return QObject::tr("Insert");
-    case GridDialogKind::DeleteCells: return QObject::tr("Delete");
-    case GridDialogKind::Clear: return QObject::tr("Clear");
-    case GridDialogKind::Find: return QObject::tr("Find");
-    case GridDialogKind::Replace: return QObject::tr("Replace");
-    case GridDialogKind::GoToCell: return QObject::tr("Go To");
-    case GridDialogKind::Sort: return QObject::tr("Sort");
-    case GridDialogKind::FormatCells: return QObject::tr("Format Cells");
-    case GridDialogKind::RowHeight: return QObject::tr("Row Height");
-    case GridDialogKind::DefaultRowHeight: return QObject::tr("Default Row Height");
-    case GridDialogKind::ColumnWidth: return QObject::tr("Column Width");
-    case GridDialogKind::SheetSettings: return QObject::tr("Sheet Settings");
-    case GridDialogKind::WorkbookOptions: return QObject::tr("Workbook Options");
+        case GridDialogKind::PasteSpecial:
+            return QObject::tr("Paste Special");
+        case GridDialogKind::InsertCells:
+            return QObject::tr("Insert");
+        case GridDialogKind::DeleteCells:
+            return QObject::tr("Delete");
+        case GridDialogKind::Clear:
+            return QObject::tr("Clear");
+        case GridDialogKind::Find:
+            return QObject::tr("Find");
+        case GridDialogKind::Replace:
+            return QObject::tr("Replace");
+        case GridDialogKind::GoToCell:
+            return QObject::tr("Go To");
+        case GridDialogKind::Sort:
+            return QObject::tr("Sort");
+        case GridDialogKind::FormatCells:
+            return QObject::tr("Format Cells");
+        case GridDialogKind::RowHeight:
+            return QObject::tr("Row Height");
+        case GridDialogKind::DefaultRowHeight:
+            return QObject::tr("Default Row Height");
+        case GridDialogKind::ColumnWidth:
+            return QObject::tr("Column Width");
+        case GridDialogKind::SheetSettings:
+            return QObject::tr("Sheet Settings");
+        case GridDialogKind::WorkbookOptions:
+            return QObject::tr("Workbook Options");
     }
     return QString();
 }
@@ -74,8 +87,8 @@ QComboBox* columnBox(const CellRange& range, int32_t selected, bool allowNone) {
     return box;
 }
 
-QString replaced(const QString& entry, const QString& text, const QString& replacement, bool matchCase,
-                 bool wholeCell) {
+QString replaced(const QString& entry, const QString& text, const QString& replacement,
+                 bool matchCase, bool wholeCell) {
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (wholeCell) return entry.compare(text, cs) == 0 ? replacement : entry;
     QString out = entry;
@@ -100,7 +113,8 @@ GridDialogData run(GridDialogKind kind, const GridDialogData& proposed, QWidget*
 
 }  // namespace
 
-GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind, const GridDialogData& proposed, QWidget* owner) {
+GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind,
+                                                 const GridDialogData& proposed, QWidget* owner) {
     GridDialogData d = proposed;
     QDialog dialog(owner);
     dialog.setWindowTitle(dialogTitle(kind));
@@ -118,111 +132,119 @@ GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind, const Grid
     std::vector<std::pair<QComboBox*, QComboBox*>> sortKeys;
     QComboBox* combo = nullptr;
     switch (kind) {
-    case GridDialogKind::PasteSpecial:
-        choice.add(form, {QObject::tr("Entries as typed"), QObject::tr("Plain text")}, d.paste == PasteKind::AsText);
-        break;
-    case GridDialogKind::InsertCells:
-    case GridDialogKind::DeleteCells: {
-        const bool insert = kind == GridDialogKind::InsertCells;
-        choice.add(form,
-                   {insert ? QObject::tr("Shift cells right") : QObject::tr("Shift cells left"),
-                    insert ? QObject::tr("Shift cells down") : QObject::tr("Shift cells up"),
-                    QObject::tr("Entire row"), QObject::tr("Entire column")},
-                   int(d.shift) - 1);
-        break;
-    }
-    case GridDialogKind::Clear:
-        choice.add(form, {QObject::tr("All"), QObject::tr("Formats"), QObject::tr("Values")}, int(d.clear) - 1);
-        break;
-    case GridDialogKind::Find:
-    case GridDialogKind::Replace:
-        text1 = new QLineEdit(d.findText);
-        form->addRow(QObject::tr("Find what:"), text1);
-        if (kind == GridDialogKind::Replace) {
-            text2 = new QLineEdit(d.replaceText);
-            form->addRow(QObject::tr("Replace with:"), text2);
+        case GridDialogKind::PasteSpecial:
+            choice.add(form, {QObject::tr("Entries as typed"), QObject::tr("Plain text")},
+                       d.paste == PasteKind::AsText);
+            break;
+        case GridDialogKind::InsertCells:
+        case GridDialogKind::DeleteCells: {
+            const bool insert = kind == GridDialogKind::InsertCells;
+            choice.add(form,
+                       {insert ? QObject::tr("Shift cells right") : QObject::tr("Shift cells left"),
+                        insert ? QObject::tr("Shift cells down") : QObject::tr("Shift cells up"),
+                        QObject::tr("Entire row"), QObject::tr("Entire column")},
+                       int(d.shift) - 1);
+            break;
         }
-        check1 = new QCheckBox(QObject::tr("Match case"));
-        check1->setChecked(d.matchCase);
-        check2 = new QCheckBox(QObject::tr("Find entire cells only"));
-        check2->setChecked(d.wholeCell);
-        form->addRow(check1);
-        form->addRow(check2);
-        if (kind == GridDialogKind::Replace) {
-            check3 = new QCheckBox(QObject::tr("Replace all"));
-            check3->setChecked(d.replaceAll);
+        case GridDialogKind::Clear:
+            choice.add(form, {QObject::tr("All"), QObject::tr("Formats"), QObject::tr("Values")},
+                       int(d.clear) - 1);
+            break;
+        case GridDialogKind::Find:
+        case GridDialogKind::Replace:
+            text1 = new QLineEdit(d.findText);
+            form->addRow(QObject::tr("Find what:"), text1);
+            if (kind == GridDialogKind::Replace) {
+                text2 = new QLineEdit(d.replaceText);
+                form->addRow(QObject::tr("Replace with:"), text2);
+            }
+            check1 = new QCheckBox(QObject::tr("Match case"));
+            check1->setChecked(d.matchCase);
+            check2 = new QCheckBox(QObject::tr("Find entire cells only"));
+            check2->setChecked(d.wholeCell);
+            form->addRow(check1);
+            form->addRow(check2);
+            if (kind == GridDialogKind::Replace) {
+                check3 = new QCheckBox(QObject::tr("Replace all"));
+                check3->setChecked(d.replaceAll);
+                form->addRow(check3);
+            }
+            break;
+        case GridDialogKind::GoToCell:
+            text1 = new QLineEdit(d.address);
+            form->addRow(QObject::tr("Reference:"), text1);
+            break;
+        case GridDialogKind::Sort: {
+            choice.add(form, {QObject::tr("Sort rows"), QObject::tr("Sort columns")},
+                       d.byRows ? 0 : 1);
+            for (int k = 0; k < 3; ++k) {
+                const SortKey key = size_t(k) < d.keys.size()
+                                        ? d.keys[size_t(k)]
+                                        : SortKey{k == 0 ? d.range.column1 : 0, true};
+                QComboBox* column = columnBox(d.range, key.index, k > 0);
+                auto* order = new QComboBox;
+                order->addItems({QObject::tr("Ascending"), QObject::tr("Descending")});
+                order->setCurrentIndex(key.ascending ? 0 : 1);
+                form->addRow(k == 0 ? QObject::tr("Sort by:") : QObject::tr("Then by:"), column);
+                form->addRow(QString(), order);
+                sortKeys.emplace_back(column, order);
+            }
+            check1 = new QCheckBox(QObject::tr("First row holds headings"));
+            check1->setChecked(d.hasHeaderRow);
+            form->addRow(check1);
+            break;
+        }
+        case GridDialogKind::FormatCells:
+            text1 = new QLineEdit(d.style.numberFormat);
+            text1->setPlaceholderText(QObject::tr("General"));
+            form->addRow(QObject::tr("Number format:"), text1);
+            combo = new QComboBox;
+            combo->addItems({QObject::tr("General"), QObject::tr("Left"), QObject::tr("Centre"),
+                             QObject::tr("Right")});
+            combo->setCurrentIndex(int(d.style.horizontal));
+            form->addRow(QObject::tr("Alignment:"), combo);
+            check1 = new QCheckBox(QObject::tr("Bold"));
+            check1->setChecked(d.style.bold);
+            check2 = new QCheckBox(QObject::tr("Italic"));
+            check2->setChecked(d.style.italic);
+            check3 = new QCheckBox(QObject::tr("Underline"));
+            check3->setChecked(d.style.underline);
+            check4 = new QCheckBox(QObject::tr("Wrap text"));
+            check4->setChecked(d.style.wrap);
+            form->addRow(check1);
+            form->addRow(check2);
             form->addRow(check3);
-        }
-        break;
-    case GridDialogKind::GoToCell:
-        text1 = new QLineEdit(d.address);
-        form->addRow(QObject::tr("Reference:"), text1);
-        break;
-    case GridDialogKind::Sort: {
-        choice.add(form, {QObject::tr("Sort rows"), QObject::tr("Sort columns")}, d.byRows ? 0 : 1);
-        for (int k = 0; k < 3; ++k) {
-            const SortKey key = size_t(k) < d.keys.size() ? d.keys[size_t(k)] : SortKey{k == 0 ? d.range.column1 : 0, true};
-            QComboBox* column = columnBox(d.range, key.index, k > 0);
-            auto* order = new QComboBox;
-            order->addItems({QObject::tr("Ascending"), QObject::tr("Descending")});
-            order->setCurrentIndex(key.ascending ? 0 : 1);
-            form->addRow(k == 0 ? QObject::tr("Sort by:") : QObject::tr("Then by:"), column);
-            form->addRow(QString(), order);
-            sortKeys.emplace_back(column, order);
-        }
-        check1 = new QCheckBox(QObject::tr("First row holds headings"));
-        check1->setChecked(d.hasHeaderRow);
-        form->addRow(check1);
-        break;
-    }
-    case GridDialogKind::FormatCells:
-        text1 = new QLineEdit(d.style.numberFormat);
-        text1->setPlaceholderText(QObject::tr("General"));
-        form->addRow(QObject::tr("Number format:"), text1);
-        combo = new QComboBox;
-        combo->addItems({QObject::tr("General"), QObject::tr("Left"), QObject::tr("Centre"), QObject::tr("Right")});
-        combo->setCurrentIndex(int(d.style.horizontal));
-        form->addRow(QObject::tr("Alignment:"), combo);
-        check1 = new QCheckBox(QObject::tr("Bold"));
-        check1->setChecked(d.style.bold);
-        check2 = new QCheckBox(QObject::tr("Italic"));
-        check2->setChecked(d.style.italic);
-        check3 = new QCheckBox(QObject::tr("Underline"));
-        check3->setChecked(d.style.underline);
-        check4 = new QCheckBox(QObject::tr("Wrap text"));
-        check4->setChecked(d.style.wrap);
-        form->addRow(check1);
-        form->addRow(check2);
-        form->addRow(check3);
-        form->addRow(check4);
-        break;
-    case GridDialogKind::RowHeight:
-    case GridDialogKind::DefaultRowHeight:
-    case GridDialogKind::ColumnWidth:
-        number = new QSpinBox;
-        number->setRange(0, kind == GridDialogKind::ColumnWidth ? 4000 : 2000);
-        number->setValue(d.size);
-        number->setSuffix(QObject::tr(" pixels"));
-        form->addRow(kind == GridDialogKind::ColumnWidth ? QObject::tr("Width:") : QObject::tr("Height:"), number);
-        break;
-    case GridDialogKind::SheetSettings:
-        text1 = new QLineEdit(d.sheetName);
-        form->addRow(QObject::tr("Sheet name:"), text1);
-        check1 = new QCheckBox(QObject::tr("Protected"));
-        check1->setChecked(d.isProtected);
-        form->addRow(check1);
-        break;
-    case GridDialogKind::WorkbookOptions:
-        check1 = new QCheckBox(QObject::tr("Show grid lines"));
-        check1->setChecked(d.showGridLines);
-        check2 = new QCheckBox(QObject::tr("Show row and column headings"));
-        check2->setChecked(d.showHeadings);
-        check3 = new QCheckBox(QObject::tr("Move down after Enter"));
-        check3->setChecked(d.enterMovesDown);
-        form->addRow(check1);
-        form->addRow(check2);
-        form->addRow(check3);
-        break;
+            form->addRow(check4);
+            break;
+        case GridDialogKind::RowHeight:
+        case GridDialogKind::DefaultRowHeight:
+        case GridDialogKind::ColumnWidth:
+            number = new QSpinBox;
+            number->setRange(0, kind == GridDialogKind::ColumnWidth ? 4000 : 2000);
+            number->setValue(d.size);
+            number->setSuffix(QObject::tr(" pixels"));
+            form->addRow(kind == GridDialogKind::ColumnWidth ? QObject::tr("Width:")
+                                                             : QObject::tr("Height:"),
+                         number);
+            break;
+        case GridDialogKind::SheetSettings:
+            text1 = new QLineEdit(d.sheetName);
+            form->addRow(QObject::tr("Sheet name:"), text1);
+            check1 = new QCheckBox(QObject::tr("Protected"));
+            check1->setChecked(d.isProtected);
+            form->addRow(check1);
+            break;
+        case GridDialogKind::WorkbookOptions:
+            check1 = new QCheckBox(QObject::tr("Show grid lines"));
+            check1->setChecked(d.showGridLines);
+            check2 = new QCheckBox(QObject::tr("Show row and column headings"));
+            check2->setChecked(d.showHeadings);
+            check3 = new QCheckBox(QObject::tr("Move down after Enter"));
+            check3->setChecked(d.enterMovesDown);
+            form->addRow(check1);
+            form->addRow(check2);
+            form->addRow(check3);
+            break;
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -231,54 +253,66 @@ GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind, const Grid
     d.ok = dialog.exec() == QDialog::Accepted;
     if (!d.ok) return d;
     switch (kind) {
-    case GridDialogKind::PasteSpecial: d.paste = choice.index() == 1 ? PasteKind::AsText : PasteKind::AsTyped; break;
-    case GridDialogKind::InsertCells:
-    case GridDialogKind::DeleteCells: d.shift = ShiftKind(choice.index() + 1); break;
-    case GridDialogKind::Clear: d.clear = ClearKind(choice.index() + 1); break;
-    case GridDialogKind::Find:
-    case GridDialogKind::Replace:
-        d.findText = text1->text();
-        if (text2) d.replaceText = text2->text();
-        d.matchCase = check1->isChecked();
-        d.wholeCell = check2->isChecked();
-        d.replaceAll = check3 && check3->isChecked();
-        break;
-    case GridDialogKind::GoToCell: d.address = text1->text(); break;
-    case GridDialogKind::Sort:
-        d.byRows = choice.index() == 0;
-        d.keys.clear();
-        for (const auto& [column, order] : sortKeys) {
-            const int32_t index = column->currentData().toInt();
-            if (index > 0) d.keys.push_back(SortKey{index, order->currentIndex() == 0});
-        }
-        d.hasHeaderRow = check1->isChecked();
-        break;
-    case GridDialogKind::FormatCells:
-        d.style.numberFormat = text1->text().trimmed();
-        d.style.horizontal = HorizontalAlignment(combo->currentIndex());
-        d.style.bold = check1->isChecked();
-        d.style.italic = check2->isChecked();
-        d.style.underline = check3->isChecked();
-        d.style.wrap = check4->isChecked();
-        d.fields = kStyleNumberFormat | kStyleHorizontal | kStyleBold | kStyleItalic | kStyleUnderline | kStyleWrap;
-        break;
-    case GridDialogKind::RowHeight:
-    case GridDialogKind::DefaultRowHeight:
-    case GridDialogKind::ColumnWidth: d.size = number->value(); break;
-    case GridDialogKind::SheetSettings:
-        d.sheetName = text1->text();
-        d.isProtected = check1->isChecked();
-        break;
-    case GridDialogKind::WorkbookOptions:
-        d.showGridLines = check1->isChecked();
-        d.showHeadings = check2->isChecked();
-        d.enterMovesDown = check3->isChecked();
-        break;
+        case GridDialogKind::PasteSpecial:
+            d.paste = choice.index() == 1 ? PasteKind::AsText : PasteKind::AsTyped;
+            break;
+        case GridDialogKind::InsertCells:
+        case GridDialogKind::DeleteCells:
+            d.shift = ShiftKind(choice.index() + 1);
+            break;
+        case GridDialogKind::Clear:
+            d.clear = ClearKind(choice.index() + 1);
+            break;
+        case GridDialogKind::Find:
+        case GridDialogKind::Replace:
+            d.findText = text1->text();
+            if (text2) d.replaceText = text2->text();
+            d.matchCase = check1->isChecked();
+            d.wholeCell = check2->isChecked();
+            d.replaceAll = check3 && check3->isChecked();
+            break;
+        case GridDialogKind::GoToCell:
+            d.address = text1->text();
+            break;
+        case GridDialogKind::Sort:
+            d.byRows = choice.index() == 0;
+            d.keys.clear();
+            for (const auto& [column, order] : sortKeys) {
+                const int32_t index = column->currentData().toInt();
+                if (index > 0) d.keys.push_back(SortKey{index, order->currentIndex() == 0});
+            }
+            d.hasHeaderRow = check1->isChecked();
+            break;
+        case GridDialogKind::FormatCells:
+            d.style.numberFormat = text1->text().trimmed();
+            d.style.horizontal = HorizontalAlignment(combo->currentIndex());
+            d.style.bold = check1->isChecked();
+            d.style.italic = check2->isChecked();
+            d.style.underline = check3->isChecked();
+            d.style.wrap = check4->isChecked();
+            d.fields = kStyleNumberFormat | kStyleHorizontal | kStyleBold | kStyleItalic |
+                       kStyleUnderline | kStyleWrap;
+            break;
+        case GridDialogKind::RowHeight:
+        case GridDialogKind::DefaultRowHeight:
+        case GridDialogKind::ColumnWidth:
+            d.size = number->value();
+            break;
+        case GridDialogKind::SheetSettings:
+            d.sheetName = text1->text();
+            d.isProtected = check1->isChecked();
+            break;
+        case GridDialogKind::WorkbookOptions:
+            d.showGridLines = check1->isChecked();
+            d.showHeadings = check2->isChecked();
+            d.enterMovesDown = check3->isChecked();
+            break;
     }
     return d;
 }
 
-GridDialogData ScriptedGridDialogService::Run(GridDialogKind kind, const GridDialogData& proposed, QWidget* owner) {
+GridDialogData ScriptedGridDialogService::Run(GridDialogKind kind, const GridDialogData& proposed,
+                                              QWidget* owner) {
     (void)owner;
     shown_.emplace_back(kind, proposed);
     GridDialogData d = proposed;
@@ -296,7 +330,9 @@ GridDialogService& currentGridDialogService() {
     return s ? *s : interactive;
 }
 
-void setGridDialogService(std::shared_ptr<GridDialogService> service) { installedService() = std::move(service); }
+void setGridDialogService(std::shared_ptr<GridDialogService> service) {
+    installedService() = std::move(service);
+}
 
 ScopedScriptedGridDialogs::ScopedScriptedGridDialogs()
     : service_(std::make_shared<ScriptedGridDialogService>()), previous_(installedService()) {
@@ -305,13 +341,15 @@ ScopedScriptedGridDialogs::ScopedScriptedGridDialogs()
 
 ScopedScriptedGridDialogs::~ScopedScriptedGridDialogs() { setGridDialogService(previous_); }
 
-bool findNextCell(const Workbook& book, const QString& text, bool matchCase, bool wholeCell, CellRef& at) {
+bool findNextCell(const Workbook& book, const QString& text, bool matchCase, bool wholeCell,
+                  CellRef& at) {
     if (text.isEmpty()) return false;
     const int32_t lastRow = book.lastUsedRow(), lastColumn = book.lastUsedColumn();
     const CellRef start = book.activeCell();
     // Row order from the cell after the active one, round to the active cell itself.
     const int64_t width = lastColumn, total = int64_t(lastRow) * width;
-    int64_t origin = int64_t(std::min(start.row, lastRow) - 1) * width + (std::min(start.column, lastColumn) - 1);
+    int64_t origin = int64_t(std::min(start.row, lastRow) - 1) * width +
+                     (std::min(start.column, lastColumn) - 1);
     for (int64_t step = 1; step <= total; ++step) {
         const int64_t k = (origin + step) % total;
         const int32_t row = int32_t(k / width) + 1, column = int32_t(k % width) + 1;
@@ -323,16 +361,19 @@ bool findNextCell(const Workbook& book, const QString& text, bool matchCase, boo
     return false;
 }
 
-int32_t replaceInSheet(Workbook& book, const QString& text, const QString& replacement, bool matchCase,
-                       bool wholeCell) {
+int32_t replaceInSheet(Workbook& book, const QString& text, const QString& replacement,
+                       bool matchCase, bool wholeCell) {
     if (text.isEmpty()) return 0;
     int32_t count = 0;
     const int32_t lastRow = book.lastUsedRow(), lastColumn = book.lastUsedColumn();
     for (int32_t row = 1; row <= lastRow; ++row)
         for (int32_t column = 1; column <= lastColumn; ++column) {
             const QString entry = book.entry(row, column);
-            if (!matches(entry, text, matchCase, wholeCell) || !book.isCellEditable(row, column)) continue;
-            if (book.setEntry(row, column, replaced(entry, text, replacement, matchCase, wholeCell))) ++count;
+            if (!matches(entry, text, matchCase, wholeCell) || !book.isCellEditable(row, column))
+                continue;
+            if (book.setEntry(row, column,
+                              replaced(entry, text, replacement, matchCase, wholeCell)))
+                ++count;
         }
     return count;
 }
@@ -346,13 +387,16 @@ bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* o
         return true;
     }
     QString body = clipboardText;
-    if (body.endsWith(QLatin1String("\r\n"))) body.chop(2);
-    else if (body.endsWith(u'\n')) body.chop(1);
+    if (body.endsWith(QLatin1String("\r\n")))
+        body.chop(2);
+    else if (body.endsWith(u'\n'))
+        body.chop(1);
     const QStringList lines = body.split(QRegularExpression(QStringLiteral("\r\n|\n")));
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList fields = lines[i].split(u'\t');
         for (int j = 0; j < fields.size(); ++j)
-            if (isValidCell(at.row + i, at.column + j)) book.setText(at.row + i, at.column + j, fields[j]);
+            if (isValidCell(at.row + i, at.column + j))
+                book.setText(at.row + i, at.column + j, fields[j]);
     }
     return true;
 }
@@ -372,7 +416,8 @@ bool deleteCellsDialog(Workbook& book, QWidget* owner) {
 bool clearDialog(Workbook& book, QWidget* owner) {
     const GridDialogData d = run(GridDialogKind::Clear, proposal(book), owner);
     if (!d.ok) return false;
-    for (int k = 0; k < book.selectionCount(); ++k) book.clearRange(book.selectionRange(k), d.clear);
+    for (int k = 0; k < book.selectionCount(); ++k)
+        book.clearRange(book.selectionRange(k), d.clear);
     return true;
 }
 
@@ -380,7 +425,8 @@ bool findDialog(Workbook& book, QWidget* owner) {
     const GridDialogData d = run(GridDialogKind::Find, proposal(book), owner);
     if (!d.ok) return false;
     CellRef at;
-    if (findNextCell(book, d.findText, d.matchCase, d.wholeCell, at)) book.setActiveCell(at.row, at.column);
+    if (findNextCell(book, d.findText, d.matchCase, d.wholeCell, at))
+        book.setActiveCell(at.row, at.column);
     return true;
 }
 
@@ -395,8 +441,9 @@ bool replaceDialog(Workbook& book, QWidget* owner) {
     if (!findNextCell(book, d.findText, d.matchCase, d.wholeCell, at)) return true;
     book.setActiveCell(at.row, at.column);
     if (book.isCellEditable(at.row, at.column))
-        book.setEntry(at.row, at.column, replaced(book.entry(at.row, at.column), d.findText, d.replaceText,
-                                                  d.matchCase, d.wholeCell));
+        book.setEntry(at.row, at.column,
+                      replaced(book.entry(at.row, at.column), d.findText, d.replaceText,
+                               d.matchCase, d.wholeCell));
     return true;
 }
 
@@ -421,10 +468,13 @@ bool sortDialog(Workbook& book, QWidget* owner) {
     if (!d.ok || d.keys.empty()) return d.ok;
     CellRange block = d.range;
     if (d.hasHeaderRow) {
-        if (d.byRows) ++block.row1;
-        else ++block.column1;
+        if (d.byRows)
+            ++block.row1;
+        else
+            ++block.column1;
     }
-    if (block.row1 <= block.row2 && block.column1 <= block.column2) book.sortRange(block, d.keys, d.byRows);
+    if (block.row1 <= block.row2 && block.column1 <= block.column2)
+        book.sortRange(block, d.keys, d.byRows);
     return true;
 }
 
@@ -433,7 +483,8 @@ bool formatCellsDialog(Workbook& book, QWidget* owner) {
     p.style = book.cellStyle(book.activeCell().row, book.activeCell().column);
     const GridDialogData d = run(GridDialogKind::FormatCells, p, owner);
     if (!d.ok || d.fields == 0) return d.ok;
-    for (int k = 0; k < book.selectionCount(); ++k) book.applyStyle(book.selectionRange(k), d.style, d.fields);
+    for (int k = 0; k < book.selectionCount(); ++k)
+        book.applyStyle(book.selectionRange(k), d.style, d.fields);
     return true;
 }
 

@@ -4,17 +4,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/cell_style.h"
-#include "platform/grid/workbook.h"
-
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "platform/grid/cell_style.h"
+#include "platform/grid/workbook.h"
 
 namespace korvane::platform::grid {
 
@@ -42,25 +41,25 @@ enum class PasteKind { AsTyped = 1, AsText = 2 };
 // and hands back the same record with the user's choices.
 struct GridDialogData {
     bool ok = false;
-    ShiftKind shift = ShiftKind::Vertical;       // insert and delete cells
-    ClearKind clear = ClearKind::All;            // clear
-    PasteKind paste = PasteKind::AsTyped;            // paste special
-    QString findText;                            // find and replace
+    ShiftKind shift = ShiftKind::Vertical;  // insert and delete cells
+    ClearKind clear = ClearKind::All;       // clear
+    PasteKind paste = PasteKind::AsTyped;   // paste special
+    QString findText;                       // find and replace
     QString replaceText;
     bool matchCase = false;
     bool wholeCell = false;
     bool replaceAll = false;
-    QString address;                             // go to cell, "B7"
-    std::vector<SortKey> keys;                   // sort: up to three keys
+    QString address;            // go to cell, "B7"
+    std::vector<SortKey> keys;  // sort: up to three keys
     bool byRows = true;
     bool hasHeaderRow = false;
-    CellRange range;                             // the block a dialog works on
-    CellStyle style;                             // format cells
+    CellRange range;  // the block a dialog works on
+    CellStyle style;  // format cells
     uint32_t fields = 0;
-    int32_t size = 0;                            // heights and widths, pixels
-    QString sheetName;                           // sheet settings
+    int32_t size = 0;   // heights and widths, pixels
+    QString sheetName;  // sheet settings
     bool isProtected = false;
-    bool showGridLines = true;                   // workbook options
+    bool showGridLines = true;  // workbook options
     bool showHeadings = true;
     bool enterMovesDown = true;
 };
@@ -68,20 +67,23 @@ struct GridDialogData {
 class GridDialogService {
 public:
     virtual ~GridDialogService() = default;
-    virtual GridDialogData Run(GridDialogKind kind, const GridDialogData& proposed, QWidget* owner) = 0;
+    virtual GridDialogData Run(GridDialogKind kind, const GridDialogData& proposed,
+                               QWidget* owner) = 0;
 };
 
 // Plain modal dialogs of the platform.
 class InteractiveGridDialogService final : public GridDialogService {
 public:
-    GridDialogData Run(GridDialogKind kind, const GridDialogData& proposed, QWidget* owner) override;
+    GridDialogData Run(GridDialogKind kind, const GridDialogData& proposed,
+                       QWidget* owner) override;
 };
 
 // For tests: each dialog takes the next queued answer (fields not set by the test come from
 // the proposal); with the queue empty the dialog is cancelled. Every dialog is recorded.
 class ScriptedGridDialogService final : public GridDialogService {
 public:
-    GridDialogData Run(GridDialogKind kind, const GridDialogData& proposed, QWidget* owner) override;
+    GridDialogData Run(GridDialogKind kind, const GridDialogData& proposed,
+                       QWidget* owner) override;
     // The answer is built from the proposal by edit; ok is set unless the edit clears it.
     void Queue(std::function<void(GridDialogData&)> edit) { answers_.push_back(std::move(edit)); }
     void QueueCancel() {
@@ -129,9 +131,10 @@ bool workbookOptionsDialog(Workbook& book, QWidget* owner);
 
 // Search of the current sheet in row order from the cell after (row, column), wrapping once
 // round; true and the cell found, or false when no cell's entry matches.
-bool findNextCell(const Workbook& book, const QString& text, bool matchCase, bool wholeCell, CellRef& at);
+bool findNextCell(const Workbook& book, const QString& text, bool matchCase, bool wholeCell,
+                  CellRef& at);
 // Replaces the matches in every cell of the current sheet's used area; the number replaced.
-int32_t replaceInSheet(Workbook& book, const QString& text, const QString& replacement, bool matchCase,
-                       bool wholeCell);
+int32_t replaceInSheet(Workbook& book, const QString& text, const QString& replacement,
+                       bool matchCase, bool wholeCell);
 
 }  // namespace korvane::platform::grid

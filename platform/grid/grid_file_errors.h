@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_files.h"
-
 #include <cstdint>
+
+#include "platform/grid/grid_files.h"
 
 namespace korvane::platform::grid {
 
@@ -15,6 +15,7 @@ inline constexpr int32_t kReadErrorAccess = 75;
 inline constexpr int32_t kReadErrorFormat = 321;
 
 // readGridFile with the error number of a failure (0 on success).
-FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType, int32_t& errorNumber);
+FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
+                        int32_t& errorNumber);
 
 }  // namespace korvane::platform::grid

@@ -6,7 +6,6 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <vector>
 
@@ -16,14 +15,14 @@ class Workbook;
 
 // The grid's file type codes, as the file reader reports them and the writer takes them.
 enum GridFileType : int16_t {
-    kFileTabText = 3,        // tab-separated displayed texts
-    kFileXls5 = 4,           // spreadsheet 5 and 7/95
-    kFileTabValues = 6,      // tab-separated values only
+    kFileTabText = 3,    // tab-separated displayed texts
+    kFileXls5 = 4,       // spreadsheet 5 and 7/95
+    kFileTabValues = 6,  // tab-separated values only
     kFileHtml = 9,
     kFileHtmlData = 10,
-    kFileXls8 = 11,          // spreadsheet 8/97
-    kFileWorkbook = 12,      // native .kvw
-    kFileCommaText = 13,     // comma-separated values
+    kFileXls8 = 11,       // spreadsheet 8/97
+    kFileWorkbook = 12,   // native .kvw
+    kFileCommaText = 13,  // comma-separated values
 };
 
 struct FileResult {

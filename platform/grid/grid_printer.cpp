@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/grid_printer.h"
 
-#include "platform/grid/workbook.h"
-
 #include <QPainter>
 #include <QPrinter>
+
+#include "platform/grid/workbook.h"
 
 namespace korvane::platform::grid {
 
@@ -37,7 +37,8 @@ bool printWorkbook(const Workbook& book, QPrinter& printer) {
             // Columns that fit across one page (at least one).
             int32_t lastColumn = column;
             double width = book.columnWidth(column) * scale;
-            while (lastColumn < range.column2 && width + book.columnWidth(lastColumn + 1) * scale <= pageWidth) {
+            while (lastColumn < range.column2 &&
+                   width + book.columnWidth(lastColumn + 1) * scale <= pageWidth) {
                 ++lastColumn;
                 width += book.columnWidth(lastColumn) * scale;
             }
@@ -56,7 +57,8 @@ bool printWorkbook(const Workbook& book, QPrinter& printer) {
                         const double w = book.columnWidth(c) * scale;
                         const QRectF cell(x, y, w, h);
                         const CellStyle& s = book.cellStyle(row, c);
-                        if (s.fillColour >> 24) painter.fillRect(cell, QColor::fromRgba(s.fillColour));
+                        if (s.fillColour >> 24)
+                            painter.fillRect(cell, QColor::fromRgba(s.fillColour));
                         painter.setPen(QColor(200, 200, 200));
                         painter.drawRect(cell);
                         QFont font = baseFont;
@@ -66,16 +68,26 @@ bool printWorkbook(const Workbook& book, QPrinter& printer) {
                         font.setItalic(s.italic);
                         font.setUnderline(s.underline);
                         painter.setFont(font);
-                        painter.setPen(s.textColour >> 24 ? QColor::fromRgba(s.textColour) : QColor(Qt::black));
+                        painter.setPen(s.textColour >> 24 ? QColor::fromRgba(s.textColour)
+                                                          : QColor(Qt::black));
                         int align = Qt::AlignVCenter;
                         switch (s.horizontal) {
-                        case HorizontalAlignment::Left: align |= Qt::AlignLeft; break;
-                        case HorizontalAlignment::Centre: align |= Qt::AlignHCenter; break;
-                        case HorizontalAlignment::Right: align |= Qt::AlignRight; break;
-                        case HorizontalAlignment::General:
-                            align |= book.current().kind(row, c) == ValueKind::Number ? Qt::AlignRight : Qt::AlignLeft;
+                            case HorizontalAlignment::Left:
+                                align |= Qt::AlignLeft;
+                                break;
+                            case HorizontalAlignment::Centre:
+                                align |= Qt::AlignHCenter;
+                                break;
+                            case HorizontalAlignment::Right:
+                                align |= Qt::AlignRight;
+                                break;
+                            case HorizontalAlignment::General:
+                                align |= book.current().kind(row, c) == ValueKind::Number
+                                             ? Qt::AlignRight
+                                             : Qt::AlignLeft;
                         }
-                        painter.drawText(cell.adjusted(2 * scale, 0, -2 * scale, 0), align, book.formattedText(row, c));
+                        painter.drawText(cell.adjusted(2 * scale, 0, -2 * scale, 0), align,
+                                         book.formattedText(row, c));
                         x += w;
                     }
                     y += h;

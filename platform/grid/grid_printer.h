@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_types.h"
-
 #include <vector>
+
+#include "platform/grid/grid_types.h"
 
 class QPrinter;
 

@@ -2,16 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/grid_table_model.h"
 
-#include "platform/grid/formula.h"
-#include "platform/grid/workbook.h"
-
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 
+#include "platform/grid/formula.h"
+#include "platform/grid/workbook.h"
+
 namespace korvane::platform::grid {
 
-GridTableModel::GridTableModel(Workbook* book, QObject* parent) : QAbstractTableModel(parent), m_book(book) {
+GridTableModel::GridTableModel(Workbook* book, QObject* parent)
+    : QAbstractTableModel(parent), m_book(book) {
     connect(book, &Workbook::cellsChanged, this, &GridTableModel::onCellsChanged);
     connect(book, &Workbook::sheetsChanged, this, &GridTableModel::onReset);
     connect(book, &Workbook::currentSheetChanged, this, &GridTableModel::onReset);
@@ -26,7 +27,8 @@ int GridTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || !m_book ? 0 : kMaxColumns;
 }
 
-QModelIndex GridTableModel::toIndexOf(const QAbstractItemModel* model, int32_t row, int32_t column) {
+QModelIndex GridTableModel::toIndexOf(const QAbstractItemModel* model, int32_t row,
+                                      int32_t column) {
     return model->index(row - 1, column - 1);
 }
 
@@ -34,50 +36,60 @@ QVariant GridTableModel::data(const QModelIndex& index, int role) const {
     if (!m_book || !index.isValid()) return {};
     const int32_t row = index.row() + 1, column = index.column() + 1;
     switch (role) {
-    case Qt::DisplayRole: {
-        const QString text = m_book->formattedText(row, column);
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    }
-    case Qt::EditRole: return m_book->entry(row, column);
-    case Qt::TextAlignmentRole: {
-        const CellStyle& s = m_book->cellStyle(row, column);
-        int v = s.vertical == VerticalAlignment::Top ? Qt::AlignTop
-                : s.vertical == VerticalAlignment::Centre ? Qt::AlignVCenter : Qt::AlignBottom;
-        switch (s.horizontal) {
-        case HorizontalAlignment::Left: return int(Qt::AlignLeft | v);
-        case HorizontalAlignment::Centre: return int(Qt::AlignHCenter | v);
-        case HorizontalAlignment::Right: return int(Qt::AlignRight | v);
-        case HorizontalAlignment::General: break;
+        case Qt::DisplayRole: {
+            const QString text = m_book->formattedText(row, column);
+            return text.isEmpty() ? QVariant() : QVariant(text);
         }
-        // General alignment: numbers right, logicals and errors centred, text left.
-        switch (m_book->current().kind(row, column)) {
-        case ValueKind::Number: return int(Qt::AlignRight | v);
-        case ValueKind::Logical:
-        case ValueKind::Error: return int(Qt::AlignHCenter | v);
-        default: return int(Qt::AlignLeft | v);
+        case Qt::EditRole:
+            return m_book->entry(row, column);
+        case Qt::TextAlignmentRole: {
+            const CellStyle& s = m_book->cellStyle(row, column);
+            int v = s.vertical == VerticalAlignment::Top      ? Qt::AlignTop
+                    : s.vertical == VerticalAlignment::Centre ? Qt::AlignVCenter
+                                                              : Qt::AlignBottom;
+            switch (s.horizontal) {
+                case HorizontalAlignment::Left:
+                    return int(Qt::AlignLeft | v);
+                case HorizontalAlignment::Centre:
+                    return int(Qt::AlignHCenter | v);
+                case HorizontalAlignment::Right:
+                    return int(Qt::AlignRight | v);
+                case HorizontalAlignment::General:
+                    break;
+            }
+            // General alignment: numbers right, logicals and errors centred, text left.
+            switch (m_book->current().kind(row, column)) {
+                case ValueKind::Number:
+                    return int(Qt::AlignRight | v);
+                case ValueKind::Logical:
+                case ValueKind::Error:
+                    return int(Qt::AlignHCenter | v);
+                default:
+                    return int(Qt::AlignLeft | v);
+            }
         }
-    }
-    case Qt::FontRole: {
-        const uint16_t style = m_book->current().styleAt(row, column);
-        if (style == 0) return {};
-        const CellStyle& s = m_book->styles().at(style);
-        QFont font;
-        if (!s.fontName.isEmpty()) font.setFamily(s.fontName);
-        if (s.fontSize > 0) font.setPointSizeF(s.fontSize);
-        font.setBold(s.bold);
-        font.setItalic(s.italic);
-        font.setUnderline(s.underline);
-        return font;
-    }
-    case Qt::BackgroundRole: {
-        const uint32_t c = m_book->cellStyle(row, column).fillColour;
-        return c >> 24 ? QVariant(QBrush(QColor::fromRgba(c))) : QVariant();
-    }
-    case Qt::ForegroundRole: {
-        const uint32_t c = m_book->cellStyle(row, column).textColour;
-        return c >> 24 ? QVariant(QBrush(QColor::fromRgba(c))) : QVariant();
-    }
-    default: return {};
+        case Qt::FontRole: {
+            const uint16_t style = m_book->current().styleAt(row, column);
+            if (style == 0) return {};
+            const CellStyle& s = m_book->styles().at(style);
+            QFont font;
+            if (!s.fontName.isEmpty()) font.setFamily(s.fontName);
+            if (s.fontSize > 0) font.setPointSizeF(s.fontSize);
+            font.setBold(s.bold);
+            font.setItalic(s.italic);
+            font.setUnderline(s.underline);
+            return font;
+        }
+        case Qt::BackgroundRole: {
+            const uint32_t c = m_book->cellStyle(row, column).fillColour;
+            return c >> 24 ? QVariant(QBrush(QColor::fromRgba(c))) : QVariant();
+        }
+        case Qt::ForegroundRole: {
+            const uint32_t c = m_book->cellStyle(row, column).textColour;
+            return c >> 24 ? QVariant(QBrush(QColor::fromRgba(c))) : QVariant();
+        }
+        default:
+            return {};
     }
 }
 
@@ -105,7 +117,8 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
 
 void GridTableModel::onCellsChanged(int sheet, const CellRange& range) {
     if (!m_book || sheet != m_book->currentSheet()) return;
-    emit dataChanged(index(range.row1 - 1, range.column1 - 1), index(range.row2 - 1, range.column2 - 1));
+    emit dataChanged(index(range.row1 - 1, range.column1 - 1),
+                     index(range.row2 - 1, range.column2 - 1));
 }
 
 void GridTableModel::onReset() {

@@ -3,11 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_types.h"
-#include "platform/grid/workbook.h"
-
 #include <QAbstractTableModel>
 #include <QPointer>
+
+#include "platform/grid/grid_types.h"
+#include "platform/grid/workbook.h"
 
 namespace korvane::platform::grid {
 
@@ -23,7 +23,8 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
     // Grid rows and columns (1-based) of a model index and back.
     static QModelIndex toIndexOf(const QAbstractItemModel* model, int32_t row, int32_t column);

@@ -56,9 +56,7 @@ struct CellRange {
     bool contains(int32_t row, int32_t column) const {
         return row >= row1 && row <= row2 && column >= column1 && column <= column2;
     }
-    int64_t cellCount() const {
-        return int64_t(row2 - row1 + 1) * int64_t(column2 - column1 + 1);
-    }
+    int64_t cellCount() const { return int64_t(row2 - row1 + 1) * int64_t(column2 - column1 + 1); }
     int32_t rowCount() const { return row2 - row1 + 1; }
     int32_t columnCount() const { return column2 - column1 + 1; }
 };

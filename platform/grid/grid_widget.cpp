@@ -2,10 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/grid_widget.h"
 
-#include "platform/grid/grid_printer.h"
-#include "platform/grid/grid_table_model.h"
-#include "platform/grid/workbook.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -17,34 +13,50 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "platform/grid/grid_printer.h"
+#include "platform/grid/grid_table_model.h"
+#include "platform/grid/workbook.h"
+
 namespace korvane::platform::grid {
 
 namespace {
 
 int shiftState(Qt::KeyboardModifiers m) {
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+           (m & Qt::AltModifier ? 4 : 0);
 }
 
 // Host key codes are the classic virtual-key numbers.
 int hostKeyCode(int qtKey) {
     switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_F1: return 112;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Backspace: return 8;
-    default:
-        if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;
-        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;
-        if (qtKey >= Qt::Key_F2 && qtKey <= Qt::Key_F12) return 113 + (qtKey - Qt::Key_F2);
-        return qtKey & 0xFFFF;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_F1:
+            return 112;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Tab:
+            return 9;
+        case Qt::Key_Backspace:
+            return 8;
+        default:
+            if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;
+            if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;
+            if (qtKey >= Qt::Key_F2 && qtKey <= Qt::Key_F12) return 113 + (qtKey - Qt::Key_F2);
+            return qtKey & 0xFFFF;
     }
 }
 
@@ -68,10 +80,12 @@ void GridTableView::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        state() != EditingState) {
         if (enterMovesDown) {
-            const QModelIndex next = model()->index(std::min(currentIndex().row() + 1, model()->rowCount() - 1),
-                                                    currentIndex().column());
+            const QModelIndex next =
+                model()->index(std::min(currentIndex().row() + 1, model()->rowCount() - 1),
+                               currentIndex().column());
             // Within a selection of several cells Enter moves the active cell and keeps the
             // selection, so a selection can be confirmed with Enter.
             if (selectionModel()->selectedIndexes().size() > 1) {
@@ -127,11 +141,12 @@ void GridTableView::commitEditor() {
 
 void GridTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     // Enter ends an edit by moving down, as in a spreadsheet.
-    if (hint == QAbstractItemDelegate::SubmitModelCache && enterMovesDown) hint = QAbstractItemDelegate::NoHint;
+    if (hint == QAbstractItemDelegate::SubmitModelCache && enterMovesDown)
+        hint = QAbstractItemDelegate::NoHint;
     QTableView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::NoHint && enterMovesDown && currentIndex().isValid()) {
-        const QModelIndex next = model()->index(std::min(currentIndex().row() + 1, model()->rowCount() - 1),
-                                                currentIndex().column());
+        const QModelIndex next = model()->index(
+            std::min(currentIndex().row() + 1, model()->rowCount() - 1), currentIndex().column());
         setCurrentIndex(next);
     }
 }
@@ -205,8 +220,10 @@ void GridWidget::rebuildTabs() {
     m_syncing = true;
     while (m_tabs->count() > m_book->sheetCount()) m_tabs->removeTab(m_tabs->count() - 1);
     for (int s = 1; s <= m_book->sheetCount(); ++s) {
-        if (s > m_tabs->count()) m_tabs->addTab(m_book->sheetName(s));
-        else m_tabs->setTabText(s - 1, m_book->sheetName(s));
+        if (s > m_tabs->count())
+            m_tabs->addTab(m_book->sheetName(s));
+        else
+            m_tabs->setTabText(s - 1, m_book->sheetName(s));
     }
     m_tabs->setCurrentIndex(m_book->currentSheet() - 1);
     m_syncing = false;
@@ -258,8 +275,10 @@ void GridWidget::syncSelectionToBook() {
     for (const QItemSelectionRange& r : selection)
         ranges.push_back(CellRange{r.top() + 1, r.left() + 1, r.bottom() + 1, r.right() + 1});
     const QModelIndex current = m_table->currentIndex();
-    const CellRef active = current.isValid() ? CellRef{current.row() + 1, current.column() + 1} : m_book->activeCell();
-    if (ranges.empty()) ranges.push_back(CellRange{active.row, active.column, active.row, active.column});
+    const CellRef active =
+        current.isValid() ? CellRef{current.row() + 1, current.column() + 1} : m_book->activeCell();
+    if (ranges.empty())
+        ranges.push_back(CellRange{active.row, active.column, active.row, active.column});
     const CellRef before = m_book->activeCell();
     m_book->current().setSelectionRanges(ranges);
     m_book->current().setActiveCellRef(active);
@@ -273,23 +292,28 @@ void GridWidget::syncSelectionFromBook() {
     QItemSelection selection;
     for (int k = 0; k < m_book->selectionCount(); ++k) {
         const CellRange r = m_book->selectionRange(k);
-        selection.select(m_model->index(r.row1 - 1, r.column1 - 1), m_model->index(r.row2 - 1, r.column2 - 1));
+        selection.select(m_model->index(r.row1 - 1, r.column1 - 1),
+                         m_model->index(r.row2 - 1, r.column2 - 1));
     }
     const CellRef a = m_book->activeCell();
-    m_table->selectionModel()->setCurrentIndex(m_model->index(a.row - 1, a.column - 1), QItemSelectionModel::NoUpdate);
+    m_table->selectionModel()->setCurrentIndex(m_model->index(a.row - 1, a.column - 1),
+                                               QItemSelectionModel::NoUpdate);
     m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_syncing = false;
 }
 
 void GridWidget::setMousePointer(int code) {
     m_pointer = code;
-    if (code == 11) m_table->viewport()->setCursor(Qt::WaitCursor);
-    else m_table->viewport()->unsetCursor();
+    if (code == 11)
+        m_table->viewport()->setCursor(Qt::WaitCursor);
+    else
+        m_table->viewport()->unsetCursor();
 }
 
 void GridWidget::copy() {
     if (!m_book) return;
-    QGuiApplication::clipboard()->setText(m_book->copyText(m_book->selectionRange(m_book->selectionCount() - 1)));
+    QGuiApplication::clipboard()->setText(
+        m_book->copyText(m_book->selectionRange(m_book->selectionCount() - 1)));
 }
 
 void GridWidget::cut() {
@@ -325,7 +349,9 @@ void GridWidget::setFirstVisibleRow(int32_t row) {
                       QAbstractItemView::PositionAtTop);
 }
 
-bool GridWidget::print(QPrinter& printer) const { return m_book && printWorkbook(*m_book, printer); }
+bool GridWidget::print(QPrinter& printer) const {
+    return m_book && printWorkbook(*m_book, printer);
+}
 
 bool GridWidget::printWithDialog() {
     QPrinter printer;

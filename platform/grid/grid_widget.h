@@ -3,14 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_types.h"
-#include "platform/grid/workbook.h"
-
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
-
 #include <functional>
+
+#include "platform/grid/grid_types.h"
+#include "platform/grid/workbook.h"
 
 class QPrinter;
 class QTabBar;

@@ -2,16 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/imported_book.h"
 
+#include <QCoreApplication>
+#include <QDate>
+#include <QSet>
+#include <memory>
+
 #include "platform/grid/cell_style.h"
 #include "platform/grid/formula.h"
 #include "platform/grid/sheet.h"
 #include "platform/grid/workbook.h"
-
-#include <QCoreApplication>
-#include <QDate>
-#include <QSet>
-
-#include <memory>
 
 namespace korvane::platform::grid {
 
@@ -57,7 +56,8 @@ bool isDateFormatCode(const QString& code) {
             if (end < 0) return false;
             const QString inside = code.mid(i + 1, end - i - 1).toLower();
             // Elapsed-time brackets ([h], [mm], [ss]) are times; colours and conditions are not.
-            if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's') &&
+            if (!inside.isEmpty() &&
+                (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's') &&
                 inside.count(inside[0]) == inside.size())
                 return true;
             i = end;
@@ -81,7 +81,8 @@ double serialDate(int year, int month, int day, int hour, int minute, double sec
 FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
     if (imported.sheets.empty()) return FileResult::failure(tr("The file holds no worksheet."));
     if (int(imported.sheets.size()) > kMaxImportedSheets)
-        return FileResult::failure(tr("The file holds more than %1 worksheets.").arg(kMaxImportedSheets));
+        return FileResult::failure(
+            tr("The file holds more than %1 worksheets.").arg(kMaxImportedSheets));
     StyleTable styles;
     std::vector<uint16_t> styleOf(size_t(imported.formats.size()), 0);
     for (qsizetype k = 1; k < imported.formats.size(); ++k) {
@@ -97,7 +98,8 @@ FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
         QString name = in.name.trimmed().left(31);
         if (name.isEmpty()) name = QStringLiteral("Sheet%1").arg(s + 1);
         const QString stem = name;
-        for (int k = 2; names.contains(name.toLower()); ++k) name = QStringLiteral("%1 (%2)").arg(stem).arg(k);
+        for (int k = 2; names.contains(name.toLower()); ++k)
+            name = QStringLiteral("%1 (%2)").arg(stem).arg(k);
         names.insert(name.toLower());
         auto sheet = std::make_unique<Sheet>(name);
         for (const ImportedCell& c : in.cells) {
@@ -106,7 +108,8 @@ FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
             content.number = c.number;
             content.text = c.text;
             content.error = c.error;
-            if (c.kind == ValueKind::Error && c.error == FormulaError::None) content.error = FormulaError::NA;
+            if (c.kind == ValueKind::Error && c.error == FormulaError::None)
+                content.error = FormulaError::NA;
             if (c.kind == ValueKind::Text && c.text.isEmpty()) content.kind = ValueKind::Empty;
             content.style = c.format < styleOf.size() ? styleOf[c.format] : 0;
             if (content.kind == ValueKind::Empty) continue;
@@ -116,12 +119,14 @@ FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
             if (it.key() >= 1 && it.key() <= kMaxColumns && it.value() >= 0)
                 sheet->layout().columnWidths.insert(it.key(), std::min(it.value(), 4000));
         for (auto it = in.hiddenColumns.constBegin(); it != in.hiddenColumns.constEnd(); ++it)
-            if (it.key() >= 1 && it.key() <= kMaxColumns && it.value()) sheet->layout().hiddenColumns.insert(it.key(), true);
+            if (it.key() >= 1 && it.key() <= kMaxColumns && it.value())
+                sheet->layout().hiddenColumns.insert(it.key(), true);
         sheets.push_back(std::move(sheet));
     }
     book.resetContents(std::move(sheets), std::move(styles), imported.activeSheet);
     if (imported.droppedColumns)
-        return FileResult{true, tr("Only the first %1 columns of the file were read.").arg(kMaxColumns)};
+        return FileResult{true,
+                          tr("Only the first %1 columns of the file were read.").arg(kMaxColumns)};
     return {};
 }
 

@@ -2,15 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_files.h"
-#include "platform/grid/grid_types.h"
-
 #include <QHash>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/grid_types.h"
 
 namespace korvane::platform::grid {
 

@@ -1,15 +1,14 @@
 // The native workbook format (.kvw): a signed, versioned header followed by zlib-compressed
 // blocks of records. The layout is described in FORMAT.md beside this file.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/grid/grid_files.h"
-#include "platform/grid/little_endian_bytes.h"
-#include "platform/grid/workbook.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QtEndian>
-
 #include <cstring>
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/little_endian_bytes.h"
+#include "platform/grid/workbook.h"
 
 namespace korvane::platform::grid {
 
@@ -18,9 +17,9 @@ namespace {
 constexpr char kMagic[4] = {'K', 'V', 'W', 'B'};
 constexpr uint16_t kVersion = 1;
 constexpr qsizetype kHeaderSize = 16;
-constexpr qsizetype kBlockTarget = 4 << 20;     // raw bytes per block before it is closed
-constexpr qsizetype kMaxBlockRaw = 64 << 20;    // a reader refuses larger blocks
-constexpr uint32_t kMaxString = 16u << 20;      // bytes
+constexpr qsizetype kBlockTarget = 4 << 20;   // raw bytes per block before it is closed
+constexpr qsizetype kMaxBlockRaw = 64 << 20;  // a reader refuses larger blocks
+constexpr uint32_t kMaxString = 16u << 20;    // bytes
 constexpr uint32_t kMaxSelectionRanges = 4096;
 constexpr int kCompressionLevel = 3;
 
@@ -109,7 +108,8 @@ public:
     // byte at least), so a forged count fails here rather than in an allocation.
     uint32_t count(uint32_t limit, const char* what) {
         const uint32_t n = u32();
-        if (n > limit) throw Damaged{tr("the number of %1 is out of range").arg(QLatin1String(what))};
+        if (n > limit)
+            throw Damaged{tr("the number of %1 is out of range").arg(QLatin1String(what))};
         return n;
     }
     bool atEnd() {
@@ -146,9 +146,11 @@ private:
             throw Damaged{tr("the file is cut short")};
         const uchar* z = reinterpret_cast<const uchar*>(m_file.constData() + m_filePos);
         const uint32_t raw = qFromBigEndian<uint32_t>(z);
-        if (qsizetype(raw) > kMaxBlockRaw) throw Damaged{tr("a block is larger than any workbook writes")};
+        if (qsizetype(raw) > kMaxBlockRaw)
+            throw Damaged{tr("a block is larger than any workbook writes")};
         m_block = qUncompress(z, qsizetype(n));
-        if (m_block.isEmpty() || m_block.size() != qsizetype(raw)) throw Damaged{tr("a block does not decompress")};
+        if (m_block.isEmpty() || m_block.size() != qsizetype(raw))
+            throw Damaged{tr("a block does not decompress")};
         m_filePos += n;
         m_pos = 0;
         return true;
@@ -165,8 +167,8 @@ void writeStyle(Writer& w, const CellStyle& s) {
     w.string(s.numberFormat);
     w.string(s.fontName);
     w.f64(s.fontSize);
-    w.u8(uint8_t(s.bold) | uint8_t(s.italic) << 1 | uint8_t(s.underline) << 2 | uint8_t(s.wrap) << 3 |
-         uint8_t(s.locked) << 4);
+    w.u8(uint8_t(s.bold) | uint8_t(s.italic) << 1 | uint8_t(s.underline) << 2 |
+         uint8_t(s.wrap) << 3 | uint8_t(s.locked) << 4);
     w.u8(uint8_t(s.horizontal));
     w.u8(uint8_t(s.vertical));
     w.u32(s.textColour);
@@ -216,7 +218,8 @@ void writeTextMap(Writer& w, const QHash<int32_t, QString>& map) {
 
 int32_t readIndex(Reader& r, int32_t limit, const char* what) {
     const int32_t v = r.i32();
-    if (v < 1 || v > limit) throw Damaged{tr("a %1 number is out of range").arg(QLatin1String(what))};
+    if (v < 1 || v > limit)
+        throw Damaged{tr("a %1 number is out of range").arg(QLatin1String(what))};
     return v;
 }
 
@@ -268,11 +271,20 @@ void writeSheet(Writer& w, const Sheet& sheet) {
             w.u8(tag);
             if (cell.style) w.u16(cell.style);
             switch (cell.kind) {
-            case ValueKind::Number: w.f64(cell.number); break;
-            case ValueKind::Text: w.string(cell.text); break;
-            case ValueKind::Logical: w.u8(cell.number != 0); break;
-            case ValueKind::Error: w.u8(uint8_t(cell.error)); break;
-            case ValueKind::Empty: break;
+                case ValueKind::Number:
+                    w.f64(cell.number);
+                    break;
+                case ValueKind::Text:
+                    w.string(cell.text);
+                    break;
+                case ValueKind::Logical:
+                    w.u8(cell.number != 0);
+                    break;
+                case ValueKind::Error:
+                    w.u8(uint8_t(cell.error));
+                    break;
+                case ValueKind::Empty:
+                    break;
             }
             if (!cell.formula.isEmpty()) w.string(cell.formula);
             w.endRecord();
@@ -289,7 +301,8 @@ std::unique_ptr<Sheet> readSheet(Reader& r, size_t styleCount) {
         const bool columns = map == &l.columnWidths;
         const uint32_t n = r.count(columns ? kMaxColumns : kMaxRows, "widths and heights");
         for (uint32_t k = 0; k < n; ++k) {
-            const int32_t index = readIndex(r, columns ? kMaxColumns : kMaxRows, columns ? "column" : "row");
+            const int32_t index =
+                readIndex(r, columns ? kMaxColumns : kMaxRows, columns ? "column" : "row");
             const int32_t size = r.i32();
             if (size < 0 || size > 4000) throw Damaged{tr("a width or height is out of range")};
             map->insert(index, size);
@@ -299,7 +312,8 @@ std::unique_ptr<Sheet> readSheet(Reader& r, size_t styleCount) {
         const bool columns = map == &l.hiddenColumns;
         const uint32_t n = r.count(columns ? kMaxColumns : kMaxRows, "hidden rows and columns");
         for (uint32_t k = 0; k < n; ++k) {
-            const int32_t index = readIndex(r, columns ? kMaxColumns : kMaxRows, columns ? "column" : "row");
+            const int32_t index =
+                readIndex(r, columns ? kMaxColumns : kMaxRows, columns ? "column" : "row");
             map->insert(index, r.i32() != 0);
         }
     }
@@ -307,13 +321,15 @@ std::unique_ptr<Sheet> readSheet(Reader& r, size_t styleCount) {
         const bool columns = map == &l.columnHeadings;
         const uint32_t n = r.count(columns ? kMaxColumns : kMaxRows, "headings");
         for (uint32_t k = 0; k < n; ++k) {
-            const int32_t index = readIndex(r, columns ? kMaxColumns : kMaxRows, columns ? "column" : "row");
+            const int32_t index =
+                readIndex(r, columns ? kMaxColumns : kMaxRows, columns ? "column" : "row");
             map->insert(index, r.string());
         }
     }
     l.frozenRows = r.i32();
     l.frozenColumns = r.i32();
-    if (l.frozenRows < 0 || l.frozenRows > kMaxRows || l.frozenColumns < 0 || l.frozenColumns > kMaxColumns)
+    if (l.frozenRows < 0 || l.frozenRows > kMaxRows || l.frozenColumns < 0 ||
+        l.frozenColumns > kMaxColumns)
         throw Damaged{tr("the frozen panes are out of range")};
     l.isProtected = r.u8() != 0;
     l.printArea = r.string();
@@ -356,19 +372,28 @@ std::unique_ptr<Sheet> readSheet(Reader& r, size_t styleCount) {
             cell.kind = ValueKind(kind);
             if (tag & kTagStyled) {
                 cell.style = r.u16();
-                if (cell.style >= styleCount) throw Damaged{tr("a cell refers to a format that does not exist")};
+                if (cell.style >= styleCount)
+                    throw Damaged{tr("a cell refers to a format that does not exist")};
             }
             switch (cell.kind) {
-            case ValueKind::Number: cell.number = r.f64(); break;
-            case ValueKind::Text: cell.text = r.string(); break;
-            case ValueKind::Logical: cell.number = r.u8() ? 1 : 0; break;
-            case ValueKind::Error: {
-                const uint8_t e = r.u8();
-                if (e == 0 || e > uint8_t(FormulaError::Circular)) throw Damaged{tr("a cell has an unknown error value")};
-                cell.error = FormulaError(e);
-                break;
-            }
-            case ValueKind::Empty: break;
+                case ValueKind::Number:
+                    cell.number = r.f64();
+                    break;
+                case ValueKind::Text:
+                    cell.text = r.string();
+                    break;
+                case ValueKind::Logical:
+                    cell.number = r.u8() ? 1 : 0;
+                    break;
+                case ValueKind::Error: {
+                    const uint8_t e = r.u8();
+                    if (e == 0 || e > uint8_t(FormulaError::Circular))
+                        throw Damaged{tr("a cell has an unknown error value")};
+                    cell.error = FormulaError(e);
+                    break;
+                }
+                case ValueKind::Empty:
+                    break;
             }
             if (tag & kTagFormula) {
                 cell.formula = r.string();
@@ -410,9 +435,11 @@ FileResult loadWorkbookBytes(Workbook& book, const QByteArray& bytes) {
     if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, 4) != 0)
         return FileResult::failure(tr("The file is not a Korvane workbook."));
     const uint16_t version = qFromLittleEndian<uint16_t>(bytes.constData() + 4);
-    if (version == 0) return FileResult::failure(tr("The workbook file is damaged: its version is 0."));
+    if (version == 0)
+        return FileResult::failure(tr("The workbook file is damaged: its version is 0."));
     if (version > kVersion)
-        return FileResult::failure(tr("The workbook was written by a newer version of Korvane (format %1) and cannot be read.")
+        return FileResult::failure(tr("The workbook was written by a newer version of Korvane "
+                                      "(format %1) and cannot be read.")
                                        .arg(version));
     try {
         Reader r(bytes);
@@ -428,11 +455,13 @@ FileResult loadWorkbookBytes(Workbook& book, const QByteArray& bytes) {
         StyleTable styles;
         for (uint32_t k = 1; k < styleCount; ++k) {
             // The writer stores each format once, so a repeated one means a forged table.
-            if (styles.intern(readStyle(r)) != k) throw Damaged{tr("the format table repeats a format")};
+            if (styles.intern(readStyle(r)) != k)
+                throw Damaged{tr("the format table repeats a format")};
         }
         const uint32_t sheetCount = r.count(255, "sheets");
         const uint32_t current = r.u32();
-        if (sheetCount < 1 || current < 1 || current > sheetCount) throw Damaged{tr("the sheet count is out of range")};
+        if (sheetCount < 1 || current < 1 || current > sheetCount)
+            throw Damaged{tr("the sheet count is out of range")};
         std::vector<std::unique_ptr<Sheet>> sheets;
         for (uint32_t s = 0; s < sheetCount; ++s) sheets.push_back(readSheet(r, styleCount));
         if (r.u8() != 'E') throw Damaged{tr("the end record is missing")};

@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QtEndian>
-
 #include <cstdint>
 #include <cstring>
 

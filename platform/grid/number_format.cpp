@@ -2,11 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/number_format.h"
 
-#include "platform/runtime/number_format.h"
-
 #include <QStringList>
-
 #include <cmath>
+
+#include "platform/runtime/number_format.h"
 
 namespace korvane::platform::grid {
 
@@ -58,8 +57,10 @@ QString formatSection(double value, const QString& section, QChar decimal, bool&
     for (int i = 0; i < section.size(); ++i) {
         const QChar c = section[i];
         if (quoted) {
-            if (c == u'"') quoted = false;
-            else pendingLiteral += c;
+            if (c == u'"')
+                quoted = false;
+            else
+                pendingLiteral += c;
             continue;
         }
         if (c == u'"') {
@@ -120,7 +121,8 @@ QString formatSection(double value, const QString& section, QChar decimal, bool&
     (seenNumber ? suffix : prefix) += pendingLiteral;
     for (int k = 0; k < percent; ++k) value *= 100;
     if (general || pattern.isEmpty()) {
-        const QString body = pattern.isEmpty() && !general ? QString() : generalNumberText(value, decimal);
+        const QString body =
+            pattern.isEmpty() && !general ? QString() : generalNumberText(value, decimal);
         return prefix + body + suffix;
     }
 
@@ -158,15 +160,19 @@ QString formatSection(double value, const QString& section, QChar decimal, bool&
             exponent = int(std::floor(std::log10(a))) - (intDigits - 1);
             double m = a / std::pow(10.0, exponent);
             // Rounding can carry the mantissa into one more digit: 9.99 with "0.0E+00" is 1.0E+01.
-            const double rounded = std::round(m * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+            const double rounded =
+                std::round(m * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
             if (rounded >= std::pow(10.0, intDigits)) ++exponent;
             a = a / std::pow(10.0, exponent);
         }
         int expDigits = 0;
         for (QChar c : expPattern)
             if (c == u'0') ++expDigits;
-        QString e = QString::number(std::abs(exponent)).rightJustified(std::max(expDigits, 1), u'0');
-        exponentText = QStringLiteral("E") + (exponent < 0 ? QStringLiteral("-") : (expPlus ? QStringLiteral("+") : QString())) + e;
+        QString e =
+            QString::number(std::abs(exponent)).rightJustified(std::max(expDigits, 1), u'0');
+        exponentText =
+            QStringLiteral("E") +
+            (exponent < 0 ? QStringLiteral("-") : (expPlus ? QStringLiteral("+") : QString())) + e;
     }
     QString fixed = QString::number(a, 'f', decimals);
     QString intDigitsText = fixed, fracDigits;
@@ -188,7 +194,8 @@ QString formatSection(double value, const QString& section, QChar decimal, bool&
     bool allZero = true;
     for (QChar c : intDigitsText + fracDigits)
         if (c.isDigit() && c != u'0') allZero = false;
-    return (negative && !allZero ? QStringLiteral("-") : QString()) + prefix + body + exponentText + suffix;
+    return (negative && !allZero ? QStringLiteral("-") : QString()) + prefix + body + exponentText +
+           suffix;
 }
 
 }  // namespace
@@ -198,7 +205,8 @@ QString generalNumberText(double value, QChar decimalSeparator) {
 }
 
 QString formatNumber(double value, const QString& formatCode, QChar decimalSeparator) {
-    if (formatCode.isEmpty() || formatCode.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+    if (formatCode.isEmpty() ||
+        formatCode.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return generalNumberText(value, decimalSeparator);
     if (!std::isfinite(value)) return QStringLiteral("#NUM!");
     const QStringList sections = splitSections(formatCode);

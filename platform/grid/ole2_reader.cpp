@@ -4,7 +4,6 @@
 #include "platform/grid/ole2_reader.h"
 
 #include <QtEndian>
-
 #include <cstring>
 
 namespace korvane::platform::grid {
@@ -14,8 +13,12 @@ namespace {
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr size_t kMaxFlagCells = size_t(1) << 24;
 
-uint16_t u16(const QByteArray& b, qsizetype at) { return qFromLittleEndian<uint16_t>(b.constData() + at); }
-uint32_t u32(const QByteArray& b, qsizetype at) { return qFromLittleEndian<uint32_t>(b.constData() + at); }
+uint16_t u16(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<uint16_t>(b.constData() + at);
+}
+uint32_t u32(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<uint32_t>(b.constData() + at);
+}
 
 class Compound {
 public:
@@ -38,14 +41,16 @@ public:
         if (fatSectors > m_sectors) return false;
         // The FAT sector numbers: 109 in the header, the rest in the DIFAT chain.
         std::vector<uint32_t> fatList;
-        for (uint32_t k = 0; k < 109 && fatList.size() < fatSectors; ++k) fatList.push_back(u32(m_file, 76 + k * 4));
+        for (uint32_t k = 0; k < 109 && fatList.size() < fatSectors; ++k)
+            fatList.push_back(u32(m_file, 76 + k * 4));
         uint32_t difat = u32(m_file, 68);
         const qsizetype perSector = m_sectorSize / 4;
         for (uint32_t guard = 0; fatList.size() < fatSectors; ++guard) {
             if (guard > m_sectors || difat >= m_sectors) return false;
             const qsizetype at = offsetOf(difat);
             if (at < 0) return false;
-            for (qsizetype k = 0; k < perSector - 1 && fatList.size() < fatSectors; ++k) fatList.push_back(u32(m_file, at + k * 4));
+            for (qsizetype k = 0; k < perSector - 1 && fatList.size() < fatSectors; ++k)
+                fatList.push_back(u32(m_file, at + k * 4));
             difat = u32(m_file, at + (perSector - 1) * 4);
         }
         m_fat.reserve(size_t(fatSectors) * size_t(perSector));
@@ -54,7 +59,8 @@ public:
             if (at < 0) return false;
             for (qsizetype k = 0; k < perSector; ++k) m_fat.push_back(u32(m_file, at + k * 4));
         }
-        if (!chainBytes(m_fat, u32(m_file, 48), -1, m_directory, m_sectorSize, nullptr)) return false;
+        if (!chainBytes(m_fat, u32(m_file, 48), -1, m_directory, m_sectorSize, nullptr))
+            return false;
         if (m_directory.size() < 128 || m_directory[66] != 5) return false;
         // Every entry has a known type and a name that fits its field.
         for (qsizetype at = 0; at + 128 <= m_directory.size(); at += 128) {
@@ -68,9 +74,11 @@ public:
         if (miniFatSectors > m_sectors) return false;
         if (miniFatSectors) {
             QByteArray miniFat;
-            if (!chainBytes(m_fat, u32(m_file, 60), qsizetype(miniFatSectors) * m_sectorSize, miniFat, m_sectorSize, nullptr))
+            if (!chainBytes(m_fat, u32(m_file, 60), qsizetype(miniFatSectors) * m_sectorSize,
+                            miniFat, m_sectorSize, nullptr))
                 return false;
-            for (qsizetype k = 0; k + 4 <= miniFat.size(); k += 4) m_miniFat.push_back(u32(miniFat, k));
+            for (qsizetype k = 0; k + 4 <= miniFat.size(); k += 4)
+                m_miniFat.push_back(u32(miniFat, k));
         }
         return true;
     }
@@ -84,17 +92,21 @@ public:
                 const uint16_t length = u16(m_directory, at + 64);
                 if (length < 2 || length > 64 || length % 2) continue;
                 QString name;
-                for (qsizetype k = 0; k + 2 < length; k += 2) name += QChar(char16_t(u16(m_directory, at + k)));
+                for (qsizetype k = 0; k + 2 < length; k += 2)
+                    name += QChar(char16_t(u16(m_directory, at + k)));
                 if (name.compare(wanted, Qt::CaseInsensitive) != 0) continue;
                 const uint32_t start = u32(m_directory, at + 116);
                 const uint32_t size = u32(m_directory, at + 120);
                 if (qsizetype(size) > m_file.size()) return false;
-                if (size >= m_cutoff) return chainBytes(m_fat, start, size, out, m_sectorSize, nullptr);
+                if (size >= m_cutoff)
+                    return chainBytes(m_fat, start, size, out, m_sectorSize, nullptr);
                 // A small stream lies in the mini stream, which the root entry holds.
                 QByteArray ministream;
                 const uint32_t rootSize = u32(m_directory, 120);
                 if (qsizetype(rootSize) > m_file.size()) return false;
-                if (!chainBytes(m_fat, u32(m_directory, 116), rootSize, ministream, m_sectorSize, nullptr)) return false;
+                if (!chainBytes(m_fat, u32(m_directory, 116), rootSize, ministream, m_sectorSize,
+                                nullptr))
+                    return false;
                 return chainBytes(m_miniFat, start, size, out, 64, &ministream);
             }
         }
@@ -110,8 +122,8 @@ private:
 
     // Follows a chain of the table from start; size -1 reads to the chain's end. From the mini
     // stream when ministream is given, else from the file's sectors.
-    bool chainBytes(const std::vector<uint32_t>& table, uint32_t start, qsizetype size, QByteArray& out,
-                    qsizetype unit, const QByteArray* ministream) const {
+    bool chainBytes(const std::vector<uint32_t>& table, uint32_t start, qsizetype size,
+                    QByteArray& out, qsizetype unit, const QByteArray* ministream) const {
         out.clear();
         if (size == 0) return true;
         // A sound chain visits each sector once, which bounds a looping one.
@@ -173,30 +185,32 @@ bool biffStreamWellFormed(const QByteArray& stream) {
         if (end > stream.size()) return false;
         bool ok = true;
         switch (type) {
-        case 0x0809:
-            ok = size >= 4 && u16(stream, d) == version;
-            break;
-        case 0x0085:
-            ok = size >= 7 && textFits(d + 7, end, uint8_t(stream[d + 6]), biff8);
-            if (ok) sheets.push_back(u32(stream, d));
-            break;
-        case 0x0031:
-            ok = size >= 15 && textFits(d + 15, end, uint8_t(stream[d + 14]), biff8);
-            break;
-        case 0x041E:
-            ok = biff8 ? (size >= 4 && textFits(d + 4, end, u16(stream, d + 2), true))
-                       : (size >= 3 && textFits(d + 3, end, uint8_t(stream[d + 2]), false));
-            break;
-        case 0x0204:
-            ok = size >= 8 && textFits(d + 8, end, u16(stream, d + 6), biff8);
-            break;
-        default: break;
+            case 0x0809:
+                ok = size >= 4 && u16(stream, d) == version;
+                break;
+            case 0x0085:
+                ok = size >= 7 && textFits(d + 7, end, uint8_t(stream[d + 6]), biff8);
+                if (ok) sheets.push_back(u32(stream, d));
+                break;
+            case 0x0031:
+                ok = size >= 15 && textFits(d + 15, end, uint8_t(stream[d + 14]), biff8);
+                break;
+            case 0x041E:
+                ok = biff8 ? (size >= 4 && textFits(d + 4, end, u16(stream, d + 2), true))
+                           : (size >= 3 && textFits(d + 3, end, uint8_t(stream[d + 2]), false));
+                break;
+            case 0x0204:
+                ok = size >= 8 && textFits(d + 8, end, u16(stream, d + 6), biff8);
+                break;
+            default:
+                break;
         }
         if (!ok) return false;
         at = end;
     }
     for (const uint32_t offset : sheets)
-        if (qsizetype(offset) + 8 > stream.size() || u16(stream, qsizetype(offset)) != 0x0809) return false;
+        if (qsizetype(offset) + 8 > stream.size() || u16(stream, qsizetype(offset)) != 0x0809)
+            return false;
     return true;
 }
 
@@ -214,7 +228,8 @@ std::vector<std::vector<BiffFlagCell>> biffLogicalAndErrorCells(const QByteArray
     for (qsizetype at = 0; recordAt(at, type, size); at += 4 + size) {
         if (type == 0x000A) break;
         if (type == 0x0085 && size >= 6) {
-            const uint8_t kind = uint8_t(stream[at + 4 + 5]);  // BIFF 8: the sheet type; BIFF 5: its flags' high byte
+            const uint8_t kind = uint8_t(
+                stream[at + 4 + 5]);  // BIFF 8: the sheet type; BIFF 5: its flags' high byte
             if (kind == 0) offsets.push_back(u32(stream, at + 4));
             if (offsets.size() > 65535) return {};
         }

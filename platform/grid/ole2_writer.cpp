@@ -3,9 +3,7 @@
 #include "platform/grid/ole2_writer.h"
 
 #include <QtEndian>
-
 #include <cstring>
-
 #include <vector>
 
 namespace korvane::platform::grid {
@@ -29,7 +27,8 @@ void put16(QByteArray& b, qsizetype at, uint16_t v) { qToLittleEndian(v, b.data(
 void put32(QByteArray& b, qsizetype at, uint32_t v) { qToLittleEndian(v, b.data() + at); }
 
 // One 128-byte directory entry.
-QByteArray directoryEntry(const QString& name, uint8_t type, uint32_t child, uint32_t start, uint32_t size) {
+QByteArray directoryEntry(const QString& name, uint8_t type, uint32_t child, uint32_t start,
+                          uint32_t size) {
     QByteArray e(128, '\0');
     put32(e, 68, kNoStream);
     put32(e, 72, kNoStream);
@@ -48,7 +47,8 @@ QByteArray directoryEntry(const QString& name, uint8_t type, uint32_t child, uin
 
 // A chain of consecutive sectors from first, count long.
 void chain(std::vector<uint32_t>& table, uint32_t first, uint32_t count) {
-    for (uint32_t k = 0; k < count; ++k) table[first + k] = (k + 1 == count) ? kEndOfChain : first + k + 1;
+    for (uint32_t k = 0; k < count; ++k)
+        table[first + k] = (k + 1 == count) ? kEndOfChain : first + k + 1;
 }
 
 }  // namespace
@@ -58,7 +58,8 @@ QByteArray compoundFileWithStream(const QString& streamName, const QByteArray& s
     const bool mini = size < kMiniStreamCutoff;
     const uint32_t miniSectors = mini ? sectorsFor(size, kMiniSectorSize) : 0;
     const uint32_t miniFatSectors = mini ? sectorsFor(uint64_t(miniSectors) * 4, kSectorSize) : 0;
-    const uint32_t containerSectors = mini ? sectorsFor(uint64_t(miniSectors) * kMiniSectorSize, kSectorSize) : 0;
+    const uint32_t containerSectors =
+        mini ? sectorsFor(uint64_t(miniSectors) * kMiniSectorSize, kSectorSize) : 0;
     const uint32_t streamSectors = mini ? 0 : sectorsFor(size, kSectorSize);
     const uint32_t contentSectors = 1 + miniFatSectors + containerSectors + streamSectors;
 
@@ -68,7 +69,9 @@ QByteArray compoundFileWithStream(const QString& streamName, const QByteArray& s
         const uint32_t total = contentSectors + fatSectors + difatSectors;
         const uint32_t needFat = sectorsFor(total, kIdsPerSector);
         const uint32_t needDifat =
-            needFat > kHeaderDifatEntries ? sectorsFor(needFat - kHeaderDifatEntries, kIdsPerSector - 1) : 0;
+            needFat > kHeaderDifatEntries
+                ? sectorsFor(needFat - kHeaderDifatEntries, kIdsPerSector - 1)
+                : 0;
         if (needFat == fatSectors && needDifat == difatSectors) break;
         fatSectors = needFat;
         difatSectors = needDifat;
@@ -105,7 +108,8 @@ QByteArray compoundFileWithStream(const QString& streamName, const QByteArray& s
     put32(out, 64, miniFatSectors);
     put32(out, 68, difatSectors ? firstDifat : kEndOfChain);
     put32(out, 72, difatSectors);
-    for (uint32_t k = 0; k < kHeaderDifatEntries; ++k) put32(out, 76 + k * 4, k < fatSectors ? k : kFreeSector);
+    for (uint32_t k = 0; k < kHeaderDifatEntries; ++k)
+        put32(out, 76 + k * 4, k < fatSectors ? k : kFreeSector);
 
     auto sector = [&](uint32_t index) { return qsizetype(kSectorSize) * (qsizetype(index) + 1); };
     for (uint32_t k = 0; k < fat.size(); ++k) put32(out, sector(0) + qsizetype(k) * 4, fat[k]);
@@ -116,19 +120,23 @@ QByteArray compoundFileWithStream(const QString& streamName, const QByteArray& s
             const uint32_t fatIndex = kHeaderDifatEntries + d * (kIdsPerSector - 1) + k;
             put32(out, at + k * 4, fatIndex < fatSectors ? fatIndex : kFreeSector);
         }
-        put32(out, at + (kIdsPerSector - 1) * 4, d + 1 < difatSectors ? firstDifat + d + 1 : kEndOfChain);
+        put32(out, at + (kIdsPerSector - 1) * 4,
+              d + 1 < difatSectors ? firstDifat + d + 1 : kEndOfChain);
     }
     // Directory: root, the stream, two unused entries.
-    QByteArray dir = directoryEntry(QStringLiteral("Root Entry"), 5, 1, mini && miniSectors ? firstContainer : kEndOfChain,
+    QByteArray dir = directoryEntry(QStringLiteral("Root Entry"), 5, 1,
+                                    mini && miniSectors ? firstContainer : kEndOfChain,
                                     miniSectors * kMiniSectorSize);
-    dir += directoryEntry(streamName, 2, kNoStream, size == 0 ? kEndOfChain : (mini ? 0 : firstStream), uint32_t(size));
+    dir += directoryEntry(streamName, 2, kNoStream,
+                          size == 0 ? kEndOfChain : (mini ? 0 : firstStream), uint32_t(size));
     dir += directoryEntry(QString(), 0, kNoStream, 0, 0);
     dir += directoryEntry(QString(), 0, kNoStream, 0, 0);
     std::memcpy(out.data() + sector(directory), dir.constData(), size_t(dir.size()));
     if (mini) {
         std::vector<uint32_t> miniFat(size_t(miniFatSectors) * kIdsPerSector, kFreeSector);
         chain(miniFat, 0, miniSectors);
-        for (uint32_t k = 0; k < miniFat.size(); ++k) put32(out, sector(firstMiniFat) + qsizetype(k) * 4, miniFat[k]);
+        for (uint32_t k = 0; k < miniFat.size(); ++k)
+            put32(out, sector(firstMiniFat) + qsizetype(k) * 4, miniFat[k]);
         std::memcpy(out.data() + sector(firstContainer), stream.constData(), size_t(size));
     } else {
         std::memcpy(out.data() + sector(firstStream), stream.constData(), size_t(size));

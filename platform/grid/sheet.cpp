@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/sheet.h"
 
-#include "platform/grid/formula.h"
-
 #include <algorithm>
+
+#include "platform/grid/formula.h"
 
 namespace korvane::platform::grid {
 

@@ -3,15 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/workbook.h"
 
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
 #include "platform/grid/formula.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/number_format.h"
-
-#include <QLocale>
-#include <QStringList>
-
-#include <algorithm>
-#include <cmath>
 
 namespace korvane::platform::grid {
 
@@ -47,11 +46,16 @@ FormulaValue valueOf(const CellContent& c) {
 // Sort order of a cell: numbers, texts, logicals, errors; empty cells always last.
 int sortClass(const CellContent& c) {
     switch (c.kind) {
-    case ValueKind::Number: return 0;
-    case ValueKind::Text: return 1;
-    case ValueKind::Logical: return 2;
-    case ValueKind::Error: return 3;
-    case ValueKind::Empty: return 4;
+        case ValueKind::Number:
+            return 0;
+        case ValueKind::Text:
+            return 1;
+        case ValueKind::Logical:
+            return 2;
+        case ValueKind::Error:
+            return 3;
+        case ValueKind::Empty:
+            return 4;
     }
     return 4;
 }
@@ -73,7 +77,6 @@ struct Axis {
 };
 constexpr Axis kDown{&CellRange::row1, &CellRange::row2, &CellRef::row, kMaxRows};
 constexpr Axis kAcross{&CellRange::column1, &CellRange::column2, &CellRef::column, kMaxColumns};
-
 
 // The range's first cells along the axis copied over the rest of their lines, formulas shifted.
 std::vector<StoredCell> filledCells(const Sheet& sheet, const CellRange& r, const Axis& along,
@@ -150,8 +153,10 @@ void Workbook::setCurrentSheet(int index) {
     index = std::clamp(index, 1, sheetCount());
     if (index == m_current) return;
     m_current = index;
-    if (m_repaint) emit currentSheetChanged(index);
-    else m_pendingReset = true;
+    if (m_repaint)
+        emit currentSheetChanged(index);
+    else
+        m_pendingReset = true;
 }
 
 QString Workbook::sheetName(int index) const {
@@ -213,14 +218,16 @@ int16_t Workbook::cellType(int32_t row, int32_t column) const {
 double Workbook::number(int32_t row, int32_t column) const {
     if (!isValidCell(row, column)) return 0;
     const ValueKind k = current().kind(row, column);
-    return k == ValueKind::Number || k == ValueKind::Logical ? current().numberAt(row, column) : 0.0;
+    return k == ValueKind::Number || k == ValueKind::Logical ? current().numberAt(row, column)
+                                                             : 0.0;
 }
 
 bool Workbook::writeCell(int32_t row, int32_t column, CellContent content, const QString& text) {
     if (!isValidCell(row, column)) return false;
     content.style = current().styleAt(row, column);
     changeCells(text, CellRange{row, column, row, column},
-                content.isBlank() ? std::vector<StoredCell>{} : std::vector<StoredCell>{{CellRef{row, column}, content}});
+                content.isBlank() ? std::vector<StoredCell>{}
+                                  : std::vector<StoredCell>{{CellRef{row, column}, content}});
     return true;
 }
 
@@ -236,11 +243,16 @@ QString Workbook::entry(int32_t row, int32_t column) const {
     const CellContent c = current().content(row, column);
     if (!c.formula.isEmpty()) return u'=' + c.formula;
     switch (c.kind) {
-    case ValueKind::Number: return generalNumberText(c.number, m_decimal);
-    case ValueKind::Logical: return c.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case ValueKind::Text: return c.text;
-    case ValueKind::Error: return formulaErrorText(c.error);
-    case ValueKind::Empty: break;
+        case ValueKind::Number:
+            return generalNumberText(c.number, m_decimal);
+        case ValueKind::Logical:
+            return c.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case ValueKind::Text:
+            return c.text;
+        case ValueKind::Error:
+            return formulaErrorText(c.error);
+        case ValueKind::Empty:
+            break;
     }
     return QString();
 }
@@ -313,11 +325,16 @@ QString Workbook::formattedText(int32_t row, int32_t column) const {
     if (!isValidCell(row, column)) return QString();
     const CellContent c = current().content(row, column);
     switch (c.kind) {
-    case ValueKind::Number: return formatNumber(c.number, m_styles.at(c.style).numberFormat, m_decimal);
-    case ValueKind::Logical: return c.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case ValueKind::Text: return c.text;
-    case ValueKind::Error: return formulaErrorText(c.error);
-    case ValueKind::Empty: break;
+        case ValueKind::Number:
+            return formatNumber(c.number, m_styles.at(c.style).numberFormat, m_decimal);
+        case ValueKind::Logical:
+            return c.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        case ValueKind::Text:
+            return c.text;
+        case ValueKind::Error:
+            return formulaErrorText(c.error);
+        case ValueKind::Empty:
+            break;
     }
     return QString();
 }
@@ -333,13 +350,17 @@ bool Workbook::userEdit(int32_t row, int32_t column, const QString& text) {
     return setEntry(row, column, text);
 }
 
-QString Workbook::rowHeading(int32_t row) const { return current().layout().rowHeadings.value(row); }
+QString Workbook::rowHeading(int32_t row) const {
+    return current().layout().rowHeadings.value(row);
+}
 
 bool Workbook::setRowHeading(int32_t row, const QString& text) {
     if (row < 1 || row > kMaxRows) return false;
     SheetLayout after = current().layout();
-    if (text.isEmpty()) after.rowHeadings.remove(row);
-    else after.rowHeadings.insert(row, text);
+    if (text.isEmpty())
+        after.rowHeadings.remove(row);
+    else
+        after.rowHeadings.insert(row, text);
     changeLayout(tr("Heading"), after);
     return true;
 }
@@ -351,8 +372,10 @@ QString Workbook::columnHeading(int32_t column) const {
 bool Workbook::setColumnHeading(int32_t column, const QString& text) {
     if (column < 1 || column > kMaxColumns) return false;
     SheetLayout after = current().layout();
-    if (text.isEmpty()) after.columnHeadings.remove(column);
-    else after.columnHeadings.insert(column, text);
+    if (text.isEmpty())
+        after.columnHeadings.remove(column);
+    else
+        after.columnHeadings.insert(column, text);
     changeLayout(tr("Heading"), after);
     return true;
 }
@@ -419,7 +442,8 @@ bool Workbook::parseAddressList(const QString& text, std::vector<CellRange>& out
             bool ok = false;
             const int32_t row = s.mid(i).toInt(&ok);
             if (column < 1 || !ok || row < 1 || row > kMaxRows) return false;
-            if (k == 0) r = CellRange{row, column, row, column};
+            if (k == 0)
+                r = CellRange{row, column, row, column};
             else {
                 r.row2 = row;
                 r.column2 = column;
@@ -446,9 +470,10 @@ std::vector<StoredCell> Workbook::storedCells(int sheetIndex, const CellRange& b
     return out;
 }
 
-void Workbook::changeCells(const QString& text, const CellRange& block, std::vector<StoredCell> after) {
-    execute(std::make_unique<CellBlockCommand>(text, m_current, block, storedCells(m_current, block),
-                                               std::move(after)));
+void Workbook::changeCells(const QString& text, const CellRange& block,
+                           std::vector<StoredCell> after) {
+    execute(std::make_unique<CellBlockCommand>(text, m_current, block,
+                                               storedCells(m_current, block), std::move(after)));
 }
 
 void Workbook::changeLayout(const QString& text, const SheetLayout& after) {
@@ -465,11 +490,13 @@ void Workbook::execute(std::unique_ptr<GridCommand> command) {
     emit modified();
 }
 
-void Workbook::applyCells(int sheetIndex, const CellRange& block, const std::vector<StoredCell>& cells) {
+void Workbook::applyCells(int sheetIndex, const CellRange& block,
+                          const std::vector<StoredCell>& cells) {
     Sheet& s = sheet(sheetIndex);
     for (const StoredCell& old : storedCells(sheetIndex, block))
         s.setContent(old.first.row, old.first.column, CellContent{});
-    for (const StoredCell& cell : cells) s.setContent(cell.first.row, cell.first.column, cell.second);
+    for (const StoredCell& cell : cells)
+        s.setContent(cell.first.row, cell.first.column, cell.second);
     bool formulas = false;
     for (const auto& sh : m_sheets) formulas = formulas || !sh->formulas().isEmpty();
     if (formulas) recalculate();
@@ -478,8 +505,10 @@ void Workbook::applyCells(int sheetIndex, const CellRange& block, const std::vec
 
 void Workbook::setLayout(int sheetIndex, const SheetLayout& layout) {
     sheet(sheetIndex).layout() = layout;
-    if (m_repaint) emit layoutChanged(sheetIndex);
-    else m_pendingReset = true;
+    if (m_repaint)
+        emit layoutChanged(sheetIndex);
+    else
+        m_pendingReset = true;
 }
 
 void Workbook::insertSheetObjects(int position, std::vector<std::unique_ptr<Sheet>> sheets) {
@@ -512,8 +541,10 @@ std::unique_ptr<Sheet> Workbook::takeSheet(int index) {
 void Workbook::renameSheet(int index, const QString& name) {
     if (index < 1 || index > sheetCount()) return;
     sheet(index).setName(name);
-    if (m_repaint) emit sheetsChanged();
-    else m_pendingReset = true;
+    if (m_repaint)
+        emit sheetsChanged();
+    else
+        m_pendingReset = true;
 }
 
 void Workbook::notifyCells(int sheetIndex, const CellRange& range) {
@@ -647,7 +678,8 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
     // Each line (a row when sorting rows) with its cells across the block.
     const int32_t lines = byRows ? r.rowCount() : r.columnCount();
     const int32_t width = byRows ? r.columnCount() : r.rowCount();
-    std::vector<std::vector<CellContent>> data(static_cast<size_t>(lines), std::vector<CellContent>(static_cast<size_t>(width)));
+    std::vector<std::vector<CellContent>> data(
+        static_cast<size_t>(lines), std::vector<CellContent>(static_cast<size_t>(width)));
     for (const StoredCell& cell : storedCells(m_current, r)) {
         const int32_t line = byRows ? cell.first.row - r.row1 : cell.first.column - r.column1;
         const int32_t pos = byRows ? cell.first.column - r.column1 : cell.first.row - r.row1;
@@ -666,9 +698,12 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
                 return cy == 4;  // empty cells last in either direction
             }
             int cmp = 0;
-            if (cx != cy) cmp = cx < cy ? -1 : 1;
-            else if (cx == 1) cmp = QString::compare(x.text, y.text, Qt::CaseInsensitive);
-            else if (x.number != y.number) cmp = x.number < y.number ? -1 : 1;
+            if (cx != cy)
+                cmp = cx < cy ? -1 : 1;
+            else if (cx == 1)
+                cmp = QString::compare(x.text, y.text, Qt::CaseInsensitive);
+            else if (x.number != y.number)
+                cmp = x.number < y.number ? -1 : 1;
             if (cmp != 0) return k.ascending ? cmp < 0 : cmp > 0;
         }
         return false;
@@ -678,7 +713,8 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
         const auto& src = data[size_t(order[size_t(line)])];
         for (int32_t pos = 0; pos < width; ++pos) {
             if (src[size_t(pos)].isBlank()) continue;
-            const CellRef ref = byRows ? CellRef{r.row1 + line, r.column1 + pos} : CellRef{r.row1 + pos, r.column1 + line};
+            const CellRef ref = byRows ? CellRef{r.row1 + line, r.column1 + pos}
+                                       : CellRef{r.row1 + pos, r.column1 + line};
             after.push_back({ref, src[size_t(pos)]});
         }
     }
@@ -759,7 +795,8 @@ bool Workbook::applyStyle(const CellRange& range, const CellStyle& style, uint32
     if (fresh != 0 && r.cellCount() <= 4'000'000) {
         for (int32_t c = r.column1; c <= r.column2; ++c)
             for (int32_t row = r.row1; row <= r.row2; ++row)
-                if (!seen.contains(cellKey(row, c))) after.push_back({CellRef{row, c}, styleOnly(fresh)});
+                if (!seen.contains(cellKey(row, c)))
+                    after.push_back({CellRef{row, c}, styleOnly(fresh)});
     }
     changeCells(tr("Format"), r, std::move(after));
     return true;
@@ -780,8 +817,10 @@ bool Workbook::setColumnWidth(int32_t column1, int32_t column2, int32_t width) {
     if (column1 < 1 || column2 > kMaxColumns || width < 0 || width > 4000) return false;
     SheetLayout after = current().layout();
     for (int32_t c = column1; c <= column2; ++c) {
-        if (width == kDefaultColumnWidth) after.columnWidths.remove(c);
-        else after.columnWidths.insert(c, width);
+        if (width == kDefaultColumnWidth)
+            after.columnWidths.remove(c);
+        else
+            after.columnWidths.insert(c, width);
     }
     changeLayout(tr("Column Width"), after);
     return true;
@@ -793,11 +832,14 @@ int32_t Workbook::rowHeight(int32_t row) const {
 
 bool Workbook::setRowHeight(int32_t row1, int32_t row2, int32_t height) {
     if (row1 > row2) std::swap(row1, row2);
-    if (row1 < 1 || row2 > kMaxRows || height < 0 || height > 2000 || row2 - row1 > 100000) return false;
+    if (row1 < 1 || row2 > kMaxRows || height < 0 || height > 2000 || row2 - row1 > 100000)
+        return false;
     SheetLayout after = current().layout();
     for (int32_t r = row1; r <= row2; ++r) {
-        if (height == kDefaultRowHeight) after.rowHeights.remove(r);
-        else after.rowHeights.insert(r, height);
+        if (height == kDefaultRowHeight)
+            after.rowHeights.remove(r);
+        else
+            after.rowHeights.insert(r, height);
     }
     changeLayout(tr("Row Height"), after);
     return true;
@@ -829,8 +871,10 @@ bool Workbook::setRowsHidden(int32_t row1, int32_t row2, bool hidden) {
     if (row1 < 1 || row2 > kMaxRows || row2 - row1 > 100000) return false;
     SheetLayout after = current().layout();
     for (int32_t r = row1; r <= row2; ++r) {
-        if (hidden) after.hiddenRows.insert(r, true);
-        else after.hiddenRows.remove(r);
+        if (hidden)
+            after.hiddenRows.insert(r, true);
+        else
+            after.hiddenRows.remove(r);
     }
     changeLayout(tr("Hide"), after);
     return true;
@@ -841,15 +885,21 @@ bool Workbook::setColumnsHidden(int32_t column1, int32_t column2, bool hidden) {
     if (column1 < 1 || column2 > kMaxColumns) return false;
     SheetLayout after = current().layout();
     for (int32_t c = column1; c <= column2; ++c) {
-        if (hidden) after.hiddenColumns.insert(c, true);
-        else after.hiddenColumns.remove(c);
+        if (hidden)
+            after.hiddenColumns.insert(c, true);
+        else
+            after.hiddenColumns.remove(c);
     }
     changeLayout(tr("Hide"), after);
     return true;
 }
 
-bool Workbook::isRowHidden(int32_t row) const { return current().layout().hiddenRows.contains(row); }
-bool Workbook::isColumnHidden(int32_t column) const { return current().layout().hiddenColumns.contains(column); }
+bool Workbook::isRowHidden(int32_t row) const {
+    return current().layout().hiddenRows.contains(row);
+}
+bool Workbook::isColumnHidden(int32_t column) const {
+    return current().layout().hiddenColumns.contains(column);
+}
 
 bool Workbook::setFrozen(int32_t rows, int32_t columns) {
     if (rows < 0 || columns < 0 || rows > kMaxRows || columns > kMaxColumns) return false;
@@ -918,7 +968,8 @@ void Workbook::setDecimalSeparator(QChar c) {
     if (m_repaint) emit sheetsChanged();
 }
 
-void Workbook::resetContents(std::vector<std::unique_ptr<Sheet>> sheets, StyleTable styles, int currentSheet) {
+void Workbook::resetContents(std::vector<std::unique_ptr<Sheet>> sheets, StyleTable styles,
+                             int currentSheet) {
     if (sheets.empty()) sheets.push_back(std::make_unique<Sheet>(QStringLiteral("Sheet1")));
     m_sheets = std::move(sheets);
     m_styles = std::move(styles);

@@ -3,17 +3,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "platform/grid/cell_style.h"
 #include "platform/grid/grid_commands.h"
 #include "platform/grid/grid_types.h"
 #include "platform/grid/sheet.h"
-
-#include <QObject>
-#include <QString>
-
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace korvane::platform::grid {
 
@@ -67,7 +66,9 @@ public:
     QString text(int32_t row, int32_t column) const { return formattedText(row, column); }
     // Stores the text as text, never parsed; empty text empties the cell.
     bool setText(int32_t row, int32_t column, const QString& text);
-    CellContent content(int32_t row, int32_t column) const { return current().content(row, column); }
+    CellContent content(int32_t row, int32_t column) const {
+        return current().content(row, column);
+    }
     // An edit made by the user in the view: announced first, refused on a protected cell.
     bool userEdit(int32_t row, int32_t column, const QString& text);
     bool isCellEditable(int32_t row, int32_t column) const;
@@ -145,7 +146,8 @@ public:
     void setDecimalSeparator(QChar c);
 
     // Replaces the whole workbook (after a file was read): no undo, no modified signal.
-    void resetContents(std::vector<std::unique_ptr<Sheet>> sheets, StyleTable styles, int currentSheet);
+    void resetContents(std::vector<std::unique_ptr<Sheet>> sheets, StyleTable styles,
+                       int currentSheet);
     void clearAll();
 
     // Re-evaluates every formula of the workbook.

@@ -2,16 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/xls_reader.h"
 
-#include "platform/grid/ole2_reader.h"
-#include "platform/grid/sheet.h"
+#include <freexl.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-
 #include <cstring>
 
-#include <freexl.h>
+#include "platform/grid/ole2_reader.h"
+#include "platform/grid/sheet.h"
 
 namespace korvane::platform::grid {
 
@@ -24,14 +23,20 @@ QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile"
 
 QString freexlMessage(int code) {
     switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return tr("The file cannot be opened.");
-    case FREEXL_INSUFFICIENT_MEMORY: return tr("Not enough memory to read the spreadsheet workbook.");
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE: return tr("The file is not a spreadsheet workbook (.xls).");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return tr("The file holds no spreadsheet workbook.");
-    case FREEXL_UNSUPPORTED_CHARSET:
-    case FREEXL_INVALID_CHARACTER: return tr("The spreadsheet workbook uses a character set that cannot be read.");
-    default: return tr("The spreadsheet workbook is damaged (error %1).").arg(-code);
+        case FREEXL_FILE_NOT_FOUND:
+            return tr("The file cannot be opened.");
+        case FREEXL_INSUFFICIENT_MEMORY:
+            return tr("Not enough memory to read the spreadsheet workbook.");
+        case FREEXL_INVALID_CFBF_HEADER:
+        case FREEXL_CFBF_INVALID_SIGNATURE:
+            return tr("The file is not a spreadsheet workbook (.xls).");
+        case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+            return tr("The file holds no spreadsheet workbook.");
+        case FREEXL_UNSUPPORTED_CHARSET:
+        case FREEXL_INVALID_CHARACTER:
+            return tr("The spreadsheet workbook uses a character set that cannot be read.");
+        default:
+            return tr("The spreadsheet workbook is damaged (error %1).").arg(-code);
     }
 }
 
@@ -82,12 +87,18 @@ bool parseDateTime(const QString& text, int type, double& out) {
 
 FormulaError biffError(uint8_t code) {
     switch (code) {
-    case 0x07: return FormulaError::DivZero;
-    case 0x0F: return FormulaError::Value;
-    case 0x17: return FormulaError::Ref;
-    case 0x1D: return FormulaError::Name;
-    case 0x24: return FormulaError::Num;
-    default: return FormulaError::NA;
+        case 0x07:
+            return FormulaError::DivZero;
+        case 0x0F:
+            return FormulaError::Value;
+        case 0x17:
+            return FormulaError::Ref;
+        case 0x1D:
+            return FormulaError::Name;
+        case 0x24:
+            return FormulaError::Num;
+        default:
+            return FormulaError::NA;
     }
 }
 
@@ -96,14 +107,17 @@ void restoreLogicalAndErrorCells(const QString& path, ImportedBook& book) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 30)) return;
     QByteArray stream;
-    if (!readCompoundStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream)) return;
+    if (!readCompoundStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")},
+                            stream))
+        return;
     const std::vector<std::vector<BiffFlagCell>> flags = biffLogicalAndErrorCells(stream);
     if (flags.size() != book.sheets.size()) return;
     for (size_t s = 0; s < flags.size(); ++s) {
         if (flags[s].empty()) continue;
         std::vector<ImportedCell>& cells = book.sheets[s].cells;
         QHash<uint64_t, size_t> at;
-        for (size_t k = 0; k < cells.size(); ++k) at.insert(cellKey(cells[k].row, cells[k].column), k);
+        for (size_t k = 0; k < cells.size(); ++k)
+            at.insert(cellKey(cells[k].row, cells[k].column), k);
         for (const BiffFlagCell& f : flags[s]) {
             if (f.row + 1 > kMaxRows || f.column + 1 > kMaxColumns) continue;
             ImportedCell cell;
@@ -136,15 +150,20 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
     // libfreexl trusts the file more than it should: its structure is checked here first.
     {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) return FileResult::failure(freexlMessage(FREEXL_FILE_NOT_FOUND));
+        if (!file.open(QIODevice::ReadOnly))
+            return FileResult::failure(freexlMessage(FREEXL_FILE_NOT_FOUND));
         if (file.size() > (qint64(1) << 30))
-            return FileResult::failure(tr("The spreadsheet workbook is larger than any the grid reads."));
+            return FileResult::failure(
+                tr("The spreadsheet workbook is larger than any the grid reads."));
         QByteArray stream;
         try {
-            if (!readCompoundStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream))
-                return FileResult::failure(tr("The spreadsheet workbook is damaged: its compound file cannot be read."));
+            if (!readCompoundStream(file.readAll(),
+                                    {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream))
+                return FileResult::failure(
+                    tr("The spreadsheet workbook is damaged: its compound file cannot be read."));
             if (!biffStreamWellFormed(stream))
-                return FileResult::failure(tr("The spreadsheet workbook is damaged: its records are malformed."));
+                return FileResult::failure(
+                    tr("The spreadsheet workbook is damaged: its records are malformed."));
         } catch (const std::bad_alloc&) {
             return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
         }
@@ -156,12 +175,15 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
     unsigned int version = 0, sheets = 0, password = 0;
     if (freexl_get_info(xls.get(), FREEXL_BIFF_VERSION, &version) != FREEXL_OK ||
         freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
-        return FileResult::failure(tr("The spreadsheet workbook is damaged: its version or sheet list cannot be read."));
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
+        return FileResult::failure(
+            tr("The spreadsheet workbook is damaged: its version or sheet list cannot be read."));
+    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+        password == FREEXL_BIFF_OBFUSCATED)
         return FileResult::failure(tr("The spreadsheet workbook is protected by a password."));
     if (sheets == 0) return FileResult::failure(tr("The spreadsheet workbook holds no worksheet."));
     if (sheets > unsigned(kMaxImportedSheets))
-        return FileResult::failure(tr("The spreadsheet workbook holds more than %1 worksheets.").arg(kMaxImportedSheets));
+        return FileResult::failure(
+            tr("The spreadsheet workbook holds more than %1 worksheets.").arg(kMaxImportedSheets));
 
     ImportedBook book;
     uint64_t visited = 0;
@@ -170,13 +192,17 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
             const char* sheetName = nullptr;
             if (freexl_get_worksheet_name(xls.get(), (unsigned short)s, &sheetName) != FREEXL_OK ||
                 freexl_select_active_worksheet(xls.get(), (unsigned short)s) != FREEXL_OK)
-                return FileResult::failure(tr("The spreadsheet workbook is damaged: worksheet %1 cannot be read.").arg(s + 1));
+                return FileResult::failure(
+                    tr("The spreadsheet workbook is damaged: worksheet %1 cannot be read.")
+                        .arg(s + 1));
             book.sheets.push_back(ImportedSheet{});
             book.sheets.back().name = sheetName ? QString::fromUtf8(sheetName) : QString();
             unsigned int rows = 0;
             unsigned short columns = 0;
             if (freexl_worksheet_dimensions(xls.get(), &rows, &columns) != FREEXL_OK)
-                return FileResult::failure(tr("The spreadsheet workbook is damaged: worksheet %1 cannot be read.").arg(s + 1));
+                return FileResult::failure(
+                    tr("The spreadsheet workbook is damaged: worksheet %1 cannot be read.")
+                        .arg(s + 1));
             if (rows > unsigned(kMaxRows)) rows = unsigned(kMaxRows);
             if (columns > kMaxColumns) {
                 book.droppedColumns = true;
@@ -184,7 +210,8 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
             }
             visited += uint64_t(rows) * columns;
             if (visited > kMaxVisitedCells)
-                return FileResult::failure(tr("The spreadsheet workbook holds more cells than the grid reads."));
+                return FileResult::failure(
+                    tr("The spreadsheet workbook holds more cells than the grid reads."));
             for (unsigned int r = 0; r < rows; ++r) {
                 for (unsigned short c = 0; c < columns; ++c) {
                     FreeXL_CellValue value;
@@ -194,36 +221,40 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                     cell.row = int32_t(r) + 1;
                     cell.column = int32_t(c) + 1;
                     switch (value.type) {
-                    case FREEXL_CELL_INT:
-                        cell.kind = ValueKind::Number;
-                        cell.number = value.value.int_value;
-                        break;
-                    case FREEXL_CELL_DOUBLE:
-                        cell.kind = ValueKind::Number;
-                        cell.number = value.value.double_value;
-                        break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                        cell.kind = ValueKind::Text;
-                        cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
-                        break;
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME: {
-                        const QString text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
-                        if (parseDateTime(text, value.type, cell.number)) {
+                        case FREEXL_CELL_INT:
                             cell.kind = ValueKind::Number;
-                        } else {
+                            cell.number = value.value.int_value;
+                            break;
+                        case FREEXL_CELL_DOUBLE:
+                            cell.kind = ValueKind::Number;
+                            cell.number = value.value.double_value;
+                            break;
+                        case FREEXL_CELL_TEXT:
+                        case FREEXL_CELL_SST_TEXT:
                             cell.kind = ValueKind::Text;
-                            cell.text = text;
+                            cell.text = QString::fromUtf8(
+                                value.value.text_value ? value.value.text_value : "");
+                            break;
+                        case FREEXL_CELL_DATE:
+                        case FREEXL_CELL_DATETIME:
+                        case FREEXL_CELL_TIME: {
+                            const QString text = QString::fromUtf8(
+                                value.value.text_value ? value.value.text_value : "");
+                            if (parseDateTime(text, value.type, cell.number)) {
+                                cell.kind = ValueKind::Number;
+                            } else {
+                                cell.kind = ValueKind::Text;
+                                cell.text = text;
+                            }
+                            break;
                         }
-                        break;
-                    }
-                    default: continue;
+                        default:
+                            continue;
                     }
                     if (cell.kind == ValueKind::Text && cell.text.isEmpty()) continue;
                     if (!book.addCell(std::move(cell)))
-                        return FileResult::failure(tr("The spreadsheet workbook holds more cells than the grid reads."));
+                        return FileResult::failure(
+                            tr("The spreadsheet workbook holds more cells than the grid reads."));
                 }
             }
         }

@@ -2,11 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_files.h"
-#include "platform/grid/imported_book.h"
-
 #include <QByteArray>
 #include <QString>
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/imported_book.h"
 
 namespace korvane::platform::grid {
 

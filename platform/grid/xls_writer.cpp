@@ -2,19 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/xls_writer.h"
 
-#include "platform/grid/little_endian_bytes.h"
-#include "platform/grid/ole2_writer.h"
-#include "platform/grid/workbook.h"
-
 #include <QCoreApplication>
 #include <QHash>
 #include <QtEndian>
-
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <tuple>
 #include <vector>
+
+#include "platform/grid/little_endian_bytes.h"
+#include "platform/grid/ole2_writer.h"
+#include "platform/grid/workbook.h"
 
 namespace korvane::platform::grid {
 
@@ -60,10 +59,10 @@ using Bytes = LittleEndianBytes;
 
 // Windows-1252 for BIFF 5 texts; characters outside the code page become "?".
 QByteArray toCodePage1252(const QString& text) {
-    static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     QByteArray out;
     out.reserve(text.size());
     for (QChar c : text) {
@@ -151,11 +150,13 @@ void eof(Stream& s) { s.record(kEof, Bytes{}); }
 
 int builtInFormat(const QString& code) {
     static const QHash<QString, int> known = {
-        {QStringLiteral("0"), 1},          {QStringLiteral("0.00"), 2},  {QStringLiteral("#,##0"), 3},
-        {QStringLiteral("#,##0.00"), 4},   {QStringLiteral("0%"), 9},    {QStringLiteral("0.00%"), 10},
+        {QStringLiteral("0"), 1},         {QStringLiteral("0.00"), 2},
+        {QStringLiteral("#,##0"), 3},     {QStringLiteral("#,##0.00"), 4},
+        {QStringLiteral("0%"), 9},        {QStringLiteral("0.00%"), 10},
         {QStringLiteral("0.00E+00"), 11},
     };
-    if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0) return 0;
+    if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return 0;
     return known.value(code, -1);
 }
 
@@ -197,13 +198,16 @@ Formats collectFormats(const Workbook& book) {
             key.format = it.value();
         }
         key.horizontal = int(s.horizontal);
-        key.vertical = s.vertical == VerticalAlignment::Top ? 0 : s.vertical == VerticalAlignment::Centre ? 1 : 2;
+        key.vertical = s.vertical == VerticalAlignment::Top      ? 0
+                       : s.vertical == VerticalAlignment::Centre ? 1
+                                                                 : 2;
         key.wrap = s.wrap;
         key.locked = s.locked;
         if (key == XfKey{}) continue;
         auto it = xfIndex.find(key);
         if (it == xfIndex.end()) {
-            if (int(f.xfs.size()) + kFirstCellXf >= kMaxXfs) continue;  // the rest keep the default format
+            if (int(f.xfs.size()) + kFirstCellXf >= kMaxXfs)
+                continue;  // the rest keep the default format
             it = xfIndex.emplace(key, kFirstCellXf + int(f.xfs.size())).first;
             f.xfs.push_back(key);
         }
@@ -219,7 +223,8 @@ void xf(Stream& s, const XfKey& key, bool style) {
     uint16_t flags = key.locked ? 1 : 0;
     if (style) flags |= 0x0004 | 0xFFF0;  // a style format has no parent
     b.u16(flags);
-    const uint8_t align = uint8_t(key.horizontal & 7) | uint8_t(key.wrap ? 8 : 0) | uint8_t((key.vertical & 7) << 4);
+    const uint8_t align =
+        uint8_t(key.horizontal & 7) | uint8_t(key.wrap ? 8 : 0) | uint8_t((key.vertical & 7) << 4);
     // Cell formats state which of their attributes differ from the style's.
     const uint8_t used = style ? 0 : uint8_t(0x04 | 0x10 | 0x80);
     if (s.version() == 8) {
@@ -247,7 +252,9 @@ struct SheetCell {
 std::vector<SheetCell> sheetCells(const Sheet& sheet) {
     std::vector<SheetCell> cells;
     for (int32_t c = 1; c <= kMaxColumns; ++c)
-        sheet.forEachInColumn(c, [&](int32_t row, const CellContent& cell) { cells.push_back({row, c, cell}); });
+        sheet.forEachInColumn(c, [&](int32_t row, const CellContent& cell) {
+            cells.push_back({row, c, cell});
+        });
     std::sort(cells.begin(), cells.end(), [](const SheetCell& a, const SheetCell& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
@@ -256,12 +263,18 @@ std::vector<SheetCell> sheetCells(const Sheet& sheet) {
 
 uint8_t errorCode(FormulaError e) {
     switch (e) {
-    case FormulaError::DivZero: return 0x07;
-    case FormulaError::Ref: return 0x17;
-    case FormulaError::Name: return 0x1D;
-    case FormulaError::Num: return 0x24;
-    case FormulaError::NA: return 0x2A;
-    default: return 0x0F;  // #VALUE!
+        case FormulaError::DivZero:
+            return 0x07;
+        case FormulaError::Ref:
+            return 0x17;
+        case FormulaError::Name:
+            return 0x1D;
+        case FormulaError::Num:
+            return 0x24;
+        case FormulaError::NA:
+            return 0x2A;
+        default:
+            return 0x0F;  // #VALUE!
     }
 }
 
@@ -335,7 +348,8 @@ private:
     uint32_t m_references = 0;
 };
 
-QByteArray sheetStream(const Workbook& book, int index, const Formats& formats, StringTable& strings, int version) {
+QByteArray sheetStream(const Workbook& book, int index, const Formats& formats,
+                       StringTable& strings, int version) {
     const Sheet& sheet = book.sheet(index);
     Stream s(version);
     bof(s, 0x0010);
@@ -351,7 +365,9 @@ QByteArray sheetStream(const Workbook& book, int index, const Formats& formats, 
     auto hiddenOf = [&](int32_t c) { return layout.hiddenColumns.value(c, false); };
     for (int32_t first = 1; first <= kMaxColumns;) {
         int32_t last = first;
-        while (last < kMaxColumns && widthOf(last + 1) == widthOf(first) && hiddenOf(last + 1) == hiddenOf(first)) ++last;
+        while (last < kMaxColumns && widthOf(last + 1) == widthOf(first) &&
+               hiddenOf(last + 1) == hiddenOf(first))
+            ++last;
         Bytes b;
         b.u16(uint16_t(first - 1));
         b.u16(uint16_t(last - 1));
@@ -389,32 +405,32 @@ QByteArray sheetStream(const Workbook& book, int index, const Formats& formats, 
         b.u16(uint16_t(c.column - 1));
         b.u16(v.style < formats.xfOfStyle.size() ? formats.xfOfStyle[v.style] : kDefaultCellXf);
         switch (v.kind) {
-        case ValueKind::Number:
-            b.f64(v.number);
-            s.record(kNumber, b);
-            break;
-        case ValueKind::Text:
-            if (version == 8) {
-                b.u32(strings.add(v.text.left(kMaxBiff8Text)));
-                s.record(kLabelSst, b);
-            } else {
-                s.text16(b, v.text.left(kMaxBiff5Text));
-                s.record(kLabel, b);
-            }
-            break;
-        case ValueKind::Logical:
-            b.u8(v.number != 0 ? 1 : 0);
-            b.u8(0);
-            s.record(kBoolErr, b);
-            break;
-        case ValueKind::Error:
-            b.u8(errorCode(v.error));
-            b.u8(1);
-            s.record(kBoolErr, b);
-            break;
-        case ValueKind::Empty:
-            if (v.style) s.record(kBlank, b);
-            break;
+            case ValueKind::Number:
+                b.f64(v.number);
+                s.record(kNumber, b);
+                break;
+            case ValueKind::Text:
+                if (version == 8) {
+                    b.u32(strings.add(v.text.left(kMaxBiff8Text)));
+                    s.record(kLabelSst, b);
+                } else {
+                    s.text16(b, v.text.left(kMaxBiff5Text));
+                    s.record(kLabel, b);
+                }
+                break;
+            case ValueKind::Logical:
+                b.u8(v.number != 0 ? 1 : 0);
+                b.u8(0);
+                s.record(kBoolErr, b);
+                break;
+            case ValueKind::Error:
+                b.u8(errorCode(v.error));
+                b.u8(1);
+                s.record(kBoolErr, b);
+                break;
+            case ValueKind::Empty:
+                if (v.style) s.record(kBlank, b);
+                break;
         }
     }
     {
@@ -447,12 +463,14 @@ QByteArray sheetStream(const Workbook& book, int index, const Formats& formats, 
 int32_t xlsMaxRows(int biffVersion) { return biffVersion == 8 ? 65536 : 16384; }
 
 FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& out) {
-    if (biffVersion != 5 && biffVersion != 8) return FileResult::failure(tr("Unknown spreadsheet file version."));
+    if (biffVersion != 5 && biffVersion != 8)
+        return FileResult::failure(tr("Unknown spreadsheet file version."));
     for (int k = 1; k <= book.sheetCount(); ++k) {
         if (book.sheet(k).lastRow() > xlsMaxRows(biffVersion))
-            return FileResult::failure(tr("The sheet %1 has data below row %2, which this file type cannot hold.")
-                                           .arg(book.sheetName(k))
-                                           .arg(xlsMaxRows(biffVersion)));
+            return FileResult::failure(
+                tr("The sheet %1 has data below row %2, which this file type cannot hold.")
+                    .arg(book.sheetName(k))
+                    .arg(xlsMaxRows(biffVersion)));
     }
     try {
         const Formats formats = collectFormats(book);
@@ -462,7 +480,8 @@ FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& 
         for (int k = 1; k <= book.sheetCount(); ++k) {
             sheets.push_back(sheetStream(book, k, formats, strings, biffVersion));
             sheetBytes += sheets.back().size();
-            if (sheetBytes > kMaxStream) return FileResult::failure(tr("The workbook is too large for this file type."));
+            if (sheetBytes > kMaxStream)
+                return FileResult::failure(tr("The workbook is too large for this file type."));
         }
 
         Stream g(biffVersion);
@@ -474,8 +493,9 @@ FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& 
         }
         {
             Bytes b;
-            for (uint16_t v : {uint16_t(0), uint16_t(0), uint16_t(0x3A5C), uint16_t(0x23BE), uint16_t(0x0038),
-                               uint16_t(book.currentSheet() - 1), uint16_t(0), uint16_t(1), uint16_t(0x0258)})
+            for (uint16_t v :
+                 {uint16_t(0), uint16_t(0), uint16_t(0x3A5C), uint16_t(0x23BE), uint16_t(0x0038),
+                  uint16_t(book.currentSheet() - 1), uint16_t(0), uint16_t(1), uint16_t(0x0258)})
                 b.u16(v);
             g.record(kWindow1, b);
         }
@@ -542,7 +562,8 @@ FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& 
         }
         out = globals;
         for (const QByteArray& sheet : sheets) out += sheet;
-        if (out.size() > kMaxStream) return FileResult::failure(tr("The workbook is too large for this file type."));
+        if (out.size() > kMaxStream)
+            return FileResult::failure(tr("The workbook is too large for this file type."));
         return {};
     } catch (const std::bad_alloc&) {
         return FileResult::failure(tr("Not enough memory to write the workbook."));
@@ -553,7 +574,8 @@ FileResult xlsWorkbookFile(const Workbook& book, int biffVersion, QByteArray& ou
     QByteArray stream;
     FileResult r = xlsWorkbookStream(book, biffVersion, stream);
     if (!r.ok) return r;
-    out = compoundFileWithStream(biffVersion == 8 ? QStringLiteral("Workbook") : QStringLiteral("Book"), stream);
+    out = compoundFileWithStream(
+        biffVersion == 8 ? QStringLiteral("Workbook") : QStringLiteral("Book"), stream);
     return {};
 }
 

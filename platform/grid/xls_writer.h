@@ -3,9 +3,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/grid/grid_files.h"
-
 #include <QByteArray>
+
+#include "platform/grid/grid_files.h"
 
 namespace korvane::platform::grid {
 

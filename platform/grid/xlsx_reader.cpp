@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/xlsx_reader.h"
 
-#include "platform/grid/formula.h"
+#include <zip.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,17 +10,16 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-
-#include <zip.h>
-
 #include <memory>
+
+#include "platform/grid/formula.h"
 
 namespace korvane::platform::grid {
 
 namespace {
 
-constexpr qint64 kMaxPartBytes = qint64(256) << 20;   // one unpacked part
-constexpr qint64 kMaxTotalBytes = qint64(1) << 30;    // all unpacked parts together
+constexpr qint64 kMaxPartBytes = qint64(256) << 20;  // one unpacked part
+constexpr qint64 kMaxTotalBytes = qint64(1) << 30;   // all unpacked parts together
 
 struct Damaged {
     QString what;
@@ -33,7 +32,8 @@ public:
     explicit Archive(const QByteArray& bytes) {
         zip_error_t error;
         zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+        zip_source_t* source =
+            zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
         if (source) {
             m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
             if (!m_zip) zip_source_free(source);
@@ -66,7 +66,8 @@ public:
             if (n == 0) break;
             if (out.size() + n > kMaxPartBytes || m_total + n > kMaxTotalBytes) {
                 zip_fclose(file);
-                throw Damaged{tr("the part %1 is larger than any workbook the grid reads").arg(name)};
+                throw Damaged{
+                    tr("the part %1 is larger than any workbook the grid reads").arg(name)};
             }
             out.append(buffer, qsizetype(n));
             m_total += n;
@@ -125,7 +126,8 @@ QString resolveTarget(const QString& base, const QString& target) {
 
 QString relsPathOf(const QString& part) {
     const qsizetype slash = part.lastIndexOf(u'/');
-    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
+           QStringLiteral(".rels");
 }
 
 struct Relationship {
@@ -144,8 +146,10 @@ QHash<QString, Relationship> readRelationships(Archive& zip, const QString& part
         const auto a = xml.attributes();
         if (a.value(QLatin1String("TargetMode")) == QLatin1String("External")) continue;
         out.insert(a.value(QLatin1String("Id")).toString(),
-                   {a.value(QLatin1String("Type")).toString(), resolveTarget(part, a.value(QLatin1String("Target")).toString())});
-        if (out.size() > 100000) throw Damaged{tr("the part %1 holds too many relationships").arg(rels)};
+                   {a.value(QLatin1String("Type")).toString(),
+                    resolveTarget(part, a.value(QLatin1String("Target")).toString())});
+        if (out.size() > 100000)
+            throw Damaged{tr("the part %1 holds too many relationships").arg(rels)};
     }
     checkXml(xml, rels);
     return out;
@@ -163,7 +167,8 @@ QString readStringItem(QXmlStreamReader& xml) {
             if (xml.name() == QLatin1String("t") && phonetic == 0) {
                 text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
                 --depth;
-                if (text.size() > (1 << 24)) throw Damaged{tr("a text is longer than any workbook holds")};
+                if (text.size() > (1 << 24))
+                    throw Damaged{tr("a text is longer than any workbook holds")};
             }
         } else if (xml.isEndElement()) {
             if (xml.name() == QLatin1String("rPh")) --phonetic;
@@ -179,7 +184,8 @@ QStringList readSharedStrings(Archive& zip, const QString& part) {
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("si")) {
-            if (size_t(out.size()) >= kMaxImportedCells) throw Damaged{tr("the shared strings are too many")};
+            if (size_t(out.size()) >= kMaxImportedCells)
+                throw Damaged{tr("the shared strings are too many")};
             out << readStringItem(xml);
         }
     }
@@ -189,15 +195,24 @@ QStringList readSharedStrings(Archive& zip, const QString& part) {
 
 QString builtInFormat(int id) {
     switch (id) {
-    case 1: return QStringLiteral("0");
-    case 2: return QStringLiteral("0.00");
-    case 3: return QStringLiteral("#,##0");
-    case 4: return QStringLiteral("#,##0.00");
-    case 9: return QStringLiteral("0%");
-    case 10: return QStringLiteral("0.00%");
-    case 11: return QStringLiteral("0.00E+00");
-    case 48: return QStringLiteral("##0.0E+0");
-    default: break;
+        case 1:
+            return QStringLiteral("0");
+        case 2:
+            return QStringLiteral("0.00");
+        case 3:
+            return QStringLiteral("#,##0");
+        case 4:
+            return QStringLiteral("#,##0.00");
+        case 9:
+            return QStringLiteral("0%");
+        case 10:
+            return QStringLiteral("0.00%");
+        case 11:
+            return QStringLiteral("0.00E+00");
+        case 48:
+            return QStringLiteral("##0.0E+0");
+        default:
+            break;
     }
     if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return QStringLiteral("yyyy-mm-dd");
     return QString();
@@ -219,7 +234,8 @@ CellFormats readStyles(Archive& zip, const QString& part, ImportedBook& book) {
             const auto a = xml.attributes();
             if (xml.name() == QLatin1String("numFmt")) {
                 if (custom.size() < 100000)
-                    custom.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                    custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                  a.value(QLatin1String("formatCode")).toString());
             } else if (xml.name() == QLatin1String("cellXfs")) {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == QLatin1String("xf")) {
@@ -262,8 +278,8 @@ double xmlNumber(const QString& text, bool& ok) {
     return v;
 }
 
-void readWorksheet(Archive& zip, const QString& part, const QStringList& strings, const CellFormats& formats,
-                   bool date1904, ImportedBook& book) {
+void readWorksheet(Archive& zip, const QString& part, const QStringList& strings,
+                   const CellFormats& formats, bool date1904, ImportedBook& book) {
     QXmlStreamReader xml(zip.part(part));
     ImportedSheet& sheet = book.sheets.back();
     int32_t row = 0, column = 0;
@@ -272,13 +288,15 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
         if (!xml.isStartElement()) continue;
         const auto a = xml.attributes();
         if (xml.name() == QLatin1String("col")) {
-            const int min = a.value(QLatin1String("min")).toInt(), max = a.value(QLatin1String("max")).toInt();
+            const int min = a.value(QLatin1String("min")).toInt(),
+                      max = a.value(QLatin1String("max")).toInt();
             bool ok = false;
             const double width = a.value(QLatin1String("width")).toDouble(&ok);
             const bool hidden = a.value(QLatin1String("hidden")) == QLatin1String("1") ||
                                 a.value(QLatin1String("hidden")) == QLatin1String("true");
             for (int c = std::max(min, 1); c <= std::min(max, int(kMaxColumns)); ++c) {
-                if (ok && width >= 0 && width < 1000) sheet.columnWidths.insert(c, int32_t(width * 7 + 0.5));
+                if (ok && width >= 0 && width < 1000)
+                    sheet.columnWidths.insert(c, int32_t(width * 7 + 0.5));
                 if (hidden) sheet.hiddenColumns.insert(c, true);
             }
         } else if (xml.name() == QLatin1String("row")) {
@@ -320,15 +338,20 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
             bool ok = true;
             if (type == QLatin1String("s")) {
                 const qsizetype k = value.trimmed().toLongLong(&ok);
-                if (!ok || k < 0 || k >= strings.size()) throw Damaged{tr("a cell refers to a text that does not exist")};
+                if (!ok || k < 0 || k >= strings.size())
+                    throw Damaged{tr("a cell refers to a text that does not exist")};
                 cell.kind = ValueKind::Text;
                 cell.text = strings[k];
-            } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str") || inlineText) {
+            } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str") ||
+                       inlineText) {
                 cell.kind = ValueKind::Text;
                 cell.text = inlineText ? value : decodeEscapes(value);
             } else if (type == QLatin1String("b")) {
                 cell.kind = ValueKind::Logical;
-                cell.number = (value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true")) ? 1 : 0;
+                cell.number = (value.trimmed() == QLatin1String("1") ||
+                               value.trimmed() == QLatin1String("true"))
+                                  ? 1
+                                  : 0;
             } else if (type == QLatin1String("e")) {
                 cell.kind = ValueKind::Error;
                 cell.error = formulaErrorFromText(value.trimmed());
@@ -337,16 +360,18 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
                 if (!when.isValid()) throw Damaged{tr("a date cell holds no date")};
                 const QTime t = when.time();
                 cell.kind = ValueKind::Number;
-                cell.number = serialDate(when.date().year(), when.date().month(), when.date().day(), t.hour(),
-                                         t.minute(), t.second() + t.msec() / 1000.0);
+                cell.number = serialDate(when.date().year(), when.date().month(), when.date().day(),
+                                         t.hour(), t.minute(), t.second() + t.msec() / 1000.0);
             } else {
                 cell.kind = ValueKind::Number;
                 cell.number = xmlNumber(value, ok);
                 if (!ok) throw Damaged{tr("a number cell holds no number")};
                 if (styled && date1904 && formats.date[size_t(style)]) cell.number += 1462;
             }
-            if (styled && cell.kind == ValueKind::Number) cell.format = formats.index[size_t(style)];
-            if (!book.addCell(std::move(cell))) throw Damaged{tr("the workbook holds more cells than the grid reads")};
+            if (styled && cell.kind == ValueKind::Number)
+                cell.format = formats.index[size_t(style)];
+            if (!book.addCell(std::move(cell)))
+                throw Damaged{tr("the workbook holds more cells than the grid reads")};
         }
     }
     checkXml(xml, part);
@@ -355,14 +380,17 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
 void readWorkbook(Archive& zip, ImportedBook& book) {
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     for (const Relationship& r : readRelationships(zip, QString()))
-        if (r.type.endsWith(QLatin1String("/officeDocument")) && !r.target.isEmpty()) workbookPart = r.target;
+        if (r.type.endsWith(QLatin1String("/officeDocument")) && !r.target.isEmpty())
+            workbookPart = r.target;
     const QHash<QString, Relationship> rels = readRelationships(zip, workbookPart);
 
     QStringList strings;
     CellFormats formats;
     for (const Relationship& r : rels) {
-        if (r.type.endsWith(QLatin1String("/sharedStrings")) && zip.has(r.target)) strings = readSharedStrings(zip, r.target);
-        if (r.type.endsWith(QLatin1String("/styles")) && zip.has(r.target)) formats = readStyles(zip, r.target, book);
+        if (r.type.endsWith(QLatin1String("/sharedStrings")) && zip.has(r.target))
+            strings = readSharedStrings(zip, r.target);
+        if (r.type.endsWith(QLatin1String("/styles")) && zip.has(r.target))
+            formats = readStyles(zip, r.target, book);
     }
 
     struct SheetEntry {
@@ -385,7 +413,8 @@ void readWorkbook(Archive& zip, ImportedBook& book) {
         } else if (xml.name() == QLatin1String("sheet")) {
             QString id;
             for (const QXmlStreamAttribute& at : a)
-                if (at.name() == QLatin1String("id") && !at.namespaceUri().isEmpty()) id = at.value().toString();
+                if (at.name() == QLatin1String("id") && !at.namespaceUri().isEmpty())
+                    id = at.value().toString();
             const Relationship r = rels.value(id);
             // Chart sheets and dialog sheets hold no cells.
             if (!r.type.endsWith(QLatin1String("/worksheet"))) continue;
@@ -408,7 +437,9 @@ void readWorkbook(Archive& zip, ImportedBook& book) {
 
 FileResult readXlsxBytes(const QByteArray& bytes, ImportedBook& out) {
     Archive zip(bytes);
-    if (!zip.isOpen()) return FileResult::failure(tr("The file is not a spreadsheet workbook: it is no zip archive or it is damaged."));
+    if (!zip.isOpen())
+        return FileResult::failure(
+            tr("The file is not a spreadsheet workbook: it is no zip archive or it is damaged."));
     ImportedBook book;
     try {
         readWorkbook(zip, book);

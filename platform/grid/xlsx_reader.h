@@ -3,10 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+
 #include "platform/grid/grid_files.h"
 #include "platform/grid/imported_book.h"
-
-#include <QByteArray>
 
 namespace korvane::platform::grid {
 

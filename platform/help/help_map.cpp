@@ -27,9 +27,12 @@ HelpMap LoadHelpMap(const QString& path) {
         t.page = fields[1].trimmed();
         t.title = fields[2].trimmed();
         // Pages stay inside the help folder.
-        if (!ok || t.page.isEmpty() || t.page.contains(QStringLiteral("..")) || t.page.startsWith(u'/')) continue;
+        if (!ok || t.page.isEmpty() || t.page.contains(QStringLiteral("..")) ||
+            t.page.startsWith(u'/'))
+            continue;
         if (fields.size() > 3)
-            for (const QString& k : fields[3].split(u',', Qt::SkipEmptyParts)) t.keywords << k.trimmed();
+            for (const QString& k : fields[3].split(u',', Qt::SkipEmptyParts))
+                t.keywords << k.trimmed();
         map.topics.push_back(t);
     }
     return map;

@@ -71,7 +71,9 @@ void RecordingHelpService::ShowIndex(QWidget* owner, const QString& helpFile) {
     calls_.push_back({Kind::Index, owner, owner, helpFile, 0});
 }
 
-void RecordingHelpService::CloseAll() { calls_.push_back({Kind::CloseAll, nullptr, nullptr, {}, 0}); }
+void RecordingHelpService::CloseAll() {
+    calls_.push_back({Kind::CloseAll, nullptr, nullptr, {}, 0});
+}
 
 ScopedHelpService::ScopedHelpService(std::shared_ptr<HelpService> service)
     : previous_(Exchange(std::move(service))) {}

@@ -19,7 +19,8 @@ const int kTopicRole = Qt::UserRole + 1;
 
 }  // namespace
 
-HelpViewerWindow::HelpViewerWindow(HelpMap map) : QWidget(nullptr, Qt::Window), map_(std::move(map)) {
+HelpViewerWindow::HelpViewerWindow(HelpMap map)
+    : QWidget(nullptr, Qt::Window), map_(std::move(map)) {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("Korvane Help"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -54,7 +55,8 @@ HelpViewerWindow::HelpViewerWindow(HelpMap map) : QWidget(nullptr, Qt::Window), 
     auto open = [this](QListWidgetItem* item) {
         if (item == nullptr) return;
         const int i = item->data(kTopicRole).toInt();
-        if (i >= 0 && static_cast<size_t>(i) < map_.topics.size()) ShowTopic(&map_.topics[static_cast<size_t>(i)]);
+        if (i >= 0 && static_cast<size_t>(i) < map_.topics.size())
+            ShowTopic(&map_.topics[static_cast<size_t>(i)]);
     };
     connect(contents_, &QListWidget::itemActivated, this, open);
     connect(contents_, &QListWidget::itemClicked, this, open);
@@ -76,11 +78,12 @@ void HelpViewerWindow::FillIndex(const QString& filter) {
 void HelpViewerWindow::ShowTopic(const HelpTopic* topic) {
     if (topic == nullptr) {
         shownContext_ = 0;
-        page_->setHtml(map_.loaded
-                           ? QStringLiteral("<h2>Topic not available</h2><p>The help has no page for this "
-                                            "item. Use the Contents or the Index to find a topic.</p>")
-                           : QStringLiteral("<h2>Help not available</h2><p>The help files could not be "
-                                            "found in the program folder.</p>"));
+        page_->setHtml(
+            map_.loaded
+                ? QStringLiteral("<h2>Topic not available</h2><p>The help has no page for this "
+                                 "item. Use the Contents or the Index to find a topic.</p>")
+                : QStringLiteral("<h2>Help not available</h2><p>The help files could not be "
+                                 "found in the program folder.</p>"));
         return;
     }
     shownContext_ = topic->context;
@@ -125,7 +128,9 @@ void HelpViewerService::ShowTopic(QWidget*, const QString& helpFile, int32_t con
     Open(helpFile)->ShowContext(context);
 }
 
-void HelpViewerService::ShowIndex(QWidget*, const QString& helpFile) { Open(helpFile)->ShowIndexTab(); }
+void HelpViewerService::ShowIndex(QWidget*, const QString& helpFile) {
+    Open(helpFile)->ShowIndexTab();
+}
 
 void HelpViewerService::CloseAll() {
     for (auto& [file, w] : windows_)

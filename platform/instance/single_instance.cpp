@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/instance/single_instance.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -9,10 +13,6 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
-
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace korvane::platform::instance {
 
@@ -38,7 +38,8 @@ QString InstanceSocketPath() {
     const QString name = kServiceName + u'-' + kTopicName;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && PrivateFolder(runtime)) return QDir(runtime).filePath(name);
-    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("korvane-%1").arg(::getuid()));
+    const QString own =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("korvane-%1").arg(::getuid()));
     const QByteArray native = QFile::encodeName(own);
     ::mkdir(native.constData(), 0700);  // fails harmlessly when it exists
     // Another user's folder of that name, or one open to others, is never used.
@@ -83,7 +84,8 @@ DecodedCommand DecodeCommand(const QByteArray& buffer) {
 bool PeerIsSameUser(qintptr socketDescriptor) {
     struct ucred cred {};
     socklen_t size = sizeof cred;
-    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) return false;
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0)
+        return false;
     return cred.uid == ::getuid();
 }
 
@@ -159,7 +161,8 @@ void InstanceServer::onReadyRead(QLocalSocket* socket) {
     socket->flush();
     socket->disconnectFromServer();
     // The command runs from the event loop, after this socket's handler has returned.
-    if (take) QTimer::singleShot(0, this, [this, text = decoded.text] { emit commandReceived(text); });
+    if (take)
+        QTimer::singleShot(0, this, [this, text = decoded.text] { emit commandReceived(text); });
 }
 
 }  // namespace korvane::platform::instance

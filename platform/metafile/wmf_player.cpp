@@ -2,15 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/metafile/wmf_player.h"
 
-#include "platform/metafile/windows1252.h"
-
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 #include <cmath>
 #include <variant>
+
+#include "platform/metafile/windows1252.h"
 
 namespace korvane::platform::metafile {
 
@@ -106,7 +105,7 @@ WmfPicture WmfPicture::fromBytes(const QByteArray& bytes) {
             pic.error_ = QStringLiteral("damaged record at byte %1").arg(pos);
             break;
         }
-        const qsizetype ps = pos + 6;                       // parameters
+        const qsizetype ps = pos + 6;                                // parameters
         const qsizetype pn = static_cast<qsizetype>(words) * 2 - 6;  // their byte count
         pos += static_cast<qsizetype>(words) * 2;
         auto param = [&](int i) -> int16_t { return 2 * i + 2 <= pn ? r.i16(ps + 2 * i) : 0; };
@@ -138,7 +137,9 @@ WmfPicture WmfPicture::fromBytes(const QByteArray& bytes) {
                 f.escapement = param(2);
                 f.orientation = param(3);
                 f.weight = param(4);
-                auto byte = [&](int o) { return o < pn ? static_cast<unsigned char>(*r.at(ps + o)) : 0; };
+                auto byte = [&](int o) {
+                    return o < pn ? static_cast<unsigned char>(*r.at(ps + o)) : 0;
+                };
                 f.italic = byte(10) != 0;
                 f.underline = byte(11) != 0;
                 f.strikeOut = byte(12) != 0;
@@ -153,7 +154,8 @@ WmfPicture WmfPicture::fromBytes(const QByteArray& bytes) {
                 obj = f;
             }
             size_t slot = 0;
-            while (slot < table.size() && !std::holds_alternative<std::monostate>(table[slot])) ++slot;
+            while (slot < table.size() && !std::holds_alternative<std::monostate>(table[slot]))
+                ++slot;
             if (slot == table.size()) {
                 if (table.size() >= 65535) continue;
                 table.emplace_back();
@@ -162,118 +164,137 @@ WmfPicture WmfPicture::fromBytes(const QByteArray& bytes) {
             continue;
         }
         switch (fn) {
-        case wmf::kSelectObject: {
-            const auto idx = static_cast<uint16_t>(param(0));
-            if (idx < table.size()) {
-                if (auto* p = std::get_if<WmfPen>(&table[idx])) st.pen = *p;
-                if (auto* b = std::get_if<WmfBrush>(&table[idx])) st.brush = *b;
-                if (auto* f = std::get_if<WmfFont>(&table[idx])) st.font = *f;
+            case wmf::kSelectObject: {
+                const auto idx = static_cast<uint16_t>(param(0));
+                if (idx < table.size()) {
+                    if (auto* p = std::get_if<WmfPen>(&table[idx])) st.pen = *p;
+                    if (auto* b = std::get_if<WmfBrush>(&table[idx])) st.brush = *b;
+                    if (auto* f = std::get_if<WmfFont>(&table[idx])) st.font = *f;
+                }
+                break;
             }
-            break;
-        }
-        case wmf::kDeleteObject: {
-            const auto idx = static_cast<uint16_t>(param(0));
-            if (idx < table.size()) table[idx] = std::monostate{};
-            break;
-        }
-        case wmf::kSetTextColor: st.textColor = color(0); break;
-        case wmf::kSetBkColor: st.backgroundColor = color(0); break;
-        case wmf::kSetBkMode: st.transparentBackground = param(0) == wmf::kTransparent; break;
-        case wmf::kSetTextAlign: st.textAlign = static_cast<uint16_t>(param(0)); break;
-        case wmf::kSetPolyFillMode: st.alternateFill = param(0) != 2; break;
-        case wmf::kSetWindowOrg: windowOrg = QPoint(param(1), param(0)); break;
-        case wmf::kSetWindowExt: windowExt = QPoint(param(1), param(0)); break;
-        case wmf::kSaveDc:
-            if (saved.size() < 1000) saved.push_back(st);
-            break;
-        case wmf::kRestoreDc: {
-            // A negative argument counts back from the latest save.
-            const int n = param(0);
-            if (n < 0 && static_cast<size_t>(-n) <= saved.size()) {
-                saved.resize(saved.size() + n + 1);
-                st = saved.back();
-                saved.pop_back();
+            case wmf::kDeleteObject: {
+                const auto idx = static_cast<uint16_t>(param(0));
+                if (idx < table.size()) table[idx] = std::monostate{};
+                break;
             }
-            break;
-        }
-        case wmf::kIntersectClipRect: {
-            const int b = param(0), rt = param(1), t = param(2), l = param(3);
-            const QRect rect(l, t, std::max(0, rt - l), std::max(0, b - t));
-            st.clip = st.clip ? st.clip->intersected(rect) : rect;
-            break;
-        }
-        case wmf::kMoveTo: st.current = QPoint(param(1), param(0)); break;
-        case wmf::kLineTo: {
-            const QPoint to(param(1), param(0));
-            add(WmfPrimitive::Kind::Line, {st.current, to});
-            st.current = to;
-            break;
-        }
-        case wmf::kPolyline:
-        case wmf::kPolygon: {
-            const int n = static_cast<uint16_t>(param(0));
-            if (2 + 4 * static_cast<qsizetype>(n) > pn) break;
-            std::vector<QPoint> pts;
-            pts.reserve(n);
-            for (int i = 0; i < n; ++i) pts.emplace_back(param(1 + 2 * i), param(2 + 2 * i));
-            add(fn == wmf::kPolygon ? WmfPrimitive::Kind::Polygon : WmfPrimitive::Kind::Polyline,
-                std::move(pts));
-            break;
-        }
-        case wmf::kPolyPolygon: {
-            const int polys = static_cast<uint16_t>(param(0));
-            if (2 + 2 * static_cast<qsizetype>(polys) > pn) break;
-            qsizetype total = 0;
-            for (int i = 0; i < polys; ++i) total += static_cast<uint16_t>(param(1 + i));
-            if (2 + 2 * polys + 4 * total > pn) break;
-            int at = 1 + polys;
-            for (int i = 0; i < polys; ++i) {
-                const int n = static_cast<uint16_t>(param(1 + i));
+            case wmf::kSetTextColor:
+                st.textColor = color(0);
+                break;
+            case wmf::kSetBkColor:
+                st.backgroundColor = color(0);
+                break;
+            case wmf::kSetBkMode:
+                st.transparentBackground = param(0) == wmf::kTransparent;
+                break;
+            case wmf::kSetTextAlign:
+                st.textAlign = static_cast<uint16_t>(param(0));
+                break;
+            case wmf::kSetPolyFillMode:
+                st.alternateFill = param(0) != 2;
+                break;
+            case wmf::kSetWindowOrg:
+                windowOrg = QPoint(param(1), param(0));
+                break;
+            case wmf::kSetWindowExt:
+                windowExt = QPoint(param(1), param(0));
+                break;
+            case wmf::kSaveDc:
+                if (saved.size() < 1000) saved.push_back(st);
+                break;
+            case wmf::kRestoreDc: {
+                // A negative argument counts back from the latest save.
+                const int n = param(0);
+                if (n < 0 && static_cast<size_t>(-n) <= saved.size()) {
+                    saved.resize(saved.size() + n + 1);
+                    st = saved.back();
+                    saved.pop_back();
+                }
+                break;
+            }
+            case wmf::kIntersectClipRect: {
+                const int b = param(0), rt = param(1), t = param(2), l = param(3);
+                const QRect rect(l, t, std::max(0, rt - l), std::max(0, b - t));
+                st.clip = st.clip ? st.clip->intersected(rect) : rect;
+                break;
+            }
+            case wmf::kMoveTo:
+                st.current = QPoint(param(1), param(0));
+                break;
+            case wmf::kLineTo: {
+                const QPoint to(param(1), param(0));
+                add(WmfPrimitive::Kind::Line, {st.current, to});
+                st.current = to;
+                break;
+            }
+            case wmf::kPolyline:
+            case wmf::kPolygon: {
+                const int n = static_cast<uint16_t>(param(0));
+                if (2 + 4 * static_cast<qsizetype>(n) > pn) break;
                 std::vector<QPoint> pts;
-                for (int k = 0; k < n; ++k, at += 2) pts.emplace_back(param(at), param(at + 1));
-                add(WmfPrimitive::Kind::Polygon, std::move(pts));
+                pts.reserve(n);
+                for (int i = 0; i < n; ++i) pts.emplace_back(param(1 + 2 * i), param(2 + 2 * i));
+                add(fn == wmf::kPolygon ? WmfPrimitive::Kind::Polygon
+                                        : WmfPrimitive::Kind::Polyline,
+                    std::move(pts));
+                break;
             }
-            break;
-        }
-        case wmf::kRectangle:
-        case wmf::kEllipse:
-            add(fn == wmf::kRectangle ? WmfPrimitive::Kind::Rectangle : WmfPrimitive::Kind::Ellipse,
-                {QPoint(param(3), param(2)), QPoint(param(1), param(0))});
-            break;
-        case wmf::kRoundRect:
-            add(WmfPrimitive::Kind::RoundRect, {QPoint(param(5), param(4)),
-                                                QPoint(param(3), param(2)),
-                                                QPoint(param(1), param(0))});
-            break;
-        case wmf::kArc:
-        case wmf::kPie:
-        case wmf::kChord: {
-            const auto kind = fn == wmf::kArc   ? WmfPrimitive::Kind::Arc
-                              : fn == wmf::kPie ? WmfPrimitive::Kind::Pie
-                                                : WmfPrimitive::Kind::Chord;
-            add(kind, {QPoint(param(7), param(6)), QPoint(param(5), param(4)),
-                       QPoint(param(3), param(2)), QPoint(param(1), param(0))});
-            break;
-        }
-        case wmf::kTextOut: {
-            const int len = static_cast<uint16_t>(param(0));
-            const qsizetype padded = len + (len & 1);
-            if (2 + padded + 4 > pn) break;
-            const QByteArray text(r.at(ps + 2), len);
-            const int y = r.i16(ps + 2 + padded), x = r.i16(ps + 4 + padded);
-            add(WmfPrimitive::Kind::Text, {QPoint(x, y)}, fromWindows1252(text));
-            break;
-        }
-        case wmf::kExtTextOut: {
-            const int y = param(0), x = param(1), len = static_cast<uint16_t>(param(2));
-            const uint16_t opts = static_cast<uint16_t>(param(3));
-            qsizetype at = 8 + ((opts & 0x0006) ? 8 : 0);
-            if (at + len > pn) break;
-            add(WmfPrimitive::Kind::Text, {QPoint(x, y)}, fromWindows1252(QByteArray(r.at(ps + at), len)));
-            break;
-        }
-        default:
-            break;  // records without a drawing effect here are skipped
+            case wmf::kPolyPolygon: {
+                const int polys = static_cast<uint16_t>(param(0));
+                if (2 + 2 * static_cast<qsizetype>(polys) > pn) break;
+                qsizetype total = 0;
+                for (int i = 0; i < polys; ++i) total += static_cast<uint16_t>(param(1 + i));
+                if (2 + 2 * polys + 4 * total > pn) break;
+                int at = 1 + polys;
+                for (int i = 0; i < polys; ++i) {
+                    const int n = static_cast<uint16_t>(param(1 + i));
+                    std::vector<QPoint> pts;
+                    for (int k = 0; k < n; ++k, at += 2) pts.emplace_back(param(at), param(at + 1));
+                    add(WmfPrimitive::Kind::Polygon, std::move(pts));
+                }
+                break;
+            }
+            case wmf::kRectangle:
+            case wmf::kEllipse:
+                add(fn == wmf::kRectangle ? WmfPrimitive::Kind::Rectangle
+                                          : WmfPrimitive::Kind::Ellipse,
+                    {QPoint(param(3), param(2)), QPoint(param(1), param(0))});
+                break;
+            case wmf::kRoundRect:
+                add(WmfPrimitive::Kind::RoundRect,
+                    {QPoint(param(5), param(4)), QPoint(param(3), param(2)),
+                     QPoint(param(1), param(0))});
+                break;
+            case wmf::kArc:
+            case wmf::kPie:
+            case wmf::kChord: {
+                const auto kind = fn == wmf::kArc   ? WmfPrimitive::Kind::Arc
+                                  : fn == wmf::kPie ? WmfPrimitive::Kind::Pie
+                                                    : WmfPrimitive::Kind::Chord;
+                add(kind, {QPoint(param(7), param(6)), QPoint(param(5), param(4)),
+                           QPoint(param(3), param(2)), QPoint(param(1), param(0))});
+                break;
+            }
+            case wmf::kTextOut: {
+                const int len = static_cast<uint16_t>(param(0));
+                const qsizetype padded = len + (len & 1);
+                if (2 + padded + 4 > pn) break;
+                const QByteArray text(r.at(ps + 2), len);
+                const int y = r.i16(ps + 2 + padded), x = r.i16(ps + 4 + padded);
+                add(WmfPrimitive::Kind::Text, {QPoint(x, y)}, fromWindows1252(text));
+                break;
+            }
+            case wmf::kExtTextOut: {
+                const int y = param(0), x = param(1), len = static_cast<uint16_t>(param(2));
+                const uint16_t opts = static_cast<uint16_t>(param(3));
+                qsizetype at = 8 + ((opts & 0x0006) ? 8 : 0);
+                if (at + len > pn) break;
+                add(WmfPrimitive::Kind::Text, {QPoint(x, y)},
+                    fromWindows1252(QByteArray(r.at(ps + at), len)));
+                break;
+            }
+            default:
+                break;  // records without a drawing effect here are skipped
         }
     }
     if (pic.error_.isEmpty() && !sawEof && pos < bytes.size())
@@ -303,17 +324,31 @@ void WmfPicture::play(QPainter& painter, const QRectF& target) const {
     painter.translate(-bounds_.left(), -bounds_.top());
 
     for (const WmfPrimitive& p : primitives_) {
-        if (p.clip) painter.setClipRect(*p.clip);
-        else painter.setClipping(false);
+        if (p.clip)
+            painter.setClipRect(*p.clip);
+        else
+            painter.setClipping(false);
 
         QPen pen;
         switch (p.pen.style & 0x0F) {
-        case wmf::kPsNull: pen = Qt::NoPen; break;
-        case wmf::kPsDash: pen.setStyle(Qt::DashLine); break;
-        case wmf::kPsDot: pen.setStyle(Qt::DotLine); break;
-        case wmf::kPsDashDot: pen.setStyle(Qt::DashDotLine); break;
-        case wmf::kPsDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
-        default: pen.setStyle(Qt::SolidLine); break;
+            case wmf::kPsNull:
+                pen = Qt::NoPen;
+                break;
+            case wmf::kPsDash:
+                pen.setStyle(Qt::DashLine);
+                break;
+            case wmf::kPsDot:
+                pen.setStyle(Qt::DotLine);
+                break;
+            case wmf::kPsDashDot:
+                pen.setStyle(Qt::DashDotLine);
+                break;
+            case wmf::kPsDashDotDot:
+                pen.setStyle(Qt::DashDotDotLine);
+                break;
+            default:
+                pen.setStyle(Qt::SolidLine);
+                break;
         }
         if (pen.style() != Qt::NoPen) {
             pen.setColor(toQColor(p.pen.color));
@@ -327,7 +362,7 @@ void WmfPicture::play(QPainter& painter, const QRectF& target) const {
         if (p.brush.style == wmf::kBsSolid) {
             brush = QBrush(toQColor(p.brush.color));
         } else if (p.brush.style == wmf::kBsHatched) {
-            static constexpr Qt::BrushStyle kHatch[] = {Qt::HorPattern, Qt::VerPattern,
+            static constexpr Qt::BrushStyle kHatch[] = {Qt::HorPattern,   Qt::VerPattern,
                                                         Qt::FDiagPattern, Qt::BDiagPattern,
                                                         Qt::CrossPattern, Qt::DiagCrossPattern};
             brush = QBrush(toQColor(p.brush.color), kHatch[std::min<int>(p.brush.hatch, 5)]);
@@ -341,74 +376,85 @@ void WmfPicture::play(QPainter& painter, const QRectF& target) const {
         const auto& pts = p.points;
         auto box = [&]() { return QRectF(QPointF(pts[0]), QPointF(pts[1])).normalized(); };
         switch (p.kind) {
-        case WmfPrimitive::Kind::Line:
-            if (pts.size() == 2) painter.drawLine(pts[0], pts[1]);
-            break;
-        case WmfPrimitive::Kind::Polyline:
-            painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
-            break;
-        case WmfPrimitive::Kind::Polygon:
-            painter.drawPolygon(pts.data(), static_cast<int>(pts.size()),
-                                p.alternateFill ? Qt::OddEvenFill : Qt::WindingFill);
-            break;
-        case WmfPrimitive::Kind::Rectangle:
-            if (pts.size() == 2) painter.drawRect(box());
-            break;
-        case WmfPrimitive::Kind::Ellipse:
-            if (pts.size() == 2) painter.drawEllipse(box());
-            break;
-        case WmfPrimitive::Kind::RoundRect:
-            if (pts.size() == 3)
-                painter.drawRoundedRect(box(), pts[2].x() / 2.0, pts[2].y() / 2.0);
-            break;
-        case WmfPrimitive::Kind::Arc:
-        case WmfPrimitive::Kind::Pie:
-        case WmfPrimitive::Kind::Chord: {
-            if (pts.size() != 4) break;
-            const QRectF b = box();
-            const double a0 = angleOf(b, pts[2]), a1 = angleOf(b, pts[3]);
-            double span = a1 - a0;
-            while (span <= 0) span += 360;  // arcs run counter-clockwise; equal points: a full turn
-            const int s16 = static_cast<int>(std::lround(a0 * 16)),
-                      n16 = static_cast<int>(std::lround(span * 16));
-            if (p.kind == WmfPrimitive::Kind::Arc) painter.drawArc(b, s16, n16);
-            else if (p.kind == WmfPrimitive::Kind::Pie) painter.drawPie(b, s16, n16);
-            else painter.drawChord(b, s16, n16);
-            break;
-        }
-        case WmfPrimitive::Kind::Text: {
-            if (pts.empty() || p.text.isEmpty()) break;
-            QFont font(p.font.faceName);
-            // A negative height is the character height, a positive one the cell height.
-            const int h = p.font.height < 0 ? -p.font.height
-                                            : static_cast<int>(std::lround(p.font.height * 0.82));
-            font.setPixelSize(std::max(1, h == 0 ? 12 : h));
-            const int weight = p.font.weight <= 0 ? 400 : std::clamp<int>(p.font.weight, 100, 900);
-            font.setWeight(static_cast<QFont::Weight>(weight));
-            font.setItalic(p.font.italic);
-            font.setUnderline(p.font.underline);
-            font.setStrikeOut(p.font.strikeOut);
-            painter.setFont(font);
-            const QFontMetricsF fm(font);
-            const double w = fm.horizontalAdvance(p.text);
-            double dx = 0, dy = 0;
-            const uint16_t hAlign = p.textAlign & 0x0006, vAlign = p.textAlign & 0x0018;
-            if (hAlign == wmf::kTaCenter) dx = -w / 2;
-            else if (hAlign == wmf::kTaRight) dx = -w;
-            if (vAlign == wmf::kTaBaseline) dy = 0;
-            else if (vAlign == wmf::kTaBottom) dy = -fm.descent();
-            else dy = fm.ascent();
-            painter.save();
-            painter.translate(pts[0]);
-            if (p.font.escapement != 0) painter.rotate(-p.font.escapement / 10.0);
-            if (!p.transparentBackground)
-                painter.fillRect(QRectF(dx, dy - fm.ascent(), w, fm.height()),
-                                 toQColor(p.backgroundColor));
-            painter.setPen(toQColor(p.textColor));
-            painter.drawText(QPointF(dx, dy), p.text);
-            painter.restore();
-            break;
-        }
+            case WmfPrimitive::Kind::Line:
+                if (pts.size() == 2) painter.drawLine(pts[0], pts[1]);
+                break;
+            case WmfPrimitive::Kind::Polyline:
+                painter.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+                break;
+            case WmfPrimitive::Kind::Polygon:
+                painter.drawPolygon(pts.data(), static_cast<int>(pts.size()),
+                                    p.alternateFill ? Qt::OddEvenFill : Qt::WindingFill);
+                break;
+            case WmfPrimitive::Kind::Rectangle:
+                if (pts.size() == 2) painter.drawRect(box());
+                break;
+            case WmfPrimitive::Kind::Ellipse:
+                if (pts.size() == 2) painter.drawEllipse(box());
+                break;
+            case WmfPrimitive::Kind::RoundRect:
+                if (pts.size() == 3)
+                    painter.drawRoundedRect(box(), pts[2].x() / 2.0, pts[2].y() / 2.0);
+                break;
+            case WmfPrimitive::Kind::Arc:
+            case WmfPrimitive::Kind::Pie:
+            case WmfPrimitive::Kind::Chord: {
+                if (pts.size() != 4) break;
+                const QRectF b = box();
+                const double a0 = angleOf(b, pts[2]), a1 = angleOf(b, pts[3]);
+                double span = a1 - a0;
+                while (span <= 0)
+                    span += 360;  // arcs run counter-clockwise; equal points: a full turn
+                const int s16 = static_cast<int>(std::lround(a0 * 16)),
+                          n16 = static_cast<int>(std::lround(span * 16));
+                if (p.kind == WmfPrimitive::Kind::Arc)
+                    painter.drawArc(b, s16, n16);
+                else if (p.kind == WmfPrimitive::Kind::Pie)
+                    painter.drawPie(b, s16, n16);
+                else
+                    painter.drawChord(b, s16, n16);
+                break;
+            }
+            case WmfPrimitive::Kind::Text: {
+                if (pts.empty() || p.text.isEmpty()) break;
+                QFont font(p.font.faceName);
+                // A negative height is the character height, a positive one the cell height.
+                const int h = p.font.height < 0
+                                  ? -p.font.height
+                                  : static_cast<int>(std::lround(p.font.height * 0.82));
+                font.setPixelSize(std::max(1, h == 0 ? 12 : h));
+                const int weight =
+                    p.font.weight <= 0 ? 400 : std::clamp<int>(p.font.weight, 100, 900);
+                font.setWeight(static_cast<QFont::Weight>(weight));
+                font.setItalic(p.font.italic);
+                font.setUnderline(p.font.underline);
+                font.setStrikeOut(p.font.strikeOut);
+                painter.setFont(font);
+                const QFontMetricsF fm(font);
+                const double w = fm.horizontalAdvance(p.text);
+                double dx = 0, dy = 0;
+                const uint16_t hAlign = p.textAlign & 0x0006, vAlign = p.textAlign & 0x0018;
+                if (hAlign == wmf::kTaCenter)
+                    dx = -w / 2;
+                else if (hAlign == wmf::kTaRight)
+                    dx = -w;
+                if (vAlign == wmf::kTaBaseline)
+                    dy = 0;
+                else if (vAlign == wmf::kTaBottom)
+                    dy = -fm.descent();
+                else
+                    dy = fm.ascent();
+                painter.save();
+                painter.translate(pts[0]);
+                if (p.font.escapement != 0) painter.rotate(-p.font.escapement / 10.0);
+                if (!p.transparentBackground)
+                    painter.fillRect(QRectF(dx, dy - fm.ascent(), w, fm.height()),
+                                     toQColor(p.backgroundColor));
+                painter.setPen(toQColor(p.textColor));
+                painter.drawText(QPointF(dx, dy), p.text);
+                painter.restore();
+                break;
+            }
         }
     }
     painter.restore();

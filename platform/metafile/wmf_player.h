@@ -3,10 +3,10 @@
 #ifndef KORVANE_PLATFORM_METAFILE_WMF_PLAYER_H
 #define KORVANE_PLATFORM_METAFILE_WMF_PLAYER_H
 
-#include "platform/metafile/wmf_types.h"
-
 #include <QByteArray>
 #include <QRectF>
+
+#include "platform/metafile/wmf_types.h"
 
 class QPainter;
 

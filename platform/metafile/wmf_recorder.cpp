@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/metafile/wmf_recorder.h"
 
-#include "platform/metafile/windows1252.h"
-
 #include <algorithm>
+
+#include "platform/metafile/windows1252.h"
 
 namespace korvane::platform::metafile {
 
@@ -105,34 +105,34 @@ void WmfRecorder::createObject(Slot slot) {
     QByteArray p;
     uint16_t function = 0;
     switch (slot) {
-    case PenSlot:
-        function = wmf::kCreatePenIndirect;
-        putU16(p, state_.pen.style);
-        putU16(p, static_cast<uint16_t>(state_.pen.width));
-        putU16(p, 0);
-        putU32(p, state_.pen.color);
-        break;
-    case BrushSlot:
-        function = wmf::kCreateBrushIndirect;
-        putU16(p, state_.brush.style);
-        putU32(p, state_.brush.color);
-        putU16(p, state_.brush.hatch);
-        break;
-    case FontSlot: {
-        function = wmf::kCreateFontIndirect;
-        const WmfFont& f = state_.font;
-        for (int16_t v : {f.height, f.width, f.escapement, f.orientation, f.weight})
-            putU16(p, static_cast<uint16_t>(v));
-        p.append(static_cast<char>(f.italic ? 1 : 0));
-        p.append(static_cast<char>(f.underline ? 1 : 0));
-        p.append(static_cast<char>(f.strikeOut ? 1 : 0));
-        p.append(static_cast<char>(f.charSet));
-        p.append(QByteArray(4, '\0'));  // precisions, quality, pitch and family: defaults
-        QByteArray face = toWindows1252(f.faceName).left(31);
-        face.append(QByteArray(32 - face.size(), '\0'));
-        p.append(face);
-        break;
-    }
+        case PenSlot:
+            function = wmf::kCreatePenIndirect;
+            putU16(p, state_.pen.style);
+            putU16(p, static_cast<uint16_t>(state_.pen.width));
+            putU16(p, 0);
+            putU32(p, state_.pen.color);
+            break;
+        case BrushSlot:
+            function = wmf::kCreateBrushIndirect;
+            putU16(p, state_.brush.style);
+            putU32(p, state_.brush.color);
+            putU16(p, state_.brush.hatch);
+            break;
+        case FontSlot: {
+            function = wmf::kCreateFontIndirect;
+            const WmfFont& f = state_.font;
+            for (int16_t v : {f.height, f.width, f.escapement, f.orientation, f.weight})
+                putU16(p, static_cast<uint16_t>(v));
+            p.append(static_cast<char>(f.italic ? 1 : 0));
+            p.append(static_cast<char>(f.underline ? 1 : 0));
+            p.append(static_cast<char>(f.strikeOut ? 1 : 0));
+            p.append(static_cast<char>(f.charSet));
+            p.append(QByteArray(4, '\0'));  // precisions, quality, pitch and family: defaults
+            QByteArray face = toWindows1252(f.faceName).left(31);
+            face.append(QByteArray(32 - face.size(), '\0'));
+            p.append(face);
+            break;
+        }
     }
     recordRaw(function, p);
     // A new object takes the lowest free slot of the object table.
@@ -226,8 +226,8 @@ void WmfRecorder::ellipse(int left, int top, int right, int bottom) {
 
 void WmfRecorder::roundRect(int left, int top, int right, int bottom, int cw, int ch) {
     ensureObjects(true, true, true);
-    record(wmf::kRoundRect,
-           {clamp16(ch), clamp16(cw), clamp16(bottom), clamp16(right), clamp16(top), clamp16(left)});
+    record(wmf::kRoundRect, {clamp16(ch), clamp16(cw), clamp16(bottom), clamp16(right),
+                             clamp16(top), clamp16(left)});
     add(WmfPrimitive::Kind::RoundRect,
         {QPoint(clamp16(left), clamp16(top)), QPoint(clamp16(right), clamp16(bottom)),
          QPoint(clamp16(cw), clamp16(ch))});

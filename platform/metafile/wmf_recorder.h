@@ -3,9 +3,9 @@
 #ifndef KORVANE_PLATFORM_METAFILE_WMF_RECORDER_H
 #define KORVANE_PLATFORM_METAFILE_WMF_RECORDER_H
 
-#include "platform/metafile/wmf_types.h"
-
 #include <QByteArray>
+
+#include "platform/metafile/wmf_types.h"
 
 namespace korvane::platform::metafile {
 
@@ -36,7 +36,8 @@ public:
     void ellipse(int left, int top, int right, int bottom);
     void arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
     void pie(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
-    void chord(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+    void chord(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+               int yEnd);
     void textOut(int x, int y, const QString& text);  // Windows-1252; others become '?'
     void intersectClipRect(int left, int top, int right, int bottom);
     void saveDc();

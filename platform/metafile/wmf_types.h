@@ -6,7 +6,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -52,11 +51,11 @@ inline constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 inline constexpr int kMapModeAnisotropic = 8;
 
 // Pen styles, brush styles and hatches.
-inline constexpr uint16_t kPsSolid = 0, kPsDash = 1, kPsDot = 2, kPsDashDot = 3,
-                          kPsDashDotDot = 4, kPsNull = 5, kPsInsideFrame = 6;
+inline constexpr uint16_t kPsSolid = 0, kPsDash = 1, kPsDot = 2, kPsDashDot = 3, kPsDashDotDot = 4,
+                          kPsNull = 5, kPsInsideFrame = 6;
 inline constexpr uint16_t kBsSolid = 0, kBsNull = 1, kBsHatched = 2;
-inline constexpr uint16_t kHsHorizontal = 0, kHsVertical = 1, kHsFDiagonal = 2,
-                          kHsBDiagonal = 3, kHsCross = 4, kHsDiagCross = 5;
+inline constexpr uint16_t kHsHorizontal = 0, kHsVertical = 1, kHsFDiagonal = 2, kHsBDiagonal = 3,
+                          kHsCross = 4, kHsDiagCross = 5;
 
 // Text alignment flags.
 inline constexpr uint16_t kTaLeft = 0, kTaRight = 2, kTaCenter = 6;
@@ -88,9 +87,9 @@ struct WmfBrush {
 
 struct WmfFont {
     QString faceName = QStringLiteral("Arial");
-    int16_t height = -12;      // negative: character height, positive: cell height
+    int16_t height = -12;  // negative: character height, positive: cell height
     int16_t width = 0;
-    int16_t escapement = 0;    // tenths of a degree, counter-clockwise
+    int16_t escapement = 0;  // tenths of a degree, counter-clockwise
     int16_t orientation = 0;
     int16_t weight = 400;
     bool italic = false;
@@ -110,14 +109,26 @@ struct WmfDrawAttributes {
     bool transparentBackground = false;
     uint16_t textAlign = 0;
     bool alternateFill = true;
-    std::optional<QRect> clip;  // the intersected clip rectangle, logical units, inclusive-exclusive
+    std::optional<QRect>
+        clip;  // the intersected clip rectangle, logical units, inclusive-exclusive
     bool operator==(const WmfDrawAttributes&) const = default;
 };
 
 // One drawing operation with the drawing state it was made under. The recorder keeps the
 // list of what it wrote; the player decodes the same list from the bytes.
 struct WmfPrimitive : WmfDrawAttributes {
-    enum class Kind { Line, Polyline, Polygon, Rectangle, RoundRect, Ellipse, Arc, Pie, Chord, Text };
+    enum class Kind {
+        Line,
+        Polyline,
+        Polygon,
+        Rectangle,
+        RoundRect,
+        Ellipse,
+        Arc,
+        Pie,
+        Chord,
+        Text
+    };
     Kind kind = Kind::Line;
     // Line: from, to. Rectangle, Ellipse: top-left, bottom-right. Arc, Pie, Chord: the two box
     // corners, then start and end. RoundRect: corners, then (corner width, corner height).

@@ -77,7 +77,9 @@ std::optional<QString> KeyOf(const QString& line) {
     return t.left(eq).trimmed();
 }
 
-bool Same(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
+bool Same(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
 
 // [begin, end) of the first section of that name: begin is its header line.
 struct Span {
@@ -103,7 +105,8 @@ Span FindSection(const std::vector<QString>& lines, const QString& section) {
     return s;
 }
 
-std::optional<size_t> FindKey(const std::vector<QString>& lines, const Span& s, const QString& key) {
+std::optional<size_t> FindKey(const std::vector<QString>& lines, const Span& s,
+                              const QString& key) {
     for (size_t i = s.begin + 1; i < s.end; ++i) {
         const auto k = KeyOf(lines[i]);
         if (k && Same(*k, key)) return i;

@@ -2,49 +2,55 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/richtext/picture_object.h"
 
-#include "platform/richtext/rtf_format.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
+
+#include "platform/richtext/rtf_format.h"
 
 namespace korvane::platform::richtext {
 
 QImage pictureImage(const RtfPicture& picture) {
     using K = RtfPicture::Kind;
     switch (picture.kind) {
-    case K::Png: return QImage::fromData(picture.data, "PNG");
-    case K::Jpeg: return QImage::fromData(picture.data, "JPG");
-    case K::DeviceIndependentBitmap: {
-        // A bitmap file header in front of the packed bitmap makes it a BMP file.
-        const QByteArray& d = picture.data;
-        if (d.size() < 40) return {};
-        auto u32 = [&](int o) {
-            return static_cast<uint32_t>(static_cast<unsigned char>(d[o]) |
-                                         (static_cast<unsigned char>(d[o + 1]) << 8) |
-                                         (static_cast<unsigned char>(d[o + 2]) << 16) |
-                                         (static_cast<unsigned char>(d[o + 3]) << 24));
-        };
-        const uint32_t headerSize = u32(0);
-        const int bits = static_cast<unsigned char>(d[14]) | (static_cast<unsigned char>(d[15]) << 8);
-        uint32_t colors = u32(32);
-        if (colors == 0 && bits <= 8) colors = 1u << bits;
-        const qint64 offset = 14 + static_cast<qint64>(headerSize) + 4 * static_cast<qint64>(colors);
-        if (headerSize < 40 || offset > d.size() + 14) return {};
-        QByteArray file("BM");
-        const uint32_t total = static_cast<uint32_t>(d.size() + 14);
-        for (uint32_t v : {total, 0u, static_cast<uint32_t>(offset)})
-            for (int i = 0; i < 4; ++i) file.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-        file.append(d);
-        return QImage::fromData(file, "BMP");
-    }
-    default: return {};
+        case K::Png:
+            return QImage::fromData(picture.data, "PNG");
+        case K::Jpeg:
+            return QImage::fromData(picture.data, "JPG");
+        case K::DeviceIndependentBitmap: {
+            // A bitmap file header in front of the packed bitmap makes it a BMP file.
+            const QByteArray& d = picture.data;
+            if (d.size() < 40) return {};
+            auto u32 = [&](int o) {
+                return static_cast<uint32_t>(static_cast<unsigned char>(d[o]) |
+                                             (static_cast<unsigned char>(d[o + 1]) << 8) |
+                                             (static_cast<unsigned char>(d[o + 2]) << 16) |
+                                             (static_cast<unsigned char>(d[o + 3]) << 24));
+            };
+            const uint32_t headerSize = u32(0);
+            const int bits =
+                static_cast<unsigned char>(d[14]) | (static_cast<unsigned char>(d[15]) << 8);
+            uint32_t colors = u32(32);
+            if (colors == 0 && bits <= 8) colors = 1u << bits;
+            const qint64 offset =
+                14 + static_cast<qint64>(headerSize) + 4 * static_cast<qint64>(colors);
+            if (headerSize < 40 || offset > d.size() + 14) return {};
+            QByteArray file("BM");
+            const uint32_t total = static_cast<uint32_t>(d.size() + 14);
+            for (uint32_t v : {total, 0u, static_cast<uint32_t>(offset)})
+                for (int i = 0; i < 4; ++i) file.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+            file.append(d);
+            return QImage::fromData(file, "BMP");
+        }
+        default:
+            return {};
     }
 }
 
 const PictureObjectHandler::Decoded& PictureObjectHandler::decode(const RtfPicture& picture) {
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-        if (it->data.constData() == picture.data.constData() && it->data.size() == picture.data.size()) {
+        if (it->data.constData() == picture.data.constData() &&
+            it->data.size() == picture.data.size()) {
             cache_.splice(cache_.begin(), cache_, it);
             return cache_.front();
         }

@@ -3,13 +3,12 @@
 #ifndef KORVANE_PLATFORM_RICHTEXT_PICTURE_OBJECT_H
 #define KORVANE_PLATFORM_RICHTEXT_PICTURE_OBJECT_H
 
-#include "platform/metafile/wmf_player.h"
-
 #include <QImage>
 #include <QObject>
 #include <QTextObjectInterface>
-
 #include <list>
+
+#include "platform/metafile/wmf_player.h"
 
 class QTextDocument;
 

@@ -3,10 +3,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/richtext/rich_text_box.h"
 
-#include "platform/richtext/picture_object.h"
-#include "platform/richtext/rtf_reader.h"
-#include "platform/richtext/rtf_writer.h"
-
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -14,8 +10,11 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextList>
-
 #include <cmath>
+
+#include "platform/richtext/picture_object.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
 
 namespace korvane::platform::richtext {
 
@@ -27,8 +26,10 @@ const QString kRtfMimeAlt = QStringLiteral("application/rtf");
 QString toBoxText(QString s) {
     for (QChar& c : s) {
         const char16_t u = c.unicode();
-        if (u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1) c = QChar('\r');
-        else if (u == QChar::LineSeparator) c = QChar('\v');
+        if (u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1)
+            c = QChar('\r');
+        else if (u == QChar::LineSeparator)
+            c = QChar('\v');
     }
     return s;
 }
@@ -58,26 +59,46 @@ int virtualKeyCode(int qtKey) {
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
     switch (qtKey) {
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_End: return 35;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    default: return qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12 ? 112 + (qtKey - Qt::Key_F1) : qtKey & 0xFFFF;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+            return 9;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        default:
+            return qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12 ? 112 + (qtKey - Qt::Key_F1)
+                                                               : qtKey & 0xFFFF;
     }
 }
 
@@ -113,7 +134,8 @@ void RichTextBox::setSelLength(int32_t length) {
     if (!c.hasSelection() && length <= 0) return;
     const int start = c.selectionStart();
     c.setPosition(start);
-    c.setPosition(std::clamp<int32_t>(start + std::max(0, length), 0, textLength()), QTextCursor::KeepAnchor);
+    c.setPosition(std::clamp<int32_t>(start + std::max(0, length), 0, textLength()),
+                  QTextCursor::KeepAnchor);
     setTextCursor(c);
 }
 
@@ -137,7 +159,9 @@ void RichTextBox::setSelText(const QString& t) {
     setTextCursor(c);
 }
 
-QByteArray RichTextBox::selRtf() const { return writeRtf(*document(), selStart(), selStart() + selLength()); }
+QByteArray RichTextBox::selRtf() const {
+    return writeRtf(*document(), selStart(), selStart() + selLength());
+}
 
 void RichTextBox::setSelRtf(const QByteArray& rtf) {
     QTextCursor c = textCursor();
@@ -169,9 +193,11 @@ void RichTextBox::setTextRtf(const QByteArray& rtf) {
 int32_t RichTextBox::find(const QString& what, int32_t start, int options) {
     if (what.isEmpty()) return -1;
     const QString t = text();
-    const Qt::CaseSensitivity cs = (options & FindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const Qt::CaseSensitivity cs =
+        (options & FindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     auto wordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-    for (qsizetype at = t.indexOf(what, std::max(0, start), cs); at >= 0; at = t.indexOf(what, at + 1, cs)) {
+    for (qsizetype at = t.indexOf(what, std::max(0, start), cs); at >= 0;
+         at = t.indexOf(what, at + 1, cs)) {
         if (options & FindWholeWord) {
             const qsizetype end = at + what.size();
             if ((at > 0 && wordChar(t[at - 1])) || (end < t.size() && wordChar(t[end]))) continue;
@@ -196,8 +222,10 @@ std::optional<T> RichTextBox::uniformChar(F get) const {
     forEachFragment(document(), c.selectionStart(), c.selectionEnd(),
                     [&](const QTextFragment& f, int, int) {
                         const T v = get(f.charFormat());
-                        if (!value) value = v;
-                        else if (!(*value == v)) mixed = true;
+                        if (!value)
+                            value = v;
+                        else if (!(*value == v))
+                            mixed = true;
                     });
     if (mixed) return std::nullopt;
     return value ? value : std::optional<T>(get(currentCharFormat()));
@@ -234,7 +262,8 @@ void RichTextBox::setSelFontSize(float points) {
 }
 
 std::optional<bool> RichTextBox::selBold() const {
-    return uniformChar<bool>([](const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; });
+    return uniformChar<bool>(
+        [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; });
 }
 void RichTextBox::setSelBold(bool on) {
     QTextCharFormat f;
@@ -268,7 +297,8 @@ void RichTextBox::setSelStrikeThru(bool on) {
 
 std::optional<uint32_t> RichTextBox::selColor() const {
     return uniformChar<uint32_t>([](const QTextCharFormat& f) -> uint32_t {
-        if (!f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush) return 0;
+        if (!f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush)
+            return 0;
         return toRgb(f.foreground().color());
     });
 }
@@ -280,7 +310,8 @@ void RichTextBox::setSelColor(uint32_t rgb) {
 }
 
 std::optional<int32_t> RichTextBox::selCharOffset() const {
-    return uniformChar<int32_t>([](const QTextCharFormat& f) { return f.intProperty(prop::kOffset) * 10; });
+    return uniformChar<int32_t>(
+        [](const QTextCharFormat& f) { return f.intProperty(prop::kOffset) * 10; });
 }
 
 void RichTextBox::setSelCharOffset(int32_t twips) {
@@ -306,8 +337,9 @@ void RichTextBox::setSelCharOffset(int32_t twips) {
         return;
     }
     std::vector<std::tuple<int, int, QTextCharFormat>> runs;
-    forEachFragment(document(), c.selectionStart(), c.selectionEnd(),
-                    [&](const QTextFragment& f, int s, int e) { runs.emplace_back(s, e, f.charFormat()); });
+    forEachFragment(
+        document(), c.selectionStart(), c.selectionEnd(),
+        [&](const QTextFragment& f, int s, int e) { runs.emplace_back(s, e, f.charFormat()); });
     QTextCursor w(document());
     w.beginEditBlock();
     for (auto& [s, e, f] : runs) {
@@ -333,8 +365,10 @@ std::optional<T> RichTextBox::uniformBlock(F get) const {
     std::optional<T> value;
     for (QTextBlock b = document()->findBlock(c.selectionStart()); b.isValid(); b = b.next()) {
         const T v = get(b);
-        if (!value) value = v;
-        else if (!(*value == v)) return std::nullopt;
+        if (!value)
+            value = v;
+        else if (!(*value == v))
+            return std::nullopt;
         if (b.contains(c.selectionEnd()) || b.position() > c.selectionEnd()) break;
     }
     return value;
@@ -367,7 +401,8 @@ void RichTextBox::setSelIndent(int32_t twips) {
     });
 }
 std::optional<int32_t> RichTextBox::selHangingIndent() const {
-    return uniformBlock<int32_t>([](const QTextBlock& b) { return unitsToTwips(-b.blockFormat().textIndent()); });
+    return uniformBlock<int32_t>(
+        [](const QTextBlock& b) { return unitsToTwips(-b.blockFormat().textIndent()); });
 }
 void RichTextBox::setSelHangingIndent(int32_t twips) {
     changeBlocks([&](QTextBlockFormat& f) {
@@ -377,7 +412,8 @@ void RichTextBox::setSelHangingIndent(int32_t twips) {
     });
 }
 std::optional<int32_t> RichTextBox::selRightIndent() const {
-    return uniformBlock<int32_t>([](const QTextBlock& b) { return unitsToTwips(b.blockFormat().rightMargin()); });
+    return uniformBlock<int32_t>(
+        [](const QTextBlock& b) { return unitsToTwips(b.blockFormat().rightMargin()); });
 }
 void RichTextBox::setSelRightIndent(int32_t twips) {
     changeBlocks([&](QTextBlockFormat& f) { f.setRightMargin(twipsToUnits(twips)); });
@@ -389,7 +425,9 @@ std::optional<int> RichTextBox::selAlignment() const {
     });
 }
 void RichTextBox::setSelAlignment(int alignment) {
-    const Qt::Alignment a = alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+    const Qt::Alignment a = alignment == 1   ? Qt::AlignRight
+                            : alignment == 2 ? Qt::AlignHCenter
+                                             : Qt::AlignLeft;
     changeBlocks([&](QTextBlockFormat& f) { f.setAlignment(a); });
 }
 std::optional<bool> RichTextBox::selBullet() const {
@@ -411,14 +449,18 @@ void RichTextBox::setSelBullet(bool on) {
     }
 }
 std::optional<int> RichTextBox::selTabCount() const {
-    return uniformBlock<int>([](const QTextBlock& b) { return static_cast<int>(b.blockFormat().tabPositions().size()); });
+    return uniformBlock<int>([](const QTextBlock& b) {
+        return static_cast<int>(b.blockFormat().tabPositions().size());
+    });
 }
 void RichTextBox::setSelTabCount(int count) {
     changeBlocks([&](QTextBlockFormat& f) {
         QList<QTextOption::Tab> tabs = f.tabPositions();
         count = std::clamp(count, 0, 32);
         while (tabs.size() > count) tabs.removeLast();
-        while (tabs.size() < count) tabs.append(QTextOption::Tab(twipsToUnits(720.0 * (tabs.size() + 1)), QTextOption::LeftTab));
+        while (tabs.size() < count)
+            tabs.append(
+                QTextOption::Tab(twipsToUnits(720.0 * (tabs.size() + 1)), QTextOption::LeftTab));
         f.setTabPositions(tabs);
     });
 }
@@ -475,11 +517,14 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const {
 }
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData* source) const {
-    return source->hasFormat(kRtfMime) || source->hasFormat(kRtfMimeAlt) || QTextEdit::canInsertFromMimeData(source);
+    return source->hasFormat(kRtfMime) || source->hasFormat(kRtfMimeAlt) ||
+           QTextEdit::canInsertFromMimeData(source);
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData* source) {
-    const QString type = source->hasFormat(kRtfMime) ? kRtfMime : source->hasFormat(kRtfMimeAlt) ? kRtfMimeAlt : QString();
+    const QString type = source->hasFormat(kRtfMime)      ? kRtfMime
+                         : source->hasFormat(kRtfMimeAlt) ? kRtfMimeAlt
+                                                          : QString();
     if (!type.isEmpty()) {
         setSelRtf(source->data(type));
         return;
@@ -494,7 +539,8 @@ void RichTextBox::insertFromMimeData(const QMimeData* source) {
 // --- events --------------------------------------------------------------------------------
 
 int RichTextBox::shiftState(Qt::KeyboardModifiers m) {
-    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) | ((m & Qt::AltModifier) ? 4 : 0);
+    return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
+           ((m & Qt::AltModifier) ? 4 : 0);
 }
 
 void RichTextBox::keyPressEvent(QKeyEvent* e) {
@@ -518,7 +564,8 @@ void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
 }
 
 static int buttonState(Qt::MouseButtons b) {
-    return ((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) | ((b & Qt::MiddleButton) ? 4 : 0);
+    return ((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) |
+           ((b & Qt::MiddleButton) ? 4 : 0);
 }
 
 void RichTextBox::mousePressEvent(QMouseEvent* e) {

@@ -4,13 +4,12 @@
 #ifndef KORVANE_PLATFORM_RICHTEXT_RICH_TEXT_BOX_H
 #define KORVANE_PLATFORM_RICHTEXT_RICH_TEXT_BOX_H
 
-#include "platform/richtext/rtf_format.h"
-
 #include <QTextEdit>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "platform/richtext/rtf_format.h"
 
 namespace korvane::platform::richtext {
 
@@ -87,10 +86,14 @@ public:
     void setBackColor(uint32_t rgb);
 
     // Applied to rich text and plain text that leave the box through the clipboard or drag.
-    void setOutgoingTextFilter(std::function<void(QString&)> filter) { outgoingFilter_ = std::move(filter); }
+    void setOutgoingTextFilter(std::function<void(QString&)> filter) {
+        outgoingFilter_ = std::move(filter);
+    }
 
     static uint32_t toRgb(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
-    static QColor fromRgb(uint32_t v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+    static QColor fromRgb(uint32_t v) {
+        return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+    }
 
 signals:
     void changed();

@@ -3,12 +3,13 @@
 #include "platform/richtext/rtf_format.h"
 
 #include <QTextCursor>
-
 #include <cmath>
 
 namespace korvane::platform::richtext {
 
-int unitsToTwips(double units) { return static_cast<int>(std::lround(units * kTwipsPerDocumentUnit)); }
+int unitsToTwips(double units) {
+    return static_cast<int>(std::lround(units * kTwipsPerDocumentUnit));
+}
 
 QSizeF RtfPicture::shownTwips() const {
     double w = goalw, h = goalh;

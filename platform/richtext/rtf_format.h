@@ -19,10 +19,10 @@ int unitsToTwips(double units);
 
 // Custom QTextFormat properties.
 namespace prop {
-inline constexpr int kHidden = QTextFormat::UserProperty + 1;        // bool: \v
-inline constexpr int kHiddenColor = QTextFormat::UserProperty + 2;   // QColor shown when not hidden
-inline constexpr int kOffset = QTextFormat::UserProperty + 3;        // int: \up (+) \dn (-), half-points
-inline constexpr int kPicture = QTextFormat::UserProperty + 10;      // QVariant(RtfPicture)
+inline constexpr int kHidden = QTextFormat::UserProperty + 1;       // bool: \v
+inline constexpr int kHiddenColor = QTextFormat::UserProperty + 2;  // QColor shown when not hidden
+inline constexpr int kOffset = QTextFormat::UserProperty + 3;  // int: \up (+) \dn (-), half-points
+inline constexpr int kPicture = QTextFormat::UserProperty + 10;  // QVariant(RtfPicture)
 }  // namespace prop
 
 // Object type of a picture in the text (one object replacement character).
@@ -32,10 +32,10 @@ inline constexpr int kPictureObjectType = QTextFormat::UserObject + 1;
 struct RtfPicture {
     enum class Kind { WindowsMetafile, EnhancedMetafile, Png, Jpeg, DeviceIndependentBitmap };
     Kind kind = Kind::WindowsMetafile;
-    int mapMode = 8;      // N of \wmetafileN
+    int mapMode = 8;  // N of \wmetafileN
     QByteArray data;
-    int picw = 0, pich = 0;          // source size: hundredths of a millimetre for metafiles, else pixels
-    int goalw = 0, goalh = 0;        // shown size in twips (0: derived from picw/pich)
+    int picw = 0, pich = 0;    // source size: hundredths of a millimetre for metafiles, else pixels
+    int goalw = 0, goalh = 0;  // shown size in twips (0: derived from picw/pich)
     int scalex = 100, scaley = 100;  // percent
     bool operator==(const RtfPicture&) const = default;
 

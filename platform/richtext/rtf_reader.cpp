@@ -2,21 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/richtext/rtf_reader.h"
 
-#include "platform/metafile/windows1252.h"
-#include "platform/richtext/rtf_format.h"
-
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <map>
 #include <vector>
+
+#include "platform/metafile/windows1252.h"
+#include "platform/richtext/rtf_format.h"
 
 namespace korvane::platform::richtext {
 
@@ -58,16 +57,66 @@ struct FontEntry {
 };
 
 bool isSkippedDestination(const QByteArray& w) {
-    static const char* const kNames[] = {
-        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "pntext", "pntxta", "pntxtb", "listtext", "nonshppict",
-        "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl",
-        "themedata", "colorschememapping", "latentstyles", "datastore", "objdata", "objclass",
-        "filetbl", "docvar", "fldinst", "footnote", "annotation", "atnid", "atnauthor",
-        "pgdsctbl", "mmathPr", "wgrffmtfilter", "fchars", "lchars", "template", "author",
-        "operator", "title", "subject", "keywords", "comment", "doccomm", "company",
-        "bkmkstart", "bkmkend", "field_unused", "private", "userprops", "blipuid", "picprop",
-        "shpinst", "sp", "sn", "sv", "txe"};
+    static const char* const kNames[] = {"stylesheet",
+                                         "info",
+                                         "header",
+                                         "headerl",
+                                         "headerr",
+                                         "headerf",
+                                         "footer",
+                                         "footerl",
+                                         "footerr",
+                                         "footerf",
+                                         "pntext",
+                                         "pntxta",
+                                         "pntxtb",
+                                         "listtext",
+                                         "nonshppict",
+                                         "listtable",
+                                         "listoverridetable",
+                                         "revtbl",
+                                         "rsidtbl",
+                                         "generator",
+                                         "xmlnstbl",
+                                         "themedata",
+                                         "colorschememapping",
+                                         "latentstyles",
+                                         "datastore",
+                                         "objdata",
+                                         "objclass",
+                                         "filetbl",
+                                         "docvar",
+                                         "fldinst",
+                                         "footnote",
+                                         "annotation",
+                                         "atnid",
+                                         "atnauthor",
+                                         "pgdsctbl",
+                                         "mmathPr",
+                                         "wgrffmtfilter",
+                                         "fchars",
+                                         "lchars",
+                                         "template",
+                                         "author",
+                                         "operator",
+                                         "title",
+                                         "subject",
+                                         "keywords",
+                                         "comment",
+                                         "doccomm",
+                                         "company",
+                                         "bkmkstart",
+                                         "bkmkend",
+                                         "field_unused",
+                                         "private",
+                                         "userprops",
+                                         "blipuid",
+                                         "picprop",
+                                         "shpinst",
+                                         "sp",
+                                         "sn",
+                                         "sv",
+                                         "txe"};
     for (const char* n : kNames)
         if (w == n) return true;
     return false;
@@ -162,8 +211,10 @@ private:
             return;
         }
         if (d == Dest::FontTable) {
-            if (byte == ';') endFont();
-            else fontName_.append(windows1252ToChar(byte));
+            if (byte == ';')
+                endFont();
+            else
+                fontName_.append(windows1252ToChar(byte));
             return;
         }
         if (d != Dest::Text) return;
@@ -251,11 +302,15 @@ private:
         b.setTopMargin(twipsToUnits(p.sb));
         b.setBottomMargin(twipsToUnits(p.sa));
         if (p.sl != 0) {
-            if (p.slmult) b.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
-            else if (p.sl > 0) b.setLineHeight(twipsToUnits(p.sl), QTextBlockFormat::MinimumHeight);
-            else b.setLineHeight(twipsToUnits(-p.sl), QTextBlockFormat::FixedHeight);
+            if (p.slmult)
+                b.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+            else if (p.sl > 0)
+                b.setLineHeight(twipsToUnits(p.sl), QTextBlockFormat::MinimumHeight);
+            else
+                b.setLineHeight(twipsToUnits(-p.sl), QTextBlockFormat::FixedHeight);
         }
-        if (!p.tabs.empty()) b.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
+        if (!p.tabs.empty())
+            b.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
         return b;
     }
 
@@ -304,8 +359,7 @@ private:
             // The paragraph mark before a table ends the paragraph that the table follows;
             // a table always has a paragraph in front of it, so no empty one is left between.
             if (cur_.block().length() == 1 && cur_.block().previous().isValid() &&
-                !cur_.currentTable() &&
-                cur_.block().previous().position() >= startPosition_) {
+                !cur_.currentTable() && cur_.block().previous().position() >= startPosition_) {
                 cur_.deletePreviousChar();
             }
             table_ = cur_.insertTable(1, std::max<int>(1, static_cast<int>(cellx_.size())), tf);
@@ -335,7 +389,8 @@ private:
         int left = 0;
         for (int i = 0; i < columns; ++i) {
             const int right = i < static_cast<int>(cellx_.size()) ? cellx_[i] : left + 1440;
-            widths.append(QTextLength(QTextLength::FixedLength, twipsToUnits(std::max(1, right - left))));
+            widths.append(
+                QTextLength(QTextLength::FixedLength, twipsToUnits(std::max(1, right - left))));
             left = right;
         }
         tf.setColumnWidthConstraints(widths);
@@ -390,9 +445,12 @@ private:
 
     void pictureHex(char c) {
         int v = -1;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
         if (v < 0) return;
         if (nibble_ < 0) {
             nibble_ = v;
@@ -414,7 +472,8 @@ private:
         }
         const Group closing = stack_.back();
         stack_.pop_back();
-        if (closing.dest == Dest::FontTable && top().dest == Dest::FontTable && !fontName_.isEmpty())
+        if (closing.dest == Dest::FontTable && top().dest == Dest::FontTable &&
+            !fontName_.isEmpty())
             endFont();
         if (closing.dest == Dest::Picture && top().dest != Dest::Picture) {
             if (top().dest == Dest::Text && pictureKnown_) {
@@ -482,45 +541,57 @@ private:
     void controlSymbol(char c) {
         if (overflowDepth_ > 0) return;
         switch (c) {
-        case '\\':
-        case '{':
-        case '}':
-            flushBytes();
-            if (ucSkip_ > 0) --ucSkip_;
-            else if (top().dest == Dest::FontTable) fontName_.append(QChar(c));
-            else addChar(QChar(c));
-            break;
-        case '\'': {
-            const qsizetype n = in_.size();
-            auto hex = [](char h) {
-                if (h >= '0' && h <= '9') return h - '0';
-                if (h >= 'a' && h <= 'f') return h - 'a' + 10;
-                if (h >= 'A' && h <= 'F') return h - 'A' + 10;
-                return -1;
-            };
-            int v = 0, got = 0;
-            while (got < 2 && pos_ < n && hex(in_[pos_]) >= 0) {
-                v = v * 16 + hex(in_[pos_++]);
-                ++got;
+            case '\\':
+            case '{':
+            case '}':
+                flushBytes();
+                if (ucSkip_ > 0)
+                    --ucSkip_;
+                else if (top().dest == Dest::FontTable)
+                    fontName_.append(QChar(c));
+                else
+                    addChar(QChar(c));
+                break;
+            case '\'': {
+                const qsizetype n = in_.size();
+                auto hex = [](char h) {
+                    if (h >= '0' && h <= '9') return h - '0';
+                    if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+                    if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+                    return -1;
+                };
+                int v = 0, got = 0;
+                while (got < 2 && pos_ < n && hex(in_[pos_]) >= 0) {
+                    v = v * 16 + hex(in_[pos_++]);
+                    ++got;
+                }
+                if (got > 0) addByte(static_cast<unsigned char>(v), true);
+                break;
             }
-            if (got > 0) addByte(static_cast<unsigned char>(v), true);
-            break;
-        }
-        case '*':
-            // An optional destination: skipped unless we know the word after it.
-            starPending_ = true;
-            break;
-        case '~': flushBytes(); addChar(QChar(0x00A0)); break;
-        case '-': flushBytes(); addChar(QChar(0x00AD)); break;
-        case '_': flushBytes(); addChar(QChar(0x2011)); break;
-        case '\r':
-        case '\n':
-            if (top().dest == Dest::Text) paragraphBreak();
-            break;
-        case '|':
-        case ':':
-        default:
-            break;
+            case '*':
+                // An optional destination: skipped unless we know the word after it.
+                starPending_ = true;
+                break;
+            case '~':
+                flushBytes();
+                addChar(QChar(0x00A0));
+                break;
+            case '-':
+                flushBytes();
+                addChar(QChar(0x00AD));
+                break;
+            case '_':
+                flushBytes();
+                addChar(QChar(0x2011));
+                break;
+            case '\r':
+            case '\n':
+                if (top().dest == Dest::Text) paragraphBreak();
+                break;
+            case '|':
+            case ':':
+            default:
+                break;
         }
     }
 
@@ -540,8 +611,15 @@ private:
             return;
         }
         if (g.dest == Dest::Skip) return;
-        if (w == "fonttbl") { g.dest = Dest::FontTable; return; }
-        if (w == "colortbl") { g.dest = Dest::ColorTable; colors_.clear(); return; }
+        if (w == "fonttbl") {
+            g.dest = Dest::FontTable;
+            return;
+        }
+        if (w == "colortbl") {
+            g.dest = Dest::ColorTable;
+            colors_.clear();
+            return;
+        }
         if (w == "pict") {
             g.dest = Dest::Picture;
             picture_ = RtfPicture{};
@@ -549,62 +627,92 @@ private:
             nibble_ = -1;
             return;
         }
-        if (w == "pn") { g.dest = Dest::Bullet; return; }
-        if (isSkippedDestination(w)) { g.dest = Dest::Skip; return; }
+        if (w == "pn") {
+            g.dest = Dest::Bullet;
+            return;
+        }
+        if (isSkippedDestination(w)) {
+            g.dest = Dest::Skip;
+            return;
+        }
         (void)atGroupStart;
 
         switch (g.dest) {
-        case Dest::FontTable:
-            if (w == "f") {
-                if (!fontName_.trimmed().isEmpty()) endFont();
-                fontNumber_ = hasParam ? param : 0;
-                fontCharset_ = 0;
-                fontName_.clear();
-            } else if (w == "fcharset") {
-                fontCharset_ = param;
-            }
-            return;
-        case Dest::ColorTable:
-            if (w == "red") { red_ = std::clamp(param, 0, 255); colorSet_ = true; }
-            else if (w == "green") { green_ = std::clamp(param, 0, 255); colorSet_ = true; }
-            else if (w == "blue") { blue_ = std::clamp(param, 0, 255); colorSet_ = true; }
-            return;
-        case Dest::Picture:
-            pictureWord(w, hasParam, param);
-            return;
-        case Dest::Bullet:
-            if (w == "pnlvlblt") {
-                // the bullet belongs to the paragraph around this group
-                for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
-                    if (it->dest == Dest::Text) {
-                        it->par.bullet = true;
-                        break;
-                    }
-            } else if (w == "pntxtb" || w == "pntxta") {
-                g.dest = Dest::Skip;
-            }
-            return;
-        case Dest::Skip:
-            return;
-        case Dest::Text:
-            break;
+            case Dest::FontTable:
+                if (w == "f") {
+                    if (!fontName_.trimmed().isEmpty()) endFont();
+                    fontNumber_ = hasParam ? param : 0;
+                    fontCharset_ = 0;
+                    fontName_.clear();
+                } else if (w == "fcharset") {
+                    fontCharset_ = param;
+                }
+                return;
+            case Dest::ColorTable:
+                if (w == "red") {
+                    red_ = std::clamp(param, 0, 255);
+                    colorSet_ = true;
+                } else if (w == "green") {
+                    green_ = std::clamp(param, 0, 255);
+                    colorSet_ = true;
+                } else if (w == "blue") {
+                    blue_ = std::clamp(param, 0, 255);
+                    colorSet_ = true;
+                }
+                return;
+            case Dest::Picture:
+                pictureWord(w, hasParam, param);
+                return;
+            case Dest::Bullet:
+                if (w == "pnlvlblt") {
+                    // the bullet belongs to the paragraph around this group
+                    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+                        if (it->dest == Dest::Text) {
+                            it->par.bullet = true;
+                            break;
+                        }
+                } else if (w == "pntxtb" || w == "pntxta") {
+                    g.dest = Dest::Skip;
+                }
+                return;
+            case Dest::Skip:
+                return;
+            case Dest::Text:
+                break;
         }
         textWord(w, hasParam, param);
     }
 
     void pictureWord(const QByteArray& w, bool hasParam, int param) {
         using K = RtfPicture::Kind;
-        if (w == "wmetafile") { picture_.kind = K::WindowsMetafile; picture_.mapMode = hasParam ? param : 8; pictureKnown_ = true; }
-        else if (w == "emfblip") { picture_.kind = K::EnhancedMetafile; pictureKnown_ = true; }
-        else if (w == "pngblip") { picture_.kind = K::Png; pictureKnown_ = true; }
-        else if (w == "jpegblip") { picture_.kind = K::Jpeg; pictureKnown_ = true; }
-        else if (w == "dibitmap") { picture_.kind = K::DeviceIndependentBitmap; pictureKnown_ = true; }
-        else if (w == "picw") picture_.picw = param;
-        else if (w == "pich") picture_.pich = param;
-        else if (w == "picwgoal") picture_.goalw = param;
-        else if (w == "pichgoal") picture_.goalh = param;
-        else if (w == "picscalex") picture_.scalex = hasParam ? param : 100;
-        else if (w == "picscaley") picture_.scaley = hasParam ? param : 100;
+        if (w == "wmetafile") {
+            picture_.kind = K::WindowsMetafile;
+            picture_.mapMode = hasParam ? param : 8;
+            pictureKnown_ = true;
+        } else if (w == "emfblip") {
+            picture_.kind = K::EnhancedMetafile;
+            pictureKnown_ = true;
+        } else if (w == "pngblip") {
+            picture_.kind = K::Png;
+            pictureKnown_ = true;
+        } else if (w == "jpegblip") {
+            picture_.kind = K::Jpeg;
+            pictureKnown_ = true;
+        } else if (w == "dibitmap") {
+            picture_.kind = K::DeviceIndependentBitmap;
+            pictureKnown_ = true;
+        } else if (w == "picw")
+            picture_.picw = param;
+        else if (w == "pich")
+            picture_.pich = param;
+        else if (w == "picwgoal")
+            picture_.goalw = param;
+        else if (w == "pichgoal")
+            picture_.goalh = param;
+        else if (w == "picscalex")
+            picture_.scalex = hasParam ? param : 100;
+        else if (w == "picscaley")
+            picture_.scaley = hasParam ? param : 100;
     }
 
     void textWord(const QByteArray& w, bool hasParam, int param) {
@@ -613,11 +721,26 @@ private:
         ParState& p = g.par;
         const bool on = !hasParam || param != 0;
         // paragraphs and special characters
-        if (w == "par" || w == "page" || w == "sect") { paragraphBreak(); return; }
-        if (w == "line") { addChar(QChar::LineSeparator); return; }
-        if (w == "tab") { addChar(QChar('\t')); return; }
-        if (w == "cell") { endCell(); return; }
-        if (w == "row") { endRow(); return; }
+        if (w == "par" || w == "page" || w == "sect") {
+            paragraphBreak();
+            return;
+        }
+        if (w == "line") {
+            addChar(QChar::LineSeparator);
+            return;
+        }
+        if (w == "tab") {
+            addChar(QChar('\t'));
+            return;
+        }
+        if (w == "cell") {
+            endCell();
+            return;
+        }
+        if (w == "row") {
+            endRow();
+            return;
+        }
         if (w == "u") {
             if (!hasParam) return;
             int v = param;
@@ -626,59 +749,185 @@ private:
             ucSkip_ = g.uc;
             return;
         }
-        if (w == "uc") { g.uc = std::clamp(param, 0, 10); return; }
-        if (w == "emdash") { addChar(QChar(0x2014)); return; }
-        if (w == "endash") { addChar(QChar(0x2013)); return; }
-        if (w == "lquote") { addChar(QChar(0x2018)); return; }
-        if (w == "rquote") { addChar(QChar(0x2019)); return; }
-        if (w == "ldblquote") { addChar(QChar(0x201C)); return; }
-        if (w == "rdblquote") { addChar(QChar(0x201D)); return; }
-        if (w == "bullet") { addChar(QChar(0x2022)); return; }
-        if (w == "emspace") { addChar(QChar(0x2003)); return; }
-        if (w == "enspace") { addChar(QChar(0x2002)); return; }
+        if (w == "uc") {
+            g.uc = std::clamp(param, 0, 10);
+            return;
+        }
+        if (w == "emdash") {
+            addChar(QChar(0x2014));
+            return;
+        }
+        if (w == "endash") {
+            addChar(QChar(0x2013));
+            return;
+        }
+        if (w == "lquote") {
+            addChar(QChar(0x2018));
+            return;
+        }
+        if (w == "rquote") {
+            addChar(QChar(0x2019));
+            return;
+        }
+        if (w == "ldblquote") {
+            addChar(QChar(0x201C));
+            return;
+        }
+        if (w == "rdblquote") {
+            addChar(QChar(0x201D));
+            return;
+        }
+        if (w == "bullet") {
+            addChar(QChar(0x2022));
+            return;
+        }
+        if (w == "emspace") {
+            addChar(QChar(0x2003));
+            return;
+        }
+        if (w == "enspace") {
+            addChar(QChar(0x2002));
+            return;
+        }
         // document
-        if (w == "deff") { deff_ = param; return; }
-        if (w == "ansicpg") { codepage_ = param; return; }
+        if (w == "deff") {
+            deff_ = param;
+            return;
+        }
+        if (w == "ansicpg") {
+            codepage_ = param;
+            return;
+        }
         // characters
-        if (w == "plain") { ch = CharState{}; return; }
-        if (w == "b") { ch.bold = on; return; }
-        if (w == "i") { ch.italic = on; return; }
-        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" ||
-            w == "ulth" || w == "ulwave" || w == "uldashd" || w == "uldashdd") {
+        if (w == "plain") {
+            ch = CharState{};
+            return;
+        }
+        if (w == "b") {
+            ch.bold = on;
+            return;
+        }
+        if (w == "i") {
+            ch.italic = on;
+            return;
+        }
+        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" ||
+            w == "ulwave" || w == "uldashd" || w == "uldashdd") {
             ch.underline = on;
             return;
         }
-        if (w == "ulnone") { ch.underline = false; return; }
-        if (w == "strike" || w == "striked") { ch.strike = on; return; }
-        if (w == "f") { ch.font = param; return; }
-        if (w == "fs") { ch.fs = hasParam ? std::clamp(param, 1, 3276) : 24; return; }
-        if (w == "cf") { ch.cf = param; return; }
-        if (w == "cb" || w == "highlight" || w == "chcbpat") { ch.cb = param; return; }
-        if (w == "up") { ch.offset = hasParam ? param : 6; return; }
-        if (w == "dn") { ch.offset = -(hasParam ? param : 6); return; }
-        if (w == "super") { ch.vertical = 1; ch.offset = 0; return; }
-        if (w == "sub") { ch.vertical = -1; ch.offset = 0; return; }
-        if (w == "nosupersub") { ch.vertical = 0; ch.offset = 0; return; }
-        if (w == "v") { ch.hidden = on; return; }
+        if (w == "ulnone") {
+            ch.underline = false;
+            return;
+        }
+        if (w == "strike" || w == "striked") {
+            ch.strike = on;
+            return;
+        }
+        if (w == "f") {
+            ch.font = param;
+            return;
+        }
+        if (w == "fs") {
+            ch.fs = hasParam ? std::clamp(param, 1, 3276) : 24;
+            return;
+        }
+        if (w == "cf") {
+            ch.cf = param;
+            return;
+        }
+        if (w == "cb" || w == "highlight" || w == "chcbpat") {
+            ch.cb = param;
+            return;
+        }
+        if (w == "up") {
+            ch.offset = hasParam ? param : 6;
+            return;
+        }
+        if (w == "dn") {
+            ch.offset = -(hasParam ? param : 6);
+            return;
+        }
+        if (w == "super") {
+            ch.vertical = 1;
+            ch.offset = 0;
+            return;
+        }
+        if (w == "sub") {
+            ch.vertical = -1;
+            ch.offset = 0;
+            return;
+        }
+        if (w == "nosupersub") {
+            ch.vertical = 0;
+            ch.offset = 0;
+            return;
+        }
+        if (w == "v") {
+            ch.hidden = on;
+            return;
+        }
         // paragraphs
         if (w == "pard") {
             p = ParState{};
             return;
         }
-        if (w == "ql") { p.align = 0; return; }
-        if (w == "qr") { p.align = 1; return; }
-        if (w == "qc") { p.align = 2; return; }
-        if (w == "qj") { p.align = 3; return; }
-        if (w == "li") { p.li = param; return; }
-        if (w == "ri") { p.ri = param; return; }
-        if (w == "fi") { p.fi = param; return; }
-        if (w == "sb") { p.sb = param; return; }
-        if (w == "sa") { p.sa = param; return; }
-        if (w == "sl") { p.sl = param; return; }
-        if (w == "slmult") { p.slmult = on; return; }
-        if (w == "tqr") { p.nextTabType = QTextOption::RightTab; return; }
-        if (w == "tqc") { p.nextTabType = QTextOption::CenterTab; return; }
-        if (w == "tqdec") { p.nextTabType = QTextOption::DelimiterTab; return; }
+        if (w == "ql") {
+            p.align = 0;
+            return;
+        }
+        if (w == "qr") {
+            p.align = 1;
+            return;
+        }
+        if (w == "qc") {
+            p.align = 2;
+            return;
+        }
+        if (w == "qj") {
+            p.align = 3;
+            return;
+        }
+        if (w == "li") {
+            p.li = param;
+            return;
+        }
+        if (w == "ri") {
+            p.ri = param;
+            return;
+        }
+        if (w == "fi") {
+            p.fi = param;
+            return;
+        }
+        if (w == "sb") {
+            p.sb = param;
+            return;
+        }
+        if (w == "sa") {
+            p.sa = param;
+            return;
+        }
+        if (w == "sl") {
+            p.sl = param;
+            return;
+        }
+        if (w == "slmult") {
+            p.slmult = on;
+            return;
+        }
+        if (w == "tqr") {
+            p.nextTabType = QTextOption::RightTab;
+            return;
+        }
+        if (w == "tqc") {
+            p.nextTabType = QTextOption::CenterTab;
+            return;
+        }
+        if (w == "tqdec") {
+            p.nextTabType = QTextOption::DelimiterTab;
+            return;
+        }
         if (w == "tx" || w == "tb") {
             if (p.tabs.size() < 64) {
                 QTextOption::Tab tab(twipsToUnits(param), p.nextTabType);
@@ -688,15 +937,28 @@ private:
             p.nextTabType = QTextOption::LeftTab;
             return;
         }
-        if (w == "intbl") { p.intbl = true; return; }
-        if (w == "ls" || w == "pnlvlblt") { p.bullet = true; return; }
-        // tables
-        if (w == "trowd") { cellx_.clear(); return; }
-        if (w == "cellx") {
-            if (cellx_.size() < 63) cellx_.push_back(std::max(param, cellx_.empty() ? 1 : cellx_.back() + 1));
+        if (w == "intbl") {
+            p.intbl = true;
             return;
         }
-        if (w.startsWith("clbrdr") || w.startsWith("trbrdr")) { tableBorders_ = true; return; }
+        if (w == "ls" || w == "pnlvlblt") {
+            p.bullet = true;
+            return;
+        }
+        // tables
+        if (w == "trowd") {
+            cellx_.clear();
+            return;
+        }
+        if (w == "cellx") {
+            if (cellx_.size() < 63)
+                cellx_.push_back(std::max(param, cellx_.empty() ? 1 : cellx_.back() + 1));
+            return;
+        }
+        if (w.startsWith("clbrdr") || w.startsWith("trbrdr")) {
+            tableBorders_ = true;
+            return;
+        }
         // everything else is ignored
     }
 
@@ -751,7 +1013,8 @@ QString decodeEightBitText(const QByteArray& bytes) {
 
 void insertRtf(QTextCursor& cursor, const QByteArray& rtf) {
     qsizetype i = 0;
-    while (i < rtf.size() && (rtf[i] == ' ' || rtf[i] == '\r' || rtf[i] == '\n' || rtf[i] == '\t')) ++i;
+    while (i < rtf.size() && (rtf[i] == ' ' || rtf[i] == '\r' || rtf[i] == '\n' || rtf[i] == '\t'))
+        ++i;
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
     if (i >= rtf.size() || rtf[i] != '{') {

@@ -2,17 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/richtext/rtf_writer.h"
 
-#include "platform/metafile/windows1252.h"
-#include "platform/richtext/rtf_format.h"
-
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
-
 #include <cctype>
 #include <cmath>
+
+#include "platform/metafile/windows1252.h"
+#include "platform/richtext/rtf_format.h"
 
 namespace korvane::platform::richtext {
 
@@ -56,8 +55,9 @@ public:
         if (!colors_.empty()) {
             out += "{\\colortbl ;";
             for (const QColor& c : colors_)
-                out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
-                       "\\blue" + QByteArray::number(c.blue()) + ';';
+                out += "\\red" + QByteArray::number(c.red()) + "\\green" +
+                       QByteArray::number(c.green()) + "\\blue" + QByteArray::number(c.blue()) +
+                       ';';
             out += '}';
         }
         out += "\r\n\\viewkind4\\uc1";
@@ -77,7 +77,8 @@ private:
         for (auto it = frame->begin(); !it.atEnd(); ++it) {
             if (QTextFrame* child = it.currentFrame()) {
                 if (auto* table = qobject_cast<QTextTable*>(child)) {
-                    if (child->firstPosition() < to_ && child->lastPosition() >= from_) writeTable(table);
+                    if (child->firstPosition() < to_ && child->lastPosition() >= from_)
+                        writeTable(table);
                 } else {
                     writeFrame(child);
                 }
@@ -92,7 +93,8 @@ private:
             // always opens with a block); anywhere else it is a paragraph the text holds.
             auto next = it;
             ++next;
-            const bool tableFollows = !next.atEnd() && qobject_cast<QTextTable*>(next.currentFrame());
+            const bool tableFollows =
+                !next.atEnd() && qobject_cast<QTextTable*>(next.currentFrame());
             const bool firstInFrame = block.position() == frame->firstPosition();
             if (tableFollows && block.length() == 1 && firstInFrame) continue;
             if (separator < to_ && separator >= from_ && block.next().isValid()) {
@@ -164,29 +166,40 @@ private:
         word("pard");
         if (inTable) word("intbl");
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignRight) word("qr");
-        else if (a & Qt::AlignHCenter) word("qc");
-        else if (a & Qt::AlignJustify) word("qj");
+        if (a & Qt::AlignRight)
+            word("qr");
+        else if (a & Qt::AlignHCenter)
+            word("qc");
+        else if (a & Qt::AlignJustify)
+            word("qj");
         if (int v = unitsToTwips(bf.leftMargin())) word("li", v);
         if (int v = unitsToTwips(bf.rightMargin())) word("ri", v);
         if (int v = unitsToTwips(bf.textIndent())) word("fi", v);
         if (int v = unitsToTwips(bf.topMargin())) word("sb", v);
         if (int v = unitsToTwips(bf.bottomMargin())) word("sa", v);
         switch (bf.lineHeightType()) {
-        case QTextBlockFormat::ProportionalHeight:
-            if (std::lround(bf.lineHeight()) != 100) {
-                word("sl", static_cast<int>(std::lround(bf.lineHeight() * 240.0 / 100.0)));
-                word("slmult", 1);
-            }
-            break;
-        case QTextBlockFormat::MinimumHeight: word("sl", unitsToTwips(bf.lineHeight())); break;
-        case QTextBlockFormat::FixedHeight: word("sl", -unitsToTwips(bf.lineHeight())); break;
-        default: break;
+            case QTextBlockFormat::ProportionalHeight:
+                if (std::lround(bf.lineHeight()) != 100) {
+                    word("sl", static_cast<int>(std::lround(bf.lineHeight() * 240.0 / 100.0)));
+                    word("slmult", 1);
+                }
+                break;
+            case QTextBlockFormat::MinimumHeight:
+                word("sl", unitsToTwips(bf.lineHeight()));
+                break;
+            case QTextBlockFormat::FixedHeight:
+                word("sl", -unitsToTwips(bf.lineHeight()));
+                break;
+            default:
+                break;
         }
         for (const QTextOption::Tab& t : bf.tabPositions()) {
-            if (t.type == QTextOption::RightTab) word("tqr");
-            else if (t.type == QTextOption::CenterTab) word("tqc");
-            else if (t.type == QTextOption::DelimiterTab) word("tqdec");
+            if (t.type == QTextOption::RightTab)
+                word("tqr");
+            else if (t.type == QTextOption::CenterTab)
+                word("tqc");
+            else if (t.type == QTextOption::DelimiterTab)
+                word("tqdec");
             word("tx", unitsToTwips(t.position));
         }
     }
@@ -241,7 +254,8 @@ private:
         QColor fg;
         if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
             fg = f.foreground().color();
-        if (n.hidden && (!fg.isValid() || fg.alpha() == 0)) fg = f.property(prop::kHiddenColor).value<QColor>();
+        if (n.hidden && (!fg.isValid() || fg.alpha() == 0))
+            fg = f.property(prop::kHiddenColor).value<QColor>();
         if (fg.isValid() && fg.alpha() != 0) n.cf = colorNumber(fg);
         if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
             n.cb = colorNumber(f.background().color());
@@ -264,11 +278,16 @@ private:
         if (n.cf != cs_.cf) word("cf", n.cf);
         if (n.cb != cs_.cb) word("highlight", n.cb);
         if (offsetChanges) {
-            if (n.offset > 0) word("up", n.offset);
-            else if (n.offset < 0) word("dn", -n.offset);
-            else if (n.vertical > 0) word("super");
-            else if (n.vertical < 0) word("sub");
-            else word("nosupersub");  // not \up0: a rescale rewrites every number after \up
+            if (n.offset > 0)
+                word("up", n.offset);
+            else if (n.offset < 0)
+                word("dn", -n.offset);
+            else if (n.vertical > 0)
+                word("super");
+            else if (n.vertical < 0)
+                word("sub");
+            else
+                word("nosupersub");  // not \up0: a rescale rewrites every number after \up
         }
         if (n.hidden != cs_.hidden) toggle("v", n.hidden);
         cs_ = n;
@@ -279,11 +298,21 @@ private:
         raw("{");
         word("pict");
         switch (p.kind) {
-        case K::WindowsMetafile: word("wmetafile", p.mapMode); break;
-        case K::EnhancedMetafile: word("emfblip"); break;
-        case K::Png: word("pngblip"); break;
-        case K::Jpeg: word("jpegblip"); break;
-        case K::DeviceIndependentBitmap: word("dibitmap", 0); break;
+            case K::WindowsMetafile:
+                word("wmetafile", p.mapMode);
+                break;
+            case K::EnhancedMetafile:
+                word("emfblip");
+                break;
+            case K::Png:
+                word("pngblip");
+                break;
+            case K::Jpeg:
+                word("jpegblip");
+                break;
+            case K::DeviceIndependentBitmap:
+                word("dibitmap", 0);
+                break;
         }
         word("picw", p.picw);
         word("pich", p.pich);
@@ -308,14 +337,28 @@ private:
     void character(QChar ch) {
         const char16_t u = ch.unicode();
         switch (u) {
-        case '\\': raw("\\\\"); return;
-        case '{': raw("\\{"); return;
-        case '}': raw("\\}"); return;
-        case '\t': word("tab"); return;
-        case 0x2028: word("line"); return;
-        case 0x00A0: raw("\\~"); return;
-        case QChar::ObjectReplacementCharacter: return;
-        default: break;
+            case '\\':
+                raw("\\\\");
+                return;
+            case '{':
+                raw("\\{");
+                return;
+            case '}':
+                raw("\\}");
+                return;
+            case '\t':
+                word("tab");
+                return;
+            case 0x2028:
+                word("line");
+                return;
+            case 0x00A0:
+                raw("\\~");
+                return;
+            case QChar::ObjectReplacementCharacter:
+                return;
+            default:
+                break;
         }
         if (u < 0x20) return;
         if (u < 0x80) {

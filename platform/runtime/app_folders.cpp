@@ -33,7 +33,8 @@ QString DefaultSettingsFolder() {
     if (dir.isEmpty()) {
         QString base = EnvPath("XDG_CONFIG_HOME");
         // A relative XDG_CONFIG_HOME is invalid by the base-directory rules; ignore it.
-        if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+        if (base.isEmpty() || QDir::isRelativePath(base))
+            base = QDir::homePath() + QStringLiteral("/.config");
         dir = base + QStringLiteral("/Korvane");
     }
     dir = QDir::cleanPath(QDir(dir).absolutePath());
@@ -44,7 +45,8 @@ QString DefaultSettingsFolder() {
 QString ProgramFolder() {
     if (QCoreApplication::instance() != nullptr) return QCoreApplication::applicationDirPath();
     const QFileInfo exe(QStringLiteral("/proc/self/exe"));
-    return exe.symLinkTarget().isEmpty() ? QDir::currentPath() : QFileInfo(exe.symLinkTarget()).absolutePath();
+    return exe.symLinkTarget().isEmpty() ? QDir::currentPath()
+                                         : QFileInfo(exe.symLinkTarget()).absolutePath();
 }
 
 QString PrivateTempDir() {
@@ -79,8 +81,6 @@ bool FolderExists(const QString& path) {
     return !path.isEmpty() && info.exists() && info.isDir();
 }
 
-QString AddTrailingSlash(const QString& path) {
-    return path.endsWith(u'/') ? path : path + u'/';
-}
+QString AddTrailingSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }
 
 }  // namespace korvane::platform::runtime

@@ -33,11 +33,16 @@ bool Finite(PendingFault& fault, double a) {
 
 QString FaultDescription(int number) {
     switch (number) {
-        case kFaultInvalidArgument: return QStringLiteral("Invalid procedure call or argument");
-        case kFaultOverflow: return QStringLiteral("Overflow");
-        case kFaultDivisionByZero: return QStringLiteral("Division by zero");
-        case kFaultTypeMismatch: return QStringLiteral("Type mismatch");
-        default: return QStringLiteral("Application-defined or object-defined error");
+        case kFaultInvalidArgument:
+            return QStringLiteral("Invalid procedure call or argument");
+        case kFaultOverflow:
+            return QStringLiteral("Overflow");
+        case kFaultDivisionByZero:
+            return QStringLiteral("Division by zero");
+        case kFaultTypeMismatch:
+            return QStringLiteral("Type mismatch");
+        default:
+            return QStringLiteral("Application-defined or object-defined error");
     }
 }
 

@@ -38,7 +38,8 @@ LocaleSymbols SystemLocaleProvider::Symbols() const {
     s.metric = system.measurementSystem() == QLocale::MetricSystem;
     // Qt has no currency decimal symbol; the C library's monetary category does. The plain
     // C locale leaves it empty, which the regional check treats as agreeing.
-    if (const lconv* conv = std::localeconv(); conv != nullptr && conv->mon_decimal_point != nullptr)
+    if (const lconv* conv = std::localeconv();
+        conv != nullptr && conv->mon_decimal_point != nullptr)
         s.currencyDecimal = QString::fromLocal8Bit(conv->mon_decimal_point);
     return s;
 }
@@ -48,7 +49,9 @@ const LocaleProvider& CurrentLocaleProvider() {
     return *ProviderSlot();
 }
 
-void SetLocaleProvider(std::shared_ptr<const LocaleProvider> provider) { Exchange(std::move(provider)); }
+void SetLocaleProvider(std::shared_ptr<const LocaleProvider> provider) {
+    Exchange(std::move(provider));
+}
 
 LocaleSymbols CurrentLocaleSymbols() {
     std::shared_ptr<const LocaleProvider> p;
@@ -65,13 +68,13 @@ QString RegionalDecimalSymbol() {
 }
 
 LocaleSymbols PointDecimalSymbols() {
-    return {QStringLiteral("."), QStringLiteral("."), QStringLiteral(","), QStringLiteral("M/d/yyyy"),
-            false};
+    return {QStringLiteral("."), QStringLiteral("."), QStringLiteral(","),
+            QStringLiteral("M/d/yyyy"), false};
 }
 
 LocaleSymbols CommaDecimalSymbols() {
-    return {QStringLiteral(","), QStringLiteral(","), QStringLiteral("."), QStringLiteral("dd.MM.yyyy"),
-            true};
+    return {QStringLiteral(","), QStringLiteral(","), QStringLiteral("."),
+            QStringLiteral("dd.MM.yyyy"), true};
 }
 
 ScopedLocaleProvider::ScopedLocaleProvider(LocaleSymbols symbols)

@@ -3,8 +3,8 @@
 #include "platform/runtime/number_format.h"
 
 #include <QDate>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 #include "platform/runtime/locale_provider.h"
@@ -25,7 +25,8 @@ Digits Decompose15(double magnitude) {
     if (magnitude == 0.0) return d;
     char buf[40];
     // Locale-free: "d.dddddddddddddde[+-]xx".
-    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14);
     std::string s(buf, res.ptr);
     const auto epos = s.find('e');
     d.digits = s.substr(0, 1) + s.substr(2, epos - 2);
@@ -79,7 +80,8 @@ void RoundFixed(const Digits& d, int decimals, std::string& whole, std::string& 
     } else {
         fraction = std::string(static_cast<size_t>(-wholeCount), '0') + kept;
     }
-    if (static_cast<int>(fraction.size()) > decimals) fraction.resize(static_cast<size_t>(decimals));
+    if (static_cast<int>(fraction.size()) > decimals)
+        fraction.resize(static_cast<size_t>(decimals));
     while (static_cast<int>(fraction.size()) < decimals) fraction.push_back('0');
     // strip leading zeros of the whole part
     const auto nz = whole.find_first_not_of('0');

@@ -126,7 +126,8 @@ std::optional<double> CDbl(const QString& text) {
     if (i < n && (t[i] == u'E' || t[i] == u'e' || t[i] == u'D' || t[i] == u'd')) {
         out.push_back('e');
         ++i;
-        if (i < n && (t[i] == u'+' || t[i] == u'-')) out.push_back(static_cast<char>(t[i++].unicode()));
+        if (i < n && (t[i] == u'+' || t[i] == u'-'))
+            out.push_back(static_cast<char>(t[i++].unicode()));
         bool expDigit = false;
         while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
             out.push_back(static_cast<char>(t[i++].unicode()));
@@ -178,7 +179,9 @@ double Val(const QString& text) {
     std::string out;
     qsizetype i = 0;
     const qsizetype n = t.size();
-    auto digit = [&](qsizetype k) { return k < n && t[k].unicode() >= '0' && t[k].unicode() <= '9'; };
+    auto digit = [&](qsizetype k) {
+        return k < n && t[k].unicode() >= '0' && t[k].unicode() <= '9';
+    };
     if (i < n && (t[i] == u'+' || t[i] == u'-')) out.push_back(static_cast<char>(t[i++].unicode()));
     bool any = false;
     while (digit(i)) {
@@ -197,7 +200,8 @@ double Val(const QString& text) {
     if (i < n && (t[i] == u'E' || t[i] == u'e' || t[i] == u'D' || t[i] == u'd')) {
         qsizetype k = i + 1;
         std::string exp = "e";
-        if (k < n && (t[k] == u'+' || t[k] == u'-')) exp.push_back(static_cast<char>(t[k++].unicode()));
+        if (k < n && (t[k] == u'+' || t[k] == u'-'))
+            exp.push_back(static_cast<char>(t[k++].unicode()));
         if (digit(k)) {
             while (digit(k)) exp.push_back(static_cast<char>(t[k++].unicode()));
             out += exp;

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/spreadsheetapp/spreadsheet_app.h"
 
-#include "platform/runtime/app_folders.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include "platform/runtime/app_folders.h"
 
 namespace korvane::platform::spreadsheetapp {
 
@@ -28,8 +28,9 @@ int32_t ConvertToWorkbook(const QString& sourcePath, const QString& targetPath, 
     if (QFileInfo::exists(targetPath)) QFile::remove(targetPath);
 
     const QString privateFolder = runtime::PrivateTempDir();
-    QTemporaryDir work(privateFolder.isEmpty() ? QDir::tempPath() + QStringLiteral("/korvane-convert-XXXXXX")
-                                               : privateFolder + QStringLiteral("convert-XXXXXX"));
+    QTemporaryDir work(privateFolder.isEmpty()
+                           ? QDir::tempPath() + QStringLiteral("/korvane-convert-XXXXXX")
+                           : privateFolder + QStringLiteral("convert-XXXXXX"));
     if (!work.isValid()) return kAppNotAvailable;
     const QString profile = work.filePath(QStringLiteral("profile"));
     const QString outFolder = work.filePath(QStringLiteral("out"));
@@ -37,7 +38,8 @@ int32_t ConvertToWorkbook(const QString& sourcePath, const QString& targetPath, 
 
     // An absolute source path never reads as an option.
     const QStringList arguments = {
-        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+        QStringLiteral("-env:UserInstallation=") +
+            QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
         QStringLiteral("--headless"),
         QStringLiteral("--norestore"),
         QStringLiteral("--nolockcheck"),
@@ -59,7 +61,8 @@ int32_t ConvertToWorkbook(const QString& sourcePath, const QString& targetPath, 
         process.waitForFinished(5000);
         return kConversionTimedOut;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return kConversionFailed;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return kConversionFailed;
     const QStringList written = QDir(outFolder).entryList({QStringLiteral("*.xls")}, QDir::Files);
     if (written.size() != 1) return kConversionFailed;
     const QString result = QDir(outFolder).filePath(written.first());

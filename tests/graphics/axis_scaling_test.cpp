@@ -1,12 +1,12 @@
 // axis_scaling_test.cpp: scale choice, significant digits, scale comparison, label formats.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iomanip>
 #include <random>
+
+#include "graph_test_support.h"
 
 namespace korvane::graphics {
 namespace {
@@ -26,10 +26,8 @@ struct ScaleCase {
 // Worked examples of the scale rules (data limits -> scale and label format).
 TEST_F(AxisScalingTest, ChoosesThePlainScaleOfTheWorkedExamples) {
     const ScaleCase cases[] = {
-        {0, 1, 20, 0, 0.05, 5, "0.00"},
-        {3.2, 47.8, 25, 0, 2, 5, "#0"},
-        {-2.5, 7.3, 25, -5, 0.5, 5, "##0.0"},
-        {0.013, 0.087, 15, 0, 0.006, 5, "#0.00"},
+        {0, 1, 20, 0, 0.05, 5, "0.00"},       {3.2, 47.8, 25, 0, 2, 5, "#0"},
+        {-2.5, 7.3, 25, -5, 0.5, 5, "##0.0"}, {0.013, 0.087, 15, 0, 0.006, 5, "#0.00"},
         {12, 12, 20, 11, 0.1, 5, "#0.0"},
     };
     for (const ScaleCase& c : cases) {
@@ -107,8 +105,8 @@ TEST_F(AxisScalingTest, TickLabelFormats) {
         {0.05, 0.35, 20, 5, "0.00"},
         {0.05, -0.35, 20, 5, "#0.00"},
         {0.000001, 0, 20, 5, "Scientific"},
-        {100000, 0, 20, 5, "Scientific"},       // 2,000,000: seven integer digits
-        {0.001, 100000, 20, 5, "Scientific"},   // "#####0.000" is ten characters
+        {100000, 0, 20, 5, "Scientific"},      // 2,000,000: seven integer digits
+        {0.001, 100000, 20, 5, "Scientific"},  // "#####0.000" is ten characters
         {1, 0, 20, 5, "#0"},
         {0.25, 0, 20, 5, "0.00"},
     };

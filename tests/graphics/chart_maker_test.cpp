@@ -2,10 +2,10 @@
 // the chart type, the control loaded with shared and unshared X series, the window layout on
 // resizing, and the command drawing a chart from worksheet columns.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/report/window/report_window_fixture.h"
-#include "tests/support/workbook_windows.h"
-
 #include "graphics/chart_maker.h"
+
+#include <QFile>
+
 #include "graphics/chart_maker_window.h"
 #include "graphics/graph_tool_routines.h"
 #include "platform/chart/chart_control.h"
@@ -13,13 +13,13 @@
 #include "platform/grid/workbook.h"
 #include "platform/metafile/wmf_player.h"
 #include "platform/runtime/app_folders.h"
+#include "tests/report/window/report_window_fixture.h"
+#include "tests/support/workbook_windows.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
 #include "worksheet/worksheet_menus.h"
-
-#include <QFile>
 
 namespace korvane::graphics {
 namespace {
@@ -27,12 +27,15 @@ namespace {
 namespace chart = platform::chart;
 constexpr double kNone = chart::kNoValue;
 
-ChartColumn Column(const char* title, std::vector<double> values) { return {QString::fromLatin1(title), std::move(values)}; }
+ChartColumn Column(const char* title, std::vector<double> values) {
+    return {QString::fromLatin1(title), std::move(values)};
+}
 
 TEST(ChartMaker, TablesHoldOnlyTheirPoints) {
     // A shorter column leaves its last points without a value; a longer one is cut to the
     // table, never written past it.
-    const ChartValueTable t = BuildChartValueTable({Column("A", {1, 2, 3}), Column("B", {4}), Column("C", {5, 6, 7, 8, 9})}, 3);
+    const ChartValueTable t = BuildChartValueTable(
+        {Column("A", {1, 2, 3}), Column("B", {4}), Column("C", {5, 6, 7, 8, 9})}, 3);
     EXPECT_EQ(t.points, 3);
     EXPECT_EQ(t.series, 3);
     EXPECT_EQ(t.titles, (QStringList{"A", "B", "C"}));
@@ -74,7 +77,8 @@ TEST(ChartMaker, ChartKindBySeriesAndPoints) {
 }
 
 TEST(ChartMaker, OneXSeriesIsSharedOnlyWhenAsLongAsTheYSeries) {
-    const ChartValueTable y = BuildChartValueTable({Column("A", {1, 2, 3}), Column("B", {4, 5, 6}), Column("C", {7, 8, 9})}, 3);
+    const ChartValueTable y = BuildChartValueTable(
+        {Column("A", {1, 2, 3}), Column("B", {4, 5, 6}), Column("C", {7, 8, 9})}, 3);
     {
         chart::ChartControl c;
         LoadChartControl(c, y, BuildChartValueTable({Column("T", {10, 20, 30})}, 3), {});
@@ -93,7 +97,8 @@ TEST(ChartMaker, OneXSeriesIsSharedOnlyWhenAsLongAsTheYSeries) {
         // and fewer labels than points both load.
         chart::ChartControl c;
         const ChartValueTable one = BuildChartValueTable({Column("Weight", {60, 70, 80})}, 3);
-        LoadChartControl(c, one, BuildChartValueTable({Column("Age", {30, 40, 50})}, 3), {"a", "b"});
+        LoadChartControl(c, one, BuildChartValueTable({Column("Age", {30, 40, 50})}, 3),
+                         {"a", "b"});
         EXPECT_EQ(c.ChartType(), chart::kChartXY);
         EXPECT_EQ(c.AxisTitle(chart::ChartAxis::Horizontal), "Age");
         EXPECT_EQ(c.AxisTitle(chart::ChartAxis::Vertical), "Weight");
@@ -155,11 +160,13 @@ protected:
         return worksheet::workbookTable().currentWorkbook()->book();
     }
     void Pick(int32_t column, int32_t row1, int32_t row2) {
-        worksheet::selectionScript().steps.push_back({{platform::grid::CellRange{row1, column, row2, column}},
-                                                      worksheet::ScriptedSelection::Action::Ok});
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{row1, column, row2, column}},
+             worksheet::ScriptedSelection::Action::Ok});
     }
     void CancelPick() {
-        worksheet::selectionScript().steps.push_back({{}, worksheet::ScriptedSelection::Action::Cancel});
+        worksheet::selectionScript().steps.push_back(
+            {{}, worksheet::ScriptedSelection::Action::Cancel});
     }
 
     bool insert = false;
@@ -195,13 +202,16 @@ TEST_F(ChartMakerCommandTest, DrawsAChartFromWorksheetColumns) {
     const std::vector<QString>& prompts = worksheet::selectionScript().prompts;
     ASSERT_EQ(prompts.size(), 3u);
     EXPECT_TRUE(prompts[0].startsWith("Select Y SERIES data")) << prompts[0].toStdString();
-    EXPECT_TRUE(prompts[1].startsWith("Select X SERIES numerical data (cancel if none)")) << prompts[1].toStdString();
-    EXPECT_TRUE(prompts[2].startsWith("Select X SERIES CATEGORY LABELS (cancel if none)")) << prompts[2].toStdString();
+    EXPECT_TRUE(prompts[1].startsWith("Select X SERIES numerical data (cancel if none)"))
+        << prompts[1].toStdString();
+    EXPECT_TRUE(prompts[2].startsWith("Select X SERIES CATEGORY LABELS (cancel if none)"))
+        << prompts[2].toStdString();
     // The drawing is a metafile with the bars in it.
     const auto picture = platform::metafile::WmfPicture::fromBytes(shown);
     ASSERT_TRUE(picture.isValid());
     size_t polygons = 0;
-    for (const auto& p : picture.primitives()) polygons += p.kind == platform::metafile::WmfPrimitive::Kind::Polygon;
+    for (const auto& p : picture.primitives())
+        polygons += p.kind == platform::metafile::WmfPrimitive::Kind::Polygon;
     EXPECT_EQ(polygons, 13u);  // background and twelve bars
     EXPECT_TRUE(worksheet::analysisData().DataMatrix.empty());
 }

@@ -2,14 +2,16 @@
 // points of 'SQR(VX)' and 'LN(VX)', the window's refusals and locale defaults, and an Insert
 // that puts the chart into a report and the values into two worksheet columns.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/report/window/report_window_fixture.h"
-#include "tests/support/workbook_windows.h"
-
 #include "graphics/function_plotter.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <cmath>
+
 #include "graphics/function_plotter_window.h"
 #include "graphics/graph_tool_routines.h"
 #include "launch/calculator_launchers.h"
-#include "worksheet/worksheet_menus.h"
 #include "launch/input_parsing.h"
 #include "platform/chart/chart_control.h"
 #include "platform/chart/chart_view.h"
@@ -18,15 +20,12 @@
 #include "platform/richtext/rtf_format.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
+#include "tests/report/window/report_window_fixture.h"
+#include "tests/support/workbook_windows.h"
 #include "worksheet/result_columns.h"
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QTextBlock>
-
-#include <cmath>
+#include "worksheet/worksheet_menus.h"
 
 namespace korvane::graphics {
 namespace {
@@ -66,20 +65,23 @@ TEST(FunctionPlotter, StepLimits) {
     const struct {
         const char* text;
         bool ok;
-    } rows[] = {{"100", true}, {"2", true}, {"1000", true}, {"1001", false},
+    } rows[] = {{"100", true}, {"2", true},  {"1000", true}, {"1001", false},
                 {"1", false},  {"0", false}, {"abc", false}, {"-5", false}};
     for (const auto& r : rows)
-        EXPECT_EQ(PlotStepsValid(launch::ParseLongInput(QString::fromLatin1(r.text))), r.ok) << r.text;
+        EXPECT_EQ(PlotStepsValid(launch::ParseLongInput(QString::fromLatin1(r.text))), r.ok)
+            << r.text;
     EXPECT_TRUE(ComputePlotPoints(QStringLiteral("SQR(VX)"), 0, 1, 1001).empty());
 }
 
 TEST(FunctionPlotter, PointsOfTheFormula) {
     rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
-    const std::vector<PlotPoint> sq = ComputePlotPoints(QStringLiteral("SQR(VX)"), 0.001, 0.01, 100);
+    const std::vector<PlotPoint> sq =
+        ComputePlotPoints(QStringLiteral("SQR(VX)"), 0.001, 0.01, 100);
     ASSERT_EQ(sq.size(), 100u);
     EXPECT_DOUBLE_EQ(sq.front().x, 0.001);
     EXPECT_NEAR(sq.back().x, 0.991, 16 * kEps);
-    for (const PlotPoint& p : sq) EXPECT_NEAR(p.y, std::sqrt(p.x), 64 * kEps * std::sqrt(p.x)) << p.x;
+    for (const PlotPoint& p : sq)
+        EXPECT_NEAR(p.y, std::sqrt(p.x), 64 * kEps * std::sqrt(p.x)) << p.x;
     const std::vector<PlotPoint> spaced = ComputePlotPoints(QStringLiteral("= SQR(VX)"), 4, 1, 2);
     ASSERT_EQ(spaced.size(), 2u);
     EXPECT_EQ(spaced[0].y, 2);
@@ -107,7 +109,8 @@ protected:
         ReportWindowTest::TearDown();
     }
     rt::ScopedLocaleProvider locale{rt::PointDecimalSymbols()};
-    std::shared_ptr<worksheet::ScriptedOutputChooser> outputs = std::make_shared<worksheet::ScriptedOutputChooser>();
+    std::shared_ptr<worksheet::ScriptedOutputChooser> outputs =
+        std::make_shared<worksheet::ScriptedOutputChooser>();
 };
 
 TEST_F(FunctionPlotterWindowTest, OpensWithTheSquareRootCurve) {
@@ -220,7 +223,8 @@ TEST_F(FunctionPlotterWindowTest, TheMenuRoutineOpensTheWindowWithItsHelpContext
         w->Plot();
         points = w->ch->chart().PointCount();
     });
-    worksheet::CallMenuRoutine(QStringLiteral("LaunchPlotFunction"), worksheet::MenuCall{151310, 0});
+    worksheet::CallMenuRoutine(QStringLiteral("LaunchPlotFunction"),
+                               worksheet::MenuCall{151310, 0});
     ASSERT_EQ(shows->Shown().size(), 1u);
     EXPECT_EQ(shows->Shown()[0].formName, "PlotFunc");
     EXPECT_EQ(shows->Shown()[0].helpContext, 151310);

@@ -1,14 +1,14 @@
 // graph_axes_test.cpp: title, axis lines, box, numeric and category scales and axis titles,
 // read back from the recording canvas and from the decoded metafile file.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_test_support.h"
-
 #include "graphics/graph_axes.h"
-#include "graphics/graph_drawing.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+
+#include "graph_test_support.h"
+#include "graphics/graph_drawing.h"
 
 namespace korvane::graphics {
 namespace {
@@ -201,10 +201,10 @@ TEST_F(GraphAxesTest, CategorySlots) {
     for (const auto& t : drawnOf(Kind::Text)) texts.push_back({t.points[0], t.text});
     ASSERT_GE(texts.size(), 3u);
     const std::vector<std::pair<QPoint, QString>> slotTexts(texts.end() - 3, texts.end());
-    EXPECT_EQ(slotTexts, (std::vector<std::pair<QPoint, QString>>{
-                         {{300, 88}, QStringLiteral("A")},
-                         {{600, 88}, QStringLiteral("B")},
-                         {{900, 88}, QStringLiteral("C")}}));
+    EXPECT_EQ(slotTexts,
+              (std::vector<std::pair<QPoint, QString>>{{{300, 88}, QStringLiteral("A")},
+                                                       {{600, 88}, QStringLiteral("B")},
+                                                       {{900, 88}, QStringLiteral("C")}}));
     for (int x : {450, 750, 1050}) EXPECT_TRUE(hasLine({x, 88}, {x, 100})) << x;
 
     mode = 1;  // categories up the Y axis: 600 / 3 = 200 a slot

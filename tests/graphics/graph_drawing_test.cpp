@@ -1,14 +1,14 @@
 // graph_drawing_test.cpp: the metafile's opening and closing, the coordinate convention,
 // font and pen caches, colours, plot symbols and polygons.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_test_support.h"
-
-#include "graphics/graph_axes.h"
 #include "graphics/graph_drawing.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+
+#include "graph_test_support.h"
+#include "graphics/graph_axes.h"
 
 namespace korvane::graphics {
 namespace {

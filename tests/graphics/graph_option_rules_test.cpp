@@ -2,12 +2,13 @@
 // swatches, the control chart's write-back and the box-and-whisker gates.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_option_rules.h"
+
+#include <gtest/gtest.h>
+
 #include "platform/runtime/input_parsing.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/regional_symbols.h"
 #include "report/report_numbers.h"
-
-#include <gtest/gtest.h>
 
 namespace korvane::graphics {
 namespace {
@@ -25,12 +26,19 @@ protected:
 
 TEST_F(GraphOptionRulesTest, TypedNumbers) {
     const std::pair<const char*, double> numbers[] = {
-        {"1.5", 1.5}, {" -2 ", -2}, {"1e3", 1000}, {"", 0}, {"abc", 0}, {"1.5x", 0},
+        {"1.5", 1.5},
+        {" -2 ", -2},
+        {"1e3", 1000},
+        {"", 0},
+        {"abc", 0},
+        {"1.5x", 0},
         {"0.123456789012345678", 0.12345678901235}};  // 14 decimals
-    for (const auto& [text, value] : numbers) EXPECT_EQ(platform::runtime::ParseNumberInput(text), value) << text;
-    const std::pair<const char*, int32_t> wholes[] = {
-        {"2.5", 2}, {"3.5", 4}, {"40", 40}, {"x", 0}, {"1e20", 0}, {"-7", -7}};
-    for (const auto& [text, value] : wholes) EXPECT_EQ(platform::runtime::ParseLongInput(text), value) << text;
+    for (const auto& [text, value] : numbers)
+        EXPECT_EQ(platform::runtime::ParseNumberInput(text), value) << text;
+    const std::pair<const char*, int32_t> wholes[] = {{"2.5", 2}, {"3.5", 4},  {"40", 40},
+                                                      {"x", 0},   {"1e20", 0}, {"-7", -7}};
+    for (const auto& [text, value] : wholes)
+        EXPECT_EQ(platform::runtime::ParseLongInput(text), value) << text;
 }
 
 TEST_F(GraphOptionRulesTest, ScalePreviewOfTypedLimits) {
@@ -48,8 +56,8 @@ TEST_F(GraphOptionRulesTest, SwatchesFindTheSeriesColour) {
     const int32_t face = 0xF0F0F0;
     EXPECT_EQ(FindSwatch(255, face), 1);
     EXPECT_EQ(FindSwatch(8421376, face), 15);  // teal
-    EXPECT_EQ(FindSwatch(0, face), 7);          // black
-    EXPECT_EQ(FindSwatch(face, face), 0);       // the button face swatch
+    EXPECT_EQ(FindSwatch(0, face), 7);         // black
+    EXPECT_EQ(FindSwatch(face, face), 0);      // the button face swatch
     EXPECT_EQ(FindSwatch(123456, face), kOtherSwatch);
     EXPECT_EQ(SwatchColour(3, face), 16711680);
     EXPECT_EQ(SwatchColour(0, face), face);
@@ -98,13 +106,33 @@ TEST_F(GraphOptionRulesTest, ControlChartWriteBack) {
     const Row rows[] = {
         // Limits win; mean and SD stay; a limit that is no number reads 0.
         {"limits", true, true, "40", false, true, {50, 10, 2, 1, 9, 0, 0}},
-        {"mean and SD", false, true, "40", true, false,
+        {"mean and SD",
+         false,
+         true,
+         "40",
+         true,
+         false,
          {50, 12.5, 3, kMissing, kMissing, kMissing, kMissing}},
-        {"first 40", false, false, "40", false, false,
+        {"first 40",
+         false,
+         false,
+         "40",
+         false,
+         false,
          {40, 10, 2, kMissing, kMissing, kMissing, kMissing}},
-        {"k 2 kept", false, false, "2", false, false,
+        {"k 2 kept",
+         false,
+         false,
+         "2",
+         false,
+         false,
          {50, 10, 2, kMissing, kMissing, kMissing, kMissing}},
-        {"k text kept", false, false, "many", false, false,
+        {"k text kept",
+         false,
+         false,
+         "many",
+         false,
+         false,
          {50, 10, 2, kMissing, kMissing, kMissing, kMissing}},
     };
     for (const Row& r : rows) {

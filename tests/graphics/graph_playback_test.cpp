@@ -1,20 +1,19 @@
 // graph_playback_test.cpp: a graph drawn end to end into the metafile file and played back
 // to an image, and the real text metrics.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_test_support.h"
-
-#include "graphics/graph_axes.h"
-#include "graphics/graph_drawing.h"
-#include "graphics/series_line.h"
-#include <QWidget>  // qt_test_app.h needs the complete type
-#include "tests/qt_test_app.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>  // qt_test_app.h needs the complete type
+
+#include "graph_test_support.h"
+#include "graphics/graph_axes.h"
+#include "graphics/graph_drawing.h"
+#include "graphics/series_line.h"
+#include "tests/qt_test_app.h"
 
 namespace korvane::graphics {
 namespace {
@@ -47,11 +46,11 @@ TEST_F(GraphPlaybackTest, DrawnGraphPlaysBackWithItsAxes) {
     std::vector<SeriesPoint> pts(1);
     for (int i = 0; i <= 10; ++i) {
         const double v = i * i;
-        pts.push_back({RoundPosition(g.PlotLeft + (i - a.XScaleStart) /
-                                                      (a.XScaleEnd - a.XScaleStart) * g.PlotWidth),
-                       RoundPosition(g.PlotBottom + (v - a.YScaleStart) /
-                                                        (a.YScaleEnd - a.YScaleStart) *
-                                                        g.PlotHeight)});
+        pts.push_back(
+            {RoundPosition(g.PlotLeft +
+                           (i - a.XScaleStart) / (a.XScaleEnd - a.XScaleStart) * g.PlotWidth),
+             RoundPosition(g.PlotBottom +
+                           (v - a.YScaleStart) / (a.YScaleEnd - a.YScaleStart) * g.PlotHeight)});
     }
     DrawSeriesLine(pts, 11, 6, 1, true);
     DrawHorizontalRefLine(400);

@@ -2,18 +2,6 @@
 // reading back the report's RTF; the saved report opens in an office suite when one is
 // installed.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_test_support.h"
-
-#include "graphics/graph_axes.h"
-#include "graphics/graph_drawing.h"
-#include "graphics/graph_to_report.h"
-#include "report/graph_picture.h"
-#include "platform/richtext/rich_text_box.h"
-#include "platform/richtext/rtf_format.h"
-#include "reporteditor/rich_text_editor.h"
-#include <QWidget>  // qt_test_app.h needs the complete type
-#include "tests/qt_test_app.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -24,6 +12,17 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QWidget>  // qt_test_app.h needs the complete type
+
+#include "graph_test_support.h"
+#include "graphics/graph_axes.h"
+#include "graphics/graph_drawing.h"
+#include "graphics/graph_to_report.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
+#include "report/graph_picture.h"
+#include "reporteditor/rich_text_editor.h"
+#include "tests/qt_test_app.h"
 
 namespace korvane::graphics {
 namespace {

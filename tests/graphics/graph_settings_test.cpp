@@ -2,12 +2,13 @@
 // temporary Korvane.ini: defaults, round trip, conversions, key order, the save handler.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_settings.h"
-#include "graphics/graph_state.h"
-#include "platform/profile/profile_file.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include "graphics/graph_state.h"
+#include "platform/profile/profile_file.h"
 
 namespace korvane::graphics {
 namespace {
@@ -72,10 +73,9 @@ TEST_F(GraphSettingsTest, WrittenSettingsReadBack) {
     o.RequestScales = o.BoxAxes = o.RotateAllY = o.Join = o.DateX = o.Manual1 = o.Manual2 = true;
     o.ShowMean = o.Show2SD = false;
     for (size_t i = 0; i < 10; ++i)
-        g.SeriesStyles[i] = SeriesStyle{static_cast<int32_t>(7 - i % 8),
-                                        static_cast<int32_t>(1000 * i + 1),
-                                        static_cast<int32_t>(1 + i % 4),
-                                        static_cast<int32_t>(i % 5), 0};
+        g.SeriesStyles[i] =
+            SeriesStyle{static_cast<int32_t>(7 - i % 8), static_cast<int32_t>(1000 * i + 1),
+                        static_cast<int32_t>(1 + i % 4), static_cast<int32_t>(i % 5), 0};
     const GraphState saved = g;
     SaveGraphSettings(file);
 
@@ -116,11 +116,10 @@ TEST_F(GraphSettingsTest, WrittenSettingsReadBack) {
 TEST_F(GraphSettingsTest, KeysAreWrittenInTheirFixedOrder) {
     SaveGraphSettings(file);
     EXPECT_EQ(pf::ProfileSectionNames(file), (QStringList{"Graphics", "Chart"}));
-    QStringList graphics{"TitleFont",  "TitleSize",   "TitleBold",   "TitleItalic",
-                         "TitleUline", "TitleStrike", "TitleColour", "LabelFont",
-                         "LabelSize",  "LabelBold",   "LabelItalic", "LabelUline",
-                         "LabelStrike", "LabelColour", "AllBlack",   "RequestScales",
-                         "BoxAxes",    "RotateAllY"};
+    QStringList graphics{"TitleFont",     "TitleSize",   "TitleBold",   "TitleItalic", "TitleUline",
+                         "TitleStrike",   "TitleColour", "LabelFont",   "LabelSize",   "LabelBold",
+                         "LabelItalic",   "LabelUline",  "LabelStrike", "LabelColour", "AllBlack",
+                         "RequestScales", "BoxAxes",     "RotateAllY"};
     for (int i = 0; i < 10; ++i)
         for (const char* k : {"Shape", "Colour", "Width", "Style"})
             graphics << QString::fromLatin1(k) + QString::number(i);
@@ -143,7 +142,7 @@ TEST_F(GraphSettingsTest, StoredTextsConvertOrLeaveTheFieldAlone) {
         {"Graphics", "BoxAxes", "maybe"},    // stays False
         {"Chart", "Mean", "0"},
         {"Chart", "Join", "TRUE"},
-        {"Graphics", "Shape4", "x"},         // stays 4
+        {"Graphics", "Shape4", "x"},  // stays 4
         {"Graphics", "Colour4", "123.4"},
         {"Graphics", "TitleFont", "  Liberation Sans"},
     };
@@ -194,8 +193,10 @@ TEST_F(GraphSettingsTest, SaveHandlerDefaultsToTheSettingsFolder) {
     CallSaveSettings();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(read("Chart", "Join"), "True");  // the program's handler saves instead
-    if (old.isNull()) qunsetenv("KORVANE_SETTINGS_DIR");
-    else qputenv("KORVANE_SETTINGS_DIR", old);
+    if (old.isNull())
+        qunsetenv("KORVANE_SETTINGS_DIR");
+    else
+        qputenv("KORVANE_SETTINGS_DIR", old);
 }
 
 }  // namespace

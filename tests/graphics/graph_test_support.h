@@ -3,6 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_axes.h"
 #include "graphics/graph_canvas.h"
@@ -12,14 +20,6 @@
 #include "platform/metafile/wmf_player.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/regional_symbols.h"
-
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <memory>
-#include <vector>
 
 namespace korvane::graphics::testing {
 

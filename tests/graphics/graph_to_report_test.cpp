@@ -1,10 +1,10 @@
 // graph_to_report_test.cpp: the order of sending a graph to a report, cancelling, errors.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_test_support.h"
-
 #include "graphics/graph_to_report.h"
 
 #include <gtest/gtest.h>
+
+#include "graph_test_support.h"
 
 namespace korvane::graphics {
 namespace {

@@ -1,15 +1,16 @@
 // histogram_bins_test.cpp: the automatic histogram bins for fixed data sets, the search limit,
 // bin membership at edges, trimming, and the Low / Mid-point / High preview.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graphics/graph_state.h"
 #include "graphics/histogram_bins.h"
-#include "platform/runtime/missing_value.h"
-#include "platform/runtime/regional_symbols.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "graphics/graph_state.h"
+#include "platform/runtime/missing_value.h"
+#include "platform/runtime/regional_symbols.h"
 
 namespace korvane::graphics {
 namespace {
@@ -61,7 +62,9 @@ TEST_F(HistogramBinsTest, AutomaticBinsOfFixedDataSets) {
         {"twelve", {2.3, 4.1, 4.4, 5.0, 5.2, 5.9, 6.1, 6.6, 7.0, 7.8, 8.4, 9.9}, 5, 2, 2},
         {"fractions",
          {0.12, 0.15, 0.31, 0.33, 0.4, 0.42, 0.5, 0.55, 0.61, 0.7, 0.72, 0.9, 0.93, 1.4},
-         7, 0.2, 0.2},
+         7,
+         0.2,
+         0.2},
         {"normal150", kNormal150, 18, 68, 4},
     };
     for (const Row& r : rows) {

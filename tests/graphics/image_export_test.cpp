@@ -4,15 +4,9 @@
 // scripted file dialogs and messages.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/image_export.h"
-#include "graphics/image_export_window.h"
-
-#include "platform/chart/chart_control.h"
-#include "platform/dialogs/file_dialog.h"
-#include "platform/dialogs/message_box.h"
-#include "platform/metafile/wmf_player.h"
-#include "tests/qt_test_app.h"
 
 #include <FreeImage.h>
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -22,10 +16,14 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include "graphics/image_export_window.h"
+#include "platform/chart/chart_control.h"
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/metafile/wmf_player.h"
+#include "tests/qt_test_app.h"
 
 namespace korvane::graphics {
 namespace {
@@ -88,8 +86,10 @@ TEST(ImageExport, FormatTableAndFilterOrder) {
                   wmf = "Windows Metafile|*.wmf";
     EXPECT_EQ(ImageExportFilter(ImageFormat::Png), png + "|" + jpg + "|" + bmp + "|" + wmf + all);
     EXPECT_EQ(ImageExportFilter(ImageFormat::Jpeg), jpg + "|" + png + "|" + bmp + "|" + wmf + all);
-    EXPECT_EQ(ImageExportFilter(ImageFormat::Bitmap), bmp + "|" + png + "|" + jpg + "|" + wmf + all);
-    EXPECT_EQ(ImageExportFilter(ImageFormat::Metafile), wmf + "|" + png + "|" + jpg + "|" + bmp + all);
+    EXPECT_EQ(ImageExportFilter(ImageFormat::Bitmap),
+              bmp + "|" + png + "|" + jpg + "|" + wmf + all);
+    EXPECT_EQ(ImageExportFilter(ImageFormat::Metafile),
+              wmf + "|" + png + "|" + jpg + "|" + bmp + all);
 }
 
 TEST(ImageExport, ForcedExtension) {
@@ -108,8 +108,9 @@ TEST(ImageExport, ForcedExtension) {
         {"/d/old.bak/graph", "wmf", "/d/old.bak/graph.wmf"},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(ForceImageExtension(QString::fromLatin1(r.chosen), QString::fromLatin1(r.extension)),
-                  QString::fromLatin1(r.expected));
+        EXPECT_EQ(
+            ForceImageExtension(QString::fromLatin1(r.chosen), QString::fromLatin1(r.extension)),
+            QString::fromLatin1(r.expected));
 }
 
 TEST(ImageExport, LinkedSizeBoxes) {
@@ -169,7 +170,8 @@ TEST(ImageExport, FilesReadBackAtTheAskedSize) {
     EXPECT_EQ(picture.sizeHiMetric(), QSize(13692, 9676));
     EXPECT_EQ(written.mid(22), wmf);
     // JPEG quality reaches the file: a lower quality gives a smaller file.
-    const QString small = dir.filePath(QStringLiteral("s.jpg")), large = dir.filePath(QStringLiteral("l.jpg"));
+    const QString small = dir.filePath(QStringLiteral("s.jpg")),
+                  large = dir.filePath(QStringLiteral("l.jpg"));
     ASSERT_TRUE(WriteGraphImage(wmf, {}, small, QSize(400, 300), 10));
     ASSERT_TRUE(WriteGraphImage(wmf, {}, large, QSize(400, 300), 100));
     EXPECT_LT(QFile(small).size(), QFile(large).size());
@@ -181,17 +183,19 @@ TEST(ImageExport, FailedSavesWriteNothingAndKeepEarlierFiles) {
     const QByteArray wmf = SampleMetafile();
     const QString png = dir.filePath(QStringLiteral("keep.png"));
     WriteText(png, "earlier file");
-    EXPECT_FALSE(WriteGraphImage(wmf, {}, png, QSize(0, 300), 80));         // no size
-    EXPECT_FALSE(WriteGraphImage(wmf, {}, png, QSize(50000, 50000), 80));   // absurd size
+    EXPECT_FALSE(WriteGraphImage(wmf, {}, png, QSize(0, 300), 80));        // no size
+    EXPECT_FALSE(WriteGraphImage(wmf, {}, png, QSize(50000, 50000), 80));  // absurd size
     EXPECT_FALSE(WriteGraphImage(QByteArray("not a metafile"), {}, png, QSize(40, 30), 80));
     EXPECT_EQ(ReadAll(png), "earlier file");
     const QString wmfPath = dir.filePath(QStringLiteral("keep.wmf"));
     WriteText(wmfPath, "earlier file");
     EXPECT_FALSE(WriteGraphImage(QByteArray("junk"), {}, wmfPath, QSize(40, 30), 80));
     EXPECT_EQ(ReadAll(wmfPath), "earlier file");
-    EXPECT_FALSE(WriteGraphImage(wmf, {}, dir.filePath(QStringLiteral("g.gif")), QSize(40, 30), 80));
+    EXPECT_FALSE(
+        WriteGraphImage(wmf, {}, dir.filePath(QStringLiteral("g.gif")), QSize(40, 30), 80));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("g.gif"))));
-    EXPECT_FALSE(WriteGraphImage(wmf, {}, dir.filePath(QStringLiteral("none/g.png")), QSize(40, 30), 80));
+    EXPECT_FALSE(
+        WriteGraphImage(wmf, {}, dir.filePath(QStringLiteral("none/g.png")), QSize(40, 30), 80));
 }
 
 class ImageExportWindowTest : public ::testing::Test {
@@ -201,7 +205,8 @@ protected:
         const QScreen* screen = QGuiApplication::primaryScreen();
         dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
         // A picture of 800 x 600 screen pixels.
-        hiMetric = QSize(int(std::lround(800 * 2540.0 / dpi)), int(std::lround(600 * 2540.0 / dpi)));
+        hiMetric =
+            QSize(int(std::lround(800 * 2540.0 / dpi)), int(std::lround(600 * 2540.0 / dpi)));
         dlg::FileDialogRequest() = dlg::FileDialogRequestRecord{};
         dlg::SetDataFolder(dir.path());
     }
@@ -282,8 +287,8 @@ TEST_F(ImageExportWindowTest, ExportAsksForTheNameAndWritesTheChosenFormat) {
     w.ChooseFormat(ImageFormat::Metafile);
     files->QueueChoice(dir.filePath(QStringLiteral("graph")));
     EXPECT_TRUE(w.ExportClicked());
-    const auto picture =
-        platform::metafile::WmfPicture::fromBytes(ReadAll(dir.filePath(QStringLiteral("graph.wmf"))));
+    const auto picture = platform::metafile::WmfPicture::fromBytes(
+        ReadAll(dir.filePath(QStringLiteral("graph.wmf"))));
     ASSERT_TRUE(picture.isValid());
     // The header's one whole number of units per inch gives the width to within half a unit
     // in 136; the height keeps the metafile's own proportions.

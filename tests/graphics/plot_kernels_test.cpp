@@ -1,11 +1,11 @@
 // plot_kernels_test.cpp: ROC area standard error, pooled label, funnel transforms, edges.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_test_support.h"
-
 #include "graphics/plot_kernels.h"
-#include "platform/runtime/missing_value.h"
 
 #include <gtest/gtest.h>
+
+#include "graph_test_support.h"
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::graphics {
 namespace {

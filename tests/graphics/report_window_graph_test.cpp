@@ -2,8 +2,9 @@
 // when none is open, the picture with the command's help marker, and the report saved and
 // read back with the picture intact.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/report/window/report_window_fixture.h"
-#include "tests/graphics/graph_test_support.h"
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_axes.h"
@@ -14,10 +15,8 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
 #include "report/report_table.h"
-
-#include <QFile>
-#include <QTextBlock>
-#include <QTextDocument>
+#include "tests/graphics/graph_test_support.h"
+#include "tests/report/window/report_window_fixture.h"
 
 namespace korvane::graphics {
 namespace {

@@ -1,10 +1,10 @@
 // series_line_test.cpp: series polylines across missing points and one symbol per point.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_test_support.h"
-
 #include "graphics/series_line.h"
 
 #include <gtest/gtest.h>
+
+#include "graph_test_support.h"
 
 namespace korvane::graphics {
 namespace {
@@ -29,9 +29,8 @@ protected:
 TEST_F(SeriesLineTest, LineBridgesAMissingPoint) {
     auto pts = series({{10, 10}, {20, 20}, {-1, -1}, {40, 40}, {50, 50}});
     ASSERT_TRUE(DrawSeriesLine(pts, 5, 6, 1, true));
-    EXPECT_EQ(lines(), (std::vector<Segment>{{{20, 20}, {10, 10}},
-                                             {{40, 40}, {20, 20}},
-                                             {{50, 50}, {40, 40}}}));
+    EXPECT_EQ(lines(), (std::vector<Segment>{
+                           {{20, 20}, {10, 10}}, {{40, 40}, {20, 20}}, {{50, 50}, {40, 40}}}));
     EXPECT_EQ(symbols(), 4u);
     // The line keeps the style's pattern; the symbols are outlined solid.
     const auto line = drawnOf(Kind::Line)[0];

@@ -1,12 +1,12 @@
 // text_canvas_test.cpp: the character canvas of text graphs and its axes, against golden
 // lines.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph_test_support.h"
-
-#include "graphics/graph_axes.h"
 #include "graphics/text_canvas.h"
 
 #include <gtest/gtest.h>
+
+#include "graph_test_support.h"
+#include "graphics/graph_axes.h"
 
 namespace korvane::graphics {
 namespace {
@@ -35,9 +35,8 @@ TEST_F(TextCanvasTest, ScatterFrameMatchesGoldenLines) {
     DrawAxes(false, QStringLiteral("Scatter of Y vs X.."), mode, 0);
     const QStringList& l = canvasLines();
     EXPECT_EQ(l[30], padded("                              Scatter of Y vs X.."));
-    EXPECT_EQ(l[2],
-              QStringLiteral("             /+--------------+--------------+--------------+"
-                             "--------------+"));
+    EXPECT_EQ(l[2], QStringLiteral("             /+--------------+--------------+--------------+"
+                                   "--------------+"));
     EXPECT_EQ(l[1], padded("              0.00           0.25           0.50           0.75"
                            "           1.00"));
     EXPECT_EQ(l[3], padded("            0+"));

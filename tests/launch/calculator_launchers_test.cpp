@@ -35,19 +35,25 @@ class LauncherTest : public korvane::launch::testing::LaunchTest {
 protected:
     void SetUp() override {
         LaunchTest::SetUp();
-        for (const QString& f : {kCountsCalculatorForm, kFormulaCalculatorForm, kDistributionCalculatorForm, kPlotFunctionForm})
+        for (const QString& f : {kCountsCalculatorForm, kFormulaCalculatorForm,
+                                 kDistributionCalculatorForm, kPlotFunctionForm})
             UnregisterCalculatorForm(f);
     }
     void TearDown() override {
-        for (const QString& f : {kCountsCalculatorForm, kFormulaCalculatorForm, kDistributionCalculatorForm, kPlotFunctionForm})
+        for (const QString& f : {kCountsCalculatorForm, kFormulaCalculatorForm,
+                                 kDistributionCalculatorForm, kPlotFunctionForm})
             UnregisterCalculatorForm(f);
         LaunchTest::TearDown();
     }
     void RegisterAll() {
-        RegisterCalculatorForm(kCountsCalculatorForm, [this] { return track(new StandInForm("Clearb", &built_)); });
-        RegisterCalculatorForm(kFormulaCalculatorForm, [this] { return track(new StandInForm("Clear", &built_)); });
-        RegisterCalculatorForm(kDistributionCalculatorForm, [this] { return track(new StandInForm({}, &built_)); });
-        RegisterCalculatorForm(kPlotFunctionForm, [this] { return track(new StandInForm({}, &built_)); });
+        RegisterCalculatorForm(kCountsCalculatorForm,
+                               [this] { return track(new StandInForm("Clearb", &built_)); });
+        RegisterCalculatorForm(kFormulaCalculatorForm,
+                               [this] { return track(new StandInForm("Clear", &built_)); });
+        RegisterCalculatorForm(kDistributionCalculatorForm,
+                               [this] { return track(new StandInForm({}, &built_)); });
+        RegisterCalculatorForm(kPlotFunctionForm,
+                               [this] { return track(new StandInForm({}, &built_)); });
     }
     QDialog* track(QDialog* f) {
         forms_.push_back(f);
@@ -64,7 +70,8 @@ TEST_F(LauncherTest, UnregisteredWindowsAreNotLaunched) {
     LaunchPlotFunction(10);
     EXPECT_TRUE(script->Shown().empty());
     EXPECT_EQ(dlg::ScreenPointer(), 0);
-    RegisterCalculatorForm(kFormulaCalculatorForm, [] { return new StandInForm("Clear", nullptr); });
+    RegisterCalculatorForm(kFormulaCalculatorForm,
+                           [] { return new StandInForm("Clear", nullptr); });
     QStringList bound;
     BindAvailableLaunchers([&](const QString& name, std::function<void(int32_t, int16_t)> run) {
         bound << name;
@@ -172,7 +179,8 @@ TEST_F(LauncherTest, ASecondLaunchWhileOneRunsIsIgnored) {
 
 TEST_F(LauncherTest, FaultsSkipTheirStepAndLeaveNoHourglass) {
     ScopedScriptedCalculatorShow script;
-    RegisterCalculatorForm(kCountsCalculatorForm, []() -> QDialog* { throw std::runtime_error("load failed"); });
+    RegisterCalculatorForm(kCountsCalculatorForm,
+                           []() -> QDialog* { throw std::runtime_error("load failed"); });
     LaunchChiSquareCalculator(1, 0);
     EXPECT_TRUE(script->Shown().empty());
     EXPECT_EQ(dlg::ScreenPointer(), 0);

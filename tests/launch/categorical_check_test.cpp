@@ -49,14 +49,16 @@ TEST_F(CategoricalTest, SuspectColumns) {
         {"column shorter than rows", Cycle(10, 3), 20, true},
     };
     for (const auto& r : rows) EXPECT_EQ(LooksCategorical(r.column, r.rows), r.suspect) << r.what;
-    EXPECT_EQ(DistinctWholeValueCount(Column(20, [](int r) { return r % 2 ? MissingValue : r % 3; }), 20), 3);
+    EXPECT_EQ(
+        DistinctWholeValueCount(Column(20, [](int r) { return r % 2 ? MissingValue : r % 3; }), 20),
+        3);
     EXPECT_EQ(DistinctWholeValueCount(Column(20, [](int) { return MissingValue; }), 20), 1);
 }
 
 TEST_F(CategoricalTest, AsksPerSuspectColumnUntilTheUserQuits) {
     dlg::ScopedScriptedMessages messages;
-    const std::vector<std::vector<double>> matrix = {Cycle(20, 3), Column(20, [](int r) { return r * 0.5; }),
-                                                     Cycle(20, 4), Cycle(20, 5)};
+    const std::vector<std::vector<double>> matrix = {
+        Cycle(20, 3), Column(20, [](int r) { return r * 0.5; }), Cycle(20, 4), Cycle(20, 5)};
     std::vector<ws::ColumnRecord> records(4);
     records[0].Title = "Treatment";
     records[2].Title = "Centre";

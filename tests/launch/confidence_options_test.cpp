@@ -28,7 +28,8 @@ protected:
         return [text](OptForm& f) { f.Sel(0)->setEditText(text); };
     }
     QString Key(const char* key) {
-        return korvane::platform::profile::ReadProfileString(sh::SettingsFile(), "Analyses", key, "<none>");
+        return korvane::platform::profile::ReadProfileString(sh::SettingsFile(), "Analyses", key,
+                                                             "<none>");
     }
 };
 
@@ -107,8 +108,8 @@ TEST_F(ConfidenceTest, OptionsWindowShowsTheStoredSettings) {
         int32_t stored;
         bool useDefault;
         int optionSlot;
-    } rows[] = {{0, false, 1}, {-3, false, 1}, {95, true, 1}, {99, true, 2}, {90, true, 3},
-                {85, true, 4}, {80, true, 5}, {97, true, 1}};
+    } rows[] = {{0, false, 1}, {-3, false, 1}, {95, true, 1}, {99, true, 2},
+                {90, true, 3}, {85, true, 4},  {80, true, 5}, {97, true, 1}};
     for (const auto& r : rows) {
         s.DefaultConfidence = r.stored;
         s.UseGroupID = r.stored == 90;
@@ -121,7 +122,8 @@ TEST_F(ConfidenceTest, OptionsWindowShowsTheStoredSettings) {
         ASSERT_EQ(shown.items.size(), 7u);
         EXPECT_EQ(shown.items[0].value, r.useDefault) << r.stored;
         for (int slot = 1; slot <= 5; ++slot)
-            EXPECT_EQ(shown.items[static_cast<size_t>(slot)].value, slot == r.optionSlot) << r.stored << " " << slot;
+            EXPECT_EQ(shown.items[static_cast<size_t>(slot)].value, slot == r.optionSlot)
+                << r.stored << " " << slot;
         EXPECT_EQ(shown.items[6].caption, "Select data by group identifier");
         EXPECT_EQ(shown.items[6].value, r.stored == 90);
         ASSERT_EQ(shown.lists.size(), 2u);

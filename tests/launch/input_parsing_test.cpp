@@ -14,8 +14,8 @@ namespace {
 
 struct Row {
     const char* text;
-    double number;   // ParseNumberInput
-    int32_t whole;   // ParseLongInput
+    double number;     // ParseNumberInput
+    int32_t whole;     // ParseLongInput
     double orMissing;  // ParseDoubleOrMissing
 };
 
@@ -66,8 +66,8 @@ TEST(InputParsing, CommaDecimalLocale) {
 TEST(InputParsing, NumbersAreRoundedTo14DecimalPlaces) {
     rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
     EXPECT_EQ(ParseNumberInput("0.123456789012345678"), 0.12345678901235);
-    EXPECT_EQ(ParseNumberInput("0.000000000000005"), 0.0);     // a half: to even (0)
-    EXPECT_EQ(ParseNumberInput("0.000000000000015"), 2e-14);   // a half: to even (2)
+    EXPECT_EQ(ParseNumberInput("0.000000000000005"), 0.0);    // a half: to even (0)
+    EXPECT_EQ(ParseNumberInput("0.000000000000015"), 2e-14);  // a half: to even (2)
     EXPECT_EQ(ParseNumberInput("0.000000000000004"), 0.0);
     // Large values carry fewer than 14 decimals and are kept as they are.
     EXPECT_EQ(ParseNumberInput("123456789.123456789"), 123456789.123456789);

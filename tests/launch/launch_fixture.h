@@ -42,7 +42,8 @@ protected:
     }
     korvane::testing::AppGuard app_;
     std::unique_ptr<platform::runtime::ScopedLocaleProvider> locale_ =
-        std::make_unique<platform::runtime::ScopedLocaleProvider>(platform::runtime::PointDecimalSymbols());
+        std::make_unique<platform::runtime::ScopedLocaleProvider>(
+            platform::runtime::PointDecimalSymbols());
     std::shared_ptr<platform::help::RecordingHelpService> help_ =
         std::make_shared<platform::help::RecordingHelpService>();
     platform::help::ScopedHelpService helpScope_{help_};

@@ -30,13 +30,14 @@ TEST(NumberList, ItemsFollowTheStepInEitherDirection) {
         {90, 99, 1, "", Texts({"90", "91", "92", "93", "94", "95", "96", "97", "98", "99"})},
         {99, 95, -1, "", Texts({"99", "98", "97", "96", "95"})},
         // An accumulated sum of 0.01 passes 0.09 before reaching it; by index it does not.
-        {0.01, 0.09, 0.01, "", Texts({"0.01", "0.02", "0.03", "0.04", "0.05", "0.06", "0.07", "0.08", "0.09"})},
+        {0.01, 0.09, 0.01, "",
+         Texts({"0.01", "0.02", "0.03", "0.04", "0.05", "0.06", "0.07", "0.08", "0.09"})},
         {0.1, 0.5, 0.1, "", Texts({"0.1", "0.2", "0.3", "0.4", "0.5"})},
         {1, 2, 0.5, "0.00", Texts({"1.00", "1.50", "2.00"})},
         {5, 5, 1, "", Texts({"5"})},
-        {5, 1, 1, "", QStringList()},   // the step leads away from the end
+        {5, 1, 1, "", QStringList()},  // the step leads away from the end
         {1, 5, -1, "", QStringList()},
-        {1, 5, 0, "", QStringList()},   // a zero step would never end
+        {1, 5, 0, "", QStringList()},  // a zero step would never end
     };
     for (const auto& r : rows)
         EXPECT_EQ(NumberListItems(r.from, r.to, r.step, QString::fromLatin1(r.format)), r.expected)
@@ -48,7 +49,8 @@ TEST(NumberList, ItemsFollowTheStepInEitherDirection) {
 TEST(NumberList, CommaLocaleTexts) {
     rt::ScopedLocaleProvider locale(rt::CommaDecimalSymbols());
     EXPECT_EQ(NumberListItems(0.5, 1.5, 0.5, QString()), Texts({"0,5", "1", "1,5"}));
-    EXPECT_EQ(NumberListItems(0.05, 0.15, 0.05, QStringLiteral("0.00")), Texts({"0,05", "0,10", "0,15"}));
+    EXPECT_EQ(NumberListItems(0.05, 0.15, 0.05, QStringLiteral("0.00")),
+              Texts({"0,05", "0,10", "0,15"}));
 }
 
 TEST(NumberList, FillingListsAndTheConfidenceList) {

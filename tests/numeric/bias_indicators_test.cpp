@@ -1,11 +1,12 @@
 // bias_indicators_test.cpp: Kendall's tau text and the bias indicators of meta-analyses.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/bias_indicators.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "numeric/bias_indicators.h"
 #include "numeric/computation_hooks.h"
 #include "numeric/kendall_tau_text.h"
 #include "numeric/proportion_intervals.h"
@@ -21,15 +22,20 @@ using rt::MissingValue;
 // A plain stand-in for the report's formatters: 6 decimals, "*" for a missing value.
 ReportNumberFormats Formats() {
     ReportNumberFormats f;
-    f.FormatStat = [](double x, int32_t d) { return x == MissingValue ? QString("*") : QString::number(x, 'f', d); };
-    f.FormatStatDefault = [](double x) { return x == MissingValue ? QString("*") : QString::number(x, 'f', 6); };
+    f.FormatStat = [](double x, int32_t d) {
+        return x == MissingValue ? QString("*") : QString::number(x, 'f', d);
+    };
+    f.FormatStatDefault = [](double x) {
+        return x == MissingValue ? QString("*") : QString::number(x, 'f', 6);
+    };
     return f;
 }
 
 using Fields = std::vector<std::pair<QString, QString>>;
 
 TemplateFieldWriter Recorder(Fields& fields) {
-    return [&fields](const QString& name, const QString& value) { fields.emplace_back(name, value); };
+    return
+        [&fields](const QString& name, const QString& value) { fields.emplace_back(name, value); };
 }
 
 class KendallTauText : public ::testing::Test {
@@ -93,8 +99,9 @@ TEST(BiasIndicators, BeggAndEggerAgreeWithR) {
     double conf = 0.95;
     ReportBiasIndicators(est, lo, hi, 6, conf, true, Recorder(fields), Formats());
     // R 4.2: cor.test(t, v, method = "kendall"); lm(e/se ~ 1/se) with confint.
-    const Fields expected = {{"tau", "tau = 0.066667"}, {"p2", "P > 0.9999 (low power)"}, {"a", "1.013327"},
-                             {"pc", "95.00"},          {"cl", "-3.474758"},                {"cu", "5.501413"},
+    const Fields expected = {{"tau", "tau = 0.066667"}, {"p2", "P > 0.9999 (low power)"},
+                             {"a", "1.013327"},         {"pc", "95.00"},
+                             {"cl", "-3.474758"},       {"cu", "5.501413"},
                              {"p", "P = 0.5647"}};
     EXPECT_EQ(fields, expected);
 }
@@ -103,22 +110,31 @@ TEST(BiasIndicators, TooFewStrataAndDefaultLevel) {
     rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
     Fields fields;
     double conf = 0;
-    ReportBiasIndicators({1.5, 2.0, 0.8, 3.1}, {0.9, 1.1, 0.3, 1.2}, {2.5, 3.6, 2.1, InfinityCode}, 4, conf, true,
-                         Recorder(fields), Formats());
+    ReportBiasIndicators({1.5, 2.0, 0.8, 3.1}, {0.9, 1.1, 0.3, 1.2}, {2.5, 3.6, 2.1, InfinityCode},
+                         4, conf, true, Recorder(fields), Formats());
     EXPECT_EQ(conf, 0.95);
-    const Fields expected = {{"tau", "<too few strata>"}, {"p2", "*"}, {"a", "<too few strata>"}, {"pc", "95.00"},
-                             {"cl", "*"},                 {"cu", "*"}, {"p", "P = *"}};
+    const Fields expected = {{"tau", "<too few strata>"},
+                             {"p2", "*"},
+                             {"a", "<too few strata>"},
+                             {"pc", "95.00"},
+                             {"cl", "*"},
+                             {"cu", "*"},
+                             {"p", "P = *"}};
     EXPECT_EQ(fields, expected);
 }
 
 TEST(BiasIndicators, ScoreRegressionAtTheRequestedLevel) {
     rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
-    const MetaStratumTable table = {{10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 9, 11}, {6, 6, 14, 10}};
+    const MetaStratumTable table = {
+        {10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 9, 11}, {6, 6, 14, 10}};
     Fields fields;
     ScoreBiasRegression(table, 5, 0.95, 1, Recorder(fields), Formats());
     // R 4.2: lm(s ~ sqrt(V)) with confint(level = 0.95).
-    const Fields expected = {{"a", "-2.332024"}, {"pc", "95.00"},     {"cl", "-10.912968"},
-                             {"cu", "6.248920"}, {"p", "P = 0.4507"}};
+    const Fields expected = {{"a", "-2.332024"},
+                             {"pc", "95.00"},
+                             {"cl", "-10.912968"},
+                             {"cu", "6.248920"},
+                             {"p", "P = 0.4507"}};
     EXPECT_EQ(fields, expected);
 
     // Two strata: no interval.
@@ -128,8 +144,8 @@ TEST(BiasIndicators, ScoreRegressionAtTheRequestedLevel) {
     EXPECT_EQ(fields[3].second, "*");
     // Relative-risk scores skip a stratum with c = d = 0 rather than divide by zero.
     fields.clear();
-    ScoreBiasRegression({{10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 0, 0}}, 4, 0.95, 2,
-                        Recorder(fields), Formats());
+    ScoreBiasRegression({{10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 0, 0}}, 4, 0.95,
+                        2, Recorder(fields), Formats());
     EXPECT_NE(fields[0].second, "*");
 }
 

@@ -1,10 +1,11 @@
 // cornfield_limits_test.cpp: Cornfield limits of one odds ratio.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/cornfield_limits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "numeric/cornfield_limits.h"
 #include "numeric/proportion_intervals.h"
 #include "platform/runtime/missing_value.h"
 

@@ -1,11 +1,11 @@
 // eigen_decomposition_test.cpp: singular values, the signs of U and V, reconstruction, sort.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/eigen_decomposition.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "numeric/eigen_decomposition.h"
 
 namespace {
 
@@ -16,9 +16,9 @@ constexpr double r = 0.70710678118654752;
 struct SvdCase {
     const char* name;
     std::int32_t m, n;
-    std::vector<double> a;   // row by row
-    std::vector<double> w;   // before sorting
-    std::vector<double> u;   // row by row; empty: not checked
+    std::vector<double> a;  // row by row
+    std::vector<double> w;  // before sorting
+    std::vector<double> u;  // row by row; empty: not checked
     std::vector<double> v;
 };
 
@@ -33,8 +33,13 @@ TEST(EigenDecompose, SingularValuesSignsAndReconstruction) {
         {"diag(1, 3)", 2, 2, {1, 0, 0, 3}, {1, 3}, {-1, 0, 0, -1}, {-1, 0, 0, -1}},
         {"3 x 2", 3, 2, {1, 2, 3, 4, 5, 6}, {0.514300580658644, 9.52551809156511}, {}, {}},
         {"cancellation 2 x 2", 2, 2, {0, 2, 0, 0}, {0, 2}, {0, -1, 1, 0}, {1, 0, 0, -1}},
-        {"upper shift 3 x 3", 3, 3, {0, 1, 0, 0, 0, 1, 0, 0, 0}, {0, 1, 1},
-         {0, -1, 0, 0, 0, -1, 1, 0, 0}, {1, 0, 0, 0, -1, 0, 0, 0, -1}},
+        {"upper shift 3 x 3",
+         3,
+         3,
+         {0, 1, 0, 0, 0, 1, 0, 0, 0},
+         {0, 1, 1},
+         {0, -1, 0, 0, 0, -1, 1, 0, 0},
+         {1, 0, 0, 0, -1, 0, 0, 0, -1}},
     };
     for (const auto& c : cases) {
         Matrix1 a(c.m, c.n, c.a), v(c.n, c.n);
@@ -44,16 +49,21 @@ TEST(EigenDecompose, SingularValuesSignsAndReconstruction) {
         ASSERT_EQ(fault, 0) << c.name;
         for (std::int32_t i = 1; i <= c.n; ++i) EXPECT_NEAR(w[i], c.w[i - 1], 1e-13) << c.name;
         for (std::size_t e = 0; e < c.u.size(); ++e)
-            EXPECT_NEAR(a(static_cast<std::int32_t>(e) / c.n + 1, static_cast<std::int32_t>(e) % c.n + 1), c.u[e], 1e-7)
+            EXPECT_NEAR(
+                a(static_cast<std::int32_t>(e) / c.n + 1, static_cast<std::int32_t>(e) % c.n + 1),
+                c.u[e], 1e-7)
                 << c.name << " U element " << e;
         for (std::size_t e = 0; e < c.v.size(); ++e)
-            EXPECT_NEAR(v(static_cast<std::int32_t>(e) / c.n + 1, static_cast<std::int32_t>(e) % c.n + 1), c.v[e], 1e-7)
+            EXPECT_NEAR(
+                v(static_cast<std::int32_t>(e) / c.n + 1, static_cast<std::int32_t>(e) % c.n + 1),
+                c.v[e], 1e-7)
                 << c.name << " V element " << e;
         for (std::int32_t i = 1; i <= c.m; ++i)
             for (std::int32_t j = 1; j <= c.n; ++j) {
                 double sum = 0;
                 for (std::int32_t k = 1; k <= c.n; ++k) sum += a(i, k) * w[k] * v(j, k);
-                EXPECT_NEAR(sum, c.a[static_cast<std::size_t>((i - 1) * c.n + j - 1)], 1e-14) << c.name;
+                EXPECT_NEAR(sum, c.a[static_cast<std::size_t>((i - 1) * c.n + j - 1)], 1e-14)
+                    << c.name;
             }
     }
 }

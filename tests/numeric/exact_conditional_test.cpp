@@ -1,12 +1,13 @@
 // exact_conditional_test.cpp: exact conditional inference over strata against R.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/exact_conditional.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "numeric/exact_conditional.h"
 #include "numeric/proportion_intervals.h"
 #include "platform/runtime/missing_value.h"
 
@@ -27,11 +28,11 @@ std::vector<ExactStratum> Strata(const std::vector<Cells>& cells) {
     return strata;
 }
 
-int32_t RunExact(const std::vector<ExactStratum>& strata, ExactConditionalOutputs& out, bool& logScale,
-            double confidence = 0.95, int32_t type = kExactTwoByTwo) {
+int32_t RunExact(const std::vector<ExactStratum>& strata, ExactConditionalOutputs& out,
+                 bool& logScale, double confidence = 0.95, int32_t type = kExactTwoByTwo) {
     int32_t code = 99;
-    ComputeExactConditionalInference(static_cast<int32_t>(strata.size()), type, strata, confidence, out, logScale,
-                                     code);
+    ComputeExactConditionalInference(static_cast<int32_t>(strata.size()), type, strata, confidence,
+                                     out, logScale, code);
     return code;
 }
 
@@ -62,7 +63,8 @@ TEST(ExactConditionalDistribution, StratumCoefficientsAndProducts) {
     EXPECT_EQ(state.ObservedT, 2);
     ASSERT_EQ(state.BuildConditionalPolynomial(kExactTwoByTwo, 1, one), 0);
     EXPECT_EQ(state.DistributionDegree, 3);
-    EXPECT_EQ(std::vector<double>(state.DistributionCoefficients.begin(), state.DistributionCoefficients.begin() + 4),
+    EXPECT_EQ(std::vector<double>(state.DistributionCoefficients.begin(),
+                                  state.DistributionCoefficients.begin() + 4),
               (std::vector<double>{1, 9, 9, 1}));
 
     // Three events over equal person-times: the binomial coefficients.
@@ -85,12 +87,14 @@ TEST(ExactConditionalDistribution, StratumCoefficientsAndProducts) {
     EXPECT_EQ(state.DistributionDegree, 6);
     // (1 + 9x + 9x^2 + x^3)^2
     const std::vector<double> squared{1, 18, 99, 164, 99, 18, 1};
-    for (int i = 0; i <= 6; ++i) EXPECT_DOUBLE_EQ(state.DistributionCoefficients[i], squared[i]) << i;
+    for (int i = 0; i <= 6; ++i)
+        EXPECT_DOUBLE_EQ(state.DistributionCoefficients[i], squared[i]) << i;
 
     // The same product on the log scale holds the logarithms.
     state.UseLogScale = true;
     ASSERT_EQ(state.BuildConditionalPolynomial(kExactTwoByTwo, 3, leading), 0);
-    for (int i = 0; i <= 6; ++i) EXPECT_NEAR(state.DistributionCoefficients[i], std::log(squared[i]), 1e-13) << i;
+    for (int i = 0; i <= 6; ++i)
+        EXPECT_NEAR(state.DistributionCoefficients[i], std::log(squared[i]), 1e-13) << i;
 }
 
 TEST(ExactConditionalDistribution, SupportCodes) {
@@ -163,13 +167,35 @@ TEST(ExactConditionalInference, StratifiedTablesAgreeWithR) {
         double mle, lower, upper, midL, midU, oneExact, twoExact, oneMid;
     };
     const std::vector<Case> cases = {
-        {"two strata", {{2, 1, 1, 2}, {3, 1, 1, 3}}, 4.6000769452148464, 0.410086164265968, 75.706650273784604,
-         0.5371510196531684, 51.6896925724942733, 0.1535714285714287, 0.3071428571428573, 0.0860714285714286},
-        {"three strata", {{5, 2, 10, 20}, {3, 4, 8, 9}, {7, 1, 12, 15}}, 3.0472062561194249, 1.02243158718027,
-         9.95820486400665, 1.1200952883902568, 8.8736149370500108, 0.0224195871625725, 0.0301508873315806,
+        {"two strata",
+         {{2, 1, 1, 2}, {3, 1, 1, 3}},
+         4.6000769452148464,
+         0.410086164265968,
+         75.706650273784604,
+         0.5371510196531684,
+         51.6896925724942733,
+         0.1535714285714287,
+         0.3071428571428573,
+         0.0860714285714286},
+        {"three strata",
+         {{5, 2, 10, 20}, {3, 4, 8, 9}, {7, 1, 12, 15}},
+         3.0472062561194249,
+         1.02243158718027,
+         9.95820486400665,
+         1.1200952883902568,
+         8.8736149370500108,
+         0.0224195871625725,
+         0.0301508873315806,
          0.0142822090107353},
-        {"a zero cell", {{0, 3, 10, 7}, {2, 5, 8, 5}, {1, 4, 9, 6}}, 0.16989596061018780, 0.0266216218541418,
-         0.7566189551835053, 0.03381991779377477, 0.65970304387408263, 0.00759162184809095, 0.01518324369618197,
+        {"a zero cell",
+         {{0, 3, 10, 7}, {2, 5, 8, 5}, {1, 4, 9, 6}},
+         0.16989596061018780,
+         0.0266216218541418,
+         0.7566189551835053,
+         0.03381991779377477,
+         0.65970304387408263,
+         0.00759162184809095,
+         0.01518324369618197,
          0.00431620257727205},
     };
     for (const Case& c : cases) {
@@ -214,7 +240,8 @@ TEST(ExactConditionalInference, BoundaryCountsGiveZeroAndInfinity) {
 // 50 strata of 200 subjects overflow a Double; R's convolution of normalised dhyper terms does not.
 std::vector<Cells> LargeStrata() {
     std::vector<Cells> cells;
-    for (int i = 0; i < 50; ++i) cells.push_back({30.0 + (i % 7), 20.0 + (i % 5), 70.0 - (i % 7), 80.0 - (i % 5)});
+    for (int i = 0; i < 50; ++i)
+        cells.push_back({30.0 + (i % 7), 20.0 + (i % 5), 70.0 - (i % 7), 80.0 - (i % 5)});
     return cells;
 }
 
@@ -267,7 +294,9 @@ TEST(ExactConditionalInference, ProgressWindowAndCancellation) {
     ASSERT_EQ(RunExact(strata, out, logScale), 0);
     EXPECT_TRUE(logScale);
     // Shown by each attempt, and closed last.
-    EXPECT_EQ(std::count(once.shown.begin(), once.shown.end(), QString("Multiplying polynomials: 1 of 1")), 2);
+    EXPECT_EQ(std::count(once.shown.begin(), once.shown.end(),
+                         QString("Multiplying polynomials: 1 of 1")),
+              2);
     EXPECT_TRUE(once.shown.back().isEmpty());
     EXPECT_NEAR(out.Estimate / plain.Estimate, 1, 1e-10);
     EXPECT_NEAR(out.ExactLower / plain.ExactLower, 1, 1e-10);

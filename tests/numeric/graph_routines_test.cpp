@@ -1,11 +1,12 @@
 // graph_routines_test.cpp: the self-contained numeric routines kept beside the graph code.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/graph_routines.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "numeric/graph_routines.h"
 #include "platform/runtime/missing_value.h"
 
 namespace {
@@ -17,9 +18,11 @@ TEST(ExpMinusOne, EachRangeMatchesExpm1) {
     EXPECT_EQ(ExpMinusOne(1E-20), 1E-20);
     EXPECT_NEAR(ExpMinusOne(1), 1.71828182845905, 1e-14);
     // R 4.2: expm1(x) for each x
-    const struct { double x, expected; } cases[] = {
-        {1e-9, 1.0000000005e-09}, {-3e-5, -2.99995500044999e-05}, {0.5, 0.648721270700128},
-        {-0.69, -0.498423930933944}, {0.697, 1.00772050218015}, {-2, -0.864664716763387},
+    const struct {
+        double x, expected;
+    } cases[] = {
+        {1e-9, 1.0000000005e-09},    {-3e-5, -2.99995500044999e-05}, {0.5, 0.648721270700128},
+        {-0.69, -0.498423930933944}, {0.697, 1.00772050218015},      {-2, -0.864664716763387},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(ExpMinusOne(c.x), c.expected, 1e-14 * std::fabs(c.expected)) << c.x;
@@ -45,14 +48,18 @@ TEST(PercentileOfSorted, PositionsAreHeldToTheData) {
 TEST(RocAreaTrapezoid, CornerCurvesAndDiagonal) {
     EXPECT_DOUBLE_EQ(RocAreaTrapezoid({1, 0}, {1, 0}, 2), 0.5);
     EXPECT_DOUBLE_EQ(RocAreaTrapezoid({1, 0}, {1, 1}, 2), 1.0);
-    EXPECT_DOUBLE_EQ(RocAreaTrapezoid({0.6, 0.2}, {0.9, 0.5}, 2), 0.4 * 0.95 + 0.4 * 0.7 + 0.2 * 0.25);
+    EXPECT_DOUBLE_EQ(RocAreaTrapezoid({0.6, 0.2}, {0.9, 0.5}, 2),
+                     0.4 * 0.95 + 0.4 * 0.7 + 0.2 * 0.25);
     EXPECT_EQ(RocAreaTrapezoid({0.5}, {0.5}, 1), MissingValue);
 }
 
 TEST(PairedProportionsDifferenceCI, ScoreLimitsAndFaults) {
     // R 4.2: Newcombe's method 10 built from prop.test(correct = FALSE) Wilson limits, z = 1.96;
     // the first row is Newcombe's (1998) worked example, 0.0569 to 0.3404.
-    const struct { int a, b, c, d; double lo, hi; } cases[] = {
+    const struct {
+        int a, b, c, d;
+        double lo, hi;
+    } cases[] = {
         {36, 12, 2, 0, 0.0569267091904013, 0.340430275965595},
         {20, 15, 5, 30, 0.0181459595611701, 0.2599531108291},
         {5, 3, 8, 12, -0.386856744338489, 0.0558453535328756},
@@ -71,8 +78,12 @@ TEST(SpearmanUpperTailP, EdgeworthSeriesAndLimits) {
     std::int32_t fault = -1;
     // R 4.2: .Call(stats:::C_pRho, D, 20, FALSE), the same AS 89 series; R does not raise an
     // odd D, so D = 1001 is compared with R at 1002.
-    const struct { double d, p; } cases[] = {
-        {400, 0.999591589910236}, {1001, 0.854902836233047}, {1330, 0.501268069596465},
+    const struct {
+        double d, p;
+    } cases[] = {
+        {400, 0.999591589910236},
+        {1001, 0.854902836233047},
+        {1330, 0.501268069596465},
         {2000, 0.0125312800607567},
     };
     for (const auto& c : cases) {
@@ -93,8 +104,9 @@ TEST(GaussJordanSolve, InverseSolutionAndFaults) {
     GaussJordanSolve(a, 3, b, 1, fault);
     ASSERT_EQ(fault, 0);
     // R 4.2: solve(matrix(c(4,3,2,7,6,5,2,1,3), 3)) and solve(A, c(1, 2, 3))
-    const std::vector<std::vector<double>> inverse{
-        {13.0 / 9, -11.0 / 9, -5.0 / 9}, {-7.0 / 9, 8.0 / 9, 2.0 / 9}, {1.0 / 3, -2.0 / 3, 1.0 / 3}};
+    const std::vector<std::vector<double>> inverse{{13.0 / 9, -11.0 / 9, -5.0 / 9},
+                                                   {-7.0 / 9, 8.0 / 9, 2.0 / 9},
+                                                   {1.0 / 3, -2.0 / 3, 1.0 / 3}};
     const std::vector<double> x{-8.0 / 3, 5.0 / 3, 0.0};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(a[i][j], inverse[i][j], 1e-14);

@@ -1,8 +1,9 @@
 // i_squared_test.cpp: I-squared and its intervals.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/i_squared.h"
+
 #include <gtest/gtest.h>
 
-#include "numeric/i_squared.h"
 #include "platform/runtime/missing_value.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST(ISquared, RefusedInputs) {
         int32_t k;
         double confidence;
     };
-    for (const Case& c : {Case{-1, 6, 0.95}, Case{10, 2, 0.95}, Case{10, 6, 0.995}, Case{10, 6, 0.05}}) {
+    for (const Case& c :
+         {Case{-1, 6, 0.95}, Case{10, 2, 0.95}, Case{10, 6, 0.995}, Case{10, 6, 0.05}}) {
         double i2 = 0, lo = 0, hi = 0;
         ComputeISquared(c.q, c.k, c.confidence, kZ, false, i2, lo, hi);
         EXPECT_EQ(i2, MissingValue) << c.q << " " << c.k << " " << c.confidence;
@@ -65,7 +67,8 @@ TEST(ISquared, NoncentralChiSquareInterval) {
     EXPECT_GE(hi, lo);
 
     int32_t fault = -5;
-    EXPECT_NEAR(FindNoncentralChiSquareQuantile(0, 1005, 5, 5, 0.975, fault), 23.0124940362543, 2e-6);
+    EXPECT_NEAR(FindNoncentralChiSquareQuantile(0, 1005, 5, 5, 0.975, fault), 23.0124940362543,
+                2e-6);
     EXPECT_EQ(fault, 0);
 }
 

@@ -1,10 +1,11 @@
 // mann_whitney_test.cpp: U, its normal score, rank sum and tie term.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/mann_whitney.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "numeric/mann_whitney.h"
 #include "platform/runtime/missing_value.h"
 
 namespace {
@@ -22,7 +23,12 @@ TEST(MannWhitney, StatisticTable) {
         // Ties: sigma^2 = (64 - 4 - 6) * 4 / (12 * 4 * 3) = 1.5
         {{1, 2, 2, 3}, 2, 0.5, 3.5, 0.5, -1.5 / std::sqrt(1.5)},
         // R 4.2: wilcox.test(c(1.1, 3.4, 2.2, 8), c(0.5, 2.2, 9, 4, 7))$statistic = 8.5
-        {{1.1, 3.4, 2.2, 8, 0.5, 2.2, 9, 4, 7}, 4, 8.5, 18.5, 0.5, (8.5 - 10) / std::sqrt((729 - 9 - 6) * 20 / (12.0 * 9 * 8))},
+        {{1.1, 3.4, 2.2, 8, 0.5, 2.2, 9, 4, 7},
+         4,
+         8.5,
+         18.5,
+         0.5,
+         (8.5 - 10) / std::sqrt((729 - 9 - 6) * 20 / (12.0 * 9 * 8))},
     };
     for (const auto& r : rows) {
         const auto m = ComputeMannWhitneyU(r.x, r.n1);

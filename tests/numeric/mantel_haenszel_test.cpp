@@ -1,12 +1,13 @@
 // mantel_haenszel_test.cpp: stratified 2 x 2 tables, continuity correction, stratum limits and
 // Mantel-Haenszel pooling of odds ratios and relative risks.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/mantel_haenszel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "numeric/computation_hooks.h"
-#include "numeric/mantel_haenszel.h"
 #include "numeric/proportion_intervals.h"
 #include "numeric/stratified_tables.h"
 #include "platform/runtime/locale_provider.h"
@@ -22,8 +23,10 @@ constexpr double kZ = 1.959963984540054;  // R 4.2: qnorm(0.975)
 // R 4.2 fixtures of mh.R: mantelhaen.test(correct = TRUE) for the Mantel-Haenszel estimate,
 // interval and chi-square; Breslow-Day, Q, DerSimonian-Laird and Greenland-Robins computed from
 // their published formulas in R.
-const MetaStratumTable kFourStrata = {{10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 9, 11}};
-const MetaStratumTable kHeterogeneous = {{20, 5, 10, 25}, {4, 9, 26, 21}, {15, 15, 15, 15}, {30, 3, 5, 40}};
+const MetaStratumTable kFourStrata = {
+    {10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 9, 11}};
+const MetaStratumTable kHeterogeneous = {
+    {20, 5, 10, 25}, {4, 9, 26, 21}, {15, 15, 15, 15}, {30, 3, 5, 40}};
 
 StratumLimitArrays Sized(std::size_t k) {
     StratumLimitArrays limits;
@@ -64,8 +67,10 @@ TEST(StratifiedTables, InclusionCorrectionAndNotes) {
         EXPECT_EQ(FormatContinuityCorrectionNote(table, 0, true, {-1}, {"s"}, c.metaCC), c.note);
     }
     const MetaStratumTable table = {{0, 0, 4, 5}, {0, 3, 4, 5}, {1, 3, 4, 5}};
-    EXPECT_EQ(FormatContinuityCorrectionNote(table, 0, true, {-1, -1, 0}, {"x", "y", "z"}, 0), "* (excluded)");
-    EXPECT_EQ(FormatContinuityCorrectionNote(table, 1, false, {-1, -1, 0}, {"x", "y", "z"}, 0), " [CC = 0.5]");
+    EXPECT_EQ(FormatContinuityCorrectionNote(table, 0, true, {-1, -1, 0}, {"x", "y", "z"}, 0),
+              "* (excluded)");
+    EXPECT_EQ(FormatContinuityCorrectionNote(table, 1, false, {-1, -1, 0}, {"x", "y", "z"}, 0),
+              " [CC = 0.5]");
     EXPECT_EQ(FormatContinuityCorrectionNote(table, 2, true, {-1, -1, 0}, {"x", "y", "z"}, 0), "z");
     EXPECT_EQ(FormatContinuityCorrectionNote(table, 2, false, {-1, -1, 0}, {"x", "y", "z"}, 0), "");
 }
@@ -110,7 +115,8 @@ TEST(StratifiedTables, StratumLimits) {
     EXPECT_EQ(hiMissing, -1);
     // A range the exact computation refuses is a failure the caller sees, not stale limits.
     lo = hi = 1.5;
-    ExactStratumOddsRatioLimits(0.95, {600000, 600000, 600000, 600000}, estimate, lo, hi, loMissing, hiMissing);
+    ExactStratumOddsRatioLimits(0.95, {600000, 600000, 600000, 600000}, estimate, lo, hi, loMissing,
+                                hiMissing);
     EXPECT_EQ(lo, MissingValue);
     EXPECT_EQ(hi, MissingValue);
     EXPECT_EQ(loMissing, -1);
@@ -161,7 +167,8 @@ TEST(MantelHaenszelOddsRatio, AgreesWithR) {
 TEST(MantelHaenszelOddsRatio, ExclusionCorrectionAndSato) {
     StratumLimitArrays limits = Sized(3);
     MantelHaenszelOddsRatioResult r;
-    PoolMantelHaenszelOddsRatio(3, {{2, 1, 1, 2}, {0, 0, 4, 5}, {3, 0, 1, 3}}, kZ, 0.95, {}, limits, r);
+    PoolMantelHaenszelOddsRatio(3, {{2, 1, 1, 2}, {0, 0, 4, 5}, {3, 0, 1, 3}}, kZ, 0.95, {}, limits,
+                                r);
     EXPECT_EQ(r.IncludedCount, 2);
     EXPECT_EQ(limits.StratumEstimates[1], MissingValue);
     EXPECT_EQ(limits.StratumLower[1], 0);
@@ -248,7 +255,8 @@ TEST(MantelHaenszelRelativeRisk, CorrectionExclusionAndZeroDenominator) {
     StratumLimitArrays limits = Sized(3);
     limits.CorrectedFlags[1] = 5;
     MantelHaenszelRelativeRiskResult r;
-    PoolMantelHaenszelRelativeRisk(3, {{10, 5, 90, 95}, {0, 0, 50, 50}, {0, 4, 20, 16}}, kZ, {}, limits, r);
+    PoolMantelHaenszelRelativeRisk(3, {{10, 5, 90, 95}, {0, 0, 50, 50}, {0, 4, 20, 16}}, kZ, {},
+                                   limits, r);
     EXPECT_EQ(r.IncludedCount, 2);
     EXPECT_EQ(limits.StratumEstimates[1], MissingValue);
     EXPECT_EQ(limits.CorrectedFlags[1], 5);  // excluded: left as it was

@@ -1,11 +1,12 @@
 // numeric_utilities_test.cpp: comparisons, missing-aware sum and minimum, arcsine, transpose,
 // column standard deviation.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/numeric_utilities.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "numeric/numeric_utilities.h"
 #include "platform/runtime/missing_value.h"
 
 namespace {
@@ -34,8 +35,10 @@ TEST(NumericUtilities, SumAndMinimumSkipMissing) {
 TEST(NumericUtilities, ArcSine) {
     struct Row {
         double x, expected;
-    } rows[] = {{1, 1.5707963267949}, {-1, -1.5707963267949}, {0.5, 0.52359877559829887}, {1.5, 0}, {0, 0}};
-    for (const auto& r : rows) EXPECT_NEAR(ArcSine(r.x), r.expected, 1e-15) << r.x;  // R 4.2: asin(0.5)
+    } rows[] = {
+        {1, 1.5707963267949}, {-1, -1.5707963267949}, {0.5, 0.52359877559829887}, {1.5, 0}, {0, 0}};
+    for (const auto& r : rows)
+        EXPECT_NEAR(ArcSine(r.x), r.expected, 1e-15) << r.x;  // R 4.2: asin(0.5)
 }
 
 TEST(NumericUtilities, TransposeReplacesTheDestination) {

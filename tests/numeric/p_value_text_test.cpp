@@ -1,10 +1,11 @@
 // p_value_text_test.cpp: P-value texts under a point- and a comma-decimal locale.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/p_value_text.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
-#include "numeric/p_value_text.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/missing_value.h"
 
@@ -45,10 +46,11 @@ TEST_P(PValueTextLocale, TextTable) {
     };
     for (const auto& r : two) {
         DecimalsScope decimals(r.d);
-        EXPECT_EQ(FormatPValue(r.P), Mark(QString::fromLatin1(r.expected), sep)) << r.d << " " << r.P;
+        EXPECT_EQ(FormatPValue(r.P), Mark(QString::fromLatin1(r.expected), sep))
+            << r.d << " " << r.P;
     }
     const TextRow one[] = {
-        {4, 0.45, "P = 0.45"}, {4, 0.49995, "P > .4999"}, {4, 11.0, "P = err"},
+        {4, 0.45, "P = 0.45"},     {4, 0.49995, "P > .4999"}, {4, 11.0, "P = err"},
         {4, 0.00001, "P < .0001"}, {4, 0.0123, "P = 0.0123"},
     };
     for (const auto& r : one) {

@@ -1,8 +1,9 @@
 // power_functions_test.cpp: power and sample-size functions against R.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/power_functions.h"
+
 #include <gtest/gtest.h>
 
-#include "numeric/power_functions.h"
 #include "platform/runtime/missing_value.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST(PowerFunctions, MatchIndependentEvaluation) {
 TEST(PowerFunctions, FailuresAndEdges) {
     EXPECT_EQ(PowerPairedT(0.05, 1, 0, 20), MissingValue);
     EXPECT_EQ(PowerUnpairedT(0.05, 1, 0, 20, 1), MissingValue);
-    EXPECT_EQ(PowerUnpairedTUnequalVar(0.05, 1, 1, 20, 2, 3), MissingValue);  // no df for a group of one
+    EXPECT_EQ(PowerUnpairedTUnequalVar(0.05, 1, 1, 20, 2, 3),
+              MissingValue);  // no df for a group of one
     bool exact = true;
     EXPECT_EQ(PowerTwoProportions(0.05, 1, 1, 10, 0, exact), MissingValue);
     // Equal proportions: no sign change of the shortfall, the flag comes back false.

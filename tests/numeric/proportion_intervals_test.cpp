@@ -1,10 +1,11 @@
 // proportion_intervals_test.cpp: exact binomial, difference and ratio intervals.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/proportion_intervals.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "numeric/proportion_intervals.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/missing_value.h"
 

@@ -1,10 +1,11 @@
 // quantile_limits_test.cpp: quantile estimate and order-statistic confidence limits.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/quantile_limits.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
 
-#include "numeric/quantile_limits.h"
 #include "platform/runtime/missing_value.h"
 
 namespace {
@@ -53,11 +54,13 @@ TEST(QuantileLimits, NormalApproximationAbove200) {
 }
 
 TEST(QuantileLimits, FaultsGiveMissingLimits) {
-    const auto r = ComputeQuantileConfidenceLimits(0.5, Sequence(10), 1.0, false);  // GAUINV(0) faults
+    const auto r =
+        ComputeQuantileConfidenceLimits(0.5, Sequence(10), 1.0, false);  // GAUINV(0) faults
     EXPECT_NE(r.error, 0);
     EXPECT_EQ(r.lower, korvane::platform::runtime::MissingValue);
     EXPECT_EQ(r.estimate, 55);
-    const auto bad = ComputeQuantileConfidenceLimits(1.5, Sequence(10), 0.95, false);  // BINO fault 1
+    const auto bad =
+        ComputeQuantileConfidenceLimits(1.5, Sequence(10), 0.95, false);  // BINO fault 1
     EXPECT_EQ(bad.error, 1);
     EXPECT_EQ(bad.upper, korvane::platform::runtime::MissingValue);
     EXPECT_EQ(ComputeQuantileConfidenceLimits(0.5, {}, 0.95, false).error, -1);

@@ -1,12 +1,12 @@
 // regression_kernels_test.cpp: sign transfer, column moments, prediction half widths and the
 // Durbin-Watson statistic.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/regression_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "numeric/regression_kernels.h"
 
 namespace {
 
@@ -21,7 +21,8 @@ TEST(TransferSign, SignedZerosAndNaN) {
 }
 
 TEST(ColumnMoments, MeanSdCovarianceAndCorrelation) {
-    const DataMatrix x{{1, 2, 3, 4}, {2, 4, 6, 8}, {8, 6, 4, 2}, {1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4}};
+    const DataMatrix x{
+        {1, 2, 3, 4}, {2, 4, 6, 8}, {8, 6, 4, 2}, {1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4}};
     double mean = 0, sd = 0;
     ComputeColumnMeanSd(x, 4, 0, mean, sd);
     EXPECT_EQ(mean, 2.5);
@@ -66,8 +67,14 @@ TEST(LagDifferences, LagsAndNoOps) {
 }
 
 TEST(ComputeDurbinWatson, Residuals) {
-    const struct { std::vector<double> e; double dw; } cases[] = {
-        {{1, -1}, 2}, {{1, 1, 1}, 0}, {{1, -1, 1}, 8.0 / 3}, {{5}, 0},
+    const struct {
+        std::vector<double> e;
+        double dw;
+    } cases[] = {
+        {{1, -1}, 2},
+        {{1, 1, 1}, 0},
+        {{1, -1, 1}, 8.0 / 3},
+        {{5}, 0},
     };
     for (const auto& c : cases) {
         double dw = -1;

@@ -1,10 +1,11 @@
 // summary_test.cpp: the descriptive summary against R and its edge cases.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/summary.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "numeric/summary.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/missing_value.h"
 
@@ -27,12 +28,33 @@ struct Expected {
 // R 4.2: mean, var, sd, sd/sqrt(n), mean - qt(.975, n-1) sd/sqrt(n), exp(mean(log(x))),
 // m3/m2^1.5, m4/m2^2, quantile(x, c(.05,.25,.5,.75,.95), type = 6) and type = 2.
 const Expected kSets[] = {
-    {{2, 4, 4, 4, 5, 5, 7, 9}, 8, 40, 5, 4.5714285714285712, 2.1380899352993952, 0.7559289460184544,
-     3.2125120817637898, 4.6032155960467369, 0.65625, 2.78125, {2, 4, 4.5, 6.5, 9}, {2, 4, 4.5, 6, 9}},
+    {{2, 4, 4, 4, 5, 5, 7, 9},
+     8,
+     40,
+     5,
+     4.5714285714285712,
+     2.1380899352993952,
+     0.7559289460184544,
+     3.2125120817637898,
+     4.6032155960467369,
+     0.65625,
+     2.78125,
+     {2, 4, 4.5, 6.5, 9},
+     {2, 4, 4.5, 6, 9}},
     // Missing values in the middle and at the ends are skipped.
-    {{M, 3.1, 0.7, 12.5, 4.4, 2.2, M, 8.9, 1.05, 6.3, 5.5, 0.2, 9.75, 3.3, 4.4, M}, 13, 62.3, 4.7923076923076922,
-     13.966185897435897, 3.7371360555157604, 1.0364950516574856, 2.5339789758697662, 3.0966123153115612,
-     0.68025391054058515, 2.5008446544821932, {0.2, 1.625, 4.4, 7.6, 12.5}, {0.2, 2.2, 4.4, 6.3, 12.5}},
+    {{M, 3.1, 0.7, 12.5, 4.4, 2.2, M, 8.9, 1.05, 6.3, 5.5, 0.2, 9.75, 3.3, 4.4, M},
+     13,
+     62.3,
+     4.7923076923076922,
+     13.966185897435897,
+     3.7371360555157604,
+     1.0364950516574856,
+     2.5339789758697662,
+     3.0966123153115612,
+     0.68025391054058515,
+     2.5008446544821932,
+     {0.2, 1.625, 4.4, 7.6, 12.5},
+     {0.2, 2.2, 4.4, 6.3, 12.5}},
 };
 
 TEST(Summary, MatchesRForUnitWeights) {
@@ -92,7 +114,8 @@ TEST(Summary, WeightedKeepsEachRowsWeightAndGeometricMeanUsesWeightsAsPowers) {
     EXPECT_TRUE(s.UserCentileUCaption.isEmpty());
     // Weights that sum to 0: no valid data.
     Summary z;
-    EXPECT_FALSE(z.WeightedSummaryFromXK(1, x, 2, "v", 0.95, 5, 95, Matrix1{{}, {0, 1, -1}}, "w", M));
+    EXPECT_FALSE(
+        z.WeightedSummaryFromXK(1, x, 2, "v", 0.95, 5, 95, Matrix1{{}, {0, 1, -1}}, "w", M));
     EXPECT_EQ(z.ValidData, 0);
     EXPECT_EQ(z.mean, M);
 }
@@ -109,7 +132,8 @@ TEST(Summary, SmallSamplesAndNonPositiveValues) {
     EXPECT_EQ(one.sum, 6.5);
     EXPECT_EQ(one.Minimum, 6.5);
     EXPECT_EQ(one.Maximum, 6.5);
-    for (double v : {one.Variance, one.sd, one.sem, one.MeanLCL, one.GeometricMean, one.median, one.UserCentileU})
+    for (double v : {one.Variance, one.sd, one.sem, one.MeanLCL, one.GeometricMean, one.median,
+                     one.UserCentileU})
         EXPECT_EQ(v, M);
 
     Summary none;

@@ -1,12 +1,12 @@
 // svd_least_squares_test.cpp: weighted least squares by singular value decomposition.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/svd_least_squares.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include "numeric/svd_least_squares.h"
 
 namespace {
 
@@ -18,9 +18,12 @@ const std::vector<double> kY{1, 3, 5, 7};
 
 TEST(SvdLeastSquares, ExactFitAndCovarianceWithAndWithoutWeights) {
     // R 4.2: solve(t(X) %*% diag(1 / sigma^2) %*% X), stored column by column
-    const struct { std::vector<double> sigma, cov; } cases[] = {
+    const struct {
+        std::vector<double> sigma, cov;
+    } cases[] = {
         {{1, 1, 1, 1}, {0.7, -0.3, -0.3, 0.2}},
-        {{1, 1, 2, 2}, {0.764044943820225, -0.404494382022472, -0.404494382022472, 0.449438202247191}},
+        {{1, 1, 2, 2},
+         {0.764044943820225, -0.404494382022472, -0.404494382022472, 0.449438202247191}},
     };
     for (const auto& c : cases) {
         std::vector<double> b, u, v, w, fitted, resid, cov;
@@ -60,7 +63,8 @@ TEST(SvdLeastSquares, ThresholdIsRelativeAndDropsNegligibleValues) {
 TEST(SvdLeastSquares, AllZeroDesignGivesZeroCoefficients) {
     std::vector<double> b, u, v, w, fitted, resid;
     std::int32_t fault = 0;
-    SvdSolve(std::vector<double>(6, 0.0), {1, 2, 3}, {1, 1, 1}, 3, 2, b, u, v, w, fitted, resid, fault);
+    SvdSolve(std::vector<double>(6, 0.0), {1, 2, 3}, {1, 1, 1}, 3, 2, b, u, v, w, fitted, resid,
+             fault);
     EXPECT_EQ(b, (std::vector<double>{0, 0}));
     EXPECT_EQ(fitted, (std::vector<double>{0, 0, 0}));
     EXPECT_EQ(resid, (std::vector<double>{1, 2, 3}));

@@ -1,11 +1,12 @@
 // tail_areas_test.cpp: upper tails of chi-square, F, t and Kendall, and the critical values.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/tail_areas.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
-#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
 namespace {
@@ -20,10 +21,12 @@ struct TailRow {
 TEST(TailAreas, ChiSquareFAndTMatchIndependentValues) {
     // R 4.2: pchisq(3.84, 1, lower = F), pchisq(10, 5.5, lower = F)
     const TailRow chi[] = {{3.84, 1, 0, 0.050043521248705224}, {10, 5.5, 0, 0.098079192934205486}};
-    for (const auto& r : chi) EXPECT_NEAR(ChiSquareTailP(r.stat, r.df1), r.expected, 1e-12 * r.expected);
+    for (const auto& r : chi)
+        EXPECT_NEAR(ChiSquareTailP(r.stat, r.df1), r.expected, 1e-12 * r.expected);
     // R 4.2: pf(2.5, 3, 10, lower = F), pf(0.5, 4.5, 7, lower = F)
     const TailRow f[] = {{2.5, 3, 10, 0.11903956265827811}, {0.5, 4.5, 7, 0.75434147914712435}};
-    for (const auto& r : f) EXPECT_NEAR(FTailP(r.stat, r.df1, r.df2), r.expected, 1e-12 * r.expected);
+    for (const auto& r : f)
+        EXPECT_NEAR(FTailP(r.stat, r.df1, r.df2), r.expected, 1e-12 * r.expected);
     // R 4.2: pt(2.1, 7, lower = F), pt(-1.3, 12, lower = F)
     const TailRow t[] = {{2.1, 7, 0, 0.036935598106461298}, {-1.3, 12, 0, 0.89099141445824293}};
     for (const auto& r : t) {
@@ -70,19 +73,25 @@ TEST(KendallTail, ExactTable) {
         int32_t S, n;
         double expected;
     } rows[] = {
-        {6, 4, 1.0 / 24}, {4, 4, 4.0 / 24}, {3, 4, 4.0 / 24}, {-6, 4, 1.0}, {0, 4, 15.0 / 24},
+        {6, 4, 1.0 / 24},
+        {4, 4, 4.0 / 24},
+        {3, 4, 4.0 / 24},
+        {-6, 4, 1.0},
+        {0, 4, 15.0 / 24},
         {10, 5, 1.0 / 120},
-        {13, 10, 0.14562417328042329},    // R 4.2: sum of the Kendall frequency recursion, n = 10
-        {301, 50, 0.0057850782114801935}, // same, n = 50, S >= 301
-        {-25, 50, 0.58563501069554669},   // same, n = 50, S >= -25
+        {13, 10, 0.14562417328042329},     // R 4.2: sum of the Kendall frequency recursion, n = 10
+        {301, 50, 0.0057850782114801935},  // same, n = 50, S >= 301
+        {-25, 50, 0.58563501069554669},    // same, n = 50, S >= -25
     };
     for (const auto& r : rows) {
         int32_t fault = 0;
-        EXPECT_NEAR(KendallTailP(r.S, r.n, fault), r.expected, 1e-13 * r.expected) << r.S << " " << r.n;
+        EXPECT_NEAR(KendallTailP(r.S, r.n, fault), r.expected, 1e-13 * r.expected)
+            << r.S << " " << r.n;
         EXPECT_EQ(fault, 0);
     }
     int32_t fault = 0;
-    EXPECT_NEAR(KendallTailP(1225, 50, fault), std::exp(-std::lgamma(51.0)), 1e-12 * std::exp(-std::lgamma(51.0)));
+    EXPECT_NEAR(KendallTailP(1225, 50, fault), std::exp(-std::lgamma(51.0)),
+                1e-12 * std::exp(-std::lgamma(51.0)));
 }
 
 TEST(KendallTail, FaultsAndSeriesBranch) {
@@ -108,7 +117,11 @@ TEST(KendallTail, TwoSidedIsRightForNegativeScores) {
     struct Row {
         int32_t S, n;
         double expected;
-    } rows[] = {{-6, 4, 1.0 / 12}, {6, 4, 1.0 / 12}, {-4, 4, 8.0 / 24}, {0, 4, 1.0}, {-13, 10, 2 * 0.14562417328042329}};
+    } rows[] = {{-6, 4, 1.0 / 12},
+                {6, 4, 1.0 / 12},
+                {-4, 4, 8.0 / 24},
+                {0, 4, 1.0},
+                {-13, 10, 2 * 0.14562417328042329}};
     for (const auto& r : rows) {
         int32_t fault = 0;
         EXPECT_NEAR(KendallTwoSidedP(r.S, r.n, fault), r.expected, 1e-13) << r.S;
@@ -146,7 +159,8 @@ TEST(KendallCritical, ExactAndLargeSamples) {
 }
 
 TEST(SpearmanCritical, ExactAndLargeSamples) {
-    // R 4.2: enumeration of the 5040 permutations of n = 7: P(D' < 18) = 0.04404762 < 0.05 <= P(D' < 19).
+    // R 4.2: enumeration of the 5040 permutations of n = 7: P(D' < 18) = 0.04404762 < 0.05 <= P(D'
+    // < 19).
     double P = 0;
     int32_t D = 0, fault = 0;
     double rho = SpearmanCriticalRho(0.05, P, D, 7, fault);

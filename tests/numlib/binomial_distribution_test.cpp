@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,17 +73,17 @@ const TailRow kTailRows[] = {
 };
 
 TEST(Bino, TailProbabilitiesAgainstReference) {
-    CheckColumn<TailRow>("BINO PEQ", kTailRows, &TailRow::eq,
-                         [](const TailRow& r) { return Bino(r.n, r.p, r.r).eq; },
-                        Describe);
-    CheckColumn<TailRow>("BINO PLE", kTailRows, &TailRow::le,
-                         [](const TailRow& r) { return Bino(r.n, r.p, r.r).le; },
-                        Describe);
+    CheckColumn<TailRow>(
+        "BINO PEQ", kTailRows, &TailRow::eq,
+        [](const TailRow& r) { return Bino(r.n, r.p, r.r).eq; }, Describe);
+    CheckColumn<TailRow>(
+        "BINO PLE", kTailRows, &TailRow::le,
+        [](const TailRow& r) { return Bino(r.n, r.p, r.r).le; }, Describe);
     // regression: P(X >= 40) for binomial(100, 0.1) is 2.9e-15, not the rounding noise of
     // 1 - P(X <= 40) + P(X = 40)
-    CheckColumn<TailRow>("BINO PGE", kTailRows, &TailRow::ge,
-                         [](const TailRow& r) { return Bino(r.n, r.p, r.r).ge; },
-                        Describe);
+    CheckColumn<TailRow>(
+        "BINO PGE", kTailRows, &TailRow::ge,
+        [](const TailRow& r) { return Bino(r.n, r.p, r.r).ge; }, Describe);
 }
 
 TEST(Bino, CumulativeIsRunningSumAndTailsAddUp) {
@@ -129,9 +129,9 @@ TEST(Bino, FaultsLeaveOutputsUntouched) {
         int32_t r;
         int32_t fault;
     } rows[] = {
-        {10, 1.5, 3, 1},  {10, -1e-300, 3, 1}, {10, std::nextafter(1.0, 2.0), 3, 1},
-        {10, nan, 3, 1},  {10, inf, 3, 1},     {10, -inf, 3, 1},
-        {10, 3E+300, 3, 1}, {10, 0.5, 11, 2},  {10, 2.0, 11, 1},
+        {10, 1.5, 3, 1},    {10, -1e-300, 3, 1}, {10, std::nextafter(1.0, 2.0), 3, 1},
+        {10, nan, 3, 1},    {10, inf, 3, 1},     {10, -inf, 3, 1},
+        {10, 3E+300, 3, 1}, {10, 0.5, 11, 2},    {10, 2.0, 11, 1},
     };
     for (const auto& row : rows) {
         int32_t n = row.n, r = row.r, ifault = 0;
@@ -215,12 +215,12 @@ const TestRow kTestRows[] = {
 };
 
 TEST(Bino2, ExactTestPValues) {
-    CheckColumn<TestRow>("BINO2 P1", kTestRows, &TestRow::one_sided,
-                         [](const TestRow& r) { return Bino2(r.n, r.p, r.r).one; },
-                        DescribeTest);
-    CheckColumn<TestRow>("BINO2 P2", kTestRows, &TestRow::two_sided,
-                         [](const TestRow& r) { return Bino2(r.n, r.p, r.r).two; },
-                        DescribeTest);
+    CheckColumn<TestRow>(
+        "BINO2 P1", kTestRows, &TestRow::one_sided,
+        [](const TestRow& r) { return Bino2(r.n, r.p, r.r).one; }, DescribeTest);
+    CheckColumn<TestRow>(
+        "BINO2 P2", kTestRows, &TestRow::two_sided,
+        [](const TestRow& r) { return Bino2(r.n, r.p, r.r).two; }, DescribeTest);
     // the documented figures to their quoted four significant digits
     const PValues v = Bino2(20, 0.5, 3);
     EXPECT_NEAR(v.one, 0.001288, 5e-7);
@@ -234,7 +234,9 @@ TEST(Bino2, DegenerateProbabilities) {
         int32_t r;
         double one, two;
     } rows[] = {
-        {8, 0.0, 0, 0.5, 1}, {8, 1.0, 8, 0.5, 1}, {8, 1.0, 3, 0, 0},
+        {8, 0.0, 0, 0.5, 1},
+        {8, 1.0, 8, 0.5, 1},
+        {8, 1.0, 3, 0, 0},
         // regression: with P = 0 a positive count is impossible, not a P value of 1
         {8, 0.0, 3, 0, 0},
         {8, 0.3, -2, 0, 0},

@@ -1,5 +1,7 @@
 // chi_square_distribution_test.cpp: PPCHI2 (with PPCHIR) and the upper tail CHIVALP.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numlib/chi_square_distribution.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "numlib/chi_square_distribution.h"
 #include "numlib/incomplete_gamma.h"
 #include "numlib/korvane.h"
 #include "tests/numlib/out_of_domain.h"
@@ -53,9 +54,7 @@ constexpr Row kQuantiles[] = {
     {0.2, 7.3, 4.0519003377646703, 450},
 };
 
-TEST(Ppchi2, AgreesWithR) {
-    CheckTable<Row>("PPCHI2", kQuantiles, Quantile, Describe);
-}
+TEST(Ppchi2, AgreesWithR) { CheckTable<Row>("PPCHI2", kQuantiles, Quantile, Describe); }
 
 // R 4.2.2: sprintf("%.17g", qchisq(p, df)) for p beyond [0.000002, 0.999998], where the
 // quantile is found by regula falsi to 10 eps of bracket width.
@@ -77,14 +76,16 @@ TEST(Ppchi2, ExtremeProbabilitiesAgreeWithR) {
 
 TEST(Ppchi2, RoundTripsThroughTheIncompleteGamma) {
     // quantile(p) fed back to the distribution gives p again, in the tail that p is small in.
-    for (std::span<const Row> table : {std::span<const Row>(kQuantiles), std::span<const Row>(kExtremeQuantiles)}) {
+    for (std::span<const Row> table :
+         {std::span<const Row>(kQuantiles), std::span<const Row>(kExtremeQuantiles)}) {
         for (const Row& r : table) {
             if (r.df > 2000) continue;
             const double x = Quantile(r);
             int32_t fault = 0;
             const Tail tail = r.p > 0.5 ? Tail::kUpper : Tail::kLower;
             const double target = r.p > 0.5 ? 1.0 - r.p : r.p;
-            const double back = korvane::numlib::IncompleteGammaRatio(0.5 * x, 0.5 * r.df, tail, &fault);
+            const double back =
+                korvane::numlib::IncompleteGammaRatio(0.5 * x, 0.5 * r.df, tail, &fault);
             // The tail's slope magnifies the quantile's relative error by about x/2 + df; the
             // unrefined small-chi-square start carries its own 6e-11 times df/2.
             const double start_error = x < 5e-13 ? 6e-11 * 0.5 * r.df : 0.0;
@@ -119,13 +120,13 @@ TEST(Chivalp, UpperTailAgreesWithR) {
         {100, 50, 3.4549313829848641e-05, 1024},
         {0.5, 4, 0.97350097883925613, 64},
     };
-    CheckTable<ChiRow>("CHIVALP", rows,
-                       [](const ChiRow& r) { return korvane::numlib::CHIVALP(r.chi, r.df); },
-                       [](const ChiRow& r) {
-                           std::ostringstream out;
-                           out << r.chi << ", " << r.df;
-                           return out.str();
-                       });
+    CheckTable<ChiRow>(
+        "CHIVALP", rows, [](const ChiRow& r) { return korvane::numlib::CHIVALP(r.chi, r.df); },
+        [](const ChiRow& r) {
+            std::ostringstream out;
+            out << r.chi << ", " << r.df;
+            return out.str();
+        });
     EXPECT_EQ(korvane::numlib::CHIVALP(1, 0), kMissingValue);
     EXPECT_EQ(korvane::numlib::CHIVALP(-1, 2), kMissingValue);
 }

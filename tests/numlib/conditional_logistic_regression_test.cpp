@@ -22,11 +22,11 @@ struct Member {
 
 // Six matched sets of sizes 3, 4, 5, 2, 4 and 6 with 1, 2, 1, 1, 3 and 2 cases.
 const std::vector<Member> kSets = {
-    {1, 1, 1.2, 0},  {1, 0, 0.4, 1},   {1, 0, -0.3, 0}, {2, 1, 2.0, 1},  {2, 1, 0.5, 1},
-    {2, 0, 1.1, 0},  {2, 0, -0.8, 0},  {3, 1, 0.3, 0},  {3, 0, 0.9, 0},  {3, 0, -1.2, 1},
-    {3, 0, 0.0, 1},  {3, 0, 0.6, 0},   {4, 1, 1.5, 1},  {4, 0, 1.4, 0},  {5, 1, -0.2, 0},
-    {5, 1, 0.7, 1},  {5, 1, 1.9, 1},   {5, 0, 0.1, 0},  {6, 0, 0.8, 1},  {6, 1, -0.5, 0},
-    {6, 0, 0.2, 0},  {6, 1, 1.3, 1},   {6, 0, -1.1, 1}, {6, 0, 0.4, 0},
+    {1, 1, 1.2, 0}, {1, 0, 0.4, 1},  {1, 0, -0.3, 0}, {2, 1, 2.0, 1}, {2, 1, 0.5, 1},
+    {2, 0, 1.1, 0}, {2, 0, -0.8, 0}, {3, 1, 0.3, 0},  {3, 0, 0.9, 0}, {3, 0, -1.2, 1},
+    {3, 0, 0.0, 1}, {3, 0, 0.6, 0},  {4, 1, 1.5, 1},  {4, 0, 1.4, 0}, {5, 1, -0.2, 0},
+    {5, 1, 0.7, 1}, {5, 1, 1.9, 1},  {5, 0, 0.1, 0},  {6, 0, 0.8, 1}, {6, 1, -0.5, 0},
+    {6, 0, 0.2, 0}, {6, 1, 1.3, 1},  {6, 0, -1.1, 1}, {6, 0, 0.4, 0},
 };
 
 // The caller's layout: per set the cases first, then the controls, covariates centred on the
@@ -59,7 +59,8 @@ Problem Prepare(const std::vector<Member>& members) {
         pr.ncase.push_back(static_cast<int32_t>(cases.size()));
         pr.ncont.push_back(static_cast<int32_t>(controls.size()));
         pr.max_m = std::max<int32_t>(pr.max_m, static_cast<int32_t>(cases.size()));
-        pr.max_n = std::max<int32_t>(pr.max_n, static_cast<int32_t>(cases.size() + controls.size()));
+        pr.max_n =
+            std::max<int32_t>(pr.max_n, static_cast<int32_t>(cases.size() + controls.size()));
         ++pr.nsets;
     }
     return pr;

@@ -48,10 +48,8 @@ TEST(Findnext, DocumentedSteps) {
 TEST(Pairnext, DocumentedSteps) {
     // The library's documented examples.
     const StepRow rows[] = {
-        {{0, 0, 2, 2}, {}, 2, 4, 3},
-        {{1, 2, 4}, {}, 1, 2, 1},
-        {{1, 2, 4}, {}, 5, 6, 1},
-        {{1, 2, 4}, {}, 8, 8, 1},  // past the end
+        {{0, 0, 2, 2}, {}, 2, 4, 3}, {{1, 2, 4}, {}, 1, 2, 1},
+        {{1, 2, 4}, {}, 5, 6, 1},    {{1, 2, 4}, {}, 8, 8, 1},  // past the end
         {{7}, {}, 0, 14, 1},
     };
     for (const auto& row : rows) {
@@ -200,8 +198,8 @@ TEST(Wmwpx, TiedAgreesWithEnumerationOfAllArrangements) {
                 static_cast<double>(std::upper_bound(u2s.begin(), u2s.end(), u2) - u2s.begin()) /
                 static_cast<double>(u2s.size());
             int32_t fault = -1;
-            const double p = Wmwpx(m, n, ScoresWithWorkSpace(scores, m, n),
-                                   static_cast<int32_t>(u2), &fault);
+            const double p =
+                Wmwpx(m, n, ScoresWithWorkSpace(scores, m, n), static_cast<int32_t>(u2), &fault);
             ASSERT_EQ(fault, 0);
             EXPECT_NEAR(p, expected, 64 * kEps) << "trial " << trial << " u2 " << u2;
         }

@@ -130,10 +130,10 @@ TEST(Rcnwa, AgreesWithEnumerationOfAllTables) {
         {3, 2, {2, 3, 4, 1, 5, 0}},
         {3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {3, 3, {3, 3, 3, 3, 3, 3, 3, 3, 3}},
-        {3, 3, {0, 0, 0, 2, 3, 1, 4, 0, 2}},    // a zero row
+        {3, 3, {0, 0, 0, 2, 3, 1, 4, 0, 2}},           // a zero row
         {3, 4, {1, 2, 0, 0, 0, 0, 3, 1, 2, 2, 2, 2}},  // a zero column
-        {2, 3, {4, 0, 0, 0, 0, 6}},              // margins allow one table only per column
-        {2, 2, {2.5, 1.4, 0.5, 3.5}},            // counts 3, 1, 1, 4
+        {2, 3, {4, 0, 0, 0, 0, 6}},                    // margins allow one table only per column
+        {2, 2, {2.5, 1.4, 0.5, 3.5}},                  // counts 3, 1, 1, 4
         {4, 4, {1, 0, 2, 1, 0, 3, 1, 0, 2, 1, 0, 1, 1, 1, 1, 2}},
     };
     auto check = [](const Table& t, const char* what) {
@@ -149,7 +149,8 @@ TEST(Rcnwa, AgreesWithEnumerationOfAllTables) {
         EXPECT_NEAR(u.pre, r.pre, 1e-13 * r.pre) << what << " (transposed)";
         EXPECT_NEAR(u.prt, r.prt, 1e-13 * r.prt) << what << " (transposed)";
     };
-    for (std::size_t k = 0; k < std::size(fixed); ++k) check(fixed[k], ("fixed " + std::to_string(k)).c_str());
+    for (std::size_t k = 0; k < std::size(fixed); ++k)
+        check(fixed[k], ("fixed " + std::to_string(k)).c_str());
 
     std::mt19937 gen(424242);
     for (int trial = 0; trial < 150; ++trial) {
@@ -179,7 +180,8 @@ TEST(Rcnwa, AgreesWithRFisherTest) {
         {{3, 3, {5, 0, 0, 0, 5, 0, 0, 0, 5}}, 7.9285793571507712e-06, 256},
         {{4, 3, {3, 1, 0, 2, 1, 4, 2, 0, 0, 2, 5, 1}}, 0.038540020351165404, 256},
         {{5, 5, {2, 2, 2, 2, 2, 3, 1, 0, 2, 4, 1, 3, 2, 2, 0, 0, 2, 4, 1, 3, 4, 0, 1, 3, 2}},
-         0.28698725562867733, 1024},  // measured 666 eps: summation order differs
+         0.28698725562867733,
+         1024},  // measured 666 eps: summation order differs
         {{3, 4, {8, 1, 2, 3, 2, 7, 1, 1, 3, 2, 9, 2}}, 0.0036406426674207206, 256},
     };
     CheckTable<FisherRow>(
@@ -241,7 +243,8 @@ TEST(Rcnwa, OrdinaryLargerTablesGetAnExactP) {
     // A dense 5 x 5 table with N = 51 ran out of the fixed node store; it gets the exact P.
     // R 4.2.2: fisher.test(matrix(c(1,4,1,0,1,3,2,3,0,0,4,0,0,4,4,3,2,3,2,3,3,0,1,3,4), 5),
     //          workspace = 2e8)$p.value
-    const Table t{5, 5, {1, 4, 1, 0, 1, 3, 2, 3, 0, 0, 4, 0, 0, 4, 4, 3, 2, 3, 2, 3, 3, 0, 1, 3, 4}};
+    const Table t{
+        5, 5, {1, 4, 1, 0, 1, 3, 2, 3, 0, 0, 4, 0, 0, 4, 4, 3, 2, 3, 2, 3, 3, 0, 1, 3, 4}};
     const Result r = Rcnwa(t);
     EXPECT_EQ(r.fault, 0);
     EXPECT_NEAR(r.pre, 0.059125710817501967, 1e-12 * 0.059125710817501967);
@@ -262,7 +265,8 @@ TEST(Rcnwa, HybridApproximationFollowsTheRule) {
         double hybrid;
         double exact;
     } rows[] = {
-        {{4, 3, {20, 15, 12, 18, 14, 22, 16, 19, 25, 13, 21, 17}}, 0.2865039150035974,
+        {{4, 3, {20, 15, 12, 18, 14, 22, 16, 19, 25, 13, 21, 17}},
+         0.2865039150035974,
          0.28742248110605051},
         {{2, 3, {30, 10, 12, 25, 20, 22}}, 0.00063984510110529959, 0.00063639687349178325},
     };
@@ -358,8 +362,10 @@ TEST(PathBounds, ShortestAndLongestMatchEnumeration) {
         korvane::numlib::network::LongPath(nr, a.data(), nc, b.data(), f.data(), kTol, &longest,
                                            work);
         // 0 means "the bound reaches D"; otherwise D minus the largest sum.
-        if (longest != 0.0) EXPECT_NEAR(d - longest, hi, 1e-9) << "trial " << trial;
-        else EXPECT_GE(hi, d / 2 - 1e-9) << "trial " << trial;
+        if (longest != 0.0)
+            EXPECT_NEAR(d - longest, hi, 1e-9) << "trial " << trial;
+        else
+            EXPECT_GE(hi, d / 2 - 1e-9) << "trial " << trial;
     }
 }
 
@@ -376,7 +382,8 @@ TEST(NodeStore, MergesWithinToleranceAndChainsByInsertion) {
     ASSERT_TRUE(store.Push(2.0, kTol, 7, 1.0, false, &node));
     ASSERT_TRUE(store.Push(1.5, kTol, 7, 1.0, false, &node));
     std::vector<double> chain;
-    for (int32_t rec = store.head(node); rec >= 0; rec = store.next(rec)) chain.push_back(store.value(rec));
+    for (int32_t rec = store.head(node); rec >= 0; rec = store.next(rec))
+        chain.push_back(store.value(rec));
     EXPECT_EQ(chain, (std::vector<double>{1.0, 2.0, 1.5}));
 
     // Limits are faults, not losses reported as success.
@@ -402,7 +409,8 @@ TEST(Sibling, VisitsEveryAllocationOnce) {
         int32_t d[] = {0, 0, 0, 2};
         int32_t k = 3, s = 0;
         std::vector<std::vector<int32_t>> seen;
-        while (korvane::numlib::network::Sibling(3, v, d, &k, &s)) seen.push_back({d[1], d[2], d[3]});
+        while (korvane::numlib::network::Sibling(3, v, d, &k, &s))
+            seen.push_back({d[1], d[2], d[3]});
         EXPECT_EQ(seen, (std::vector<std::vector<int32_t>>{{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}));
     }
     std::mt19937 gen(5);

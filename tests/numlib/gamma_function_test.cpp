@@ -1,12 +1,13 @@
 // gamma_function_test.cpp: ALOGAM, DGAMMA, D9LGMC and DLNREL.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numlib/gamma_function.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 #include <string>
 
-#include "numlib/gamma_function.h"
 #include "numlib/korvane.h"
 #include "tests/numlib/out_of_domain.h"
 #include "tests/numlib/reference_table.h"
@@ -65,7 +66,8 @@ constexpr Row kGammaTable[] = {
 };
 
 TEST(Dgamma, AgreesWithHighPrecisionReference) {
-    CheckTable<Row>("DGAMMA", kGammaTable, [](const Row& r) { return DGAMMA(&r.x); }, Describe);
+    CheckTable<Row>(
+        "DGAMMA", kGammaTable, [](const Row& r) { return DGAMMA(&r.x); }, Describe);
 }
 
 TEST(Dgamma, PolesOverflowAndUnderflow) {
@@ -110,7 +112,8 @@ constexpr Row kLogGammaTable[] = {
 };
 
 TEST(Alogam, AgreesWithHighPrecisionReference) {
-    CheckTable<Row>("ALOGAM", kLogGammaTable, [](const Row& r) { return ALOGAM(&r.x); }, Describe);
+    CheckTable<Row>(
+        "ALOGAM", kLogGammaTable, [](const Row& r) { return ALOGAM(&r.x); }, Describe);
     // Near its zeros at 1 and 2, ln Gamma = ln(DGAMMA) keeps only absolute accuracy.
     // mpmath 1.3: log(gamma(mpf(0.9))), log(gamma(mpf(1.1)))
     const double near_one = 0.9, past_one = 1.1;
@@ -126,7 +129,8 @@ TEST(Alogam, DocumentedValuesAndFailures) {
     EXPECT_NEAR(ALOGAM(&minus25), std::log(0.9453087204829417), 16 * kEps);
     // Poles, and |x| beyond DPMACH(4)/ln DPMACH(4) (about 2.53e305). Regression: below -10
     // the rounded sin(pi y) missed the poles (ALOGAM(-20) gave -7.55).
-    for (double x : {0.0, -3.0, -20.0, -1e6, 3e305, -3e305}) EXPECT_EQ(ALOGAM(&x), kMissingValue) << x;
+    for (double x : {0.0, -3.0, -20.0, -1e6, 3e305, -3e305})
+        EXPECT_EQ(ALOGAM(&x), kMissingValue) << x;
 }
 
 TEST(D9lgmc, CorrectionTermAndRange) {
@@ -134,17 +138,13 @@ TEST(D9lgmc, CorrectionTermAndRange) {
     // The 5-term series stops short of the sixth coefficient (3.4e-16): about 20 eps of the
     // correction itself, below 1e-17 absolute, negligible in ln Gamma.
     const Row rows[] = {
-        {10, 0.0083305634333628713, 24},
-        {12.5, 0.0066652470327076824, 24},
-        {30, 0.0027776749297526936, 24},
-        {100, 0.00083333055563491468, 24},
-        {10000.0, 8.3333333305555556e-6, 24},
-        {10000000.0, 8.3333333333333306e-9, 24},
-        {100000000.0, 8.3333333333333333e-10, 24},
-        {1000000000000.0, 8.3333333333333333e-14, 24},
+        {10, 0.0083305634333628713, 24},           {12.5, 0.0066652470327076824, 24},
+        {30, 0.0027776749297526936, 24},           {100, 0.00083333055563491468, 24},
+        {10000.0, 8.3333333305555556e-6, 24},      {10000000.0, 8.3333333333333306e-9, 24},
+        {100000000.0, 8.3333333333333333e-10, 24}, {1000000000000.0, 8.3333333333333333e-14, 24},
     };
-    CheckTable<Row>("D9LGMC", rows, [](const Row& r) { return korvane::numlib::D9LGMC(r.x); },
-                    Describe);
+    CheckTable<Row>(
+        "D9LGMC", rows, [](const Row& r) { return korvane::numlib::D9LGMC(r.x); }, Describe);
     EXPECT_EQ(korvane::numlib::D9LGMC(9.99), kMissingValue);
     EXPECT_EQ(korvane::numlib::D9LGMC(1e15), 0.0);  // beyond XMAX (about 7.5e14) it underflows
 }
@@ -165,7 +165,8 @@ TEST(Dlnrel, AgreesWithHighPrecisionReference) {
         {3, 1.3862943611198906, 2},
         {10000000000.0, 23.025850930040457, 2},
     };
-    CheckTable<Row>("DLNREL", rows, [](const Row& r) { return DLNREL(&r.x); }, Describe);
+    CheckTable<Row>(
+        "DLNREL", rows, [](const Row& r) { return DLNREL(&r.x); }, Describe);
     const double minus_one = -1, tiny = 1e-20;
     EXPECT_EQ(DLNREL(&minus_one), kMissingValue);
     EXPECT_EQ(DLNREL(&tiny), 1e-20);
@@ -177,7 +178,8 @@ TEST(GammaFamily, Identities) {
     for (double x : {0.3, 2.7, 9.5, 9.9, 10.2, 30.5, -3.3, -9.7}) {
         const double x1 = x + 1;
         EXPECT_NEAR(DGAMMA(&x1) / (x * DGAMMA(&x)), 1.0, 64 * kEps) << x;
-        EXPECT_NEAR(ALOGAM(&x), std::log(std::fabs(DGAMMA(&x))), 32 * kEps * std::fabs(ALOGAM(&x)) + 1e-15)
+        EXPECT_NEAR(ALOGAM(&x), std::log(std::fabs(DGAMMA(&x))),
+                    32 * kEps * std::fabs(ALOGAM(&x)) + 1e-15)
             << x;
     }
 }
@@ -189,14 +191,18 @@ TEST(GammaFamily, OutOfDomain) {
         {"+Inf", {kInf}, {kMissing}},
         {"-Inf", {-kInf}, {kMissing}},
     };
-    korvane::test::CheckOutOfDomain("ALOGAM", rows, [](const double* a) { return Outcome{ALOGAM(&a[0])}; });
-    korvane::test::CheckOutOfDomain("DGAMMA", rows, [](const double* a) { return Outcome{DGAMMA(&a[0])}; });
-    korvane::test::CheckOutOfDomain("DLNREL", rows, [](const double* a) { return Outcome{DLNREL(&a[0])}; });
+    korvane::test::CheckOutOfDomain("ALOGAM", rows,
+                                    [](const double* a) { return Outcome{ALOGAM(&a[0])}; });
+    korvane::test::CheckOutOfDomain("DGAMMA", rows,
+                                    [](const double* a) { return Outcome{DGAMMA(&a[0])}; });
+    korvane::test::CheckOutOfDomain("DLNREL", rows,
+                                    [](const double* a) { return Outcome{DLNREL(&a[0])}; });
     const DomainRow below[] = {
         {"x = -1", {-1.0}, {kMissing}},
         {"x below -1", {-1.0 - 1e-15}, {kMissing}},
     };
-    korvane::test::CheckOutOfDomain("DLNREL", below, [](const double* a) { return Outcome{DLNREL(&a[0])}; });
+    korvane::test::CheckOutOfDomain("DLNREL", below,
+                                    [](const double* a) { return Outcome{DLNREL(&a[0])}; });
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // incomplete_beta_test.cpp: BETAIN, its upper tail and the inverse XINBTA.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numlib/incomplete_beta.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "numlib/incomplete_beta.h"
 #include "numlib/korvane.h"
 #include "tests/numlib/out_of_domain.h"
 #include "tests/numlib/reference_table.h"
@@ -68,20 +69,22 @@ TEST(Betain, BothTailsAgreeWithR) {
         lower.push_back({r.x, r.p, r.q, r.lower, Tolerance(r, r.lower, !swapped)});
         upper.push_back({r.x, r.p, r.q, r.upper, Tolerance(r, r.upper, swapped)});
     }
-    CheckTable<Row>("BETAIN", lower,
-                    [](const Row& r) {
-                        int32_t fault = -1;
-                        const double v = BETAIN(&r.x, &r.p, &r.q, &fault);
-                        EXPECT_EQ(fault, 0);
-                        return v;
-                    },
-                    Describe);
-    CheckTable<Row>("upper incomplete beta", upper,
-                    [](const Row& r) {
-                        int32_t fault = -1;
-                        return IncompleteBeta(r.x, r.p, r.q, Tail::kUpper, &fault);
-                    },
-                    Describe);
+    CheckTable<Row>(
+        "BETAIN", lower,
+        [](const Row& r) {
+            int32_t fault = -1;
+            const double v = BETAIN(&r.x, &r.p, &r.q, &fault);
+            EXPECT_EQ(fault, 0);
+            return v;
+        },
+        Describe);
+    CheckTable<Row>(
+        "upper incomplete beta", upper,
+        [](const Row& r) {
+            int32_t fault = -1;
+            return IncompleteBeta(r.x, r.p, r.q, Tail::kUpper, &fault);
+        },
+        Describe);
     for (const auto& r : kTable) {
         int32_t fault = 0;
         EXPECT_NEAR(IncompleteBeta(r.x, r.p, r.q, Tail::kLower, &fault) +
@@ -114,14 +117,15 @@ TEST(Xinbta, InvertsTheRatioInBothHalves) {
         // The forward ratio's error (see Tolerance) divided by its elasticity d ln I / d ln x.
         rows.push_back({r.lower, r.p, r.q, r.x, 64 + 16 * (r.p + r.q)});
     }
-    CheckTable<Row>("XINBTA", rows,
-                    [](const Row& r) {
-                        int32_t fault = -1;
-                        const double x = XINBTA(r.p, r.q, r.x, &fault);
-                        EXPECT_EQ(fault, 0) << Describe(r);
-                        return x;
-                    },
-                    Describe);
+    CheckTable<Row>(
+        "XINBTA", rows,
+        [](const Row& r) {
+            int32_t fault = -1;
+            const double x = XINBTA(r.p, r.q, r.x, &fault);
+            EXPECT_EQ(fault, 0) << Describe(r);
+            return x;
+        },
+        Describe);
     int32_t fault = -1;
     EXPECT_NEAR(XINBTA(10, 10, 0.5, &fault), 0.5, 4 * kEps);
     EXPECT_EQ(XINBTA(2, 3, 1.0, &fault), 1.0);  // the upper end

@@ -1,5 +1,7 @@
 // incomplete_gamma_test.cpp: GAMMAD and its upper tail.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numlib/incomplete_gamma.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "numlib/incomplete_gamma.h"
 #include "numlib/korvane.h"
 #include "tests/numlib/out_of_domain.h"
 #include "tests/numlib/reference_table.h"
@@ -75,20 +76,22 @@ TEST(Gammad, BothTailsAgreeWithR) {
         lower.push_back({r.x, r.shape, r.lower, Tolerance(r.x, r.shape, r.lower, series)});
         upper.push_back({r.x, r.shape, r.upper, Tolerance(r.x, r.shape, r.upper, !series)});
     }
-    CheckTable<Row>("GAMMAD", lower,
-                    [](const Row& r) {
-                        int32_t fault = -1;
-                        const double v = GAMMAD(&r.x, &r.shape, &fault);
-                        EXPECT_EQ(fault, 0);
-                        return v;
-                    },
-                    Describe);
-    CheckTable<Row>("upper incomplete gamma", upper,
-                    [](const Row& r) {
-                        int32_t fault = -1;
-                        return IncompleteGammaRatio(r.x, r.shape, Tail::kUpper, &fault);
-                    },
-                    Describe);
+    CheckTable<Row>(
+        "GAMMAD", lower,
+        [](const Row& r) {
+            int32_t fault = -1;
+            const double v = GAMMAD(&r.x, &r.shape, &fault);
+            EXPECT_EQ(fault, 0);
+            return v;
+        },
+        Describe);
+    CheckTable<Row>(
+        "upper incomplete gamma", upper,
+        [](const Row& r) {
+            int32_t fault = -1;
+            return IncompleteGammaRatio(r.x, r.shape, Tail::kUpper, &fault);
+        },
+        Describe);
     for (const auto& r : kTable) {
         int32_t fault = 0;
         EXPECT_NEAR(IncompleteGammaRatio(r.x, r.shape, Tail::kLower, &fault) +

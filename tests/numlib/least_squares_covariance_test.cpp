@@ -77,8 +77,7 @@ TEST(Dutlsi, MatchesMxinvAndUsesTheEpsTolerance) {
     MXINV(&n3, rd.data(), &n3, &nb, bd.data(), &n3, &mode, &rank, x, &n3, nullptr, &n3, &f_mxinv);
     EXPECT_EQ(rank, 2);
     EXPECT_EQ(x[2], 0.0);
-    DUTLSI(&n3, rd.data(), &n3, &nb, bd.data(), &n3, &mode, &rank, x, &n3, nullptr, &n3,
-           &f_dutlsi);
+    DUTLSI(&n3, rd.data(), &n3, &nb, bd.data(), &n3, &mode, &rank, x, &n3, nullptr, &n3, &f_dutlsi);
     EXPECT_EQ(f_mxinv, 0);
     EXPECT_EQ(f_dutlsi, 2);
     EXPECT_EQ(x[2], 0.0);

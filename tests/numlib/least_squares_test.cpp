@@ -48,7 +48,11 @@ struct Fit {
     double dferr = 0, ssres = 0;
 
     Fit(int32_t inter_, int32_t centre_, int32_t nx_, int32_t ny_)
-        : inter(inter_), centre(centre_), nx(nx_), ny(ny_), ncoef(inter_ + std::abs(nx_)),
+        : inter(inter_),
+          centre(centre_),
+          nx(nx_),
+          ny(ny_),
+          ncoef(inter_ + std::abs(nx_)),
           ld(ncoef + 1) {
         b.assign(static_cast<std::size_t>(ld) * std::abs(ny), -7.0);
         r.assign(static_cast<std::size_t>(ld) * ncoef, -7.0);
@@ -60,8 +64,8 @@ struct Fit {
     void Call(int32_t phase, const Data& x, int32_t nrows) {
         const int32_t ldx = std::max(x.nrows, 1);
         GLSQR(&phase, &inter, &centre, &nrows, &x.ncols, x.v.data(), &ldx, &nx, xcols.data(), &ny,
-              ycols.data(), &fcol, &wcol, b.data(), &ld, r.data(), &ld, scale.data(), &rank,
-              &dferr, &ssres, &nmiss, xlo.data(), xhi.data(), work.data(), &ifault);
+              ycols.data(), &fcol, &wcol, b.data(), &ld, r.data(), &ld, scale.data(), &rank, &dferr,
+              &ssres, &nmiss, xlo.data(), xhi.data(), work.data(), &ifault);
     }
     void All(const Data& x) { Call(0, x, x.nrows); }
     double coef(int32_t k, int32_t response = 0) const { return b[k + response * ld]; }
@@ -70,8 +74,8 @@ struct Fit {
 
 // x1, x2, x3, y of a small regression; R 4.2 reference values below.
 const Data kSample = {
-    {1.5, 7, 0.3, 4.1},   {2.0, 3, -1.2, 2.9},  {3.2, 8, 2.5, 7.8},   {4.1, 1, 0.8, 3.0},
-    {5.0, 9, -0.4, 6.6},  {6.3, 4, 1.9, 6.9},   {7.7, 6, -2.2, 4.4},  {8.1, 2, 0.1, 3.8},
+    {1.5, 7, 0.3, 4.1},   {2.0, 3, -1.2, 2.9},  {3.2, 8, 2.5, 7.8},    {4.1, 1, 0.8, 3.0},
+    {5.0, 9, -0.4, 6.6},  {6.3, 4, 1.9, 6.9},   {7.7, 6, -2.2, 4.4},   {8.1, 2, 0.1, 3.8},
     {9.4, 10, 1.4, 11.2}, {10.0, 5, -0.7, 5.1}, {11.2, 12, 2.8, 14.0}, {12.5, 11, -1.6, 7.9},
 };
 // R 4.2: coef(lm(y ~ x1 + x2 + x3)) and sum(resid^2) on kSample.
@@ -168,9 +172,7 @@ TEST(Glsqr, RemovingARowRestoresTheFit) {
         ExpectRelative(fit.ssres, ssres, 128, "SSRES");
     }
     // A row holding a regressor's minimum (x1 = 1.5) or maximum (x3 = 2.8) cannot be taken back.
-    const struct {
-        int32_t row, ifault;
-    } extremes[] = {{0, 10}, {10, 11}};
+    const struct { int32_t row, ifault; } extremes[] = {{0, 10}, {10, 11}};
     for (const auto& e : extremes) {
         Fit fit(1, 1, -3, -1);
         fit.Call(1, kSample, kSample.nrows);
@@ -250,7 +252,8 @@ TEST(Glsqr, FrequenciesWeightsAndMissingRows) {
         fit.All(d);
         EXPECT_EQ(fit.ifault, 0);
         EXPECT_EQ(fit.dferr, 13);  // sum of frequencies 17 less 4 coefficients
-        for (int k = 0; k < 4; ++k) ExpectRelative(fit.coef(k), coef[k], 256, "weighted coefficient");
+        for (int k = 0; k < 4; ++k)
+            ExpectRelative(fit.coef(k), coef[k], 256, "weighted coefficient");
         ExpectRelative(fit.ssres, ssres, 256, "weighted SSRES");
 
         // Rows that must change nothing: a zero frequency (not counted) and missing values in
@@ -258,8 +261,8 @@ TEST(Glsqr, FrequenciesWeightsAndMissingRows) {
         Data more = d;
         const double kM = kMissingValue;
         const std::vector<std::vector<double>> extra = {
-            {100, 100, 100, 100, 1, 0}, {kM, 1, 1, 1, 1, 1}, {1, 1, 1, kM, 1, 1},
-            {1, 1, 1, 1, kM, 1},       {1, 1, 1, 1, 1, kM}, {1, 1, 1, 1, kM, kM},
+            {100, 100, 100, 100, 1, 0},   {kM, 1, 1, 1, 1, 1}, {1, 1, 1, kM, 1, 1},
+            {1, 1, 1, 1, kM, 1},          {1, 1, 1, 1, 1, kM}, {1, 1, 1, 1, kM, kM},
             {2, 2, 2, std::nan(""), 1, 1}};
         Data grown = {{0, 0, 0, 0, 0, 0}};
         grown.nrows = d.nrows + static_cast<int32_t>(extra.size());

@@ -76,20 +76,16 @@ struct NchiRow {
 // The sum stops once the neglected mass is below 1e-12: an absolute bound, as eps units here.
 constexpr double AbsTolEps(double expected) { return 1e-12 / kEps / expected; }
 
-#define NCHI(df, lambda, x, p) {df, lambda, x, p, AbsTolEps(p)}
+#define NCHI(df, lambda, x, p) \
+    { df, lambda, x, p, AbsTolEps(p) }
 // R 4.2: pchisq(x, df, ncp = lambda)
 const NchiRow kNchiRows[] = {
     {3, 0, 2, 0.42759329552912084, 64},  // central: pchisq(2, 3)
-    NCHI(4, 5, 10, 0.63822885958231113),
-    NCHI(1, 1, 0.5, 0.34090078266777468),
-    NCHI(10, 20, 25, 0.33435560910483914),
-    NCHI(2, 100, 90, 0.28617739900210482),
-    NCHI(50, 10, 40, 0.031872457544459935),
-    NCHI(5, 0.5, 30, 0.99995545393036578),
-    NCHI(1, 200, 150, 0.029066946491774444),
-    NCHI(100, 50, 200, 0.98982893187933851),
-    NCHI(3, 2, 1e-3, 3.0937191934359909e-06),
-    NCHI(0.5, 3, 2, 0.44249807342122577),
+    NCHI(4, 5, 10, 0.63822885958231113),      NCHI(1, 1, 0.5, 0.34090078266777468),
+    NCHI(10, 20, 25, 0.33435560910483914),    NCHI(2, 100, 90, 0.28617739900210482),
+    NCHI(50, 10, 40, 0.031872457544459935),   NCHI(5, 0.5, 30, 0.99995545393036578),
+    NCHI(1, 200, 150, 0.029066946491774444),  NCHI(100, 50, 200, 0.98982893187933851),
+    NCHI(3, 2, 1e-3, 3.0937191934359909e-06), NCHI(0.5, 3, 2, 0.44249807342122577),
 };
 #undef NCHI
 
@@ -134,9 +130,8 @@ TEST(Nchi2, OutOfDomain) {
         {"x -Inf", {3, 2, -kInf}, {0.0}},
         {"x +Inf", {3, 2, kInf}, {1.0}},
     };
-    CheckOutOfDomain("NCHI2", rows, [](const double* a) {
-        return Outcome{NCHI2(&a[0], &a[1], &a[2])};
-    });
+    CheckOutOfDomain("NCHI2", rows,
+                     [](const double* a) { return Outcome{NCHI2(&a[0], &a[1], &a[2])}; });
 }
 
 struct NctRow {
@@ -198,14 +193,10 @@ TEST(Pnct, ReflectionAndOutOfDomain) {
         EXPECT_NEAR(Pnct(r.t, r.df, r.delta) + Pnct(-r.t, r.df, -r.delta), 1.0, 16 * kEps)
             << DescribeNct(r);
     const DomainRow rows[] = {
-        {"df 0", {2, 0, 1}, {kMissing, 1}},
-        {"df negative", {2, -3, 1}, {kMissing, 1}},
-        {"t NaN", {kNaN, 5, 1}, {kMissing, 0}},
-        {"t missing", {kMissing, 5, 1}, {kMissing, 0}},
-        {"delta NaN", {1, 5, kNaN}, {kMissing, 0}},
-        {"delta Inf", {1, 5, kInf}, {kMissing, 0}},
-        {"t +Inf", {kInf, 5, 1}, {1.0, 0}},
-        {"t -Inf", {-kInf, 4, 1}, {0.0, 0}},
+        {"df 0", {2, 0, 1}, {kMissing, 1}},         {"df negative", {2, -3, 1}, {kMissing, 1}},
+        {"t NaN", {kNaN, 5, 1}, {kMissing, 0}},     {"t missing", {kMissing, 5, 1}, {kMissing, 0}},
+        {"delta NaN", {1, 5, kNaN}, {kMissing, 0}}, {"delta Inf", {1, 5, kInf}, {kMissing, 0}},
+        {"t +Inf", {kInf, 5, 1}, {1.0, 0}},         {"t -Inf", {-kInf, 4, 1}, {0.0, 0}},
     };
     CheckOutOfDomain("PNCT", rows, [](const double* a) {
         Outcome o;

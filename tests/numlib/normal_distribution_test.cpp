@@ -1,5 +1,7 @@
 // normal_distribution_test.cpp: error functions, Chebyshev evaluator, ALNORM and GAUINV.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numlib/normal_distribution.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "numlib/chebyshev_series.h"
 #include "numlib/error_function.h"
 #include "numlib/korvane.h"
-#include "numlib/normal_distribution.h"
 #include "tests/numlib/out_of_domain.h"
 #include "tests/numlib/reference_table.h"
 
@@ -74,11 +75,12 @@ TEST(ErrorFunction, AgreesWithHighPrecisionReference) {
         // carries e^(-x^2), where the rounding of x^2 costs about 2 x^2 eps.
         erfc_rows.push_back({r.x, r.erfc, std::fabs(r.x) <= 1 ? 16 : 4 + 2 * r.x * r.x});
     }
-    CheckTable<ValueRow>("DERF", erf_rows, [](const ValueRow& r) { return korvane::numlib::DERF(r.x); },
-                         [](const ValueRow& r) { return Describe1(r.x); });
-    CheckTable<ValueRow>("DERFC", erfc_rows,
-                         [](const ValueRow& r) { return korvane::numlib::DERFC(r.x); },
-                         [](const ValueRow& r) { return Describe1(r.x); });
+    CheckTable<ValueRow>(
+        "DERF", erf_rows, [](const ValueRow& r) { return korvane::numlib::DERF(r.x); },
+        [](const ValueRow& r) { return Describe1(r.x); });
+    CheckTable<ValueRow>(
+        "DERFC", erfc_rows, [](const ValueRow& r) { return korvane::numlib::DERFC(r.x); },
+        [](const ValueRow& r) { return Describe1(r.x); });
 }
 
 TEST(ErrorFunction, FarTailsAndLimits) {
@@ -90,8 +92,9 @@ TEST(ErrorFunction, FarTailsAndLimits) {
         {26.5, 2.2109076642637343e-307, 4 + 2 * 26.5 * 26.5},
         {-5.5, 1.9999999999999926, 2},
     };
-    CheckTable<ValueRow>("DERFC tail", tail, [](const ValueRow& r) { return korvane::numlib::DERFC(r.x); },
-                         [](const ValueRow& r) { return Describe1(r.x); });
+    CheckTable<ValueRow>(
+        "DERFC tail", tail, [](const ValueRow& r) { return korvane::numlib::DERFC(r.x); },
+        [](const ValueRow& r) { return Describe1(r.x); });
     // Limits: beyond XSML (about -6.0137) and XMAX (about 26.5333) the exact limiting values.
     EXPECT_EQ(korvane::numlib::DERFC(-7), 2.0);
     EXPECT_EQ(korvane::numlib::DERFC(27), 0.0);
@@ -141,11 +144,13 @@ TEST(Alnorm, BothTailsAgreeWithR) {
         lower.push_back({r.x, r.lower, tol});
         upper.push_back({r.x, r.upper, tol});
     }
-    CheckTable<ValueRow>("ALNORM", lower, [](const ValueRow& r) { return ALNORM(&r.x); },
-                         [](const ValueRow& r) { return Describe1(r.x); });
-    CheckTable<ValueRow>("upper normal tail", upper,
-                         [](const ValueRow& r) { return korvane::numlib::NormalCdf(r.x, Tail::kUpper); },
-                         [](const ValueRow& r) { return Describe1(r.x); });
+    CheckTable<ValueRow>(
+        "ALNORM", lower, [](const ValueRow& r) { return ALNORM(&r.x); },
+        [](const ValueRow& r) { return Describe1(r.x); });
+    CheckTable<ValueRow>(
+        "upper normal tail", upper,
+        [](const ValueRow& r) { return korvane::numlib::NormalCdf(r.x, Tail::kUpper); },
+        [](const ValueRow& r) { return Describe1(r.x); });
 }
 
 TEST(Alnorm, SymmetryAndExactLimits) {
@@ -168,20 +173,13 @@ TEST(Alnorm, SymmetryAndExactLimits) {
 
 // R 4.2.2: sprintf("%.17g", qnorm(p))
 constexpr ValueRow kQuantileTable[] = {
-    {1e-300, -37.047096299361201, 8},
-    {1e-100, -21.273453560965319, 8},
-    {1e-20, -9.2623400897984052, 8},
-    {1e-10, -6.3613409024040557, 8},
-    {1e-05, -4.2648907939228256, 8},
-    {0.001, -3.0902323061678132, 8},
-    {0.02, -2.0537489106318225, 8},
-    {0.075, -1.4395314709384557, 8},
-    {0.2, -0.84162123357291418, 8},
-    {0.6, 0.25334710313579978, 8},
-    {0.925, 1.4395314709384559, 8},
-    {0.975, 1.9599639845400536, 8},
-    {0.999, 3.0902323061678132, 8},
-    {0.9999999999, 6.3613408896974208, 8},
+    {1e-300, -37.047096299361201, 8}, {1e-100, -21.273453560965319, 8},
+    {1e-20, -9.2623400897984052, 8},  {1e-10, -6.3613409024040557, 8},
+    {1e-05, -4.2648907939228256, 8},  {0.001, -3.0902323061678132, 8},
+    {0.02, -2.0537489106318225, 8},   {0.075, -1.4395314709384557, 8},
+    {0.2, -0.84162123357291418, 8},   {0.6, 0.25334710313579978, 8},
+    {0.925, 1.4395314709384559, 8},   {0.975, 1.9599639845400536, 8},
+    {0.999, 3.0902323061678132, 8},   {0.9999999999, 6.3613408896974208, 8},
 };
 
 TEST(Gauinv, AgreesWithRAndRoundTrips) {
@@ -216,18 +214,13 @@ TEST(NormalFamily, OutOfDomain) {
         {"NaN", {kNaN}, {kMissing}},
         {"MissingValue", {kMissing}, {kMissing}},
     };
-    korvane::test::CheckOutOfDomain("ALNORM", alnorm_rows, [](const double* a) {
-        return Outcome{ALNORM(&a[0])};
-    });
+    korvane::test::CheckOutOfDomain("ALNORM", alnorm_rows,
+                                    [](const double* a) { return Outcome{ALNORM(&a[0])}; });
     const DomainRow gauinv_rows[] = {
-        {"NaN", {kNaN}, {kMissing, 1}},
-        {"MissingValue", {kMissing}, {kMissing, 1}},
-        {"+Inf", {kInf}, {0.0, 1}},
-        {"-Inf", {-kInf}, {0.0, 1}},
-        {"p = 0", {0.0}, {0.0, 1}},
-        {"p = 1", {1.0}, {0.0, 1}},
-        {"p below 0", {-1e-300}, {0.0, 1}},
-        {"p above 1", {1.0 + kEps}, {0.0, 1}},
+        {"NaN", {kNaN}, {kMissing, 1}},     {"MissingValue", {kMissing}, {kMissing, 1}},
+        {"+Inf", {kInf}, {0.0, 1}},         {"-Inf", {-kInf}, {0.0, 1}},
+        {"p = 0", {0.0}, {0.0, 1}},         {"p = 1", {1.0}, {0.0, 1}},
+        {"p below 0", {-1e-300}, {0.0, 1}}, {"p above 1", {1.0 + kEps}, {0.0, 1}},
     };
     korvane::test::CheckOutOfDomain("GAUINV", gauinv_rows, [](const double* a) {
         Outcome out;

@@ -26,7 +26,8 @@ Sorted Mxsrt(int32_t nvar, int32_t nobs, std::vector<double> a, int32_t lda,
     s.ni.assign(std::max(nobs, 1), -1);
     s.ifault = ifault_in;
     const int32_t m = std::max(nvar, nobs);
-    const int32_t k = static_cast<int32_t>(std::log(static_cast<double>(std::max(m, 1))) * 1.4427000284194946 + 1);
+    const int32_t k = static_cast<int32_t>(
+        std::log(static_cast<double>(std::max(m, 1))) * 1.4427000284194946 + 1);
     std::vector<double> wk(m);
     std::vector<int32_t> iwk(m + 2 * k);
     const int32_t nkey = static_cast<int32_t>(keys.size());
@@ -43,14 +44,15 @@ TEST(Mxsrt, OneKeyWithTies) {
     EXPECT_EQ(s.ifault, 0);
     EXPECT_EQ(s.iperm, (std::vector<int32_t>{2, 4, 3, 1}));
     EXPECT_EQ(s.ngroup, 3);
-    EXPECT_EQ(std::vector<int32_t>(s.ni.begin(), s.ni.begin() + 3), (std::vector<int32_t>{2, 1, 1}));
+    EXPECT_EQ(std::vector<int32_t>(s.ni.begin(), s.ni.begin() + 3),
+              (std::vector<int32_t>{2, 1, 1}));
     EXPECT_EQ(s.a, a) << "the matrix is restored";
 }
 
 TEST(Mxsrt, KeyOrderAndGroupsOverSeveralKeys) {
     // Three variables per observation (row 1, row 2, a passenger row 3), padded to LDA 4.
-    const std::vector<std::vector<double>> obs = {
-        {2, 1, 10}, {1, 5, 11}, {2, 0, 12}, {1, 5, 13}, {1, 3, 14}, {2, 1, 15}};
+    const std::vector<std::vector<double>> obs = {{2, 1, 10}, {1, 5, 11}, {2, 0, 12},
+                                                  {1, 5, 13}, {1, 3, 14}, {2, 1, 15}};
     std::vector<double> a;
     for (const auto& o : obs) {
         a.insert(a.end(), o.begin(), o.end());

@@ -47,7 +47,8 @@ double LogTermTolEps(int32_t n, double mean) {
     return 16 + 2 * (mean + std::lgamma(n + 1.0) + std::fabs(n * std::log(mean)));
 }
 
-#define ROW(n, mean, eq, le, ge) {n, mean, eq, le, ge, LogTermTolEps(n, mean)}
+#define ROW(n, mean, eq, le, ge) \
+    { n, mean, eq, le, ge, LogTermTolEps(n, mean) }
 // R 4.2: dpois(n, mean), ppois(n, mean), ppois(n - 1, mean, lower.tail = FALSE)
 const Row kRows[] = {
     ROW(0, 2, 0.1353352832366127, 0.1353352832366127, 1),
@@ -175,12 +176,9 @@ MeanResult PoissonI(int32_t tail, double p, int32_t n) {
 // R 4.2: TAIL 2, P(X >= n) = p at qgamma(p, n); otherwise P(X <= n) = p at
 // qgamma(p, n + 1, lower.tail = FALSE). The bisection stops at an absolute step of eps.
 const MeanRow kMeanRows[] = {
-    {2, 0.025, 5, 1.6234863901184207, 64},
-    {2, 0.975, 5, 10.241588675403698, 64},
-    {1, 0.025, 5, 11.668332079322672, 64},
-    {2, 1e-10, 3, 0.00084361056248472748, 1024},
-    {1, 0.05, 100, 118.07927278209708, 256},
-    {2, 0.3, 1, 0.35667494393873239, 64},
+    {2, 0.025, 5, 1.6234863901184207, 64},   {2, 0.975, 5, 10.241588675403698, 64},
+    {1, 0.025, 5, 11.668332079322672, 64},   {2, 1e-10, 3, 0.00084361056248472748, 1024},
+    {1, 0.05, 100, 118.07927278209708, 256}, {2, 0.3, 1, 0.35667494393873239, 64},
 };
 
 TEST(PoissonI, MeanForTailProbability) {

@@ -35,10 +35,9 @@ TEST(Polyfunc, RefusesNonFiniteArguments) {
     const int32_t ncoef = 3;
     std::vector<DomainRow> rows;
     for (double v : kNonFinite) rows.push_back({"non-finite X", {v, 0, 0, 0}, {kMissingValue}});
-    korvane::test::CheckOutOfDomain("POLYFUNC", std::span<const DomainRow>(rows),
-                                    [&](const double* args) {
-                                        return Outcome{POLYFUNC(&args[0], coef, &ncoef)};
-                                    });
+    korvane::test::CheckOutOfDomain(
+        "POLYFUNC", std::span<const DomainRow>(rows),
+        [&](const double* args) { return Outcome{POLYFUNC(&args[0], coef, &ncoef)}; });
     // TRAPZD: a non-finite bound, or a non-finite estimate from the previous stage.
     rows.clear();
     for (double v : kNonFinite) {

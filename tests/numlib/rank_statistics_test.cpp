@@ -54,18 +54,16 @@ const RhoRow kExactRows[] = {
 // R 4.2: .Call(stats:::C_pRho, is, n, FALSE), the same Edgeworth series; the documented
 // figures for n = 20 are about 0.99339 and 0.012531.
 const RhoRow kSeriesRows[] = {
-    {20, 600, 0.99339262100520265, 16},
-    {20, 2000, 0.012531280060756742, 64},
-    {11, 100, 0.95922293915359225, 16},
-    {30, 3000, 0.96368358799824871, 16},
+    {20, 600, 0.99339262100520265, 16},       {20, 2000, 0.012531280060756742, 64},
+    {11, 100, 0.95922293915359225, 16},       {30, 3000, 0.96368358799824871, 16},
     {50, 30000, 0.00075513970478817329, 256},
 };
 
 TEST(Prho, ExactEnumerationAndSeries) {
-    CheckTable<RhoRow>("PRHO exact", kExactRows, [](const RhoRow& r) { return Prho(r.n, r.is); },
-                       DescribeRho);
-    CheckTable<RhoRow>("PRHO series", kSeriesRows, [](const RhoRow& r) { return Prho(r.n, r.is); },
-                       DescribeRho);
+    CheckTable<RhoRow>(
+        "PRHO exact", kExactRows, [](const RhoRow& r) { return Prho(r.n, r.is); }, DescribeRho);
+    CheckTable<RhoRow>(
+        "PRHO series", kSeriesRows, [](const RhoRow& r) { return Prho(r.n, r.is); }, DescribeRho);
     EXPECT_NEAR(Prho(20, 600), 0.99339, 5e-6);
     EXPECT_NEAR(Prho(20, 2000), 0.012531, 5e-7);
 }
@@ -136,10 +134,11 @@ const KsRow kApproxKsRows[] = {
 };
 
 TEST(Ksp2, ExactAndApproximateBranches) {
-    CheckTable<KsRow>("KSP2 exact", kExactKsRows,
-                      [](const KsRow& r) { return Ksp2(r.m, r.n, r.d); }, DescribeKs);
-    CheckTable<KsRow>("KSP2 approximate", kApproxKsRows,
-                      [](const KsRow& r) { return Ksp2(r.m, r.n, r.d); }, DescribeKs);
+    CheckTable<KsRow>(
+        "KSP2 exact", kExactKsRows, [](const KsRow& r) { return Ksp2(r.m, r.n, r.d); }, DescribeKs);
+    CheckTable<KsRow>(
+        "KSP2 approximate", kApproxKsRows, [](const KsRow& r) { return Ksp2(r.m, r.n, r.d); },
+        DescribeKs);
     // the sample sizes are symmetric
     for (const KsRow& r : kExactKsRows) EXPECT_EQ(Ksp2(r.n, r.m, r.d), Ksp2(r.m, r.n, r.d));
 }
@@ -167,14 +166,10 @@ TEST(Ksp2, OneSampleProbability) {
 
 TEST(Ksp2, OutOfDomain) {
     const DomainRow rows[] = {
-        {"d NaN", {5, 5, kNaN}, {kMissing, 0}},
-        {"d missing", {5, 5, kMissing}, {kMissing, 0}},
-        {"d 0", {5, 5, 0}, {1.0, 0}},
-        {"d negative", {5, 5, -0.5}, {1.0, 0}},
-        {"d -Inf", {5, 5, -kInf}, {1.0, 0}},
-        {"d +Inf", {5, 5, kInf}, {0.0, 0}},
-        {"d above 1", {5, 5, 1.5}, {0.0, 0}},
-        {"empty sample", {0, 5, 0.5}, {kMissing, 0}},
+        {"d NaN", {5, 5, kNaN}, {kMissing, 0}}, {"d missing", {5, 5, kMissing}, {kMissing, 0}},
+        {"d 0", {5, 5, 0}, {1.0, 0}},           {"d negative", {5, 5, -0.5}, {1.0, 0}},
+        {"d -Inf", {5, 5, -kInf}, {1.0, 0}},    {"d +Inf", {5, 5, kInf}, {0.0, 0}},
+        {"d above 1", {5, 5, 1.5}, {0.0, 0}},   {"empty sample", {0, 5, 0.5}, {kMissing, 0}},
     };
     CheckOutOfDomain("KSP2", rows, [](const double* a) {
         Outcome o;

@@ -83,10 +83,18 @@ TEST(Iqsort, SortsLikeStdSortAcrossSizes) {
             std::vector<int32_t> a(n);
             for (int32_t i = 0; i < n; ++i) {
                 switch (variant) {
-                    case 0: a[i] = static_cast<int32_t>(gen() % 1000) - 500; break;
-                    case 1: a[i] = i; break;              // already sorted
-                    case 2: a[i] = n - i; break;          // reversed
-                    default: a[i] = static_cast<int32_t>(gen() % 3); break;  // many ties
+                    case 0:
+                        a[i] = static_cast<int32_t>(gen() % 1000) - 500;
+                        break;
+                    case 1:
+                        a[i] = i;
+                        break;  // already sorted
+                    case 2:
+                        a[i] = n - i;
+                        break;  // reversed
+                    default:
+                        a[i] = static_cast<int32_t>(gen() % 3);
+                        break;  // many ties
                 }
             }
             std::vector<int32_t> b(n, 0), expected = a;

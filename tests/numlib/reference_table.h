@@ -65,9 +65,8 @@ TableReport CheckTable(const char* table_name, std::span<const Row> rows, Comput
         }
     }
     report.rms_eps = rows.empty() ? 0.0 : std::sqrt(sum_sq / static_cast<double>(rows.size()));
-    EXPECT_EQ(report.failures, 0u) << table_name << ": max error " << report.max_eps
-                                   << " eps (row " << report.worst << "), RMS " << report.rms_eps
-                                   << " eps\n"
+    EXPECT_EQ(report.failures, 0u) << table_name << ": max error " << report.max_eps << " eps (row "
+                                   << report.worst << "), RMS " << report.rms_eps << " eps\n"
                                    << failures.str();
     return report;
 }

@@ -1,5 +1,7 @@
 // singular_value_decomposition_test.cpp: SVD and its hypotenuse kernel.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "numlib/singular_value_decomposition.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "numlib/korvane.h"
-#include "numlib/singular_value_decomposition.h"
 #include "tests/numlib/reference_table.h"
 
 namespace {

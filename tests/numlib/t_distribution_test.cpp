@@ -30,21 +30,17 @@ double UpperT(double t, double df) {
 // mpmath 1.3 (40 digits), root t of betainc(df/2, 1/2, 0, df/(df + t^2), regularized)/2 = p;
 // df < 60 inverts the incomplete beta. (R 4.2 qt is 4e-14 off at p 0.499, df 20.)
 constexpr Row kTQuantiles[] = {
-    {0.025, 10, 2.2281388519862747157, 64},
-    {0.05, 3, 2.3533634348018255, 64},  // R 4.2.2 qt
-    {0.001, 5, 5.8934295313560101, 64},  // R 4.2.2 qt
-    {0.4, 8, 0.26192109674883230694, 64},
-    {0.499, 20, 0.0025381474582010774159, 64},
-    {0.1, 1.5, 2.1963984175655371, 64},  // R 4.2.2 qt
-    {0.25, 59, 0.67867077780171940959, 256},
-    {1e-08, 12, 12.984098090861071, 64},  // R 4.2.2 qt
-    {0.01, 30, 2.4572615424005913634, 128},
-    {0.3, 4.5, 0.56350580393937789543, 64},
+    {0.025, 10, 2.2281388519862747157, 64},  {0.05, 3, 2.3533634348018255, 64},  // R 4.2.2 qt
+    {0.001, 5, 5.8934295313560101, 64},                                          // R 4.2.2 qt
+    {0.4, 8, 0.26192109674883230694, 64},    {0.499, 20, 0.0025381474582010774159, 64},
+    {0.1, 1.5, 2.1963984175655371, 64},                                            // R 4.2.2 qt
+    {0.25, 59, 0.67867077780171940959, 256}, {1e-08, 12, 12.984098090861071, 64},  // R 4.2.2 qt
+    {0.01, 30, 2.4572615424005913634, 128},  {0.3, 4.5, 0.56350580393937789543, 64},
 };
 
 TEST(Tfromp, IncompleteBetaBranchAgreesWithR) {
-    CheckTable<Row>("TFROMP", kTQuantiles, [](const Row& r) { return TFROMP(&r.p, &r.df); },
-                    Describe);
+    CheckTable<Row>(
+        "TFROMP", kTQuantiles, [](const Row& r) { return TFROMP(&r.p, &r.df); }, Describe);
     // Lower-tail probabilities mirror: TFROMP(q) = -TFROMP(1 - q) exactly (1 - q is exact
     // for q >= 1/2, and both calls invert the same two-sided probability).
     for (const auto& r : kTQuantiles) {
@@ -68,19 +64,15 @@ TEST(Tfromp, RoundTrips) {
 // Measured against R 4.2 qt over df 60 to 1e6 and p 1e-8 to 0.49 its relative error reaches
 // 2.8e-7 (p 0.3, df 150), so the rows allow 4e-7 (1.8e9 eps).
 constexpr Row kHillQuantiles[] = {
-    {0.025, 120, 1.9799304050824408224, 1.8e9},
-    {0.05, 60, 1.6706488649046364868, 1.8e9},
-    {0.005, 100, 2.625890521438017923, 1.8e9},
-    {0.1, 1000, 1.2823987214609244057, 1.8e9},
-    {0.25, 200, 0.67571841140422020499, 1.8e9},
-    {0.4, 80, 0.25419127964159252367, 1.8e9},
-    {1e-06, 500, 4.8100851616376548319, 1.8e9},
-    {0.01, 100000, 2.3263851653552680458, 1.8e9},
+    {0.025, 120, 1.9799304050824408224, 1.8e9}, {0.05, 60, 1.6706488649046364868, 1.8e9},
+    {0.005, 100, 2.625890521438017923, 1.8e9},  {0.1, 1000, 1.2823987214609244057, 1.8e9},
+    {0.25, 200, 0.67571841140422020499, 1.8e9}, {0.4, 80, 0.25419127964159252367, 1.8e9},
+    {1e-06, 500, 4.8100851616376548319, 1.8e9}, {0.01, 100000, 2.3263851653552680458, 1.8e9},
 };
 
 TEST(Tfromp, HillBranchForLargeDf) {
-    const auto report = CheckTable<Row>("TFROMP Hill", kHillQuantiles,
-                                        [](const Row& r) { return TFROMP(&r.p, &r.df); }, Describe);
+    const auto report = CheckTable<Row>(
+        "TFROMP Hill", kHillQuantiles, [](const Row& r) { return TFROMP(&r.p, &r.df); }, Describe);
     RecordProperty("hill_max_error_eps", std::to_string(report.max_eps));
     const double p = 0.025, df = 120;
     EXPECT_NEAR(TFROMP(&p, &df), 1.9799, 5e-5);
@@ -109,26 +101,22 @@ struct FRow {
     double dfd, dfn, p, expected, tol_eps;
 };
 constexpr FRow kFQuantiles[] = {
-    {20, 5, 0.05, 2.7108898372096917, 128},
-    {10, 2, 0.01, 7.5594321575479029, 128},
-    {30, 4, 0.5, 0.85843674965451922, 128},
-    {5, 1, 0.1, 4.0604199468720639, 128},
-    {100, 3, 0.001, 5.8568069296275862, 512},
-    {12, 7, 0.9, 0.37479694104077943, 128},
-    {8, 8, 0.999, 0.083018270389904503, 128},
-    {50, 50, 0.05, 1.599495466835442, 512},
+    {20, 5, 0.05, 2.7108898372096917, 128},   {10, 2, 0.01, 7.5594321575479029, 128},
+    {30, 4, 0.5, 0.85843674965451922, 128},   {5, 1, 0.1, 4.0604199468720639, 128},
+    {100, 3, 0.001, 5.8568069296275862, 512}, {12, 7, 0.9, 0.37479694104077943, 128},
+    {8, 8, 0.999, 0.083018270389904503, 128}, {50, 50, 0.05, 1.599495466835442, 512},
     {3.5, 2.5, 0.2, 2.6584421719171445, 128},
 };
 
 TEST(Ffromp, AgreesWithR) {
-    CheckTable<FRow>("FFROMP", kFQuantiles,
-                     [](const FRow& r) { return FFROMP(&r.dfd, &r.dfn, &r.p); },
-                     [](const FRow& r) {
-                         std::ostringstream out;
-                         out.precision(17);
-                         out << "dfd " << r.dfd << ", dfn " << r.dfn << ", p " << r.p;
-                         return out.str();
-                     });
+    CheckTable<FRow>(
+        "FFROMP", kFQuantiles, [](const FRow& r) { return FFROMP(&r.dfd, &r.dfn, &r.p); },
+        [](const FRow& r) {
+            std::ostringstream out;
+            out.precision(17);
+            out << "dfd " << r.dfd << ", dfn " << r.dfn << ", p " << r.p;
+            return out.str();
+        });
     // t^2 = F(1, df): the squared two-sided t quantile is the F quantile.
     for (const auto& r : kTQuantiles) {
         const double two_sided = 2 * r.p, one = 1;
@@ -156,12 +144,10 @@ TEST(TAndF, OutOfDomain) {
         {"p 0, df 10", {0.0, 10}, {kMissing}},
         {"p 0, df 100", {0.0, 100}, {kMissing}},
     };
-    korvane::test::CheckOutOfDomain("TFROMP2", t_rows, [](const double* a) {
-        return Outcome{TFROMP2(&a[0], &a[1])};
-    });
-    korvane::test::CheckOutOfDomain("TFROMP", t_rows, [](const double* a) {
-        return Outcome{TFROMP(&a[0], &a[1])};
-    });
+    korvane::test::CheckOutOfDomain("TFROMP2", t_rows,
+                                    [](const double* a) { return Outcome{TFROMP2(&a[0], &a[1])}; });
+    korvane::test::CheckOutOfDomain("TFROMP", t_rows,
+                                    [](const double* a) { return Outcome{TFROMP(&a[0], &a[1])}; });
     const DomainRow f_rows[] = {
         {"p 0", {20, 5, 0.0}, {kMissing}},
         {"p NaN", {20, 5, kNaN}, {kMissing}},
@@ -172,9 +158,8 @@ TEST(TAndF, OutOfDomain) {
         {"dfd +Inf", {kInf, 5, 0.05}, {kMissing}},
         {"dfn MissingValue", {20, kMissing, 0.05}, {kMissing}},
     };
-    korvane::test::CheckOutOfDomain("FFROMP", f_rows, [](const double* a) {
-        return Outcome{FFROMP(&a[0], &a[1], &a[2])};
-    });
+    korvane::test::CheckOutOfDomain(
+        "FFROMP", f_rows, [](const double* a) { return Outcome{FFROMP(&a[0], &a[1], &a[2])}; });
     const double one = 1, dfd = 20, dfn = 5;
     EXPECT_EQ(FFROMP(&dfd, &dfn, &one), 0.0);
     // Regression: with df far below 1 a probability above 1/2 can still mean a huge t or f;

@@ -41,8 +41,7 @@ TEST(Mxinv, WorkedExamples) {
         int32_t mode;
         std::vector<double> x;
         bool inverse;
-    } cases[] = {
-        {1, {1, 2}, false}, {2, {2, 1.5}, false}, {3, {1, 2}, true}, {4, {2, 1.5}, true}};
+    } cases[] = {{1, {1, 2}, false}, {2, {2, 1.5}, false}, {3, {1, 2}, true}, {4, {2, 1.5}, true}};
     for (const auto& c : cases) {
         const Solve s = Mxinv2(r, b, c.mode);
         EXPECT_EQ(s.ifault, 0) << c.mode;

@@ -3,17 +3,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/graph_picture.h"
 
-#include "platform/runtime/app_folders.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 
-#include <gtest/gtest.h>
+#include "platform/runtime/app_folders.h"
 
 namespace korvane::report {
 namespace {
 
 uint16_t word(const QByteArray& b, int at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |
+                                 (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
 QByteArray bytesOf(int n) {
@@ -46,7 +47,8 @@ TEST(GraphPicture, PlaceableHeaderFields) {
     // Byte for byte: D7 CD C6 9A, handle, box, 210, reserved, checksum.
     EXPECT_EQ(h.toHex(), QByteArray("d7cdc69a000000000000e803ee02d20000000000c556"));
     EXPECT_EQ(word(PlaceableHeader(40000, 100), 10), 32767);  // clamped to the 16-bit box
-    EXPECT_EQ(PlaceableSizeHiMetric(h), QSize(12095, 9071));  // 1000 * 2540 / 210 = 12095.2, 750 -> 9071.4
+    EXPECT_EQ(PlaceableSizeHiMetric(h),
+              QSize(12095, 9071));  // 1000 * 2540 / 210 = 12095.2, 750 -> 9071.4
 }
 
 TEST(GraphPicture, HexTextLinesOf39Bytes) {
@@ -76,8 +78,9 @@ TEST(GraphPicture, HexTextLinesOf39Bytes) {
 
 TEST(GraphPicture, GoalsRoundHalvesToEven) {
     // 127 / (2540 / 1440) = 72.0 exactly; 889 -> 504.0; 2541 -> 1440.567 -> 1441.
-    EXPECT_TRUE(RtfPictureText({}, QSize(2541, 127)).startsWith(
-        "{\\pict\\wmetafile8\\picw2541\\pich127\\picwgoal1441\\pichgoal72 "));
+    EXPECT_TRUE(
+        RtfPictureText({}, QSize(2541, 127))
+            .startsWith("{\\pict\\wmetafile8\\picw2541\\pich127\\picwgoal1441\\pichgoal72 "));
 }
 
 TEST(GraphPicture, PlaceableCopyIsHeaderThenEveryByte) {
@@ -90,7 +93,8 @@ TEST(GraphPicture, PlaceableCopyIsHeaderThenEveryByte) {
     EXPECT_EQ(placed.mid(22), wmf);
 
     const QString text = MetafileToRtfPicture();
-    EXPECT_TRUE(text.startsWith("{\\pict\\wmetafile8\\picw12095\\pich9071\\picwgoal6857\\pichgoal5143 "))
+    EXPECT_TRUE(
+        text.startsWith("{\\pict\\wmetafile8\\picw12095\\pich9071\\picwgoal6857\\pichgoal5143 "))
         << text.left(80).toStdString();
     EXPECT_EQ(text.count("\r\n"), (40000 + 38) / 39 + 1);
 

@@ -3,15 +3,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_numbers.h"
 
-#include "platform/runtime/locale_provider.h"
-#include "platform/runtime/missing_value.h"
-#include "report/report_template.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <cmath>
-#include <gtest/gtest.h>
+
+#include "platform/runtime/locale_provider.h"
+#include "platform/runtime/missing_value.h"
+#include "report/report_template.h"
 
 namespace korvane::report {
 namespace {
@@ -94,12 +94,13 @@ TEST_P(NumberTexts, ForestPlotDecimalsFollowTheReference) {
         double x, ref;
         const char* point;
     } cases[] = {
-        {1.5, 0.005, "1.500"},   {1.5, 0, "1.50"},       {1.5, 0.5, "1.50"},
-        {1.5, -0.0005, "1.5000"}, {0.001, 0, "1.00E-03"}, {0.125, 0, "0.12"},
-        {-0.001, 0.5, "-1.00E-03"}, {3E+300, 0, "*"},    {-2147483647.0, 0, "infinity"},
+        {1.5, 0.005, "1.500"},      {1.5, 0, "1.50"},       {1.5, 0.5, "1.50"},
+        {1.5, -0.0005, "1.5000"},   {0.001, 0, "1.00E-03"}, {0.125, 0, "0.12"},
+        {-0.001, 0.5, "-1.00E-03"}, {3E+300, 0, "*"},       {-2147483647.0, 0, "infinity"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatForestPlotValue(c.x, c.ref), inLocale(c.point, comma())) << c.x << " ref " << c.ref;
+        EXPECT_EQ(FormatForestPlotValue(c.x, c.ref), inLocale(c.point, comma()))
+            << c.x << " ref " << c.ref;
 }
 
 TEST_P(NumberTexts, PowerStatement) {
@@ -107,7 +108,8 @@ TEST_P(NumberTexts, PowerStatement) {
     EXPECT_EQ(PowerStatement(0.99995, 0.05), "(for 5% significance) > 99.99%");
     EXPECT_EQ(PowerStatement(0.00005, 0.01), "(for 1% significance) < 0.01%");
     EXPECT_EQ(PowerStatement(rt::MissingValue, 0.05), "(for 5% significance) *");
-    EXPECT_EQ(PowerStatement(0.81234, 0.025), inLocale("(for 2.5% significance) = 81.23%", comma()));
+    EXPECT_EQ(PowerStatement(0.81234, 0.025),
+              inLocale("(for 2.5% significance) = 81.23%", comma()));
 }
 
 INSTANTIATE_TEST_SUITE_P(PointAndComma, NumberTexts, ::testing::Values(false, true),
@@ -123,10 +125,10 @@ TEST(NumberTexts, WholeRoundedUpOrdinalAndWidth) {
     EXPECT_EQ(FormatWholeRoundedUp(4), "4");
     SetDecimalPlaces(saved);
 
-    const std::pair<int, const char*> ordinals[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},
-                                                    {11, "11th"}, {12, "12th"}, {13, "13th"}, {21, "21st"},
-                                                    {22, "22nd"}, {101, "101st"}, {111, "111st"}, {0, "0th"},
-                                                    {-1, "-1th"}};
+    const std::pair<int, const char*> ordinals[] = {
+        {1, "1st"},     {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"},
+        {12, "12th"},   {13, "13th"}, {21, "21st"}, {22, "22nd"}, {101, "101st"},
+        {111, "111st"}, {0, "0th"},   {-1, "-1th"}};
     for (const auto& [n, text] : ordinals) EXPECT_EQ(FormatOrdinal(n), text) << n;
 
     EXPECT_EQ(FitTextToWidth("abc", 5), "  abc");

@@ -3,10 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_template.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace korvane::report {
 namespace {
@@ -79,7 +79,8 @@ TEST_F(TemplateEngine, LoadRemovesEveryOtherAdjacentLineBreak) {
         {"\r\n", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RemoveTemplateLineBreaks(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+        EXPECT_EQ(RemoveTemplateLineBreaks(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
+            << c.in;
         Load(c.in);
         EXPECT_EQ(Buffer(), QString::fromLatin1(c.out));
         EXPECT_EQ(reportBuffers().TemplateLength, Buffer().size());
@@ -165,7 +166,8 @@ TEST_F(TemplateEngine, MissingTemplateKeepsBothBuffersAndSaysSo) {
     EXPECT_EQ(Buffer(), "b}");
     ASSERT_EQ(messages_.size(), 1);
     EXPECT_EQ(messages_[0], MissingTemplatePrompt("absent.rtf"));
-    EXPECT_TRUE(messages_[0].startsWith("Error: could not open template: absent.rtf, please check"));
+    EXPECT_TRUE(
+        messages_[0].startsWith("Error: could not open template: absent.rtf, please check"));
 }
 
 TEST_F(TemplateEngine, FirstPendingFieldNamesTheNextMarker) {

@@ -2,9 +2,10 @@
 // proposed export name.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_text.h"
-#include "report/rtf_escape.h"
 
 #include <gtest/gtest.h>
+
+#include "report/rtf_escape.h"
 
 namespace korvane::report {
 namespace {
@@ -17,9 +18,9 @@ TEST(RtfEscape, SpecialAndNonAsciiCharacters) {
         {"plain 1.5", "plain 1.5"},
         {"a\\b{c}d", "a\\\\b\\{c\\}d"},
         {QString::fromUtf8("Caf\xc3\xa9 \xc2\xb5g"), "Caf\\'e9 \\'b5g"},
-        {QString::fromUtf8("\xe2\x82\xac"), "\\'80"},              // euro sign: 0x80 in Windows-1252
-        {QString::fromUtf8("\xce\xb1"), "\\u945?"},                // Greek alpha: not in the code page
-        {QString::fromUtf8("\xef\xbf\xbd"), "\\u-3?"},             // U+FFFD as a signed 16-bit number
+        {QString::fromUtf8("\xe2\x82\xac"), "\\'80"},   // euro sign: 0x80 in Windows-1252
+        {QString::fromUtf8("\xce\xb1"), "\\u945?"},     // Greek alpha: not in the code page
+        {QString::fromUtf8("\xef\xbf\xbd"), "\\u-3?"},  // U+FFFD as a signed 16-bit number
         {QString::fromUtf8("\xf0\x9f\x98\x80"), "\\u-10179?\\u-8704?"},  // two UTF-16 units
         {"\\b bold", "\\\\b bold"},
     };
@@ -34,7 +35,8 @@ TEST(ReportText, FinishedFragment) {
 }
 
 TEST(ReportText, BoxRtfEndsWithBlankParagraph) {
-    EXPECT_EQ(EndWithBlankParagraph("{\\rtf1 a\\par b\\par }\r\n"), "{\\rtf1 a\\par b\\par \\par }");
+    EXPECT_EQ(EndWithBlankParagraph("{\\rtf1 a\\par b\\par }\r\n"),
+              "{\\rtf1 a\\par b\\par \\par }");
     EXPECT_EQ(EndWithBlankParagraph("{\\rtf1 a\\PAR }"), "{\\rtf1 a\\par \\par }");
     EXPECT_EQ(EndWithBlankParagraph("{\\rtf1 a}"), "{\\rtf1 a}");
 }

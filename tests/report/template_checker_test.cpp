@@ -3,11 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/template_checker.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace korvane::report {
 namespace {
@@ -74,7 +74,7 @@ TEST_F(Checker, BlockLeftOpenAndSectionNeverClosed) {
     RepeatTemplateBlock();
     FillTemplateField("v", "x");
     EXPECT_FALSE(check.Problems().isEmpty());  // loaded, not closed
-    FillTemplateField("m", "1");  // the marked block is still ahead of "m"
+    FillTemplateField("m", "1");               // the marked block is still ahead of "m"
     CloseReportText();
     const QString all = check.Summary();
     EXPECT_TRUE(all.contains("\"m\" filled where \"v\" is next")) << all.toStdString();

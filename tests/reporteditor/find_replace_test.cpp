@@ -3,18 +3,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/find_replace.h"
 
-#include "platform/dialogs/message_box.h"
-#include "platform/richtext/rich_text_box.h"
-#include "reporteditor/rich_text_editor.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-
 #include <deque>
 #include <functional>
 
-#include <gtest/gtest.h>
+#include "platform/dialogs/message_box.h"
+#include "platform/richtext/rich_text_box.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -97,14 +96,15 @@ TEST_F(FindReplaceTest, FindNextSkipsTheCurrentMatchAndWrapsOnYes) {
     setDocument(QStringLiteral("alpha beta alpha"));
     messages->Queue(dlg::kResultYes);
     bool enabledAfterWrap = false;
-    run({find(QStringLiteral("alpha")), expectSelection(0, 5), find(QStringLiteral("alpha")), expectSelection(11, 5),
-         find(QStringLiteral("alpha")), expectSelection(0, 5),
+    run({find(QStringLiteral("alpha")), expectSelection(0, 5), find(QStringLiteral("alpha")),
+         expectSelection(11, 5), find(QStringLiteral("alpha")), expectSelection(0, 5),
          [&](FindDlg& d) { enabledAfterWrap = d.Command3->isEnabled(); },
          // After a success in this run, a text found nowhere ends with the "no more" form.
          find(QStringLiteral("zeta"))});
     EXPECT_TRUE(enabledAfterWrap);
     ASSERT_EQ(messages->Shown().size(), 2u);
-    EXPECT_EQ(messages->Shown()[0].prompt, QStringLiteral("'alpha' not found, continue at top of document?"));
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              QStringLiteral("'alpha' not found, continue at top of document?"));
     EXPECT_EQ(messages->Shown()[0].style, dlg::kQuestion | dlg::kYesNo);
     EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Report Editor"));
     EXPECT_EQ(messages->Shown()[1].prompt, QStringLiteral("Search complete, no more 'zeta' found"));
@@ -119,9 +119,10 @@ TEST_F(FindReplaceTest, NotFoundMessagesAndTheAnswerNo) {
          find(QString()), find(QStringLiteral("beta")), find(QStringLiteral("beta")),
          [&](FindDlg& d) { replaceEnabled = d.Command3->isEnabled(); }, expectSelection(6, 4)});
     EXPECT_FALSE(replaceEnabled);
-    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("Search complete, 'zeta' not found"),
-                                               QStringLiteral("Please enter a search expression"),
-                                               QStringLiteral("'beta' not found, continue at top of document?")}));
+    EXPECT_EQ(prompts(), (std::vector<QString>{
+                             QStringLiteral("Search complete, 'zeta' not found"),
+                             QStringLiteral("Please enter a search expression"),
+                             QStringLiteral("'beta' not found, continue at top of document?")}));
 }
 
 TEST_F(FindReplaceTest, WrapWithNothingAboveEndsWithTheEndMessage) {
@@ -129,8 +130,9 @@ TEST_F(FindReplaceTest, WrapWithNothingAboveEndsWithTheEndMessage) {
     box->setSelStart(4);
     messages->Queue(dlg::kResultYes);
     run({find(QStringLiteral("six"))});
-    EXPECT_EQ(prompts(), (std::vector<QString>{QStringLiteral("'six' not found, continue at top of document?"),
-                                               QStringLiteral("Search complete, 'six' not found")}));
+    EXPECT_EQ(prompts(),
+              (std::vector<QString>{QStringLiteral("'six' not found, continue at top of document?"),
+                                    QStringLiteral("Search complete, 'six' not found")}));
 }
 
 TEST_F(FindReplaceTest, ReplaceChangesOnlyAMatchThenFindsTheNext) {
@@ -191,7 +193,8 @@ TEST_F(FindReplaceTest, WholeWordsAndMatchCaseReachTheSearch) {
         int32_t options, first;
     };
     // "cat" in "Cat cat category"
-    const Case cases[] = {{false, false, 0, 0}, {true, false, 2, 0}, {false, true, 4, 4}, {true, true, 6, 4}};
+    const Case cases[] = {
+        {false, false, 0, 0}, {true, false, 2, 0}, {false, true, 4, 4}, {true, true, 6, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
         EXPECT_EQ(FindOptionsOf(c.whole, c.match), c.options);

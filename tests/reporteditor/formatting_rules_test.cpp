@@ -1,22 +1,24 @@
 // formatting_rules_test.cpp: help markers, script-run rescaling, the palette, the font module
 // and the dispatch table.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "platform/runtime/locale_provider.h"
 #include "reporteditor/character_formatting.h"
 #include "reporteditor/dispatch_table.h"
 #include "reporteditor/font_dialog.h"
 #include "reporteditor/help_markers.h"
 
-#include "platform/runtime/locale_provider.h"
-
-#include <QWidget>
-
-#include <gtest/gtest.h>
-
 namespace korvane::reporteditor {
 namespace {
 
 TEST(StripHelpMarkers, RemovesShortMarkersOnly) {
-    struct Row { const char* in; const char* out; };
+    struct Row {
+        const char* in;
+        const char* out;
+    };
     const Row rows[] = {
         {"x/h/123/y", "xy"},
         {"a/H/7/b/h/8/c", "abc"},
@@ -34,7 +36,12 @@ TEST(StripHelpMarkers, RemovesShortMarkersOnly) {
 
 TEST(ScaleScriptRuns, GivesRunsSeventyPercentAndAProportionalOffset) {
     platform::runtime::ScopedLocaleProvider locale(platform::runtime::PointDecimalSymbols());
-    struct Row { const char* key; int factor; const char* in; const char* out; };
+    struct Row {
+        const char* key;
+        int factor;
+        const char* in;
+        const char* out;
+    };
     const Row rows[] = {
         // 20 points = 40 half-points: size 28, raise 40 * 8 \ 20 = 16, drop 40 * 4 \ 20 = 8.
         {"\\up", 8, "\\fs40 a\\fs40\\up6 b\\nosupersub", "\\fs40 a\\fs28\\up16 b\\nosupersub"},
@@ -76,8 +83,14 @@ TEST(FontModule, ScalingNamesAndFaceBytes) {
     EXPECT_EQ(ScaleLong(10, 96, 72), 13);
     EXPECT_EQ(ScaleLong(10, 120, 72), 17);
     EXPECT_EQ(ScaleLong(9, 96, 72), 12);
-    const struct { int set; const char* name; } names[] = {
-        {0, "Western"}, {1, "Western"}, {130, "Korean"}, {238, "Central and Eastern Europe"}, {255, "MS-DOS"}};
+    const struct {
+        int set;
+        const char* name;
+    } names[] = {{0, "Western"},
+                 {1, "Western"},
+                 {130, "Korean"},
+                 {238, "Central and Eastern Europe"},
+                 {255, "MS-DOS"}};
     for (const auto& n : names) {
         SetSystemCharacterSet(n.set);
         EXPECT_EQ(CharacterSetName().toStdString(), n.name);
@@ -120,8 +133,8 @@ TEST(FontModule, DialogRecordAndCharacterSetReset) {
     c.size = 10;
     script = {105, 2, true};
     EXPECT_TRUE(ChooseFontDialog(c, nullptr));
-    EXPECT_EQ(heightSeen, -13);  // 10 points at 96 per inch
-    EXPECT_EQ(c.size, 10);       // 10.5 to the even neighbour
+    EXPECT_EQ(heightSeen, -13);    // 10 points at 96 per inch
+    EXPECT_EQ(c.size, 10);         // 10.5 to the even neighbour
     EXPECT_EQ(c.characterSet, 2);  // symbol stays, no message
     EXPECT_EQ(c.weight, 700);
     EXPECT_TRUE(messages.empty());
@@ -130,7 +143,9 @@ TEST(FontModule, DialogRecordAndCharacterSetReset) {
     EXPECT_EQ(c.size, 12);
     EXPECT_EQ(c.characterSet, 0);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("The font character set has been re-set to be your system's default: Western."));
+    EXPECT_EQ(messages[0],
+              QStringLiteral(
+                  "The font character set has been re-set to be your system's default: Western."));
     script.accept = false;
     c.size = 9;
     EXPECT_FALSE(ChooseFontDialog(c, nullptr));

@@ -1,15 +1,14 @@
 // office_interchange_test.cpp: a saved report opens in an office suite that reads RTF.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "reporteditor/rich_text_editor.h"
-
-#include "platform/metafile/wmf_recorder.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "platform/metafile/wmf_recorder.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -31,7 +30,8 @@ TEST(OfficeInterchange, SavedReportWithTableAndGraphConvertsToPdf) {
     QString none, name = wmf.fileName();
     QString fragment = QStringLiteral(
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\v/h/7/\\v0 Kaplan survival summary\\par "
-        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl Treated\\cell 48\\cell\\row\\pard\\par \\par }");
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl Treated\\cell 48\\cell\\row\\pard\\par \\par "
+        "}");
     ed.CursorEnd();
     ed.InsertStringRTF(fragment, none);
     ed.CursorEnd();
@@ -40,9 +40,10 @@ TEST(OfficeInterchange, SavedReportWithTableAndGraphConvertsToPdf) {
     ASSERT_EQ(ed.SaveFileRTF(report), 0);
 
     QProcess office;
-    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-                           QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                           QStringLiteral("--outdir"), dir.path(), report});
+    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") +
+                               dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), report});
     ASSERT_TRUE(office.waitForFinished(180000));
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     ASSERT_TRUE(QFile::exists(pdf)) << office.readAllStandardError().toStdString();

@@ -2,19 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/page_setup.h"
 
-#include "platform/richtext/rich_text_box.h"
-#include "platform/runtime/locale_provider.h"
-#include "reporteditor/rich_text_editor.h"
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPushButton>
-
 #include <memory>
 
-#include <gtest/gtest.h>
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/locale_provider.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -35,14 +34,18 @@ TEST(MarginUnits, FormatAndParse) {
         std::optional<int32_t> twips;
     };
     const Case cases[] = {
-        {"1.25", 1440, 1800}, {"1.3", 567, 737},  // 737.1
-        {"0.5", 567, 284},                        // 283.5, halves to even
-        {"1.5", 567, 850},                        // 850.5
-        {"-2", 1440, -2880},  {"abc", 1440, std::nullopt}, {"", 1440, std::nullopt},
+        {"1.25", 1440, 1800},
+        {"1.3", 567, 737},  // 737.1
+        {"0.5", 567, 284},  // 283.5, halves to even
+        {"1.5", 567, 850},  // 850.5
+        {"-2", 1440, -2880},
+        {"abc", 1440, std::nullopt},
+        {"", 1440, std::nullopt},
         {"2000000", 1440, std::nullopt},  // beyond the Long range
         {"3", 0, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseMargin(QString::fromLatin1(c.text), c.perUnit), c.twips) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseMargin(QString::fromLatin1(c.text), c.perUnit), c.twips) << c.text;
 
     platform::runtime::ScopedLocaleProvider comma(platform::runtime::CommaDecimalSymbols());
     EXPECT_EQ(FormatMargin(720, true, 1440), QStringLiteral("0,50"));
@@ -102,7 +105,8 @@ TEST_F(PageDialogTest, CentimetresRoundTripAndCancelOrCloseKeepTheMargins) {
     EXPECT_EQ(bag().value("LeftMargin").toInt(), 737);  // 1.3 cm x 567
     EXPECT_EQ(bag().value("BottomMargin").toInt(), 737);
 
-    for (auto end : {+[](PageDlg& d) { d.CancelButton->click(); }, +[](PageDlg& d) { d.close(); }}) {
+    for (auto end :
+         {+[](PageDlg& d) { d.CancelButton->click(); }, +[](PageDlg& d) { d.close(); }}) {
         PageDlg::SetShowHook([end](PageDlg& d) {
             for (QLineEdit* box : d.margin) box->setText(QStringLiteral("5"));
             end(d);

@@ -3,10 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/paragraph_dialog.h"
 
-#include "platform/richtext/rich_text_box.h"
-#include "platform/runtime/locale_provider.h"
-#include "reporteditor/rich_text_editor.h"
-#include "reporteditor/ruler.h"
+#include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +13,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/locale_provider.h"
+#include "reporteditor/rich_text_editor.h"
+#include "reporteditor/ruler.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -186,8 +186,10 @@ TEST_F(ParagraphDialogTest, CancelAndCloseBoxApplyNothing) {
             d.Check1->click();
             d.TabText->setText(QStringLiteral("2"));
             d.Command2->click();
-            if (way == 0) d.Command1[1]->click();
-            else d.close();
+            if (way == 0)
+                d.Command1[1]->click();
+            else
+                d.close();
         });
         ed.ShowParagraphDialog();
         EXPECT_EQ(left, QStringLiteral("1.0")) << way;

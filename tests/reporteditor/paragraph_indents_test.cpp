@@ -3,14 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/paragraph_indents.h"
 
-#include "platform/richtext/rich_text_box.h"
-#include "platform/runtime/locale_provider.h"
+#include <gtest/gtest.h>
 
 #include <QTextCursor>
-
 #include <vector>
 
-#include <gtest/gtest.h>
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/locale_provider.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -26,9 +25,18 @@ public:
     std::optional<int32_t> LeftIndent() const override { return left; }
     std::optional<int32_t> HangingIndent() const override { return hanging; }
     std::optional<int32_t> RightIndent() const override { return right; }
-    void SetLeftIndent(int32_t t) override { left = t + bias; writes.push_back('L'); }
-    void SetHangingIndent(int32_t t) override { hanging = t + bias; writes.push_back('H'); }
-    void SetRightIndent(int32_t t) override { right = t + bias; writes.push_back('R'); }
+    void SetLeftIndent(int32_t t) override {
+        left = t + bias;
+        writes.push_back('L');
+    }
+    void SetHangingIndent(int32_t t) override {
+        hanging = t + bias;
+        writes.push_back('H');
+    }
+    void SetRightIndent(int32_t t) override {
+        right = t + bias;
+        writes.push_back('R');
+    }
 };
 
 TEST(IndentMarkers, ReadingsThatDifferCountAsZero) {
@@ -100,7 +108,8 @@ TEST(IndentWrites, RulerDrags) {
         EXPECT_EQ(a.right, c.right) << c.what << " bias " << c.bias;
         if (w == "first" || w == "both") {
             // Following lines where they belong, whatever the box did to the first line.
-            EXPECT_EQ(*a.left + *a.hanging, w == "first" ? 360 : 1000) << c.what << " bias " << c.bias;
+            EXPECT_EQ(*a.left + *a.hanging, w == "first" ? 360 : 1000)
+                << c.what << " bias " << c.bias;
         }
     }
 }
@@ -145,8 +154,10 @@ TEST(IndentUnits, TextsAndNumbers) {
         const char* text;
         double value;
     };
-    const Case cases[] = {{"1.5", 1.5}, {" 2 ", 2}, {"", 0}, {"x", 0}, {"1.2.3", 0}, {"-0.25", -0.25}, {"1,5", 15}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(NumberOrZero(QString::fromLatin1(c.text)), c.value) << c.text;
+    const Case cases[] = {{"1.5", 1.5}, {" 2 ", 2},       {"", 0},    {"x", 0},
+                          {"1.2.3", 0}, {"-0.25", -0.25}, {"1,5", 15}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(NumberOrZero(QString::fromLatin1(c.text)), c.value) << c.text;
 
     platform::runtime::ScopedLocaleProvider comma(platform::runtime::CommaDecimalSymbols());
     EXPECT_EQ(FormatUnits(0.5, true), QStringLiteral("0,50"));
@@ -201,7 +212,9 @@ TEST(IndentFieldsTest, WrittenBack) {
         a.left = 720;
         a.hanging = -360;
         a.right = 100;
-        ApplyIndentFields(a, {QString::fromLatin1(c.left), QString::fromLatin1(c.hanging), QString::fromLatin1(c.right)},
+        ApplyIndentFields(a,
+                          {QString::fromLatin1(c.left), QString::fromLatin1(c.hanging),
+                           QString::fromLatin1(c.right)},
                           720, 1440);
         EXPECT_EQ(a.left, c.expLeft) << c.left << "|" << c.hanging << "|" << c.right;
         EXPECT_EQ(a.hanging, c.expHanging) << c.left << "|" << c.hanging << "|" << c.right;

@@ -4,10 +4,7 @@
 #ifndef KORVANE_TESTS_REPORTEDITOR_PDF_PRINTER_FIXTURE_H
 #define KORVANE_TESTS_REPORTEDITOR_PDF_PRINTER_FIXTURE_H
 
-#include "platform/dialogs/message_box.h"
-#include "platform/dialogs/print_dialog.h"
-#include "platform/richtext/rich_text_box.h"
-#include "reporteditor/rich_text_editor.h"
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -16,10 +13,12 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
-
 #include <memory>
 
-#include <gtest/gtest.h>
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/print_dialog.h"
+#include "platform/richtext/rich_text_box.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::reporteditor::testing {
 
@@ -36,7 +35,8 @@ inline int PdfPages(const QString& file) {
     if (!f.open(QIODevice::ReadOnly)) return -1;
     const QByteArray pdf = f.readAll();
     int n = 0;
-    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0;
+         at = pdf.indexOf("/Type /Page", at + 1))
         if (at + 11 < pdf.size() && pdf[at + 11] != 's') ++n;
     return n;
 }
@@ -58,7 +58,8 @@ protected:
     }
     void fill(int paragraphs) {
         QString text;
-        for (int i = 0; i < paragraphs; ++i) text += QStringLiteral("Paragraph %1 of the report.\r").arg(i);
+        for (int i = 0; i < paragraphs; ++i)
+            text += QStringLiteral("Paragraph %1 of the report.\r").arg(i);
         box->setText(text);
     }
 

@@ -3,12 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/print_preview.h"
 
-#include "pdf_printer_fixture.h"
-
-#include "platform/dialogs/message_box.h"
-#include "platform/dialogs/print_dialog.h"
-#include "platform/richtext/rich_text_box.h"
-#include "reporteditor/rich_text_editor.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QPageLayout>
@@ -16,12 +11,15 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "pdf_printer_fixture.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/print_dialog.h"
+#include "platform/richtext/rich_text_box.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -43,8 +41,9 @@ TEST(PreviewLayout, ZoomScalesAndCaptions) {
         const char* caption;
     };
     const Case cases[] = {
-        {0, 11900, 16840, 9000.0 / 16840, "Print preview :53%"},                // portrait: the free height
-        {0, 16840, 11900, (12000.0 - 1005 - 255) / 16840, "Print preview :64%"},  // landscape: width less the bar
+        {0, 11900, 16840, 9000.0 / 16840, "Print preview :53%"},  // portrait: the free height
+        {0, 16840, 11900, (12000.0 - 1005 - 255) / 16840,
+         "Print preview :64%"},  // landscape: width less the bar
         {1, 11900, 16840, 0.75, "Print preview :75%"},
         {2, 11900, 16840, 1, "Print preview :100%"},
     };
@@ -105,8 +104,8 @@ TEST(PreviewLayout, PrintableAreaButtonsAndScrollPositions) {
         int32_t page, count;
         PreviewButtons expected;
     };
-    for (const Case& c : {Case{1, 1, {false, false}}, Case{1, 3, {true, false}}, Case{2, 3, {true, true}},
-                          Case{3, 3, {false, true}}})
+    for (const Case& c : {Case{1, 1, {false, false}}, Case{1, 3, {true, false}},
+                          Case{2, 3, {true, true}}, Case{3, 3, {false, true}}})
         EXPECT_EQ(PreviewButtonsFor(c.page, c.count), c.expected) << c.page << "/" << c.count;
 }
 
@@ -122,14 +121,15 @@ protected:
         ViewFrm::SetPassHook([steps, pass](ViewFrm& v) {
             const size_t i = (*pass)++;
             if (i == 0) return;
-            if (i - 1 < steps.size()) steps[i - 1](v);
-            else v.Command5->click();
+            if (i - 1 < steps.size())
+                steps[i - 1](v);
+            else
+                v.Command5->click();
         });
         ed.ShowPrintPreview();
         ViewFrm::SetPassHook(nullptr);
     }
     static QString shownFile(ViewFrm& v) { return v.Page->Draw->loadedFile(); }
-
 };
 
 TEST_F(PreviewTest, OnePageDocument) {
@@ -173,7 +173,9 @@ TEST_F(PreviewTest, PagingZoomAndScrollingThroughALongDocument) {
             if (v.Command2->isEnabled()) {
                 v.Command2->click();
             } else if (lastPage == 0) {
-                lastPage = shownFile(v).mid(shownFile(v).lastIndexOf(QLatin1String("~qep")) + 4, 3).toInt();
+                lastPage = shownFile(v)
+                               .mid(shownFile(v).lastIndexOf(QLatin1String("~qep")) + 4, 3)
+                               .toInt();
                 EXPECT_TRUE(v.Command3->isEnabled());
             }
         });
@@ -268,8 +270,9 @@ TEST_F(PreviewTest, NoPrinterShowsTheMessageAndNoWindow) {
     EXPECT_FALSE(passed);
     EXPECT_EQ(ViewFrm::Current(), nullptr);
     ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(messages->Shown()[0].prompt,
-              QStringLiteral("You can not print unless you add a printer via Windows control pannel."));
+    EXPECT_EQ(
+        messages->Shown()[0].prompt,
+        QStringLiteral("You can not print unless you add a printer via Windows control pannel."));
 }
 
 }  // namespace

@@ -2,22 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/printing.h"
 
-#include "pdf_printer_fixture.h"
-
-#include "platform/dialogs/message_box.h"
-#include "platform/dialogs/print_dialog.h"
-#include "platform/richtext/rich_text_box.h"
-#include "platform/runtime/app_folders.h"
-#include "reporteditor/rich_text_editor.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QTemporaryDir>
-
 #include <memory>
 
-#include <gtest/gtest.h>
+#include "pdf_printer_fixture.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/print_dialog.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/app_folders.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -34,7 +32,8 @@ TEST(PageGeometry, TextRectangleCountsMarginsFromThePaperEdges) {
     };
     const Case cases[] = {
         {{720, 720, 720, 720}, {360, 360, 10826, 15758}},
-        {{1440, 567, 0, 2000}, {1080, -360, 10979, 14478}},  // a margin inside the offset stays negative
+        {{1440, 567, 0, 2000},
+         {1080, -360, 10979, 14478}},  // a margin inside the offset stays negative
         {{0, 0, 0, 0}, {-360, -360, 11546, 16478}},
     };
     for (const Case& c : cases) EXPECT_EQ(TextRectangle(m, c.margins), c.expected);
@@ -89,8 +88,10 @@ TEST_F(PrintingTest, ShortAndLongDocumentsPrintTheirPagesAndLeaveTheDocumentAlon
         const QByteArray before = box->textRtf();
         const int32_t pages = preview();
         EXPECT_TRUE(QFile::exists(PageFileName(pages)));
-        if (c.onePage) EXPECT_EQ(pages, 1);
-        else EXPECT_GE(pages, 5);
+        if (c.onePage)
+            EXPECT_EQ(pages, 1);
+        else
+            EXPECT_GE(pages, 5);
         DeletePageFiles(pages);
 
         printDialog->QueuePrint();
@@ -184,8 +185,9 @@ TEST_F(PrintingTest, DialogOutcomes) {
     printDialog->QueuePrint();
     ed.ShowPrintDialog();
     ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(messages->Shown()[0].prompt,
-              QStringLiteral("You can not print unless you add a printer via Windows control pannel."));
+    EXPECT_EQ(
+        messages->Shown()[0].prompt,
+        QStringLiteral("You can not print unless you add a printer via Windows control pannel."));
     EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Korvane Report"));
     EXPECT_EQ(messages->Shown()[0].style, dlg::kExclamation);
     messages->ClearShown();

@@ -2,10 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/rich_text_editor.h"
 
-#include "platform/metafile/wmf_recorder.h"
-#include "platform/richtext/rich_text_box.h"
-#include "platform/richtext/rtf_format.h"
-#include "platform/runtime/locale_provider.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 
-#include <gtest/gtest.h>
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
+#include "platform/runtime/locale_provider.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -25,7 +25,8 @@ using platform::richtext::RichTextBox;
 class EditorTest : public testing::Test {
 protected:
     void SetUp() override {
-        ed.ReadProperties({{"LeftMargin", 567}, {"RightMargin", 567}, {"TopMargin", 567}, {"BottomMargin", 567}});
+        ed.ReadProperties(
+            {{"LeftMargin", 567}, {"RightMargin", 567}, {"TopMargin", 567}, {"BottomMargin", 567}});
         ed.resize(600, 400);
         ed.show();
         box = ed.RTFObj();
@@ -97,7 +98,8 @@ TEST_F(EditorTest, HiddenHelpMarkersAndPreviousField) {
     const int32_t after = ed.InsertStringHidden(marker, lf);
     EXPECT_EQ(after, ed.TextString().size());
     EXPECT_TRUE(ed.TextString().contains(QStringLiteral("/h/12/")));
-    EXPECT_TRUE(ed.RTFString().contains(QStringLiteral("\\v/h/12/\\v0"))) << ed.RTFString().toStdString();
+    EXPECT_TRUE(ed.RTFString().contains(QStringLiteral("\\v/h/12/\\v0")))
+        << ed.RTFString().toStdString();
     appendRtf("{\\rtf1 Second result\\par }");
     QString prefix = QStringLiteral("/h/"), suffix = QStringLiteral("/");
     bool code = false;
@@ -193,7 +195,8 @@ TEST_F(EditorTest, PictureFromAMetafileShowsAndSurvivesReload) {
     EXPECT_EQ(ed.InsertPictureFile(name, none), 1);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("user's clipboard"));
     const QString rtf = ed.RTFString();
-    EXPECT_TRUE(rtf.contains(QStringLiteral("{\\pict\\wmetafile8\\picw12095\\pich9071\\picwgoal6857\\pichgoal5143")))
+    EXPECT_TRUE(rtf.contains(
+        QStringLiteral("{\\pict\\wmetafile8\\picw12095\\pich9071\\picwgoal6857\\pichgoal5143")))
         << rtf.toStdString();
     QString saved = dir.filePath("pic.rtf");
     ASSERT_EQ(ed.SaveFileRTF(saved), 0);
@@ -224,8 +227,8 @@ TEST_F(EditorTest, FontSizeRescalesScriptRuns) {
     EXPECT_EQ(ed.TextString(), QStringLiteral("x2 end"));
     box->setSelStart(1);
     box->setSelLength(1);
-    EXPECT_EQ(box->selFontSize(), 14.0f);    // 28 half-points
-    EXPECT_EQ(box->selCharOffset(), 160);    // 16 half-points
+    EXPECT_EQ(box->selFontSize(), 14.0f);  // 28 half-points
+    EXPECT_EQ(box->selCharOffset(), 160);  // 16 half-points
     box->setSelStart(0);
     box->setSelLength(1);
     EXPECT_EQ(box->selFontSize(), 20.0f);

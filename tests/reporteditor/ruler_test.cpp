@@ -3,17 +3,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/ruler.h"
 
-#include "platform/richtext/rich_text_box.h"
-#include "reporteditor/rich_text_editor.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "platform/richtext/rich_text_box.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -44,7 +43,9 @@ public:
         return tabs ? std::optional<int>(static_cast<int>(tabs->size())) : std::nullopt;
     }
     void setTabCount(int n) override { tabs = std::vector<int32_t>(static_cast<size_t>(n), 0); }
-    std::optional<int32_t> tab(int i) const override { return tabs ? std::optional<int32_t>(tabs->at(i)) : std::nullopt; }
+    std::optional<int32_t> tab(int i) const override {
+        return tabs ? std::optional<int32_t>(tabs->at(i)) : std::nullopt;
+    }
     void setTab(int i, int32_t v) override { tabs->at(static_cast<size_t>(i)) = v; }
     int32_t wrapWidth() const override { return wrap; }
 };
@@ -113,8 +114,8 @@ TEST(RulerGeometry, HitZones) {
     const Case cases[] = {
         {270, 112, DragFirstLine, 2},  // c - 90 is inside the zone
         {449, 0, DragFirstLine, 2},
-        {450, 112, DragNone, 2},       // c + 90 is outside
-        {360, 113, DragTab, 2},        // the middle part has no first-line zone: a new tab
+        {450, 112, DragNone, 2},  // c + 90 is outside
+        {360, 113, DragTab, 2},   // the middle part has no first-line zone: a new tab
         {720, 113, DragHanging, 2},
         {720, 224, DragHanging, 2},
         {720, 225, DragBoth, 2},
@@ -159,7 +160,8 @@ TEST(RulerGeometry, DragPositionsSnapDownToTwentyTwipsWithinTheRuler) {
     const struct {
         double x;
         int32_t expected;
-    } cases[] = {{39, 20}, {40, 40}, {19.4, 0}, {19.6, 20}, {-5, 0}, {10566, 10460}, {10466, 10460}};
+    } cases[] = {{39, 20}, {40, 40},       {19.4, 0},     {19.6, 20},
+                 {-5, 0},  {10566, 10460}, {10466, 10460}};
     for (const auto& c : cases) EXPECT_EQ(SnapRulerPosition(c.x, 10466), c.expected) << c.x;
     EXPECT_FALSE(OnRuler(0));
     EXPECT_TRUE(OnRuler(1));
@@ -178,8 +180,7 @@ TEST(RulerGeometry, ReleasingAnIndentDrag) {
         {DragHanging, 1000, 360, 640, 0},   // only the following lines move
         {DragFirstLine, 100, 100, 620, 0},  // only the first line moves
         {DragBoth, 1000, 640, 360, 0},      // both move together
-        {DragRight, 9000, 360, 360, 1466},
-        {DragNone, 5000, 360, 360, 0},
+        {DragRight, 9000, 360, 360, 1466}, {DragNone, 5000, 360, 360, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drag);
@@ -292,9 +293,10 @@ protected:
         QApplication::sendEvent(box, &release);
     }
     void mouse(QEvent::Type type, Qt::MouseButton button, QPointF pos) {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent e(type, pos, ruler->mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent e(type, pos, ruler->mapToGlobal(pos),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
         QApplication::sendEvent(ruler, &e);
     }
     // A left drag in ruler pixels (15 twips each).

@@ -3,16 +3,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/toolbar.h"
 
-#include "platform/richtext/rich_text_box.h"
-#include "platform/runtime/locale_provider.h"
-#include "reporteditor/rich_text_editor.h"
+#include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/locale_provider.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -26,15 +26,16 @@ TEST(ToolbarTable, ButtonsImagesAndKeys) {
     QStringList shown;
     for (const ToolbarButtonSpec& b : buttons)
         if (b.shown && b.kind != ButtonKind::Separator) shown << QLatin1String(b.key);
-    EXPECT_EQ(shown, (QStringList{"cFont", "cSize", "colour", "bold", "italic", "uline", "sub", "super", "left",
-                                  "centre", "right", "bullet", "search"}));
+    EXPECT_EQ(shown, (QStringList{"cFont", "cSize", "colour", "bold", "italic", "uline", "sub",
+                                  "super", "left", "centre", "right", "bullet", "search"}));
     // Image indexes of the table (1-based in the image list).
     struct Row {
         const char* key;
         int index;
     };
-    for (const Row& r : {Row{"bold", 14}, Row{"uline", 16}, Row{"super", 31}, Row{"sub", 29}, Row{"preview", 25},
-                         Row{"bullet", 30}, Row{"search", 22}, Row{"strike", 26}}) {
+    for (const Row& r :
+         {Row{"bold", 14}, Row{"uline", 16}, Row{"super", 31}, Row{"sub", 29}, Row{"preview", 25},
+          Row{"bullet", 30}, Row{"search", 22}, Row{"strike", 26}}) {
         const int b = FindToolbarButton(QLatin1String(r.key));
         ASSERT_GE(b, 0) << r.key;
         EXPECT_STREQ(ToolMapKeys()[r.index - 1], buttons[b].imageKey) << r.key;
@@ -51,8 +52,8 @@ TEST(ToolbarTable, LayoutLeavesHiddenButtonsWithoutAPlace) {
     const auto lefts = ToolbarButtonLefts(0);
     EXPECT_EQ(lefts[0], 0);
     EXPECT_EQ(lefts[2], 2295 + 120);
-    EXPECT_FALSE(lefts[4].has_value());   // "new"
-    EXPECT_FALSE(lefts[19].has_value());  // "font"
+    EXPECT_FALSE(lefts[4].has_value());            // "new"
+    EXPECT_FALSE(lefts[19].has_value());           // "font"
     EXPECT_EQ(lefts[21], 2295 + 120 + 735 + 120);  // "colour"
     EXPECT_EQ(lefts[23], *lefts[21] + 345 + 120);  // "bold" after the separator
 }
@@ -64,8 +65,9 @@ TEST(ToolbarStates, TriStateOffsetAndAlignment) {
         std::optional<bool> state;
         ButtonState after;
     };
-    for (const Tri& t : {Tri{false, true, {true, false}}, Tri{true, false, {false, false}},
-                         Tri{true, std::nullopt, {true, true}}, Tri{false, std::nullopt, {false, true}}}) {
+    for (const Tri& t :
+         {Tri{false, true, {true, false}}, Tri{true, false, {false, false}},
+          Tri{true, std::nullopt, {true, true}}, Tri{false, std::nullopt, {false, true}}}) {
         ButtonState b{t.before, !t.state.has_value() ? false : true};
         ApplyTriState(b, t.state);
         EXPECT_EQ(b, t.after) << t.before;
@@ -74,8 +76,9 @@ TEST(ToolbarStates, TriStateOffsetAndAlignment) {
         std::optional<int32_t> offset;
         ButtonState super, sub;
     };
-    for (const Off& o : {Off{5, {true, false}, {false, false}}, Off{-40, {false, false}, {true, false}},
-                         Off{0, {false, false}, {false, false}}, Off{std::nullopt, {true, true}, {false, true}}}) {
+    for (const Off& o :
+         {Off{5, {true, false}, {false, false}}, Off{-40, {false, false}, {true, false}},
+          Off{0, {false, false}, {false, false}}, Off{std::nullopt, {true, true}, {false, true}}}) {
         ButtonState super{true, true}, sub{false, true};
         if (o.offset) super.mixed = sub.mixed = true;
         ApplyOffsetState(super, sub, o.offset);
@@ -86,9 +89,10 @@ TEST(ToolbarStates, TriStateOffsetAndAlignment) {
         std::optional<int> alignment;
         bool left, right, centre, mixed;
     };
-    for (const Al& a : {Al{0, true, false, false, false}, Al{1, false, true, false, false},
-                        Al{2, false, false, true, false}, Al{std::nullopt, true, false, false, true},
-                        Al{3, true, false, false, true}}) {
+    for (const Al& a :
+         {Al{0, true, false, false, false}, Al{1, false, true, false, false},
+          Al{2, false, false, true, false}, Al{std::nullopt, true, false, false, true},
+          Al{3, true, false, false, true}}) {
         ButtonState l{true, false}, r{false, false}, c{false, false};
         ApplyAlignmentState(l, r, c, a.alignment);
         EXPECT_EQ(l, (ButtonState{a.left, a.mixed})) << a.alignment.value_or(-1);
@@ -110,8 +114,8 @@ TEST(ToolbarRules, ActionsHitBoxesAndDropDowns) {
         int32_t x, y;
         bool inside;
     };
-    for (const Hit& h : {Hit{101, 31, true}, Hit{459, 359, true}, Hit{100, 100, false}, Hit{460, 100, false},
-                         Hit{200, 30, false}, Hit{200, 360, false}})
+    for (const Hit& h : {Hit{101, 31, true}, Hit{459, 359, true}, Hit{100, 100, false},
+                         Hit{460, 100, false}, Hit{200, 30, false}, Hit{200, 360, false}})
         EXPECT_EQ(IsOverToolbarButton(100, 30, h.x, h.y), h.inside) << h.x << "," << h.y;
 
     // Colour at (3300, 30); "font" has no place, "size" one far off.
@@ -125,7 +129,7 @@ TEST(ToolbarRules, ActionsHitBoxesAndDropDowns) {
     EXPECT_EQ(FindDropDown(1, 3400, 100, place).frame, DropDown::Colour);
     EXPECT_EQ(FindDropDown(1, 3400, 100, place).button, colour);
     EXPECT_EQ(FindDropDown(2, 3400, 100, place).frame, DropDown::None);
-    EXPECT_EQ(FindDropDown(1, 3660, 100, place).frame, DropDown::None);    // on the box's right edge
+    EXPECT_EQ(FindDropDown(1, 3660, 100, place).frame, DropDown::None);  // on the box's right edge
     EXPECT_EQ(FindDropDown(1, 3659.6, 100, place).frame, DropDown::None);  // rounds to 3660
     EXPECT_EQ(FindDropDown(1, 3659.4, 100, place).frame, DropDown::Colour);
     EXPECT_EQ(FindDropDown(1, 5100, 100, place).frame, DropDown::Size);
@@ -169,12 +173,16 @@ protected:
         ed.Clear();
         ed.InsertStringRTF(code, none);
     }
-    ButtonState state(const char* key) const { return bar->State(bar->FindButton(QLatin1String(key))); }
+    ButtonState state(const char* key) const {
+        return bar->State(bar->FindButton(QLatin1String(key)));
+    }
     void click(const char* key) {
         QToolButton* b = bar->Button(bar->FindButton(QLatin1String(key)));
         ASSERT_NE(b, nullptr) << key;
-        if (b->isVisible()) QTest::mouseClick(b, Qt::LeftButton);
-        else b->click();
+        if (b->isVisible())
+            QTest::mouseClick(b, Qt::LeftButton);
+        else
+            b->click();
     }
     // A caret or selection move by the keyboard, as the user makes it.
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(box, k, m); }
@@ -299,8 +307,8 @@ TEST_F(ToolbarTest, ClicksFormatTheSelectionAndReachTheHost) {
     EXPECT_EQ(box->textRtf(), before);
     QStringList keys;
     for (const QList<QVariant>& c : clicks) keys << c.value(0).toString();
-    EXPECT_EQ(keys, (QStringList{"bold", "italic", "super", "super", "sub", "right", "centre", "bullet", "bullet",
-                                 "redo", "colour"}));
+    EXPECT_EQ(keys, (QStringList{"bold", "italic", "super", "super", "sub", "right", "centre",
+                                 "bullet", "bullet", "redo", "colour"}));
 }
 
 TEST_F(ToolbarTest, ColourDropDown) {
@@ -323,7 +331,7 @@ TEST_F(ToolbarTest, ColourDropDown) {
     QTest::mouseClick(bar->Button(colour), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->pos(), bar->mapTo(&ed, QPoint((static_cast<int>(place->first) + 180) / 15,
-                                                    (static_cast<int>(place->second) + 375) / 15)));
+                                                   (static_cast<int>(place->second) + 375) / 15)));
     EXPECT_EQ(frame->size(), QSize(1155 / 15, 2235 / 15));
     for (DropDownFrame* other : ed.findChildren<DropDownFrame*>())
         if (other != frame) {

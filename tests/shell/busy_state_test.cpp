@@ -29,7 +29,9 @@ public:
     QWidget* CurrentWorkbookWindow() const override { return workbook; }
     QWidget* CurrentDocumentWindow() const override { return workbook; }
     QWidget* CurrentDocumentControl() const override { return workbook; }
-    void SetWorkbookMenusEnabled(QWidget*, bool enabled) override { menusEnabled = enabled ? 1 : 0; }
+    void SetWorkbookMenusEnabled(QWidget*, bool enabled) override {
+        menusEnabled = enabled ? 1 : 0;
+    }
     bool DocumentBarVisible() const override { return bar; }
     void ClearMainWindowTag() override { tagCleared = true; }
 };
@@ -71,7 +73,8 @@ TEST_F(BusyTest, FractionsAreClampedAndWrittenBack) {
     double f = 1.5;
     EXPECT_FALSE(sh::UpdateProgress(f));
     EXPECT_EQ(f, 1.0);
-    EXPECT_EQ(sh::CurrentProgressWindow()->Bar()->value(), sh::CurrentProgressWindow()->Bar()->maximum());
+    EXPECT_EQ(sh::CurrentProgressWindow()->Bar()->value(),
+              sh::CurrentProgressWindow()->Bar()->maximum());
     f = -0.2;
     sh::UpdateProgress(f);
     EXPECT_EQ(f, 0.0);

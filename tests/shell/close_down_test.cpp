@@ -1,19 +1,18 @@
 // close_down_test.cpp: the close-down questions, their order, Cancel and a failed save, and
 // the refusal while a computation shows its progress.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/shell/shell_test_support.h"
+#include "shell/close_down.h"
 
+#include <QFile>
+
+#include "platform/runtime/app_folders.h"
 #include "report/report_form.h"
 #include "report/report_output.h"
 #include "report/report_table.h"
-
-#include "platform/runtime/app_folders.h"
 #include "reporteditor/rich_text_editor.h"
 #include "shell/busy_state.h"
-#include "shell/close_down.h"
+#include "tests/shell/shell_test_support.h"
 #include "worksheet/worksheet_form.h"
-
-#include <QFile>
 
 namespace korvane::shell {
 namespace {
@@ -46,7 +45,8 @@ TEST_F(CloseDownTest, AsksPerChangedWorkbookThenPerReportAndNoClosesAll) {
     OpenDocuments();
     for (int i = 0; i < 3; ++i) messages_->Queue(dlg::kResultNo);
     EXPECT_FALSE(QueryCloseDown());
-    EXPECT_EQ(Prompts(), QStringList({"Save changes to Book 1?", "Save changes to Book 3?", "Save changes to Report 1?"}));
+    EXPECT_EQ(Prompts(), QStringList({"Save changes to Book 1?", "Save changes to Book 3?",
+                                      "Save changes to Report 1?"}));
     for (const dlg::MessageRequest& r : messages_->Shown()) {
         EXPECT_EQ(r.caption, QStringLiteral("Korvane Close-Down"));
         EXPECT_EQ(r.style, dlg::kStyleYesNoCancelQuestion);
@@ -116,7 +116,8 @@ TEST_F(CloseDownTest, RunningCalculationRefusesAndYesCancelsIt) {
     EXPECT_TRUE(QueryCloseDown());
     EXPECT_TRUE(ProgressCancelled());
     ASSERT_EQ(messages_->Shown().size(), 2u);
-    EXPECT_EQ(messages_->Shown()[0].prompt, QStringLiteral("A calculation is running, are you sure you want to quit?"));
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              QStringLiteral("A calculation is running, are you sure you want to quit?"));
     EXPECT_EQ(messages_->Shown()[0].style, dlg::kStyleYesNoQuestionNoDefault);
     double done = 0.5;
     EXPECT_TRUE(UpdateProgress(done));

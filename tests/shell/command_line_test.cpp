@@ -2,13 +2,12 @@
 // processes: a second start handing its path to the running instance, and one that finds
 // only a dead socket and runs on its own.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/shell/shell_test_support.h"
-
-#include "platform/grid/grid_files.h"
-#include "platform/grid/workbook.h"
-#include "platform/instance/single_instance.h"
 #include "shell/command_line.h"
-#include "worksheet/worksheet_form.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QEventLoop>
@@ -16,10 +15,11 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+#include "platform/instance/single_instance.h"
+#include "tests/shell/shell_test_support.h"
+#include "worksheet/worksheet_form.h"
 
 namespace korvane::shell {
 namespace {
@@ -38,7 +38,8 @@ protected:
     }
     QProcessEnvironment ProgramEnvironment(const QString& runtime) const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KORVANE_SETTINGS_DIR"), dir_.filePath(QStringLiteral("child-settings")));
+        env.insert(QStringLiteral("KORVANE_SETTINGS_DIR"),
+                   dir_.filePath(QStringLiteral("child-settings")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("KORVANE_NUMLIB_DIR"), QStringLiteral(KORVANE_TEST_BIN_DIR));
@@ -51,7 +52,8 @@ TEST_F(CommandLineTest, OpenFormsAndTheDataFolder) {
     const QString spaced = SaveBook(QStringLiteral("my trial.kvw"), 7);
     ExecuteCommand(u'"' + spaced + u'"');
     ASSERT_EQ(worksheet::workbookTable().OpenWorkbookCount, 1);
-    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(), QStringLiteral("my trial.kvw"));
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(),
+              QStringLiteral("my trial.kvw"));
 
     // A bare name that exists only in the data folder, with or without a leading "/".
     SaveBook(QStringLiteral("indata.kvw"), 8);
@@ -74,7 +76,8 @@ TEST_F(CommandLineTest, OpenFormsAndTheDataFolder) {
 }
 
 TEST_F(CommandLineTest, ConversionReportsWhatItCouldNotDo) {
-    CommandOutcome xls = ExecuteCommand(QStringLiteral("FileConvert ") + Path(QStringLiteral("book.xls")));
+    CommandOutcome xls =
+        ExecuteCommand(QStringLiteral("FileConvert ") + Path(QStringLiteral("book.xls")));
     EXPECT_TRUE(xls.conversion);
     EXPECT_TRUE(xls.conversionFailed);
     EXPECT_TRUE(xls.closeProgram);
@@ -86,7 +89,8 @@ TEST_F(CommandLineTest, ConversionReportsWhatItCouldNotDo) {
 
     // With a document open the program stays.
     ASSERT_TRUE(NewDocumentWindow(0));
-    const CommandOutcome missing = ExecuteCommand(QStringLiteral("FileConvert ") + Path(QStringLiteral("gone.kvw")));
+    const CommandOutcome missing =
+        ExecuteCommand(QStringLiteral("FileConvert ") + Path(QStringLiteral("gone.kvw")));
     EXPECT_TRUE(missing.conversionFailed);
     EXPECT_FALSE(missing.closeProgram);
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("gone~fromkv2.xls"))));
@@ -114,7 +118,8 @@ TEST_F(CommandLineTest, SecondStartHandsItsPathToTheRunningInstance) {
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     const QString socket = runtime.filePath(QStringLiteral("Korvane-KorvaneDDE"));
     // This process is the running instance.
-    std::unique_ptr<platform::instance::InstanceServer> server(StartInstanceServer(socket, nullptr, nullptr));
+    std::unique_ptr<platform::instance::InstanceServer> server(
+        StartInstanceServer(socket, nullptr, nullptr));
     ASSERT_NE(server, nullptr);
 
     QProcess second;

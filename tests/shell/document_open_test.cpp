@@ -3,13 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/document_open.h"
 
+#include <QFileInfo>
+
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 #include "platform/runtime/locale_provider.h"
 #include "shell/document_save.h"
 #include "tests/shell/document_test_support.h"
-
-#include <QFileInfo>
 
 namespace dlg = korvane::platform::dialogs;
 namespace grid = korvane::platform::grid;
@@ -24,10 +24,18 @@ TEST(FileClassTest, LastThreeCharactersDecideIgnoringCase) {
     const struct {
         const char* name;
         FileClass expected;
-    } rows[] = {{"TRIAL.KVW", FileClass::Workbook}, {"trial.kvw", FileClass::Workbook}, {"a.xls", FileClass::Workbook},
-                {"a.bxw", FileClass::Workbook},     {"a.TAB", FileClass::Workbook},     {"a.tmx", FileClass::Workbook},
-                {"d.csv", FileClass::Delimited},     {"D.PRN", FileClass::Delimited},    {"r.rtf", FileClass::Report},
-                {"r.rtt", FileClass::Report},        {"survey.xlsx", FileClass::Other},  {"notes", FileClass::Other},
+    } rows[] = {{"TRIAL.KVW", FileClass::Workbook},
+                {"trial.kvw", FileClass::Workbook},
+                {"a.xls", FileClass::Workbook},
+                {"a.bxw", FileClass::Workbook},
+                {"a.TAB", FileClass::Workbook},
+                {"a.tmx", FileClass::Workbook},
+                {"d.csv", FileClass::Delimited},
+                {"D.PRN", FileClass::Delimited},
+                {"r.rtf", FileClass::Report},
+                {"r.rtt", FileClass::Report},
+                {"survey.xlsx", FileClass::Other},
+                {"notes", FileClass::Other},
                 {"ab", FileClass::Other}};
     for (const auto& row : rows) EXPECT_EQ(ClassifyFile(row.name), row.expected) << row.name;
     EXPECT_EQ(FileClassKey("survey.xlsx"), "lsx");
@@ -123,9 +131,10 @@ TEST_F(DocumentOpenTest, UnreadableWorkbookClosesItsWindowAndSaysWhy) {
     EXPECT_FALSE(OpenDocumentPath(path));
     EXPECT_EQ(openWorkbooks(), 0);
     ASSERT_EQ(messages_->Shown().size(), 1u);
-    EXPECT_EQ(messages_->Shown()[0].prompt,
-              path + " could not be read.\r\n\r\nIn order to read some older types of workbook in Korvane, Microsoft "
-                     "Excel must be installed on this computer.");
+    EXPECT_EQ(messages_->Shown()[0].prompt, path +
+                                                " could not be read.\r\n\r\nIn order to read some "
+                                                "older types of workbook in Korvane, Microsoft "
+                                                "Excel must be installed on this computer.");
     EXPECT_EQ(messages_->Shown()[0].caption, "Reading Workbook File");
 
     messages_->ClearShown();
@@ -164,7 +173,8 @@ TEST_F(DocumentOpenTest, ConvertedWorkbookIsReadFromTheCopyAndItsFirstSaveAsks) 
 }
 
 TEST_F(DocumentOpenTest, WithoutASpreadsheetApplicationTheConversionFails) {
-    EXPECT_EQ(ConvertWorkbookWithSpreadsheetApp(folder() + "a.xls", folder() + "b.tmp"), kSpreadsheetAppUnavailable);
+    EXPECT_EQ(ConvertWorkbookWithSpreadsheetApp(folder() + "a.xls", folder() + "b.tmp"),
+              kSpreadsheetAppUnavailable);
 }
 
 TEST_F(DocumentOpenTest, RichTextReportOpensUnchangedUnderItsName) {
@@ -182,7 +192,8 @@ TEST_F(DocumentOpenTest, ReportThatCannotBeLoadedIsClosedAndReported) {
     EXPECT_FALSE(OpenDocumentPath(folder() + "gone.rtf"));
     EXPECT_FALSE(shell_.ReportRecords()[0].InUse);
     ASSERT_EQ(messages_->Shown().size(), 1u);
-    EXPECT_EQ(messages_->Shown()[0].prompt, folder() + "gone.rtf\r\n is not a valid (rich) text file");
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              folder() + "gone.rtf\r\n is not a valid (rich) text file");
     EXPECT_EQ(messages_->Shown()[0].caption, "Reading Rich Text File");
 }
 

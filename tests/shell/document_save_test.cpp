@@ -3,14 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/document_save.h"
 
+#include <unistd.h>
+
+#include <QFileInfo>
+
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 #include "shell/window_naming.h"
 #include "tests/shell/document_test_support.h"
-
-#include <QFileInfo>
-
-#include <unistd.h>
 
 namespace dlg = korvane::platform::dialogs;
 namespace grid = korvane::platform::grid;
@@ -25,8 +25,8 @@ TEST(SaveTypeTableTest, FilterIndexGivesExtensionAndGridType) {
         int32_t index;
         const char* extension;
         int16_t type;
-    } rows[] = {{1, "kvw", 12}, {2, "xls", 11}, {3, "xls", 4}, {4, "tab", 3},
-                {5, "tab", 6},  {6, "htm", 9},  {7, "htm", 10}, {0, "kvw", 12}, {8, "kvw", 12}};
+    } rows[] = {{1, "kvw", 12}, {2, "xls", 11}, {3, "xls", 4},  {4, "tab", 3}, {5, "tab", 6},
+                {6, "htm", 9},  {7, "htm", 10}, {0, "kvw", 12}, {8, "kvw", 12}};
     for (const auto& row : rows) {
         EXPECT_EQ(WorkbookSaveTypeOf(row.index).extension, row.extension) << row.index;
         EXPECT_EQ(WorkbookSaveTypeOf(row.index).fileType, row.type) << row.index;
@@ -49,7 +49,7 @@ TEST(SaveTypeTableTest, ProposalFollowsTheCaptionsExtension) {
         const char* extension;
         const char* name;
     } rows[] = {{"Book 3", 1, "kvw", "Book 3"},         {"survey.XLS", 2, "xls", "survey.XLS"},
-                {"data.tab", 4, "tab", "data.tab"},      {"data.txt", 4, "txt", "data.txt"},
+                {"data.tab", 4, "tab", "data.tab"},     {"data.txt", 4, "txt", "data.txt"},
                 {"survey.dat", 1, "kvw", "survey.kvw"}, {"page.html", 1, "kvw", "page.kvw"}};
     for (const auto& row : rows) {
         const SaveProposal p = ProposeWorkbookSaveName(row.caption);
@@ -97,7 +97,8 @@ TEST_F(DocumentSaveTest, FailedSaveAsReportsAndLeavesTheWorkbookChangedUnderItsN
     dialogs_->QueueChoice(folder() + "missing/survey.kvw", 1);
     EXPECT_FALSE(SaveDocumentAs());
     ASSERT_EQ(messages_->Shown().size(), 1u);
-    EXPECT_TRUE(messages_->Shown()[0].prompt.startsWith("Error saving " + folder() + "missing/survey.kvw\r\n"));
+    EXPECT_TRUE(messages_->Shown()[0].prompt.startsWith("Error saving " + folder() +
+                                                        "missing/survey.kvw\r\n"));
     EXPECT_EQ(messages_->Shown()[0].caption, "Saving Workbook");
     EXPECT_EQ(messages_->Shown()[0].style, 48);
     EXPECT_TRUE(currentRecord()->Changed);
@@ -115,7 +116,8 @@ TEST_F(DocumentSaveTest, ForcedExtensionOntoAnExistingFileAsksFirst) {
     dialogs_->QueueCancel();
     EXPECT_FALSE(SaveDocumentAs());
     ASSERT_EQ(messages_->Shown().size(), 1u);
-    EXPECT_EQ(messages_->Shown()[0].prompt, existing + " already exists.\r\nDo you want to replace it?");
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              existing + " already exists.\r\nDo you want to replace it?");
     EXPECT_EQ(messages_->Shown()[0].style, 292);
     EXPECT_EQ(dialogs_->Shown().size(), 2u);
     QFile f(existing);
@@ -176,7 +178,6 @@ TEST_F(DocumentSaveTest, ReportIsSavedAsRichTextAndAReadOnlyFileIsReported) {
     EXPECT_EQ(currentRecord()->FilePath, folder() + "notes.rtf");
     EXPECT_FALSE(currentReport()->Changed());
     EXPECT_EQ(shell_.recent.back(), folder() + "notes.rtf");
-
 }
 
 TEST_F(DocumentSaveTest, SavingOverAReadOnlyReportFileSaysSo) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <deque>
 
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -20,8 +21,6 @@
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
 
-#include <deque>
-
 namespace korvane::shell::testing {
 
 struct TabRename {
@@ -30,7 +29,9 @@ struct TabRename {
 
 class RecordingShell : public DocumentShell {
 public:
-    void RenameWindowTab(const QString& o, const QString& n, const QString& t) override { renames.push_back({o, n, t}); }
+    void RenameWindowTab(const QString& o, const QString& n, const QString& t) override {
+        renames.push_back({o, n, t});
+    }
     void AddRecentFile(const QString& path) override { recent.push_back(path); }
     QString ChooseFileType() override {
         ++fileTypeAsked;
@@ -100,7 +101,9 @@ protected:
         return worksheet::workbookTable().currentWorkbook();
     }
     worksheet::WindowRecord* currentRecord() { return CurrentDocumentRecord(); }
-    RichTextEditor* currentReport() { return shell_.ReportControl(worksheet::workbookTable().CurrentWindowIndex); }
+    RichTextEditor* currentReport() {
+        return shell_.ReportControl(worksheet::workbookTable().CurrentWindowIndex);
+    }
     void makeCurrent(int16_t kind, int32_t index) {
         worksheet::workbookTable().CurrentWindowKind = kind;
         worksheet::workbookTable().CurrentWindowIndex = index;

@@ -1,19 +1,17 @@
 // document_windows_test.cpp: slots, captions and table size of the document windows, their
 // tabs, the template workbook and the recent-file menus of every window.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/shell/shell_test_support.h"
-
-#include "report/report_form.h"
-#include "report/report_output.h"
-#include "report/report_table.h"
+#include <QAction>
+#include <QMenu>
 
 #include "platform/grid/grid_files.h"
 #include "platform/richtext/rich_text_box.h"
+#include "report/report_form.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
+#include "tests/shell/shell_test_support.h"
 #include "worksheet/worksheet_form.h"
-
-#include <QAction>
-#include <QMenu>
 
 namespace korvane::shell {
 namespace {

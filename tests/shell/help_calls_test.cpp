@@ -8,8 +8,8 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/help/help_service.h"
-#include "tests/qt_test_app.h"
 #include "shell/busy_state.h"
+#include "tests/qt_test_app.h"
 
 namespace sh = korvane::shell;
 namespace help = korvane::platform::help;
@@ -23,14 +23,15 @@ TEST(HelpMarkers, NearestMarkerBeforeTheCursor) {
         int position;
         int32_t expected;
     } rows[] = {
-        {0, 0},                                 // very start: no marker above
-        {10, 100},                              // inside the first section
+        {0, 0},                                            // very start: no marker above
+        {10, 100},                                         // inside the first section
         {static_cast<int>(report.indexOf("t = 2")), 200},  // inside the second section
         {static_cast<int>(report.indexOf("Zero")), 0},     // a 0 marker counts as none
         {static_cast<int>(report.indexOf("Bad")), 0},      // text that is no number
-        {1000, 0},                              // past the end: the last marker, "abc"
+        {1000, 0},                                         // past the end: the last marker, "abc"
     };
-    for (const auto& r : rows) EXPECT_EQ(sh::HelpMarkerBefore(report, r.position), r.expected) << r.position;
+    for (const auto& r : rows)
+        EXPECT_EQ(sh::HelpMarkerBefore(report, r.position), r.expected) << r.position;
 }
 
 class FakeDocs : public sh::DocumentWindows {

@@ -1,14 +1,7 @@
 // main_window_test.cpp: the main window offscreen: its menus from the table, the document
 // bar with tabs, the toolbar and tabs disabled while a computation runs, and tab clicks.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/shell/shell_test_support.h"
-
-#include "platform/dialogs/dialog_context.h"
-#include "platform/help/help_service.h"
-#include "shell/busy_state.h"
 #include "shell/main_window.h"
-#include "worksheet/selection_step.h"
-#include "worksheet/worksheet_form.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -16,6 +9,13 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include "platform/dialogs/dialog_context.h"
+#include "platform/help/help_service.h"
+#include "shell/busy_state.h"
+#include "tests/shell/shell_test_support.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/worksheet_form.h"
 
 namespace korvane::shell {
 namespace {
@@ -42,13 +42,17 @@ TEST_F(MainWindowTest, MenusComeFromTheTableWithUnbuiltRoutinesDisabled) {
     ASSERT_NE(main_->MenuAction(QStringLiteral("New &Workbook")), nullptr);
     EXPECT_TRUE(main_->MenuAction(QStringLiteral("New &Workbook"))->isEnabled());
     EXPECT_TRUE(main_->MenuAction(QStringLiteral("E&xit"))->isEnabled());
-    EXPECT_EQ(main_->MenuAction(QStringLiteral("&Open File"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(main_->MenuAction(QStringLiteral("&Open File"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_O));
     // A worksheet analysis stands in the menu, disabled; so does a calculator not yet built.
     ASSERT_NE(main_->MenuAction(QStringLiteral("Descriptive")), nullptr);
     EXPECT_FALSE(main_->MenuAction(QStringLiteral("Descriptive"))->isEnabled());
-    EXPECT_EQ(main_->MenuAction(QStringLiteral("Descriptive"))->property("HelpContextID").toInt(), 140100);
+    EXPECT_EQ(main_->MenuAction(QStringLiteral("Descriptive"))->property("HelpContextID").toInt(),
+              140100);
     ASSERT_NE(main_->MenuAction(QStringLiteral("&Odds Ratio CI")), nullptr);
-    EXPECT_EQ(main_->MenuAction(QStringLiteral("&Odds Ratio CI"))->property("HelpContextID").toInt(), 1105);
+    EXPECT_EQ(
+        main_->MenuAction(QStringLiteral("&Odds Ratio CI"))->property("HelpContextID").toInt(),
+        1105);
 
     // Without a document the bar (tabs and toolbar) is hidden.
     EXPECT_FALSE(main_->Bar()->isVisible());
@@ -88,7 +92,8 @@ TEST_F(MainWindowTest, ToolbarAndTabsWaitWhileAComputationRuns) {
     EXPECT_FALSE(main_->Bar()->TabsEnabled());
     // A tab click now changes nothing.
     const int before = worksheet::workbookTable().CurrentWindowKind;
-    main_->Bar()->Press(QPoint(dlg::TwipsToPixels(45 + 600), dlg::TwipsToPixels(200)), Qt::LeftButton);
+    main_->Bar()->Press(QPoint(dlg::TwipsToPixels(45 + 600), dlg::TwipsToPixels(200)),
+                        Qt::LeftButton);
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, before);
     ShowProgress(QString());
     EXPECT_TRUE(main_->Toolbar()->isEnabled());
@@ -106,8 +111,10 @@ TEST_F(MainWindowTest, ToolbarAndTabsWaitDuringASelectionToo) {
         toolbarDuring = main_->Toolbar()->isEnabled();
         tabsDuring = main_->Bar()->TabsEnabled();
         for (QMdiSubWindow* sub : main_->MdiArea()->subWindowList()) {
-            if (sub->widget() == book) workbookDuring = sub->isEnabled();
-            else reportDuring = sub->isEnabled();
+            if (sub->widget() == book)
+                workbookDuring = sub->isEnabled();
+            else
+                reportDuring = sub->isEnabled();
         }
         main_->Panel()->setOutcomeTag(QStringLiteral("Cancel"));
     });
@@ -128,7 +135,8 @@ TEST_F(MainWindowTest, ClickingATabActivatesItsWindow) {
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 1);
     EXPECT_EQ(WindowTabs().Selected(), 1);
     // The first tab starts 3 pixels from the left; click in its middle, in the tab row.
-    main_->Bar()->Press(QPoint(dlg::TwipsToPixels(45 + 600), dlg::TwipsToPixels(200)), Qt::LeftButton);
+    main_->Bar()->Press(QPoint(dlg::TwipsToPixels(45 + 600), dlg::TwipsToPixels(200)),
+                        Qt::LeftButton);
     Flush();
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 0);
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowIndex, 0);

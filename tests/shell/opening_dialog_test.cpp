@@ -1,21 +1,20 @@
 // opening_dialog_test.cpp: the "Open or Create File" dialog: the recent list, Enter and Esc,
 // options against the list, a file that is gone, new documents and browsing.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/shell/shell_test_support.h"
-
-#include "report/report_form.h"
-#include "report/report_output.h"
-#include "report/report_table.h"
-
-#include "platform/grid/grid_files.h"
-#include "platform/grid/workbook.h"
 #include "shell/opening_dialog.h"
-#include "worksheet/worksheet_form.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+#include "report/report_form.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
+#include "tests/shell/shell_test_support.h"
+#include "worksheet/worksheet_form.h"
 
 namespace korvane::shell {
 namespace {
@@ -106,9 +105,7 @@ TEST_F(OpeningDialogTest, AFileThatIsGoneKeepsTheDialogOpen) {
 }
 
 TEST_F(OpeningDialogTest, NewReportAndNewWorkbook) {
-    Run([](OpeningDialog* d) {
-        QTest::mouseDClick(d->NewReportOption(), Qt::LeftButton);
-    });
+    Run([](OpeningDialog* d) { QTest::mouseDClick(d->NewReportOption(), Qt::LeftButton); });
     ASSERT_EQ(report::reportTable().OpenReportCount, 1);
     EXPECT_EQ(report::reportTable().form(0)->Caption(), QStringLiteral("Report 1"));
     Run([](OpeningDialog* d) {

@@ -1,29 +1,29 @@
 // program_wiring_test.cpp: the program's routines reach the menus of the main window and of
 // the document windows: Tools, About, options, window arrangement, number settings.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/shell/shell_test_support.h"
-
-#include "graphics/graph_settings.h"
-#include "graphics/graph_state.h"
-#include "numeric/p_value_text.h"
-#include "platform/profile/profile_file.h"
-#include "platform/dialogs/dialog_context.h"
-#include "report/report_form.h"
-#include "report/report_numbers.h"
-#include "report/report_table.h"
-#include "shell/main_window.h"
 #include "shell/program_wiring.h"
-#include "shell/tools_menu.h"
-#include "worksheet/workbook_table.h"
-#include "worksheet/worksheet_form.h"
-#include "worksheet/worksheet_host.h"
-#include "worksheet/worksheet_menus.h"
 
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+
+#include "graphics/graph_settings.h"
+#include "graphics/graph_state.h"
+#include "numeric/p_value_text.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/profile/profile_file.h"
+#include "report/report_form.h"
+#include "report/report_numbers.h"
+#include "report/report_table.h"
+#include "shell/main_window.h"
+#include "shell/tools_menu.h"
+#include "tests/shell/shell_test_support.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+#include "worksheet/worksheet_host.h"
+#include "worksheet/worksheet_menus.h"
 
 namespace korvane::shell {
 namespace {
@@ -84,7 +84,8 @@ TEST_F(ProgramWiringTest, ARoutineBoundAfterTheWindowIsBuiltIsEnabledWhenItsMenu
     ASSERT_NE(risk, nullptr);
     EXPECT_FALSE(risk->isEnabled());
     int calls = 0;
-    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), [&](int help, int sub) { calls += help == 1401 && sub == 0; });
+    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"),
+                        [&](int help, int sub) { calls += help == 1401 && sub == 0; });
     QMenu* menu = qobject_cast<QMenu*>(risk->parent());
     ASSERT_NE(menu, nullptr);
     emit menu->aboutToShow();
@@ -119,10 +120,11 @@ TEST_F(ProgramWiringTest, WorkbookAndReportWindowsGetTheToolsAndTheShellCommands
 }
 
 TEST_F(ProgramWiringTest, TheAnalysesAndGraphToolsAreBoundForTheWorkbookMenus) {
-    for (const char* name : {"RunVarianceRatioTest", "RunFrequencyAnalysis", "RunUnivariateDescriptives", "ShowQuickSummary", "RunReferenceRange",
-                             "RunPoissonConfidenceInterval", "RunShapiroWilkTest", "RunUnpairedTTest",
-                             "RunPairedTTest", "RunZTest",
-                             "ShowGraphOptions", "LaunchPlotFunction", "LaunchChartMaker"})
+    for (const char* name :
+         {"RunVarianceRatioTest", "RunFrequencyAnalysis", "RunUnivariateDescriptives",
+          "ShowQuickSummary", "RunReferenceRange", "RunPoissonConfidenceInterval",
+          "RunShapiroWilkTest", "RunUnpairedTTest", "RunPairedTTest", "RunZTest",
+          "ShowGraphOptions", "LaunchPlotFunction", "LaunchChartMaker"})
         EXPECT_TRUE(worksheet::IsMenuRoutineRegistered(QString::fromLatin1(name))) << name;
     // The summary-data t tests are the main window's too.
     EXPECT_TRUE(main_->MenuAction(QStringLiteral("&Unpaired"))->isEnabled());
@@ -138,7 +140,8 @@ TEST_F(ProgramWiringTest, GraphOptionsSurviveALaterSaveOfTheOtherSettings) {
     graphics::Graph().Options.Join = false;
     LoadSettings();
     EXPECT_TRUE(graphics::Graph().Options.Join);
-    EXPECT_EQ(platform::profile::ReadProfileString(SettingsFile(), "Chart", "Join", "?").toLower(), "true");
+    EXPECT_EQ(platform::profile::ReadProfileString(SettingsFile(), "Chart", "Join", "?").toLower(),
+              "true");
     graphics::Graph().Options.Join = false;
     SaveSettings();
 }

@@ -34,11 +34,13 @@ TEST(RegionalCheck, DifferingSymbolsWarn) {
     EXPECT_FALSE(sh::CheckRegionalSettings());
     ASSERT_EQ(script->Shown().size(), 2u);
     EXPECT_EQ(script->Shown()[0].style, 16);
-    EXPECT_TRUE(script->Shown()[0].prompt.endsWith("\r\n\r\nKorvane will not run until you make these changes."));
+    EXPECT_TRUE(script->Shown()[0].prompt.endsWith(
+        "\r\n\r\nKorvane will not run until you make these changes."));
     EXPECT_EQ(script->Shown()[1].style, 48);
     EXPECT_EQ(script->Shown()[1].caption, "Regional Settings Need Updating");
-    EXPECT_TRUE(script->Shown()[1].prompt.startsWith(
-        "Please adjust your system's settings for 'Decimal symbol' and 'Digit grouping symbol'\r\n"));
+    EXPECT_TRUE(
+        script->Shown()[1].prompt.startsWith("Please adjust your system's settings for 'Decimal "
+                                             "symbol' and 'Digit grouping symbol'\r\n"));
 }
 
 TEST(RegionalCheck, NoCurrencySymbolPasses) {

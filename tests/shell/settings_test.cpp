@@ -15,8 +15,8 @@
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
-#include "tests/qt_test_app.h"
 #include "shell/settings_file.h"
+#include "tests/qt_test_app.h"
 
 namespace sh = korvane::shell;
 namespace rt = korvane::platform::runtime;
@@ -45,7 +45,8 @@ protected:
         f.write(text);
     }
     QString Key(const char* section, const char* key) {
-        return korvane::platform::profile::ReadProfileString(sh::SettingsFile(), section, key, "<none>");
+        return korvane::platform::profile::ReadProfileString(sh::SettingsFile(), section, key,
+                                                             "<none>");
     }
     rt::ScopedLocaleProvider locale_{rt::PointDecimalSymbols()};
     QTemporaryDir dir_;
@@ -70,7 +71,8 @@ TEST_F(SettingsTest, ValueTexts) {
 TEST_F(SettingsTest, ReadingRulesOfTheSettingsFile) {
     // The settings file's own examples.
     Put("[Graphics]\nTitleSize=\nTitleBold=700.5\nLabelBold=701.5\nRequestScales=-1\nBoxAxes=true\n"
-        "RotateAllY=yes\n[paths]\nData=" + dir_.path().toUtf8() + "//\n[ANALYSES]\nDecimalPlaces=1\nDecimalPlacesP=9\n");
+        "RotateAllY=yes\n[paths]\nData=" +
+        dir_.path().toUtf8() + "//\n[ANALYSES]\nDecimalPlaces=1\nDecimalPlacesP=9\n");
     sh::ProgramSettings& s = sh::Settings();
     gr::GraphState& g = gr::Graph();
     g.TitleFont.Size = 33;
@@ -107,7 +109,8 @@ TEST_F(SettingsTest, FirstRunDefaultsWrittenOnceThenLoaded) {
     EXPECT_EQ(Key("FileHistory", "Caption1"), "&1 test.kvw");
     EXPECT_EQ(Key("Varform", "WindowState"), "0");
     // The user changes a value; a second call must not write the defaults again.
-    korvane::platform::profile::WriteProfileString(sh::SettingsFile(), "Analyses", "DecimalPlaces", "9");
+    korvane::platform::profile::WriteProfileString(sh::SettingsFile(), "Analyses", "DecimalPlaces",
+                                                   "9");
     ASSERT_TRUE(sh::WriteDefaultSettings());
     EXPECT_EQ(Key("Analyses", "DecimalPlaces"), "9");
 

@@ -3,6 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <memory>
+
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
@@ -11,12 +17,6 @@
 #include "shell/settings.h"
 #include "shell/settings_file.h"
 #include "tests/qt_test_app.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
-#include <memory>
-
-#include <gtest/gtest.h>
 
 namespace korvane::shell::testing {
 

@@ -36,12 +36,15 @@ TEST(CommandText, FormsAndPaths) {
         EXPECT_EQ(p.form, c.form) << c.raw;
         EXPECT_EQ(p.path, QString::fromUtf8(c.path)) << c.raw;
     }
-    EXPECT_EQ(CommandLineText({"FileOpen", "/d/my trial.kvw"}), QStringLiteral("FileOpen /d/my trial.kvw"));
+    EXPECT_EQ(CommandLineText({"FileOpen", "/d/my trial.kvw"}),
+              QStringLiteral("FileOpen /d/my trial.kvw"));
 }
 
 TEST(CommandText, ConversionTargetAndHandOverForms) {
-    EXPECT_EQ(ConvertTargetPath(QStringLiteral("/data/study.kvw")), QStringLiteral("/data/study~fromkv2.xls"));
-    EXPECT_EQ(ConvertTargetPath(QStringLiteral("/data/STUDY.KVW")), QStringLiteral("/data/STUDY~fromkv2.xls"));
+    EXPECT_EQ(ConvertTargetPath(QStringLiteral("/data/study.kvw")),
+              QStringLiteral("/data/study~fromkv2.xls"));
+    EXPECT_EQ(ConvertTargetPath(QStringLiteral("/data/STUDY.KVW")),
+              QStringLiteral("/data/STUDY~fromkv2.xls"));
     EXPECT_TRUE(ConvertTargetPath(QStringLiteral("/data/study.xls")).isEmpty());
 
     EXPECT_TRUE(IsAcceptableHandOver(QStringLiteral("FileOpen /d/x.kvw")));
@@ -57,7 +60,8 @@ TEST(CommandText, ConversionTargetAndHandOverForms) {
 
 std::vector<RecentFileItem> Listed(std::initializer_list<const char*> paths) {
     std::vector<RecentFileItem> items;
-    for (const char* p : paths) AddRecentFile(items, QString::fromUtf8(p), u' ' + QString::fromUtf8(p));
+    for (const char* p : paths)
+        AddRecentFile(items, QString::fromUtf8(p), u' ' + QString::fromUtf8(p));
     if (items.empty()) items.push_back({QStringLiteral("-"), QString()});
     return items;
 }
@@ -70,7 +74,8 @@ QStringList Captions(const std::vector<RecentFileItem>& items) {
 
 TEST(RecentFiles, GrowToFourThenNewFilesGoOnTop) {
     std::vector<RecentFileItem> items{{QStringLiteral("-"), QString()}};
-    for (const char* p : {"A", "B", "C"}) EXPECT_TRUE(AddRecentFile(items, p, QStringLiteral(" ") + p));
+    for (const char* p : {"A", "B", "C"})
+        EXPECT_TRUE(AddRecentFile(items, p, QStringLiteral(" ") + p));
     EXPECT_EQ(Captions(items), QStringList({"&1 A", "&2 B", "&3 C"}));
     AddRecentFile(items, QStringLiteral("D"), QStringLiteral(" D"));
     EXPECT_EQ(Captions(items), QStringList({"&1 A", "&2 B", "&3 C", "&4 D"}));
@@ -118,15 +123,21 @@ TEST(RecentFiles, Labels) {
         {"/d/projects/2019/survey/results.kvw", " /d/../results.kvw"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RecentFileLabel(QString::fromUtf8(c.path), data, program), QString::fromUtf8(c.label)) << c.path;
-    const QString longName = QStringLiteral("/work/Data/") + QString(80, u'x') + QStringLiteral(".kvw");
+        EXPECT_EQ(RecentFileLabel(QString::fromUtf8(c.path), data, program),
+                  QString::fromUtf8(c.label))
+            << c.path;
+    const QString longName =
+        QStringLiteral("/work/Data/") + QString(80, u'x') + QStringLiteral(".kvw");
     const QString label = RecentFileLabel(longName, data, program);
     EXPECT_EQ(label.size(), 65);
     EXPECT_TRUE(label.endsWith(QStringLiteral("x..")));
 
-    EXPECT_EQ(RecentFileFullPath(QStringLiteral("test.kvw"), data), QStringLiteral("/work/Data/test.kvw"));
-    EXPECT_EQ(RecentFileFullPath(QStringLiteral("/x/test.kvw"), data), QStringLiteral("/x/test.kvw"));
-    EXPECT_EQ(NotAvailableText(QStringLiteral("/d/Gone.kvw")), QStringLiteral("/D/GONE.KVW IS NOT AVAILABLE"));
+    EXPECT_EQ(RecentFileFullPath(QStringLiteral("test.kvw"), data),
+              QStringLiteral("/work/Data/test.kvw"));
+    EXPECT_EQ(RecentFileFullPath(QStringLiteral("/x/test.kvw"), data),
+              QStringLiteral("/x/test.kvw"));
+    EXPECT_EQ(NotAvailableText(QStringLiteral("/d/Gone.kvw")),
+              QStringLiteral("/D/GONE.KVW IS NOT AVAILABLE"));
     auto items = Listed({"A", "B", "C", "D"});
     EXPECT_EQ(RecentFileListCaptions(items, 4), QStringList({"A", "B", "C", "D"}));
     EXPECT_EQ(RecentFileListCaptions(items, 2), QStringList({"A", "B"}));
@@ -190,7 +201,8 @@ TEST(TabBar, TargetsRenameRemoveAndFullStrip) {
     tabs.Add(QStringLiteral("Report 1"));
     EXPECT_EQ(tabs.Selected(), 1);
     EXPECT_EQ(tabs.Target(0), QStringLiteral("Book 1 (not saved)"));
-    tabs.Rename(QStringLiteral("BOOK 1"), QStringLiteral("trial.kvw"), QStringLiteral("/data/trial.kvw"));
+    tabs.Rename(QStringLiteral("BOOK 1"), QStringLiteral("trial.kvw"),
+                QStringLiteral("/data/trial.kvw"));
     EXPECT_EQ(tabs.Caption(0), QStringLiteral("trial.kvw"));
     EXPECT_EQ(tabs.Target(0), QStringLiteral("/data/trial.kvw"));
     tabs.Rename(QStringLiteral("nothing"), QStringLiteral("x"), QStringLiteral("y"));
@@ -203,7 +215,8 @@ TEST(TabBar, TargetsRenameRemoveAndFullStrip) {
     EXPECT_EQ(tabs.Click(5), -1);
 
     TabBarModel full;
-    for (int i = 0; i < TabBarModel::kMaxTabs; ++i) EXPECT_TRUE(full.Add(QStringLiteral("W%1").arg(i)));
+    for (int i = 0; i < TabBarModel::kMaxTabs; ++i)
+        EXPECT_TRUE(full.Add(QStringLiteral("W%1").arg(i)));
     EXPECT_FALSE(full.Add(QStringLiteral("one too many")));
     EXPECT_EQ(full.Count(), TabBarModel::kMaxTabs);
 }
@@ -213,7 +226,8 @@ TEST(StartUp, VersionTextAndCharacterSets) {
               QStringLiteral("2.7.8 (05/03/2013)"));
     EXPECT_EQ(VersionText(2, 7, 8, QStringLiteral(","), QStringLiteral("05/03/2013")),
               QStringLiteral("2,7,8 (05/03/2013)"));
-    EXPECT_EQ(VersionText(1, 12, 0, QStringLiteral("."), QStringLiteral("d")), QStringLiteral("1.1.0 (d)"));
+    EXPECT_EQ(VersionText(1, 12, 0, QStringLiteral("."), QStringLiteral("d")),
+              QStringLiteral("1.1.0 (d)"));
     EXPECT_EQ(KnownCharacterSet(204), 204);
     EXPECT_EQ(KnownCharacterSet(1), 0);
     EXPECT_EQ(KnownCharacterSet(100), 0);

@@ -87,7 +87,8 @@ TEST_F(SpreadsheetLinkTest, InstallCopiesToStartupOnceAndRemovesTheLibraryCopy) 
 
     // Another time: replaced.
     ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
-    copy.setFileTime(QFileInfo(source_).lastModified().addSecs(-3600), QFileDevice::FileModificationTime);
+    copy.setFileTime(QFileInfo(source_).lastModified().addSecs(-3600),
+                     QFileDevice::FileModificationTime);
     copy.close();
     sh::InstallSpreadsheetAddIn(sh::kSpreadsheetAddInFile, dir_.path() + "/program");
     EXPECT_EQ(readFile(startupCopy), "add-in v1");
@@ -102,7 +103,8 @@ TEST_F(SpreadsheetLinkTest, RemoveDeletesBothCopiesAndUninstallsEveryMatchingAdd
     sh::RemoveSpreadsheetAddIn(sh::kSpreadsheetAddInFile);
     EXPECT_FALSE(QFileInfo::exists(app_->startup + "/" + sh::kSpreadsheetAddInFile));
     EXPECT_FALSE(QFileInfo::exists(app_->library + "/" + sh::kSpreadsheetAddInFile));
-    EXPECT_EQ(app_->uninstalled, QStringList({"/elsewhere/KORVANEEXCELLINK.XLA", "/y/korvaneexcel_old.xla"}));
+    EXPECT_EQ(app_->uninstalled,
+              QStringList({"/elsewhere/KORVANEEXCELLINK.XLA", "/y/korvaneexcel_old.xla"}));
     EXPECT_EQ(addInState(), "True");  // the dialog writes it, not the removal
 }
 

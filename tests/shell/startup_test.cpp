@@ -1,13 +1,9 @@
 // startup_test.cpp: the interactive start offscreen (opening dialog, a workbook and a report,
 // a clean quit), the first-run copies into a new settings folder, and the installation test.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/shell/shell_test_support.h"
-
-#include "platform/dialogs/dialog_context.h"
-#include "shell/main_window.h"
-#include "shell/opening_dialog.h"
 #include "shell/startup.h"
-#include "worksheet/worksheet_form.h"
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +13,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/stat.h>
+#include "platform/dialogs/dialog_context.h"
+#include "shell/main_window.h"
+#include "shell/opening_dialog.h"
+#include "tests/shell/shell_test_support.h"
+#include "worksheet/worksheet_form.h"
 
 namespace korvane::shell {
 namespace {
@@ -79,7 +79,8 @@ TEST_F(StartupTest, FirstRunCopiesTheShippedFilesIntoANewSettingsFolder) {
     QProcess program;
     program.setProcessEnvironment(env);
     // A conversion that cannot be done ends the program at once, after the start-up steps.
-    program.start(QStringLiteral(KORVANE_TEST_BIN_DIR "/Korvane"), {QStringLiteral("FileConvert"), Path("x.txt")});
+    program.start(QStringLiteral(KORVANE_TEST_BIN_DIR "/Korvane"),
+                  {QStringLiteral("FileConvert"), Path("x.txt")});
     ASSERT_TRUE(program.waitForFinished(60000));
     for (const char* name : {"Korvane.ini", "Korvane.kvw", "data/test.kvw"})
         EXPECT_TRUE(QFileInfo(settings + u'/' + QString::fromUtf8(name)).isFile()) << name;
@@ -99,10 +100,12 @@ TEST_F(StartupTest, MissingNumericLibraryFailsTheInstallationTest) {
     QProcess program;
     program.setProcessEnvironment(env);
     // A conversion shows no window, so the message goes to standard error only.
-    program.start(QStringLiteral(KORVANE_TEST_BIN_DIR "/Korvane"), {QStringLiteral("FileConvert"), Path("x.kvw")});
+    program.start(QStringLiteral(KORVANE_TEST_BIN_DIR "/Korvane"),
+                  {QStringLiteral("FileConvert"), Path("x.kvw")});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_NE(program.exitCode(), 0);
-    EXPECT_TRUE(program.readAllStandardError().contains("Korvane files are not properly installed"));
+    EXPECT_TRUE(
+        program.readAllStandardError().contains("Korvane files are not properly installed"));
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace rt = korvane::platform::runtime;
 namespace korvane::shell::testing {
 namespace {
 
-
 class TextImportTest : public DocumentTest {
 protected:
     grid::Workbook book_;

@@ -56,7 +56,8 @@ protected:
         f.write(text);
     }
     QString key(const QString& k) {
-        return korvane::platform::profile::ReadProfileString(sh::SettingsFile(), "Tools", k, "<none>");
+        return korvane::platform::profile::ReadProfileString(sh::SettingsFile(), "Tools", k,
+                                                             "<none>");
     }
     void useTools(std::vector<sh::ToolEntry> entries) {
         entries.insert(entries.begin(), sh::ToolEntry{});
@@ -78,7 +79,8 @@ protected:
 };
 
 TEST_F(ToolsMenuTest, ListEndsAtTheFirstIncompletePairAndFallsBackToTwoDefaults) {
-    put("[Tools]\r\nCaption1=  &Editor  \r\nCommandLine1= gedit \r\nCaption2=&Sheet\r\nCommandLine2=gnumeric\r\n"
+    put("[Tools]\r\nCaption1=  &Editor  \r\nCommandLine1= gedit "
+        "\r\nCaption2=&Sheet\r\nCommandLine2=gnumeric\r\n"
         "Caption3=&Third\r\nCommandLine3=\r\nCaption4=&Fourth\r\nCommandLine4=four\r\n");
     sh::LoadToolsList();
     ASSERT_EQ(sh::ToolsTable().size(), 3u);
@@ -98,7 +100,8 @@ TEST_F(ToolsMenuTest, ListEndsAtTheFirstIncompletePairAndFallsBackToTwoDefaults)
 
 TEST_F(ToolsMenuTest, SavingFewerEntriesEndsTheListAndLeavesLaterPairsUnread) {
     std::vector<sh::ToolEntry> nine;
-    for (int k = 1; k <= 9; ++k) nine.push_back({QStringLiteral("T%1").arg(k), QStringLiteral("c%1").arg(k)});
+    for (int k = 1; k <= 9; ++k)
+        nine.push_back({QStringLiteral("T%1").arg(k), QStringLiteral("c%1").arg(k)});
     useTools(nine);
     sh::SaveToolsList();
     nine.resize(6);

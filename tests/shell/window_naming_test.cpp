@@ -10,7 +10,6 @@ namespace dlg = korvane::platform::dialogs;
 namespace korvane::shell::testing {
 namespace {
 
-
 TEST(NumberedVariantNameTest, SuffixGoesBeforeTheFirstDotOrAtTheEnd) {
     EXPECT_EQ(NumberedVariantName("trial.kvw", 2), "trial~2.kvw");
     EXPECT_EQ(NumberedVariantName("a.b.kvw", 2), "a~2.b.kvw");

@@ -9,8 +9,8 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/profile/profile_file.h"
-#include "tests/qt_test_app.h"
 #include "shell/settings_file.h"
+#include "tests/qt_test_app.h"
 
 namespace sh = korvane::shell;
 namespace dlg = korvane::platform::dialogs;
@@ -31,11 +31,22 @@ TEST(PlacementArithmetic, CasesOfTheRestore) {
         {"nothing stored", {200, 100, 4000, 3000, 0}, false, true, {}},
         {"fits", {500, 600, 5000, 4000, 0}, false, false, {600, 500, 5000, 4000}},
         {"partly below the bottom: height kept, centred vertically",
-         {9000, 600, 5000, 4000, 0}, false, false, {600, 3400, 5000, 4000}},
+         {9000, 600, 5000, 4000, 0},
+         false,
+         false,
+         {600, 3400, 5000, 4000}},
         {"top above the screen", {-30, 600, 5000, 4000, 0}, false, false, {600, 3400, 5000, 4000}},
         {"taller than the screen", {0, 600, 5000, 12000, 0}, false, false, {600, 1080, 5000, 8640}},
-        {"fixed size off the right edge", {500, 12000, 9000, 9000, 0}, true, false, {5200, 500, 4000, 3000}},
-        {"wider than the screen, resizable", {500, 0, 20000, 3000, 0}, false, false, {1440, 500, 11520, 3000}},
+        {"fixed size off the right edge",
+         {500, 12000, 9000, 9000, 0},
+         true,
+         false,
+         {5200, 500, 4000, 3000}},
+        {"wider than the screen, resizable",
+         {500, 0, 20000, 3000, 0},
+         false,
+         false,
+         {1440, 500, 11520, 3000}},
     };
     for (const auto& r : rows) {
         const sh::PlacementResult p = sh::PlaceFromStored(r.stored, current, kScreen, r.keepSize);
@@ -85,12 +96,16 @@ TEST_F(PlacementWindowTest, SaveThenRestoreAndMaximisedKeepsTheNormalPlace) {
     w.setGeometry(30, 40, 300, 200);
     sh::SaveFormPlacement(&w);
     const QString file = sh::SettingsFile();
-    const QString storedTop = korvane::platform::profile::ReadProfileString(file, "analysis", "Top", "");
-    EXPECT_EQ(storedTop, QString::number(static_cast<int>(dlg::PixelsToTwips(w.frameGeometry().top()))));
+    const QString storedTop =
+        korvane::platform::profile::ReadProfileString(file, "analysis", "Top", "");
+    EXPECT_EQ(storedTop,
+              QString::number(static_cast<int>(dlg::PixelsToTwips(w.frameGeometry().top()))));
     w.setWindowState(Qt::WindowMaximized);
     sh::SaveFormPlacement(&w);
-    EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "Analysis", "WindowState", ""), "2");
-    EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "Analysis", "Top", ""), storedTop);
+    EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "Analysis", "WindowState", ""),
+              "2");
+    EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "Analysis", "Top", ""),
+              storedTop);
 
     QWidget again;
     again.setObjectName("Analysis");
@@ -131,7 +146,8 @@ TEST_F(PlacementWindowTest, WindowDefaultsAreFractionsOfTheScreen) {
     const QString file = sh::SettingsFile();
     EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "KVCalc", "Width", ""),
               sh::IniText(0.8 * s.width()));
-    EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "KVCalc", "WindowState", ""), "0");
+    EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "KVCalc", "WindowState", ""),
+              "0");
 }
 
 }  // namespace

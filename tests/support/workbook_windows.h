@@ -4,10 +4,10 @@
 #ifndef KORVANE_TESTS_SUPPORT_WORKBOOK_WINDOWS_H
 #define KORVANE_TESTS_SUPPORT_WORKBOOK_WINDOWS_H
 
+#include <QApplication>
+
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
-
-#include <QApplication>
 
 namespace korvane::testing {
 

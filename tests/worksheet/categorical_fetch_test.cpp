@@ -1,10 +1,9 @@
 // The categorical fetch: the title-row decision and its question, coding in order of first
 // appearance, aligned and combined variables, and reading each column's own range only.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
-
 #include "worksheet/analysis_data.h"
 #include "worksheet/worksheet_fetch.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -39,36 +38,103 @@ TEST_F(WorksheetTest, CategoricalFetch) {
     const std::vector<QString> scores{"First", "a", "", "b", "a", "b"};
     const std::vector<QString> seconds{"Second", "x", "y", "x"};
     const Case cases[] = {
-        {"title without a question", 3, {{1, {"Sex", "M", "F", "M"}}}, {cells(1, 1, 4)}, {}, true,
+        {"title without a question",
+         3,
+         {{1, {"Sex", "M", "F", "M"}}},
+         {cells(1, 1, 4)},
+         {},
+         true,
          {{"Sex", 2, {1, 2, 1}, {"M", "F"}, {2, 1}}}},
-        {"top text repeats: no title", 3, {{1, {"A", "B", "A"}}}, {cells(1, 1, 3)}, {}, true,
+        {"top text repeats: no title",
+         3,
+         {{1, {"A", "B", "A"}}},
+         {cells(1, 1, 3)},
+         {},
+         true,
          {{"A", 1, {1, 2, 1}, {"A", "B"}, {2, 1}}}},
-        {"short top: asked, Yes", 3, {{2, {"ID", "x", "y"}}}, {cells(2, 1, 3)}, {kResultYes}, true,
+        {"short top: asked, Yes",
+         3,
+         {{2, {"ID", "x", "y"}}},
+         {cells(2, 1, 3)},
+         {kResultYes},
+         true,
          {{"ID", 2, {1, 2}, {"x", "y"}, {1, 1}}}},
-        {"short top: asked, No", 3, {{2, {"ID", "x", "y"}}}, {cells(2, 1, 3)}, {kResultNo}, true,
+        {"short top: asked, No",
+         3,
+         {{2, {"ID", "x", "y"}}},
+         {cells(2, 1, 3)},
+         {kResultNo},
+         true,
          {{"B", 1, {1, 2, 3}, {"ID", "x", "y"}, {1, 1, 1}}}},
-        {"short top: asked, Cancel", 3, {{2, {"ID", "x", "y"}}}, {cells(2, 1, 3)}, {kResultCancel}, false, {}},
-        {"letter case: one category", 3, {{1, {"Sex", "m", "F", "M"}}}, {cells(1, 1, 4)}, {}, true,
+        {"short top: asked, Cancel",
+         3,
+         {{2, {"ID", "x", "y"}}},
+         {cells(2, 1, 3)},
+         {kResultCancel},
+         false,
+         {}},
+        {"letter case: one category",
+         3,
+         {{1, {"Sex", "m", "F", "M"}}},
+         {cells(1, 1, 4)},
+         {},
+         true,
          {{"Sex", 2, {1, 2, 1}, {"m", "F"}, {2, 1}}}},
-        {"mode 4 aligns and labels missing", 4, {{1, scores}, {2, seconds}}, {cells(1, 1, 6, 2)}, {}, true,
+        {"mode 4 aligns and labels missing",
+         4,
+         {{1, scores}, {2, seconds}},
+         {cells(1, 1, 6, 2)},
+         {},
+         true,
          {{"First", 2, {1, M, 3, 1, 3}, {"a", kMiss, "b"}, {2, 1, 2}},
           {"Second", 2, {1, 2, 1, M, M}, {"x", "y", kMiss}, {2, 1, 2}}}},
-        {"mode 3 drops empty cells", 3, {{1, scores}, {2, seconds}}, {cells(1, 1, 6, 2)}, {}, true,
-         {{"First", 2, {1, 2, 1, 2}, {"a", "b"}, {2, 2}}, {"Second", 2, {1, 2, 1}, {"x", "y"}, {2, 1}}}},
-        {"mode 3 keeping every row", 3, {{1, scores}}, {cells(1, 1, 6)}, {}, true,
-         {{"First", 2, {1, M, 2, 1, 2}, {"a", "b"}, {2, 2}}}, true},
-        {"mode 5 combines and drops", 5, {{1, {"Grp", "a", "a", "a", "b"}}, {2, {"Sub", "x", "y", "x", "*"}}},
-         {cells(1, 1, 5, 2)}, {}, true,
+        {"mode 3 drops empty cells",
+         3,
+         {{1, scores}, {2, seconds}},
+         {cells(1, 1, 6, 2)},
+         {},
+         true,
+         {{"First", 2, {1, 2, 1, 2}, {"a", "b"}, {2, 2}},
+          {"Second", 2, {1, 2, 1}, {"x", "y"}, {2, 1}}}},
+        {"mode 3 keeping every row",
+         3,
+         {{1, scores}},
+         {cells(1, 1, 6)},
+         {},
+         true,
+         {{"First", 2, {1, M, 2, 1, 2}, {"a", "b"}, {2, 2}}},
+         true},
+        {"mode 5 combines and drops",
+         5,
+         {{1, {"Grp", "a", "a", "a", "b"}}, {2, {"Sub", "x", "y", "x", "*"}}},
+         {cells(1, 1, 5, 2)},
+         {},
+         true,
          {{"Grp, Sub", 2, {1, 2, 1}, {"a, x", "a, y"}, {2, 1}}, {"", 2, {}, {}, {}}}},
-        {"mode 5 over three columns", 5,
-         {{1, {"Grp", "a", "a"}}, {2, {"Sub", "x", "X"}}, {3, {"Arm", "1", "1"}}}, {cells(1, 1, 3, 3)}, {}, true,
-         {{"Grp, Sub, Arm", 2, {1, 1}, {"a, x, 1"}, {2}}, {"", 2, {}, {}, {}}, {"", 2, {}, {}, {}}}},
-        {"mode 5 keeping every row", 5, {{1, {"Grp", "a", "", "a", "b"}}, {2, {"Sub", "x", "y", "x", "*"}}},
-         {cells(1, 1, 5, 2)}, {}, true,
-         {{"Grp, Sub", 2, {1, M, 1, M}, {"a, x"}, {2}}, {"", 2, {}, {}, {}}}, true},
+        {"mode 5 over three columns",
+         5,
+         {{1, {"Grp", "a", "a"}}, {2, {"Sub", "x", "X"}}, {3, {"Arm", "1", "1"}}},
+         {cells(1, 1, 3, 3)},
+         {},
+         true,
+         {{"Grp, Sub, Arm", 2, {1, 1}, {"a, x, 1"}, {2}},
+          {"", 2, {}, {}, {}},
+          {"", 2, {}, {}, {}}}},
+        {"mode 5 keeping every row",
+         5,
+         {{1, {"Grp", "a", "", "a", "b"}}, {2, {"Sub", "x", "y", "x", "*"}}},
+         {cells(1, 1, 5, 2)},
+         {},
+         true,
+         {{"Grp, Sub", 2, {1, M, 1, M}, {"a, x"}, {2}}, {"", 2, {}, {}, {}}},
+         true},
         // Cells below a shorter range are not the column's: C4 and C5 stay out.
-        {"own range only", 3, {{1, {"Sex", "M", "F", "M"}}, {3, {"Grp", "x", "y", "z", "z"}}},
-         {cells(1, 1, 4), cells(3, 1, 3)}, {}, true,
+        {"own range only",
+         3,
+         {{1, {"Sex", "M", "F", "M"}}, {3, {"Grp", "x", "y", "z", "z"}}},
+         {cells(1, 1, 4), cells(3, 1, 3)},
+         {},
+         true,
          {{"Sex", 2, {1, 2, 1}, {"M", "F"}, {2, 1}}, {"Grp", 2, {1, 2}, {"x", "y"}, {1, 1}}}},
     };
     grid::Workbook& book = newBook()->book();
@@ -76,9 +142,11 @@ TEST_F(WorksheetTest, CategoricalFetch) {
         SCOPED_TRACE(c.name);
         book.clearAll();
         for (const auto& [column, entries] : c.sheet) putColumn(book, column, 1, entries);
-        book.setSelection(c.selection[0].row1, c.selection[0].column1, c.selection[0].row2, c.selection[0].column2);
+        book.setSelection(c.selection[0].row1, c.selection[0].column1, c.selection[0].row2,
+                          c.selection[0].column2);
         for (size_t k = 1; k < c.selection.size(); ++k)
-            book.addSelection(c.selection[k].row1, c.selection[k].column1, c.selection[k].row2, c.selection[k].column2);
+            book.addSelection(c.selection[k].row1, c.selection[k].column1, c.selection[k].row2,
+                              c.selection[k].column2);
         messages->ClearShown();
         for (int32_t a : c.answers) messages->Queue(a);
         FetchOptions options;
@@ -88,7 +156,8 @@ TEST_F(WorksheetTest, CategoricalFetch) {
             EXPECT_TRUE(messages->Shown().empty());
         } else {
             ASSERT_EQ(messages->Shown().size(), 1u);
-            EXPECT_EQ(messages->Shown()[0].prompt, "Does the top row of your selection contain titles?");
+            EXPECT_EQ(messages->Shown()[0].prompt,
+                      "Does the top row of your selection contain titles?");
             EXPECT_EQ(messages->Shown()[0].caption, "Worksheet Categorical Data Selection");
             EXPECT_EQ(messages->Shown()[0].style, 16419);
         }
@@ -104,7 +173,8 @@ TEST_F(WorksheetTest, CategoricalFetch) {
             if (c.mode == 5 && k > 0) continue;  // only record 0 carries the combined variable
             EXPECT_EQ(rec.Title, want.title);
             ASSERT_EQ(rec.N, int32_t(want.codes.size()));
-            for (size_t i = 0; i < want.codes.size(); ++i) EXPECT_EQ(d.DataMatrix[k][i + 1], want.codes[i]) << i + 1;
+            for (size_t i = 0; i < want.codes.size(); ++i)
+                EXPECT_EQ(d.DataMatrix[k][i + 1], want.codes[i]) << i + 1;
             ASSERT_EQ(rec.CategoryCount, int32_t(want.labels.size()));
             for (size_t i = 0; i < want.labels.size(); ++i) {
                 EXPECT_EQ(rec.CategoryLabels[i + 1], want.labels[i]);

@@ -1,10 +1,10 @@
 // Single-cell access: titles of cells, rows and columns, numbers and missing marks, the
 // missing-cell test with a user's code, and writing values back.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
+#include "worksheet/cell_access.h"
 
 #include "worksheet/analysis_data.h"
-#include "worksheet/cell_access.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -13,9 +13,10 @@ using namespace korvane::platform;
 TEST_F(WorksheetTest, CellAccessRules) {
     grid::Workbook& book = newBook()->book();
     // Column titles: headings when set, else the letters.
-    const std::pair<int32_t, const char*> letters[] = {{1, "A"},   {26, "Z"},  {27, "AA"}, {52, "AZ"},
-                                                        {53, "BA"}, {256, "IV"}, {702, "ZZ"}};
-    for (const auto& [column, text] : letters) EXPECT_EQ(ColumnLetters(column), QString(text)) << column;
+    const std::pair<int32_t, const char*> letters[] = {
+        {1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {256, "IV"}, {702, "ZZ"}};
+    for (const auto& [column, text] : letters)
+        EXPECT_EQ(ColumnLetters(column), QString(text)) << column;
     EXPECT_EQ(GetColumnTitle(0, 1), "A");
     book.setColumnHeading(2, "  Weight ");
     EXPECT_EQ(GetColumnTitle(0, 2), "Weight");
@@ -32,9 +33,15 @@ TEST_F(WorksheetTest, CellAccessRules) {
         bool missing;   // IsMissingCell with no code of the user's
     };
     const Case cases[] = {
-        {"12.5", 12.5, false},         {"missing", MissingMarkerValue, true}, {"Missing", MissingMarkerValue, true},
-        {".", MissingMarkerValue, true}, {"*", MissingMarkerValue, true},     {" * ", MissingValue, false},
-        {"abc", MissingValue, false},  {"", MissingValue, true},             {"TRUE", 1, false},
+        {"12.5", 12.5, false},
+        {"missing", MissingMarkerValue, true},
+        {"Missing", MissingMarkerValue, true},
+        {".", MissingMarkerValue, true},
+        {"*", MissingMarkerValue, true},
+        {" * ", MissingValue, false},
+        {"abc", MissingValue, false},
+        {"", MissingValue, true},
+        {"TRUE", 1, false},
         {"#DIV/0!", MissingValue, true},
     };
     for (const Case& c : cases) {

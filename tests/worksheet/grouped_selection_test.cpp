@@ -1,10 +1,10 @@
 // Selections by group identifier: one data column split into groups, with weights, and the
 // group by sub-group cube; identifier and data rows stay paired by worksheet row.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
+#include "worksheet/grouped_selection.h"
 
 #include "worksheet/analysis_data.h"
-#include "worksheet/grouped_selection.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -15,7 +15,8 @@ namespace {
 
 constexpr double M = MissingValue;
 const QString kLengthError5 =
-    "Error: all columns selected must be 5 rows long.\r\n\r\nThe rows must contain numeric data not text.";
+    "Error: all columns selected must be 5 rows long.\r\n\r\nThe rows must contain numeric data "
+    "not text.";
 
 struct Group {
     QString title;
@@ -77,45 +78,168 @@ TEST_F(GroupedSelectionTest, SelectGroupedData) {
         int32_t maxRows, minRows;
     };
     const Case cases[] = {
-        {"two groups, rows in place", {pick({cells(1, 1, 6)}), pick({cells(2, 1, 6)})}, 2, 1, 20, 0, "", true, {},
+        {"two groups, rows in place",
+         {pick({cells(1, 1, 6)}), pick({cells(2, 1, 6)})},
+         2,
+         1,
+         20,
+         0,
+         "",
+         true,
+         {},
          {"Select GROUP IDENTIFIERS (Min 1: Max 20)", "Select DATA (1 column)"},
-         {{"Weight_Sex_M", {60, 70, 65}}, {"Weight_Sex_F", {55, 50}}}, 3, 2},
-        {"missing value kept in place", {pick({cells(1, 1, 6)}), pick({cells(4, 1, 6)})}, 2, 1, 20, 0, "", true, {}, {},
-         {{"Weight_Sex_M", {60, M, 65}}, {"Weight_Sex_F", {55, 50}}}, 3, 2},
-        {"missing value left out", {pick({cells(1, 1, 6)}), pick({cells(4, 1, 6)})}, 1, 1, 20, 0, "", true, {}, {},
-         {{"Weight_Sex_M", {60, 65}}, {"Weight_Sex_F", {55, 50}}}, 3, 2},
-        {"two identifier columns", {pick({cells(1, 1, 6), cells(3, 1, 6)}), pick({cells(2, 1, 6)})}, 2, 1, 20, 0, "",
-         true, {}, {},
+         {{"Weight_Sex_M", {60, 70, 65}}, {"Weight_Sex_F", {55, 50}}},
+         3,
+         2},
+        {"missing value kept in place",
+         {pick({cells(1, 1, 6)}), pick({cells(4, 1, 6)})},
+         2,
+         1,
+         20,
+         0,
+         "",
+         true,
+         {},
+         {},
+         {{"Weight_Sex_M", {60, M, 65}}, {"Weight_Sex_F", {55, 50}}},
+         3,
+         2},
+        {"missing value left out",
+         {pick({cells(1, 1, 6)}), pick({cells(4, 1, 6)})},
+         1,
+         1,
+         20,
+         0,
+         "",
+         true,
+         {},
+         {},
+         {{"Weight_Sex_M", {60, 65}}, {"Weight_Sex_F", {55, 50}}},
+         3,
+         2},
+        {"two identifier columns",
+         {pick({cells(1, 1, 6), cells(3, 1, 6)}), pick({cells(2, 1, 6)})},
+         2,
+         1,
+         20,
+         0,
+         "",
+         true,
+         {},
+         {},
          {{"Weight_Sex, Age group_M, young", {60, 65}},
           {"Weight_Sex, Age group_F, young", {55}},
           {"Weight_Sex, Age group_M, old", {70}},
           {"Weight_Sex, Age group_F, old", {50}}},
-         2, 1},
-        {"one group", {pick({cells(5, 1, 6)}), pick({cells(2, 1, 6)})}, 2, 1, 20, 0, "", true, {}, {},
-         {{"Weight", {60, 55, 70, 50, 65}}}, 5, 5},
+         2,
+         1},
+        {"one group",
+         {pick({cells(5, 1, 6)}), pick({cells(2, 1, 6)})},
+         2,
+         1,
+         20,
+         0,
+         "",
+         true,
+         {},
+         {},
+         {{"Weight", {60, 55, 70, 50, 65}}},
+         5,
+         5},
         {"three groups where two are needed",
-         {pick({cells(6, 1, 6)}), pick({cells(1, 1, 6)}), pick({cells(2, 1, 6)})}, 2, 2, 2, 0, "", true,
-         {"Error: you must select 2 columns but you selected 3."}, {},
-         {{"Weight_Sex_M", {60, 70, 65}}, {"Weight_Sex_F", {55, 50}}}, 3, 2},
-        {"unequal sizes, then equal ones", {pick({cells(7, 1, 6)}), pick({cells(8, 1, 5)}), pick({cells(2, 1, 5)})},
-         2, 1, 20, -1, "", true, {"Error: all groups must be the same size."}, {},
-         {{"Weight_Even_p", {60, 70}}, {"Weight_Even_q", {55, 50}}}, 2, 2},
-        {"purpose in the prompts", {pick({cells(1, 1, 6)}), pick({cells(2, 1, 6)})}, 2, 1, 20, 0,
-         "FREQUENCY ANALYSIS", true, {},
+         {pick({cells(6, 1, 6)}), pick({cells(1, 1, 6)}), pick({cells(2, 1, 6)})},
+         2,
+         2,
+         2,
+         0,
+         "",
+         true,
+         {"Error: you must select 2 columns but you selected 3."},
+         {},
+         {{"Weight_Sex_M", {60, 70, 65}}, {"Weight_Sex_F", {55, 50}}},
+         3,
+         2},
+        {"unequal sizes, then equal ones",
+         {pick({cells(7, 1, 6)}), pick({cells(8, 1, 5)}), pick({cells(2, 1, 5)})},
+         2,
+         1,
+         20,
+         -1,
+         "",
+         true,
+         {"Error: all groups must be the same size."},
+         {},
+         {{"Weight_Even_p", {60, 70}}, {"Weight_Even_q", {55, 50}}},
+         2,
+         2},
+        {"purpose in the prompts",
+         {pick({cells(1, 1, 6)}), pick({cells(2, 1, 6)})},
+         2,
+         1,
+         20,
+         0,
+         "FREQUENCY ANALYSIS",
+         true,
+         {},
          {"Select GROUP IDENTIFIERS for FREQUENCY ANALYSIS (Min 1: Max 20)",
           "Select DATA for FREQUENCY ANALYSIS (1 column)"},
-         {{"Weight_Sex_M", {60, 70, 65}}, {"Weight_Sex_F", {55, 50}}}, 3, 2},
-        {"cancel at the data prompt", {pick({cells(1, 1, 6)}), pick({}, Action::Cancel)}, 2, 1, 20, 0, "", false, {},
-         {"Select GROUP IDENTIFIERS (Min 1: Max 20)", "Select DATA (1 column)"}, {}, 0, 0},
-        {"grouping switched at the identifier prompt", {pick({}, Action::SwitchGrouping)}, 2, 1, 20, 0, "", false, {},
-         {"Select GROUP IDENTIFIERS (Min 1: Max 20)"}, {}, 0, 0},
+         {{"Weight_Sex_M", {60, 70, 65}}, {"Weight_Sex_F", {55, 50}}},
+         3,
+         2},
+        {"cancel at the data prompt",
+         {pick({cells(1, 1, 6)}), pick({}, Action::Cancel)},
+         2,
+         1,
+         20,
+         0,
+         "",
+         false,
+         {},
+         {"Select GROUP IDENTIFIERS (Min 1: Max 20)", "Select DATA (1 column)"},
+         {},
+         0,
+         0},
+        {"grouping switched at the identifier prompt",
+         {pick({}, Action::SwitchGrouping)},
+         2,
+         1,
+         20,
+         0,
+         "",
+         false,
+         {},
+         {"Select GROUP IDENTIFIERS (Min 1: Max 20)"},
+         {},
+         0,
+         0},
         // A blank or "*" identifier is a missing code for its own row: later rows keep their data.
-        {"blank identifiers keep the pairing", {pick({cells(9, 1, 6)}), pick({cells(2, 1, 6)})}, 2, 1, 20, 0, "",
-         true, {}, {}, {{"Weight_Gap_M", {60, 50}}, {"Weight_Gap_F", {70}}}, 2, 1},
+        {"blank identifiers keep the pairing",
+         {pick({cells(9, 1, 6)}), pick({cells(2, 1, 6)})},
+         2,
+         1,
+         20,
+         0,
+         "",
+         true,
+         {},
+         {},
+         {{"Weight_Gap_M", {60, 50}}, {"Weight_Gap_F", {70}}},
+         2,
+         1},
         // The data must cover the identifier rows; a trailing empty cell is a missing value.
-        {"data rows must match", {pick({cells(1, 1, 6)}), pick({cells(2, 1, 5)}), pick({cells(10, 1, 6)})}, 2, 1, 20,
-         0, "", true, {kLengthError5}, {},
-         {{"Tail_Sex_M", {60, 70, M}}, {"Tail_Sex_F", {55, 50}}}, 3, 2},
+        {"data rows must match",
+         {pick({cells(1, 1, 6)}), pick({cells(2, 1, 5)}), pick({cells(10, 1, 6)})},
+         2,
+         1,
+         20,
+         0,
+         "",
+         true,
+         {kLengthError5},
+         {},
+         {{"Tail_Sex_M", {60, 70, M}}, {"Tail_Sex_F", {55, 50}}},
+         3,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +248,8 @@ TEST_F(GroupedSelectionTest, SelectGroupedData) {
         selectionScript().steps.assign(c.steps.begin(), c.steps.end());
         worksheetState().GroupingModeSwitched = false;
         host.SetUseGroupID(true);
-        EXPECT_EQ(SelectGroupedData(c.mode, c.minGroups, c.maxGroups, c.equalSizes, c.purpose), c.result);
+        EXPECT_EQ(SelectGroupedData(c.mode, c.minGroups, c.maxGroups, c.equalSizes, c.purpose),
+                  c.result);
         EXPECT_TRUE(selectionScript().steps.empty());
         ASSERT_EQ(messages->Shown().size(), c.messages.size());
         for (size_t i = 0; i < c.messages.size(); ++i) {
@@ -156,26 +281,44 @@ TEST_F(GroupedSelectionTest, SelectWeightedGroupedData) {
         double scale;
     };
     const Case cases[] = {
-        {"weights kept with their values", 2, 13, {{"Data_Id_A", {10, 30}}, {"Data_Id_B", {20, 40}}},
-         {{1, 3}, {2, 2}}, 4.0 / 8.0},
+        {"weights kept with their values",
+         2,
+         13,
+         {{"Data_Id_A", {10, 30}}, {"Data_Id_B", {20, 40}}},
+         {{1, 3}, {2, 2}},
+         4.0 / 8.0},
         // The scale counts the rows stored with a weight: 3 rows over a total of 5.
-        {"missing weight stored", 2, 14, {{"Data_Id_A", {10, 30}}, {"Data_Id_B", {20, 40}}}, {{1, M}, {2, 2}},
+        {"missing weight stored",
+         2,
+         14,
+         {{"Data_Id_A", {10, 30}}, {"Data_Id_B", {20, 40}}},
+         {{1, M}, {2, 2}},
          3.0 / 5.0},
-        {"missing weight leaves the row out", 1, 14, {{"Data_Id_A", {10}}, {"Data_Id_B", {20, 40}}}, {{1}, {2, 2}},
+        {"missing weight leaves the row out",
+         1,
+         14,
+         {{"Data_Id_A", {10}}, {"Data_Id_B", {20, 40}}},
+         {{1}, {2, 2}},
          3.0 / 5.0},
-        {"weights adding to 0", 2, 15, {{"Data_Id_A", {10, 30}}, {"Data_Id_B", {20, 40}}}, {{0, 0}, {0, 0}}, 0},
+        {"weights adding to 0",
+         2,
+         15,
+         {{"Data_Id_A", {10, 30}}, {"Data_Id_B", {20, 40}}},
+         {{0, 0}, {0, 0}},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         selectionScript().prompts.clear();
-        selectionScript().steps = {pick({cells(11, 1, 5)}), pick({cells(12, 1, 5)}), pick({cells(c.weightsColumn, 1, 5)})};
+        selectionScript().steps = {pick({cells(11, 1, 5)}), pick({cells(12, 1, 5)}),
+                                   pick({cells(c.weightsColumn, 1, 5)})};
         std::vector<std::vector<double>> weights;
         QString weightsTitle;
         double scale = -1;
         ASSERT_TRUE(SelectWeightedGroupedData(c.mode, 1, 200, 0, "", weights, weightsTitle, scale));
         EXPECT_EQ(selectionScript().prompts,
-                  (std::vector<QString>{"Select GROUP IDENTIFIERS (Min 1: Max 10)", "Select DATA (1 column)",
-                                        "Select WEIGHTS (1 column)"}));
+                  (std::vector<QString>{"Select GROUP IDENTIFIERS (Min 1: Max 10)",
+                                        "Select DATA (1 column)", "Select WEIGHTS (1 column)"}));
         expectGroups(c.groups, 2, 2);
         EXPECT_EQ(weightsTitle, "W");
         EXPECT_DOUBLE_EQ(scale, c.scale);
@@ -184,7 +327,8 @@ TEST_F(GroupedSelectionTest, SelectWeightedGroupedData) {
             ASSERT_EQ(weights[g].size(), 3u);
             EXPECT_EQ(weights[g][0], M);
             for (size_t i = 1; i <= 2; ++i)
-                EXPECT_EQ(weights[g][i], i <= c.weights[g].size() ? c.weights[g][i - 1] : M) << g << " " << i;
+                EXPECT_EQ(weights[g][i], i <= c.weights[g].size() ? c.weights[g][i - 1] : M)
+                    << g << " " << i;
         }
     }
 
@@ -196,7 +340,8 @@ TEST_F(GroupedSelectionTest, SelectWeightedGroupedData) {
     double scale = 0;
     EXPECT_FALSE(SelectWeightedGroupedData(2, 1, 200, 0, "", weights, title, scale));
     ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(messages->Shown()[0].prompt, "Error: you must select 10 columns or fewer but you selected 11.");
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "Error: you must select 10 columns or fewer but you selected 11.");
 }
 
 TEST_F(GroupedSelectionTest, SelectNestedGroupData) {
@@ -240,7 +385,8 @@ TEST_F(GroupedSelectionTest, SelectNestedGroupData) {
         EXPECT_EQ(SelectNestedGroupData(2, c.maxGroups, equal, subPrompt, c.layout), c.result);
         EXPECT_TRUE(selectionScript().steps.empty());
         ASSERT_EQ(messages->Shown().size(), c.messages.size());
-        for (size_t i = 0; i < c.messages.size(); ++i) EXPECT_EQ(messages->Shown()[i].prompt, c.messages[i]);
+        for (size_t i = 0; i < c.messages.size(); ++i)
+            EXPECT_EQ(messages->Shown()[i].prompt, c.messages[i]);
         if (c.result) {
             EXPECT_EQ(subPrompt, "Select SUB-GROUP IDENTIFIER");
             ASSERT_GE(selectionScript().prompts.size(), 3u);
@@ -250,7 +396,12 @@ TEST_F(GroupedSelectionTest, SelectNestedGroupData) {
         }
     };
 
-    run({"nested", {pick({cells(1, 1, 9)}), pick({cells(2, 1, 9)}), pick({cells(3, 1, 9)})}, 10, 1, true, {}});
+    run({"nested",
+         {pick({cells(1, 1, 9)}), pick({cells(2, 1, 9)}), pick({cells(3, 1, 9)})},
+         10,
+         1,
+         true,
+         {}});
     EXPECT_EQ(d.GroupedDataCube.size0, 2);
     EXPECT_EQ(d.GroupedDataCube.size1, 2);
     EXPECT_EQ(d.GroupedDataCube.size2, 5);  // rows 0..M, M = 4
@@ -269,30 +420,47 @@ TEST_F(GroupedSelectionTest, SelectNestedGroupData) {
     EXPECT_EQ(d.Bounds.DataMinRows, 4);
     EXPECT_EQ(d.ColumnRecords.size(), 2u);
 
-    run({"a group without a sub-group", {pick({cells(1, 1, 9)}), pick({cells(4, 1, 9)}), pick({cells(3, 1, 9)})}, 10, 1,
-         true, {}});
+    run({"a group without a sub-group",
+         {pick({cells(1, 1, 9)}), pick({cells(4, 1, 9)}), pick({cells(3, 1, 9)})},
+         10,
+         1,
+         true,
+         {}});
     EXPECT_EQ(d.GroupedColumnRecords[1][1].N, 0);
     for (int32_t i = 0; i <= 4; ++i) EXPECT_EQ(d.GroupedDataCube.at(1, 1, i), M);
     EXPECT_EQ(d.GroupDataBounds[1].DataLastColumn, 0);
 
-    run({"replicate layout", {pick({cells(6, 1, 25)}), pick({cells(7, 1, 25)}), pick({cells(8, 1, 25)})}, 10, 2, true,
+    run({"replicate layout",
+         {pick({cells(6, 1, 25)}), pick({cells(7, 1, 25)}), pick({cells(8, 1, 25)})},
+         10,
+         2,
+         true,
          {}});
     EXPECT_EQ(d.GroupedDataCube.size0, 9);  // rows 0..8
     EXPECT_EQ(d.GroupedDataCube.size1, 3);
     EXPECT_EQ(d.GroupedDataCube.size2, 3);  // sub-groups 0..2
     for (int t = 1; t <= 3; ++t)
         for (int r = 1; r <= 2; ++r)
-            for (int s = 1; s <= 4; ++s) EXPECT_EQ(d.GroupedDataCube.at(s, t - 1, r), t * 100 + r * 10 + s);
+            for (int s = 1; s <= 4; ++s)
+                EXPECT_EQ(d.GroupedDataCube.at(s, t - 1, r), t * 100 + r * 10 + s);
     EXPECT_EQ(d.GroupedColumnRecords[0][0].N, 2);
     EXPECT_EQ(d.GroupedColumnRecords[0][0].Title, " Y (data), Trt (group), Rep (sub-group)");
     EXPECT_EQ(d.Bounds.CellRowCount, 4);
     EXPECT_EQ(d.Bounds.DataMaxRows, 8);
 
-    run({"too many groups", {pick({cells(5, 1, 9)})}, 2, 1, false,
+    run({"too many groups",
+         {pick({cells(5, 1, 9)})},
+         2,
+         1,
+         false,
          {"Error: you must select 2 columns but you selected 3."}});
     // A sub-group column over other rows: the length message and the sub-group prompt again.
     run({"sub-group rows must match",
-         {pick({cells(1, 1, 9)}), pick({cells(2, 1, 8)}), pick({cells(2, 1, 9)}), pick({cells(3, 1, 9)})}, 10, 1, true,
+         {pick({cells(1, 1, 9)}), pick({cells(2, 1, 8)}), pick({cells(2, 1, 9)}),
+          pick({cells(3, 1, 9)})},
+         10,
+         1,
+         true,
          {"Error: all columns selected must be 8 rows long."}});
 }
 
@@ -303,7 +471,8 @@ TEST_F(GroupedSelectionTest, CellRowCountRoundsHalfToEven) {
     putColumn(book, 2, 1, {"Sub", "1", "1", "1", "2", "2", "1", "1", "2", "2", "2"});
     putColumn(book, 3, 1, {"Y", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
     book.setActiveCell(30, 30);
-    selectionScript().steps = {pick({cells(1, 1, 11)}), pick({cells(2, 1, 11)}), pick({cells(3, 1, 11)})};
+    selectionScript().steps = {pick({cells(1, 1, 11)}), pick({cells(2, 1, 11)}),
+                               pick({cells(3, 1, 11)})};
     int32_t equal = -1;
     QString prompt = "Select REPEATS";
     ASSERT_TRUE(SelectNestedGroupData(2, 10, equal, prompt, 2));

@@ -25,8 +25,9 @@ TEST_F(WorksheetTest, ChooserDestinationsAndOffsets) {
     int32_t columns = 2;
     ASSERT_TRUE(PrepareResultColumns(columns, 10));
     EXPECT_EQ(columns, 5);
-    EXPECT_EQ(chooser->shown[0], (std::vector<QString>{"Book 1 Sheet1", "New Sheet in Book 1", "Book 2 Sheet1",
-                                                       "New Sheet in Book 2", "New Book"}));
+    EXPECT_EQ(chooser->shown[0],
+              (std::vector<QString>{"Book 1 Sheet1", "New Sheet in Book 1", "Book 2 Sheet1",
+                                    "New Sheet in Book 2", "New Book"}));
     EXPECT_EQ(workbookTable().CurrentWindowIndex, 1);
     EXPECT_EQ(second->book().selectionText(), "F1:G11");
 
@@ -73,7 +74,8 @@ TEST_F(WorksheetTest, FullSheetAsksAgainAndTheBlockIsEmptied) {
     int32_t columns = 10;
     ASSERT_TRUE(PrepareResultColumns(columns, 3));
     ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(messages->Shown()[0].prompt, "The worksheet does not contain enough free columns, please select another.");
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "The worksheet does not contain enough free columns, please select another.");
     EXPECT_EQ(messages->Shown()[0].caption, "Saving Data to Workbook");
     EXPECT_EQ(chooser->shown.size(), 2u);
 

@@ -1,10 +1,10 @@
 // Checks on top of the fetch: equal column lengths with their messages, padding of unequal
 // columns (never dropping a value), and equal group sizes.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
+#include "worksheet/selection_checks.h"
 
 #include "worksheet/analysis_data.h"
-#include "worksheet/selection_checks.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -20,8 +20,9 @@ void numbers(grid::Workbook& book, int32_t column, int32_t firstRow, int32_t cou
 }  // namespace
 
 TEST_F(WorksheetTest, CheckEqualColumns) {
-    const QString warning = "Warning: unequal length columns, if you select yes then\r\n"
-                            "the jagged ends of columns will be padded with missing data.";
+    const QString warning =
+        "Warning: unequal length columns, if you select yes then\r\n"
+        "the jagged ends of columns will be padded with missing data.";
     struct Case {
         const char* name;
         int32_t requiredRows, mode;
@@ -29,15 +30,35 @@ TEST_F(WorksheetTest, CheckEqualColumns) {
         bool result;
         QString message;  // the first message shown
         int32_t style;
-        int32_t waits;    // selections asked for after the message
+        int32_t waits;  // selections asked for after the message
     };
     const Case cases[] = {
         {"unequal, padded", 0, 2, {dialogs::kResultOk}, true, warning, 16433, 0},
-        {"unequal, cancelled then a new selection", 0, 2, {dialogs::kResultCancel}, true, warning, 16433, 1},
-        {"twelve rows required, numeric", 12, 2, {}, false,
-         "Error: all columns selected must be 12 rows long.\r\n\r\nThe rows must contain numeric data not text.", 16432, 1},
-        {"twelve rows required, categorical", 12, 4, {}, false, "Error: all columns selected must be 12 rows long.",
-         16432, 1},
+        {"unequal, cancelled then a new selection",
+         0,
+         2,
+         {dialogs::kResultCancel},
+         true,
+         warning,
+         16433,
+         1},
+        {"twelve rows required, numeric",
+         12,
+         2,
+         {},
+         false,
+         "Error: all columns selected must be 12 rows long.\r\n\r\nThe rows must contain numeric "
+         "data not text.",
+         16432,
+         1},
+        {"twelve rows required, categorical",
+         12,
+         4,
+         {},
+         false,
+         "Error: all columns selected must be 12 rows long.",
+         16432,
+         1},
         {"ten rows required", 10, 1, {}, true, "", 0, 0},
     };
     grid::Workbook& book = newBook()->book();
@@ -54,7 +75,8 @@ TEST_F(WorksheetTest, CheckEqualColumns) {
         book.setSelection(1, 1, 10, 1);
         book.addSelection(1, same ? 3 : 2, same ? 10 : 8, same ? 3 : 2);
         // After a refusal the selection collapses and the next one is asked for.
-        if (c.waits && c.result) selectionScript().steps.push_back(pick({cells(1, 1, 10), cells(3, 1, 10)}));
+        if (c.waits && c.result)
+            selectionScript().steps.push_back(pick({cells(1, 1, 10), cells(3, 1, 10)}));
         EXPECT_EQ(CheckEqualColumns(c.requiredRows, c.mode, 2, 2, "Select DATA", false), c.result);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(messages->Shown().empty());
@@ -80,9 +102,9 @@ TEST_F(WorksheetTest, CheckEqualColumns) {
 TEST(SelectionChecks, PadColumnsWithMissing) {
     struct Case {
         const char* name;
-        int32_t firstRow2, n2;   // the second column; the first starts at row 2 with 10 values
-        int32_t length;          // common N and DataMaxRows afterwards
-        int32_t movedTo;         // matrix row of the second column's first value
+        int32_t firstRow2, n2;  // the second column; the first starts at row 2 with 10 values
+        int32_t length;         // common N and DataMaxRows afterwards
+        int32_t movedTo;        // matrix row of the second column's first value
     };
     const Case cases[] = {
         {"fits", 4, 6, 10, 3},
@@ -128,15 +150,19 @@ TEST_F(WorksheetTest, CheckEqualGroupSizes) {
         bool ok;
         int32_t requiredAfter;
     };
-    const Case cases[] = {{-1, {5, 5, 4}, false, 5}, {-1, {3, 3}, true, 3}, {0, {5, 4}, true, 0},
-                          {4, {4, 4, 4}, true, 4},   {4, {4, 5}, false, 4}};
+    const Case cases[] = {{-1, {5, 5, 4}, false, 5},
+                          {-1, {3, 3}, true, 3},
+                          {0, {5, 4}, true, 0},
+                          {4, {4, 4, 4}, true, 4},
+                          {4, {4, 5}, false, 4}};
     for (const Case& c : cases) {
         messages->ClearShown();
         std::vector<int32_t> sizes{0};
         sizes.insert(sizes.end(), c.sizes.begin(), c.sizes.end());
         int32_t required = c.required;
         bool ok = true;
-        CheckEqualGroupSizes(required, sizes, int32_t(c.sizes.size()), ok, "Korvane Data Selection");
+        CheckEqualGroupSizes(required, sizes, int32_t(c.sizes.size()), ok,
+                             "Korvane Data Selection");
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(required, c.requiredAfter);
         if (!c.ok) {

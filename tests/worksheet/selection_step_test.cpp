@@ -1,9 +1,8 @@
 // The data-selection step: reading a selection, the wait ended by OK, Cancel, keys, a right
 // click and the grouping switch, and the column-count messages.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
-
 #include "worksheet/analysis_data.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -18,9 +17,11 @@ struct Selection {
     bool ok = false;
 };
 
-Selection select(int32_t minColumns, int32_t maxColumns, const QString& prompt = "Select DATA", bool grouping = false) {
+Selection select(int32_t minColumns, int32_t maxColumns, const QString& prompt = "Select DATA",
+                 bool grouping = false) {
     Selection s;
-    s.ok = SelectDataDialog(s.columns, s.firstRows, s.rowCounts, s.count, s.maxRows, minColumns, maxColumns, prompt, grouping);
+    s.ok = SelectDataDialog(s.columns, s.firstRows, s.rowCounts, s.count, s.maxRows, minColumns,
+                            maxColumns, prompt, grouping);
     return s;
 }
 
@@ -66,8 +67,11 @@ TEST_F(WorksheetTest, WaitEndsByEveryRoute) {
         Action action;
         bool confirmed;
     };
-    const Case cases[] = {{Action::Ok, true}, {Action::Enter, true}, {Action::RightClick, true},
-                          {Action::Cancel, false}, {Action::Escape, false}};
+    const Case cases[] = {{Action::Ok, true},
+                          {Action::Enter, true},
+                          {Action::RightClick, true},
+                          {Action::Cancel, false},
+                          {Action::Escape, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.action));
         selectionScript().steps.push_back({{grid::CellRange{1, 2, 20, 3}}, c.action});
@@ -99,7 +103,8 @@ TEST_F(WorksheetTest, PromptsAndMessagesForTheColumnCount) {
     Selection s = select(1, 2, "Select data for OUTCOME");
     ASSERT_TRUE(s.ok);
     ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(messages->Shown()[0].prompt, "Error: you must select 2 columns or fewer but you selected 3.");
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "Error: you must select 2 columns or fewer but you selected 3.");
     EXPECT_EQ(messages->Shown()[0].caption, "Korvane Data Selection");
     EXPECT_EQ(selectionScript().prompts.back(), "Select data for OUTCOME (Min 1: Max 2)");
     EXPECT_TRUE(panel.isHintVisible());

@@ -1,10 +1,10 @@
 // The two-factor selection: a treatments by blocks table, one row per block, refusing more
 // than one observation per treatment and block.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
+#include "worksheet/two_factor_selection.h"
 
 #include "worksheet/analysis_data.h"
-#include "worksheet/two_factor_selection.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -14,8 +14,10 @@ using Action = ScriptedSelection::Action;
 namespace {
 constexpr double M = MissingValue;
 QString oneObservation(const char* entered) {
-    return QString("Error: Two way ANOVA requires only one observation per block - you entered %1.\r\n\r\n"
-                   "Please use a repeated/replicate measures method or a regression model instead.")
+    return QString(
+               "Error: Two way ANOVA requires only one observation per block - you entered "
+               "%1.\r\n\r\n"
+               "Please use a repeated/replicate measures method or a regression model instead.")
         .arg(entered);
 }
 }  // namespace
@@ -58,24 +60,72 @@ TEST_F(WorksheetTest, SelectTwoFactorData) {
     const std::vector<ScriptedSelection> accepted = then(good(2), {pick({cells(3, 1, 10)})});
     const Case cases[] = {
         {"one observation per block", accepted, -1, "", true, {}, full, {3, 3, 3}},
-        {"a block of six rows", then(good(4), accepted), -1, "", true, {oneObservation("2")}, full, {3, 3, 3}},
-        {"a block of four rows", then(good(5), accepted), 0, "", true, {oneObservation("1.33333333333333")}, full,
+        {"a block of six rows",
+         then(good(4), accepted),
+         -1,
+         "",
+         true,
+         {oneObservation("2")},
+         full,
          {3, 3, 3}},
-        {"a block lacking a treatment", {pick({cells(6, 1, 9)}), pick({cells(7, 1, 9)}), pick({cells(3, 1, 9)})}, 0,
-         "", true, {}, {{1, 4, 6}, {2, 5, 7}, {3, M, 8}}, {3, 3, 2}},
-        {"the same data with equal sizes", {pick({cells(6, 1, 9)}), pick({cells(7, 1, 9)}), pick({}, Action::Cancel)},
-         -1, "", false, {"Error: all groups must be the same size."}, {}, {}},
+        {"a block of four rows",
+         then(good(5), accepted),
+         0,
+         "",
+         true,
+         {oneObservation("1.33333333333333")},
+         full,
+         {3, 3, 3}},
+        {"a block lacking a treatment",
+         {pick({cells(6, 1, 9)}), pick({cells(7, 1, 9)}), pick({cells(3, 1, 9)})},
+         0,
+         "",
+         true,
+         {},
+         {{1, 4, 6}, {2, 5, 7}, {3, M, 8}},
+         {3, 3, 2}},
+        {"the same data with equal sizes",
+         {pick({cells(6, 1, 9)}), pick({cells(7, 1, 9)}), pick({}, Action::Cancel)},
+         -1,
+         "",
+         false,
+         {"Error: all groups must be the same size."},
+         {},
+         {}},
         // Blocks 1..3 and 2..4: one row per block keeps the incomplete blocks.
-        {"incomplete blocks kept", {pick({cells(8, 1, 7)}), pick({cells(9, 1, 7)}), pick({cells(3, 1, 7)})}, 0, "",
-         true, {}, {{1, 2, 3, M}, {M, 4, 5, 6}}, {3, 3}},
+        {"incomplete blocks kept",
+         {pick({cells(8, 1, 7)}), pick({cells(9, 1, 7)}), pick({cells(3, 1, 7)})},
+         0,
+         "",
+         true,
+         {},
+         {{1, 2, 3, M}, {M, 4, 5, 6}},
+         {3, 3}},
         // A treatment twice in one block would lose a value.
-        {"duplicate treatment and block", then({pick({cells(10, 1, 5)}), pick({cells(11, 1, 5)})}, accepted), 0, "",
-         true, {oneObservation("2")}, full, {3, 3, 3}},
-        {"one treatment where two are needed", then({pick({cells(12, 1, 10)}), pick({cells(2, 1, 10)})}, accepted), 0,
-         "", true, {"Error: you must select 2 columns or more but you selected 1.", oneObservation("3")}, full,
+        {"duplicate treatment and block",
+         then({pick({cells(10, 1, 5)}), pick({cells(11, 1, 5)})}, accepted),
+         0,
+         "",
+         true,
+         {oneObservation("2")},
+         full,
          {3, 3, 3}},
-        {"unequal sizes, then equal ones", then({pick({cells(13, 1, 10)}), pick({cells(2, 1, 10)})}, accepted), -1, "",
-         true, {"Error: all groups must be the same size."}, full, {3, 3, 3}},
+        {"one treatment where two are needed",
+         then({pick({cells(12, 1, 10)}), pick({cells(2, 1, 10)})}, accepted),
+         0,
+         "",
+         true,
+         {"Error: you must select 2 columns or more but you selected 1.", oneObservation("3")},
+         full,
+         {3, 3, 3}},
+        {"unequal sizes, then equal ones",
+         then({pick({cells(13, 1, 10)}), pick({cells(2, 1, 10)})}, accepted),
+         -1,
+         "",
+         true,
+         {"Error: all groups must be the same size."},
+         full,
+         {3, 3, 3}},
     };
     const AnalysisData& d = analysisData();
     for (const Case& c : cases) {
@@ -98,7 +148,8 @@ TEST_F(WorksheetTest, SelectTwoFactorData) {
         for (size_t t = 0; t < c.table.size(); ++t) {
             ASSERT_EQ(d.DataMatrix[t].size(), size_t(B) + 1);
             EXPECT_EQ(d.DataMatrix[t][0], M);
-            for (int32_t b = 1; b <= B; ++b) EXPECT_EQ(d.DataMatrix[t][size_t(b)], c.table[t][size_t(b - 1)]) << t << " " << b;
+            for (int32_t b = 1; b <= B; ++b)
+                EXPECT_EQ(d.DataMatrix[t][size_t(b)], c.table[t][size_t(b - 1)]) << t << " " << b;
             EXPECT_EQ(d.ColumnRecords[t].N, c.n[t]);
         }
     }

@@ -1,9 +1,10 @@
 // The distinct values of data columns as categories, and the range of a count array.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet/analysis_data.h"
 #include "worksheet/value_tabulation.h"
 
 #include <gtest/gtest.h>
+
+#include "worksheet/analysis_data.h"
 
 using namespace korvane::worksheet;
 

@@ -2,20 +2,20 @@
 // protection, frozen panes, auto-fit, sorting in place, print areas, export and the close
 // question after an edit made through a command.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
+#include "worksheet/worksheet_commands.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/grid/grid_dialogs.h"
 #include "platform/grid/grid_files.h"
 #include "platform/help/help_service.h"
-#include "worksheet/worksheet_commands.h"
 #include "worksheet/worksheet_menus.h"
-
-#include <QAction>
-#include <QClipboard>
-#include <QFile>
-#include <QGuiApplication>
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -82,7 +82,8 @@ TEST_F(CommandsTest, SheetsRowsColumnsAndProtection) {
     // The only sheet cannot go; the message says so and the workbook still counts as changed.
     DeleteCommand(*form, 5);
     ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(messages->Shown()[0].prompt, "Could not delete sheet.\r\n\r\nYou can not delete the last worksheet.");
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "Could not delete sheet.\r\n\r\nYou can not delete the last worksheet.");
     EXPECT_EQ(messages->Shown()[0].caption, "Korvane Workbook");
     EXPECT_EQ(messages->Shown()[0].style, dialogs::kExclamation);
     EXPECT_EQ(book().sheetCount(), 1);
@@ -115,11 +116,11 @@ TEST_F(CommandsTest, FreezePanesByTheSelection) {
         bool ok;
         FreezePanes panes;
     } cases[] = {
-        {{5, 3, 5, 3}, true, {1, 2, 1, 4}},              // C5: columns A-B, rows 1-4
-        {{1, 1, 1, 1}, true, {1, 0, 1, 0}},              // A1: nothing
-        {{1, 2, 16384, 4}, true, {2, 3, 1, 0}},          // whole columns B-D
-        {{1, 1, 2, 256}, true, {1, 0, 1, 2}},            // whole rows 1-2
-        {{2, 2, 4, 4}, false, {}},                       // neither
+        {{5, 3, 5, 3}, true, {1, 2, 1, 4}},      // C5: columns A-B, rows 1-4
+        {{1, 1, 1, 1}, true, {1, 0, 1, 0}},      // A1: nothing
+        {{1, 2, 16384, 4}, true, {2, 3, 1, 0}},  // whole columns B-D
+        {{1, 1, 2, 256}, true, {1, 0, 1, 2}},    // whole rows 1-2
+        {{2, 2, 4, 4}, false, {}},               // neither
     };
     for (const auto& c : cases) {
         FreezePanes p;
@@ -146,7 +147,8 @@ TEST_F(CommandsTest, FreezePanesByTheSelection) {
     unchange();
     FreezePanesCommand(*form);
     ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_TRUE(messages->Shown()[0].prompt.startsWith("Can not fix cells or freeze panes based on the current selection.  Try"));
+    EXPECT_TRUE(messages->Shown()[0].prompt.startsWith(
+        "Can not fix cells or freeze panes based on the current selection.  Try"));
     EXPECT_EQ(messages->Shown()[0].style, 16432);
     EXPECT_TRUE(changed());
     // Whole columns B-D stay in view through column D.
@@ -251,7 +253,8 @@ TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {
     EXPECT_EQ(rows[0][1], "1,5");
     EXPECT_EQ(rows[3][2], "two\nlines");
     // A cancel in the progress window after the second of four rows keeps those two.
-    EXPECT_EQ(ExportText(book(), u',', [](double done) { return done >= 0.5; }), "name,\"1,5\",2.5\r\nx,,y\r\n");
+    EXPECT_EQ(ExportText(book(), u',', [](double done) { return done >= 0.5; }),
+              "name,\"1,5\",2.5\r\nx,,y\r\n");
     EXPECT_EQ(ExportText(book(), u'\t').section(QStringLiteral("\r\n"), 0, 0), "name\t1,5\t2.5");
 
     EXPECT_EQ(ExportFileName(QStringLiteral("survey.kvw")), "survey.csv");

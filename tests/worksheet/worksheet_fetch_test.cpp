@@ -1,9 +1,6 @@
 // The worksheet data fetch in its numeric modes: titles, first rows, packing and in-place
 // reading, the analysis data it leaves, and the selection panel ending the wait.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
-
-#include "worksheet/analysis_data.h"
 #include "worksheet/worksheet_fetch.h"
 
 #include <QPushButton>
@@ -11,6 +8,8 @@
 #include <QTimer>
 
 #include "platform/dialogs/dialog_context.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -26,13 +25,13 @@ TEST_F(WorksheetTest, NumericFetchOfOneColumn) {
     struct Case {
         const char* name;
         int32_t mode;
-        int32_t firstRow;                // worksheet row of the first entry
-        std::vector<QString> entries;    // from firstRow down
-        std::vector<QString> above;      // rows firstRow-2, firstRow-1 ("" for empty)
+        int32_t firstRow;              // worksheet row of the first entry
+        std::vector<QString> entries;  // from firstRow down
+        std::vector<QString> above;    // rows firstRow-2, firstRow-1 ("" for empty)
         int32_t selTop, selBottom;
         QString title;
-        int32_t first;                   // FirstRow
-        std::vector<double> values;      // rows 1..N
+        int32_t first;               // FirstRow
+        std::vector<double> values;  // rows 1..N
         double sum;
     };
     std::vector<QString> twenty{"Weight"};
@@ -45,10 +44,40 @@ TEST_F(WorksheetTest, NumericFetchOfOneColumn) {
         {"title cell on top", 1, 3, twenty, {}, 3, 23, "Weight", 4, numbers, 315},
         {"title two rows above", 1, 3, {"4", "6"}, {"Height", ""}, 3, 4, "Height", 3, {4, 6}, 10},
         {"no title: column letters", 1, 1, {"4", "6"}, {}, 1, 2, "AB", 1, {4, 6}, 10},
-        {"mode 1 drops marks and empties", 1, 2, {"5", "*", "", "7"}, {}, 2, 5, "AB", 2, {5, 7}, 12},
+        {"mode 1 drops marks and empties",
+         1,
+         2,
+         {"5", "*", "", "7"},
+         {},
+         2,
+         5,
+         "AB",
+         2,
+         {5, 7},
+         12},
         {"mode 2 keeps positions", 2, 2, {"5", "*", "", "7"}, {}, 2, 5, "AB", 2, {5, M, M, 7}, 12},
-        {"mode 2 trim stops at a mark", 2, 2, {"5", "7", "*", "", ""}, {}, 2, 6, "AB", 2, {5, 7, M}, 12},
-        {"mode 2 lower-case missing", 2, 2, {"5", "missing", "7"}, {}, 2, 4, "AB", 2, {5, M, 7}, 12},
+        {"mode 2 trim stops at a mark",
+         2,
+         2,
+         {"5", "7", "*", "", ""},
+         {},
+         2,
+         6,
+         "AB",
+         2,
+         {5, 7, M},
+         12},
+        {"mode 2 lower-case missing",
+         2,
+         2,
+         {"5", "missing", "7"},
+         {},
+         2,
+         4,
+         "AB",
+         2,
+         {5, M, 7},
+         12},
         {"mode 2 leading empties", 2, 2, {"", "", "8", "9"}, {}, 2, 5, "AB", 4, {8, 9}, 17},
         {"mode 2 no value", 2, 2, {"", "", ""}, {}, 2, 4, "AB", 5, {}, 0},
     };
@@ -67,7 +96,8 @@ TEST_F(WorksheetTest, NumericFetchOfOneColumn) {
         EXPECT_EQ(rec.Title, c.title);
         EXPECT_EQ(rec.FirstRow, c.first);
         ASSERT_EQ(rec.N, int32_t(c.values.size()));
-        for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(d.DataMatrix[0][i + 1], c.values[i]) << i + 1;
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(d.DataMatrix[0][i + 1], c.values[i]) << i + 1;
         EXPECT_EQ(d.DataMatrix[0][0], 0);
         EXPECT_DOUBLE_EQ(rec.Sum, c.sum);
         EXPECT_EQ(d.Bounds.DataLastColumn, 0);

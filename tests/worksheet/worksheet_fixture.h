@@ -3,6 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+#include <vector>
+
 #include "platform/dialogs/message_box.h"
 #include "tests/support/workbook_windows.h"
 #include "worksheet/result_columns.h"
@@ -10,15 +18,6 @@
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <ostream>
-#include <vector>
 
 namespace korvane::worksheet::testing {
 
@@ -79,7 +78,9 @@ protected:
 }  // namespace korvane::worksheet::testing
 
 // Readable QString values in failure output.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace korvane::worksheet::testing {
 
@@ -90,7 +91,8 @@ inline void putColumn(platform::grid::Workbook& book, int32_t column, int32_t fi
         if (!entries[i].isEmpty()) book.setEntry(firstRow + int32_t(i), column, entries[i]);
 }
 
-inline platform::grid::CellRange cells(int32_t column, int32_t row1, int32_t row2, int32_t column2 = 0) {
+inline platform::grid::CellRange cells(int32_t column, int32_t row1, int32_t row2,
+                                       int32_t column2 = 0) {
     return platform::grid::CellRange{row1, column, row2, column2 ? column2 : column};
 }
 

@@ -1,12 +1,11 @@
 // The workbook window: two workbooks, edits, the close question, keys, the pop-up Close,
 // the template and Undo Last.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
-
-#include "platform/grid/grid_files.h"
-
 #include <QFileInfo>
 #include <QTest>
+
+#include "platform/grid/grid_files.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -84,7 +83,8 @@ TEST_F(WorksheetTest, CalculationRunningKeepsTheWindowOpen) {
     EXPECT_FALSE(form->closeWithQuestion(0));
     EXPECT_EQ(host.progressCancels, 1);
     ASSERT_EQ(messages->Shown().size(), 2u);
-    EXPECT_EQ(messages->Shown()[0].prompt, "A calculation is running, are you sure you want to quit?");
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "A calculation is running, are you sure you want to quit?");
     EXPECT_EQ(messages->Shown()[0].style, dialogs::kStyleYesNoQuestionNoDefault);
     EXPECT_TRUE(workbookTable().WorkbookRecords[0].InUse);
 }
@@ -114,7 +114,7 @@ TEST_F(WorksheetTest, KeysOfTheGrid) {
         bool swallowed;
     };
     const Case cases[] = {
-        {13, 0, false, "", false}, {27, 0, false, "", false}, {13, 0, true, "OK", false},
+        {13, 0, false, "", false},      {27, 0, false, "", false}, {13, 0, true, "OK", false},
         {27, 0, true, "Cancel", false}, {46, 0, false, "", true},
     };
     for (const Case& c : cases) {
@@ -157,7 +157,8 @@ TEST_F(WorksheetTest, TemplateAndUndoLast) {
     messages->Queue(dialogs::kResultYes);
     form->SaveWorkbookTemplate();
     EXPECT_TRUE(QFileInfo::exists(settings.filePath("Korvane.kvw")));
-    EXPECT_TRUE(messages->Shown()[1].prompt.startsWith("Do you wish to save this workbook as a template"));
+    EXPECT_TRUE(
+        messages->Shown()[1].prompt.startsWith("Do you wish to save this workbook as a template"));
     EXPECT_EQ(messages->Shown()[1].caption, "Workbook Template");
     EXPECT_FALSE(workbookTable().WorkbookRecords[0].Changed);
     // New workbooks start as copies of the template, unchanged.

@@ -1,15 +1,15 @@
 // The analysis menu table: every row's item reaches its routine with its arguments, unbound
 // items are disabled, and batch mode repeats a command until a prompt is cancelled.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
-
-#include "platform/help/help_service.h"
 #include "worksheet/worksheet_menus.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
 #include <QSet>
+
+#include "platform/help/help_service.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -29,7 +29,8 @@ protected:
     }
     // The menus enable their items on opening; a test triggers them without opening.
     static void refresh(WorksheetForm& form) {
-        for (QMenu* menu : {form.H_Manipulation, form.H_Analysis, form.H_Graphics}) RefreshTableMenu(*menu);
+        for (QMenu* menu : {form.H_Manipulation, form.H_Analysis, form.H_Graphics})
+            RefreshTableMenu(*menu);
     }
     QSet<QString> bound;
 };
@@ -53,7 +54,8 @@ TEST_F(MenuTableTest, EveryRowReachesItsRoutineWithItsArguments) {
     // Nothing bound: every item of the table is there and disabled.
     QSet<QString> items;
     for (const MenuRow& row : table) {
-        const QString name = row.index >= 0 ? row.control + u'_' + QString::number(row.index) : row.control;
+        const QString name =
+            row.index >= 0 ? row.control + u'_' + QString::number(row.index) : row.control;
         EXPECT_FALSE(items.contains(name)) << "two rows share " << name.toStdString();
         items << name;
         QAction* a = form->menuAction(name);
@@ -72,7 +74,8 @@ TEST_F(MenuTableTest, EveryRowReachesItsRoutineWithItsArguments) {
 
     korvane::platform::help::SetCurrentHelpContext(7);
     for (const MenuRow& row : table) {
-        const QString name = row.index >= 0 ? row.control + u'_' + QString::number(row.index) : row.control;
+        const QString name =
+            row.index >= 0 ? row.control + u'_' + QString::number(row.index) : row.control;
         QAction* a = form->menuAction(name);
         ASSERT_TRUE(a->isEnabled()) << name.toStdString();
         calls.clear();
@@ -83,7 +86,8 @@ TEST_F(MenuTableTest, EveryRowReachesItsRoutineWithItsArguments) {
         EXPECT_EQ(calls[0].help, row.help);
         EXPECT_EQ(calls[0].k, row.k);
         // The quick summary keeps the help context; every other item sets its own first.
-        EXPECT_EQ(calls[0].contextDuringCall, row.quickSummary ? before : row.help) << name.toStdString();
+        EXPECT_EQ(calls[0].contextDuringCall, row.quickSummary ? before : row.help)
+            << name.toStdString();
     }
 
     // Spot checks against the catalogue's own lines.
@@ -93,8 +97,8 @@ TEST_F(MenuTableTest, EveryRowReachesItsRoutineWithItsArguments) {
         ADD_FAILURE() << control;
         return MenuRow{};
     };
-    EXPECT_EQ(row("M_Meta_IR", 1).k, 2);  // "&Ratio" pools with 2
-    EXPECT_EQ(row("M_Meta_IR", 2).k, 1);  // "&Difference" with 1
+    EXPECT_EQ(row("M_Meta_IR", 1).k, 2);        // "&Ratio" pools with 2
+    EXPECT_EQ(row("M_Meta_IR", 2).k, 1);        // "&Difference" with 1
     EXPECT_EQ(row("M_Meta_Options", 2).k, -1);  // plot options: True
     EXPECT_EQ(row("M_ANOVA", 1).help, 140401);
     EXPECT_EQ(row("M_Exact", 7).k, 6);  // index - 1
@@ -117,8 +121,8 @@ TEST_F(MenuTableTest, BatchModeRepeatsUntilAPromptIsCancelled) {
         ++runs;
         std::vector<int32_t> columns, firstRows, rowCounts;
         int32_t count = 0, maxRows = 0;
-        if (SelectDataDialog(columns, firstRows, rowCounts, count, maxRows, 2, 2, QStringLiteral("Select PAIRED data"),
-                             false))
+        if (SelectDataDialog(columns, firstRows, rowCounts, count, maxRows, 2, 2,
+                             QStringLiteral("Select PAIRED data"), false))
             ++fetched;
         return false;
     });
@@ -175,7 +179,8 @@ TEST_F(MenuTableTest, GraphsAreSentAndTheCycleCanAlwaysBeLeft) {
     panel.setBatchMode(true);
     refresh(*form);
     form->menuAction(QStringLiteral("M_Graphics_2"))->trigger();
-    EXPECT_EQ(events, (std::vector<QString>{"plot -1", "text 150100", "plot -1", "text 150100", "reset"}));
+    EXPECT_EQ(events,
+              (std::vector<QString>{"plot -1", "text 150100", "plot -1", "text 150100", "reset"}));
     EXPECT_FALSE(panel.isBatchMode());
 
     events.clear();

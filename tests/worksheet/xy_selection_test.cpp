@@ -1,10 +1,10 @@
 // X-Y selections by identifier: series with replicate Y columns, and one Y and X per group,
 // with the data limits left for the plot.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "worksheet_fixture.h"
+#include "worksheet/xy_selection.h"
 
 #include "worksheet/analysis_data.h"
-#include "worksheet/xy_selection.h"
+#include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
 using namespace korvane::worksheet::testing;
@@ -96,8 +96,9 @@ TEST_F(XYSelectionTest, SeriesWithReplicates) {
         int32_t column, rows;
         QString message;
     };
-    const Case cases[] = {{5, 6, "Error: you must select 2 columns or more but you selected 1."},
-                          {6, 202, "Error: you must select 200 columns or fewer but you selected 201."}};
+    const Case cases[] = {
+        {5, 6, "Error: you must select 2 columns or more but you selected 1."},
+        {6, 202, "Error: you must select 200 columns or fewer but you selected 201."}};
     for (const Case& c : cases) {
         script({pick({cells(c.column, 1, c.rows)}), pick({}, Action::Cancel)});
         EXPECT_FALSE(SelectSeriesXYData(out));
@@ -144,8 +145,9 @@ TEST_F(XYSelectionTest, GroupedXY) {
         int32_t column, rows;
         QString message;
     };
-    const Case cases[] = {{6, 202, "Error: you must select 10 columns or fewer but you selected 201."},
-                          {8, 6, "Error: you must select 1 column or more but you selected 0."}};
+    const Case cases[] = {
+        {6, 202, "Error: you must select 10 columns or fewer but you selected 201."},
+        {8, 6, "Error: you must select 1 column or more but you selected 0."}};
     for (const Case& c : cases) {
         script({pick({cells(c.column, 1, c.rows)}), pick({}, Action::Cancel)});
         EXPECT_FALSE(SelectGroupedXYData(10, "", "", out));

@@ -3,10 +3,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/agreement_plot.h"
 
+#include <gtest/gtest.h>
+
 #include "graphics/graph_drawing.h"
 #include "tests/graphics/graph_test_support.h"
-
-#include <gtest/gtest.h>
 
 namespace korvane::analyses {
 namespace {
@@ -34,8 +34,9 @@ protected:
         const graphics::GraphState& g = graphics::Graph();
         std::vector<int> ys;
         for (const auto& p : drawnOf(WmfPrimitive::Kind::Line))
-            if (p.state.pen.color == colour && p.points[0].y() == p.points[1].y() && p.points[0].x() == g.PlotLeft &&
-                p.points[1].x() == g.PlotLeft + g.PlotWidth && p.points[0].y() != g.PlotBottom)
+            if (p.state.pen.color == colour && p.points[0].y() == p.points[1].y() &&
+                p.points[0].x() == g.PlotLeft && p.points[1].x() == g.PlotLeft + g.PlotWidth &&
+                p.points[0].y() != g.PlotBottom)
                 ys.push_back(p.points[0].y());
         return ys;
     }

@@ -2,12 +2,13 @@
 // constant columns, the overflow guard and the two-pass corrected sum of squares.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/column_summaries.h"
-#include "worksheet/analysis_data.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {
 namespace {
@@ -35,8 +36,12 @@ TEST(ColumnSummaries, ValuesAgainstR) {
     // R 4.2: x <- c(...); mean(x); sum((x - mean(x))^2); var(x)
     const Case cases[] = {
         // 10 rows, 3 missing: x <- c(4.2, 5.1, 3.9, 6.0, 5.5, 4.8, 5.2)
-        {"missing cells skipped", {4.2, M, 5.1, 3.9, M, 6.0, 5.5, M, 4.8, 5.2}, 7, 4.95714285714286,
-         3.17714285714286, 0.52952380952381},
+        {"missing cells skipped",
+         {4.2, M, 5.1, 3.9, M, 6.0, 5.5, M, 4.8, 5.2},
+         7,
+         4.95714285714286,
+         3.17714285714286,
+         0.52952380952381},
         // Regression: Q - S^2/n gave 0 for these, the deviations give 2.
         {"large values beside a small spread", {1e9 + 1, 1e9 + 2, 1e9 + 3}, 3, 1e9 + 2, 2, 1},
         {"constant column", {7, 7, 7, 7}, 4, 7, 0, 0},

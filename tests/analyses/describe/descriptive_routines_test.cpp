@@ -2,18 +2,19 @@
 // summary run end to end from their menu routines on an in-memory workbook.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/descriptive_routines.h"
-#include "analyses/describe/quick_summary.h"
-#include "analyses/describe/univariate_summary_computation.h"
-#include "launch/option_form.h"
-#include "report/report_output.h"
-#include "tests/analyses/frame/analysis_test_support.h"
-#include "worksheet/worksheet_menus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include "analyses/describe/quick_summary.h"
+#include "analyses/describe/univariate_summary_computation.h"
+#include "launch/option_form.h"
+#include "report/report_output.h"
+#include "tests/analyses/frame/analysis_test_support.h"
+#include "worksheet/worksheet_menus.h"
 
 using namespace korvane;
 using namespace korvane::analyses::testing;
@@ -49,7 +50,8 @@ public:
     }
     void RunSummary(int16_t variant) {
         EXPECT_TRUE(worksheet::IsMenuRoutineRegistered("RunUnivariateDescriptives"));
-        worksheet::CallMenuRoutine(QStringLiteral("RunUnivariateDescriptives"), MenuCall{kHelp, variant});
+        worksheet::CallMenuRoutine(QStringLiteral("RunUnivariateDescriptives"),
+                                   MenuCall{kHelp, variant});
     }
     // The report's lines (paragraphs), tabs kept.
     QStringList ReportLines() { return ReportText().split(u'\r'); }
@@ -171,7 +173,8 @@ TEST_F(DescriptiveRoutinesTest, WeightedSummaryOfColumns) {
     options->Queue(ScriptedOptionsDialogService::Press::Ok, TickOnly({0, 3, 15}));
     RunSummary(2);
     ASSERT_EQ(SelectionPrompts().size(), 2u);
-    EXPECT_TRUE(SelectionPrompts()[1].startsWith("Select weights")) << SelectionPrompts()[1].toStdString();
+    EXPECT_TRUE(SelectionPrompts()[1].startsWith("Select weights"))
+        << SelectionPrompts()[1].toStdString();
     // The weighted dialog offers no centile type.
     ASSERT_EQ(options->Shown().size(), 1u);
     EXPECT_EQ(options->Shown()[0].items.size(), 20u);
@@ -190,7 +193,8 @@ TEST_F(DescriptiveRoutinesTest, GroupsByIdentifier) {
     options->Queue(ScriptedOptionsDialogService::Press::Ok, TickOnly({0, 3}));
     RunSummary(1);
     ASSERT_EQ(SelectionPrompts().size(), 2u);
-    EXPECT_TRUE(SelectionPrompts()[0].startsWith("Select GROUP IDENTIFIERS")) << SelectionPrompts()[0].toStdString();
+    EXPECT_TRUE(SelectionPrompts()[0].startsWith("Select GROUP IDENTIFIERS"))
+        << SelectionPrompts()[0].toStdString();
     EXPECT_EQ(LineStarting("Valid data"), "Valid data\t2\t3");
     // y = c(10, 11) and c(12, 15, 14)
     EXPECT_EQ(LineStarting("Mean"), "Mean\t10.5\t13.666667");
@@ -220,7 +224,8 @@ TEST_F(DescriptiveRoutinesTest, ResultsPastedToANewWorkbook) {
     options->Queue(ScriptedOptionsDialogService::Press::Ok);  // every result, centiles 5 and 95
     AnswerMessage(platform::dialogs::kResultYes);
     // The paste: centile a changed from 5 to 10, so the summaries are computed again.
-    options->Queue(ScriptedOptionsDialogService::Press::Ok, [](OptForm& f) { f.Sel(0)->setEditText("10"); });
+    options->Queue(ScriptedOptionsDialogService::Press::Ok,
+                   [](OptForm& f) { f.Sel(0)->setEditText("10"); });
     resultChooser->answers = {"New Book"};
     RunSummary(1);
 
@@ -291,8 +296,10 @@ public:
             if (box) *text = box->toPlainText();
             EXPECT_EQ(w->windowTitle(), "Summary Statistics");
             EXPECT_FALSE(w->windowFlags() & Qt::WindowCloseButtonHint);
-            if (pressEscape) QTest::keyClick(w, Qt::Key_Escape);
-            else if (auto* ok = w->findChild<QPushButton*>("Command1")) ok->click();
+            if (pressEscape)
+                QTest::keyClick(w, Qt::Key_Escape);
+            else if (auto* ok = w->findChild<QPushButton*>("Command1"))
+                ok->click();
             *closedBy = true;
         });
         worksheet::CallMenuRoutine(QStringLiteral("ShowQuickSummary"), MenuCall{0, column});

@@ -1,12 +1,11 @@
 // frequency_analysis_test.cpp: frequency tables (ordering, missing category, percentages)
 // and the frequency analysis run end to end from the menu routine into a report.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/analyses/frame/analysis_test_support.h"
-
 #include "analyses/describe/frequency_analysis_computation.h"
 #include "analyses/describe/frequency_analysis_window.h"
 #include "analyses/describe/variance_routines.h"
 #include "report/template_checker.h"
+#include "tests/analyses/frame/analysis_test_support.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::describe {
@@ -14,7 +13,8 @@ namespace {
 
 using analyses::testing::AnalysisTest;
 
-worksheet::ColumnRecord Record(const QString& title, int32_t n, std::vector<QString> labels, std::vector<int32_t> counts) {
+worksheet::ColumnRecord Record(const QString& title, int32_t n, std::vector<QString> labels,
+                               std::vector<int32_t> counts) {
     worksheet::ColumnRecord r;
     r.Title = title;
     r.N = n;
@@ -55,12 +55,14 @@ TEST(FrequencyTable, MixedLabelsByThePairwiseRule) {
     EXPECT_TRUE(FrequencyLabelAfter("b", "A"));
     EXPECT_FALSE(FrequencyLabelAfter("a", "A"));
     EXPECT_TRUE(FrequencyLabelAfter("9", "10a"));
-    const FrequencyTable t = ComputeFrequencyTable(Record("X", 6, {"b", "10", "A", "9", "a"}, {1, 1, 1, 1, 2}));
+    const FrequencyTable t =
+        ComputeFrequencyTable(Record("X", 6, {"b", "10", "A", "9", "a"}, {1, 1, 1, 1, 2}));
     EXPECT_EQ(Labels(t), (std::vector<QString>{"9", "10", "A", "a", "b"}));
 }
 
 TEST(FrequencyTable, MissingCategoryIsListedWithoutPercentages) {
-    const FrequencyTable t = ComputeFrequencyTable(Record("X", 5, {"1", "* (MISSING)", "2"}, {2, 2, 1}));
+    const FrequencyTable t =
+        ComputeFrequencyTable(Record("X", 5, {"1", "* (MISSING)", "2"}, {2, 2, 1}));
     EXPECT_EQ(t.validTotal, 3);
     ASSERT_EQ(t.rows.size(), 3u);
     // "*" sorts before the digits as text.
@@ -81,13 +83,15 @@ TEST_F(FrequencyAnalysis, ReportFromTheMenuRoutine) {
     report::TemplateChecker check;
     worksheet::CallMenuRoutine("RunFrequencyAnalysis", worksheet::MenuCall{140780, 0});
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
-    EXPECT_EQ(SelectionPrompts(), (std::vector<QString>{"Select data for FREQUENCY ANALYSIS (Min 1: Max 200)"}));
+    EXPECT_EQ(SelectionPrompts(),
+              (std::vector<QString>{"Select data for FREQUENCY ANALYSIS (Min 1: Max 200)"}));
     EXPECT_TRUE(MessagePrompts().empty());
     ASSERT_EQ(OpenReports(), 1);
     const QString text = ReportText();
     // One block per column in selection order, each with its own running count from 0.
-    ExpectTextHolds(text, {"Score", "Cells read: 4", "2\t1\t25\t1\t25", "9\t2\t50\t3\t75", "10\t1\t25\t4\t100", "Grade",
-                           "* (missing)\t1\tna\tna\tna", "A\t1\t33.333333\t1\t33.333333", "b\t2\t66.666667\t3\t100"});
+    ExpectTextHolds(text, {"Score", "Cells read: 4", "2\t1\t25\t1\t25", "9\t2\t50\t3\t75",
+                           "10\t1\t25\t4\t100", "Grade", "* (missing)\t1\tna\tna\tna",
+                           "A\t1\t33.333333\t1\t33.333333", "b\t2\t66.666667\t3\t100"});
     EXPECT_LT(text.indexOf("10\t1\t25\t4\t100"), text.indexOf("Grade"));
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140780);
 }
@@ -101,8 +105,10 @@ TEST_F(FrequencyAnalysis, GroupedPercentagesAreOfTheListedValues) {
     report::TemplateChecker check;
     RunFrequencyAnalysis(140780);
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
-    EXPECT_EQ(SelectionPrompts(), (std::vector<QString>{"Select GROUP IDENTIFIERS for FREQUENCY ANALYSIS (Min 1: Max 20)",
-                                                        "Select DATA for FREQUENCY ANALYSIS (1 column)"}));
+    EXPECT_EQ(
+        SelectionPrompts(),
+        (std::vector<QString>{"Select GROUP IDENTIFIERS for FREQUENCY ANALYSIS (Min 1: Max 20)",
+                              "Select DATA for FREQUENCY ANALYSIS (1 column)"}));
     const QString text = ReportText();
     EXPECT_TRUE(text.contains("Dose_Arm_x")) << text.toStdString();
     EXPECT_TRUE(text.contains("Cells read: 3"));
@@ -111,7 +117,8 @@ TEST_F(FrequencyAnalysis, GroupedPercentagesAreOfTheListedValues) {
 }
 
 TEST(FrequencyAnalysisTemplate, FileIsWellFormed) {
-    const QStringList problems = report::TemplateFileProblems(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/freq.rtf"));
+    const QStringList problems =
+        report::TemplateFileProblems(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/freq.rtf"));
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 

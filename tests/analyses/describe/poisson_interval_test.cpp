@@ -1,11 +1,12 @@
 // poisson_interval_test.cpp: exact Poisson limits of a mean count against R, and the faults.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/poisson_interval.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "analyses/describe/poisson_interval.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {
@@ -108,7 +109,7 @@ TEST(PoissonInterval, ColumnSkipsMissingCellsAndFlagsItsValues) {
     EXPECT_TRUE(c.fractional);
     c = CollectPoissonColumn({0, -2.0}, 1);
     EXPECT_TRUE(c.negative);
-    EXPECT_FALSE(c.fractional);  // -2 is whole
+    EXPECT_FALSE(c.fractional);                          // -2 is whole
     EXPECT_EQ(CollectPoissonColumn({0, 1, 2}, 9).m, 2);  // rows past the column are not read
 }
 

@@ -1,16 +1,16 @@
 // range_routines_test.cpp: the reference range, Poisson confidence interval and Shapiro-Wilk
 // test run end to end from their menu routines into a report, with their questions and checks.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/analyses/frame/analysis_test_support.h"
+#include "analyses/describe/range_routines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 
-#include "analyses/describe/range_routines.h"
 #include "launch/option_form.h"
 #include "platform/dialogs/input_box.h"
 #include "report/template_checker.h"
+#include "tests/analyses/frame/analysis_test_support.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::describe {
@@ -44,8 +44,10 @@ public:
 
     void ExpectLines(const std::vector<QString>& lines) {
         ExpectTextHolds(ReportText(), lines);
-        EXPECT_FALSE(ReportRtf().contains(QStringLiteral("/*"))) << "a field marker reached the report";
-        EXPECT_FALSE(ReportRtf().contains(QStringLiteral("/bs/"))) << "a block marker reached the report";
+        EXPECT_FALSE(ReportRtf().contains(QStringLiteral("/*")))
+            << "a field marker reached the report";
+        EXPECT_FALSE(ReportRtf().contains(QStringLiteral("/bs/")))
+            << "a block marker reached the report";
     }
 
     launch::ScopedScriptedOptions options;
@@ -53,12 +55,13 @@ public:
 };
 
 // Twelve values with two empty cells among them.
-const SheetColumn kLevels{"Level", {"4.1", "5.3", "", "3.8", "6.2", "4.9", "5.5", "7.1", "4.4", "5", "6.8", "3.9", "",
-                                    "5.7"}};
+const SheetColumn kLevels{
+    "Level",
+    {"4.1", "5.3", "", "3.8", "6.2", "4.9", "5.5", "7.1", "4.4", "5", "6.8", "3.9", "", "5.7"}};
 
 // The options window of the reference range: coverage and confidence typed, conservative or not.
-std::function<void(launch::OptForm&)> RangeOptions(const QString& coverage, const QString& confidence,
-                                                   bool conservative) {
+std::function<void(launch::OptForm&)> RangeOptions(const QString& coverage,
+                                                   const QString& confidence, bool conservative) {
     return [=](launch::OptForm& f) {
         f.Sel(0)->setEditText(coverage);
         f.Sel(1)->setEditText(confidence);
@@ -97,7 +100,8 @@ TEST_F(RangeRoutinesTest, ReferenceRangeReportAgreesWithR) {
                  "95% reference interval = 3.401422 to 7.711876",
                  "90% CI for lower reference limit = 2.871219 to 4.029532",
                  "90% CI for upper reference limit = 6.509774 to 9.13596", "Quantile 0.025 = 3.8",
-                 "90% CI (non-conservative) = * 3.8 to 3.9\tachieved confidence = 22.707641%  (* limit capped at min/max)",
+                 "90% CI (non-conservative) = * 3.8 to 3.9\tachieved confidence = 22.707641%  (* "
+                 "limit capped at min/max)",
                  "Quantile 0.975 = 7.1", "90% CI (non-conservative) = 6.8 to * 7.1"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), kRangeHelp);
 }
@@ -131,7 +135,7 @@ TEST_F(RangeRoutinesTest, ReferenceRangeChecksItsCountAndCoverage) {
         int32_t column;
         QString coverage;  // empty: no options window is reached
         bool cancel;
-        QString message;   // empty: none
+        QString message;  // empty: none
     };
     // Column 1 has eight rows but only seven values: too few, counted over the valid values.
     NewBook({{"Few", {"1", "2", "", "3", "4", "5", "6", "7"}}, kLevels});
@@ -182,11 +186,13 @@ TEST_F(RangeRoutinesTest, PoissonIntervalPerColumn) {
     EXPECT_EQ(options->Shown()[0].caption, "Select the type of confidence interval you want");
     ASSERT_EQ(options->Shown()[0].items.size(), 2u);
     EXPECT_TRUE(options->Shown()[0].items[0].value);  // "Two sided" when neither was chosen
-    ExpectLines({"Variable: Visits \r", "Total number of observations = 6", "Mean count per observation = 3.333333",
+    ExpectLines({"Variable: Visits \r", "Total number of observations = 6",
+                 "Mean count per observation = 3.333333",
                  "Exact two sided 95% confidence interval = 2.036087 to 5.148063",
                  "Variable: Bad (error - negative values used)", "Mean count per observation = *",
-                 "Variable: Rates (warning - source data not integers)", "Mean count per observation = 0.833333",
-                 "Variable: Empty \r", "Total number of observations = 0"});
+                 "Variable: Rates (warning - source data not integers)",
+                 "Mean count per observation = 0.833333", "Variable: Empty \r",
+                 "Total number of observations = 0"});
     const QString text = ReportText();
     EXPECT_LT(text.indexOf("Visits"), text.indexOf("Bad"));
     EXPECT_LT(text.indexOf("Rates"), text.indexOf("Empty"));
@@ -214,7 +220,8 @@ TEST_F(RangeRoutinesTest, PoissonIntervalLevelAndGroups) {
     });
     Run("RunPoissonConfidenceInterval", kPoissonHelp);
     ASSERT_GE(SelectionPrompts().size(), 2u);
-    EXPECT_TRUE(SelectionPrompts()[0].contains("for POISSON ESTIMATES")) << SelectionPrompts()[0].toStdString();
+    EXPECT_TRUE(SelectionPrompts()[0].contains("for POISSON ESTIMATES"))
+        << SelectionPrompts()[0].toStdString();
     ExpectLines({"Total number of observations = 3", "Mean count per observation = 2.333333",
                  "Exact two sided 97.3% confidence interval = 0.827424 to 5.156484"});
 }
@@ -222,17 +229,20 @@ TEST_F(RangeRoutinesTest, PoissonIntervalLevelAndGroups) {
 // R 4.2: shapiro.test(c(3.1, 4.7, 2.2, 5.9, 6.0, 4.4, 3.8, 9.7, 5.1, 4.9, 5.5)): W =
 // 0.90374327193050, P = 0.20526276150092.
 TEST_F(RangeRoutinesTest, ShapiroWilkReportAgreesWithR) {
-    NewBook({{"Weight", {"3.1", "4.7", "", "2.2", "5.9", "6.0", "4.4", "3.8", "", "9.7", "5.1", "4.9", "5.5"}}});
+    NewBook(
+        {{"Weight",
+          {"3.1", "4.7", "", "2.2", "5.9", "6.0", "4.4", "3.8", "", "9.7", "5.1", "4.9", "5.5"}}});
     Select(Columns({1}, 14));
     report::TemplateChecker check;
     Run("RunShapiroWilkTest", kShapiroHelp);
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     EXPECT_TRUE(input->Shown().empty());  // below 20 values: no question about censoring
     EXPECT_EQ(SelectionPrompts().at(0).left(22), "Select UNCENSORED DATA");
-    // R 4.2: mean(x) = 5.02727272727273, sd(x) = 1.93653861778737, sum((x - mean(x))^2) = 37.5018181818182.
+    // R 4.2: mean(x) = 5.02727272727273, sd(x) = 1.93653861778737, sum((x - mean(x))^2)
+    // = 37.5018181818182.
     ExpectLines({"Variable: Weight", "Uncensored data = 11", "Censored data = 0", "Mean = 5.027273",
-                 "Standard deviation = 1.936539", "Sum of squares about the mean = 37.501818", "W = 0.903743\tP = 0.2053",
-                 "No evidence of non-normality"});
+                 "Standard deviation = 1.936539", "Sum of squares about the mean = 37.501818",
+                 "W = 0.903743\tP = 0.2053", "No evidence of non-normality"});
     EXPECT_FALSE(ReportText().contains("could not be formed"));
 }
 
@@ -240,11 +250,13 @@ TEST_F(RangeRoutinesTest, ShapiroWilkAsksForCensoringFromTwentyValues) {
     // The 20 smallest of sk(25, 0.2) with 5 censored. Reference: AS R94 by hand in R 4.2 (see
     // shapiro_wilk_test.cpp): W = 0.911514822455032, P = 0.0722676953206413.
     const std::vector<QString> values = {
-        "-1.125128330984686453", "-0.981830291291678647", "-0.943974440894652544", "-0.926803513053145234",
-        "-0.840958127819988133", "-0.671065655767843938", "-0.486469482184709590", "-0.373310613267787472",
-        "-0.354494281408562373", "-0.351432889160868678", "-0.291953259591153036", "-0.134073363226537845",
-        "0.060695253079814583",  "0.201968952226942028",  "0.254058623397990624",  "0.270935090957199920",
-        "0.346490809595487281",  "0.527396232916588326",  "0.771405852429960182",  "0.991096603508672680"};
+        "-1.125128330984686453", "-0.981830291291678647", "-0.943974440894652544",
+        "-0.926803513053145234", "-0.840958127819988133", "-0.671065655767843938",
+        "-0.486469482184709590", "-0.373310613267787472", "-0.354494281408562373",
+        "-0.351432889160868678", "-0.291953259591153036", "-0.134073363226537845",
+        "0.060695253079814583",  "0.201968952226942028",  "0.254058623397990624",
+        "0.270935090957199920",  "0.346490809595487281",  "0.527396232916588326",
+        "0.771405852429960182",  "0.991096603508672680"};
     // Reversed in the column: the order of the values does not matter.
     NewBook({{"Score", std::vector<QString>(values.rbegin(), values.rend())}});
     Select(Columns({1}, 21));
@@ -291,8 +303,8 @@ TEST_F(RangeRoutinesTest, ShapiroWilkFaultsShowTheirBlock) {
 
 TEST(RangeTemplates, FilesAreWellFormed) {
     for (const char* name : {"refrange.rtf", "poisson.rtf", "shapwilk.rtf"}) {
-        const QStringList problems =
-            report::TemplateFileProblems(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/") + name);
+        const QStringList problems = report::TemplateFileProblems(
+            QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/") + name);
         EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
     }
 }

@@ -1,12 +1,13 @@
 // reference_range_test.cpp: normal, log-normal and sample-quantile reference limits against R.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/reference_range.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "analyses/describe/column_summaries.h"
-#include "analyses/describe/reference_range.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {
@@ -21,13 +22,16 @@ ColumnMoments MomentsOf(const std::vector<double>& column, int32_t rows) {
     return {s.count, s.mean, s.sd};
 }
 
-const std::vector<double> kColumn = {0,   4.1, 5.3, MissingValue, 3.8, 6.2, 4.9, 5.5, 7.1,
-                                     4.4, 5.0, 6.8, 3.9,          MissingValue, 5.7};
+const std::vector<double> kColumn = {0,   4.1, 5.3, MissingValue, 3.8, 6.2,          4.9, 5.5,
+                                     7.1, 4.4, 5.0, 6.8,          3.9, MissingValue, 5.7};
 constexpr int32_t kRows = 14;
 
-void ExpectLimits(const ModelLimits& got, const std::vector<double>& want, double tol, const char* what) {
-    const double g[] = {got.lower, got.upper, got.lowerFrom, got.lowerTo, got.upperFrom, got.upperTo};
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(g[i], want[static_cast<std::size_t>(i)], tol) << what << " " << i;
+void ExpectLimits(const ModelLimits& got, const std::vector<double>& want, double tol,
+                  const char* what) {
+    const double g[] = {got.lower,   got.upper,     got.lowerFrom,
+                        got.lowerTo, got.upperFrom, got.upperTo};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(g[i], want[static_cast<std::size_t>(i)], tol) << what << " " << i;
 }
 
 // R 4.2, x the twelve values: zr <- abs(qnorm(0.025)); zc <- qnorm(0.95);
@@ -53,7 +57,8 @@ TEST(ReferenceRange, NormalLogNormalAndQuantileLimitsAgreeWithR) {
                   6.5097737444705324, 9.1359598599582128},
                  1e-13, "log-normal");
     // Not symmetric about the geometric centre.
-    const double centre = std::exp(std::log(r.logLimits.lower) / 2 + std::log(r.logLimits.upper) / 2);
+    const double centre =
+        std::exp(std::log(r.logLimits.lower) / 2 + std::log(r.logLimits.upper) / 2);
     EXPECT_GT(r.logLimits.upper - centre, centre - r.logLimits.lower);
 
     EXPECT_NEAR(r.quantileLower.p, 0.025, 1e-15);
@@ -66,8 +71,9 @@ TEST(ReferenceRange, NormalLogNormalAndQuantileLimitsAgreeWithR) {
 // ranks l + 1, u + 1 have binomial cdf nearest a and 1 - a (conservative: on the safe side),
 // cb <- pbinom(0:30, 30, p); the achieved confidence (cb[u+1] - cb[l+1]) * 100.
 TEST(ReferenceRange, QuantileLimitsConservativeOrNot) {
-    const std::vector<double> y = {0,  12, 15, 9,  22, 17, 13,   11,   19,   14,   16,   10,   18,   21,   8,   20,
-                                   13.5, 15.5, 17.5, 12.5, 14.5, 16.5, 9.5, 11.5, 18.5, 19.5, 20.5, 7, 23, 10.5, 24};
+    const std::vector<double> y = {0,   12,   15,   9,    22,   17,   13,   11,   19,   14,   16,
+                                   10,  18,   21,   8,    20,   13.5, 15.5, 17.5, 12.5, 14.5, 16.5,
+                                   9.5, 11.5, 18.5, 19.5, 20.5, 7,    23,   10.5, 24};
     const ColumnMoments m = MomentsOf(y, 30);
     const ReferenceRangeResult plain = ComputeReferenceRange(y, 30, m, 0.90, 0.90, false);
     const ReferenceRangeResult safe = ComputeReferenceRange(y, 30, m, 0.90, 0.90, true);

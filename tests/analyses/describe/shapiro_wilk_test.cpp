@@ -1,12 +1,13 @@
 // shapiro_wilk_test.cpp: the Shapiro-Wilk W and P value against R, censoring, faults.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/shapiro_wilk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "analyses/describe/shapiro_wilk.h"
 #include "numeric/numlib_routines.h"
 #include "platform/runtime/missing_value.h"
 
@@ -65,9 +66,10 @@ TEST(ShapiroWilk, AgreesWithR) {
         {"n3", Sorted({1, 2, 4}), 0.96428571428571419, 0.6368868450289632, 3e-6},
         {"n4", Sorted({2.1, 3.5, 3.9, 7.2}), 0.91197147440848503, 0.49290968274205593},
         {"n5", Sorted({1, 2, 3, 4, 10}), 0.83578831642099694, 0.15361258376551659},
-        {"n11", Sorted({3.1, 4.7, 2.2, 5.9, 6.0, 4.4, 3.8, 9.7, 5.1, 4.9, 5.5}), 0.90374327193050374,
-         0.20526276150092063},
-        {"n11 one outlier", Sorted({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), 0.3449912051158478, 2.2434019016121876e-08},
+        {"n11", Sorted({3.1, 4.7, 2.2, 5.9, 6.0, 4.4, 3.8, 9.7, 5.1, 4.9, 5.5}),
+         0.90374327193050374, 0.20526276150092063},
+        {"n11 one outlier", Sorted({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}), 0.3449912051158478,
+         2.2434019016121876e-08},
         {"gen(20)", Wavy(20), 0.88675430698179758, 0.02345154924022478},
         {"sk(20, 0.2)", Skewed(20, 0.2), 0.92842286558437703, 0.14398741147627159},
         {"gen(50)", Wavy(50), 0.9004110460270901, 0.00049574844179181717},
@@ -91,7 +93,8 @@ TEST(ShapiroWilk, AgreesWithR) {
 // Censored samples have no R routine; the reference is AS R94 coded by hand in R 4.2 from the
 // published algorithm, checked against shapiro.test without censoring to 1e-12 (x the nu
 // smallest of sk(n, a), sorted):
-//   swc <- function(x, n) { nu <- length(x); h <- n %/% 2; poly <- function(cc, x) sum(cc * x^(seq_along(cc) - 1))
+//   swc <- function(x, n) { nu <- length(x); h <- n %/% 2; poly <- function(cc, x) sum(cc *
+//   x^(seq_along(cc) - 1))
 //     m <- qnorm((1:h - 0.375) / (n + 0.25)); s2 <- 2 * sum(m^2); r <- 1 / sqrt(n); a <- m
 //     a1 <- poly(c(0, 0.221157, -0.147981, -2.07119, 4.434685, -2.706056), r) - m[1] / sqrt(s2)
 //     a2 <- -m[2] / sqrt(s2) + poly(c(0, 0.042981, -0.293762, -1.752461, 5.682633, -3.582633), r)

@@ -3,18 +3,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/summary_t_form.h"
 
-#include "launch/option_form.h"
-#include "shell/settings.h"
-#include "tests/qt_test_app.h"
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <memory>
+
+#include "launch/option_form.h"
+#include "shell/settings.h"
+#include "tests/qt_test_app.h"
 
 namespace korvane::analyses {
 namespace {
@@ -63,7 +62,8 @@ TEST_F(SummaryForm, SingleSampleHidesAndIgnoresTheSecondSample) {
     EXPECT_EQ(v->n1, 10);
     EXPECT_DOUBLE_EQ(v->mean2, 3.5);  // the population mean
     EXPECT_EQ(form->Shown()[0],
-              (std::vector<QString>{"Sample size:", "Sample mean:", "Sample standard deviation:", "Population mean:"}));
+              (std::vector<QString>{"Sample size:", "Sample mean:", "Sample standard deviation:",
+                                    "Population mean:"}));
 }
 
 TEST_F(SummaryForm, RefusedInputBeepsAndCancelIsSilent) {

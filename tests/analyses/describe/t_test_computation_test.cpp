@@ -3,12 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/t_test_computation.h"
 
-#include "platform/runtime/missing_value.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses {
 namespace {
@@ -48,15 +48,17 @@ TEST(UnpairedTTest, AgreesWithRTTestPooledAndWelch) {
     };
     // R 4.2: t.test(x, y, var.equal = TRUE / FALSE, conf.level = conf)$conf.int
     const Row rows[] = {
-        {0.95, -2.411346134101484129, -0.785479262723911997, -2.408722025223480667, -0.788103371601915792},
-        {0.90, -2.265997921714791641, -0.930827475110604374, -2.263134455358290165, -0.933690941467106073},
+        {0.95, -2.411346134101484129, -0.785479262723911997, -2.408722025223480667,
+         -0.788103371601915792},
+        {0.90, -2.265997921714791641, -0.930827475110604374, -2.263134455358290165,
+         -0.933690941467106073},
     };
     for (const Row& row : rows) {
         const UnpairedTResult r = UnpairedTTest(a, b, row.conf);
         EXPECT_EQ(r.df, 14);
         ExpectNear(r.confidencePercent, row.conf * 100, "pc");
         // t is of the larger mean minus the smaller: positive although y has the larger mean.
-        ExpectNear(r.pooled.t, 4.217140207118708517, "pooled t");  // R: -statistic
+        ExpectNear(r.pooled.t, 4.217140207118708517, "pooled t");    // R: -statistic
         ExpectNear(r.pooled.se, 0.379027639563538965, "pooled se");  // R: $stderr
         ExpectNear(r.pooled.p.twoSided, 0.000861368191433077, "pooled P");
         ExpectNear(r.pooled.p.oneSided, 0.000861368191433077 / 2, "pooled P one-sided");
@@ -76,7 +78,8 @@ TEST(UnpairedTTest, PowerAndVariancePretest) {
     const TSample a = Sample(kX, "x"), b = Sample(kY, "y");
     const UnpairedTResult r = UnpairedTTest(a, b, 0.95);
     // R 4.2, the central-t power of the two sizes: sp <- pooled sd; se <- sp*sqrt(1/7+1/9);
-    // c <- qt(0.025, 14, lower=FALSE)*se; 1-(pt((d-c)/se,14,lower=FALSE)-pt((c+d)/se,14,lower=FALSE))
+    // c <- qt(0.025, 14, lower=FALSE)*se;
+    // 1-(pt((d-c)/se,14,lower=FALSE)-pt((c+d)/se,14,lower=FALSE))
     ExpectNear(r.pooled.power, 0.971419432428462, "pooled power");
     // R 4.2: pt(qt(0.025, dfw, lower=FALSE) - d/sqrt(u+w), dfw, lower=FALSE)
     ExpectNear(r.welch.power, 0.97214025946966, "welch power");
@@ -230,7 +233,8 @@ TEST(ZTests, SingleSampleIntervalUsesTheKnownSigma) {
 
 TEST(ZTests, GeometricMeanSkipsNonPositiveValuesAndKeepsDigits) {
     TSample s = Sample({-1, 0, 3}, "s");
-    const SingleSampleZResult few = SingleSampleZTest(s, 0, MissingValue, {-1, 0, 3, MissingValue}, 0.95);
+    const SingleSampleZResult few =
+        SingleSampleZTest(s, 0, MissingValue, {-1, 0, 3, MissingValue}, 0.95);
     EXPECT_EQ(few.positiveCount, 1);
     EXPECT_EQ(few.geometricMean, MissingValue);
     EXPECT_EQ(few.lowerRange, MissingValue);

@@ -3,18 +3,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/describe/t_test_report.h"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <functional>
+
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/regional_symbols.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/template_checker.h"
-
-#include <QCoreApplication>
-#include <QDir>
-
-#include <gtest/gtest.h>
-
-#include <functional>
 
 namespace korvane::analyses {
 namespace {
@@ -64,7 +63,8 @@ TEST_F(TTestReport, ShippedTemplatesAreWellFormed) {
 TEST_F(TTestReport, UnpairedFillsItsTwentySixFieldsInOrder) {
     const TSample a = Sample("left {a}", 7, 4.9571428571, 0.7138);
     const TSample b = Sample("right", 9, 6.5555555556, 0.7553);
-    const QString out = Run(kUnpairedTTemplate, [&] { FillUnpairedTReport(a, b, UnpairedTTest(a, b, 0.90)); });
+    const QString out =
+        Run(kUnpairedTTemplate, [&] { FillUnpairedTReport(a, b, UnpairedTTest(a, b, 0.90)); });
     EXPECT_EQ(filled.size(), 26);
     EXPECT_TRUE(out.contains("left \\{a\\}")) << "titles are escaped";
     EXPECT_TRUE(out.contains("(n = 7)"));
@@ -76,7 +76,8 @@ TEST_F(TTestReport, UnpairedFillsItsTwentySixFieldsInOrder) {
 
 TEST_F(TTestReport, UnpairedWithoutSpreadPrintsStarsAndNoAdvice) {
     const TSample a = Sample("a", 3, 2, 0), b = Sample("b", 2, 3, 0);
-    const QString out = Run(kUnpairedTTemplate, [&] { FillUnpairedTReport(a, b, UnpairedTTest(a, b, 0.95)); });
+    const QString out =
+        Run(kUnpairedTTemplate, [&] { FillUnpairedTReport(a, b, UnpairedTTest(a, b, 0.95)); });
     EXPECT_TRUE(out.contains("t = *"));
     EXPECT_TRUE(out.contains("One sided P = *"));
     EXPECT_TRUE(out.contains("could not be computed"));
@@ -86,8 +87,9 @@ TEST_F(TTestReport, UnpairedWithoutSpreadPrintsStarsAndNoAdvice) {
 TEST_F(TTestReport, SingleSamplePairedAndZSectionsFillCleanly) {
     const TSample s = Sample("x", 7, 4.9571428571, 0.7138);
     QString out = Run(kSingleSampleTTemplate, [&] {
-        FillSingleSampleTReport(s.title, s.n, s.mean, s.sd, 0.0,
-                                SingleSampleTTest(s.n, s.mean, s.sd, s.sd / std::sqrt(7.0), 0.0, 0.95));
+        FillSingleSampleTReport(
+            s.title, s.n, s.mean, s.sd, 0.0,
+            SingleSampleTTest(s.n, s.mean, s.sd, s.sd / std::sqrt(7.0), 0.0, 0.95));
     });
     EXPECT_TRUE(out.contains("confidence interval for the mean"));
     EXPECT_TRUE(out.contains("df = 6"));
@@ -114,7 +116,8 @@ TEST_F(TTestReport, SingleSamplePairedAndZSectionsFillCleanly) {
 
     const std::vector<double> values = {4.2, 5.1, 3.9, 6.0, 5.5, 4.8, 5.2};
     out = Run(kSingleSampleZTemplate, [&] {
-        FillSingleSampleZReport(s, 5.0, MissingValue, SingleSampleZTest(s, 5.0, MissingValue, values, 0.95));
+        FillSingleSampleZReport(s, 5.0, MissingValue,
+                                SingleSampleZTest(s, 5.0, MissingValue, values, 0.95));
     });
     EXPECT_TRUE(out.contains("Population SD = not known"));
     EXPECT_TRUE(out.contains("for mean difference"));

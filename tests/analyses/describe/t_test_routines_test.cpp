@@ -1,10 +1,17 @@
 // t_test_routines_test.cpp: the t and z tests end to end: a small workbook with a preset
 // selection, the menu routine, and the report's text checked for its figures.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/summary_t_form.h"
 #include "analyses/describe/t_test_routines.h"
-#include "tests/analyses/frame/analysis_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <memory>
+
+#include "analyses/describe/summary_t_form.h"
 #include "graphics/graph_state.h"
 #include "launch/confidence_options.h"
 #include "launch/option_form.h"
@@ -19,6 +26,7 @@
 #include "reporteditor/rich_text_editor.h"
 #include "shell/settings.h"
 #include "shell/settings_file.h"
+#include "tests/analyses/frame/analysis_test_support.h"
 #include "tests/qt_test_app.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_step.h"
@@ -27,22 +35,14 @@
 #include "worksheet/worksheet_host.h"
 #include "worksheet/worksheet_menus.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QTemporaryDir>
-#include <QTextDocument>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
 namespace korvane::analyses {
 namespace {
 
 namespace ws = worksheet;
 using launch::ScriptedOptionsDialogService;
 
-// R 4.2 data: x <- c(4.2, 5.1, 3.9, 6.0, 5.5, 4.8, 5.2); y <- c(6.1, 5.9, 7.2, 6.8, 5.0, 7.5, 6.6, 6.9, 7.0)
+// R 4.2 data: x <- c(4.2, 5.1, 3.9, 6.0, 5.5, 4.8, 5.2); y <-
+// c(6.1, 5.9, 7.2, 6.8, 5.0, 7.5, 6.6, 6.9, 7.0)
 const char* const kX[] = {"4.2", "5.1", "3.9", "6.0", "5.5", "4.8", "5.2"};
 const char* const kY[] = {"6.1", "5.9", "7.2", "6.8", "5.0", "7.5", "6.6", "6.9", "7.0"};
 
@@ -87,10 +87,13 @@ TEST_F(TTestRoutines, UnpairedFromTwoColumns) {
     const QString t = ReportText();
     // R 4.2: t.test(x, y, var.equal = TRUE / FALSE), printed with 6 decimals.
     for (const char* figure :
-         {"Mean of x = 4.957143 (n = 7)", "Mean of y = 6.555556 (n = 9)", "Combined standard error = 0.379028",
-          "df = 14", "t = 4.21714", "Two sided P = 0.0009", "95% confidence interval for difference between means = "
-          "-2.411346 to -0.785479", "Combined standard error = 0.376179", "df = 13.385946", "t(d) = 4.249078",
-          "= -2.408722 to -0.788103", "Two sided F test is not significant", "No need to assume unequal variances"})
+         {"Mean of x = 4.957143 (n = 7)", "Mean of y = 6.555556 (n = 9)",
+          "Combined standard error = 0.379028", "df = 14", "t = 4.21714", "Two sided P = 0.0009",
+          "95% confidence interval for difference between means = "
+          "-2.411346 to -0.785479",
+          "Combined standard error = 0.376179", "df = 13.385946", "t(d) = 4.249078",
+          "= -2.408722 to -0.788103", "Two sided F test is not significant",
+          "No need to assume unequal variances"})
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
     EXPECT_TRUE(t.contains("/h/140203/"));
     EXPECT_TRUE(MessagePrompts().empty());
@@ -98,10 +101,13 @@ TEST_F(TTestRoutines, UnpairedFromTwoColumns) {
 }
 
 TEST_F(TTestRoutines, UnpairedFromSummaryData) {
-    summaryForm->Queue({{"7", "4.957142857142857", "0.727683866472117", "9", "6.555555555555555", "0.769920630830073"}, true});
+    summaryForm->Queue({{"7", "4.957142857142857", "0.727683866472117", "9", "6.555555555555555",
+                         "0.769920630830073"},
+                        true});
     Run("RunUnpairedTFromSummary", 140203);
     const QString t = ReportText();
-    EXPECT_TRUE(t.contains("Mean of * sample 1 from summary = 4.957143 (n = 7)")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Mean of * sample 1 from summary = 4.957143 (n = 7)"))
+        << t.toStdString();
     EXPECT_TRUE(t.contains("t = 4.2171")) << t.toStdString();
     // A standard deviation of 0 is refused: a beep, nothing more in the report.
     const QString before = t;
@@ -124,9 +130,10 @@ TEST_F(TTestRoutines, SingleSampleWithTypedPopulationMean) {
     EXPECT_EQ(options->Shown()[0].caption, "Single sample t test");
     const QString t = ReportText();
     // R 4.2: t.test(x, mu = 5, conf.level = 0.99)
-    for (const char* figure : {"Sample name: x", "Population mean = 5", "Sample size n = 7",
-                               "99% confidence interval for mean difference = -1.062543 to 0.976829", "df = 6",
-                               "t = -0.155822", "Two sided P = 0.8813"})
+    for (const char* figure :
+         {"Sample name: x", "Population mean = 5", "Sample size n = 7",
+          "99% confidence interval for mean difference = -1.062543 to 0.976829", "df = 6",
+          "t = -0.155822", "Two sided P = 0.8813"})
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
 }
 
@@ -134,7 +141,8 @@ TEST_F(TTestRoutines, SingleSampleRefusesALevelOutsideTheRange) {
     NewBook({{"x", Entries(kX, 7)}});
     Select(Columns({1}, 8));
     launch::ScopedScriptedOptions options;
-    options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) { f.Sel(0)->setEditText("100"); });
+    options->Queue(ScriptedOptionsDialogService::Press::Ok,
+                   [](launch::OptForm& f) { f.Sel(0)->setEditText("100"); });
     Run("RunSingleSampleTTest", 140202);
     ASSERT_EQ(MessagePrompts().size(), 1u);
     EXPECT_EQ(MessagePrompts()[0], launch::kConfidenceRangeError);
@@ -146,7 +154,8 @@ TEST_F(TTestRoutines, SingleSampleFromSummaryData) {
     Run("RunSingleSampleTFromSummary", 140202);
     const QString t = ReportText();
     EXPECT_TRUE(t.contains("Sample name: * from summary data")) << t.toStdString();
-    EXPECT_TRUE(t.contains("confidence interval for the mean = 4.2")) << t.toStdString();  // R 4.2: 4.284148
+    EXPECT_TRUE(t.contains("confidence interval for the mean = 4.2"))
+        << t.toStdString();  // R 4.2: 4.284148
 }
 
 TEST_F(TTestRoutines, PairedWithAgreementPlotsAfterTheText) {
@@ -156,19 +165,22 @@ TEST_F(TTestRoutines, PairedWithAgreementPlotsAfterTheText) {
     NewBook({{"A", Entries(p1, 9)}, {"B", Entries(p2, 9)}});
     Select(Columns({1, 2}, 10));
     launch::ScopedScriptedOptions options;
-    options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) { f.Chk(0)->setChecked(true); });
+    options->Queue(ScriptedOptionsDialogService::Press::Ok,
+                   [](launch::OptForm& f) { f.Chk(0)->setChecked(true); });
     Run("RunPairedTTest", 140201);
     ASSERT_EQ(options->Shown().size(), 1u);
     EXPECT_EQ(options->Shown()[0].caption, "Paired t test options");
     const QString t = ReportText();
-    for (const char* figure : {"Mean of differences between A and B = 0.4125 (n = 8)", "Standard deviation = 0.538351",
-                               "Standard error = 0.190336", "= -0.037572 to 0.862572", "df = 7", "t = 2.167223",
-                               "Two sided P = 0.0669", "95% limits of agreement = -0.642648 to 1.467648"})
+    for (const char* figure :
+         {"Mean of differences between A and B = 0.4125 (n = 8)", "Standard deviation = 0.538351",
+          "Standard error = 0.190336", "= -0.037572 to 0.862572", "df = 7", "t = 2.167223",
+          "Two sided P = 0.0669", "95% limits of agreement = -0.642648 to 1.467648"})
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
     report::ReportForm* f = Report();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->Out->RTFString().contains("\\pict")) << "the agreement plot follows the text";
-    EXPECT_LT(f->Out->RTFString().indexOf("limits of agreement"), f->Out->RTFString().indexOf("\\pict"));
+    EXPECT_LT(f->Out->RTFString().indexOf("limits of agreement"),
+              f->Out->RTFString().indexOf("\\pict"));
 }
 
 TEST_F(TTestRoutines, PairedOneColumnOfDifferences) {
@@ -188,9 +200,10 @@ TEST_F(TTestRoutines, UnpairedZTest) {
     Run("RunZTest", 140205, 2);
     const QString t = ReportText();
     // R 4.2: se <- sqrt(var(x)/7 + var(y)/9); (mean(x) - mean(y))/se and its normal interval
-    for (const char* figure : {"Sample x: mean = 4.957143, variance = 0.529524, n = 7",
-                               "Standard error of the difference = 0.376179", "= -2.33571 to -0.861116",
-                               "z = -4.249078", "One sided P < 0.0001", "fewer than 30 values"})
+    for (const char* figure :
+         {"Sample x: mean = 4.957143, variance = 0.529524, n = 7",
+          "Standard error of the difference = 0.376179", "= -2.33571 to -0.861116", "z = -4.249078",
+          "One sided P < 0.0001", "fewer than 30 values"})
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
 }
 
@@ -206,9 +219,10 @@ TEST_F(TTestRoutines, SingleSampleZTestWithKnownSigma) {
     const QString t = ReportText();
     // R 4.2: (mean(x) - 5)/(0.8/sqrt(7)); mean(x) - 5 + c(-1, 1)*qnorm(0.95)*0.8/sqrt(7);
     //        exp(mean(log(x)) + c(-1, 1)*qnorm(0.95)*sd(log(x)))
-    for (const char* figure : {"Population SD = 0.8", "90% confidence interval for mean difference = -0.540214 to 0.4545",
-                               "z = -0.141737", "Geometric mean of the positive values = 4.910117",
-                               "= 3.833908 to 6.288426"})
+    for (const char* figure :
+         {"Population SD = 0.8",
+          "90% confidence interval for mean difference = -0.540214 to 0.4545", "z = -0.141737",
+          "Geometric mean of the positive values = 4.910117", "= 3.833908 to 6.288426"})
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
 
     // The population mean prompt cancelled: nothing more is written.

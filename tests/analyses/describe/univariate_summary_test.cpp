@@ -2,16 +2,16 @@
 // texts, the report table's layout in "describe.rtf", the worksheet table and the quick
 // summary text.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
 #include "analyses/describe/univariate_report.h"
 #include "analyses/describe/univariate_summary_computation.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/template_checker.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
 
 using namespace korvane::analyses::describe;
 using korvane::numeric::Matrix1;
@@ -67,7 +67,8 @@ struct RowCase {
 
 void ExpectRows(const Summary& s, const std::vector<RowCase>& cases) {
     for (const RowCase& c : cases)
-        EXPECT_NEAR(DescriptiveRowValue(c.row, s), c.expected, std::fabs(c.expected) * c.tolerance) << "row " << c.row;
+        EXPECT_NEAR(DescriptiveRowValue(c.row, s), c.expected, std::fabs(c.expected) * c.tolerance)
+            << "row " << c.row;
 }
 
 }  // namespace
@@ -82,37 +83,38 @@ TEST(UnivariateSummary, UnweightedResultsAgreeWithR) {
     EXPECT_EQ(s[0].ValidData, 10);
     EXPECT_EQ(s[0].MissingData, 0);
     ExpectRows(s[0], {
-        {2, 37.7, 16 * kEps},                    // sum(x)
-        {3, 3.77, 16 * kEps},                    // mean(x)
-        {4, 1.8845555555555553, 64 * kEps},      // var(x)
-        {5, 1.3727911551126615, 64 * kEps},      // sd(x)
-        {6, 0.36413558491052028, 64 * kEps},     // sd(x) / mean(x)
-        {7, 0.43411468018895133, 64 * kEps},     // sd(x) / sqrt(10)
-        {8, 4.7520356332652884, 1e-13},          // mean + qt(0.975, 9) * se; qt to about 14 digits
-        {9, 2.7879643667347116, 1e-13},          // mean - qt(0.975, 9) * se
-        {10, 3.5394910783921132, 64 * kEps},     // exp(mean(log(x)))
-        {11, 0.3099163497874029, 256 * kEps},    // m3 / m2^1.5
-        {12, 2.1496161190579715, 256 * kEps},    // m4 / m2^2
-        {13, 6.1, 0},                            // max(x)
-        {14, 4.4, 0},                            // quantile(x, 0.75, type = 2)
-        {15, 3.65, 16 * kEps},                   // quantile(x, 0.5, type = 2)
-        {16, 2.8, 0},                            // quantile(x, 0.25, type = 2)
-        {17, 1.9, 0},                            // min(x)
-        {18, 4.2, 16 * kEps},                    // diff(range(x))
-        {kCentileBRow, 6.1, 0},                  // quantile(x, 0.95, type = 2)
-        {kCentileARow, 1.9, 0},                  // quantile(x, 0.05, type = 2)
-    });
+                         {2, 37.7, 16 * kEps},                 // sum(x)
+                         {3, 3.77, 16 * kEps},                 // mean(x)
+                         {4, 1.8845555555555553, 64 * kEps},   // var(x)
+                         {5, 1.3727911551126615, 64 * kEps},   // sd(x)
+                         {6, 0.36413558491052028, 64 * kEps},  // sd(x) / mean(x)
+                         {7, 0.43411468018895133, 64 * kEps},  // sd(x) / sqrt(10)
+                         {8, 4.7520356332652884,
+                          1e-13},  // mean + qt(0.975, 9) * se; qt to about 14 digits
+                         {9, 2.7879643667347116, 1e-13},        // mean - qt(0.975, 9) * se
+                         {10, 3.5394910783921132, 64 * kEps},   // exp(mean(log(x)))
+                         {11, 0.3099163497874029, 256 * kEps},  // m3 / m2^1.5
+                         {12, 2.1496161190579715, 256 * kEps},  // m4 / m2^2
+                         {13, 6.1, 0},                          // max(x)
+                         {14, 4.4, 0},                          // quantile(x, 0.75, type = 2)
+                         {15, 3.65, 16 * kEps},                 // quantile(x, 0.5, type = 2)
+                         {16, 2.8, 0},                          // quantile(x, 0.25, type = 2)
+                         {17, 1.9, 0},                          // min(x)
+                         {18, 4.2, 16 * kEps},                  // diff(range(x))
+                         {kCentileBRow, 6.1, 0},                // quantile(x, 0.95, type = 2)
+                         {kCentileARow, 1.9, 0},                // quantile(x, 0.05, type = 2)
+                     });
 
     const std::vector<Summary> t = Describe(m, 0.90, 10, 90, 2);
     ExpectRows(t[0], {
-        {8, 4.5657812345102933, 1e-13},   // mean + qt(0.95, 9) * se
-        {9, 2.9742187654897072, 1e-13},   // mean - qt(0.95, 9) * se
-        {14, 4.7, 16 * kEps},             // quantile(x, 0.75, type = 6)
-        {15, 3.65, 16 * kEps},            // quantile(x, 0.5, type = 6)
-        {16, 2.625, 16 * kEps},           // quantile(x, 0.25, type = 6)
-        {kCentileBRow, 6.05, 16 * kEps},  // quantile(x, 0.9, type = 6)
-        {kCentileARow, 1.92, 16 * kEps},  // quantile(x, 0.1, type = 6)
-    });
+                         {8, 4.5657812345102933, 1e-13},   // mean + qt(0.95, 9) * se
+                         {9, 2.9742187654897072, 1e-13},   // mean - qt(0.95, 9) * se
+                         {14, 4.7, 16 * kEps},             // quantile(x, 0.75, type = 6)
+                         {15, 3.65, 16 * kEps},            // quantile(x, 0.5, type = 6)
+                         {16, 2.625, 16 * kEps},           // quantile(x, 0.25, type = 6)
+                         {kCentileBRow, 6.05, 16 * kEps},  // quantile(x, 0.9, type = 6)
+                         {kCentileARow, 1.92, 16 * kEps},  // quantile(x, 0.1, type = 6)
+                     });
 }
 
 // R 4.2 with w = c(1, 2, 1, 3, 1, 2, 1, 1, 2, 1) scaled to sum to n: wn = w * 10 / sum(w);
@@ -125,20 +127,20 @@ TEST(UnivariateSummary, WeightedResultsAgreeWithR) {
     EXPECT_EQ(s[0].title, "V1 (weight: W)");
     EXPECT_EQ(s[0].CentileType, 1);  // the weighted summary never interpolates
     ExpectRows(s[0], {
-        {2, 40.0, 16 * kEps},
-        {3, 4.0, 16 * kEps},
-        {4, 1.7496296296296292, 64 * kEps},
-        {5, 1.3227356612829448, 64 * kEps},
-        {7, 0.41828574319831047, 64 * kEps},
-        {10, 3.7897915270645015, 64 * kEps},  // exp(sum(wn * log(x)) / 10)
-        {11, 0.091701247114353526, 1024 * kEps},
-        {12, 2.0018214590169934, 256 * kEps},
-        {14, 5.6, 0},
-        {15, 3.9, 0},
-        {16, 3.3, 0},
-        {kCentileBRow, 6.1, 0},
-        {kCentileARow, 1.9, 0},
-    });
+                         {2, 40.0, 16 * kEps},
+                         {3, 4.0, 16 * kEps},
+                         {4, 1.7496296296296292, 64 * kEps},
+                         {5, 1.3227356612829448, 64 * kEps},
+                         {7, 0.41828574319831047, 64 * kEps},
+                         {10, 3.7897915270645015, 64 * kEps},  // exp(sum(wn * log(x)) / 10)
+                         {11, 0.091701247114353526, 1024 * kEps},
+                         {12, 2.0018214590169934, 256 * kEps},
+                         {14, 5.6, 0},
+                         {15, 3.9, 0},
+                         {16, 3.3, 0},
+                         {kCentileBRow, 6.1, 0},
+                         {kCentileARow, 1.9, 0},
+                     });
 }
 
 // Regression: the sum of squares about the mean of three values near 1e9 was 0 by the
@@ -157,31 +159,36 @@ TEST(UnivariateSummary, MissingAndDegenerateColumns) {
     // All missing: counts only, every other row "*".
     EXPECT_EQ(DescriptiveValueText(0, s[0]), "0");
     EXPECT_EQ(DescriptiveValueText(1, s[0]), "3");
-    for (int row = 2; row < kDescriptiveRows; ++row) EXPECT_EQ(DescriptiveValueText(row, s[0]), "*") << row;
+    for (int row = 2; row < kDescriptiveRows; ++row)
+        EXPECT_EQ(DescriptiveValueText(row, s[0]), "*") << row;
     // One value: sum, mean, maximum, minimum that value, range 0, the rest "*".
     for (int row = 0; row < kDescriptiveRows; ++row) {
-        const QString expected = row == 0 || row == 1 ? "1"
+        const QString expected = row == 0 || row == 1                             ? "1"
                                  : row == 2 || row == 3 || row == 13 || row == 17 ? "7.5"
-                                 : row == 18                                       ? "0"
-                                                                                   : "*";
+                                 : row == 18                                      ? "0"
+                                                                                  : "*";
         EXPECT_EQ(DescriptiveValueText(row, s[1]), expected) << row;
     }
 }
 
 TEST(UnivariateSummary, CaptionsAndItemList) {
-    EXPECT_EQ(UnivariateItemList(0.95, true),
-              "Valid data|Missing data|Sum|Mean|Variance|Standard deviation|Variance coefficient|"
-              "Standard error of mean|Upper 95% CL of mean|Lower 95% CL of mean|Geometric mean|Skewness|"
-              "Kurtosis|Maximum|Upper quartile|Median|Lower quartile|Minimum|Range|User defined centiles|"
-              "^Centile type 1|^Centile type 2");
+    EXPECT_EQ(
+        UnivariateItemList(0.95, true),
+        "Valid data|Missing data|Sum|Mean|Variance|Standard deviation|Variance coefficient|"
+        "Standard error of mean|Upper 95% CL of mean|Lower 95% CL of mean|Geometric mean|Skewness|"
+        "Kurtosis|Maximum|Upper quartile|Median|Lower quartile|Minimum|Range|User defined centiles|"
+        "^Centile type 1|^Centile type 2");
     EXPECT_FALSE(UnivariateItemList(0.95, false).contains("Centile type"));
     // A cancelled prompt (0) and levels outside (0, 1) show and use 95.
     struct {
         double level;
         const char* caption;
-    } const levels[] = {{0, "Upper 95% CL of mean"}, {1.5, "Upper 95% CL of mean"}, {0.975, "Upper 97.5% CL of mean"},
+    } const levels[] = {{0, "Upper 95% CL of mean"},
+                        {1.5, "Upper 95% CL of mean"},
+                        {0.975, "Upper 97.5% CL of mean"},
                         {0.9, "Upper 90% CL of mean"}};
-    for (const auto& c : levels) EXPECT_EQ(DescriptiveItemCaption(8, c.level), c.caption) << c.level;
+    for (const auto& c : levels)
+        EXPECT_EQ(DescriptiveItemCaption(8, c.level), c.caption) << c.level;
     EXPECT_EQ(DescriptiveItemCaption(9, 0.99), "Lower 99% CL of mean");
 
     const Matrix1 m = Columns({kSample});
@@ -236,7 +243,8 @@ TEST(UnivariateSummary, WorksheetTextsAndRoom) {
 TEST(UnivariateSummary, QuickSummaryText) {
     korvane::numeric::Summary s;
     s.FullSummaryFromX(kSample, QStringLiteral("Height"), 0.95, 5, 95, 1);
-    const QStringList lines = QuickSummaryText(s, QStringLiteral("Height"), 0.95).split(QStringLiteral("\r\n"));
+    const QStringList lines =
+        QuickSummaryText(s, QStringLiteral("Height"), 0.95).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 2 + 21 + 1);  // title, blank line, rows, and the text ends in CR LF
     EXPECT_EQ(lines[0], "Title: Height");
     EXPECT_EQ(lines[1], "");
@@ -254,7 +262,8 @@ TEST(UnivariateSummary, QuickSummaryText) {
 
     korvane::numeric::Summary one;
     one.FullSummaryFromX({kMissing, 4.0}, QStringLiteral("One"), 0, 5, 95, 1);
-    const QStringList l1 = QuickSummaryText(one, QStringLiteral("One"), 0).split(QStringLiteral("\r\n"));
+    const QStringList l1 =
+        QuickSummaryText(one, QStringLiteral("One"), 0).split(QStringLiteral("\r\n"));
     EXPECT_EQ(l1[2], "Valid data              1");
     EXPECT_EQ(l1[3], "Missing                 1");
     EXPECT_EQ(l1[6], "Variance                *");
@@ -281,7 +290,8 @@ protected:
 };
 
 TEST_F(DescribeReportTest, TemplateFileIsWellFormed) {
-    EXPECT_TRUE(korvane::report::TemplateFileProblems(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/describe.rtf"))
+    EXPECT_TRUE(korvane::report::TemplateFileProblems(
+                    QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/describe.rtf"))
                     .isEmpty());
 }
 
@@ -292,7 +302,8 @@ TEST_F(DescribeReportTest, OneColumnTable) {
     EXPECT_TRUE(out.contains("Mean\\tab 3.77\\par")) << out.toStdString();
     EXPECT_TRUE(out.contains("Upper 95% CL of mean\\tab 4.752036\\par"));
     EXPECT_TRUE(out.contains("Centile 95\\tab 6.1\\par"));
-    EXPECT_TRUE(out.contains("Centile 5\\tab 1.9\r\n\\par"));  // the last row, then the break after the table
+    EXPECT_TRUE(out.contains(
+        "Centile 5\\tab 1.9\r\n\\par"));  // the last row, then the break after the table
     EXPECT_LT(out.indexOf("Centile 95"), out.indexOf("Centile 5"));
     // No wrapping for one column: the only engine break is the one after the table.
     EXPECT_EQ(out.count("\r\n\\par"), 1);
@@ -302,7 +313,7 @@ TEST_F(DescribeReportTest, OneColumnTable) {
 TEST_F(DescribeReportTest, WideTablesWrapAfterEveryThirdCell) {
     const std::vector<double> c = {1, 2, 3, 4};
     DescriptiveTicks two{};
-    two[3] = 1;  // Mean
+    two[3] = 1;   // Mean
     two[13] = 1;  // Maximum
     // breaks: header, per row, closing break per row when the count is not a multiple of 3
     struct {
@@ -317,7 +328,8 @@ TEST_F(DescribeReportTest, WideTablesWrapAfterEveryThirdCell) {
     const Matrix1 m4 = Columns(std::vector<std::vector<double>>(4, c));
     const QString out = Run(Describe(m4, 0.95, 5, 95, 1), two);
     EXPECT_TRUE(out.contains("\\tab V3\r\n\\par\\tab V4")) << out.toStdString();
-    EXPECT_TRUE(out.contains("Mean\\tab 2.5\\tab 2.5\\tab 2.5\r\n\\par\\tab 2.5\r\n\\par\\par")) << out.toStdString();
+    EXPECT_TRUE(out.contains("Mean\\tab 2.5\\tab 2.5\\tab 2.5\r\n\\par\\tab 2.5\r\n\\par\\par"))
+        << out.toStdString();
 }
 
 TEST_F(DescribeReportTest, NothingTickedLeavesTheHeaderRow) {

@@ -1,16 +1,15 @@
 // variance_ratio_test.cpp: the variance-ratio test: numerator choice, F and its P values
 // against R's var.test, the missing-P cases, and the test run end to end into a report.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/analyses/frame/analysis_test_support.h"
+#include <cmath>
+#include <limits>
 
 #include "analyses/describe/variance_ratio_computation.h"
 #include "analyses/describe/variance_ratio_window.h"
 #include "analyses/describe/variance_routines.h"
 #include "report/template_checker.h"
+#include "tests/analyses/frame/analysis_test_support.h"
 #include "worksheet/worksheet_menus.h"
-
-#include <cmath>
-#include <limits>
 
 namespace korvane::analyses::describe {
 namespace {
@@ -30,16 +29,18 @@ TEST(VarianceRatio, AgainstR) {
         int32_t numerator;
         double F, p1, p2;
     };
-    // R 4.2, x <- c(12.1, 14.3, 9.8, 11.5, 13.2, 10.7), y <- c(8.4, 15.9, 11.2, 7.6, 16.8, 12.3, 9.9):
+    // R 4.2, x <- c(12.1, 14.3, 9.8, 11.5, 13.2, 10.7), y <-
+    // c(8.4, 15.9, 11.2, 7.6, 16.8, 12.3, 9.9):
     //   var.test(y, x): F = 4.64391586674195, pf(F, 6, 5, lower.tail = FALSE) = 0.0565636224210957,
     //   p.value = 0.113127244842191.
     // a <- 1:10, b <- c(1, 4, 7): F = 1.01851851851852, pf(F, 9, 2, lower.tail = FALSE)
-    //   = 0.588570440650331; above 0.5, so the two-sided value is capped at 1 (R: 0.822859118699339).
+    //   = 0.588570440650331; above 0.5, so the two-sided value is capped at 1 (R:
+    //   0.822859118699339).
     const Case cases[] = {
-        {"larger variance second", 2.69866666666667, 6, 12.532380952381, 7, 1, 4.64391586674195, 0.0565636224210957,
-         0.113127244842191},
-        {"larger variance first", 12.532380952381, 7, 2.69866666666667, 6, 0, 4.64391586674195, 0.0565636224210957,
-         0.113127244842191},
+        {"larger variance second", 2.69866666666667, 6, 12.532380952381, 7, 1, 4.64391586674195,
+         0.0565636224210957, 0.113127244842191},
+        {"larger variance first", 12.532380952381, 7, 2.69866666666667, 6, 0, 4.64391586674195,
+         0.0565636224210957, 0.113127244842191},
         {"one-sided P above 0.5", 55.0 / 6, 10, 9, 3, 0, 1.01851851851852, 0.588570440650331, 1},
         // Equal variances put the second sample first; F = 1 has upper tail 0.5 exactly for
         // equal degrees of freedom, which is not capped.
@@ -68,10 +69,8 @@ TEST(VarianceRatio, NoRatioLeavesEveryResultMissing) {
         int32_t n1;
     };
     const Case cases[] = {
-        {"one value in a sample", NaN, 1, 3, 5},
-        {"no value in a sample", NaN, 0, 3, 5},
-        {"smaller variance 0", 2, 4, 0, 4},
-        {"both variances 0", 0, 4, 0, 4},
+        {"one value in a sample", NaN, 1, 3, 5}, {"no value in a sample", NaN, 0, 3, 5},
+        {"smaller variance 0", 2, 4, 0, 4},      {"both variances 0", 0, 4, 0, 4},
         {"variance overflowed", M, 4, 2, 4},
     };
     for (const Case& c : cases) {
@@ -100,8 +99,8 @@ TEST_F(VarianceRatioTest, ReportAgreesWithR) {
     EXPECT_TRUE(MessagePrompts().empty());
     const QString text = ReportText();
     // R 4.2: var(y) = 12.532380952381, var(x) = 2.69866666666667, var.test(y, x) as above.
-    ExpectTextHolds(text, {"After\t6\t12.532381", "Before\t5\t2.698667", "F = 4.643916", "One sided P = 0.0566",
-                           "Two sided P = 0.1131"});
+    ExpectTextHolds(text, {"After\t6\t12.532381", "Before\t5\t2.698667", "F = 4.643916",
+                           "One sided P = 0.0566", "Two sided P = 0.1131"});
     EXPECT_LT(text.indexOf("After"), text.indexOf("Before"));
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140204);
 }
@@ -116,7 +115,8 @@ TEST_F(VarianceRatioTest, GroupsAndMissingRatio) {
     EXPECT_TRUE(MessagePrompts().empty());
     const QString text = ReportText();
     // Group x: var(c(1, 4, 8)) = 12.3333333333333 (R 4.2); group y's variance is undefined.
-    ExpectTextHolds(text, {"Dose_Arm_y\t0\t*", "Dose_Arm_x\t2\t12.333333", "F = *", "One sided P = *", "Two sided P = *"});
+    ExpectTextHolds(text, {"Dose_Arm_y\t0\t*", "Dose_Arm_x\t2\t12.333333", "F = *",
+                           "One sided P = *", "Two sided P = *"});
 }
 
 TEST_F(VarianceRatioTest, CancelledSelectionWritesNothing) {
@@ -129,7 +129,8 @@ TEST_F(VarianceRatioTest, CancelledSelectionWritesNothing) {
 }
 
 TEST(VarianceRatioTestTemplate, FileIsWellFormed) {
-    const QStringList problems = report::TemplateFileProblems(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/variance.rtf"));
+    const QStringList problems = report::TemplateFileProblems(
+        QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/variance.rtf"));
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
 

@@ -2,15 +2,14 @@
 // selection, a missing template, a cancelled report choice, an own check after the report was
 // chosen, failed steps reported once, a computation that throws and the grouping switch.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/analyses/frame/analysis_test_support.h"
-
 #include "analyses/frame/analysis_frame.h"
-#include "platform/dialogs/dialog_context.h"
-#include "report/template_checker.h"
 
 #include <QFile>
-
 #include <stdexcept>
+
+#include "platform/dialogs/dialog_context.h"
+#include "report/template_checker.h"
+#include "tests/analyses/frame/analysis_test_support.h"
 
 namespace korvane::analyses::testing {
 namespace {
@@ -49,8 +48,10 @@ protected:
             const auto& records = worksheet::analysisData().ColumnRecords;
             titles.clear();
             for (const auto& r : records) titles.push_back(r.Title);
-            report::FillTemplateField(QStringLiteral("a"), titles.size() > 0 ? titles[0] : QString());
-            report::FillTemplateField(QStringLiteral("b"), titles.size() > 1 ? titles[1] : QString());
+            report::FillTemplateField(QStringLiteral("a"),
+                                      titles.size() > 0 ? titles[0] : QString());
+            report::FillTemplateField(QStringLiteral("b"),
+                                      titles.size() > 1 ? titles[1] : QString());
             return true;
         };
         return frame;
@@ -104,21 +105,32 @@ TEST_F(AnalysisFrameTest, EarlyExitsWriteNothing) {
         int reports;
     };
     const Case cases[] = {
-        {"selection cancelled", [](AnalysisFrameTest& t, AnalysisFrame&) { t.CancelSelection(); }, true, {}, 0},
+        {"selection cancelled",
+         [](AnalysisFrameTest& t, AnalysisFrame&) { t.CancelSelection(); },
+         true,
+         {},
+         0},
         {"question before the selection declined",
-         [](AnalysisFrameTest&, AnalysisFrame& f) { f.beforeSelection = [] { return false; }; }, true, {}, 0},
+         [](AnalysisFrameTest&, AnalysisFrame& f) { f.beforeSelection = [] { return false; }; },
+         true,
+         {},
+         0},
         {"question after the selection declined",
          [](AnalysisFrameTest& t, AnalysisFrame& f) {
              t.Select(Columns({1, 2}, 4));
              f.afterSelection = [] { return false; };
          },
-         true, {}, 0},
+         true,
+         {},
+         0},
         {"template missing",
          [](AnalysisFrameTest& t, AnalysisFrame& f) {
              t.Select(Columns({1, 2}, 4));
              f.templateFile = QStringLiteral("absent.rtf");
          },
-         true, {report::MissingTemplatePrompt("absent.rtf")}, 0},
+         true,
+         {report::MissingTemplatePrompt("absent.rtf")},
+         0},
         {"report choice cancelled",
          [](AnalysisFrameTest& t, AnalysisFrame&) {
              ASSERT_TRUE(t.reportHost.NewDocumentWindow(1));
@@ -126,7 +138,9 @@ TEST_F(AnalysisFrameTest, EarlyExitsWriteNothing) {
              t.Select(Columns({1, 2}, 4));
              t.ChooseReport(QString());
          },
-         false, {}, 1},
+         false,
+         {},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +245,8 @@ TEST_F(AnalysisFrameTest, GroupingSwitchSelectsAgainByTheOtherMethod) {
     EXPECT_TRUE(RunAnalysisFrame(TwoColumns()));
     EXPECT_TRUE(worksheetHost.UseGroupID());
     EXPECT_EQ(worksheetHost.settingsSaves, 1);
-    EXPECT_EQ(SelectionPrompts(), (std::vector<QString>{"Select DATA (2 columns)", "Select GROUP IDENTIFIERS (Min 1: Max 20)",
+    EXPECT_EQ(SelectionPrompts(), (std::vector<QString>{"Select DATA (2 columns)",
+                                                        "Select GROUP IDENTIFIERS (Min 1: Max 20)",
                                                         "Select DATA (1 column)"}));
     EXPECT_EQ(titles, (std::vector<QString>{"Left_Group_x", "Left_Group_y"}));
     EXPECT_FALSE(worksheet::worksheetState().GroupingModeSwitched);
@@ -265,8 +280,8 @@ TEST_F(AnalysisFrameTest, NoGroupingChoiceIgnoresTheGroupSetting) {
 // The analysis frame's own place for the busy pointer is before the questions and the
 // selection; the others leave it to later steps.
 TEST_F(AnalysisFrameTest, BusyPointerBeforeTheSelection) {
-    for (BusyPointer busy : {BusyPointer::BeforeSelection, BusyPointer::BeforeTemplate, BusyPointer::AfterReportChoice,
-                             BusyPointer::Never}) {
+    for (BusyPointer busy : {BusyPointer::BeforeSelection, BusyPointer::BeforeTemplate,
+                             BusyPointer::AfterReportChoice, BusyPointer::Never}) {
         SCOPED_TRACE(int(busy));
         ActivateBook();
         Select(Columns({1, 2}, 4));

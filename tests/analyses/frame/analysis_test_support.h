@@ -4,6 +4,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+#include <vector>
+
 #include "numeric/p_value_text.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
@@ -25,17 +33,10 @@
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <ostream>
-#include <vector>
-
 // Readable QString values in failure output.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace korvane::analyses::testing {
 
@@ -109,7 +110,8 @@ public:
             const int32_t column = int32_t(c) + 1;
             if (!columns[c].title.isEmpty()) book.setEntry(1, column, columns[c].title);
             for (size_t i = 0; i < columns[c].entries.size(); ++i)
-                if (!columns[c].entries[i].isEmpty()) book.setEntry(int32_t(i) + 2, column, columns[c].entries[i]);
+                if (!columns[c].entries[i].isEmpty())
+                    book.setEntry(int32_t(i) + 2, column, columns[c].entries[i]);
         }
         book.setActiveCell(200, 60);
         bookSlot = worksheet::workbookTable().CurrentWindowIndex;
@@ -127,7 +129,8 @@ public:
     }
 
     // Rows 1 to lastRow (title included) of the given worksheet columns, one range each.
-    static std::vector<platform::grid::CellRange> Columns(std::initializer_list<int32_t> columns, int32_t lastRow) {
+    static std::vector<platform::grid::CellRange> Columns(std::initializer_list<int32_t> columns,
+                                                          int32_t lastRow) {
         std::vector<platform::grid::CellRange> ranges;
         for (int32_t c : columns) ranges.push_back(platform::grid::CellRange{1, c, lastRow, c});
         return ranges;
@@ -135,12 +138,15 @@ public:
 
     // The next selection the user makes and how it ends (confirmed with OK by default).
     void Select(std::vector<platform::grid::CellRange> ranges, Action action = Action::Ok) {
-        worksheet::selectionScript().steps.push_back(worksheet::ScriptedSelection{std::move(ranges), action});
+        worksheet::selectionScript().steps.push_back(
+            worksheet::ScriptedSelection{std::move(ranges), action});
     }
     void CancelSelection() { Select({}, Action::Cancel); }
     // The user switches between "Groups by column" and "Groups by identifier".
     void SwitchGrouping() { Select({}, Action::SwitchGrouping); }
-    const std::vector<QString>& SelectionPrompts() const { return worksheet::selectionScript().prompts; }
+    const std::vector<QString>& SelectionPrompts() const {
+        return worksheet::selectionScript().prompts;
+    }
 
     // The answer to the next message box (button result, e.g. kResultYes).
     void AnswerMessage(int32_t result) { messages->Queue(result); }

@@ -2,17 +2,16 @@
 // the data grid labels, the drawing of lines and bars and the exported metafile.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/chart/chart_control.h"
-#include "platform/chart/chart_scale.h"
-
-#include "graphics/graph_canvas.h"
-#include "platform/metafile/wmf_player.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <limits>
+
+#include "graphics/graph_canvas.h"
+#include "platform/chart/chart_scale.h"
+#include "platform/metafile/wmf_player.h"
 
 namespace korvane::platform::chart {
 namespace {
@@ -30,12 +29,9 @@ TEST(ChartScale, CoversTheDataWithRoundSteps) {
         double low, high;
         double min, max, step;
     } rows[] = {
-        {0.001, 0.991, 0, 1, 0.2},
-        {0.0316, 0.9955, 0, 1, 0.2},
-        {-3, 17, -5, 20, 5},
-        {12, 12, 6, 18, 2},       // one value: widened around it
-        {0, 0, -1, 1, 0.5},
-        {1, 1000, 0, 1000, 200},
+        {0.001, 0.991, 0, 1, 0.2}, {0.0316, 0.9955, 0, 1, 0.2},
+        {-3, 17, -5, 20, 5},       {12, 12, 6, 18, 2},  // one value: widened around it
+        {0, 0, -1, 1, 0.5},        {1, 1000, 0, 1000, 200},
     };
     for (const auto& r : rows) {
         const ChartScale s = NiceScale(r.low, r.high);
@@ -129,15 +125,18 @@ TEST(ChartControl, ExportWritesAPlaceableMetafileThatPlaysBack) {
     ASSERT_TRUE(c.ExportChart(kExportMetafile, path));
     EXPECT_FALSE(c.ExportChart(3, dir.filePath(QStringLiteral("other.wmf"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("other.wmf"))));
-    EXPECT_FALSE(c.ExportChart(kExportMetafile, dir.filePath(QStringLiteral("no/such/folder.wmf"))));
+    EXPECT_FALSE(
+        c.ExportChart(kExportMetafile, dir.filePath(QStringLiteral("no/such/folder.wmf"))));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto picture = metafile::WmfPicture::fromBytes(f.readAll());
     ASSERT_TRUE(picture.isValid()) << picture.error().toStdString();
     EXPECT_TRUE(picture.placeable());
-    EXPECT_EQ(picture.bounds(), QRect(0, 0, ChartControl::kCanvasWidth, ChartControl::kCanvasHeight));
+    EXPECT_EQ(picture.bounds(),
+              QRect(0, 0, ChartControl::kCanvasWidth, ChartControl::kCanvasHeight));
     bool titled = false;
-    for (const auto& p : picture.primitives()) titled |= p.kind == WmfPrimitive::Kind::Text && p.text == "VX";
+    for (const auto& p : picture.primitives())
+        titled |= p.kind == WmfPrimitive::Kind::Text && p.text == "VX";
     EXPECT_TRUE(titled);
     // 99 segments of the curve.
     EXPECT_GE(CountKind(picture.primitives(), WmfPrimitive::Kind::Line), 99u);

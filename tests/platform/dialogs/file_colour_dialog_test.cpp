@@ -97,15 +97,18 @@ TEST(Centring, FormKeptOffTheBottomAndRightEdges) {
     const QSize screen(19200, 14400);
     // A 2000-twip form on a parent whose centre is 500 twips above the bottom: its bottom
     // ends 100 twips above the screen's bottom edge.
-    const QPoint p = dlg::CenteredFormPosition(QSize(3000, 2000), QRect(0, 12900, 6000, 1000), screen);
+    const QPoint p =
+        dlg::CenteredFormPosition(QSize(3000, 2000), QRect(0, 12900, 6000, 1000), screen);
     EXPECT_EQ(p.y() + 2000, 14400 - 100);
     EXPECT_EQ(p.x(), 1500);
     // Off the right edge: 100 twips from it; the top and left edges are not tested.
-    const QPoint q = dlg::CenteredFormPosition(QSize(4001, 1001), QRect(17000, -3000, 4000, 1000), screen);
+    const QPoint q =
+        dlg::CenteredFormPosition(QSize(4001, 1001), QRect(17000, -3000, 4000, 1000), screen);
     EXPECT_EQ(q.x() + 4001 / 2 * 2, 19200 - 100);
     EXPECT_EQ(q.y(), -2500 - 500);
     // Odd parent sizes halve toward zero.
-    EXPECT_EQ(dlg::CenteredFormPosition(QSize(100, 100), QRect(0, 0, 301, 301), screen), QPoint(100, 100));
+    EXPECT_EQ(dlg::CenteredFormPosition(QSize(100, 100), QRect(0, 0, 301, 301), screen),
+              QPoint(100, 100));
 }
 
 TEST(Centring, MessageBoxOnOwnerRoundsHalvesToEven) {
@@ -114,7 +117,8 @@ TEST(Centring, MessageBoxOnOwnerRoundsHalvesToEven) {
     // 0 + 99/2 - 50/2 = 24.5 -> 24
     EXPECT_EQ(dlg::CenteredBoxPosition(QRect(0, 0, 99, 99), QSize(50, 50)), QPoint(24, 24));
     // Not kept on the screen: an owner in a corner puts the box partly off it.
-    EXPECT_EQ(dlg::CenteredBoxPosition(QRect(-400, -300, 200, 100), QSize(300, 200)), QPoint(-450, -350));
+    EXPECT_EQ(dlg::CenteredBoxPosition(QRect(-400, -300, 200, 100), QSize(300, 200)),
+              QPoint(-450, -350));
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST_F(InputBoxTest, AmpersandShownAndLongPromptGrowsTheBox) {
         caption = box->windowTitle();
         box->OkButton()->click();
     });
-    const QString longPrompt = QString("Enter the number of bootstrap iterations to run. ").repeated(6);
+    const QString longPrompt =
+        QString("Enter the number of bootstrap iterations to run. ").repeated(6);
     dlg::AskValue(longPrompt, "", "");
     EXPECT_GT(longEditTop, shortEditTop);
     EXPECT_EQ(longHeight - shortHeight, longEditTop - shortEditTop);

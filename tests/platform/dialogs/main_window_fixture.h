@@ -7,7 +7,6 @@
 
 #include <QRect>
 #include <QWidget>
-
 #include <cstdint>
 
 #include "platform/dialogs/dialog_context.h"

@@ -55,7 +55,9 @@ TEST_F(MessageBoxTest, ScriptedServiceReturnsQueuedAnswersAndRecordsPrompts) {
     script->Queue(dlg::kResultNo);
     script->Queue(dlg::kResultYes);
     EXPECT_EQ(dlg::ShowCenteredMessage("File saved", 48), 1);
-    EXPECT_EQ(dlg::ShowCenteredMessage("Save changes to Book 1?", 35, QStringLiteral("Korvane Close-Down")), 2);
+    EXPECT_EQ(dlg::ShowCenteredMessage("Save changes to Book 1?", 35,
+                                       QStringLiteral("Korvane Close-Down")),
+              2);
     EXPECT_EQ(dlg::ShowCenteredMessage("Replace?", 292), 7);
     EXPECT_EQ(dlg::ShowCenteredMessage("Continue?", 16419, std::nullopt, std::nullopt, 99), 6);
     // With the queue empty, the default button answers.
@@ -93,7 +95,8 @@ TEST_F(MessageBoxTest, InteractiveBoxCentresOnItsOwnerAndAnswersTheButton) {
         for (auto* b : box->findChildren<QPushButton*>())
             if (b->text() == "&No") b->click();
     });
-    const int32_t r = dlg::ShowCenteredMessage("Save & close?", 35, QStringLiteral("Korvane Close-Down"));
+    const int32_t r =
+        dlg::ShowCenteredMessage("Save & close?", 35, QStringLiteral("Korvane Close-Down"));
     EXPECT_EQ(r, dlg::kResultNo);
     EXPECT_EQ(prompt, "Save & close?");
     const QPoint centre = main_.frameGeometry().center();
@@ -123,8 +126,9 @@ TEST_F(MessageBoxTest, OwnerClosingWhileTheBoxIsUpDoesNotCrash) {
     owner->show();
     korvane::testing::WhenModalShown([owner](QWidget*) { delete owner; });
     // The box goes with its owner; the answer is what Esc would give.
-    EXPECT_EQ(dlg::ShowCenteredMessage("Save?", 35, std::nullopt, std::nullopt, std::nullopt, owner),
-              dlg::kResultCancel);
+    EXPECT_EQ(
+        dlg::ShowCenteredMessage("Save?", 35, std::nullopt, std::nullopt, std::nullopt, owner),
+        dlg::kResultCancel);
 }
 
 TEST_F(MessageBoxTest, EscapeDoesNotCloseAYesNoBox) {

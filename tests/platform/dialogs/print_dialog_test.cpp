@@ -1,12 +1,13 @@
 // print_dialog_test.cpp: the print dialog service's "Selection" choice, scripted and real.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <gtest/gtest.h>
-
 #include "platform/dialogs/print_dialog.h"
-#include "tests/qt_test_app.h"
+
+#include <gtest/gtest.h>
 
 #include <QPrintDialog>
 #include <QPrinter>
+
+#include "tests/qt_test_app.h"
 
 namespace dlg = korvane::platform::dialogs;
 
@@ -30,21 +31,29 @@ TEST(PrintDialogSelection, ScriptedAnswersReportTheRangeChosen) {
         bool print, selection;
     };
     const Case cases[] = {
-        {true, true, AsOpened, true, true},     // preset "Selection" kept
-        {true, false, AsOpened, true, false},   // "All" preset kept
-        {true, true, All, true, false},         // preset "Selection", user picks "All"
-        {true, false, Selection, true, true},   // "Selection" picked though "All" was preset
-        {false, false, Selection, true, false}, // not offered: it cannot be picked
+        {true, true, AsOpened, true, true},      // preset "Selection" kept
+        {true, false, AsOpened, true, false},    // "All" preset kept
+        {true, true, All, true, false},          // preset "Selection", user picks "All"
+        {true, false, Selection, true, true},    // "Selection" picked though "All" was preset
+        {false, false, Selection, true, false},  // not offered: it cannot be picked
         {true, true, Cancel, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.offer << c.preset << c.pick);
         dlg::ScopedScriptedPrintDialog script;
         switch (c.pick) {
-        case AsOpened: script->QueuePrint(); break;
-        case All: script->QueuePrintAll(); break;
-        case Selection: script->QueuePrintSelection(); break;
-        case Cancel: script->QueueCancel(); break;
+            case AsOpened:
+                script->QueuePrint();
+                break;
+            case All:
+                script->QueuePrintAll();
+                break;
+            case Selection:
+                script->QueuePrintSelection();
+                break;
+            case Cancel:
+                script->QueueCancel();
+                break;
         }
         QPrinter printer;
         const dlg::PrintAnswer a = dlg::ChoosePrinter(printer, selectionRequest(c.offer, c.preset));
@@ -97,7 +106,8 @@ TEST(PrintDialogSelection, InteractiveDialogOffersAndReportsSelection) {
         const dlg::PrintAnswer a = service.Run(printer, selectionRequest(true, preset));
         EXPECT_TRUE(offered);
         EXPECT_FALSE(pageRange);
-        EXPECT_EQ(opened, preset ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
+        EXPECT_EQ(opened,
+                  preset ? QAbstractPrintDialog::Selection : QAbstractPrintDialog::AllPages);
         EXPECT_TRUE(a.print);
         EXPECT_EQ(a.selection, preset);
     }

@@ -1,9 +1,10 @@
 // Formula results and errors, typed into cells of a workbook.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/formula.h"
-#include "platform/grid/workbook.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/grid/workbook.h"
 
 using namespace korvane::platform::grid;
 
@@ -25,9 +26,9 @@ TEST(Formula, ResultsAndTypeCodes) {
         {"=-2^2", kTypeFormulaNumber, 4, "4"},
         {"=2+3*4", kTypeFormulaNumber, 14, "14"},
         {"=(2+3)*4", kTypeFormulaNumber, 20, "20"},
-        {"=10-4-3", kTypeFormulaNumber, 3, "3"},   // each level groups from the left
+        {"=10-4-3", kTypeFormulaNumber, 3, "3"},  // each level groups from the left
         {"=2^3^2", kTypeFormulaNumber, 64, "64"},
-        {"=1+1&2*3", kTypeFormulaText, 0, "26"},   // "&" below "+" and "*"
+        {"=1+1&2*3", kTypeFormulaText, 0, "26"},     // "&" below "+" and "*"
         {"=1+2>2", kTypeFormulaLogical, 1, "TRUE"},  // comparison lowest
         {"=SUM(A1:A4)", kTypeFormulaNumber, 10, "10"},
         {"=AVERAGE(A1:A4)", kTypeFormulaNumber, 10.0 / 3.0, nullptr},
@@ -95,7 +96,8 @@ TEST(Formula, ShiftMovesRelativeReferencesOnly) {
 }
 
 TEST(Formula, ColumnLetters) {
-    const std::pair<int, const char*> cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {256, "IV"}};
+    const std::pair<int, const char*> cases[] = {{1, "A"},   {26, "Z"},  {27, "AA"},
+                                                 {52, "AZ"}, {53, "BA"}, {256, "IV"}};
     for (const auto& [column, letters] : cases) {
         EXPECT_EQ(columnLetters(column), QString(letters));
         EXPECT_EQ(columnFromLetters(letters), column);

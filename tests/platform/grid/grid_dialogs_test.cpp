@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/grid_dialogs.h"
 
-#include "tests/qt_test_app.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/qt_test_app.h"
 
 using namespace korvane::platform::grid;
 

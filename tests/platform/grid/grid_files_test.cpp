@@ -1,14 +1,15 @@
 // Workbook files: .kvw round trips and damaged files, delimited text, atomic saves.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/grid_files.h"
-#include "platform/grid/workbook.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <gtest/gtest.h>
+#include "platform/grid/workbook.h"
 
 using namespace korvane::platform::grid;
 
@@ -121,10 +122,10 @@ QByteArray bookRecord(uint32_t styles, uint32_t sheets, uint32_t current) {
 QByteArray sheetHead(uint32_t columns) {
     QByteArray p("S");
     p += u32le(2) + "S1";
-    for (int k = 0; k < 6; ++k) p += u32le(0);  // widths, heights, hidden, headings
+    for (int k = 0; k < 6; ++k) p += u32le(0);                  // widths, heights, hidden, headings
     p += u32le(0) + u32le(0) + QByteArray(1, '\0') + u32le(0);  // frozen, protection, print area
     p += u32le(1) + u32le(1) + u32le(1) + u32le(1) + u32le(1);  // one selected range
-    p += u32le(1) + u32le(1);                                      // active cell
+    p += u32le(1) + u32le(1);                                   // active cell
     p += u32le(columns);
     return p;
 }
@@ -179,10 +180,14 @@ TEST(WorkbookFile, DamagedFilesGiveAClearErrorAndLeaveTheWorkbookAlone) {
         {"huge sheet count", fileOf(bookRecord(1, 0x7FFFFFFFu, 1))},
         {"current sheet outside", fileOf(bookRecord(1, 1, 2))},
         {"huge column count", fileOf(bookRecord(1, 1, 1) + sheetHead(0xFFFFFFF0u))},
-        {"huge cell count", fileOf(bookRecord(1, 1, 1) + sheetHead(1) + u32le(1) + u32le(0xFFFFFFFFu))},
-        {"huge text", fileOf(bookRecord(1, 1, 1) + sheetHead(1) + u32le(1) + u32le(1) + "\x01\x02" + u32le(0x7FFFFFFFu))},
-        {"row beyond the sheet", fileOf(bookRecord(1, 1, 1) + sheetHead(1) + u32le(1) + u32le(1) + "\xFF\xFF\xFF\x7F\x00")},
-        {"unknown format", fileOf(bookRecord(1, 1, 1) + sheetHead(1) + u32le(1) + u32le(1) + "\x01\x10\x05\x00")},
+        {"huge cell count",
+         fileOf(bookRecord(1, 1, 1) + sheetHead(1) + u32le(1) + u32le(0xFFFFFFFFu))},
+        {"huge text", fileOf(bookRecord(1, 1, 1) + sheetHead(1) + u32le(1) + u32le(1) + "\x01\x02" +
+                             u32le(0x7FFFFFFFu))},
+        {"row beyond the sheet",
+         fileOf(bookRecord(1, 1, 1) + sheetHead(1) + u32le(1) + u32le(1) + "\xFF\xFF\xFF\x7F\x00")},
+        {"unknown format",
+         fileOf(bookRecord(1, 1, 1) + sheetHead(1) + u32le(1) + u32le(1) + "\x01\x10\x05\x00")},
         {"column zero", fileOf(bookRecord(1, 1, 1) + sheetHead(1) + u32le(0) + u32le(0))},
     };
     for (const auto& [name, bytes] : cases) {
@@ -196,7 +201,8 @@ TEST(WorkbookFile, DamagedFilesGiveAClearErrorAndLeaveTheWorkbookAlone) {
         EXPECT_EQ(open.sheetCount(), 1);
     }
     Workbook open;
-    EXPECT_EQ(loadWorkbookBytes(open, QByteArray("XXXX") + good.mid(4)).error, "The file is not a Korvane workbook.");
+    EXPECT_EQ(loadWorkbookBytes(open, QByteArray("XXXX") + good.mid(4)).error,
+              "The file is not a Korvane workbook.");
     EXPECT_TRUE(loadWorkbookBytes(open, newer).error.contains("newer version"));
 
     // Every cut-short copy of a good file fails cleanly.
@@ -255,7 +261,9 @@ TEST(DelimitedText, ParsesQuotedFieldsAndEveryLineEnd) {
 }
 
 TEST(DelimitedText, DecodesUtf8AndFallsBackToWindows1252) {
-    EXPECT_EQ(decodeText("\xEF\xBB\xBF" "caf\xC3\xA9"), QString::fromUtf8("café"));
+    EXPECT_EQ(decodeText("\xEF\xBB\xBF"
+                         "caf\xC3\xA9"),
+              QString::fromUtf8("café"));
     EXPECT_EQ(decodeText("caf\xC3\xA9"), QString::fromUtf8("café"));
     EXPECT_EQ(decodeText("caf\xE9 \x80 \x96"), QString::fromUtf8("café € –"));
 }
@@ -285,7 +293,10 @@ TEST(DelimitedText, FilesRoundTripThroughTheGrid) {
     EXPECT_EQ(read.number(3, 2), 5);
     EXPECT_EQ(read.lastUsedRow(), 3);
     // A fixture written by another program: LF lines, Windows-1252, a quoted line break.
-    ASSERT_TRUE(readGridFile(read, QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/grid_latin1.csv"), type).ok);
+    ASSERT_TRUE(
+        readGridFile(
+            read, QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/grid_latin1.csv"), type)
+            .ok);
     EXPECT_EQ(type, kFileCommaText);
     EXPECT_EQ(read.formattedText(2, 1), QString::fromUtf8("Müller"));
     EXPECT_EQ(read.formattedText(3, 3), "two\nlines");

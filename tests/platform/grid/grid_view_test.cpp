@@ -1,9 +1,6 @@
 // The table adapter and the grid widget, offscreen: roles, edits, keys, selection, printing.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/grid/grid_printer.h"
-#include "platform/grid/grid_table_model.h"
-#include "platform/grid/grid_widget.h"
-#include "platform/grid/workbook.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "platform/grid/grid_printer.h"
+#include "platform/grid/grid_table_model.h"
+#include "platform/grid/grid_widget.h"
+#include "platform/grid/workbook.h"
 
 using namespace korvane::platform::grid;
 
@@ -43,8 +43,12 @@ TEST(GridTableModel, RolesHeadingsAndEdits) {
     EXPECT_EQ(model.rowCount(), kMaxRows);
     EXPECT_EQ(model.columnCount(), kMaxColumns);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "12.5");
-    EXPECT_EQ(model.data(model.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_EQ(model.data(model.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(
+        model.data(model.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+        Qt::AlignRight);
+    EXPECT_EQ(
+        model.data(model.index(0, 1), Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+        Qt::AlignLeft);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "A");
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Name");
     EXPECT_EQ(model.headerData(27, Qt::Horizontal).toString(), "AB");
@@ -72,7 +76,9 @@ TEST(GridTableModel, RolesHeadingsAndEdits) {
 TEST(GridWidget, LargeSheetKeysSelectionAndClipboard) {
     app();
     Workbook book;
-    for (int32_t r = 1; r <= 1000000; r += 999) book.current().setContent(r, 20, CellContent{ValueKind::Number, double(r), {}, {}, FormulaError::None, 0});
+    for (int32_t r = 1; r <= 1000000; r += 999)
+        book.current().setContent(
+            r, 20, CellContent{ValueKind::Number, double(r), {}, {}, FormulaError::None, 0});
     book.setNumber(1000000, 20, 7);
     GridWidget grid(&book);
     grid.resize(800, 600);
@@ -119,8 +125,10 @@ TEST(GridWidget, LargeSheetKeysSelectionAndClipboard) {
     // Selections made in the view reach the workbook, ranges in order.
     auto* sel = grid.table()->selectionModel();
     auto* model = grid.table()->model();
-    sel->select(QItemSelection(model->index(0, 0), model->index(9, 0)), QItemSelectionModel::ClearAndSelect);
-    sel->select(QItemSelection(model->index(0, 2), model->index(9, 2)), QItemSelectionModel::Select);
+    sel->select(QItemSelection(model->index(0, 0), model->index(9, 0)),
+                QItemSelectionModel::ClearAndSelect);
+    sel->select(QItemSelection(model->index(0, 2), model->index(9, 2)),
+                QItemSelectionModel::Select);
     EXPECT_EQ(book.selectionText(), "A1:A10,C1:C10");
     // And back.
     book.setSelection(2, 2, 4, 3);
@@ -159,7 +167,9 @@ TEST(GridPrinter, PrintsThePrintAreaToPdf) {
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
-    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
+    EXPECT_EQ(
+        bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+        2);
     Workbook empty;
     EXPECT_FALSE(printWorkbook(empty, printer));
 }

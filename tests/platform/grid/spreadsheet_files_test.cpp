@@ -1,6 +1,14 @@
 // Spreadsheet files of the grid: .xls written and read back through libfreexl, .xlsx read,
 // HTML output, damaged files and the error numbers of failed reads.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtEndian>
+#include <cmath>
+
 #include "platform/grid/grid_file_errors.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/html_export.h"
@@ -8,15 +16,6 @@
 #include "platform/grid/ole2_writer.h"
 #include "platform/grid/workbook.h"
 #include "platform/grid/xls_writer.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <QXmlStreamReader>
-#include <QtEndian>
-
-#include <gtest/gtest.h>
-
-#include <cmath>
 
 using namespace korvane::platform::grid;
 
@@ -51,7 +50,9 @@ std::vector<BiffRecord> records(const QByteArray& stream) {
     return out;
 }
 
-uint16_t u16At(const QByteArray& b, qsizetype at) { return qFromLittleEndian<uint16_t>(b.constData() + at); }
+uint16_t u16At(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<uint16_t>(b.constData() + at);
+}
 
 // Every kind of value the two formats hold, on two sheets.
 void fillValues(Workbook& book, bool unicode) {
@@ -85,7 +86,8 @@ void expectValues(Workbook& read, bool unicode) {
     read.setCurrentSheet(1);
     EXPECT_EQ(read.entry(1, 1), "Name");
     EXPECT_EQ(read.entry(1, 2), "Weight");
-    EXPECT_EQ(read.entry(2, 1), unicode ? QStringLiteral("Zoë Ωμέγα") : QStringLiteral("Zoë <&> \"x\""));
+    EXPECT_EQ(read.entry(2, 1),
+              unicode ? QStringLiteral("Zoë Ωμέγα") : QStringLiteral("Zoë <&> \"x\""));
     EXPECT_EQ(read.number(2, 2), 71.25);
     EXPECT_EQ(read.number(3, 2), -1.5e-12);
     EXPECT_EQ(read.number(4, 2), kMissingValue);
@@ -173,7 +175,8 @@ TEST(XlsFile, StreamHoldsTheFormatsWidthsAndHiddenColumns) {
             }
             if (r.type == 0x00E0) xfs.push_back(r);
             if (r.type == 0x007D)
-                columns.push_back({u16At(r.data, 0), u16At(r.data, 2), u16At(r.data, 4), u16At(r.data, 8)});
+                columns.push_back(
+                    {u16At(r.data, 0), u16At(r.data, 2), u16At(r.data, 4), u16At(r.data, 8)});
             if (r.type == 0x0203) numberXf.push_back(u16At(r.data, 4));
         }
         ASSERT_GE(customFormat, 164);
@@ -229,7 +232,7 @@ TEST(XlsxFile, FixtureReadsWithItsValuesFormatsAndSheets) {
     EXPECT_EQ(read.entry(2, 1), "Ana Lopes");  // rich runs joined, phonetic run left out
     EXPECT_EQ(read.number(2, 2), 71.25);
     EXPECT_EQ(read.formattedText(2, 2), "71.250");  // custom format 164
-    EXPECT_EQ(read.number(2, 3), 45000);           // a date, as its day number
+    EXPECT_EQ(read.number(2, 3), 45000);            // a date, as its day number
     EXPECT_EQ(read.cellType(2, 4), kTypeLogical);
     EXPECT_EQ(read.number(2, 4), 1);
     EXPECT_EQ(read.entry(3, 1), "line\rbreak <b>");
@@ -239,7 +242,7 @@ TEST(XlsxFile, FixtureReadsWithItsValuesFormatsAndSheets) {
     EXPECT_EQ(read.entry(3, 4), "ab");
     EXPECT_EQ(read.number(4, 2), -0.15);
     EXPECT_EQ(read.formattedText(4, 2), "-0.15");  // built-in format 2
-    EXPECT_EQ(read.columnWidth(1), 140);            // 20 characters of 7 pixels
+    EXPECT_EQ(read.columnWidth(1), 140);           // 20 characters of 7 pixels
     EXPECT_EQ(read.columnWidth(3), 70);
     EXPECT_EQ(read.lastUsedColumn(), 4);
     read.setCurrentSheet(2);
@@ -329,7 +332,8 @@ TEST(HtmlFile, BothTypesAreWellFormedAndEscapeEveryText) {
         bool inCell = false;
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("title")) title = xml.readElementText();
+            if (xml.isStartElement() && xml.name() == QLatin1String("title"))
+                title = xml.readElementText();
             if (xml.isStartElement() && xml.name() == QLatin1String("td")) {
                 inCell = true;
                 cell.clear();
@@ -369,7 +373,8 @@ TEST(ImportedBook, DayNumbersOfThe1900DateSystem) {
     EXPECT_EQ(serialDate(1900, 1, 1), 1);
     EXPECT_EQ(serialDate(1900, 2, 28), 59);
     EXPECT_EQ(serialDate(1900, 3, 1), 61);
-    EXPECT_EQ(serialDate(2023, 3, 15), 45000);  // R 4.2: as.numeric(as.Date("2023-03-15") - as.Date("1899-12-30"))
+    EXPECT_EQ(serialDate(2023, 3, 15),
+              45000);  // R 4.2: as.numeric(as.Date("2023-03-15") - as.Date("1899-12-30"))
     EXPECT_DOUBLE_EQ(serialDate(2023, 3, 15, 18, 0, 0), 45000.75);
     EXPECT_TRUE(isDateFormatCode("dd/mm/yyyy"));
     EXPECT_TRUE(isDateFormatCode("[h]:mm"));

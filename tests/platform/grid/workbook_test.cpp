@@ -3,16 +3,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/workbook.h"
 
-#include <QSignalSpy>
-
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 using namespace korvane::platform::grid;
 
 namespace {
 
 // Fills a column from row 1 with entries.
-void column(Workbook& book, int32_t c, std::initializer_list<const char*> entries, int32_t row = 1) {
+void column(Workbook& book, int32_t c, std::initializer_list<const char*> entries,
+            int32_t row = 1) {
     for (const char* e : entries) book.setEntry(row++, c, e);
 }
 
@@ -33,18 +34,12 @@ TEST(Workbook, EntriesAreParsedAsTyped) {
         const char* entry;
     };
     const Case cases[] = {
-        {"12.5", kTypeNumber, 12.5, "12.5"},
-        {" -3 ", kTypeNumber, -3, "-3"},
-        {"1e3", kTypeNumber, 1000, "1000"},
-        {"50%", kTypeNumber, 0.5, "0.5"},
-        {"true", kTypeLogical, 1, "TRUE"},
-        {"FALSE", kTypeLogical, 0, "FALSE"},
-        {"abc", kTypeText, 0, "abc"},
-        {"*", kTypeText, 0, "*"},
-        {"'123", kTypeText, 0, "123"},
-        {"1.2.3", kTypeText, 0, "1.2.3"},
-        {"#DIV/0!", kTypeError, 0, "#DIV/0!"},
-        {"", kTypeEmpty, 0, ""},
+        {"12.5", kTypeNumber, 12.5, "12.5"},   {" -3 ", kTypeNumber, -3, "-3"},
+        {"1e3", kTypeNumber, 1000, "1000"},    {"50%", kTypeNumber, 0.5, "0.5"},
+        {"true", kTypeLogical, 1, "TRUE"},     {"FALSE", kTypeLogical, 0, "FALSE"},
+        {"abc", kTypeText, 0, "abc"},          {"*", kTypeText, 0, "*"},
+        {"'123", kTypeText, 0, "123"},         {"1.2.3", kTypeText, 0, "1.2.3"},
+        {"#DIV/0!", kTypeError, 0, "#DIV/0!"}, {"", kTypeEmpty, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -134,15 +129,37 @@ TEST(Workbook, UndoPutsBackEveryKindOfChange) {
     using Change = std::function<void(Workbook&)>;
     const std::pair<const char*, Change> changes[] = {
         {"entry", [](Workbook& b) { b.setEntry(1, 1, "99"); }},
-        {"clear all", [](Workbook& b) { b.clearRange(CellRange{1, 1, 3, 2}, ClearKind::All); }},
-        {"clear formats", [](Workbook& b) { b.clearRange(CellRange{1, 1, 3, 2}, ClearKind::Formats); }},
-        {"fill down", [](Workbook& b) { b.fillDown(CellRange{1, 1, 4, 2}); }},
-        {"fill right", [](Workbook& b) { b.fillRight(CellRange{1, 1, 1, 3}); }},
-        {"delete rows", [](Workbook& b) { b.deleteRange(CellRange{1, 1, 1, 1}, ShiftKind::WholeRows); }},
-        {"insert columns", [](Workbook& b) { b.insertRange(CellRange{1, 1, 1, 1}, ShiftKind::WholeColumns); }},
-        {"sort", [](Workbook& b) { b.sortRange(CellRange{1, 1, 3, 2}, {{1, true}}); }},
+        {"clear all",
+         [](Workbook& b) {
+             b.clearRange(CellRange{1, 1, 3, 2}, ClearKind::All);
+         }},
+        {"clear formats",
+         [](Workbook& b) {
+             b.clearRange(CellRange{1, 1, 3, 2}, ClearKind::Formats);
+         }},
+        {"fill down",
+         [](Workbook& b) {
+             b.fillDown(CellRange{1, 1, 4, 2});
+         }},
+        {"fill right",
+         [](Workbook& b) {
+             b.fillRight(CellRange{1, 1, 1, 3});
+         }},
+        {"delete rows",
+         [](Workbook& b) {
+             b.deleteRange(CellRange{1, 1, 1, 1}, ShiftKind::WholeRows);
+         }},
+        {"insert columns",
+         [](Workbook& b) {
+             b.insertRange(CellRange{1, 1, 1, 1}, ShiftKind::WholeColumns);
+         }},
+        {"sort",
+         [](Workbook& b) {
+             b.sortRange(CellRange{1, 1, 3, 2}, {{1, true}});
+         }},
         {"paste", [](Workbook& b) { b.pasteText(2, 1, "x\ty\r\nz\tw\r\n"); }},
-        {"format", [](Workbook& b) {
+        {"format",
+         [](Workbook& b) {
              CellStyle s;
              s.bold = true;
              s.fillColour = 0xFFC0C0C0;
@@ -151,7 +168,8 @@ TEST(Workbook, UndoPutsBackEveryKindOfChange) {
         {"heading", [](Workbook& b) { b.setColumnHeading(2, "Other"); }},
         {"width", [](Workbook& b) { b.setColumnWidth(1, 3, 150); }},
         {"protect", [](Workbook& b) { b.setProtected(true); }},
-        {"two changes", [](Workbook& b) {
+        {"two changes",
+         [](Workbook& b) {
              b.setEntry(5, 5, "1");
              b.setEntry(2, 1, "=A1*2");
          }},

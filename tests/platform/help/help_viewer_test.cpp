@@ -24,8 +24,9 @@ TEST(HelpMap, ParsesLinesAndSkipsBadOnes) {
     QTemporaryDir dir;
     QFile f(dir.path() + "/contexts.map");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("# comment\n10\ta.html\tAlpha\tfirst, one\nbad line\nx\tb.html\tNo number\n"
-            "20\t../etc/passwd\tOutside\n0\tc.html\tContents only\n");
+    f.write(
+        "# comment\n10\ta.html\tAlpha\tfirst, one\nbad line\nx\tb.html\tNo number\n"
+        "20\t../etc/passwd\tOutside\n0\tc.html\tContents only\n");
     f.close();
     const help::HelpMap m = help::LoadHelpMap(f.fileName());
     ASSERT_TRUE(m.loaded);
@@ -45,7 +46,8 @@ TEST(HelpContent, EveryTopicPageExistsAndKnownContextsAreMapped) {
     const help::HelpMap m = help::LoadHelpMap(kShippedMap);
     ASSERT_TRUE(m.loaded);
     ASSERT_FALSE(m.topics.empty());
-    for (const auto& t : m.topics) EXPECT_TRUE(QFileInfo::exists(m.folder + t.page)) << t.page.toStdString();
+    for (const auto& t : m.topics)
+        EXPECT_TRUE(QFileInfo::exists(m.folder + t.page)) << t.page.toStdString();
     // The method-selection topic of the Help menus and the colour dialog's topic.
     EXPECT_NE(help::FindTopic(m, 120999), nullptr);
     EXPECT_NE(help::FindTopic(m, 1509), nullptr);
@@ -75,7 +77,10 @@ TEST(HelpViewer, MissingHelpFileIsReportedInTheViewer) {
     help::HelpViewerService service;
     service.ShowTopic(nullptr, "/nonexistent/contexts.map", 5);
     ASSERT_NE(service.Window("/nonexistent/contexts.map"), nullptr);
-    EXPECT_TRUE(service.Window("/nonexistent/contexts.map")->Page()->toPlainText().contains("Help not available"));
+    EXPECT_TRUE(service.Window("/nonexistent/contexts.map")
+                    ->Page()
+                    ->toPlainText()
+                    .contains("Help not available"));
 }
 
 }  // namespace

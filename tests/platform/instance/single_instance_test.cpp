@@ -3,20 +3,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/instance/single_instance.h"
 
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace korvane::platform::instance {
 namespace {
@@ -25,7 +24,8 @@ QCoreApplication& App() {
     static int argc = 1;
     static char name[] = "platform_instance_tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    static QCoreApplication* app =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     return app ? *app : *QCoreApplication::instance();
 }
 
@@ -76,7 +76,8 @@ TEST(InstanceSocketPath, RuntimeFolderOpenToOthersIsNotUsed) {
     qputenv("XDG_RUNTIME_DIR", saved);
 
     EXPECT_FALSE(fallback.startsWith(open.path())) << fallback.toStdString();
-    EXPECT_TRUE(fallback.isEmpty() || fallback.contains(QStringLiteral("korvane-%1").arg(::getuid())));
+    EXPECT_TRUE(fallback.isEmpty() ||
+                fallback.contains(QStringLiteral("korvane-%1").arg(::getuid())));
     EXPECT_EQ(own, open.path() + QStringLiteral("/Korvane-KorvaneDDE"));
 }
 
@@ -98,7 +99,8 @@ TEST(InstanceServer, StaleSocketNeitherSwallowsACommandNorBlocksANewInstance) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stale"));
     MakeStaleSocket(path);
-    EXPECT_EQ(HandOverCommand(QStringLiteral("FileOpen /tmp/a.kvw"), path), HandOverResult::NoInstance);
+    EXPECT_EQ(HandOverCommand(QStringLiteral("FileOpen /tmp/a.kvw"), path),
+              HandOverResult::NoInstance);
     InstanceServer server([](const QString&) { return true; });
     EXPECT_TRUE(server.Listen(path));
     // A second server at the same path finds the first one alive.
@@ -110,9 +112,11 @@ TEST(InstanceServer, StaleSocketNeitherSwallowsACommandNorBlocksANewInstance) {
 // path in the environment; prints what it receives and ends after one command.
 TEST(InstanceServer, ChildInstance) {
     const QString path = qEnvironmentVariable("KORVANE_TEST_INSTANCE_PATH");
-    if (path.isEmpty()) GTEST_SKIP() << "runs only as the second process of InstanceServer.SecondProcess";
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second process of InstanceServer.SecondProcess";
     App();
-    InstanceServer server([](const QString& text) { return !text.startsWith(QStringLiteral("bad")); });
+    InstanceServer server(
+        [](const QString& text) { return !text.startsWith(QStringLiteral("bad")); });
     ASSERT_TRUE(server.Listen(path));
     int received = 0;
     QObject::connect(&server, &InstanceServer::commandReceived, [&](const QString& text) {
@@ -137,7 +141,8 @@ TEST(InstanceServer, SecondProcessReceivesTheCommandAndRefusesOthers) {
                 {QStringLiteral("--gtest_filter=InstanceServer.ChildInstance")});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray out;
-    while (!out.contains("listening") && child.waitForReadyRead(30000)) out += child.readAllStandardOutput();
+    while (!out.contains("listening") && child.waitForReadyRead(30000))
+        out += child.readAllStandardOutput();
     ASSERT_TRUE(out.contains("listening")) << out.toStdString();
 
     EXPECT_EQ(HandOverCommand(QStringLiteral("bad form"), path), HandOverResult::Refused);

@@ -1,15 +1,14 @@
 // wmf_test.cpp: metafile bytes, recorder-to-player round trips and damaged input.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/metafile/windows1252.h"
-#include "platform/metafile/wmf_player.h"
-#include "platform/metafile/wmf_recorder.h"
+#include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
-
 #include <functional>
 
-#include <gtest/gtest.h>
+#include "platform/metafile/windows1252.h"
+#include "platform/metafile/wmf_player.h"
+#include "platform/metafile/wmf_recorder.h"
 
 namespace korvane::platform::metafile {
 namespace {
@@ -26,11 +25,11 @@ TEST(WmfRecorder, HeaderFollowsTheFormat) {
     rec.drawLine(0, 0, 100, 100);
     const QByteArray b = rec.bytes();
     ASSERT_GE(b.size(), 24);
-    EXPECT_EQ(u16(b, 0), 1);        // memory metafile
-    EXPECT_EQ(u16(b, 2), 9);        // header words
-    EXPECT_EQ(u16(b, 4), 0x0300);   // version
+    EXPECT_EQ(u16(b, 0), 1);                       // memory metafile
+    EXPECT_EQ(u16(b, 2), 9);                       // header words
+    EXPECT_EQ(u16(b, 4), 0x0300);                  // version
     EXPECT_EQ(u32(b, 6) * 2, uint32_t(b.size()));  // file size in words
-    EXPECT_EQ(u16(b, 10), 3);       // pen, brush and font were created
+    EXPECT_EQ(u16(b, 10), 3);                      // pen, brush and font were created
     // The file closes with the three-word end record.
     EXPECT_EQ(u32(b, b.size() - 6), 3u);
     EXPECT_EQ(u16(b, b.size() - 2), 0);
@@ -166,9 +165,9 @@ TEST(WmfPlayer, PlaysFilledShapesOntoAnImage) {
         QPainter p(&img);
         WmfPicture::fromBytes(rec.bytes()).play(p, QRectF(0, 0, 200, 200));
     }
-    EXPECT_EQ(img.pixelColor(40, 100), QColor(255, 0, 0));    // scaled by two
-    EXPECT_EQ(img.pixelColor(150, 100), QColor(0, 0, 255));   // ellipse centre
-    EXPECT_EQ(img.pixelColor(105, 5), QColor(Qt::white));     // outside the ellipse
+    EXPECT_EQ(img.pixelColor(40, 100), QColor(255, 0, 0));   // scaled by two
+    EXPECT_EQ(img.pixelColor(150, 100), QColor(0, 0, 255));  // ellipse centre
+    EXPECT_EQ(img.pixelColor(105, 5), QColor(Qt::white));    // outside the ellipse
 }
 
 TEST(WmfPlayer, DamagedInputGivesAnErrorNotACrash) {
@@ -204,10 +203,13 @@ TEST(WmfPlayer, DamagedInputGivesAnErrorNotACrash) {
 }
 
 TEST(Windows1252, MapsTheHighRangeBothWays) {
-    struct Row { char16_t ch; int byte; };
+    struct Row {
+        char16_t ch;
+        int byte;
+    };
     // Windows-1252 code chart: 0x80 euro, 0x96 en dash, 0x9F Y diaeresis, 0xB5 micro.
-    const Row rows[] = {{u'A', 0x41}, {0x20AC, 0x80}, {0x2013, 0x96}, {0x0178, 0x9F},
-                        {0x00B5, 0xB5}, {0x0394, -1}};
+    const Row rows[] = {{u'A', 0x41},   {0x20AC, 0x80}, {0x2013, 0x96},
+                        {0x0178, 0x9F}, {0x00B5, 0xB5}, {0x0394, -1}};
     for (const Row& r : rows) {
         EXPECT_EQ(charToWindows1252(QChar(r.ch)), r.byte);
         if (r.byte >= 0) {

@@ -63,7 +63,8 @@ TEST_F(ProfileTest, ValuesAreCutTo511Characters) {
 }
 
 TEST_F(ProfileTest, WritesKeepOtherLinesAndCommentsAndUseCrLf) {
-    Put("; my comment\n[Graphics]\nTitleFont=Arial\n; inner comment\nTitleSize=28\n\n[Chart]\nJoin=False\n");
+    Put("; my comment\n[Graphics]\nTitleFont=Arial\n; inner "
+        "comment\nTitleSize=28\n\n[Chart]\nJoin=False\n");
     ASSERT_TRUE(pf::WriteProfileString(path_, "graphics", "TITLESIZE", "30"));
     ASSERT_TRUE(pf::WriteProfileString(path_, "Graphics", "LabelFont", "Arial"));
     ASSERT_TRUE(pf::WriteProfileString(path_, "MainWindow", "State", "2"));
@@ -105,9 +106,11 @@ TEST_F(ProfileTest, DeleteKeyAndSectionAndListNames) {
 
 TEST_F(ProfileTest, EightBitFileIsReadByteForByte) {
     Put("[Paths]\r\nData=/home/J\xFCrgen/\r\n");
-    EXPECT_EQ(pf::ReadProfileString(path_, "Paths", "Data", ""), QString::fromUtf8("/home/Jürgen/"));
+    EXPECT_EQ(pf::ReadProfileString(path_, "Paths", "Data", ""),
+              QString::fromUtf8("/home/Jürgen/"));
     ASSERT_TRUE(pf::WriteProfileString(path_, "Paths", "USER", "u"));
-    EXPECT_EQ(pf::ReadProfileString(path_, "Paths", "Data", ""), QString::fromUtf8("/home/Jürgen/"));
+    EXPECT_EQ(pf::ReadProfileString(path_, "Paths", "Data", ""),
+              QString::fromUtf8("/home/Jürgen/"));
 }
 
 }  // namespace

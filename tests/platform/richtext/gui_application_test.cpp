@@ -1,8 +1,8 @@
 // gui_application_test.cpp: the application object that painting and fonts need.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/support/application_environment.h"
-
 #include <QGuiApplication>
+
+#include "tests/support/application_environment.h"
 
 namespace {
 

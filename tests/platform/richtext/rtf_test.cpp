@@ -1,10 +1,6 @@
 // rtf_test.cpp: RTF reading, writing and round trips.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/metafile/wmf_recorder.h"
-#include "platform/richtext/picture_object.h"
-#include "platform/richtext/rtf_format.h"
-#include "platform/richtext/rtf_reader.h"
-#include "platform/richtext/rtf_writer.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -17,7 +13,11 @@
 #include <QTextList>
 #include <QTextTable>
 
-#include <gtest/gtest.h>
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/richtext/picture_object.h"
+#include "platform/richtext/rtf_format.h"
+#include "platform/richtext/rtf_reader.h"
+#include "platform/richtext/rtf_writer.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -50,13 +50,19 @@ QStringList signature(const QTextDocument& d) {
     for (QTextBlock b = d.begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
         QStringList tabs;
-        for (const auto& t : bf.tabPositions()) tabs << QString::number(unitsToTwips(t.position)) + ':' + QString::number(t.type);
+        for (const auto& t : bf.tabPositions())
+            tabs << QString::number(unitsToTwips(t.position)) + ':' + QString::number(t.type);
         out << QStringLiteral("P a%1 li%2 ri%3 fi%4 sb%5 sa%6 lh%7/%8 tabs[%9] list%10 cell%11")
                    .arg(int(bf.alignment() & Qt::AlignHorizontal_Mask))
-                   .arg(unitsToTwips(bf.leftMargin())).arg(unitsToTwips(bf.rightMargin()))
-                   .arg(unitsToTwips(bf.textIndent())).arg(unitsToTwips(bf.topMargin()))
-                   .arg(unitsToTwips(bf.bottomMargin())).arg(bf.lineHeight()).arg(bf.lineHeightType())
-                   .arg(tabs.join(',')).arg(b.textList() != nullptr)
+                   .arg(unitsToTwips(bf.leftMargin()))
+                   .arg(unitsToTwips(bf.rightMargin()))
+                   .arg(unitsToTwips(bf.textIndent()))
+                   .arg(unitsToTwips(bf.topMargin()))
+                   .arg(unitsToTwips(bf.bottomMargin()))
+                   .arg(bf.lineHeight())
+                   .arg(bf.lineHeightType())
+                   .arg(tabs.join(','))
+                   .arg(b.textList() != nullptr)
                    .arg(QTextCursor(b).currentTable() != nullptr);
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
@@ -64,14 +70,24 @@ QStringList signature(const QTextDocument& d) {
             RtfPicture pic;
             const bool isPic = pictureOf(c, &pic);
             out << QStringLiteral("  '%1' %2 %3 b%4 i%5 u%6 s%7 fg%8 bg%9 off%10 va%11 v%12 pic%13")
-                       .arg(f.text(), c.fontFamilies().toStringList().value(0, d.defaultFont().family()))
-                       .arg(c.fontPointSize()).arg(c.fontWeight() >= QFont::DemiBold)
-                       .arg(c.fontItalic()).arg(c.fontUnderline()).arg(c.fontStrikeOut())
-                       .arg(c.foreground().style() == Qt::NoBrush ? QString() : c.foreground().color().name(QColor::HexArgb))
-                       .arg(c.background().style() == Qt::NoBrush ? QString() : c.background().color().name())
-                       .arg(c.intProperty(prop::kOffset)).arg(c.verticalAlignment())
+                       .arg(f.text(),
+                            c.fontFamilies().toStringList().value(0, d.defaultFont().family()))
+                       .arg(c.fontPointSize())
+                       .arg(c.fontWeight() >= QFont::DemiBold)
+                       .arg(c.fontItalic())
+                       .arg(c.fontUnderline())
+                       .arg(c.fontStrikeOut())
+                       .arg(c.foreground().style() == Qt::NoBrush
+                                ? QString()
+                                : c.foreground().color().name(QColor::HexArgb))
+                       .arg(c.background().style() == Qt::NoBrush ? QString()
+                                                                  : c.background().color().name())
+                       .arg(c.intProperty(prop::kOffset))
+                       .arg(c.verticalAlignment())
                        .arg(isHidden(c))
-                       .arg(isPic ? QString::number(qHash(pic.data)) + ':' + QString::number(pic.goalw) : QString());
+                       .arg(isPic ? QString::number(qHash(pic.data)) + ':' +
+                                        QString::number(pic.goalw)
+                                  : QString());
         }
     }
     return out;
@@ -109,7 +125,8 @@ TEST_P(RtfReadText, GivesTheText) {
 const ReadCase kReadCases[] = {
     {"paragraphs", R"({\rtf1 one\par two\par })", "one\ntwo\n"},
     {"escapes", R"({\rtf1\ansi a\{b\}c\\d\tab e\~f\'e9\'80})", "a{b}c\\d\te\u00a0f\u00e9\u20ac"},
-    {"unicode_skips_fallback", R"({\rtf1\uc1 \u945?\u-3913?x\uc2\u946xy z})", "\u03b1\uf0b7x\u03b2 z"},
+    {"unicode_skips_fallback", R"({\rtf1\uc1 \u945?\u-3913?x\uc2\u946xy z})",
+     "\u03b1\uf0b7x\u03b2 z"},
     {"utf8_codepage", "{\\rtf1\\ansicpg65001 \\'c3\\'a9t\\'c3\\'a9}", "\u00e9t\u00e9"},
     {"raw_utf8_bytes", "{\\rtf1 caf\xc3\xa9}", "caf\u00e9"},
     {"raw_cp1252_bytes", "{\\rtf1 caf\xe9}", "caf\u00e9"},
@@ -130,9 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfReadText, testing::ValuesIn(kReadCases),
 
 TEST(RtfReader, CharacterAndParagraphFormats) {
     QTextDocument doc;
-    readRtf(doc, R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}}{\colortbl;\red255\green0\blue0;})"
-                 R"(\pard\qc\li720\fi-360\sb120\sa240\tx1440\tqr\tx2880 \f1\fs28\b\i\ul\strike\cf1 A)"
-                 R"(\plain\up8\fs14 B\up0\dn4 C\par})");
+    readRtf(doc,
+            R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}}{\colortbl;\red255\green0\blue0;})"
+            R"(\pard\qc\li720\fi-360\sb120\sa240\tx1440\tqr\tx2880 \f1\fs28\b\i\ul\strike\cf1 A)"
+            R"(\plain\up8\fs14 B\up0\dn4 C\par})");
     const QTextBlock b = doc.begin();
     EXPECT_EQ(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(unitsToTwips(b.blockFormat().leftMargin()), 720);
@@ -146,12 +164,14 @@ TEST(RtfReader, CharacterAndParagraphFormats) {
     QTextCharFormat a = c.charFormat();
     EXPECT_EQ(a.fontFamilies().toStringList().value(0), QStringLiteral("Courier New"));
     EXPECT_EQ(a.fontPointSize(), 14.0);
-    EXPECT_TRUE(a.fontWeight() == QFont::Bold && a.fontItalic() && a.fontUnderline() && a.fontStrikeOut());
+    EXPECT_TRUE(a.fontWeight() == QFont::Bold && a.fontItalic() && a.fontUnderline() &&
+                a.fontStrikeOut());
     EXPECT_EQ(a.foreground().color(), QColor(255, 0, 0));
     c.setPosition(2);
     EXPECT_EQ(c.charFormat().intProperty(prop::kOffset), 8);
     EXPECT_EQ(c.charFormat().fontPointSize(), 7.0);
-    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Arial"));  // \plain
+    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0),
+              QStringLiteral("Arial"));  // \plain
     c.setPosition(3);
     EXPECT_EQ(c.charFormat().intProperty(prop::kOffset), -4);
 }
@@ -160,7 +180,8 @@ TEST(RtfReader, WordProcessorFileFromWindows) {
     QTextDocument doc;
     readRtf(doc, fixture("wordpad_windows.rtf"));
     const QString t = text(doc);
-    EXPECT_TRUE(t.startsWith(QStringLiteral("Plain bold italic under gone red x2 H2O\nfirst item\nsecond item\n")))
+    EXPECT_TRUE(t.startsWith(
+        QStringLiteral("Plain bold italic under gone red x2 H2O\nfirst item\nsecond item\n")))
         << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Centred caf\u00e9 \u03b1\u2264 5\n")));
     EXPECT_TRUE(t.contains(QStringLiteral("Mean\t12.5\tSD 3\u2028next line\n/h/12/after marker")));
@@ -179,7 +200,9 @@ TEST(RtfReader, LibreOfficeWriterFile) {
     QTextDocument doc;
     readRtf(doc, fixture("libreoffice_writer.rtf"));
     const QString t = text(doc);
-    EXPECT_TRUE(t.startsWith(QStringLiteral("Survival by treatment group\nJustified, indented: log-rank P\u2009=\u20090.031 (link).\n")))
+    EXPECT_TRUE(
+        t.startsWith(QStringLiteral("Survival by treatment group\nJustified, indented: log-rank "
+                                    "P\u2009=\u20090.031 (link).\n")))
         << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Na\u00efve r\u00e9sum\u00e9 \u2013 end")));
     // The table: two rows, two columns, bordered, widths from \cellx.
@@ -198,12 +221,14 @@ TEST(RtfReader, LibreOfficeWriterFile) {
     EXPECT_EQ(cellText(0, 0), QStringLiteral("Group"));
     EXPECT_EQ(cellText(1, 1), QStringLiteral("48"));
     EXPECT_EQ(unitsToTwips(table->format().columnWidthConstraints()[1].rawValue()), 4876 - 2438);
-    EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+    EXPECT_EQ(table->cellAt(0, 1).firstCursorPosition().blockFormat().alignment() &
+                  Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
     QTextCursor c(&doc);
     c.setPosition(t.indexOf(QStringLiteral("log-rank")) + 1);
     EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
-    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(c.charFormat().fontFamilies().toStringList().value(0),
+              QStringLiteral("Liberation Serif"));
     EXPECT_EQ(unitsToTwips(c.block().blockFormat().leftMargin()), 567);
     expectRoundTrip(doc);
 }
@@ -214,8 +239,8 @@ TEST(RtfWriter, SevenBitEscapes) {
     c.insertText(QStringLiteral("caf\u00e9 \u20ac \u03b1 {x} a\\b\tc \U0001D400"));
     const QByteArray rtf = writeRtf(doc);
     EXPECT_TRUE(sevenBit(rtf));
-    for (const char* piece : {"caf\\'e9", "\\'80", "\\u945?", "\\{x\\}", "a\\\\b", "\\tab c",
-                              "\\u-10187?\\u-9216?"})
+    for (const char* piece :
+         {"caf\\'e9", "\\'80", "\\u945?", "\\{x\\}", "a\\\\b", "\\tab c", "\\u-10187?\\u-9216?"})
         EXPECT_TRUE(rtf.contains(piece)) << piece << "\n" << rtf.toStdString();
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
     EXPECT_TRUE(rtf.endsWith('}'));  // nothing after the closing brace
@@ -278,8 +303,9 @@ TEST(RtfPictures, MetafileSurvivesReadWriteAndIsDrawnAsVectors) {
     rec.rectangle(0, 0, 200, 100);
     const QByteArray wmf = rec.bytes();
     QByteArray hex = wmf.toHex();
-    const QByteArray rtf = "{\\rtf1 before{\\pict\\wmetafile8\\picw5292\\pich2646\\picwgoal3000\\pichgoal1500\r\n" +
-                           hex + "\r\n}after\\par }";
+    const QByteArray rtf =
+        "{\\rtf1 before{\\pict\\wmetafile8\\picw5292\\pich2646\\picwgoal3000\\pichgoal1500\r\n" +
+        hex + "\r\n}after\\par }";
     QTextDocument doc;
     registerPictureHandler(&doc);
     readRtf(doc, rtf);
@@ -337,7 +363,8 @@ TEST(RtfReader, MalformedInputNeverCrashes) {
         "{\\rtf1{\\pict\\wmetafile8 0g1h2",
         "{\\rtf1\\'",
         "{\\rtf1\\u",
-        "{\\rtf1\\fs-99999999999999 x\\cell\\row\\cell\\intbl y\\row\\cellx-5\\trowd\\cellx99999999 z\\cell}",
+        "{\\rtf1\\fs-99999999999999 x\\cell\\row\\cell\\intbl "
+        "y\\row\\cellx-5\\trowd\\cellx99999999 z\\cell}",
         "{\\rtf1\\intbl a\\cell b\\cell\\row\\intbl\\cell\\cell\\cell\\row tail}",
         "}}}}{\\*",
         "{\\rtf1{\\fonttbl{\\f0\\'",

@@ -18,7 +18,8 @@ namespace {
 
 class EnvGuard {
 public:
-    explicit EnvGuard(const char* name) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {}
+    explicit EnvGuard(const char* name)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {}
     ~EnvGuard() {
         if (had_)
             qputenv(name_, old_);
@@ -56,7 +57,8 @@ TEST(PrivateTemp, OwnerOnlyFolderUnderTheOverride) {
     EXPECT_EQ(rt::PrivateTempDir(), dir);  // one folder per process
     const auto perms = QFileInfo(dir).permissions();
     EXPECT_TRUE(perms & QFileDevice::ExeOwner);
-    EXPECT_FALSE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    EXPECT_FALSE(perms &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
     QFile f(dir + "~tmp.wmf");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();

@@ -18,16 +18,28 @@ TEST(CheckedArithmetic, FaultsGiveMissingValueAndTheirNumber) {
         double (*op)(rt::PendingFault&);
         int fault;
     } rows[] = {
-        {"1/0", [](rt::PendingFault& f) { return rt::CheckedDivide(f, 1, 0); }, rt::kFaultDivisionByZero},
+        {"1/0", [](rt::PendingFault& f) { return rt::CheckedDivide(f, 1, 0); },
+         rt::kFaultDivisionByZero},
         {"0/0", [](rt::PendingFault& f) { return rt::CheckedDivide(f, 0, 0); }, rt::kFaultOverflow},
-        {"sqrt(-1)", [](rt::PendingFault& f) { return rt::CheckedSqrt(f, -1); }, rt::kFaultInvalidArgument},
-        {"log(0)", [](rt::PendingFault& f) { return rt::CheckedLog(f, 0); }, rt::kFaultInvalidArgument},
-        {"exp(1000)", [](rt::PendingFault& f) { return rt::CheckedExp(f, 1000); }, rt::kFaultOverflow},
-        {"(-8)^0.5", [](rt::PendingFault& f) { return rt::CheckedPow(f, -8, 0.5); }, rt::kFaultInvalidArgument},
-        {"0^-1", [](rt::PendingFault& f) { return rt::CheckedPow(f, 0, -1); }, rt::kFaultInvalidArgument},
-        {"10^400", [](rt::PendingFault& f) { return rt::CheckedPow(f, 10, 400); }, rt::kFaultOverflow},
-        {"1e200*1e200", [](rt::PendingFault& f) { return rt::CheckedMultiply(f, 1e200, 1e200); }, rt::kFaultOverflow},
-        {"NaN+1", [](rt::PendingFault& f) { return rt::CheckedAdd(f, std::numeric_limits<double>::quiet_NaN(), 1); }, rt::kFaultOverflow},
+        {"sqrt(-1)", [](rt::PendingFault& f) { return rt::CheckedSqrt(f, -1); },
+         rt::kFaultInvalidArgument},
+        {"log(0)", [](rt::PendingFault& f) { return rt::CheckedLog(f, 0); },
+         rt::kFaultInvalidArgument},
+        {"exp(1000)", [](rt::PendingFault& f) { return rt::CheckedExp(f, 1000); },
+         rt::kFaultOverflow},
+        {"(-8)^0.5", [](rt::PendingFault& f) { return rt::CheckedPow(f, -8, 0.5); },
+         rt::kFaultInvalidArgument},
+        {"0^-1", [](rt::PendingFault& f) { return rt::CheckedPow(f, 0, -1); },
+         rt::kFaultInvalidArgument},
+        {"10^400", [](rt::PendingFault& f) { return rt::CheckedPow(f, 10, 400); },
+         rt::kFaultOverflow},
+        {"1e200*1e200", [](rt::PendingFault& f) { return rt::CheckedMultiply(f, 1e200, 1e200); },
+         rt::kFaultOverflow},
+        {"NaN+1",
+         [](rt::PendingFault& f) {
+             return rt::CheckedAdd(f, std::numeric_limits<double>::quiet_NaN(), 1);
+         },
+         rt::kFaultOverflow},
     };
     for (const auto& r : rows) {
         rt::PendingFault f;

@@ -49,8 +49,10 @@ const GeneralRow kGeneral[] = {
 
 TEST(GeneralFormat, PointAndCommaDecimal) {
     for (const auto& r : kGeneral) {
-        EXPECT_EQ(rt::FormatGeneral(r.value, QStringLiteral(".")), QString::fromUtf8(r.point)) << r.value;
-        EXPECT_EQ(rt::FormatGeneral(r.value, QStringLiteral(",")), QString::fromUtf8(r.comma)) << r.value;
+        EXPECT_EQ(rt::FormatGeneral(r.value, QStringLiteral(".")), QString::fromUtf8(r.point))
+            << r.value;
+        EXPECT_EQ(rt::FormatGeneral(r.value, QStringLiteral(",")), QString::fromUtf8(r.comma))
+            << r.value;
     }
 }
 
@@ -89,16 +91,32 @@ TEST(PatternFormat, DigitsDecimalsAndNamedFormats) {
         const char* format;
         const char* expected;
     } rows[] = {
-        {0.5, "0.00", "0.50"},          {0.5, "#0.00", "0.50"},       {0.5, "#.##", ".5"},
-        {5, "#.##", "5."},              {2.5, "0", "3"},              {-2.5, "0", "-3"},
-        {0.125, "0.00", "0.13"},        {2.675, "0.00", "2.68"},      {1234.5678, "0.000", "1234.568"},
-        {9.999, "0.00", "10.00"},       {-0.001, "0.00", "0.00"},     {12, "000", "012"},
-        {1234567.891, "Standard", "1,234,567.89"}, {3.14159, "Fixed", "3.14"},
-        {0.256, "Percent", "25.60%"},  {0.00001, "Scientific", "1.00E-05"},
-        {1e8, "Scientific", "1.00E+08"}, {9.995, "Scientific", "1.00E+01"},
-        {-123.456, "Scientific", "-1.23E+02"}, {0, "Scientific", "0.00E+00"},
-        {0.35, "#0.00", "0.35"},        {-0.35, "#0.00", "-0.35"},    {1.5, "", "1.5"},
-        {1.5, "General Number", "1.5"}, {0.05, "0.0#", "0.05"},       {0.1, "0.0#", "0.1"},
+        {0.5, "0.00", "0.50"},
+        {0.5, "#0.00", "0.50"},
+        {0.5, "#.##", ".5"},
+        {5, "#.##", "5."},
+        {2.5, "0", "3"},
+        {-2.5, "0", "-3"},
+        {0.125, "0.00", "0.13"},
+        {2.675, "0.00", "2.68"},
+        {1234.5678, "0.000", "1234.568"},
+        {9.999, "0.00", "10.00"},
+        {-0.001, "0.00", "0.00"},
+        {12, "000", "012"},
+        {1234567.891, "Standard", "1,234,567.89"},
+        {3.14159, "Fixed", "3.14"},
+        {0.256, "Percent", "25.60%"},
+        {0.00001, "Scientific", "1.00E-05"},
+        {1e8, "Scientific", "1.00E+08"},
+        {9.995, "Scientific", "1.00E+01"},
+        {-123.456, "Scientific", "-1.23E+02"},
+        {0, "Scientific", "0.00E+00"},
+        {0.35, "#0.00", "0.35"},
+        {-0.35, "#0.00", "-0.35"},
+        {1.5, "", "1.5"},
+        {1.5, "General Number", "1.5"},
+        {0.05, "0.0#", "0.05"},
+        {0.1, "0.0#", "0.1"},
         {1234.5, "0.0E-00", "1.2E03"},
     };
     for (const auto& r : rows)

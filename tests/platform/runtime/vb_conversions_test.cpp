@@ -19,9 +19,19 @@ TEST(WholeNumbers, HalvesGoToTheEvenNeighbour) {
     const struct {
         double in;
         int32_t out;
-    } rows[] = {{2.5, 2},   {3.5, 4},     {-2.5, -2},   {-3.5, -4},   {0.5, 0},      {1.5, 2},
-                {700.5, 700}, {701.5, 702}, {0.49999999999999994, 0}, {2.4999, 2}, {-0.5, 0},
-                {2147483647.4, 2147483647}, {-2147483648.5, -2147483648}};
+    } rows[] = {{2.5, 2},
+                {3.5, 4},
+                {-2.5, -2},
+                {-3.5, -4},
+                {0.5, 0},
+                {1.5, 2},
+                {700.5, 700},
+                {701.5, 702},
+                {0.49999999999999994, 0},
+                {2.4999, 2},
+                {-0.5, 0},
+                {2147483647.4, 2147483647},
+                {-2147483648.5, -2147483648}};
     for (const auto& r : rows) {
         ASSERT_TRUE(rt::CLng(r.in).has_value()) << r.in;
         EXPECT_EQ(*rt::CLng(r.in), r.out) << r.in;
@@ -74,14 +84,14 @@ void CheckCdbl(const CdblRow* rows, size_t n) {
 TEST(RegionalNumberText, PointDecimalLocale) {
     rt::ScopedLocaleProvider point(rt::PointDecimalSymbols());
     const CdblRow rows[] = {
-        {"1.5", true, 1.5},      {" 2.25 ", true, 2.25},  {"-0.5", true, -0.5},
-        {"+3", true, 3},         {".5", true, 0.5},       {"5.", true, 5},
+        {"1.5", true, 1.5},        {" 2.25 ", true, 2.25},    {"-0.5", true, -0.5},
+        {"+3", true, 3},           {".5", true, 0.5},         {"5.", true, 5},
         {"1,234.5", true, 1234.5}, {"1.5E+20", true, 1.5e20}, {"2d3", true, 2000},
-        {"1e-400", true, 0},     {"&HFF", true, 255},     {"&HFFFF", true, -1},
-        {"&O17", true, 15},      {"1,5", true, 15},       {"", false, 0},
-        {"   ", false, 0},       {"abc", false, 0},       {"1.5x", false, 0},
-        {"1e", false, 0},        {"1e400", false, 0},     {"-", false, 0},
-        {".", false, 0},         {",5", false, 0},
+        {"1e-400", true, 0},       {"&HFF", true, 255},       {"&HFFFF", true, -1},
+        {"&O17", true, 15},        {"1,5", true, 15},         {"", false, 0},
+        {"   ", false, 0},         {"abc", false, 0},         {"1.5x", false, 0},
+        {"1e", false, 0},          {"1e400", false, 0},       {"-", false, 0},
+        {".", false, 0},           {",5", false, 0},
     };
     CheckCdbl(rows, std::size(rows));
 }
@@ -110,7 +120,7 @@ TEST(BooleanText, WordsInAnyCaseOrNumbers) {
     const struct {
         const char* text;
         int expected;  // 1 True, 0 False, -1 no conversion
-    } rows[] = {{"True", 1}, {"true", 1}, {"FALSE", 0}, {"-1", 1}, {"0", 0},  {"2.5", 1},
+    } rows[] = {{"True", 1}, {"true", 1}, {"FALSE", 0}, {"-1", 1},   {"0", 0},      {"2.5", 1},
                 {"0.0", 0},  {"yes", -1}, {"", -1},     {"Tru", -1}, {" False ", 0}};
     for (const auto& r : rows) {
         const auto v = rt::CBool(QString::fromUtf8(r.text));
@@ -134,7 +144,8 @@ TEST(Val, ReadsTheLeadingNumberWithAPoint) {
                 {"1e", 1},          {"2.5e-1", 0.25}, {"&HFF", 255},  {"&HFFFF", -1},
                 {"&H10000", 65536}, {"&O777", 511},   {"\t-7\n", -7}, {"3D2", 300},
                 {"1.2.3", 1.2}};
-    for (const auto& r : rows) EXPECT_DOUBLE_EQ(rt::Val(QString::fromUtf8(r.text)), r.value) << r.text;
+    for (const auto& r : rows)
+        EXPECT_DOUBLE_EQ(rt::Val(QString::fromUtf8(r.text)), r.value) << r.text;
 }
 
 TEST(Val, IgnoresTheRegionalDecimalSymbol) {

@@ -4,14 +4,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/spreadsheetapp/spreadsheet_app.h"
 
-#include "platform/grid/grid_files.h"
-#include "platform/grid/workbook.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
 
 using namespace korvane::platform;
 using namespace korvane::platform::spreadsheetapp;
@@ -21,7 +21,9 @@ namespace {
 // Sets PATH for one test and puts it back afterwards.
 class PathGuard {
 public:
-    explicit PathGuard(const QString& path) : m_old(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    explicit PathGuard(const QString& path) : m_old(qgetenv("PATH")) {
+        qputenv("PATH", path.toLocal8Bit());
+    }
     ~PathGuard() { qputenv("PATH", m_old); }
 
 private:
@@ -41,7 +43,8 @@ void writeStandIn(const QString& folder, int exitCode) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QStringLiteral("#!/bin/sh\n"
                            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1/arguments\"\n"
-                           "out=\"\"; prev=\"\"; for a in \"$@\"; do [ \"$prev\" = --outdir ] && out=\"$a\"; prev=\"$a\"; src=\"$a\"; done\n"
+                           "out=\"\"; prev=\"\"; for a in \"$@\"; do [ \"$prev\" = --outdir ] && "
+                           "out=\"$a\"; prev=\"$a\"; src=\"$a\"; done\n"
                            "[ %2 -ne 0 ] && exit %2\n"
                            "name=$(basename \"$src\"); cp \"$src\" \"$out/${name%.*}.xls\"\n")
                 .arg(folder)
@@ -82,7 +85,8 @@ TEST(SpreadsheetApp, RunsTheConverterWithAPrivateProfileAndMovesItsResult) {
     }
     ASSERT_EQ(ConvertToWorkbook(source, target), 0);
     EXPECT_EQ(readAll(target), "converted bytes");
-    const QStringList args = QString::fromUtf8(readAll(bin.filePath("arguments"))).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList args =
+        QString::fromUtf8(readAll(bin.filePath("arguments"))).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(args.size(), 10);
     EXPECT_TRUE(args[0].startsWith("-env:UserInstallation=file:///")) << args[0].toStdString();
     EXPECT_TRUE(args.contains("--headless"));
@@ -105,7 +109,8 @@ TEST(SpreadsheetApp, AFailingConverterLeavesNoTarget) {
 }
 
 TEST(SpreadsheetApp, LibreOfficeOpensAWrittenWorkbookWithTheSameValues) {
-    if (!Available()) GTEST_SKIP() << "soffice is not installed; the real conversion is not checked";
+    if (!Available())
+        GTEST_SKIP() << "soffice is not installed; the real conversion is not checked";
     QTemporaryDir data;
     grid::Workbook book;
     book.setEntry(1, 1, "Weight");

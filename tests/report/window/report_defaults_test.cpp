@@ -1,15 +1,15 @@
 // report_defaults_test.cpp: the page defaults dialog stores its values in the settings file
 // and new reports take them.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report_window_fixture.h"
-
-#include "platform/profile/profile_file.h"
-#include "platform/richtext/rich_text_box.h"
-#include "platform/runtime/locale_provider.h"
 #include "report/report_defaults.h"
 
 #include <QLabel>
 #include <QLineEdit>
+
+#include "platform/profile/profile_file.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/locale_provider.h"
+#include "report_window_fixture.h"
 
 namespace korvane::report::testing {
 namespace {

@@ -1,26 +1,25 @@
 // report_form_test.cpp: the report window's save question, its table upkeep, text export,
 // the graphic check and the Analysis menu.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report_window_fixture.h"
-
-#include "platform/metafile/wmf_recorder.h"
-#include "platform/help/help_service.h"
-#include "platform/richtext/rich_text_box.h"
-#include "platform/richtext/rtf_format.h"
-#include "report/report_output.h"
-#include "reporteditor/find_replace.h"
-#include "reporteditor/page_setup.h"
-#include "reporteditor/paragraph_dialog.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QMenu>
 #include <QDate>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTextCursor>
+
+#include "platform/help/help_service.h"
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
+#include "report/report_output.h"
+#include "report_window_fixture.h"
+#include "reporteditor/find_replace.h"
+#include "reporteditor/page_setup.h"
+#include "reporteditor/paragraph_dialog.h"
 
 namespace korvane::report::testing {
 namespace {
@@ -215,7 +214,8 @@ TEST_F(ReportWindow, EditorDialogItemsReachTheEditor) {
     FindDlg::SetPassHook(nullptr);
     ParaDlg::SetShowHook(nullptr);
     PageDlg::SetShowHook(nullptr);
-    EXPECT_EQ(opened, (QStringList{"Find and Replace", "Find and Replace", "Paragraph Format", "Page Setup"}));
+    EXPECT_EQ(opened, (QStringList{"Find and Replace", "Find and Replace", "Paragraph Format",
+                                   "Page Setup"}));
 }
 
 TEST_F(ReportWindow, PopUpCloseIsTheCloseRequest) {
@@ -239,7 +239,8 @@ TEST_F(ReportCommands, PictureInsertAndItsFailure) {
     rec.rectangle(0, 0, 210, 105);
     const QString good = dir.filePath("g.wmf");
     const QString bad = dir.filePath("bad.wmf");
-    for (const auto& [path, bytes] : {std::pair{good, rec.bytes()}, std::pair{bad, QByteArray("not a picture")}}) {
+    for (const auto& [path, bytes] :
+         {std::pair{good, rec.bytes()}, std::pair{bad, QByteArray("not a picture")}}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -275,7 +276,8 @@ TEST_F(ReportCommands, DateAndTimeGoInAsPlainLines) {
     f->InsertDateTime();
     const QString text = f->Out->TextString();
     EXPECT_TRUE(text.contains(", ")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::number(QDate::currentDate().year() % 100))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::number(QDate::currentDate().year() % 100)))
+        << text.toStdString();
 }
 
 }  // namespace

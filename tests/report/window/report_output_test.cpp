@@ -1,17 +1,17 @@
 // report_output_test.cpp: choosing the output report, a fragment and a graph appended to a
 // new report, the chooser's rows and answers.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report_window_fixture.h"
-
-#include "platform/metafile/wmf_recorder.h"
-#include "platform/richtext/rich_text_box.h"
-#include "platform/richtext/rtf_format.h"
-#include "report/graph_picture.h"
 #include "report/report_output.h"
 
 #include <QFile>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include "platform/metafile/wmf_recorder.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
+#include "report/graph_picture.h"
+#include "report_window_fixture.h"
 
 namespace korvane::report::testing {
 namespace {
@@ -140,7 +140,8 @@ TEST_F(ReportOutput, FragmentAppendedToNewReportWithHiddenHelpMarker) {
     ReportForm* f = reportTable().currentReport();
     f->Out->setProperty("HelpContextID", 2310);
     FlushReportText(f->Out);
-    EXPECT_EQ(reportBuffers().ReportOutputBuffer, "{\\rtf1\\ansi {\\b Mean} = 2.5\\par\\v/h/2310/\\v0\\par \\par }");
+    EXPECT_EQ(reportBuffers().ReportOutputBuffer,
+              "{\\rtf1\\ansi {\\b Mean} = 2.5\\par\\v/h/2310/\\v0\\par \\par }");
     const QString text = f->Out->TextString();
     EXPECT_TRUE(text.startsWith("Mean = 2.5")) << text.toStdString();
     EXPECT_TRUE(text.contains("/h/2310/"));

@@ -3,6 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "report/output_chooser.h"
@@ -14,12 +19,6 @@
 #include "shell/settings_file.h"
 #include "tests/qt_test_app.h"
 #include "worksheet/workbook_table.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace korvane::report::testing {
 

@@ -1,15 +1,15 @@
 // result_box_test.cpp: result boxes: their first format, copy without help markers, copying
 // a box to a report, and the close question with its report choice.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report_window_fixture.h"
-
-#include "platform/richtext/rich_text_box.h"
-#include "report/report_output.h"
 #include "report/result_box.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+
+#include "platform/richtext/rich_text_box.h"
+#include "report/report_output.h"
+#include "report_window_fixture.h"
 
 namespace korvane::report::testing {
 namespace {
@@ -51,7 +51,8 @@ TEST_F(ResultBox, CopyKeepsHelpMarkersOutOfTheClipboard) {
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->text(), "abcd");
     for (const QString& format : data->formats())
-        EXPECT_FALSE(QString::fromLatin1(data->data(format)).contains("/h/123/")) << format.toStdString();
+        EXPECT_FALSE(QString::fromLatin1(data->data(format)).contains("/h/123/"))
+            << format.toStdString();
 
     // One character is left as the box wrote it; a cut of nothing leaves the clipboard.
     box.setSelStart(0);
