@@ -52,7 +52,7 @@ bool SelectOnce(const AnalysisSelection& s) {
     return true;
 }
 
-// Step 4: the panel's grouping switch cancels a selection and asks for the other kind; the
+// The panel's grouping switch cancels a selection and asks for the other kind; the
 // flag is read afresh after each round, so the user can switch back and forth.
 bool SelectData(const AnalysisSelection& s) {
     bool ok = false;
@@ -64,7 +64,8 @@ bool SelectData(const AnalysisSelection& s) {
     return ok;
 }
 
-// Steps 10 and 11 from wherever the routine left off.
+// The end of the calculation and the clean-up, from wherever the routine left off: the
+// calculation flag, the busy pointer, the one fault message and the analysis data.
 void Finish(bool calculationStarted) {
     if (calculationStarted) shell::EndCalculation();
     shell::ClearBusyCursor();

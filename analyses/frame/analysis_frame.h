@@ -12,7 +12,7 @@ class QWidget;
 
 namespace korvane::analyses {
 
-// How the data are asked for (step 4). With groupingChoice False the selection is always by
+// How the data are asked for. With groupingChoice False the selection is always by
 // column, whatever UseGroupID says.
 struct AnalysisSelection {
     int32_t fetchMode = 1;
@@ -38,25 +38,26 @@ AnalysisSelection GroupingSelection(int32_t fetchMode, int32_t minColumns, int32
 
 // Where the busy pointer is set; the analysis frame's own place is before the selection.
 enum class BusyPointer {
-    BeforeSelection,    // step 2
+    BeforeSelection,    // before any question or selection
     BeforeTemplate,     // after the questions that follow the selection
     AfterReportChoice,  // once the report is chosen
     Never,
 };
 
 struct AnalysisFrame {
-    QString templateFile;  // step 6, e.g. "variance.rtf"
+    QString templateFile;  // the report template, e.g. "variance.rtf"
     AnalysisSelection selection;
-    int32_t helpContext = 0;  // step 9: the report editor's HelpContextID
+    int32_t helpContext = 0;  // the HelpContextID the report editor gets with the text
     BusyPointer busy = BusyPointer::BeforeSelection;
-    // Step 3 (may be empty); false ends the routine at step 11.
+    // Questions before the selection (may be empty); false ends the routine with the
+    // clean-up.
     std::function<bool()> beforeSelection;
     // Questions and checks between the selection and the template (may be empty); false
-    // ends the routine at step 11.
+    // ends the routine with the clean-up.
     std::function<bool()> afterSelection;
-    // Step 8: fill the fields in template order (the frame calls CloseReportText after);
-    // return false when an own check stopped after the report was chosen (its message is
-    // already shown): steps 8-9 end, 10-11 run.
+    // Fills the fields in template order (the frame calls CloseReportText after); returns
+    // false when an own check stopped after the report was chosen (its message is already
+    // shown): nothing is handed to the report, the calculation ends and the clean-up runs.
     std::function<bool()> compute;
     // After the fragment reached the report (may be empty): pictures that follow the text.
     // The argument is the report editor that received it.
@@ -71,7 +72,7 @@ bool RunAnalysisFrame(const AnalysisFrame& frame);
 void RegisterAnalysisRoutine(const QString& name, void (*run)(int32_t helpContext));
 
 // A failed step under resume-next: the first description is kept, and the frame reports it
-// once at step 11 as "Error: " and the description.
+// once at the clean-up as "Error: " and the description.
 void NoteAnalysisFault(const QString& description);
 // True while a failed step waits to be reported.
 bool AnalysisFaultPending();
