@@ -3,10 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/program_wiring.h"
 
-#include "analyses/describe/descriptive_routines.h"
-#include "analyses/describe/range_routines.h"
-#include "analyses/describe/t_test_routines.h"
-#include "analyses/describe/variance_routines.h"
+#include "analyses/describe/describe_routines.h"
 #include "graphics/graph_option_routines.h"
 #include "graphics/graph_settings.h"
 #include "graphics/graph_tool_routines.h"

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "numeric/tail_areas.h"
-#include "worksheet/analysis_data.h"
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {
 
 namespace {
 
-constexpr double kMissing = worksheet::MissingValue;
+constexpr double kMissing = platform::runtime::MissingValue;
 
 bool Usable(double variance) { return std::isfinite(variance) && variance != kMissing; }
 

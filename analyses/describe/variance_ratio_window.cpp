@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "analyses/describe/column_summaries.h"
+#include "analyses/describe/column_summaries_computation.h"
+#include "analyses/describe/column_summaries_window.h"
 #include "analyses/describe/variance_ratio_computation.h"
 #include "analyses/frame/analysis_frame.h"
 #include "numeric/p_value_text.h"

@@ -1,10 +1,9 @@
 // agreement_plot_test.cpp: the agreement plot draws the two limits in red across the plot, the
 // mean difference in black between them, one marker per pair, and an axis reaching both limits.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/agreement_plot.h"
-
 #include <gtest/gtest.h>
 
+#include "analyses/describe/agreement_plot_window.h"
 #include "graphics/graph_drawing.h"
 #include "tests/graphics/graph_test_support.h"
 

@@ -1,13 +1,13 @@
 // column_summaries_test.cpp: column and vector summaries: missing cells, unequal lengths,
 // constant columns, the overflow guard and the two-pass corrected sum of squares.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/column_summaries.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "analyses/describe/column_summaries_computation.h"
+#include "analyses/describe/column_summaries_window.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {

@@ -1,15 +1,14 @@
 // descriptive_routines_test.cpp: the univariate summary, its worksheet paste and the quick
 // summary run end to end from their menu routines on an in-memory workbook.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/descriptive_routines.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
-#include "analyses/describe/quick_summary.h"
+#include "analyses/describe/describe_routines.h"
+#include "analyses/describe/quick_summary_window.h"
 #include "analyses/describe/univariate_summary_computation.h"
 #include "launch/option_form.h"
 #include "report/report_output.h"

@@ -1,9 +1,9 @@
 // frequency_analysis_test.cpp: frequency tables (ordering, missing category, percentages)
 // and the frequency analysis run end to end from the menu routine into a report.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/describe_routines.h"
 #include "analyses/describe/frequency_analysis_computation.h"
 #include "analyses/describe/frequency_analysis_window.h"
-#include "analyses/describe/variance_routines.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "worksheet/worksheet_menus.h"

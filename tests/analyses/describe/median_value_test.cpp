@@ -1,9 +1,8 @@
 // median_value_test.cpp: the median of the non-missing values of a stretch.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/median_value.h"
-
 #include <gtest/gtest.h>
 
+#include "analyses/describe/median_value_computation.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {

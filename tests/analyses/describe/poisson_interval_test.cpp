@@ -1,12 +1,11 @@
 // poisson_interval_test.cpp: exact Poisson limits of a mean count against R, and the faults.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/poisson_interval.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "analyses/describe/poisson_interval_computation.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {

@@ -1,12 +1,12 @@
 // range_routines_test.cpp: the reference range, Poisson confidence interval and Shapiro-Wilk
 // test run end to end from their menu routines into a report, with their questions and checks.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/range_routines.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
 
+#include "analyses/describe/describe_routines.h"
+#include "analyses/describe/range_window.h"
 #include "launch/option_form.h"
 #include "platform/dialogs/input_box.h"
 #include "report/template_checker.h"

@@ -1,13 +1,12 @@
 // reference_range_test.cpp: normal, log-normal and sample-quantile reference limits against R.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/reference_range.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "analyses/describe/column_summaries.h"
+#include "analyses/describe/column_summaries_computation.h"
+#include "analyses/describe/reference_range_computation.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {

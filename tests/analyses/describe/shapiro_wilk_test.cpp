@@ -1,13 +1,12 @@
 // shapiro_wilk_test.cpp: the Shapiro-Wilk W and P value against R, censoring, faults.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/shapiro_wilk.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "analyses/describe/shapiro_wilk_computation.h"
 #include "numeric/numlib_routines.h"
 #include "platform/runtime/missing_value.h"
 

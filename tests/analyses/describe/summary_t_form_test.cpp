@@ -1,8 +1,6 @@
 // summary_t_form_test.cpp: the summary-data form's modes, its Enter key, and the checks that
 // refuse a size below 2 or a standard deviation that is not positive.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/summary_t_form.h"
-
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -11,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "analyses/describe/summary_t_window.h"
 #include "launch/option_form.h"
 #include "shell/settings.h"
 #include "tests/qt_test_app.h"

@@ -1,8 +1,6 @@
 // t_test_routines_test.cpp: the t and z tests end to end: a small workbook with a preset
 // selection, the menu routine, and the report's text checked for its figures.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/t_test_routines.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,7 +9,9 @@
 #include <QTextDocument>
 #include <memory>
 
-#include "analyses/describe/summary_t_form.h"
+#include "analyses/describe/describe_routines.h"
+#include "analyses/describe/summary_t_window.h"
+#include "analyses/describe/t_test_window.h"
 #include "graphics/graph_state.h"
 #include "launch/confidence_options.h"
 #include "launch/option_form.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "analyses/describe/univariate_report.h"
 #include "analyses/describe/univariate_summary_computation.h"
+#include "analyses/describe/univariate_summary_report.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/template_checker.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "analyses/describe/describe_routines.h"
 #include "analyses/describe/variance_ratio_computation.h"
 #include "analyses/describe/variance_ratio_window.h"
-#include "analyses/describe/variance_routines.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "worksheet/worksheet_menus.h"

@@ -1,6 +1,6 @@
-// agreement_plot.cpp: drawing the agreement plot with the graph kit.
+// agreement_plot_window.cpp: drawing the agreement plot with the graph kit.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/agreement_plot.h"
+#include "analyses/describe/agreement_plot_window.h"
 
 #include <cmath>
 

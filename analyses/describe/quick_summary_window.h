@@ -1,4 +1,4 @@
-// quick_summary.h: the quick summary of one worksheet column in the "Summary Statistics"
+// quick_summary_window.h: the quick summary of one worksheet column in the "Summary Statistics"
 // window, without a report.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once

@@ -1,4 +1,4 @@
-// summary_t_form.h: SummT, the form "Student's t Tests from Summary Data", its unpaired and
+// summary_t_window.h: SummT, the form "Student's t Tests from Summary Data", its unpaired and
 // single-sample modes, and the protocol that reads a checked set of summary values from it.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once

@@ -1,4 +1,4 @@
-// agreement_plot.h: the plot of each pair's difference against the pair's mean, with the
+// agreement_plot_window.h: the plot of each pair's difference against the pair's mean, with the
 // limits of agreement in red and the mean difference in black, drawn into the graph metafile.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once

@@ -1,18 +1,18 @@
-// column_summaries.cpp: column and vector summaries.
+// column_summaries_computation.cpp: column and vector summaries.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/column_summaries.h"
+#include "analyses/describe/column_summaries_computation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "worksheet/analysis_data.h"
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {
 
 namespace {
 
-constexpr double kMissing = worksheet::MissingValue;
+constexpr double kMissing = platform::runtime::MissingValue;
 constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
 // The sum of squared deviations is given up once it passes this, before the next term.
 constexpr double kOverflowGuard = 1E+300;
@@ -54,30 +54,6 @@ ColumnSummary SummariseValues(const std::vector<double>& column, int32_t rows) {
     s.sd = std::sqrt(s.variance);
     s.se = s.sd / std::sqrt(double(s.count));
     return s;
-}
-
-void SummariseColumn(std::vector<double>& means, std::vector<double>& correctedSS,
-                     std::vector<double>& variances, std::vector<double>& sds,
-                     std::vector<double>& ses, std::vector<int32_t>& counts) {
-    const worksheet::AnalysisData& data = worksheet::analysisData();
-    const int32_t lastColumn = data.Bounds.DataLastColumn;
-    const size_t size = size_t(std::max(lastColumn + 1, 0));
-    for (auto* v : {&means, &correctedSS, &variances, &sds, &ses})
-        if (v->size() < size) v->resize(size);
-    if (counts.size() < size) counts.resize(size);
-    for (int32_t c = 0; c <= lastColumn; ++c) {
-        ColumnSummary s;
-        if (size_t(c) < data.DataMatrix.size() && size_t(c) < data.ColumnRecords.size())
-            s = SummariseValues(data.DataMatrix[size_t(c)], data.ColumnRecords[size_t(c)].N);
-        else
-            s.mean = s.correctedSS = s.variance = s.sd = s.se = kUndefined;
-        means[size_t(c)] = s.mean;
-        correctedSS[size_t(c)] = s.correctedSS;
-        variances[size_t(c)] = s.variance;
-        sds[size_t(c)] = s.sd;
-        ses[size_t(c)] = s.se;
-        counts[size_t(c)] = s.count;
-    }
 }
 
 void SummariseVector(const std::vector<double>& values, int32_t n, double& sum, double& mean,

@@ -1,4 +1,4 @@
-// shapiro_wilk.cpp: the Shapiro-Wilk W test of normality, with right censoring.
+// shapiro_wilk_computation.cpp: the Shapiro-Wilk W test of normality, with right censoring.
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Method: algorithm AS R94, P. Royston (1995), "A remark on algorithm AS 181: the W-test for
@@ -9,7 +9,7 @@
 // Differences from the published routine: the expected normal scores use the 16-digit normal
 // quantile GAUINV in place of the 7-digit PPND7, all quantities are doubles, the coefficients
 // are recomputed at every call, and the arcsine of n = 3 is formed through the arctangent.
-#include "analyses/describe/shapiro_wilk.h"
+#include "analyses/describe/shapiro_wilk_computation.h"
 
 #include <algorithm>
 #include <array>

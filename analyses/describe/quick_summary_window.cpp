@@ -1,7 +1,7 @@
-// quick_summary.cpp: the quick summary of one worksheet column in the "Summary Statistics"
+// quick_summary_window.cpp: the quick summary of one worksheet column in the "Summary Statistics"
 // window.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/quick_summary.h"
+#include "analyses/describe/quick_summary_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
-// column_summaries.h: count, mean, corrected sum of squares, variance, standard deviation and
-// standard error of every analysis data column, and sum, mean and variance of one vector.
+// column_summaries_computation.h: count, mean, corrected sum of squares, variance, standard
+// deviation and standard error of a column, and sum, mean and variance of one vector.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -22,12 +22,6 @@ struct ColumnSummary {
 
 // Rows 1..rows of column (row 0 unused), MissingValue cells skipped.
 ColumnSummary SummariseValues(const std::vector<double>& column, int32_t rows);
-
-// Every column 0..DataLastColumn of the analysis data, over rows 1 to its record's N. The
-// arrays are resized to DataLastColumn + 1 when shorter.
-void SummariseColumn(std::vector<double>& means, std::vector<double>& correctedSS,
-                     std::vector<double>& variances, std::vector<double>& sds,
-                     std::vector<double>& ses, std::vector<int32_t>& counts);
 
 // values[1..n] (index 0 unused): sum, mean and variance (divisor n - 1); the outputs start at 0.
 void SummariseVector(const std::vector<double>& values, int32_t n, double& sum, double& mean,

@@ -1,6 +1,5 @@
-// poisson_interval.h: the mean count per observation of a column of counts with its exact
-// Poisson confidence limits.
-// SPDX-License-Identifier: GPL-3.0-or-later
+// poisson_interval_computation.h: the mean count per observation of a column of counts with its
+// exact Poisson confidence limits. SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// median_value.h: the median of a stretch of values, leaving out the missing cells.
+// median_value_computation.h: the median of a stretch of values, leaving out the missing cells.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 

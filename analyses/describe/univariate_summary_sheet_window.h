@@ -1,11 +1,11 @@
-// descriptive_to_worksheet.h: the last step of the univariate summary: its results pasted into
-// a worksheet, one row per described column and one column per chosen result.
+// univariate_summary_sheet_window.h: the last step of the univariate summary: its results pasted
+// into a worksheet, one row per described column and one column per chosen result.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstdint>
 
-#include "analyses/describe/univariate_summary.h"
+#include "analyses/describe/univariate_summary_window.h"
 
 namespace korvane::analyses::describe {
 

@@ -1,6 +1,6 @@
-// t_test_routines.cpp: the t and z test routines: selection, options, template, report.
+// t_test_window.cpp: the t and z test routines: selection, options, template, report.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/t_test_routines.h"
+#include "analyses/describe/t_test_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,9 +8,9 @@
 #include <cmath>
 #include <functional>
 
-#include "analyses/describe/agreement_plot.h"
-#include "analyses/describe/column_summaries.h"
-#include "analyses/describe/summary_t_form.h"
+#include "analyses/describe/agreement_plot_window.h"
+#include "analyses/describe/column_summaries_computation.h"
+#include "analyses/describe/summary_t_window.h"
 #include "analyses/describe/t_test_computation.h"
 #include "analyses/describe/t_test_report.h"
 #include "analyses/frame/analysis_frame.h"
@@ -27,7 +27,6 @@
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/worksheet_host.h"
-#include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses {
 
@@ -280,20 +279,6 @@ void RunZTest(int32_t mode, int32_t helpContext) {
         };
     }
     RunAnalysisFrame(frame);
-}
-
-void RegisterTTestRoutines() {
-    using ws::MenuCall;
-    RegisterAnalysisRoutine(QStringLiteral("RunUnpairedTTest"), RunUnpairedTTest);
-    RegisterAnalysisRoutine(QStringLiteral("RunUnpairedTFromSummary"), RunUnpairedTFromSummary);
-    RegisterAnalysisRoutine(QStringLiteral("RunSingleSampleTTest"), RunSingleSampleTTest);
-    RegisterAnalysisRoutine(QStringLiteral("RunSingleSampleTFromSummary"),
-                            RunSingleSampleTFromSummary);
-    RegisterAnalysisRoutine(QStringLiteral("RunPairedTTest"), RunPairedTTest);
-    ws::RegisterMenuRoutine(QStringLiteral("RunZTest"), [](const MenuCall& c) {
-        RunZTest(c.k, c.help);
-        return false;
-    });
 }
 
 }  // namespace korvane::analyses

@@ -1,17 +1,17 @@
-// median_value.cpp: the median of non-missing values.
+// median_value_computation.cpp: the median of non-missing values.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/median_value.h"
+#include "analyses/describe/median_value_computation.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/runtime/missing_value.h"
 #include "platform/sortlib/array_sort.h"
-#include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {
 
 double MedianOfNonMissing(const std::vector<double>& values, int32_t first, int32_t last) {
-    constexpr double kMissing = worksheet::MissingValue;
+    constexpr double kMissing = platform::runtime::MissingValue;
     const int64_t from = std::max<int64_t>(first, 0);
     const int64_t to = std::min<int64_t>(last, int64_t(values.size()) - 1);
     // Packed from index 1, as the sort's stretch is named.

@@ -1,5 +1,5 @@
-// t_test_routines.h: the t and z test routines of the Parametric menus and their
-// registration under the menu table's routine names.
+// t_test_window.h: the t and z test routines of the Parametric menus: selection, options,
+// template and report.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -14,9 +14,5 @@ void RunSingleSampleTFromSummary(int32_t helpContext);
 void RunPairedTTest(int32_t helpContext);
 // mode 2 the unpaired z test, any other the single-sample one.
 void RunZTest(int32_t mode, int32_t helpContext);
-
-// "RunUnpairedTTest", "RunUnpairedTFromSummary", "RunSingleSampleTTest",
-// "RunSingleSampleTFromSummary", "RunPairedTTest" and "RunZTest".
-void RegisterTTestRoutines();
 
 }  // namespace korvane::analyses

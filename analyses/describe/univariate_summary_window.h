@@ -1,4 +1,4 @@
-// univariate_summary.h: the "Univariate Summary" and "Weighted Univariate Summary" commands:
+// univariate_summary_window.h: the "Univariate Summary" and "Weighted Univariate Summary" commands:
 // data (and weight) selection, the results dialog, the report table and the worksheet offer.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once

@@ -1,5 +1,5 @@
-// reference_range.h: the reference range of one column under a normal model, a log-normal
-// model and without a model (sample quantiles), each limit with its confidence interval.
+// reference_range_computation.h: the reference range of one column under a normal model, a
+// log-normal model and without a model (sample quantiles), each limit with its confidence interval.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 

@@ -1,7 +1,7 @@
-// univariate_report.cpp: the descriptive table of the univariate summary, filled into the
+// univariate_summary_report.cpp: the descriptive table of the univariate summary, filled into the
 // loaded template "describe.rtf".
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/univariate_report.h"
+#include "analyses/describe/univariate_summary_report.h"
 
 #include "report/report_template.h"
 #include "report/rtf_escape.h"

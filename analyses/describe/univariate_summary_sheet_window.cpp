@@ -1,6 +1,6 @@
-// descriptive_to_worksheet.cpp: the univariate summary's results pasted into a worksheet.
+// univariate_summary_sheet_window.cpp: the univariate summary's results pasted into a worksheet.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/descriptive_to_worksheet.h"
+#include "analyses/describe/univariate_summary_sheet_window.h"
 
 #include "analyses/frame/analysis_frame.h"
 #include "launch/option_form.h"

@@ -1,4 +1,4 @@
-// shapiro_wilk.h: the Shapiro-Wilk W statistic and its P value for a sorted, possibly
+// shapiro_wilk_computation.h: the Shapiro-Wilk W statistic and its P value for a sorted, possibly
 // right-censored sample, and the summary of the uncensored values the test reports.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once

@@ -1,11 +1,11 @@
-// reference_range.cpp: normal, log-normal and distribution-free reference limits.
+// reference_range_computation.cpp: normal, log-normal and distribution-free reference limits.
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The standard error of a normal reference limit mean +- z s is the usual large-sample one,
 // var(mean) + z^2 var(s) with var(s) = s^2 / (2n). The log-normal limits are the same on the
 // logarithms, taken back by the exponential. The distribution-free limits are the sample
 // quantiles with order-statistic confidence limits (numeric/quantile_limits).
-#include "analyses/describe/reference_range.h"
+#include "analyses/describe/reference_range_computation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-// univariate_report.h: the descriptive table of the univariate summary, filled into the loaded
-// template "describe.rtf" (one column per variable, one row per chosen result).
+// univariate_summary_report.h: the descriptive table of the univariate summary, filled into the
+// loaded template "describe.rtf" (one column per variable, one row per chosen result).
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 

@@ -1,6 +1,6 @@
-// summary_t_form.cpp: the summary-data t test form and its reading protocol.
+// summary_t_window.cpp: the summary-data t test form and its reading protocol.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/summary_t_form.h"
+#include "analyses/describe/summary_t_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-// univariate_summary.cpp: the "Univariate Summary" and "Weighted Univariate Summary" commands.
-// SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/univariate_summary.h"
+// univariate_summary_window.cpp: the "Univariate Summary" and "Weighted Univariate Summary"
+// commands. SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/univariate_summary_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,8 +8,8 @@
 #include <QRadioButton>
 #include <exception>
 
-#include "analyses/describe/descriptive_to_worksheet.h"
-#include "analyses/describe/univariate_report.h"
+#include "analyses/describe/univariate_summary_report.h"
+#include "analyses/describe/univariate_summary_sheet_window.h"
 #include "analyses/frame/analysis_frame.h"
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"

@@ -1,10 +1,10 @@
-// poisson_interval.cpp: exact Poisson confidence limits of a mean count.
+// poisson_interval_computation.cpp: exact Poisson confidence limits of a mean count.
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The limits of the total count x are the chi-square quantiles qchisq(a, 2x) / 2 and
 // qchisq(1 - a, 2x + 2) / 2 (Garwood 1936), a half the error rate; divided by the number of
 // observations they bound the mean count.
-#include "analyses/describe/poisson_interval.h"
+#include "analyses/describe/poisson_interval_computation.h"
 
 #include <algorithm>
 #include <cmath>

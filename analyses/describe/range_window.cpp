@@ -1,7 +1,7 @@
-// range_routines.cpp: the front ends of the reference range, the Poisson confidence interval
+// range_window.cpp: the front ends of the reference range, the Poisson confidence interval
 // and the Shapiro-Wilk test: their questions, checks and template filling.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/describe/range_routines.h"
+#include "analyses/describe/range_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -10,10 +10,11 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "analyses/describe/column_summaries.h"
-#include "analyses/describe/poisson_interval.h"
-#include "analyses/describe/reference_range.h"
-#include "analyses/describe/shapiro_wilk.h"
+#include "analyses/describe/column_summaries_computation.h"
+#include "analyses/describe/column_summaries_window.h"
+#include "analyses/describe/poisson_interval_computation.h"
+#include "analyses/describe/reference_range_computation.h"
+#include "analyses/describe/shapiro_wilk_computation.h"
 #include "analyses/frame/analysis_frame.h"
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"
@@ -317,13 +318,6 @@ void RunShapiroWilkTest(int32_t helpContext) {
         return true;
     };
     RunAnalysisFrame(frame);
-}
-
-void RegisterRangeRoutines() {
-    RegisterAnalysisRoutine(QStringLiteral("RunReferenceRange"), RunReferenceRange);
-    RegisterAnalysisRoutine(QStringLiteral("RunPoissonConfidenceInterval"),
-                            RunPoissonConfidenceInterval);
-    RegisterAnalysisRoutine(QStringLiteral("RunShapiroWilkTest"), RunShapiroWilkTest);
 }
 
 }  // namespace korvane::analyses::describe
