@@ -4,11 +4,12 @@
 
 #include "numeric/expression_evaluator.h"
 #include "numeric/graph_routines.h"
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::graphics {
 
 namespace {
-constexpr double kMissing = 3E+300;
+constexpr double kMissing = platform::runtime::MissingValue;
 }
 
 PlotFormula CheckPlotFormula(const QString& text) {

@@ -20,6 +20,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/missing_value.h"
 #include "platform/runtime/regional_symbols.h"
 #include "report/report_output.h"
 #include "report/report_table.h"
@@ -37,7 +38,7 @@ namespace chart = platform::chart;
 namespace {
 
 constexpr int32_t kMessageStyle = 16432;  // exclamation icon and Help button
-constexpr double kMissing = 3E+300;
+constexpr double kMissing = platform::runtime::MissingValue;
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* tip) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);

@@ -9,10 +9,11 @@
 
 #include "graphics/axis_scaling.h"
 #include "platform/runtime/checked_arithmetic.h"
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::worksheet {
 
-inline constexpr double MissingValue = 3E+300;
+using platform::runtime::MissingValue;
 inline constexpr double MissingMarkerValue = 3E+301;
 
 struct ColumnRecord {

@@ -10,6 +10,7 @@
 
 #include "numeric/numeric_utilities.h"
 #include "numeric/summary.h"
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {
 
@@ -75,7 +76,8 @@ struct UnivariateInput {
     bool weighted = false;
     const numeric::Matrix1* weights = nullptr;  // same layout as data
     QString weightTitle;
-    double normaliser = 3E+300;  // MissingValue: the weights of a column are scaled to sum to n
+    double normaliser =
+        platform::runtime::MissingValue;  // the weights of a column are scaled to sum to n
     double level = 0;
     double centileA = 0;
     double centileB = 0;

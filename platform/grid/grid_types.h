@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/runtime/missing_value.h"
+
 namespace korvane::platform::grid {
 
 // Rows and columns are 1-based; 0 addresses the headings.
@@ -12,7 +14,7 @@ inline constexpr int32_t kMaxRows = 1048576;
 inline constexpr int32_t kMaxColumns = 256;
 
 // Missing numbers in every layer.
-inline constexpr double kMissingValue = 3E+300;
+inline constexpr double kMissingValue = runtime::MissingValue;
 
 // Cell type codes as callers read them; a formula's result carries the negative code.
 enum CellType : int16_t {
