@@ -50,7 +50,7 @@ struct MantelHaenszelRelativeRiskResult {
     double RandomLower = platform::runtime::MissingValue;
     double RandomUpper = platform::runtime::MissingValue;
     double TauSquared = 0;
-    int16_t Status = -1;
+    int32_t Status = -1;
 };
 
 // Greenland-Robins interval of the pooled relative risk (a / nt) / (b / nc).

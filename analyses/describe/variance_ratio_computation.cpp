@@ -38,11 +38,12 @@ VarianceRatioResult ComputeVarianceRatio(double variance0, int32_t count0, doubl
     // A failed tail stays missing in both fields rather than passing for P = 1 once capped.
     if (r.pOneSided == kMissing || !std::isfinite(r.pOneSided)) {
         r.pOneSided = kMissing;
+        r.fault = kVarianceRatioNoTail;
         return r;
     }
     // P exactly 0.5 is kept; the two-sided value is thereby never above 1.
     r.pTwoSided = 2 * (r.pOneSided > 0.5 ? 0.5 : r.pOneSided);
-    r.valid = true;
+    r.fault = 0;
     return r;
 }
 

@@ -7,6 +7,10 @@
 
 namespace korvane::analyses::describe {
 
+// Fault codes of ComputeVarianceRatio.
+inline constexpr int32_t kVarianceRatioNoRatio = 1;  // too few values, or no usable variances
+inline constexpr int32_t kVarianceRatioNoTail = 2;   // the F tail could not be computed
+
 struct VarianceRatioResult {
     int32_t numerator = 1;     // index a of the sample whose variance is on top
     int32_t denominator = 0;   // index b
@@ -15,7 +19,7 @@ struct VarianceRatioResult {
     double dfDenominator = 0;  // count[b] - 1
     double pOneSided = 0;      // upper tail of F; MissingValue when it cannot be computed
     double pTwoSided = 0;      // 2 min(P, 0.5); MissingValue with the one-sided P
-    bool valid = false;        // F and both P values are numbers
+    int32_t fault = kVarianceRatioNoRatio;  // 0 when F and both P values are numbers
 };
 
 // Sample 0 goes on top only when its variance is strictly larger in magnitude, so equal

@@ -49,7 +49,7 @@ TEST(VarianceRatio, AgainstR) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const VarianceRatioResult r = ComputeVarianceRatio(c.var0, c.n0, c.var1, c.n1);
-        EXPECT_TRUE(r.valid);
+        EXPECT_EQ(r.fault, 0);
         EXPECT_EQ(r.numerator, c.numerator);
         EXPECT_EQ(r.denominator, 1 - c.numerator);
         EXPECT_NEAR(r.F, c.F, 1e-13 * c.F);  // the variances are given to 15 digits
@@ -76,7 +76,7 @@ TEST(VarianceRatio, NoRatioLeavesEveryResultMissing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const VarianceRatioResult r = ComputeVarianceRatio(c.var0, c.n0, c.var1, c.n1);
-        EXPECT_FALSE(r.valid);
+        EXPECT_NE(r.fault, 0);
         EXPECT_EQ(r.F, M);
         // Not a capped P of 1: both fields read "P = *".
         EXPECT_EQ(r.pOneSided, M);
