@@ -9,16 +9,34 @@
 //           FEXACT", ACM TOMS 12 (1986) 154-161: nodes by open addressing on their key, past
 //           path values per node in a search tree with merging within a tolerance. The key
 //           table doubles when half full and the records grow geometrically, so the store is
-//           sized by the table in hand, not fixed in advance.
+//           sized by the table in hand, not fixed in advance. The tree, grown without
+//           rebalancing, gets deep, and nearly every value pushed merges into a stored one, so
+//           the walk is replaced by lookups that give its outcome: in a tree grown by insertion
+//           alone the oldest key of any range of keys is an ancestor of the others, so the walk
+//           merges into the oldest stored value within tol (found in a hash of value bands 64
+//           tol wide, mostly one probe); with none there, a new value's parent is the younger
+//           of its neighbours in value order (found by bisection in the node's sorted values).
+//           Values, path counts and chain order are those of the tree walk.
 // Accuracy: exact bookkeeping; path counts are doubles (exact to 2^53, then relative 1e-16),
 //           since the number of paths into a node passes 2^31 on ordinary tables.
 // Special cases: Push() fails (the caller's IFAULT 1) only when a stage passes the store's
 //           limits or memory cannot be had.
 #include "numlib/network_nodes.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 
 namespace korvane::numlib::network {
+namespace {
+
+const double kEmpty = std::numeric_limits<double>::quiet_NaN();
+constexpr std::size_t kNone = ~std::size_t{0};
+
+}  // namespace
+
+bool StageStore::IsEmpty(const Slot& slot) { return slot.value != slot.value; }
 
 StageStore::StageStore(int64_t max_nodes, int64_t max_records)
     : max_nodes_(max_nodes), max_records_(max_records) {}
@@ -30,8 +48,16 @@ void StageStore::Clear() {
     value_.clear();
     frequency_.clear();
     chain_.clear();
-    smaller_.clear();
-    larger_.clear();
+    node_begin_.clear();
+    laid_value_.clear();
+    laid_frequency_.clear();
+    for (NodeIndex& index : index_) {
+        index.sorted.clear();
+        if (index.used > 0)
+            for (Slot& slot : index.slots) slot.value = kEmpty;
+        index.used = 0;
+    }
+    band_scale_ = 0.0;
 }
 
 bool StageStore::Rehash(std::size_t capacity) {
@@ -74,6 +100,7 @@ bool StageStore::FindOrAddNode(int64_t key, int32_t* node, bool* created) {
     try {
         node_key_.push_back(key);
         node_head_.push_back(-1);
+        if (index_.size() < node_key_.size()) index_.emplace_back();
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -84,54 +111,153 @@ bool StageStore::FindOrAddNode(int64_t key, int32_t* node, bool* created) {
     return true;
 }
 
-bool StageStore::AddRecord(double value, double frequency, int32_t chain) {
+bool StageStore::AddRecord(double value, int32_t chain) {
     if (static_cast<int64_t>(value_.size()) >= max_records_) return false;
     try {
         value_.push_back(value);
-        frequency_.push_back(frequency);
         chain_.push_back(chain);
-        smaller_.push_back(-1);
-        larger_.push_back(-1);
     } catch (const std::bad_alloc&) {
         return false;
     }
     return true;
 }
 
+// The first of n ascending values not below `low`. Branch-free: the searches of successive
+// pushes go different ways, so a branching search mispredicts about every other step.
+std::size_t StageStore::LowerBound(const Sorted* sorted, std::size_t n, double low) {
+    std::size_t base = 0;
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base += static_cast<std::size_t>(sorted[base + half - 1].value < low) * half;
+        n -= half;
+    }
+    return base + (n == 1 ? static_cast<std::size_t>(sorted[base].value < low) : 0);
+}
+
+bool StageStore::Seal() {
+    try {
+        frequency_.resize(value_.size());
+        for (std::size_t n = 0; n < node_key_.size(); ++n)
+            for (std::size_t at = 0; at < index_[n].slots.size(); ++at)
+                if (!IsEmpty(index_[n].slots[at]))
+                    frequency_[index_[n].records[at]] = index_[n].slots[at].frequency;
+        node_begin_.resize(node_key_.size() + 1);
+        laid_value_.resize(value_.size());
+        laid_frequency_.resize(value_.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    int32_t at = 0;
+    for (std::size_t n = 0; n < node_key_.size(); ++n) {
+        node_begin_[n] = at;
+        for (int32_t rec = node_head_[n]; rec >= 0; rec = chain_[rec]) {
+            laid_value_[at] = value_[rec];
+            laid_frequency_[at] = frequency_[rec];
+            ++at;
+        }
+    }
+    node_begin_[node_key_.size()] = at;
+    return true;
+}
+
+int64_t StageStore::BandOf(double value) const {
+    const double band = std::floor(value * band_scale_);
+    // Clamping keeps the map monotone, which is all the lookup needs.
+    constexpr double kLimit = 4e18;
+    if (!(band > -kLimit)) return static_cast<int64_t>(-kLimit);
+    if (band > kLimit) return static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(band);
+}
+
+std::size_t StageStore::SlotOf(int64_t band, std::size_t mask) {
+    const uint64_t h = static_cast<uint64_t>(band) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h ^ (h >> 32)) & mask;
+}
+
+bool StageStore::Index(NodeIndex& index, double value, double frequency, int32_t record) {
+    if (2 * (index.used + 1) > index.slots.size()) {
+        try {
+            const std::size_t capacity = index.slots.empty() ? 16 : 2 * index.slots.size();
+            std::vector<Slot> slots(capacity, Slot{kEmpty, 0.0});
+            std::vector<int32_t> records(capacity, -1);
+            slots.swap(index.slots);
+            records.swap(index.records);
+            for (std::size_t from = 0; from < slots.size(); ++from) {
+                if (IsEmpty(slots[from])) continue;
+                std::size_t at = SlotOf(BandOf(slots[from].value), capacity - 1);
+                while (!IsEmpty(index.slots[at])) at = (at + 1) & (capacity - 1);
+                index.slots[at] = slots[from];
+                index.records[at] = records[from];
+            }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    const std::size_t mask = index.slots.size() - 1;
+    std::size_t at = SlotOf(BandOf(value), mask);
+    while (!IsEmpty(index.slots[at])) at = (at + 1) & mask;
+    index.slots[at] = Slot{value, frequency};
+    index.records[at] = record;
+    ++index.used;
+    return true;
+}
+
 bool StageStore::Push(double value, double tol, int64_t key, double frequency, bool new_daughter,
                       int32_t* node) {
+    if (band_scale_ == 0.0) band_scale_ = tol > 0.0 ? 1.0 / (64.0 * tol) : 1e6;
     if (new_daughter) {
         bool created = false;
         if (!FindOrAddNode(key, node, &created)) return false;
         if (created) {
-            if (!AddRecord(value, frequency, -1)) return false;
-            node_head_[*node] = record_count() - 1;
-            return true;
+            if (!AddRecord(value, -1)) return false;
+            const int32_t added = record_count() - 1;
+            node_head_[*node] = added;
+            NodeIndex& index = index_[*node];
+            try {
+                index.sorted.push_back(Sorted{value, added});
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            return Index(index, value, frequency, added);
         }
     }
-    int32_t at = node_head_[*node];
-    int32_t parent = -1;
-    bool toward_larger = false;
-    while (at >= 0) {
-        if (value_[at] < value - tol) {
-            parent = at;
-            toward_larger = true;
-            at = larger_[at];
-        } else if (value_[at] > value + tol) {
-            parent = at;
-            toward_larger = false;
-            at = smaller_[at];
-        } else {
-            frequency_[at] += frequency;  // the same value within tol: one more path
-            return true;
+    // the tree walk's own tests: below low goes to larger values, above high to smaller ones,
+    // anything else is the same value
+    const double low = value - tol;
+    const double high = value + tol;
+    NodeIndex& index = index_[*node];
+    std::size_t oldest = kNone;
+    const std::size_t mask = index.slots.size() - 1;
+    const int64_t last = BandOf(high);
+    for (int64_t band = BandOf(low); band <= last; ++band) {
+        // a band's records all lie in the run of filled slots from its home slot
+        for (std::size_t at = SlotOf(band, mask); !IsEmpty(index.slots[at]); at = (at + 1) & mask) {
+            const double v = index.slots[at].value;
+            if (!(v < low) && !(v > high) &&
+                (oldest == kNone || index.records[at] < index.records[oldest]))
+                oldest = at;
         }
     }
-    // The new value follows its tree parent in the node's chain.
-    if (!AddRecord(value, frequency, chain_[parent])) return false;
+    if (oldest != kNone) {
+        index.slots[oldest].frequency += frequency;  // the same value within tol: one more path
+        return true;
+    }
+    // Of the neighbours in value order one descends from the other; the new value hangs
+    // below the younger and follows it in the chain.
+    std::vector<Sorted>& sorted = index.sorted;
+    const auto first = sorted.begin() + LowerBound(sorted.data(), sorted.size(), low);
+    const int32_t below = first == sorted.begin() ? -1 : (first - 1)->record;
+    const int32_t above = first == sorted.end() ? -1 : first->record;
+    const int32_t parent = std::max(below, above);
+    if (!AddRecord(value, chain_[parent])) return false;
     const int32_t added = record_count() - 1;
     chain_[parent] = added;
-    (toward_larger ? larger_ : smaller_)[parent] = added;
-    return true;
+    try {
+        sorted.insert(first, Sorted{value, added});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return Index(index, value, frequency, added);
 }
 
 void DecodeKey(int64_t key, int32_t r, const int64_t* multipliers, int32_t* v) {

@@ -3,117 +3,87 @@
 //
 // Computes: PPOISEQ P(X = N), PPOISLE P(X <= N), POISSON (both with P(X >= N)) for X
 //           Poisson(MEAN); POISSONI the mean at which P(X >= N) (TAIL 2) or P(X <= N) equals P.
-// Method:   terms exp(k ln MEAN - MEAN - ln k!) with ALOGAM. For N up to the mean, PPOISLE
-//           sums from both ends towards the middle, smaller term first, each term held as a
-//           mantissa times a power of 2*DPMACH(2), so terms far below the underflow limit are
-//           skipped without losing those that matter. Whichever tail lies beyond the mean is
-//           summed outward from its first term, relative to it; the other is its complement,
-//           then at least about 0.44 and so well conditioned. POISSONI brackets the mean by
-//           multiples of N and bisects.
-// Accuracy: about (MEAN + ln N!) eps relative from the log-factorial and the exponent.
-//           Measured against R 4.2 dpois/ppois (both tails) at the 1e-6..1-1e-6 quantiles:
-//           max relative error 7e-14 for MEAN <= 50, 4e-13 at 300, 2e-12 at 1000, 2.4e-11 at
-//           10^4, 3e-10 at 10^5.
+// Method:   P(X = N) in Loader's saddle-point form (saddle_point.h). P(X <= N) = Q(N + 1, MEAN)
+//           and P(X >= N) = P(N, MEAN), the regularized incomplete gamma ratios: for a shape
+//           of 100 or more and MEAN within about 0.27..2.1 times it, Temme's uniform expansion
+//           gives each tail directly (incomplete_gamma_uniform.h); elsewhere the tail on the far
+//           side of the mean is the sum of its terms, each from the last by the term ratio
+//           (under about 100 terms there), and the other its complement, then at least about
+//           0.44 and well conditioned. The cost does not grow with N or the mean. POISSONI
+//           brackets the mean by multiples of N and bisects.
+// Accuracy: measured against R 4.2 dpois/ppois (both tails) for means up to 1e6: below 1e-13
+//           relative for tails above 1e-300 (see the tests); a point probability carries about
+//           |ln P(X = N)| eps.
 // Special cases: MEAN <= 0 is a fault (MissingValue); N < 0 gives P(X <= N) = 0, P(X >= N) = 1;
 //           MEAN <= eps gives P(X <= N) = 1.
 #include "numlib/poisson_distribution.h"
 
 #include <cmath>
 
+#include "numlib/incomplete_gamma_uniform.h"
 #include "numlib/korvane.h"
 #include "numlib/numlib_internal.h"
+#include "numlib/saddle_point.h"
 
 namespace korvane::numlib {
 namespace {
 
 const double kLogMin = std::log(kMinNormal);
 
-double LogGamma(double x) { return ALOGAM(&x); }
-
 // NaN, infinities and the missing marker are not usable means.
 bool UsableMean(double mean) { return std::isfinite(mean) && mean != kMissingValue && mean > 0.0; }
 
-// ln P(X = n), n >= 0.
-double LogPoissonTerm(int32_t n, double mean) {
-    return n * std::log(mean) - (LogGamma(n + 1.0) + mean);
-}
-
 double PointProbability(int32_t n, double mean) {
     if (n < 0) return 0.0;
-    const double s = LogPoissonTerm(n, mean);
+    const double s = LogPoissonPoint(n, mean);
     return s >= kLogMin ? std::exp(s) : 0.0;
 }
 
-double UpperTailAboveMean(int32_t n, double mean);
+double TermOrZero(double log_term) { return log_term > kLogMin ? std::exp(log_term) : 0.0; }
+
+// P(X <= n), n < mean, summed downward from n relative to P(X = n).
+double LowerSum(int32_t n, double mean) {
+    double term = 1.0;
+    double sum = 1.0;
+    for (int32_t j = n; j > 0; --j) {
+        term *= j / mean;
+        sum += term;
+        if (term <= kHalfEps * sum) break;
+    }
+    return TermOrZero(LogPoissonPoint(n, mean)) * sum;
+}
+
+// P(X >= n), n > mean, summed upward from n relative to P(X = n).
+double UpperSum(int32_t n, double mean) {
+    double term = 1.0;
+    double sum = 1.0;
+    // each term is below the last by mean/(j+1) < 1: the loop ends long before the cap
+    for (int64_t j = n; j < int64_t{n} + 100000000; ++j) {
+        term *= mean / static_cast<double>(j + 1);
+        sum += term;
+        if (term <= kHalfEps * sum) break;
+    }
+    return TermOrZero(LogPoissonPoint(n, mean)) * sum;
+}
 
 double LowerTail(int32_t n, double mean) {
     if (n < 0) return 0.0;
     if (mean <= kEps) return 1.0;
-    // above the mean the two-ended sum reaches the large terms from the upper end, whose
-    // starting term carries about |ln P(X = N)| eps relative error (1e-12 at N = 2000, mean
-    // 1000): the small complement summed on its own is exact to rounding there
-    if (n > mean) return 1.0 - UpperTailAboveMean(n + 1, mean);
-    const double scale = 2.0 * kMinNormal;
-    const double log_scale = std::log(scale);
-    // a term is m * scale^e; e counts the scale factors that keep m representable
-    int32_t e1 = static_cast<int32_t>(-mean / log_scale);
-    double m1 = std::exp(-mean - e1 * log_scale);
-    const double log_upper = LogPoissonTerm(n, mean);
-    int32_t e2 = static_cast<int32_t>(log_upper / log_scale);
-    double m2 = std::exp(log_upper - e2 * log_scale);
-    // a mantissa at or above this has grown out of its scale step (fixed from the end terms)
-    const double lim1 = e1 == 0 ? 1.0 - m1 : 1.0;
-    const double lim2 = e2 == 0 ? 1.0 - m2 : 1.0;
-    int64_t k = 1;               // the lower end's next count is k - 1
-    int64_t j = int64_t{n} + 1;  // the upper end's next count is j - 1
-    double sum = 0.0;
-    for (;;) {
-        // add the smaller end first, so the small terms are not lost against the large ones
-        const bool lower = e1 > e2 || (e1 == e2 && m1 <= m2);
-        if (lower) {
-            if (e1 == 0) sum += m1;
-            if (k == j) break;
-            m1 = m1 * mean / static_cast<double>(k);
-            if (m1 >= lim2 && m1 * scale != 0.0) {
-                m1 *= scale;
-                --e1;
-            }
-            ++k;
-        } else {
-            if (e2 == 0) sum += m2;
-            if (k == j) break;
-            m2 = m2 * static_cast<double>(j - 1) / mean;
-            if (m2 >= lim1 && m2 * scale != 0.0) {
-                m2 *= scale;
-                --e2;
-            }
-            --j;
-        }
-    }
-    return sum < 1.0 ? sum : 1.0;
-}
-
-// P(X >= n) for n > mean.
-double UpperTailAboveMean(int32_t n, double mean) {
-    // terms from n upward fall at least by mean/(k+1) < 1 each step: sum them relative to the
-    // first, so the total survives even when the first term alone would underflow
-    double ratio_sum = 1.0;
-    double ratio = 1.0;
-    for (int64_t k = int64_t{n} + 1; k < int64_t{n} + 100000000; ++k) {
-        ratio *= mean / static_cast<double>(k);
-        ratio_sum += ratio;
-        if (ratio <= kHalfEps * ratio_sum) break;
-    }
-    const double s = LogPoissonTerm(n, mean) + std::log(ratio_sum);
-    return s > kLogMin ? std::exp(s) : 0.0;
+    double lower = 0.0, upper = 0.0;
+    if (IncompleteGammaUniform(n + 1.0, mean, &lower, &upper)) return upper;
+    // the far tail directly; its complement is then at least about 0.44
+    if (n < mean) return LowerSum(n, mean);
+    return 1.0 - UpperSum(n + 1, mean);
 }
 
 }  // namespace
 
 double PoissonUpperTail(int32_t n, double mean) {
     if (n <= 0) return 1.0;
-    if (n <= mean) return 1.0 - LowerTail(n - 1, mean);
-    return UpperTailAboveMean(n, mean);
+    double lower = 0.0, upper = 0.0;
+    if (IncompleteGammaUniform(n, mean, &lower, &upper)) return lower;
+    if (n > mean) return UpperSum(n, mean);
+    return 1.0 - LowerSum(n - 1, mean);
 }
 
 }  // namespace korvane::numlib

@@ -199,7 +199,8 @@ int32_t RunNetwork(const Network& net, double* pre) {
         int64_t root = 0;
         for (int32_t i = 0; i < r; ++i) root += net.rows[i] * net.mult[i];
         int32_t node = 0;
-        if (!stores[read].Push(0.0, kTol, root, 1.0, true, &node)) return kStageFull;
+        if (!stores[read].Push(0.0, kTol, root, 1.0, true, &node) || !stores[read].Seal())
+            return kStageFull;
     }
     *pre = 0.0;
     for (int32_t k = c; k >= 2; --k) {
@@ -285,9 +286,9 @@ int32_t RunNetwork(const Network& net, double* pre) {
                 const bool approx = entry != nullptr && entry->chi_term != kMissingValue;
                 bool first_store = true;
                 int32_t slot = 0;
-                for (int32_t rec = cur.head(nodeix); rec >= 0; rec = cur.next(rec)) {
-                    const double p = cur.value(rec);
-                    const double freq = cur.frequency(rec);
+                for (int32_t at = cur.begin(nodeix); at < cur.end(nodeix); ++at) {
+                    const double p = cur.laid_value(at);
+                    const double freq = cur.laid_frequency(at);
                     if (p <= t_all) {
                         // Every completion is at least as extreme as the observed table.
                         *pre += freq * std::exp(p + qd);
@@ -313,6 +314,7 @@ int32_t RunNetwork(const Network& net, double* pre) {
                 more = network::Sibling(kmax, lim.data(), d.data(), &kpos, &s);
             }
         }
+        if (!next.Seal()) return kStageFull;
         read = 1 - read;
     }
     return 0;

@@ -198,6 +198,34 @@ TEST(Rcnwa, AgreesWithRFisherTest) {
         });
 }
 
+TEST(Rcnwa, HardFiveByFiveTablesAgreeWithR) {
+    // The widest networks of 5 x 5 tables with N = 60 (uniform margins, P near 0.01..0.2).
+    // R 4.2.2: fisher.test(matrix(c(...), 5), workspace = 2e8)$p.value; 1e-10 relative, as
+    // the log-factorials and summation orders of the two programs differ.
+    const FisherRow rows[] = {
+        {{5, 5, {6, 2, 1, 0, 1, 4, 2, 6, 1, 2, 1, 1, 4, 1, 2, 1, 3, 0, 7, 2, 3, 2, 6, 2, 0}},
+         0.010795915492352872,
+         1e-10 / kEps},
+        {{5, 5, {1, 3, 2, 2, 2, 1, 2, 6, 1, 8, 5, 0, 2, 1, 2, 3, 1, 4, 0, 1, 7, 1, 3, 2, 0}},
+         0.035055873633714173,
+         1e-10 / kEps},
+        {{5, 5, {5, 1, 0, 0, 4, 0, 5, 1, 3, 2, 1, 3, 2, 4, 1, 5, 1, 0, 2, 6, 6, 2, 2, 1, 3}},
+         0.024960026945607412,
+         1e-10 / kEps},
+        {{5, 5, {4, 2, 1, 4, 1, 5, 3, 1, 0, 2, 4, 3, 2, 4, 0, 4, 1, 5, 1, 3, 1, 4, 3, 0, 2}},
+         0.17708991728736853,
+         1e-10 / kEps},
+    };
+    CheckTable<FisherRow>(
+        "RCNWA vs fisher.test, 5 x 5", std::span<const FisherRow>(rows),
+        [](const FisherRow& row) {
+            const Result r = Rcnwa(row.table);
+            EXPECT_EQ(r.fault, 0);
+            return r.pre;
+        },
+        [](const FisherRow&) { return std::string("5 x 5, N = 60"); });
+}
+
 TEST(Rcnwa, DocumentedFaultsAndSpecialTables) {
     const double untouched = -5.0;
     {
@@ -374,6 +402,7 @@ TEST(NodeStore, MergesWithinToleranceAndChainsByInsertion) {
     int32_t node = -1;
     ASSERT_TRUE(store.Push(0.5, kTol, 20, 2.0, true, &node));
     ASSERT_TRUE(store.Push(0.5 + kTol / 2, kTol, 20, 3.0, true, &node));
+    ASSERT_TRUE(store.Seal());
     EXPECT_EQ(store.record_count(), 1);
     EXPECT_EQ(store.frequency(store.head(node)), 5.0);
 
@@ -385,12 +414,86 @@ TEST(NodeStore, MergesWithinToleranceAndChainsByInsertion) {
     for (int32_t rec = store.head(node); rec >= 0; rec = store.next(rec))
         chain.push_back(store.value(rec));
     EXPECT_EQ(chain, (std::vector<double>{1.0, 2.0, 1.5}));
+    ASSERT_TRUE(store.Seal());
+    std::vector<double> laid;
+    for (int32_t at = store.begin(node); at < store.end(node); ++at)
+        laid.push_back(store.laid_value(at));
+    EXPECT_EQ(laid, chain);
 
     // Limits are faults, not losses reported as success.
     korvane::numlib::network::StageStore tiny(2, 100);
     EXPECT_TRUE(tiny.Push(0, kTol, 1, 1, true, &node));
     EXPECT_TRUE(tiny.Push(0, kTol, 2, 1, true, &node));
     EXPECT_FALSE(tiny.Push(0, kTol, 3, 1, true, &node));
+}
+
+// A plain search tree grown by insertion, merging within tol: the store must give its merges,
+// path counts and chain order exactly, whatever the order and spacing of the values.
+TEST(NodeStore, MatchesThePlainTreeWalk) {
+    struct Tree {
+        std::vector<double> value, frequency;
+        std::vector<int32_t> smaller, larger, chain;
+        void Push(double v, double tol, double f) {
+            if (value.empty()) {
+                Add(v, f, -1);
+                return;
+            }
+            int32_t at = 0, parent = -1;
+            bool toward_larger = false;
+            while (at >= 0) {
+                parent = at;
+                if (value[at] < v - tol) {
+                    toward_larger = true;
+                    at = larger[at];
+                } else if (value[at] > v + tol) {
+                    toward_larger = false;
+                    at = smaller[at];
+                } else {
+                    frequency[at] += f;
+                    return;
+                }
+            }
+            Add(v, f, chain[parent]);
+            chain[parent] = static_cast<int32_t>(value.size()) - 1;
+            (toward_larger ? larger : smaller)[parent] = chain[parent];
+        }
+        void Add(double v, double f, int32_t next) {
+            value.push_back(v);
+            frequency.push_back(f);
+            smaller.push_back(-1);
+            larger.push_back(-1);
+            chain.push_back(next);
+        }
+    };
+    std::mt19937 gen(2024);
+    for (int trial = 0; trial < 200; ++trial) {
+        // values on a grid of about tol spacing, so that many fall within tol of one or two
+        // stored values
+        std::uniform_int_distribution<int> grid(0, 20 + trial * 5);
+        std::uniform_real_distribution<double> jitter(-0.6 * kTol, 0.6 * kTol);
+        const double origin = trial % 2 == 0 ? -3.25 : 170.0;
+        Tree tree;
+        korvane::numlib::network::StageStore store(10, 100000);
+        int32_t node = -1;
+        for (int i = 0; i < 400; ++i) {
+            const double v = origin + grid(gen) * 0.9 * kTol + jitter(gen);
+            const double f = 1 + i % 3;
+            tree.Push(v, kTol, f);
+            ASSERT_TRUE(store.Push(v, kTol, 42, f, i == 0, &node));
+        }
+        ASSERT_TRUE(store.Seal());
+        std::vector<double> want_v, want_f, got_v, got_f;
+        for (int32_t rec = 0; rec >= 0; rec = tree.chain[rec]) {
+            want_v.push_back(tree.value[rec]);
+            want_f.push_back(tree.frequency[rec]);
+        }
+        for (int32_t at = store.begin(node); at < store.end(node); ++at) {
+            got_v.push_back(store.laid_value(at));
+            got_f.push_back(store.laid_frequency(at));
+        }
+        ASSERT_EQ(got_v, want_v) << "trial " << trial;
+        ASSERT_EQ(got_f, want_f) << "trial " << trial;
+    }
 }
 
 TEST(NodeStore, KeysDecodeToRowTotals) {
