@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <set>
 
 #include "platform/help/help_map.h"
 #include "tests/qt_test_app.h"
@@ -51,6 +54,32 @@ TEST(HelpContent, EveryTopicPageExistsAndKnownContextsAreMapped) {
     // The method-selection topic of the Help menus and the colour dialog's topic.
     EXPECT_NE(help::FindTopic(m, 120999), nullptr);
     EXPECT_NE(help::FindTopic(m, 1509), nullptr);
+}
+
+// Every page has a title, lies in the map (so the contents reach it), and links only to pages
+// that exist.
+TEST(HelpContent, PagesHaveTitlesAreMappedAndLinkToExistingPages) {
+    const help::HelpMap m = help::LoadHelpMap(kShippedMap);
+    ASSERT_TRUE(m.loaded);
+    std::set<QString> mapped;
+    for (const auto& t : m.topics) mapped.insert(t.page);
+    const QDir folder(m.folder);
+    const QStringList pages = folder.entryList({"*.html"}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    static const QRegularExpression title(QStringLiteral("<title>([^<]+)</title>"));
+    static const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)"));
+    for (const QString& page : pages) {
+        QFile f(folder.filePath(page));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_FALSE(title.match(html).captured(1).trimmed().isEmpty()) << page.toStdString();
+        EXPECT_TRUE(mapped.count(page)) << page.toStdString() << " is in no contents entry";
+        for (auto it = link.globalMatch(html); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            EXPECT_TRUE(folder.exists(target))
+                << page.toStdString() << " links to " << target.toStdString();
+        }
+    }
 }
 
 TEST(HelpViewer, TopicByContextIndexAndCloseAll) {
