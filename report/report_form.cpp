@@ -176,11 +176,15 @@ void ReportForm::buildMenus() {
         H_Analysis->addAction(QString::fromLatin1(disabled))->setEnabled(false);
     H_Analysis->addSeparator();
     const auto sub = [this](const QString& caption) { return H_Analysis->addMenu(caption); };
-    // Each item keeps its help context in its "HelpContextID" property (the help map fills
-    // it); a click stores it as the current help context and runs the routine.
+    // Each item keeps its help context in its "HelpContextID" property, the number the main
+    // window's item of the same command carries; a click stores it as the current help context
+    // (except for the summary-data t tests) and runs the routine, named in "routine".
     const auto analysis = [this](QMenu* menu, const QString& name, const QString& caption,
-                                 const QString& routine, int subItem, bool storeContext) {
+                                 const QString& routine, int subItem, bool storeContext,
+                                 int32_t helpContext) {
         QAction* a = add(menu, name, caption, nullptr);
+        a->setProperty("HelpContextID", helpContext);
+        a->setProperty("routine", routine);
         connect(a, &QAction::triggered, this, [a, routine, subItem, storeContext] {
             const int32_t context = a->property("HelpContextID").toInt();
             if (storeContext) platform::help::SetCurrentHelpContext(context);
@@ -189,50 +193,58 @@ void ReportForm::buildMenus() {
         return a;
     };
     const auto array = [&](QMenu* menu, const QString& name, const QString& routine,
-                           const QStringList& captions) {
+                           const QStringList& captions, const QList<int32_t>& contexts) {
         for (int i = 0; i < captions.size(); ++i)
             analysis(menu, QStringLiteral("%1(%2)").arg(name).arg(i + 1), captions[i], routine, i,
-                     true);
+                     true, contexts.value(i));
     };
     array(sub(QStringLiteral("&Exact")), "M_Exact", "LaunchExactTestsCalculator",
           {"&Sign", "&Fisher", "&Expanded Fisher", "&r by c Fisher", "&Matched Pairs",
-           "&Odds Ratio CI", "&Poisson Rate CI"});
+           "&Odds Ratio CI", "&Poisson Rate CI"},
+          {1101, 1102, 1103, 1305, 1104, 1105, 20910});
     QMenu* chi = sub(QStringLiteral("&Chi-square"));
-    analysis(chi, "M_Chi_22", "&2 by 2", "LaunchChiSquareCalculator", 0, true);
+    const QString chiCalc = QStringLiteral("LaunchChiSquareCalculator");
+    analysis(chi, "M_Chi_22", "&2 by 2", chiCalc, 0, true, 1301);
     QMenu* twoByK = chi->addMenu(QStringLiteral("2 by &k"));
-    analysis(twoByK, "M_Chi_2k_nt", "&Without Trend", "LaunchChiSquareCalculator", 1, true);
-    analysis(twoByK, "M_Chi_2k_tk", "&Trend Scores 1 to k", "LaunchChiSquareCalculator", 2, true);
-    analysis(twoByK, "M_Chi_2k_ts", "&Enter Trend Scores", "LaunchChiSquareCalculator", 3, true);
-    analysis(chi, "M_Chi_rc", "&r by c", "LaunchChiSquareCalculator", 4, true);
-    analysis(chi, "M_Chi_mcnemar", "&McNemar", "LaunchChiSquareCalculator", 5, true);
-    analysis(chi, "m_chi_mh", "Mantel-&Haenszel", "LaunchChiSquareCalculator", 6, true);
-    analysis(chi, "M_Chi_Woolf", "&Woolf", "LaunchChiSquareCalculator", 7, true);
-    analysis(chi, "M_Chi_Maxwell", "Ma&xwell", "LaunchClinicalEpiCalculator", 5, true);
+    analysis(twoByK, "M_Chi_2k_nt", "&Without Trend", chiCalc, 1, true, 1302);
+    analysis(twoByK, "M_Chi_2k_tk", "&Trend Scores 1 to k", chiCalc, 2, true, 1302);
+    analysis(twoByK, "M_Chi_2k_ts", "&Enter Trend Scores", chiCalc, 3, true, 1302);
+    analysis(chi, "M_Chi_rc", "&r by c", chiCalc, 4, true, 1305);
+    analysis(chi, "M_Chi_mcnemar", "&McNemar", chiCalc, 5, true, 1104);
+    analysis(chi, "m_chi_mh", "Mantel-&Haenszel", chiCalc, 6, true, 1307);
+    analysis(chi, "M_Chi_Woolf", "&Woolf", chiCalc, 7, true, 1308);
+    analysis(chi, "M_Chi_Maxwell", "Ma&xwell", "LaunchClinicalEpiCalculator", 5, true, 1405);
     array(sub(QStringLiteral("&Proportions")), "M_Proportions", "LaunchProportionsCalculator",
-          {"&Single", "&Paired", "&Two Independent"});
+          {"&Single", "&Paired", "&Two Independent"}, {1201, 1202, 1203});
     array(sub(QStringLiteral("&Rates")), "M_Rate", "LaunchRatesCalculator",
           {"&Poisson Rate CI", "&Compare Two Rates", "&Direct Standardization",
-           "&Indirect Standardization && SMR"});
+           "&Indirect Standardization && SMR"},
+          {20910, 20920, 20930, 20940});
     array(
         sub(QStringLiteral("&Distributions")), "M_Distributions", "LaunchDistributionCalculator",
         {"&Normal", "Student's &t", "&F (Variance Ratio)", "&Chi-Square", "Studentized Range (&Q)",
-         "&Binomial", "&Poisson", "&Kendall's tau", "&Spearman's rho", "&Non-Central t"});
+         "&Binomial", "&Poisson", "&Kendall's tau", "&Spearman's rho", "&Non-Central t"},
+        {5101, 5102, 5103, 5104, 5105, 5106, 5107, 5108, 5109, 5110});
     array(sub(QStringLiteral("Sample &Size")), "M_Sample", "LaunchSampleSizeCalculator",
           {"Paired and 1 sample &t", "&Unpaired t", "&Independent Case-Control",
            "Independent Coho&rt", "&Matched Case-Control", "&Paired Cohort", "Population &Survey",
-           "Sur&vival Times", "&Correlation"});
+           "Sur&vival Times", "&Correlation"},
+          {2201, 2202, 2203, 2204, 2205, 2206, 2207, 2208, 2209});
     array(sub(QStringLiteral("Randomi&zation")), "M_Randomization", "LaunchRandomizationCalculator",
-          {"&Series x to y", "&Intervention-Control Pairs", "&Two Independent Groups", "&Blocks"});
+          {"&Series x to y", "&Intervention-Control Pairs", "&Two Independent Groups", "&Blocks"},
+          {20701, 20702, 20703, 20709});
     array(sub(QStringLiteral("&Miscellaneous")), "M_Misc", "LaunchClinicalEpiCalculator",
           {"&Risk (Prospective)", "Risk (R&etrospective)", "&Diagnostic Test (2 by 2)",
            "&Likelihood Ratios (2 by k)", "&Number Needed to Treat", "&Kappa && Maxwell",
-           "Screening &Test Errors"});
+           "Screening &Test Errors"},
+          {1401, 1409, 1402, 1403, 1404, 1405, 1406});
     QMenu* summary = sub(QStringLiteral("Su&mmary data t"));
     // The summary-data t tests take the item's help context without it becoming current.
-    analysis(summary, "M_summss", "&Single Sample", "RunSingleSampleTFromSummary", -1, false);
-    analysis(summary, "M_Summup", "&Unpaired", "RunUnpairedTFromSummary", -1, false);
+    analysis(summary, "M_summss", "&Single Sample", "RunSingleSampleTFromSummary", -1, false,
+             140202);
+    analysis(summary, "M_Summup", "&Unpaired", "RunUnpairedTFromSummary", -1, false, 140203);
     H_Analysis->addSeparator();
-    analysis(H_Analysis, "M_R_Options", "&Options...", "AnalysisOptionsDialog", -1, true);
+    analysis(H_Analysis, "M_R_Options", "&Options...", "AnalysisOptionsDialog", -1, true, 20010);
 
     H_Tools = menuBar_->addMenu(QStringLiteral("&Tools"));
     H_Tools->setObjectName(QStringLiteral("H_Tools"));
