@@ -6,9 +6,11 @@
 //           t^2 = df (1/x - 1) with I_x(df/2, 1/2) = p (for p > 1/2 through the mirrored ratio
 //           I_(1-x)(1/2, df/2) = 1 - p, so small t keeps its digits, unless 1 - x exceeds
 //           1/2, as df far below 1 allows); for df >= 60 Hill's Algorithm 396 (CACM 13, 1970,
-//           619-620) from the normal quantile, refined by Newton steps on the incomplete beta.
+//           619-620) from the normal quantile, refined up to df 1e5 by Newton steps on the
+//           incomplete beta.
 // Accuracy: against R 4.2 qt over df 1 to 1e5 and p 1e-10 to 0.999: within 64 + df/2 eps
-//           relative (1e-11 at df 1e5, the incomplete beta's own error there). For df below 1
+//           relative (1e-11 at df 1e5, the incomplete beta's own error there). Above df 1e5
+//           Hill's value stands: within 1.4e-8 (1e5/df)^2 relative. For df below 1
 //           a t so large that x = df/(df + t^2) underflows (TFROMP(1e-10, 0.05), t near 1e193)
 //           is out of reach: the result is then MissingValue.
 // Special cases: p = 0 with df 1 or 2 gives an infinite t; one-sided p = 0.5 gives t = 0.
@@ -27,6 +29,10 @@ namespace korvane::numlib {
 namespace {
 
 constexpr int kMaxNewtonSteps = 4;
+// Hill's error falls as 1/df^2 (1.4e-8 relative at df 1e5, p 1e-10), while each Newton step
+// costs an incomplete beta whose series runs about df terms at x near 1 (a second at df 1e7,
+// where a summary of ten million values asks for its t): beyond this the value stays Hill's.
+constexpr double kMaxPolishedDf = 1e5;
 
 // Newton steps on P(|T| > t) = p from Hill's value, which is only good to about 3e-7
 // relative (1.2823984 for 1.2823987 at p 0.2, df 1000); each step squares that error, so two
@@ -116,7 +122,8 @@ double FINVT(double p, double df, int32_t* fault) {
                 (df + 1.0) / (df + 2.0) +
             1.0 / y;
     }
-    return PolishedT(std::sqrt(df * y), p, df);
+    const double t = std::sqrt(df * y);
+    return df <= kMaxPolishedDf ? PolishedT(t, p, df) : t;
 }
 
 double TUpperQuantile(double p, double df) {
