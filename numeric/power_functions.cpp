@@ -27,6 +27,90 @@ double NormalQuantile(double p) {
 
 double UpperT(double p, double df) { return lib::TFROMP(&p, &df); }
 
+constexpr double kLnSqrtPi = 0.572364942924700087071713675677;
+constexpr double kSqrtTwoOverPi = 0.797884560802865355879892119869;
+
+// P(T <= t) for a non-central t with whole df >= 1 (AS 5 in the library); MissingValue on its
+// fault.
+double NoncentralTLowerWhole(double t, int32_t df, double delta) {
+    int32_t fault = 0;
+    const double p = lib::PNCT(&t, &df, &delta, &fault);
+    return fault != 0 ? MissingValue : p;
+}
+
+// P(T <= t) for a non-central t with real df >= 1 and non-centrality delta: AS 243 (Lenth,
+// Applied Statistics 38, 1989, 185-189), the Poisson mixture of incomplete beta ratios,
+// summed until its error bound is below 1e-12. The Welch degrees of freedom are fractional,
+// which PNCT's integer df cannot take. Past |delta| = 37 the first Poisson weight
+// exp(-delta^2/2) underflows; there the whole-df values on either side are interpolated
+// (at df 1, delta 40 a normal approximation would put the power at 0.99962 for 0.99830).
+double NoncentralTLower(double t, double df, double delta) {
+    if (std::fabs(delta) > 37) {
+        const double below = std::floor(df), w = df - below;
+        const double lo = NoncentralTLowerWhole(t, static_cast<int32_t>(below), delta);
+        if (w == 0 || lo == MissingValue) return lo;
+        const double hi = NoncentralTLowerWhole(t, static_cast<int32_t>(below) + 1, delta);
+        return hi == MissingValue ? MissingValue : (1 - w) * lo + w * hi;
+    }
+    const bool negative = t < 0;
+    const double tt = negative ? -t : t, del = negative ? -delta : delta;
+    double tnc = 0;
+    const double x = tt * tt / (tt * tt + df);
+    if (x > 0) {
+        const double lambda = del * del;
+        double p = 0.5 * std::exp(-0.5 * lambda);
+        double q = kSqrtTwoOverPi * p * del;
+        double s = 0.5 - p;
+        double a = 0.5;
+        const double b = 0.5 * df;
+        // (1 - x)^b and 1 - (1 - x)^b without the cancellation near x = 0.
+        const double log_rxb = b * std::log1p(-x);
+        const double rxb = std::exp(log_rxb);
+        const double half_b = 0.5 + b;
+        const double albeta = kLnSqrtPi + lib::ALOGAM(&b) - lib::ALOGAM(&half_b);
+        int32_t fault = 0;
+        double xodd = lib::BETAIN(&x, &a, &b, &fault);
+        double godd = 2 * rxb * std::exp(a * std::log(x) - albeta);
+        double xeven = -std::expm1(log_rxb);
+        double geven = b * x * rxb;
+        tnc = p * xodd + q * xeven;
+        // The bound shrinks with the Poisson tail s; 1000 terms cover delta up to 37.
+        for (int j = 1; j <= 1000; ++j) {
+            a += 1;
+            xodd -= godd;
+            xeven -= geven;
+            godd *= x * (a + b - 1) / a;
+            geven *= x * (a + b - 0.5) / (a + 0.5);
+            p *= lambda / (2 * j);
+            q *= lambda / (2 * j + 1);
+            s -= p;
+            tnc += p * xodd + q * xeven;
+            if (2 * s * (xodd - godd) <= 1e-12) break;
+        }
+    }
+    tnc += Phi(-del);
+    return negative ? 1 - tnc : tnc;
+}
+
+// The power of a two-sided t test at level alpha: the chance that a non-central t with df
+// degrees of freedom and non-centrality ncp falls beyond either critical value.
+double TwoSidedTPower(double alpha, double df, double ncp) {
+    if (!(df >= 1)) return MissingValue;
+    const double t = UpperT(alpha / 2, df);
+    if (t == MissingValue || !std::isfinite(ncp)) return MissingValue;
+    // Whole degrees of freedom go to PNCT; fractional ones (Welch's) to the real-df series.
+    const bool whole = df == std::floor(df) && df < 2147483647.0;
+    auto cdf = [&](double x) {
+        return whole ? NoncentralTLowerWhole(x, static_cast<int32_t>(df), ncp)
+                     : NoncentralTLower(x, df, ncp);
+    };
+    const double below_t = cdf(t), lower = cdf(-t);
+    if (below_t == MissingValue || lower == MissingValue) return MissingValue;
+    const double upper = 1 - below_t;
+    const double power = upper + lower;
+    return std::isfinite(power) ? std::clamp(power, 0.0, 1.0) : MissingValue;
+}
+
 }  // namespace
 
 double FisherZ(double r) {
@@ -58,24 +142,15 @@ double CorrelationPower(double rho1, double rho0, double n, double alpha) {
 
 double PowerPairedT(double alpha, double delta, double sigma, double n) {
     if (sigma == 0 || n <= 1) return MissingValue;
-    const double t = UpperT(alpha / 2, n - 1);
-    if (t == MissingValue) return MissingValue;
-    const double se = sigma / std::sqrt(n), c = t * se;
-    const double p1 = TTailP((delta - c) / se, n - 1), p2 = TTailP((delta + c) / se, n - 1);
-    if (p1 == MissingValue || p2 == MissingValue) return MissingValue;
-    return 1 - (p1 - p2);
+    // The non-centrality of the one-sample t: the difference in standard errors.
+    return TwoSidedTPower(alpha, n - 1, delta / (sigma / std::sqrt(n)));
 }
 
 double PowerUnpairedT(double alpha, double delta, double sigma, double n1, double ratio) {
     if (sigma == 0 || n1 <= 0 || ratio <= 0) return MissingValue;
     const double k = std::sqrt((1 / ratio + 1) / n1), df = (ratio + 1) * n1 - 2;
-    const double t = UpperT(alpha / 2, df);
-    if (t == MissingValue) return MissingValue;
-    const double c = t * sigma * k;
-    const double p1 = TTailP((delta - c) / (k * sigma), df),
-                 p2 = TTailP((c + delta) / (k * sigma), df);
-    if (p1 == MissingValue || p2 == MissingValue) return MissingValue;
-    return 1 - (p1 - p2);
+    if (!(df > 0)) return MissingValue;
+    return TwoSidedTPower(alpha, df, delta / (k * sigma));
 }
 
 double PowerUnpairedTUnequalVar(double alpha, double delta, double n1, double n2, double sigma1,
@@ -86,9 +161,8 @@ double PowerUnpairedTUnequalVar(double alpha, double delta, double n1, double n2
     if (!(v > 0)) return MissingValue;
     const double s14 = std::pow(sigma1, 4), s24 = std::pow(sigma2, 4);
     const double df = 1 / (s14 / (n1 * n1 * v * v * (n1 - 1)) + s24 / (n2 * n2 * v * v * (n2 - 1)));
-    const double t = UpperT(alpha / 2, df);
-    if (t == MissingValue) return MissingValue;
-    return TTailP(t - delta / std::sqrt(v), df);
+    // Satterthwaite's degrees of freedom with the non-centrality of the two variances.
+    return TwoSidedTPower(alpha, df, delta / std::sqrt(v));
 }
 
 double SampleSizeShortfallTwoProportions(double beta, double alpha, double pA, double pB, double nA,

@@ -65,11 +65,18 @@ private:
         double weight;
     };
     std::vector<Pair> pairs_;
+    // Unit weights and no sorted copy wanted: the centiles are order statistics selected from
+    // these values (partially ordered as they are found), not read from sorted pairs.
+    bool selecting_ = false;
+    std::vector<double> select_;
+    std::vector<int32_t> placed_;  // ranks already in their place in select_, ascending
 
     bool ComputeSummary(const double* x, const double* w, int32_t count, double UserCL,
-                        double UserCentL, double UserCentU, double NVSum);
-    double SummaryCentile(int32_t n, double p) const;
+                        double UserCentL, double UserCentU, double NVSum, bool keepSorted);
+    double SummaryCentile(int32_t n, double p);
+    double ValueAt(int32_t k);
     void SortPairs(int32_t n);
+    void Release();
 };
 
 }  // namespace korvane::numeric

@@ -7,10 +7,11 @@
 //           the mirrored ratio I_(1-x)(dfn/2, dfd/2) = 1 - p is inverted instead, so
 //           f = y/(1 - y) dfd/dfn keeps its digits (unless y = 1 - x exceeds 1/2, which tiny
 //           degrees of freedom allow; then the direct form is used).
-// Accuracy: the incomplete beta's own error divided by its slope; measured against R 4.2 qf
-//           for degrees of freedom 1 to 200 and p from 1e-4 to 1 - 1e-4 within 2e-13 relative.
-// Special cases: p = 1 gives f = 0; p = 0, p outside [0, 1] and any inverse fault give
-//           MissingValue.
+// Accuracy: the incomplete beta's own error divided by its slope; against R 4.2 qf (polished
+//           by Newton steps on pf) over degrees of freedom 1 to 1e5 and p from 1e-10 to 0.999
+//           within 1024 + (dfd + dfn) eps relative (R itself is up to 640 eps off there).
+// Special cases: p = 1 gives f = 0; p = 0, p outside [0, 1], any inverse fault and an f
+//           beyond the largest double give MissingValue.
 #include "numlib/f_distribution.h"
 
 #include <cmath>
@@ -34,7 +35,9 @@ double FUpperQuantile(double dfd, double dfn, double p) {
     }
     const double x = XINBTA(0.5 * dfd, 0.5 * dfn, p, &fault);
     if (fault != 0) return kMissingValue;
-    return (1.0 / x - 1.0) * dfd / dfn;
+    const double f = (1.0 / x - 1.0) * dfd / dfn;
+    // A root just above the smallest double can still put f beyond the largest one.
+    return std::isfinite(f) ? f : kMissingValue;
 }
 
 }  // namespace korvane::numlib

@@ -3,19 +3,26 @@
 //
 // Computes: I_x(p, q) and 1 - I_x(p, q); the x with I_x(p, q) = alpha.
 // Method:   AS 63 (Majumder and Bhattacharjee, Applied Statistics 22, 1973, 409-411): Soper's
-//           reduction series, run on the tail with x below the mean p/(p + q), the log
-//           complete beta from ln Gamma. The inverse brackets the root from x = alpha with a
-//           doubling step and narrows it by the Illinois regula falsi to a bracket of eps
-//           relative width; above alpha = 0.5 it matches upper tails (1 - alpha is exact there).
+//           reduction series, run on the tail with x below the mean p/(p + q); the log
+//           complete beta from ln Gamma, or past 10 from Stirling's form with the log-gamma
+//           correction. The inverse brackets the root from x = alpha with a doubling step
+//           (clamped to [0, 1], whose ends always bracket it) and narrows it by the Illinois
+//           regula falsi, bisecting (geometrically across orders of magnitude) whenever the
+//           secant stalls, until the bracket is eps wide relative, or two adjacent doubles, or
+//           an exact root; above alpha = 0.5 it matches upper tails (1 - alpha is exact there).
 // Accuracy: AS 63 sums to 1e-16; measured against R 4.2 pbeta for 0.1 <= p, q <= 1000 the
 //           directly computed tail is limited by the rounding of p ln x + (q - 1) ln(1 - x)
 //           - ln B(p, q): about (p + q) eps, 1e-14 relative for p + q <= 20 and up to 1.5e-12
-//           near p + q = 1160. The inverse is good to a few eps of the forward ratio's own
-//           error divided by its slope. The series needs about q + 40 terms on the tail it
-//           runs on, so parameters far beyond 1e6 are slow.
-// Special cases: x = 0 and x = 1 give exactly 0 and 1; faults return x unchanged.
+//           near p + q = 1160; for p + q near 5e4 the long series adds rounding of its own, and
+//           quantiles built on the inverse stay within 2e-11 of mpmath (40 digits). The inverse
+//           is good to a few eps of the forward ratio's own error divided by its slope. The
+//           series needs about q + 40 terms on the tail it runs on, so parameters far beyond
+//           1e6 are slow.
+// Special cases: x = 0 and x = 1 give exactly 0 and 1; faults return x unchanged. The inverse
+//           faults (4, result 0) only where the root lies below the smallest positive double.
 #include "numlib/incomplete_beta.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numlib/gamma_function.h"
@@ -27,7 +34,28 @@ namespace {
 
 constexpr double kAccuracy = 1e-16;
 constexpr int kMaxProbes = 100;
-constexpr int kMaxFalsiIterations = 100;
+constexpr double kLnSqrt2Pi = 0.918938533204672741780329736406;
+
+// ln B(p, q). From 10 up the Stirling forms with the log-gamma correction keep the large
+// ln Gamma terms from cancelling: ln Gamma(5e4) + ln Gamma(0.5) - ln Gamma(5e4 + 0.5) loses
+// 5e-11 of the ratio to rounding, which is 1e-11 in a t quantile for 1e5 degrees of freedom.
+double LogBeta(double p, double q) {
+    const double small = std::fmin(p, q);
+    const double large = std::fmax(p, q);
+    const double sum = p + q;
+    if (large < 10.0) return LogGamma(p) + LogGamma(q) - LogGamma(sum);
+    if (small < 10.0) {
+        const double corr = D9LGMC(large) - D9LGMC(sum);
+        return LogGamma(small) + corr + small - small * std::log(sum) +
+               (large - 0.5) * std::log1p(-small / sum);
+    }
+    const double corr = D9LGMC(small) + D9LGMC(large) - D9LGMC(sum);
+    return -0.5 * std::log(large) + kLnSqrt2Pi + corr + (small - 0.5) * std::log(small / sum) +
+           large * std::log1p(-small / sum);
+}
+// Enough for a bisection of every bit of the exponent and the mantissa, with room for the
+// secant steps in between; only a search that cannot converge meets it.
+constexpr int kMaxFalsiIterations = 400;
 
 }  // namespace
 
@@ -93,7 +121,7 @@ double IncompleteBeta(double x, double p, double q, Tail tail, int32_t* fault) {
             psq += 1.0;
         }
     }
-    const double beta = LogGamma(p) + LogGamma(q) - LogGamma(p + q);
+    const double beta = LogBeta(p, q);
     const double value = sum * std::exp(pp * std::log(xx) + (qq - 1.0) * std::log(cx) - beta) / pp;
     // value is the ratio of the tail the series ran on: I_x(p, q) unswapped, 1 - I_x swapped.
     const bool value_is_lower = !swapped;
@@ -136,8 +164,11 @@ double XINBTA(double p, double q, double alpha, int32_t* fault) {
     double b = 1.0, fb = 0.0;
     bool bracketed = false;
     for (int probe = 0; probe < kMaxProbes; ++probe) {
-        b = a + step;
+        // F(0) < 0 <= F(1): a probe that leaves [0, 1] stops at the end, which brackets the
+        // root (unclamped probes could wander past it and never change sign).
+        b = std::clamp(a + step, 0.0, 1.0);
         fb = f(b);
+        if (fb == 0.0) return b;
         if (fa * fb < 0.0) {
             bracketed = true;
             break;
@@ -145,9 +176,15 @@ double XINBTA(double p, double q, double alpha, int32_t* fault) {
         a = b;
         step *= 2.0;
     }
-    if (!bracketed) b = 1.0;  // fb stays the last probe's value
+    if (!bracketed) {
+        // A first step of 1e-300 (alpha that small) doubles 100 times without reaching an end:
+        // the end on the root's side closes the bracket.
+        b = fa < 0.0 ? 1.0 : 0.0;
+        fb = f(b);
+    }
     const IllinoisResult root = IllinoisRoot(f, a, fa, b, fb, kTol, kMaxFalsiIterations);
-    *fault = root.converged ? 0 : 4;
+    // A root of 0 means the true one lies below the smallest positive double: none answers.
+    *fault = root.converged && root.x > 0.0 ? 0 : 4;
     return root.x;
 }
 

@@ -5,24 +5,60 @@
 // Method:   closed forms for df = 1 and 2; for df < 60 the inverse of the incomplete beta,
 //           t^2 = df (1/x - 1) with I_x(df/2, 1/2) = p (for p > 1/2 through the mirrored ratio
 //           I_(1-x)(1/2, df/2) = 1 - p, so small t keeps its digits, unless 1 - x exceeds
-//           1/2, as df far below 1 allows); for df >= 60 Hill's
-//           Algorithm 396 (CACM 13, 1970, 619-620) from the normal quantile.
-// Accuracy: 1 <= df < 60: within 2e-14 relative of R 4.2 qt (p from 1e-8 to 0.5). For
-//           df < 1 and p below about 1e-6 the root lies far below the inverse's start and its
-//           100-step search may not converge: the result is then MissingValue. df >= 60:
-//           Hill's approximation without refinement, measured against R 4.2 qt over df 60 to
-//           1e6 and p 1e-8 to 0.49: up to 2.8e-7 relative (p 0.3, df 150).
+//           1/2, as df far below 1 allows); for df >= 60 Hill's Algorithm 396 (CACM 13, 1970,
+//           619-620) from the normal quantile, refined up to df 1e5 by Newton steps on the
+//           incomplete beta.
+// Accuracy: against R 4.2 qt over df 1 to 1e5 and p 1e-10 to 0.999: within 64 + df/2 eps
+//           relative (1e-11 at df 1e5, the incomplete beta's own error there). Above df 1e5
+//           Hill's value stands: within 1.4e-8 (1e5/df)^2 relative. For df below 1
+//           a t so large that x = df/(df + t^2) underflows (TFROMP(1e-10, 0.05), t near 1e193)
+//           is out of reach: the result is then MissingValue.
 // Special cases: p = 0 with df 1 or 2 gives an infinite t; one-sided p = 0.5 gives t = 0.
 #include "numlib/t_distribution.h"
 
 #include <cmath>
 
 #include "numlib/boundaries.h"
+#include "numlib/gamma_function.h"
 #include "numlib/incomplete_beta.h"
 #include "numlib/korvane.h"
 #include "numlib/normal_distribution.h"
 
 namespace korvane::numlib {
+
+namespace {
+
+constexpr int kMaxNewtonSteps = 4;
+// Hill's error falls as 1/df^2 (1.4e-8 relative at df 1e5, p 1e-10), while each Newton step
+// costs an incomplete beta whose series runs about df terms at x near 1 (a second at df 1e7,
+// where a summary of ten million values asks for its t): beyond this the value stays Hill's.
+constexpr double kMaxPolishedDf = 1e5;
+
+// Newton steps on P(|T| > t) = p from Hill's value, which is only good to about 3e-7
+// relative (1.2823984 for 1.2823987 at p 0.2, df 1000); each step squares that error, so two
+// reach the incomplete beta's own accuracy. Below p = 1/2 the residual is formed from
+// P(|T| <= t) = I_y(1/2, df/2), y = t^2/(df + t^2), against the exact 1 - p.
+double PolishedT(double t, double p, double df) {
+    const double log_density_scale =
+        LogGamma(0.5 * (df + 1.0)) - LogGamma(0.5 * df) - 0.5 * std::log(df * kPi);
+    for (int step = 0; step < kMaxNewtonSteps; ++step) {
+        const double t2 = t * t;
+        int32_t fault = 0;
+        const double residual =
+            p > 0.5
+                ? (1.0 - p) - IncompleteBeta(t2 / (df + t2), 0.5, 0.5 * df, Tail::kLower, &fault)
+                : IncompleteBeta(df / (df + t2), 0.5 * df, 0.5, Tail::kLower, &fault) - p;
+        if (fault != 0) return t;
+        const double density = std::exp(log_density_scale - 0.5 * (df + 1.0) * std::log1p(t2 / df));
+        const double correction = residual / (2.0 * density);
+        // A step that would cross 0 means the start was poor; halve towards 0 instead.
+        t = t + correction > 0.0 ? t + correction : 0.5 * t;
+        if (std::fabs(correction) <= 4.0 * kEps * t) break;
+    }
+    return t;
+}
+
+}  // namespace
 
 double FINVT(double p, double df, int32_t* fault) {
     if (IsMissing(p) || !IsProbability(p)) {
@@ -53,7 +89,13 @@ double FINVT(double p, double df, int32_t* fault) {
         }
         const double x = XINBTA(0.5 * df, 0.5, p, fault);
         if (*fault != 0) return kMissingValue;
-        return std::sqrt(std::fabs(df * (1.0 / x - 1.0)));
+        const double t = std::sqrt(std::fabs(df * (1.0 / x - 1.0)));
+        // A root just above the smallest double can still put t beyond the largest one.
+        if (!std::isfinite(t)) {
+            *fault = 4;
+            return kMissingValue;
+        }
+        return t;
     }
     // Hill (1970), Algorithm 396.
     const double a = 1.0 / (df - 0.5);
@@ -80,7 +122,8 @@ double FINVT(double p, double df, int32_t* fault) {
                 (df + 1.0) / (df + 2.0) +
             1.0 / y;
     }
-    return std::sqrt(df * y);
+    const double t = std::sqrt(df * y);
+    return df <= kMaxPolishedDf ? PolishedT(t, p, df) : t;
 }
 
 double TUpperQuantile(double p, double df) {

@@ -19,6 +19,20 @@ constexpr double kOverflowGuard = 1E+300;
 
 // The mean of no values and the variance of fewer than two are undefined.
 double MeanOf(double sum, int32_t n) { return n > 0 ? sum / n : kUndefined; }
+
+// sum / n corrected by the mean deviation from it, over values[1..last] that are not
+// skipped: the second pass recovers what the rounding of a large sum lost (six values near
+// 1e9 otherwise shift a single-sample t from 10.516737 to 10.516853).
+template <typename Skip>
+double CorrectedMean(const std::vector<double>& values, int32_t last, double sum, int32_t n,
+                     Skip skip) {
+    const double first = MeanOf(sum, n);
+    if (!std::isfinite(first)) return first;
+    double deviation = 0;
+    for (int32_t i = 1; i <= last; ++i)
+        if (!skip(values[size_t(i)])) deviation += values[size_t(i)] - first;
+    return first + deviation / n;
+}
 double VarianceOf(double squares, int32_t n) { return n > 1 ? squares / (n - 1) : kUndefined; }
 
 }  // namespace
@@ -32,7 +46,7 @@ ColumnSummary SummariseValues(const std::vector<double>& column, int32_t rows) {
         ++s.count;
         sum += column[size_t(i)];
     }
-    s.mean = MeanOf(sum, s.count);
+    s.mean = CorrectedMean(column, last, sum, s.count, [](double x) { return x == kMissing; });
     // Deviations from the mean (two passes): Q - S^2/n cancels catastrophically when the
     // values are large beside their spread (1E9+1, 1E9+2, 1E9+3 would give 0, not 2).
     double d = 0;
@@ -61,7 +75,7 @@ void SummariseVector(const std::vector<double>& values, int32_t n, double& sum, 
     sum = mean = variance = 0;
     const int32_t last = int32_t(std::min<int64_t>(n, int64_t(values.size()) - 1));
     for (int32_t i = 1; i <= last; ++i) sum += values[size_t(i)];
-    mean = MeanOf(sum, n);
+    mean = CorrectedMean(values, last, sum, n, [](double) { return false; });
     double d = 0;
     for (int32_t i = 1; i <= last; ++i) {
         if (std::fabs(d) > kOverflowGuard) {

@@ -37,6 +37,11 @@ ColumnMoments MomentsOf(const std::vector<double>& v, int32_t n) {
     double sum = 0.0;
     for (int32_t i = 1; i <= n; ++i) sum += v[static_cast<std::size_t>(i)];
     m.mean = sum / n;
+    // A second pass adds the mean deviation: the first estimate keeps the rounding of a sum
+    // whose terms dwarf their spread.
+    double deviation = 0.0;
+    for (int32_t i = 1; i <= n; ++i) deviation += v[static_cast<std::size_t>(i)] - m.mean;
+    m.mean += deviation / n;
     double q = 0.0;
     for (int32_t i = 1; i <= n; ++i) {
         if (std::fabs(q) > 1e300) {  // tested before each term, so the last one may still pass

@@ -206,6 +206,12 @@ ShapiroWilkSample CollectShapiroWilkSample(const std::vector<double>& column, in
         return sample;
     }
     sample.mean = sample.sum / sample.k;
+    // A second pass adds the mean deviation: the first estimate keeps the rounding of a sum
+    // whose terms dwarf their spread.
+    double deviation = 0.0;
+    for (int32_t i = 1; i <= sample.k; ++i)
+        deviation += sample.values[static_cast<std::size_t>(i)] - sample.mean;
+    sample.mean += deviation / sample.k;
     for (int32_t i = 1; i <= sample.k; ++i) {
         if (std::fabs(sample.ss) > 1e300) {
             sample.ss = MissingValue;

@@ -278,7 +278,11 @@ SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma
     } else {
         double sum = 0;
         for (const double l : logs) sum += l;
-        const double m = sum / double(logs.size());
+        double m = sum / double(logs.size());
+        // Corrected by the mean deviation, as the arithmetic means are.
+        double deviation = 0;
+        for (const double l : logs) deviation += l - m;
+        m += deviation / double(logs.size());
         // Two passes: the one-pass form loses every digit for values close together.
         double dev = 0;
         for (const double l : logs) dev += (l - m) * (l - m);

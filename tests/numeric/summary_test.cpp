@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/missing_value.h"
@@ -85,6 +86,32 @@ TEST(Summary, MatchesRForUnitWeights) {
             EXPECT_EQ(s.Range, s.Maximum - s.Minimum);
         }
     }
+}
+
+// Regression: the mean was sum / n, two units in its last place off for six values near 1e9
+// (R 4.2: sprintf("%.17g", mean(x)), R's mean corrects by a second pass). Frequency weights
+// and a normaliser take the same correction.
+TEST(Summary, MeanOfLargeValuesIsCorrectedByASecondPass) {
+    const std::vector<double> x = {1000000000.015, 1000000000.025, 1000000000.017,
+                                   1000000000.026, 1000000000.020, 1000000000.027};
+    constexpr double kRMean = 1000000000.0216666460037231;
+    Summary s;
+    ASSERT_TRUE(s.FullSummaryFromX(x, "v", 0.95, 0, 0, 1));
+    EXPECT_EQ(s.mean, kRMean);
+    EXPECT_NEAR(s.sd, 0.00504645364463329, 1e-9);  // R 4.2: sd(x); the data carry 7 digits
+    // Each value twice by weight: the same mean.
+    Matrix1 values(2, std::vector<double>(7, 0.0)), weights(2, std::vector<double>(7, 0.0));
+    for (int i = 0; i < 6; ++i) {
+        values[1][i + 1] = x[static_cast<std::size_t>(i)];
+        weights[1][i + 1] = 2;
+    }
+    Summary w;
+    ASSERT_TRUE(w.WeightedSummaryFromXK(1, values, 6, "v", 0.95, 0, 0, weights, "w", M));
+    EXPECT_EQ(w.mean, kRMean);
+    // A normaliser of 0.25 makes the weights sum to 3 over 6 values: the mean is halved.
+    Summary h;
+    ASSERT_TRUE(h.WeightedSummaryFromXK(1, values, 6, "v", 0.95, 0, 0, weights, "w", 0.25));
+    EXPECT_NEAR(h.mean, 0.5 * kRMean, 1e-7);
 }
 
 TEST(Summary, WeightedKeepsEachRowsWeightAndGeometricMeanUsesWeightsAsPowers) {
@@ -210,6 +237,35 @@ TEST(Summary, LargeSamplesSortLikeAComparisonSort) {
     EXPECT_EQ(sorted, expected);
     EXPECT_EQ(s.Minimum, -1e300);
     EXPECT_EQ(s.Maximum, 1e300);
+}
+
+// Unsorted unit-weight summaries select their centiles; the sorting summary reads them from
+// the sorted pairs. Both give the same order statistics, ties and both zeros included.
+TEST(Summary, SelectedCentilesEqualSortedOnes) {
+    std::vector<double> x;
+    uint64_t state = 777;
+    for (int i = 0; i < 30001; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        x.push_back(static_cast<double>(static_cast<int64_t>(state >> 52) - 2048) / 8.0);
+    }
+    x.push_back(MissingValue);
+    for (int type : {1, 2}) {
+        for (const auto& [lo, hi] :
+             {std::pair{5.0, 95.0}, std::pair{25.0, 50.0}, std::pair{0.001, 99.999}}) {
+            Summary selected, sorted;
+            std::vector<double> copy;
+            ASSERT_TRUE(selected.FullSummaryFromX(x, "v", 0.95, lo, hi, type));
+            ASSERT_TRUE(sorted.FullSummaryFromXSort(x, copy, "v", 0.95, lo, hi, type));
+            EXPECT_EQ(selected.Minimum, sorted.Minimum);
+            EXPECT_EQ(selected.LowerQuartile, sorted.LowerQuartile) << type;
+            EXPECT_EQ(selected.median, sorted.median) << type;
+            EXPECT_EQ(selected.UpperQuartile, sorted.UpperQuartile) << type;
+            EXPECT_EQ(selected.Maximum, sorted.Maximum);
+            EXPECT_EQ(selected.UserCentileL, sorted.UserCentileL) << type << " " << lo;
+            EXPECT_EQ(selected.UserCentileU, sorted.UserCentileU) << type << " " << hi;
+            EXPECT_EQ(selected.mean, sorted.mean);
+        }
+    }
 }
 
 }  // namespace

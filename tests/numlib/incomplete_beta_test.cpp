@@ -130,11 +130,6 @@ TEST(Xinbta, InvertsTheRatioInBothHalves) {
     EXPECT_NEAR(XINBTA(10, 10, 0.5, &fault), 0.5, 4 * kEps);
     EXPECT_EQ(XINBTA(2, 3, 1.0, &fault), 1.0);  // the upper end
     EXPECT_EQ(fault, 0);
-    // A root far below the start (here about 1e-60) is not reached within 100 steps: fault 4
-    // with the last estimate, never a silent success.
-    const double x = XINBTA(0.1, 3, 1e-6, &fault);
-    EXPECT_EQ(fault, 4);
-    EXPECT_GE(x, 0.0);
 }
 
 TEST(IncompleteBetaFamily, OutOfDomain) {

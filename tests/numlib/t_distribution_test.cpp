@@ -60,14 +60,13 @@ TEST(Tfromp, RoundTrips) {
     }
 }
 
-// mpmath 1.3 (40 digits), as above; df >= 60 uses Hill's approximation without refinement.
-// Measured against R 4.2 qt over df 60 to 1e6 and p 1e-8 to 0.49 its relative error reaches
-// 2.8e-7 (p 0.3, df 150), so the rows allow 4e-7 (1.8e9 eps).
+// mpmath 1.3 (40 digits), as above; df >= 60 starts from Hill's approximation (up to 2.8e-7
+// relative off) and refines it on the incomplete beta, whose own error allows 64 + df/2 eps.
 constexpr Row kHillQuantiles[] = {
-    {0.025, 120, 1.9799304050824408224, 1.8e9}, {0.05, 60, 1.6706488649046364868, 1.8e9},
-    {0.005, 100, 2.625890521438017923, 1.8e9},  {0.1, 1000, 1.2823987214609244057, 1.8e9},
-    {0.25, 200, 0.67571841140422020499, 1.8e9}, {0.4, 80, 0.25419127964159252367, 1.8e9},
-    {1e-06, 500, 4.8100851616376548319, 1.8e9}, {0.01, 100000, 2.3263851653552680458, 1.8e9},
+    {0.025, 120, 1.9799304050824408224, 124}, {0.05, 60, 1.6706488649046364868, 94},
+    {0.005, 100, 2.625890521438017923, 114},  {0.1, 1000, 1.2823987214609244057, 564},
+    {0.25, 200, 0.67571841140422020499, 164}, {0.4, 80, 0.25419127964159252367, 104},
+    {1e-06, 500, 4.8100851616376548319, 314}, {0.01, 100000, 2.3263851653552680458, 50064},
 };
 
 TEST(Tfromp, HillBranchForLargeDf) {
@@ -164,11 +163,11 @@ TEST(TAndF, OutOfDomain) {
     EXPECT_EQ(FFROMP(&dfd, &dfn, &one), 0.0);
     // Regression: with df far below 1 a probability above 1/2 can still mean a huge t or f;
     // the mirrored inverse then rounded 1 - y to 0 and returned an infinite quantile as a
-    // success. R 4.2.2: qt(0.3, 0.01, lower.tail = FALSE) = 7.68e20, beyond what the search
-    // reaches from its start, so the outcome is the reported failure.
+    // success, and later the search stopped short of roots this far out. R 4.2.2:
+    // qt(0.3, 0.01, lower.tail = FALSE) and qf(0.6, 3, 0.01, lower.tail = FALSE).
     const double p03 = 0.3, df001 = 0.01, p06 = 0.6, tiny_dfd = 0.01, three = 3;
-    EXPECT_EQ(TFROMP(&p03, &df001), kMissingValue);
-    EXPECT_EQ(FFROMP(&tiny_dfd, &three, &p06), kMissingValue);
+    EXPECT_NEAR(TFROMP(&p03, &df001) / 768454187044717985792.0, 1.0, 1e-12);
+    EXPECT_NEAR(FFROMP(&tiny_dfd, &three, &p06) / 1.4400894352262165e+42, 1.0, 1e-12);
 }
 
 }  // namespace

@@ -58,6 +58,23 @@ TEST(ColumnSummaries, ValuesAgainstR) {
     }
 }
 
+// Regression: sum / n kept the rounding of a sum near 6e9, two units in the last place of the
+// mean, which moved a single-sample t from 10.516737 to 10.516853. R 4.2:
+// sprintf("%.17g", mean(x)) with x the six values below (R's mean corrects by a second pass).
+TEST(ColumnSummaries, MeanOfLargeValuesIsCorrectedByASecondPass) {
+    const std::vector<double> x = {1000000000.015, 1000000000.025, 1000000000.017,
+                                   1000000000.026, 1000000000.020, 1000000000.027};
+    constexpr double kRMean = 1000000000.0216666460037231;
+    std::vector<double> column = Rows(x);
+    column.insert(column.begin() + 3, M);  // a missing cell among them is skipped
+    const ColumnSummary s = SummariseValues(column, int32_t(column.size()) - 1);
+    EXPECT_EQ(s.count, 6);
+    EXPECT_EQ(s.mean, kRMean);
+    double sum = 0, mean = 0, variance = 0;
+    SummariseVector(Rows(x), 6, sum, mean, variance);
+    EXPECT_EQ(mean, kRMean);
+}
+
 TEST(ColumnSummaries, TooFewValuesAreUndefined) {
     const ColumnSummary none = SummariseValues(Rows({M, M}), 2);
     EXPECT_EQ(none.count, 0);

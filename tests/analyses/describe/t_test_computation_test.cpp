@@ -77,12 +77,11 @@ TEST(UnpairedTTest, AgreesWithRTTestPooledAndWelch) {
 TEST(UnpairedTTest, PowerAndVariancePretest) {
     const TSample a = Sample(kX, "x"), b = Sample(kY, "y");
     const UnpairedTResult r = UnpairedTTest(a, b, 0.95);
-    // R 4.2, the central-t power of the two sizes: sp <- pooled sd; se <- sp*sqrt(1/7+1/9);
-    // c <- qt(0.025, 14, lower=FALSE)*se;
-    // 1-(pt((d-c)/se,14,lower=FALSE)-pt((c+d)/se,14,lower=FALSE))
-    ExpectNear(r.pooled.power, 0.971419432428462, "pooled power");
-    // R 4.2: pt(qt(0.025, dfw, lower=FALSE) - d/sqrt(u+w), dfw, lower=FALSE)
-    ExpectNear(r.welch.power, 0.97214025946966, "welch power");
+    // R 4.2.2, both tails of the non-central t: q <- qt(0.025, df, lower.tail = FALSE);
+    // pt(q, df, ncp, lower.tail = FALSE) + pt(-q, df, ncp), pooled with df 14 and
+    // ncp = d/(sp sqrt(1/7 + 1/9)), Welch with df = dfw and ncp = d/sqrt(var(x)/7 + var(y)/9).
+    ExpectNear(r.pooled.power, 0.97461956294275187, "pooled power");
+    ExpectNear(r.welch.power, 0.97548519749781859, "welch power");
     // R 4.2: var.test(y, x)$statistic; pf(F, 8, 6, lower=FALSE): y has the larger variance.
     ExpectNear(r.F, 1.11945443645084, "F");
     ExpectNear(r.fTailP, 0.45814044496475, "F tail");
@@ -132,8 +131,9 @@ TEST(SingleSampleTTest, AgreesWithRTTest) {
     ExpectNear(r.from, -1.062543137509126, "from");
     ExpectNear(r.to, 0.976828851794840, "to");
     ExpectNear(r.confidencePercent, 99, "pc");
-    // R 4.2: the central-t power with qt(0.005, 6, lower=FALSE) and the signed difference.
-    ExpectNear(r.power, 0.0101897406209548, "power");
+    // R 4.2.2: power.t.test(n = 7, delta = mean(x) - 5, sd = sd(x), sig.level = 0.01,
+    // type = "one.sample", strict = TRUE)
+    ExpectNear(r.power, 0.010534928108573038, "power");
     // R 4.2: t.test(x, mu = 0)$conf.int, the interval of the mean itself.
     const SingleSampleTResult m = SingleSampleTTest(s.n, s.mean, s.sd, se, 0.0, 0.95);
     ExpectNear(m.t, 18.02344097170215, "t against 0");
@@ -173,8 +173,9 @@ TEST(PairedTTest, AgreesWithRAndUsesTheNormalQuantileForAgreement) {
     // R 4.2: mean(d) + c(-1, 1) * qnorm(0.975) * sd(d)
     ExpectNear(r.lowerAgreement, -0.642647896368981, "lower agreement");
     ExpectNear(r.upperAgreement, 1.467647896368982, "upper agreement");
-    // R 4.2: the central-t power formula (power.t.test's noncentral figure is 0.464).
-    ExpectNear(r.power, 0.425908681494373, "power");
+    // R 4.2.2: power.t.test(n = 8, delta = mean(d), sd = sd(d), type = "paired",
+    // strict = TRUE)
+    ExpectNear(r.power, 0.46403721781515872, "power");
 
     // All differences equal: sd and se 0, t and both P missing, power missing.
     const PairedTResult zero = PairedTTest(4, 0.0, 0.0, 0.95);

@@ -137,6 +137,42 @@ TEST_F(TTestRoutines, SingleSampleWithTypedPopulationMean) {
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
 }
 
+// Regression: the column mean was sum / n, whose rounding near 6e9 gave t = 10.516853.
+TEST_F(TTestRoutines, SingleSampleOfLargeValuesBesideASmallOffset) {
+    const char* const x[] = {"1000000000.015", "1000000000.025", "1000000000.017",
+                             "1000000000.026", "1000000000.020", "1000000000.027"};
+    NewBook({{"x", Entries(x, 6)}});
+    Select(Columns({1}, 7));
+    launch::ScopedScriptedOptions options;
+    options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
+        f.Sel(0)->setEditText("95");
+        f.Sel(1)->setEditText("1000000000");
+    });
+    Run("RunSingleSampleTTest", 140202);
+    const QString t = ReportText();
+    // R 4.2: t.test(x, mu = 1e9)
+    for (const char* figure : {"t = 10.516737", "df = 5"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
+}
+
+// Regression: the power was that of a shifted central t, 8.48 % here.
+TEST_F(TTestRoutines, SingleSamplePowerIsThatOfTheNoncentralT) {
+    const char* const x[] = {"5.1", "6.3", "7.2"};
+    NewBook({{"x", Entries(x, 3)}});
+    Select(Columns({1}, 4));
+    launch::ScopedScriptedOptions options;
+    options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
+        f.Sel(0)->setEditText("95");
+        f.Sel(1)->setEditText("5");
+    });
+    Run("RunSingleSampleTTest", 140202);
+    const QString t = ReportText();
+    // R 4.2.2: t.test(x, mu = 5); power.t.test(n = 3, delta = mean(x) - 5, sd = sd(x),
+    // type = "one.sample", strict = TRUE)$power = 0.2141765
+    for (const char* figure : {"t = 1.972788", "(for 5% significance) = 21.42%"})
+        EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
+}
+
 TEST_F(TTestRoutines, SingleSampleRefusesALevelOutsideTheRange) {
     NewBook({{"x", Entries(kX, 7)}});
     Select(Columns({1}, 8));

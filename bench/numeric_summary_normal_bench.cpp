@@ -1,0 +1,42 @@
+// numeric_summary_normal_bench.cpp: Summary over 1e7 standard normal values, the figure to set
+// beside R's mean, sd and quantile on the same kind of data.
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// R 4.2.2 on this machine (8 cores, AMD EPYC, shared with other builds at a load near 35):
+//   set.seed(1); x <- rnorm(1e7); system.time({mean(x); sd(x); quantile(x)})
+//   user 1.07-1.21 s, system 0.30-0.41 s, elapsed 6.8-7.7 s over three runs (the elapsed
+//   time counts the load; the CPU time, 1.37-1.62 s, is the figure to compare with the CPU
+//   column below).
+// Summary computes more than that call (geometric mean, skewness, kurtosis, two user
+// centiles, the confidence limits of the mean), from one sort of the values.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "numeric/summary.h"
+
+namespace {
+
+const std::vector<double>& NormalValues() {
+    static const std::vector<double> v = [] {
+        std::mt19937_64 gen(1);
+        std::normal_distribution<double> d(0.0, 1.0);
+        std::vector<double> x(10'000'000);
+        for (double& e : x) e = d(gen);
+        return x;
+    }();
+    return v;
+}
+
+void SummaryOfTenMillionNormal(benchmark::State& state) {
+    const auto& x = NormalValues();
+    for (auto _ : state) {
+        korvane::numeric::Summary s;
+        benchmark::DoNotOptimize(s.FullSummaryFromX(x, "x", 0.95, 5, 95, 1));
+        benchmark::DoNotOptimize(s.median);
+    }
+}
+BENCHMARK(SummaryOfTenMillionNormal)->Unit(benchmark::kMillisecond);
+
+}  // namespace
