@@ -742,8 +742,10 @@ void RichTextEditor::NoPrinterMsg() { ShowNoPrinterMessage(); }
 void RichTextEditor::ShowPrintDialog() {
     RichTextBox* box = d->rtf;
     QPrinter* p = d->CurrentPrinter();
-    // With no printer the dialog still opens; the no-printer message follows a confirmation.
-    QPrinter spare;
+    // With no printer the dialog still opens, and a confirmation asks for a PDF file to print
+    // to instead.
+    QPrinter spare(QPrinter::HighResolution);
+    spare.setOutputFormat(QPrinter::PdfFormat);
     QPrinter& target = p ? *p : spare;
     const int32_t start = box->selStart(), length = box->selLength();
     platform::dialogs::PrintRequest request;
@@ -756,15 +758,15 @@ void RichTextEditor::ShowPrintDialog() {
     if (answer.print) {
         if (answer.selection) {
             if (length > 0) {
-                DeletePageFiles(RenderPages(*box, p, d->Margins(), start, start + length, false,
-                                            d->pageMetrics));
+                DeletePageFiles(RenderPages(*box, &target, d->Margins(), start, start + length,
+                                            false, d->pageMetrics));
             } else {
                 platform::dialogs::ShowCenteredMessage(QStringLiteral("Nothing selected to print"),
                                                        platform::dialogs::kOkOnly,
                                                        QStringLiteral("Report Editor"));
             }
         } else {
-            DeletePageFiles(RenderPages(*box, p, d->Margins(), 0, 0, false, d->pageMetrics));
+            DeletePageFiles(RenderPages(*box, &target, d->Margins(), 0, 0, false, d->pageMetrics));
         }
     }
     box->setFocus();
