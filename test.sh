@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source cmake/install_packages.sh
-korvane_install_packages
+korvane_install_packages "${korvane_test_packages[@]}"
 
 # --- Formatting: every C++ file as clang-format writes it (.clang-format) --------------------
 echo "Checking the formatting of the C++ sources (clang-format)"
