@@ -352,60 +352,43 @@ TEST_F(ToolbarTest, ColourDropDown) {
     EXPECT_TRUE(frame->isHidden());
 }
 
-// Each drop-down opened by a press on its button, its box or palette focused, then the editor
-// destroyed: directly, and by its host from a handler while the drop-down is in use. Hiding the
-// drop-down on the way out once reached the editor's freed state.
+// The colour drop-down (the one with a button in the default layout) opened by a press on its
+// button, its palette focused, then the editor destroyed: directly, and by its host from a
+// handler while the palette is in use. The palette losing the focus as the window closed once
+// reached the editor's freed state (heap use after free).
 TEST(ToolbarDropDowns, AnEditorDestroyedWithADropDownOpen) {
     platform::runtime::ScopedLocaleProvider locale{platform::runtime::PointDecimalSymbols()};
-    for (const char* key : {"font", "size", "colour"}) {
-        for (const bool fromHandler : {false, true}) {
-            SCOPED_TRACE(std::string(key) + (fromHandler ? " from a handler" : " directly"));
-            QWidget host;
-            host.resize(760, 440);
-            auto* ed = new RichTextEditor(&host);
-            ed->ReadProperties({});
-            ed->resize(740, 420);
-            host.show();
-            host.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-            const QPointer<RichTextEditor> alive(ed);
-            auto* bar = ed->findChild<EditorToolbar*>();
-            ASSERT_NE(bar, nullptr);
-            const int button = bar->FindButton(QLatin1String(key));
-            ASSERT_GE(button, 0);
-            const auto place = bar->Place(button);
-            if (!place) continue;  // the layout leaves this one out at this width
-            const QPoint at(static_cast<int>(place->first) / 15 + 5,
-                            static_cast<int>(place->second) / 15 + 5);
-            QTest::mousePress(bar, Qt::LeftButton, {}, at);
-            QWidget* frame = nullptr;
-            for (DropDownFrame* f : ed->findChildren<DropDownFrame*>())
-                if (f->isVisible()) frame = f;
-            ASSERT_NE(frame, nullptr);
-            QWidget* focused = QApplication::focusWidget();
-            ASSERT_NE(focused, nullptr);
-            EXPECT_TRUE(focused == frame || frame->isAncestorOf(focused));
-            if (fromHandler) {
-                // The host ends the editor when the drop-down's box is used.
-                auto* list = qobject_cast<QComboBox*>(focused);
-                if (list) {
-                    QObject::connect(list, &QComboBox::activated, &host, [ed] { delete ed; });
-                    QTest::keyClick(list, Qt::Key_Down);
-                    emit list->activated(list->currentIndex());
-                } else {
-                    auto* palette = qobject_cast<ColourFrame*>(frame);
-                    ASSERT_NE(palette, nullptr);
-                    QObject::connect(palette, &ColourFrame::released, ed, &QObject::deleteLater);
-                    QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(10, 40));
-                }
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                delete alive.data();
-            } else {
-                delete ed;
-            }
-            EXPECT_TRUE(alive.isNull());
-            QCoreApplication::processEvents();
+    for (const bool fromHandler : {false, true}) {
+        SCOPED_TRACE(fromHandler ? "from a handler" : "directly");
+        // A window of its own, as the tests' editors are: closing it moves the focus.
+        auto* ed = new RichTextEditor;
+        ed->ReadProperties({});
+        ed->resize(740, 420);
+        ed->show();
+        ed->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ed));
+        const QPointer<RichTextEditor> alive(ed);
+        auto* bar = ed->findChild<EditorToolbar*>();
+        ASSERT_NE(bar, nullptr);
+        const auto place = bar->Place(bar->FindButton(QStringLiteral("colour")));
+        ASSERT_TRUE(place.has_value());
+        const QPoint at(static_cast<int>(place->first) / 15 + 5,
+                        static_cast<int>(place->second) / 15 + 5);
+        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+        auto* palette = ed->findChild<ColourFrame*>();
+        ASSERT_NE(palette, nullptr);
+        ASSERT_TRUE(palette->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), palette);
+        if (fromHandler) {
+            QObject::connect(palette, &ColourFrame::released, ed, &QObject::deleteLater);
+            QTest::mouseRelease(palette, Qt::LeftButton, {}, QPoint(10, 40));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete alive.data();
+        } else {
+            delete ed;
         }
+        EXPECT_TRUE(alive.isNull());
+        QCoreApplication::processEvents();
     }
 }
 
