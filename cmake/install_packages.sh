@@ -11,11 +11,17 @@ korvane_packages=(
   fonts-liberation2
   clang libclang-rt-14-dev clang-format
 )
+# Only for the tests that open our files in an office suite (test.sh): the Writer and Calc of
+# LibreOffice without their GUI, and the PDF tools that read its output.
+korvane_test_packages=(
+  libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
+)
 
+# Extra package names given as arguments are installed with the build's own.
 korvane_install_packages() {
   local missing=()
   local pkg
-  for pkg in "${korvane_packages[@]}"; do
+  for pkg in "${korvane_packages[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$pkg")
     fi

@@ -4,6 +4,7 @@
 #include "numeric/expression_evaluator.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +41,7 @@ struct EvaluatorState {
 
 EvaluatorState g;
 double g_lastResult = 0;
+QString g_faultText;
 
 bool Fault(double v) { return !std::isfinite(v); }
 
@@ -648,6 +650,18 @@ int FindMatchingBracket(const QString& t, int start) {
     return 0;
 }
 
+// Deepest level of "(" groups; ResolveParentheses recurses once per level.
+int NestingDepth(const QString& t) {
+    int depth = 0, deepest = 0;
+    for (const QChar c : t) {
+        if (c == u'(')
+            deepest = std::max(deepest, ++depth);
+        else if (c == u')' && depth > 0)
+            --depth;
+    }
+    return deepest;
+}
+
 void ResolveParentheses(QString& t) {
     bool finished = false;
     if (t.count(u'(') != t.count(u')')) g.error = true;
@@ -704,6 +718,8 @@ EvaluatorParameters CalculatorParameters() {
     p.logitOneOffset = 1.11048E-16;
     return p;
 }
+
+QString EvaluationFaultText() { return g_faultText; }
 
 double LastResult() { return g_lastResult; }
 void ResetLastResult() { g_lastResult = 0; }
@@ -770,6 +786,11 @@ double EvaluateExpression(const QString& text, const EvaluatorParameters& parame
     s.replace(QStringLiteral("EE"),
               QStringLiteral("2") + g.ds + QStringLiteral("71828182845904523536D00"));
     s.replace(QStringLiteral("LR"), rt::FormatGeneral(g_lastResult, g.ds));
+    g_faultText.clear();
+    if (NestingDepth(s) > kMaxExpressionDepth) {
+        g_faultText = QStringLiteral(" Expression nested too deeply, use fewer parentheses");
+        return rt::MissingValue;
+    }
     ResolveParentheses(s);
     if (g.error) return rt::MissingValue;
     double v = ReadsWhole(s) ? Val(s) : rt::MissingValue;

@@ -23,6 +23,15 @@ EvaluatorParameters CalculatorParameters();
 double EvaluateExpression(const QString& text);
 double EvaluateExpression(const QString& text, const EvaluatorParameters& parameters);
 
+// Groups of parentheses nested deeper than this are refused: each level is evaluated by a
+// recursive call, and a pasted text thousands of levels deep would exhaust the stack.
+inline constexpr int kMaxExpressionDepth = 1000;
+
+// Why the last evaluation was refused when plain "error" would not tell the user what to
+// change (too deep a nesting); empty after any other outcome. Worded for the calculator's
+// result line, with its leading blank.
+QString EvaluationFaultText();
+
 // The last result kept for "LR"; ResetLastResult sets it back to 0.
 double LastResult();
 void ResetLastResult();

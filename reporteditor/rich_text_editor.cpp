@@ -156,22 +156,24 @@ void RichTextEditorPrivate::Initialize() {
     SetSystemCharacterSet(0);  // the ANSI character set of a Western system
     rtf->setFontCharSet(SystemCharacterSet());
 
-    QObject::connect(rtf, &RichTextBox::changed, q, [this] { onBoxChange(); });
+    QObject::connect(rtf, &RichTextBox::changed, &context, [this] { onBoxChange(); });
     QObject::connect(rtf, &RichTextBox::clicked, q, &RichTextEditor::Click);
     QObject::connect(rtf, &RichTextBox::doubleClicked, q, &RichTextEditor::DblClick);
-    QObject::connect(rtf, &RichTextBox::keyDown, q, [this](int& k, int s) { onKeyDown(k, s); });
-    QObject::connect(rtf, &RichTextBox::keyUp, q, [this](int& k, int s) { onKeyUp(k, s); });
-    QObject::connect(rtf, &RichTextBox::mouseDown, q,
+    QObject::connect(rtf, &RichTextBox::keyDown, &context,
+                     [this](int& k, int s) { onKeyDown(k, s); });
+    QObject::connect(rtf, &RichTextBox::keyUp, &context, [this](int& k, int s) { onKeyUp(k, s); });
+    QObject::connect(rtf, &RichTextBox::mouseDown, &context,
                      [this](int b, int s, int x, int y) { onMouseDown(b, s, x, y); });
-    QObject::connect(rtf, &RichTextBox::mouseUp, q, [this](int, int, int, int) { UpdateTools(); });
-    QObject::connect(rtf, &RichTextBox::gotFocus, q, [this] { UpdateTools(); });
+    QObject::connect(rtf, &RichTextBox::mouseUp, &context,
+                     [this](int, int, int, int) { UpdateTools(); });
+    QObject::connect(rtf, &RichTextBox::gotFocus, &context, [this] { UpdateTools(); });
     // Posted, so the ruler is placed after the scroll has been carried out.
-    QObject::connect(rtf->horizontalScrollBar(), &QScrollBar::valueChanged, q,
-                     [this](int) { QTimer::singleShot(0, q, [this] { DrawRuler(true); }); });
-    QObject::connect(cfName, &QComboBox::activated, q, [this](int) {
+    QObject::connect(rtf->horizontalScrollBar(), &QScrollBar::valueChanged, &context,
+                     [this](int) { QTimer::singleShot(0, &context, [this] { DrawRuler(true); }); });
+    QObject::connect(cfName, &QComboBox::activated, &context, [this](int) {
         if (!toolsBusy) ApplyFontName(cfName->currentText());
     });
-    QObject::connect(cfSize, &QComboBox::activated, q,
+    QObject::connect(cfSize, &QComboBox::activated, &context,
                      [this](int) { ApplySizeText(cfSize->currentText()); });
     SetupToolbar();
 }
@@ -742,8 +744,10 @@ void RichTextEditor::NoPrinterMsg() { ShowNoPrinterMessage(); }
 void RichTextEditor::ShowPrintDialog() {
     RichTextBox* box = d->rtf;
     QPrinter* p = d->CurrentPrinter();
-    // With no printer the dialog still opens; the no-printer message follows a confirmation.
-    QPrinter spare;
+    // With no printer the dialog still opens, and a confirmation asks for a PDF file to print
+    // to instead.
+    QPrinter spare(QPrinter::HighResolution);
+    spare.setOutputFormat(QPrinter::PdfFormat);
     QPrinter& target = p ? *p : spare;
     const int32_t start = box->selStart(), length = box->selLength();
     platform::dialogs::PrintRequest request;
@@ -756,15 +760,15 @@ void RichTextEditor::ShowPrintDialog() {
     if (answer.print) {
         if (answer.selection) {
             if (length > 0) {
-                DeletePageFiles(RenderPages(*box, p, d->Margins(), start, start + length, false,
-                                            d->pageMetrics));
+                DeletePageFiles(RenderPages(*box, &target, d->Margins(), start, start + length,
+                                            false, d->pageMetrics));
             } else {
                 platform::dialogs::ShowCenteredMessage(QStringLiteral("Nothing selected to print"),
                                                        platform::dialogs::kOkOnly,
                                                        QStringLiteral("Report Editor"));
             }
         } else {
-            DeletePageFiles(RenderPages(*box, p, d->Margins(), 0, 0, false, d->pageMetrics));
+            DeletePageFiles(RenderPages(*box, &target, d->Margins(), 0, 0, false, d->pageMetrics));
         }
     }
     box->setFocus();

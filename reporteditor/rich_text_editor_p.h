@@ -4,6 +4,7 @@
 #define KORVANE_REPORTEDITOR_RICH_TEXT_EDITOR_P_H
 
 #include <QByteArray>
+#include <QObject>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -56,6 +57,10 @@ public:
     void toggle(int which);
 
     RichTextEditor* q;
+    // The context of every connection whose handler uses this state. It goes with the state,
+    // before the control's widgets are deleted: a drop-down losing the focus as its editor
+    // closes would otherwise call into freed state.
+    QObject context;
     platform::richtext::RichTextBox* rtf = nullptr;
     EditorToolbar* toolbar = nullptr;
     QComboBox* cfName = nullptr;

@@ -368,9 +368,9 @@ void RichTextEditorPrivate::SetupToolbar() {
     for (int i = 0; i < cfSize->count(); ++i) fSize->addItem(cfSize->itemText(i));
     colFrame = new ColourFrame(q);
 
-    QObject::connect(toolbar, &EditorToolbar::ButtonClick, q,
+    QObject::connect(toolbar, &EditorToolbar::ButtonClick, &context,
                      [this](int i) { HandleToolbarButton(i); });
-    QObject::connect(toolbar, &EditorToolbar::MouseDown, q,
+    QObject::connect(toolbar, &EditorToolbar::MouseDown, &context,
                      [this](int b, int s, double x, double y) { OpenToolbarDropDown(b, s, x, y); });
 
     const auto applyName = [this] {
@@ -379,16 +379,18 @@ void RichTextEditorPrivate::SetupToolbar() {
     const auto applySize = [this] {
         if (fSize->Tag != QLatin1String("Key")) ApplySizeText(fSize->currentText());
     };
-    QObject::connect(fName, &QComboBox::activated, q, applyName);
-    QObject::connect(fName, &DropDownList::enterPressed, q, applyName);
-    QObject::connect(fSize, &QComboBox::activated, q, applySize);
-    QObject::connect(fSize, &DropDownList::enterPressed, q, applySize);
+    QObject::connect(fName, &QComboBox::activated, &context, applyName);
+    QObject::connect(fName, &DropDownList::enterPressed, &context, applyName);
+    QObject::connect(fSize, &QComboBox::activated, &context, applySize);
+    QObject::connect(fSize, &DropDownList::enterPressed, &context, applySize);
     for (DropDownList* list : {fName, fSize}) {
-        QObject::connect(list, &DropDownList::escapePressed, q, [this] { rtf->setFocus(); });
-        QObject::connect(list, &DropDownList::focusLost, q, [this] { HideDropDownFrames(); });
+        QObject::connect(list, &DropDownList::escapePressed, &context, [this] { rtf->setFocus(); });
+        QObject::connect(list, &DropDownList::focusLost, &context,
+                         [this] { HideDropDownFrames(); });
     }
-    QObject::connect(colFrame, &DropDownFrame::focusLost, q, [this] { HideDropDownFrames(); });
-    QObject::connect(colFrame, &ColourFrame::released, q, [this](int32_t x, int32_t y) {
+    QObject::connect(colFrame, &DropDownFrame::focusLost, &context,
+                     [this] { HideDropDownFrames(); });
+    QObject::connect(colFrame, &ColourFrame::released, &context, [this](int32_t x, int32_t y) {
         const int index = PaletteSwatchAt(x, y);
         if (index < 0) return;  // on an edge or between swatches: the palette stays open
         rtf->setSelColor(PaletteSwatchColour(index));

@@ -7,6 +7,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "platform/dialogs/file_dialog.h"
+
 namespace korvane::platform::dialogs {
 
 namespace {
@@ -82,10 +84,35 @@ bool ChoosePrinter(QPrinter& printer, QWidget* owner, const QString& title, int 
     return ChoosePrinter(printer, r).print;
 }
 
+bool NeedsOutputFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
+}
+
+bool ChoosePdfFile(QPrinter& printer, QWidget* owner) {
+    FileDialogShown d;
+    d.action = kFileDialogSave;
+    d.title = QStringLiteral("Print to PDF File");
+    d.folder = DataFolder();
+    d.nameFilters = NameFiltersFromFilter(QStringLiteral("PDF Files (*.pdf)|*.pdf"));
+    d.filterIndex = 1;
+    d.flags = kFileDialogForcedFlags;
+    d.owner = owner;
+    const FileDialogAnswer a = CurrentFileDialogService().Run(d);
+    if (!a.ok || a.path.isEmpty()) return false;
+    QString path = a.path;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return true;
+}
+
 PrintAnswer ChoosePrinter(QPrinter& printer, const PrintRequest& request) {
     // Held for the call: a dialog may swap the service while it runs.
     const std::shared_ptr<PrintDialogService> service = Slot();
-    return service->Run(printer, request);
+    const PrintAnswer answer = service->Run(printer, request);
+    if (answer.print && NeedsOutputFile(printer) && !ChoosePdfFile(printer, request.owner))
+        return {};
+    return answer;
 }
 
 }  // namespace korvane::platform::dialogs

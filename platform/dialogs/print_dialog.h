@@ -86,7 +86,16 @@ private:
     std::shared_ptr<PrintDialogService> previous_;
 };
 
-// Shows the print dialog for printer; True when the user chose to print.
+// True when printer has nowhere to send pages: a PDF printer without a file, which is what the
+// toolkit gives when no printer is installed.
+bool NeedsOutputFile(const QPrinter& printer);
+
+// Asks for a PDF file through the file dialog service (a .pdf filter) and points printer at it;
+// false when the user cancels.
+bool ChoosePdfFile(QPrinter& printer, QWidget* owner = nullptr);
+
+// Shows the print dialog for printer; True when the user chose to print. With no printer to
+// print on, a confirmed dialog is followed by the choice of a PDF file to print to.
 bool ChoosePrinter(QPrinter& printer, QWidget* owner = nullptr,
                    const QString& title = QStringLiteral("Print"), int fromPage = 0,
                    int toPage = 0);

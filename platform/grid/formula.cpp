@@ -177,6 +177,7 @@ public:
 
     NodePtr parse() {
         NodePtr node = comparison();
+        if (m_tooDeep) return makeError(FormulaError::Value);
         if (!node || peek().kind != Token::Kind::End) return makeError(FormulaError::Name);
         return node;
     }
@@ -188,13 +189,42 @@ private:
         return peek().kind == Token::Kind::Operator && peek().text == QLatin1String(op);
     }
 
+    // Counts one level of the parser's own recursion (a group, a sign, a function call);
+    // past the limit the parse stops and the formula becomes #VALUE!.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p) : m_parser(p) {
+            if (++m_parser.m_nesting > kMaxFormulaDepth) m_parser.m_tooDeep = true;
+        }
+        ~Nesting() { --m_parser.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        bool tooDeep() const { return m_parser.m_tooDeep; }
+
+    private:
+        Parser& m_parser;
+    };
+
+    // A node over the given children; null when the tree would grow too deep, since every
+    // walk over it (evaluation, references, destruction) recurses once per level.
+    NodePtr withChildren(NodePtr node, std::vector<std::shared_ptr<const FormulaNode>> children) {
+        int32_t depth = 0;
+        for (const auto& child : children) depth = std::max(depth, child->depth);
+        if (depth >= kMaxFormulaDepth) {
+            m_tooDeep = true;
+            return nullptr;
+        }
+        node->depth = depth + 1;
+        node->children = std::move(children);
+        return node;
+    }
+
     NodePtr binary(QString op, NodePtr a, NodePtr b) {
         if (!a || !b) return nullptr;
         auto node = std::make_shared<FormulaNode>();
         node->kind = FormulaNode::Kind::Binary;
         node->text = std::move(op);
-        node->children = {a, b};
-        return node;
+        return withChildren(node, {a, b});
     }
 
     // One level of left-associative binary operators, each operand from the next tighter level.
@@ -204,7 +234,7 @@ private:
             return std::any_of(ops.begin(), ops.end(),
                                [&](const char* op) { return isOperator(op); });
         };
-        while (atOperator()) {
+        while (left && atOperator()) {
             const QString op = next().text;
             left = binary(op, left, (this->*operand)());
         }
@@ -220,21 +250,21 @@ private:
     // Negation binds tighter than "^", as spreadsheets have it: -2^2 is 4.
     NodePtr unary() {
         if (isOperator("-") || isOperator("+")) {
+            const Nesting nesting(*this);
+            if (nesting.tooDeep()) return nullptr;
             const bool negate = next().text == u"-";
             NodePtr operand = unary();
             if (!operand || !negate) return operand;
             auto node = std::make_shared<FormulaNode>();
             node->kind = FormulaNode::Kind::Negate;
-            node->children = {operand};
-            return node;
+            return withChildren(node, {operand});
         }
         NodePtr node = primary();
         while (node && isOperator("%")) {
             next();
             auto pct = std::make_shared<FormulaNode>();
             pct->kind = FormulaNode::Kind::Percent;
-            pct->children = {node};
-            node = pct;
+            node = withChildren(pct, {node});
         }
         return node;
     }
@@ -251,6 +281,8 @@ private:
                 node->text = t.text;
                 return node;
             case Token::Kind::LeftParen: {
+                const Nesting nesting(*this);
+                if (nesting.tooDeep()) return nullptr;
                 NodePtr inner = comparison();
                 if (peek().kind != Token::Kind::RightParen) return nullptr;
                 next();
@@ -272,14 +304,17 @@ private:
             case Token::Kind::Identifier: {
                 const QString name = t.text.toUpper();
                 if (peek().kind == Token::Kind::LeftParen) {
+                    const Nesting nesting(*this);
+                    if (nesting.tooDeep()) return nullptr;
                     next();
                     node->kind = FormulaNode::Kind::Function;
                     node->text = name;
+                    std::vector<std::shared_ptr<const FormulaNode>> args;
                     if (peek().kind != Token::Kind::RightParen) {
                         for (;;) {
                             NodePtr arg = comparison();
                             if (!arg) return nullptr;
-                            node->children.push_back(arg);
+                            args.push_back(arg);
                             if (peek().kind == Token::Kind::Comma) {
                                 next();
                                 continue;
@@ -289,7 +324,7 @@ private:
                     }
                     if (peek().kind != Token::Kind::RightParen) return nullptr;
                     next();
-                    return node;
+                    return withChildren(node, std::move(args));
                 }
                 if (name == u"TRUE" || name == u"FALSE") {
                     node->kind = FormulaNode::Kind::Logical;
@@ -306,6 +341,8 @@ private:
 
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int32_t m_nesting = 0;
+    bool m_tooDeep = false;
 };
 
 // Number of a value in arithmetic; text must read as a number.
@@ -357,11 +394,26 @@ double roundDigits(double x, int digits) {
     return std::round(y) / scale;
 }
 
+// Nesting of eval calls on this thread, across the formulas of cells that read one another: a
+// column of cells each reading the next through a deep formula nests them all.
+thread_local int32_t t_evaluationDepth = 0;
+constexpr int32_t kMaxEvaluationDepth = 4 * kMaxFormulaDepth;
+
 class Evaluator {
 public:
     explicit Evaluator(const CellReader& read) : m_read(read) {}
 
     FormulaValue eval(const FormulaNode& n) {
+        if (t_evaluationDepth >= kMaxEvaluationDepth)
+            return FormulaValue::fromError(FormulaError::Value);
+        ++t_evaluationDepth;
+        FormulaValue v = evalNode(n);
+        --t_evaluationDepth;
+        return v;
+    }
+
+private:
+    FormulaValue evalNode(const FormulaNode& n) {
         switch (n.kind) {
             case FormulaNode::Kind::Number:
                 return FormulaValue::fromNumber(n.number);
@@ -397,7 +449,6 @@ public:
         return FormulaValue::fromError(FormulaError::Value);
     }
 
-private:
     FormulaValue binary(const FormulaNode& n) {
         const FormulaValue a = eval(*n.children[0]);
         const FormulaValue b = eval(*n.children[1]);

@@ -48,10 +48,17 @@ struct FormulaNode {
     FormulaError error = FormulaError::None;
     CellRange range;  // a reference uses row1/column1
     std::vector<std::shared_ptr<const FormulaNode>> children;
+    int32_t depth = 1;  // levels from this node down to its deepest leaf
 };
 
+// Parsing and evaluation recurse once per level, so a formula nested deeper than this (in
+// parentheses, signs, function calls or operators) is refused with #VALUE! rather than
+// exhausting the stack.
+inline constexpr int32_t kMaxFormulaDepth = 256;
+
 // Parses a formula source (without the leading "="); a syntax error gives an error node, so a
-// bad formula shows an error value rather than failing the edit.
+// bad formula shows an error value rather than failing the edit. A formula deeper than
+// kMaxFormulaDepth gives #VALUE!.
 std::shared_ptr<const FormulaNode> parseFormula(const QString& source);
 
 // Reads the current value of a cell for the evaluator.

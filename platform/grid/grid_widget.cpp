@@ -7,12 +7,12 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "platform/dialogs/print_dialog.h"
 #include "platform/grid/grid_printer.h"
 #include "platform/grid/grid_table_model.h"
 #include "platform/grid/workbook.h"
@@ -355,8 +355,8 @@ bool GridWidget::print(QPrinter& printer) const {
 
 bool GridWidget::printWithDialog() {
     QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    // The service also offers a PDF file when no printer is installed.
+    if (!dialogs::ChoosePrinter(printer, this)) return false;
     return print(printer);
 }
 

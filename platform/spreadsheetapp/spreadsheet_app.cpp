@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/spreadsheetapp/spreadsheet_app.h"
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <csignal>
 
 #include "platform/runtime/app_folders.h"
 
@@ -54,10 +58,15 @@ int32_t ConvertToWorkbook(const QString& sourcePath, const QString& targetPath, 
     process.setWorkingDirectory(work.path());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // A process group of its own: the launcher runs the office process as a child, which a
+    // kill of the launcher alone would leave running after a timeout.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(program, arguments);
     if (!process.waitForStarted(30000)) return kAppNotAvailable;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
+    const auto group = static_cast<pid_t>(process.processId());
+    const bool finished = process.waitForFinished(timeoutMs);
+    ::kill(-group, SIGKILL);
+    if (!finished) {
         process.waitForFinished(5000);
         return kConversionTimedOut;
     }

@@ -23,6 +23,7 @@
 #include "report/graph_picture.h"
 #include "reporteditor/rich_text_editor.h"
 #include "tests/qt_test_app.h"
+#include "tests/support/office_suite.h"
 
 namespace korvane::graphics {
 namespace {
@@ -133,24 +134,32 @@ TEST_F(GraphReportTest, GraphShowsInTheReportAndSurvivesSaveAndReload) {
 }
 
 TEST_F(GraphReportTest, SavedReportOpensInAnOfficeSuite) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed: the office check is skipped";
+    const std::string missing = korvane::testing::MissingOfficePrograms(
+        {QStringLiteral("soffice"), QStringLiteral("pdftoppm")});
+    if (!missing.empty()) GTEST_SKIP() << missing;
     SendGraphToReport(7);
     const QString path = saveReport();
-    QProcess office;
-    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") +
-                               dir.filePath(QStringLiteral("profile")),
-                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                           QStringLiteral("png"), QStringLiteral("--outdir"), dir.path(), path});
-    ASSERT_TRUE(office.waitForFinished(180000));
-    QImage page(dir.filePath(QStringLiteral("report.png")));
-    ASSERT_FALSE(page.isNull()) << office.readAllStandardError().toStdString();
+    // The office suite without its GUI has no picture export: print to PDF, then render the
+    // page.
+    const auto run = korvane::testing::ConvertWithOffice({path}, QStringLiteral("pdf"), dir.path());
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf)) << run.output.toStdString();
+    QProcess render;
+    render.start(
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"),
+         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+         QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull()) << render.readAllStandardError().toStdString();
     // The axes are long dark lines that no text makes.
     int longestRun = 0;
     for (int y = 0; y < page.height(); ++y) {
         int run = 0;
         for (int x = 0; x < page.width(); ++x) {
-            run = qGray(page.pixel(x, y)) < 100 ? run + 1 : 0;
+            run = qGray(page.pixel(x, y)) < 160 ? run + 1 : 0;
             longestRun = std::max(longestRun, run);
         }
     }

@@ -227,4 +227,31 @@ TEST_F(ExpressionEvaluator, FunctionAtX) {
     }
 }
 
+TEST_F(ExpressionEvaluator, DeepNestingIsRefusedWithAMessage) {
+    const auto groups = [](int count) {
+        return QStringLiteral("(").repeated(count) + QStringLiteral("1") +
+               QStringLiteral(")").repeated(count);
+    };
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("2+3")), 5);
+    // Once a stack overflow that ended the program.
+    EXPECT_EQ(EvaluateExpression(groups(5000)), F);
+    EXPECT_EQ(EvaluationFaultText(),
+              QStringLiteral(" Expression nested too deeply, use fewer parentheses"));
+    EXPECT_EQ(LastResult(), 5);  // refused before evaluating: LR kept
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("(2*") + groups(kMaxExpressionDepth) + ")"), F);
+    // A closing parenthesis before the groups does not hide their depth.
+    EXPECT_EQ(EvaluateExpression(QStringLiteral(")") + groups(kMaxExpressionDepth + 1) + "("), F);
+    EXPECT_FALSE(EvaluationFaultText().isEmpty());
+
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("2*") + groups(kMaxExpressionDepth)), 2);
+    EXPECT_TRUE(EvaluationFaultText().isEmpty());
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("1/0")), F);
+    EXPECT_TRUE(EvaluationFaultText().isEmpty());  // an ordinary failure says plain "error"
+
+    // Long flat texts need no nesting: they evaluate.
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("1") + QStringLiteral("+1").repeated(19999)),
+              20000);
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("-").repeated(100000) + QStringLiteral("1")), 1);
+}
+
 }  // namespace

@@ -9,15 +9,15 @@
 
 #include "platform/metafile/wmf_recorder.h"
 #include "reporteditor/rich_text_editor.h"
+#include "tests/support/office_suite.h"
 
 namespace korvane::reporteditor {
 namespace {
 
 TEST(OfficeInterchange, SavedReportWithTableAndGraphConvertsToPdf) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (soffice.isEmpty() || pdftotext.isEmpty())
-        GTEST_SKIP() << "soffice or pdftotext is not installed: the conversion check is skipped";
+    const std::string missing = korvane::testing::MissingOfficePrograms(
+        {QStringLiteral("soffice"), QStringLiteral("pdftotext")});
+    if (!missing.empty()) GTEST_SKIP() << missing;
     QTemporaryDir dir;
     platform::metafile::WmfRecorder rec(1000, 750);
     rec.rectangle(10, 10, 990, 740);
@@ -39,16 +39,14 @@ TEST(OfficeInterchange, SavedReportWithTableAndGraphConvertsToPdf) {
     QString report = dir.filePath(QStringLiteral("report.rtf"));
     ASSERT_EQ(ed.SaveFileRTF(report), 0);
 
-    QProcess office;
-    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") +
-                               dir.filePath(QStringLiteral("profile")),
-                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                           QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(), report});
-    ASSERT_TRUE(office.waitForFinished(180000));
+    const auto run =
+        korvane::testing::ConvertWithOffice({report}, QStringLiteral("pdf"), dir.path());
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
-    ASSERT_TRUE(QFile::exists(pdf)) << office.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(pdf)) << run.output.toStdString();
     QProcess text;
-    text.start(pdftotext, {pdf, QStringLiteral("-")});
+    text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+               {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(out.contains(QStringLiteral("Kaplan survival summary"))) << out.toStdString();

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "pdf_printer_fixture.h"
+#include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/richtext/rich_text_box.h"
@@ -180,17 +181,26 @@ TEST_F(PrintingTest, DialogOutcomes) {
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(messages->Shown().empty());
 
-    // No printer: the dialog still opens; confirming it brings the no-printer message.
+    // No printer: the dialog still opens; confirming it asks for a PDF file to print to, and a
+    // name without the extension gets it.
     ed.SetPrinter(nullptr);
+    dlg::ScopedScriptedFileDialogs files;
+    const QString chosen = dir.filePath(QStringLiteral("no printer"));
+    files->QueueChoice(chosen);
     printDialog->QueuePrint();
     ed.ShowPrintDialog();
-    ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(
-        messages->Shown()[0].prompt,
-        QStringLiteral("You can not print unless you add a printer via Windows control pannel."));
-    EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Korvane Report"));
-    EXPECT_EQ(messages->Shown()[0].style, dlg::kExclamation);
-    messages->ClearShown();
+    EXPECT_TRUE(messages->Shown().empty());
+    ASSERT_EQ(files->Shown().size(), 1u);
+    EXPECT_EQ(files->Shown()[0].action, dlg::kFileDialogSave);
+    EXPECT_EQ(files->Shown()[0].nameFilters, QStringList{QStringLiteral("PDF Files (*.pdf)")});
+    EXPECT_EQ(testing::PdfPages(chosen + QStringLiteral(".pdf")), 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+    // Cancelling the file prints nothing.
+    files->QueueCancel();
+    printDialog->QueuePrint();
+    ed.ShowPrintDialog();
+    EXPECT_EQ(files->Shown().size(), 2u);
+    EXPECT_TRUE(messages->Shown().empty());
     ed.SetPrinter(printer);
 
     dlg::SetPrintDialogService(std::make_shared<SelectionChooser>());

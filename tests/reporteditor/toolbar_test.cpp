@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -348,6 +350,46 @@ TEST_F(ToolbarTest, ColourDropDown) {
     ASSERT_TRUE(frame->isVisible());
     QTest::mousePress(ed.findChild<QStatusBar*>(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(frame->isHidden());
+}
+
+// The colour drop-down (the one with a button in the default layout) opened by a press on its
+// button, its palette focused, then the editor destroyed: directly, and by its host from a
+// handler while the palette is in use. The palette losing the focus as the window closed once
+// reached the editor's freed state (heap use after free).
+TEST(ToolbarDropDowns, AnEditorDestroyedWithADropDownOpen) {
+    platform::runtime::ScopedLocaleProvider locale{platform::runtime::PointDecimalSymbols()};
+    for (const bool fromHandler : {false, true}) {
+        SCOPED_TRACE(fromHandler ? "from a handler" : "directly");
+        // A window of its own, as the tests' editors are: closing it moves the focus.
+        auto* ed = new RichTextEditor;
+        ed->ReadProperties({});
+        ed->resize(740, 420);
+        ed->show();
+        ed->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(ed));
+        const QPointer<RichTextEditor> alive(ed);
+        auto* bar = ed->findChild<EditorToolbar*>();
+        ASSERT_NE(bar, nullptr);
+        const auto place = bar->Place(bar->FindButton(QStringLiteral("colour")));
+        ASSERT_TRUE(place.has_value());
+        const QPoint at(static_cast<int>(place->first) / 15 + 5,
+                        static_cast<int>(place->second) / 15 + 5);
+        QTest::mousePress(bar, Qt::LeftButton, {}, at);
+        auto* palette = ed->findChild<ColourFrame*>();
+        ASSERT_NE(palette, nullptr);
+        ASSERT_TRUE(palette->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), palette);
+        if (fromHandler) {
+            QObject::connect(palette, &ColourFrame::released, ed, &QObject::deleteLater);
+            QTest::mouseRelease(palette, Qt::LeftButton, {}, QPoint(10, 40));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete alive.data();
+        } else {
+            delete ed;
+        }
+        EXPECT_TRUE(alive.isNull());
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 
 using namespace korvane::platform::grid;
@@ -104,4 +108,103 @@ TEST(Formula, ColumnLetters) {
     }
     EXPECT_EQ(columnFromLetters("IW"), 0);
     EXPECT_EQ(columnFromLetters("A1"), 0);
+}
+
+namespace {
+
+QString repeated(const QString& piece, int count) { return piece.repeated(count); }
+
+// "=" + count opening parentheses, 1, and as many closing ones.
+QString nestedGroups(int count) { return "=" + repeated("(", count) + "1" + repeated(")", count); }
+// "=1+1+...+1" with count terms.
+QString longSum(int count) { return "=1" + repeated("+1", count - 1); }
+QString minusSigns(int count) { return "=" + repeated("-", count) + "1"; }
+
+// Crafted cells that once overflowed the stack and lost every open document.
+const QString kTooDeep[] = {nestedGroups(5000), longSum(20000), minusSigns(100000)};
+
+}  // namespace
+
+TEST(Formula, DeepFormulasAreRefusedAndShallowerOnesWork) {
+    Workbook book;
+    for (const QString& entry : kTooDeep) {
+        SCOPED_TRACE(entry.left(12).toStdString());
+        ASSERT_TRUE(book.setEntry(1, 1, entry));
+        EXPECT_EQ(book.cellType(1, 1), kTypeFormulaError);
+        EXPECT_EQ(book.formattedText(1, 1), "#VALUE!");
+        EXPECT_EQ(book.entry(1, 1), entry);  // the source is kept as typed
+    }
+    // At the limit itself everything still evaluates; one level more is refused.
+    const int n = kMaxFormulaDepth;
+    const struct {
+        QString entry;
+        QString text;
+    } cases[] = {
+        {nestedGroups(n), "1"},
+        {nestedGroups(n + 1), "#VALUE!"},
+        {longSum(n), QString::number(n)},
+        {longSum(n + 1), "#VALUE!"},
+        {minusSigns(n - 1), "-1"},  // n - 1 negations over the number: n levels
+        {minusSigns(n), "#VALUE!"},
+        {"=" + repeated("ABS(", n - 2) + "-2" + repeated(")", n - 2), "2"},
+        {"=" + repeated("ABS(", n - 1) + "-2" + repeated(")", n - 1), "#VALUE!"},
+        {"=1" + repeated("%", n - 1), "0"},  // underflows, but evaluates
+        {"=1" + repeated("%", n), "#VALUE!"},
+        {"=2*(" + repeated("+", n) + "3)", "#VALUE!"},  // signs and groups share one count
+        {"=2*(" + repeated("+", n - 1) + "3)", "6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.left(12).toStdString() + " ... " + std::to_string(c.entry.size()));
+        ASSERT_TRUE(book.setEntry(2, 1, c.entry));
+        EXPECT_EQ(book.formattedText(2, 1), c.text);
+    }
+}
+
+TEST(Formula, DeepFormulasInFilesLoadAsErrors) {
+    // A comma-separated file of about 10 KB and more, read as typed entries.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString csv = "1,2\n";
+    for (const QString& entry : kTooDeep) csv += "\"" + entry + "\",3\n";
+    const QString path = dir.filePath("deep.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(csv.toUtf8());
+    file.close();
+    Workbook book;
+    int16_t type = 0;
+    ASSERT_TRUE(readGridFile(book, path, type).ok);
+    EXPECT_EQ(type, kFileCommaText);
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_EQ(book.formattedText(row, 1), "#VALUE!") << row;
+        EXPECT_EQ(book.number(row, 2), 3) << row;
+    }
+
+    // The native format keeps the sources and evaluates them again on load.
+    QByteArray bytes;
+    ASSERT_TRUE(saveWorkbookBytes(book, bytes).ok);
+    Workbook loaded;
+    ASSERT_TRUE(loadWorkbookBytes(loaded, bytes).ok);
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_EQ(loaded.entry(row, 1), kTooDeep[row - 2]);
+        EXPECT_EQ(loaded.formattedText(row, 1), "#VALUE!") << row;
+    }
+    EXPECT_EQ(loaded.number(1, 2), 2);
+}
+
+TEST(Formula, DeepChainsAcrossCellsStayBounded) {
+    // Each cell reads the one below it through many negations, so evaluating the first cell
+    // nests every formula of the column inside one another.
+    const int rows = 400;
+    const QString negations = repeated("-", 100);
+    QString text;
+    for (int r = 1; r < rows; ++r) text += "=" + negations + "A" + QString::number(r + 1) + "\n";
+    text += "7\t=A1\n";
+    Workbook book;
+    ASSERT_TRUE(loadDelimitedText(book, text, u'\t').ok);
+    // Too deep to follow to the end: an error, not a crash.
+    EXPECT_EQ(book.cellType(1, 1), kTypeFormulaError);
+    EXPECT_EQ(book.cellType(rows, 2), kTypeFormulaError);
+    // The cells near the number are within reach: 100 negations cancel out.
+    EXPECT_EQ(book.number(rows - 1, 1), 7);
 }

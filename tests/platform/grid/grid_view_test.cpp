@@ -7,10 +7,13 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/print_dialog.h"
 #include "platform/grid/grid_printer.h"
 #include "platform/grid/grid_table_model.h"
 #include "platform/grid/grid_widget.h"
@@ -172,4 +175,39 @@ TEST(GridPrinter, PrintsThePrintAreaToPdf) {
         2);
     Workbook empty;
     EXPECT_FALSE(printWorkbook(empty, printer));
+}
+
+TEST(GridPrinter, WithNoPrinterTheConfirmedDialogPrintsToAChosenPdfFile) {
+    app();
+    namespace dlg = korvane::platform::dialogs;
+    QTemporaryDir dir;
+    Workbook book;
+    book.setNumber(1, 1, 5);
+    dlg::ScopedScriptedPrintDialog print;
+    dlg::ScopedScriptedFileDialogs files;
+    // What the toolkit's printer is when none is installed: PDF, with no file to write.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_TRUE(dlg::NeedsOutputFile(printer));
+    files->QueueCancel();
+    print->QueuePrint();
+    EXPECT_FALSE(dlg::ChoosePrinter(printer));
+    files->QueueChoice(dir.filePath("sheet.pdf"));
+    print->QueuePrint();
+    ASSERT_TRUE(dlg::ChoosePrinter(printer));
+    EXPECT_EQ(printer.outputFileName(), dir.filePath("sheet.pdf"));
+    EXPECT_TRUE(printWorkbook(book, printer));
+    EXPECT_TRUE(QFile::exists(dir.filePath("sheet.pdf")));
+    ASSERT_EQ(files->Shown().size(), 2u);
+    EXPECT_EQ(files->Shown()[1].nameFilters, QStringList{"PDF Files (*.pdf)"});
+
+    // The grid's own Print goes the same way on a machine without printers.
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed";
+    GridWidget grid(&book);
+    files->QueueChoice(dir.filePath("grid.pdf"));
+    print->QueuePrint();
+    EXPECT_TRUE(grid.printWithDialog());
+    QFile pdf(dir.filePath("grid.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
 }

@@ -12,6 +12,7 @@
 
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
+#include "tests/support/office_suite.h"
 
 using namespace korvane::platform;
 using namespace korvane::platform::spreadsheetapp;
@@ -108,9 +109,38 @@ TEST(SpreadsheetApp, AFailingConverterLeavesNoTarget) {
     EXPECT_FALSE(QFile::exists(target));
 }
 
+TEST(SpreadsheetApp, AConverterPastTheTimeLimitIsStoppedWithItsChildren) {
+    // Like the office launcher, the stand-in runs the real work as a child process.
+    QTemporaryDir bin, data;
+    const QString script = bin.filePath("soffice");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\nsleep 60 &\necho $! > \"%1/child\"\nwait\n")
+                .arg(bin.path())
+                .toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PathGuard path(bin.path() + ":/usr/bin:/bin");
+    const QString source = data.filePath("book.wk4");
+    QFile book(source);
+    ASSERT_TRUE(book.open(QIODevice::WriteOnly));
+    book.write("x");
+    book.close();
+    EXPECT_EQ(ConvertToWorkbook(source, data.filePath("out.tmp"), 1000), kConversionTimedOut);
+    const QByteArray child = readAll(bin.filePath("child")).trimmed();
+    ASSERT_FALSE(child.isEmpty());
+    // Gone, or at most a zombie waiting for whoever adopted it.
+    QFile stat("/proc/" + QString::fromLatin1(child) + "/stat");
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QByteArray fields = stat.readAll();
+        const qsizetype close = fields.lastIndexOf(')');
+        EXPECT_EQ(fields.mid(close + 2, 1), "Z") << fields.toStdString();
+    }
+}
+
 TEST(SpreadsheetApp, LibreOfficeOpensAWrittenWorkbookWithTheSameValues) {
-    if (!Available())
-        GTEST_SKIP() << "soffice is not installed; the real conversion is not checked";
+    const std::string missing = korvane::testing::MissingOfficePrograms({"soffice"});
+    if (!missing.empty()) GTEST_SKIP() << missing;
     QTemporaryDir data;
     grid::Workbook book;
     book.setEntry(1, 1, "Weight");
