@@ -1,8 +1,10 @@
 // Loading and saving a workbook of 1,000,000 rows x 20 columns (target: load under 3 s and
-// under 1 GB of memory). Run: build/bench/korvane_grid_bench
+// under 1 GB of memory), and importing a comma-separated file of 1,000,000 rows x 10 columns.
+// Run: build/bench/korvane_grid_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +70,20 @@ double peakMegabytes() {
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// The peak since resetPeak (VmHWM), so a benchmark's set-up does not count; 0 where the system
+// cannot tell.
+void resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+double peakSinceResetMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
+    return 0;
+}
+
 void BM_LoadLargeWorkbook(benchmark::State& state) {
     const QString path = largeFile();
     if (path.isEmpty()) {
@@ -97,5 +113,156 @@ void BM_SaveLargeWorkbook(benchmark::State& state) {
     state.counters["peak_RSS_MB"] = peakMegabytes();
 }
 BENCHMARK(BM_SaveLargeWorkbook)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+constexpr int32_t kCsvRows = 1000000;
+constexpr int32_t kCsvColumns = 10;
+
+// A 1,000,000 x 10 comma-separated file as study data come: a title line, an id, a group and
+// eight measurements with two decimals (about 57 MB).
+QString largeCsv() {
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        std::mt19937_64 random(7);
+        std::normal_distribution<double> normal(50, 10);
+        const char* groups[] = {"control", "treated", "placebo"};
+        QByteArray text = "id,group";
+        for (int32_t c = 3; c <= kCsvColumns; ++c) text += ",x" + QByteArray::number(c - 2);
+        text += "\r\n";
+        QFile file(dir.filePath("large.csv"));
+        if (!file.open(QIODevice::WriteOnly)) return QString();
+        for (int32_t r = 1; r < kCsvRows; ++r) {
+            text += QByteArray::number(r) + ',' + groups[r % 3];
+            for (int32_t c = 3; c <= kCsvColumns; ++c)
+                text += ',' + QByteArray::number(normal(random), 'f', 2);
+            text += "\r\n";
+            if (text.size() > (1 << 20)) {
+                file.write(text);
+                text.clear();
+            }
+        }
+        file.write(text);
+        path = file.fileName();
+    }
+    return path;
+}
+
+// The import the File > Import and Open commands run on a new workbook, from the file to the
+// cells (the shell adds only the progress calls). Measured on nproc 8, AMD EPYC, Release, with
+// the machine shared by other builds (load average near 40), so all figures are slow: R 4.2.2
+// read.csv of a file of this shape (64 MB) took 28 to 91 s elapsed (system.time, 5 runs; peak
+// RSS 376 MB); this import took 4.4 s (3.1 s CPU) with a peak RSS of 241 MB, against 320 MB for
+// four times the values as doubles. Run alone for the peak: --benchmark_filter=ImportLargeCsv.
+void BM_ImportLargeCsv(benchmark::State& state) {
+    const QString path = largeCsv();
+    if (path.isEmpty()) {
+        state.SkipWithError("could not write the file");
+        return;
+    }
+    resetPeak();
+    for (auto _ : state) {
+        Workbook book;
+        const DelimitedImport r = importDelimitedFile(book, path, CellRef{1, 1}, nullptr);
+        if (!r.ok) state.SkipWithError(r.error.toStdString().c_str());
+        benchmark::DoNotOptimize(book.lastUsedRow());
+    }
+    state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+    state.counters["peak_RSS_MB"] = peakSinceResetMegabytes();
+}
+BENCHMARK(BM_ImportLargeCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr int32_t kXlsxRows = 200000;
+
+// A spreadsheet workbook of 200,000 rows x 10 columns in the layout of the file above (shared
+// strings for the groups, numbers with two decimals), zipped with libzip.
+QString largeXlsx() {
+    static QTemporaryDir dir;
+    static QString path;
+    if (!path.isEmpty()) return path;
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    std::vector<std::pair<const char*, QByteArray>> parts;
+    parts.emplace_back("[Content_Types].xml",
+                       head +
+                           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                           "content-types\"/>");
+    parts.emplace_back("_rels/.rels", head +
+                                          "<Relationships xmlns=\"http://schemas.openxmlformats."
+                                          "org/package/2006/relationships\"><Relationship "
+                                          "Id=\"rId1\" Type=\"" +
+                                          rel +
+                                          "officeDocument\" Target=\"xl/workbook.xml\"/>"
+                                          "</Relationships>");
+    parts.emplace_back("xl/_rels/workbook.xml.rels",
+                       head +
+                           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                           "relationships\"><Relationship Id=\"rId1\" Type=\"" +
+                           rel +
+                           "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship "
+                           "Id=\"rId2\" Type=\"" +
+                           rel + "sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
+    parts.emplace_back("xl/workbook.xml",
+                       head +
+                           "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                           "2006/main\" xmlns:r=\"" +
+                           rel.chopped(1) +
+                           "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+                           "</sheets></workbook>");
+    parts.emplace_back("xl/sharedStrings.xml",
+                       head +
+                           "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                           "main\"><si><t>control</t></si><si><t>treated</t></si><si><t>"
+                           "placebo</t></si></sst>");
+    std::mt19937_64 random(7);
+    std::normal_distribution<double> normal(50, 10);
+    QByteArray sheet = head +
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                       "2006/main\"><sheetData>";
+    for (int32_t r = 1; r <= kXlsxRows; ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r) +
+                 "</v></c><c t=\"s\"><v>" + QByteArray::number(r % 3) + "</v></c>";
+        for (int32_t c = 3; c <= kCsvColumns; ++c)
+            sheet += "<c><v>" + QByteArray::number(normal(random), 'f', 2) + "</v></c>";
+        sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    parts.emplace_back("xl/worksheets/sheet1.xml", std::move(sheet));
+    const QByteArray name = QFile::encodeName(dir.filePath("large.xlsx"));
+    int error = 0;
+    zip_t* zip = zip_open(name.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip) return QString();
+    for (const auto& [part, bytes] : parts) {
+        zip_source_t* source =
+            zip_source_buffer(zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!source || zip_file_add(zip, part, source, ZIP_FL_OVERWRITE) < 0) {
+            zip_discard(zip);
+            return QString();
+        }
+    }
+    if (zip_close(zip) != 0) return QString();
+    path = dir.filePath("large.xlsx");
+    return path;
+}
+
+// Reading the workbook into a new window's grid, as File > Open does. Same machine and load:
+// 4.0 s with a peak RSS of 54 MB (2,000,000 values: 64 MB is four times them as doubles).
+void BM_ReadLargeXlsx(benchmark::State& state) {
+    const QString path = largeXlsx();
+    if (path.isEmpty()) {
+        state.SkipWithError("could not write the workbook");
+        return;
+    }
+    resetPeak();
+    for (auto _ : state) {
+        Workbook book;
+        int16_t type = 0;
+        const FileResult r = readGridFile(book, path, type);
+        if (!r.ok) state.SkipWithError(r.error.toStdString().c_str());
+        benchmark::DoNotOptimize(book.lastUsedRow());
+    }
+    state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+    state.counters["peak_RSS_MB"] = peakSinceResetMegabytes();
+}
+BENCHMARK(BM_ReadLargeXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

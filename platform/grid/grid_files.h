@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "platform/grid/grid_types.h"
 
 namespace korvane::platform::grid {
 
@@ -51,6 +54,31 @@ QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter);
 QString delimitedText(const Workbook& book, QChar delimiter, bool valuesOnly);
 // Replaces the workbook by one sheet holding the fields entered as typed.
 FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimiter);
+
+// Streams a delimited text file (the delimiter by name as readGridFile takes it) into a new sheet
+// that replaces the workbook's; more lines than a sheet holds refuse the file as soon as the
+// first one too many is read.
+FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter);
+
+// Why a file cannot be imported as text: it is empty, or its first block holds a NUL byte (not
+// a text file). Empty when the file may be read. Every text import asks this one question.
+inline constexpr qsizetype kTextProbeBytes = 64 * 1024;
+QString textImportRefusal(const QString& path, QByteArrayView head, qint64 size);
+
+// A delimited-text import at a cell of the current sheet.
+struct DelimitedImport {
+    bool ok = true;
+    QString error;             // the failure's description when !ok
+    int32_t linesRead = 0;     // lines entered into the sheet
+    bool dataDropped = false;  // fields beyond the last column or row of the sheet
+    bool cancelled = false;
+};
+// Enters the file's fields as typed from `from` on (tab when the first line holds one, else
+// comma; a delimiter at the end of a line opens no field), keeping the cells' formats. The file
+// is read a block at a time and never held whole. `progress` gets the fraction read every few
+// hundred lines and answers true to stop. The whole import is one undo step.
+DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef from,
+                                    const std::function<bool(double)>& progress);
 
 // Writes bytes to a temporary file beside the target and renames it over the target.
 FileResult writeFileAtomically(const QString& path, const QByteArray& bytes);

@@ -18,16 +18,48 @@ namespace {
 QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile", text); }
 }  // namespace
 
-bool ImportedBook::addCell(ImportedCell cell) {
+namespace {
+
+void storeCell(ImportedSheet& sheet, const ImportedCell& c, qsizetype formats) {
+    CellContent content;
+    content.kind = c.kind;
+    content.number = c.number;
+    content.text = c.text;
+    content.error = c.error;
+    if (c.kind == ValueKind::Error && c.error == FormulaError::None)
+        content.error = FormulaError::NA;
+    if (c.kind == ValueKind::Text && c.text.isEmpty()) content.kind = ValueKind::Empty;
+    if (content.kind == ValueKind::Empty) return;
+    content.style = c.format < formats ? c.format : 0;
+    if (!sheet.cells) sheet.cells = std::make_unique<Sheet>(QString());
+    sheet.cells->setContent(c.row, c.column, content);
+}
+
+}  // namespace
+
+bool ImportedBook::addCell(const ImportedCell& cell) {
     if (sheets.empty() || cellCount >= kMaxImportedCells) return false;
     if (cell.row < 1 || cell.row > kMaxRows || cell.column < 1) return true;
     if (cell.column > kMaxColumns) {
         droppedColumns = true;
         return true;
     }
-    sheets.back().cells.push_back(std::move(cell));
+    storeCell(sheets.back(), cell, formats.size());
     ++cellCount;
     return true;
+}
+
+void ImportedBook::replaceCell(size_t sheet, ImportedCell cell) {
+    if (sheet >= sheets.size() || !isValidCell(cell.row, cell.column)) return;
+    ImportedSheet& in = sheets[sheet];
+    const bool present = in.cells && in.cells->kind(cell.row, cell.column) != ValueKind::Empty;
+    if (present) {
+        cell.format = in.cells->styleAt(cell.row, cell.column);
+    } else {
+        if (cellCount >= kMaxImportedCells) return;
+        ++cellCount;
+    }
+    storeCell(in, cell, formats.size());
 }
 
 uint16_t ImportedBook::formatIndex(const QString& code) {
@@ -101,20 +133,16 @@ FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
         for (int k = 2; names.contains(name.toLower()); ++k)
             name = QStringLiteral("%1 (%2)").arg(stem).arg(k);
         names.insert(name.toLower());
-        auto sheet = std::make_unique<Sheet>(name);
-        for (const ImportedCell& c : in.cells) {
-            CellContent content;
-            content.kind = c.kind;
-            content.number = c.number;
-            content.text = c.text;
-            content.error = c.error;
-            if (c.kind == ValueKind::Error && c.error == FormulaError::None)
-                content.error = FormulaError::NA;
-            if (c.kind == ValueKind::Text && c.text.isEmpty()) content.kind = ValueKind::Empty;
-            content.style = c.format < styleOf.size() ? styleOf[c.format] : 0;
-            if (content.kind == ValueKind::Empty) continue;
-            sheet->setContent(c.row, c.column, content);
-        }
+        std::unique_ptr<Sheet> sheet =
+            in.cells ? std::move(in.cells) : std::make_unique<Sheet>(QString());
+        sheet->setName(name);
+        // Cells carry their format index; map it to the style where the two differ.
+        bool identity = true;
+        for (size_t k = 0; k < styleOf.size(); ++k) identity = identity && styleOf[k] == k;
+        for (int32_t column = 1; !identity && column <= sheet->lastColumn(); ++column)
+            sheet->forEachInColumn(column, [&](int32_t row, const CellContent& c) {
+                sheet->setStyleAt(row, column, c.style < styleOf.size() ? styleOf[c.style] : 0);
+            });
         for (auto it = in.columnWidths.constBegin(); it != in.columnWidths.constEnd(); ++it)
             if (it.key() >= 1 && it.key() <= kMaxColumns && it.value() >= 0)
                 sheet->layout().columnWidths.insert(it.key(), std::min(it.value(), 4000));

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_types.h"
+#include "platform/grid/sheet.h"
 
 namespace korvane::platform::grid {
 
@@ -31,7 +33,9 @@ struct ImportedCell {
 
 struct ImportedSheet {
     QString name;
-    std::vector<ImportedCell> cells;
+    // The cells as read, in the grid's compact store; a cell's style is its format index until
+    // the book is installed. Null until the first cell.
+    std::unique_ptr<Sheet> cells;
     QHash<int32_t, int32_t> columnWidths;  // pixels
     QHash<int32_t, bool> hiddenColumns;
 };
@@ -43,8 +47,11 @@ struct ImportedBook {
     bool droppedColumns = false;  // cells right of the grid's last column were left out
     size_t cellCount = 0;
 
-    // Adds a cell to the last sheet; false when the cell limit is reached.
-    bool addCell(ImportedCell cell);
+    // Adds a cell to the last sheet; false when the cell limit is reached. A later cell at the
+    // same place replaces an earlier one; an empty one is left out.
+    bool addCell(const ImportedCell& cell);
+    // Puts a cell into a sheet in place of the one there, keeping that one's format.
+    void replaceCell(size_t sheet, ImportedCell cell);
     // The index of a number format code, adding it when new; date and time codes give 0, so
     // dates arrive as their serial numbers.
     uint16_t formatIndex(const QString& code);

@@ -189,6 +189,25 @@ void Sheet::forEachInColumn(int32_t column, int32_t row1, int32_t row2,
     }
 }
 
+void Sheet::clearBlock(const CellRange& block) {
+    const int32_t row1 = std::max(block.row1, 1), row2 = std::min(block.row2, kMaxRows);
+    for (int32_t column = std::max(block.column1, 1);
+         column <= std::min(block.column2, kMaxColumns); ++column) {
+        const Column& col = m_columns[size_t(column)];
+        const int32_t last = std::min(row2, int32_t(col.blocks.size()) * kBlockRows);
+        for (int32_t row = row1; row <= last; ++row) {
+            const Cell* cell = find(row, column);
+            if (!cell) {
+                // An unallocated block: go on at the first row of the next one.
+                row = ((row - 1) | (kBlockRows - 1)) + 1;
+                continue;
+            }
+            if (cell->kind != ValueKind::Empty || cell->style != 0 || (cell->flags & 1))
+                setContent(row, column, CellContent{});
+        }
+    }
+}
+
 void Sheet::clearAll() {
     for (Column& col : m_columns) {
         col.blocks.clear();

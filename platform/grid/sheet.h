@@ -91,6 +91,8 @@ public:
     }
     void forEachInColumn(int32_t column, int32_t row1, int32_t row2,
                          const std::function<void(int32_t row, const CellContent&)>& visit) const;
+    // Removes every cell of a block, values and formats.
+    void clearBlock(const CellRange& block);
     // Removes every cell.
     void clearAll();
 

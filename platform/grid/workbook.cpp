@@ -493,14 +493,28 @@ void Workbook::execute(std::unique_ptr<GridCommand> command) {
 void Workbook::applyCells(int sheetIndex, const CellRange& block,
                           const std::vector<StoredCell>& cells) {
     Sheet& s = sheet(sheetIndex);
-    for (const StoredCell& old : storedCells(sheetIndex, block))
-        s.setContent(old.first.row, old.first.column, CellContent{});
+    s.clearBlock(block);
     for (const StoredCell& cell : cells)
         s.setContent(cell.first.row, cell.first.column, cell.second);
     bool formulas = false;
     for (const auto& sh : m_sheets) formulas = formulas || !sh->formulas().isEmpty();
     if (formulas) recalculate();
     notifyCells(sheetIndex, block);
+}
+
+void Workbook::adoptCells(const CellRange& changed, const CellRange& block,
+                          std::vector<StoredCell> before, const QString& text) {
+    bool formulas = false;
+    for (const auto& sh : m_sheets) formulas = formulas || !sh->formulas().isEmpty();
+    if (formulas) recalculate();
+    notifyCells(m_current, changed);
+    if (m_recording) {
+        // Redo is never asked of a recorded command: only undo.
+        m_step.push_back(std::make_unique<CellBlockCommand>(
+            text, m_current, block, std::move(before), std::vector<StoredCell>{}));
+        emit undoStepChanged();
+    }
+    emit modified();
 }
 
 void Workbook::setLayout(int sheetIndex, const SheetLayout& layout) {

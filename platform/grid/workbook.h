@@ -161,6 +161,12 @@ public:
     std::unique_ptr<Sheet> takeSheet(int index);
     void renameSheet(int sheet, const QString& name);
 
+    // Cells an import wrote straight into the current sheet: recalculates once, announces
+    // `changed`, and records one undo command that puts back `before`, the former cells of
+    // `block` (no command per cell, so a large import costs no more than its cells).
+    void adoptCells(const CellRange& changed, const CellRange& block,
+                    std::vector<StoredCell> before, const QString& text);
+
     // The cells of a block that hold a value or a format.
     std::vector<StoredCell> storedCells(int sheet, const CellRange& block) const;
 

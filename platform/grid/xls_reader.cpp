@@ -114,10 +114,6 @@ void restoreLogicalAndErrorCells(const QString& path, ImportedBook& book) {
     if (flags.size() != book.sheets.size()) return;
     for (size_t s = 0; s < flags.size(); ++s) {
         if (flags[s].empty()) continue;
-        std::vector<ImportedCell>& cells = book.sheets[s].cells;
-        QHash<uint64_t, size_t> at;
-        for (size_t k = 0; k < cells.size(); ++k)
-            at.insert(cellKey(cells[k].row, cells[k].column), k);
         for (const BiffFlagCell& f : flags[s]) {
             if (f.row + 1 > kMaxRows || f.column + 1 > kMaxColumns) continue;
             ImportedCell cell;
@@ -126,14 +122,7 @@ void restoreLogicalAndErrorCells(const QString& path, ImportedBook& book) {
             cell.kind = f.isError ? ValueKind::Error : ValueKind::Logical;
             cell.number = f.isError ? 0 : (f.value ? 1 : 0);
             cell.error = f.isError ? biffError(f.value) : FormulaError::None;
-            const auto it = at.constFind(cellKey(cell.row, cell.column));
-            if (it != at.constEnd()) {
-                cell.format = cells[it.value()].format;
-                cells[it.value()] = cell;
-            } else if (book.cellCount < kMaxImportedCells) {
-                cells.push_back(cell);
-                ++book.cellCount;
-            }
+            book.replaceCell(s, cell);
         }
     }
 }

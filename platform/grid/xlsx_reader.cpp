@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <memory>
@@ -27,8 +29,51 @@ struct Damaged {
 
 QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile", text); }
 
+// One part of the archive as a device, unpacked as the XML reader asks for it, so a large
+// worksheet is never held whole. Reading stops at the size limits whatever the archive declares.
+class PartDevice : public QIODevice {
+public:
+    PartDevice(zip_file_t* file, QString name, qint64& total)
+        : m_file(file), m_name(std::move(name)), m_total(total) {
+        open(QIODevice::ReadOnly);
+    }
+    ~PartDevice() override { zip_fclose(m_file); }
+    bool isSequential() const override { return true; }
+    // Why reading stopped early; empty when the part was read to its end.
+    const QString& failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override {
+        if (!m_failure.isEmpty()) return -1;
+        const zip_int64_t n = zip_fread(m_file, data, zip_uint64_t(size));
+        if (n < 0) {
+            m_failure = tr("the part %1 cannot be unpacked").arg(m_name);
+            return -1;
+        }
+        m_read += n;
+        m_total += n;
+        if (m_read > kMaxPartBytes || m_total > kMaxTotalBytes) {
+            m_failure = tr("the part %1 is larger than any workbook the grid reads").arg(m_name);
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    zip_file_t* m_file;
+    QString m_name;
+    qint64& m_total;
+    qint64 m_read = 0;
+    QString m_failure;
+};
+
 class Archive {
 public:
+    explicit Archive(const QString& path) {
+        int error = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    }
     explicit Archive(const QByteArray& bytes) {
         zip_error_t error;
         zip_error_init(&error);
@@ -48,6 +93,15 @@ public:
 
     bool isOpen() const { return m_zip != nullptr; }
     bool has(const QString& name) const { return locate(name) >= 0; }
+
+    // The part to read as a stream.
+    std::unique_ptr<PartDevice> stream(const QString& name) {
+        const zip_int64_t index = locate(name);
+        if (index < 0) throw Damaged{tr("the part %1 is missing").arg(name)};
+        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!file) throw Damaged{tr("the part %1 cannot be unpacked").arg(name)};
+        return std::make_unique<PartDevice>(file, name, m_total);
+    }
 
     // The unpacked part; reading stops at the size limits whatever the archive declares.
     QByteArray part(const QString& name) {
@@ -280,7 +334,8 @@ double xmlNumber(const QString& text, bool& ok) {
 
 void readWorksheet(Archive& zip, const QString& part, const QStringList& strings,
                    const CellFormats& formats, bool date1904, ImportedBook& book) {
-    QXmlStreamReader xml(zip.part(part));
+    const std::unique_ptr<PartDevice> device = zip.stream(part);
+    QXmlStreamReader xml(device.get());
     ImportedSheet& sheet = book.sheets.back();
     int32_t row = 0, column = 0;
     while (!xml.atEnd()) {
@@ -374,6 +429,7 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
                 throw Damaged{tr("the workbook holds more cells than the grid reads")};
         }
     }
+    if (!device->failure().isEmpty()) throw Damaged{device->failure()};
     checkXml(xml, part);
 }
 
@@ -435,8 +491,7 @@ void readWorkbook(Archive& zip, ImportedBook& book) {
 
 }  // namespace
 
-FileResult readXlsxBytes(const QByteArray& bytes, ImportedBook& out) {
-    Archive zip(bytes);
+static FileResult readArchive(Archive& zip, ImportedBook& out) {
     if (!zip.isOpen())
         return FileResult::failure(
             tr("The file is not a spreadsheet workbook: it is no zip archive or it is damaged."));
@@ -450,6 +505,16 @@ FileResult readXlsxBytes(const QByteArray& bytes, ImportedBook& out) {
     }
     out = std::move(book);
     return {};
+}
+
+FileResult readXlsxBytes(const QByteArray& bytes, ImportedBook& out) {
+    Archive zip(bytes);
+    return readArchive(zip, out);
+}
+
+FileResult readXlsxFile(const QString& path, ImportedBook& out) {
+    Archive zip(path);
+    return readArchive(zip, out);
 }
 
 }  // namespace korvane::platform::grid

@@ -12,5 +12,7 @@ namespace korvane::platform::grid {
 
 // The file's bytes are untrusted: sizes and counts are bounded and any damage gives a message.
 FileResult readXlsxBytes(const QByteArray& bytes, ImportedBook& out);
+// The same from a file, which is read as the worksheets are, never whole.
+FileResult readXlsxFile(const QString& path, ImportedBook& out);
 
 }  // namespace korvane::platform::grid

@@ -3,12 +3,16 @@
 #include "platform/grid/grid_files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cmath>
 
+#include "platform/grid/grid_file_errors.h"
 #include "platform/grid/workbook.h"
 
 using namespace korvane::platform::grid;
@@ -309,4 +313,223 @@ TEST(DelimitedText, FilesRoundTripThroughTheGrid) {
     b.close();
     EXPECT_FALSE(readGridFile(read, bin, type).ok);
     EXPECT_EQ(read.formattedText(2, 1), QString::fromUtf8("Müller"));
+}
+
+namespace {
+
+QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    return path;
+}
+
+bool sameCells(const Workbook& a, const Workbook& b) {
+    const Sheet& x = a.current();
+    const Sheet& y = b.current();
+    if (x.lastRow() != y.lastRow() || x.lastColumn() != y.lastColumn()) return false;
+    for (int32_t r = 1; r <= x.lastRow(); ++r)
+        for (int32_t c = 1; c <= x.lastColumn(); ++c)
+            if (!(x.content(r, c) == y.content(r, c))) return false;
+    return true;
+}
+
+}  // namespace
+
+// The file reader streams the bytes; the in-memory parser over the decoded text is the reference.
+TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
+    QByteArray longCp1252 = QByteArray(3 << 20, 'a') + ",caf\xE9\r\n";  // not UTF-8 only at the end
+    QByteArray straddling(1 << 20, 'b');  // an é cut by the first read of the file
+    straddling[(1 << 20) - 1] = '\xC3';
+    straddling += "\xA9,1.5\r\n2,3";
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"quotes", "\"a,b\",\"say \"\"hi\"\"\",\"x\"y,\"\"\"\"\r\n\"two\r\nlines\",2"},
+        {"line ends", "1,2\r3,4\n5,6\r\n\r\n7"},
+        {"trailing delimiter", "a,b,\r\n,,\r\n,"},
+        {"bom",
+         "\xEF\xBB\xBF"
+         "1,2"},
+        {"bom inside a field",
+         "1,\xEF\xBB\xBF"
+         "2"},  // fuzz: fromUtf8 dropped it
+        {"two boms",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "1,2"},
+        {"cp1252", "M\xFCller,\x80 5\r\n"},
+        {"open quote", "1,\"never closed,2\r\n3"},
+        {"entries", "=1+2,TRUE,#N/A,'007,12%,1e400,1E-400,0x10, 7 ,1,000"},
+        {"long cp1252", longCp1252},
+        {"straddling utf8", straddling},
+    };
+    QTemporaryDir dir;
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const QString path = writeBytes(dir, "case.csv", bytes);
+        Workbook streamed, parsed;
+        const FileResult a = loadDelimitedFile(streamed, path, ',');
+        const FileResult b = loadDelimitedText(parsed, decodeText(bytes), u',');
+        EXPECT_EQ(a.ok, b.ok);
+        EXPECT_EQ(a.error, b.error);
+        EXPECT_TRUE(sameCells(streamed, parsed));
+    }
+}
+
+// Plain decimal numbers skip the general entry rules; the two must agree on kind, value and sign.
+TEST(DelimitedText, NumbersReadOnTheFastPathAreTheNumbersTyped) {
+    const char* fields[] = {"12",
+                            "-3.25",
+                            "+5",
+                            "5.",
+                            ".5",
+                            "-.5",
+                            "1e5",
+                            "1E+05",
+                            "2.5e-3",
+                            "007",
+                            "-0",
+                            "0",
+                            "0.0e0",
+                            "1e",
+                            "e5",
+                            ".",
+                            "-",
+                            "+",
+                            "+-1",
+                            "--1",
+                            "1.2.3",
+                            "1e-400",
+                            "4.9e-324",
+                            "2.2250738585072014e-308",
+                            "1.7976931348623157e308",
+                            "1.8e308",
+                            "123456789012345678901234567890",
+                            "0.1000000000000000055511151231257827",
+                            "1,5",
+                            "1,5e3",
+                            "9.007199254740993"};
+    QTemporaryDir dir;
+    for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
+        for (const char* field : fields) {
+            SCOPED_TRACE(std::string(field) + " decimal " + char(decimal.unicode()));
+            Workbook book;
+            book.setDecimalSeparator(decimal);
+            const QString path = writeBytes(dir, "n.tab", QByteArray(field));
+            ASSERT_TRUE(loadDelimitedFile(book, path, '\t').ok);
+            const CellContent typed = Workbook::parseEntry(QString::fromLatin1(field), decimal, 0);
+            const CellContent read = book.content(1, 1);
+            EXPECT_EQ(read, typed);
+            EXPECT_EQ(std::signbit(read.number), std::signbit(typed.number));
+        }
+    }
+}
+
+TEST(DelimitedText, MoreLinesThanASheetHoldsAreRefusedWhileReading) {
+    QTemporaryDir dir;
+    QByteArray lines;
+    lines.reserve(2 * (kMaxRows + 1));
+    for (int32_t k = 0; k <= kMaxRows; ++k) lines += "1\n";
+    const QString path = writeBytes(dir, "long.tab", lines);
+    Workbook book;
+    book.setEntry(1, 1, "keep me");
+    int16_t type = 0;
+    const FileResult r = readGridFile(book, path, type);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "The file has more than 1048576 lines.");
+    EXPECT_EQ(book.formattedText(1, 1), "keep me");
+    // Exactly a sheet's worth is read.
+    lines.chop(2);
+    ASSERT_TRUE(readGridFile(book, writeBytes(dir, "full.tab", lines), type).ok);
+    EXPECT_EQ(book.lastUsedRow(), kMaxRows);
+}
+
+// One check for every text import: an empty file, or a NUL byte in the first block.
+TEST(DelimitedText, EmptyAndBinaryFilesAreRefusedWithTheirName) {
+    QTemporaryDir dir;
+    QByteArray lateNul = QByteArray(kTextProbeBytes, 'x') + QByteArray("\0y", 2);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* error;  // empty: read
+    } cases[] = {
+        {"empty.csv", QByteArray(), "empty.csv is empty."},
+        {"bom.tab", QByteArray("\xEF\xBB\xBF"), "bom.tab is empty."},
+        {"utf16.txt",
+         QByteArray("\xFF\xFE"
+                    "a\0,\0b\0",
+                    8),
+         "utf16.txt is not a text file."},
+        {"late.csv", lateNul, ""},
+        {"blank.csv", QByteArray("\r\n"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(dir, c.name, c.bytes);
+        Workbook book;
+        book.setEntry(1, 1, "keep me");
+        int16_t type = 0;
+        int32_t error = 0;
+        const FileResult r = readGridFile(book, path, type, error);
+        EXPECT_EQ(r.ok, QString(c.error).isEmpty());
+        if (r.ok) continue;
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(error, kReadErrorRefused);
+        EXPECT_EQ(book.formattedText(1, 1), "keep me");
+        const DelimitedImport imported = importDelimitedFile(book, path, CellRef{2, 1}, nullptr);
+        EXPECT_FALSE(imported.ok);
+        EXPECT_EQ(imported.error, c.error);
+        EXPECT_EQ(book.lastUsedRow(), 1);
+    }
+}
+
+TEST(DelimitedText, AnImportIsOneUndoStepThatPutsBackTheCellsBelowAndRight) {
+    QTemporaryDir dir;
+    Workbook book;
+    book.setEntry(1, 1, "above");
+    book.setEntry(2, 2, "over");
+    book.setEntry(5, 5, "beyond the lines");
+    book.setEntry(3, 1, "=B2");
+    book.setNumberFormat(CellRange{2, 3, 2, 3}, "0.00");
+    book.beginUndoStep();
+    const DelimitedImport r = importDelimitedFile(
+        book, writeBytes(dir, "in.csv", "1,2.5\r\n,x\r\n"), CellRef{2, 2}, nullptr);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.linesRead, 2);
+    EXPECT_EQ(book.number(2, 2), 1);
+    EXPECT_EQ(book.formattedText(2, 3), "2.50");  // the cell keeps its format
+    EXPECT_EQ(book.cellType(3, 2), kTypeEmpty);
+    EXPECT_EQ(book.number(3, 1), 1);  // recalculated
+    EXPECT_EQ(book.formattedText(5, 5), "beyond the lines");
+    ASSERT_TRUE(book.undo());
+    EXPECT_EQ(book.formattedText(1, 1), "above");
+    EXPECT_EQ(book.formattedText(2, 2), "over");
+    EXPECT_EQ(book.cellType(2, 3), kTypeEmpty);
+    EXPECT_EQ(book.cellStyle(2, 3).numberFormat, "0.00");
+    EXPECT_EQ(book.formattedText(5, 5), "beyond the lines");
+    EXPECT_EQ(book.formattedText(3, 1), "over");
+}
+
+// A failed save gives the system's reason, and a device is written in place, never replaced.
+TEST(AtomicWrite, FailuresCarryTheSystemsReason) {
+    Workbook book;
+    book.setNumber(1, 1, 1);
+    if (QFileInfo(QStringLiteral("/dev/full")).exists()) {
+        const FileResult full = writeGridFile(book, QStringLiteral("/dev/full"), kFileWorkbook);
+        EXPECT_FALSE(full.ok);
+        EXPECT_EQ(full.error, "Cannot write /dev/full: No space left on device");
+        EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile());
+    }
+    QTemporaryDir dir;
+    const FileResult missing =
+        writeGridFile(book, dir.filePath("no/such/folder/x.kvw"), kFileWorkbook);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_TRUE(missing.error.endsWith(": No such file or directory"))
+        << missing.error.toStdString();
+    if (geteuid() == 0) GTEST_SKIP() << "the read-only folder needs a user the permissions bind";
+    QDir().mkpath(dir.filePath("locked"));
+    QFile::setPermissions(dir.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const FileResult locked = writeGridFile(book, dir.filePath("locked/x.kvw"), kFileWorkbook);
+    QFile::setPermissions(dir.filePath("locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(locked.ok);
+    EXPECT_TRUE(locked.error.endsWith(": Permission denied")) << locked.error.toStdString();
 }
