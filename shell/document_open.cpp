@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/grid/grid_file_errors.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 #include "platform/runtime/app_folders.h"
@@ -104,10 +105,14 @@ bool ReadWorkbookFile() {
     }
     const QString path = dlg::CurrentFilePath();
     int16_t fileType = grid::kFileWorkbook;
-    grid::FileResult read = grid::readGridFile(form->book(), path, fileType);
+    int32_t readError = 0;
+    grid::FileResult read = grid::readGridFile(form->book(), path, fileType, readError);
     QString conversionPath;
     int32_t conversion = 0;
-    if (!read.ok && conversionWorthTrying(path)) {
+    // A file the grid recognised and refused keeps the grid's reason; a converter would only
+    // hide it.
+    const bool refused = readError == grid::kReadErrorRefused;
+    if (!read.ok && !refused && conversionWorthTrying(path)) {
         conversionPath = platform::runtime::PrivateTempDir() + QStringLiteral("~xl2xl5.tmp");
         conversion = ConvertWorkbookWithSpreadsheetApp(path, conversionPath);
         if (conversion == 0) read = grid::readGridFile(form->book(), conversionPath, fileType);
@@ -118,8 +123,10 @@ bool ReadWorkbookFile() {
         QApplication::processEvents();
         ClearBusyCursor();
         QString text = path + QStringLiteral(" could not be read.");
-        if (path.contains(QLatin1String(".bxw"), Qt::CaseInsensitive) ||
-            path.contains(QLatin1String(".xls"), Qt::CaseInsensitive))
+        if (refused) {
+            text += QStringLiteral("\r\n") + read.error;
+        } else if (path.contains(QLatin1String(".bxw"), Qt::CaseInsensitive) ||
+                   path.contains(QLatin1String(".xls"), Qt::CaseInsensitive))
             text += QStringLiteral(
                 "\r\n\r\nIn order to read some older types of workbook in Korvane, Microsoft Excel "
                 "must be installed on "

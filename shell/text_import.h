@@ -6,19 +6,13 @@
 #include <QString>
 #include <cstdint>
 
+#include "shell/dos_worksheet_file.h"
+
 namespace korvane::platform::grid {
 class Workbook;
 }
 
 namespace korvane::shell {
-
-struct ImportResult {
-    bool ok = true;
-    QString error;             // the failure's description when !ok
-    int32_t linesRead = 0;     // lines (or variables) entered into the sheet
-    bool dataDropped = false;  // fields beyond the last column or row of the sheet
-    bool cancelled = false;
-};
 
 // Comma- or tab-separated text (tab when the first line holds one), UTF-8 or Windows-1252,
 // CR, LF or CR LF line ends, RFC 4180 quotes. Fields are entered as typed; an empty field
@@ -35,9 +29,6 @@ ImportResult ReadBriselDosFile();
 
 // True when the file's first three items are a number, a date of the current locale and a text.
 bool LooksLikeBriselDosFile(const QString& path);
-// A date in the order of the locale's short date format (day, month and year in numbers with
-// "/", "-" or "." between them), or in year-month-day order.
-bool IsLocaleDate(const QString& text);
 
 // Shows a failed import ("Error - ... reading" and the path) or a note that data were dropped.
 void ReportImportResult(const ImportResult& result, const QString& path);

@@ -143,6 +143,47 @@ TEST_F(DocumentOpenTest, UnreadableWorkbookClosesItsWindowAndSaysWhy) {
     EXPECT_EQ(messages_->Shown()[0].prompt, plain + " could not be read.");
 }
 
+TEST_F(DocumentOpenTest, DamagedNativeWorkbookGivesTheReadersReasonAndIsNotConverted) {
+    int calls = 0;
+    SetWorkbookConverter([&](const QString&, const QString&) {
+        ++calls;
+        return 0;
+    });
+    grid::Workbook book;
+    book.setNumber(1, 1, 1);
+    QByteArray bytes;
+    ASSERT_TRUE(grid::saveWorkbookBytes(book, bytes).ok);
+    const QString path = write("cut.kvw", bytes.left(bytes.size() - 6));
+    EXPECT_FALSE(OpenDocumentPath(path));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(openWorkbooks(), 0);
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              path + " could not be read.\r\nThe workbook file is damaged: the file is cut short.");
+}
+
+TEST_F(DocumentOpenTest, EmptyAndBinaryTextFilesAreRefusedWithTheirReason) {
+    // A comma-separated file goes through the import, a tabbed one through the grid's reader.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString prompt;
+    } rows[] = {
+        {"empty.csv", QByteArray(),
+         "Error - empty.csv is empty. reading\r\n" + folder() + "empty.csv"},
+        {"nul.tab", QByteArray("a\0b", 3),
+         folder() + "nul.tab could not be read.\r\nnul.tab is not a text file."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages_->ClearShown();
+        EXPECT_FALSE(OpenDocumentPath(write(row.name, row.bytes)));
+        EXPECT_EQ(openWorkbooks(), 0);
+        ASSERT_EQ(messages_->Shown().size(), 1u);
+        EXPECT_EQ(messages_->Shown()[0].prompt, row.prompt);
+    }
+}
+
 TEST_F(DocumentOpenTest, ConvertedWorkbookIsReadFromTheCopyAndItsFirstSaveAsks) {
     int calls = 0;
     QString target;

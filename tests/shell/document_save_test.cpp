@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "platform/grid/grid_files.h"
@@ -104,6 +105,36 @@ TEST_F(DocumentSaveTest, FailedSaveAsReportsAndLeavesTheWorkbookChangedUnderItsN
     EXPECT_TRUE(currentRecord()->Changed);
     EXPECT_EQ(currentRecord()->Caption, "survey.kvw");
     EXPECT_TRUE(shell_.recent.empty());
+}
+
+// A full disk (the full device, which fails every write with ENOSPC even for root) is reported
+// with the system's reason, and the device stays a device.
+TEST_F(DocumentSaveTest, FailedSaveGivesTheSystemsReason) {
+    if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    worksheet::WorksheetForm* form = newWorkbook();
+    form->book().setNumber(1, 1, 2.5);
+    currentRecord()->FileFolder = "/dev/";
+    currentRecord()->FilePath = "/dev/full";
+    currentRecord()->FileType = grid::kFileWorkbook;
+    currentRecord()->Changed = true;
+    EXPECT_FALSE(SaveDocument());
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              "Error saving /dev/full\r\nCannot write /dev/full: No space left on device");
+    EXPECT_TRUE(currentRecord()->Changed);
+    EXPECT_FALSE(QFileInfo("/dev/full").isFile());
+    if (geteuid() == 0) return;  // root writes into a read-only folder
+    QDir().mkpath(folder() + "locked");
+    QFile::setPermissions(folder() + "locked", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    currentRecord()->FileFolder = folder() + "locked/";
+    currentRecord()->FilePath = folder() + "locked/survey.kvw";
+    messages_->ClearShown();
+    EXPECT_FALSE(SaveDocument());
+    QFile::setPermissions(folder() + "locked",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_TRUE(messages_->Shown()[0].prompt.endsWith(": Permission denied"))
+        << messages_->Shown()[0].prompt.toStdString();
 }
 
 TEST_F(DocumentSaveTest, ForcedExtensionOntoAnExistingFileAsksFirst) {

@@ -94,6 +94,56 @@ TEST_F(TextImportTest, MissingFileFailsWithItsDescription) {
     EXPECT_FALSE(ReadBriselDosFile(book_, folder() + "absent.dos").ok);
 }
 
+// Every text import refuses an empty file and a file with a NUL byte in its first block, with
+// the same message.
+TEST_F(TextImportTest, EmptyAndBinaryFilesAreRefusedByBothReadersAndTheImportCommand) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* error;
+    } rows[] = {{"empty.csv", QByteArray(), "empty.csv is empty."},
+                {"picture.csv", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+                 "picture.csv is not a text file."}};
+    worksheet::WorksheetForm* form = newWorkbook();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = write(row.name, row.bytes);
+        for (const ImportResult& r :
+             {ReadDelimitedTextFile(book_, path), ReadBriselDosFile(book_, path)}) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error, row.error);
+            EXPECT_EQ(r.linesRead, 0);
+        }
+        EXPECT_FALSE(LooksLikeBriselDosFile(path));
+        messages_->ClearShown();
+        dialogs_->QueueChoice(path);
+        ImportTextData();
+        ASSERT_EQ(messages_->Shown().size(), 1u);
+        EXPECT_EQ(messages_->Shown()[0].prompt,
+                  QStringLiteral("Error - ") + row.error + " reading\r\n" + path);
+        EXPECT_EQ(form->book().lastUsedRow(), 1);
+        EXPECT_EQ(form->book().cellType(1, 1), grid::kTypeEmpty);
+    }
+}
+
+// Lines are read in blocks; a character cut by a block's end and a Windows-1252 byte far into
+// the file are judged over the whole file.
+TEST_F(TextImportTest, LargeFilesAreDecodedAsOneText) {
+    QByteArray straddling(1 << 20, 'b');
+    straddling[(1 << 20) - 1] = '\xC3';
+    straddling += "\xA9,1.5\r\n2,3\r\n";
+    ASSERT_TRUE(ReadDelimitedTextFile(book_, write("straddling.csv", straddling)).ok);
+    EXPECT_EQ(book_.text(1, 1), QString((1 << 20) - 1, u'b') + QChar(0xE9));
+    EXPECT_EQ(book_.number(1, 2), 1.5);
+    EXPECT_EQ(book_.number(2, 2), 3);
+
+    grid::Workbook late;
+    const QByteArray cp1252 = "caf\xC3\xA9,1\r\n" + QByteArray(2 << 20, 'x') + ",\xE9\r\n";
+    ASSERT_TRUE(ReadDelimitedTextFile(late, write("late.csv", cp1252)).ok);
+    EXPECT_EQ(late.text(1, 1), QString::fromUtf8("caf\xc3\x83\xc2\xa9"));
+    EXPECT_EQ(late.text(2, 2), QString::fromUtf8("\xc3\xa9"));
+}
+
 TEST_F(TextImportTest, DosFileFillsOneColumnPerVariableFromTheActiveCell) {
     book_.setActiveCell(2, 3);
     book_.setNumber(5, 3, 99);  // cleared by 3E+300
