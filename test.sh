@@ -37,15 +37,19 @@ if command -v clang++ >/dev/null 2>&1 && [ "${1:-}" != "--sanitize" ]; then
   cmake --build build-fuzz -j "$jobs"
   fuzz_dir=$(mktemp -d)
   mkdir -p "$fuzz_dir/rtf" "$fuzz_dir/wmf" "$fuzz_dir/xls" "$fuzz_dir/xlsx" "$fuzz_dir/formula" \
-    "$fuzz_dir/artifacts"
+    "$fuzz_dir/artifacts" "$fuzz_dir/delimited_text" "$fuzz_dir/kvw" "$fuzz_dir/dos_worksheet"
   cp fuzz/corpus/rtf/* tests/fixtures/rtf/*.rtf "$fuzz_dir/rtf/"
   cp fuzz/corpus/wmf/* "$fuzz_dir/wmf/"
   cp fuzz/corpus/xls/* "$fuzz_dir/xls/"
   cp fuzz/corpus/xlsx/* tests/fixtures/xlsx/*.xlsx "$fuzz_dir/xlsx/"
   cp fuzz/corpus/formula/* "$fuzz_dir/formula/"
+  cp fuzz/corpus/delimited_text/* "$fuzz_dir/delimited_text/"
+  cp fuzz/corpus/kvw/* "$fuzz_dir/kvw/"
+  cp fuzz/corpus/dos_worksheet/* "$fuzz_dir/dos_worksheet/"
   # A fixed seed and run count keep this step repeatable: the same commit always passes or
   # always fails. Open-ended fuzzing is run by hand without them.
-  for fuzz_run in rtf:8000 wmf:30000 xls:3000 xlsx:6000 formula:5000; do
+  for fuzz_run in rtf:8000 wmf:30000 xls:3000 xlsx:6000 formula:5000 delimited_text:300 kvw:4000 \
+    dos_worksheet:6000; do
     target=${fuzz_run%%:*}
     runs=${fuzz_run##*:}
     echo "Fuzzing the $target reader ($runs runs)"
