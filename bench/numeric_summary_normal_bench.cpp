@@ -2,13 +2,14 @@
 // beside R's mean, sd and quantile on the same kind of data.
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// R 4.2.2 on this machine (8 cores, AMD EPYC, shared with other builds at a load near 35):
+// R 4.2.2 on this machine (nproc 8, AMD EPYC, shared with other builds, load 13 to 17):
 //   set.seed(1); x <- rnorm(1e7); system.time({mean(x); sd(x); quantile(x)})
-//   user 1.07-1.21 s, system 0.30-0.41 s, elapsed 6.8-7.7 s over three runs (the elapsed
-//   time counts the load; the CPU time, 1.37-1.62 s, is the figure to compare with the CPU
-//   column below).
+//   user 0.71-0.89 s, system 0.25-0.33 s, elapsed 1.02-1.21 s over three runs.
+// This benchmark at the same time: 1.54 s CPU (median of three), about 1.4 times R's.
 // Summary computes more than that call (geometric mean, skewness, kurtosis, two user
-// centiles, the confidence limits of the mean), from one sort of the values.
+// centiles, the confidence limits of the mean); its order statistics are selected, not
+// sorted, and the rest is one pass for the sums and logarithms and one each for the mean's
+// correction, the variance and the higher moments.
 #include <benchmark/benchmark.h>
 
 #include <random>

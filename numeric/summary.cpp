@@ -200,8 +200,10 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         // Unit weights are all exactly 1 (n / n): only the values' order matters.
         selecting_ = !keepSorted && w == nullptr;
         if (selecting_) {
-            select_.resize(static_cast<std::size_t>(n));
-            for (int32_t i = 0; i < n; ++i) select_[i] = pairs_[i].value;
+            // Filled by push_back, not resize: zeroing 80 MB first cost a fifth of the time.
+            select_.clear();
+            select_.reserve(static_cast<std::size_t>(n));
+            for (int32_t i = 0; i < n; ++i) select_.push_back(pairs_[i].value);
             placed_.clear();
         } else {
             SortPairs(n);
@@ -236,9 +238,14 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         // to turn a single-sample t of 10.516737 into 10.516853).
         if (WeightSum != 0.0) {
             const double first = s / WeightSum;
-            double deviation = 0.0;
-            for (int32_t i = 0; i < n; ++i)
-                deviation += pairs_[i].weight * (pairs_[i].value - first);
+            // Kahan's compensation, branch-free for ten million deviations of either sign.
+            double deviation = 0.0, carry = 0.0;
+            for (int32_t i = 0; i < n; ++i) {
+                const double y = pairs_[i].weight * (pairs_[i].value - first) - carry;
+                const double t = deviation + y;
+                carry = (t - deviation) - y;
+                deviation = t;
+            }
             const double weighted = first + deviation / WeightSum;
             // The mean divides by n even where a normaliser makes the weights sum elsewhere.
             mean = WeightSum == n ? weighted : weighted * (WeightSum / n);

@@ -3,12 +3,30 @@
 #pragma once
 
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "numeric/numeric_utilities.h"
 
 namespace korvane::numeric {
+
+// Neumaier's compensated sum: the correction pass of a mean adds deviations whose partial sums
+// can dwarf their total (in sorted order every negative one comes first), and plain addition
+// would lose more than the pass recovers.
+class CompensatedSum {
+public:
+    void Add(double x) {
+        const double t = sum_ + x;
+        carry_ += std::fabs(sum_) >= std::fabs(x) ? (sum_ - t) + x : (x - t) + sum_;
+        sum_ = t;
+    }
+    double Value() const { return sum_ + carry_; }
+
+private:
+    double sum_ = 0.0;
+    double carry_ = 0.0;
+};
 
 // Create, call one of the four public methods, read the members. Missing inputs and results
 // are MissingValue.

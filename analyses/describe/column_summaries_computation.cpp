@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric/summary.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {
@@ -28,10 +29,10 @@ double CorrectedMean(const std::vector<double>& values, int32_t last, double sum
                      Skip skip) {
     const double first = MeanOf(sum, n);
     if (!std::isfinite(first)) return first;
-    double deviation = 0;
+    numeric::CompensatedSum deviation;
     for (int32_t i = 1; i <= last; ++i)
-        if (!skip(values[size_t(i)])) deviation += values[size_t(i)] - first;
-    return first + deviation / n;
+        if (!skip(values[size_t(i)])) deviation.Add(values[size_t(i)] - first);
+    return first + deviation.Value() / n;
 }
 double VarianceOf(double squares, int32_t n) { return n > 1 ? squares / (n - 1) : kUndefined; }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
+#include "numeric/summary.h"
 #include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/sortlib/array_sort.h"
@@ -39,9 +40,9 @@ ColumnMoments MomentsOf(const std::vector<double>& v, int32_t n) {
     m.mean = sum / n;
     // A second pass adds the mean deviation: the first estimate keeps the rounding of a sum
     // whose terms dwarf their spread.
-    double deviation = 0.0;
-    for (int32_t i = 1; i <= n; ++i) deviation += v[static_cast<std::size_t>(i)] - m.mean;
-    m.mean += deviation / n;
+    numeric::CompensatedSum deviation;
+    for (int32_t i = 1; i <= n; ++i) deviation.Add(v[static_cast<std::size_t>(i)] - m.mean);
+    m.mean += deviation.Value() / n;
     double q = 0.0;
     for (int32_t i = 1; i <= n; ++i) {
         if (std::fabs(q) > 1e300) {  // tested before each term, so the last one may still pass

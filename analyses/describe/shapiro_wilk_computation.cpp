@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
+#include "numeric/summary.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {
@@ -208,10 +209,10 @@ ShapiroWilkSample CollectShapiroWilkSample(const std::vector<double>& column, in
     sample.mean = sample.sum / sample.k;
     // A second pass adds the mean deviation: the first estimate keeps the rounding of a sum
     // whose terms dwarf their spread.
-    double deviation = 0.0;
+    numeric::CompensatedSum deviation;
     for (int32_t i = 1; i <= sample.k; ++i)
-        deviation += sample.values[static_cast<std::size_t>(i)] - sample.mean;
-    sample.mean += deviation / sample.k;
+        deviation.Add(sample.values[static_cast<std::size_t>(i)] - sample.mean);
+    sample.mean += deviation.Value() / sample.k;
     for (int32_t i = 1; i <= sample.k; ++i) {
         if (std::fabs(sample.ss) > 1e300) {
             sample.ss = MissingValue;

@@ -7,6 +7,7 @@
 
 #include "numeric/numlib_routines.h"
 #include "numeric/power_functions.h"
+#include "numeric/summary.h"
 #include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
@@ -280,9 +281,9 @@ SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma
         for (const double l : logs) sum += l;
         double m = sum / double(logs.size());
         // Corrected by the mean deviation, as the arithmetic means are.
-        double deviation = 0;
-        for (const double l : logs) deviation += l - m;
-        m += deviation / double(logs.size());
+        numeric::CompensatedSum deviation;
+        for (const double l : logs) deviation.Add(l - m);
+        m += deviation.Value() / double(logs.size());
         // Two passes: the one-pass form loses every digit for values close together.
         double dev = 0;
         for (const double l : logs) dev += (l - m) * (l - m);

@@ -263,7 +263,11 @@ TEST(Summary, SelectedCentilesEqualSortedOnes) {
             EXPECT_EQ(selected.Maximum, sorted.Maximum);
             EXPECT_EQ(selected.UserCentileL, sorted.UserCentileL) << type << " " << lo;
             EXPECT_EQ(selected.UserCentileU, sorted.UserCentileU) << type << " " << hi;
-            EXPECT_EQ(selected.mean, sorted.mean);
+            // Python Fraction: the exact mean of the 30001 values. The correction pass of the
+            // sorted summary adds every negative deviation first; summed plainly that was
+            // 4e-11 off. The deviations' own rounding leaves a few eps of their 256.
+            EXPECT_NEAR(selected.mean, -0.8364179527349088, 1e-14);
+            EXPECT_NEAR(sorted.mean, -0.8364179527349088, 1e-14);
         }
     }
 }
