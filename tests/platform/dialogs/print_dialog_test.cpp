@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -20,6 +21,13 @@ dlg::PrintRequest selectionRequest(bool offer, bool preset) {
     r.selectionPreset = preset;
     r.offerPageRange = false;
     return r;
+}
+
+// A printer with a destination, so the answer is the dialog's alone: with no printer installed
+// a bare QPrinter would ask for a PDF file after the dialog.
+void GiveDestination(QPrinter& printer) {
+    printer.setOutputFileName(
+        QDir::temp().filePath(QStringLiteral("korvane-print-dialog-test.pdf")));
 }
 
 TEST(PrintDialogSelection, ScriptedAnswersReportTheRangeChosen) {
@@ -56,6 +64,7 @@ TEST(PrintDialogSelection, ScriptedAnswersReportTheRangeChosen) {
                 break;
         }
         QPrinter printer;
+        GiveDestination(printer);
         const dlg::PrintAnswer a = dlg::ChoosePrinter(printer, selectionRequest(c.offer, c.preset));
         EXPECT_EQ(a.print, c.print);
         EXPECT_EQ(a.selection, c.selection);
@@ -74,6 +83,7 @@ TEST(PrintDialogSelection, PlainCallersKeepTheirRequest) {
     dlg::ScopedScriptedPrintDialog script;
     script->QueuePrint();
     QPrinter printer;
+    GiveDestination(printer);
     printer.setPrintRange(QPrinter::PageRange);
     EXPECT_TRUE(dlg::ChoosePrinter(printer, nullptr, QStringLiteral("Print Sheet"), 1, 4));
     const dlg::PrintRequest& r = script->Shown().at(0);
