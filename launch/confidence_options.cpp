@@ -16,7 +16,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/number_format.h"
-#include "shell/settings.h"
+#include "shell/services/settings.h"
 
 namespace korvane::launch {
 

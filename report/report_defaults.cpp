@@ -16,9 +16,9 @@
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/vb_conversions.h"
-#include "shell/busy_state.h"
-#include "shell/settings.h"
-#include "shell/settings_file.h"
+#include "shell/services/busy_state.h"
+#include "shell/services/settings.h"
+#include "shell/services/settings_file.h"
 
 namespace korvane::report {
 

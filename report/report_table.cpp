@@ -11,9 +11,9 @@
 #include "report/report_form.h"
 #include "report/report_template.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/help_calls.h"
-#include "shell/settings.h"
-#include "shell/settings_file.h"
+#include "shell/services/help_calls.h"
+#include "shell/services/settings.h"
+#include "shell/services/settings_file.h"
 #include "worksheet/worksheet_host.h"
 
 namespace korvane::report {

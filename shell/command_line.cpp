@@ -10,7 +10,7 @@
 #include "platform/instance/single_instance.h"
 #include "platform/runtime/app_folders.h"
 #include "report/report_table.h"
-#include "shell/busy_state.h"
+#include "shell/services/busy_state.h"
 #include "shell/document_windows.h"
 #include "shell/shell_utils.h"
 

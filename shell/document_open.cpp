@@ -13,7 +13,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/runtime/app_folders.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/busy_state.h"
+#include "shell/services/busy_state.h"
 #include "shell/document_shell.h"
 #include "shell/text_import.h"
 #include "shell/window_naming.h"

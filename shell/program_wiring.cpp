@@ -18,7 +18,7 @@
 #include "shell/about_box.h"
 #include "shell/document_open.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
+#include "shell/services/settings.h"
 #include "shell/spreadsheet_link.h"
 #include "shell/tools_menu.h"
 #include "worksheet/worksheet_menus.h"

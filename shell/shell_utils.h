@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/settings.h"
+#include "shell/services/settings.h"
 
 namespace korvane::shell {
 

@@ -23,7 +23,7 @@
 #include "platform/instance/single_instance.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/regional_symbols.h"
-#include "shell/busy_state.h"
+#include "shell/services/busy_state.h"
 #include "shell/close_down.h"
 #include "shell/command_line.h"
 #include "shell/document_shell.h"
@@ -31,9 +31,9 @@
 #include "shell/main_window.h"
 #include "shell/opening_dialog.h"
 #include "shell/program_wiring.h"
-#include "shell/regional_check.h"
-#include "shell/settings.h"
-#include "shell/settings_file.h"
+#include "shell/services/regional_check.h"
+#include "shell/services/settings.h"
+#include "shell/services/settings_file.h"
 #include "shell/shell_utils.h"
 
 #ifndef KORVANE_VERSION_MAJOR

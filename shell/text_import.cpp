@@ -10,7 +10,7 @@
 #include "platform/grid/grid_types.h"
 #include "platform/grid/workbook.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/busy_state.h"
+#include "shell/services/busy_state.h"
 #include "shell/document_shell.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"

@@ -29,7 +29,7 @@
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
-#include "shell/busy_state.h"
+#include "shell/services/busy_state.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {

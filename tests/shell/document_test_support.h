@@ -14,7 +14,7 @@
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/busy_state.h"
+#include "shell/services/busy_state.h"
 #include "shell/document_shell.h"
 #include "tests/qt_test_app.h"
 #include "worksheet/workbook_table.h"

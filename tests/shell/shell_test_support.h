@@ -14,8 +14,8 @@
 #include "platform/dialogs/message_box.h"
 #include "shell/document_windows.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
-#include "shell/settings_file.h"
+#include "shell/services/settings.h"
+#include "shell/services/settings_file.h"
 #include "tests/qt_test_app.h"
 
 namespace korvane::shell::testing {

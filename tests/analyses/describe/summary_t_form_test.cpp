@@ -11,7 +11,7 @@
 
 #include "analyses/describe/summary_t_window.h"
 #include "launch/option_form.h"
-#include "shell/settings.h"
+#include "shell/services/settings.h"
 #include "tests/qt_test_app.h"
 
 namespace korvane::analyses {

@@ -15,8 +15,8 @@
 #include "report/report_table.h"
 #include "report/report_template.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/settings.h"
-#include "shell/settings_file.h"
+#include "shell/services/settings.h"
+#include "shell/services/settings_file.h"
 #include "tests/qt_test_app.h"
 #include "worksheet/workbook_table.h"
 
