@@ -6,9 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "graphics/axis_scaling.h"
 #include "graphics/graph_drawing.h"
 #include "graphics/graph_host.h"
+#include "graphics/graph_to_report.h"
+#include "graphics/text_metrics.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/program_state.h"
 
 namespace korvane::graphics {
 namespace {
@@ -58,6 +62,20 @@ GraphState& state() {
 GraphState& Graph() { return state(); }
 
 void ResetGraphState() { setDefaults(state()); }
+
+void ResetState() {
+    ResetGraphState();
+    Scale() = AxisScale{};
+    SetGraphCanvasFactory({});
+    SetGraphHost(nullptr);
+    SetGraphReportSink(nullptr);
+    SetMeasuringSurface(nullptr);
+}
+
+namespace {
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetState);
+}  // namespace
 
 QString GraphMetafilePath() {
     const QString folder = platform::runtime::PrivateTempDir();

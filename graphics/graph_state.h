@@ -99,6 +99,9 @@ struct GraphState {
 GraphState& Graph();
 // Back to the start-up state: default fonts and series styles, standard canvas, closed.
 void ResetGraphState();
+// The graph kit back to its start-up state: the drawing state and scale, the default canvas
+// and text metrics, the quiet host and the report sink that inserts nothing.
+void ResetState();
 
 // The file every graph is drawn into: "~tmp.wmf" in the private temporary folder.
 QString GraphMetafilePath();

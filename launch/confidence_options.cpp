@@ -16,6 +16,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/number_format.h"
+#include "platform/runtime/program_state.h"
 #include "shell/services/settings.h"
 
 namespace korvane::launch {
@@ -25,7 +26,15 @@ namespace rt = korvane::platform::runtime;
 
 namespace {
 
-std::optional<int> g_confidenceChoice;
+// The list entry the confidence prompt remembers between calls.
+struct ConfidenceState {
+    std::optional<int> choice;
+};
+
+ConfidenceState& confidenceState() {
+    static ConfidenceState s;
+    return s;
+}
 
 const QString kAnalysisOptionItems = QStringLiteral(
     "Use a default CI|^Default 95% CI|^Default 99% CI|^Default 90% CI|^Default 85% CI|"
@@ -37,7 +46,14 @@ QString NumberText(double v, const QString& format) {
 
 }  // namespace
 
-void ResetConfidenceChoice() { g_confidenceChoice.reset(); }
+void ResetConfidenceChoice() { confidenceState().choice.reset(); }
+
+void ResetState() { ResetConfidenceChoice(); }
+
+namespace {
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetState);
+}  // namespace
 
 std::optional<double> AskConfidenceLevel() {
     const int32_t stored = shell::Settings().DefaultConfidence;
@@ -53,13 +69,13 @@ std::optional<double> AskConfidenceLevel() {
         sel->clear();
         sel->addItems({QStringLiteral("80"), QStringLiteral("85"), QStringLiteral("90"),
                        QStringLiteral("95"), QStringLiteral("99")});
-        sel->setCurrentIndex(g_confidenceChoice.value_or(3));
+        sel->setCurrentIndex(confidenceState().choice.value_or(3));
         if (!RunOptionsDialog(QString(), QStringLiteral("Select confidence interval"),
                               kConfidenceHelpContext))
             return std::nullopt;
         OptForm& answered = TheOptForm();
         const double percent = ParseNumberInput(answered.Sel(0)->currentText());
-        g_confidenceChoice = ListIndexOf(answered.Sel(0));
+        confidenceState().choice = ListIndexOf(answered.Sel(0));
         // A level of 0 or 100 (or a text that is no number) would give limits of no width or
         // of infinite width; refuse it and ask again.
         if (percent > 0.0 && percent < 100.0) return percent / 100.0;

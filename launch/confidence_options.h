@@ -24,6 +24,8 @@ inline const QString kConfidenceRangeError =
 std::optional<double> AskConfidenceLevel();
 // Forgets the list entry the prompt remembers between calls (program start state).
 void ResetConfidenceChoice();
+// The launch layer's program state back to its start (the remembered confidence entry).
+void ResetState();
 
 // The "Analysis Options" window: default confidence level, grouping by identifier columns,
 // decimal places of statistics and of P values. OK stores and saves the settings; Cancel

@@ -2,17 +2,42 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numeric/computation_hooks.h"
 
+#include "numeric/expression_evaluator.h"
+#include "numeric/generator_seed.h"
+#include "platform/runtime/program_state.h"
+
 namespace korvane::numeric {
 
 namespace {
-ComputationHooks* g_hooks = nullptr;
+
+struct HooksState {
+    ComputationHooks* installed = nullptr;
+};
+
+HooksState& hooksState() {
+    static HooksState s;
+    return s;
 }
+
+}  // namespace
 
 ComputationHooks& computationHooks() {
     static ComputationHooks silent;
-    return g_hooks != nullptr ? *g_hooks : silent;
+    ComputationHooks* installed = hooksState().installed;
+    return installed != nullptr ? *installed : silent;
 }
 
-void SetComputationHooks(ComputationHooks* hooks) { g_hooks = hooks; }
+void SetComputationHooks(ComputationHooks* hooks) { hooksState().installed = hooks; }
+
+void ResetState() {
+    SetComputationHooks(nullptr);
+    ResetLastResult();
+    SetSeedProvider(nullptr);
+}
+
+namespace {
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetState);
+}  // namespace
 
 }  // namespace korvane::numeric

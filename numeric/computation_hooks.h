@@ -30,4 +30,8 @@ ComputationHooks& computationHooks();
 // Null restores the silent default.
 void SetComputationHooks(ComputationHooks* hooks);
 
+// The numeric layer back to its start-up state: the silent hooks, the calculator's last
+// result and the default seed provider.
+void ResetState();
+
 }  // namespace korvane::numeric

@@ -12,9 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "numeric/computation_hooks.h"
 #include "numeric/numlib_routines.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/number_format.h"
+#include "platform/runtime/program_state.h"
 #include "platform/runtime/regional_symbols.h"
 #include "platform/runtime/vb_conversions.h"
 
@@ -40,8 +42,21 @@ struct EvaluatorState {
 };
 
 EvaluatorState g;
-double g_lastResult = 0;
-QString g_faultText;
+
+// The result "LR" recalls.
+struct ResultMemory {
+    double lastResult = 0;
+    QString faultText;  // why the last evaluation failed
+};
+
+ResultMemory& resultMemory() {
+    static ResultMemory m;
+    return m;
+}
+
+// The numeric layer's reset also forgets the last result.
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetState);
 
 bool Fault(double v) { return !std::isfinite(v); }
 
@@ -719,10 +734,10 @@ EvaluatorParameters CalculatorParameters() {
     return p;
 }
 
-QString EvaluationFaultText() { return g_faultText; }
+QString EvaluationFaultText() { return resultMemory().faultText; }
 
-double LastResult() { return g_lastResult; }
-void ResetLastResult() { g_lastResult = 0; }
+double LastResult() { return resultMemory().lastResult; }
+void ResetLastResult() { resultMemory().lastResult = 0; }
 
 QString NumberText(double value) {
     g.ds = rt::DecimalSymbol();
@@ -785,17 +800,18 @@ double EvaluateExpression(const QString& text, const EvaluatorParameters& parame
               QStringLiteral("3") + g.ds + QStringLiteral("14159265358979323846D00"));
     s.replace(QStringLiteral("EE"),
               QStringLiteral("2") + g.ds + QStringLiteral("71828182845904523536D00"));
-    s.replace(QStringLiteral("LR"), rt::FormatGeneral(g_lastResult, g.ds));
-    g_faultText.clear();
+    s.replace(QStringLiteral("LR"), rt::FormatGeneral(resultMemory().lastResult, g.ds));
+    resultMemory().faultText.clear();
     if (NestingDepth(s) > kMaxExpressionDepth) {
-        g_faultText = QStringLiteral(" Expression nested too deeply, use fewer parentheses");
+        resultMemory().faultText =
+            QStringLiteral(" Expression nested too deeply, use fewer parentheses");
         return rt::MissingValue;
     }
     ResolveParentheses(s);
     if (g.error) return rt::MissingValue;
     double v = ReadsWhole(s) ? Val(s) : rt::MissingValue;
     if (!std::isfinite(v)) v = rt::MissingValue;
-    g_lastResult = v;
+    resultMemory().lastResult = v;
     return v;
 }
 

@@ -14,19 +14,30 @@
 #include "numlib/korvane.h"
 
 namespace {
-KVEXACTHOOKFN g_hook = nullptr;
-void* g_context = nullptr;
+
+struct ExactHookState {
+    KVEXACTHOOKFN hook = nullptr;
+    void* context = nullptr;
+};
+
+ExactHookState& hookState() {
+    static ExactHookState s;
+    return s;
+}
+
 }  // namespace
 
 extern "C" void KVSETEXACTHOOK(KVEXACTHOOKFN hook, void* context) {
-    g_hook = hook;
-    g_context = hook != nullptr ? context : nullptr;
+    hookState().hook = hook;
+    hookState().context = hook != nullptr ? context : nullptr;
 }
 
 namespace korvane::numlib {
 
 ExactProgress::ExactProgress(uint32_t interval)
-    : hook_(g_hook), context_(g_context), interval_(interval == 0 ? 1 : interval) {}
+    : hook_(hookState().hook),
+      context_(hookState().context),
+      interval_(interval == 0 ? 1 : interval) {}
 
 bool ExactProgress::Call(double fraction) {
     if (cancelled_) return true;

@@ -75,6 +75,12 @@ ReportForm::ReportForm(QWidget* parent) : QWidget(parent) {
     layout->setMenuBar(menuBar_);
     Out = new RichTextEditor(this);
     Out->setObjectName(QStringLiteral("Out"));
+    // The window's stored properties of its editor: margins of 1 cm; the toolbar, ruler and
+    // status bar keep their defaults (shown).
+    Out->ReadProperties({{QStringLiteral("LeftMargin"), 567},
+                         {QStringLiteral("RightMargin"), 567},
+                         {QStringLiteral("TopMargin"), 567},
+                         {QStringLiteral("BottomMargin"), 567}});
     layout->addWidget(Out);
     buildMenus();
     connect(Out, &RichTextEditor::RClick, this, [this] { onRightClick(); });
@@ -118,9 +124,14 @@ void ReportForm::buildMenus() {
         [] { reportHost().ShowOpenFileDialog(); });
     add(H_File, "M_Close", QStringLiteral("&Close Report"), [this] { closeWithQuestion(); });
     H_File->addSeparator();
-    add(H_File, "M_Save", QStringLiteral("&Save Report"), [] { reportHost().SaveDocument(); });
-    add(H_File, "M_SaveAs", QStringLiteral("Save Report &As..."),
-        [] { reportHost().SaveDocumentAs(); });
+    add(H_File, "M_Save", QStringLiteral("&Save Report"), [this] {
+        MakeCurrent();
+        reportHost().SaveDocument();
+    });
+    add(H_File, "M_SaveAs", QStringLiteral("Save Report &As..."), [this] {
+        MakeCurrent();
+        reportHost().SaveDocumentAs();
+    });
     add(H_File, "M_Import", QStringLiteral("&Import Text..."),
         [] { reportHost().ImportTextData(); });
     add(H_File, "M_Export", QStringLiteral("&Export Text..."), [this] { ExportText(); });
@@ -245,6 +256,16 @@ void ReportForm::buildMenus() {
     analysis(summary, "M_Summup", "&Unpaired", "RunUnpairedTFromSummary", -1, false, 140203);
     H_Analysis->addSeparator();
     analysis(H_Analysis, "M_R_Options", "&Options...", "AnalysisOptionsDialog", -1, true, 20010);
+    // An item whose routine the program has not bound shows disabled, not enabled and silent.
+    const auto refresh = [](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            const QString routine = a->property("routine").toString();
+            if (!routine.isEmpty()) a->setEnabled(reportHost().HasAnalysisRoutine(routine));
+        }
+    };
+    for (QMenu* menu : H_Analysis->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, [menu, refresh] { refresh(menu); });
+    connect(H_Analysis, &QMenu::aboutToShow, this, [this, refresh] { refresh(H_Analysis); });
 
     H_Tools = menuBar_->addMenu(QStringLiteral("&Tools"));
     H_Tools->setObjectName(QStringLiteral("H_Tools"));
@@ -275,9 +296,14 @@ void ReportForm::buildMenus() {
     PopUp = new QMenu(this);
     P_Print = add(PopUp, "P_Print", QStringLiteral("&Print..."),
                   [this] { invokeEditor(this, &RichTextEditor::ShowPrintDialog); });
-    P_Save = add(PopUp, "P_Save", QStringLiteral("&Save"), [] { reportHost().SaveDocument(); });
-    P_SaveAs = add(PopUp, "P_SaveAs", QStringLiteral("Save &As..."),
-                   [] { reportHost().SaveDocumentAs(); });
+    P_Save = add(PopUp, "P_Save", QStringLiteral("&Save"), [this] {
+        MakeCurrent();
+        reportHost().SaveDocument();
+    });
+    P_SaveAs = add(PopUp, "P_SaveAs", QStringLiteral("Save &As..."), [this] {
+        MakeCurrent();
+        reportHost().SaveDocumentAs();
+    });
     P_Import =
         add(PopUp, "P_Import", QStringLiteral("&Import..."), [] { reportHost().ImportTextData(); });
     P_Export = add(PopUp, "P_Export", QStringLiteral("&Export..."), [this] { ExportText(); });
@@ -310,6 +336,12 @@ void ReportForm::Activate() {
     Out->setVisible(true);
     worksheet::worksheetState().WindowsChanging = false;
     dlg::ClearBusyCursor();
+}
+
+void ReportForm::MakeCurrent() {
+    worksheet::WorkbookTable& books = worksheet::workbookTable();
+    books.CurrentWindowKind = 1;
+    books.CurrentWindowIndex = Slot();
 }
 
 void ReportForm::Deactivate() { Out->setProperty("HelpContextID", 0); }

@@ -64,6 +64,8 @@ public:
     void Load();
     void Activate();
     void Deactivate();
+    // Makes this report the current document, so that a command of this window acts on it.
+    void MakeCurrent();
     void ResizeEditor();
     // The save question; true keeps the window open.
     bool QueryUnload();

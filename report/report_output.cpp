@@ -91,6 +91,7 @@ bool ChooseReportWindow(bool ask, bool newReport, QWidget* owner) {
     ReportForm* f = table.currentReport();
     if (!ok || !f) return false;
     if (f->isMinimized()) f->showNormal();
+    reportHost().BringReportToFront(*f);
     QApplication::processEvents();
     state.OutputReportCaption = f->Caption();
     return true;

@@ -8,6 +8,8 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/program_state.h"
+#include "report/output_chooser.h"
 #include "report/report_form.h"
 #include "report/report_template.h"
 #include "reporteditor/rich_text_editor.h"
@@ -36,6 +38,19 @@ ReportOutputState& reportOutputState() {
     static ReportOutputState state;
     return state;
 }
+
+void ResetState() {
+    reportTable() = ReportTable{};
+    reportOutputState() = ReportOutputState{};
+    SetListChooser(nullptr);
+    installedHost() = nullptr;
+    ResetTemplateState();
+}
+
+namespace {
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetState);
+}  // namespace
 
 worksheet::WindowRecord* ReportTable::record(int32_t index) {
     return index >= 0 && size_t(index) < ReportRecords.size() ? &ReportRecords[size_t(index)]
@@ -96,6 +111,7 @@ bool ReportHost::SaveDocument() {
 void ReportHost::ShowHelpTopic(int32_t context) { shell::ShowHelpTopic(context); }
 void ReportHost::ShowHelpContents() { shell::ShowHelpContents(); }
 QWidget* ReportHost::MainWindow() const { return platform::dialogs::MainWindow(); }
+void ReportHost::BringReportToFront(ReportForm& form) { form.raise(); }
 
 ReportHost& reportHost() {
     static ReportHost basic;

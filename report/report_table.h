@@ -48,6 +48,10 @@ struct ReportOutputState {
 
 ReportOutputState& reportOutputState();
 
+// The report windows' side back to its start-up state: the table (its windows forgotten), the
+// output state, the list chooser, the basic host, and the template engine's state.
+void ResetState();
+
 // What the report windows need of the shell. The main window implements it; the basic one
 // makes top-level report windows so tests and tools run without the main window.
 class ReportHost {
@@ -89,6 +93,13 @@ public:
         (void)helpContext;
         (void)subItem;
     }
+    // Whether RunAnalysis has a routine of that name; items without one show disabled.
+    virtual bool HasAnalysisRoutine(const QString& routine) const {
+        (void)routine;
+        return false;
+    }
+    // Brings a report window that receives results to the front.
+    virtual void BringReportToFront(ReportForm& form);
     // The image export window with a metafile picture (its bytes as the document keeps them).
     virtual void ShowGraphicExport(const QByteArray& metafile) { (void)metafile; }
     // The parent of new report windows and the owner of dialogs.

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/program_state.h"
 
 namespace korvane::report {
 
@@ -80,6 +81,18 @@ QString TemplateFolder() {
 }
 
 void SetTemplateFolder(const QString& folder) { engine().templateFolder = folder; }
+
+void ResetTemplateState() {
+    // The message handler is a binding the program installs once; it stays.
+    engine().templateFolder.clear();
+    engine().observer = nullptr;
+    reportBuffers() = ReportBuffers{};
+}
+
+namespace {
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetTemplateState);
+}  // namespace
 
 void SetTemplateMessageHandler(TemplateMessageHandler handler) {
     engine().messageHandler = std::move(handler);

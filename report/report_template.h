@@ -23,6 +23,8 @@ ReportBuffers& reportBuffers();
 // unless set (an empty text goes back to it).
 QString TemplateFolder();
 void SetTemplateFolder(const QString& folder);
+// The engine back to its start-up state: the buffers, the template folder, no observer.
+void ResetTemplateState();
 
 // Shown when a template is missing: clears the busy pointer and shows the prompt with the
 // exclamation icon and the title "Korvane Report Generator". The window layer installs the

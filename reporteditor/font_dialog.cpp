@@ -16,7 +16,15 @@ namespace korvane::reporteditor {
 
 namespace {
 
-int32_t g_systemCharacterSet = 0;
+// The system font's character set, which every editor's start records.
+struct FontState {
+    int32_t systemCharacterSet = 0;
+};
+
+FontState& fontState() {
+    static FontState s;
+    return s;
+}
 
 bool defaultDialog(LogicalFont& font, int32_t& pointTenths, int32_t& colour, QWidget* owner) {
     platform::dialogs::FontRequest request;
@@ -60,8 +68,8 @@ FontDialogServices& services() {
 
 }  // namespace
 
-int32_t SystemCharacterSet() { return g_systemCharacterSet; }
-void SetSystemCharacterSet(int32_t characterSet) { g_systemCharacterSet = characterSet; }
+int32_t SystemCharacterSet() { return fontState().systemCharacterSet; }
+void SetSystemCharacterSet(int32_t characterSet) { fontState().systemCharacterSet = characterSet; }
 
 void SetFontDialogServices(FontDialogServices s) {
     if (!s.dialog) s.dialog = defaultDialog;
@@ -70,7 +78,7 @@ void SetFontDialogServices(FontDialogServices s) {
 }
 
 QString CharacterSetName() {
-    switch (g_systemCharacterSet) {
+    switch (fontState().systemCharacterSet) {
         case 2:
             return QStringLiteral("Symbol");
         case 77:
@@ -160,14 +168,14 @@ bool ChooseFontDialog(FontChoice& choice, QWidget* owner) {
         choice.characterSet = lf.charSet();
         accepted = true;
     }
-    if (choice.characterSet != g_systemCharacterSet && choice.characterSet != 2) {
+    if (choice.characterSet != fontState().systemCharacterSet && choice.characterSet != 2) {
         if (services().message)
             services().message(
                 QStringLiteral(
                     "The font character set has been re-set to be your system's default: ") +
                     CharacterSetName() + QLatin1Char('.'),
                 QStringLiteral("Font"), 12897);
-        choice.characterSet = g_systemCharacterSet;
+        choice.characterSet = fontState().systemCharacterSet;
     }
     return accepted;
 }

@@ -20,6 +20,7 @@
 #include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/program_state.h"
 #include "report/report_form.h"
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
@@ -177,6 +178,24 @@ bool ReportBranch(int32_t& slot) {
 }  // namespace
 
 // ---- Tables -----------------------------------------------------------------------------
+
+void ResetState() {
+    ShellState& s = State();
+    s.frame = nullptr;
+    s.tabs = TabBarModel{};
+    s.resizeSuppressed = false;
+    ResetSettings();
+    SetSettingsMainWindow(nullptr);
+    ResetHelpCalls();
+    ToolsTable() = {ToolEntry{}};
+    SetToolLaunchers({});
+    SetProgressCancelled(false);
+}
+
+namespace {
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetState);
+}  // namespace
 
 void SetShellFrame(ShellFrame* frame) { State().frame = frame; }
 ShellFrame* CurrentShellFrame() { return State().frame; }
@@ -336,6 +355,20 @@ void OpenRecentFile(int index) {
     ClearBusyCursor();
     dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation,
                              QStringLiteral("Loading File"));
+}
+
+void MarkRecentFilesEnd(QMenu* fileMenu, QAction* exit) {
+    if (fileMenu == nullptr || exit == nullptr) return;
+    const QList<QAction*> items = fileMenu->actions();
+    const qsizetype at = items.indexOf(exit);
+    if (at < 0) return;
+    QAction* end = at > 0 && items[at - 1]->isSeparator() ? items[at - 1] : nullptr;
+    if (end == nullptr) {
+        end = new QAction(fileMenu);
+        end->setSeparator(true);
+        fileMenu->insertAction(exit, end);
+    }
+    end->setProperty("recentFilesEnd", true);
 }
 
 void CopyRecentFilesMenu(QMenu* fileMenu) {
@@ -523,6 +556,7 @@ bool SaveCurrentDocumentAs() { return State().saveAs ? State().saveAs() : BasicS
 // ---- Host ---------------------------------------------------------------------------------
 
 void ShellHost::CopyRecentFilesMenu(WorksheetForm& form) {
+    MarkRecentFilesEnd(form.H_File, form.M_Exit);
     shell::CopyRecentFilesMenu(form.H_File);
 }
 void ShellHost::ShowTabBar() { shell::ShowTabBar(); }
@@ -645,9 +679,7 @@ public:
     void RemoveWindowTab(const QString& caption) override { shell::RemoveWindowTab(caption); }
     void HideTabBarWhenEmpty() override { shell::HideTabBarWhenEmpty(); }
     void CopyRecentFilesMenu(report::ReportForm& form) override {
-        // The recent files go above the report's Exit.
-        if (QAction* exit = form.item(QStringLiteral("M_Exit")))
-            exit->setProperty("recentFilesEnd", true);
+        MarkRecentFilesEnd(form.H_File, form.item(QStringLiteral("M_Exit")));
         shell::CopyRecentFilesMenu(form.H_File);
     }
     void OpenRecentFile(int index, report::ReportForm&) override { shell::OpenRecentFile(index); }
@@ -671,6 +703,10 @@ public:
         else
             worksheet::CallMenuRoutine(routine, {helpContext, int16_t(subItem)});
     }
+    bool HasAnalysisRoutine(const QString& routine) const override {
+        return FindMenuRoutine(routine) != nullptr || worksheet::IsMenuRoutineRegistered(routine);
+    }
+    void BringReportToFront(report::ReportForm& form) override { ActivateDocumentWindow(&form); }
     void ShowGraphicExport(const QByteArray& metafile) override {
         graphics::ShowImageExport(metafile);
     }

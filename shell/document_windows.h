@@ -16,6 +16,7 @@
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_host.h"
 
+class QAction;
 class QMenu;
 
 namespace korvane::report {
@@ -74,6 +75,9 @@ void OpenRecentFile(int index);
 // Builds a window's recent-file entries into its File menu (before the separator marked
 // "recentFilesEnd" or at the end).
 void CopyRecentFilesMenu(QMenu* fileMenu);
+// Marks the separator above a File menu's Exit (made when there is none) as the end of the
+// recent-file entries, so that they stand above Exit.
+void MarkRecentFilesEnd(QMenu* fileMenu, QAction* exit);
 void RefreshRecentFilesMenus();
 
 // Opening a document by its type; the stand-in reads workbooks (native and delimited text)
@@ -138,5 +142,10 @@ void ExitProgramCommand();
 
 // Back to no documents (tests).
 void ResetDocumentTables();
+
+// The shell back to its start-up state: no frame, no tabs, the settings records, the help
+// calls, the tools list and its launchers, no cancelled progress. Open windows are not
+// touched (ResetDocumentTables closes them).
+void ResetState();
 
 }  // namespace korvane::shell

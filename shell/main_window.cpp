@@ -213,10 +213,20 @@ MainWindow::MainWindow() {
     setCentralWidget(centre);
     bar_->setVisible(false);
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::onSubWindowActivated);
+    // A click or the keyboard in a document window that is already the active one makes it
+    // the current document too.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     buildMenus();
 }
 
 MainWindow::~MainWindow() {
+    // The children go after this body, while the MDI area still reports activations and the
+    // application focus changes: no slot of this window may run on it then.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(mdi_, nullptr, this, nullptr);
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (QWidget* w = sub->widget()) w->removeEventFilter(this);
     if (CurrentShellFrame() == this) SetShellFrame(nullptr);
 }
 
@@ -368,6 +378,24 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
         form->Activate();
     else if (auto* report = qobject_cast<report::ReportForm*>(w))
         report->Activate();
+}
+
+void MainWindow::onFocusChanged(QWidget* now) {
+    if (now == nullptr || CalculationRunning()) return;
+    for (QWidget* w = now; w != nullptr && w != this; w = w->parentWidget()) {
+        auto* form = qobject_cast<worksheet::WorksheetForm*>(w);
+        auto* report = qobject_cast<report::ReportForm*>(w);
+        if (form == nullptr && report == nullptr) continue;
+        if (Released(w) || !mdi_->isAncestorOf(w)) return;
+        const worksheet::WorkbookTable& books = worksheet::workbookTable();
+        if (form &&
+            !(books.CurrentWindowKind == 0 && books.CurrentWindowIndex == form->Tag.toInt()))
+            form->Activate();
+        else if (report &&
+                 !(books.CurrentWindowKind == 1 && books.CurrentWindowIndex == report->Slot()))
+            report->Activate();
+        return;
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -81,6 +81,7 @@ protected:
 private:
     void buildMenus();
     void onSubWindowActivated(QMdiSubWindow* sub);
+    void onFocusChanged(QWidget* now);
 
     QMdiArea* mdi_ = nullptr;
     DocumentBar* bar_ = nullptr;

@@ -50,6 +50,12 @@ void InstallProgramRoutines() {
     RegisterMenuRoutine(QStringLiteral("AnalysisOptionsDialog"), [](int, int) {
         if (launch::AnalysisOptionsDialog()) ApplyNumberSettings();
     });
+    // The workbook window's Analysis "Options..." reaches it through the worksheet's names.
+    worksheet::RegisterMenuRoutine(QStringLiteral("AnalysisOptionsDialog"),
+                                   [](const worksheet::MenuCall&) {
+                                       if (launch::AnalysisOptionsDialog()) ApplyNumberSettings();
+                                       return false;
+                                   });
     // The graph tools register the plotter's window with the launchers, so they come first.
     graphics::RegisterGraphToolRoutines();
     graphics::RegisterGraphOptionRoutines();

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <memory>
 
 #include "numeric/numlib_binding.h"
 #include "numeric/numlib_routines.h"
@@ -21,6 +22,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/instance/single_instance.h"
+#include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/regional_symbols.h"
 #include "shell/services/busy_state.h"
@@ -30,11 +32,13 @@
 #include "shell/document_windows.h"
 #include "shell/main_window.h"
 #include "shell/opening_dialog.h"
+#include "shell/program_hosts.h"
 #include "shell/program_wiring.h"
 #include "shell/services/regional_check.h"
 #include "shell/services/settings.h"
 #include "shell/services/settings_file.h"
 #include "shell/shell_utils.h"
+#include "shell/tools_menu.h"
 
 #ifndef KORVANE_VERSION_MAJOR
 #define KORVANE_VERSION_MAJOR 0
@@ -143,11 +147,13 @@ void SetupStartupFolders() {
         QDir().mkdir(user + QStringLiteral("/data"));
         CopyIfThere(program + QStringLiteral("/data/test.kvw"),
                     user + QStringLiteral("/data/test.kvw"));
+        platform::profile::ForgetCachedProfile(user + QStringLiteral("/Korvane.ini"));
     }
 }
 
-int RunProgram(QApplication& app, const QStringList& arguments) {
+MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& exitCode) {
     (void)app;
+    exitCode = 0;
     const QString commandLine = CommandLineText(arguments);
     const ParsedCommand command = ParseCommandText(commandLine);
     const QString socketPath = platform::instance::InstanceSocketPath();
@@ -155,10 +161,12 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
         // A refused command (not one of the forms) runs here instead.
         if (platform::instance::HandOverCommand(commandLine, socketPath) ==
             platform::instance::HandOverResult::Delivered)
-            return 0;
+            return nullptr;
     }
     QCoreApplication::setApplicationName(dlg::kProgramTitle);
     SetSettingsFolder(rt::ProgramFolder());
+    // The start reads the settings key by key: the file is read once and parsed once.
+    auto settingsCache = std::make_unique<platform::profile::ScopedProfileCache>();
 
     // A conversion shows no window: its start-up failures go to standard error only.
     const bool converting = command.form == CommandForm::FileConvert;
@@ -167,11 +175,13 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
             dlg::ShowCenteredMessage(InstallationMessage(), dlg::kCritical | dlg::kOkOnly,
                                      QStringLiteral("Loading Korvane"));
         std::fprintf(stderr, "%s\n", qPrintable(InstallationMessage()));
-        return 1;
+        exitCode = 1;
+        return nullptr;
     }
     if (converting ? rt::DecimalSymbolsDiffer() : !StartupRegionalCheck()) {
         if (converting) std::fprintf(stderr, "%s\n", qPrintable(RegionalStartupText()));
-        return 1;
+        exitCode = 1;
+        return nullptr;
     }
 
     VersionTextValue() =
@@ -201,12 +211,16 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
     InstallShellHost();
     // Opening, importing and saving by file type, and the report side of the file routines.
     InstallShellDocuments();
+    InstallProgramHosts();
     SetSettingsMainWindow(main);
     SetMeasureUnitTwips(QLocale::system().measurementSystem() == QLocale::MetricSystem ? 567.0
                                                                                        : 1440.0);
     LoadSettings();
     ApplyNumberSettings();
     if (!converting) UpdateSpreadsheetLink();
+    settingsCache.reset();
+    // The menus were built before the settings were read.
+    RebuildToolsMenus();
     main->RecentFilesChanged();
     main->SetTabBarVisible(false);
     main->setWindowTitle(dlg::kProgramTitle);
@@ -237,7 +251,8 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
             QueryCloseDown();
             FinishCloseDown();
             delete main;
-            return outcome.conversionFailed ? 1 : 0;
+            exitCode = outcome.conversionFailed ? 1 : 0;
+            return nullptr;
         }
     } else {
         QElapsedTimer clock;
@@ -250,7 +265,14 @@ int RunProgram(QApplication& app, const QStringList& arguments) {
         ShowOpeningDialog(main, 5);
     }
     ClearBusyCursor();
-    const int code = QApplication::exec();
+    return main;
+}
+
+int RunProgram(QApplication& app, const QStringList& arguments) {
+    int code = 0;
+    MainWindow* main = StartProgram(app, arguments, code);
+    if (main == nullptr) return code;
+    code = QApplication::exec();
     delete main;
     return code;
 }

@@ -10,6 +10,10 @@
 class QApplication;
 
 namespace korvane::shell {
+class MainWindow;
+}
+
+namespace korvane::shell {
 
 // True from before the window tables are made until the main window is first sized.
 bool& SplashWaiting();
@@ -25,7 +29,12 @@ QString InstallationMessage();
 // shipped Korvane.ini, Korvane.kvw and data/test.kvw.
 void SetupStartupFolders();
 
-// The whole start; the program's exit code.
+// The start up to the event loop: every host, hook and routine installed, the main window up,
+// the command line run or the "Open or Create File" dialog answered. Null when the program
+// has already ended (a hand-over, a failed test, a command that closes it), with exitCode set.
+MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& exitCode);
+
+// The whole start, then the event loop; the program's exit code.
 int RunProgram(QApplication& app, const QStringList& arguments);
 
 }  // namespace korvane::shell

@@ -2,9 +2,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/workbook_table.h"
 
+#include "platform/runtime/program_state.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/result_columns.h"
+#include "worksheet/selection_step.h"
 #include "worksheet/worksheet_form.h"
+#include "worksheet/worksheet_host.h"
 
 namespace korvane::worksheet {
+
+void ResetState() {
+    workbookTable() = WorkbookTable{};
+    worksheetState() = WorksheetState{};
+    analysisData() = AnalysisData{};
+    pendingAnalysisFault().Clear();
+    selectionScript() = SelectionScript{};
+    SetOutputChooser(nullptr);
+    SetWorksheetHost(nullptr);
+}
+
+namespace {
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetState);
+}  // namespace
 
 WorkbookTable& workbookTable() {
     static WorkbookTable table;

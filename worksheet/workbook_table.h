@@ -52,4 +52,9 @@ struct WorksheetState {
 
 WorksheetState& worksheetState();
 
+// The worksheet layer back to its start-up state: the tables, the analysis data and its
+// pending fault, the selection script, the output chooser and the host. The routine
+// bindings stay.
+void ResetState();
+
 }  // namespace korvane::worksheet

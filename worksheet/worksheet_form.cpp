@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
@@ -92,17 +94,23 @@ void WorksheetForm::buildMenus() {
         h.NewDocumentWindow(1);
         h.EndCalculation();
     });
-    addItem(
-        H_File, QStringLiteral("M_File"), 3, tr("&Open File"), 10300,
-        [this] { worksheetHost().ShowOpenFileDialog(*this); }, QKeySequence(Qt::CTRL | Qt::Key_O));
+    // Ctrl+O belongs to the main window's Open File, which stays reachable from every document
+    // window inside it; the key is only named here.
+    addItem(H_File, QStringLiteral("M_File"), 3, tr("&Open File") + QStringLiteral("\tCtrl+O"),
+            10300, [this] { worksheetHost().ShowOpenFileDialog(*this); });
     addItem(H_File, QStringLiteral("M_File"), 4, tr("&Close Workbook"), 110400,
             [this] { closeWithQuestion(0); });
     H_File->addSeparator();
     addItem(
         H_File, QStringLiteral("M_Save"), -1, tr("&Save Workbook"), 110500,
-        [] { worksheetHost().SaveDocument(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(H_File, QStringLiteral("M_SaveAs"), -1, tr("Save Workbook &As..."), 11600, [] {
+        [this] {
+            MakeCurrent();
+            worksheetHost().SaveDocument();
+        },
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(H_File, QStringLiteral("M_SaveAs"), -1, tr("Save Workbook &As..."), 11600, [this] {
         platform::help::SetCurrentHelpContext(11600);
+        MakeCurrent();
         worksheetHost().SaveDocumentAs();
     });
     M_Save_Template = addItem(H_File, QStringLiteral("M_Save_Template"), -1,
@@ -321,8 +329,14 @@ void WorksheetForm::buildMenus() {
             a->setChecked(other == this);
             connect(a, &QAction::triggered, this, [guard = QPointer<WorksheetForm>(other)] {
                 if (!guard) return;
+                // Inside the main window the window's MDI frame is what comes to the front.
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(guard->parentWidget());
+                    sub && sub->mdiArea())
+                    sub->mdiArea()->setActiveSubWindow(sub);
                 guard->raise();
                 guard->activateWindow();
+                // Activation is not always reported (offscreen, some window managers).
+                guard->Activate();
             });
             m_windowItems.push_back(a);
         }
@@ -356,6 +370,20 @@ void WorksheetForm::buildMenus() {
     // Close only asks; whoever showed the menu unloads the window afterwards.
     P_Close = addItem(Popup, QStringLiteral("P_Close"), -1, tr("&Close"), 110400,
                       [] { workbookTable().CurrentWindowKind = -1; });
+
+    // Every workbook window inside the main window has the same keys: each window's own apply
+    // while the keyboard is in it, so that two windows never claim one key.
+    for (QAction* a : m_menuBar->findChildren<QAction*>())
+        if (!a->shortcut().isEmpty()) {
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
+}
+
+void WorksheetForm::MakeCurrent() {
+    WorkbookTable& table = workbookTable();
+    table.CurrentWindowIndex = Tag.toInt();
+    table.CurrentWindowKind = 0;
 }
 
 QAction* WorksheetForm::menuAction(const QString& name) const {

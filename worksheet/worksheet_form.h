@@ -81,6 +81,8 @@ public:
     // Window events.
     void Load();
     void Activate();
+    // Makes this workbook the current document, so that a command of this window acts on it.
+    void MakeCurrent();
     void ResizeGrid();
     // True keeps the window open. Unload mode 0 is the window's own close command.
     bool QueryUnload(int unloadMode);

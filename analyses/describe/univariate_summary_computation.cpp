@@ -7,6 +7,7 @@
 
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/number_format.h"
+#include "platform/runtime/program_state.h"
 #include "report/report_numbers.h"
 
 namespace korvane::analyses::describe {
@@ -49,6 +50,11 @@ DescribeModuleState& describeState() {
 }
 
 void ResetDescribeState() { describeState() = DescribeModuleState{}; }
+
+namespace {
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetDescribeState);
+}  // namespace
 
 double EffectiveConfidenceLevel(double level) { return level > 0 && level < 1 ? level : 0.95; }
 

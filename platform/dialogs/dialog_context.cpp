@@ -8,6 +8,9 @@
 #include <QScreen>
 #include <cmath>
 
+#include "platform/dialogs/file_dialog.h"
+#include "platform/runtime/program_state.h"
+
 namespace korvane::platform::dialogs {
 
 namespace {
@@ -26,6 +29,16 @@ Context& State() {
 }  // namespace
 
 void SetMainWindow(QWidget* window) { State().mainWindow = window; }
+
+void ResetState() {
+    SetMainWindow(nullptr);
+    FileDialogRequest() = FileDialogRequestRecord{};
+}
+
+namespace {
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&ResetState);
+}  // namespace
 QWidget* MainWindow() { return State().mainWindow.data(); }
 
 double TwipsPerPixel() {

@@ -17,6 +17,8 @@ inline const QString kProgramTitle = QStringLiteral("Korvane");
 
 // The main window: default owner of message boxes, centring parent of dialogs.
 void SetMainWindow(QWidget* window);
+// The dialogs' program state back to its start: no main window, an empty file request.
+void ResetState();
 QWidget* MainWindow();
 
 // Twips (1/1440 inch) against the primary screen's logical pixels.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -22,8 +23,20 @@ struct Lines {
     bool exists = false;
 };
 
-Lines Load(const QString& path) {
+struct CacheState {
+    int scopes = 0;
+    std::map<QString, Lines> files;
+    std::map<QString, int> reads;
+};
+
+CacheState& Cache() {
+    static CacheState c;
+    return c;
+}
+
+Lines ReadFile(const QString& path) {
     Lines out;
+    ++Cache().reads[path];
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return out;
     out.exists = true;
@@ -42,7 +55,15 @@ Lines Load(const QString& path) {
     return out;
 }
 
-bool Save(const QString& path, const std::vector<QString>& lines) {
+Lines Load(const QString& path) {
+    CacheState& c = Cache();
+    if (c.scopes == 0) return ReadFile(path);
+    auto it = c.files.find(path);
+    if (it == c.files.end()) it = c.files.emplace(path, ReadFile(path)).first;
+    return it->second;
+}
+
+bool Write(const QString& path, const std::vector<QString>& lines) {
     const QFileInfo info(path);
     if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) return false;
     QSaveFile f(path);
@@ -57,6 +78,19 @@ bool Save(const QString& path, const std::vector<QString>& lines) {
         return false;
     }
     return f.commit();
+}
+
+// Writes the file and keeps the cached copy in step; a failed write drops the copy.
+bool Save(const QString& path, const std::vector<QString>& lines) {
+    const bool ok = Write(path, lines);
+    CacheState& c = Cache();
+    if (c.scopes > 0) {
+        if (ok)
+            c.files[path] = Lines{lines, true};
+        else
+            c.files.erase(path);
+    }
+    return ok;
 }
 
 // The section name of a "[name]" line, or nothing.
@@ -129,6 +163,19 @@ QString OneLine(QString s) {
 }
 
 }  // namespace
+
+ScopedProfileCache::ScopedProfileCache() { ++Cache().scopes; }
+
+ScopedProfileCache::~ScopedProfileCache() {
+    if (--Cache().scopes == 0) Cache().files.clear();
+}
+
+void ForgetCachedProfile(const QString& file) { Cache().files.erase(file); }
+
+int ProfileFileReads(const QString& file) {
+    const auto it = Cache().reads.find(file);
+    return it == Cache().reads.end() ? 0 : it->second;
+}
 
 QString ReadProfileString(const QString& file, const QString& section, const QString& key,
                           const QString& def) {

@@ -32,4 +32,21 @@ bool DeleteProfileSection(const QString& file, const QString& section);
 QStringList ProfileSectionNames(const QString& file);
 QStringList ProfileKeyNames(const QString& file, const QString& section);
 
+// While one is alive, each file is read once and its parsed lines serve every later read and
+// write through these routines (writes still reach the file); for start-up, which reads the
+// settings file key by key.
+class ScopedProfileCache {
+public:
+    ScopedProfileCache();
+    ~ScopedProfileCache();
+    ScopedProfileCache(const ScopedProfileCache&) = delete;
+    ScopedProfileCache& operator=(const ScopedProfileCache&) = delete;
+};
+
+// A file replaced by other means (a copy) is read afresh at its next use.
+void ForgetCachedProfile(const QString& file);
+
+// How many times the file has been read from disk by these routines in this process.
+int ProfileFileReads(const QString& file);
+
 }  // namespace korvane::platform::profile

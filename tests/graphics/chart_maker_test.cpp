@@ -130,9 +130,7 @@ class ChartMakerCommandTest : public report::testing::ReportWindowTest {
 protected:
     void SetUp() override {
         ReportWindowTest::SetUp();
-        worksheet::selectionScript() = worksheet::SelectionScript{};
         worksheet::selectionScript().active = true;
-        worksheet::worksheetState() = worksheet::WorksheetState{};
         SetChartMakerShowHook([this](ChartMakerWindow& w) {
             ++shows;
             shown = w.ch->chart().PlaceableMetafileBytes();
@@ -152,7 +150,6 @@ protected:
     void TearDown() override {
         SetChartMakerShowHook({});
         korvane::testing::CloseAllWorkbooks();
-        worksheet::selectionScript() = worksheet::SelectionScript{};
         ReportWindowTest::TearDown();
     }
     platform::grid::Workbook& NewBook() {

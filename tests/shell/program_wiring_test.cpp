@@ -20,6 +20,7 @@
 #include "shell/main_window.h"
 #include "shell/tools_menu.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/support/started_program.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
@@ -31,26 +32,14 @@ namespace {
 namespace dlg = platform::dialogs;
 using testing::Flush;
 
-class ProgramWiringTest : public testing::MainWindowShellTest {
+// The program as main() starts it, with one tool of the user's in place of the stored list.
+class ProgramWiringTest : public korvane::testing::StartedProgramTest {
 protected:
     void SetUp() override {
-        MainWindowShellTest::SetUp();
-        InstallProgramRoutines();
-        ToolLaunchers l;
-        l.startProgram = [this](const QString& program, const QStringList&) {
-            started_ << program;
-            return true;
-        };
-        SetToolLaunchers(l);
+        StartedProgramTest::SetUp();
         ToolsTable() = {ToolEntry{}, ToolEntry{QStringLiteral("&Editor"), QStringLiteral("kate")}};
-        ShowMainWindow();
-    }
-    void TearDown() override {
-        CloseMainWindow();
-        SetToolLaunchers({});
-        ToolsTable() = {ToolEntry{}};
-        graphics::SetSaveSettingsHandler(nullptr);
-        MainWindowShellTest::TearDown();
+        RebuildToolsMenus();
+        main_ = main;
     }
     static QStringList itemTexts(QMenu* menu) {
         QStringList texts;
@@ -63,7 +52,7 @@ protected:
             if (a->text() == title) return a->menu();
         return nullptr;
     }
-    QStringList started_;
+    MainWindow* main_ = nullptr;
 };
 
 TEST_F(ProgramWiringTest, MainWindowToolsAboutAndOptionsAreBound) {
@@ -76,7 +65,7 @@ TEST_F(ProgramWiringTest, MainWindowToolsAboutAndOptionsAreBound) {
     EXPECT_TRUE(main_->MenuAction(QStringLiteral("&Setup Tools..."))->isEnabled());
     for (QAction* a : tools->actions())
         if (a->text() == QStringLiteral("&Editor")) a->trigger();
-    EXPECT_EQ(started_, QStringList({"kate"}));
+    EXPECT_EQ(toolsStarted, QStringList({"kate"}));
 }
 
 TEST_F(ProgramWiringTest, ARoutineBoundAfterTheWindowIsBuiltIsEnabledWhenItsMenuOpens) {
@@ -101,7 +90,7 @@ TEST_F(ProgramWiringTest, WorkbookAndReportWindowsGetTheToolsAndTheShellCommands
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(itemTexts(book->H_Tools), QStringList({"&Editor", "-", "&Setup Tools..."}));
     book->menuAction(QStringLiteral("M_Apps_1"))->trigger();
-    EXPECT_EQ(started_, QStringList({"kate"}));
+    EXPECT_EQ(toolsStarted, QStringList({"kate"}));
 
     ASSERT_TRUE(NewDocumentWindow(1));
     report::ReportForm* rep = report::reportTable().currentReport();

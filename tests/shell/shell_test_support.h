@@ -17,6 +17,7 @@
 #include "shell/services/settings.h"
 #include "shell/services/settings_file.h"
 #include "tests/qt_test_app.h"
+#include "tests/support/program_state.h"
 
 namespace korvane::shell::testing {
 
@@ -31,6 +32,7 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         korvane::testing::EnsureApp();
+        korvane::testing::ResetProgramState();
         ASSERT_TRUE(dir_.isValid());
         qputenv("KORVANE_SETTINGS_DIR", dir_.path().toUtf8());
         SetSettingsFolder(dir_.path());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dialogs/message_box.h"
+#include "tests/support/program_state.h"
 #include "tests/support/workbook_windows.h"
 #include "worksheet/result_columns.h"
 #include "worksheet/selection_step.h"
@@ -51,18 +52,15 @@ protected:
     void SetUp() override {
         app();
         qputenv("KORVANE_SETTINGS_DIR", settings.path().toUtf8());
+        korvane::testing::ResetProgramState();
         SetWorksheetHost(&host);
         chooser = std::make_shared<ScriptedOutputChooser>();
         SetOutputChooser(chooser);
-        selectionScript() = SelectionScript{};
         selectionScript().active = true;
-        worksheetState() = WorksheetState{};
     }
     void TearDown() override {
         korvane::testing::CloseAllWorkbooks();
-        SetOutputChooser(nullptr);
-        SetWorksheetHost(nullptr);
-        selectionScript() = SelectionScript{};
+        korvane::testing::ResetProgramState();
     }
     WorksheetForm* newBook() {
         EXPECT_TRUE(worksheetHost().NewDocumentWindow(0));

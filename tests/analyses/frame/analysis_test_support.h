@@ -25,6 +25,7 @@
 #include "shell/services/settings.h"
 #include "shell/services/settings_file.h"
 #include "tests/qt_test_app.h"
+#include "tests/support/program_state.h"
 #include "tests/support/workbook_windows.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/result_columns.h"
@@ -61,6 +62,7 @@ class AnalysisTest : public ::testing::Test {
 public:
     void SetUp() override {
         korvane::testing::EnsureApp();
+        korvane::testing::ResetProgramState();
         ASSERT_TRUE(settings.isValid());
         qputenv("KORVANE_SETTINGS_DIR", settings.path().toLocal8Bit());
         shell::SetSettingsFolder(settings.path());
@@ -74,13 +76,7 @@ public:
         report::SetListChooser(reportChooser);
         resultChooser = std::make_shared<worksheet::ScriptedOutputChooser>();
         worksheet::SetOutputChooser(resultChooser);
-        worksheet::selectionScript() = worksheet::SelectionScript{};
         worksheet::selectionScript().active = true;
-        worksheet::worksheetState() = worksheet::WorksheetState{};
-        report::reportOutputState() = report::ReportOutputState{};
-        report::reportBuffers() = report::ReportBuffers{};
-        worksheet::analysisData() = worksheet::AnalysisData{};
-        worksheet::pendingAnalysisFault().Clear();
     }
 
     void TearDown() override {
@@ -90,15 +86,9 @@ public:
                 f->Unload();
                 delete f.data();
             }
-        reports = report::ReportTable{};
         korvane::testing::CloseAllWorkbooks();
-        worksheet::selectionScript() = worksheet::SelectionScript{};
-        worksheet::SetOutputChooser(nullptr);
-        report::SetListChooser(nullptr);
-        report::SetReportHost(nullptr);
-        worksheet::SetWorksheetHost(nullptr);
-        report::SetTemplateFolder(QString());
         worksheet::ReleaseAnalysisData();
+        korvane::testing::ResetProgramState();
     }
 
     // A new workbook, made current, holding the columns from column 1 on.

@@ -18,6 +18,7 @@
 #include "shell/services/settings.h"
 #include "shell/services/settings_file.h"
 #include "tests/qt_test_app.h"
+#include "tests/support/program_state.h"
 #include "worksheet/workbook_table.h"
 
 namespace korvane::report::testing {
@@ -48,6 +49,7 @@ class ReportWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         korvane::testing::EnsureApp();
+        korvane::testing::ResetProgramState();
         ASSERT_TRUE(settings_.isValid());
         qputenv("KORVANE_SETTINGS_DIR", settings_.path().toLocal8Bit());
         shell::SetSettingsFolder(settings_.path());
@@ -56,7 +58,6 @@ protected:
         SetReportHost(&host);
         chooser = std::make_shared<ScriptedListChooser>();
         SetListChooser(chooser);
-        reportOutputState() = ReportOutputState{};
     }
     void TearDown() override {
         ReportTable& table = reportTable();
@@ -65,13 +66,7 @@ protected:
                 f->Unload();
                 delete f.data();
             }
-        table = ReportTable{};
-        worksheet::WorkbookTable& books = worksheet::workbookTable();
-        books.CurrentWindowIndex = -1;
-        books.CurrentWindowKind = -1;
-        SetListChooser(nullptr);
-        SetReportHost(nullptr);
-        SetTemplateFolder(QString());
+        korvane::testing::ResetProgramState();
     }
     // A report window made current, as NewDocumentWindow(1) makes it.
     ReportForm* NewReport() {

@@ -1,0 +1,326 @@
+// started_program_test.cpp: the program as main() starts it: the hosts and hooks it installs,
+// the document a command acts on, the window that comes to the front, one owner per shortcut,
+// the report windows' bars, the Tools and recent-file items, and one read of the settings.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/started_program.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <map>
+
+#include "graphics/graph_host.h"
+#include "graphics/graph_state.h"
+#include "numeric/computation_hooks.h"
+#include "platform/grid/grid_widget.h"
+#include "platform/grid/workbook.h"
+#include "platform/profile/profile_file.h"
+#include "platform/richtext/rich_text_box.h"
+#include "shell/services/busy_state.h"
+#include "shell/services/settings_file.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::shell {
+namespace {
+
+using korvane::testing::FlushEvents;
+
+class StartedProgram : public korvane::testing::StartedProgramTest {
+protected:
+    // A workbook holding x and y in columns 1 and 2 (titles in row 1), saved to path.
+    worksheet::WorksheetForm* SavedWorkbook(const QString& path) {
+        worksheet::WorksheetForm* book = NewWorkbook();
+        if (book == nullptr) return nullptr;
+        const char* const x[] = {"4.2", "5.1", "4.8", "5.5", "4.9", "5.3", "4.9"};
+        const char* const y[] = {"6.1", "6.8", "6.5", "7.0", "6.2", "6.6", "6.9", "6.4", "6.5"};
+        book->book().setEntry(1, 1, QStringLiteral("x"));
+        book->book().setEntry(1, 2, QStringLiteral("y"));
+        for (int i = 0; i < 7; ++i) book->book().setEntry(i + 2, 1, QString::fromLatin1(x[i]));
+        for (int i = 0; i < 9; ++i) book->book().setEntry(i + 2, 2, QString::fromLatin1(y[i]));
+        files->QueueChoice(path, 1);
+        book->menuAction(QStringLiteral("M_SaveAs"))->trigger();
+        FlushEvents();
+        return book;
+    }
+    // The unpaired t test through the workbook's Analysis menu, on columns 1 and 2.
+    void RunUnpairedT(worksheet::WorksheetForm* book) {
+        worksheet::selectionScript().steps.push_back(worksheet::ScriptedSelection{
+            {platform::grid::CellRange{1, 1, 10, 1}, platform::grid::CellRange{1, 2, 10, 2}},
+            worksheet::ScriptedSelection::Action::Ok});
+        // The menus enable their items as they open.
+        for (QMenu* m : book->menuBar()->findChildren<QMenu*>()) emit m->aboutToShow();
+        QAction* unpaired = book->menuAction(QStringLiteral("M_t_Unpaired"));
+        ASSERT_NE(unpaired, nullptr);
+        unpaired->trigger();
+        FlushEvents();
+    }
+    static QByteArray Bytes(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// Save Report acts on the report whose window the command came from, whichever document
+// the table held as current: the report is written, the workbook file stays as it was.
+TEST_F(StartedProgram, SaveReportFromTheReportWindowWritesTheReportNotTheWorkbook) {
+    const QString bookPath = SettingsPath(QStringLiteral("data.kvw"));
+    worksheet::WorksheetForm* book = SavedWorkbook(bookPath);
+    ASSERT_NE(book, nullptr);
+    const QByteArray savedBook = Bytes(bookPath);
+    ASSERT_FALSE(savedBook.isEmpty());
+    RunUnpairedT(book);
+    report::ReportForm* report = report::reportTable().form(0);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->Out->TextString().contains(QStringLiteral("Mean of x")))
+        << report->Out->TextString().toStdString();
+    // The user goes back to the workbook, then uses the report window's own menu.
+    ActivateDocumentWindow(book);
+    ASSERT_EQ(worksheet::workbookTable().CurrentWindowKind, 0);
+
+    const QString reportPath = SettingsPath(QStringLiteral("results.rtf"));
+    files->QueueChoice(reportPath, 1);
+    report->item(QStringLiteral("M_Save"))->trigger();
+    FlushEvents();
+    EXPECT_TRUE(Bytes(reportPath).startsWith("{\\rtf"));
+    EXPECT_TRUE(QString::fromLatin1(Bytes(reportPath)).contains(QStringLiteral("Mean of x")));
+    EXPECT_EQ(Bytes(bookPath), savedBook);
+    EXPECT_EQ(report->Caption(), QStringLiteral("results.rtf"));
+    EXPECT_EQ(book->Caption(), QStringLiteral("data.kvw"));
+}
+
+// A report chosen for results comes to the front and becomes the current document.
+TEST_F(StartedProgram, AReportThatReceivesResultsComesToTheFront) {
+    report::ReportForm* report = NewReport();
+    ASSERT_NE(report, nullptr);
+    worksheet::WorksheetForm* book = SavedWorkbook(SettingsPath(QStringLiteral("data.kvw")));
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(main->MdiArea()->activeSubWindow()->widget(), book);
+    listChooser->answers.push_back(QStringLiteral("Report 1"));
+    RunUnpairedT(book);
+    EXPECT_TRUE(report->Out->TextString().contains(QStringLiteral("Mean of x")));
+    ASSERT_NE(main->MdiArea()->activeSubWindow(), nullptr);
+    EXPECT_EQ(main->MdiArea()->activeSubWindow()->widget(), report);
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 1);
+}
+
+// The keyboard in a document window that is already the active one makes it current.
+TEST_F(StartedProgram, TheCurrentDocumentFollowsTheWindowTheUserWorksIn) {
+    worksheet::WorksheetForm* book = NewWorkbook();
+    report::ReportForm* report = NewReport();
+    ASSERT_TRUE(book && report);
+    QApplication::setActiveWindow(main);
+    ActivateDocumentWindow(report);
+    FlushEvents();
+    ASSERT_EQ(main->MdiArea()->activeSubWindow()->widget(), report);
+    // Some code made the workbook current; the keyboard went to the toolbar, and the user
+    // clicks back into the report, whose window never stopped being the active one.
+    worksheet::workbookTable().CurrentWindowKind = 0;
+    worksheet::workbookTable().CurrentWindowIndex = book->Tag.toInt();
+    main->Toolbar()->setFocus();
+    FlushEvents();
+    report->Out->RTFObj()->setFocus();
+    FlushEvents();
+    EXPECT_EQ(main->MdiArea()->activeSubWindow()->widget(), report);
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 1);
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowIndex, report->Slot());
+}
+
+// Each key belongs to one item wherever the keyboard is: the main window's items and each
+// document window's own items, with two workbooks and a report open.
+TEST_F(StartedProgram, EveryShortcutHasOneOwner) {
+    worksheet::WorksheetForm* first = NewWorkbook();
+    worksheet::WorksheetForm* second = NewWorkbook();
+    report::ReportForm* report = NewReport();
+    ASSERT_TRUE(first && second && report);
+    auto owners = [&](QWidget* focus) {
+        std::map<QString, QStringList> keys;
+        // The items of the windows' menus and the main window's toolbar.
+        QList<QAction*> actions = main->menuBar()->findChildren<QAction*>();
+        actions += main->Toolbar()->actions();
+        for (QWidget* w : OpenDocumentWindows())
+            if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w))
+                actions += form->menuBar()->findChildren<QAction*>();
+            else if (auto* r = qobject_cast<report::ReportForm*>(w))
+                actions += r->menuBar()->findChildren<QAction*>();
+        for (QAction* a : actions) {
+            if (a->shortcut().isEmpty()) continue;
+            // Actions of another document window apply only while the keyboard is in it.
+            bool applies = a->shortcutContext() == Qt::WindowShortcut ||
+                           a->shortcutContext() == Qt::ApplicationShortcut;
+            if (a->shortcutContext() == Qt::WidgetWithChildrenShortcut)
+                for (QObject* w : a->associatedObjects())
+                    if (auto* widget = qobject_cast<QWidget*>(w);
+                        widget && !qobject_cast<QMenu*>(widget) && widget->isAncestorOf(focus))
+                        applies = true;
+            if (applies)
+                keys[a->shortcut().toString()] << a->text() + QStringLiteral(" (") +
+                                                      a->parent()->objectName() +
+                                                      QStringLiteral(")");
+        }
+        return keys;
+    };
+    for (QWidget* focus :
+         {static_cast<QWidget*>(first->inp()), static_cast<QWidget*>(second->inp()),
+          static_cast<QWidget*>(report->Out->RTFObj())})
+        for (const auto& [key, items] : owners(focus))
+            EXPECT_EQ(items.size(), 1)
+                << key.toStdString() << ": " << items.join(QStringLiteral(", ")).toStdString();
+
+    // Ctrl+O in a workbook opens the Open File dialog; Ctrl+S saves the workbook the keyboard
+    // is in (it has no file yet, so Save As asks for one).
+    ActivateDocumentWindow(second);
+    QApplication::setActiveWindow(main);
+    FlushEvents();
+    QTest::keyClick(second->inp(), Qt::Key_O, Qt::ControlModifier);
+    FlushEvents();
+    ASSERT_FALSE(files->Shown().empty());
+    EXPECT_EQ(files->Shown().back().title, QStringLiteral("Open File"));
+    const size_t shown = files->Shown().size();
+    QTest::keyClick(second->inp(), Qt::Key_S, Qt::ControlModifier);
+    FlushEvents();
+    ASSERT_EQ(files->Shown().size(), shown + 1);
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowIndex, second->Tag.toInt());
+}
+
+// A report window shows its editor's toolbar, ruler and status bar.
+TEST_F(StartedProgram, AReportWindowShowsItsEditorsBars) {
+    report::ReportForm* report = NewReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->Out->Toolbar());
+    EXPECT_TRUE(report->Out->Ruler());
+    EXPECT_TRUE(report->Out->Statusbar());
+    QVariantMap bag;
+    report->Out->WriteProperties(bag);
+    EXPECT_EQ(bag.value(QStringLiteral("LeftMargin")).toInt(), 567);
+    EXPECT_EQ(bag.value(QStringLiteral("BottomMargin")).toInt(), 567);
+}
+
+// The Tools menu holds the stored tools and no blank item; in every window's File menu the
+// recent files stand between a separator and Exit.
+TEST_F(StartedProgram, ToolsAndRecentFilesStandWhereTheyBelong) {
+    auto texts = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            if (a->isVisible()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    QMenu* tools = nullptr;
+    for (QAction* a : main->menuBar()->actions())
+        if (a->text() == QStringLiteral("&Tools")) tools = a->menu();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_FALSE(texts(tools).contains(QString())) << texts(tools).join(u'|').toStdString();
+    EXPECT_GT(ToolsTable().size(), 1u);
+
+    worksheet::WorksheetForm* book = NewWorkbook();
+    report::ReportForm* report = NewReport();
+    ASSERT_TRUE(book && report);
+    ASSERT_GE(Settings().RecentFiles.size(), 1u);
+    const QString first = Settings().RecentFiles[0].Caption;
+    ASSERT_FALSE(first.isEmpty());
+    for (QMenu* file : {main->FileMenu(), book->H_File, report->H_File}) {
+        const QStringList items = texts(file);
+        const qsizetype at = items.indexOf(first);
+        ASSERT_GT(at, 0) << items.join(u'|').toStdString();
+        EXPECT_EQ(items[at - 1], QStringLiteral("-")) << items.join(u'|').toStdString();
+        EXPECT_EQ(items.last(), QStringLiteral("E&xit")) << items.join(u'|').toStdString();
+        EXPECT_EQ(items[items.size() - 2], QStringLiteral("-")) << items.join(u'|').toStdString();
+        EXPECT_LT(at, items.size() - 2);
+    }
+}
+
+// SendGraphToReport, as the Graphics menu calls it, puts the picture in a report; a metafile
+// that cannot be made is reported; category axes take the selected columns' titles.
+TEST_F(StartedProgram, TheGraphHostAndTheReportSideOfGraphsAreInstalled) {
+    graphics::Scale() = graphics::AxisScale{0, 1, 0, 10};
+    ASSERT_TRUE(graphics::OpenCloseGraphMetafile(true));
+    graphics::ResetPlotArea();
+    graphics::OpenCloseGraphMetafile(false);
+    worksheet::CallMenuRoutine(worksheet::kSendGraphToReport, {150600, 0});
+    FlushEvents();
+    report::ReportForm* report = report::reportTable().currentReport();
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->Out->RTFString().contains(QStringLiteral("\\pict")));
+
+    graphics::SetGraphCanvasFactory([](const QString&, int, int) { return nullptr; });
+    EXPECT_FALSE(graphics::OpenCloseGraphMetafile(true));
+    graphics::SetGraphCanvasFactory({});
+    ASSERT_FALSE(messages->Shown().empty());
+    EXPECT_EQ(messages->Shown().back().prompt, QStringLiteral("Error creating metafile."));
+
+    worksheet::AnalysisData& data = worksheet::analysisData();
+    data.ColumnRecords.resize(3);
+    data.ColumnRecords[0].Title = QStringLiteral("Before");
+    data.ColumnRecords[1].Title = QStringLiteral("After");
+    data.Bounds.DataLastColumn = 1;
+    EXPECT_EQ(graphics::CurrentGraphHost().CategoryTitles(), QStringList({"Before", "After"}));
+}
+
+// The long computations reach the progress window, whose Cancel stops them, and their error
+// messages reach the user.
+TEST_F(StartedProgram, LongComputationsShowProgressAndCanBeCancelled) {
+    NewWorkbook();
+    numeric::ComputationHooks& hooks = numeric::computationHooks();
+    hooks.ShowProgress(QStringLiteral("Multiplying polynomials"));
+    ProgressWindow* progress = CurrentProgressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_FALSE(hooks.UpdateProgress(0.5));
+    EXPECT_GT(progress->Bar()->value(), progress->Bar()->minimum());
+    QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(hooks.UpdateProgress(0.6));
+    FlushEvents();
+    EXPECT_FALSE(ProgressShown());
+
+    hooks.ShowInvalidInputError();
+    ASSERT_FALSE(messages->Shown().empty());
+    EXPECT_EQ(messages->Shown().back().prompt, QStringLiteral("Error: invalid data input."));
+}
+
+// The start reads the settings file once (a later start of the same settings; the first run
+// reads it again after copying the shipped one in).
+TEST_F(StartedProgram, TheSettingsFileIsReadOnceAtStartUp) {
+    const QString ini = SettingsFile();
+    ASSERT_TRUE(QFile::exists(ini));
+    EXPECT_LE(platform::profile::ProfileFileReads(ini), 2);
+    QueryCloseDown();
+    FinishCloseDown();
+    delete main;
+    main = nullptr;
+    FlushEvents();
+
+    const int before = platform::profile::ProfileFileReads(ini);
+    korvane::testing::WhenModalShown([](QWidget* w) {
+        if (auto* d = qobject_cast<OpeningDialog*>(w)) d->done(0);
+    });
+    int code = 0;
+    main = StartProgram(*qApp, {}, code);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(platform::profile::ProfileFileReads(ini) - before, 1);
+    // The settings read are in use: the tools list came from them.
+    EXPECT_GT(ToolsTable().size(), 1u);
+}
+
+// Deleting the main window with documents open runs none of its slots on a half-destroyed
+// window (the MDI area reports activations while its windows go).
+TEST_F(StartedProgram, TheMainWindowGoesWithItsDocumentsOpen) {
+    NewWorkbook();
+    NewReport();
+    NewWorkbook();
+    for (QWidget* w : OpenDocumentWindows())
+        if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w))
+            if (worksheet::WindowRecord* r = form->record()) r->Changed = false;
+    delete main;
+    main = nullptr;
+    FlushEvents();
+    EXPECT_EQ(CurrentShellFrame(), nullptr);
+}
+
+}  // namespace
+}  // namespace korvane::shell
