@@ -179,11 +179,11 @@ QString AboutBox::VersionLine() const { return m_version->text(); }
 QString AboutBox::SystemLines() const { return m_system->text(); }
 
 void AboutBox::RefreshSysInfo() {
+    // No event processing here: it runs inside showEvent, and a close that arrived while the
+    // dialog was still being shown would leave exec() waiting on a hidden dialog.
     const QString cpuinfo = readText(QStringLiteral("/proc/cpuinfo"));
-    QCoreApplication::processEvents();
     double mhz = ProcessorSpeedMHz(cpuinfo);
     if (mhz <= 0) mhz = cpufreqMHz();
-    QCoreApplication::processEvents();
     m_system->setText(SystemInformationText(mhz, ProcessorModel(cpuinfo), OperatingSystemText(),
                                             reporteditor::CharacterSetName()));
 }
@@ -199,7 +199,6 @@ void AboutBox::showEvent(QShowEvent* event) {
 void ShowAboutBox() {
     AboutBox box(platform::dialogs::MainWindow());
     platform::dialogs::CenterFormOnParent(&box, platform::dialogs::MainWindow());
-    QCoreApplication::processEvents();
     box.exec();
 }
 
