@@ -398,13 +398,25 @@ double roundDigits(double x, int digits) {
 // column of cells each reading the next through a deep formula nests them all.
 thread_local int32_t t_evaluationDepth = 0;
 constexpr int32_t kMaxEvaluationDepth = 4 * kMaxFormulaDepth;
+// The stack the outermost eval may use below itself. The level count alone is not enough where
+// frames are larger than usual (sanitizer builds triple them); 2 MB leaves a default 8 MB
+// thread stack room for the code around the evaluation.
+thread_local uintptr_t t_evaluationBase = 0;
+constexpr uintptr_t kEvaluationStackBudget = 2u << 20;
+
+bool StackBudgetSpent() {
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return t_evaluationBase > here && t_evaluationBase - here > kEvaluationStackBudget;
+}
 
 class Evaluator {
 public:
     explicit Evaluator(const CellReader& read) : m_read(read) {}
 
     FormulaValue eval(const FormulaNode& n) {
-        if (t_evaluationDepth >= kMaxEvaluationDepth)
+        if (t_evaluationDepth == 0)
+            t_evaluationBase = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        if (t_evaluationDepth >= kMaxEvaluationDepth || StackBudgetSpent())
             return FormulaValue::fromError(FormulaError::Value);
         ++t_evaluationDepth;
         FormulaValue v = evalNode(n);
