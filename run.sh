@@ -7,6 +7,7 @@ source cmake/install_packages.sh
 korvane_install_packages
 
 export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1  # debug info alone must not tie cache entries to this folder
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)" --target Korvane korvane KorvaneEd KorvaneCalculator KorvaneUpdater
 

@@ -28,6 +28,10 @@ fi
 # KORVANE_JOBS caps the parallel jobs (several builds on one machine).
 jobs=${KORVANE_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD"
+# Objects carry debug info, which by default ties ccache's entries to the build folder; a fresh
+# clone elsewhere (as CI makes) then rebuilt everything. Only the folder recorded in the debug
+# info differs.
+export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir" -j "$jobs"
 
