@@ -399,10 +399,11 @@ double roundDigits(double x, int digits) {
 thread_local int32_t t_evaluationDepth = 0;
 constexpr int32_t kMaxEvaluationDepth = 4 * kMaxFormulaDepth;
 // The stack the outermost eval may use below itself. The level count alone is not enough where
-// frames are larger than usual (sanitizer builds triple them); 2 MB leaves a default 8 MB
-// thread stack room for the code around the evaluation.
+// frames are larger than usual (sanitizer builds make them several times larger); 6 MB of a
+// default 8 MB thread stack leaves room for the code around the evaluation, and an ordinary
+// build reaches the level count long before it.
 thread_local uintptr_t t_evaluationBase = 0;
-constexpr uintptr_t kEvaluationStackBudget = 2u << 20;
+constexpr uintptr_t kEvaluationStackBudget = 6u << 20;
 
 bool StackBudgetSpent() {
     const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
