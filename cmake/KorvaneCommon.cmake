@@ -27,6 +27,15 @@ function(korvane_static_library target)
   korvane_target_defaults(${target})
 endfunction()
 
+# A layer whose state the program and the report editor library (KorvaneEd) share: as a static
+# library each would hold a copy of it (two sets of scripted dialog answers, two help viewers,
+# one-definition-rule violations under AddressSanitizer), so it is a shared library of the
+# program folder instead.
+function(korvane_shared_layer target)
+  add_library(${target} SHARED ${ARGN})
+  korvane_target_defaults(${target})
+endfunction()
+
 # One GoogleTest executable per test folder; every *_test.cpp in the folder belongs to it.
 # Usage: korvane_gtest(name LIBS lib1 lib2 ...)
 function(korvane_gtest name)
