@@ -69,7 +69,8 @@ void DeletePageFiles(int32_t count) {
 void ShowNoPrinterMessage() {
     QApplication::beep();
     dlg::ShowCenteredMessage(
-        QStringLiteral("You can not print unless you add a printer via Windows control pannel."),
+        QStringLiteral(
+            "You can not print unless you add a printer in the system's printer settings."),
         dlg::kExclamation | dlg::kOkOnly, QStringLiteral("Korvane Report"));
 }
 

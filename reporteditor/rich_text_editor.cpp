@@ -19,8 +19,11 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/print_dialog.h"
@@ -45,8 +48,33 @@ using platform::richtext::RichTextBox;
 
 // Error numbers of the file members, as the host's runtime numbers them.
 constexpr int32_t kErrFileNotFound = 53;
+constexpr int32_t kErrDiskFull = 61;
+constexpr int32_t kErrPermissionDenied = 70;
 constexpr int32_t kErrFileAccess = 75;
 constexpr int32_t kErrPathNotFound = 76;
+
+// The error number of a failed write, from the system's own reason where it names one.
+int32_t writeErrorNumber(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return kErrDiskFull;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return kErrPermissionDenied;
+        default:
+            return kErrFileAccess;
+    }
+}
+
+// Qt's text when it has one, else errno's: QSaveFile::commit can leave Qt's at "Unknown error".
+QString writeFailureReason(const QFileDevice& file, int error) {
+    if (file.error() != QFileDevice::NoError &&
+        file.errorString() != QLatin1String("Unknown error"))
+        return file.errorString();
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+}
 
 std::map<int32_t, QPointer<RichTextEditor>>& handles() {
     static std::map<int32_t, QPointer<RichTextEditor>> h;
@@ -514,16 +542,45 @@ int32_t RichTextEditor::InsertFileRTF(QString& fileName, QString& findText) {
 
 int32_t RichTextEditor::SaveFileRTF(QString& fileName) {
     d->rtf->setFocus();
+    d->lastFileError.clear();
     const QFileInfo info(fileName);
-    if (!info.absoluteDir().exists()) return kErrPathNotFound;
-    // Written beside the target and renamed over it, so a failed save keeps the old file.
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) return kErrFileAccess;
-    f.write(d->rtf->textRtf());
-    if (!f.commit()) return kErrFileAccess;
+    if (!info.absoluteDir().exists()) {
+        d->lastFileError = QStringLiteral("The folder %1 does not exist")
+                               .arg(QDir::toNativeSeparators(info.absolutePath()));
+        return kErrPathNotFound;
+    }
+    const QByteArray bytes = d->rtf->textRtf();
+    if (info.exists() && !info.isFile()) {
+        // A device or pipe is written in place: a rename would put a plain file where it was.
+        QFile f(fileName);
+        errno = 0;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            f.write(bytes) != bytes.size()) {
+            const int error = errno;
+            d->lastFileError = writeFailureReason(f, error);
+            return writeErrorNumber(error);
+        }
+    } else {
+        // Written beside the target and renamed over it, so a failed save keeps the old file.
+        QSaveFile f(fileName);
+        errno = 0;
+        if (!f.open(QIODevice::WriteOnly)) {
+            const int error = errno;
+            d->lastFileError = writeFailureReason(f, error);
+            return writeErrorNumber(error);
+        }
+        errno = 0;
+        if (f.write(bytes) != bytes.size() || !f.commit()) {
+            const int error = errno;
+            d->lastFileError = writeFailureReason(f, error);
+            return writeErrorNumber(error);
+        }
+    }
     d->changed = false;
     return 0;
 }
+
+QString RichTextEditor::LastFileError() const { return d->lastFileError; }
 
 QString RichTextEditor::RTFString() {
     d->rtf->setFocus();
@@ -791,6 +848,13 @@ void RichTextEditor::ShowPrintPreview() {
     PreviewRequest r;
     r.box = d->rtf;
     r.printer = d->CurrentPrinter();
+    // With no printer the pages are laid out for a PDF file, which the preview's Print offers.
+    std::unique_ptr<QPrinter> pdf;
+    if (r.printer == nullptr) {
+        pdf = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        pdf->setOutputFormat(QPrinter::PdfFormat);
+        r.printer = pdf.get();
+    }
     r.margins = d->Margins();
     r.metrics = &d->pageMetrics;
     r.screenTwipsPerPixel = d->screenTwipsPerPixelX;

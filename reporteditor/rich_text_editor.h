@@ -82,6 +82,9 @@ public:
     int32_t InsertStringText(QString& txt, QString& findText);
     int32_t InsertStringRTF(QString& richtext, QString& findText);
     int32_t SaveFileRTF(QString& fileName);
+    // The system's reason for the last failed SaveFileRTF ("No space left on device"), empty
+    // after a save that worked.
+    QString LastFileError() const;
     QString TextString();
     void Undo();
 

@@ -75,6 +75,7 @@ public:
     int32_t screenTwipsPerPixelX = 15, screenTwipsPerPixelY = 15;
     bool noPrinter = false;
     bool changed = false;
+    QString lastFileError;
     bool redraw = true;
     UndoSnapshot snapshot;
     bool toolsBusy = false;

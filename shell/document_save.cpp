@@ -89,9 +89,11 @@ bool saveReport() {
     dlg::ClearBusyCursor();
     if (error != 0) {
         const QFileInfo info(rec->FilePath);
+        const QString systemReason = control->LastFileError();
         const QString reason = info.exists() && !(info.permissions() & QFileDevice::WriteOwner)
                                    ? QStringLiteral("File is read only")
-                                   : FileErrorDescription(error);
+                               : systemReason.isEmpty() ? FileErrorDescription(error)
+                                                        : systemReason;
         dlg::ShowCenteredMessage(
             QStringLiteral("Error saving ") + rec->FilePath + QStringLiteral("\r\n") + reason,
             dlg::kStyleOkExclamation, QStringLiteral("Saving Report"));

@@ -25,6 +25,7 @@
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
 #include "shell/about_box.h"
+#include "shell/document_save.h"
 #include "shell/main_window.h"
 #include "shell/services/busy_state.h"
 #include "shell/services/help_calls.h"
@@ -473,9 +474,12 @@ bool BasicSaveTo(const QString& path, bool askedForPath) {
         report::ReportForm* w = Reports().form(books.CurrentWindowIndex);
         if (w == nullptr) return false;
         QString name = path;
-        if (w->Out->SaveFileRTF(name) != 0) {
-            dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + path, dlg::kExclamation,
-                                     QStringLiteral("Saving Report"));
+        if (const int32_t error = w->Out->SaveFileRTF(name); error != 0) {
+            const QString reason = w->Out->LastFileError();
+            dlg::ShowCenteredMessage(
+                QStringLiteral("Error saving ") + path + QStringLiteral("\r\n") +
+                    (reason.isEmpty() ? files::FileErrorDescription(error) : reason),
+                dlg::kExclamation, QStringLiteral("Saving Report"));
             return false;
         }
         bool unchanged = false;

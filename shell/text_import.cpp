@@ -148,8 +148,20 @@ void ImportTextData() {
         r.Action = dlg::kFileDialogOpen;
         if (dlg::ChooseFile(control->window())) {
             QString path = dlg::CurrentFilePath();
+            QFile file(path);
+            QString refusal;
+            if (!file.open(QIODevice::ReadOnly))
+                refusal = path + QStringLiteral("\r\n") + file.errorString();
+            else
+                refusal =
+                    grid::textImportRefusal(path, file.peek(grid::kTextProbeBytes), file.size());
+            file.close();
             QString find;
-            control->InsertFileRTF(path, find);
+            if (refusal.isEmpty() && control->InsertFileRTF(path, find) < 0)
+                refusal = QStringLiteral("Error reading ") + path;
+            if (!refusal.isEmpty())
+                dlg::ShowCenteredMessage(refusal, dlg::kStyleOkExclamation,
+                                         QStringLiteral("Import Text"));
             control->setFocus();
         }
         ClearBusyCursor();

@@ -262,17 +262,17 @@ TEST_F(PreviewTest, ClosingTheControlDuringThePreviewEndsIt) {
     EXPECT_FALSE(QFile::exists(PageFileName(1)));
 }
 
-TEST_F(PreviewTest, NoPrinterShowsTheMessageAndNoWindow) {
+TEST_F(PreviewTest, NoPrinterLaysThePagesOutForAPdfFile) {
     ed.SetPrinter(nullptr);
-    bool passed = false;
-    ViewFrm::SetPassHook([&](ViewFrm&) { passed = true; });
-    ed.ShowPrintPreview();
-    EXPECT_FALSE(passed);
+    fill(3);
+    bool shown = false;
+    run({[&](ViewFrm& v) {
+        shown = v.isVisible();
+        EXPECT_TRUE(QFile::exists(shownFile(v)));
+    }});
+    EXPECT_TRUE(shown);
     EXPECT_EQ(ViewFrm::Current(), nullptr);
-    ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(
-        messages->Shown()[0].prompt,
-        QStringLiteral("You can not print unless you add a printer via Windows control pannel."));
+    EXPECT_TRUE(messages->Shown().empty());
 }
 
 }  // namespace

@@ -211,6 +211,35 @@ TEST_F(DocumentSaveTest, ReportIsSavedAsRichTextAndAReadOnlyFileIsReported) {
     EXPECT_EQ(shell_.recent.back(), folder() + "notes.rtf");
 }
 
+TEST_F(DocumentSaveTest, FailedReportSaveGivesTheSystemsReasonAndKeepsTheDevice) {
+    if (!QFileInfo::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(shell_.NewBasicReportWindow());
+    QString text = QStringLiteral("Findings");
+    QString find;
+    currentReport()->InsertStringText(text, find);
+    dlg::CurrentFilePath() = QStringLiteral("/dev/full");
+    dlg::SplitChosenPath();
+    SetWindowFileName();
+    bool changed = true;
+    currentReport()->setChanged(changed);
+    EXPECT_FALSE(SaveDocument());
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt, "Error saving /dev/full\r\nNo space left on device");
+    EXPECT_TRUE(currentReport()->Changed());
+    EXPECT_FALSE(QFileInfo("/dev/full").isFile());
+
+    // A folder that is not there is named, not reported as a bare access error.
+    const QString missing = folder() + "gone/notes.rtf";
+    dlg::CurrentFilePath() = missing;
+    dlg::SplitChosenPath();
+    SetWindowFileName();
+    messages_->ClearShown();
+    EXPECT_FALSE(SaveDocument());
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_TRUE(messages_->Shown()[0].prompt.endsWith("gone does not exist"))
+        << messages_->Shown()[0].prompt.toStdString();
+}
+
 TEST_F(DocumentSaveTest, SavingOverAReadOnlyReportFileSaysSo) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes over read-only files";
     ASSERT_TRUE(shell_.NewBasicReportWindow());

@@ -450,8 +450,8 @@ TEST_F(MenuWalkTest, ReportWindowItemsDoWhatTheirRowsSay) {
         {"File/Import Text...", "file:Import Text"},
         {"File/Export Text...", "file:Export Text"},
         {"File/Print...", "print"},
-        // Offscreen there is no printer to preview on.
-        {"File/Print Preview", "modal:korvane::reporteditor::ViewFrm||message:You can not print"},
+        // Offscreen there is no printer: the preview lays the pages out for a PDF file.
+        {"File/Print Preview", "window:korvane::reporteditor::ViewFrm"},
         {"File/Printer Setup...", "print"},
         {"File/1 *", "workbook+||message:"},
         {"File/Exit", "ends"},

@@ -234,6 +234,19 @@ TEST_F(TextImportTest, ImportCommandOfAReportInsertsAtTheCaret) {
     ImportTextData();
     EXPECT_EQ(dialogs_->Shown()[0].title, "Import Text");
     EXPECT_TRUE(currentReport()->TextString().contains("Before-middle-After"));
+    EXPECT_TRUE(messages_->Shown().empty());
+
+    // What the workbook's import refuses, the report's refuses too, leaving the text as it was.
+    const QString before = currentReport()->TextString();
+    dialogs_->QueueChoice(write("empty.txt", ""));
+    ImportTextData();
+    dialogs_->QueueChoice(write("picture.txt", QByteArray("GIF89a\0\0\1\0", 10)));
+    ImportTextData();
+    ASSERT_EQ(messages_->Shown().size(), 2u);
+    EXPECT_EQ(messages_->Shown()[0].prompt, "empty.txt is empty.");
+    EXPECT_EQ(messages_->Shown()[1].prompt, "picture.txt is not a text file.");
+    EXPECT_EQ(messages_->Shown()[1].caption, "Import Text");
+    EXPECT_EQ(currentReport()->TextString(), before);
 }
 
 }  // namespace
