@@ -23,7 +23,7 @@ void ReleaseAnalysisData() {
 
 namespace {
 
-void scan(const std::vector<double>& values, size_t from, size_t to, double& lo, double& hi) {
+void Scan(const std::vector<double>& values, size_t from, size_t to, double& lo, double& hi) {
     for (size_t i = from; i <= to && i < values.size(); ++i) {
         const double v = values[i];
         if (v == MissingValue) continue;
@@ -32,7 +32,7 @@ void scan(const std::vector<double>& values, size_t from, size_t to, double& lo,
     }
 }
 
-int32_t rowsOf(int32_t column) {
+int32_t RowsOf(int32_t column) {
     const AnalysisData& d = analysisData();
     return column >= 0 && size_t(column) < d.ColumnRecords.size()
                ? d.ColumnRecords[size_t(column)].N
@@ -46,13 +46,13 @@ void GetDataMatrixRange(double& outMin, double& outMax) {
     outMax = -MissingValue;
     const AnalysisData& d = analysisData();
     for (int32_t c = 0; c <= d.Bounds.DataLastColumn && size_t(c) < d.DataMatrix.size(); ++c)
-        scan(d.DataMatrix[size_t(c)], 1, size_t(std::max(rowsOf(c), 0)), outMin, outMax);
+        Scan(d.DataMatrix[size_t(c)], 1, size_t(std::max(RowsOf(c), 0)), outMin, outMax);
 }
 
 void GetArrayRange(const std::vector<double>& vector, double& outMin, double& outMax) {
     outMin = MissingValue;
     outMax = -MissingValue;
-    if (vector.size() > 1) scan(vector, 1, vector.size() - 1, outMin, outMax);
+    if (vector.size() > 1) Scan(vector, 1, vector.size() - 1, outMin, outMax);
 }
 
 void GetColumnRange(int32_t column, double& outMin, double& outMax) {
@@ -60,7 +60,7 @@ void GetColumnRange(int32_t column, double& outMin, double& outMax) {
     outMax = -MissingValue;
     const AnalysisData& d = analysisData();
     if (column < 0 || size_t(column) >= d.DataMatrix.size()) return;
-    scan(d.DataMatrix[size_t(column)], 1, size_t(std::max(rowsOf(column), 0)), outMin, outMax);
+    Scan(d.DataMatrix[size_t(column)], 1, size_t(std::max(RowsOf(column), 0)), outMin, outMax);
 }
 
 void SortDataColumns(double& outMin, double& outMax) {
@@ -69,7 +69,7 @@ void SortDataColumns(double& outMin, double& outMax) {
     AnalysisData& d = analysisData();
     for (int32_t c = 0; c <= d.Bounds.DataLastColumn && size_t(c) < d.DataMatrix.size(); ++c) {
         std::vector<double>& col = d.DataMatrix[size_t(c)];
-        const size_t n = std::min(size_t(std::max(rowsOf(c), 0)), col.empty() ? 0 : col.size() - 1);
+        const size_t n = std::min(size_t(std::max(RowsOf(c), 0)), col.empty() ? 0 : col.size() - 1);
         if (n == 0) continue;
         std::sort(col.begin() + 1, col.begin() + 1 + ptrdiff_t(n));
         if (col[1] < outMin) outMin = col[1];

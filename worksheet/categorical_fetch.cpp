@@ -20,34 +20,34 @@ namespace dialogs = platform::dialogs;
 
 namespace {
 
-bool isBlankOrStar(const QString& t) { return t.isEmpty() || t == QLatin1String("*"); }
+bool IsBlankOrStar(const QString& t) { return t.isEmpty() || t == QLatin1String("*"); }
 
 // Distinct texts in order of first appearance; equal without regard to letter case.
 class CategoryList {
 public:
-    CategoryList() : m_labels(1), m_counts(1, 0) {}
+    CategoryList() : labels_(1), counts_(1, 0) {}
     // The code of the text, adding it when new; counting is the caller's.
     int32_t codeOf(const QString& text) {
         const QString key = text.toCaseFolded();
-        auto it = m_index.constFind(key);
-        if (it != m_index.constEnd()) return *it;
-        const int32_t code = int32_t(m_labels.size());
-        m_index.insert(key, code);
-        m_labels.push_back(text);
-        m_counts.push_back(0);
+        auto it = index_.constFind(key);
+        if (it != index_.constEnd()) return *it;
+        const int32_t code = int32_t(labels_.size());
+        index_.insert(key, code);
+        labels_.push_back(text);
+        counts_.push_back(0);
         return code;
     }
-    void count(int32_t code) { ++m_counts[size_t(code)]; }
+    void count(int32_t code) { ++counts_[size_t(code)]; }
     void storeIn(ColumnRecord& rec) {
-        rec.CategoryCount = int32_t(m_labels.size()) - 1;
-        rec.CategoryLabels = std::move(m_labels);
-        rec.CategoryCounts = std::move(m_counts);
+        rec.CategoryCount = int32_t(labels_.size()) - 1;
+        rec.CategoryLabels = std::move(labels_);
+        rec.CategoryCounts = std::move(counts_);
     }
 
 private:
-    QHash<QString, int32_t> m_index;
-    std::vector<QString> m_labels;
-    std::vector<int32_t> m_counts;
+    QHash<QString, int32_t> index_;
+    std::vector<QString> labels_;
+    std::vector<int32_t> counts_;
 };
 
 // A column's trimmed cell texts, held as ids of its distinct exact texts (0 the empty text),
@@ -70,12 +70,12 @@ struct ColumnTexts {
     // Per distinct text: empty or "*".
     std::vector<char> blankOrStar() const {
         std::vector<char> out(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i) out[i] = isBlankOrStar(texts[i]);
+        for (size_t i = 0; i < texts.size(); ++i) out[i] = IsBlankOrStar(texts[i]);
         return out;
     }
 };
 
-QString cellText(const Workbook& book, int32_t row, int32_t column) {
+QString CellText(const Workbook& book, int32_t row, int32_t column) {
     // A text cell displays its text: no need to go through the number formats.
     const platform::grid::Sheet& sheet = book.current();
     if (sheet.kind(row, column) == platform::grid::ValueKind::Text)
@@ -98,7 +98,7 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
         const int32_t rows = std::min(s.rowCounts[k], R);
         for (int32_t p = 1; p <= rows; ++p)
             block[k].ids[size_t(p)] =
-                block[k].idOf(cellText(book, s.firstRows[k] + p - 1, s.columns[k]));
+                block[k].idOf(CellText(book, s.firstRows[k] + p - 1, s.columns[k]));
     }
 
     bool titles = true, shortTop = false;

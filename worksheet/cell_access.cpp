@@ -14,21 +14,21 @@ namespace grid = platform::grid;
 
 namespace {
 
-bool isNumberType(int16_t type) {
+bool IsNumberType(int16_t type) {
     return type == grid::kTypeNumber || type == grid::kTypeFormulaNumber ||
            type == grid::kTypeLogical || type == grid::kTypeFormulaLogical;
 }
 
-bool isTextType(int16_t type) { return type == grid::kTypeText || type == grid::kTypeFormulaText; }
+bool IsTextType(int16_t type) { return type == grid::kTypeText || type == grid::kTypeFormulaText; }
 
-bool isMissingMark(const QString& text) {
+bool IsMissingMark(const QString& text) {
     return text == QLatin1String("*") || text == QLatin1String(".") ||
            text.compare(QLatin1String("MISSING"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
 
-Workbook* currentWorkbookModel() {
+Workbook* CurrentWorkbookModel() {
     WorksheetForm* form = workbookTable().currentWorkbook();
     return form ? &form->book() : nullptr;
 }
@@ -61,9 +61,9 @@ QString GetColumnTitle(const Workbook& book, int32_t row, int32_t column) {
 double ReadCellNumber(const Workbook& book, int32_t row, int32_t column) {
     if (row <= 0 || column <= 0) return MissingValue;
     const int16_t type = book.cellType(row, column);
-    if (isNumberType(type)) return book.number(row, column);
-    if (isTextType(type))
-        return isMissingMark(book.entry(row, column)) ? MissingMarkerValue : MissingValue;
+    if (IsNumberType(type)) return book.number(row, column);
+    if (IsTextType(type))
+        return IsMissingMark(book.entry(row, column)) ? MissingMarkerValue : MissingValue;
     return MissingValue;
 }
 
@@ -71,13 +71,13 @@ bool IsMissingCell(const Workbook& book, int32_t row, int32_t column, double use
                    const QString& userText) {
     bool missing = true;
     const int16_t type = book.cellType(row, column);
-    if (isNumberType(type)) {
+    if (IsNumberType(type)) {
         const double v = book.number(row, column);
         if (v != MissingValue) missing = false;
         if (userNumber != MissingValue && v == userNumber) missing = true;
-    } else if (isTextType(type)) {
+    } else if (IsTextType(type)) {
         const QString t = book.entry(row, column);
-        missing = isMissingMark(t) || t.trimmed().isEmpty();
+        missing = IsMissingMark(t) || t.trimmed().isEmpty();
         if (!userText.isEmpty() && t.compare(userText, Qt::CaseInsensitive) == 0) missing = true;
     }
     return missing;
@@ -91,22 +91,22 @@ void WriteCellValue(Workbook& book, int32_t row, int32_t column, double value) {
 }
 
 QString GetColumnTitle(int32_t row, int32_t column) {
-    if (Workbook* book = currentWorkbookModel()) return GetColumnTitle(*book, row, column);
+    if (Workbook* book = CurrentWorkbookModel()) return GetColumnTitle(*book, row, column);
     return row != 0 && column == 0 ? QString::number(row) : QString();
 }
 
 double ReadCellNumber(int32_t row, int32_t column) {
-    Workbook* book = currentWorkbookModel();
+    Workbook* book = CurrentWorkbookModel();
     return book ? ReadCellNumber(*book, row, column) : MissingValue;
 }
 
 bool IsMissingCell(int32_t row, int32_t column, double userNumber, const QString& userText) {
-    Workbook* book = currentWorkbookModel();
+    Workbook* book = CurrentWorkbookModel();
     return book ? IsMissingCell(*book, row, column, userNumber, userText) : true;
 }
 
 void WriteCellValue(int32_t row, int32_t column, double value) {
-    if (Workbook* book = currentWorkbookModel()) WriteCellValue(*book, row, column, value);
+    if (Workbook* book = CurrentWorkbookModel()) WriteCellValue(*book, row, column, value);
 }
 
 }  // namespace korvane::worksheet

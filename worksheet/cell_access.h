@@ -34,6 +34,6 @@ bool IsMissingCell(int32_t row, int32_t column, double userNumber, const QString
 void WriteCellValue(int32_t row, int32_t column, double value);
 
 // The current workbook's model, or null.
-platform::grid::Workbook* currentWorkbookModel();
+platform::grid::Workbook* CurrentWorkbookModel();
 
 }  // namespace korvane::worksheet

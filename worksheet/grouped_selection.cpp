@@ -28,7 +28,7 @@ struct Identifiers {
     int32_t smallest = 0, largest = 0;  // m0 and M
 };
 
-Identifiers takeIdentifiers(const IdentifierRows& rows) {
+Identifiers TakeIdentifiers(const IdentifierRows& rows) {
     const AnalysisData& d = analysisData();
     const ColumnRecord& rec = d.ColumnRecords[0];
     Identifiers id;
@@ -46,13 +46,13 @@ Identifiers takeIdentifiers(const IdentifierRows& rows) {
 }
 
 // The identifier step of the selections by group: asks again until the group count and sizes pass.
-bool identifierStep(int32_t maxColumns, int32_t minGroups, int32_t maxGroups, int32_t equalSizes,
+bool IdentifierStep(int32_t maxColumns, int32_t minGroups, int32_t maxGroups, int32_t equalSizes,
                     const QString& prompt, Identifiers& out) {
     for (;;) {
         CollapseSelectionToActiveCell();
         IdentifierRows rows;
         if (!FetchIdentifierColumns(5, 1, maxColumns, prompt, rows)) return false;
-        out = takeIdentifiers(rows);
+        out = TakeIdentifiers(rows);
         bool pass = true;
         if (out.count < minGroups || out.count > maxGroups) {
             CheckColumnCount(minGroups, maxGroups, out.count, kGroupedSelectionCaption);
@@ -64,25 +64,25 @@ bool identifierStep(int32_t maxColumns, int32_t minGroups, int32_t maxGroups, in
     }
 }
 
-std::vector<double> column0(int32_t n) {
+std::vector<double> Column0(int32_t n) {
     const std::vector<double>& c = analysisData().DataMatrix[0];
     std::vector<double> v(size_t(n) + 1, MissingValue);
     for (int32_t r = 1; r <= n && size_t(r) < c.size(); ++r) v[size_t(r)] = c[size_t(r)];
     return v;
 }
 
-QString groupTitle(const QString& dataTitle, const Identifiers& id, int32_t g) {
+QString GroupTitle(const QString& dataTitle, const Identifiers& id, int32_t g) {
     if (id.count < 2) return dataTitle;
     return dataTitle + u'_' + id.title + u'_' + id.labels[size_t(g)];
 }
 
 // The code of a row as a group number 1..count, or 0 when it belongs to no group.
-int32_t groupOf(double code, int32_t count) {
+int32_t GroupOf(double code, int32_t count) {
     if (code == MissingValue || !(code >= 1) || code > count) return 0;
     return int32_t(code);
 }
 
-bool buildGroups(int32_t mode, const Identifiers& id, const QString& dataTitle,
+bool BuildGroups(int32_t mode, const Identifiers& id, const QString& dataTitle,
                  const std::vector<double>& v, const std::vector<double>* w,
                  std::vector<std::vector<double>>* weights, double* weightScale) {
     AnalysisData& d = analysisData();
@@ -95,7 +95,7 @@ bool buildGroups(int32_t mode, const Identifiers& id, const QString& dataTitle,
     int32_t weighted = 0;
     // One pass over the rows keeps each group's rows in worksheet order.
     for (int32_t r = 1; r <= id.rows.n; ++r) {
-        const int32_t g = groupOf(id.codes[size_t(r)], G);
+        const int32_t g = GroupOf(id.codes[size_t(r)], G);
         if (g == 0) continue;
         const double value = v[size_t(r)];
         const double weight = w ? (*w)[size_t(r)] : 0;
@@ -114,7 +114,7 @@ bool buildGroups(int32_t mode, const Identifiers& id, const QString& dataTitle,
         }
     }
     for (int32_t g = 1; g <= G; ++g)
-        d.ColumnRecords[size_t(g - 1)].Title = groupTitle(dataTitle, id, g);
+        d.ColumnRecords[size_t(g - 1)].Title = GroupTitle(dataTitle, id, g);
     d.Bounds.DataLastColumn = G - 1;
     d.Bounds.DataMaxRows = id.largest;
     d.Bounds.DataMinRows = id.smallest;
@@ -136,7 +136,7 @@ bool FetchIdentifierColumns(int32_t mode, int32_t minColumns, int32_t maxColumns
     FetchOptions options;
     options.keepEveryRow = true;
     if (!FetchWorksheetData(mode, minColumns, maxColumns, prompt, true, options)) return false;
-    const std::vector<FetchedSpan>& spans = lastFetchSpans();
+    const std::vector<FetchedSpan>& spans = LastFetchSpans();
     rows.firstRow = spans.empty() ? 0 : spans[0].firstRow;
     rows.n = analysisData().ColumnRecords.empty() ? 0 : analysisData().ColumnRecords[0].N;
     return true;
@@ -146,7 +146,7 @@ bool FetchPairedColumns(const IdentifierRows& rows, int32_t minColumns, int32_t 
                         const QString& prompt) {
     for (;;) {
         if (!FetchWorksheetData(2, minColumns, maxColumns, prompt, true)) return false;
-        const std::vector<FetchedSpan>& spans = lastFetchSpans();
+        const std::vector<FetchedSpan>& spans = LastFetchSpans();
         const bool covers =
             !spans.empty() && std::all_of(spans.begin(), spans.end(), [&](const FetchedSpan& s) {
                 return s.firstRow == rows.firstRow && s.rowCount == rows.n;
@@ -188,7 +188,7 @@ bool FetchPairedIdentifier(const IdentifierRows& rows, const QString& prompt) {
 bool SelectGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups, int32_t equalSizes,
                        const QString& purpose) {
     Identifiers id;
-    if (!identifierStep(20, minGroups, maxGroups, equalSizes,
+    if (!IdentifierStep(20, minGroups, maxGroups, equalSizes,
                         PromptFor(QStringLiteral("Select GROUP IDENTIFIERS"), purpose), id))
         return false;
     CollapseSelectionToActiveCell();
@@ -196,8 +196,8 @@ bool SelectGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroups, int32
         return false;
     try {
         const QString dataTitle = analysisData().ColumnRecords[0].Title;
-        const std::vector<double> v = column0(id.rows.n);
-        return buildGroups(mode, id, dataTitle, v, nullptr, nullptr, nullptr);
+        const std::vector<double> v = Column0(id.rows.n);
+        return BuildGroups(mode, id, dataTitle, v, nullptr, nullptr, nullptr);
     } catch (const std::exception&) {
         return false;
     }
@@ -208,22 +208,22 @@ bool SelectWeightedGroupedData(int32_t mode, int32_t minGroups, int32_t maxGroup
                                std::vector<std::vector<double>>& weights, QString& weightsTitle,
                                double& weightScale) {
     Identifiers id;
-    if (!identifierStep(10, minGroups, maxGroups, equalSizes,
+    if (!IdentifierStep(10, minGroups, maxGroups, equalSizes,
                         PromptFor(QStringLiteral("Select GROUP IDENTIFIERS"), purpose), id))
         return false;
     CollapseSelectionToActiveCell();
     if (!FetchPairedColumns(id.rows, 1, 1, PromptFor(QStringLiteral("Select DATA"), purpose)))
         return false;
     const QString dataTitle = analysisData().ColumnRecords[0].Title;
-    const std::vector<double> v = column0(id.rows.n);
+    const std::vector<double> v = Column0(id.rows.n);
     CollapseSelectionToActiveCell();
     if (!FetchPairedColumns(id.rows, 1, 1, PromptFor(QStringLiteral("Select WEIGHTS"), purpose)))
         return false;
     try {
         weightsTitle = analysisData().ColumnRecords[0].Title;
-        const std::vector<double> w = column0(id.rows.n);
+        const std::vector<double> w = Column0(id.rows.n);
         weightScale = 0;
-        return buildGroups(mode, id, dataTitle, v, &w, &weights, &weightScale);
+        return BuildGroups(mode, id, dataTitle, v, &w, &weights, &weightScale);
     } catch (const std::exception&) {
         return false;
     }
@@ -235,7 +235,7 @@ bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalS
     IdentifierRows rows;
     if (!FetchIdentifierColumns(3, 1, 1, QStringLiteral("Select GROUP IDENTIFIER"), rows))
         return false;
-    const Identifiers groups = takeIdentifiers(rows);
+    const Identifiers groups = TakeIdentifiers(rows);
     const int32_t G = groups.count;
     bool pass = true;
     if (G < minGroups || G > maxGroups) {
@@ -248,7 +248,7 @@ bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalS
     if (subGroupPrompt.isEmpty()) subGroupPrompt = QStringLiteral("Select SUB-GROUP IDENTIFIER");
     CollapseSelectionToActiveCell();
     if (!FetchPairedIdentifier(rows, subGroupPrompt)) return false;
-    const Identifiers subs = takeIdentifiers(rows);
+    const Identifiers subs = TakeIdentifiers(rows);
     const int32_t S = subs.count;
 
     CollapseSelectionToActiveCell();
@@ -256,7 +256,7 @@ bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalS
     try {
         AnalysisData& d = analysisData();
         const QString dataTitle = d.ColumnRecords[0].Title;
-        const std::vector<double> v = column0(rows.n);
+        const std::vector<double> v = Column0(rows.n);
         const int32_t M = std::max(groups.largest, 0);
         if (S == 0) return false;  // no sub-group: the rows per cell cannot be formed
         const bool nested = layout == 1;
@@ -270,8 +270,8 @@ bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalS
         d.GroupDataBounds.assign(size_t(G), zero);
         d.ColumnRecords.assign(size_t(G), ColumnRecord{});
         for (int32_t r = 1; r <= rows.n; ++r) {
-            const int32_t g = groupOf(groups.codes[size_t(r)], G),
-                          b = groupOf(subs.codes[size_t(r)], S);
+            const int32_t g = GroupOf(groups.codes[size_t(r)], G),
+                          b = GroupOf(subs.codes[size_t(r)], S);
             if (g == 0 || b == 0) continue;
             ColumnRecord& rec = d.GroupedColumnRecords[size_t(g - 1)][size_t(b - 1)];
             const int32_t i = ++rec.N;

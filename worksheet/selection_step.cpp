@@ -26,12 +26,12 @@ using platform::grid::Workbook;
 
 namespace {
 
-Workbook* currentBook() {
+Workbook* CurrentBook() {
     WorksheetForm* form = workbookTable().currentWorkbook();
     return form ? &form->book() : nullptr;
 }
 
-void sendKey(QWidget* target, Qt::Key key) {
+void SendKey(QWidget* target, Qt::Key key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
@@ -39,7 +39,7 @@ void sendKey(QWidget* target, Qt::Key key) {
 }
 
 // Ends the running wait as the script's next step says, by the paths a user's action takes.
-void performScriptStep() {
+void PerformScriptStep() {
     SelectionScript& script = selectionScript();
     SelectionPanel& panel = worksheetHost().Panel();
     if (script.steps.empty()) {
@@ -69,7 +69,7 @@ void performScriptStep() {
         case Action::Enter:
         case Action::Escape:
             if (form)
-                sendKey(form->inp()->table(),
+                SendKey(form->inp()->table(),
                         step.action == Action::Enter ? Qt::Key_Return : Qt::Key_Escape);
             break;
         case Action::RightClick:
@@ -95,60 +95,60 @@ SelectionScript& selectionScript() {
 SelectionPanel::SelectionPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Btn_Multi"));
     auto* layout = new QHBoxLayout(this);
-    m_prompt = new QLabel(this);
-    m_prompt->setObjectName(QStringLiteral("Lab_M"));
-    m_hint = new QLabel(tr("To select non-adjoined data, hold down Ctrl and use the mouse."), this);
-    m_hint->setObjectName(QStringLiteral("Label1"));
-    m_ok = new QPushButton(tr("&OK"), this);
-    m_ok->setToolTip(
+    prompt_ = new QLabel(this);
+    prompt_->setObjectName(QStringLiteral("Lab_M"));
+    hint_ = new QLabel(tr("To select non-adjoined data, hold down Ctrl and use the mouse."), this);
+    hint_->setObjectName(QStringLiteral("Label1"));
+    ok_ = new QPushButton(tr("&OK"), this);
+    ok_->setToolTip(
         tr("Select data in the worksheet then click OK or click the right mouse button"));
-    m_cancel = new QPushButton(tr("&Cancel"), this);
-    m_batch = new QCheckBox(tr("Batch mode"), this);
-    m_byColumn = new QRadioButton(tr("Groups by column"), this);
-    m_byIdentifier = new QRadioButton(tr("Groups by identifier"), this);
+    cancel_ = new QPushButton(tr("&Cancel"), this);
+    batch_ = new QCheckBox(tr("Batch mode"), this);
+    byColumn_ = new QRadioButton(tr("Groups by column"), this);
+    byIdentifier_ = new QRadioButton(tr("Groups by identifier"), this);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(m_prompt);
-    texts->addWidget(m_hint);
+    texts->addWidget(prompt_);
+    texts->addWidget(hint_);
     layout->addLayout(texts, 1);
-    layout->addWidget(m_byColumn);
-    layout->addWidget(m_byIdentifier);
-    layout->addWidget(m_batch);
-    layout->addWidget(m_ok);
-    layout->addWidget(m_cancel);
-    m_byColumn->hide();
-    m_byIdentifier->hide();
-    connect(m_ok, &QPushButton::clicked, this, [this] { setOutcomeTag(QStringLiteral("OK")); });
-    connect(m_cancel, &QPushButton::clicked, this,
+    layout->addWidget(byColumn_);
+    layout->addWidget(byIdentifier_);
+    layout->addWidget(batch_);
+    layout->addWidget(ok_);
+    layout->addWidget(cancel_);
+    byColumn_->hide();
+    byIdentifier_->hide();
+    connect(ok_, &QPushButton::clicked, this, [this] { setOutcomeTag(QStringLiteral("OK")); });
+    connect(cancel_, &QPushButton::clicked, this,
             [this] { setOutcomeTag(QStringLiteral("Cancel")); });
-    connect(m_byColumn, &QRadioButton::clicked, this, [this] { groupingClicked(false); });
-    connect(m_byIdentifier, &QRadioButton::clicked, this, [this] { groupingClicked(true); });
-    connect(m_batch, &QCheckBox::clicked, this, [] {
+    connect(byColumn_, &QRadioButton::clicked, this, [this] { groupingClicked(false); });
+    connect(byIdentifier_, &QRadioButton::clicked, this, [this] { groupingClicked(true); });
+    connect(batch_, &QCheckBox::clicked, this, [] {
         if (WorksheetForm* form = workbookTable().currentWorkbook())
             form->inp()->table()->setFocus();
     });
 }
 
-void SelectionPanel::setPrompt(const QString& prompt) { m_prompt->setText(prompt); }
-QString SelectionPanel::prompt() const { return m_prompt->text(); }
+void SelectionPanel::setPrompt(const QString& prompt) { prompt_->setText(prompt); }
+QString SelectionPanel::prompt() const { return prompt_->text(); }
 
 void SelectionPanel::setOutcomeTag(const QString& tag) {
-    m_tag = tag;
+    tag_ = tag;
     if (!tag.isEmpty()) emit outcomeSet();
 }
 
-bool SelectionPanel::isBatchMode() const { return m_batch->isChecked(); }
-void SelectionPanel::setBatchMode(bool on) { m_batch->setChecked(on); }
-void SelectionPanel::setHintVisible(bool on) { m_hint->setVisible(on); }
-bool SelectionPanel::isHintVisible() const { return !m_hint->isHidden(); }
+bool SelectionPanel::isBatchMode() const { return batch_->isChecked(); }
+void SelectionPanel::setBatchMode(bool on) { batch_->setChecked(on); }
+void SelectionPanel::setHintVisible(bool on) { hint_->setVisible(on); }
+bool SelectionPanel::isHintVisible() const { return !hint_->isHidden(); }
 
 void SelectionPanel::setGroupingOptions(bool shown, bool useGroupId) {
-    m_groupingShown = shown;
-    m_byColumn->setVisible(shown);
-    m_byIdentifier->setVisible(shown);
-    (useGroupId ? m_byIdentifier : m_byColumn)->setChecked(true);
+    groupingShown_ = shown;
+    byColumn_->setVisible(shown);
+    byIdentifier_->setVisible(shown);
+    (useGroupId ? byIdentifier_ : byColumn_)->setChecked(true);
 }
 
-bool SelectionPanel::groupingOptionsShown() const { return m_groupingShown; }
+bool SelectionPanel::groupingOptionsShown() const { return groupingShown_; }
 
 void SelectionPanel::groupingClicked(bool identifier) {
     WorksheetHost& host = worksheetHost();
@@ -179,7 +179,7 @@ bool WaitForGridSelection(const QString& prompt) {
     SelectionScript& script = selectionScript();
     if (script.active) {
         script.prompts.push_back(prompt);
-        QTimer::singleShot(0, &panel, performScriptStep);
+        QTimer::singleShot(0, &panel, PerformScriptStep);
     }
     if (panel.outcomeTag().isEmpty()) {
         QEventLoop loop;
@@ -203,7 +203,7 @@ bool WaitForGridSelection(const QString& prompt) {
 }
 
 bool SelectionIsRange() {
-    Workbook* book = currentBook();
+    Workbook* book = CurrentBook();
     return book && book->selectionText().contains(u':');
 }
 
@@ -234,7 +234,7 @@ void CheckColumnCount(int32_t minColumns, int32_t maxColumns, int32_t count, con
 }
 
 void CollapseSelectionToActiveCell() {
-    if (Workbook* book = currentBook()) {
+    if (Workbook* book = CurrentBook()) {
         const platform::grid::CellRef a = book->activeCell();
         book->setSelection(a.row, a.column, a.row, a.column);
     }
@@ -242,7 +242,7 @@ void CollapseSelectionToActiveCell() {
 
 void SetPrintAreaFromSelection(int32_t& count) {
     count = 0;
-    Workbook* book = currentBook();
+    Workbook* book = CurrentBook();
     if (!book) return;
     const int32_t lastRow = book->lastUsedRow(), lastColumn = book->lastUsedColumn();
     QStringList parts;
@@ -277,7 +277,7 @@ bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& first
         columnCount = 0;
         maxRowCount = 0;
         int64_t cells = 0;
-        if (Workbook* book = currentBook()) {
+        if (Workbook* book = CurrentBook()) {
             const int32_t lastRow = book->lastUsedRow(), lastColumn = book->lastUsedColumn();
             for (int k = 0; k < book->selectionCount(); ++k) {
                 CellRange r = book->selectionRange(k);

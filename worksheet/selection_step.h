@@ -27,7 +27,7 @@ public:
 
     void setPrompt(const QString& prompt);
     QString prompt() const;
-    QString outcomeTag() const { return m_tag; }
+    QString outcomeTag() const { return tag_; }
     void setOutcomeTag(const QString& tag);
     bool isBatchMode() const;
     void setBatchMode(bool on);
@@ -36,10 +36,10 @@ public:
     void setGroupingOptions(bool shown, bool useGroupId);
     bool groupingOptionsShown() const;
 
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* cancelButton() const { return m_cancel; }
-    QRadioButton* byColumnOption() const { return m_byColumn; }
-    QRadioButton* byIdentifierOption() const { return m_byIdentifier; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QRadioButton* byColumnOption() const { return byColumn_; }
+    QRadioButton* byIdentifierOption() const { return byIdentifier_; }
 
 signals:
     void outcomeSet();
@@ -47,15 +47,15 @@ signals:
 private:
     void groupingClicked(bool identifier);
 
-    QString m_tag;
-    QLabel* m_prompt = nullptr;
-    QLabel* m_hint = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
-    QCheckBox* m_batch = nullptr;
-    QRadioButton* m_byColumn = nullptr;
-    QRadioButton* m_byIdentifier = nullptr;
-    bool m_groupingShown = false;
+    QString tag_;
+    QLabel* prompt_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QCheckBox* batch_ = nullptr;
+    QRadioButton* byColumn_ = nullptr;
+    QRadioButton* byIdentifier_ = nullptr;
+    bool groupingShown_ = false;
 };
 
 // The scripted form of the wait, for tests: each wait takes the next step, selects its ranges

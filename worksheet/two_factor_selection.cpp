@@ -32,7 +32,7 @@ struct Factor {
     int32_t largest = 0;
 };
 
-Factor takeFactor(const IdentifierRows& rows) {
+Factor TakeFactor(const IdentifierRows& rows) {
     const AnalysisData& d = analysisData();
     const ColumnRecord& rec = d.ColumnRecords[0];
     Factor f;
@@ -49,14 +49,14 @@ Factor takeFactor(const IdentifierRows& rows) {
     return f;
 }
 
-int32_t codeOf(const Factor& f, int32_t worksheetRow) {
+int32_t CodeOf(const Factor& f, int32_t worksheetRow) {
     const int32_t r = worksheetRow - f.rows.firstRow + 1;
     if (r < 1 || r > f.rows.n) return 0;
     const double c = f.codes[size_t(r)];
     return c != MissingValue && c >= 1 && c <= f.count ? int32_t(c) : 0;
 }
 
-void showOneObservationError(double entered) {
+void ShowOneObservationError(double entered) {
     dialogs::ClearBusyCursor();
     dialogs::ShowCenteredMessage(
         QStringLiteral(
@@ -83,7 +83,7 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
         CollapseSelectionToActiveCell();
         IdentifierRows rows;
         if (!FetchIdentifierColumns(3, 1, 1, treatmentPrompt, rows)) return false;
-        treatments = takeFactor(rows);
+        treatments = TakeFactor(rows);
         const int32_t T = treatments.count;
         if (T < minTreatments || T > maxTreatments) {
             CheckColumnCount(minTreatments, maxTreatments, T, kGroupedSelectionCaption);
@@ -94,10 +94,10 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
 
         CollapseSelectionToActiveCell();
         if (!FetchIdentifierColumns(3, 1, 1, blockPrompt, rows)) return false;
-        blocks = takeFactor(rows);
+        blocks = TakeFactor(rows);
         const double ratio = T > 0 ? double(blocks.largest) / double(T) : 0;
         if (ratio > 1) {
-            showOneObservationError(ratio);
+            ShowOneObservationError(ratio);
             ok = false;
         }
         // The rows both identifiers cover pair the two codes by worksheet row.
@@ -113,13 +113,13 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
             std::vector<int32_t> cells(size_t(T) * size_t(blocks.count + 1), 0);
             int32_t most = 0;
             for (int32_t w = common.firstRow; w < common.firstRow + common.n; ++w) {
-                const int32_t t = codeOf(treatments, w), b = codeOf(blocks, w);
+                const int32_t t = CodeOf(treatments, w), b = CodeOf(blocks, w);
                 if (t == 0 || b == 0) continue;
                 most =
                     std::max(most, ++cells[size_t(t - 1) * size_t(blocks.count + 1) + size_t(b)]);
             }
             if (most > 1) {
-                showOneObservationError(most);
+                ShowOneObservationError(most);
                 ok = false;
             }
         }
@@ -139,7 +139,7 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
         d.ColumnRecords.assign(size_t(T), ColumnRecord{});
         for (int32_t r = 1; r <= common.n; ++r) {
             const int32_t w = common.firstRow + r - 1;
-            const int32_t t = codeOf(treatments, w), b = codeOf(blocks, w);
+            const int32_t t = CodeOf(treatments, w), b = CodeOf(blocks, w);
             if (t == 0) continue;
             ColumnRecord& rec = d.ColumnRecords[size_t(t - 1)];
             ++rec.N;

@@ -39,27 +39,27 @@ namespace {
 const QString kWorkbookTitle = QStringLiteral("Korvane Workbook");
 
 // The workbook the commands act on: the current one, or the window whose menu was used.
-WorksheetForm& target(WorksheetForm& form) {
+WorksheetForm& Target(WorksheetForm& form) {
     WorksheetForm* current = workbookTable().currentWorkbook();
     return current ? *current : form;
 }
 
-void markChanged(WorksheetForm& form) {
+void MarkChanged(WorksheetForm& form) {
     if (WindowRecord* r = form.record()) r->Changed = true;
 }
 
-void busy(WorksheetForm& form) { form.inp()->setMousePointer(11); }
-void idle(WorksheetForm& form) { form.inp()->setMousePointer(0); }
+void Busy(WorksheetForm& form) { form.inp()->setMousePointer(11); }
+void Idle(WorksheetForm& form) { form.inp()->setMousePointer(0); }
 
-void newUndoStep(Workbook& book) {
+void NewUndoStep(Workbook& book) {
     book.commitUndoStep();
     book.beginUndoStep();
 }
 
-CellRange firstRange(const Workbook& book) { return book.selectionRange(0).normalized(); }
+CellRange FirstRange(const Workbook& book) { return book.selectionRange(0).normalized(); }
 
 // Writes the print area without an undo step or a change mark: printing only borrows it.
-void borrowPrintArea(Workbook& book, const QString& area) {
+void BorrowPrintArea(Workbook& book, const QString& area) {
     grid::SheetLayout layout = book.current().layout();
     layout.printArea = area;
     book.setLayout(book.currentSheet(), layout);
@@ -68,31 +68,31 @@ void borrowPrintArea(Workbook& book, const QString& area) {
 }  // namespace
 
 void EditCommand(WorksheetForm& form, int16_t index) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     Workbook& book = f.book();
     switch (index) {
         case 1:
-            busy(f);
+            Busy(f);
             f.inp()->cut();
-            newUndoStep(book);
-            markChanged(f);
-            idle(f);
+            NewUndoStep(book);
+            MarkChanged(f);
+            Idle(f);
             break;
         case 2:
             f.inp()->copy();
             break;
         case 3:
-            busy(f);
-            newUndoStep(book);
+            Busy(f);
+            NewUndoStep(book);
             f.inp()->paste();
-            markChanged(f);
-            idle(f);
+            MarkChanged(f);
+            Idle(f);
             break;
         case 4:
-            busy(f);
-            newUndoStep(book);
+            Busy(f);
+            NewUndoStep(book);
             grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f);
-            idle(f);
+            Idle(f);
             break;
         case 5:
         case 6:
@@ -107,10 +107,10 @@ void EditCommand(WorksheetForm& form, int16_t index) {
             }
             break;
         case 7:
-            busy(f);
+            Busy(f);
             book.undo();
             book.beginUndoStep();
-            idle(f);
+            Idle(f);
             break;
         default:
             break;
@@ -118,7 +118,7 @@ void EditCommand(WorksheetForm& form, int16_t index) {
 }
 
 void SearchCommand(WorksheetForm& form, int16_t index) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     if (index == 1)
         grid::findDialog(f.book(), &f);
     else if (index == 2)
@@ -128,11 +128,11 @@ void SearchCommand(WorksheetForm& form, int16_t index) {
 }
 
 void DeleteCommand(WorksheetForm& form, int16_t index) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     Workbook& book = f.book();
-    busy(f);
-    newUndoStep(book);
-    idle(f);
+    Busy(f);
+    NewUndoStep(book);
+    Idle(f);
     switch (index) {
         case 1:
             grid::clearDialog(book, &f);
@@ -141,10 +141,10 @@ void DeleteCommand(WorksheetForm& form, int16_t index) {
             grid::deleteCellsDialog(book, &f);
             break;
         case 3:
-            book.deleteRange(firstRange(book), ShiftKind::WholeRows);
+            book.deleteRange(FirstRange(book), ShiftKind::WholeRows);
             break;
         case 4:
-            book.deleteRange(firstRange(book), ShiftKind::WholeColumns);
+            book.deleteRange(FirstRange(book), ShiftKind::WholeColumns);
             break;
         case 5:
             if (!book.deleteCurrentSheet())
@@ -156,23 +156,23 @@ void DeleteCommand(WorksheetForm& form, int16_t index) {
         default:
             break;
     }
-    markChanged(f);
+    MarkChanged(f);
 }
 
 void InsertCommand(WorksheetForm& form, int16_t index) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     Workbook& book = f.book();
-    busy(f);
-    newUndoStep(book);
+    Busy(f);
+    NewUndoStep(book);
     switch (index) {
         case 1:
             grid::insertCellsDialog(book, &f);
             break;
         case 2:
-            book.insertRange(firstRange(book), ShiftKind::WholeRows);
+            book.insertRange(FirstRange(book), ShiftKind::WholeRows);
             break;
         case 3:
-            book.insertRange(firstRange(book), ShiftKind::WholeColumns);
+            book.insertRange(FirstRange(book), ShiftKind::WholeColumns);
             break;
         case 4:
             book.insertSheets(book.currentSheet(), 1);
@@ -180,16 +180,16 @@ void InsertCommand(WorksheetForm& form, int16_t index) {
         default:
             break;
     }
-    markChanged(f);
-    idle(f);
+    MarkChanged(f);
+    Idle(f);
 }
 
 void LockSheetCommand(WorksheetForm& form) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     f.book().setProtected(!f.book().isProtected());
     f.refreshLockMark();
     if (&f != &form) form.refreshLockMark();
-    markChanged(f);
+    MarkChanged(f);
 }
 
 void DescribeColumnCommand(WorksheetForm& form) {
@@ -199,13 +199,13 @@ void DescribeColumnCommand(WorksheetForm& form) {
 }
 
 void FormatCellsCommand(WorksheetForm& form) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     grid::formatCellsDialog(f.book(), &f);
 }
 
 void ColourPaletteCommand(WorksheetForm& form) {
     // Cells carry their colours directly; the palette offers the fill colour of the selection.
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     Workbook& book = f.book();
     const grid::CellStyle& now = book.cellStyle(book.activeCell().row, book.activeCell().column);
     const QColor before = now.fillColour ? QColor::fromRgba(now.fillColour) : QColor(Qt::white);
@@ -217,11 +217,11 @@ void ColourPaletteCommand(WorksheetForm& form) {
         for (int k = 0; k < book.selectionCount(); ++k)
             book.applyStyle(book.selectionRange(k), style, grid::kStyleFillColour);
     }
-    markChanged(f);
+    MarkChanged(f);
 }
 
 void DefaultFontCommand(WorksheetForm& form) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     QFont font = f.inp()->table()->font();
     dialogs::FontChoice choice;
     choice.faceName = font.family();
@@ -237,13 +237,13 @@ void DefaultFontCommand(WorksheetForm& form) {
         font.setUnderline(choice.underline);
         f.inp()->table()->setFont(font);
     }
-    markChanged(f);
+    MarkChanged(f);
 }
 
 void FormatRowCommand(WorksheetForm& form, int16_t index) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     Workbook& book = f.book();
-    const CellRange r = firstRange(book);
+    const CellRange r = FirstRange(book);
     switch (index) {
         case 1:
             book.setRowsHidden(r.row1, r.row2, true);
@@ -260,13 +260,13 @@ void FormatRowCommand(WorksheetForm& form, int16_t index) {
         default:
             break;
     }
-    markChanged(f);
+    MarkChanged(f);
 }
 
 void FormatColumnCommand(WorksheetForm& form, int16_t index) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     Workbook& book = f.book();
-    const CellRange r = firstRange(book);
+    const CellRange r = FirstRange(book);
     switch (index) {
         case 1:
             book.setColumnsHidden(r.column1, r.column2, true);
@@ -293,7 +293,7 @@ void FormatColumnCommand(WorksheetForm& form, int16_t index) {
         default:
             break;
     }
-    markChanged(f);
+    MarkChanged(f);
 }
 
 bool FreezePanesFor(const CellRange& range, FreezePanes& out) {
@@ -318,13 +318,13 @@ bool FreezePanesFor(const CellRange& range, FreezePanes& out) {
 
 void FreezePanesCommand(WorksheetForm& form) {
     platform::help::SetCurrentHelpContext(130770);
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     Workbook& book = f.book();
-    const CellRange r = firstRange(book);
+    const CellRange r = FirstRange(book);
     const grid::SheetLayout& layout = book.current().layout();
     if (layout.frozenColumns >= 1 || layout.frozenRows >= 1) {
         book.setFrozen(0, 0);
-        markChanged(f);
+        MarkChanged(f);
         return;
     }
     FreezePanes panes;
@@ -337,7 +337,7 @@ void FreezePanesCommand(WorksheetForm& form) {
                                                     "left) and select freeze panes again."),
                                      dialogs::kExclamation | dialogs::kHelpButton, kWorkbookTitle,
                                      std::nullopt, platform::help::CurrentHelpContext(), &f);
-        markChanged(f);
+        MarkChanged(f);
         return;
     }
     // The sheet freezes from its first row and column: everything up to the last frozen
@@ -346,7 +346,7 @@ void FreezePanesCommand(WorksheetForm& form) {
     const int32_t columns = panes.columns > 0 ? panes.firstColumn - 1 + panes.columns : 0;
     book.setFrozen(rows, columns);
     // Frozen panes are kept in the workbook file, so freezing from one cell counts as a change too.
-    markChanged(f);
+    MarkChanged(f);
 }
 
 void ClampSelectionToUsedArea(Workbook& book, int32_t& cellCount) {
@@ -362,7 +362,7 @@ void ClampSelectionToUsedArea(Workbook& book, int32_t& cellCount) {
 }
 
 void PrintCommand(WorksheetForm& form, int16_t index) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     Workbook& book = f.book();
     QPrinter& printer = f.printer();
     switch (index) {
@@ -390,7 +390,7 @@ void PrintCommand(WorksheetForm& form, int16_t index) {
             const QString saved = book.printArea();
             int32_t count = 0;
             ClampSelectionToUsedArea(book, count);
-            if (count > 1) borrowPrintArea(book, book.selectionText());
+            if (count > 1) BorrowPrintArea(book, book.selectionText());
             if (index == 3) {
                 if (dialogs::ChoosePrinter(printer, &f)) grid::printWorkbook(book, printer);
             } else {
@@ -399,7 +399,7 @@ void PrintCommand(WorksheetForm& form, int16_t index) {
                                  [&book](QPrinter* p) { grid::printWorkbook(book, *p); });
                 preview.exec();
             }
-            borrowPrintArea(book, saved);
+            BorrowPrintArea(book, saved);
             break;
         }
         case 5: {
@@ -435,7 +435,7 @@ QString ExportText(const Workbook& book, QChar delimiter,
 void ExportCommand(WorksheetForm& form) {
     SelectionPanel& panel = worksheetHost().Panel();
     for (;;) {
-        WorksheetForm& f = target(form);
+        WorksheetForm& f = Target(form);
         dialogs::FileDialogRequestRecord& request = dialogs::FileDialogRequest();
         request.Title = QStringLiteral("Export Data");
         request.Filter =
@@ -481,18 +481,18 @@ int32_t LastDataRow(const Workbook& book, const CellRange& range) {
 }
 
 void SortInPlaceCommand(WorksheetForm& form) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     Workbook& book = f.book();
-    busy(f);
-    newUndoStep(book);
-    const CellRange r = firstRange(book);
+    Busy(f);
+    NewUndoStep(book);
+    const CellRange r = FirstRange(book);
     const int32_t bottom = LastDataRow(book, r);
     // With no data from the first row down the selection is left for the dialog as it is.
     if (bottom != r.row2 && bottom >= r.row1)
         book.setSelection(r.row1, r.column1, bottom, r.column2);
     grid::sortDialog(book, &f);
-    markChanged(f);
-    idle(f);
+    MarkChanged(f);
+    Idle(f);
 }
 
 void SortedColumnsCommand(WorksheetForm& form) {
@@ -508,16 +508,16 @@ void SortedColumnsCommand(WorksheetForm& form) {
 }
 
 void SheetSettingsCommand(WorksheetForm& form) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     grid::sheetSettingsDialog(f.book(), &f);
     f.applyDisplaySettings();
-    markChanged(f);
+    MarkChanged(f);
 }
 
 void WorkbookOptionsCommand(WorksheetForm& form) {
-    WorksheetForm& f = target(form);
+    WorksheetForm& f = Target(form);
     grid::workbookOptionsDialog(f.book(), &f);
-    markChanged(f);
+    MarkChanged(f);
 }
 
 }  // namespace korvane::worksheet

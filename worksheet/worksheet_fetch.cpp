@@ -24,21 +24,21 @@ namespace {
 
 const QString kCaption = QStringLiteral("Worksheet Data Selection");
 
-std::vector<FetchedSpan>& spansStore() {
+std::vector<FetchedSpan>& SpansStore() {
     static std::vector<FetchedSpan> spans;
     return spans;
 }
 
-void setGridPointer(int pointer) {
+void SetGridPointer(int pointer) {
     if (WorksheetForm* form = workbookTable().currentWorkbook())
         form->inp()->setMousePointer(pointer);
 }
 
-void focusWorkbook() {
+void FocusWorkbook() {
     if (WorksheetForm* form = workbookTable().currentWorkbook()) form->setFocus();
 }
 
-void prepare(int32_t count, int32_t rows) {
+void Prepare(int32_t count, int32_t rows) {
     AnalysisData& d = analysisData();
     d.Bounds.DataLastColumn = count - 1;
     d.Bounds.DataMaxRows = 0;
@@ -49,13 +49,13 @@ void prepare(int32_t count, int32_t rows) {
     d.ColumnRecords.assign(size_t(std::max(count, 0)), ColumnRecord{});
 }
 
-void noteRows(int32_t n) {
+void NoteRows(int32_t n) {
     DataBoundsRecord& b = analysisData().Bounds;
     b.DataMinRows = std::min(b.DataMinRows, n);
     b.DataMaxRows = std::max(b.DataMaxRows, n);
 }
 
-bool readNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
+bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
                  std::vector<FetchedSpan>& spans) {
     AnalysisData& d = analysisData();
     for (int32_t k = 0; k < s.count; ++k) {
@@ -96,14 +96,14 @@ bool readNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
             rec.Sum = sum;
         }
         rec.N = m;
-        noteRows(m);
+        NoteRows(m);
     }
     return true;
 }
 
 }  // namespace
 
-const std::vector<FetchedSpan>& lastFetchSpans() { return spansStore(); }
+const std::vector<FetchedSpan>& LastFetchSpans() { return SpansStore(); }
 
 void ShowReadError(const QString& description) {
     dialogs::ClearBusyCursor();
@@ -142,12 +142,12 @@ void LocateColumnData(const Workbook& book, int32_t k, int32_t& rowCount,
 
 bool ReadSelectedColumns(const Workbook& book, int32_t mode, ColumnSelection selection,
                          const FetchOptions& options) {
-    std::vector<FetchedSpan>& spans = spansStore();
+    std::vector<FetchedSpan>& spans = SpansStore();
     spans.clear();
     try {
-        prepare(selection.count, selection.maxRowCount);
+        Prepare(selection.count, selection.maxRowCount);
         if (selection.count <= 0 || selection.maxRowCount <= 0) return false;
-        if (mode == 1 || mode == 2) return readNumeric(book, mode, selection, spans);
+        if (mode == 1 || mode == 2) return ReadNumeric(book, mode, selection, spans);
         if (mode >= 3 && mode <= 6)
             return ReadCategoricalColumns(book, mode, selection, options, spans);
         return false;
@@ -169,18 +169,18 @@ bool FetchWorksheetData(int32_t mode, int32_t minColumns, int32_t maxColumns, co
     if (!SelectDataDialog(s.columns, s.firstRows, s.rowCounts, s.count, s.maxRowCount, minColumns,
                           maxColumns, prompt, showGroupingOptions)) {
         dialogs::ClearBusyCursor();
-        setGridPointer(0);
-        focusWorkbook();
+        SetGridPointer(0);
+        FocusWorkbook();
         return false;
     }
     dialogs::SetBusyCursor();
-    setGridPointer(11);
-    const Workbook* book = currentWorkbookModel();
+    SetGridPointer(11);
+    const Workbook* book = CurrentWorkbookModel();
     const bool ok = book && ReadSelectedColumns(*book, mode, std::move(s), options);
     if (!ok) {
         dialogs::ClearBusyCursor();
-        setGridPointer(0);
-        focusWorkbook();
+        SetGridPointer(0);
+        FocusWorkbook();
     }
     return ok;
 }

@@ -36,7 +36,7 @@ struct FetchedSpan {
     int32_t rowCount = 0;
 };
 
-const std::vector<FetchedSpan>& lastFetchSpans();
+const std::vector<FetchedSpan>& LastFetchSpans();
 
 // Shows the selection panel when needed, then reads the selection; false when cancelled, when
 // the grouping option was switched, or when reading failed (the user has been told).

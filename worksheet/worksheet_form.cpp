@@ -25,26 +25,26 @@ namespace korvane::worksheet {
 using namespace platform::dialogs;
 
 WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
-    m_book = new platform::grid::Workbook(this);
-    m_grid = new platform::grid::GridWidget(m_book, this);
-    m_grid->setObjectName(QStringLiteral("inp"));
+    book_ = new platform::grid::Workbook(this);
+    grid_ = new platform::grid::GridWidget(book_, this);
+    grid_->setObjectName(QStringLiteral("inp"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_menuBar = new QMenuBar(this);
-    layout->setMenuBar(m_menuBar);
-    layout->addWidget(m_grid);
+    menuBar_ = new QMenuBar(this);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(grid_);
 
     buildMenus();
     showPopup = [](QMenu& menu, QPoint at) { return menu.exec(at); };
 
-    connect(m_grid, &platform::grid::GridWidget::cellEdited, this, &WorksheetForm::onCellEdit);
-    connect(m_grid, &platform::grid::GridWidget::rightClicked, this, &WorksheetForm::onRightClick);
-    connect(m_grid, &platform::grid::GridWidget::gotFocus, this,
-            [this] { m_grid->setMousePointer(0); });
-    m_grid->table()->keyDown = [this](int& key, int shift) { onKeyDown(key, shift); };
-    m_grid->table()->keyUp = [this](int& key, int shift) { onKeyUp(key, shift); };
+    connect(grid_, &platform::grid::GridWidget::cellEdited, this, &WorksheetForm::onCellEdit);
+    connect(grid_, &platform::grid::GridWidget::rightClicked, this, &WorksheetForm::onRightClick);
+    connect(grid_, &platform::grid::GridWidget::gotFocus, this,
+            [this] { grid_->setMousePointer(0); });
+    grid_->table()->keyDown = [this](int& key, int shift) { onKeyDown(key, shift); };
+    grid_->table()->keyUp = [this](int& key, int shift) { onKeyUp(key, shift); };
     // Every change of the workbook's data marks it changed, whoever made it.
-    connect(m_book, &platform::grid::Workbook::modified, this, [this] {
+    connect(book_, &platform::grid::Workbook::modified, this, [this] {
         if (WindowRecord* r = record()) r->Changed = true;
     });
 }
@@ -54,7 +54,7 @@ WorksheetForm::~WorksheetForm() = default;
 namespace {
 
 // Adds an item named after its menu control (and index), with its help topic and shortcut.
-QAction* addItem(QMenu* menu, const QString& control, int index, const QString& caption,
+QAction* AddItem(QMenu* menu, const QString& control, int index, const QString& caption,
                  int32_t help, std::function<void()> handler, const QKeySequence& shortcut = {}) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(index >= 0 ? control + u'_' + QString::number(index) : control);
@@ -69,26 +69,26 @@ QAction* addItem(QMenu* menu, const QString& control, int index, const QString& 
 void WorksheetForm::buildMenus() {
     WorksheetHost& host = worksheetHost();
     (void)host;
-    H_File = m_menuBar->addMenu(tr("&File"));
-    H_Edit = m_menuBar->addMenu(tr("&Edit"));
-    H_Insert = m_menuBar->addMenu(tr("&Insert"));
-    H_Format = m_menuBar->addMenu(tr("F&ormat"));
-    H_Manipulation = m_menuBar->addMenu(tr("&Data"));
-    H_Analysis = m_menuBar->addMenu(tr("&Analysis"));
-    H_Graphics = m_menuBar->addMenu(tr("&Graphics"));
-    H_Tools = m_menuBar->addMenu(tr("&Tools"));
-    H_Window = m_menuBar->addMenu(tr("&Window"));
-    H_Help = m_menuBar->addMenu(tr("&Help"));
+    H_File = menuBar_->addMenu(tr("&File"));
+    H_Edit = menuBar_->addMenu(tr("&Edit"));
+    H_Insert = menuBar_->addMenu(tr("&Insert"));
+    H_Format = menuBar_->addMenu(tr("F&ormat"));
+    H_Manipulation = menuBar_->addMenu(tr("&Data"));
+    H_Analysis = menuBar_->addMenu(tr("&Analysis"));
+    H_Graphics = menuBar_->addMenu(tr("&Graphics"));
+    H_Tools = menuBar_->addMenu(tr("&Tools"));
+    H_Window = menuBar_->addMenu(tr("&Window"));
+    H_Help = menuBar_->addMenu(tr("&Help"));
     H_Help->menuAction()->setProperty("helpContext", 50000);
 
     // File.
-    addItem(H_File, QStringLiteral("M_File"), 1, tr("New &Workbook"), 10100, [] {
+    AddItem(H_File, QStringLiteral("M_File"), 1, tr("New &Workbook"), 10100, [] {
         WorksheetHost& h = worksheetHost();
         h.BeginCalculation();
         h.NewDocumentWindow(0);
         h.EndCalculation();
     });
-    addItem(H_File, QStringLiteral("M_File"), 2, tr("New &Report"), 10200, [] {
+    AddItem(H_File, QStringLiteral("M_File"), 2, tr("New &Report"), 10200, [] {
         WorksheetHost& h = worksheetHost();
         h.BeginCalculation();
         h.NewDocumentWindow(1);
@@ -96,24 +96,24 @@ void WorksheetForm::buildMenus() {
     });
     // Ctrl+O belongs to the main window's Open File, which stays reachable from every document
     // window inside it; the key is only named here.
-    addItem(H_File, QStringLiteral("M_File"), 3, tr("&Open File") + QStringLiteral("\tCtrl+O"),
+    AddItem(H_File, QStringLiteral("M_File"), 3, tr("&Open File") + QStringLiteral("\tCtrl+O"),
             10300, [this] { worksheetHost().ShowOpenFileDialog(*this); });
-    addItem(H_File, QStringLiteral("M_File"), 4, tr("&Close Workbook"), 110400,
+    AddItem(H_File, QStringLiteral("M_File"), 4, tr("&Close Workbook"), 110400,
             [this] { closeWithQuestion(0); });
     H_File->addSeparator();
-    addItem(
+    AddItem(
         H_File, QStringLiteral("M_Save"), -1, tr("&Save Workbook"), 110500,
         [this] {
             MakeCurrent();
             worksheetHost().SaveDocument();
         },
         QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(H_File, QStringLiteral("M_SaveAs"), -1, tr("Save Workbook &As..."), 11600, [this] {
+    AddItem(H_File, QStringLiteral("M_SaveAs"), -1, tr("Save Workbook &As..."), 11600, [this] {
         platform::help::SetCurrentHelpContext(11600);
         MakeCurrent();
         worksheetHost().SaveDocumentAs();
     });
-    M_Save_Template = addItem(H_File, QStringLiteral("M_Save_Template"), -1,
+    M_Save_Template = AddItem(H_File, QStringLiteral("M_Save_Template"), -1,
                               tr("Save Workbook &Template"), 110700, [this] {
                                   platform::help::SetCurrentHelpContext(110700);
                                   SaveWorkbookTemplate();
@@ -128,18 +128,18 @@ void WorksheetForm::buildMenus() {
                   {"Print Pre&view", 110950},
                   {"Printer Set&up", 210800}};
     for (int i = 0; i < 5; ++i)
-        addItem(
+        AddItem(
             H_File, QStringLiteral("M_Print"), i + 1, tr(prints[i].caption), prints[i].help,
             [this, i] { PrintCommand(*this, int16_t(i + 1)); },
             i == 2 ? QKeySequence(Qt::CTRL | Qt::Key_P) : QKeySequence());
     H_File->addSeparator();
-    addItem(H_File, QStringLiteral("M_Import"), -1, tr("I&mport Data"), 11200,
+    AddItem(H_File, QStringLiteral("M_Import"), -1, tr("I&mport Data"), 11200,
             [] { worksheetHost().ImportTextData(); });
-    addItem(H_File, QStringLiteral("M_Export"), -1, tr("Export &Data"), 11100,
+    AddItem(H_File, QStringLiteral("M_Export"), -1, tr("Export &Data"), 11100,
             [this] { ExportCommand(*this); });
     M_OpenList_Separator = H_File->addSeparator();
     M_OpenList_Separator->setObjectName(QStringLiteral("M_OpenList_0"));
-    M_Exit = addItem(H_File, QStringLiteral("M_Exit"), -1, tr("E&xit"), 11000,
+    M_Exit = AddItem(H_File, QStringLiteral("M_Exit"), -1, tr("E&xit"), 11000,
                      [] { worksheetHost().ExitProgram(); });
 
     // Edit.
@@ -157,7 +157,7 @@ void WorksheetForm::buildMenus() {
         {"&Undo Last", 300150, QKeySequence(Qt::CTRL | Qt::Key_Z)},
     };
     for (int i = 0; i < 7; ++i) {
-        QAction* a = addItem(
+        QAction* a = AddItem(
             H_Edit, QStringLiteral("M_Edit"), i + 1, tr(edits[i].caption), edits[i].help,
             [this, i] { EditCommand(*this, int16_t(i + 1)); }, edits[i].key);
         if (i == 6) M_UndoLast = a;
@@ -173,7 +173,7 @@ void WorksheetForm::buildMenus() {
         {"&Goto Cell...", 120480, QKeySequence(Qt::CTRL | Qt::Key_G)},
     };
     for (int i = 0; i < 3; ++i)
-        addItem(
+        AddItem(
             H_Edit, QStringLiteral("M_Edit_Search"), i + 1, tr(searches[i].caption),
             searches[i].help, [this, i] { SearchCommand(*this, int16_t(i + 1)); }, searches[i].key);
     H_Edit->addSeparator();
@@ -186,12 +186,12 @@ void WorksheetForm::buildMenus() {
                    {"Delete Colu&mn", 120500},
                    {"Delete She&et", 120960}};
     for (int i = 0; i < 5; ++i)
-        addItem(
+        AddItem(
             H_Edit, QStringLiteral("M_Delete"), i + 1, tr(deletes[i].caption), deletes[i].help,
             [this, i] { DeleteCommand(*this, int16_t(i + 1)); },
             i == 0 ? QKeySequence(Qt::Key_Delete) : QKeySequence());
     H_Edit->addSeparator();
-    M_Summary_Edit = addItem(
+    M_Summary_Edit = AddItem(
         H_Edit, QStringLiteral("M_Summary_Edit"), -1, tr("Describe Col&umn Data"), 140101,
         [this] { DescribeColumnCommand(*this); }, QKeySequence(Qt::Key_F9));
     connect(H_Edit, &QMenu::aboutToShow, this, [this] {
@@ -205,11 +205,11 @@ void WorksheetForm::buildMenus() {
     } inserts[] = {
         {"C&ells...", 120950}, {"&Row", 120800}, {"&Column", 120700}, {"&Sheet", 120900}};
     for (int i = 0; i < 4; ++i)
-        addItem(H_Insert, QStringLiteral("M_Insert"), i + 1, tr(inserts[i].caption),
+        AddItem(H_Insert, QStringLiteral("M_Insert"), i + 1, tr(inserts[i].caption),
                 inserts[i].help, [this, i] { InsertCommand(*this, int16_t(i + 1)); });
 
     // Format.
-    addItem(H_Format, QStringLiteral("M_Format_Cells"), -1, tr("&Cells..."), 130100,
+    AddItem(H_Format, QStringLiteral("M_Format_Cells"), -1, tr("&Cells..."), 130100,
             [this] { FormatCellsCommand(*this); });
     QMenu* rowMenu = H_Format->addMenu(tr("&Row"));
     const struct {
@@ -220,7 +220,7 @@ void WorksheetForm::buildMenus() {
                 {"Heigh&t...", 130270},
                 {"&Default Height...", 130280}};
     for (int i = 0; i < 4; ++i)
-        addItem(rowMenu, QStringLiteral("M_Format_Row"), i + 1, tr(rows[i].caption), rows[i].help,
+        AddItem(rowMenu, QStringLiteral("M_Format_Row"), i + 1, tr(rows[i].caption), rows[i].help,
                 [this, i] { FormatRowCommand(*this, int16_t(i + 1)); });
     QMenu* columnMenu = H_Format->addMenu(tr("&Column"));
     const struct {
@@ -232,20 +232,20 @@ void WorksheetForm::buildMenus() {
                    {"&Default Width...", 130380},
                    {"&Auto-Fit Width", 130400}};
     for (int i = 0; i < 5; ++i)
-        addItem(columnMenu, QStringLiteral("M_Format_Column"), i + 1, tr(columns[i].caption),
+        AddItem(columnMenu, QStringLiteral("M_Format_Column"), i + 1, tr(columns[i].caption),
                 columns[i].help, [this, i] { FormatColumnCommand(*this, int16_t(i + 1)); });
-    addItem(H_Format, QStringLiteral("M_Freeze_Panes"), -1, tr("&Freeze Panes"), 130770,
+    AddItem(H_Format, QStringLiteral("M_Freeze_Panes"), -1, tr("&Freeze Panes"), 130770,
             [this] { FreezePanesCommand(*this); });
-    addItem(H_Format, QStringLiteral("M_Format_Default_Font"), -1, tr("&Default Font..."), 130800,
+    AddItem(H_Format, QStringLiteral("M_Format_Default_Font"), -1, tr("&Default Font..."), 130800,
             [this] { DefaultFontCommand(*this); });
-    addItem(H_Format, QStringLiteral("M_Format_Colour_Palette"), -1, tr("Colour &Palette..."),
+    AddItem(H_Format, QStringLiteral("M_Format_Colour_Palette"), -1, tr("Colour &Palette..."),
             130850, [this] { ColourPaletteCommand(*this); });
-    M_Lock = addItem(H_Format, QStringLiteral("M_Lock"), -1, tr("&Lock Sheet"), 130900,
+    M_Lock = AddItem(H_Format, QStringLiteral("M_Lock"), -1, tr("&Lock Sheet"), 130900,
                      [this] { LockSheetCommand(*this); });
     M_Lock->setCheckable(true);
-    addItem(H_Format, QStringLiteral("M_Options"), -1, tr("&Sheet Settings..."), 130450,
+    AddItem(H_Format, QStringLiteral("M_Options"), -1, tr("&Sheet Settings..."), 130450,
             [this] { SheetSettingsCommand(*this); });
-    addItem(H_Format, QStringLiteral("M_WKBK_Options"), -1, tr("&Workbook Options..."), 130460,
+    AddItem(H_Format, QStringLiteral("M_WKBK_Options"), -1, tr("&Workbook Options..."), 130460,
             [this] { WorkbookOptionsCommand(*this); });
 
     // Data: the table's items, with the Sort submenu after Transformations.
@@ -256,26 +256,26 @@ void WorksheetForm::buildMenus() {
         H_Manipulation->insertMenu(dataItems[1], sortMenu);
     else
         H_Manipulation->addMenu(sortMenu);
-    addItem(sortMenu, QStringLiteral("M_Sort_New"), -1, tr("&Create Sorted Columns"), 140730,
+    AddItem(sortMenu, QStringLiteral("M_Sort_New"), -1, tr("&Create Sorted Columns"), 140730,
             [this] { SortedColumnsCommand(*this); });
-    addItem(sortMenu, QStringLiteral("M_Sort_Manip"), -1, tr("&Manipulate Worksheet"), 140731,
+    AddItem(sortMenu, QStringLiteral("M_Sort_Manip"), -1, tr("&Manipulate Worksheet"), 140731,
             [this] { SortInPlaceCommand(*this); });
 
     // Analysis and Graphics.
     BuildTableMenu(*H_Analysis, QStringLiteral("Analysis"));
     H_Analysis->addSeparator();
-    addItem(H_Analysis, QStringLiteral("M_AnalOptions"), -1, tr("Options..."), 20010, [] {
+    AddItem(H_Analysis, QStringLiteral("M_AnalOptions"), -1, tr("Options..."), 20010, [] {
         platform::help::SetCurrentHelpContext(20010);
         CallMenuRoutine(QStringLiteral("AnalysisOptionsDialog"), MenuCall{20010, 0});
     });
-    addItem(H_Graphics, QStringLiteral("M_Chart_Designer"), -1, tr("&Chart Maker"), 151150, [] {
+    AddItem(H_Graphics, QStringLiteral("M_Chart_Designer"), -1, tr("&Chart Maker"), 151150, [] {
         platform::help::SetCurrentHelpContext(151150);
         CallMenuRoutine(QStringLiteral("LaunchChartMaker"), MenuCall{151150, 0});
     });
     H_Graphics->addSeparator();
     BuildTableMenu(*H_Graphics, QStringLiteral("Graphics"));
     H_Graphics->addSeparator();
-    addItem(H_Graphics, QStringLiteral("M_GraphOptions"), -1, tr("&Options..."), 15200, [] {
+    AddItem(H_Graphics, QStringLiteral("M_GraphOptions"), -1, tr("&Options..."), 15200, [] {
         CallMenuRoutine(QStringLiteral("ShowGraphOptions"), MenuCall{15200, 0});
     });
     // The option items outside the table are enabled when their routines are bound.
@@ -298,7 +298,7 @@ void WorksheetForm::buildMenus() {
     toolsPlaceholder->setObjectName(QStringLiteral("M_Apps_0"));
     toolsPlaceholder->setVisible(false);
     M_Tools_Separator = H_Tools->addSeparator();
-    M_Setup_Tools = addItem(H_Tools, QStringLiteral("M_Setup_Tools"), -1, tr("&Setup Tools..."),
+    M_Setup_Tools = AddItem(H_Tools, QStringLiteral("M_Setup_Tools"), -1, tr("&Setup Tools..."),
                             30400, [] { worksheetHost().ShowToolsSetup(); });
 
     // Window.
@@ -310,21 +310,21 @@ void WorksheetForm::buildMenus() {
                         {"Tile &Vertically", 40350},
                         {"&Arrange Icons", 40400}};
     for (int i = 0; i < 4; ++i)
-        addItem(H_Window, QStringLiteral("M_Arrange"), i, tr(arrangements[i].caption),
+        AddItem(H_Window, QStringLiteral("M_Arrange"), i, tr(arrangements[i].caption),
                 arrangements[i].help, [i] { worksheetHost().ArrangeWindows(int16_t(i)); });
-    addItem(H_Window, QStringLiteral("M_Maximise"), -1, tr("&Maximize"), 40450,
+    AddItem(H_Window, QStringLiteral("M_Maximise"), -1, tr("&Maximize"), 40450,
             [this] { showMaximized(); });
     // The open workbook windows follow, rebuilt on every opening.
     connect(H_Window, &QMenu::aboutToShow, this, [this] {
-        for (QAction* a : m_windowItems) delete a;
-        m_windowItems.clear();
+        for (QAction* a : windowItems_) delete a;
+        windowItems_.clear();
         WorkbookTable& table = workbookTable();
         for (size_t i = 0; i < table.Forms.size(); ++i) {
             WorksheetForm* other = table.Forms[i];
             if (!other || !table.WorkbookRecords[i].InUse) continue;
-            if (m_windowItems.empty()) m_windowItems.push_back(H_Window->addSeparator());
+            if (windowItems_.empty()) windowItems_.push_back(H_Window->addSeparator());
             QAction* a = H_Window->addAction(
-                QStringLiteral("&%1 %2").arg(m_windowItems.size()).arg(other->Caption()));
+                QStringLiteral("&%1 %2").arg(windowItems_.size()).arg(other->Caption()));
             a->setCheckable(true);
             a->setChecked(other == this);
             connect(a, &QAction::triggered, this, [guard = QPointer<WorksheetForm>(other)] {
@@ -338,42 +338,42 @@ void WorksheetForm::buildMenus() {
                 // Activation is not always reported (offscreen, some window managers).
                 guard->Activate();
             });
-            m_windowItems.push_back(a);
+            windowItems_.push_back(a);
         }
     });
 
     // Help.
-    addItem(H_Help, QStringLiteral("M_HelpContents"), -1, tr("&Contents and Index..."), 50100,
+    AddItem(H_Help, QStringLiteral("M_HelpContents"), -1, tr("&Contents and Index..."), 50100,
             [] { worksheetHost().ShowHelpContents(); });
-    addItem(H_Help, QStringLiteral("M_Help_Selection"), -1, tr("&Method Selection..."), 120999,
+    AddItem(H_Help, QStringLiteral("M_Help_Selection"), -1, tr("&Method Selection..."), 120999,
             [] { worksheetHost().ShowHelpTopic(120999); });
     H_Help->addSeparator();
-    addItem(H_Help, QStringLiteral("M_About"), -1, tr("&About Korvane..."), 50300,
+    AddItem(H_Help, QStringLiteral("M_About"), -1, tr("&About Korvane..."), 50300,
             [] { worksheetHost().ShowAboutBox(); });
 
     // The pop-up menu forwards to the File menu's commands.
     Popup = new QMenu(this);
-    P_Print = addItem(Popup, QStringLiteral("P_Print"), -1, tr("&Print..."), 110900,
+    P_Print = AddItem(Popup, QStringLiteral("P_Print"), -1, tr("&Print..."), 110900,
                       [this] { PrintCommand(*this, 3); });
-    P_Save = addItem(Popup, QStringLiteral("P_Save"), -1, tr("&Save"), 110500,
+    P_Save = AddItem(Popup, QStringLiteral("P_Save"), -1, tr("&Save"), 110500,
                      [] { worksheetHost().SaveDocument(); });
-    P_SaveAs = addItem(Popup, QStringLiteral("P_SaveAs"), -1, tr("Save &As..."), 11600, [] {
+    P_SaveAs = AddItem(Popup, QStringLiteral("P_SaveAs"), -1, tr("Save &As..."), 11600, [] {
         platform::help::SetCurrentHelpContext(11600);
         worksheetHost().SaveDocumentAs();
     });
     Popup->addSeparator();
-    P_Import = addItem(Popup, QStringLiteral("P_Import"), -1, tr("&Import..."), 11200,
+    P_Import = AddItem(Popup, QStringLiteral("P_Import"), -1, tr("&Import..."), 11200,
                        [] { worksheetHost().ImportTextData(); });
-    P_Export = addItem(Popup, QStringLiteral("P_Export"), -1, tr("&Export..."), 11100,
+    P_Export = AddItem(Popup, QStringLiteral("P_Export"), -1, tr("&Export..."), 11100,
                        [this] { ExportCommand(*this); });
     Popup->addSeparator();
     // Close only asks; whoever showed the menu unloads the window afterwards.
-    P_Close = addItem(Popup, QStringLiteral("P_Close"), -1, tr("&Close"), 110400,
+    P_Close = AddItem(Popup, QStringLiteral("P_Close"), -1, tr("&Close"), 110400,
                       [] { workbookTable().CurrentWindowKind = -1; });
 
     // Every workbook window inside the main window has the same keys: each window's own apply
     // while the keyboard is in it, so that two windows never claim one key.
-    for (QAction* a : m_menuBar->findChildren<QAction*>())
+    for (QAction* a : menuBar_->findChildren<QAction*>())
         if (!a->shortcut().isEmpty()) {
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             addAction(a);
@@ -392,8 +392,8 @@ QAction* WorksheetForm::menuAction(const QString& name) const {
 }
 
 void WorksheetForm::SetRecentFiles(const QStringList& captions) {
-    for (QAction* a : m_recentItems) delete a;
-    m_recentItems.clear();
+    for (QAction* a : recentItems_) delete a;
+    recentItems_.clear();
     for (int i = 0; i < captions.size() && i < 5; ++i) {
         auto* a = new QAction(captions[i], H_File);
         a->setObjectName(QStringLiteral("M_OpenList_%1").arg(i + 1));
@@ -401,36 +401,36 @@ void WorksheetForm::SetRecentFiles(const QStringList& captions) {
         connect(a, &QAction::triggered, this,
                 [this, i] { worksheetHost().OpenRecentFile(int16_t(i + 1), *this); });
         H_File->insertAction(M_Exit, a);
-        m_recentItems.push_back(a);
+        recentItems_.push_back(a);
     }
-    if (!m_recentItems.empty()) {
+    if (!recentItems_.empty()) {
         // The list closes with a separator before Exit.
         QAction* sep = new QAction(H_File);
         sep->setSeparator(true);
         H_File->insertAction(M_Exit, sep);
-        m_recentItems.push_back(sep);
+        recentItems_.push_back(sep);
     }
 }
 
 void WorksheetForm::SetToolItems(const QStringList& captions) {
-    for (QAction* a : m_toolItems) delete a;
-    m_toolItems.clear();
+    for (QAction* a : toolItems_) delete a;
+    toolItems_.clear();
     for (int i = 0; i < captions.size(); ++i) {
         auto* a = new QAction(captions[i], H_Tools);
         a->setObjectName(QStringLiteral("M_Apps_%1").arg(i + 1));
         connect(a, &QAction::triggered, this, [i] { worksheetHost().RunTool(int16_t(i + 1)); });
         H_Tools->insertAction(M_Tools_Separator, a);
-        m_toolItems.push_back(a);
+        toolItems_.push_back(a);
     }
 }
 
 QPrinter& WorksheetForm::printer() {
-    if (!m_printer) m_printer = std::make_unique<QPrinter>();
-    return *m_printer;
+    if (!printer_) printer_ = std::make_unique<QPrinter>();
+    return *printer_;
 }
 
 void WorksheetForm::applyDisplaySettings() {
-    m_grid->table()->setShowGrid(m_book->options().showGridLines);
+    grid_->table()->setShowGrid(book_->options().showGridLines);
     ResizeGrid();
 }
 
@@ -446,7 +446,7 @@ WindowRecord* WorksheetForm::record() const {
 void WorksheetForm::Load() {
     worksheetHost().CopyRecentFilesMenu(*this);
     worksheetHost().BuildToolsMenu(*this);
-    m_book->options().defaultCharSet = 255;
+    book_->options().defaultCharSet = 255;
 }
 
 void WorksheetForm::Activate() {
@@ -456,16 +456,16 @@ void WorksheetForm::Activate() {
     table.CurrentWindowKind = 0;
     worksheetHost().ShowTabBar();
     worksheetHost().SelectWindowTab(Caption());
-    if (m_book->currentSheet() < 1) m_book->setCurrentSheet(1);
-    if (!m_activatedOnce) {
-        m_book->beginUndoStep();
-        m_activatedOnce = true;
+    if (book_->currentSheet() < 1) book_->setCurrentSheet(1);
+    if (!activatedOnce_) {
+        book_->beginUndoStep();
+        activatedOnce_ = true;
     }
     ResizeGrid();
-    m_grid->setVisible(true);
+    grid_->setVisible(true);
     WorksheetState& state = worksheetState();
     if (state.WorkbookWindowClosed) {
-        m_grid->update();
+        grid_->update();
         state.WorkbookWindowClosed = false;
     }
     SetScreenPointer(0);
@@ -498,7 +498,7 @@ bool WorksheetForm::QueryUnload(int unloadMode) {
     bool cancel = false;
     if (answer == kResultCancel) {
         cancel = true;
-        m_grid->table()->setFocus();
+        grid_->table()->setFocus();
     } else if (answer == kResultYes) {
         // The save acts on the current document: make it this window for the save.
         WorkbookTable& table = workbookTable();
@@ -514,8 +514,8 @@ bool WorksheetForm::QueryUnload(int unloadMode) {
 }
 
 void WorksheetForm::Unload() {
-    if (m_unloaded) return;
-    m_unloaded = true;
+    if (unloaded_) return;
+    unloaded_ = true;
     WorksheetState& state = worksheetState();
     WorkbookTable& table = workbookTable();
     state.WindowsChanging = true;
@@ -547,14 +547,14 @@ void WorksheetForm::Unload() {
 }
 
 bool WorksheetForm::closeWithQuestion(int unloadMode) {
-    if (m_unloaded) return true;
+    if (unloaded_) return true;
     if (QueryUnload(unloadMode)) return false;
     Unload();
     return true;
 }
 
 void WorksheetForm::closeEvent(QCloseEvent* event) {
-    if (m_unloaded || closeWithQuestion(0))
+    if (unloaded_ || closeWithQuestion(0))
         event->accept();
     else
         event->ignore();
@@ -572,7 +572,7 @@ void WorksheetForm::paintEvent(QPaintEvent* event) {
 }
 
 bool WorksheetForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !m_unloaded) Activate();
+    if (event->type() == QEvent::WindowActivate && !unloaded_) Activate();
     return QWidget::event(event);
 }
 
@@ -631,7 +631,7 @@ void WorksheetForm::onKeyUp(int& key, int shift) {
         EditCommand(*this, 1);
         key = 0;
     } else if (key == 112) {
-        worksheetHost().ShowHelpTopic(m_grid->helpContextId());
+        worksheetHost().ShowHelpTopic(grid_->helpContextId());
         key = 0;
     }
 }
@@ -648,7 +648,7 @@ void WorksheetForm::SaveWorkbookTemplate() {
         kYesNo | kQuestion | kHelpButton, QStringLiteral("Workbook Template"), std::nullopt,
         platform::help::CurrentHelpContext());
     if (answer != kResultYes) return;
-    m_grid->commitEdit();
+    grid_->commitEdit();
     SetBusyCursor();
     WorksheetForm* current = workbookTable().currentWorkbook();
     if (!current) current = this;
@@ -667,6 +667,6 @@ void WorksheetForm::SaveWorkbookTemplate() {
 
 void WorksheetForm::UndoLast() { EditCommand(*this, 7); }
 
-void WorksheetForm::refreshLockMark() { M_Lock->setChecked(m_book->isProtected()); }
+void WorksheetForm::refreshLockMark() { M_Lock->setChecked(book_->isProtected()); }
 
 }  // namespace korvane::worksheet

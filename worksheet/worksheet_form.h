@@ -33,11 +33,11 @@ public:
     QString Caption() const { return windowTitle(); }
     void SetCaption(const QString& caption) { setWindowTitle(caption); }
 
-    platform::grid::Workbook& book() { return *m_book; }
-    platform::grid::GridWidget* inp() const { return m_grid; }
+    platform::grid::Workbook& book() { return *book_; }
+    platform::grid::GridWidget* inp() const { return grid_; }
     WindowRecord* record() const;
 
-    QMenuBar* menuBar() const { return m_menuBar; }
+    QMenuBar* menuBar() const { return menuBar_; }
     QMenu* H_File = nullptr;
     QMenu* H_Edit = nullptr;
     QMenu* H_Insert = nullptr;
@@ -109,18 +109,18 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    platform::grid::Workbook* m_book = nullptr;
-    platform::grid::GridWidget* m_grid = nullptr;
+    platform::grid::Workbook* book_ = nullptr;
+    platform::grid::GridWidget* grid_ = nullptr;
     void buildMenus();
 
-    QMenuBar* m_menuBar = nullptr;
-    std::unique_ptr<QPrinter> m_printer;
-    std::vector<QAction*> m_recentItems;
-    std::vector<QAction*> m_toolItems;
-    std::vector<QAction*> m_windowItems;
-    bool m_activatedOnce = false;
-    bool m_unloaded = false;
-    bool m_closingByQuestion = false;
+    QMenuBar* menuBar_ = nullptr;
+    std::unique_ptr<QPrinter> printer_;
+    std::vector<QAction*> recentItems_;
+    std::vector<QAction*> toolItems_;
+    std::vector<QAction*> windowItems_;
+    bool activatedOnce_ = false;
+    bool unloaded_ = false;
+    bool closingByQuestion_ = false;
 };
 
 }  // namespace korvane::worksheet

@@ -34,8 +34,8 @@ public:
     virtual bool ProgressShown() const { return false; }
     // The calculation's Cancel: sets ProgressCancelled and unloads the progress window.
     virtual void CancelProgress() {}
-    virtual bool UseGroupID() const { return m_useGroupId; }
-    virtual void SetUseGroupID(bool on) { m_useGroupId = on; }
+    virtual bool UseGroupID() const { return useGroupId_; }
+    virtual void SetUseGroupID(bool on) { useGroupId_ = on; }
     virtual void SaveSettings() {}
     virtual QString SettingsFolder() const;
     virtual QWidget* MainWindow() const { return nullptr; }
@@ -66,7 +66,7 @@ public:
     }
 
 protected:
-    bool m_useGroupId = false;
+    bool useGroupId_ = false;
 };
 
 // The host the worksheet layer talks to; a basic one until the shell installs its own.

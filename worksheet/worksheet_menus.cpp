@@ -17,14 +17,14 @@ namespace korvane::worksheet {
 
 namespace {
 
-QHash<QString, MenuRoutine>& registry() {
+QHash<QString, MenuRoutine>& Registry() {
     static QHash<QString, MenuRoutine> routines;
     return routines;
 }
 
-bool callRoutine(const QString& name, const MenuCall& call) {
-    const auto it = registry().constFind(name);
-    if (it == registry().constEnd() || !it.value()) return false;
+bool CallRoutine(const QString& name, const MenuCall& call) {
+    const auto it = Registry().constFind(name);
+    if (it == Registry().constEnd() || !it.value()) return false;
     // Copied: a routine may rebind names while it runs.
     const MenuRoutine routine = it.value();
     return routine(call);
@@ -392,10 +392,10 @@ std::vector<MenuRow> buildTable() {
 
 constexpr const char* kRowProperty = "korvaneMenuRow";
 
-void collectActions(QMenu& menu, std::vector<QAction*>& out) {
+void CollectActions(QMenu& menu, std::vector<QAction*>& out) {
     for (QAction* a : menu.actions()) {
         if (a->menu())
-            collectActions(*a->menu(), out);
+            CollectActions(*a->menu(), out);
         else if (a->property(kRowProperty).isValid())
             out.push_back(a);
     }
@@ -410,14 +410,14 @@ const std::vector<MenuRow>& MenuTable() {
 
 void RegisterMenuRoutine(const QString& name, MenuRoutine routine) {
     if (routine)
-        registry().insert(name, std::move(routine));
+        Registry().insert(name, std::move(routine));
     else
-        registry().remove(name);
+        Registry().remove(name);
 }
 
-bool IsMenuRoutineRegistered(const QString& name) { return registry().contains(name); }
+bool IsMenuRoutineRegistered(const QString& name) { return Registry().contains(name); }
 
-bool CallMenuRoutine(const QString& name, const MenuCall& call) { return callRoutine(name, call); }
+bool CallMenuRoutine(const QString& name, const MenuCall& call) { return CallRoutine(name, call); }
 
 void RunMenuRow(const MenuRow& row) {
     SelectionPanel& panel = worksheetHost().Panel();
@@ -428,7 +428,7 @@ void RunMenuRow(const MenuRow& row) {
         // Its own prompt must not start a cycle, nor may it change the help context.
         QCheckBox* batch = panel.findChild<QCheckBox*>();
         if (batch) batch->setEnabled(false);
-        callRoutine(row.routine, call);
+        CallRoutine(row.routine, call);
         if (batch) batch->setEnabled(true);
         return;
     }
@@ -438,14 +438,14 @@ void RunMenuRow(const MenuRow& row) {
         bool prompted = false;
         const QMetaObject::Connection watch = QObject::connect(
             &panel, &SelectionPanel::outcomeSet, &panel, [&prompted] { prompted = true; });
-        const bool drawn = callRoutine(row.routine, call);
+        const bool drawn = CallRoutine(row.routine, call);
         QObject::disconnect(watch);
         const int32_t help = platform::help::CurrentHelpContext();
         if (drawn && row.send == GraphSend::Picture)
-            callRoutine(kSendGraphToReport, MenuCall{help, 0});
+            CallRoutine(kSendGraphToReport, MenuCall{help, 0});
         if (drawn && row.send == GraphSend::Text)
-            callRoutine(kSendTextGraphToReport, MenuCall{help, 0});
-        if (row.unlockReport) callRoutine(kUnlockReportChoice, MenuCall{help, 0});
+            CallRoutine(kSendTextGraphToReport, MenuCall{help, 0});
+        if (row.unlockReport) CallRoutine(kUnlockReportChoice, MenuCall{help, 0});
         if (!row.loop || !panel.isBatchMode()) break;
         if (repeated && !prompted) {
             // A repetition starts on a single cell and must ask for data; one that did not
@@ -455,7 +455,7 @@ void RunMenuRow(const MenuRow& row) {
         }
         CollapseSelectionToActiveCell();
     }
-    if (row.resetGraph) callRoutine(kResetGraphState, MenuCall{row.help, 0});
+    if (row.resetGraph) CallRoutine(kResetGraphState, MenuCall{row.help, 0});
     if (row.graphics) ReleaseAnalysisData();
 }
 
@@ -504,7 +504,7 @@ void BuildTableMenu(QMenu& menu, const QString& name, QAction* before) {
 
 void RefreshTableMenu(QMenu& menu) {
     std::vector<QAction*> actions;
-    collectActions(menu, actions);
+    CollectActions(menu, actions);
     const std::vector<MenuRow>& table = MenuTable();
     for (QAction* a : actions) {
         const int i = a->property(kRowProperty).toInt();

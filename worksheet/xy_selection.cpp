@@ -17,7 +17,7 @@ namespace {
 
 const QString kIdentifierPrompt = QStringLiteral("Select GROUP/SERIES IDENTIFIERS");
 
-void widen(double v, double& lo, double& hi) {
+void Widen(double v, double& lo, double& hi) {
     if (v == MissingValue) return;
     if (v < lo) lo = v;
     if (v > hi) hi = v;
@@ -90,7 +90,7 @@ bool SelectSeriesXYData(SeriesXYData& out) {
             for (int32_t k = 1; k <= R; ++k) {
                 const double v = d.DataMatrix[size_t(k - 1)][size_t(r)];
                 out.y[size_t(s)][size_t(i)][size_t(k)] = v;
-                widen(v, axis.YDataMin, axis.YDataMax);
+                Widen(v, axis.YDataMin, axis.YDataMax);
             }
         }
     } catch (const std::exception&) {
@@ -113,7 +113,7 @@ bool SelectSeriesXYData(SeriesXYData& out) {
             const double v = d.DataMatrix[0][size_t(r)];
             out.x[size_t(s)][size_t(++rec.N)] = v;
             if (v != MissingValue) rec.Sum += v;
-            widen(v, axis.XDataMin, axis.XDataMax);
+            Widen(v, axis.XDataMin, axis.XDataMax);
         }
         for (int32_t s = 1; s <= S; ++s) {
             // The label of the series' own code: a code stored as missing leaves a gap in the codes
@@ -181,7 +181,7 @@ bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QStrin
             const double v = d.DataMatrix[0][size_t(r)];
             out.y[size_t(g - 1)][size_t(++rec.N)] = v;
             if (v != MissingValue) rec.Sum += v;
-            widen(v, axis.YDataMin, axis.YDataMax);
+            Widen(v, axis.YDataMin, axis.YDataMax);
         }
         for (int32_t g = 1; g <= G; ++g)
             out.groups[size_t(g - 1)].Title = G == 1 ? idTitle : idTitle + u'_' + labels[size_t(g)];
@@ -205,7 +205,7 @@ bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QStrin
             if (g == 0) continue;
             const double v = d.DataMatrix[0][size_t(r)];
             out.x[size_t(g - 1)][size_t(++next[size_t(g)])] = v;
-            widen(v, axis.XDataMin, axis.XDataMax);
+            Widen(v, axis.XDataMin, axis.XDataMax);
         }
         return std::all_of(out.groups.begin(), out.groups.end(),
                            [](const ColumnRecord& r) { return std::isfinite(r.Sum); });
