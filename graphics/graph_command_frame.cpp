@@ -80,6 +80,10 @@ bool RunGraphCommand(const GraphCommand& c) {
     Run(c.dataLimits);
     if (!Run(c.options)) return Finish(c, false);
     Run(c.requestScales);
+    if (c.textGraph) {
+        Run(c.draw);
+        return Finish(c, true);
+    }
     if (!OpenCloseGraphMetafile(true)) return Finish(c, false);
     Run(c.draw);
     OpenCloseGraphMetafile(false);

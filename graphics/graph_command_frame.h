@@ -6,7 +6,8 @@
 //   the user switches the grouping choice on the selection panel) -> data limits into Scale()
 //   (dataLimits) -> the command's option window and prompts after the selection (options) ->
 //   the scale request (requestScales, usually RequestScaleLimits) -> the graph opened, drawn
-//   (draw, with the metafile open) and closed.
+//   (draw, with the metafile open) and closed; a text variant (textGraph) opens no metafile:
+//   its draw clears the text canvas and writes into it.
 // Any step that returns false (a cancelled prompt, selection or window) ends the command with
 // false and no message; a graph that cannot be opened ends it with false after the kit's own
 // message. The busy pointer is cleared on every way out. A step that throws is skipped and the
@@ -33,6 +34,7 @@ struct GraphCommand {
     std::function<bool()> options;
     std::function<void()> requestScales;
     std::function<void()> draw;
+    bool textGraph = false;
 };
 
 bool RunGraphCommand(const GraphCommand& command);

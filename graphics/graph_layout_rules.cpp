@@ -47,6 +47,14 @@ void DrawLegendMarker(int32_t row, int32_t styleIndex) {
     DrawPlotSymbol(12, LegendMarkerY(row), 6, styleIndex);
 }
 
+void DrawLegendStep(int32_t row, int32_t styleIndex) {
+    SelectSeriesPen(styleIndex, true);
+    const int32_t y = legendTop() - row * LegendRowStep() - 18;
+    MoveToPoint(10, y);
+    LineToPoint(20, y);
+    LineToPoint(20, y - 10);
+}
+
 void DrawLegendText(int32_t row, const QString& text) {
     SetTextAlignment(TextAlignment::Left);
     DrawTextAt(24, LegendTextY(row), text);

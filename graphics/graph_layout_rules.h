@@ -30,6 +30,8 @@ int32_t LegendRowStep();
 int32_t LegendMarkerY(int32_t row);  // top - row x step - 22
 int32_t LegendTextY(int32_t row);    // top - row x step - 10
 void DrawLegendMarker(int32_t row, int32_t styleIndex);
+// In place of a marker, a small step in the style's solid pen: across 10 units, then down 10.
+void DrawLegendStep(int32_t row, int32_t styleIndex);
 // Left-aligned, top reference; the label font must be selected.
 void DrawLegendText(int32_t row, const QString& text);
 // The extra left margin that leaves the widest label plus padding left of the plot: the

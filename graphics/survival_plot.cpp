@@ -146,20 +146,14 @@ struct SurvivalRun {
         int32_t mode = 3;
         DrawAxes(true, title, mode, extra);
 
-        const int32_t step = LegendRowStep();
-        const int32_t top = g.PlotBottom + g.PlotHeight;
         SetTextAlignment(TextAlignment::Left);
         for (int32_t i = 1; i <= int32_t(groups.size()); ++i) {
             const SurvivalGroup& group = groups[size_t(i - 1)];
             if (group.title.isEmpty()) continue;
-            if (markers) {
+            if (markers)
                 DrawLegendMarker(i, i - 1);
-            } else {
-                SelectSeriesPen(StyleThroughAxisStyle(i - 1), true);
-                MoveToPoint(10, top - i * step - 18);
-                LineToPoint(20, top - i * step - 18);
-                LineToPoint(20, top - i * step - 28);
-            }
+            else
+                DrawLegendStep(i, StyleThroughAxisStyle(i - 1));
             DrawLegendText(i, group.title);
         }
         DrawXAxisTitle(QStringLiteral("Times"));

@@ -76,6 +76,27 @@ protected:
     std::vector<testing::LogicalPrimitive> ellipses() const { return drawnOf(Kind::Ellipse); }
 };
 
+// Rows two label sizes (40 units) apart down from the plot's top; a marker, or a small step,
+// then the text.
+TEST_F(AnalysisPlotTest, LeftLegendRows) {
+    Open();
+    ResetPlotArea();
+    const int32_t top = Graph().PlotBottom + Graph().PlotHeight;
+    DrawLegendMarker(1, 0);
+    DrawLegendStep(2, 1);
+    DrawLegendText(2, QStringLiteral("Treated"));
+    OpenCloseGraphMetafile(false);
+    ASSERT_EQ(ellipses().size(), 1u);
+    EXPECT_EQ(CircleCentre(ellipses()[0]), QPoint(12, top - 40 - 22));
+    const int32_t y = top - 80 - 18;
+    EXPECT_TRUE(HasLine(lines(), QPoint(10, y), QPoint(20, y)));
+    EXPECT_TRUE(HasLine(lines(), QPoint(20, y), QPoint(20, y - 10)));
+    const auto texts = drawnOf(Kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].points[0], QPoint(24, top - 80 - 10));
+    EXPECT_EQ(texts[0].state.textAlign, wmf::kTaLeft | wmf::kTaTop);
+}
+
 // The range modes: -99 keeps all four limits, 0 takes both from the data (every element, also
 // past n, missing ones skipped), any other value X from the data and Y from the caller.
 TEST_F(AnalysisPlotTest, ScatterRangeModes) {

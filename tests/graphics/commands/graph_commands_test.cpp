@@ -186,12 +186,13 @@ TEST_F(GraphCommandTest, SurvivalPlotOfTwoGroupsWithMarkersTicsAndConfidenceBars
             // Across at the previous level, then down to the new one.
             EXPECT_TRUE(HasLine(all, P, QPoint(C.x(), P.y()), colours[gi], wmf::kPsSolid)) << r.t;
             EXPECT_TRUE(HasLine(all, QPoint(C.x(), P.y()), C, colours[gi], wmf::kPsSolid)) << r.t;
-            if (r.code == 0)
+            if (r.code == 0) {
                 EXPECT_TRUE(HasLine(all, C, C + QPoint(0, 7), colours[gi], wmf::kPsSolid)) << r.t;
-            else
+            } else {
                 EXPECT_TRUE(HasLine(all, QPoint(C.x(), Y(r.lower)), QPoint(C.x(), Y(r.upper)),
                                     WmfColor(g.SeriesStyles[10].Colour), wmf::kPsDot))
                     << r.t;
+            }
             P = C;
         }
     }
@@ -202,7 +203,9 @@ TEST_F(GraphCommandTest, SurvivalPlotOfTwoGroupsWithMarkersTicsAndConfidenceBars
             return d.kind == Kind::Ellipse && d.points[0] == corner;
         });
         // The censored row at 3 shares its place with the event at 3.
-        if (r.code > 0 || r.t != 3) EXPECT_EQ(marked, r.code > 0) << r.t;
+        if (r.code > 0 || r.t != 3) {
+            EXPECT_EQ(marked, r.code > 0) << r.t;
+        }
     }
     // The left legend: marker at x 12, text at x 24, rows 40 apart from the plot's top.
     const int32_t top = g.PlotBottom + g.PlotHeight;
@@ -232,6 +235,38 @@ TEST_F(GraphCommandTest, SurvivalPlotCancelsAndCountsBelowOneDrawNothing) {
     EXPECT_TRUE(messages->Shown().empty());
     EXPECT_EQ(report::reportTable().currentReport(), nullptr);
     EXPECT_EQ(platform::dialogs::ScreenPointer(), 0);  // the busy pointer is off
+
+    // Limits cancelled, the series title emptied, markers off: the curve alone, no bars, no
+    // legend row.
+    inputs->Queue(QStringLiteral("1"));
+    inputs->Queue(QStringLiteral("One group"));
+    inputs->Queue(QString());
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                   [](launch::OptForm& f) { f.Chk(1)->setChecked(false); });
+    for (int32_t c = 1; c <= 3; ++c) Select(c, c, 8);
+    Select(4, 4, 8, Action::Cancel);
+    Run(book, QStringLiteral("S&urvival"));
+    EXPECT_TRUE(ReportHasPicture());
+    const std::vector<Drawn> all = Picture();
+    const GraphState& g = Graph();
+    const AxisScale& s = Scale();
+    const double xRange = s.XScaleEnd - s.XScaleStart;
+    const int32_t X0 = RoundPosition(g.PlotLeft - s.XScaleStart / xRange * g.PlotWidth);
+    const QPoint last(X0 + RoundPosition(12 / xRange * g.PlotWidth),
+                      g.PlotBottom + RoundPosition(0.267857 * g.PlotHeight));
+    // The curve reaches the last row.
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Drawn& d) {
+        return d.kind == Kind::Line && d.points[1] == last;
+    }));
+    for (const Drawn& d : all) {
+        EXPECT_NE(d.kind, Kind::Ellipse);
+        if (d.kind == Kind::Line) {
+            EXPECT_EQ(d.pen.style, wmf::kPsSolid);
+        }
+        if (d.kind == Kind::Text) {
+            EXPECT_NE(d.points[0].x(), 24) << d.text.toStdString();
+        }
+    }
 }
 
 TEST(SpreadRuns, OnePassOverTheSortedColumn) {
