@@ -15,6 +15,8 @@
 #include "graphics/spread_plot.h"
 #include "platform/metafile/wmf_player.h"
 #include "tests/support/started_program.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/worksheet_host.h"
 
 // Readable QString values in failure output.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -347,6 +349,28 @@ TEST_F(GraphCommandTest, SpreadPlotStacksCloseValuesAndCompressesATallStack) {
     std::sort(dots[1].begin(), dots[1].end(),
               [](QPoint a, QPoint b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); });
     EXPECT_EQ(dots[1], expected);
+}
+
+// Switching to groups by identifier on the selection panel asks again in that form.
+TEST_F(GraphCommandTest, SpreadPlotSelectsAgainWhenTheGroupingFormIsSwitched) {
+    worksheet::WorksheetForm* book =
+        Book({{"Arm", {"a", "b", "a", "b", "b"}}, {"Value", {"1", "6", "2", "7", "8"}}});
+    ASSERT_NE(book, nullptr);
+    ScopedScriptedGraphDialogs dialogs;
+    dialogs->Queue(ScriptedGraphDialogService::Press::Ok);
+    Select(1, 2, 6, Action::SwitchGrouping);
+    Select(1, 1, 6);
+    Select(2, 2, 6);
+    Run(book, QStringLiteral("Sprea&d"));
+    EXPECT_TRUE(worksheet::selectionScript().steps.empty());
+    EXPECT_TRUE(worksheet::worksheetHost().UseGroupID());
+    EXPECT_TRUE(ReportHasPicture());
+    // One band per group, labelled with the group's title.
+    QStringList labels;
+    for (const Drawn& d : Picture())
+        if (d.kind == Kind::Text && d.text.startsWith(u"Value")) labels << d.text;
+    EXPECT_EQ(labels, (QStringList{"Value_Arm_a", "Value_Arm_b"}));
+    EXPECT_EQ(worksheet::analysisData().Bounds.DataLastColumn, 1);
 }
 
 // More than ten columns make the canvas taller for the picture; the menu item puts it back.
