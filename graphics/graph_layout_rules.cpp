@@ -34,14 +34,14 @@ void GrowCanvasForRows(int32_t rows) {
 int32_t LegendRowStep() { return 2 * Graph().LabelFont.Size; }
 
 namespace {
-int32_t legendTop() {
+int32_t LegendTop() {
     const GraphState& g = Graph();
     return g.PlotBottom + g.PlotHeight;
 }
 }  // namespace
 
-int32_t LegendMarkerY(int32_t row) { return legendTop() - row * LegendRowStep() - 22; }
-int32_t LegendTextY(int32_t row) { return legendTop() - row * LegendRowStep() - 10; }
+int32_t LegendMarkerY(int32_t row) { return LegendTop() - row * LegendRowStep() - 22; }
+int32_t LegendTextY(int32_t row) { return LegendTop() - row * LegendRowStep() - 10; }
 
 void DrawLegendMarker(int32_t row, int32_t styleIndex) {
     DrawPlotSymbol(12, LegendMarkerY(row), 6, styleIndex);
@@ -49,7 +49,7 @@ void DrawLegendMarker(int32_t row, int32_t styleIndex) {
 
 void DrawLegendStep(int32_t row, int32_t styleIndex) {
     SelectSeriesPen(styleIndex, true);
-    const int32_t y = legendTop() - row * LegendRowStep() - 18;
+    const int32_t y = LegendTop() - row * LegendRowStep() - 18;
     MoveToPoint(10, y);
     LineToPoint(20, y);
     LineToPoint(20, y - 10);

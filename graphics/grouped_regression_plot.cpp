@@ -20,7 +20,7 @@ using platform::runtime::MissingValue;
 namespace {
 
 template <typename T>
-T at(const std::vector<T>& v, int32_t i, T fallback) {
+T ValueAt(const std::vector<T>& v, int32_t i, T fallback) {
     return i >= 0 && size_t(i) < v.size() ? v[size_t(i)] : fallback;
 }
 
@@ -75,16 +75,16 @@ void DrawGroupedRegressionLines(const std::vector<std::vector<double>>& x,
         const std::vector<int32_t>& ri = size_t(i) < nReps.size() ? nReps[size_t(i)] : noCounts;
         double minX = MissingValue, maxX = -MissingValue;
         double minY = MissingValue, maxY = -MissingValue;
-        for (int32_t j = 1; j <= at(nObs, i, 0); ++j) {
-            const int32_t reps = std::max(at(ri, j, 0), 0);
-            const double xv = at(xi, j, MissingValue);
+        for (int32_t j = 1; j <= ValueAt(nObs, i, 0); ++j) {
+            const int32_t reps = std::max(ValueAt(ri, j, 0), 0);
+            const double xv = ValueAt(xi, j, MissingValue);
             const std::vector<double>& yj = size_t(j) < yi.size() ? yi[size_t(j)] : noValues;
             std::vector<SeriesPoint> points(size_t(reps) + 1);
             for (int32_t r = 1; r <= reps; ++r) {
                 if (xv == MissingValue) continue;
                 if (xv < minX) minX = xv;
                 if (xv > maxX) maxX = xv;
-                const double yv = at(yj, r, MissingValue);
+                const double yv = ValueAt(yj, r, MissingValue);
                 if (yv == MissingValue) continue;
                 if (yv < minY) minY = yv;
                 if (yv > maxY) maxY = yv;
@@ -94,7 +94,7 @@ void DrawGroupedRegressionLines(const std::vector<std::vector<double>>& x,
         }
         // No drawable point: there is no range to draw a line over.
         if (minY == MissingValue) continue;
-        const double slope = at(slopes, i, 0.0), intercept = at(intercepts, i, 0.0);
+        const double slope = ValueAt(slopes, i, 0.0), intercept = ValueAt(intercepts, i, 0.0);
         double x1 = minX, y1 = 0, x2 = maxX, y2 = 0;
         ClipEnd(x1, y1, slope, intercept, minY, maxY);
         ClipEnd(x2, y2, slope, intercept, minY, maxY);

@@ -36,13 +36,13 @@ QString CutoffRuleSign(CutoffRule rule) {
     }
 }
 
-RocCutoffSeries& rocCutoffSeries() {
+RocCutoffSeries& CurrentRocCutoffSeries() {
     static RocCutoffSeries series;
     return series;
 }
 
 namespace {
-int32_t countPositive(const std::vector<double>& values, int32_t n, double cutoff,
+int32_t CountPositive(const std::vector<double>& values, int32_t n, double cutoff,
                       CutoffRule rule) {
     int32_t count = 0;
     for (int32_t i = 1; i <= n && size_t(i) < values.size(); ++i)
@@ -50,22 +50,22 @@ int32_t countPositive(const std::vector<double>& values, int32_t n, double cutof
     return count;
 }
 
-double ratio(int32_t numerator, int32_t denominator) {
+double Ratio(int32_t numerator, int32_t denominator) {
     return denominator == 0 ? MissingValue : double(numerator) / denominator;
 }
 }  // namespace
 
 void RocCompute(double cutoff, int32_t& a, int32_t& b, int32_t& c, int32_t& d, double& sensitivity,
                 double& specificity, double& ppv, double& npv) {
-    const RocCutoffSeries& s = rocCutoffSeries();
-    a = countPositive(s.positives, s.nPositive, cutoff, s.rule);
+    const RocCutoffSeries& s = CurrentRocCutoffSeries();
+    a = CountPositive(s.positives, s.nPositive, cutoff, s.rule);
     c = s.nPositive - a;
-    b = countPositive(s.negatives, s.nNegative, cutoff, s.rule);
+    b = CountPositive(s.negatives, s.nNegative, cutoff, s.rule);
     d = s.nNegative - b;
-    sensitivity = ratio(a, a + c);
-    specificity = ratio(d, b + d);
-    ppv = ratio(a, a + b);
-    npv = ratio(d, c + d);
+    sensitivity = Ratio(a, a + c);
+    specificity = Ratio(d, b + d);
+    ppv = Ratio(a, a + b);
+    npv = Ratio(d, c + d);
 }
 
 }  // namespace korvane::graphics

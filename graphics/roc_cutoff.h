@@ -31,11 +31,12 @@ struct RocCutoffSeries {
     int32_t nNegative = 0;
     CutoffRule rule = kCutoffAtLeast;
 };
-RocCutoffSeries& rocCutoffSeries();
+RocCutoffSeries& CurrentRocCutoffSeries();
 
-// a true positives, b false positives, c false negatives, d true negatives of rocCutoffSeries()
-// at the cut-off; sensitivity a / (a + c) and specificity d / (b + d) are MissingValue for an
-// empty group, ppv a / (a + b) and npv d / (c + d) MissingValue when their denominator is 0.
+// a true positives, b false positives, c false negatives, d true negatives of
+// CurrentRocCutoffSeries() at the cut-off; sensitivity a / (a + c) and specificity d / (b + d) are
+// MissingValue for an empty group, ppv a / (a + b) and npv d / (c + d) MissingValue when their
+// denominator is 0.
 void RocCompute(double cutoff, int32_t& a, int32_t& b, int32_t& c, int32_t& d, double& sensitivity,
                 double& specificity, double& ppv, double& npv);
 

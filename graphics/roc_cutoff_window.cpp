@@ -301,7 +301,7 @@ void RocReport(int32_t series, int32_t& a, int32_t& b, int32_t& c, int32_t& d, d
                           platform::runtime::CStr(weighting).trimmed() + QStringLiteral(":1"));
     form->Label1[0]->setText(QStringLiteral("cut-off ") + CutoffRuleSign(rule));
 
-    RocCutoffSeries& s = rocCutoffSeries();
+    RocCutoffSeries& s = CurrentRocCutoffSeries();
     auto copy = [series](const std::vector<std::vector<double>>& from, int32_t n) {
         std::vector<double> values(size_t(std::max(n, 0)) + 1, 0.0);
         if (series >= 0 && size_t(series) < from.size()) {

@@ -28,7 +28,7 @@ constexpr double M = platform::runtime::MissingValue;
 
 void SetSeries(const std::vector<double>& positives, const std::vector<double>& negatives,
                CutoffRule rule) {
-    RocCutoffSeries& s = rocCutoffSeries();
+    RocCutoffSeries& s = CurrentRocCutoffSeries();
     s.positives = {0};
     s.positives.insert(s.positives.end(), positives.begin(), positives.end());
     s.negatives = {0};
@@ -166,7 +166,7 @@ TEST_F(CutoffWindowTest, HoldingUpStepsOnTheTimerThenEnterResetAndOk) {
     EXPECT_EQ(std::vector<int32_t>({a, b, c, d}), std::vector<int32_t>({4, 3, 1, 2}));
     EXPECT_EQ(sensitivity, 0.8);
     EXPECT_EQ(specificity, 0.4);
-    EXPECT_TRUE(rocCutoffSeries().positives.empty());
+    EXPECT_TRUE(CurrentRocCutoffSeries().positives.empty());
 }
 
 TEST_F(CutoffWindowTest, TheCloseBoxReturnsTheFiguresOnShow) {
