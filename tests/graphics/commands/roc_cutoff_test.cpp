@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 
 #include "graphics/roc_cutoff_window.h"
@@ -188,6 +189,7 @@ TEST_F(CutoffWindowTest, TheCloseBoxReturnsTheFiguresOnShow) {
 // Under ">" at 6 nothing tests positive: ppv shows "*", and Reset shows it again.
 TEST_F(CutoffWindowTest, ResetShowsAMissingPredictiveValueAgain) {
     QString opened, typed, reset;
+    double steps = 0;
     korvane::testing::WhenModalShown([&](QWidget* w) {
         auto& f = *qobject_cast<Cutfrm*>(w);
         opened = f.lblppv->text();
@@ -196,6 +198,12 @@ TEST_F(CutoffWindowTest, ResetShowsAMissingPredictiveValueAgain) {
         typed = f.lblppv->text();
         QTest::mouseClick(f.Reset, Qt::LeftButton);
         reset = f.lblppv->text();
+        // Held for a while, the key steps on the window's own timer: whole steps of 6 / 300.
+        const double before = f.WorkingCutoff();
+        QTest::keyPress(&f, Qt::Key_Up);
+        QTest::qWait(150);
+        QTest::keyRelease(&f, Qt::Key_Up);
+        steps = (f.WorkingCutoff() - before) / 0.02;
         QTest::mouseClick(f.Command1, Qt::LeftButton);
     });
     a = 0, b = 0, c = 5, d = 5;
@@ -205,6 +213,8 @@ TEST_F(CutoffWindowTest, ResetShowsAMissingPredictiveValueAgain) {
     EXPECT_EQ(opened, QStringLiteral("*"));
     EXPECT_EQ(typed, QStringLiteral("0.571429"));  // at 3 under ">": 4 and 3 positive
     EXPECT_EQ(reset, QStringLiteral("*"));
+    EXPECT_GE(steps, 1);
+    EXPECT_NEAR(steps, std::round(steps), 1e-9);
 }
 
 }  // namespace
