@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "graphics/graph_host.h"
+#include "graphics/text_metrics.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/runtime/input_parsing.h"
@@ -102,7 +103,7 @@ Cutfrm::Cutfrm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(6540 / 15, 2865 / 15);
-    QFont bold(QStringLiteral("Liberation Sans"));
+    QFont bold(MapFontFace(QStringLiteral("MS Sans Serif")));
     bold.setPointSizeF(8.25);
     bold.setBold(true);
     setFont(bold);

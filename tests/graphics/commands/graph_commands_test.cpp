@@ -382,8 +382,11 @@ TEST_F(GraphCommandTest, SpreadPlotOfTwelveColumnsGrowsTheCanvasForItsPicture) {
     ScopedScriptedGraphDialogs dialogs;
     dialogs->Queue(ScriptedGraphDialogService::Press::Ok);
     Select(1, 12, 3);
+    // The user's series styles are no part of what the menu item resets.
+    Graph().SeriesStyles[3].Colour = 0x123456;
     Run(book, QStringLiteral("Sprea&d"));
     EXPECT_TRUE(ReportHasPicture());
+    EXPECT_EQ(Graph().SeriesStyles[3].Colour, 0x123456);
     QFile file(GraphMetafilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto picture = platform::metafile::WmfPicture::fromBytes(file.readAll());
