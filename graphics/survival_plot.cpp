@@ -151,7 +151,7 @@ struct SurvivalRun {
             const SurvivalGroup& group = groups[size_t(i - 1)];
             if (group.title.isEmpty()) continue;
             if (markers)
-                DrawLegendMarker(i, i - 1);
+                DrawLegendMarker(i, StyleThroughAxisStyle(i - 1));
             else
                 DrawLegendStep(i, StyleThroughAxisStyle(i - 1));
             DrawLegendText(i, group.title);
@@ -171,7 +171,7 @@ struct SurvivalRun {
                 const int32_t code = group.code[size_t(j)];
                 if (t == MissingValue || p == MissingValue || code == -1) continue;
                 const QPoint C(X(t), Y(p));
-                if (code > 0 && markers) DrawPlotSymbol(C.x(), C.y(), 6, gi);
+                if (code > 0 && markers) DrawPlotSymbol(C.x(), C.y(), 6, StyleThroughAxisStyle(gi));
                 if (code == 0 && tics) {
                     MoveToPoint(C.x(), C.y());
                     LineToPoint(C.x(), C.y() + 7);
