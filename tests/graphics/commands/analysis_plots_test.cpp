@@ -220,22 +220,27 @@ TEST_F(AnalysisPlotTest, BubbleMissingSizeKeepsTheOtherRadii) {
 TEST_F(AnalysisPlotTest, BubblePercentageReferenceLines) {
     struct Case {
         double slope;
+        int32_t n;
         QPoint end;
     };
-    const Case cases[] = {{1, {1050, 700}}, {0.5, {1050, 400}}, {2, {600, 700}}};
+    // n = 0: the frame and the two lines without symbols.
+    const Case cases[] = {
+        {1, 1, {1050, 700}}, {0.5, 1, {1050, 400}}, {2, 1, {600, 700}}, {1, 0, {1050, 700}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slope);
         Scale() = AxisScale{};
         Open();
         const std::vector<double> p = {0, 0.25};
-        DrawBubblePlot(p, p, {0, 1}, 1, QStringLiteral("control percent"),
+        DrawBubblePlot(p, p, {0, 1}, c.n, QStringLiteral("control percent"),
                        QStringLiteral("experimental percent"), {}, false, kRangeFromData, c.slope);
         OpenCloseGraphMetafile(false);
         ASSERT_EQ(Scale().XScaleEnd, 100);
         ASSERT_EQ(Scale().YScaleEnd, 100);
         // 25 percent at 150 + 225 across, 100 + 150 up.
-        ASSERT_EQ(ellipses().size(), 1u);
-        EXPECT_EQ(CircleCentre(ellipses()[0]), QPoint(375, 250));
+        ASSERT_EQ(ellipses().size(), size_t(c.n));
+        if (c.n == 1) {
+            EXPECT_EQ(CircleCentre(ellipses()[0]), QPoint(375, 250));
+        }
         bool diagonal = false, dotted = false;
         for (const auto& l : drawnOf(Kind::Line)) {
             if (l.points[0] != QPoint(150, 100)) continue;
