@@ -16,18 +16,21 @@ GraphReportSink& CurrentGraphReportSink() {
 
 void SetGraphReportSink(GraphReportSink* sink) { installed = sink; }
 
-void SendGraphToReport(int32_t helpContext) {
+bool SendGraphToReport(int32_t helpContext) {
     GraphHost& host = CurrentGraphHost();
     GraphReportSink& sink = CurrentGraphReportSink();
     host.BeginCalculation();
+    bool reached = false;
     if (sink.ChooseReportWindow()) {
         // The marker after the picture carries this command's context, not the report's.
         sink.SetReportHelpContext(helpContext);
         const QString error = sink.InsertGraphInReport(true);
         if (!error.isEmpty())
             host.ShowCenteredMessage(QStringLiteral("Error: ") + error, 48, QString());
+        reached = error.isEmpty();
     }
     host.EndCalculation();
+    return reached;
 }
 
 }  // namespace korvane::graphics

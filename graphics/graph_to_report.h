@@ -29,7 +29,8 @@ GraphReportSink& CurrentGraphReportSink();
 void SetGraphReportSink(GraphReportSink* sink);  // not owned; null: the default
 
 // The graph must be drawn and its metafile closed. Cancelling the choice inserts nothing; an
-// error while inserting is shown as "Error: " and its description.
-void SendGraphToReport(int32_t helpContext);
+// error while inserting is shown as "Error: " and its description. True when the picture
+// reached a report.
+bool SendGraphToReport(int32_t helpContext);
 
 }  // namespace korvane::graphics

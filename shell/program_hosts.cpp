@@ -60,11 +60,9 @@ void InstallProgramHosts() {
     graphics::SetGraphHost(&graphHost);
     graphics::SetGraphReportSink(&graphSink);
     numeric::SetComputationHooks(&computationHooks);
-    worksheet::RegisterMenuRoutine(worksheet::kSendGraphToReport,
-                                   [](const worksheet::MenuCall& call) {
-                                       graphics::SendGraphToReport(call.help);
-                                       return false;
-                                   });
+    worksheet::RegisterMenuRoutine(
+        worksheet::kSendGraphToReport,
+        [](const worksheet::MenuCall& call) { return graphics::SendGraphToReport(call.help); });
     worksheet::RegisterMenuRoutine(worksheet::kResetGraphState, [](const worksheet::MenuCall&) {
         graphics::GraphState& g = graphics::Graph();
         g.AspectFactor = 1.0;

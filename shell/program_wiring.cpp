@@ -4,6 +4,7 @@
 #include "shell/program_wiring.h"
 
 #include "analyses/describe/describe_routines.h"
+#include "graphics/graph_command_routines.h"
 #include "graphics/graph_option_routines.h"
 #include "graphics/graph_settings.h"
 #include "graphics/graph_tool_routines.h"
@@ -59,6 +60,7 @@ void InstallProgramRoutines() {
     // The graph tools register the plotter's window with the launchers, so they come first.
     graphics::RegisterGraphToolRoutines();
     graphics::RegisterGraphOptionRoutines();
+    graphics::RegisterGraphCommandRoutines();
     analyses::describe::RegisterFrameRoutines();
     analyses::describe::RegisterDescriptiveRoutines();
     analyses::describe::RegisterRangeRoutines();

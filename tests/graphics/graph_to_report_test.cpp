@@ -49,21 +49,21 @@ protected:
 };
 
 TEST_F(GraphToReportTest, HelpContextIsSetBeforeTheGraphGoesIn) {
-    SendGraphToReport(2104);
+    EXPECT_TRUE(SendGraphToReport(2104));
     EXPECT_EQ(sink.calls, (QStringList{"begin", "choose", "help 2104", "insert 1", "end"}));
     EXPECT_TRUE(calcHost.messages.empty());
 }
 
 TEST_F(GraphToReportTest, CancellingInsertsAndShowsNothing) {
     sink.choose = false;
-    SendGraphToReport(7);
+    EXPECT_FALSE(SendGraphToReport(7));
     EXPECT_EQ(sink.calls, (QStringList{"begin", "choose", "end"}));
     EXPECT_TRUE(calcHost.messages.empty());
 }
 
 TEST_F(GraphToReportTest, InsertErrorIsShown) {
     sink.error = QStringLiteral("Disk full");
-    SendGraphToReport(7);
+    EXPECT_FALSE(SendGraphToReport(7));
     ASSERT_EQ(calcHost.messages.size(), 1u);
     EXPECT_EQ(calcHost.messages[0].prompt, QStringLiteral("Error: Disk full"));
     EXPECT_EQ(calcHost.messages[0].style, 48);

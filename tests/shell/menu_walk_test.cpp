@@ -399,6 +399,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Options...", "options:Analysis Options"},
         {"Graphics/Chart Maker", "select"},
         {"Graphics/Plot Function", "calculator:PlotFunc"},
+        {"Graphics/Spread", "modal:korvane::graphics::ChartOptionsForm"},
+        {"Graphics/Survival", "input:How many groups? (Max 10)"},
         {"Graphics/Options...", "modal:korvane::graphics::GraphicsOptionsForm"},
         {"Tools/Calculator", "tool:"},
         {"Tools/Korvane Update", "tool:"},
