@@ -142,6 +142,7 @@ TEST_F(FormulaTest, EveryDesignReportsItsSize) {
         {2, {"0.2", "2", "1"}, nullptr, true, {"172 cases and 172 controls", "187 cases"}},
         {3, {"0.2", "0.3", "1"}, nullptr, false, {"Uncorrected: 294 experimental subjects"}},
         {3, {"0.3", "0.4", "1"}, "10", false, {"with 22 subjects", "between 0.1 and 0.125"}},
+        {4, {"0", "0.3", "2", "3"}, nullptr, false, {"sets = 92", "With 3 controls per case"}},
         {5, {"0.2", "0.3", "0.2"}, nullptr, false, {"number of pairs = 233"}},
         {6, {"10000", "30", "5"}, nullptr, false, {"sample size = 313", "level = 95%"}},
         {7,

@@ -148,6 +148,28 @@ TEST(PairedCohortSize, AgreesWithRAndRefuses) {
     EXPECT_EQ(ComputePairedCohortSize({0.2, 0.2, false, 0.1, 0.8, 0.05}).fault, kSizeInvalidInput);
 }
 
+// R 4.2, epiR 2.0.57: epi.sscc(OR, p0, power, r = M, phi.coef = 0, method = "matched",
+// nfractional = TRUE)$n.case.
+TEST(MatchedCaseControlSize, AgreesWithEpiR) {
+    struct Case {
+        double p0, psi, M, power;
+        double sets, reduction;
+    };
+    const Case cases[] = {
+        {0.3, 2, 1, 0.8, 141, 1},            // 140.7992565426
+        {0.3, 2, 3, 0.8, 92, 92.0 / 141},    // 91.6048401651
+        {0.3, 2, 2, 0.8, 104, 104.0 / 141},  // 103.9525125837
+        {0.2, 3, 1, 0.9, 83, 1},             // 82.4582153431
+    };
+    for (const Case& c : cases) {
+        const MatchedCaseControlResult r =
+            ComputeMatchedCaseControlSize({0, c.p0, c.psi, c.M, c.power, 0.05});
+        ASSERT_EQ(r.fault, 0) << c.M;
+        EXPECT_EQ(r.size, c.sets) << c.M;
+        EXPECT_DOUBLE_EQ(r.reduction, c.reduction) << c.M;
+    }
+}
+
 TEST(MatchedCaseControlSize, RefusesWhatItCannotSize) {
     struct Case {
         const char* name;
