@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,6 +103,19 @@ TEST_F(FormulaTest, LaunchersOpenEveryLayout) {
     }
 }
 
+TEST_F(FormulaTest, EnterCalculatesOnlyInTheLastBox) {
+    Open(FormulaFamily::Size, 0, [](FormulaWindow& f) {
+        f.Value(0)->setText("1");
+        f.Value(1)->setText("2");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(f.Value(0), &enter);
+        EXPECT_EQ(f.Out()->text(), "");
+        QApplication::sendEvent(f.Value(1), &enter);
+        EXPECT_TRUE(f.Out()->text().contains("size = 34"));
+        f.Out()->clear();
+    });
+}
+
 TEST_F(FormulaTest, LayoutRulesCarryTextsBetweenDesigns) {
     Open(FormulaFamily::Size, 8, [](FormulaWindow& f) {
         EXPECT_EQ(f.Value(0)->text(), "0");
@@ -185,6 +199,9 @@ TEST_F(FormulaTest, RefusedAndFailedInputsLeaveTheBox) {
         {6, {"1000", "120", "5"}, false, "Error: invalid data input."},
         {7, {"10", "15", "0", "0", "1"}, false, "Error: invalid data input."},
         {8, {"0.3", "0.3"}, false, "Error: invalid data input."},
+        // Searches that do not settle give no size.
+        {0, {"5", "1"}, false, "Error in calculation, report invalid."},
+        {8, {"0", "0.999999"}, false, "Error in calculation, report invalid."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);

@@ -61,6 +61,17 @@ TEST(TTestSize, ReplacementsAndTheUndisplayableSize) {
     EXPECT_GE(r.size, 7.8e8);  // (1.96 + 0.84)^2 / 1e-8
 }
 
+// A search that does not settle is a fault, never a size: here the normal start lies below
+// two subjects, where the t equation has no degrees of freedom.
+TEST(SizeSearch, UnsettledSearchesAreFaults) {
+    EXPECT_EQ(ComputeTTestSize({false, 5, 1, 1, 0.8, 0.05}).fault, kSizeNotConverged);
+    EXPECT_EQ(ComputeTTestSize({true, 5, 1, 1, 0.8, 0.05}).fault, kSizeNotConverged);
+    EXPECT_EQ(ComputeCorrelationSize({0, 0.999999, 0.8, 0.05}).fault, kSizeNotConverged);
+    // Just inside, effect 2: R 4.2 uniroot gives 4.145523 paired and 5.076678 unpaired.
+    EXPECT_EQ(ComputeTTestSize({false, 2, 1, 1, 0.8, 0.05}).size, 5);
+    EXPECT_EQ(ComputeTTestSize({true, 2, 1, 1, 0.8, 0.05}).size, 6);
+}
+
 // Fleiss' formula with its continuity correction, computed in R 4.2 from the same equations;
 // power.prop.test(p1 = .2, p2 = .3, power = .8)$n = 293.151 and (.3, .4, power .1) = 21.379
 // and (.2, 1/3) = 171.49 agree with the uncorrected counts for m = 1.
