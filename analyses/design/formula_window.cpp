@@ -258,7 +258,7 @@ FormulaWindow::FormulaWindow()
     : CalculatorFormWindow(QStringLiteral("formula"), QStringLiteral("Clear")) {
     testSize_ = new QGroupBox(QStringLiteral("Sample Size"), this);
     testSize_->setObjectName(QStringLiteral("Test_Size"));
-    testSize_->setGeometry(Px(105), Px(405), Px(2300), Px(3200));
+    testSize_->setGeometry(Px(105), Px(405), Px(2300), Px(3330));
     const char* sizeCaptions[] = {
         "Paired or 1 sample t test", "Unpaired t test",        "Independent case control",
         "Independent cohort",        "Matched case control",   "Paired cohort",
@@ -284,6 +284,11 @@ FormulaWindow::FormulaWindow()
         l->setFrameShape(QFrame::HLine);
         l->setGeometry(Px(90), Px(line), Px(2100), 2);
     }
+    // The captions fit the frames' width only in the regular weight.
+    QFont regular = font();
+    regular.setBold(false);
+    regular.setPointSizeF(8);
+    for (QRadioButton* b : selSize_) b->setFont(regular);
     testSize_->hide();
     testRandom_ = new QGroupBox(QStringLiteral("Randomizations"), this);
     testRandom_->setObjectName(QStringLiteral("Test_Random"));
@@ -298,6 +303,7 @@ FormulaWindow::FormulaWindow()
                 [this, i] { ApplyLayout(FormulaFamily::Random, i); });
         selRandom_[size_t(i)] = b;
     }
+    for (QRadioButton* b : selRandom_) b->setFont(regular);
     testRandom_->hide();
     const int tops[] = {510, 900, 1290, 1665, 2040};
     for (int i = 0; i < 5; ++i) {
@@ -325,7 +331,7 @@ FormulaWindow::FormulaWindow()
         pcLabels_[size_t(i)] = l;
         auto* o = new QRadioButton(this);
         o->setObjectName(QStringLiteral("Opt(%1)").arg(i));
-        o->setGeometry(Px(2505 + 2100 * i), Px(2460), Px(2000), Px(270));
+        o->setGeometry(Px(2505 + 2700 * i), Px(2460), Px(i == 0 ? 2600 : 4000), Px(270));
         o->setProperty("TabIndex", 8 + i);
         o->hide();
         connect(o, &QRadioButton::toggled, this, [this](bool on) {
@@ -450,7 +456,7 @@ void FormulaWindow::PlacePercentLists(int32_t placement, bool both) {
     // The option pair sits below the lists it follows.
     const int optTop = placed ? Px(tops[placement][1]) + Px(450) : Px(2460);
     opt_[0]->move(Px(2505), optTop);
-    opt_[1]->move(Px(4605), optTop);
+    opt_[1]->move(Px(5205), optTop);
 }
 
 void FormulaWindow::OptChanged() {
