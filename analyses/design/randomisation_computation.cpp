@@ -1,7 +1,8 @@
 // randomisation_computation.cpp: the randomisation schemes.
 //
-// Method: every scheme reseeds the stream (INITMTRND) and takes its uniforms u in (0, 1) from
-// MTRND in a fixed order, so a seed and the inputs give the same schedule in every version:
+// Method: every scheme first reseeds the stream (INITMTRND), refused or not, and takes its
+// uniforms u in (0, 1) from MTRND in a fixed order, so a seed and the inputs give the same
+// schedule in every version:
 // the series is three exchange passes over x..y; balanced pairs are three exchange passes
 // over alternating flags, unbalanced pairs one draw per pair; two groups are one exchange
 // pass over 1..n; blocks draw a block's size (random sizes) before its keys, and the keys
@@ -29,6 +30,7 @@ int64_t Whole(double x) { return static_cast<int64_t>(std::floor(x)); }
 
 SeriesResult RandomiseSeries(int32_t seed, int32_t x, int32_t y) {
     SeriesResult r;
+    Reseed(seed);
     if (y < x) std::swap(x, y);
     r.x = x;
     r.y = y;
@@ -36,7 +38,6 @@ SeriesResult RandomiseSeries(int32_t seed, int32_t x, int32_t y) {
         r.fault = kRandomInvalidInput;
         return r;
     }
-    Reseed(seed);
     const int64_t count = int64_t(y) - x + 1;
     r.order.resize(count);
     for (int64_t i = 0; i < count; ++i) r.order[i] = int32_t(x + i);
@@ -52,12 +53,12 @@ bool PairsOfferBalance(int32_t n) { return n >= 2 && n % 2 == 0; }
 
 PairsResult RandomisePairs(int32_t seed, int32_t n, bool balanced) {
     PairsResult r;
+    Reseed(seed);
     r.balanced = balanced && PairsOfferBalance(n);
     if (n < 1 || n > kMostRandomised) {
         r.fault = kRandomInvalidInput;
         return r;
     }
-    Reseed(seed);
     r.controlFirst.resize(n);
     if (r.balanced) {
         for (int32_t i = 0; i < n; ++i) r.controlFirst[i] = i % 2 == 0;
@@ -76,11 +77,11 @@ PairsResult RandomisePairs(int32_t seed, int32_t n, bool balanced) {
 
 TwoGroupsResult RandomiseTwoGroups(int32_t seed, int32_t n) {
     TwoGroupsResult r;
+    Reseed(seed);
     if (n % 2 != 0 || n < 2 || n > kMostRandomised) {
         r.fault = kRandomInvalidInput;
         return r;
     }
-    Reseed(seed);
     std::vector<int32_t> s(n);
     for (int32_t i = 0; i < n; ++i) s[i] = i + 1;
     for (int32_t i = 0; i < n; ++i) {
@@ -97,6 +98,7 @@ TwoGroupsResult RandomiseTwoGroups(int32_t seed, int32_t n) {
 
 BlocksResult RandomiseBlocks(int32_t seed, int32_t n, int32_t b, int32_t t) {
     BlocksResult r;
+    Reseed(seed);
     if (n < 4) n = 4;
     r.randomSizes = b <= 0;
     if (!r.randomSizes && b == 1) b = 2;
@@ -119,7 +121,6 @@ BlocksResult RandomiseBlocks(int32_t seed, int32_t n, int32_t b, int32_t t) {
             return r;
         }
     }
-    Reseed(seed);
     struct Entry {
         int64_t key;
         int32_t treatment;

@@ -111,6 +111,9 @@ TEST(RandomisationSchedules, AdjustmentsAndRefusals) {
     };
     for (const auto& [c, fault] : refused) EXPECT_EQ(c.fault, fault) << c.name;
     EXPECT_EQ(RandomiseSeries(1, 1, 100000).fault, 0);
+    // A refused scheme still reseeds the stream: the next draw is the seed's first.
+    RandomiseTwoGroups(1, 7);
+    EXPECT_DOUBLE_EQ(numeric::lib::MTRND(), 0.41702199855353683);
     EXPECT_EQ(RandomiseBlocks(1, 52, 0, 26).fault, 0);
 }
 

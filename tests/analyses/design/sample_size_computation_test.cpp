@@ -131,8 +131,12 @@ TEST(IndependentProportionsSize, RefusalsClampsAndDefaults) {
                       .fault,
                   kSizeInvalidInput);
     }
+    // A count that overflows is reported as such, not as a number.
     IndependentProportionsResult r =
-        ComputeIndependentProportionsSize({false, -0.2, 0.3, false, 1, 0.8, 0.05});
+        ComputeIndependentProportionsSize({false, 0.2, 0.3, false, 1e-310, 0.8, 0.05});
+    EXPECT_EQ(r.fault, 0);
+    EXPECT_FALSE(r.sizeFinite);
+    r = ComputeIndependentProportionsSize({false, -0.2, 0.3, false, 1, 0.8, 0.05});
     EXPECT_EQ(r.p0, 0);
     r = ComputeIndependentProportionsSize({false, 1.7, 0.3, false, 1, 0.8, 0.05});
     EXPECT_EQ(r.p0, 1);
