@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <functional>
 
 #include "launch/calculator_launchers.h"
@@ -348,6 +349,39 @@ TEST_F(FormulaTest, CloseQuestionKeepsResultsUntilAReportTakesThem) {
     messages->ClearShown();
     Open(FormulaFamily::Size, 6, [](FormulaWindow& f) { f.close(); });
     EXPECT_TRUE(messages->Shown().empty());
+}
+
+// The same in the window's own modal loop: a cancelled report choice must not end it.
+TEST_F(FormulaTest, CancelledReportChoiceKeepsTheModalWindowOpen) {
+    NewReport();
+    launch::SetCalculatorShowService(std::make_shared<launch::InteractiveCalculatorShowService>());
+    bool stillOpen = false;
+    QString kept;
+    // Drives the window once its modal loop runs.
+    QTimer driver;
+    int step = 0;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* f = qobject_cast<FormulaWindow*>(QApplication::activeModalWidget());
+        if (f == nullptr) return;
+        if (step == 0) {
+            Run(*f, {"10000", "30", "5"}, nullptr, nullptr, false);
+            messages->Queue(dlg::kResultYes);  // and no report chosen
+            step = 1;
+            f->close();
+        } else if (step == 1) {
+            stillOpen = f->isVisible();
+            kept = f->Out()->text();
+            messages->Queue(dlg::kResultNo);
+            step = 2;
+            f->close();
+        }
+    });
+    driver.start(10);
+    launch::LaunchSampleSizeCalculator(2207, 6);
+    launch::SetCalculatorShowService(nullptr);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(kept.contains("sample size = 313"));
+    EXPECT_EQ(messages->Shown().size(), 2u);
 }
 
 }  // namespace
