@@ -148,36 +148,107 @@ TEST_F(FormulaTest, EveryDesignReportsItsSize) {
         int16_t design;
         std::vector<const char*> boxes;
         const char* power;
+        const char* alpha;
         bool second;
         std::vector<const char*> holds;
+        const char* lacks;
     };
+    const char* note = "the power attained";
     const Case cases[] = {
-        {0, {"1", "2"}, nullptr, false, {"paired or single sample", "size = 34", "freedom = 33"}},
-        {1, {"1", "2", "2"}, nullptr, false, {"size = 48", "with 96 controls", "freedom = 142"}},
-        {2, {"0.2", "2", "1"}, nullptr, true, {"172 cases and 172 controls", "187 cases"}},
-        {3, {"0.2", "0.3", "1"}, nullptr, false, {"Uncorrected: 294 experimental subjects"}},
-        {3, {"0.3", "0.4", "1"}, "10", false, {"with 22 subjects", "between 0.1 and 0.125"}},
-        {4, {"0", "0.3", "2", "3"}, nullptr, false, {"sets = 92", "With 3 controls per case"}},
-        {5, {"0.2", "0.3", "0.2"}, nullptr, false, {"number of pairs = 233"}},
-        {6, {"10000", "30", "5"}, nullptr, false, {"sample size = 313", "level = 95%"}},
+        {0,
+         {"1", "2"},
+         nullptr,
+         nullptr,
+         false,
+         {"paired or single sample", "size = 34", "freedom = 33", "(the number of pairs"},
+         note},
+        // D = 2.98: the power-range note.
+        {0,
+         {"0.2", "2"},
+         "30",
+         "20",
+         false,
+         {"size = 60", "with 60 subjects", "0.3 and 0.4"},
+         "Controls per"},
+        {1,
+         {"1", "2", "2"},
+         nullptr,
+         nullptr,
+         false,
+         {"size = 48", "with 96 controls", "freedom = 142",
+          "Controls per experimental subject = 2"},
+         note},
+        {2,
+         {"0.2", "2", "1"},
+         nullptr,
+         nullptr,
+         true,
+         {"172 cases and 172 controls", "187 cases"},
+         note},
+        {3,
+         {"0.2", "0.3", "1"},
+         nullptr,
+         nullptr,
+         false,
+         {"Uncorrected: 294 experimental subjects"},
+         note},
+        {3,
+         {"0.3", "0.4", "1"},
+         "10",
+         nullptr,
+         false,
+         {"with 22 subjects", "between 0.1 and 0.125"},
+         "(err"},
+        {4,
+         {"0", "0.3", "2", "3"},
+         nullptr,
+         nullptr,
+         false,
+         {"sets = 92", "With 3 controls per case"},
+         "20% or less"},
+        {4,
+         {"0", "0.3", "2", "1"},
+         "20",
+         nullptr,
+         false,
+         {"sets = ", "20% or less"},
+         "controls per case the"},
+        {5, {"0.2", "0.3", "0.2"}, nullptr, nullptr, false, {"number of pairs = 233"}, note},
+        {6,
+         {"10000", "30", "5"},
+         nullptr,
+         nullptr,
+         false,
+         {"sample size = 313", "level = 95%"},
+         "(err"},
         {7,
          {"10", "0.5", "5", "10", "1"},
          nullptr,
+         nullptr,
          true,
-         {"Ratio = 0.5", "experimental subjects = 75", "controls = 75"}},
-        {8, {"0", "0.3"}, nullptr, false, {"number of pairs = 86"}},
+         {"Ratio = 0.5", "experimental subjects = 75", "controls = 75"},
+         note},
+        {7,
+         {"10", "15", "5", "10", "1"},
+         "20",
+         nullptr,
+         false,
+         {"experimental subjects = 31", "with 31 subjects", "0.2 and 0.225"},
+         "(err"},
+        {8, {"0", "0.3"}, nullptr, nullptr, false, {"number of pairs = 86"}, "(err"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
         QString text;
         report::TemplateChecker check;
         Open(FormulaFamily::Size, c.design, [&](FormulaWindow& f) {
-            text = Run(f, c.boxes, c.power, nullptr, c.second);
+            text = Run(f, c.boxes, c.power, c.alpha, c.second);
             f.Out()->clear();
         });
         EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
         for (const char* h : c.holds)
             EXPECT_TRUE(text.contains(h)) << h << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(c.lacks)) << c.lacks << "\n" << text.toStdString();
         EXPECT_TRUE(messages->Shown().empty()) << messages->Shown()[0].prompt.toStdString();
         messages->ClearShown();
     }
