@@ -305,6 +305,9 @@ TEST_F(FormulaTest, SchemesReproduceTheirSchedulesFromTheSeed) {
     };
     const Case cases[] = {
         {0, {"1", "5", "1"}, 0, {"1\t3", "2\t5", "3\t2", "4\t4", "5\t1"}},
+        // y below x is exchanged; index 0 prints empty (goldens of the computation test).
+        {0, {"10", "3", "12345"}, 0, {"3\t7", "4\t10", "10\t4"}},
+        {0, {"0", "4", "-7"}, 0, {"Seed = -7", "\r\t2\r", "4\t0"}},
         {1,
          {"6", "1"},
          dlg::kResultYes,
