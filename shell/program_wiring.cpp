@@ -4,6 +4,7 @@
 #include "shell/program_wiring.h"
 
 #include "analyses/describe/describe_routines.h"
+#include "analyses/design/design_routines.h"
 #include "graphics/graph_command_routines.h"
 #include "graphics/graph_option_routines.h"
 #include "graphics/graph_settings.h"
@@ -72,6 +73,8 @@ void InstallProgramRoutines() {
             RegisterMenuRoutine(name, [name](int help, int sub) {
                 worksheet::CallMenuRoutine(name, {help, int16_t(sub)});
             });
+    // The calculator's window registers with the launchers, so it comes before them.
+    analyses::design::RegisterDesignRoutines();
     RegisterCalculatorLaunchers();
     SetToolsLoader([] { LoadToolsList(); });
     files::SetWorkbookConverter([](const QString& source, const QString& target) {
