@@ -15,8 +15,9 @@
 //           then is quadratically small), except where the small-chi-square start is below
 //           5e-13 and returned unrefined: AS 91's ln 2 (0.6931471805) puts it 6e-11 off. For
 //           p near 1 the upper-tail residual keeps about 1e-15 (R's lower-tail qchisq is 2e-11
-//           off at p = 1 - 1e-12, df 4). Above df = 2000 the quantile inverts the
-//           Wilson-Hilferty approximation of the incomplete gamma ratio (about 5 decimals).
+//           off at p = 1 - 1e-12, df 4). Above df = 2000 the ratio is Temme's expansion and
+//           the quantile keeps the same stop (measured for df up to 1e6 and p from 1e-10 to
+//           0.999; see the tests).
 // Special cases: df <= 0 (or infinite) gives -1 with fault 1 for p inside [0.000002, 0.999998];
 //           p outside (0, 1) gives MissingValue with fault 1; each search is capped, and a cap
 //           reached gives MissingValue with fault 2.

@@ -3,15 +3,16 @@
 //
 // Computes: P(shape, x) and Q(shape, x) = 1 - P(shape, x).
 // Method:   AS 239 (Shea, Applied Statistics 37, 1988, 466-473): Pearson's series for x <= 1 or
-//           x < shape, Legendre's continued fraction otherwise, the Wilson-Hilferty
-//           normal approximation for shape > 1000. The continued fraction yields Q and the
-//           series P; the other tail is 1 minus it, and Wilson-Hilferty gives each tail from the
-//           matching normal tail.
+//           x < shape, Legendre's continued fraction otherwise; for shape >= 100 and x within
+//           about 0.27..2.1 times it, Temme's uniform expansion (incomplete_gamma_uniform.h)
+//           gives each tail directly. The continued fraction yields Q and the series P; the
+//           other tail is 1 minus it.
 // Accuracy: measured against R 4.2 pgamma for 0.05 <= shape <= 1000, x within a factor e^1.5
 //           of shape: in the tail each branch computes directly the error is limited by the
-//           rounding of shape ln x - x - ln Gamma(shape), growing with shape to 1e-12 relative
-//           near shape 900 (1e-14 below shape 10). For shape > 1000 the Wilson-Hilferty
-//           approximation agrees with R to about 5 decimals only.
+//           rounding of shape ln x - x - ln Gamma(shape), which grows with shape (1e-14 below
+//           shape 10). From shape 100 on Temme's expansion carries about
+//           (1 + shape eta^2/2) eps relative (see there); beyond its range the tails are tiny
+//           and carry the rounding of the series' exponent.
 // Special cases: x = 0 gives exactly 0 (lower) or 1 (upper); x > 1e12 gives 1 or 0 (for
 //           shape <= 1000); shape <= 0 or x < 0 fault 1 with result 0.
 #include "numlib/incomplete_gamma.h"
@@ -19,8 +20,8 @@
 #include <cmath>
 
 #include "numlib/gamma_function.h"
+#include "numlib/incomplete_gamma_uniform.h"
 #include "numlib/korvane.h"
-#include "numlib/normal_distribution.h"
 
 namespace korvane::numlib {
 
@@ -35,13 +36,14 @@ double IncompleteGammaRatio(double x, double shape, Tail tail, int32_t* fault) {
     }
     *fault = 0;
     if (x == 0.0) return AtLowerSupportEnd(tail);
-    if (shape > 1000.0) {
-        // Wilson-Hilferty: (x/shape)^(1/3) is nearly normal for large shape.
-        const double z =
-            3.0 * std::sqrt(shape) * (std::cbrt(x / shape) + 1.0 / (9.0 * shape) - 1.0);
-        return NormalCdf(z, tail);
+    if (shape >= 100.0) {
+        // Temme's expansion gives both tails to rounding; outside its range a tail is below
+        // about 1e-15 (1e-150 from shape 1000 on) and the series or the fraction takes it.
+        double lower = 0.0, upper = 0.0;
+        if (IncompleteGammaUniform(shape, x, &lower, &upper))
+            return tail == Tail::kLower ? lower : upper;
     }
-    if (x > 1e12) return AtUpperSupportEnd(tail);
+    if (x > 1e12 && shape <= 1000.0) return AtUpperSupportEnd(tail);
 
     constexpr double kTol = kHalfEps;
     const double kOflo = std::sqrt(kMaxDouble);

@@ -57,13 +57,12 @@ TEST(QuantileGrid, TfrompAgreesWithR) {
 }
 
 TEST(QuantileGrid, Ppchi2AgreesWithR) {
-    // Above df 2000 the incomplete gamma ratio is Wilson-Hilferty's approximation, good to
-    // about 5 decimals (6.6e-6 relative at p 1e-10, df 1e4); below, the refinement's 5e-13
-    // stop leaves at most 28 eps.
+    // The refinement's 5e-13 stop leaves at most 28 eps (11 measured here), up to df 1e6:
+    // from shape 100 on the ratio is Temme's expansion (Wilson-Hilferty's approximation,
+    // used above df 2000 before, was 6.6e-6 off at p 1e-10, df 1e4).
     std::vector<QuantileRow> rows;
-    for (const auto& r : kChiSquareQuantileGrid) {
-        rows.push_back({r.p, r.df, r.expected, r.df > 2000 ? 4e-5 / kEps : 64});
-    }
+    for (const auto& r : kChiSquareQuantileGrid) rows.push_back({r.p, r.df, r.expected, 64});
+    for (const auto& r : kChiSquareLargeDfQuantileGrid) rows.push_back({r.p, r.df, r.expected, 64});
     CheckTable<QuantileRow>(
         "PPCHI2 grid", rows,
         [](const QuantileRow& r) {
