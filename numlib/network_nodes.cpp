@@ -7,16 +7,16 @@
 // Method:   C. R. Mehta and N. R. Patel, "A network algorithm for performing Fisher's exact
 //           test in r x c contingency tables", JASA 78 (1983) 427-434, and "Algorithm 643:
 //           FEXACT", ACM TOMS 12 (1986) 154-161: nodes by open addressing on their key, past
-//           path values per node in a search tree with merging within a tolerance. The key
-//           table doubles when half full and the records grow geometrically, so the store is
-//           sized by the table in hand, not fixed in advance. The tree, grown without
-//           rebalancing, gets deep, and nearly every value pushed merges into a stored one, so
-//           the walk is replaced by lookups that give its outcome: in a tree grown by insertion
-//           alone the oldest key of any range of keys is an ancestor of the others, so the walk
-//           merges into the oldest stored value within tol (found in a hash of value bands 64
-//           tol wide, mostly one probe); with none there, a new value's parent is the younger
-//           of its neighbours in value order (found by bisection in the node's sorted values).
-//           Values, path counts and chain order are those of the tree walk.
+//           path values per node merged within a tolerance. The key table doubles when half
+//           full and the values grow geometrically, so the store is sized by the table in
+//           hand, not fixed in advance. FEXACT keeps each node's values in a search tree; here
+//           they are a sorted array: nearly every value pushed merges into a stored one, and a
+//           daughter's values arrive in ascending runs (a parent's sorted values plus one arc
+//           length), so a run is merged with the node's values in one forward walk over
+//           adjacent memory, its new values set aside and merged in when it ends. Which of two
+//           stored values within tol takes a merge (FEXACT: the one met first on the tree
+//           walk; here the lower) changes P only where two distinct path lengths lie within
+//           2 tol, at the tolerance's own scale.
 // Accuracy: exact bookkeeping; path counts are doubles (exact to 2^53, then relative 1e-16),
 //           since the number of paths into a node passes 2^31 on ordinary tables.
 // Special cases: Push() fails (the caller's IFAULT 1) only when a stage passes the store's
@@ -25,39 +25,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 
 namespace korvane::numlib::network {
-namespace {
-
-const double kEmpty = std::numeric_limits<double>::quiet_NaN();
-constexpr std::size_t kNone = ~std::size_t{0};
-
-}  // namespace
-
-bool StageStore::IsEmpty(const Slot& slot) { return slot.value != slot.value; }
 
 StageStore::StageStore(int64_t max_nodes, int64_t max_records)
     : max_nodes_(max_nodes), max_records_(max_records) {}
 
 void StageStore::Clear() {
     if (!node_key_.empty()) std::fill(slot_key_.begin(), slot_key_.end(), int64_t{-1});
+    for (std::size_t n = 0; n < node_key_.size(); ++n) entries_[n].clear();
     node_key_.clear();
-    node_head_.clear();
-    value_.clear();
-    frequency_.clear();
-    chain_.clear();
+    records_ = 0;
+    run_node_ = -1;
+    added_.clear();
     node_begin_.clear();
     laid_value_.clear();
     laid_frequency_.clear();
-    for (NodeIndex& index : index_) {
-        index.sorted.clear();
-        if (index.used > 0)
-            for (Slot& slot : index.slots) slot.value = kEmpty;
-        index.used = 0;
-    }
-    band_scale_ = 0.0;
 }
 
 bool StageStore::Rehash(std::size_t capacity) {
@@ -79,7 +63,7 @@ bool StageStore::Rehash(std::size_t capacity) {
     return true;
 }
 
-bool StageStore::FindOrAddNode(int64_t key, int32_t* node, bool* created) {
+bool StageStore::FindOrAddNode(int64_t key, int32_t* node) {
     // Keep the key table at most half full so probes stay short.
     if (2 * (node_key_.size() + 1) > slot_key_.size()) {
         if (!Rehash(slot_key_.empty() ? 1024 : 2 * slot_key_.size())) return false;
@@ -91,7 +75,6 @@ bool StageStore::FindOrAddNode(int64_t key, int32_t* node, bool* created) {
     while (slot_key_[at] >= 0) {
         if (slot_key_[at] == key) {
             *node = slot_node_[at];
-            *created = false;
             return true;
         }
         at = (at + 1) & mask;
@@ -99,165 +82,138 @@ bool StageStore::FindOrAddNode(int64_t key, int32_t* node, bool* created) {
     if (static_cast<int64_t>(node_key_.size()) >= max_nodes_) return false;
     try {
         node_key_.push_back(key);
-        node_head_.push_back(-1);
-        if (index_.size() < node_key_.size()) index_.emplace_back();
+        if (entries_.size() < node_key_.size()) entries_.emplace_back();
     } catch (const std::bad_alloc&) {
         return false;
     }
     slot_key_[at] = key;
     slot_node_[at] = static_cast<int32_t>(node_key_.size() - 1);
     *node = slot_node_[at];
-    *created = true;
     return true;
 }
 
-bool StageStore::AddRecord(double value, int32_t chain) {
-    if (static_cast<int64_t>(value_.size()) >= max_records_) return false;
+bool StageStore::CloseRun() {
+    if (run_node_ < 0 || added_.empty()) return true;
+    std::vector<Entry>& entries = entries_[run_node_];
     try {
-        value_.push_back(value);
-        chain_.push_back(chain);
+        scratch_.resize(entries.size() + added_.size());
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return true;
-}
-
-// The first of n ascending values not below `low`. Branch-free: the searches of successive
-// pushes go different ways, so a branching search mispredicts about every other step.
-std::size_t StageStore::LowerBound(const Sorted* sorted, std::size_t n, double low) {
-    std::size_t base = 0;
-    while (n > 1) {
-        const std::size_t half = n / 2;
-        base += static_cast<std::size_t>(sorted[base + half - 1].value < low) * half;
-        n -= half;
-    }
-    return base + (n == 1 ? static_cast<std::size_t>(sorted[base].value < low) : 0);
-}
-
-bool StageStore::Seal() {
-    try {
-        frequency_.resize(value_.size());
-        for (std::size_t n = 0; n < node_key_.size(); ++n)
-            for (std::size_t at = 0; at < index_[n].slots.size(); ++at)
-                if (!IsEmpty(index_[n].slots[at]))
-                    frequency_[index_[n].records[at]] = index_[n].slots[at].frequency;
-        node_begin_.resize(node_key_.size() + 1);
-        laid_value_.resize(value_.size());
-        laid_frequency_.resize(value_.size());
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    int32_t at = 0;
-    for (std::size_t n = 0; n < node_key_.size(); ++n) {
-        node_begin_[n] = at;
-        for (int32_t rec = node_head_[n]; rec >= 0; rec = chain_[rec]) {
-            laid_value_[at] = value_[rec];
-            laid_frequency_[at] = frequency_[rec];
-            ++at;
-        }
-    }
-    node_begin_[node_key_.size()] = at;
-    return true;
-}
-
-int64_t StageStore::BandOf(double value) const {
-    const double band = std::floor(value * band_scale_);
-    // Clamping keeps the map monotone, which is all the lookup needs.
-    constexpr double kLimit = 4e18;
-    if (!(band > -kLimit)) return static_cast<int64_t>(-kLimit);
-    if (band > kLimit) return static_cast<int64_t>(kLimit);
-    return static_cast<int64_t>(band);
-}
-
-std::size_t StageStore::SlotOf(int64_t band, std::size_t mask) {
-    const uint64_t h = static_cast<uint64_t>(band) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h ^ (h >> 32)) & mask;
-}
-
-bool StageStore::Index(NodeIndex& index, double value, double frequency, int32_t record) {
-    if (2 * (index.used + 1) > index.slots.size()) {
-        try {
-            const std::size_t capacity = index.slots.empty() ? 16 : 2 * index.slots.size();
-            std::vector<Slot> slots(capacity, Slot{kEmpty, 0.0});
-            std::vector<int32_t> records(capacity, -1);
-            slots.swap(index.slots);
-            records.swap(index.records);
-            for (std::size_t from = 0; from < slots.size(); ++from) {
-                if (IsEmpty(slots[from])) continue;
-                std::size_t at = SlotOf(BandOf(slots[from].value), capacity - 1);
-                while (!IsEmpty(index.slots[at])) at = (at + 1) & (capacity - 1);
-                index.slots[at] = slots[from];
-                index.records[at] = records[from];
-            }
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    }
-    const std::size_t mask = index.slots.size() - 1;
-    std::size_t at = SlotOf(BandOf(value), mask);
-    while (!IsEmpty(index.slots[at])) at = (at + 1) & mask;
-    index.slots[at] = Slot{value, frequency};
-    index.records[at] = record;
-    ++index.used;
+    std::merge(entries.begin(), entries.end(), added_.begin(), added_.end(), scratch_.begin(),
+               [](const Entry& a, const Entry& b) { return a.value < b.value; });
+    entries.swap(scratch_);
+    added_.clear();
     return true;
 }
 
 bool StageStore::Push(double value, double tol, int64_t key, double frequency, bool new_daughter,
                       int32_t* node) {
-    if (band_scale_ == 0.0) band_scale_ = tol > 0.0 ? 1.0 / (64.0 * tol) : 1e6;
-    if (new_daughter) {
-        bool created = false;
-        if (!FindOrAddNode(key, node, &created)) return false;
-        if (created) {
-            if (!AddRecord(value, -1)) return false;
-            const int32_t added = record_count() - 1;
-            node_head_[*node] = added;
-            NodeIndex& index = index_[*node];
-            try {
-                index.sorted.push_back(Sorted{value, added});
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-            return Index(index, value, frequency, added);
-        }
+    if (new_daughter || value < run_last_) {
+        // A new run; a value below the last restarts the walk from the node's lowest value.
+        if (!CloseRun()) return false;
+        if (new_daughter && !FindOrAddNode(key, node)) return false;
+        run_node_ = *node;
+        cursor_ = 0;
     }
-    // the tree walk's own tests: below low goes to larger values, above high to smaller ones,
-    // anything else is the same value
+    run_last_ = value;
+    std::vector<Entry>& entries = entries_[run_node_];
     const double low = value - tol;
-    const double high = value + tol;
-    NodeIndex& index = index_[*node];
-    std::size_t oldest = kNone;
-    const std::size_t mask = index.slots.size() - 1;
-    const int64_t last = BandOf(high);
-    for (int64_t band = BandOf(low); band <= last; ++band) {
-        // a band's records all lie in the run of filled slots from its home slot
-        for (std::size_t at = SlotOf(band, mask); !IsEmpty(index.slots[at]); at = (at + 1) & mask) {
-            const double v = index.slots[at].value;
-            if (!(v < low) && !(v > high) &&
-                (oldest == kNone || index.records[at] < index.records[oldest]))
-                oldest = at;
-        }
-    }
-    if (oldest != kNone) {
-        index.slots[oldest].frequency += frequency;  // the same value within tol: one more path
+    const std::size_t n = entries.size();
+    std::size_t at = cursor_;
+    while (at < n && entries[at].value < low) ++at;
+    cursor_ = at;
+    // The run's added values lie more than tol apart and not above this value: only the last
+    // can be within tol.
+    Entry* stored = at < n && !(entries[at].value > value + tol) ? &entries[at] : nullptr;
+    if (!added_.empty() && !(added_.back().value < low) &&
+        (stored == nullptr || added_.back().value < stored->value))
+        stored = &added_.back();
+    if (stored != nullptr) {
+        stored->frequency += frequency;  // the same value within tol: one more path
         return true;
     }
-    // Of the neighbours in value order one descends from the other; the new value hangs
-    // below the younger and follows it in the chain.
-    std::vector<Sorted>& sorted = index.sorted;
-    const auto first = sorted.begin() + LowerBound(sorted.data(), sorted.size(), low);
-    const int32_t below = first == sorted.begin() ? -1 : (first - 1)->record;
-    const int32_t above = first == sorted.end() ? -1 : first->record;
-    const int32_t parent = std::max(below, above);
-    if (!AddRecord(value, chain_[parent])) return false;
-    const int32_t added = record_count() - 1;
-    chain_[parent] = added;
+    if (records_ >= max_records_) return false;
     try {
-        sorted.insert(first, Sorted{value, added});
+        added_.push_back(Entry{value, frequency});
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return Index(index, value, frequency, added);
+    ++records_;
+    return true;
+}
+
+bool StageStore::PushRun(int64_t key, const double* values, const double* frequencies,
+                         int32_t count, double shift, double tol) {
+    int32_t node = 0;
+    if (!CloseRun() || !FindOrAddNode(key, &node)) return false;
+    run_node_ = node;
+    std::vector<Entry>& entries = entries_[node];
+    const Entry* stored = entries.data();
+    const std::size_t n = entries.size();
+    std::size_t at = 0;
+    double value = 0.0;
+    for (int32_t i = 0; i < count; ++i) {
+        value = values[i] + shift;
+        const double low = value - tol;
+        while (at < n && stored[at].value < low) ++at;
+        // As in Push(): the lower of the stored value and the run's last added one, if within
+        // tol, takes the path count.
+        const bool in_stored = at < n && !(stored[at].value > value + tol);
+        const bool in_added = !added_.empty() && !(added_.back().value < low) &&
+                              (!in_stored || added_.back().value < stored[at].value);
+        if (in_added) {
+            added_.back().frequency += frequencies[i];
+        } else if (in_stored) {
+            entries[at].frequency += frequencies[i];
+        } else {
+            if (records_ >= max_records_) return false;
+            try {
+                added_.push_back(Entry{value, frequencies[i]});
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            ++records_;
+        }
+    }
+    cursor_ = at;
+    run_last_ = value;
+    return true;
+}
+
+bool StageStore::Seal() {
+    if (!CloseRun()) return false;
+    run_node_ = -1;
+    try {
+        node_begin_.resize(node_key_.size() + 1);
+        laid_value_.resize(records_);
+        laid_frequency_.resize(records_);
+        laid_sum_.resize(records_);
+        node_top_.resize(node_key_.size());
+        node_sums_usable_.resize(node_key_.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // e^-700 is still a normal double with full precision
+    constexpr double kLowestTerm = -700.0;
+    int32_t at = 0;
+    for (std::size_t n = 0; n < node_key_.size(); ++n) {
+        node_begin_[n] = at;
+        const std::vector<Entry>& entries = entries_[n];
+        const double top = entries.empty() ? 0.0 : entries.back().value;
+        node_top_[n] = top;
+        node_sums_usable_[n] = entries.empty() || entries.front().value - top >= kLowestTerm;
+        double sum = 0.0;
+        for (const Entry& e : entries) {
+            laid_value_[at] = e.value;
+            laid_frequency_[at] = e.frequency;
+            sum += e.frequency * std::exp(e.value - top);
+            laid_sum_[at] = sum;
+            ++at;
+        }
+    }
+    node_begin_[node_key_.size()] = at;
+    return true;
 }
 
 void DecodeKey(int64_t key, int32_t r, const int64_t* multipliers, int32_t* v) {

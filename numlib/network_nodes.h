@@ -11,13 +11,11 @@ namespace korvane::numlib::network {
 
 // The nodes of one stage of the network with their past path values. A node is a key (the
 // mixed-radix code of its sorted remaining row totals); each node keeps its distinct past
-// path values, values within `tol` of each other merged with their path counts added. The
-// records of a node are chained in the order of a binary search tree by value grown by
-// insertion alone (a new value follows its tree parent). Per node, a hash by value band finds
-// the merge partner and a sorted array finds a new value's parent. Seal() ends the stage and
-// lays each
-// node's records out in chain order for the next stage's sweep. The store grows on demand up
-// to fixed limits; Push() reports a full store as false.
+// path values in ascending order, a value within `tol` of a stored one merged into the lowest
+// such with the path counts added. The pushes of one daughter are a run, best in ascending
+// order (a parent's values plus one arc length): each lookup then starts where the last one
+// ended. Seal() ends the stage and lays the nodes' values out one after another. The store
+// grows on demand up to fixed limits; Push() reports a full store as false.
 class StageStore {
 public:
     StageStore(int64_t max_nodes, int64_t max_records);
@@ -29,67 +27,63 @@ public:
     bool Push(double value, double tol, int64_t key, double frequency, bool new_daughter,
               int32_t* node);
 
-    // Ends the stage: path counts become readable and the records of node n are laid out in
-    // chain order at positions begin(n) .. end(n) - 1.
+    // Pushes values[i] + shift with path counts frequencies[i], i < count, under `key` as a
+    // run of its own, as Push() would one by one; the values must ascend. False as Push().
+    bool PushRun(int64_t key, const double* values, const double* frequencies, int32_t count,
+                 double shift, double tol);
+
+    // Ends the stage: the values of node n, ascending, with their path counts and running
+    // sums, are laid out at positions begin(n) .. end(n) - 1.
     bool Seal();
 
     int32_t node_count() const { return static_cast<int32_t>(node_key_.size()); }
     int64_t key(int32_t node) const { return node_key_[node]; }
-    int32_t head(int32_t node) const { return node_head_[node]; }
-    int32_t record_count() const { return static_cast<int32_t>(value_.size()); }
-    double value(int32_t record) const { return value_[record]; }
+    int64_t record_count() const { return records_; }
     // After Seal().
-    double frequency(int32_t record) const { return frequency_[record]; }
-    // Next record of the same node in chain order, -1 at the end.
-    int32_t next(int32_t record) const { return chain_[record]; }
-    // The chain-ordered layout of Seal().
     int32_t begin(int32_t node) const { return node_begin_[node]; }
     int32_t end(int32_t node) const { return node_begin_[node + 1]; }
     double laid_value(int32_t at) const { return laid_value_[at]; }
     double laid_frequency(int32_t at) const { return laid_frequency_[at]; }
+    const double* laid_values() const { return laid_value_.data(); }
+    const double* laid_frequencies() const { return laid_frequency_.data(); }
+    // The path-count weighted sum of e^(value - top(n)) over the values of node n from
+    // begin(n) up to and including `at`, top(n) being the node's largest value; valid where
+    // sums_usable(n), that is, where no term falls below the normal range.
+    double laid_sum(int32_t at) const { return laid_sum_[at]; }
+    double top(int32_t node) const { return node_top_[node]; }
+    bool sums_usable(int32_t node) const { return node_sums_usable_[node] != 0; }
 
 private:
-    bool FindOrAddNode(int64_t key, int32_t* node, bool* created);
-    bool Rehash(std::size_t capacity);
-    bool AddRecord(double value, int32_t chain);
-
-    struct Sorted {
+    struct Entry {
         double value;
-        int32_t record;
-    };
-    // A record in its node's hash; the path count lives here until Seal(). Kept to 16 bytes:
-    // nearly every push costs one cache miss on its slot.
-    struct Slot {
-        double value;  // NaN: empty
         double frequency;
     };
-    struct NodeIndex {
-        std::vector<Sorted> sorted;    // by ascending value
-        std::vector<Slot> slots;       // open addressing by band, at most half full
-        std::vector<int32_t> records;  // the record of each slot
-        std::size_t used = 0;
-    };
-    static bool IsEmpty(const Slot& slot);
-    static std::size_t LowerBound(const Sorted* sorted, std::size_t n, double low);
-    int64_t BandOf(double value) const;
-    static std::size_t SlotOf(int64_t band, std::size_t mask);
-    bool Index(NodeIndex& index, double value, double frequency, int32_t record);
+    bool FindOrAddNode(int64_t key, int32_t* node);
+    bool Rehash(std::size_t capacity);
+    // Merges the run's new values into its node.
+    bool CloseRun();
 
     int64_t max_nodes_;
     int64_t max_records_;
+    int64_t records_ = 0;
     std::vector<int64_t> slot_key_;  // open addressing by key; -1 empty
     std::vector<int32_t> slot_node_;
     std::vector<int64_t> node_key_;
-    std::vector<int32_t> node_head_;
-    std::vector<double> value_;
-    std::vector<double> frequency_;
-    std::vector<int32_t> chain_;
-    // per node; the arrays keep their room across stages
-    std::vector<NodeIndex> index_;
-    double band_scale_ = 0.0;  // 1 / band width, fixed by the first Push() after Clear()
+    // per node, ascending; the vectors keep their room across stages
+    std::vector<std::vector<Entry>> entries_;
+    // The open run: its node, the place in the node's values where its last lookup ended,
+    // its last value, and the values it added (ascending, merged in when the run closes).
+    int32_t run_node_ = -1;
+    std::size_t cursor_ = 0;
+    double run_last_ = 0.0;
+    std::vector<Entry> added_;
+    std::vector<Entry> scratch_;
     std::vector<int32_t> node_begin_;
     std::vector<double> laid_value_;
     std::vector<double> laid_frequency_;
+    std::vector<double> laid_sum_;
+    std::vector<double> node_top_;
+    std::vector<char> node_sums_usable_;
 };
 
 // Decodes a node key into its row totals v(1..r) (0-based array of r), with the key

@@ -12,6 +12,10 @@
 //           Statist. Theory Methods 15, 387-403. Columns are filled in ascending order of
 //           their totals; nodes are sorted remaining row totals; nodes all or none of whose
 //           completions are extreme are settled from the shortest and longest path bounds.
+//           A node's past path values are kept in ascending order, so those settled from the
+//           bounds are a leading and a trailing run: the leading run's probabilities come from
+//           running sums laid down once per node, and the values between go on to the
+//           daughter as one ascending run.
 // Accuracy: agrees with R's fisher.test (same method) to about 1e-13 relative and with brute
 //           force enumeration to rounding (see the tests); log-factorials are running sums,
 //           so the error grows slowly with N.
@@ -284,19 +288,38 @@ int32_t RunNetwork(const Network& net, double* pre) {
                     t_any = b - e->longest;
                 }
                 const bool approx = entry != nullptr && entry->chi_term != kMissingValue;
-                bool first_store = true;
-                int32_t slot = 0;
-                for (int32_t at = cur.begin(nodeix); at < cur.end(nodeix); ++at) {
-                    const double p = cur.laid_value(at);
-                    const double freq = cur.laid_frequency(at);
-                    if (p <= t_all) {
-                        // Every completion is at least as extreme as the observed table.
-                        *pre += freq * std::exp(p + qd);
-                        continue;
+                // The node's values ascend: those whose every completion is at least as
+                // extreme as the observed table come first, those with none as extreme last.
+                const int32_t begin = cur.begin(nodeix);
+                const int32_t end = cur.end(nodeix);
+                const double* values = cur.laid_values();
+                const int32_t all_end = static_cast<int32_t>(
+                    std::upper_bound(values + begin, values + end, t_all) - values);
+                if (all_end > begin) {
+                    const double top = cur.top(nodeix) + qd;
+                    if (cur.sums_usable(nodeix) && top >= -700.0 && top <= 700.0) {
+                        *pre += std::exp(top) * cur.laid_sum(all_end - 1);
+                    } else {
+                        for (int32_t at = begin; at < all_end; ++at)
+                            *pre += cur.laid_frequency(at) * std::exp(values[at] + qd);
                     }
-                    if (p >= t_any) continue;  // no completion is as extreme: dropped
-                    if (approx) {
-                        const double df = static_cast<double>(rp - 1) * (k - 2);
+                }
+                // Then those that go on to the daughter, up to the first with no completion
+                // as extreme; the rest are dropped.
+                const int32_t any_end = static_cast<int32_t>(
+                    std::lower_bound(values + all_end, values + end, t_any) - values);
+                if (!approx) {
+                    if (any_end > all_end &&
+                        !next.PushRun(key, values + all_end, cur.laid_frequencies() + all_end,
+                                      any_end - all_end, arc, kTol))
+                        return kStageFull;
+                } else {
+                    const double df = static_cast<double>(rp - 1) * (k - 2);
+                    bool first_store = true;
+                    int32_t slot = 0;
+                    for (int32_t at = all_end; at < any_end; ++at) {
+                        const double p = values[at];
+                        const double freq = cur.laid_frequency(at);
                         const double x = std::max(0.0, 2.0 * (p + qd) + entry->chi_term);
                         const double tail = CHIVALP(x, df);
                         // A tail that cannot be had leaves the node to the exact search.
@@ -304,8 +327,6 @@ int32_t RunNetwork(const Network& net, double* pre) {
                             *pre += freq * std::exp(p + qd) * tail;
                             continue;
                         }
-                    }
-                    {
                         if (!next.Push(p + arc, kTol, key, freq, first_store, &slot))
                             return kStageFull;
                         first_store = false;

@@ -287,16 +287,25 @@ TEST(Rcnwa, OrdinaryLargerTablesGetAnExactP) {
 
 TEST(Rcnwa, HybridApproximationFollowsTheRule) {
     // R 4.2.2: fisher.test(m, hybrid = TRUE)$p.value (expected 5, 80 percent, minimum 1, the
-    // same rule); EXPECT = 0 stays exact: fisher.test(m)$p.value.
+    // same rule); EXPECT = 0 stays exact: fisher.test(m)$p.value. For the 4 x 3 table R's
+    // exact P is 8.5e-12 low: it adds each table's probability to the running P, and the
+    // many below half an ulp of it are lost. The sum of the same network's terms in 128-bit
+    // arithmetic is 0.28742248110852547; ours sums a node's terms before adding them.
     const struct {
         Table table;
         double hybrid;
         double exact;
+        double exact_tol;
     } rows[] = {
         {{4, 3, {20, 15, 12, 18, 14, 22, 16, 19, 25, 13, 21, 17}},
          0.2865039150035974,
-         0.28742248110605051},
-        {{2, 3, {30, 10, 12, 25, 20, 22}}, 0.00063984510110529959, 0.00063639687349178325},
+         0.28742248110852547,
+         1e-12},
+        {{4, 3, {20, 15, 12, 18, 14, 22, 16, 19, 25, 13, 21, 17}},
+         0.2865039150035974,
+         0.28742248110605051,  // R, as above
+         1e-11},
+        {{2, 3, {30, 10, 12, 25, 20, 22}}, 0.00063984510110529959, 0.00063639687349178325, 1e-12},
     };
     for (const auto& row : rows) {
         const Result h = Rcnwa(row.table, 5.0);
@@ -307,7 +316,7 @@ TEST(Rcnwa, HybridApproximationFollowsTheRule) {
         EXPECT_GT(std::fabs(h.pre - row.exact), 1e-6 * row.exact);  // the rule did act
         const Result e = Rcnwa(row.table, 0.0);
         EXPECT_EQ(e.fault, 0);
-        EXPECT_NEAR(e.pre, row.exact, 1e-12 * row.exact) << Describe(row.table);
+        EXPECT_NEAR(e.pre, row.exact, row.exact_tol * row.exact) << Describe(row.table);
     }
 }
 
@@ -397,72 +406,64 @@ TEST(PathBounds, ShortestAndLongestMatchEnumeration) {
     }
 }
 
-TEST(NodeStore, MergesWithinToleranceAndChainsByInsertion) {
+TEST(NodeStore, MergesWithinToleranceAndLaysValuesOutAscending) {
     korvane::numlib::network::StageStore store(100, 100);
     int32_t node = -1;
     ASSERT_TRUE(store.Push(0.5, kTol, 20, 2.0, true, &node));
     ASSERT_TRUE(store.Push(0.5 + kTol / 2, kTol, 20, 3.0, true, &node));
+    // 1.0, 2.0, 1.5 under another key, and 1.5 + tol/2 again as a run of its own
+    int32_t other = -1;
+    ASSERT_TRUE(store.Push(1.0, kTol, 7, 1.0, true, &other));
+    ASSERT_TRUE(store.Push(2.0, kTol, 7, 1.0, false, &other));
+    ASSERT_TRUE(store.Push(1.5, kTol, 7, 1.0, false, &other));
+    const double run[] = {1.5 - 1.0 + kTol / 2};
+    const double counts[] = {4.0};
+    ASSERT_TRUE(store.PushRun(7, run, counts, 1, 1.0, kTol));
     ASSERT_TRUE(store.Seal());
-    EXPECT_EQ(store.record_count(), 1);
-    EXPECT_EQ(store.frequency(store.head(node)), 5.0);
-
-    // 1.0, 2.0, 1.5 under one key: the chain keeps insertion order behind the tree parent.
-    ASSERT_TRUE(store.Push(1.0, kTol, 7, 1.0, true, &node));
-    ASSERT_TRUE(store.Push(2.0, kTol, 7, 1.0, false, &node));
-    ASSERT_TRUE(store.Push(1.5, kTol, 7, 1.0, false, &node));
-    std::vector<double> chain;
-    for (int32_t rec = store.head(node); rec >= 0; rec = store.next(rec))
-        chain.push_back(store.value(rec));
-    EXPECT_EQ(chain, (std::vector<double>{1.0, 2.0, 1.5}));
-    ASSERT_TRUE(store.Seal());
-    std::vector<double> laid;
-    for (int32_t at = store.begin(node); at < store.end(node); ++at)
+    EXPECT_EQ(store.record_count(), 4);
+    ASSERT_EQ(store.end(node) - store.begin(node), 1);
+    EXPECT_EQ(store.laid_value(store.begin(node)), 0.5);
+    EXPECT_EQ(store.laid_frequency(store.begin(node)), 5.0);
+    std::vector<double> laid, freq;
+    for (int32_t at = store.begin(other); at < store.end(other); ++at) {
         laid.push_back(store.laid_value(at));
-    EXPECT_EQ(laid, chain);
+        freq.push_back(store.laid_frequency(at));
+    }
+    EXPECT_EQ(laid, (std::vector<double>{1.0, 1.5, 2.0}));
+    EXPECT_EQ(freq, (std::vector<double>{1.0, 5.0, 1.0}));
+    // the running sums of count * e^(value - top)
+    EXPECT_EQ(store.top(other), 2.0);
+    ASSERT_TRUE(store.sums_usable(other));
+    EXPECT_NEAR(store.laid_sum(store.end(other) - 1), std::exp(-1.0) + 5 * std::exp(-0.5) + 1,
+                4 * kEps);
 
     // Limits are faults, not losses reported as success.
     korvane::numlib::network::StageStore tiny(2, 100);
     EXPECT_TRUE(tiny.Push(0, kTol, 1, 1, true, &node));
     EXPECT_TRUE(tiny.Push(0, kTol, 2, 1, true, &node));
     EXPECT_FALSE(tiny.Push(0, kTol, 3, 1, true, &node));
+    korvane::numlib::network::StageStore few(10, 2);
+    const double spread[] = {0.0, 1.0, 2.0};
+    const double ones[] = {1, 1, 1};
+    EXPECT_FALSE(few.PushRun(1, spread, ones, 3, 0.0, kTol));
 }
 
-// A plain search tree grown by insertion, merging within tol: the store must give its merges,
-// path counts and chain order exactly, whatever the order and spacing of the values.
-TEST(NodeStore, MatchesThePlainTreeWalk) {
-    struct Tree {
-        std::vector<double> value, frequency;
-        std::vector<int32_t> smaller, larger, chain;
+// The plain rule, by brute force: a value within tol of stored ones merges into the lowest of
+// them, else it is stored. The store must give the same values and path counts whatever the
+// order and spacing of the values, pushed one by one or as ascending runs.
+TEST(NodeStore, MatchesThePlainMergeRule) {
+    struct Plain {
+        std::vector<std::pair<double, double>> stored;  // value, count
         void Push(double v, double tol, double f) {
-            if (value.empty()) {
-                Add(v, f, -1);
-                return;
-            }
-            int32_t at = 0, parent = -1;
-            bool toward_larger = false;
-            while (at >= 0) {
-                parent = at;
-                if (value[at] < v - tol) {
-                    toward_larger = true;
-                    at = larger[at];
-                } else if (value[at] > v + tol) {
-                    toward_larger = false;
-                    at = smaller[at];
-                } else {
-                    frequency[at] += f;
-                    return;
-                }
-            }
-            Add(v, f, chain[parent]);
-            chain[parent] = static_cast<int32_t>(value.size()) - 1;
-            (toward_larger ? larger : smaller)[parent] = chain[parent];
-        }
-        void Add(double v, double f, int32_t next) {
-            value.push_back(v);
-            frequency.push_back(f);
-            smaller.push_back(-1);
-            larger.push_back(-1);
-            chain.push_back(next);
+            std::pair<double, double>* into = nullptr;
+            for (auto& e : stored)
+                if (!(e.first < v - tol) && !(e.first > v + tol) &&
+                    (into == nullptr || e.first < into->first))
+                    into = &e;
+            if (into != nullptr)
+                into->second += f;
+            else
+                stored.emplace_back(v, f);
         }
     };
     std::mt19937 gen(2024);
@@ -472,27 +473,33 @@ TEST(NodeStore, MatchesThePlainTreeWalk) {
         std::uniform_int_distribution<int> grid(0, 20 + trial * 5);
         std::uniform_real_distribution<double> jitter(-0.6 * kTol, 0.6 * kTol);
         const double origin = trial % 2 == 0 ? -3.25 : 170.0;
-        Tree tree;
+        const bool as_runs = trial % 4 >= 2;
+        Plain plain;
         korvane::numlib::network::StageStore store(10, 100000);
         int32_t node = -1;
-        for (int i = 0; i < 400; ++i) {
-            const double v = origin + grid(gen) * 0.9 * kTol + jitter(gen);
-            const double f = 1 + i % 3;
-            tree.Push(v, kTol, f);
-            ASSERT_TRUE(store.Push(v, kTol, 42, f, i == 0, &node));
+        for (int batch = 0; batch < 20; ++batch) {
+            std::vector<double> v(1 + batch % 7 * 5), f(v.size());
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                v[i] = origin + grid(gen) * 0.9 * kTol + jitter(gen);
+                f[i] = 1 + i % 3;
+            }
+            // runs ascend; single pushes come in any order
+            if (as_runs) std::sort(v.begin(), v.end());
+            for (std::size_t i = 0; i < v.size(); ++i) plain.Push(v[i], kTol, f[i]);
+            if (as_runs) {
+                ASSERT_TRUE(store.PushRun(42, v.data(), f.data(), static_cast<int32_t>(v.size()),
+                                          0.0, kTol));
+            } else {
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    ASSERT_TRUE(store.Push(v[i], kTol, 42, f[i], i == 0, &node));
+            }
         }
         ASSERT_TRUE(store.Seal());
-        std::vector<double> want_v, want_f, got_v, got_f;
-        for (int32_t rec = 0; rec >= 0; rec = tree.chain[rec]) {
-            want_v.push_back(tree.value[rec]);
-            want_f.push_back(tree.frequency[rec]);
-        }
-        for (int32_t at = store.begin(node); at < store.end(node); ++at) {
-            got_v.push_back(store.laid_value(at));
-            got_f.push_back(store.laid_frequency(at));
-        }
-        ASSERT_EQ(got_v, want_v) << "trial " << trial;
-        ASSERT_EQ(got_f, want_f) << "trial " << trial;
+        std::sort(plain.stored.begin(), plain.stored.end());
+        std::vector<std::pair<double, double>> got;
+        for (int32_t at = store.begin(0); at < store.end(0); ++at)
+            got.emplace_back(store.laid_value(at), store.laid_frequency(at));
+        ASSERT_EQ(got, plain.stored) << "trial " << trial;
     }
 }
 
