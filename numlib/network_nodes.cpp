@@ -13,7 +13,8 @@
 //           they are a sorted array: nearly every value pushed merges into a stored one, and a
 //           daughter's values arrive in ascending runs (a parent's sorted values plus one arc
 //           length), so a run is merged with the node's values in one forward walk over
-//           adjacent memory, its new values set aside and merged in when it ends. Which of two
+//           adjacent memory (counted eight values at a time, without a branch per value),
+//           its new values set aside and merged in, in place, when it ends. Which of two
 //           stored values within tol takes a merge (FEXACT: the one met first on the tree
 //           walk; here the lower) changes P only where two distinct path lengths lie within
 //           2 tol, at the tolerance's own scale.
@@ -25,20 +26,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace korvane::numlib::network {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// How many of the kPad values from v on are below `low`.
+std::size_t CountBelow(const double* v, double low) {
+#if defined(__SSE2__)
+    const __m128d l = _mm_set1_pd(low);
+    int bits = 0;
+    for (std::size_t k = 0; k < StageStore::kPad; k += 2) {
+        const int m = _mm_movemask_pd(_mm_cmplt_pd(_mm_loadu_pd(v + k), l));
+        bits += (m & 1) + (m >> 1);
+    }
+    return static_cast<std::size_t>(bits);
+#else
+    std::size_t below = 0;
+    for (std::size_t k = 0; k < StageStore::kPad; ++k) below += v[k] < low ? 1 : 0;
+    return below;
+#endif
+}
+
+}  // namespace
 
 StageStore::StageStore(int64_t max_nodes, int64_t max_records)
     : max_nodes_(max_nodes), max_records_(max_records) {}
 
 void StageStore::Clear() {
     if (!node_key_.empty()) std::fill(slot_key_.begin(), slot_key_.end(), int64_t{-1});
-    for (std::size_t n = 0; n < node_key_.size(); ++n) entries_[n].clear();
     node_key_.clear();
     records_ = 0;
     run_node_ = -1;
-    added_.clear();
+    added_value_.clear();
+    added_frequency_.clear();
     node_begin_.clear();
     laid_value_.clear();
     laid_frequency_.clear();
@@ -82,7 +111,10 @@ bool StageStore::FindOrAddNode(int64_t key, int32_t* node) {
     if (static_cast<int64_t>(node_key_.size()) >= max_nodes_) return false;
     try {
         node_key_.push_back(key);
-        if (entries_.size() < node_key_.size()) entries_.emplace_back();
+        if (values_.size() < node_key_.size()) values_.emplace_back();
+        Values& v = values_[node_key_.size() - 1];
+        v.value.assign(kPad, kInfinity);
+        v.frequency.clear();
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -93,17 +125,68 @@ bool StageStore::FindOrAddNode(int64_t key, int32_t* node) {
 }
 
 bool StageStore::CloseRun() {
-    if (run_node_ < 0 || added_.empty()) return true;
-    std::vector<Entry>& entries = entries_[run_node_];
+    if (run_node_ < 0 || added_value_.empty()) return true;
+    Values& v = values_[run_node_];
+    const std::size_t n = v.size();
+    const std::size_t m = added_value_.size();
     try {
-        scratch_.resize(entries.size() + added_.size());
+        v.value.resize(n + m + kPad, kInfinity);
+        v.frequency.resize(n + m);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    std::merge(entries.begin(), entries.end(), added_.begin(), added_.end(), scratch_.begin(),
-               [](const Entry& a, const Entry& b) { return a.value < b.value; });
-    entries.swap(scratch_);
-    added_.clear();
+    // Merge from the back, in place: no value is moved before it is read.
+    std::size_t i = n, j = m, k = n + m;
+    while (j > 0) {
+        if (i > 0 && v.value[i - 1] > added_value_[j - 1]) {
+            --i;
+            v.value[--k] = v.value[i];
+            v.frequency[k] = v.frequency[i];
+        } else {
+            --j;
+            v.value[--k] = added_value_[j];
+            v.frequency[k] = added_frequency_[j];
+        }
+    }
+    std::fill(v.value.begin() + static_cast<std::ptrdiff_t>(n + m), v.value.end(), kInfinity);
+    added_value_.clear();
+    added_frequency_.clear();
+    return true;
+}
+
+bool StageStore::Add(double value, double frequency, double tol) {
+    Values& v = values_[run_node_];
+    const double* stored = v.value.data();
+    const double low = value - tol;
+    std::size_t at = cursor_;
+    // Counted a window at a time (the values ascend, so the count is the distance), without a
+    // branch on each value; the padding stops the walk.
+    for (;;) {
+        const std::size_t below = CountBelow(stored + at, low);
+        at += below;
+        if (below < kPad) break;
+    }
+    cursor_ = at;
+    // The run's added values lie more than tol apart and not above this value: only the last
+    // can be within tol. Of it and the stored value, the lower takes the path count.
+    const bool in_stored = !(stored[at] > value + tol);
+    if (!added_value_.empty() && !(added_value_.back() < low) &&
+        (!in_stored || added_value_.back() < stored[at])) {
+        added_frequency_.back() += frequency;
+        return true;
+    }
+    if (in_stored) {
+        v.frequency[at] += frequency;  // the same value within tol: one more path
+        return true;
+    }
+    if (records_ >= max_records_) return false;
+    try {
+        added_value_.push_back(value);
+        added_frequency_.push_back(frequency);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ++records_;
     return true;
 }
 
@@ -117,30 +200,7 @@ bool StageStore::Push(double value, double tol, int64_t key, double frequency, b
         cursor_ = 0;
     }
     run_last_ = value;
-    std::vector<Entry>& entries = entries_[run_node_];
-    const double low = value - tol;
-    const std::size_t n = entries.size();
-    std::size_t at = cursor_;
-    while (at < n && entries[at].value < low) ++at;
-    cursor_ = at;
-    // The run's added values lie more than tol apart and not above this value: only the last
-    // can be within tol.
-    Entry* stored = at < n && !(entries[at].value > value + tol) ? &entries[at] : nullptr;
-    if (!added_.empty() && !(added_.back().value < low) &&
-        (stored == nullptr || added_.back().value < stored->value))
-        stored = &added_.back();
-    if (stored != nullptr) {
-        stored->frequency += frequency;  // the same value within tol: one more path
-        return true;
-    }
-    if (records_ >= max_records_) return false;
-    try {
-        added_.push_back(Entry{value, frequency});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    ++records_;
-    return true;
+    return Add(value, frequency, tol);
 }
 
 bool StageStore::PushRun(int64_t key, const double* values, const double* frequencies,
@@ -148,36 +208,11 @@ bool StageStore::PushRun(int64_t key, const double* values, const double* freque
     int32_t node = 0;
     if (!CloseRun() || !FindOrAddNode(key, &node)) return false;
     run_node_ = node;
-    std::vector<Entry>& entries = entries_[node];
-    const Entry* stored = entries.data();
-    const std::size_t n = entries.size();
-    std::size_t at = 0;
-    double value = 0.0;
+    cursor_ = 0;
     for (int32_t i = 0; i < count; ++i) {
-        value = values[i] + shift;
-        const double low = value - tol;
-        while (at < n && stored[at].value < low) ++at;
-        // As in Push(): the lower of the stored value and the run's last added one, if within
-        // tol, takes the path count.
-        const bool in_stored = at < n && !(stored[at].value > value + tol);
-        const bool in_added = !added_.empty() && !(added_.back().value < low) &&
-                              (!in_stored || added_.back().value < stored[at].value);
-        if (in_added) {
-            added_.back().frequency += frequencies[i];
-        } else if (in_stored) {
-            entries[at].frequency += frequencies[i];
-        } else {
-            if (records_ >= max_records_) return false;
-            try {
-                added_.push_back(Entry{value, frequencies[i]});
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
-            ++records_;
-        }
+        run_last_ = values[i] + shift;
+        if (!Add(run_last_, frequencies[i], tol)) return false;
     }
-    cursor_ = at;
-    run_last_ = value;
     return true;
 }
 
@@ -199,15 +234,16 @@ bool StageStore::Seal() {
     int32_t at = 0;
     for (std::size_t n = 0; n < node_key_.size(); ++n) {
         node_begin_[n] = at;
-        const std::vector<Entry>& entries = entries_[n];
-        const double top = entries.empty() ? 0.0 : entries.back().value;
+        const Values& v = values_[n];
+        const std::size_t count = v.size();
+        const double top = count == 0 ? 0.0 : v.value[count - 1];
         node_top_[n] = top;
-        node_sums_usable_[n] = entries.empty() || entries.front().value - top >= kLowestTerm;
+        node_sums_usable_[n] = count == 0 || v.value[0] - top >= kLowestTerm;
         double sum = 0.0;
-        for (const Entry& e : entries) {
-            laid_value_[at] = e.value;
-            laid_frequency_[at] = e.frequency;
-            sum += e.frequency * std::exp(e.value - top);
+        for (std::size_t i = 0; i < count; ++i) {
+            laid_value_[at] = v.value[i];
+            laid_frequency_[at] = v.frequency[i];
+            sum += v.frequency[i] * std::exp(v.value[i] - top);
             laid_sum_[at] = sum;
             ++at;
         }

@@ -18,6 +18,9 @@ namespace korvane::numlib::network {
 // grows on demand up to fixed limits; Push() reports a full store as false.
 class StageStore {
 public:
+    // +infinity after each node's values: walks need no bound check and read kPad at a time.
+    static constexpr std::size_t kPad = 8;
+
     StageStore(int64_t max_nodes, int64_t max_records);
 
     void Clear();
@@ -54,14 +57,18 @@ public:
     bool sums_usable(int32_t node) const { return node_sums_usable_[node] != 0; }
 
 private:
-    struct Entry {
-        double value;
-        double frequency;
+    // A node's values ascending, then kPad copies of +infinity, and their path counts.
+    struct Values {
+        std::vector<double> value;
+        std::vector<double> frequency;
+        std::size_t size() const { return frequency.size(); }
     };
     bool FindOrAddNode(int64_t key, int32_t* node);
     bool Rehash(std::size_t capacity);
     // Merges the run's new values into its node.
     bool CloseRun();
+    // Merges value with path count `frequency` into the open run at or after cursor_.
+    bool Add(double value, double frequency, double tol);
 
     int64_t max_nodes_;
     int64_t max_records_;
@@ -69,15 +76,15 @@ private:
     std::vector<int64_t> slot_key_;  // open addressing by key; -1 empty
     std::vector<int32_t> slot_node_;
     std::vector<int64_t> node_key_;
-    // per node, ascending; the vectors keep their room across stages
-    std::vector<std::vector<Entry>> entries_;
+    // per node; the vectors keep their room across stages
+    std::vector<Values> values_;
     // The open run: its node, the place in the node's values where its last lookup ended,
     // its last value, and the values it added (ascending, merged in when the run closes).
     int32_t run_node_ = -1;
     std::size_t cursor_ = 0;
     double run_last_ = 0.0;
-    std::vector<Entry> added_;
-    std::vector<Entry> scratch_;
+    std::vector<double> added_value_;
+    std::vector<double> added_frequency_;
     std::vector<int32_t> node_begin_;
     std::vector<double> laid_value_;
     std::vector<double> laid_frequency_;
