@@ -2,11 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numeric/summary.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "numeric/numlib_routines.h"
 #include "platform/runtime/missing_value.h"
@@ -41,7 +45,24 @@ inline uint64_t SortKey(double v) {
     return (u & (uint64_t{1} << 63)) ? ~u : u | (uint64_t{1} << 63);
 }
 
+// Room for n doubles. Copies of a million values or more are laid on transparent huge pages
+// where the system offers them: filling 80 MB of fresh 4 KB pages took 20,000 page faults, a
+// fifth of the summary's time.
+double* AllocateValues(std::size_t n) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t bytes = n * sizeof(double);
+    if (bytes < 4 * kHugePage) return static_cast<double*>(std::malloc(bytes));
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+#if defined(MADV_HUGEPAGE)
+    if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);  // advice only: failure is harmless
+#endif
+    return static_cast<double*>(p);
+}
+
 }  // namespace
+
+void Summary::FreeValues::operator()(double* p) const { std::free(p); }
 
 // Ascending by value, each weight moving with its value. Large samples take an LSD radix sort
 // over the value's bits (eight byte passes, passes where every key shares the byte skipped),
@@ -135,7 +156,8 @@ bool Summary::WeightedSummaryFromXK(int32_t k, const Matrix1& x, int32_t rows, c
 
 void Summary::Release() {
     pairs_ = {};
-    select_ = {};
+    select_.reset();
+    select_size_ = 0;
     placed_ = {};
     selecting_ = false;
 }
@@ -145,11 +167,15 @@ void Summary::Release() {
 // values where a full sort of ten million pairs took most of the summary's time.
 double Summary::ValueAt(int32_t k) {
     if (!selecting_) return pairs_[k].value;
+    // the extremes were taken with the sums
+    if (k == 0) return lowest_;
+    if (k == select_size_ - 1) return highest_;
     const auto at = std::lower_bound(placed_.begin(), placed_.end(), k);
     if (at != placed_.end() && *at == k) return select_[k];
-    const int32_t hi = at == placed_.end() ? static_cast<int32_t>(select_.size()) : *at;
+    const int32_t hi = at == placed_.end() ? select_size_ : *at;
     const int32_t lo = at == placed_.begin() ? 0 : *(at - 1) + 1;
-    std::nth_element(select_.begin() + lo, select_.begin() + k, select_.begin() + hi);
+    double* v = select_.get();
+    std::nth_element(v + lo, v + k, v + hi);
     placed_.insert(at, k);
     return select_[k];
 }
@@ -165,29 +191,63 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         wantU ? QStringLiteral("Centile ") + platform::runtime::FormatGeneral(UserCentU)
               : QString();
 
-    pairs_.clear();
-    pairs_.reserve(count > 0 ? count : 0);
-    double rawWeightSum = 0.0;
-    for (int32_t i = 0; i < count; ++i) {
-        const double wi = w ? w[i] : 1.0;
-        if (x[i] == MissingValue || wi == MissingValue) continue;
-        pairs_.push_back({x[i], wi});
-        rawWeightSum += wi;
-    }
-    ValidData = static_cast<int32_t>(pairs_.size());
-    MissingData = count - ValidData;
-    WeightSum = 0.0;
-
-    if (rawWeightSum == 0.0) {
-        ValidData = 0;
-    } else {
-        const double f = NVSum != MissingValue ? NVSum : ValidData / rawWeightSum;
-        for (auto& p : pairs_) {
-            p.weight *= f;
-            WeightSum += p.weight;
+    // Unit weights with no sorted copy wanted: the values alone, copied once, with their sums
+    // and extremes taken on the way; the centiles are then selected from the copy.
+    selecting_ = !keepSorted && w == nullptr;
+    double s = 0.0, logSum = 0.0;
+    bool geometric = true;
+    int32_t n = 0;
+    if (selecting_) {
+        select_.reset(AllocateValues(count > 0 ? static_cast<std::size_t>(count) : 1));
+        if (!select_) throw std::bad_alloc();
+        double* copy = select_.get();
+        int32_t copied = 0;
+        double lowest = 0.0, highest = 0.0;
+        for (int32_t i = 0; i < count; ++i) {
+            const double xi = x[i];
+            if (xi == MissingValue) continue;
+            if (copied == 0) lowest = highest = xi;
+            copy[copied++] = xi;
+            s += xi;
+            if (xi > 0)
+                logSum += std::log(xi);
+            else
+                geometric = false;
+            lowest = xi < lowest ? xi : lowest;
+            highest = xi > highest ? xi : highest;
         }
+        lowest_ = lowest;
+        highest_ = highest;
+        placed_.clear();
+        n = ValidData = select_size_ = copied;
+        MissingData = count - ValidData;
+        // every weight is n / n = 1 exactly
+        WeightSum = n;
+    } else {
+        pairs_.clear();
+        pairs_.reserve(count > 0 ? count : 0);
+        double rawWeightSum = 0.0;
+        for (int32_t i = 0; i < count; ++i) {
+            const double wi = w ? w[i] : 1.0;
+            if (x[i] == MissingValue || wi == MissingValue) continue;
+            pairs_.push_back({x[i], wi});
+            rawWeightSum += wi;
+        }
+        ValidData = static_cast<int32_t>(pairs_.size());
+        MissingData = count - ValidData;
+        WeightSum = 0.0;
+
+        if (rawWeightSum == 0.0) {
+            ValidData = 0;
+        } else {
+            const double f = NVSum != MissingValue ? NVSum : ValidData / rawWeightSum;
+            for (auto& p : pairs_) {
+                p.weight *= f;
+                WeightSum += p.weight;
+            }
+        }
+        n = ValidData;
     }
-    const int32_t n = ValidData;
 
     double level = UserCL;
     if (level <= 0 || level >= 1) level = 0.95;
@@ -197,38 +257,22 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
     CLCaption = QStringLiteral(" ") + StatText(100.0 * level, 1) + QStringLiteral("% CL");
 
     if (n > 1) {
-        // Unit weights are all exactly 1 (n / n): only the values' order matters.
-        selecting_ = !keepSorted && w == nullptr;
-        if (selecting_) {
-            // Filled by push_back, not resize: zeroing 80 MB first cost a fifth of the time.
-            select_.clear();
-            select_.reserve(static_cast<std::size_t>(n));
-            for (int32_t i = 0; i < n; ++i) select_.push_back(pairs_[i].value);
-            placed_.clear();
-        } else {
+        const auto value = [this](int32_t i) { return selecting_ ? select_[i] : pairs_[i].value; };
+        const auto weight = [this](int32_t i) { return selecting_ ? 1.0 : pairs_[i].weight; };
+        if (!selecting_) {
+            // Sorted first, as the sums below have always been taken in ascending order here.
             SortPairs(n);
-        }
-        Minimum = SummaryCentile(n, 0.0);
-        LowerQuartile = SummaryCentile(n, 0.25);
-        median = SummaryCentile(n, 0.5);
-        UpperQuartile = SummaryCentile(n, 0.75);
-        Maximum = SummaryCentile(n, 1.0);
-        Range = Maximum - Minimum;
-        UserCentileL = wantL ? SummaryCentile(n, UserCentL / 100.0) : MissingValue;
-        UserCentileU = wantU ? SummaryCentile(n, UserCentU / 100.0) : MissingValue;
-
-        double s = 0.0, logSum = 0.0;
-        bool geometric = true;
-        for (int32_t i = 0; i < n; ++i) {
-            const double xi = pairs_[i].value, wi = pairs_[i].weight;
-            s += xi * wi;
-            // A frequency weight multiplies the log, not the value: ln(x w) is right only for w
-            // = 1.
-            if (wi != 0.0) {
-                if (xi > 0)
-                    logSum += wi * std::log(xi);
-                else
-                    geometric = false;
+            for (int32_t i = 0; i < n; ++i) {
+                const double xi = pairs_[i].value, wi = pairs_[i].weight;
+                s += xi * wi;
+                // A frequency weight multiplies the log, not the value: ln(x w) is right only
+                // for w = 1.
+                if (wi != 0.0) {
+                    if (xi > 0)
+                        logSum += wi * std::log(xi);
+                    else
+                        geometric = false;
+                }
             }
         }
         sum = s;
@@ -241,7 +285,7 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
             // Kahan's compensation, branch-free for ten million deviations of either sign.
             double deviation = 0.0, carry = 0.0;
             for (int32_t i = 0; i < n; ++i) {
-                const double y = pairs_[i].weight * (pairs_[i].value - first) - carry;
+                const double y = weight(i) * (value(i) - first) - carry;
                 const double t = deviation + y;
                 carry = (t - deviation) - y;
                 deviation = t;
@@ -253,16 +297,20 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
             mean = s / n;
         }
 
-        double total = 0.0;
-        bool overflow = false;
+        // The sum of squares and the higher moments in one pass. A total past 1e300 before the
+        // last term counts as an overflow.
+        double total = 0.0, before_last = 0.0;
+        double m2 = 0, m3 = 0, m4 = 0;
         for (int32_t i = 0; i < n; ++i) {
-            if (std::fabs(total) > 1E+300) {
-                overflow = true;
-                break;
-            }
-            const double d = pairs_[i].value - mean;
-            total += pairs_[i].weight * d * d;
+            const double d = value(i) - mean, wi = weight(i);
+            const double d2 = d * d;
+            before_last = total;
+            total += wi * d * d;
+            m2 += wi * d2;
+            m3 += wi * d2 * d;
+            m4 += wi * d2 * d2;
         }
+        const bool overflow = std::fabs(before_last) > 1E+300;
         Variance = overflow || !std::isfinite(total) ? MissingValue : total / (n - 1);
         sd = Variance == MissingValue || Variance < 0 ? MissingValue : std::sqrt(Variance);
         if (sd != MissingValue) {
@@ -274,17 +322,20 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         } else {
             sem = MeanLCL = MeanUCL = MissingValue;
         }
+
+        // The middle first: each later rank is then selected within a half or a quarter.
+        median = SummaryCentile(n, 0.5);
+        Minimum = SummaryCentile(n, 0.0);
+        LowerQuartile = SummaryCentile(n, 0.25);
+        UpperQuartile = SummaryCentile(n, 0.75);
+        Maximum = SummaryCentile(n, 1.0);
+        Range = Maximum - Minimum;
+        UserCentileL = wantL ? SummaryCentile(n, UserCentL / 100.0) : MissingValue;
+        UserCentileU = wantU ? SummaryCentile(n, UserCentU / 100.0) : MissingValue;
+
         GeometricMean = geometric ? FiniteOrMissing(std::exp(logSum / n)) : MissingValue;
         VarianceCoefficient = sd != MissingValue && mean != 0 ? sd / mean : MissingValue;
         if (Variance != 0 && Variance != MissingValue && n > 3) {
-            double m2 = 0, m3 = 0, m4 = 0;
-            for (int32_t i = 0; i < n; ++i) {
-                const double d = pairs_[i].value - mean, wi = pairs_[i].weight;
-                const double d2 = d * d;
-                m2 += wi * d2;
-                m3 += wi * d2 * d;
-                m4 += wi * d2 * d2;
-            }
             m2 /= n;
             m3 /= n;
             m4 /= n;
@@ -296,7 +347,7 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         return true;
     }
     if (n == 1) {
-        const double v = pairs_[0].value;
+        const double v = selecting_ ? select_[0] : pairs_[0].value;
         sum = Maximum = Minimum = v;
         mean = v;
         Range = 0.0;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "numeric/numeric_utilities.h"
@@ -86,8 +87,16 @@ private:
     // Unit weights and no sorted copy wanted: the centiles are order statistics selected from
     // these values (partially ordered as they are found), not read from sorted pairs.
     bool selecting_ = false;
-    std::vector<double> select_;
+    struct FreeValues {
+        void operator()(double* p) const;
+    };
+    // Not a vector: filled without zeroing, and large copies sit on huge pages (see
+    // summary.cpp).
+    std::unique_ptr<double[], FreeValues> select_;
+    int32_t select_size_ = 0;
     std::vector<int32_t> placed_;  // ranks already in their place in select_, ascending
+    double lowest_ = 0.0;          // the extremes of select_
+    double highest_ = 0.0;
 
     bool ComputeSummary(const double* x, const double* w, int32_t count, double UserCL,
                         double UserCentL, double UserCentU, double NVSum, bool keepSorted);

@@ -239,35 +239,55 @@ TEST(Summary, LargeSamplesSortLikeAComparisonSort) {
     EXPECT_EQ(s.Maximum, 1e300);
 }
 
-// Unsorted unit-weight summaries select their centiles; the sorting summary reads them from
-// the sorted pairs. Both give the same order statistics, ties and both zeros included.
+// Unsorted unit-weight summaries select their centiles (the extremes taken with the sums, a
+// copy of a million values or more on huge pages); the sorting summary reads them from the
+// sorted pairs. Both give the same order statistics, ties and both zeros included.
 TEST(Summary, SelectedCentilesEqualSortedOnes) {
-    std::vector<double> x;
-    uint64_t state = 777;
-    for (int i = 0; i < 30001; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        x.push_back(static_cast<double>(static_cast<int64_t>(state >> 52) - 2048) / 8.0);
-    }
-    x.push_back(MissingValue);
-    for (int type : {1, 2}) {
-        for (const auto& [lo, hi] :
-             {std::pair{5.0, 95.0}, std::pair{25.0, 50.0}, std::pair{0.001, 99.999}}) {
-            Summary selected, sorted;
-            std::vector<double> copy;
-            ASSERT_TRUE(selected.FullSummaryFromX(x, "v", 0.95, lo, hi, type));
-            ASSERT_TRUE(sorted.FullSummaryFromXSort(x, copy, "v", 0.95, lo, hi, type));
-            EXPECT_EQ(selected.Minimum, sorted.Minimum);
-            EXPECT_EQ(selected.LowerQuartile, sorted.LowerQuartile) << type;
-            EXPECT_EQ(selected.median, sorted.median) << type;
-            EXPECT_EQ(selected.UpperQuartile, sorted.UpperQuartile) << type;
-            EXPECT_EQ(selected.Maximum, sorted.Maximum);
-            EXPECT_EQ(selected.UserCentileL, sorted.UserCentileL) << type << " " << lo;
-            EXPECT_EQ(selected.UserCentileU, sorted.UserCentileU) << type << " " << hi;
-            // Python Fraction: the exact mean of the 30001 values. The correction pass of the
-            // sorted summary adds every negative deviation first; summed plainly that was
-            // 4e-11 off. The deviations' own rounding leaves a few eps of their 256.
-            EXPECT_NEAR(selected.mean, -0.8364179527349088, 1e-14);
-            EXPECT_NEAR(sorted.mean, -0.8364179527349088, 1e-14);
+    for (const int size : {30001, 1100001}) {
+        std::vector<double> x = {MissingValue};
+        uint64_t state = 777;
+        for (int i = 0; i < size; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            x.push_back(static_cast<double>(static_cast<int64_t>(state >> 52) - 2048) / 8.0);
+        }
+        x.push_back(MissingValue);
+        if (size > 30001) {
+            // the extremes first and last among the valid values
+            x[1] = -300.0;
+            x[x.size() - 2] = 300.0;
+        }
+        for (int type : {1, 2}) {
+            for (const auto& [lo, hi] :
+                 {std::pair{5.0, 95.0}, std::pair{25.0, 50.0}, std::pair{0.001, 99.999}}) {
+                Summary selected, sorted;
+                std::vector<double> copy;
+                ASSERT_TRUE(selected.FullSummaryFromX(x, "v", 0.95, lo, hi, type));
+                ASSERT_TRUE(sorted.FullSummaryFromXSort(x, copy, "v", 0.95, lo, hi, type));
+                EXPECT_EQ(selected.ValidData, size);
+                EXPECT_EQ(selected.Minimum, sorted.Minimum);
+                EXPECT_EQ(selected.LowerQuartile, sorted.LowerQuartile) << type;
+                EXPECT_EQ(selected.median, sorted.median) << type;
+                EXPECT_EQ(selected.UpperQuartile, sorted.UpperQuartile) << type;
+                EXPECT_EQ(selected.Maximum, sorted.Maximum);
+                EXPECT_EQ(selected.UserCentileL, sorted.UserCentileL) << type << " " << lo;
+                EXPECT_EQ(selected.UserCentileU, sorted.UserCentileU) << type << " " << hi;
+                // the same sums in another order: plain sums of a million terms differ by
+                // about 1e-14
+                EXPECT_NEAR(selected.sd, sorted.sd, 1e-12 * sorted.sd);
+                EXPECT_NEAR(selected.Kurtosis, sorted.Kurtosis, 1e-12 * sorted.Kurtosis);
+                if (size == 30001) {
+                    // Python Fraction: the exact mean of the 30001 values. The correction pass
+                    // of the sorted summary adds every negative deviation first; summed plainly
+                    // that was 4e-11 off. The deviations' own rounding leaves a few eps of
+                    // their 256.
+                    EXPECT_NEAR(selected.mean, -0.8364179527349088, 1e-14);
+                    EXPECT_NEAR(sorted.mean, -0.8364179527349088, 1e-14);
+                } else {
+                    EXPECT_EQ(selected.Minimum, -300.0);
+                    EXPECT_EQ(selected.Maximum, 300.0);
+                    EXPECT_NEAR(selected.mean, sorted.mean, 1e-14);
+                }
+            }
         }
     }
 }
