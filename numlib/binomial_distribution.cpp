@@ -8,12 +8,13 @@
 //           then at least about 1/2 and well conditioned: P(X <= R) = I_{1-P}(N - R, R + 1) is
 //           the far tail when lambda = (N + 1) P - (R + 1) >= 0, else P(X > R) =
 //           I_P(R + 1, N - R). The far tail is the sum of its terms, each from the last by the
-//           term ratio, while that sum is short (fewer than 101 outcomes, or a ratio at R of at
-//           most 0.78: under 150 terms); otherwise both parameters exceed 100 and it is the
-//           uniform asymptotic expansion of I_x(a, b) (incomplete_beta_asymptotic.h), so the
-//           cost does not grow with N. The two-sided P value adds the outcomes of the other
-//           tail that are no more likely than the observed one (the "probability" method):
-//           beyond the mode they form a tail, found by bisection on the point probability.
+//           term ratio, while that sum is short (fewer than 101 outcomes, or an estimated 300
+//           terms or fewer, which cost less than the expansion); otherwise both parameters
+//           exceed 100 and it is the uniform asymptotic expansion of I_x(a, b)
+//           (incomplete_beta_asymptotic.h), so the cost does not grow with N. The two-sided P value
+//           adds the outcomes of the other tail that are no more likely than the observed one (the
+//           "probability" method): beyond the mode they form a tail, found by bisection on the
+//           point probability.
 // Accuracy: measured against R 4.2 dbinom/pbinom (both tails) for N up to 1e6: below 1e-13
 //           relative for tails above 1e-300 (see the tests); the point probability carries
 //           about |ln P(X = R)| eps.
@@ -43,9 +44,19 @@ int32_t CheckArguments(int32_t n, double p, int32_t r) {
     return 0;
 }
 
-// Beyond this term ratio the direct sum would pass about 150 terms.
-constexpr double kShortSumRatio = 0.78;
+// The direct sum costs about 1.5 ns a term; the expansion 300 to 1800 ns, the most where a
+// and b are a few hundred.
+constexpr double kMaxSumTerms = 300.0;
 constexpr double kLargeParameter = 100.0;
+
+// About how many terms the far-tail sum takes to fall below eps of its value: -ln of the term
+// ratio grows from c0 = -ln(ratio) at r by about `slope` a step (faster further out, so this
+// is an upper estimate), and the terms fall below eps once c0 K + slope K^2 / 2 = ln(2/eps).
+double SumLength(double ratio, double slope) {
+    constexpr double kLogInvHalfEps = 36.7368005696771;  // ln(2^53)
+    const double c0 = ratio < 1.0 ? -std::log(ratio) : 0.0;
+    return (std::sqrt(c0 * c0 + 2.0 * slope * kLogInvHalfEps) - c0) / slope;
+}
 
 // P(X <= r) / P(X = r), summed downward from r; r at or below the mean.
 double LowerSumRatio(int32_t n, double p, double q, int32_t r) {
@@ -77,7 +88,8 @@ double FarTail(int32_t n, double p, double q, int32_t r, bool lower, double log_
     const double b = r + 1.0;
     const double ratio =
         lower ? (r * q) / ((n - r + 1.0) * p) : ((n - r - 1.0) * p) / ((r + 2.0) * q);
-    if (std::min(a, b) <= kLargeParameter || ratio <= kShortSumRatio) {
+    if (std::min(a, b) <= kLargeParameter ||
+        SumLength(ratio, 1.0 / (r + 1.0) + 1.0 / (n - r)) <= kMaxSumTerms) {
         const double eq = TermOrZero(log_eq);
         return eq * (lower ? LowerSumRatio(n, p, q, r) : UpperSumRatio(n, p, q, r));
     }
