@@ -30,6 +30,9 @@ void BM_BinoAtMean(benchmark::State& state) {
 BENCHMARK(BM_BinoAtMean)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // Three standard deviations below the mean, where the lower tail is summed or expanded.
+// pbinom, n = 1e3 (k = 256): vector 462-590 ns, median 515 ns, five runs taken in turn with
+// this benchmark on the same machine (load average near 20): 0.46 times R's (median), where
+// the asymptotic expansion took 3.2 times; the direct sum now runs up to about 300 terms.
 void BM_BinoThreeSigmaBelow(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const double p = 0.3;

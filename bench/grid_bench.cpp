@@ -246,6 +246,10 @@ QString largeXlsx() {
 
 // Reading the workbook into a new window's grid, as File > Open does. Same machine and load:
 // 4.0 s with a peak RSS of 54 MB (2,000,000 values: 64 MB is four times them as doubles).
+// Again with load average near 21: 4.1 s CPU, peak RSS 54 MB (/usr/bin/time -v: 55.6 MB for
+// the whole benchmark); R 4.2.2 readxl::read_excel(path, col_names = FALSE) of a file of the
+// same layout (6.1 MB) in the same hour: 11.1 s CPU, peak RSS 811 MB. The sheet is streamed
+// from the archive, never held whole.
 void BM_ReadLargeXlsx(benchmark::State& state) {
     const QString path = largeXlsx();
     if (path.isEmpty()) {

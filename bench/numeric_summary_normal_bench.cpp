@@ -2,14 +2,16 @@
 // beside R's mean, sd and quantile on the same kind of data.
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// R 4.2.2 on this machine (nproc 8, AMD EPYC, shared with other builds, load 13 to 17):
+// R 4.2.2 on this machine (nproc 8, AMD EPYC, shared with five other builds, load 20 to 23):
 //   set.seed(1); x <- rnorm(1e7); system.time({mean(x); sd(x); quantile(x)})
-//   user 0.71-0.89 s, system 0.25-0.33 s, elapsed 1.02-1.21 s over three runs.
-// This benchmark at the same time: 1.54 s CPU (median of three), about 1.4 times R's.
+//   user + system 1.23-1.94 s (median 1.49 s) over five runs, each taken in turn with this
+//   benchmark (median of three repetitions): 0.45-0.94 s, median 0.34 times R's in the same
+//   round. Before the copy of the values alone, the fused passes and huge pages: 1.74 times.
 // Summary computes more than that call (geometric mean, skewness, kurtosis, two user
 // centiles, the confidence limits of the mean); its order statistics are selected, not
-// sorted, and the rest is one pass for the sums and logarithms and one each for the mean's
-// correction, the variance and the higher moments.
+// sorted (the extremes taken while copying), and the rest is the copying pass for the sums
+// and logarithms, one for the mean's correction, and one for the variance and the higher
+// moments together.
 #include <benchmark/benchmark.h>
 
 #include <random>
