@@ -1,13 +1,15 @@
-// main.cpp: entry point of KorvaneCalculator.
+// main.cpp: entry point of KorvaneCalculator, which lives as long as its one window.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
-#include <QMainWindow>
+
+#include "calcapp/calc_main.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KorvaneCalculator"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Korvane Calculator"));
-    window.show();
+    korvane::calculator::CalculatorWindow* window = korvane::calcapp::StartCalculatorProgram();
+    if (window == nullptr) return 0;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QApplication::setQuitOnLastWindowClosed(true);
+    window->show();
     return QApplication::exec();
 }

@@ -472,6 +472,8 @@ void MainWindow::ToolbarCommand(const QString& word) {
                 report->Out->Undo();
         }
         FocusDocumentControl();
+    } else if (is("Calculator")) {
+        ShowCalculatorWindow();
     } else if (is("Help")) {
         if (report)
             ShowHelpForControl(report->Out);
@@ -551,8 +553,6 @@ DocumentBar::DocumentBar(MainWindow* main) : QWidget(main), main_(main) {
         QAction* a = toolbar_->addAction(style()->standardIcon(b.icon), word);
         a->setData(word);
         a->setToolTip(word);
-        // The calculator window is not part of this program yet.
-        a->setEnabled(word != QStringLiteral("Calculator"));
         connect(a, &QAction::triggered, main_, [this, word] { main_->ToolbarCommand(word); });
     }
     panel_ = new worksheet::SelectionPanel(this);

@@ -5,6 +5,7 @@
 
 #include "analyses/describe/describe_routines.h"
 #include "analyses/design/design_routines.h"
+#include "calculator/calculator_routines.h"
 #include "graphics/graph_command_routines.h"
 #include "graphics/graph_option_routines.h"
 #include "graphics/graph_settings.h"
@@ -75,6 +76,8 @@ void InstallProgramRoutines() {
             });
     // The calculator's window registers with the launchers, so it comes before them.
     analyses::design::RegisterDesignRoutines();
+    calculator::RegisterCalculatorRoutines();
+    SetCalculatorOpener(calculator::OpenCalculatorWindow);
     RegisterCalculatorLaunchers();
     SetToolsLoader([] { LoadToolsList(); });
     files::SetWorkbookConverter([](const QString& source, const QString& target) {

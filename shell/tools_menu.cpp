@@ -181,13 +181,29 @@ void RebuildToolsMenus() {
 
 void SetToolLaunchers(ToolLaunchers l) { launchers() = std::move(l); }
 
+namespace {
+std::function<void()>& calculatorOpener() {
+    static std::function<void()> opener;
+    return opener;
+}
+}  // namespace
+
+void SetCalculatorOpener(std::function<void()> opener) { calculatorOpener() = std::move(opener); }
+
+void ShowCalculatorWindow() {
+    if (calculatorOpener())
+        calculatorOpener()();
+    else if (launchers().showCalculator)
+        launchers().showCalculator();
+}
+
 void RunTool(int16_t index) {
     const std::vector<ToolEntry>& table = ToolsTable();
     if (index < 1 || size_t(index) >= table.size()) return;
     const QString command = table[size_t(index)].CommandLine.trimmed();
     if (command.contains(QLatin1String("KorvaneCalculator"), Qt::CaseInsensitive)) {
         ClearBusyCursor();
-        if (launchers().showCalculator) launchers().showCalculator();
+        ShowCalculatorWindow();
         return;
     }
     if (command.contains(QLatin1String("update"), Qt::CaseInsensitive)) {

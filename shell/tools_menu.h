@@ -47,6 +47,10 @@ struct ToolLaunchers {
     std::function<QString()> versionText;  // major.minor.revision
 };
 void SetToolLaunchers(ToolLaunchers launchers);
+// The program's calculator window; without one, the launchers' showCalculator.
+void SetCalculatorOpener(std::function<void()> opener);
+// The toolbar's "Calculator" and the Tools entries that name KorvaneCalculator.
+void ShowCalculatorWindow();
 
 void RunTool(int16_t index);
 

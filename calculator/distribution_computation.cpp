@@ -1,0 +1,504 @@
+// distribution_computation.cpp: forward and inverse calculations of the ten distributions.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "calculator/distribution_computation.h"
+
+#include <cmath>
+#include <limits>
+
+#include "numeric/numlib_routines.h"
+#include "numeric/tail_areas.h"
+#include "platform/runtime/input_parsing.h"
+#include "platform/runtime/missing_value.h"
+#include "platform/runtime/number_format.h"
+#include "platform/runtime/vb_conversions.h"
+#include "report/report_numbers.h"
+
+namespace korvane::calculator {
+
+namespace rt = platform::runtime;
+namespace lib = numeric::lib;
+using rt::MissingValue;
+
+namespace {
+
+const QString kError = QStringLiteral("error");
+
+double Num(const QString& text) { return rt::ParseNumberInput(text); }
+int32_t Whole(const QString& text) { return rt::ParseLongInput(text); }
+QString Trim(const QString& text) { return text.trimmed(); }
+QString General(double x) { return rt::FormatGeneral(x); }
+QString PT(double p) { return ProbabilityText(p); }
+bool IsError(const QString& text) { return rt::TextEquals(text.trimmed(), kError); }
+// A whole number from a double, 0 when it does not fit (the products of the rank statistics
+// overflow 32 bits beyond the window's range).
+int32_t RoundWhole(double x) { return rt::CLng(x).value_or(0); }
+
+// Twice the smaller tail, the smaller one read back from the text it is shown as, so that the
+// two-sided field agrees with what the user sees.
+QString TwoSidedFromShown(double upper, double lower, const DistributionFields& f) {
+    const double m = upper >= lower ? ProbabilityInput(f.edlp) : ProbabilityInput(f.edup);
+    return PT(2.0 * m);
+}
+
+// ---- Forward calculations ------------------------------------------------------------------
+
+void NormalForward(DistributionFields& f, QString& line) {
+    double z = Num(f.edpdf);
+    double minusZ = -z;
+    const double lower = lib::ALNORM(&z);
+    // The upper tail by symmetry keeps its digits where 1 - lower would be 0.
+    const double upper = lib::ALNORM(&minusZ);
+    f.edup = PT(upper);
+    f.edlp = PT(lower);
+    f.ed2p = TwoSidedFromShown(upper, lower, f);
+    line = QStringLiteral("P(z ") + xval15(z) + QStringLiteral(") = ") + f.edup +
+           QStringLiteral(" upper,  ") + f.edlp + QStringLiteral(" lower,  ") + f.ed2p +
+           QStringLiteral(" two sided");
+}
+
+void StudentForward(DistributionFields& f, QString& line) {
+    const double upper = numeric::TTailP(Num(f.edpdf), Num(f.eddf));
+    if (upper == MissingValue) {
+        f.edup = f.edlp = f.ed2p = kError;
+    } else {
+        f.edup = PT(upper);
+        f.edlp = PT(1.0 - upper);
+        f.ed2p = TwoSidedFromShown(upper, 1.0 - upper, f);
+    }
+    line = QStringLiteral("P(t ") + Trim(f.edpdf) + QStringLiteral(", df ") + Trim(f.eddf) +
+           QStringLiteral(") = ") + Trim(f.edup) + QStringLiteral(" upper,  ") + Trim(f.edlp) +
+           QStringLiteral(" lower,  ") + Trim(f.ed2p) + QStringLiteral(" two sided");
+}
+
+void FForward(DistributionFields& f, QString& line) {
+    f.edup = PT(numeric::FTailP(Num(f.edpdf), Num(f.eddf), Num(f.eddf2)));
+    line = QStringLiteral("P(F ") + Trim(f.edpdf) + QStringLiteral(", dfn ") + Trim(f.eddf) +
+           QStringLiteral(", dfd ") + Trim(f.eddf2) + QStringLiteral(") = ") + Trim(f.edup) +
+           QStringLiteral(" upper");
+}
+
+void ChiSquareForward(DistributionFields& f, QString& line) {
+    f.edup = PT(numeric::ChiSquareTailP(Num(f.edpdf), Num(f.eddf)));
+    line = QStringLiteral("P(chi-sq ") + Trim(f.edpdf) + QStringLiteral(", df ") + Trim(f.eddf) +
+           QStringLiteral(") = ") + Trim(f.edup) + QStringLiteral(" upper tail");
+}
+
+void RangeForward(DistributionFields& f, QString& line) {
+    double q = Num(f.edpdf), k = Num(f.eddf2), df = Num(f.eddf);
+    const double lower = lib::PROBSR(&q, &k, &df);
+    if (lower == MissingValue) {
+        f.edup = f.edlp = kError;
+    } else {
+        f.edlp = report::FormatStat(lower, 7);
+        f.edup = report::FormatStat(1.0 - lower, 7);
+    }
+    line = QStringLiteral("P(Q ") + Trim(f.edpdf) + QStringLiteral(", df ") + Trim(f.eddf) +
+           QStringLiteral(", samples ") + Trim(f.eddf2) + QStringLiteral(") = ") + Trim(f.edup) +
+           QStringLiteral(" upper,  ") + Trim(f.edlp) + QStringLiteral(" lower");
+}
+
+void BinomialForward(DistributionFields& f, QString& line) {
+    double p = Num(f.edpdf);
+    int32_t n = Whole(f.eddf), r = Whole(f.eddf2);
+    if (p < 0 || p > 1 || n < 1 || n < r) {
+        f.edlp = f.edup = f.ed2p = kError;
+    } else {
+        const QString head = QStringLiteral("Probability of observing ");
+        const QString rText = General(r) + QStringLiteral(" successes");
+        f.lblp = head + u'=' + rText;
+        f.lbup = head + QStringLiteral(">=") + rText;
+        f.lb2p = head + QStringLiteral("<=") + rText;
+        double peq = 0, ple = 0, pge = 0;
+        int32_t fault = 0;
+        lib::BINO(&n, &p, &r, &peq, &ple, &pge, &fault);
+        if (fault != 0) {
+            f.edlp = f.edup = f.ed2p = kError;
+        } else {
+            f.edlp = PT(peq);
+            f.edup = PT(pge);
+            f.ed2p = PT(ple);
+        }
+    }
+    const QString successes = Trim(f.eddf2);
+    line = QStringLiteral("P(binomial p ") + Trim(f.edpdf) + QStringLiteral(", ") + Trim(f.eddf) +
+           QStringLiteral(" trials) = ") + Trim(f.edlp) + QStringLiteral(" [") + successes +
+           QStringLiteral(" successes], ") + Trim(f.edup) + QStringLiteral(" [>=") + successes +
+           QStringLiteral(" successes], ") + Trim(f.ed2p) + QStringLiteral(" [<=") + successes +
+           QStringLiteral(" successes]");
+}
+
+void PoissonForward(DistributionFields& f, QString& line) {
+    int32_t n = Whole(f.eddf);
+    double mean = Num(f.eddf2);
+    if (n < 0 || mean < 0) {
+        f.edlp = f.edup = f.ed2p = kError;
+    } else {
+        const QString head = QStringLiteral("Probability of ") + General(n);
+        f.lblp = head + QStringLiteral(" events");
+        f.lbup = head + QStringLiteral(" or more events");
+        f.lb2p = head + QStringLiteral(" or fewer events");
+        double pge = 0, ple = 0, peq = 0;
+        int32_t fault = 0;  // POISSON never clears it
+        lib::POISSON(&mean, &n, &pge, &ple, &peq, &fault);
+        if (fault != 0) {
+            f.edlp = f.edup = f.ed2p = kError;
+        } else {
+            f.edlp = PT(peq);
+            f.edup = PT(pge);
+            f.ed2p = PT(ple);
+        }
+    }
+    line = QStringLiteral("P(Poisson n ") + Trim(f.eddf) + QStringLiteral(", \u00b5 ") +
+           Trim(f.eddf2) + QStringLiteral(") = ") + Trim(f.edlp) +
+           QStringLiteral(" for n events,  ") + Trim(f.edup) +
+           QStringLiteral(" for n or more events,  ") + Trim(f.ed2p) +
+           QStringLiteral(" for n or fewer events");
+}
+
+void KendallForward(DistributionFields& f, QString& line) {
+    const int32_t n = Whole(f.eddf);
+    const double pairs = (double(n) - 1.0) * double(n) / 2.0;
+    int32_t S = 0;
+    if (!f.edpdf.trimmed().isEmpty()) {
+        const double tau = Num(f.edpdf);
+        if (tau > 1 || n < 1) {
+            f.eddf2 = kError;
+        } else {
+            S = RoundWhole(tau * pairs);
+            f.eddf2 = General(S);
+        }
+    } else {
+        S = Whole(f.eddf2);
+        f.edpdf = pairs != 0 ? xval15(S / pairs) : xval15(0);
+    }
+    if (IsError(f.eddf2) || n < 1) {
+        f.edup = kError;
+    } else {
+        int32_t fault = 0;
+        const double P = numeric::KendallTailP(S, n, fault);
+        f.edup = fault != 0 ? kError : PT(P);
+    }
+    line = QStringLiteral("P(Kendall's T ") + General(S) + QStringLiteral(", n ") + General(n) +
+           QStringLiteral(") = ") + Trim(f.edup) + QStringLiteral(" upper tail");
+}
+
+void SpearmanForward(DistributionFields& f, QString& line) {
+    int32_t n = Whole(f.eddf);
+    const double span = double(n) * (double(n) * double(n) - 1.0) / 6.0;
+    int32_t T = 0;
+    if (!f.edpdf.trimmed().isEmpty()) {
+        const double rho = Num(f.edpdf);
+        if (rho <= 1 && n > 3) {
+            T = RoundWhole((1.0 - rho) * span);
+            f.eddf2 = General(T);
+        } else {
+            f.eddf2 = kError;
+        }
+    } else {
+        T = RoundWhole(Num(f.eddf2));
+        if (span != 0) f.edpdf = xval15(1.0 - T / span);
+    }
+    if (IsError(f.eddf2) || n < 4) {
+        f.edup = kError;
+    } else {
+        // PRHO gives P(S >= T); the upper tail of rho is P(S <= T) = 1 - P(S >= T + 1).
+        int32_t above = T + 1;
+        int32_t fault = 0;
+        const double p = lib::PRHO(&n, &above, &fault);
+        f.edup = fault != 0 || p == MissingValue ? kError : PT(1.0 - p);
+    }
+    line = QStringLiteral("P(Hotelling T ") + General(T) + QStringLiteral(", n ") + General(n) +
+           QStringLiteral(") = ") + Trim(f.edup) + QStringLiteral(" upper tail");
+}
+
+void NoncentralForward(DistributionFields& f, QString& line) {
+    double t = Num(f.edpdf), delta = Num(f.eddf2);
+    int32_t df = Whole(f.eddf);
+    int32_t fault = 0;
+    const double lower = lib::PNCT(&t, &df, &delta, &fault);
+    if (fault != 0 || lower == MissingValue) {
+        f.edup = f.edlp = kError;
+    } else {
+        f.edlp = PT(lower);
+        f.edup = PT(1.0 - lower);
+    }
+    line = QStringLiteral("P(non-central t < ") + Trim(f.edpdf) + QStringLiteral(", df ") +
+           Trim(f.eddf) + QStringLiteral(", delta ") + Trim(f.eddf2) + QStringLiteral(") = ") +
+           Trim(f.edup) + QStringLiteral(" upper,  ") + Trim(f.edlp) + QStringLiteral(" lower");
+}
+
+// ---- Inverse calculations ------------------------------------------------------------------
+
+void NormalInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+                   const InverseServices&) {
+    int32_t fault = 0;
+    double z = 0;
+    // The smaller tail goes to the quantile: 1 - P would lose an upper P below 1E-16.
+    if (P < 0.5) {
+        z = -lib::GAUINV(&P, &fault);
+    } else {
+        double lower = 1.0 - P;
+        z = lib::GAUINV(&lower, &fault);
+    }
+    f.edpdf = fault != 0 ? kError : xval15(z);
+    line = QStringLiteral("z(upper P ") + PT(P) + QStringLiteral(") = ") + Trim(f.edpdf);
+}
+
+void StudentInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+                    const InverseServices&) {
+    double df = Num(f.eddf);
+    f.edpdf = xval15(lib::TFROMP(&P, &df));
+    line = QStringLiteral("t(upper P ") + PT(P) + QStringLiteral(", df ") + Trim(f.eddf) +
+           QStringLiteral(") = ") + Trim(f.edpdf);
+}
+
+void FInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+              const InverseServices&) {
+    double dfd = Num(f.eddf2), dfn = Num(f.eddf);
+    f.edpdf = xval15(lib::FFROMP(&dfd, &dfn, &P));
+    line = QStringLiteral("F(upper P ") + PT(P) + QStringLiteral(", dfn ") + Trim(f.eddf) +
+           QStringLiteral(", dfd ") + Trim(f.eddf2) + QStringLiteral(") = ") + Trim(f.edpdf);
+}
+
+void ChiSquareInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+                      const InverseServices&) {
+    int32_t fault = 0;
+    const double x = ChiSquareUpperQuantile(P, Num(f.eddf), fault);
+    f.edpdf = fault != 0 ? kError : xval15(x);
+    line = QStringLiteral("chi-sq(upper P ") + PT(P) + QStringLiteral(", df ") + Trim(f.eddf) +
+           QStringLiteral(") = ") + Trim(f.edpdf);
+}
+
+void RangeInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+                  const InverseServices&) {
+    double lower = 1.0 - P, k = Num(f.eddf2), df = Num(f.eddf);
+    const double q = lib::QUANTSR(&lower, &k, &df);
+    f.edpdf = q == MissingValue || !std::isfinite(q) ? kError : report::FormatStat(q, 7);
+    line = QStringLiteral("Q(upper P ") + report::FormatStat(P, 7) + QStringLiteral(", df ") +
+           Trim(f.eddf) + QStringLiteral(", samples ") + Trim(f.eddf2) + QStringLiteral(") = ") +
+           Trim(f.edpdf);
+}
+
+void PoissonInverse(DistributionFields& f, double P, ProbabilityField field, QString& line,
+                    const InverseServices& services) {
+    int32_t n = RoundWhole(Num(f.eddf));
+    int32_t fault = 0;
+    double mean = 0, peq = 0, pge = 0, ple = 0;
+    if (n > 100000 && !(services.confirmLongPoissonSearch && services.confirmLongPoissonSearch()))
+        fault = 4;
+    if (fault == 0) {
+        int32_t tail = int32_t(field);
+        lib::POISSONI(&tail, &P, &mean, &peq, &pge, &ple, &n, &fault);
+    }
+    if (fault != 0) {
+        f.edlp = f.edup = f.ed2p = f.eddf2 = kError;
+    } else {
+        f.edlp = PT(peq);
+        f.edup = PT(pge);
+        f.ed2p = PT(ple);
+        f.eddf2 = report::FormatStat(mean, 15);
+    }
+    line = QStringLiteral("Poisson mean(P of ") + Trim(f.eddf) + QStringLiteral(" events ") +
+           PT(ProbabilityInput(f.edlp)) + QStringLiteral(", fewer ") +
+           PT(ProbabilityInput(f.ed2p)) + QStringLiteral(", more ") + PT(ProbabilityInput(f.edup)) +
+           QStringLiteral(") = ") + Trim(f.eddf2);
+}
+
+void KendallInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+                    const InverseServices&) {
+    double achieved = 0;
+    int32_t S = 0, fault = 0;
+    const double tau = numeric::KendallCriticalTau(P, achieved, S, Whole(f.eddf), fault);
+    if (fault != 0) {
+        f.edup = kError;
+    } else {
+        f.eddf2 = General(S);
+        f.edpdf = xval15(tau);
+        f.edup = PT(achieved);
+    }
+    line = QStringLiteral("Kendall's T (upper tail P ") + PT(P) + QStringLiteral(", n ") +
+           Trim(f.eddf) + QStringLiteral(") = ") + Trim(f.edup);
+}
+
+void SpearmanInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+                     const InverseServices&) {
+    double achieved = 0;
+    int32_t T = 0, fault = 0;
+    const double rho = numeric::SpearmanCriticalRho(P, achieved, T, Whole(f.eddf), fault);
+    if (fault != 0) {
+        f.edup = kError;
+    } else {
+        f.eddf2 = General(T);
+        f.edpdf = xval15(rho);
+        f.edup = PT(achieved);
+    }
+    line = QStringLiteral("Hotelling T (upper tail P ") + PT(P) + QStringLiteral(", n ") +
+           Trim(f.eddf) + QStringLiteral(") = ") + Trim(f.edup);
+}
+
+void NoncentralInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+                       const InverseServices&) {
+    int32_t df = Whole(f.eddf), fault = 0;
+    double delta = Num(f.eddf2);
+    double t = 0;
+    if (P < 0.5) {
+        // P(T'(delta) > t) = P(T'(-delta) < -t): a small upper tail is a small lower one.
+        double minusDelta = -delta;
+        t = -lib::TNCT(&P, &df, &minusDelta, &fault);
+    } else {
+        double lower = 1.0 - P;
+        t = lib::TNCT(&lower, &df, &delta, &fault);
+    }
+    f.edpdf = fault != 0 || std::fabs(t) == MissingValue ? kError : xval15(t);
+    line = QStringLiteral("non-central t(P ") + PT(P) + QStringLiteral(", df ") + Trim(f.eddf) +
+           QStringLiteral(", delta ") + Trim(f.eddf2) + QStringLiteral(") = ") + Trim(f.edpdf);
+}
+
+// ---- The upper incomplete gamma ratio, for the chi-square quantile ---------------------------
+
+// ln Q(a, x), Q the upper incomplete gamma ratio; NaN when it cannot be had.
+double LogUpperGamma(double a, double x) {
+    if (x <= 0) return 0.0;
+    if (x < a + 1.0) {
+        // Below the mode the lower ratio is small enough that 1 - P keeps Q's digits.
+        int32_t fault = 0;
+        const double p = lib::GAMMAD(&x, &a, &fault);
+        if (fault != 0 || p == MissingValue) return std::numeric_limits<double>::quiet_NaN();
+        return std::log1p(-p);
+    }
+    // Continued fraction of Q (Lentz's method; Numerical Recipes 6.2, gcf), which converges
+    // fast for x > a + 1; kept in logarithms so that tails below 1E-308 do not underflow.
+    constexpr double kTiny = 1e-300;
+    double b = x + 1.0 - a;
+    double c = 1.0 / kTiny;
+    double d = 1.0 / b;
+    double h = d;
+    for (int i = 1; i <= 10000; ++i) {
+        const double an = -double(i) * (double(i) - a);
+        b += 2.0;
+        d = an * d + b;
+        if (std::fabs(d) < kTiny) d = kTiny;
+        c = b + an / c;
+        if (std::fabs(c) < kTiny) c = kTiny;
+        d = 1.0 / d;
+        const double step = d * c;
+        h *= step;
+        if (std::fabs(step - 1.0) < 1e-16) break;
+    }
+    double aa = a;
+    const double lg = lib::ALOGAM(&aa);
+    if (lg == MissingValue) return std::numeric_limits<double>::quiet_NaN();
+    return -x + a * std::log(x) - lg + std::log(h);
+}
+
+}  // namespace
+
+double ChiSquareUpperQuantile(double P, double df, int32_t& fault) {
+    fault = 0;
+    if (std::isnan(P) || std::isnan(df) || df <= 0 || !(P > 0 && P < 1)) {
+        fault = 1;
+        return MissingValue;
+    }
+    if (P >= 0.5) {
+        // The lower tail is at least 0.5 here, so 1 - P loses nothing PPCHI2 could use.
+        double lower = 1.0 - P;
+        int32_t f = 0;
+        const double x = lib::PPCHI2(&lower, &df, &f);
+        if (f != 0 || x == MissingValue) fault = 2;
+        return fault != 0 ? MissingValue : x;
+    }
+    // Bisection on ln Q(df/2, x/2) = ln P, which falls steadily in x.
+    const double a = df / 2.0;
+    const double target = std::log(P);
+    double lo = 0.0, hi = std::max(1.0, 2.0 * a + 2.0);
+    int guard = 0;
+    for (;;) {
+        const double v = LogUpperGamma(a, hi);
+        if (std::isnan(v)) {
+            fault = 2;
+            return MissingValue;
+        }
+        if (v < target) break;
+        lo = hi;
+        hi *= 2.0;
+        if (++guard > 1100) {
+            fault = 2;
+            return MissingValue;
+        }
+    }
+    for (int i = 0; i < 400 && hi - lo > 4e-16 * hi; ++i) {
+        const double mid = lo + (hi - lo) / 2.0;
+        const double v = LogUpperGamma(a, mid);
+        if (std::isnan(v)) {
+            fault = 2;
+            return MissingValue;
+        }
+        if (v >= target)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo + hi;  // (lo + hi) / 2 on the x / 2 scale, doubled
+}
+
+QString ProbabilityText(double p) {
+    if (p == MissingValue) return kError;
+    if (std::isnan(p)) return kError;
+    if (p < 1.11022302462516E-16) return rt::FormatGeneral(p);
+    if (p >= 0.999999999999999) return QStringLiteral("1");
+    return report::FormatStat(p, 15);
+}
+
+QString xval15(double x) { return report::FormatStat(x, 15); }
+
+double ProbabilityInput(const QString& text) {
+    const double v = rt::ParseDoubleOrMissing(text);
+    return v == MissingValue || std::isnan(v) ? 0.0 : v;
+}
+
+const std::array<DistributionRow, kDistributionCount>& DistributionTable() {
+    static const std::array<DistributionRow, kDistributionCount> rows = {{
+        {"Standard normal (Gaussian)", "Normal deviate (z)", nullptr, nullptr, true, true, nullptr,
+         nullptr, "", true, false, NormalForward, NormalInverse},
+        {"Student's t", "Student's t", "Degrees of freedom", nullptr, true, true, nullptr, nullptr,
+         "", true, false, StudentForward, StudentInverse},
+        {"F (variance ratio)", "Variance ratio F", "Numerator degrees of freedom",
+         "Denominator degrees of freedom", false, false, nullptr, nullptr, "", true, false,
+         FForward, FInverse},
+        {"Chi-Square", "Chi-square", "Degrees of freedom", nullptr, false, false, nullptr, nullptr,
+         "", true, false, ChiSquareForward, ChiSquareInverse},
+        {"Studentized range", "Studentized range Q", "Degrees of freedom", "Number of samples",
+         true, false, nullptr, nullptr, "", true, false, RangeForward, RangeInverse},
+        {"Binomial", "Probability of success per trial", "Number of trials", "Number of successes",
+         true, true, "", "", "b", false, false, BinomialForward, nullptr},
+        {"Poisson", nullptr, "Number of random events", "Mean", true, true, "", "", "p", true, true,
+         PoissonForward, PoissonInverse},
+        {"Kendall's tau", "Kendall's tau", "Sample size", "S (Nc - Nd)", false, false, nullptr,
+         nullptr, "k", true, false, KendallForward, KendallInverse},
+        {"Spearman's rho", "Spearman's rho", "Sample size", "Hotelling-Pabst T", false, false,
+         nullptr, nullptr, "s", true, false, SpearmanForward, SpearmanInverse},
+        {"Non-central t", "Non-central t", "Degrees of freedom", "Non-centrality", true, false,
+         "P for t <= t", "P for t > t", "nct", true, false, NoncentralForward, NoncentralInverse},
+    }};
+    return rows;
+}
+
+QString ComputeTailProbabilities(int index, DistributionFields& fields) {
+    if (index < 0 || index >= kDistributionCount) return QString();
+    QString line;
+    DistributionTable()[size_t(index)].forward(fields, line);
+    return line;
+}
+
+QString ComputeInverse(int index, double P, ProbabilityField field, DistributionFields& fields,
+                       const InverseServices& services) {
+    if (index < 0 || index >= kDistributionCount) return QString();
+    const DistributionRow& row = DistributionTable()[size_t(index)];
+    if (row.dfLabel != nullptr && Num(fields.eddf) < 1) fields.eddf = QStringLiteral("1");
+    if (row.inverse == nullptr) return QString();
+    QString line;
+    row.inverse(fields, P, field, line, services);
+    return line;
+}
+
+}  // namespace korvane::calculator

@@ -1,0 +1,72 @@
+// distribution_computation.h: the ten distributions of the probability distribution window as
+// one table (layout, routine, argument order, refusals, result line), the forward and inverse
+// calculations over the window's field texts, and the texts of probabilities and values.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace korvane::calculator {
+
+// The texts of the window's entry fields and of the labels the calculations rewrite.
+struct DistributionFields {
+    QString edpdf, eddf, eddf2;  // value, first and second parameter
+    QString edlp, edup, ed2p;    // lower, upper, two-sided probability
+    QString lblp, lbup, lb2p;    // their labels
+};
+
+// What an inverse may ask of the user: whether a Poisson mean search over more than
+// 100000 events should run. Unset means no.
+struct InverseServices {
+    std::function<bool()> confirmLongPoissonSearch;
+};
+
+enum class ProbabilityField : int32_t { Lower = 1, Upper = 2, TwoSided = 3 };
+
+// One distribution: how the window lays it out and which calculations serve it.
+struct DistributionRow {
+    const char* caption;     // window caption without " distribution"
+    const char* valueLabel;  // lbpdf; null hides the value field
+    const char* dfLabel;     // lbdf; null hides the first parameter
+    const char* df2Label;    // lbdf2; null hides the second parameter
+    bool lowerShown, twoSidedShown;
+    const char* lowerLabel;  // null keeps "Lower tail P"
+    const char* upperLabel;  // null keeps "Upper tail P"
+    const char* tag;         // lbpdf Tag: "b", "p", "k", "s", "nct" or ""
+    bool probabilityFieldsEnabled;
+    bool confidenceControls;  // Poisson limits
+    void (*forward)(DistributionFields&, QString& line);
+    // P is the upper-tail probability (Poisson: of the tail the field names).
+    void (*inverse)(DistributionFields&, double P, ProbabilityField field, QString& line,
+                    const InverseServices&);
+};
+
+inline constexpr int kDistributionCount = 10;
+const std::array<DistributionRow, kDistributionCount>& DistributionTable();
+
+// "error" for MissingValue, the general text below 1.11022302462516E-16, "1" from
+// 0.999999999999999, else FormatStat(p, 15).
+QString ProbabilityText(double p);
+// FormatStat(x, 15).
+QString xval15(double x);
+// A probability as typed: the whole number, not rounded to 14 decimals, so that typed tails
+// far below 1E-14 keep their digits; 0 for text that is no number.
+double ProbabilityInput(const QString& text);
+
+// The forward calculation of distribution index (0..9); returns the result line. Indexes
+// outside the table compute nothing and return an empty line.
+QString ComputeTailProbabilities(int index, DistributionFields& fields);
+// The inverse; the first parameter, when shown, is raised to 1 first. The binomial computes
+// nothing and returns an empty line.
+QString ComputeInverse(int index, double P, ProbabilityField field, DistributionFields& fields,
+                       const InverseServices& services = {});
+
+// The chi-square value with upper-tail probability P, solved on the upper tail itself so that
+// tails down to the smallest doubles keep their digits. fault 1 for df <= 0 or P outside
+// (0, 1), 2 when the search fails.
+double ChiSquareUpperQuantile(double P, double df, int32_t& fault);
+
+}  // namespace korvane::calculator

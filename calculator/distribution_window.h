@@ -1,0 +1,71 @@
+// distribution_window.h: the "Probability Distributions" window (form `pdf`): the layout of
+// each distribution, the field and button handlers over the distribution table, and the log
+// of saved results that goes to a report when the window closes.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <array>
+
+#include "calculator/distribution_computation.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace korvane::calculator {
+
+class DistributionWindow final : public QDialog {
+    Q_OBJECT
+public:
+    explicit DistributionWindow(QWidget* parent = nullptr);
+    ~DistributionWindow() override;
+
+    // The saved lines as they go into the report's "gr" field, each followed by "\par ".
+    const QString& ResultsLog() const { return resultsLog_; }
+    const QString& LastResultLine() const { return lastResultLine_; }
+    // Index of the distribution shown; -1 before the first activation.
+    int DistributionIndex() const;
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Layout(int index);
+    void DoubleClick(QLineEdit* field);
+    void Enter(QLineEdit* field);
+    void Calculate();
+    void ConfidenceLimit(bool lower);
+    void SaveLine();
+    void RunForward();
+    void RunInverse(double P, ProbabilityField field);
+    DistributionFields ReadFields() const;
+    void WriteFields(const DistributionFields& f);
+    QString LabelTag() const;
+    // The log to a report, once, whatever closes the window.
+    void QueryUnload();
+
+    std::array<QRadioButton*, kDistributionCount> test_{};
+    QLineEdit *edpdf_, *eddf_, *eddf2_, *edlp_, *edup_, *ed2p_;
+    QLabel *lbpdf_, *lbdf_, *lbdf2_, *lblp_, *lbup_, *lb2p_, *labelCl_;
+    QPushButton *calc_, *save_, *help_, *close_, *ucl_, *lcl_;
+    QComboBox* comboCl_;
+    bool pFieldsEnabled_ = true;
+    bool suppressExitRecalc_ = false;
+    bool activated_ = false;
+    bool unloaded_ = false;
+    QString resultsLog_;
+    QString lastResultLine_;
+};
+
+// The window as the launcher makes it.
+QDialog* MakeDistributionWindow();
+
+}  // namespace korvane::calculator

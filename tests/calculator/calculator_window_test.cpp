@@ -1,0 +1,175 @@
+// calculator_window_test.cpp: the expression calculator window: results, refusals, the saved
+// list with paste and delete, the closing export, and in the started program its opening from
+// the toolbar and its results appended to a chosen report.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "calculator/calculator_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "calculator/calculator_routines.h"
+#include "platform/runtime/locale_provider.h"
+#include "platform/runtime/regional_symbols.h"
+#include "tests/support/started_program.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+
+namespace korvane::calculator {
+namespace {
+
+namespace rt = platform::runtime;
+using korvane::testing::FlushEvents;
+
+QLineEdit* Text1(QWidget& w) { return w.findChild<QLineEdit*>(QStringLiteral("Text1")); }
+QString Solution(QWidget& w) { return w.findChild<QLabel*>(QStringLiteral("Solution"))->text(); }
+QListWidget* List1(QWidget& w) { return w.findChild<QListWidget*>(QStringLiteral("List1")); }
+QPushButton* Button(QWidget& w, const char* name) {
+    return w.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+// A click on a saved entry, as the user makes it: the list gets the focus and the entry is
+// selected.
+void ClickRow(QListWidget* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+void Enter(QWidget& w, const QString& text) {
+    Text1(w)->setText(text);
+    QTest::keyClick(Text1(w), Qt::Key_Return);
+}
+
+class CalculatorWindowUnit : public ::testing::Test {
+protected:
+    korvane::testing::AppGuard app;
+    void SetUp() override {
+        rt::RefreshDecimalSymbol();
+        services.sink = [this](const QString& t) { exported << t; };
+        window = std::make_unique<CalculatorWindow>(services);
+        window->setProperty("Tag", QString());
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+    }
+    void TearDown() override { rt::RefreshDecimalSymbol(); }
+    rt::ScopedLocaleProvider locale{rt::PointDecimalSymbols()};
+    platform::dialogs::ScopedScriptedMessages messages;
+    CalculatorServices services;
+    QStringList exported;
+    std::unique_ptr<CalculatorWindow> window;
+};
+
+TEST_F(CalculatorWindowUnit, ResultTexts) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"=2*3", " 6"},
+        {" 2 + 3 ", " 5"},
+        {"XYZ", "error"},
+        {"", " Please enter an expression first"},
+        {"1/3", " 0.333333333333333"},
+    };
+    for (const auto& [expression, result] : cases) {
+        Enter(*window, QString::fromLatin1(expression));
+        EXPECT_EQ(Solution(*window), QString::fromLatin1(result)) << expression;
+    }
+}
+
+TEST_F(CalculatorWindowUnit, DigitGroupingSymbolsAreRemovedFirst) {
+    // Point-decimal symbols group with ",".
+    Enter(*window, QStringLiteral("1,000+1"));
+    EXPECT_EQ(Text1(*window)->text(), QStringLiteral("1000+1"));
+    EXPECT_EQ(Solution(*window), QStringLiteral(" Digit grouping symbols removed, try again"));
+    QTest::keyClick(Text1(*window), Qt::Key_Return);
+    EXPECT_EQ(Solution(*window), QStringLiteral(" 1001"));
+}
+
+TEST_F(CalculatorWindowUnit, SavePasteDeleteAndExport) {
+    QListWidget* list = List1(*window);
+    EXPECT_FALSE(list->isEnabled());
+    Text1(*window)->clear();
+    Button(*window, "Command3")->click();  // nothing to save
+    EXPECT_EQ(list->count(), 0);
+    Text1(*window)->setText(QStringLiteral("2+3"));
+    Button(*window, "Command3")->click();
+    Text1(*window)->setText(QStringLiteral("7"));
+    Button(*window, "Command3")->click();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("2+3\t 5"));
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("7\t 7"));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_EQ(window->ExportText(), QStringLiteral("2+3 = 5\r\n7 = 7\r\n\r\n\r\n"));
+
+    // Paste inserts the saved expression at the caret and replaces nothing.
+    Text1(*window)->setText(QStringLiteral("10*"));
+    Text1(*window)->setCursorPosition(3);
+    EXPECT_FALSE(Button(*window, "Command5")->isEnabled());
+    ClickRow(list, 0);
+    Button(*window, "Command5")->click();
+    EXPECT_EQ(Text1(*window)->text(), QStringLiteral("10*2+3"));
+
+    ClickRow(list, 1);
+    Button(*window, "Command6")->click();
+    ClickRow(list, 0);
+    Button(*window, "Command6")->click();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_FALSE(Button(*window, "Command5")->isEnabled());
+    EXPECT_FALSE(Button(*window, "Command6")->isEnabled());
+    // An empty list closes without asking.
+    window->close();
+    EXPECT_TRUE(messages->Shown().empty());
+    EXPECT_TRUE(exported.isEmpty());
+}
+
+TEST_F(CalculatorWindowUnit, ClosingAsksAndExportsOnYesOnly) {
+    for (int32_t answer : {platform::dialogs::kResultNo, platform::dialogs::kResultYes}) {
+        exported.clear();
+        auto w = std::make_unique<CalculatorWindow>(services);
+        w->setProperty("Tag", QString());
+        Text1(*w)->setText(QStringLiteral("XYZ"));
+        Button(*w, "Command3")->click();
+        messages->Queue(answer);
+        w->close();
+        ASSERT_FALSE(messages->Shown().empty());
+        EXPECT_EQ(messages->Shown().back().prompt,
+                  QStringLiteral("Copy saved results to clipboard?"));
+        EXPECT_EQ(messages->Shown().back().helpContext, kCalculatorHelpContext);
+        if (answer == platform::dialogs::kResultYes)
+            EXPECT_EQ(exported, QStringList{QStringLiteral("XYZ = error\r\n\r\n\r\n")});
+        else
+            EXPECT_TRUE(exported.isEmpty());
+    }
+}
+
+using CalculatorInProgram = korvane::testing::StartedProgramTest;
+
+TEST_F(CalculatorInProgram, ToolbarOpensItAndResultsGoToTheChosenReport) {
+    report::ReportForm* r = NewReport();
+    ASSERT_NE(r, nullptr);
+    main->ToolbarCommand(QStringLiteral("Calculator"));
+    FlushEvents();
+    CalculatorWindow* w = OpenedCalculatorWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->property("Tag").toString(), QStringLiteral("*"));
+    for (const char* e : {"2+3", "7"}) {
+        Text1(*w)->setText(QString::fromLatin1(e));
+        QTest::mouseClick(Button(*w, "Command3"), Qt::LeftButton);
+    }
+    EXPECT_EQ(w->ExportText(), QStringLiteral("2+3 = 5\r\n7 = 7\r\n\r\n\r\n"));
+    const QString before = r->Out->TextString();
+    messages->Queue(platform::dialogs::kResultYes);
+    listChooser->answers.push_back(r->Caption());
+    QTest::mouseClick(Button(*w, "Command4"), Qt::LeftButton);
+    FlushEvents();
+    ASSERT_FALSE(messages->Shown().empty());
+    EXPECT_EQ(messages->Shown().back().prompt, QStringLiteral("Copy saved results to report?"));
+    EXPECT_EQ(OpenedCalculatorWindow(), nullptr);  // the instance is released
+    const QString added = r->Out->TextString().mid(before.size());
+    EXPECT_TRUE(added.contains(QStringLiteral("2+3 = 5"))) << added.toStdString();
+    EXPECT_TRUE(added.contains(QStringLiteral("7 = 7"))) << added.toStdString();
+}
+
+}  // namespace
+}  // namespace korvane::calculator
