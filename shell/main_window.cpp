@@ -473,7 +473,7 @@ void MainWindow::ToolbarCommand(const QString& word) {
         }
         FocusDocumentControl();
     } else if (is("Calculator")) {
-        ShowCalculatorWindow();
+        if (!OpenProgramCalculator()) ShowCalculatorWindow();
     } else if (is("Help")) {
         if (report)
             ShowHelpForControl(report->Out);

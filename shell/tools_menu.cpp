@@ -190,11 +190,17 @@ std::function<void()>& calculatorOpener() {
 
 void SetCalculatorOpener(std::function<void()> opener) { calculatorOpener() = std::move(opener); }
 
+bool OpenProgramCalculator() {
+    if (!calculatorOpener()) return false;
+    calculatorOpener()();
+    return true;
+}
+
 void ShowCalculatorWindow() {
-    if (calculatorOpener())
-        calculatorOpener()();
-    else if (launchers().showCalculator)
+    if (launchers().showCalculator)
         launchers().showCalculator();
+    else
+        OpenProgramCalculator();
 }
 
 void RunTool(int16_t index) {

@@ -47,9 +47,11 @@ struct ToolLaunchers {
     std::function<QString()> versionText;  // major.minor.revision
 };
 void SetToolLaunchers(ToolLaunchers launchers);
-// The program's calculator window; without one, the launchers' showCalculator.
+// The program's calculator window, opened by the toolbar's "Calculator" (false when none is
+// installed) and by the Tools entries that name KorvaneCalculator unless the launchers show
+// the calculator themselves.
 void SetCalculatorOpener(std::function<void()> opener);
-// The toolbar's "Calculator" and the Tools entries that name KorvaneCalculator.
+bool OpenProgramCalculator();
 void ShowCalculatorWindow();
 
 void RunTool(int16_t index);

@@ -204,6 +204,13 @@ TEST_F(DistributionWindowTest, FieldHandlers) {
         // Exact P(S' >= -3), n = 6 (Mahonian numbers)
         EXPECT_NEAR(Shown(w, "edup"), 0.76527777777777772, 1e-14);
     });
+    // Spearman: T = 0 stays 0 (rho = 1), and its upper tail P(D <= 0) = 1/4! for n = 4.
+    Open(8, [&](DistributionWindow& w) {
+        TypeInputs(w, nullptr, "4", "0");
+        EXPECT_EQ(Field(w, "eddf2")->text(), QStringLiteral("0"));
+        EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral("1"));
+        EXPECT_NEAR(Shown(w, "edup"), 1.0 / 24, 1e-15);
+    });
     // Chi-square: a degrees-of-freedom field of 0 becomes 1 before the inverse.
     Open(3, [&](DistributionWindow& w) {
         Type(Field(w, "eddf"), QStringLiteral("0"));
