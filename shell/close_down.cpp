@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <vector>
 
+#include "calculator/calculator_routines.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/app_folders.h"
 #include "report/report_form.h"
@@ -85,6 +86,9 @@ bool QueryCloseDown() {
         }
         return true;
     }
+    // The calculator's closing question may send its results to a report, which must then
+    // still be open and asked about.
+    if (calculator::CalculatorWindow* calc = calculator::OpenedCalculatorWindow()) calc->close();
     worksheet::WorkbookTable& books = worksheet::workbookTable();
     report::ReportTable& reports = report::reportTable();
     SavedStates saved;

@@ -171,5 +171,25 @@ TEST_F(CalculatorInProgram, ToolbarOpensItAndResultsGoToTheChosenReport) {
     EXPECT_TRUE(added.contains(QStringLiteral("7 = 7"))) << added.toStdString();
 }
 
+// Closing the program asks about the saved results first, while the reports are still open.
+TEST_F(CalculatorInProgram, CloseDownAsksWhileTheReportIsOpen) {
+    report::ReportForm* r = NewReport();
+    ASSERT_NE(r, nullptr);
+    main->ToolbarCommand(QStringLiteral("Calculator"));
+    FlushEvents();
+    CalculatorWindow* w = OpenedCalculatorWindow();
+    ASSERT_NE(w, nullptr);
+    Text1(*w)->setText(QStringLiteral("6*7"));
+    w->Save();
+    messages->Queue(platform::dialogs::kResultYes);
+    listChooser->answers.push_back(r->Caption());
+    shell::QueryCloseDown();
+    FlushEvents();
+    ASSERT_FALSE(messages->Shown().empty());
+    EXPECT_EQ(messages->Shown().front().prompt, QStringLiteral("Copy saved results to report?"));
+    EXPECT_TRUE(r->Out->TextString().contains(QStringLiteral("6*7 = 42")));
+    EXPECT_EQ(OpenedCalculatorWindow(), nullptr);
+}
+
 }  // namespace
 }  // namespace korvane::calculator
