@@ -28,8 +28,6 @@ protected:
     rt::ScopedLocaleProvider locale_{rt::PointDecimalSymbols()};
 };
 
-double Read(const QString& text) { return text.toDouble(); }
-
 // |shown - expected| within rel * |expected|, or within the last shown decimal (15 decimals
 // for FormatStat, 7 for the studentized range) when that is larger.
 void ExpectShown(const QString& shown, double expected, double rel, double absolute,
@@ -267,13 +265,22 @@ TEST_F(ResultLines, RefusedInputsShowError) {
         DistributionFields f = Fields(c.value, c.df, c.df2);
         f.lblp = QStringLiteral("before");
         ComputeTailProbabilities(c.index, f);
-        if (c.lower) EXPECT_EQ(f.edlp, QString::fromLatin1(c.lower));
-        if (c.upper) EXPECT_EQ(f.edup, QString::fromLatin1(c.upper));
-        if (c.twoSided) EXPECT_EQ(f.ed2p, QString::fromLatin1(c.twoSided));
-        if (c.df2After) EXPECT_EQ(f.eddf2, QString::fromLatin1(c.df2After));
+        if (c.lower) {
+            EXPECT_EQ(f.edlp, QString::fromLatin1(c.lower));
+        }
+        if (c.upper) {
+            EXPECT_EQ(f.edup, QString::fromLatin1(c.upper));
+        }
+        if (c.twoSided) {
+            EXPECT_EQ(f.ed2p, QString::fromLatin1(c.twoSided));
+        }
+        if (c.df2After) {
+            EXPECT_EQ(f.eddf2, QString::fromLatin1(c.df2After));
+        }
         // A refused count or probability leaves the labels; a library fault comes after them.
-        if (c.lower && QString::fromLatin1(c.name) != QStringLiteral("Poisson mean 0"))
+        if (c.lower && QString::fromLatin1(c.name) != QStringLiteral("Poisson mean 0")) {
             EXPECT_EQ(f.lblp, QStringLiteral("before"));
+        }
     }
     // Inverse refusals: the normal at P = 0 or 1, chi-square with df raised to 1 first.
     for (double P : {0.0, 1.0}) {
