@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "platform/runtime/locale_provider.h"
+#include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
 #include "tests/support/started_program.h"
 
@@ -233,6 +235,28 @@ TEST_F(DistributionWindowTest, FieldHandlers) {
         for (const char* f : {"edlp", "edup", "ed2p", "eddf2"})
             EXPECT_EQ(Field(w, f)->text(), QStringLiteral("error")) << f;
     });
+}
+
+// Under a comma-decimal locale the preset, the typed values and the results use the comma.
+TEST_F(DistributionWindowTest, CommaDecimalSymbol) {
+    {
+        platform::runtime::ScopedLocaleProvider locale(platform::runtime::CommaDecimalSymbols());
+        platform::runtime::RefreshDecimalSymbol();
+        Open(5, [&](DistributionWindow& w) {
+            EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral(",5"));
+            TypeInputs(w, nullptr, "10", "5");
+            // R: pbinom(4, 10, 0.5, lower = FALSE) = 0.623046875 exactly
+            EXPECT_EQ(Field(w, "edup")->text(), QStringLiteral("0,623046875"));
+        });
+        Open(0, [&](DistributionWindow& w) {
+            QLineEdit* two = Field(w, "ed2p");
+            Type(two, QStringLiteral("0,05"));
+            QTest::mouseDClick(two, Qt::LeftButton);
+            EXPECT_EQ(Field(w, "edup")->text(), QStringLiteral("0,025"));
+            EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral("1,95996398454005"));
+        });
+    }
+    platform::runtime::RefreshDecimalSymbol();
 }
 
 TEST_F(DistributionWindowTest, SavedLinesReachAReport) {
