@@ -13,7 +13,6 @@
 #include "numeric/expression_evaluator.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
-#include "platform/help/help_service.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/regional_symbols.h"
@@ -153,7 +152,7 @@ calculator::CalculatorServices CalculatorProgramServices(QWidget** owner) {
 
 calculator::CalculatorWindow* StartCalculatorProgram() {
     QApplication::setApplicationName(kCalculatorTitle);
-    platform::help::SetApplicationHelpFile(rt::ProgramFolder() + QStringLiteral("/Korvane.chm"));
+    // The help content is the program folder's help/, as the main program's (its default).
     QDir::setCurrent(rt::ProgramFolder());
     static QWidget* owner = nullptr;
     auto* window = new calculator::CalculatorWindow(CalculatorProgramServices(&owner));

@@ -43,7 +43,7 @@ bool StartupRegionalCheck(QWidget* owner);
 
 calculator::CalculatorServices CalculatorProgramServices(QWidget** owner);
 
-// The program's window, made and placed as its start-up does (title, help file, working folder,
+// The program's window, made and placed as its start-up does (title, working folder,
 // empty Tag, placement, locale check); null when the locale check ends the program.
 calculator::CalculatorWindow* StartCalculatorProgram();
 

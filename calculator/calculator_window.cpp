@@ -8,8 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVariant>
+#include <algorithm>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
@@ -36,6 +39,38 @@ QFont FormFont(bool bold) {
 }
 
 void Beep() { QApplication::beep(); }
+
+// The saved entries' one tab stop, at 185 dialog units (a quarter of the font's average
+// character width each), so that the results form a second column.
+class TabStopDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        const QWidget* w = option.widget;
+        QStyle* style = w ? w->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &o, w);
+        // A substitute font wider than the designed one would push the column out of the
+        // box: the stop stays within its first half.
+        const int stop = std::min(o.fontMetrics.averageCharWidth() * 185 / 4, r.width() / 2);
+        painter->save();
+        painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                         : QPalette::Text));
+        const int tab = int(text.indexOf(u'\t'));
+        const QString first = tab < 0 ? text : text.left(tab);
+        painter->drawText(r.adjusted(0, 0, -(r.width() - stop), 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, first);
+        if (tab >= 0)
+            painter->drawText(r.adjusted(stop, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              text.mid(tab + 1));
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -87,6 +122,7 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
         QStringLiteral("Click to select or double click to paste a saved expression"));
     list1_->setGeometry(Px(120), Px(1500), Px(6270), Px(2130));
     list1_->setEnabled(false);
+    list1_->setItemDelegate(new TabStopDelegate(list1_));
     list1_->installEventFilter(this);
 
     auto button = [&](const char* name, const char* caption, int top) {
