@@ -33,6 +33,8 @@ int Px(double twips) { return dlg::TwipsToPixels(twips); }
 
 QFont FormFont(bool bold) {
     QFont font(QStringLiteral("MS Sans Serif"));
+    // Where the designed face is missing, the face with its metrics' nearest kin.
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     font.setPointSizeF(8.25);
     font.setBold(bold);
     return font;
