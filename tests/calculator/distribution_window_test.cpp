@@ -107,8 +107,11 @@ TEST_F(DistributionWindowTest, EachDistributionForwardAndInverse) {
         // exact tail is 0.14562417328042329
         {7, nullptr, "10", "15", "edup", 0.10818672839506173, "edup", "0.11", "edup",
          0.14562417328042329, 1e-13},
-        // Exact P(D <= 10), n = 6 (all permutations)
-        {8, nullptr, "6", "10", "edup", 0.06805555555555555, nullptr, nullptr, nullptr, 0, 0},
+        // Exact P(D <= 10), n = 6 (all permutations in R); the
+        // critical value for 0.05: the largest D with P(D' < D) below it is 8, P(D' < 8) =
+        // 0.029166666666666667 (the same enumeration)
+        {8, nullptr, "6", "10", "edup", 0.06805555555555555, "edup", "0.05", "edup",
+         0.029166666666666667, 1e-13},
         // R: pt(2, 10, ncp = 1); qt(0.05, 10, ncp = 1, lower = FALSE)
         {9, "2", "10", "1", "edlp", 0.80761156253031108, "edup", "0.05", "edpdf",
          3.0417418149719708, 1e-8},
