@@ -171,6 +171,26 @@ TEST_F(CalculatorInProgram, ToolbarOpensItAndResultsGoToTheChosenReport) {
     EXPECT_TRUE(added.contains(QStringLiteral("7 = 7"))) << added.toStdString();
 }
 
+// Without a launcher of its own for it (as the program starts), the Tools entry that names
+// KorvaneCalculator opens the program's own calculator window.
+TEST_F(CalculatorInProgram, ToolsEntryOpensTheProgramsWindow) {
+    shell::SetToolLaunchers({});
+    int16_t entry = 0;
+    const std::vector<shell::ToolEntry>& tools = shell::ToolsTable();
+    for (size_t i = 1; i < tools.size(); ++i)
+        if (tools[i].CommandLine.contains(QStringLiteral("KorvaneCalculator"))) entry = int16_t(i);
+    ASSERT_GT(entry, 0);
+    shell::RunTool(entry);
+    FlushEvents();
+    CalculatorWindow* w = OpenedCalculatorWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->property("Tag").toString(), QStringLiteral("*"));
+    w->close();
+    FlushEvents();
+    EXPECT_EQ(OpenedCalculatorWindow(), nullptr);
+}
+
 // Closing the program asks about the saved results first, while the reports are still open.
 TEST_F(CalculatorInProgram, CloseDownAsksWhileTheReportIsOpen) {
     report::ReportForm* r = NewReport();
