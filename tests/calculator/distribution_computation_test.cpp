@@ -72,9 +72,14 @@ TEST_F(ForwardAgainstR, TailsAgreeFromTheCentreToTheFarTail) {
         {1, "-1.5", "4", "", 1 - 0.89600000000000013, 0.89600000000000013, 0.20799999999999974,
          kFull},
         {1, "40", "3", "", std::nullopt, 1.719034039457927e-05, 3.438068078915854e-05, 1e-11},
+        // R: pt(1e100, 2, lower = FALSE), pt(1e30, 10, lower = FALSE): far upper tails.
+        {1, "1E+100", "2", "", std::nullopt, 4.9999999999998897e-201, std::nullopt, 1e-13},
+        {1, "1E+30", "10", "", std::nullopt, 1.2304687499999038e-296, std::nullopt, 1e-12},
         // R: pf(3.5, 4, 12, lower = FALSE); pf(200, 3, 30, lower = FALSE)
         {2, "3.5", "4", "12", std::nullopt, 0.040894671662120727, std::nullopt, kFull},
         {2, "200", "3", "30", std::nullopt, 6.4256293329093942e-20, std::nullopt, 1e-11},
+        // R: pf(1e50, 4, 6, lower = FALSE)
+        {2, "1E+50", "4", "6", std::nullopt, 1.3500000000000009e-149, std::nullopt, 1e-12},
         // R: pchisq(3.84, 1, lower = FALSE); pchisq(30, 5, lower = FALSE)
         {3, "3.84", "1", "", std::nullopt, 0.050043521248705224, std::nullopt, kFull},
         {3, "30", "5", "", std::nullopt, 1.4748581038443054e-05, std::nullopt, 1e-10},
@@ -86,6 +91,9 @@ TEST_F(ForwardAgainstR, TailsAgreeFromTheCentreToTheFarTail) {
         {5, "0.5", "10", "5", 0.24609375000000003, 0.62304687499999989, 0.62304687499999989, kFull},
         {5, "0.3", "20", "2", 0.02784587252426865, 0.99236274022579996, 0.035483132298468674,
          kFull},
+        // R: dbinom(200, 1000, 0.01), pbinom(199, 1000, 0.01, lower = FALSE)
+        {5, "0.01", "1000", "200", 2.1321955003018829e-188, 2.2214826738393708e-188, std::nullopt,
+         1e-12},
         // Poisson the same. R: dpois(3, 2.5), ppois(2, 2.5, lower = FALSE), ppois(3, 2.5);
         // dpois(60, 10), ppois(59, 10, lower = FALSE) far in the upper tail.
         {6, "", "3", "2.5", 0.21376301724973648, 0.45618688411667041, 0.75757613313306593, kFull},
@@ -139,9 +147,15 @@ TEST_F(InverseAgainstR, ValuesAgreeFromTheCentreToTheFarTail) {
         // R: qt(0.1, 10, lower = FALSE), qt(0.025, 3, lower = FALSE)
         {1, "10", "", 0.1, PF::Upper, 1.3721836411103354, 1e-12},
         {1, "3", "", 0.025, PF::Upper, 3.1824463052837091, 1e-12},
+        {1, "5", "", 1e-20, PF::Upper, 15683.92545436577, 1e-12},  // R: qt(1E-20, 5, lower = F)
+        // R: qt(1E-150, 3, lower = FALSE); TFROMP holds its digits this far, not to 1E-200.
+        {1, "3", "", 1e-150, PF::Upper, 1.03311083604465e+50, 1e-12},
         // R: qf(0.05, 4, 12, lower = FALSE), qf(1E-10, 3, 30, lower = FALSE)
         {2, "4", "12", 0.05, PF::Upper, 3.2591667269012499, 1e-10},
         {2, "3", "30", 1e-10, PF::Upper, 40.948370231784736, 1e-8},
+        {2, "3", "30", 1e-20, PF::Upper, 227.77114103107661, 1e-10},  // R: qf(1E-20, 3, 30, ...)
+        // R: qf(1E-100, 4, 6, lower = FALSE); FFROMP holds its digits this far, not to 1E-200.
+        {2, "4", "6", 1e-100, PF::Upper, 5.12992784003009e+33, 1e-12},
         // R: qchisq(p, df, lower = FALSE)
         {3, "1", "", 0.05, PF::Upper, 3.8414588206941258, 1e-12},
         {3, "4", "", 0.9, PF::Upper, 1.0636232167792239, 1e-12},
