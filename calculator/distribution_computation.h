@@ -50,8 +50,8 @@ const std::array<DistributionRow, kDistributionCount>& DistributionTable();
 // "error" for MissingValue, the general text below 1.11022302462516E-16, "1" from
 // 0.999999999999999, else FormatStat(p, 15).
 QString ProbabilityText(double p);
-// FormatStat(x, 15).
-QString xval15(double x);
+// FormatStat(x, 15); the window's public function keeps its own name.
+QString xval15(double x);  // NOLINT(readability-identifier-naming)
 // A probability as typed: the whole number, not rounded to 14 decimals, so that typed tails
 // far below 1E-14 keep their digits; 0 for text that is no number.
 double ProbabilityInput(const QString& text);
