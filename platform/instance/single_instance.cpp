@@ -10,15 +10,19 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
+#include <memory>
 
 namespace korvane::platform::instance {
 
 namespace {
 
 const QByteArray kMagic = QByteArrayLiteral("KorvaneDDE\x01");
+// As long as kMagic, so that a frame's header has one size whatever it asks.
+const QByteArray kCloseMagic = QByteArrayLiteral("KorvaneCLS\x01");
 constexpr int kMaxCommandBytes = 32 * 1024;  // a command line, not a data channel
 constexpr int kAnswerWaitMs = 5000;
 const char kAccepted = 'A';
@@ -34,8 +38,9 @@ bool PrivateFolder(const QString& folder) {
 
 }  // namespace
 
-QString InstanceSocketPath() {
-    const QString name = kServiceName + u'-' + kTopicName;
+QString InstanceSocketPath() { return InstanceSocketPath(kServiceName + u'-' + kTopicName); }
+
+QString InstanceSocketPath(const QString& name) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && PrivateFolder(runtime)) return QDir(runtime).filePath(name);
     const QString own =
@@ -57,16 +62,29 @@ QByteArray EncodeCommand(const QString& command) {
     return frame;
 }
 
+QByteArray EncodeCloseRequest() {
+    QByteArray frame = kCloseMagic;
+    frame.append(4, '\0');
+    return frame;
+}
+
 DecodedCommand DecodeCommand(const QByteArray& buffer) {
     DecodedCommand out;
     const qsizetype header = kMagic.size() + 4;
+    const QByteArray start = buffer.left(kMagic.size());
+    const bool close = kCloseMagic.startsWith(start);
     // A wrong start is known as soon as its bytes are in.
-    if (!kMagic.startsWith(buffer.left(kMagic.size()))) {
+    if (!kMagic.startsWith(start) && !close) {
         out.complete = true;
         return out;
     }
     if (buffer.size() < header) return out;
     const quint32 length = qFromBigEndian<quint32>(buffer.constData() + kMagic.size());
+    if (close) {
+        out.complete = true;
+        out.ok = out.closeRequest = length == 0 && buffer.size() == header;
+        return out;
+    }
     if (length > quint32(kMaxCommandBytes)) {
         out.complete = true;
         return out;
@@ -109,6 +127,52 @@ HandOverResult HandOverCommand(const QString& command, const QString& path) {
     return HandOverResult::NoInstance;
 }
 
+CloseRequest::CloseRequest(const QString& path, QObject* context,
+                           std::function<void(CloseAnswer)> done)
+    : QObject(context), socket_(new QLocalSocket(this)), done_(std::move(done)) {
+    connect(socket_, &QLocalSocket::connected, this,
+            [this] { socket_->write(EncodeCloseRequest()); });
+    auto answer = [this] {
+        const QByteArray byte = socket_->read(1);
+        if (byte.startsWith(kAccepted))
+            finish(CloseAnswer::Closed);
+        else if (byte.startsWith(kRefused))
+            finish(CloseAnswer::Refused);
+        else
+            // Gone without an answer: closed by other means, or never there.
+            finish(CloseAnswer::NoInstance);
+    };
+    connect(socket_, &QLocalSocket::readyRead, this, answer);
+    connect(socket_, &QLocalSocket::disconnected, this, answer);
+    connect(socket_, &QLocalSocket::errorOccurred, this, answer);
+    // Started from the event loop, so that done never runs inside the constructor.
+    QTimer::singleShot(0, this, [this, path] {
+        if (path.isEmpty())
+            finish(CloseAnswer::NoInstance);
+        else
+            socket_->connectToServer(path);
+    });
+}
+
+void CloseRequest::finish(CloseAnswer answer) {
+    if (finished_) return;
+    finished_ = true;
+    socket_->abort();
+    std::function<void(CloseAnswer)> done = std::move(done_);
+    deleteLater();
+    // The receiver may end the context, and with it this object: nothing of it is used after.
+    if (done) done(answer);
+}
+
+bool InstanceListening(const QString& path) {
+    if (path.isEmpty()) return false;
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool live = probe.waitForConnected(1000);
+    probe.abort();
+    return live;
+}
+
 InstanceServer::InstanceServer(Acceptor acceptor, QObject* parent)
     : QObject(parent), acceptor_(std::move(acceptor)), server_(new QLocalServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -118,6 +182,8 @@ InstanceServer::InstanceServer(Acceptor acceptor, QObject* parent)
 InstanceServer::~InstanceServer() { server_->close(); }
 
 QString InstanceServer::ServerPath() const { return server_->fullServerName(); }
+
+void InstanceServer::SetCloseHandler(CloseHandler handler) { closeHandler_ = std::move(handler); }
 
 bool InstanceServer::Listen(const QString& path) {
     if (path.isEmpty()) return false;
@@ -156,6 +222,10 @@ void InstanceServer::onReadyRead(QLocalSocket* socket) {
         return;
     }
     socket->setProperty("korvaneBuffer", QByteArray());
+    if (decoded.closeRequest) {
+        onCloseRequest(socket);
+        return;
+    }
     const bool take = decoded.ok && (!acceptor_ || acceptor_(decoded.text));
     socket->write(QByteArray(1, take ? kAccepted : kRefused));
     socket->flush();
@@ -163,6 +233,25 @@ void InstanceServer::onReadyRead(QLocalSocket* socket) {
     // The command runs from the event loop, after this socket's handler has returned.
     if (take)
         QTimer::singleShot(0, this, [this, text = decoded.text] { emit commandReceived(text); });
+}
+
+void InstanceServer::onCloseRequest(QLocalSocket* socket) {
+    // The sender waits for the answer: the socket stays open until the close-down is over.
+    QPointer<QLocalSocket> peer(socket);
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [peer, answered](bool closed) {
+        if (*answered) return;
+        *answered = true;
+        if (!peer) return;
+        peer->write(QByteArray(1, closed ? kAccepted : kRefused));
+        peer->flush();
+        peer->disconnectFromServer();
+    };
+    if (!closeHandler_) {
+        answer(false);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, answer] { closeHandler_(answer); });
 }
 
 }  // namespace korvane::platform::instance

@@ -20,6 +20,8 @@ inline const QString kTopicName = QStringLiteral("KorvaneDDE");
 // and closed to others, else a 0700 folder korvane-<uid> under the temporary folder. Empty
 // when no safe folder can be had (the program then runs on its own, as without an instance).
 QString InstanceSocketPath();
+// The same folder rule for another program's own socket, named name.
+QString InstanceSocketPath(const QString& name);
 
 enum class HandOverResult {
     Delivered,   // a live instance took the command
@@ -33,13 +35,42 @@ HandOverResult HandOverCommand(const QString& command, const QString& path = Ins
 
 // The wire form of one command: magic, 4-byte big-endian length, UTF-8 text.
 QByteArray EncodeCommand(const QString& command);
+// The request to close the running program: a magic of its own and no text, so that no
+// command text can ever be taken for it.
+QByteArray EncodeCloseRequest();
 // A whole frame's text; empty optional-like result (ok false) for anything malformed.
 struct DecodedCommand {
-    bool complete = false;  // the buffer holds a whole frame
-    bool ok = false;        // and it is well-formed
+    bool complete = false;      // the buffer holds a whole frame
+    bool ok = false;            // and it is well-formed
+    bool closeRequest = false;  // a well-formed close request (text empty)
     QString text;
 };
 DecodedCommand DecodeCommand(const QByteArray& buffer);
+
+enum class CloseAnswer {
+    Closed,      // the instance went through its close-down
+    Refused,     // it stays: a question was open, or the user kept it running
+    NoInstance,  // nobody listens there (any more)
+};
+
+// Asks the instance at path to close and reports its answer once, without blocking: the
+// instance may first ask the user about unsaved work, which takes as long as the user takes.
+// done runs from the event loop, never after context is destroyed.
+class CloseRequest final : public QObject {
+    Q_OBJECT
+public:
+    CloseRequest(const QString& path, QObject* context, std::function<void(CloseAnswer)> done);
+
+private:
+    void finish(CloseAnswer answer);
+
+    QLocalSocket* socket_ = nullptr;
+    std::function<void(CloseAnswer)> done_;
+    bool finished_ = false;
+};
+
+// True when a live instance accepts connections at path (a stale socket file does not).
+bool InstanceListening(const QString& path);
 
 // The running instance's side. Commands that pass the acceptor are acknowledged, then
 // handed to the receiver once the sender has its answer.
@@ -55,6 +86,12 @@ public:
     bool Listen(const QString& path = InstanceSocketPath());
     QString ServerPath() const;
 
+    // Serves close requests: the handler runs from the event loop and calls answer once, with
+    // true when the program has closed down and false when it stays. Without a handler every
+    // close request is refused.
+    using CloseHandler = std::function<void(std::function<void(bool closed)> answer)>;
+    void SetCloseHandler(CloseHandler handler);
+
 signals:
     void commandReceived(const QString& command);
 
@@ -62,7 +99,10 @@ private:
     void onNewConnection();
     void onReadyRead(QLocalSocket* socket);
 
+    void onCloseRequest(QLocalSocket* socket);
+
     Acceptor acceptor_;
+    CloseHandler closeHandler_;
     QLocalServer* server_ = nullptr;
 };
 

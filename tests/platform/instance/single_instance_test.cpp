@@ -11,11 +11,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 #include <cstdio>
+#include <optional>
 
 namespace korvane::platform::instance {
 namespace {
@@ -64,6 +67,65 @@ TEST(InstanceFrame, RoundTripAndDamagedFrames) {
     }
 }
 
+TEST(InstanceFrame, CloseRequestIsAFrameOfItsOwn) {
+    const QByteArray close = EncodeCloseRequest();
+    const DecodedCommand whole = DecodeCommand(close);
+    EXPECT_TRUE(whole.complete);
+    EXPECT_TRUE(whole.ok);
+    EXPECT_TRUE(whole.closeRequest);
+    EXPECT_TRUE(whole.text.isEmpty());
+    EXPECT_FALSE(DecodeCommand(close.left(close.size() - 1)).complete);
+    // No command text, whatever it says, is taken for the request.
+    const DecodedCommand word = DecodeCommand(EncodeCommand(QStringLiteral("Close")));
+    EXPECT_TRUE(word.ok);
+    EXPECT_FALSE(word.closeRequest);
+    // The request carries no text: one that does is damaged.
+    QByteArray withText = close;
+    withText[withText.size() - 1] = '\x02';
+    withText.append("ab");
+    const DecodedCommand damaged = DecodeCommand(withText);
+    EXPECT_TRUE(damaged.complete);
+    EXPECT_FALSE(damaged.ok);
+    EXPECT_FALSE(damaged.closeRequest);
+    EXPECT_FALSE(DecodeCommand(close + "x").ok);
+}
+
+// The answer comes when the handler gives it, after any wait; without a handler, or without
+// a server, the sender learns so.
+TEST(InstanceServer, CloseRequestIsAnsweredWhenTheHandlerIsDone) {
+    App();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("live"));
+    InstanceServer server([](const QString&) { return true; });
+    ASSERT_TRUE(server.Listen(path));
+    auto ask = [&](const QString& at) {
+        std::optional<CloseAnswer> got;
+        QObject context;
+        new CloseRequest(at, &context, [&](CloseAnswer a) { got = a; });
+        QElapsedTimer clock;
+        clock.start();
+        while (!got && clock.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return got;
+    };
+    EXPECT_EQ(ask(path), CloseAnswer::Refused);  // no handler yet
+    int asked = 0;
+    bool close = false;
+    server.SetCloseHandler([&](std::function<void(bool)> answer) {
+        ++asked;
+        // The close-down's questions take their time.
+        QTimer::singleShot(200, [answer, close] { answer(close); });
+    });
+    EXPECT_EQ(ask(path), CloseAnswer::Refused);
+    close = true;
+    EXPECT_EQ(ask(path), CloseAnswer::Closed);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(ask(dir.filePath(QStringLiteral("nobody"))), CloseAnswer::NoInstance);
+    EXPECT_EQ(ask(QString()), CloseAnswer::NoInstance);
+    EXPECT_TRUE(InstanceListening(path));
+    EXPECT_FALSE(InstanceListening(dir.filePath(QStringLiteral("nobody"))));
+}
+
 TEST(InstanceSocketPath, RuntimeFolderOpenToOthersIsNotUsed) {
     QTemporaryDir open;
     ASSERT_TRUE(open.isValid());
@@ -73,12 +135,14 @@ TEST(InstanceSocketPath, RuntimeFolderOpenToOthersIsNotUsed) {
     const QString fallback = InstanceSocketPath();
     ::chmod(QFile::encodeName(open.path()).constData(), 0700);
     const QString own = InstanceSocketPath();
+    const QString updater = InstanceSocketPath(QStringLiteral("KorvaneUpdater"));
     qputenv("XDG_RUNTIME_DIR", saved);
 
     EXPECT_FALSE(fallback.startsWith(open.path())) << fallback.toStdString();
     EXPECT_TRUE(fallback.isEmpty() ||
                 fallback.contains(QStringLiteral("korvane-%1").arg(::getuid())));
     EXPECT_EQ(own, open.path() + QStringLiteral("/Korvane-KorvaneDDE"));
+    EXPECT_EQ(updater, open.path() + QStringLiteral("/KorvaneUpdater"));
 }
 
 // Leaves a socket file behind with nobody listening, as a crashed instance does.
