@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <vector>
 
 #include "calculator/calculator_routines.h"
@@ -69,6 +70,17 @@ bool SaveSlot(int32_t kind, int32_t slot) {
 }
 
 }  // namespace
+
+bool CloseProgramOnRequest(QWidget& mainWindow) {
+    static bool closing = false;
+    if (closing || QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr || CalculationRunning())
+        return false;
+    closing = true;
+    const bool closed = mainWindow.close();
+    closing = false;
+    return closed;
+}
 
 QStringList CloseDownTemporaryFiles() {
     return {QStringLiteral("~place.wmf"), QStringLiteral("~tmp.wmf"), QStringLiteral("~report.tmp"),

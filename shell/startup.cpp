@@ -228,9 +228,10 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
 
     // A second full instance (started without a command line) leaves the first one the socket;
     // commands from later starts run also while the opening dialog is up.
-    StartInstanceServer(socketPath, main, [main](const CommandOutcome& outcome) {
-        if (outcome.closeProgram) main->CloseProgram(0);
-    });
+    QPointer<platform::instance::InstanceServer> server =
+        StartInstanceServer(socketPath, main, [main](const CommandOutcome& outcome) {
+            if (outcome.closeProgram) main->CloseProgram(0);
+        });
 
     if (!converting) {
         main->show();
@@ -265,6 +266,13 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
         ShowOpeningDialog(main, 5);
     }
     ClearBusyCursor();
+    // Close requests are served once the start is over: a close while it still runs would
+    // leave it going on with the main window gone.
+    if (server)
+        server->SetCloseHandler(
+            [main = QPointer<MainWindow>(main)](std::function<void(bool)> answer) {
+                answer(main && CloseProgramOnRequest(*main));
+            });
     return main;
 }
 
