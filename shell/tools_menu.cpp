@@ -63,10 +63,14 @@ bool openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+// The running program's own version: nothing sets the application's version text, and a
+// stand-in would make every published version look newer.
 QString versionText() {
     if (launchers().versionText) return launchers().versionText();
-    const QString v = QCoreApplication::applicationVersion();
-    return v.isEmpty() ? QStringLiteral("0.0.0") : v;
+    return QStringLiteral("%1.%2.%3")
+        .arg(KORVANE_VERSION_MAJOR)
+        .arg(KORVANE_VERSION_MINOR)
+        .arg(KORVANE_VERSION_PATCH);
 }
 
 // A command naming an existing file is that file: a program runs, a document opens with its
@@ -93,6 +97,15 @@ void defaultTools() {
 }
 
 }  // namespace
+
+bool IsUpdaterCommand(const QString& command) {
+    const QString trimmed = command.trimmed();
+    QString program = trimmed;
+    if (!QFileInfo(trimmed).isFile()) program = QProcess::splitCommand(trimmed).value(0);
+    QString name = QFileInfo(program).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
+    return name.compare(QLatin1String("KorvaneUpdater"), Qt::CaseInsensitive) == 0;
+}
 
 std::vector<ToolEntry>& ToolsTable() {
     static std::vector<ToolEntry> table{ToolEntry{}};
@@ -212,7 +225,7 @@ void RunTool(int16_t index) {
         ShowCalculatorWindow();
         return;
     }
-    if (command.contains(QLatin1String("update"), Qt::CaseInsensitive)) {
+    if (IsUpdaterCommand(command)) {
         if (!startProgram(platform::runtime::ProgramFolder() + QStringLiteral("/KorvaneUpdater"),
                           {versionText()})) {
             ClearBusyCursor();

@@ -54,6 +54,11 @@ void SetCalculatorOpener(std::function<void()> opener);
 bool OpenProgramCalculator();
 void ShowCalculatorWindow();
 
+// The updater's entry is known by the program its command names (KorvaneUpdater, with or
+// without a folder or ".exe"), not by a word found anywhere in the command. It runs the
+// program folder's updater with the running version as its one argument.
+bool IsUpdaterCommand(const QString& command);
+
 void RunTool(int16_t index);
 
 // "&Setup Tools...": the dialog centred over the main window, modal.

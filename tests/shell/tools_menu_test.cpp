@@ -138,10 +138,11 @@ TEST_F(ToolsMenuTest, SpecialWordsAndCommandsRunWithoutAShell) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     useTools({{"&Calc", "/opt/other/KORVANECALCULATOR.exe"},
-              {"&Up", "/usr/bin/Some-Updater"},
+              {"&Up", "/opt/other/KorvaneUpdater"},
               {"&Edit", "gedit --new-window \"my file.txt\""},
               {"&Doc", document},
-              {"&Sneaky", "true; rm -rf /tmp/x"}});
+              {"&Sneaky", "true; rm -rf /tmp/x"},
+              {"&Their updater", "/usr/bin/Some-Updater --check"}});
     sh::RunTool(1);
     EXPECT_EQ(calculatorShown_, 1);
     EXPECT_TRUE(started_.empty());
@@ -158,12 +159,38 @@ TEST_F(ToolsMenuTest, SpecialWordsAndCommandsRunWithoutAShell) {
     sh::RunTool(5);
     EXPECT_EQ(started_[2].program, "true;");
     EXPECT_EQ(started_[2].arguments, QStringList({"rm", "-rf", "/tmp/x"}));
+    // A program of another name that mentions updating is just that program.
+    sh::RunTool(6);
+    ASSERT_EQ(started_.size(), 4u);
+    EXPECT_EQ(started_[3].program, "/usr/bin/Some-Updater");
+    EXPECT_EQ(started_[3].arguments, QStringList({"--check"}));
     EXPECT_TRUE(messages_->Shown().empty());
+}
+
+// The updater's entry is the one whose program is KorvaneUpdater, nothing else.
+TEST_F(ToolsMenuTest, UpdaterEntryIsKnownByItsProgramName) {
+    const struct {
+        const char* command;
+        bool updater;
+    } cases[] = {
+        {"/opt/korvane/KorvaneUpdater", true},
+        {"  korvaneupdater.EXE  ", true},
+        {"KorvaneUpdater 2.8.0", true},
+        {"\"/opt/my tools/KorvaneUpdater\" --x", true},
+        {"update", false},
+        {"/usr/bin/apt update", false},
+        {"/usr/bin/Some-Updater", false},
+        {"/opt/KorvaneUpdater/gedit", false},
+        {"KorvaneUpdater2", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sh::IsUpdaterCommand(QString::fromUtf8(c.command)), c.updater) << c.command;
 }
 
 TEST_F(ToolsMenuTest, FailuresToStartAreReported) {
     startResult_ = false;
-    useTools({{"&Up", "update"}, {"&Other", "no-such-program"}});
+    useTools({{"&Up", "KorvaneUpdater"}, {"&Other", "no-such-program"}});
     sh::RunTool(1);
     sh::RunTool(2);
     ASSERT_EQ(messages_->Shown().size(), 2u);
