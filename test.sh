@@ -50,10 +50,11 @@ if command -v clang++ >/dev/null 2>&1 && [ "${1:-}" != "--sanitize" ]; then
   cp fuzz/corpus/delimited_text/* "$fuzz_dir/delimited_text/"
   cp fuzz/corpus/kvw/* "$fuzz_dir/kvw/"
   cp fuzz/corpus/dos_worksheet/* "$fuzz_dir/dos_worksheet/"
+  mkdir -p "$fuzz_dir/version_page" && cp fuzz/corpus/version_page/* "$fuzz_dir/version_page/"
   # A fixed seed and run count keep this step repeatable: the same commit always passes or
   # always fails. Open-ended fuzzing is run by hand without them.
   for fuzz_run in rtf:8000 wmf:30000 xls:3000 xlsx:6000 formula:5000 delimited_text:300 kvw:4000 \
-    dos_worksheet:6000; do
+    dos_worksheet:6000 version_page:20000; do
     target=${fuzz_run%%:*}
     runs=${fuzz_run##*:}
     echo "Fuzzing the $target reader ($runs runs)"
