@@ -141,6 +141,29 @@ TEST_F(MainProgramCloseTest, CloseRequestIsRefusedWhileAQuestionIsUnanswered) {
     EXPECT_TRUE(main->isHidden());
 }
 
+// A dialog of the program that waits for the user (its code is on the stack) keeps the
+// program open: closing it then would pull the windows away under that code.
+TEST_F(MainProgramCloseTest, CloseRequestIsRefusedWhileADialogWaitsForTheUser) {
+    const QString path = inst::InstanceSocketPath();
+    std::optional<inst::CloseAnswer> during;
+    QString shown;
+    korvane::testing::WhenModalShown([&](QWidget* dialog) {
+        shown = QString::fromLatin1(dialog->metaObject()->className());
+        new inst::CloseRequest(path, qApp,
+                               [&, dialog = QPointer<QWidget>(dialog)](inst::CloseAnswer a) {
+                                   during = a;
+                                   if (dialog) dialog->close();
+                               });
+    });
+    QAction* about = main->MenuAction(QStringLiteral("About Korvane..."));
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    EXPECT_EQ(shown, "korvane::shell::AboutBox");
+    EXPECT_EQ(during, inst::CloseAnswer::Refused);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(messages->Shown().empty());
+}
+
 // The Tools menu's update entry starts the program folder's updater with the running version,
 // as a list of arguments.
 TEST_F(MainProgramCloseTest, ToolsMenuStartsTheUpdaterWithTheRunningVersion) {
