@@ -15,7 +15,8 @@ namespace {
 // The one request the updater's socket takes.
 const QString kRaise = QStringLiteral("Raise");
 
-bool RaiseRunningUpdater(const QString& path) {
+// Brings a running updater to the front; true when one took the request.
+bool FindRunningUpdater(const QString& path) {
     return inst::HandOverCommand(kRaise, path) == inst::HandOverResult::Delivered;
 }
 
@@ -25,7 +26,7 @@ QString UpdaterSocketPath() { return inst::InstanceSocketPath(QStringLiteral("Ko
 
 UpdaterWindow* StartUpdater(const QStringList& arguments, UpdaterSetup setup) {
     const QString path = UpdaterSocketPath();
-    if (RaiseRunningUpdater(path)) return nullptr;
+    if (FindRunningUpdater(path)) return nullptr;
     const QString commandLine = arguments.join(u' ').trimmed();
     if (commandLine.isEmpty()) {
         platform::dialogs::ShowCenteredMessage(kRefusalText, platform::dialogs::kCritical,
@@ -37,7 +38,7 @@ UpdaterWindow* StartUpdater(const QStringList& arguments, UpdaterSetup setup) {
         new inst::InstanceServer([](const QString& text) { return text == kRaise; }, window);
     if (!server->Listen(path)) {
         // Another updater took the socket since the first look.
-        if (RaiseRunningUpdater(path)) {
+        if (FindRunningUpdater(path)) {
             delete window;
             return nullptr;
         }
