@@ -124,12 +124,19 @@ TTestSizeResult ComputeTTestSize(const TTestSizeInput& in) {
         r.fault = kSizeInvalidInput;
         return r;
     }
-    // Secant iteration; equal shortfalls leave the next point undefined, so they end it.
+    // Secant iteration; equal shortfalls leave the next point undefined, so they end it. The t
+    // equation needs one degree of freedom at least, and a large effect puts the normal start
+    // below that: the search stays at or above it, and a root below it gives the smallest size.
     constexpr double tolerance = 0.0001;
-    double x0 = r.start;
+    const double lowest = in.unpaired ? 3 / (r.ratio + 1) : 2;
+    double x0 = std::max(r.start, lowest);
     double x1 = x0 + 1;
     bool solved = false;
-    for (int steps = 0;; ++steps) {
+    if (TTestSizeShortfall(in.unpaired, lowest, alpha, beta, r.effect, r.ratio) <= tolerance) {
+        x0 = lowest;
+        solved = true;
+    }
+    for (int steps = 0; !solved; ++steps) {
         const double f0 = TTestSizeShortfall(in.unpaired, x0, alpha, beta, r.effect, r.ratio);
         const double f1 = TTestSizeShortfall(in.unpaired, x1, alpha, beta, r.effect, r.ratio);
         if (std::fabs(f0) <= tolerance) {
@@ -137,7 +144,7 @@ TTestSizeResult ComputeTTestSize(const TTestSizeInput& in) {
             break;
         }
         if (steps + 1 > 200 || f1 == f0 || !std::isfinite(f0) || !std::isfinite(f1)) break;
-        const double x2 = x1 - (x1 - x0) * f1 / (f1 - f0);
+        const double x2 = std::max(lowest, x1 - (x1 - x0) * f1 / (f1 - f0));
         x0 = x1;
         x1 = x2;
     }

@@ -271,8 +271,7 @@ TEST_F(FormulaTest, RefusedAndFailedInputsLeaveTheBox) {
         {6, {"1000", "120", "5"}, false, "Error: invalid data input."},
         {7, {"10", "15", "0", "0", "1"}, false, "Error: invalid data input."},
         {8, {"0.3", "0.3"}, false, "Error: invalid data input."},
-        // Searches that do not settle give no size.
-        {0, {"5", "1"}, false, "Error in calculation, report invalid."},
+        // A search that does not settle gives no size.
         {8, {"0", "0.999999"}, false, "Error in calculation, report invalid."},
     };
     for (const Case& c : cases) {

@@ -61,15 +61,34 @@ TEST(TTestSize, ReplacementsAndTheUndisplayableSize) {
     EXPECT_GE(r.size, 7.8e8);  // (1.96 + 0.84)^2 / 1e-8
 }
 
-// A search that does not settle is a fault, never a size: here the normal start lies below
-// two subjects, where the t equation has no degrees of freedom.
+// A search that does not settle is a fault, never a size.
 TEST(SizeSearch, UnsettledSearchesAreFaults) {
-    EXPECT_EQ(ComputeTTestSize({false, 5, 1, 1, 0.8, 0.05}).fault, kSizeNotConverged);
-    EXPECT_EQ(ComputeTTestSize({true, 5, 1, 1, 0.8, 0.05}).fault, kSizeNotConverged);
     EXPECT_EQ(ComputeCorrelationSize({0, 0.999999, 0.8, 0.05}).fault, kSizeNotConverged);
-    // Just inside, effect 2: R 4.2 uniroot gives 4.145523 paired and 5.076678 unpaired.
-    EXPECT_EQ(ComputeTTestSize({false, 2, 1, 1, 0.8, 0.05}).size, 5);
-    EXPECT_EQ(ComputeTTestSize({true, 2, 1, 1, 0.8, 0.05}).size, 6);
+}
+
+// Large effects put the normal start below one degree of freedom, where the t equation has no
+// value; the search stays above it. Roots by R 4.2 uniroot of the same t equation.
+TEST(TTestSize, LargeEffectsStillGetASize) {
+    struct Case {
+        bool unpaired;
+        double difference, solved, size;
+    } cases[] = {
+        {false, 2, 4.145523, 5},
+        {true, 2, 5.076678, 6},
+        {false, 3, 3.056494961, 4},
+        {true, 3, 3.036012709, 4},
+        {false, 5, 2.410209185, 3},
+        {true, 5, 2.070177829, 3},
+        // The root lies below one degree of freedom: the search ends there, at the next whole size.
+        {false, 15, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.difference);
+        const TTestSizeResult r = ComputeTTestSize({c.unpaired, c.difference, 1, 1, 0.8, 0.05});
+        ASSERT_EQ(r.fault, 0);
+        EXPECT_NEAR(r.solved, c.solved, 2e-4);
+        EXPECT_EQ(r.size, c.size);
+    }
 }
 
 // Fleiss' formula with its continuity correction, computed in R 4.2 from the same equations;
