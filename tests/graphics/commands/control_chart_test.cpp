@@ -44,7 +44,7 @@ protected:
     void RunChart(worksheet::WorksheetForm* book) {
         Select(1, 1, 10);
         Select(2, 2, 10);
-        Run(book->H_Graphics, QStringLiteral("&Control"));
+        Run(book, book->H_Graphics, QStringLiteral("&Control"));
     }
     // The line across the plot at value v, and its label at the right.
     static void ExpectLine(const std::vector<Drawn>& all, double v, WmfColor colour,
@@ -155,10 +155,10 @@ TEST_F(ControlChartTest, FirstKTypedMeanAndTypedLimits) {
          {10.75},
          "External:"},
     };
+    worksheet::WorksheetForm* book = SampleBook();
+    ASSERT_NE(book, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        worksheet::WorksheetForm* book = SampleBook();
-        ASSERT_NE(book, nullptr);
         Graph().Options.Manual1 = Graph().Options.Manual2 = false;
         ScopedScriptedGraphDialogs dialogs;
         dialogs->Queue(Press::Ok, Edit([&](ChartOptionsForm& f) {
@@ -203,7 +203,7 @@ TEST_F(ControlChartTest, DatedSamplesGetTurnedDateLabelsAndACancelSendsNothing) 
                        Edit([](ChartOptionsForm& f) { EXPECT_TRUE(f.opt_xdate->isChecked()); }));
         Select(1, 1, 32);
         Select(2, 2, 32);
-        Run(book->H_Graphics, QStringLiteral("&Control"));
+        Run(book, book->H_Graphics, QStringLiteral("&Control"));
     }
     EXPECT_TRUE(Graph().Options.DateX);
     const std::vector<Drawn> all = Picture();
@@ -213,13 +213,15 @@ TEST_F(ControlChartTest, DatedSamplesGetTurnedDateLabelsAndACancelSendsNothing) 
     const Drawn* last = FindText(all, platform::runtime::FormatShortDate(36030));
     EXPECT_NE(last, nullptr);
 
-    const QString before = ReportText();
+    report::ReportForm* report = report::reportTable().currentReport();
+    ASSERT_NE(report, nullptr);
+    const QString before = report->Out->RTFString();
     ScopedScriptedGraphDialogs dialogs;
     dialogs->Queue(Press::Cancel);
     Select(1, 1, 32);
     Select(2, 2, 32);
-    Run(book->H_Graphics, QStringLiteral("&Control"));
-    EXPECT_EQ(ReportText(), before);
+    Run(book, book->H_Graphics, QStringLiteral("&Control"));
+    EXPECT_EQ(report->Out->RTFString(), before);
     EXPECT_EQ(platform::dialogs::ScreenPointer(), 0);
 }
 

@@ -49,7 +49,10 @@ protected:
         worksheet::selectionScript().steps.push_back(
             {{platform::grid::CellRange{1, column1, lastRow, column2}}, action});
     }
-    static void Run(QMenu* menu, const QString& caption) {
+    // The sent graph leaves its report the current window; a later run starts from the book.
+    static void Run(worksheet::WorksheetForm* book, QMenu* menu, const QString& caption) {
+        book->Activate();
+        korvane::testing::FlushEvents();
         for (QAction* a : menu->actions())
             if (a->text() == caption) {
                 ASSERT_TRUE(a->isEnabled());
