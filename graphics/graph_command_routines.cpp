@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_command_routines.h"
 
+#include "graphics/control_chart.h"
 #include "graphics/spread_plot.h"
 #include "graphics/survival_plot.h"
 #include "worksheet/worksheet_menus.h"
@@ -14,6 +15,8 @@ void RegisterGraphCommandRoutines() {
                                    [](const MenuCall&) { return PlotSpread(); });
     worksheet::RegisterMenuRoutine(QStringLiteral("PlotSurvivalCurves"),
                                    [](const MenuCall&) { return PlotSurvivalCurves(); });
+    worksheet::RegisterMenuRoutine(QStringLiteral("PlotControlChart"),
+                                   [](const MenuCall&) { return PlotControlChart(); });
 }
 
 }  // namespace korvane::graphics

@@ -405,6 +405,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Randomization/*", "calculator:formula"},
         {"Graphics/Chart Maker", "select"},
         {"Graphics/Plot Function", "calculator:PlotFunc"},
+        {"Graphics/Control", "select"},
         {"Graphics/Spread", "modal:korvane::graphics::ChartOptionsForm"},
         {"Graphics/Survival", "input:How many groups? (Max 10)"},
         {"Graphics/Options...", "modal:korvane::graphics::GraphicsOptionsForm"},
