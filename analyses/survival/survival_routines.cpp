@@ -1,0 +1,16 @@
+// survival_routines.cpp: binds the survival analyses to their menu rows.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/survival/survival_routines.h"
+
+#include "analyses/frame/analysis_frame.h"
+#include "analyses/survival/kaplan_meier_window.h"
+#include "analyses/survival/log_rank_window.h"
+
+namespace korvane::analyses::survival {
+
+void RegisterSurvivalRoutines() {
+    RegisterAnalysisRoutine(QStringLiteral("RunKaplanMeier"), RunKaplanMeier);
+    RegisterAnalysisRoutine(QStringLiteral("RunLogRankTests"), RunLogRankTests);
+}
+
+}  // namespace korvane::analyses::survival
