@@ -189,3 +189,16 @@ void FollowUpLimits(double S, double V, double z, double& se100, double& lower, 
 }
 
 }  // namespace korvane::analyses::survival
+
+namespace korvane::analyses::survival {
+
+void NormalLimits(double value, double variance, double z, double& se, double& lower,
+                  double& upper) {
+    se = lower = upper = MissingValue;
+    if (variance == MissingValue || !(variance >= 0) || value == MissingValue) return;
+    se = std::sqrt(variance);
+    lower = value - z * se;
+    upper = value + z * se;
+}
+
+}  // namespace korvane::analyses::survival

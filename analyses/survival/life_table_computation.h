@@ -69,3 +69,12 @@ std::vector<FollowUpInterval> BuildFollowUpLifeTable(const std::vector<double>& 
 void FollowUpLimits(double S, double V, double z, double& se100, double& lower, double& upper);
 
 }  // namespace korvane::analyses::survival
+
+namespace korvane::analyses::survival {
+
+// value -+ z sqrt(variance), with the standard error; MissingValue for all three when the
+// variance is missing or negative.
+void NormalLimits(double value, double variance, double z, double& se, double& lower,
+                  double& upper);
+
+}  // namespace korvane::analyses::survival

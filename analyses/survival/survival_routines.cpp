@@ -4,13 +4,18 @@
 
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/survival/kaplan_meier_window.h"
+#include "analyses/survival/life_table_window.h"
 #include "analyses/survival/log_rank_window.h"
+#include "analyses/survival/wei_lachin_window.h"
 
 namespace korvane::analyses::survival {
 
 void RegisterSurvivalRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunKaplanMeier"), RunKaplanMeier);
     RegisterAnalysisRoutine(QStringLiteral("RunLogRankTests"), RunLogRankTests);
+    RegisterAnalysisRoutine(QStringLiteral("RunFollowUpLifeTable"), RunFollowUpLifeTable);
+    RegisterAnalysisRoutine(QStringLiteral("RunAbridgedLifeTable"), RunAbridgedLifeTable);
+    RegisterAnalysisRoutine(QStringLiteral("RunWeiLachin"), RunWeiLachin);
 }
 
 }  // namespace korvane::analyses::survival
