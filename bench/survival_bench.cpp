@@ -87,15 +87,18 @@ void RSurvfitAndSurvdiff(benchmark::State& state) {
             f << d.group[size_t(i)] << ',' << d.time[size_t(i)] << ',' << d.event[size_t(i)]
               << '\n';
     }
-    const std::string script =
-        "suppressMessages(library(survival)); d <- read.csv('" + csv +
-        "'); a <- system.time(s <- summary(survfit(Surv(time, status) ~ group, data = d, "
-        "conf.type = 'log-log'), rmean = 'individual'))[['elapsed']]; b <- "
-        "system.time(survdiff(Surv(time, status) ~ group, data = d))[['elapsed']]; "
-        "writeLines(c(a, b), '" +
-        out + "')";
+    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
+    {
+        std::ofstream r(script);
+        r << "suppressMessages(library(survival))\n"
+          << "d <- read.csv('" << csv << "')\n"
+          << "a <- system.time(summary(survfit(Surv(time, status) ~ group, data = d, "
+             "conf.type = 'log-log'), rmean = 'individual'))[['elapsed']]\n"
+          << "b <- system.time(survdiff(Surv(time, status) ~ group, data = d))[['elapsed']]\n"
+          << "writeLines(as.character(c(a, b)), '" << out << "')\n";
+    }
     for (auto _ : state) {
-        const std::string command = "Rscript -e \"" + script + "\" > /dev/null 2>&1";
+        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("Rscript with the survival package is not available");
             return;
