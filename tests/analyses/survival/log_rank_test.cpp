@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <cmath>
 
+#include "analyses/survival/kaplan_meier_window.h"
 #include "analyses/survival/log_rank_computation.h"
 #include "analyses/survival/log_rank_window.h"
 #include "analyses/survival/survival_routines.h"
@@ -204,6 +205,19 @@ TEST_F(LogRankRun, ReportOfTwoGroups) {
                            "Chi-square = 2.723312", "Group 1 vs. Group 2\t0.435223",
                            "hazard ratio = 0.3978", "two sided P = 0.0808"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140603);
+}
+
+TEST_F(LogRankRun, EventCountPastMemoryIsRefused) {
+    launch::ScopedScriptedOptions options;
+    NewBook({{"Arm", {"one", "two"}}, {"T", {"4", "5"}}, {"E", {"1", "1e12"}}});
+    Select(Columns({1}, 3));
+    Select(Columns({2}, 3));
+    Select(Columns({3}, 3));
+    CancelSelection();  // no strata
+    RunLogRankTests(140603);
+    ASSERT_FALSE(MessagePrompts().empty());
+    EXPECT_EQ(MessagePrompts().back(), kTooManyEventRows);
+    EXPECT_EQ(OpenReports(), 0);
 }
 
 TEST(LogRankTemplate, FileIsWellFormed) {
