@@ -55,8 +55,10 @@ QString Tabbed(const std::vector<double>& values, size_t from, size_t to) {
     return s;
 }
 
+// "P = *" for a statistic that could not be computed.
 QString ChiP(double chi, double df) {
-    return numeric::FormatPValue(numeric::ChiSquareTailP(chi, df));
+    return numeric::FormatPValue(chi == MissingValue ? MissingValue
+                                                     : numeric::ChiSquareTailP(chi, df));
 }
 
 void FillSection(const LogRankSection& sec, const LogRankSelection& sel, int32_t weighting) {

@@ -197,6 +197,36 @@ TEST(KaplanMeier, EdgeCasesOfTheSummary) {
         EXPECT_EQ(s.limited, c.limited);
         EXPECT_EQ(s.median, c.median);
     }
+    // The intervals of the median. Survival never falls to one half (S = 0.75 after the one
+    // death of four, Greenwood SE 0.75 sqrt(1/12) = 0.2165): no median and no approximate
+    // interval, every time inside the test-based band, so its lower end is the first time and
+    // its upper end "*". Two subjects dying together take S from 1 to 0 at once: no time is
+    // inside the band, which reads "-infinity" to "infinity" (by hand).
+    struct Band {
+        const char* name;
+        std::vector<double> times, events;
+        BoundKind lowerKind, upperKind;
+        double lower;
+    };
+    const Band bands[] = {
+        {"never below one half",
+         {1, 2, 3, 4},
+         {1, 0, 0, 0},
+         BoundKind::Value,
+         BoundKind::Missing,
+         1},
+        {"a jump across the band", {1, 1}, {1, 1}, BoundKind::Infinite, BoundKind::Infinite, M},
+    };
+    for (const Band& b : bands) {
+        SCOPED_TRACE(b.name);
+        const KaplanMeierSummary s = SummariseProductLimit(TableOf(b.times, b.events), 0.95, kZ95);
+        EXPECT_EQ(s.approxLower, M);
+        EXPECT_EQ(s.approxUpper, M);
+        EXPECT_EQ(s.testLowerKind, b.lowerKind);
+        EXPECT_EQ(s.testUpperKind, b.upperKind);
+        if (b.lowerKind == BoundKind::Value) EXPECT_EQ(s.testLower, b.lower);
+    }
+
     // Ten subjects, deaths at 1 and 2: S = 0.8, SE(S) = 0.8 sqrt(1/90 + 1/72) = 0.126491106406735
     // and the log-log limits 0.8^exp(+-z sqrt(V)), V = 0.025 / log(0.8)^2 (by hand, R:
     // V <- 0.025 / log(0.8)^2; 0.8^exp(qnorm(0.975) * sqrt(V)) = 0.408690781633404 and

@@ -207,6 +207,35 @@ TEST_F(LogRankRun, ReportOfTwoGroups) {
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140603);
 }
 
+TEST_F(LogRankRun, ReportOfThreeGroupsInTwoStrata) {
+    launch::ScopedScriptedOptions options;
+    const char* time[] = {"3",  "5",  "7", "2",  "8",  "12", "6", "4", "9",
+                          "15", "11", "1", "10", "14", "13", "5", "7", "9"};
+    const char* status[] = {"1", "1", "0", "1", "1", "0", "1", "1", "1",
+                            "0", "1", "1", "0", "1", "1", "1", "0", "1"};
+    std::vector<QString> g, t, e, st;
+    for (int i = 0; i < 18; ++i) {
+        g.push_back(QStringLiteral("arm%1").arg(i % 3 + 1));
+        t.push_back(QString::fromLatin1(time[i]));
+        e.push_back(QString::fromLatin1(status[i]));
+        st.push_back(i < 9 ? QStringLiteral("early") : QStringLiteral("late"));
+    }
+    NewBook({{"Arm", g}, {"time", t}, {"status", e}, {"Site", st}});
+    for (int32_t c = 1; c <= 4; ++c) Select(Columns({c}, 19));
+    AnswerMessage(platform::dialogs::kResultYes);  // scores 1, 2, 3
+    ChooseReport(QStringLiteral("New Report"));
+    report::TemplateChecker check;
+    RunLogRankTests(140603);
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // Figures as in StrataPooledAndTrend.
+    ExpectTextHolds(
+        ReportText(),
+        {"Log-rank (Peto) * [STRATUM 1 of 2: Site=early]", "Chi-square = 7.280616",
+         "Chi-square for trend = 7.2694", "Log-rank (Peto) * [STRATUM 2 of 2: Site=late]",
+         "Pooled over strata: Log-rank (Peto)", "Pooled chi-square = 0.832814",
+         "Pooled chi-square for trend = 0.730147", "1\t4\t3.217857", "Group 2 vs. Group 3"});
+}
+
 TEST_F(LogRankRun, EventCountPastMemoryIsRefused) {
     launch::ScopedScriptedOptions options;
     NewBook({{"Arm", {"one", "two"}}, {"T", {"4", "5"}}, {"E", {"1", "1e12"}}});
