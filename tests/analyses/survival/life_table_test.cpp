@@ -2,6 +2,7 @@
 // against by-hand computations, the median age, the interval labels, the simulation limits,
 // the refusals, and both commands run end to end.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCheckBox>
 #include <cmath>
 
 #include "analyses/survival/life_table_computation.h"
@@ -12,6 +13,7 @@
 #include "platform/dialogs/input_box.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
+#include "worksheet/cell_access.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::survival {
@@ -226,6 +228,39 @@ TEST_F(LifeTableRun, AbridgedReportAndRefusals) {
         EXPECT_EQ(MessagePrompts().back(), c.message);
         EXPECT_EQ(OpenReports(), reports);
     }
+}
+
+TEST_F(LifeTableRun, AbridgedDetailsToWorksheet) {
+    RegisterSurvivalRoutines();
+    platform::grid::Workbook& book = NewBook({{"Length", {"1", "4", "5"}},
+                                              {"Pop", {"1000", "4000", "5000", "3000"}},
+                                              {"Deaths", {"20", "8", "5", "60"}}});
+    Select(Columns({1}, 4));
+    Select(Columns({2}, 5));
+    Select(Columns({3}, 5));
+    CancelSelection();
+    CancelSelection();
+    using Press = launch::ScriptedOptionsDialogService::Press;
+    options->Queue(Press::Ok);  // the confidence level
+    options->Queue(Press::Ok, [](launch::OptForm& f) { f.Chk(0)->setChecked(true); });
+    ChooseReport(QStringLiteral("New Report"));
+    resultChooser->answers = {"New Sheet in Book 1"};
+    RunAbridgedLifeTable(140606);
+    ASSERT_EQ(book.sheetCount(), 2);
+    book.setCurrentSheet(1);
+    // Titles in row 1, interval i in row i + 1, unrounded; figures as in AbridgedAgainstByHand.
+    EXPECT_EQ(book.current().textAt(1, 1), "Interval");
+    EXPECT_EQ(book.current().textAt(1, 4), "95% LCI [q]");
+    EXPECT_EQ(book.current().textAt(1, 14), "95% UCI [e]");
+    EXPECT_EQ(book.current().textAt(1, 15), "");
+    EXPECT_EQ(book.current().textAt(3, 1), "1 to 4");
+    EXPECT_NEAR(worksheet::ReadCellNumber(book, 2, 2), 1.96463654223969e-02, 1e-16);
+    EXPECT_NEAR(worksheet::ReadCellNumber(book, 3, 7), 7.80536333262423e+02, 1e-10);
+    EXPECT_NEAR(worksheet::ReadCellNumber(book, 2, 12), 0.1038397823481314, 1e-14);
+    // The open interval has no variances and no fraction.
+    EXPECT_EQ(book.formattedText(5, 3), "*");
+    EXPECT_EQ(book.formattedText(5, 8), "*");
+    EXPECT_EQ(book.formattedText(5, 12), "*");
 }
 
 TEST(LifeTableTemplates, FilesAreWellFormed) {
