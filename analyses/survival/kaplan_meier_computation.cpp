@@ -209,4 +209,26 @@ void LogLogSurvivalLimits(const ProductLimitTable& tb, double z, std::vector<dou
     }
 }
 
+std::vector<SurvivalColumns> KaplanMeierColumns(const ProductLimitTable& tb, double z) {
+    std::vector<double> lower, upper;
+    LogLogSurvivalLimits(tb, z, lower, upper);
+    std::vector<SurvivalColumns> out(size_t(tb.K) + 1);
+    for (size_t k = 1; k <= size_t(tb.K); ++k) {
+        SurvivalColumns& c = out[k];
+        const double S = tb.S[k], vs = tb.VarS[k], H = tb.H[k];
+        if (vs != MissingValue) {
+            c.seS = std::sqrt(vs);
+            c.lowerS = lower[k] != MissingValue ? lower[k] : S - z * c.seS;
+            c.upperS = lower[k] != MissingValue ? upper[k] : S + z * c.seS;
+        }
+        if (H != MissingValue) {
+            c.H = H;
+            c.seH = std::sqrt(tb.VarH[k]);
+            c.lowerH = H - z * c.seH;
+            c.upperH = H + z * c.seH;
+        }
+    }
+    return out;
+}
+
 }  // namespace korvane::analyses::survival

@@ -66,4 +66,13 @@ KaplanMeierSummary SummariseProductLimit(const ProductLimitTable& table, double 
 void LogLogSurvivalLimits(const ProductLimitTable& table, double z, std::vector<double>& lower,
                           std::vector<double>& upper);
 
+// The saved columns of distinct time k: SE(S) with the log-log limits of S, or S -+ z SE(S)
+// where those cannot be formed; H with SE(H) and H -+ z SE(H). MissingValue where the
+// variance (or H) is missing.
+struct SurvivalColumns {
+    double seS = MissingValue, lowerS = MissingValue, upperS = MissingValue;
+    double H = MissingValue, seH = MissingValue, lowerH = MissingValue, upperH = MissingValue;
+};
+std::vector<SurvivalColumns> KaplanMeierColumns(const ProductLimitTable& table, double z);
+
 }  // namespace korvane::analyses::survival

@@ -107,37 +107,20 @@ void SaveKaplanMeierEstimates(const ProductLimitTable& tb, int32_t g, int32_t G,
                               double z, int32_t& base) {
     platform::grid::Workbook* book = worksheet::CurrentWorkbookModel();
     if (!book) return;
-    std::vector<double> lower, upper;
-    LogLogSurvivalLimits(tb, z, lower, upper);
+    const std::vector<SurvivalColumns> columns = KaplanMeierColumns(tb, z);
     const int32_t records = int32_t(tb.RecordTimes.size()) - 1;
-    auto put = [&](int32_t row, int32_t col, double v) {
-        worksheet::WriteCellValue(*book, row, base + col, v);
-    };
     int32_t row = 1;
     for (int32_t k = 1; k <= tb.K; ++k) {
         const size_t i = size_t(k);
-        const double S = tb.S[i], vs = tb.VarS[i], H = tb.H[i], vh = tb.VarH[i];
+        const SurvivalColumns& c = columns[i];
+        const double values[10] = {tb.t[i],  0,   tb.S[i], c.seS,    c.lowerS,
+                                   c.upperS, c.H, c.seH,   c.lowerH, c.upperH};
         // The records tied at t_k, and never past the group's last record.
         do {
             ++row;
-            const int32_t rec = row - 1;
-            put(row, 1, tb.t[i]);
-            book->setEntry(row, base + 2, QString::number(tb.RecordEvents[size_t(rec)]));
-            put(row, 3, S);
-            const bool noVarS = vs == MissingValue;
-            put(row, 4, noVarS ? MissingValue : std::sqrt(vs));
-            if (lower[i] != MissingValue) {
-                put(row, 5, lower[i]);
-                put(row, 6, upper[i]);
-            } else {
-                put(row, 5, noVarS ? MissingValue : S - z * std::sqrt(vs));
-                put(row, 6, noVarS ? MissingValue : S + z * std::sqrt(vs));
-            }
-            const bool noH = H == MissingValue;
-            put(row, 7, noH ? MissingValue : H);
-            put(row, 8, noH ? MissingValue : std::sqrt(vh));
-            put(row, 9, noH ? MissingValue : H - z * std::sqrt(vh));
-            put(row, 10, noH ? MissingValue : H + z * std::sqrt(vh));
+            for (int32_t col = 1; col <= 10; ++col)
+                if (col != 2) worksheet::WriteCellValue(*book, row, base + col, values[col - 1]);
+            book->setEntry(row, base + 2, QString::number(tb.RecordEvents[size_t(row - 1)]));
         } while (row - 1 < records && tb.RecordTimes[size_t(row)] == tb.t[i]);
     }
     const QString pc = report::FormatStat(100 * conf, 1);

@@ -224,7 +224,9 @@ TEST(KaplanMeier, EdgeCasesOfTheSummary) {
         EXPECT_EQ(s.approxUpper, M);
         EXPECT_EQ(s.testLowerKind, b.lowerKind);
         EXPECT_EQ(s.testUpperKind, b.upperKind);
-        if (b.lowerKind == BoundKind::Value) EXPECT_EQ(s.testLower, b.lower);
+        if (b.lowerKind == BoundKind::Value) {
+            EXPECT_EQ(s.testLower, b.lower);
+        }
     }
 
     // Ten subjects, deaths at 1 and 2: S = 0.8, SE(S) = 0.8 sqrt(1/90 + 1/72) = 0.126491106406735
