@@ -121,6 +121,23 @@ TEST(WeiLachin, IdenticalRepeatsAndFaults) {
     EXPECT_NEAR(r.X2, 4.4597834561552, 1e-10);
     EXPECT_NEAR(r.z, -0.769279732694262 / std::sqrt(0.132695076555206), 1e-12);
 
+    // Balanced scores (by hand): one death in each group at 1, one censoring in each at 2,
+    // so S1 = S2 = 1/2 and T = 0, while the scores -+1/4 give V = 1/16.
+    WeiLachinInput even;
+    even.m = 1;
+    even.n = 4;
+    even.groupSize[1] = even.groupSize[2] = 2;
+    even.group = {0, 1, 1, 2, 2};
+    even.times = {{}, {0, 1, 2, 1, 2}};
+    even.events = {{}, {0, 1, 0, 1, 0}};
+    const WeiLachinResult balanced = ComputeWeiLachinTests(even, kWeiLachinLogRank);
+    ASSERT_EQ(balanced.fault, 0);
+    EXPECT_EQ(balanced.rows[1].T, 0);
+    EXPECT_EQ(balanced.rows[1].var, MissingValue);
+    EXPECT_EQ(balanced.rows[1].chi, MissingValue);
+    EXPECT_EQ(balanced.V[1], 1.0 / 16);
+    EXPECT_EQ(balanced.z, 0);
+
     WeiLachinInput none = AmlRepeats(1);
     for (int32_t& e : none.events[1]) e = 0;
     EXPECT_EQ(ComputeWeiLachinTests(none, kWeiLachinGehan).fault, kWeiLachinZeroVariance);
