@@ -81,6 +81,14 @@ TEST_F(SurvivalPlots, FiveGraphsWithTicksAndLegend) {
             EXPECT_EQ(Ticks(*canvases[size_t(i)]), 2 * c.expected);
         }
     }
+    // Without deaths graphs 3 to 5 have no point, and without records none has: each is still
+    // drawn and closed.
+    for (const ProductLimitTable& t : {Group(1, {2, 5}, {0, 0}), Group(1, {}, {})}) {
+        canvases.clear();
+        DrawSurvivalPlots({t}, {QStringLiteral("A")}, true, false, nullptr);
+        ASSERT_EQ(canvases.size(), 5u);
+        for (const auto& c : canvases) EXPECT_TRUE(c->finished());
+    }
     // One group: no legend.
     canvases.clear();
     DrawSurvivalPlots({tables[0]}, {QStringLiteral("A")}, true, false, nullptr);
