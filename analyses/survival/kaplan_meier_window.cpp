@@ -266,9 +266,7 @@ void RunKaplanMeier(int32_t helpContext) {
         shell::ClearBusyCursor();
         bool save = false;
         int32_t base = 0;
-        // A group column without a single identifier leaves no group to save.
-        if (G >= 1 &&
-            dlg::ShowCenteredMessage(QStringLiteral("Save estimates and CIs to worksheet?"),
+        if (dlg::ShowCenteredMessage(QStringLiteral("Save estimates and CIs to worksheet?"),
                                      kSaveQuestionStyle, QStringLiteral("Kaplan-Meier"),
                                      std::nullopt, helpContext) == dlg::kResultYes) {
             int32_t columns = 11 * G - 1;
