@@ -1,0 +1,239 @@
+// log_rank_computation.cpp: the log-rank and Wilcoxon statistics.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/survival/log_rank_computation.h"
+
+#include <cmath>
+
+#include "numeric/graph_routines.h"
+#include "platform/sortlib/record_sort.h"
+
+namespace korvane::analyses::survival {
+
+namespace {
+
+struct LogRankRecord {
+    double Time = 0;
+    int32_t Group = 0;
+    int32_t Event = 0;
+};
+
+using Matrix = std::vector<std::vector<double>>;
+
+double Trend(const std::vector<double>& u, const Matrix& v, const std::vector<double>& s,
+             int32_t k) {
+    double num = 0, den = 0;
+    for (int32_t g = 1; g <= k; ++g) {
+        num += s[size_t(g)] * u[size_t(g)];
+        for (int32_t h = 1; h <= k; ++h)
+            den += s[size_t(g)] * v[size_t(g)][size_t(h)] * s[size_t(h)];
+    }
+    // No events, or equal scores: no trend to test.
+    if (den == 0 || !std::isfinite(den)) return MissingValue;
+    return num * num / den;
+}
+
+struct Totals {
+    std::vector<double> observed, expected;
+    std::vector<double> statistic[2];
+    Matrix variance[2];
+};
+
+}  // namespace
+
+double LogRankChiSquare(const std::vector<double>& statistic, const Matrix& variance, int32_t k) {
+    const int32_t n = k - 1;
+    if (n < 1) return MissingValue;
+    const size_t nn = static_cast<size_t>(n);
+    Matrix a(nn, std::vector<double>(nn));
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j)
+            a[size_t(i)][size_t(j)] = variance[size_t(i) + 1][size_t(j) + 1];
+    Matrix b(nn, std::vector<double>(1, 0.0));
+    int32_t fault = 0;
+    numeric::GaussJordanSolve(a, n, b, 1, fault);
+    if (fault != 0) return MissingValue;
+    double chi = 0;
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j)
+            chi += statistic[size_t(i) + 1] * a[size_t(i)][size_t(j)] * statistic[size_t(j) + 1];
+    return std::isfinite(chi) ? chi : MissingValue;
+}
+
+std::vector<LogRankSection> ComputeLogRankTests(const LogRankInput& in) {
+    const int32_t k = in.groupCount;
+    const int32_t S = in.stratumCount;
+    const size_t K = size_t(k) + 1;
+    std::vector<LogRankSection> out;
+    Totals tot;
+    tot.observed.assign(K, 0);
+    tot.expected.assign(K, 0);
+    for (int t = 0; t < 2; ++t) {
+        tot.statistic[t].assign(K, 0);
+        tot.variance[t].assign(K, std::vector<double>(K, 0));
+    }
+    const bool exactWanted = k == 2 && S == 0 && in.exact;
+    std::vector<LogRankRecord> records;
+    records.reserve(size_t(std::max(in.rowCount, 0)));
+    const int32_t strata = S > 0 ? S : 1;
+    for (int32_t s = 1; s <= strata; ++s) {
+        const bool last = s == strata;
+        records.clear();
+        std::vector<int32_t> groupSize(K, 0), groupEvents(K, 0);
+        for (int32_t r = 1; r <= in.rowCount; ++r) {
+            const size_t i = size_t(r);
+            if (S > 0 && (*in.stratum)[i] != double(s)) continue;
+            const double t = (*in.time)[i], e = (*in.event)[i], g = (*in.group)[i];
+            if (t == MissingValue || e == MissingValue || g == MissingValue) continue;
+            LogRankRecord rec{t, int32_t(std::nearbyint(g)), int32_t(std::nearbyint(e))};
+            if (rec.Group < 1 || rec.Group > k) continue;
+            ++groupSize[size_t(rec.Group)];
+            if (rec.Event == 1) ++groupEvents[size_t(rec.Group)];
+            records.push_back(rec);
+        }
+        platform::sortlib::DxSortArrayMulti(records, 0, int32_t(records.size()) - 1,
+                                            platform::sortlib::Ascending(&LogRankRecord::Time));
+        const double m = double(records.size());
+        for (int test = 0; test < 2; ++test) {
+            LogRankSection sec;
+            sec.stratum = S > 0 ? s : 0;
+            sec.wilcoxon = test == 1;
+            sec.expected.assign(K, 0);
+            sec.statistic.assign(K, 0);
+            sec.variance.assign(K, std::vector<double>(K, 0));
+            std::vector<double> atRisk(K), leaving(K, 0), deaths(K, 0);
+            for (size_t g = 1; g < K; ++g) atRisk[g] = groupSize[g];
+            double modified = 1;
+            std::vector<numeric::ExactStratum> exact;
+            const bool collectExact = exactWanted && test == 0;
+            for (size_t i = 0; i < records.size();) {
+                const double time = records[i].Time;
+                double N = 0, d = 0;
+                for (size_t g = 1; g < K; ++g) N += atRisk[g];
+                for (; i < records.size() && records[i].Time == time; ++i) {
+                    const size_t g = size_t(records[i].Group);
+                    leaving[g] += 1;
+                    if (records[i].Event == 1) {
+                        deaths[g] += 1;
+                        d += 1;
+                    }
+                }
+                double w = 1;
+                if (test == 1) {
+                    switch (in.weighting) {
+                        case kGehanBreslow:
+                            w = N / (m + 1);
+                            break;
+                        case kTaroneWare:
+                            w = std::sqrt(N);
+                            break;
+                        default:
+                            w = modified * N / (N + 1);
+                            break;
+                    }
+                }
+                if (N > 0) {
+                    const double vf = N > 1 ? w * w * d * (N - d) / (N * N * (N - 1)) : 0;
+                    for (size_t g = 1; g < K; ++g) {
+                        const double e = d * atRisk[g] / N;
+                        sec.expected[g] += e;
+                        sec.statistic[g] += w * (deaths[g] - e);
+                        if (N > 1 && d > 0) {
+                            for (size_t h = 1; h < K; ++h) {
+                                if (h == g)
+                                    sec.variance[g][g] += vf * atRisk[g] * (N - atRisk[g]);
+                                else
+                                    sec.variance[g][h] -= vf * atRisk[g] * atRisk[h];
+                            }
+                        }
+                    }
+                }
+                if (collectExact) {
+                    numeric::ExactStratum x;
+                    x.Count = deaths[1];
+                    x.Total = d;
+                    x.SizeOne = atRisk[1];
+                    x.SizeTwo = atRisk[2];
+                    x.Multiplicity = 1;
+                    x.Informative = ((atRisk[2] - deaths[2]) * deaths[1] != 0 ||
+                                     (atRisk[1] - deaths[1]) * deaths[2] != 0)
+                                        ? -1
+                                        : 0;
+                    exact.push_back(x);
+                }
+                for (size_t g = 1; g < K; ++g) {
+                    atRisk[g] -= leaving[g];
+                    leaving[g] = 0;
+                    deaths[g] = 0;
+                }
+                modified *= (N - d + 1) / (N + 1);
+            }
+            sec.chiSquare = LogRankChiSquare(sec.statistic, sec.variance, k);
+            if (k >= 3) sec.trend = Trend(sec.statistic, sec.variance, in.trendScores, k);
+            if (collectExact) {
+                sec.exactBlock = true;
+                bool logScale = false;
+                int32_t code = 0;
+                numeric::ComputeExactConditionalInference(
+                    int32_t(exact.size()), numeric::kExactEventTime, exact, in.confidence,
+                    sec.exactResults, logScale, code);
+                sec.exactOk = code == 0;
+            } else if (exactWanted && test == 0) {
+                sec.exactBlock = true;
+            }
+            if (test == 0) {
+                sec.groupEvents = groupEvents;
+                sec.ratio.assign(K, MissingValue);
+                for (size_t g = 1; g < K; ++g) {
+                    if (sec.expected[g] > 0) sec.ratio[g] = groupEvents[g] / sec.expected[g];
+                    tot.observed[g] += groupEvents[g];
+                    tot.expected[g] += sec.expected[g];
+                }
+            }
+            if (S > 0) {
+                for (size_t g = 1; g < K; ++g) {
+                    tot.statistic[test][g] += sec.statistic[g];
+                    for (size_t h = 1; h < K; ++h) tot.variance[test][g][h] += sec.variance[g][h];
+                }
+            }
+            if (last && S > 0) {
+                sec.pooled = true;
+                sec.observedTotal = tot.observed;
+                sec.expectedTotal = tot.expected;
+                sec.pooledRatio.assign(K, MissingValue);
+                for (size_t g = 1; g < K; ++g)
+                    if (tot.expected[g] > 0) sec.pooledRatio[g] = tot.observed[g] / tot.expected[g];
+                sec.pooledChiSquare = LogRankChiSquare(tot.statistic[test], tot.variance[test], k);
+                if (k >= 3)
+                    sec.pooledTrend =
+                        Trend(tot.statistic[test], tot.variance[test], in.trendScores, k);
+            }
+            if (last && test == 0) {
+                sec.hazards = true;
+                const double z = in.z;
+                for (int32_t g = 1; g < k; ++g)
+                    for (int32_t h = g + 1; h <= k; ++h) {
+                        HazardRatioPair p;
+                        p.g = g;
+                        p.h = h;
+                        const double eg = tot.expected[size_t(g)], eh = tot.expected[size_t(h)];
+                        const double rg = eg > 0 ? tot.observed[size_t(g)] / eg : MissingValue;
+                        const double rh = eh > 0 ? tot.observed[size_t(h)] / eh : MissingValue;
+                        if (rg != MissingValue && rh != MissingValue && rh != 0) {
+                            p.ratio = rg / rh;
+                            // A ratio of 0 has no logarithm: its limits stay missing.
+                            if (p.ratio > 0) {
+                                const double se = std::sqrt(1 / eg + 1 / eh);
+                                p.lower = std::exp(std::log(p.ratio) - z * se);
+                                p.upper = std::exp(std::log(p.ratio) + z * se);
+                            }
+                        }
+                        sec.pairs.push_back(p);
+                    }
+            }
+            out.push_back(std::move(sec));
+        }
+    }
+    return out;
+}
+
+}  // namespace korvane::analyses::survival

@@ -1,0 +1,36 @@
+// log_rank_window.h: the log-rank and Wilcoxon command: its data selection, the weighting
+// question and the report of every stratum and test.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace korvane::analyses::survival {
+
+struct LogRankSelection {
+    int32_t RowCount = 0;
+    double Confidence = 0.95;
+    double NormalQuantile = 1.959963984540054;
+    int32_t GroupCount = 0;
+    int32_t StratumCount = 0;
+    std::vector<double> TrendScores;
+    QString GroupTitle;
+    std::vector<double> GroupCodes;
+    std::vector<QString> GroupLabels;
+    std::vector<QString> StratumNames;
+    bool Cancelled = true;
+};
+
+// Rebuilds the analysis data as four columns (group, time, event code, stratum), a row for
+// every further event of a count; Cancelled stays true when the command must end.
+void SelectLogRankData(LogRankSelection& selection);
+
+// The weighting the options window's first three option buttons give: 1 + the first one
+// set, 1 when none is.
+int32_t SelectedWilcoxonWeighting();
+
+void RunLogRankTests(int32_t helpContext);
+
+}  // namespace korvane::analyses::survival

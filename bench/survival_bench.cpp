@@ -1,0 +1,115 @@
+// survival_bench.cpp: the Kaplan-Meier estimates and the log-rank and Wilcoxon statistics of
+// 1e6 subjects in two groups, and in the same run R's survfit and survdiff on the same data
+// (when Rscript and the survival package are installed).
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "analyses/survival/kaplan_meier_computation.h"
+#include "analyses/survival/log_rank_computation.h"
+
+namespace {
+
+using namespace korvane::analyses::survival;
+
+constexpr int32_t kSubjects = 1'000'000;
+
+// Exponential times (rate 1 and 1.25) read to 0.01, so that times tie as recorded data do,
+// with a third censored; columns used from row 1.
+struct Data {
+    std::vector<double> group{0}, time{0}, event{0}, stratum{0};
+    Data() {
+        std::mt19937_64 rng(20261215);
+        std::exponential_distribution<double> e1(1.0), e2(1.25);
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int32_t i = 0; i < kSubjects; ++i) {
+            const int g = i % 2 + 1;
+            group.push_back(g);
+            time.push_back(std::round((g == 1 ? e1(rng) : e2(rng)) * 100) / 100);
+            event.push_back(u(rng) < 2.0 / 3 ? 1 : 0);
+            stratum.push_back(0);
+        }
+    }
+};
+
+const Data& TheData() {
+    static const Data d;
+    return d;
+}
+
+void KaplanMeierMillion(benchmark::State& state) {
+    const Data& d = TheData();
+    for (auto _ : state) {
+        const std::vector<SurvivalRecord> sorted =
+            SortSurvivalRecords(d.group, d.time, d.event, kSubjects);
+        for (int32_t g = 1; g <= 2; ++g) {
+            const ProductLimitTable tb = SortSurvivalTimes(sorted, g);
+            const KaplanMeierSummary s = SummariseProductLimit(tb, 0.95, 1.959963984540054);
+            benchmark::DoNotOptimize(s.mean);
+        }
+    }
+}
+BENCHMARK(KaplanMeierMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LogRankMillion(benchmark::State& state) {
+    const Data& d = TheData();
+    LogRankInput in;
+    in.group = &d.group;
+    in.time = &d.time;
+    in.event = &d.event;
+    in.stratum = &d.stratum;
+    in.rowCount = kSubjects;
+    in.exact = false;
+    for (auto _ : state) {
+        const std::vector<LogRankSection> s = ComputeLogRankTests(in);
+        benchmark::DoNotOptimize(s[0].chiSquare);
+    }
+}
+BENCHMARK(LogRankMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// R's elapsed seconds for survfit and survdiff on the same data, as counters.
+void RSurvfitAndSurvdiff(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
+    const std::string out = (dir.path() + QStringLiteral("/times.txt")).toStdString();
+    {
+        const Data& d = TheData();
+        std::ofstream f(csv);
+        f << "group,time,status\n";
+        for (int32_t i = 1; i <= kSubjects; ++i)
+            f << d.group[size_t(i)] << ',' << d.time[size_t(i)] << ',' << d.event[size_t(i)]
+              << '\n';
+    }
+    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
+    {
+        std::ofstream r(script);
+        r << "suppressMessages(library(survival))\n"
+          << "d <- read.csv('" << csv << "')\n"
+          << "a <- system.time(summary(survfit(Surv(time, status) ~ group, data = d, "
+             "conf.type = 'log-log'), rmean = 'individual'))[['elapsed']]\n"
+          << "b <- system.time(survdiff(Surv(time, status) ~ group, data = d))[['elapsed']]\n"
+          << "writeLines(as.character(c(a, b)), '" << out << "')\n";
+    }
+    for (auto _ : state) {
+        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("Rscript with the survival package is not available");
+            return;
+        }
+    }
+    std::ifstream f(out);
+    double a = 0, b = 0;
+    f >> a >> b;
+    state.counters["R_survfit_s"] = a;
+    state.counters["R_survdiff_s"] = b;
+}
+BENCHMARK(RSurvfitAndSurvdiff)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,259 @@
+// log_rank_test.cpp: the log-rank and Wilcoxon statistics against R's survdiff and a by-hand
+// weighted log-rank, the exact hazard ratio against mantelhaen.test, stratified and trend
+// statistics, the weighting read from the options window, and the command run end to end.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QRadioButton>
+#include <cmath>
+
+#include "analyses/survival/kaplan_meier_window.h"
+#include "analyses/survival/log_rank_computation.h"
+#include "analyses/survival/log_rank_window.h"
+#include "analyses/survival/survival_routines.h"
+#include "launch/option_form.h"
+#include "report/template_checker.h"
+#include "tests/analyses/frame/analysis_test_support.h"
+#include "tests/analyses/survival/survival_test_support.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::analyses::survival {
+namespace {
+
+using analyses::testing::AnalysisTest;
+using testing::AmlData;
+
+struct Data4 {
+    std::vector<double> group{0}, time{0}, event{0}, stratum{0};
+    LogRankInput input() const {
+        LogRankInput in;
+        in.group = &group;
+        in.time = &time;
+        in.event = &event;
+        in.stratum = &stratum;
+        in.rowCount = int32_t(group.size()) - 1;
+        return in;
+    }
+};
+
+Data4 Aml() {
+    Data4 d;
+    for (const auto& r : AmlData()) {
+        d.group.push_back(r.maintained);
+        d.time.push_back(r.time);
+        d.event.push_back(r.status);
+        d.stratum.push_back(0);
+    }
+    return d;
+}
+
+TEST(LogRank, TwoGroupsAgainstR) {
+    // R 4.2: survdiff(Surv(time, status) ~ x, data = aml): expected 10.6893359923007 and
+    // 7.31066400769928, chisq 3.3963886989776. The Wilcoxon rows from a by-hand weighted
+    // log-rank in R over the distinct times (weights S~(t-) N / (N + 1) with
+    // S~ = prod (N - d + 1) / (N + 1), N / (m + 1), sqrt(N)); U1 and V11 as printed there.
+    struct Case {
+        const char* name;
+        bool wilcoxon;
+        int32_t weighting;
+        double U1, V11, chi;
+    };
+    const Case cases[] = {
+        {"log-rank", false, kPetoPrentice, -3.68933599230072, 4.00755074593873, 3.3963886989776},
+        {"Peto-Prentice", true, kPetoPrentice, -2.19166666666667, 1.73186851851852,
+         2.77353778674072},
+        {"Gehan-Breslow", true, kGehanBreslow, -2.08333333333333, 1.59375, 2.72331154684096},
+        {"Tarone-Ware", true, kTaroneWare, -12.8379173587844, 55.2763354909101, 2.98160362200709},
+    };
+    const Data4 d = Aml();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogRankInput in = d.input();
+        in.weighting = c.weighting;
+        const std::vector<LogRankSection> s = ComputeLogRankTests(in);
+        ASSERT_EQ(s.size(), 2u);
+        const LogRankSection& sec = s[c.wilcoxon ? 1 : 0];
+        EXPECT_NEAR(sec.statistic[1], c.U1, 1e-12);
+        EXPECT_NEAR(sec.statistic[2], -c.U1, 1e-12);
+        EXPECT_NEAR(sec.variance[1][1], c.V11, 1e-12);
+        EXPECT_NEAR(sec.variance[1][2], -c.V11, 1e-12);
+        EXPECT_NEAR(sec.chiSquare, c.chi, 1e-12);
+        EXPECT_EQ(sec.trend, MissingValue);
+    }
+    const std::vector<LogRankSection> s = ComputeLogRankTests(d.input());
+    const LogRankSection& lr = s[0];
+    EXPECT_NEAR(lr.expected[1], 10.6893359923007, 1e-12);
+    EXPECT_NEAR(lr.expected[2], 7.31066400769928, 1e-12);
+    EXPECT_EQ(lr.groupEvents[1], 7);
+    EXPECT_EQ(lr.groupEvents[2], 11);
+    EXPECT_NEAR(lr.ratio[1], 7 / 10.6893359923007, 1e-13);
+    // Hazard ratio (O1/E1) / (O2/E2) with log-scale SE sqrt(1/E1 + 1/E2) (by hand).
+    ASSERT_EQ(lr.pairs.size(), 1u);
+    const double hr = (7 / 10.6893359923007) / (11 / 7.31066400769928);
+    const double se = std::sqrt(1 / 10.6893359923007 + 1 / 7.31066400769928);
+    EXPECT_NEAR(lr.pairs[0].ratio, hr, 1e-13);
+    EXPECT_NEAR(lr.pairs[0].lower, hr * std::exp(-1.959963984540054 * se), 1e-12);
+    EXPECT_NEAR(lr.pairs[0].upper, hr * std::exp(1.959963984540054 * se), 1e-12);
+    // R: mantelhaen.test(exact = TRUE) over the 2 x 2 tables (group by event) at the event
+    // times: estimate 0.397816134159444, conf.int 0.118549948904737 to 1.199546338561799, exact
+    // two-sided p 0.0807538618328538. R finds its roots with uniroot's default tolerance
+    // (eps^0.25, about 1e-4), so it gives some five digits.
+    ASSERT_TRUE(lr.exactBlock);
+    ASSERT_TRUE(lr.exactOk);
+    EXPECT_NEAR(lr.exactResults.Estimate, 0.397816134159444, 1e-5);
+    EXPECT_NEAR(lr.exactResults.ExactLower, 0.118549948904737, 1e-5);
+    EXPECT_NEAR(lr.exactResults.ExactUpper, 1.199546338561799, 1e-5);
+    EXPECT_NEAR(lr.exactResults.ExactTwoSidedP, 0.0807538618328538, 1e-5);
+    EXPECT_FALSE(s[1].hazards);
+    EXPECT_FALSE(s[1].exactBlock);
+}
+
+TEST(LogRank, StrataPooledAndTrend) {
+    // R 4.2, time <- c(3,5,7,2,8,12,6,4,9,15,11,1,10,14,13,5,7,9), status <-
+    // c(1,1,0,1,1,0,1,1,1,0,1,1,0,1,1,1,0,1), grp <- rep(1:3, 6), st <- rep(1:2, each = 9):
+    // survdiff(... ~ grp, subset = st == s)$chisq 7.28061619729189 and 2.31914293769383;
+    // survdiff(... ~ grp + strata(st))$chisq 0.832814193865847, expected 1.09285714285714 +
+    // 2.125 = 3.21785714285714 for group 1; trends (sum(s U))^2 / (s' V s) with s = 1:3 from
+    // survdiff's obs - exp and var: 7.26939950381929, 2.05116279069768, pooled 0.730147329259168.
+    const double time[] = {3, 5, 7, 2, 8, 12, 6, 4, 9, 15, 11, 1, 10, 14, 13, 5, 7, 9};
+    const double status[] = {1, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1};
+    Data4 d;
+    for (int i = 0; i < 18; ++i) {
+        d.group.push_back(i % 3 + 1);
+        d.time.push_back(time[i]);
+        d.event.push_back(status[i]);
+        d.stratum.push_back(i < 9 ? 1 : 2);
+    }
+    // A row in no stratum takes part in nothing.
+    d.group.push_back(1);
+    d.time.push_back(1);
+    d.event.push_back(1);
+    d.stratum.push_back(MissingValue);
+    LogRankInput in = d.input();
+    in.groupCount = 3;
+    in.stratumCount = 2;
+    in.trendScores = {0, 1, 2, 3};
+    const std::vector<LogRankSection> s = ComputeLogRankTests(in);
+    ASSERT_EQ(s.size(), 4u);
+    EXPECT_NEAR(s[0].chiSquare, 7.28061619729189, 1e-11);
+    EXPECT_NEAR(s[2].chiSquare, 2.31914293769383, 1e-11);
+    EXPECT_NEAR(s[0].trend, 7.26939950381929, 1e-11);
+    EXPECT_NEAR(s[2].trend, 2.05116279069768, 1e-11);
+    EXPECT_FALSE(s[0].pooled);
+    ASSERT_TRUE(s[2].pooled);
+    ASSERT_TRUE(s[3].pooled);
+    EXPECT_NEAR(s[2].pooledChiSquare, 0.832814193865847, 1e-11);
+    EXPECT_NEAR(s[2].pooledTrend, 0.730147329259168, 1e-11);
+    EXPECT_NEAR(s[2].expectedTotal[1], 3.21785714285714, 1e-12);
+    EXPECT_EQ(s[2].observedTotal[1], 4);
+    // The Wilcoxon section repeats the log-rank totals; hazards once, no exact block.
+    EXPECT_EQ(s[3].expectedTotal, s[2].expectedTotal);
+    EXPECT_TRUE(s[2].hazards);
+    EXPECT_FALSE(s[0].hazards);
+    EXPECT_FALSE(s[3].hazards);
+    EXPECT_EQ(s[2].pairs.size(), 3u);
+    EXPECT_FALSE(s[2].exactBlock);
+}
+
+using LogRankRun = AnalysisTest;
+
+TEST_F(LogRankRun, WeightingComesFromThisDialogsButtonsOnly) {
+    launch::OptForm& form = launch::TheOptForm();
+    struct Case {
+        int set;  // the option button left set, -1 for none
+        int32_t weighting;
+    };
+    // A button beyond the three (left by another dialog) gives the first weighting.
+    const Case cases[] = {{-1, 1}, {0, 1}, {1, 2}, {2, 3}, {3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        for (int i = 0; i < 4; ++i) {
+            form.Opt(i)->setAutoExclusive(false);
+            form.Opt(i)->setChecked(i == c.set);
+            form.Opt(i)->setAutoExclusive(true);
+        }
+        EXPECT_EQ(SelectedWilcoxonWeighting(), c.weighting);
+    }
+}
+
+TEST_F(LogRankRun, ReportOfTwoGroups) {
+    RegisterSurvivalRoutines();
+    ASSERT_TRUE(worksheet::IsMenuRoutineRegistered("RunLogRankTests"));
+    launch::ScopedScriptedOptions options;
+    // The confidence prompt, then Gehan-Breslow.
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok);
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                   [](launch::OptForm& f) { f.Opt(1)->setChecked(true); });
+    std::vector<QString> t, e, g;
+    for (const auto& r : AmlData()) {
+        t.push_back(QString::number(r.time));
+        e.push_back(QString::number(r.status));
+        g.push_back(r.maintained == 1 ? QStringLiteral("Maintained")
+                                      : QStringLiteral("Nonmaintained"));
+    }
+    NewBook({{"Arm", g}, {"time", t}, {"status", e}});
+    Select(Columns({1}, 24));
+    Select(Columns({2}, 24));
+    Select(Columns({3}, 24));
+    CancelSelection();  // no strata
+    ChooseReport(QStringLiteral("New Report"));
+    report::TemplateChecker check;
+    worksheet::CallMenuRoutine("RunLogRankTests", worksheet::MenuCall{140603, 0});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    const QString text = ReportText();
+    // Figures as in TwoGroupsAgainstR.
+    ExpectTextHolds(text, {"Log-rank (Peto)", "1 (Arm = Maintained)\t7\t10.689336\t0.654858",
+                           "Chi-square = 3.396389", "Generalised Wilcoxon (Gehan-Breslow)",
+                           "Chi-square = 2.723312", "Group 1 vs. Group 2\t0.435223",
+                           "hazard ratio = 0.3978", "two sided P = 0.0808"});
+    EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140603);
+}
+
+TEST_F(LogRankRun, ReportOfThreeGroupsInTwoStrata) {
+    launch::ScopedScriptedOptions options;
+    const char* time[] = {"3",  "5",  "7", "2",  "8",  "12", "6", "4", "9",
+                          "15", "11", "1", "10", "14", "13", "5", "7", "9"};
+    const char* status[] = {"1", "1", "0", "1", "1", "0", "1", "1", "1",
+                            "0", "1", "1", "0", "1", "1", "1", "0", "1"};
+    std::vector<QString> g, t, e, st;
+    for (int i = 0; i < 18; ++i) {
+        g.push_back(QStringLiteral("arm%1").arg(i % 3 + 1));
+        t.push_back(QString::fromLatin1(time[i]));
+        e.push_back(QString::fromLatin1(status[i]));
+        st.push_back(i < 9 ? QStringLiteral("early") : QStringLiteral("late"));
+    }
+    NewBook({{"Arm", g}, {"time", t}, {"status", e}, {"Site", st}});
+    for (int32_t c = 1; c <= 4; ++c) Select(Columns({c}, 19));
+    AnswerMessage(platform::dialogs::kResultYes);  // scores 1, 2, 3
+    ChooseReport(QStringLiteral("New Report"));
+    report::TemplateChecker check;
+    RunLogRankTests(140603);
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // Figures as in StrataPooledAndTrend.
+    ExpectTextHolds(
+        ReportText(),
+        {"Log-rank (Peto) * [STRATUM 1 of 2: Site=early]", "Chi-square = 7.280616",
+         "Chi-square for trend = 7.2694", "Log-rank (Peto) * [STRATUM 2 of 2: Site=late]",
+         "Pooled over strata: Log-rank (Peto)", "Pooled chi-square = 0.832814",
+         "Pooled chi-square for trend = 0.730147", "1\t4\t3.217857", "Group 2 vs. Group 3"});
+}
+
+TEST_F(LogRankRun, EventCountPastMemoryIsRefused) {
+    launch::ScopedScriptedOptions options;
+    NewBook({{"Arm", {"one", "two"}}, {"T", {"4", "5"}}, {"E", {"1", "1e12"}}});
+    Select(Columns({1}, 3));
+    Select(Columns({2}, 3));
+    Select(Columns({3}, 3));
+    CancelSelection();  // no strata
+    RunLogRankTests(140603);
+    ASSERT_FALSE(MessagePrompts().empty());
+    EXPECT_EQ(MessagePrompts().back(), kTooManyEventRows);
+    EXPECT_EQ(OpenReports(), 0);
+}
+
+TEST(LogRankTemplate, FileIsWellFormed) {
+    const QStringList problems = report::TemplateFileProblems(
+        QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/logrank.rtf"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+}  // namespace
+}  // namespace korvane::analyses::survival
