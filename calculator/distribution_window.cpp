@@ -175,6 +175,12 @@ int DistributionWindow::DistributionIndex() const {
 
 QString DistributionWindow::LabelTag() const { return lbpdf_->property("Tag").toString(); }
 
+// A window that has drawn itself is ready for the user, whatever busy pointer opened it.
+void DistributionWindow::paintEvent(QPaintEvent* event) {
+    shell::ClearBusyCursor();
+    QDialog::paintEvent(event);
+}
+
 void DistributionWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (activated_) return;

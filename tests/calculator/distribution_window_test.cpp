@@ -11,9 +11,11 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "platform/dialogs/dialog_context.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
+#include "shell/services/busy_state.h"
 #include "tests/support/started_program.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
@@ -142,6 +144,10 @@ TEST_F(DistributionWindowTest, LayoutsFollowTheMenuItem) {
         EXPECT_FALSE(Field(w, "edlp")->isEnabled());
         EXPECT_FALSE(w.findChild<QComboBox*>(QStringLiteral("combo_cl"))->isHidden());
         EXPECT_EQ(w.property("HelpContextID").toInt(), 5107);
+        // Drawing the window ends whatever busy pointer opened it.
+        korvane::shell::SetBusyCursor();
+        w.repaint();
+        EXPECT_EQ(platform::dialogs::ScreenPointer(), 0);
         // Switching distribution inside the window: the binomial's preset and disabled fields.
         QTest::mouseClick(w.findChild<QRadioButton*>(QStringLiteral("Test_5")), Qt::LeftButton);
         EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral(".5"));
