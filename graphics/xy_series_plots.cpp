@@ -144,7 +144,9 @@ struct XYRun {
                 Widen(s.YDataMin, s.YDataMax, one.upper);
                 Widen(s.YDataMin, s.YDataMax, one.lower);
             } else {
-                // Only pairs with both values are plotted.
+                // The limits take every value of both columns; only complete pairs are plotted.
+                Widen(s.YDataMin, s.YDataMax, one.y);
+                Widen(s.XDataMin, s.XDataMax, one.x);
                 XYSeries kept;
                 kept.title = one.title;
                 for (size_t j = 0; j < one.y.size() && j < one.x.size(); ++j)
