@@ -4,7 +4,9 @@
 
 namespace korvane::graphics {
 
-// "PlotSpread" and "PlotSurvivalCurves": each returns whether a graph is ready to send.
+// "PlotSpread", "PlotSurvivalCurves", "PlotBoxAndWhisker", "PlotNormalScores", "PlotLadder",
+// "PlotScatter" and "PlotErrorBars": each returns whether a graph is ready to send.
+// "PlotHistogram" sends its own graphs; "SendTextGraphToReport" sends the text canvas.
 void RegisterGraphCommandRoutines();
 
 }  // namespace korvane::graphics

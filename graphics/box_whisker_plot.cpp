@@ -1,0 +1,275 @@
+// box_whisker_plot.cpp: the box and whisker plot command.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphics/box_whisker_plot.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/axis_scaling.h"
+#include "graphics/box_whisker_options.h"
+#include "graphics/graph_axes.h"
+#include "graphics/graph_command_frame.h"
+#include "graphics/graph_drawing.h"
+#include "graphics/graph_layout_rules.h"
+#include "graphics/graph_state.h"
+#include "graphics/scale_limits_dialog.h"
+#include "graphics/text_canvas.h"
+#include "launch/confidence_options.h"
+#include "platform/runtime/missing_value.h"
+#include "report/report_numbers.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/grouped_selection.h"
+#include "worksheet/worksheet_fetch.h"
+
+namespace korvane::graphics {
+
+namespace {
+
+using platform::runtime::MissingValue;
+
+constexpr int32_t kOutlierRadius = 7;
+
+void DrawCircle(int32_t x, int32_t y, int32_t radius) {
+    GraphState& g = Graph();
+    if (!g.Open || !g.MetafileDC) return;
+    const int64_t h = g.CanvasHeight;
+    g.MetafileDC->ellipse(ClipToMetafile(x - radius), ClipToMetafile(h - (y + radius)),
+                          ClipToMetafile(x + radius), ClipToMetafile(h - (y - radius)));
+}
+
+void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    MoveToPoint(x1, y1);
+    LineToPoint(x2, y2);
+}
+
+std::vector<double> SortedColumn(int32_t i) {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    std::vector<double> out;
+    if (size_t(i) >= d.DataMatrix.size() || size_t(i) >= d.ColumnRecords.size()) return out;
+    const std::vector<double>& col = d.DataMatrix[size_t(i)];
+    const int32_t n = std::min<int32_t>(d.ColumnRecords[size_t(i)].N, int32_t(col.size()) - 1);
+    for (int32_t j = 1; j <= n; ++j) out.push_back(col[size_t(j)]);
+    return out;
+}
+
+struct BoxRun {
+    bool textMode = false;
+    int32_t count = 0;
+    QString title = QStringLiteral("Box and Whisker Plot");
+    BoxWhiskerChoice choice;
+    double tail = 0.025;
+    double confidence = 0.95;
+    QString legend;
+
+    bool select(bool byGroups) {
+        const int32_t most = textMode ? 12 : 100;
+        const bool ok = byGroups ? worksheet::SelectGroupedData(1, 1, most, 0, QString())
+                                 : worksheet::FetchWorksheetData(
+                                       1, 1, most, QStringLiteral("Select DATA for PLOT"), true);
+        if (ok) count = worksheet::analysisData().Bounds.DataLastColumn + 1;
+        return ok && count >= 1;
+    }
+
+    void dataLimits() {
+        if (!textMode) GrowCanvasForRows(count);
+        AxisScale& s = Scale();
+        worksheet::SortDataColumns(s.XDataMin, s.XDataMax);
+    }
+
+    bool options() {
+        worksheet::AnalysisData& d = worksheet::analysisData();
+        QStringList labels;
+        for (int32_t i = 0; i < count; ++i) labels << d.ColumnRecords[size_t(i)].Title;
+        const AxisScale& s = Scale();
+        if (!ShowBoxWhiskerOptions(ActiveWorkbookCaption(), labels, s.XDataMin, s.XDataMax, choice))
+            return false;
+        for (int32_t i = 0; i < count && i < labels.size(); ++i)
+            d.ColumnRecords[size_t(i)].Title = labels[i];
+        title = choice.title;
+        const BoxKind kind = BoxKind(choice.plotType);
+        if (kind == BoxKind::ConfidenceInterval) {
+            const std::optional<double> c = launch::AskConfidenceLevel();
+            if (!c) return false;
+            confidence = *c;
+            tail = (1 - confidence) / 2;
+            if (!(1 - tail > tail)) tail = 1 - tail;
+        }
+        legend =
+            BoxWhiskerLegend(kind, confidence, choice.fences,
+                             choice.lowerGate != MissingValue || choice.upperGate != MissingValue);
+        return true;
+    }
+
+    void requestScales() {
+        AxisScale& s = Scale();
+        RequestScaleLimits(s.XDataMin, s.XDataMax, s.YDataMin, s.YDataMax, true, false);
+    }
+
+    BoxStatistics box(const std::vector<double>& sorted, double& lowGate, double& highGate) const {
+        const BoxStatistics b = ComputeBoxStatistics(sorted, BoxKind(choice.plotType), tail);
+        lowGate = choice.fences ? b.lowerFence : choice.lowerGate;
+        highGate = choice.fences ? b.upperFence : choice.upperGate;
+        return b;
+    }
+
+    void drawPicture() {
+        GraphState& g = Graph();
+        ResetPlotArea();
+        const worksheet::AnalysisData& d = worksheet::analysisData();
+        QStringList labels;
+        for (int32_t i = 0; i < count; ++i) labels << d.ColumnRecords[size_t(i)].Title;
+        SelectGraphFont(g.LabelFont);
+        const int32_t extra = LegendLeftMargin(labels, 20);
+        int32_t mode = 1;
+        DrawAxes(true, title, mode, extra);
+        SetTextAlignment(TextAlignment::Centre);
+        SelectGraphFont(g.LabelFont);
+        DrawTextAt(g.PlotLeft + RoundPosition(g.PlotWidth / 2.0),
+                   g.PlotBottom - 2 * g.LabelFont.Size - 12, legend);
+        const PlotMapping map = CurrentPlotMapping();
+        for (int32_t i = 0; i < count; ++i) {
+            const std::vector<double> v = SortedColumn(i);
+            if (v.empty()) continue;
+            double lowGate = 0, highGate = 0;
+            const BoxStatistics b = box(v, lowGate, highGate);
+            const BoxWhiskerEnds ends = FindWhiskerEnds(v, b, lowGate, highGate);
+            const int32_t y0 = RoundPosition((i + 0.5) / count * g.PlotHeight);
+            const int32_t y1 = RoundPosition((i + 1.0) / count * g.PlotHeight);
+            const int32_t h = RoundPosition((y1 - y0) / 1.5);
+            const int32_t cy = g.PlotBottom + y0, top = cy + h, bottom = cy - h;
+            SelectSeriesPen(10, true);
+            DrawRectangleOutline(map.x(b.lower), top, map.x(b.upper), bottom);
+            DrawDiamond(map.x(b.centre), cy, 21, true);
+            SelectSeriesPen(StyleThroughAxisStyle(i), true);
+            Line(map.x(b.centre), top, map.x(b.centre), bottom);
+            SelectSeriesPen(10, true);
+            const int32_t capTop = RoundPosition(top - h / 1.5);
+            const int32_t capBottom = RoundPosition(bottom + h / 1.5);
+            const int32_t xL = map.x(ends.low), xU = map.x(ends.high);
+            const int32_t dL = ends.lowOutliers ? 0 : 9, dU = ends.highOutliers ? 0 : 9;
+            MoveToPoint(xL + dL, capTop);
+            LineToPoint(xL, capTop);
+            LineToPoint(xL, capBottom);
+            LineToPoint(xL + dL, capBottom);
+            Line(xL, cy, map.x(b.lower), cy);
+            if (ends.lowOutliers)
+                for (double x : v)
+                    if (x < lowGate) DrawCircle(map.x(x), cy, kOutlierRadius);
+            MoveToPoint(xU - dU, capTop);
+            LineToPoint(xU, capTop);
+            LineToPoint(xU, capBottom);
+            LineToPoint(xU - dU, capBottom);
+            Line(xU, cy, map.x(b.upper), cy);
+            if (ends.highOutliers)
+                for (double x : v)
+                    if (x > highGate) DrawCircle(map.x(x), cy, kOutlierRadius);
+        }
+    }
+
+    void drawText() {
+        ClearTextCanvas(30);
+        int32_t mode = 1;
+        DrawAxes(false, title + QStringLiteral("\r\n"), mode, 0);
+        WriteTextCanvas(0, 45 - RoundPosition(legend.size() / 2.0), legend);
+        const AxisScale& s = Scale();
+        const double range = s.XScaleEnd - s.XScaleStart;
+        const int32_t offset = RoundPosition(16 - s.XScaleStart / range * 60);
+        auto X = [&](double v) { return RoundPosition(v / range * 60 + offset); };
+        for (int32_t i = 0; i < count; ++i) {
+            const std::vector<double> v = SortedColumn(i);
+            if (v.empty()) continue;
+            double lowGate = 0, highGate = 0;
+            const BoxStatistics b = box(v, lowGate, highGate);
+            const BoxWhiskerEnds ends = FindWhiskerEnds(v, b, lowGate, highGate);
+            const int32_t line = 2 * i + 3;
+            WriteTextBox(line, X(ends.low), X(b.lower), X(b.centre), X(b.upper), X(ends.high),
+                         ends.lowOutliers, ends.highOutliers);
+            for (double x : v)
+                if ((ends.lowOutliers && x < lowGate) || (ends.highOutliers && x > highGate))
+                    WriteTextCanvas(line, X(x), QStringLiteral("."));
+        }
+    }
+};
+
+}  // namespace
+
+BoxWhiskerEnds FindWhiskerEnds(const std::vector<double>& sorted, const BoxStatistics& box,
+                               double lowerGate, double upperGate) {
+    BoxWhiskerEnds e;
+    e.low = sorted.front();
+    e.high = sorted.back();
+    if (sorted.front() < lowerGate && lowerGate < box.lower) {
+        e.low = lowerGate;
+        e.lowOutliers = true;
+    }
+    if (sorted.back() > upperGate && upperGate > box.upper) {
+        e.high = upperGate;
+        e.highOutliers = true;
+    }
+    return e;
+}
+
+QString BoxWhiskerLegend(BoxKind kind, double confidence, bool fences, bool gateSet) {
+    QString legend;
+    switch (kind) {
+        case BoxKind::Quartiles:
+            legend = QStringLiteral("min -[ lower quartile - median - upper quartile ]- max");
+            break;
+        case BoxKind::StandardDeviation:
+            legend = QStringLiteral("min -[ mean \u00B1 standard deviation ]- max");
+            break;
+        case BoxKind::ConfidenceInterval:
+            legend = QStringLiteral("min -[ mean \u00B1 ") +
+                     report::FormatStat(confidence * 100, 1) +
+                     QStringLiteral("% confidence interval ]- max");
+            break;
+    }
+    if (fences) {
+        const bool quartiles = kind == BoxKind::Quartiles;
+        legend = legend.left(legend.size() - 3) +
+                 (quartiles ? QStringLiteral("fence > max") : QStringLiteral("2SD > max"));
+        legend = (quartiles ? QStringLiteral("min < fence") : QStringLiteral("min < 2SD")) +
+                 legend.mid(3);
+    } else if (gateSet) {
+        legend = QStringLiteral("min < limit") + legend.mid(3);
+        legend = legend.left(legend.size() - 3) + QStringLiteral("limit > max");
+    }
+    return legend;
+}
+
+void WriteTextBox(int32_t line, int32_t xLow, int32_t xLower, int32_t xCentre, int32_t xUpper,
+                  int32_t xHigh, bool lowAtGate, bool highAtGate) {
+    WriteTextCanvas(line, xLower, QString(std::max(xUpper - xLower, 0), u'.'));
+    WriteTextCanvas(line, xCentre, QStringLiteral("*"));
+    const int32_t nLow = std::max(xLower - xLow, 2);
+    WriteTextCanvas(line, xLow,
+                    (lowAtGate ? QStringLiteral("|") : QStringLiteral(">")) +
+                        QString(nLow - 2, u'-') + QStringLiteral("["));
+    const int32_t nHigh = std::max(xHigh - xUpper, 2);
+    WriteTextCanvas(line, xUpper,
+                    QStringLiteral("]") + QString(nHigh - 2, u'-') +
+                        (highAtGate ? QStringLiteral("|") : QStringLiteral("<")));
+}
+
+bool PlotBoxAndWhisker(bool textMode) {
+    BoxRun run;
+    run.textMode = textMode;
+    GraphCommand c;
+    c.messageTitle = QStringLiteral("Box and Whisker Plot");
+    c.groupingChoice = true;
+    c.textGraph = textMode;
+    c.select = [&](bool byGroups) { return run.select(byGroups); };
+    c.dataLimits = [&] { run.dataLimits(); };
+    c.options = [&] { return run.options(); };
+    c.requestScales = [&] { run.requestScales(); };
+    c.draw = [&] {
+        if (run.textMode)
+            run.drawText();
+        else
+            run.drawPicture();
+    };
+    return RunGraphCommand(c);
+}
+
+}  // namespace korvane::graphics

@@ -1,0 +1,256 @@
+// histogram_plot.cpp: the histogram command.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphics/histogram_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "graphics/axis_scaling.h"
+#include "graphics/graph_axes.h"
+#include "graphics/graph_drawing.h"
+#include "graphics/graph_host.h"
+#include "graphics/graph_state.h"
+#include "graphics/graph_to_report.h"
+#include "graphics/histogram_bin_dialog.h"
+#include "graphics/histogram_bins.h"
+#include "graphics/scale_limits_dialog.h"
+#include "graphics/text_canvas.h"
+#include "graphics/text_graph_report.h"
+#include "graphics/text_metrics.h"
+#include "numeric/numeric_utilities.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/help/help_service.h"
+#include "platform/runtime/vb_conversions.h"
+#include "report/report_table.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/worksheet_fetch.h"
+
+namespace korvane::graphics {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Histogram");
+
+bool Cancelled(const QString& answer) {
+    return platform::runtime::TextEquals(answer, QStringLiteral("~~Cancel"));
+}
+
+std::vector<double> ColumnValues(int32_t i) {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    std::vector<double> out;
+    if (size_t(i) >= d.DataMatrix.size() || size_t(i) >= d.ColumnRecords.size()) return out;
+    const std::vector<double>& col = d.DataMatrix[size_t(i)];
+    const int32_t n = std::min<int32_t>(d.ColumnRecords[size_t(i)].N, int32_t(col.size()) - 1);
+    if (n > 0) out.assign(col.begin() + 1, col.begin() + 1 + n);
+    return out;
+}
+
+struct HistogramRun {
+    bool textMode = false;
+    int32_t bins = 0;
+    double interval = 0, firstMid = 0;
+    bool overlay = false;
+    QString tickFormat;
+
+    bool binSetup() {
+        AxisScale& s = Scale();
+        worksheet::SortDataColumns(s.XDataMin, s.XDataMax);
+        CurrentGraphHost().ClearBusyCursor();
+        const std::vector<double> sorted =
+            HistogramDataValues(worksheet::analysisData().DataMatrix);
+        if (!ShowHistogramBinSetup(sorted, s.XDataMin, s.XDataMax, bins, interval, firstMid))
+            return false;
+        if (!textMode)
+            overlay = CurrentGraphHost().ShowCenteredMessage(
+                          QStringLiteral("Overlay a normal curve?"), 16676, kCaption) == 6;
+        MakeTickLabelFormat(interval, firstMid, bins, 1, tickFormat);
+        return true;
+    }
+
+    // False when the graph did not reach a report: the run ends.
+    bool sendText(const QString& title, const HistogramCounts& h) {
+        AxisScale& s = Scale();
+        ClearTextCanvas(bins + 6);
+        s.XDataMin = 0;
+        s.XDataMax = double(h.largest);
+        int32_t mode = 4;
+        DrawAxes(false, title, mode, 0);
+        const QStringList rows = TextHistogramRows(h, tickFormat, s.XScaleEnd);
+        for (int32_t j = 1; j <= bins && j <= rows.size(); ++j)
+            WriteTextCanvas(j + 3, 1, rows[j - 1]);
+        WriteTextCanvas(bins + 4, 16, QStringLiteral("Mid-points"));
+        WriteTextCanvas(bins + 4, 1, QStringLiteral("Counts"));
+        QStringList& canvas = Graph().TextCanvas;
+        for (int line : {2, 1})
+            if (line < canvas.size())
+                canvas[line] = (QStringLiteral("     ") + canvas[line]).left(85);
+        WriteTextCanvas(0, 1, OutsideBinsNote(h));
+        return SendTextGraphToReport(platform::help::CurrentHelpContext());
+    }
+
+    void drawCurve(const std::vector<double>& heights) {
+        const GraphState& g = Graph();
+        const AxisScale& s = Scale();
+        if (heights.size() < 2) return;
+        const int32_t total = int32_t(heights.size()) - 1;
+        auto Y = [&](double h) {
+            return RoundPosition(h / s.YScaleEnd * g.PlotHeight + g.PlotBottom);
+        };
+        MoveToPoint(g.PlotLeft, Y(heights[0]));
+        for (int32_t j = 1; j <= total; ++j)
+            LineToPoint(RoundPosition(double(j) / total * g.PlotWidth + g.PlotLeft),
+                        Y(heights[size_t(j)]));
+    }
+
+    std::vector<double> curve(int32_t column) const {
+        const worksheet::AnalysisData& d = worksheet::analysisData();
+        const worksheet::ColumnRecord& r = d.ColumnRecords[size_t(column)];
+        const std::vector<double> v = ColumnValues(column);
+        const double mean = r.N > 0 ? r.Sum / r.N : 0;
+        const double sd = numeric::ColumnStdDev(v.data(), int32_t(v.size()));
+        const int32_t lastIndex = bins - 1;
+        const int32_t steps =
+            lastIndex >= 1 ? RoundPosition(Graph().PlotWidth / double(lastIndex) / 5) : 0;
+        return NormalCurveHeights(mean, sd, r.N, firstMid, interval, lastIndex, steps);
+    }
+
+    // False when the graph did not reach a report; skipped (true) when no graph could open.
+    bool sendPicture(int32_t column, const QString& title, const QString& axisTitle,
+                     const HistogramCounts& h) {
+        GraphHost& host = CurrentGraphHost();
+        if (!OpenCloseGraphMetafile(true)) return true;
+        host.ClearBusyCursor();
+        GraphState& g = Graph();
+        AxisScale& s = Scale();
+        ResetPlotArea();
+        std::vector<double> heights;
+        if (overlay) {
+            heights = curve(column);
+            for (double v : heights) s.YDataMax = std::max(s.YDataMax, v);
+        }
+        double xMin = 0, xMax = 1;
+        RequestScaleLimits(xMin, xMax, s.YDataMin, s.YDataMax, false, true);
+        host.SetBusyCursor();
+        int32_t mode = 5;
+        DrawAxes(true, title, mode, 0);
+        MoveToPoint(g.PlotLeft, g.PlotBottom);
+        LineToPoint(g.PlotLeft + g.PlotWidth, g.PlotBottom);
+        if (bins >= 1) {
+            const double w = double(g.PlotWidth) / bins;
+            const int32_t gap = RoundPosition(w * 0.1), barWidth = RoundPosition(w * 0.9);
+            const int32_t half = RoundPosition(w / 2);
+            SetTextAlignment(TextAlignment::Centre);
+            const QString last = platform::runtime::CStr(h.midPoints.back());
+            const bool alternate = MeasuringSurface().textWidth(last) + 20 > barWidth;
+            for (int32_t k = 1; k <= bins; ++k) {
+                const int32_t left = RoundPosition(w * (k - 1)) + g.PlotLeft + gap;
+                DrawRectangleOutline(
+                    left,
+                    RoundPosition(double(h.counts[size_t(k - 1)]) / s.YScaleEnd * g.PlotHeight +
+                                  g.PlotBottom),
+                    left + barWidth, g.PlotBottom);
+                const int32_t drop =
+                    alternate && k % 2 == 1 ? RoundPosition(1.5 * g.LabelFont.Size) : 6;
+                DrawTextAt(left + half, g.PlotBottom - drop,
+                           FormatTickLabel(h.midPoints[size_t(k - 1)], tickFormat));
+            }
+        }
+        DrawTextAt(RoundPosition(g.PlotWidth / 2.0 + g.PlotLeft),
+                   g.PlotBottom - 3 * g.LabelFont.Size, axisTitle);
+        const QString note = OutsideBinsNote(h);
+        if (!note.isEmpty()) {
+            SetTextAlignment(TextAlignment::Right);
+            DrawTextAt(g.PlotLeft + g.PlotWidth - 10, g.PlotBottom + g.PlotHeight - 10, note);
+        }
+        if (overlay) drawCurve(heights);
+        OpenCloseGraphMetafile(false);
+        return SendGraphToReport(platform::help::CurrentHelpContext());
+    }
+
+    void run() {
+        const worksheet::AnalysisData& d = worksheet::analysisData();
+        const int32_t columns = d.Bounds.DataLastColumn + 1;
+        GraphHost& host = CurrentGraphHost();
+        for (int32_t i = 0; i < columns; ++i) {
+            const QString columnTitle = d.ColumnRecords[size_t(i)].Title;
+            QString title = QStringLiteral("Histogram for ") + columnTitle;
+            if (columns == 1) {
+                title =
+                    platform::dialogs::AskValue(QStringLiteral("Histogram title"), title, kCaption);
+                if (Cancelled(title)) return;
+            }
+            if (i == 0 && !binSetup()) return;
+            AxisScale& s = Scale();
+            const HistogramCounts h = CountHistogramBins(ColumnValues(i), bins, firstMid, interval);
+            s.YDataMin = 0;
+            s.YDataMax = double(h.largest);
+            bool reached = false;
+            if (textMode) {
+                reached = sendText(title, h);
+            } else {
+                QString axisTitle = QStringLiteral("Mid-points for ") + columnTitle;
+                if (columns == 1) {
+                    axisTitle = platform::dialogs::AskValue(QStringLiteral("Axis title"), axisTitle,
+                                                            kCaption);
+                    if (Cancelled(axisTitle)) return;
+                }
+                reached = sendPicture(i, title, axisTitle, h);
+            }
+            // A cancelled report choice ends the run; later graphs would go nowhere chosen.
+            if (!reached) return;
+            report::reportOutputState().ReportChoiceLocked = true;
+            host.SetBusyCursor();
+        }
+    }
+};
+
+}  // namespace
+
+QString OutsideBinsNote(const HistogramCounts& h) {
+    if (h.below == 0 && h.above == 0) return {};
+    return QStringLiteral("Outside the bins: %1 below, %2 above").arg(h.below).arg(h.above);
+}
+
+QStringList TextHistogramRows(const HistogramCounts& h, const QString& tickFormat,
+                              double scaleEnd) {
+    QStringList rows;
+    for (size_t j = 0; j < h.counts.size(); ++j) {
+        QString line(85, u' ');
+        const int64_t count = h.counts[j];
+        const int32_t L = scaleEnd > 0 ? RoundPosition(double(count) / scaleEnd * 60) : 0;
+        line.replace(19, std::max(L, 0), QString(std::max(L, 0), u'='));
+        if (count >= 1 && L == 0) line[19] = u':';
+        const QString mid = FormatTickLabel(h.midPoints[j], tickFormat) + QStringLiteral("|");
+        const qsizetype from = std::max<qsizetype>(19 - mid.size(), 0);
+        line.replace(from, mid.size(), mid);
+        const QString c = platform::runtime::CStr(count);
+        line.replace(0, c.size(), c);
+        rows << line.left(85);
+    }
+    return rows;
+}
+
+void PlotHistogram(bool textMode) {
+    GraphHost& host = CurrentGraphHost();
+    platform::runtime::PendingFault& fault = worksheet::pendingAnalysisFault();
+    fault.Clear();
+    host.SetBusyCursor();
+    HistogramRun run;
+    run.textMode = textMode;
+    try {
+        if (worksheet::FetchWorksheetData(1, 1, 100, QStringLiteral("Select data for Histogram"),
+                                          false))
+            run.run();
+    } catch (const std::exception& e) {
+        fault.Record(1004, QString::fromLocal8Bit(e.what()));
+    }
+    if (fault.HasFault())
+        host.ShowCenteredMessage(QStringLiteral("Error: ") + fault.Description(), 48, kCaption);
+    fault.Clear();
+    host.EndCalculation();
+    host.ClearBusyCursor();
+    report::reportOutputState().ReportChoiceLocked = false;
+}
+
+}  // namespace korvane::graphics

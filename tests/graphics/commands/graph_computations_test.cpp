@@ -1,0 +1,258 @@
+// graph_computations_test.cpp: what the Graphics menu's plots compute before they draw: box
+// statistics, normal scores, bin counts, whisker ends, legends and the text-graph layouts,
+// against values computed once in R.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+
+#include "graphics/box_statistics.h"
+#include "graphics/box_whisker_plot.h"
+#include "graphics/histogram_counts.h"
+#include "graphics/histogram_plot.h"
+#include "graphics/normal_scores.h"
+#include "graphics/text_graph_report.h"
+#include "graphics/xy_series_plots.h"
+#include "platform/runtime/missing_value.h"
+
+namespace korvane::graphics {
+namespace {
+
+using platform::runtime::MissingValue;
+
+const std::vector<double> kTen = {2.3, 4.1, 5.0, 5.5, 7.2, 8.8, 9.1, 12.6, 15.0, 30.2};
+
+TEST(BoxStatisticsTest, AgreeWithRQuantileType6MeanSdAndT) {
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        BoxKind kind;
+        double p;
+        BoxStatistics expected;  // centre, lower, upper, fences
+    };
+    const double m = 9.98, sd = 8.0913946057936545;
+    const std::vector<Case> cases = {
+        // R 4.x: quantile(x, c(.25, .5, .75), type = 6); fences 1.5 IQR beyond.
+        {"quartiles",
+         kTen,
+         BoxKind::Quartiles,
+         0,
+         {8.0, 4.775, 13.2, 4.775 - 1.5 * 8.425, 13.2 + 1.5 * 8.425}},
+        // R: quantile(1:4, type = 6) at .25, .5, .75.
+        {"four", {1, 2, 3, 4}, BoxKind::Quartiles, 0, {2.5, 1.25, 3.75, 1.25 - 3.75, 3.75 + 3.75}},
+        {"three", {1, 2, 3}, BoxKind::Quartiles, 0, {2, 1, 3, -2, 6}},
+        // R: mean(x), sd(x).
+        {"sd", kTen, BoxKind::StandardDeviation, 0, {m, m - sd, m + sd, m - 2 * sd, m + 2 * sd}},
+        {"sd of 2 4 6", {2, 4, 6}, BoxKind::StandardDeviation, 0, {4, 2, 6, 0, 8}},
+        // R: mean(x) -/+ qt(0.975, 9) * sd(x) / sqrt(10).
+        {"ci",
+         kTen,
+         BoxKind::ConfidenceInterval,
+         0.025,
+         {m, 4.1917649898117260, 15.7682350101882740, m - 2 * sd, m + 2 * sd}},
+        {"one value", {7.5}, BoxKind::ConfidenceInterval, 0.025, {7.5, 7.5, 7.5, 7.5, 7.5}},
+        {"one value quartiles", {7.5}, BoxKind::Quartiles, 0, {7.5, 7.5, 7.5, 7.5, 7.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BoxStatistics b = ComputeBoxStatistics(c.values, c.kind, c.p);
+        EXPECT_NEAR(b.centre, c.expected.centre, 1e-9);
+        EXPECT_NEAR(b.lower, c.expected.lower, 1e-9);
+        EXPECT_NEAR(b.upper, c.expected.upper, 1e-9);
+        EXPECT_NEAR(b.lowerFence, c.expected.lowerFence, 1e-9);
+        EXPECT_NEAR(b.upperFence, c.expected.upperFence, 1e-9);
+    }
+    // A sum of squares past 1E+300 leaves the box and fences at the mean.
+    const BoxStatistics huge =
+        ComputeBoxStatistics({-1e200, 1e200, 0}, BoxKind::StandardDeviation, 0);
+    EXPECT_EQ(huge.lower, huge.centre);
+    EXPECT_EQ(huge.upperFence, huge.centre);
+}
+
+TEST(NormalScoresTest, AgreeWithRForTheThreeMethodsWithTies) {
+    // y <- c(3.1, 1.2, 4.5, 1.2, 2.8, 6.0, 3.1, 5.2); r <- rank(y)
+    const std::vector<double> y = {3.1, 1.2, 4.5, 1.2, 2.8, 6.0, 3.1, 5.2};
+    struct Case {
+        NormalScoreMethod method;
+        std::vector<double> expected;
+        const char* axis;
+    };
+    const std::vector<Case> cases = {
+        // R: qnorm(r / (n + 1))
+        {NormalScoreMethod::VanDerWaerden,
+         {0, -0.96742156610170138, 0.43072729929545733, -0.96742156610170138, -0.43072729929545744,
+          1.22064034884734940, 0, 0.76470967378638721},
+         "Normal scores (van der Waerden)"},
+        // R: qnorm((r - 3/8) / (n + 1/4))
+        {NormalScoreMethod::Blom,
+         {0, -1.09680356209351348, 0.47278912099226722, -1.09680356209351348, -0.47278912099226728,
+          1.43420015968637937, 0, 0.85249503427469386},
+         "Normal scores (Blom)"},
+        // R: integrate() of t n!/((i-1)!(n-i)!) pnorm(t)^(i-1) pnorm(-t)^(n-i) dnorm(t) over
+        // the real line, i the rank rounded half to even (4.5 -> 4, 1.5 -> 2).
+        {NormalScoreMethod::ExpectedOrder,
+         {-0.15251439950692341, -0.85222486253829122, 0.47282249494061823, -0.85222486253829122,
+          -0.47282249494061829, 1.42360030604527799, -0.15251439950692341, 0.85222486253829122},
+         "Expected normal order scores"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        const NormalScores s = ComputeNormalScores(y, c.method);
+        EXPECT_EQ(s.method, c.method);
+        ASSERT_EQ(s.scores.size(), c.expected.size());
+        for (size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(s.scores[i], c.expected[i], 1e-9) << i;
+        EXPECT_EQ(NormalScoreAxisTitle(s.method), QString::fromLatin1(c.axis));
+    }
+    // A single value scores 0 under every method.
+    for (NormalScoreMethod m : {NormalScoreMethod::VanDerWaerden, NormalScoreMethod::Blom,
+                                NormalScoreMethod::ExpectedOrder})
+        EXPECT_NEAR(ComputeNormalScores({4.2}, m).scores.at(0), 0, 1e-12);
+    // Past 4000 values expected order scores fall back to van der Waerden's.
+    std::vector<double> many(4001);
+    for (size_t i = 0; i < many.size(); ++i) many[i] = double(i);
+    const NormalScores big = ComputeNormalScores(many, NormalScoreMethod::ExpectedOrder);
+    EXPECT_EQ(big.method, NormalScoreMethod::VanDerWaerden);
+    EXPECT_NEAR(big.scores[2000], 0, 1e-12);
+}
+
+TEST(HistogramCountsTest, AgreeWithRCutAndCountWhatLiesOutside) {
+    struct Case {
+        const char* name;
+        std::vector<double> sorted;
+        int32_t bins;
+        double firstMid, interval;
+        std::vector<int64_t> counts;
+        int64_t below, above;
+    };
+    const std::vector<Case> cases = {
+        // R: table(cut(h, seq(0.5, 4.5, 1))); sum(h <= 0.5); sum(h > 4.5)
+        {"edges",
+         {0.5, 1, 1.2, 1.5, 2, 2.49, 2.5, 2.51, 3.7, 4.5, 4.6, 9},
+         4,
+         1,
+         1,
+         {3, 3, 1, 2},
+         1,
+         2},
+        {"1 2 2 3", {1, 2, 2, 3}, 3, 1, 1, {1, 2, 1}, 0, 0},
+        // Values outside the bins go into no bar.
+        {"0 and 9", {0, 2, 9}, 2, 2, 1, {1, 0}, 1, 1},
+        {"no bins", {0, 2, 9}, 0, 2, 1, {}, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HistogramCounts h = CountHistogramBins(c.sorted, c.bins, c.firstMid, c.interval);
+        EXPECT_EQ(h.counts, c.counts);
+        EXPECT_EQ(h.below, c.below);
+        EXPECT_EQ(h.above, c.above);
+        if (!c.counts.empty())
+            EXPECT_EQ(h.largest, *std::max_element(c.counts.begin(), c.counts.end()));
+    }
+    EXPECT_EQ(OutsideBinsNote(CountHistogramBins({0, 2, 9}, 2, 2, 1)),
+              QStringLiteral("Outside the bins: 1 below, 1 above"));
+    EXPECT_TRUE(OutsideBinsNote(CountHistogramBins({1, 2}, 2, 1, 1)).isEmpty());
+}
+
+TEST(HistogramCountsTest, NormalCurveHeightsAndTheOneBinGuard) {
+    // R: 1 * 10 / (2 * sqrt(2 * pi)) * exp(-0.5 * ((x - 3) / 2)^2) at x = 1, 2, 3
+    const std::vector<double> h = NormalCurveHeights(3, 2, 10, 1, 1, 2, 1);
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_NEAR(h[0], 1.2098536225957168, 1e-9);
+    EXPECT_NEAR(h[1], 1.7603266338214978, 1e-9);
+    EXPECT_NEAR(h[2], 1.9947114020071637, 1e-9);
+    EXPECT_TRUE(NormalCurveHeights(3, 2, 10, 1, 1, 0, 1).empty());  // one bin
+    EXPECT_TRUE(NormalCurveHeights(3, 2, 10, 1, 1, 3, 0).empty());  // no step
+    EXPECT_TRUE(NormalCurveHeights(3, 0, 10, 1, 1, 3, 5).empty());  // no spread
+}
+
+TEST(TextHistogramTest, RowsHoldCountMidPointAndBar) {
+    HistogramCounts h;
+    h.counts = {1, 40, 0};
+    h.midPoints = {1.5, 2.5, 3.5};
+    const QStringList rows = TextHistogramRows(h, QStringLiteral("0.0"), 200);
+    ASSERT_EQ(rows.size(), 3);
+    // 60 columns stand for 200: one value rounds to no "=" and shows ":" at column 20.
+    EXPECT_EQ(rows[0].left(20), QStringLiteral("1              1.5|:"));
+    EXPECT_EQ(rows[1].trimmed(), QStringLiteral("40             2.5|") + QString(12, u'='));
+    EXPECT_EQ(rows[2].trimmed(), QStringLiteral("0              3.5|"));
+}
+
+TEST(BoxWhiskerLayoutTest, WhiskerEndsLegendsAndTextRows) {
+    const std::vector<double> v = kTen;
+    const BoxStatistics q = ComputeBoxStatistics(v, BoxKind::Quartiles, 0);
+    const BoxWhiskerEnds fenced = FindWhiskerEnds(v, q, q.lowerFence, q.upperFence);
+    EXPECT_EQ(fenced.low, 2.3);
+    EXPECT_FALSE(fenced.lowOutliers);
+    EXPECT_NEAR(fenced.high, 25.8375, 1e-12);
+    EXPECT_TRUE(fenced.highOutliers);
+    const BoxWhiskerEnds open = FindWhiskerEnds(v, q, MissingValue, MissingValue);
+    EXPECT_EQ(open.low, 2.3);
+    EXPECT_EQ(open.high, 30.2);
+    EXPECT_FALSE(open.lowOutliers || open.highOutliers);
+
+    struct Legend {
+        BoxKind kind;
+        bool fences, gate;
+        const char16_t* text;
+    };
+    const std::vector<Legend> legends = {
+        {BoxKind::Quartiles, false, false,
+         u"min -[ lower quartile - median - upper quartile ]- max"},
+        {BoxKind::Quartiles, true, false,
+         u"min < fence -[ lower quartile - median - upper quartile ]- fence > max"},
+        {BoxKind::StandardDeviation, true, false,
+         u"min < 2SD -[ mean \u00B1 standard deviation ]- 2SD > max"},
+        {BoxKind::StandardDeviation, false, true,
+         u"min < limit -[ mean \u00B1 standard deviation ]- limit > max"},
+        {BoxKind::ConfidenceInterval, false, false,
+         u"min -[ mean \u00B1 95% confidence interval ]- max"},
+    };
+    for (const Legend& l : legends)
+        EXPECT_EQ(BoxWhiskerLegend(l.kind, 0.95, l.fences, l.gate), QString::fromUtf16(l.text));
+}
+
+TEST(TextGraphReportTest, TitleAndLinesFromTheTopDownEscaped) {
+    struct Case {
+        const char* name;
+        QStringList bottomFirst;
+        QString title, graph;
+    };
+    const std::vector<Case> cases = {
+        {"blank lines left out, leading blanks kept",
+         {"  x axis   ", "   ", "   *  {a}", "", "  Title \\ here  "},
+         "Title \\\\ here",
+         "   *  \\{a\\}\\par   x axis\\par "},
+        {"title only", {"", "Only"}, "Only", ""},
+        {"blank", {"   ", ""}, "", ""},
+        {"not 7-bit", {QString::fromUtf16(u"mean \u00B1 sd"), "T"}, "T", "mean \\'b1 sd\\par "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextGraphFields f = ComposeTextGraph(c.bottomFirst);
+        EXPECT_EQ(f.title, c.title);
+        EXPECT_EQ(f.graph, c.graph);
+    }
+}
+
+TEST(XYSeriesTest, SeriesCountsAndCompleteErrorBarRows) {
+    const std::vector<std::pair<QString, std::optional<int32_t>>> counts = {
+        {"1", 1},
+        {" 3 ", 3},
+        {"10", 10},
+        {"1.6", 2},
+        {"0", std::nullopt},
+        {"11", std::nullopt},
+        {"-2", std::nullopt},
+        {"two", std::nullopt},
+        {"~~cancel", std::nullopt}};
+    for (const auto& [text, n] : counts) EXPECT_EQ(ParseSeriesCount(text), n) << text.toStdString();
+    const double M = MissingValue;
+    EXPECT_EQ(
+        CompleteErrorBarRows({1, 2, M, 4, 5}, {1, M, 3, 4, 5}, {2, 3, 4, M, 6}, {0, 1, 2, 3, 4}),
+        (std::vector<int32_t>{0, 4}));
+}
+
+}  // namespace
+}  // namespace korvane::graphics
