@@ -14,14 +14,10 @@
 #include "graphics/graph_state.h"
 #include "graphics/spread_plot.h"
 #include "platform/metafile/wmf_player.h"
+#include "tests/graphics/commands/plot_command_support.h"
 #include "tests/support/started_program.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/worksheet_host.h"
-
-// Readable QString values in failure output.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace korvane::graphics {
 namespace {
@@ -30,31 +26,10 @@ using Kind = WmfPrimitive::Kind;
 namespace wmf = platform::metafile::wmf;
 using Action = worksheet::ScriptedSelection::Action;
 
-struct Drawn {
-    Kind kind;
-    std::vector<QPoint> points;  // logical units, y up
-    QString text;
-    WmfPen pen;
-};
+using testing::Drawn;
 
-class GraphCommandTest : public korvane::testing::StartedProgramTest {
+class GraphCommandTest : public testing::PlotCommandTest {
 protected:
-    // Types the columns from column 1: a title in row 1, values below.
-    worksheet::WorksheetForm* Book(const std::vector<std::pair<QString, QStringList>>& columns) {
-        worksheet::WorksheetForm* book = NewWorkbook();
-        EXPECT_NE(book, nullptr);
-        if (!book) return nullptr;
-        for (size_t c = 0; c < columns.size(); ++c) {
-            book->book().setEntry(1, int32_t(c) + 1, columns[c].first);
-            for (qsizetype r = 0; r < columns[c].second.size(); ++r)
-                book->book().setEntry(int32_t(r) + 2, int32_t(c) + 1, columns[c].second[r]);
-        }
-        return book;
-    }
-    void Select(int32_t column1, int32_t column2, int32_t lastRow, Action action = Action::Ok) {
-        worksheet::selectionScript().steps.push_back(
-            {{platform::grid::CellRange{1, column1, lastRow, column2}}, action});
-    }
     static void Run(worksheet::WorksheetForm* book, const QString& caption) {
         for (QAction* a : book->H_Graphics->actions())
             if (a->text() == caption) {

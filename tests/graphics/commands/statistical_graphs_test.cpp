@@ -23,6 +23,7 @@
 #include "platform/metafile/wmf_player.h"
 #include "report/report_table.h"
 #include "report/template_checker.h"
+#include "tests/graphics/commands/plot_command_support.h"
 #include "tests/support/started_program.h"
 #include "worksheet/analysis_data.h"
 
@@ -33,30 +34,10 @@ using Kind = WmfPrimitive::Kind;
 using Action = worksheet::ScriptedSelection::Action;
 using Press = ScriptedGraphDialogService::Press;
 
-struct Drawn {
-    Kind kind;
-    std::vector<QPoint> points;  // logical units, y up
-    QString text;
-    WmfPen pen;
-};
+using testing::Drawn;
 
-class StatisticalGraphTest : public korvane::testing::StartedProgramTest {
+class StatisticalGraphTest : public testing::PlotCommandTest {
 protected:
-    worksheet::WorksheetForm* Book(const std::vector<std::pair<QString, QStringList>>& columns) {
-        worksheet::WorksheetForm* book = NewWorkbook();
-        EXPECT_NE(book, nullptr);
-        if (!book) return nullptr;
-        for (size_t c = 0; c < columns.size(); ++c) {
-            book->book().setEntry(1, int32_t(c) + 1, columns[c].first);
-            for (qsizetype r = 0; r < columns[c].second.size(); ++r)
-                book->book().setEntry(int32_t(r) + 2, int32_t(c) + 1, columns[c].second[r]);
-        }
-        return book;
-    }
-    void Select(int32_t column1, int32_t column2, int32_t lastRow) {
-        worksheet::selectionScript().steps.push_back(
-            {{platform::grid::CellRange{1, column1, lastRow, column2}}, Action::Ok});
-    }
     static void Run(worksheet::WorksheetForm* book, const QString& caption) {
         for (QAction* a : book->H_Graphics->actions())
             if (a->text() == caption) {
@@ -66,20 +47,6 @@ protected:
                 return;
             }
         FAIL() << "no Graphics item " << caption.toStdString();
-    }
-    static std::vector<Drawn> Picture() {
-        QFile file(GraphMetafilePath());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const auto picture = platform::metafile::WmfPicture::fromBytes(file.readAll());
-        EXPECT_TRUE(picture.isValid()) << picture.error().toStdString();
-        const int h = picture.bounds().height();
-        std::vector<Drawn> out;
-        for (const WmfPrimitive& p : picture.primitives()) {
-            Drawn d{p.kind, {}, p.text, p.pen};
-            for (const QPoint& q : p.points) d.points.emplace_back(q.x(), h - q.y());
-            out.push_back(d);
-        }
-        return out;
     }
     static bool HasLine(const std::vector<Drawn>& all, QPoint a, QPoint b) {
         return std::any_of(all.begin(), all.end(), [&](const Drawn& d) {
