@@ -300,6 +300,33 @@ TEST_F(StatisticalGraphTest, ScatterOfTwoSeriesDrawsItsLegend) {
     EXPECT_TRUE(worksheet::selectionScript().steps.empty());
 }
 
+TEST_F(StatisticalGraphTest, TextScatterMarksEachPointAndCountsRepeats) {
+    // (1, 1) and (2, 2) once each, (3, 3) twice: two "*" marks and one "2".
+    worksheet::WorksheetForm* book =
+        Book({{"Weight", {"1", "2", "3", "3"}}, {"Dose", {"1", "2", "3", "3"}}});
+    ASSERT_NE(book, nullptr);
+    ScopedScriptedGraphDialogs dialogs;
+    dialogs->Queue(Press::Ok);
+    Select(1, 1, 5);
+    Select(2, 2, 5);
+    report::TemplateChecker check;
+    Run(book, QStringLiteral("Sca&tter (Text)"));
+    EXPECT_TRUE(messages->Shown().empty());
+    EXPECT_TRUE(inputs->Shown().empty());  // one series, never asked for
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    EXPECT_EQ(check.LoadedTemplates(), QStringList{QStringLiteral("asciigr.rtf")});
+    const QString rtf = ReportText();
+    const qsizetype from = rtf.indexOf(QStringLiteral("Scatter plot from"));
+    ASSERT_GE(from, 0) << rtf.toStdString();
+    const QString graph = rtf.mid(from);
+    EXPECT_EQ(graph.count(QLatin1Char('*')), 2) << graph.toStdString();
+    // The repeated point stands at the top right, on the line of the scale's 3.
+    EXPECT_TRUE(graph.contains(QRegularExpression(QStringLiteral("3\\.0\\+ {60}2"))))
+        << graph.toStdString();
+    EXPECT_TRUE(graph.contains(QStringLiteral("Weight")));
+    EXPECT_TRUE(graph.contains(QStringLiteral("Dose")));
+}
+
 TEST_F(StatisticalGraphTest, ErrorBarsAndLadderSkipRowsWithAMissingValue) {
     worksheet::WorksheetForm* book = Book({{"Y", {"2", "3", "4"}},
                                            {"X", {"1", "2", "3"}},
