@@ -257,14 +257,14 @@ void Cutfrm::recount(double cutoff) {
     if (cutoff == lastComputed_) return;
     lastComputed_ = cutoff;
     int32_t a = 0, b = 0, c = 0, d = 0;
-    double sens = 0, spec = 0, ppv = 0, npv = 0;
-    RocCompute(cutoff, a, b, c, d, sens, spec, ppv, npv);
+    double sens = 0, specificity = 0, ppv = 0, npv = 0;
+    RocCompute(cutoff, a, b, c, d, sens, specificity, ppv, npv);
     SetBox(l1[0], WholeText(a));
     SetBox(l1[1], WholeText(b));
     SetBox(l1[2], WholeText(c));
     SetBox(l1[3], WholeText(d));
     SetBox(l1[4], report::FormatStatDefault(sens));
-    SetBox(l1[5], report::FormatStatDefault(spec));
+    SetBox(l1[5], report::FormatStatDefault(specificity));
     SetBox(lblppv, PredictiveText(ppv));
     SetBox(lblnpv, PredictiveText(npv));
 }

@@ -20,7 +20,7 @@ struct PlotPoint {
     int32_t k = 0;  // the distinct time it came from
 };
 
-struct GraphSpec {
+struct GraphLayout {
     const char* title;
     const char* xTitle;
     const char* yTitle;
@@ -29,7 +29,7 @@ struct GraphSpec {
     double startY;
 };
 
-constexpr GraphSpec kGraphs[5] = {
+constexpr GraphLayout kGraphs[5] = {
     {"Survival Plot (PL estimates)", "Times", "Survivor", true, 1},
     {"Hazard Plot", "Times", "Hazard", true, 0},
     {"Log Hazard Plot", "Log Times", "Log Hazard", false, 0},
@@ -75,7 +75,7 @@ void DrawSurvivalPlots(const std::vector<ProductLimitTable>& tables,
                        QWidget* report) {
     const int32_t G = int32_t(tables.size());
     for (int i = 0; i < 5; ++i) {
-        const GraphSpec& spec = kGraphs[i];
+        const GraphLayout& graph = kGraphs[i];
         if (!graphics::OpenCloseGraphMetafile(true)) return;
         std::vector<std::vector<PlotPoint>> points(static_cast<size_t>(G));
         graphics::AxisScale& s = graphics::Scale();
@@ -96,7 +96,7 @@ void DrawSurvivalPlots(const std::vector<ProductLimitTable>& tables,
             s.YDataMax = 1;
         }
         int32_t axisMode = 3;
-        graphics::DrawAxes(true, QString::fromLatin1(spec.title), axisMode, 0);
+        graphics::DrawAxes(true, QString::fromLatin1(graph.title), axisMode, 0);
         graphics::GraphState& gs = graphics::Graph();
         const double xr = s.XScaleEnd - s.XScaleStart, yr = s.YScaleEnd - s.YScaleStart;
         const int32_t x0 = graphics::RoundPosition(gs.PlotLeft - s.XScaleStart / xr * gs.PlotWidth);
@@ -104,8 +104,8 @@ void DrawSurvivalPlots(const std::vector<ProductLimitTable>& tables,
             graphics::RoundPosition(gs.PlotBottom - s.YScaleStart / yr * gs.PlotHeight);
         auto mapX = [&](double x) { return graphics::RoundPosition(x / xr * gs.PlotWidth + x0); };
         auto mapY = [&](double y) { return graphics::RoundPosition(y / yr * gs.PlotHeight + y0); };
-        graphics::DrawYAxisTitle(QString::fromLatin1(spec.yTitle), G);
-        graphics::DrawXAxisTitle(QString::fromLatin1(spec.xTitle));
+        graphics::DrawYAxisTitle(QString::fromLatin1(graph.yTitle), G);
+        graphics::DrawXAxisTitle(QString::fromLatin1(graph.xTitle));
         if (G > 1) {
             graphics::SetTextAlignment(graphics::TextAlignment::Left);
             for (int32_t g = 1; g <= G; ++g) {
@@ -131,9 +131,9 @@ void DrawSurvivalPlots(const std::vector<ProductLimitTable>& tables,
             if (pts.empty()) continue;
             graphics::SelectGraphPen(gs.SeriesStyles[size_t(style)], true);
             int32_t px = 0, py = 0;
-            if (spec.fromScaleStart) {
+            if (graph.fromScaleStart) {
                 px = mapX(s.XScaleStart);
-                py = mapY(spec.startY);
+                py = mapY(graph.startY);
             } else {
                 px = mapX(pts.front().x);
                 py = mapY(pts.front().y);
