@@ -304,36 +304,33 @@ void PoissonInverse(DistributionFields& f, double P, ProbabilityField field, QSt
            QStringLiteral(") = ") + Trim(f.eddf2);
 }
 
-void KendallInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
-                    const InverseServices&) {
+// Kendall's and Spearman's inverses: the critical statistic of n samples for an upper tail P,
+// with the tail it achieves.
+void RankCriticalInverse(DistributionFields& f, double P, QString& line,
+                         double (*critical)(double, double&, int32_t&, int32_t, int32_t&),
+                         const QString& name) {
     double achieved = 0;
-    int32_t S = 0, fault = 0;
-    const double tau = numeric::KendallCriticalTau(P, achieved, S, Whole(f.eddf), fault);
+    int32_t statistic = 0, fault = 0;
+    const double coefficient = critical(P, achieved, statistic, Whole(f.eddf), fault);
     if (fault != 0) {
         f.edup = kError;
     } else {
-        f.eddf2 = General(S);
-        f.edpdf = xval15(tau);
+        f.eddf2 = General(statistic);
+        f.edpdf = xval15(coefficient);
         f.edup = PT(achieved);
     }
-    line = QStringLiteral("Kendall's T (upper tail P ") + PT(P) + QStringLiteral(", n ") +
+    line = name + QStringLiteral(" (upper tail P ") + PT(P) + QStringLiteral(", n ") +
            Trim(f.eddf) + QStringLiteral(") = ") + Trim(f.edup);
+}
+
+void KendallInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+                    const InverseServices&) {
+    RankCriticalInverse(f, P, line, numeric::KendallCriticalTau, QStringLiteral("Kendall's T"));
 }
 
 void SpearmanInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
                      const InverseServices&) {
-    double achieved = 0;
-    int32_t T = 0, fault = 0;
-    const double rho = numeric::SpearmanCriticalRho(P, achieved, T, Whole(f.eddf), fault);
-    if (fault != 0) {
-        f.edup = kError;
-    } else {
-        f.eddf2 = General(T);
-        f.edpdf = xval15(rho);
-        f.edup = PT(achieved);
-    }
-    line = QStringLiteral("Hotelling T (upper tail P ") + PT(P) + QStringLiteral(", n ") +
-           Trim(f.eddf) + QStringLiteral(") = ") + Trim(f.edup);
+    RankCriticalInverse(f, P, line, numeric::SpearmanCriticalRho, QStringLiteral("Hotelling T"));
 }
 
 void NoncentralInverse(DistributionFields& f, double P, ProbabilityField, QString& line,

@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <algorithm>
 
+#include "calculator/form_font.h"
 #include "launch/window_services.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
@@ -40,15 +41,6 @@ namespace rt = platform::runtime;
 namespace {
 
 int Px(double twips) { return dlg::TwipsToPixels(twips); }
-
-QFont FormFont(bool bold) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    // Where the designed face is missing, the face with its metrics' nearest kin.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    font.setPointSizeF(8.25);
-    font.setBold(bold);
-    return font;
-}
 
 constexpr int kLabelWidth = 2950;  // from the labels' left edge to the window's
 
