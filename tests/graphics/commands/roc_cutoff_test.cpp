@@ -67,14 +67,14 @@ TEST(RocCompute, TheFourRulesWithValuesOnTheCutoff) {
         SCOPED_TRACE(c.name);
         SetSeries(c.positives, c.negatives, c.rule);
         int32_t a = -1, b = -1, cc = -1, d = -1;
-        double sens = 0, spec = 0, ppv = 0, npv = 0;
-        RocCompute(c.cutoff, a, b, cc, d, sens, spec, ppv, npv);
+        double sens = 0, specificity = 0, ppv = 0, npv = 0;
+        RocCompute(c.cutoff, a, b, cc, d, sens, specificity, ppv, npv);
         EXPECT_EQ(a, c.a);
         EXPECT_EQ(b, c.b);
         EXPECT_EQ(cc, c.c);
         EXPECT_EQ(d, c.d);
         EXPECT_DOUBLE_EQ(sens, c.sensitivity);
-        EXPECT_DOUBLE_EQ(spec, c.specificity);
+        EXPECT_DOUBLE_EQ(specificity, c.specificity);
         EXPECT_DOUBLE_EQ(ppv, c.ppv);
         EXPECT_DOUBLE_EQ(npv, c.npv);
     }
