@@ -255,7 +255,7 @@ int32_t FormulaHelpContext(FormulaFamily family, int32_t index) {
 }
 
 FormulaWindow::FormulaWindow()
-    : CalculatorFormWindow(QStringLiteral("formula"), QStringLiteral("Clear")) {
+    : ResultBoxWindow(QStringLiteral("formula"), QStringLiteral("Clear")) {
     testSize_ = new QGroupBox(QStringLiteral("Sample Size"), this);
     testSize_->setObjectName(QStringLiteral("Test_Size"));
     testSize_->setGeometry(Px(105), Px(405), Px(2300), Px(3330));
@@ -526,11 +526,11 @@ bool FormulaWindow::eventFilter(QObject* watched, QEvent* event) {
                     return true;
                 }
     }
-    return CalculatorFormWindow::eventFilter(watched, event);
+    return ResultBoxWindow::eventFilter(watched, event);
 }
 
 void FormulaWindow::resizeEvent(QResizeEvent* event) {
-    CalculatorFormWindow::resizeEvent(event);
+    ResultBoxWindow::resizeEvent(event);
     if (isMinimized()) return;
     const int minWidth = Px(9300);
     const int minHeight = Px(4650);

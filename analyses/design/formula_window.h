@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "analyses/design/calculator_form_window.h"
+#include "analyses/frame/result_box_window.h"
 
 class QComboBox;
 class QGroupBox;
@@ -54,7 +54,7 @@ struct FormulaMethod {
 };
 const std::vector<FormulaMethod>& FormulaMethods();
 
-class FormulaWindow final : public CalculatorFormWindow {
+class FormulaWindow final : public ResultBoxWindow {
     Q_OBJECT
 public:
     FormulaWindow();

@@ -1,8 +1,8 @@
-// calculator_form_window.h: the frame of a calculator window: the result box "Out" with its
-// context menu and clipboard keys, the Calculate, Help, Close and Clear Results buttons, the
-// first-activation hook and the close question that offers to copy the results to a report.
-// The sample-size and randomisation form is built on it, and so is any calculator whose
-// methods append report fragments to a result box.
+// result_box_window.h: the frame of a window whose results collect in a result box: the box
+// "Out" with its context menu and clipboard keys, the Calculate, Help, Close and Clear Results
+// buttons, the first-activation hook and the close question that offers to copy the results
+// to a report. The sample-size form, the counts calculator and the analysis-of-variance and
+// regression windows are built on it.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -17,15 +17,15 @@ namespace korvane::platform::richtext {
 class RichTextBox;
 }
 
-namespace korvane::analyses::design {
+namespace korvane::analyses {
 
-class CalculatorFormWindow : public QDialog {
+class ResultBoxWindow : public QDialog {
     Q_OBJECT
 public:
     // clearButtonName: the object name of the Clear Results button, whose "Tag" property the
     // launcher sets to the sub-item.
-    CalculatorFormWindow(const QString& formName, const QString& clearButtonName);
-    ~CalculatorFormWindow() override;
+    ResultBoxWindow(const QString& formName, const QString& clearButtonName);
+    ~ResultBoxWindow() override;
 
     platform::richtext::RichTextBox* Out() const { return out_; }
     QPushButton* CalcButton() const { return calc_; }
@@ -79,4 +79,4 @@ private:
     bool questionRunning_ = false;
 };
 
-}  // namespace korvane::analyses::design
+}  // namespace korvane::analyses

@@ -1,6 +1,6 @@
-// calculator_form_window.cpp: the frame of a calculator window.
+// result_box_window.cpp: the frame of a window whose results collect in a result box.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/design/calculator_form_window.h"
+#include "analyses/frame/result_box_window.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -16,12 +16,11 @@
 #include "shell/services/help_calls.h"
 #include "shell/services/window_placement.h"
 
-namespace korvane::analyses::design {
+namespace korvane::analyses {
 
 using platform::richtext::RichTextBox;
 
-CalculatorFormWindow::CalculatorFormWindow(const QString& formName,
-                                           const QString& clearButtonName) {
+ResultBoxWindow::ResultBoxWindow(const QString& formName, const QString& clearButtonName) {
     setObjectName(formName);
     setWindowTitle(QStringLiteral(" "));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -58,17 +57,17 @@ CalculatorFormWindow::CalculatorFormWindow(const QString& formName,
     BuildContextMenu();
 }
 
-CalculatorFormWindow::~CalculatorFormWindow() = default;
+ResultBoxWindow::~ResultBoxWindow() = default;
 
-QString CalculatorFormWindow::Tag() const { return property("Tag").toString(); }
-int32_t CalculatorFormWindow::HelpContextID() const { return property("HelpContextID").toInt(); }
-void CalculatorFormWindow::SetHelpContextID(int32_t context) {
+QString ResultBoxWindow::Tag() const { return property("Tag").toString(); }
+int32_t ResultBoxWindow::HelpContextID() const { return property("HelpContextID").toInt(); }
+void ResultBoxWindow::SetHelpContextID(int32_t context) {
     setProperty("HelpContextID", context);
     out_->setProperty("HelpContextID", context);
 }
-int32_t CalculatorFormWindow::SubItem() const { return clear_->property("Tag").toString().toInt(); }
+int32_t ResultBoxWindow::SubItem() const { return clear_->property("Tag").toString().toInt(); }
 
-void CalculatorFormWindow::Calculate() {
+void ResultBoxWindow::Calculate() {
     shell::SetBusyCursor();
     try {
         RunCalculation();
@@ -79,30 +78,30 @@ void CalculatorFormWindow::Calculate() {
     out_->setFocus();
 }
 
-void CalculatorFormWindow::Activate() {
+void ResultBoxWindow::Activate() {
     if (activated_) return;
     activated_ = true;
     FirstActivation();
 }
 
-void CalculatorFormWindow::showEvent(QShowEvent* event) {
+void ResultBoxWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Activate();
 }
 
-void CalculatorFormWindow::paintEvent(QPaintEvent* event) {
+void ResultBoxWindow::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     shell::ClearBusyCursor();
 }
 
-void CalculatorFormWindow::reject() { close(); }
+void ResultBoxWindow::reject() { close(); }
 
-void CalculatorFormWindow::setVisible(bool visible) {
+void ResultBoxWindow::setVisible(bool visible) {
     if (questionRunning_) return;
     QDialog::setVisible(visible);
 }
 
-void CalculatorFormWindow::closeEvent(QCloseEvent* event) {
+void ResultBoxWindow::closeEvent(QCloseEvent* event) {
     questionRunning_ = true;
     bool keep = false;
     try {
@@ -118,7 +117,7 @@ void CalculatorFormWindow::closeEvent(QCloseEvent* event) {
     Unload();
 }
 
-void CalculatorFormWindow::Unload() {
+void ResultBoxWindow::Unload() {
     QDialog::setVisible(false);
     shell::SaveFormPlacement(this);
     shell::FocusCurrentDocument();
@@ -126,7 +125,7 @@ void CalculatorFormWindow::Unload() {
     activated_ = false;
 }
 
-void CalculatorFormWindow::PlaceResultBox(int top, int clearTop) {
+void ResultBoxWindow::PlaceResultBox(int top, int clearTop) {
     // Twips at 15 a pixel: margin 105, buttons right-aligned along the top.
     const int m = 7;
     const int w = width();
@@ -142,7 +141,7 @@ void CalculatorFormWindow::PlaceResultBox(int top, int clearTop) {
     calc_->setGeometry(w - (bw + 6 * m + bw + bw), m, bw, 24);
 }
 
-void CalculatorFormWindow::BuildContextMenu() {
+void ResultBoxWindow::BuildContextMenu() {
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopUp"));
     auto add = [this](const char* name, const char* caption, const QKeySequence& keys,
@@ -169,7 +168,7 @@ void CalculatorFormWindow::BuildContextMenu() {
             [this](const QPoint& at) { popup_->popup(out_->mapToGlobal(at)); });
 }
 
-bool CalculatorFormWindow::ResultBoxKey(QKeyEvent* key) {
+bool ResultBoxWindow::ResultBoxKey(QKeyEvent* key) {
     const Qt::KeyboardModifiers mods =
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int k = key->key();
@@ -190,7 +189,7 @@ bool CalculatorFormWindow::ResultBoxKey(QKeyEvent* key) {
     return false;
 }
 
-bool CalculatorFormWindow::eventFilter(QObject* watched, QEvent* event) {
+bool ResultBoxWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == out_ && event->type() == QEvent::KeyPress &&
         ResultBoxKey(static_cast<QKeyEvent*>(event)))
         return true;
@@ -204,4 +203,4 @@ bool CalculatorFormWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-}  // namespace korvane::analyses::design
+}  // namespace korvane::analyses
