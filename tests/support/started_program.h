@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "launch/calculator_launchers.h"
@@ -115,6 +116,15 @@ protected:
         qputenv("XDG_RUNTIME_DIR", savedRuntime_);
         FlushEvents();
         ResetProgramState();
+        ClearApplicationExit();
+    }
+
+    // A program that closed down asked the application to exit; with no loop running in the
+    // test, Qt keeps that request and every later modal loop would return at once. The
+    // application's own loop clears it when it ends.
+    static void ClearApplicationExit() {
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
     }
 
     // A new workbook or report through the main window's File menu, made current.
