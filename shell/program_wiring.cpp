@@ -67,7 +67,7 @@ void InstallProgramRoutines() {
     analyses::describe::RegisterFrameRoutines();
     analyses::describe::RegisterDescriptiveRoutines();
     analyses::describe::RegisterRangeRoutines();
-    analyses::RegisterTTestRoutines();
+    analyses::describe::RegisterTTestRoutines();
     analyses::survival::RegisterSurvivalRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :

@@ -11,7 +11,7 @@
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool DrawAgreementPlot(const AgreementPlotData& d) {
     return true;
 }
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 struct AgreementPlotData {
     std::vector<double> means;        // (x0 + x1) / 2, one per complete pair
@@ -23,4 +23,4 @@ struct AgreementPlotData {
 // be made, or when there is no pair or no limit to draw.
 bool DrawAgreementPlot(const AgreementPlotData& data);
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "analyses/describe/column_summaries_computation.h"
+#include "report/rtf_escape.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {
@@ -39,6 +40,14 @@ void SummariseColumn(std::vector<double>& means, std::vector<double>& correctedS
         ses[size_t(c)] = s.se;
         counts[size_t(c)] = s.count;
     }
+}
+
+const std::vector<double>& FirstColumn() { return worksheet::analysisData().DataMatrix.at(0); }
+
+int32_t FirstColumnRows() { return worksheet::analysisData().ColumnRecords.at(0).N; }
+
+QString ColumnTitle(std::size_t k) {
+    return report::RtfEscape(worksheet::analysisData().ColumnRecords.at(k).Title);
 }
 
 }  // namespace korvane::analyses::describe

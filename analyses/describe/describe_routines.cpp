@@ -3,8 +3,10 @@
 #include "analyses/describe/describe_routines.h"
 
 #include "analyses/describe/frequency_analysis_window.h"
+#include "analyses/describe/poisson_interval_window.h"
 #include "analyses/describe/quick_summary_window.h"
-#include "analyses/describe/range_window.h"
+#include "analyses/describe/reference_range_window.h"
+#include "analyses/describe/shapiro_wilk_window.h"
 #include "analyses/describe/t_test_window.h"
 #include "analyses/describe/univariate_summary_window.h"
 #include "analyses/describe/variance_ratio_window.h"
@@ -38,10 +40,6 @@ void RegisterRangeRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunShapiroWilkTest"), RunShapiroWilkTest);
 }
 
-}  // namespace korvane::analyses::describe
-
-namespace korvane::analyses {
-
 void RegisterTTestRoutines() {
     using worksheet::MenuCall;
     RegisterAnalysisRoutine(QStringLiteral("RunUnpairedTTest"), RunUnpairedTTest);
@@ -56,4 +54,4 @@ void RegisterTTestRoutines() {
     });
 }
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

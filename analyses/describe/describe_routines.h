@@ -15,12 +15,8 @@ void RegisterFrameRoutines();
 // "RunReferenceRange", "RunPoissonConfidenceInterval" and "RunShapiroWilkTest".
 void RegisterRangeRoutines();
 
-}  // namespace korvane::analyses::describe
-
-namespace korvane::analyses {
-
 // "RunUnpairedTTest", "RunUnpairedTFromSummary", "RunSingleSampleTTest",
 // "RunSingleSampleTFromSummary", "RunPairedTTest" and "RunZTest".
 void RegisterTTestRoutines();
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -18,7 +18,7 @@
 #include "platform/dialogs/window_centering.h"
 #include "shell/services/busy_state.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 namespace {
 
@@ -189,4 +189,4 @@ std::optional<SummaryTValues> RunSummaryTForm(SummaryTMode mode, int32_t helpCon
     return v;
 }
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -17,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 enum class SummaryTMode { Unpaired, SingleSample };
 
@@ -98,4 +98,4 @@ struct SummaryTValues {
 // cancelled, or when a size is below 2 or a standard deviation not above 0 (a beep).
 std::optional<SummaryTValues> RunSummaryTForm(SummaryTMode mode, int32_t helpContext);
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

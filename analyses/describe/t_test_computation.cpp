@@ -11,7 +11,7 @@
 #include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 using platform::runtime::MissingValue;
 
@@ -296,4 +296,4 @@ SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma
     return r;
 }
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 // One sample as the tests read it. Uncomputable entries hold MissingValue.
 struct TSample {
@@ -136,4 +136,4 @@ struct SingleSampleZResult {
 SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma,
                                       const std::vector<double>& values, double confidence);
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

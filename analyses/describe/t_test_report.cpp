@@ -7,7 +7,7 @@
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 namespace {
 
@@ -144,4 +144,4 @@ void FillSingleSampleZReport(const TSample& s, double mu0, double sigma,
     EmitOrDrop(r.smallSample);
 }
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -7,7 +7,7 @@
 
 #include "analyses/describe/t_test_computation.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 inline const QString kUnpairedTTemplate = QStringLiteral("m_unpair.rtf");
 inline const QString kSingleSampleTTemplate = QStringLiteral("m_single.rtf");
@@ -25,4 +25,4 @@ void FillUnpairedZReport(const TSample& a, const TSample& b, const UnpairedZResu
 void FillSingleSampleZReport(const TSample& s, double mu0, double sigma,
                              const SingleSampleZResult& r);
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

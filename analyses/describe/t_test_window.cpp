@@ -28,7 +28,7 @@
 #include "worksheet/selection_checks.h"
 #include "worksheet/worksheet_host.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 namespace {
 
@@ -281,4 +281,4 @@ void RunZTest(int32_t mode, int32_t helpContext) {
     RunAnalysisFrame(frame);
 }
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 
 void RunUnpairedTTest(int32_t helpContext);
 void RunUnpairedTFromSummary(int32_t helpContext);
@@ -15,4 +15,4 @@ void RunPairedTTest(int32_t helpContext);
 // mode 2 the unpaired z test, any other the single-sample one.
 void RunZTest(int32_t mode, int32_t helpContext);
 
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

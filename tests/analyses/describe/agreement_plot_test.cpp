@@ -7,7 +7,7 @@
 #include "graphics/graph_drawing.h"
 #include "tests/graphics/graph_test_support.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 namespace {
 
 using graphics::testing::GraphTest;
@@ -89,4 +89,4 @@ TEST_F(AgreementPlot, NothingToDrawWithoutPairsOrLimits) {
 }
 
 }  // namespace
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -10,7 +10,7 @@
 
 #include "platform/runtime/missing_value.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 namespace {
 
 using platform::runtime::MissingValue;
@@ -250,4 +250,4 @@ TEST(ZTests, GeometricMeanSkipsNonPositiveValuesAndKeepsDigits) {
 }
 
 }  // namespace
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -15,7 +15,7 @@
 #include "report/report_template.h"
 #include "report/template_checker.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 namespace {
 
 using platform::runtime::MissingValue;
@@ -125,4 +125,4 @@ TEST_F(TTestReport, SingleSamplePairedAndZSectionsFillCleanly) {
 }
 
 }  // namespace
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

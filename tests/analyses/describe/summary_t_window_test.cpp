@@ -1,6 +1,8 @@
-// summary_t_form_test.cpp: the summary-data form's modes, its Enter key, and the checks that
+// summary_t_window_test.cpp: the summary-data form's modes, its Enter key, and the checks that
 // refuse a size below 2 or a standard deviation that is not positive.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/summary_t_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -9,12 +11,11 @@
 #include <QTest>
 #include <memory>
 
-#include "analyses/describe/summary_t_window.h"
 #include "launch/option_form.h"
 #include "shell/services/settings.h"
 #include "tests/qt_test_app.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 namespace {
 
 class SummaryForm : public ::testing::Test {
@@ -113,4 +114,4 @@ TEST_F(SummaryForm, EnterMovesToTheNextBoxAndNeverCloses) {
 }
 
 }  // namespace
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe

@@ -1,4 +1,4 @@
-// descriptive_routines_test.cpp: the univariate summary, its worksheet paste and the quick
+// univariate_summary_window_test.cpp: the univariate summary, its worksheet paste and the quick
 // summary run end to end from their menu routines on an in-memory workbook.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>

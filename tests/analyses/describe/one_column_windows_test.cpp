@@ -1,4 +1,4 @@
-// range_routines_test.cpp: the reference range, Poisson confidence interval and Shapiro-Wilk
+// one_column_windows_test.cpp: the reference range, Poisson confidence interval and Shapiro-Wilk
 // test run end to end from their menu routines into a report, with their questions and checks.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
@@ -6,7 +6,9 @@
 #include <QRadioButton>
 
 #include "analyses/describe/describe_routines.h"
-#include "analyses/describe/range_window.h"
+#include "analyses/describe/poisson_interval_window.h"
+#include "analyses/describe/reference_range_window.h"
+#include "analyses/describe/shapiro_wilk_window.h"
 #include "launch/option_form.h"
 #include "platform/dialogs/input_box.h"
 #include "report/template_checker.h"

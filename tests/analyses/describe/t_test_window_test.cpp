@@ -1,6 +1,8 @@
-// t_test_routines_test.cpp: the t and z tests end to end: a small workbook with a preset
+// t_test_window_test.cpp: the t and z tests end to end: a small workbook with a preset
 // selection, the menu routine, and the report's text checked for its figures.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/describe/t_test_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,7 +13,6 @@
 
 #include "analyses/describe/describe_routines.h"
 #include "analyses/describe/summary_t_window.h"
-#include "analyses/describe/t_test_window.h"
 #include "graphics/graph_state.h"
 #include "launch/confidence_options.h"
 #include "launch/option_form.h"
@@ -35,7 +36,7 @@
 #include "worksheet/worksheet_host.h"
 #include "worksheet/worksheet_menus.h"
 
-namespace korvane::analyses {
+namespace korvane::analyses::describe {
 namespace {
 
 namespace ws = worksheet;
@@ -271,4 +272,4 @@ TEST_F(TTestRoutines, SingleSampleZTestWithKnownSigma) {
 }
 
 }  // namespace
-}  // namespace korvane::analyses
+}  // namespace korvane::analyses::describe
