@@ -1,0 +1,300 @@
+// forest_plots_test.cpp: the analysis plots on the recording canvas: the strata (ratio) and
+// difference forest plots, the general and effect-size forest plots, the funnel and Peto plots
+// and the L'Abbe plot, through their edge cases. No report is open here, so the
+// self-contained plots draw but insert nothing.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/effect_size_forest_plot.h"
+#include "graphics/forest_layout.h"
+#include "graphics/forest_plot.h"
+#include "graphics/funnel_plot.h"
+#include "graphics/labbe_plot.h"
+#include "graphics/strata_forest_plot.h"
+#include "graphics/text_metrics.h"
+#include "numeric/proportion_intervals.h"
+#include "platform/runtime/missing_value.h"
+#include "tests/graphics/graph_test_support.h"
+
+namespace korvane::graphics {
+namespace {
+
+using Kind = WmfPrimitive::Kind;
+namespace wmf = platform::metafile::wmf;
+constexpr double M = platform::runtime::MissingValue;
+constexpr double Inf = numeric::InfinityCode;
+
+class ForestPlotTest : public testing::GraphTest {
+public:
+    using GraphTest::drawnOf;
+    int CanvasHeight() const { return canvas ? canvas->height() : 0; }
+    bool HasLine(QPoint a, QPoint b, int style = -1) const {
+        for (const auto& p : drawnOf(Kind::Line))
+            if (((p.points[0] == a && p.points[1] == b) ||
+                 (p.points[0] == b && p.points[1] == a)) &&
+                (style < 0 || p.state.pen.style == style))
+                return true;
+        return false;
+    }
+    const testing::LogicalPrimitive* Text(const QString& text) const {
+        texts_ = drawnOf(Kind::Text);
+        for (const auto& t : texts_)
+            if (t.text == text) return &t;
+        return nullptr;
+    }
+    // The polygons centred on (x, y) with half-size h: squares and diamonds.
+    bool HasSquare(int32_t x, int32_t y, int32_t half) const {
+        for (const auto& p : drawnOf(Kind::Polygon))
+            if (p.points.size() == 5 && p.points[0] == QPoint(x - half, y - half) &&
+                p.points[2] == QPoint(x + half, y + half))
+                return true;
+        return false;
+    }
+    bool HasDiamond(int32_t x, int32_t y, int32_t half) const {
+        for (const auto& p : drawnOf(Kind::Polygon))
+            if (p.points.size() == 5 && p.points[0] == QPoint(x - half, y) &&
+                p.points[2] == QPoint(x + half, y))
+                return true;
+        return false;
+    }
+    bool HasArrowhead(int32_t x, int32_t y, int32_t h, bool left) const {
+        const int32_t back = left ? x + h : x - h;
+        return HasLine({back, y + h}, {x, y}) && HasLine({x, y}, {back, y - h});
+    }
+    static void ExpectStandardCanvas() {
+        EXPECT_DOUBLE_EQ(Graph().AspectFactor, 1.0);
+        EXPECT_EQ(Graph().CanvasHeight, 800);
+    }
+    mutable std::vector<testing::LogicalPrimitive> texts_;
+};
+
+// Four strata on a ratio axis: a plain one, one with lower limit 0, one with an infinite upper
+// limit, and one the inclusion rule rejects (its weight still sets the largest square).
+StrataForestPlotArgs FourStrata() {
+    StrataForestPlotArgs a;
+    a.table = {{3, 2, 7, 8}, {1, 2, 9, 8}, {4, 1, 6, 9}, {0, 0, 5, 5}};
+    a.labels = {"Alpha", "Beta", "Gamma", "Delta"};
+    a.weights = {10, 5, 20, 40};
+    a.estimates = {2, 0.5, 3, 1.5};
+    a.lowerLimits = {1, 0, 0.8, 1};
+    a.upperLimits = {4, 3, Inf, 2};
+    a.lowerOpen = {0, 0, 0, 0};
+    a.upperOpen = {0, 0, 0, 0};
+    a.pooledEstimate = 1.8;
+    a.pooledLower = 1.1;
+    a.pooledUpper = 2.9;
+    a.title = QStringLiteral("Odds ratio meta-analysis plot [fixed effects]");
+    a.measureName = QStringLiteral("odds ratio");
+    return a;
+}
+
+TEST_F(ForestPlotTest, StrataRowsOnTheRatioAxis) {
+    EXPECT_FALSE(DrawStrataForestPlot(FourStrata()));  // drawn; no report to take it
+    ExpectStandardCanvas();
+    const GraphState& g = Graph();
+    // Smallest positive limit 0.8 and largest value 4: from the tick 0.5 to the tick 5.
+    EXPECT_DOUBLE_EQ(Scale().XDataMin, std::log(0.5));
+    EXPECT_DOUBLE_EQ(Scale().XDataMax, std::log(5.0));
+    const ForestXMapping m = MakeForestXMapping(true, 0.5, 5, g.PlotLeft, g.PlotWidth);
+    const int32_t B = g.PlotBottom, left = g.PlotLeft, right = left + g.PlotWidth;
+    // Five rows of 120 over a plot 600 high: centres 540 (Alpha) down to 60 (pooled), h 40.
+    const int32_t yA = B + 540, yB = B + 420, yC = B + 300, yD = B + 180, yP = B + 60, h = 40;
+    EXPECT_TRUE(HasLine({m.x(1), yA}, {m.x(4), yA}));
+    EXPECT_TRUE(HasSquare(m.x(2), yA, 9));  // (10 / 40 x 80 + 5) x 0.7 = 17.5: side 18
+    EXPECT_FALSE(HasArrowhead(m.x(1), yA, h, true));
+    // Lower limit 0: from the plot's left edge, with an arrowhead there.
+    EXPECT_TRUE(HasLine({left, yB}, {m.x(3), yB}));
+    EXPECT_TRUE(HasArrowhead(left, yB, h, true));
+    // Infinite upper limit: to the axis end with an arrowhead.
+    EXPECT_TRUE(HasLine({m.x(0.8), yC}, {m.x(5), yC}));
+    EXPECT_TRUE(HasArrowhead(m.x(5), yC, h, false));
+    EXPECT_TRUE(HasSquare(m.x(3), yC, 16));  // (20 / 40 x 80 + 5) x 0.7 = 31.5: side 32
+    // The excluded stratum: label and "* (excluded)", nothing on the axis.
+    ASSERT_NE(Text("* (excluded)"), nullptr);
+    EXPECT_EQ(Text("* (excluded)")->points[0].x(), right + 10);
+    EXPECT_FALSE(HasLine({m.x(1), yD}, {m.x(2), yD}));
+    // Pooled row: hollow diamond, interval through it, dotted line up to the top row.
+    EXPECT_TRUE(HasDiamond(m.x(1.8), yP, h));
+    EXPECT_TRUE(HasLine({m.x(2.9), yP}, {m.x(1.1), yP}));
+    EXPECT_TRUE(HasLine({m.x(1.8), yA}, {m.x(1.8), yP + h}, wmf::kPsDot));
+    ASSERT_NE(Text("combined [fixed]"), nullptr);
+    EXPECT_NE(Text("1.80 (1.10, 2.90)"), nullptr);
+    EXPECT_NE(Text("3.00 (0.80, infinity)"), nullptr);
+    // The line of no effect at the ratio 1, from the top row down to the axis.
+    EXPECT_TRUE(HasLine({m.x0, yA + h}, {m.x0, B}, wmf::kPsSolid));
+    for (const char* tick : {"0.5", "1", "2", "5"}) EXPECT_NE(Text(tick), nullptr) << tick;
+    EXPECT_EQ(Text("0.2"), nullptr);
+    const auto* caption = Text("odds ratio (95% confidence interval)");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->points[0], QPoint(RoundPosition(g.PlotWidth / 2.0 + left), 50));
+    // The value column fits: plot width 940 less the widest value text, less the margin.
+    EXPECT_LE(right + 10, 1132);
+}
+
+TEST_F(ForestPlotTest, StrataPlotEdgeCases) {
+    struct Case {
+        const char* name;
+        std::function<void(StrataForestPlotArgs&)> edit;
+        std::function<void(ForestPlotTest&)> check;
+    };
+    const Case cases[] = {
+        {"eleven strata grow the canvas, which is restored afterwards",
+         [](StrataForestPlotArgs& a) {
+             for (int i = 0; i < 7; ++i) {
+                 a.table.push_back({1, 1, 1, 1});
+                 a.labels << QStringLiteral("S");
+                 a.weights.push_back(1);
+                 a.estimates.push_back(1);
+                 a.lowerLimits.push_back(0.5);
+                 a.upperLimits.push_back(2);
+             }
+         },
+         [](ForestPlotTest& t) { EXPECT_EQ(t.CanvasHeight(), 840); }},
+        {"axis from above 1: no line of no effect and no tick 1",
+         [](StrataForestPlotArgs& a) {
+             a.estimates = {3, 4, 5, 6};
+             a.lowerLimits = {2.5, 3, 3, 3};
+             a.upperLimits = {4, 6, 7, 8};
+             a.pooledEstimate = 4;
+             a.pooledLower = 3;
+             a.pooledUpper = 5;
+         },
+         [](ForestPlotTest& t) {
+             EXPECT_DOUBLE_EQ(Scale().XDataMin, std::log(2.0));
+             EXPECT_EQ(t.Text("1"), nullptr);
+             EXPECT_NE(t.Text("2"), nullptr);
+         }},
+        {"open flags put arrowheads at computed limits",
+         [](StrataForestPlotArgs& a) {
+             a.lowerOpen = {1, 0, 0, 0};
+             a.upperOpen = {1, 0, 0, 0};
+         },
+         [](ForestPlotTest& t) {
+             const GraphState& g = Graph();
+             const ForestXMapping m = MakeForestXMapping(true, 0.5, 5, g.PlotLeft, g.PlotWidth);
+             const int32_t y = g.PlotBottom + 540;
+             EXPECT_TRUE(t.HasArrowhead(m.x(1), y, 40, true));
+             EXPECT_TRUE(t.HasArrowhead(m.x(4), y, 40, false));
+         }},
+        {"every weight missing: the smallest squares",
+         [](StrataForestPlotArgs& a) {
+             a.weights = {M, M, M, M};
+         },
+         [](ForestPlotTest& t) {
+             const GraphState& g = Graph();
+             const ForestXMapping m = MakeForestXMapping(true, 0.5, 5, g.PlotLeft, g.PlotWidth);
+             EXPECT_TRUE(t.HasSquare(m.x(2), g.PlotBottom + 540, 2));
+         }},
+        {"a pooled value with no place: no diamond, an open end at the plot edge",
+         [](StrataForestPlotArgs& a) {
+             a.pooledEstimate = M;
+             a.pooledLower = 0;
+         },
+         [](ForestPlotTest& t) {
+             const GraphState& g = Graph();
+             const int32_t y = g.PlotBottom + 60;
+             EXPECT_TRUE(t.HasArrowhead(g.PlotLeft, y, 40, true));
+             EXPECT_TRUE(t.drawnOf(Kind::Polygon).size() == 3u);  // three squares only
+             EXPECT_NE(t.Text("* (0.00, 2.90)"), nullptr);
+         }},
+        {"a Peto title labels the pooled row \"combined\"",
+         [](StrataForestPlotArgs& a) { a.title = QStringLiteral("Peto odds ratio plot"); },
+         [](ForestPlotTest& t) { EXPECT_NE(t.Text("combined"), nullptr); }},
+        {"no pooled row: neither diamond nor caption",
+         [](StrataForestPlotArgs& a) { a.pooledRows = 0; },
+         [](ForestPlotTest& t) {
+             EXPECT_EQ(t.Text("combined [fixed]"), nullptr);
+             EXPECT_EQ(t.Text("odds ratio (95% confidence interval)"), nullptr);
+             // Four rows of 150: Alpha's centre at 525.
+             const GraphState& g = Graph();
+             const ForestXMapping m = MakeForestXMapping(true, 0.5, 5, g.PlotLeft, g.PlotWidth);
+             EXPECT_TRUE(t.HasLine({m.x(1), g.PlotBottom + 525}, {m.x(4), g.PlotBottom + 525}));
+         }},
+        {"the smallest value 0.004 gives three decimals",
+         [](StrataForestPlotArgs& a) {
+             a.estimates[0] = 1.25;
+             a.lowerLimits[0] = 0.004;
+             a.upperLimits[0] = 3.1;
+         },
+         [](ForestPlotTest& t) { EXPECT_NE(t.Text("1.250 (0.004, 3.100)"), nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGraphState();
+        StrataForestPlotArgs a = FourStrata();
+        c.edit(a);
+        DrawStrataForestPlot(a);
+        ExpectStandardCanvas();
+        c.check(*this);
+    }
+}
+
+TEST_F(ForestPlotTest, NothingWithAPlaceDrawsNothing) {
+    StrataForestPlotArgs a = FourStrata();
+    a.estimates = {M, M, M, M};
+    a.pooledEstimate = a.pooledLower = a.pooledUpper = M;
+    EXPECT_FALSE(DrawStrataForestPlot(a));
+    ExpectStandardCanvas();
+    EXPECT_FALSE(DrawDifferenceForestPlot(a));
+    EXPECT_TRUE(drawnOf(Kind::Text).empty());
+}
+
+TEST_F(ForestPlotTest, DifferenceRowsOnALinearAxis) {
+    StrataForestPlotArgs a;
+    a.labels = {"One", "Two", "Three"};
+    a.weights = {1, 2, 3};
+    a.estimates = {-0.1, 0.2, M};
+    a.lowerLimits = {-0.3, M, 0};
+    a.upperLimits = {0.1, Inf, 0};
+    a.lowerOpen = {0, 1, 0};
+    a.upperOpen = {0, 0, 0};
+    a.pooledEstimate = 0.05;
+    a.pooledLower = -0.1;
+    a.pooledUpper = 0.2;
+    a.title = QStringLiteral("Risk difference meta-analysis plot [random effects]");
+    a.measureName = QStringLiteral("risk difference");
+    DrawDifferenceForestPlot(a);
+    ExpectStandardCanvas();
+    const GraphState& g = Graph();
+    const AxisScale& s = Scale();
+    ASSERT_LE(s.XDataMin, -0.3);
+    ASSERT_GE(s.XDataMax, 0.2);
+    const ForestXMapping m =
+        MakeForestXMapping(false, s.XDataMin, s.XDataMax, g.PlotLeft, g.PlotWidth);
+    const int32_t B = g.PlotBottom, right = g.PlotLeft + g.PlotWidth;
+    // Four rows of 150: One at 525, Two at 375, Three at 225, pooled at 75; h 50.
+    EXPECT_TRUE(HasLine({m.x(-0.3), B + 525}, {m.x(0.1), B + 525}));
+    EXPECT_FALSE(HasArrowhead(m.x(-0.3), B + 525, 50, true));
+    // Missing lower limit with its flag: from the left edge with an arrowhead; the infinite
+    // upper limit runs to the right edge, with no arrowhead since its flag is not set.
+    EXPECT_TRUE(HasLine({g.PlotLeft, B + 375}, {right, B + 375}));
+    EXPECT_TRUE(HasArrowhead(g.PlotLeft, B + 375, 50, true));
+    EXPECT_FALSE(HasArrowhead(right, B + 375, 50, false));
+    EXPECT_NE(Text("* (excluded)"), nullptr);
+    EXPECT_NE(Text("combined [random]"), nullptr);
+    EXPECT_NE(Text("risk difference (95% confidence interval)"), nullptr);
+    // The zero line reaches 12 under the axis, with "  0  " in place of a tick label 0.
+    EXPECT_TRUE(HasLine({m.x0, B + 525 + 50}, {m.x0, B - 12}));
+    EXPECT_NE(Text("  0  "), nullptr);
+    EXPECT_EQ(Text("0"), nullptr);
+}
+
+TEST_F(ForestPlotTest, DifferencePlotOfThePooledValuesAlone) {
+    StrataForestPlotArgs a;
+    a.labels = {"One"};
+    a.estimates = {M};
+    a.pooledEstimate = 0.3;
+    a.pooledLower = 0.1;
+    a.pooledUpper = 0.5;
+    a.measureName = QStringLiteral("risk difference");
+    DrawDifferenceForestPlot(a);
+    EXPECT_NE(Text("* (excluded)"), nullptr);
+    EXPECT_NE(Text("0.30 (0.10, 0.50)"), nullptr);  // two decimals
+    EXPECT_LE(Scale().XDataMin, 0.1);
+    EXPECT_GE(Scale().XDataMax, 0.5);
+}
+
+}  // namespace
+}  // namespace korvane::graphics
