@@ -11,7 +11,9 @@
 #include "graphics/forest_layout.h"
 #include "graphics/forest_plot.h"
 #include "graphics/funnel_plot.h"
+#include "graphics/graph_layout_rules.h"
 #include "graphics/labbe_plot.h"
+#include "graphics/plot_kernels.h"
 #include "graphics/strata_forest_plot.h"
 #include "graphics/text_metrics.h"
 #include "numeric/proportion_intervals.h"
@@ -294,6 +296,252 @@ TEST_F(ForestPlotTest, DifferencePlotOfThePooledValuesAlone) {
     EXPECT_NE(Text("0.30 (0.10, 0.50)"), nullptr);  // two decimals
     EXPECT_LE(Scale().XDataMin, 0.1);
     EXPECT_GE(Scale().XDataMax, 0.5);
+}
+
+TEST(FunnelValues, YQuantityTitlesAndDirectionByMode) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool log;
+        QString label;
+        double level;
+        double lower, upper, size, weight;  // one study
+        double y;                           // MissingValue: no Y value
+        const char* yTitle;
+        bool reversed;
+    };
+    // R 4.x: (log(2) - log(0.5)) / (2 * qnorm(0.975)) = 0.35365301915106706, its reciprocal
+    // 2.8276303208169082; (0.9 - 0.1) / (2 * qnorm(0.95)) = 0.24318273276470775.
+    const Case cases[] = {
+        {"SE of a ratio", 1, true, "Odds ratio", 0.95, 0.5, 2, 40, 4, 0.35365301915106706,
+         "Standard error", true},
+        {"SE of a difference at 90%", 1, false, "Risk difference", 0.9, 0.1, 0.9, 40, 4,
+         0.24318273276470775, "Standard error", true},
+        {"level 0 read as 95%", 1, true, "Odds ratio", 0, 0.5, 2, 40, 4, 0.35365301915106706,
+         "Standard error", true},
+        {"a limit of 0 on a ratio", 1, true, "Odds ratio", 0.95, 0, 2, 40, 4, M, "Standard error",
+         true},
+        {"precision", 2, true, "Odds ratio", 0.95, 0.5, 2, 40, 4, 2.8276303208169082, "Precision",
+         false},
+        {"a zero-width interval has no precision", 2, false, "Effect size", 0.95, 1, 1, 40, 4, M,
+         "Precision", false},
+        {"1/size in person-time", 3, true, "Incidence rate ratio", 0.95, 0.5, 2, 40, 4, 0.025,
+         "1/person-time", true},
+        {"size", 4, false, "Proportion", 0.95, 0.5, 2, 40, 4, 40, "Sample size", false},
+        {"a size of 1 has no 1/log", 5, false, "Proportion", 0.95, 0.5, 2, 1, 4, M,
+         "1/Log(sample size)", true},
+        {"1/log10(100)", 5, false, "Proportion", 0.95, 0.5, 2, 100, 4, 0.5, "1/Log(sample size)",
+         true},
+        {"log10(100) in person-time", 6, false, "incidence rate", 0.95, 0.5, 2, 100, 4, 2,
+         "Log(person-time)", false},
+        {"1/weight", 7, true, "Odds ratio", 0.95, 0.5, 2, 40, 4, 0.25, "1/MH weight", true},
+        {"a mode past the seven reads as the first", 9, true, "Odds ratio", 0.95, 0.5, 2, 40, 4,
+         0.35365301915106706, "Standard error", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FunnelPlotArgs a;
+        a.estimates = {1};
+        a.lowerLimits = {c.lower};
+        a.upperLimits = {c.upper};
+        a.sizes = {c.size};
+        a.weights = {c.weight};
+        a.estimateLabel = c.label;
+        a.logScale = c.log;
+        a.plotMode = c.mode;
+        a.confidenceLevel = c.level;
+        const FunnelValues v = PrepareFunnelValues(a);
+        ASSERT_EQ(v.y.size(), 1u);
+        if (c.y == M)
+            EXPECT_EQ(v.y[0], M);
+        else
+            EXPECT_NEAR(v.y[0], c.y, 1e-12 * std::fabs(c.y));
+        EXPECT_EQ(v.yTitle, c.yTitle);
+        EXPECT_EQ(v.reversed, c.reversed);
+        EXPECT_EQ(v.title, "Bias assessment plot");
+        EXPECT_EQ(v.level, c.level > 0 ? c.level : 0.95);
+    }
+    // The Peto label in any case: the observed - expected counts go up unchanged.
+    FunnelPlotArgs peto;
+    peto.estimates = {3, 5};
+    peto.weights = {-1.5, 0};
+    peto.estimateLabel = QStringLiteral("peto WEIGHTS");
+    const FunnelValues v = PrepareFunnelValues(peto);
+    EXPECT_EQ(v.y, (std::vector<double>{-1.5, 0}));
+    EXPECT_EQ(v.title, "Peto O-E vs. V plot");
+    EXPECT_EQ(v.yTitle, "Observed-Expected");
+    EXPECT_EQ(v.mode, 2);
+    EXPECT_FALSE(v.reversed);
+    EXPECT_FALSE(v.showLimits);
+}
+
+class FunnelPlotTest : public ForestPlotTest {
+protected:
+    // The centres of the plot symbols: circles from (x - r, y + r) to (x + r + 1, y - r - 1).
+    std::vector<QPoint> Symbols() const {
+        std::vector<QPoint> out;
+        for (const auto& e : drawnOf(Kind::Ellipse))
+            out.emplace_back(e.points[0].x() + (e.points[1].x() - e.points[0].x() - 1) / 2,
+                             e.points[0].y() - (e.points[0].y() - e.points[1].y() - 1) / 2);
+        return out;
+    }
+};
+
+TEST_F(FunnelPlotTest, StandardErrorFunnelOpensFromThePooledEstimate) {
+    FunnelPlotArgs a;
+    a.estimates = {1, 2, M, 0.5};
+    a.lowerLimits = {0.5, 1.5, 1, 0.25};
+    a.upperLimits = {2, 3, 2, 1};
+    a.sizes = {10, 20, 30, 40};
+    a.estimateLabel = QStringLiteral("Odds ratio");
+    a.logScale = true;
+    a.pooledEstimate = 1.2;
+    a.confidenceLevel = 0;
+    ASSERT_TRUE(OpenCloseGraphMetafile(true));
+    EXPECT_TRUE(DrawFunnelPlot(a));
+    OpenCloseGraphMetafile(false);
+    EXPECT_EQ(a.confidenceLevel, 0.95);  // written back
+    const AxisScale& s = Scale();
+    const GraphState& g = Graph();
+    const PlotMapping m = CurrentPlotMapping();
+    auto y = [&](double v) { return MapValueToPlotY(m.y0, s.YScaleEnd - s.YScaleStart, v, true); };
+    // The study without an estimate has no symbol; the Y axis runs downwards.
+    // R 4.x: (log(3) - log(1.5)) / (2 * qnorm(0.975)) = 0.17682650957553356.
+    std::vector<QPoint> want = {{m.x(0), y(0.35365301915106706)},
+                                {m.x(std::log(2.0)), y(0.17682650957553356)},
+                                {m.x(std::log(0.5)), y(0.35365301915106706)}};
+    std::vector<QPoint> got = Symbols();
+    auto order = [](QPoint p, QPoint q) {
+        return std::pair(p.x(), p.y()) < std::pair(q.x(), q.y());
+    };
+    std::sort(want.begin(), want.end(), order);
+    std::sort(got.begin(), got.end(), order);
+    EXPECT_EQ(got, want);
+    EXPECT_GT(y(s.YScaleStart), y(s.YScaleEnd));
+    // The pooled line and the two straight funnel sides from (P, Ys) to (P +- z Ye, Ye).
+    const double P = std::log(1.2), z = a.z, ys = s.YScaleStart, ye = s.YScaleEnd;
+    EXPECT_TRUE(HasLine({m.x(P), y(ys)}, {m.x(P), y(ye)}));
+    EXPECT_TRUE(HasLine({m.x(P), y(ys)}, {m.x(P + z * ye), y(ye)}));
+    EXPECT_TRUE(HasLine({m.x(P), y(ys)}, {m.x(P - z * ye), y(ye)}));
+    // The X range was widened to hold the widest interval.
+    EXPECT_LE(s.XScaleStart, P - z * ye);
+    EXPECT_GE(s.XScaleEnd, P + z * ye);
+    EXPECT_NE(Text("Log(Odds ratio)"), nullptr);
+    EXPECT_NE(Text("Standard error"), nullptr);
+    EXPECT_NE(Text("Bias assessment plot"), nullptr);
+    (void)g;
+}
+
+TEST_F(FunnelPlotTest, PrecisionLinesStepDownAndSizeModesDrawNone) {
+    struct Case {
+        int32_t mode;
+        bool showLimits;
+        size_t minLines;  // lines of the funnel sides beyond the frame and pooled line
+    };
+    const Case cases[] = {{2, true, 100}, {7, true, 100}, {3, true, 0}, {2, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ResetGraphState();
+        FunnelPlotArgs a;
+        a.estimates = {0.1, 0.4, -0.2};
+        a.lowerLimits = {-0.3, 0.1, -0.5};
+        a.upperLimits = {0.5, 0.7, 0.1};
+        a.sizes = {10, 20, 30};
+        a.weights = {2, 3, 4};
+        a.estimateLabel = QStringLiteral("Risk difference");
+        a.pooledEstimate = 0.1;
+        a.plotMode = c.mode;
+        a.showLimits = c.showLimits;
+        ASSERT_TRUE(OpenCloseGraphMetafile(true));
+        EXPECT_TRUE(DrawFunnelPlot(a));
+        OpenCloseGraphMetafile(false);
+        const PlotMapping m = CurrentPlotMapping();
+        size_t sides = 0;
+        const GraphState& g = Graph();
+        for (const auto& l : drawnOf(Kind::Line)) {
+            if (l.points[0].x() == l.points[1].x() || l.points[0].y() == l.points[1].y()) continue;
+            ++sides;
+            // Points past the X scale are passed over, so no side leaves the plot.
+            for (const QPoint& p : l.points) {
+                EXPECT_GE(p.x(), g.PlotLeft - 1);
+                EXPECT_LE(p.x(), g.PlotLeft + g.PlotWidth + 1);
+            }
+        }
+        if (c.minLines == 0)
+            EXPECT_EQ(sides, 0u);
+        else
+            EXPECT_GE(sides, c.minLines);  // of 2 x 300 steps
+        EXPECT_LE(Scale().XScaleStart, 0.1);
+        EXPECT_EQ(Symbols().size(), 3u);
+        (void)m;
+    }
+}
+
+TEST_F(FunnelPlotTest, PetoPlotDiagonalAndNothingDrawable) {
+    FunnelPlotArgs a;
+    a.estimates = {3, 5, 2};
+    a.weights = {-1.5, 0, 1};
+    a.estimateLabel = QStringLiteral("Peto weights");
+    a.peto = true;
+    a.pooledEstimate = 0.8;
+    ASSERT_TRUE(OpenCloseGraphMetafile(true));
+    EXPECT_TRUE(DrawFunnelPlot(a));
+    OpenCloseGraphMetafile(false);
+    const GraphState& g = Graph();
+    EXPECT_TRUE(HasLine({g.PlotLeft, g.PlotBottom},
+                        {g.PlotLeft + g.PlotWidth, g.PlotBottom + g.PlotHeight}));
+    const PlotMapping m = CurrentPlotMapping();
+    EXPECT_FALSE(HasLine({m.x(0.8), g.PlotBottom}, {m.x(0.8), g.PlotBottom + g.PlotHeight}));
+    EXPECT_EQ(Symbols().size(), 3u);
+    EXPECT_NE(Text("Peto O-E vs. V plot"), nullptr);
+    EXPECT_NE(Text("Observed-Expected"), nullptr);
+
+    // No study with both values: nothing is drawn and the caller inserts nothing.
+    ResetGraphState();
+    FunnelPlotArgs none;
+    none.estimates = {M, 2};
+    none.lowerLimits = {0.5, M};
+    none.upperLimits = {2, 3};
+    none.estimateLabel = QStringLiteral("Odds ratio");
+    none.logScale = true;
+    ASSERT_TRUE(OpenCloseGraphMetafile(true));
+    EXPECT_FALSE(DrawFunnelPlot(none));
+    OpenCloseGraphMetafile(false);
+    EXPECT_TRUE(drawn().empty());
+}
+
+TEST_F(FunnelPlotTest, LabbeStudiesAndTheRatioLine) {
+    struct Case {
+        double ratio;
+        QPoint end;  // of the dotted line from the lower left corner (150, 100)
+    };
+    // Axes 0 to 100 over 150..1050 and 100..700: ratio 2 meets the top at control 50 %, 0.5
+    // the right side at experimental 50 %; no usable ratio lies on the line of equality.
+    const Case cases[] = {{2, {600, 700}}, {0.5, {1050, 400}}, {M, {1050, 700}}, {-1, {1050, 700}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        ResetGraphState();
+        LabbePlotArgs a;
+        a.table = {{5, 10, 15, 10}, {2, 0, 3, 0}, {4, 4, 4, 4}};
+        a.ratio = c.ratio;
+        EXPECT_FALSE(DrawLabbePlot(a));  // drawn; no report to take it
+        // 25 % experimental, 50 % control at (150 + 450, 100 + 150); the study without control
+        // subjects has no symbol.
+        const std::vector<QPoint> symbols = Symbols();
+        ASSERT_EQ(symbols.size(), 2u);
+        EXPECT_EQ(symbols[0], QPoint(600, 250));
+        EXPECT_EQ(symbols[1], QPoint(600, 400));
+        EXPECT_TRUE(HasLine({150, 100}, c.end, wmf::kPsDot));
+        EXPECT_TRUE(HasLine({150, 100}, {1050, 700}, wmf::kPsSolid));
+        EXPECT_NE(Text("L'Abbe plot (symbol size represents sample size)"), nullptr);
+    }
+    // No study with both groups: the graph is not even opened.
+    ResetGraphState();
+    canvas.reset();
+    LabbePlotArgs empty;
+    empty.table = {{1, 0, 1, 0}};
+    EXPECT_FALSE(DrawLabbePlot(empty));
+    EXPECT_EQ(canvas, nullptr);
 }
 
 }  // namespace
