@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/forest_drawing.h"
 
-#include "graphics/forest_plot.h"
-
 #include "graphics/axis_scaling.h"
+#include "graphics/forest_plot.h"
 #include "graphics/graph_drawing.h"
 #include "graphics/graph_host.h"
 #include "graphics/graph_layout_rules.h"

@@ -544,5 +544,192 @@ TEST_F(FunnelPlotTest, LabbeStudiesAndTheRatioLine) {
     EXPECT_EQ(canvas, nullptr);
 }
 
+// Study, subgroup and pooled rows on a given ratio axis; a row without estimate takes no space.
+ForestPlotArgs SixRows() {
+    ForestPlotArgs a;
+    a.labels = {"Study 1", "Study 2", "Missing", "Study 3", "Subgroup", "Pooled"};
+    a.estimates = {0.5, 2, M, 1.5, 1.2, 1.1};
+    a.lowerLimits = {0.3, 3, 0.1, 0, 0.8, 0.9};
+    a.upperLimits = {0.9, 1, 9, 4, 1.9, 1.4};
+    a.weights = {10, 20, 50, 0, M, M};
+    a.pooling = {0, 0, 0, 0, 1, -1};
+    a.title = QStringLiteral("Forest plot");
+    a.logScale = true;
+    a.axisLabel = QStringLiteral("odds ratio");
+    return a;
+}
+
+TEST_F(ForestPlotTest, GeneralPlotRowsAndTheirSwappedLimits) {
+    ForestPlotArgs a = SixRows();
+    ASSERT_TRUE(DrawForestPlot(a));
+    // A lower limit above its upper one comes back swapped.
+    EXPECT_EQ(a.lowerLimits[1], 1);
+    EXPECT_EQ(a.upperLimits[1], 3);
+    const GraphState& g = Graph();
+    // Estimates 0.5..2 and positive limits 0.3..4: from the tick 0.2 to the tick 5.
+    const ForestXMapping m = MakeForestXMapping(true, 0.2, 5, g.PlotLeft, g.PlotWidth);
+    EXPECT_DOUBLE_EQ(Scale().XDataMin, std::log(0.2));
+    const int32_t B = g.PlotBottom, h = 40;
+    // Five drawn rows of 120: Study 1 at 540 down to Pooled at 60.
+    const int32_t y1 = B + 540, y2 = B + 420, y3 = B + 300, ySub = B + 180, yPool = B + 60;
+    EXPECT_TRUE(HasLine({m.x(0.3), y1}, {m.x(0.9), y1}));
+    // The largest weight is 50, of the study row without estimate.
+    EXPECT_TRUE(HasSquare(m.x(0.5), y1, 8));  // (10 / 50 x 80 + 5) x 0.7 = 14.7: side 15
+    EXPECT_TRUE(HasSquare(m.x(2), y2, 13));   // (20 / 50 x 80 + 5) x 0.7 = 25.9: side 26
+    // Lower limit 0 on a ratio axis: open end at the plot's left edge; weight 0, smallest square.
+    EXPECT_TRUE(HasLine({g.PlotLeft, y3}, {m.x(4), y3}));
+    EXPECT_TRUE(HasArrowhead(g.PlotLeft, y3, h, true));
+    EXPECT_TRUE(HasSquare(m.x(1.5), y3, 2));
+    EXPECT_TRUE(HasDiamond(m.x(1.2), ySub, h));
+    EXPECT_TRUE(HasDiamond(m.x(1.1), yPool, h));
+    EXPECT_TRUE(HasLine({m.x(1.1), yPool + h}, {m.x(1.1), y1}, wmf::kPsDot));
+    EXPECT_FALSE(HasLine({m.x(1.2), ySub + h}, {m.x(1.2), y1}, wmf::kPsDot));
+    EXPECT_TRUE(HasLine({m.x(1), y1 + h}, {m.x(1), B}, wmf::kPsSolid));
+    for (const char* text : {"0.50 (0.30, 0.90)", "2.00 (1.00, 3.00)", "1.50 (0.00, 4.00)", "0.2",
+                             "0.5", "1", "2", "5", "Study 3"})
+        EXPECT_NE(Text(text), nullptr) << text;
+    EXPECT_EQ(Text("Missing"), nullptr);
+    ASSERT_NE(Text("odds ratio"), nullptr);
+    EXPECT_EQ(Text("odds ratio")->points[0],
+              QPoint(RoundPosition(g.PlotLeft + g.PlotWidth / 2.0), 50));
+}
+
+TEST_F(ForestPlotTest, GeneralPlotLinearAxisAndCanvas) {
+    ForestPlotArgs a;
+    a.labels = {"A", "B"};
+    a.estimates = {-0.2, 0.3};
+    a.lowerLimits = {-0.5, 0.1};
+    a.upperLimits = {0.1, M};
+    a.logScale = false;
+    a.axisLabel = QStringLiteral("unused without a pooled row");
+    ASSERT_TRUE(DrawForestPlot(a));
+    const GraphState& g = Graph();
+    const AxisScale& s = Scale();
+    ASSERT_LE(s.XScaleStart, -0.5);
+    const ForestXMapping m =
+        MakeForestXMapping(false, s.XScaleStart, s.XScaleEnd, g.PlotLeft, g.PlotWidth);
+    const int32_t B = g.PlotBottom;
+    // Two rows of 300: A at 450, B at 150, h 100. B's missing upper limit: open at the right.
+    EXPECT_TRUE(HasLine({m.x(-0.5), B + 450}, {m.x(0.1), B + 450}));
+    EXPECT_TRUE(HasLine({m.x(0.1), B + 150}, {g.PlotLeft + g.PlotWidth, B + 150}));
+    EXPECT_TRUE(HasArrowhead(g.PlotLeft + g.PlotWidth, B + 150, 100, false));
+    EXPECT_TRUE(HasLine({m.x0, B + 550}, {m.x0, B}));
+    EXPECT_NE(Text("0.30 (0.10, *)"), nullptr);
+    EXPECT_EQ(Text("unused without a pooled row"), nullptr);
+
+    // Thirty rows: the canvas stays grown for the caller's picture, until it restores it.
+    ForestPlotArgs many;
+    for (int i = 0; i < 30; ++i) {
+        many.estimates.push_back(1 + i / 10.0);
+        many.lowerLimits.push_back(0.5);
+        many.upperLimits.push_back(4);
+    }
+    many.logScale = true;
+    ASSERT_TRUE(DrawForestPlot(many));
+    EXPECT_EQ(CanvasHeight(), 1600);
+    EXPECT_EQ(Graph().CanvasHeight, 1600);
+    RestoreStandardCanvas();
+    ExpectStandardCanvas();
+
+    // No estimate at all: nothing is drawn.
+    ResetGraphState();
+    canvas.reset();
+    ForestPlotArgs none;
+    none.estimates = {M, M};
+    none.logScale = true;
+    EXPECT_FALSE(DrawForestPlot(none));
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_TRUE(drawn().empty());
+}
+
+EffectSizeForestPlotArgs ThreeEffects() {
+    EffectSizeForestPlotArgs a;
+    a.firstSizes = {10, 20, 5};
+    a.secondSizes = {10, 20, M};
+    a.labels = {"Trial A", "Trial B", "Trial C"};
+    a.estimates = {-0.4, 1.3, 0.2};
+    a.lowerLimits = {-0.9, 0.7, M};
+    a.upperLimits = {0.1, 1.9, 0.6};
+    a.pooledEstimate = 0.5;
+    a.pooledLower = 0.2;
+    a.pooledUpper = 0.8;
+    a.title = QStringLiteral("Effect size meta-analysis plot [random effects]");
+    a.insert = false;
+    return a;
+}
+
+TEST_F(ForestPlotTest, EffectSizeRowsZeroLineAndPooledSentence) {
+    struct Case {
+        const char* name;
+        QString title;
+        bool insert;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"not inserted: no prefix", "Effect size meta-analysis plot [random effects]", false,
+         "pooled weighted mean difference = 0.5  (95% CI = 0.2 to 0.8)"},
+        {"random effects, inserted: DL", "Effect size meta-analysis plot [random effects]", true,
+         "DL pooled weighted mean difference = 0.5  (95% CI = 0.2 to 0.8)"},
+        {"fixed effects", "Effect size meta-analysis plot [Fixed effects]", true,
+         "pooled weighted mean difference = 0.5  (95% CI = 0.2 to 0.8)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGraphState();
+        EffectSizeForestPlotArgs a = ThreeEffects();
+        a.title = c.title;
+        a.insert = c.insert;
+        EXPECT_EQ(DrawEffectSizeForestPlot(a), !c.insert);  // no report here to insert into
+        ExpectStandardCanvas();
+        EXPECT_NE(Text(c.sentence), nullptr);
+        const GraphState& g = Graph();
+        const AxisScale& s = Scale();
+        ASSERT_LE(s.XDataMin, -0.9);
+        ASSERT_GE(s.XDataMax, 1.9);
+        const ForestXMapping m =
+            MakeForestXMapping(false, s.XDataMin, s.XDataMax, g.PlotLeft, g.PlotWidth);
+        const int32_t B = g.PlotBottom;
+        // Four rows of 150: A 525, B 375, C 225, pooled 75; h 50. Sizes 20, 40 and missing.
+        EXPECT_TRUE(HasLine({m.x(-0.9), B + 525}, {m.x(0.1), B + 525}));
+        EXPECT_TRUE(HasSquare(m.x(-0.4), B + 525, 19));  // (20 / 40 x 100 + 5) x 0.7 = 38.5: 38
+        EXPECT_TRUE(HasSquare(m.x(1.3), B + 375, 37));   // (100 + 5) x 0.7 = 73.5: side 74
+        EXPECT_TRUE(HasSquare(m.x(0.2), B + 225, 2));    // a missing size: the smallest
+        EXPECT_TRUE(HasArrowhead(g.PlotLeft, B + 225, 50, true));  // its missing lower limit
+        EXPECT_TRUE(HasDiamond(m.x(0.5), B + 75, 50));
+        EXPECT_TRUE(HasLine({m.x(0.5), B + 525}, {m.x(0.5), B + 125}, wmf::kPsDot));
+        EXPECT_TRUE(HasLine({m.x0, B + 575}, {m.x0, B - 12}));
+        EXPECT_NE(Text("  0  "), nullptr);
+        EXPECT_EQ(Text("0"), nullptr);
+        EXPECT_NE(Text("Trial C"), nullptr);
+    }
+}
+
+TEST_F(ForestPlotTest, EffectSizeWithoutPooledRowOrAnything) {
+    EffectSizeForestPlotArgs a = ThreeEffects();
+    a.pooledRows = 0;
+    a.pooledEstimate = a.pooledLower = a.pooledUpper = M;
+    a.estimates = {2, 3, 2.5};
+    a.lowerLimits = {1.5, 2.5, 2};
+    a.upperLimits = {2.5, 3.5, 3};
+    EXPECT_TRUE(DrawEffectSizeForestPlot(a));
+    const GraphState& g = Graph();
+    const AxisScale& s = Scale();
+    ASSERT_GT(s.XDataMin, 0);
+    const ForestXMapping m =
+        MakeForestXMapping(false, s.XDataMin, s.XDataMax, g.PlotLeft, g.PlotWidth);
+    // Three rows of 200 fill the plot: A at 500, h 67; (20 / 40 x 134 + 5) x 0.7 = 50.4.
+    EXPECT_TRUE(HasLine({m.x(1.5), g.PlotBottom + 500}, {m.x(2.5), g.PlotBottom + 500}));
+    EXPECT_TRUE(HasSquare(m.x(2), g.PlotBottom + 500, 25));
+    EXPECT_EQ(drawnOf(Kind::Polygon).size(), 3u);  // squares only
+    for (const auto& t : drawnOf(Kind::Text)) EXPECT_FALSE(t.text.contains("pooled"));
+    EXPECT_EQ(Text("  0  "), nullptr);  // the scale starts above 0
+
+    ResetGraphState();
+    EffectSizeForestPlotArgs none;
+    none.estimates = {M};
+    EXPECT_FALSE(DrawEffectSizeForestPlot(none));
+    ExpectStandardCanvas();
+}
+
 }  // namespace
 }  // namespace korvane::graphics
