@@ -45,11 +45,17 @@ std::optional<bool> AskLogAxis() {
     return !form.Opt(1)->isChecked();
 }
 
+// No picture for the caller to insert, so the caller will not restore the canvas.
+bool NotDrawn() {
+    RestoreStandardCanvas();
+    CurrentGraphHost().ClearBusyCursor();
+    return false;
+}
+
 // A plot the user stopped: the analysis ends.
 bool Stopped() {
     worksheet::ReleaseAnalysisData();
-    CurrentGraphHost().ClearBusyCursor();
-    return false;
+    return NotDrawn();
 }
 
 }  // namespace
@@ -61,10 +67,7 @@ bool DrawForestPlot(ForestPlotArgs& a) {
     const std::optional<bool> chosen = a.logScale ? a.logScale : AskLogAxis();
     if (!chosen) return Stopped();
     const bool log = *chosen;
-    if (!OpenCloseGraphMetafile(true)) {
-        CurrentGraphHost().ClearBusyCursor();
-        return false;
-    }
+    if (!OpenCloseGraphMetafile(true)) return NotDrawn();
     a.lowerLimits.resize(std::max(a.lowerLimits.size(), n), MissingValue);
     a.upperLimits.resize(std::max(a.upperLimits.size(), n), MissingValue);
     auto pooling = [&](size_t i) { return i < a.pooling.size() ? a.pooling[i] : 0; };
@@ -97,8 +100,7 @@ bool DrawForestPlot(ForestPlotArgs& a) {
     // Nothing with a place on the axis: no graph.
     if (drawn == 0 || dataMin == MissingValue) {
         OpenCloseGraphMetafile(false);
-        CurrentGraphHost().ClearBusyCursor();
-        return false;
+        return NotDrawn();
     }
     dataMax = std::max(dataMax, dataMin);
     s.XDataMin = dataMin;

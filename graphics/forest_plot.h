@@ -36,10 +36,11 @@ struct ForestPlotArgs {
 //   RestoreStandardCanvas();
 //
 // Grows the canvas for the rows, opens the graph metafile, draws and closes it. True when the
-// plot was drawn and closed. False when the metafile could not be opened (the kit has said so),
-// when no row has an estimate with a place on the axis (nothing is drawn), or when the user
-// cancelled the axis-type choice or the axis-label prompt (the analysis data are then released,
-// as an analysis that the user stops).
+// plot was drawn and closed; the canvas stays grown for the picture. False, with the standard
+// canvas back, when the metafile could not be opened (the kit has said so), when no row has an
+// estimate with a place on the axis (nothing is drawn), or when the user cancelled the
+// axis-type choice or the axis-label prompt (the analysis data are then released, as an
+// analysis that the user stops).
 bool DrawForestPlot(ForestPlotArgs& args);
 
 // Aspect factor 1 and canvas height 800: the standard canvas after a grown plot's picture has

@@ -637,7 +637,9 @@ TEST_F(ForestPlotTest, GeneralPlotLinearAxisAndCanvas) {
     ForestPlotArgs none;
     none.estimates = {M, M};
     none.logScale = true;
+    none.estimates.resize(30, M);
     EXPECT_FALSE(DrawForestPlot(none));
+    ExpectStandardCanvas();  // nothing to insert: the caller will not restore it
     ASSERT_NE(canvas, nullptr);
     EXPECT_TRUE(drawn().empty());
 }
