@@ -1,12 +1,16 @@
 // forest_command_test.cpp: the Graphics menu's forest command end to end in the started
 // program, and the analysis plots run from a caller into a report and a result box.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QLineEdit>
 #include <QRadioButton>
 
+#include "graphics/axis_scaling.h"
 #include "graphics/effect_size_forest_plot.h"
 #include "graphics/forest_plot.h"
 #include "graphics/funnel_plot.h"
+#include "graphics/graph_option_dialog.h"
 #include "graphics/labbe_plot.h"
+#include "graphics/scale_limits_dialog.h"
 #include "graphics/strata_forest_plot.h"
 #include "numeric/proportion_intervals.h"
 #include "platform/richtext/rich_text_box.h"
@@ -346,6 +350,64 @@ TEST_F(AnalysisPlotCallerTest, NothingDrawableInsertsNothing) {
     EXPECT_FALSE(DrawEffectSizeForestPlot(effects));
     EXPECT_EQ(Pictures(QString::fromLatin1(box->textRtf())), 0);
     EXPECT_DOUBLE_EQ(Graph().AspectFactor, 1.0);
+}
+
+// With the scale request on, typed limits set the linear plots' mapping; limits the wrong way
+// round have no mapping and the automatic scale stays.
+TEST_F(AnalysisPlotCallerTest, TypedScaleLimitsOfTheLinearPlots) {
+    struct Case {
+        const char* name;
+        bool effectSize;
+        QString lower, upper;
+        bool typed;
+    };
+    const Case cases[] = {{"difference, wider", false, "-1", "1", true},
+                          {"difference, reversed", false, "1", "-1", false},
+                          {"effect size, wider", true, "-2", "3", true},
+                          {"effect size, equal", true, "2", "2", false}};
+    Graph().Options.RequestScales = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedScriptedGraphDialogs dialogs;
+        dialogs->Queue(ScriptedGraphDialogService::Press::Ok, [&](GraphOptionDialog& d) {
+            auto* f = dynamic_cast<ScaleForm*>(&d);
+            ASSERT_NE(f, nullptr);
+            f->Text4->setText(c.lower);
+            f->Text3->setText(c.upper);
+        });
+        if (c.effectSize) {
+            EffectSizeForestPlotArgs a;
+            a.estimates = {0.2, 0.6};
+            a.lowerLimits = {-0.1, 0.2};
+            a.upperLimits = {0.5, 1.0};
+            a.pooledEstimate = 0.4;
+            a.pooledLower = 0.1;
+            a.pooledUpper = 0.7;
+            a.target = box.get();
+            ASSERT_TRUE(DrawEffectSizeForestPlot(a));
+        } else {
+            StrataForestPlotArgs a;
+            a.estimates = {-0.1, 0.2};
+            a.lowerLimits = {-0.3, 0.1};
+            a.upperLimits = {0.1, 0.4};
+            a.pooledEstimate = 0.05;
+            a.pooledLower = -0.1;
+            a.pooledUpper = 0.2;
+            a.target = box.get();
+            ASSERT_TRUE(DrawDifferenceForestPlot(a));
+        }
+        EXPECT_EQ(dialogs->PendingAnswers(), 0u);
+        const AxisScale& s = Scale();
+        if (c.typed) {
+            EXPECT_EQ(s.XDataMin, c.lower.toDouble());
+            EXPECT_EQ(s.XDataMax, c.upper.toDouble());
+        } else {
+            EXPECT_LT(s.XDataMin, s.XDataMax);
+            EXPECT_LE(s.XDataMin, c.effectSize ? -0.1 : -0.3);
+            EXPECT_GE(s.XDataMax, c.effectSize ? 1.0 : 0.4);
+        }
+    }
+    Graph().Options.RequestScales = false;
 }
 
 }  // namespace
