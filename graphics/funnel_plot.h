@@ -54,8 +54,8 @@ FunnelValues PrepareFunnelValues(const FunnelPlotArgs& args);
 // pseudo-confidence lines that open from it (points outside the X scale are passed over). The
 // X range is widened to hold the widest pseudo-confidence interval (or the pooled value) when
 // showLimits is on. A pooled value with no place (missing; not positive under log scale) draws
-// no pooled or funnel lines. Scale() and the plot area keep this plot's values; the level used
-// is written back to args.confidenceLevel.
+// no pooled or funnel lines. The canvas stays as the caller opened it; Scale() and the plot area
+// keep this plot's values; the level used is written back to args.confidenceLevel.
 //
 // False, with nothing drawn, when no study has both an X and a Y value.
 bool DrawFunnelPlot(FunnelPlotArgs& args);

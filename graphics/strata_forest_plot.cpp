@@ -40,7 +40,6 @@ struct RowPlace {
 };
 
 struct Layout {
-    bool log = true;
     ForestLogAxis logAxis;
     double scaleStart = 0, scaleStep = 0;  // the linear axis's automatic scale
     int32_t intervals = 0;
@@ -49,9 +48,8 @@ struct Layout {
 
 class StrataForest {
 public:
-    StrataForest(const StrataForestPlotArgs& a, bool log) : a_(a), log_(log) {
-        k_ = a.estimates.size();
-    }
+    StrataForest(const StrataForestPlotArgs& a, bool log)
+        : a_(a), log_(log), k_(a.estimates.size()), reserved_(std::max(a.pooledRows, 0)) {}
 
     bool Draw() {
         CurrentGraphHost().SetBusyCursor();
@@ -175,7 +173,7 @@ private:
                                reference_);
     }
 
-    int32_t Rows() const { return int32_t(k_) + a_.pooledRows; }
+    int32_t Rows() const { return int32_t(k_) + reserved_; }
 
     RowPlace Place(size_t i) const {
         const GraphState& g = Graph();
@@ -272,7 +270,7 @@ private:
         int32_t n = 0;
         for (size_t i = k_; i-- > 0;) {
             ++n;
-            const ForestRow r = ForestRowGeometry(n + a_.pooledRows, Rows(), g.PlotHeight);
+            const ForestRow r = ForestRowGeometry(n + reserved_, Rows(), g.PlotHeight);
             const int32_t y = g.PlotBottom + r.centre, yText = ForestTextY(y, textHeight_);
             const QString label = LabelAt(a_.labels, i);
             if (!Drawable(i)) {
@@ -291,7 +289,8 @@ private:
 
     const StrataForestPlotArgs& a_;
     const bool log_;
-    size_t k_ = 0;
+    const size_t k_;
+    const int32_t reserved_;  // empty rows below the strata
     double wMax_ = -MissingValue, estMax_ = -MissingValue, estMin_ = MissingValue;
     double upperMax_ = -MissingValue, lowerMin_ = MissingValue, limitMin_ = MissingValue;
     double reference_ = MissingValue;
