@@ -375,7 +375,7 @@ TEST(FunnelValues, YQuantityTitlesAndDirectionByMode) {
     EXPECT_FALSE(v.showLimits);
 }
 
-class FunnelPlotTest : public ForestPlotTest {
+class SymbolPlotTest : public ForestPlotTest {
 protected:
     // The centres of the plot symbols: circles from (x - r, y + r) to (x + r + 1, y - r - 1).
     std::vector<QPoint> Symbols() const {
@@ -387,7 +387,7 @@ protected:
     }
 };
 
-TEST_F(FunnelPlotTest, StandardErrorFunnelOpensFromThePooledEstimate) {
+TEST_F(SymbolPlotTest, StandardErrorFunnelOpensFromThePooledEstimate) {
     FunnelPlotArgs a;
     a.estimates = {1, 2, M, 0.5};
     a.lowerLimits = {0.5, 1.5, 1, 0.25};
@@ -432,7 +432,7 @@ TEST_F(FunnelPlotTest, StandardErrorFunnelOpensFromThePooledEstimate) {
     (void)g;
 }
 
-TEST_F(FunnelPlotTest, PrecisionLinesStepDownAndSizeModesDrawNone) {
+TEST_F(SymbolPlotTest, PrecisionLinesStepDownAndSizeModesDrawNone) {
     struct Case {
         int32_t mode;
         bool showLimits;
@@ -477,7 +477,7 @@ TEST_F(FunnelPlotTest, PrecisionLinesStepDownAndSizeModesDrawNone) {
     }
 }
 
-TEST_F(FunnelPlotTest, PetoPlotDiagonalAndNothingDrawable) {
+TEST_F(SymbolPlotTest, PetoPlotDiagonalAndNothingDrawable) {
     FunnelPlotArgs a;
     a.estimates = {3, 5, 2};
     a.weights = {-1.5, 0, 1};
@@ -510,7 +510,7 @@ TEST_F(FunnelPlotTest, PetoPlotDiagonalAndNothingDrawable) {
     EXPECT_TRUE(drawn().empty());
 }
 
-TEST_F(FunnelPlotTest, LabbeStudiesAndTheRatioLine) {
+TEST_F(SymbolPlotTest, LabbeStudiesAndTheRatioLine) {
     struct Case {
         double ratio;
         QPoint end;  // of the dotted line from the lower left corner (150, 100)
