@@ -4,6 +4,7 @@
 
 #include "graphics/box_whisker_plot.h"
 #include "graphics/control_chart.h"
+#include "graphics/forest_command.h"
 #include "graphics/histogram_plot.h"
 #include "graphics/ladder_plot.h"
 #include "graphics/normal_plot.h"
@@ -38,6 +39,8 @@ void RegisterGraphCommandRoutines() {
                                    [](const MenuCall& call) { return PlotScatter(call.k != 0); });
     worksheet::RegisterMenuRoutine(QStringLiteral("PlotErrorBars"),
                                    [](const MenuCall&) { return PlotErrorBars(); });
+    worksheet::RegisterMenuRoutine(QStringLiteral("PlotForestFromWorksheet"),
+                                   [](const MenuCall&) { return PlotForestFromWorksheet(); });
     worksheet::RegisterMenuRoutine(worksheet::kSendTextGraphToReport, [](const MenuCall& call) {
         return SendTextGraphToReport(call.help);
     });

@@ -412,6 +412,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Graphics/Chart Maker", "select"},
         {"Graphics/Plot Function", "calculator:PlotFunc"},
         {"Graphics/Control", "select"},
+        {"Graphics/Forest (Meta-Analysis)", "select"},
         {"Graphics/Spread", "modal:korvane::graphics::ChartOptionsForm"},
         {"Graphics/Survival", "input:How many groups? (Max 10)"},
         {"Graphics/Box & Whisker", "modal:korvane::graphics::BoxWhiskerOptionsForm"},

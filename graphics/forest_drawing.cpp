@@ -1,0 +1,107 @@
+// forest_drawing.cpp: the forest plots' shared drawing pieces.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphics/forest_drawing.h"
+
+#include "graphics/axis_scaling.h"
+#include "graphics/forest_plot.h"
+#include "graphics/graph_drawing.h"
+#include "graphics/graph_host.h"
+#include "graphics/graph_layout_rules.h"
+#include "graphics/graph_state.h"
+#include "graphics/text_metrics.h"
+#include "platform/runtime/regional_symbols.h"
+#include "platform/runtime/vb_conversions.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
+#include "reporteditor/rich_text_editor.h"
+
+namespace korvane::graphics {
+
+void RestoreStandardCanvas() {
+    GraphState& g = Graph();
+    g.AspectFactor = 1.0;
+    g.CanvasHeight = 800;
+}
+
+ForestCanvasScope::ForestCanvasScope(int32_t rows) { GrowCanvasForRows(rows); }
+
+ForestCanvasScope::~ForestCanvasScope() {
+    RestoreStandardCanvas();
+    CurrentGraphHost().ClearBusyCursor();
+}
+
+void DrawForestArrowhead(int32_t x, int32_t y, int32_t h, bool pointingLeft) {
+    const int32_t back = pointingLeft ? x + h : x - h;
+    MoveToPoint(back, y + h);
+    LineToPoint(x, y);
+    LineToPoint(back, y - h);
+}
+
+void DrawForestRowTexts(int32_t yText, const QString& label, const QString& valueText) {
+    const GraphState& g = Graph();
+    SetTextAlignment(TextAlignment::Right);
+    DrawTextAt(g.PlotLeft - 15, yText, label);
+    SetTextAlignment(TextAlignment::Left);
+    DrawTextAt(g.PlotLeft + g.PlotWidth + 10, yText, valueText);
+}
+
+int32_t ForestTextY(int32_t y, double textHeight) { return RoundPosition(textHeight / 2 + y); }
+
+void DrawForestLogTicks(const ForestLogAxis& axis, const ForestXMapping& m) {
+    const GraphState& g = Graph();
+    SetTextAlignment(TextAlignment::Centre);
+    SelectGraphFont(g.LabelFont);
+    const int32_t bottom = g.PlotBottom;
+    for (double c : kForestLogTicks) {
+        if (c < axis.start || c > axis.end) continue;
+        const int32_t x = m.x(c);
+        DrawTextAt(x, bottom - 12, ForestLogTickLabel(c));
+        MoveToPoint(x, bottom - 12);
+        LineToPoint(x, bottom);
+    }
+}
+
+void DrawForestLinearTicks(double start, double step, int32_t intervals, const ForestXMapping& m) {
+    const GraphState& g = Graph();
+    SetTextAlignment(TextAlignment::Centre);
+    SelectGraphFont(g.LabelFont);
+    QString format;
+    MakeTickLabelFormat(step, start, intervals, g.LabelEvery, format);
+    const int32_t bottom = g.PlotBottom;
+    const int32_t every = g.LabelEvery > 0 ? g.LabelEvery : 1;
+    for (int32_t j = 0; j <= intervals; ++j) {
+        const int32_t x = RoundPosition((step * j + start) / m.range * m.width + m.x0);
+        if (j % every != 0) {
+            MoveToPoint(x, bottom - 7);
+            LineToPoint(x, bottom);
+            continue;
+        }
+        const QString label = FormatTickLabel(start + j * step, format);
+        QString plain = label;
+        plain.replace(platform::runtime::DecimalSymbol(), QStringLiteral("."));
+        if (platform::runtime::Val(plain) == 0) continue;
+        DrawTextAt(x, bottom - 12, label);
+        MoveToPoint(x, bottom - 12);
+        LineToPoint(x, bottom);
+    }
+}
+
+void DrawForestZeroLine(int32_t x0, int32_t yTop) {
+    const GraphState& g = Graph();
+    SelectSeriesPen(10, true);
+    MoveToPoint(x0, yTop);
+    LineToPoint(x0, g.PlotBottom - 12);
+    SetTextAlignment(TextAlignment::Centre);
+    SelectGraphFont(g.LabelFont);
+    DrawTextAt(x0, g.PlotBottom - 12, QStringLiteral("  0  "));
+}
+
+bool InsertAnalysisPlot(QWidget* target) {
+    if (!target) target = report::CurrentReportEditor();
+    if (!target) return false;
+    const GraphState& g = Graph();
+    report::InsertGraphInReport(target, false, g.CanvasWidth, g.CanvasHeight);
+    return true;
+}
+
+}  // namespace korvane::graphics

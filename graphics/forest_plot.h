@@ -1,0 +1,50 @@
+// forest_plot.h: the general forest plot of the forest command and of the generic, proportion
+// and standardised-rate meta-analyses: study, subgroup and pooled rows, a log (ratio) or linear
+// (difference) axis, the numbers of each row at the right.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace korvane::graphics {
+
+// What the caller fills. Rows are counted from 0, row 0 at the top; their number is
+// estimates.size(), and a shorter vector reads as MissingValue (0 for pooling, an empty
+// label) past its end.
+struct ForestPlotArgs {
+    QStringList labels;
+    std::vector<double> estimates;  // MissingValue: the row is not drawn and takes no space
+    // Where a row's lower limit exceeds its upper one, the plot swaps the two here.
+    std::vector<double> lowerLimits, upperLimits;
+    std::vector<double> weights;   // study rows' squares follow them; MissingValue: smallest
+    std::vector<int32_t> pooling;  // 0 study row (square), 1 subgroup, -1 pooled (diamonds)
+    // The graph title; also the method text whose pooled label the left margin must hold.
+    QString title;
+    // Given: true a log axis, false linear, and axisLabel is the text under the axis of a plot
+    // with a pooled row. Not given: the user chooses the axis type ("Select axis scale type")
+    // and, for a plot with a pooled row, types the axis label ("Horizontal axis label").
+    std::optional<bool> logScale;
+    QString axisLabel;
+};
+
+// Usage (a "drawn and closed" plot: the caller inserts):
+//   if (DrawForestPlot(args)) InsertGraphInReport(target, ...);  // picture sized by the canvas
+//   RestoreStandardCanvas();
+//
+// Grows the canvas for the rows, opens the graph metafile, draws and closes it. True when the
+// plot was drawn and closed; the canvas stays grown for the picture. False, with the standard
+// canvas back, when the metafile could not be opened (the kit has said so), when no row has an
+// estimate with a place on the axis (nothing is drawn), or when the user cancelled the
+// axis-type choice or the axis-label prompt (the analysis data are then released, as an
+// analysis that the user stops).
+bool DrawForestPlot(ForestPlotArgs& args);
+
+// Aspect factor 1 and canvas height 800: the standard canvas after a grown plot's picture has
+// been inserted.
+void RestoreStandardCanvas();
+
+}  // namespace korvane::graphics
