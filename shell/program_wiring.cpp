@@ -5,6 +5,7 @@
 
 #include "analyses/describe/describe_routines.h"
 #include "analyses/design/design_routines.h"
+#include "analyses/nonparametric/nonparametric_routines.h"
 #include "analyses/survival/survival_routines.h"
 #include "calculator/calculator_routines.h"
 #include "graphics/graph_command_routines.h"
@@ -69,6 +70,7 @@ void InstallProgramRoutines() {
     analyses::describe::RegisterRangeRoutines();
     analyses::describe::RegisterTTestRoutines();
     analyses::survival::RegisterSurvivalRoutines();
+    analyses::nonparametric::RegisterNonparametricRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :
          {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})

@@ -1,0 +1,166 @@
+// trend_and_inequality_test.cpp: Theil's slope, Cuzick's trend test, the Gini coefficient
+// and the diversity indices against their formulas coded in R; the bootstrap draws.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/nonparametric/cuzick_trend_computation.h"
+#include "analyses/nonparametric/inequality_computation.h"
+#include "analyses/nonparametric/theil_regression_computation.h"
+#include "numeric/numlib_routines.h"
+#include "platform/runtime/missing_value.h"
+
+namespace korvane::analyses::nonparametric {
+namespace {
+
+using platform::runtime::MissingValue;
+
+TEST(TheilRegression, SlopeLimitsAndIntercept) {
+    // R 4.2, the 45 pairwise slopes of x = 1:10 and y below: median 2, and with Kendall's
+    // critical score 19 or 21 the limits s[floor((45 - C)/2)] = 1.95 and s[round((45 + C)/2)]
+    // = 2.05; intercept median(y) - 2 median(x) = 0.15.
+    const std::vector<double> x = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::vector<double> y = {2.1, 3.9, 6.2, 7.8, 10.1, 12.2, 13.8, 16.1, 18.3, 19.9};
+    TheilRegression r = ComputeTheilRegression(x, y, 0.95);
+    EXPECT_EQ(r.slopes, 45);
+    EXPECT_DOUBLE_EQ(r.slope, 2);
+    EXPECT_DOUBLE_EQ(r.lower, 1.95);
+    EXPECT_DOUBLE_EQ(r.upper, 2.05);
+    EXPECT_NEAR(r.intercept, 0.15, 1e-12);
+    // Five pairs: C = 8 at 95 % (the 1st and 9th of 10 slopes); C = 10 at 99 % (no lower limit,
+    // the largest slope above).
+    const std::vector<double> x5 = {1, 2, 3, 4, 5}, y5 = {1, 3, 2, 5, 4.5};
+    std::vector<double> s;
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t k = i + 1; k < 5; ++k) s.push_back((y5[i] - y5[k]) / (x5[i] - x5[k]));
+    std::sort(s.begin(), s.end());
+    r = ComputeTheilRegression(x5, y5, 0.95);
+    EXPECT_EQ(r.critical, 8);
+    EXPECT_EQ(r.lower, s[0]);
+    EXPECT_EQ(r.upper, s[8]);
+    EXPECT_EQ(r.slope, (s[4] + s[5]) / 2);
+    r = ComputeTheilRegression(x5, y5, 0.99);
+    EXPECT_EQ(r.lower, MissingValue);
+    EXPECT_EQ(r.upper, s[9]);
+    // Tied x give no slope: three of the ten pairs share an x here.
+    r = ComputeTheilRegression({1, 1, 1, 2, 3}, {1, 2, 3, 4, 5}, 0.95);
+    EXPECT_EQ(r.slopes, 7);
+    // More than 2000 pairs: no slope.
+    std::vector<double> big(2001);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = double(i);
+    EXPECT_EQ(ComputeTheilRegression(big, big, 0.95).slope, MissingValue);
+}
+
+TEST(CuzickTrend, AgainstTheFormulasInR) {
+    // R 4.2: the test's formulas (Cuzick 1985) coded directly, scores 1, 2, 3; one tie (3.9).
+    const CuzickTrend c = ComputeCuzickTrend(
+        {{3.1, 4.2, 2.8, 3.9}, {4.4, 3.9, 5.1, 4.8, 4.0}, {5.6, 4.9, 6.2, 5.3}}, {1, 2, 3});
+    EXPECT_EQ(c.N, 13);
+    EXPECT_DOUBLE_EQ(c.T, 214.5);
+    EXPECT_DOUBLE_EQ(c.EZ, 2);
+    EXPECT_NEAR(c.VZ, 0.615384615385, 1e-12);
+    EXPECT_NEAR(c.ET, 182, 1e-12);
+    EXPECT_NEAR(c.VT, 121.333333333333, 1e-10);
+    EXPECT_NEAR(c.z, 2.95048422176, 1e-10);
+    EXPECT_NEAR(c.p1, 1.58638124653e-03, 1e-13);
+    EXPECT_EQ(c.p2, 2 * c.p1);
+    EXPECT_NEAR(c.VTc, 121, 1e-10);
+    EXPECT_NEAR(c.zc, 2.95454545455, 1e-10);
+    EXPECT_NEAR(c.p1c, 1.56565011138e-03, 1e-13);
+    // Equal scores leave no variance: no z.
+    EXPECT_EQ(ComputeCuzickTrend({{1, 2}, {3, 4}}, {1, 1}).z, MissingValue);
+}
+
+TEST(Gini, CoefficientJackknifeAndResamples) {
+    // R 4.2: G <- function(y) { y <- sort(y); n <- length(y); sum((2 * (1:n) - n - 1) * y) /
+    // (n * sum(y)) }; G(x) = 0.422002328289, sd(x)/mean(x) = 0.841687907257; the jackknife
+    // values G(x[-i]) give the acceleration -0.0369877206382.
+    std::vector<double> x = {12, 3.5, 7, 1.2, 25, 9.5, 4.4, 15, 2.2, 6.1};
+    std::sort(x.begin(), x.end());
+    uint32_t state = 1;
+    auto stream = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (state + 0.5) / 4294967296.0;
+    };
+    const GiniResult g = ComputeGini(x, 200, 0.95, 1.959963984540054, stream);
+    EXPECT_NEAR(g.G, 0.422002328289, 1e-12);
+    EXPECT_NEAR(g.CV, 0.841687907257, 1e-12);
+    EXPECT_NEAR(g.acceleration, -0.0369877206382, 1e-12);
+    EXPECT_FALSE(g.cancelled);
+    EXPECT_LE(g.percentileLower, g.percentileUpper);
+    // Each reduced sample's own Gini: 1, 2, 3, 5 (9 left out) is 13/44 = 0.2955.
+    EXPECT_NEAR(GiniOfSorted({1, 2, 3, 5}), 13.0 / 44, 1e-15);
+    // The same stream gives the same bootstrap.
+    state = 1;
+    const GiniResult again = ComputeGini(x, 200, 0.95, 1.959963984540054, stream);
+    EXPECT_EQ(again.se, g.se);
+    EXPECT_EQ(again.acceleratedUpper, g.acceleratedUpper);
+    // Equal values: no inequality, and a standard error of 0 prints as missing.
+    const GiniResult flat = ComputeGini({4, 4, 4}, 50, 0.95, 1.96, stream);
+    EXPECT_EQ(flat.G, 0);
+    EXPECT_EQ(flat.percentileLower, 0);
+    EXPECT_EQ(flat.se, MissingValue);
+    const GiniResult stopped = ComputeGini(x, 50, 0.95, 1.96, stream, [](double) { return true; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.percentileLower, MissingValue);
+    EXPECT_EQ(stopped.acceleratedUpper, MissingValue);
+}
+
+TEST(Resampling, EveryPositionEquallyLikely) {
+    struct Case {
+        int64_t n;
+        double u;
+        int64_t j;
+    };
+    const Case cases[] = {{5, 1e-9, 1}, {5, 0.1999999, 1}, {5, 0.2, 2},
+                          {5, 0.5, 3},  {5, 0.9999999, 5}, {2147483647, 0.9999999999, 2147483647}};
+    for (const Case& c : cases) EXPECT_EQ(ResamplePosition(c.n, c.u), c.j) << c.n << " " << c.u;
+}
+
+TEST(Diversity, IndicesAndAsymptoticIntervals) {
+    // R 4.2, the formulas coded directly for counts 10, 5, 3, 1, 1 (Chao's variance with
+    // F1 = 2, F2 = 1: F2 (x^4/4 + x^3 + x^2/2)).
+    const int32_t B = 100;
+    const DiversityResult r = ComputeDiversity({10, 5, 3, 1, 1}, B, 0.95, 1.959963984540054,
+                                               1.984216952, [] { return numeric::lib::MTRND(); });
+    EXPECT_EQ(r.N, 20);
+    EXPECT_EQ(r.s, 5);
+    EXPECT_EQ(r.richness, 7);
+    EXPECT_NEAR(std::sqrt(r.richnessVariance), 3.7416573867739, 1e-12);
+    EXPECT_EQ(r.richnessLower, 0);
+    EXPECT_EQ(r.richnessUpper, 14);
+    EXPECT_NEAR(r.simpson, 0.6947368421053, 1e-12);
+    EXPECT_NEAR(r.dominance, 0.3052631578947, 1e-12);
+    EXPECT_NEAR(r.reciprocal, 3.2758620689655, 1e-12);
+    EXPECT_NEAR(std::sqrt(r.VD), 0.0756967634711, 1e-12);
+    EXPECT_NEAR(std::sqrt(r.VDs), 0.0812986696337, 1e-12);
+    EXPECT_NEAR(r.simpsonLower, 0.5463739119557, 1e-12);
+    EXPECT_NEAR(r.simpsonUpper, 0.8430997722549, 1e-12);
+    EXPECT_NEAR(r.shannon, 1.2772884056482, 1e-12);
+    EXPECT_NEAR(std::sqrt(r.VH), 0.1622520678933, 1e-12);
+    EXPECT_NEAR(std::sqrt(r.VHs), 0.1769907724591, 1e-12);
+    EXPECT_NEAR(r.shannonLower, 0.9592801961602, 1e-12);
+    EXPECT_NEAR(r.shannonUpper, 1.5952966151363, 1e-12);
+    EXPECT_FALSE(r.cancelled);
+    // The bootstrap-t interval is symmetric about the index.
+    EXPECT_NEAR(r.simpsonTUpper - r.simpson, r.simpson - r.simpsonTLower, 1e-12);
+    // Every count 1: no dominance, no Shannon variance.
+    const DiversityResult ones =
+        ComputeDiversity({1, 1, 1}, 20, 0.95, 1.96, 2.09, [] { return numeric::lib::MTRND(); });
+    EXPECT_EQ(ones.reciprocal, MissingValue);
+    EXPECT_EQ(ones.VH, 0);
+    EXPECT_NEAR(ones.shannonLower, std::log(3.0), 1e-15);
+    EXPECT_EQ(ones.richness, 7);  // 3 + round(9 / 2)
+    const DiversityResult stopped = ComputeDiversity(
+        {10, 5, 3, 1, 1}, 20, 0.95, 1.96, 2.09, [] { return numeric::lib::MTRND(); },
+        [](double) { return true; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.simpsonBias, MissingValue);
+    EXPECT_EQ(stopped.shannonTLower, MissingValue);
+    EXPECT_NEAR(stopped.simpson, r.simpson, 0);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::nonparametric
