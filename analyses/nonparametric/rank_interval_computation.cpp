@@ -30,6 +30,7 @@ bool SelectKth(std::vector<int64_t> lo, std::vector<int64_t> hi, int64_t k, cons
     int64_t initial = 0;
     for (size_t i = 0; i < rows; ++i) initial += hi[i] - lo[i];
     if (k < 1 || k > initial) return false;
+    if (progress && progress(0)) return false;
     std::mt19937_64 generator(20240531u);
     std::vector<int64_t> lt(rows), le(rows);
     for (;;) {

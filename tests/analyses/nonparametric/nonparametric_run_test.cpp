@@ -1,0 +1,330 @@
+// nonparametric_run_test.cpp: every analysis of the Non-parametric menu run end to end: a
+// workbook in memory, preset selections, the menu routine, the report checked against the
+// figures of the computation tests (R), with the exact, tied and normal branches, cancelled
+// progress windows and refusals.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "analyses/nonparametric/nonparametric_routines.h"
+#include "launch/option_form.h"
+#include "numeric/generator_seed.h"
+#include "platform/dialogs/input_box.h"
+#include "report/template_checker.h"
+#include "shell/services/busy_state.h"
+#include "tests/analyses/frame/analysis_test_support.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::analyses::nonparametric {
+namespace {
+
+using analyses::testing::AnalysisTest;
+using analyses::testing::SheetColumn;
+
+std::vector<QString> Texts(std::initializer_list<double> values) {
+    std::vector<QString> t;
+    for (double v : values) t.push_back(QString::number(v, 'g', 12));
+    return t;
+}
+
+class NonparametricRun : public AnalysisTest {
+public:
+    void SetUp() override {
+        AnalysisTest::SetUp();
+        RegisterNonparametricRoutines();
+    }
+    // Runs the menu routine with the checker on; the report's text, or empty.
+    QString Run(const char* routine, int32_t help, bool checkTemplate = true) {
+        report::TemplateChecker check;
+        worksheet::CallMenuRoutine(QString::fromLatin1(routine), worksheet::MenuCall{help, 0});
+        if (checkTemplate) EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+        return ReportText();
+    }
+    void TearDown() override {
+        canceller.reset();
+        AnalysisTest::TearDown();
+    }
+    // Presses Cancel in the next progress window as soon as it shows.
+    void CancelNextProgress() {
+        canceller = std::make_unique<QTimer>();
+        canceller->setInterval(0);
+        QTimer* t = canceller.get();
+        QObject::connect(t, &QTimer::timeout, [t] {
+            shell::ProgressWindow* p = shell::CurrentProgressWindow();
+            if (p == nullptr || !p->isVisible()) return;
+            p->CancelButton()->click();
+            t->stop();
+        });
+        canceller->start();
+    }
+    std::unique_ptr<QTimer> canceller;
+    launch::ScopedScriptedOptions options;
+    platform::dialogs::ScopedScriptedInput input;
+};
+
+const std::vector<QString> kSampleX = Texts({1.83, 0.50, 1.62, 2.48, 1.68, 1.88, 1.55, 3.06, 1.30});
+const std::vector<QString> kSampleY =
+    Texts({0.878, 0.647, 0.598, 2.05, 1.06, 1.29, 1.07, 3.14, 1.28});
+
+TEST_F(NonparametricRun, MannWhitneyExactWithItsInterval) {
+    NewBook({{"Treated", kSampleX}, {"Control", kSampleY}});
+    Select(Columns({1, 2}, 10));
+    const QString text = Run("RunMannWhitney", 140301);
+    // R 4.2, wilcox.test(x, y, conf.int = TRUE): W = 58, p = 0.1359, estimate 0.56, interval
+    // -0.37 to 1.183; qwilcox(0.025, 9, 9) = 18 covering 96.0 %.
+    ExpectTextHolds(
+        text, {"Treated\t9\t1.68\t103", "Control\t9\t1.07", "U = 58", "U' = 23",
+               "Exact probability:", "Lower side P = 0.068", "Two sided P = 0.1359",
+               "96% confidence interval", "K = 18", "estimate = 0.56", "Limits = -0.37 to 1.183"});
+    EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140301);
+}
+
+TEST_F(NonparametricRun, MannWhitneyBranches) {
+    struct Case {
+        const char* name;
+        std::vector<SheetColumn> columns;
+        int32_t rows;
+        bool cancel;
+        std::vector<QString> lines;
+    };
+    const std::vector<QString> A =
+        Texts({9,  10, 8,  13, 11, 8,  11, 11, 11, 9,  13, 11, 9,  6,  12, 10, 10, 12, 12, 11,
+               12, 12, 10, 6,  11, 10, 10, 7,  9,  11, 13, 10, 11, 10, 7,  9,  9,  10, 12, 12});
+    const std::vector<QString> B =
+        Texts({11, 10, 12, 12, 10, 10, 12, 13, 11, 13, 12, 10, 12, 9,  14, 15, 10, 9,
+               12, 11, 16, 11, 12, 11, 10, 11, 7,  14, 11, 15, 12, 10, 12, 9,  8});
+    const Case cases[] = {
+        // Exact given the ties (enumerated in R 4.2): P(U <= 7) = 0.0866.
+        {"exact with ties",
+         {{"a", Texts({1, 2, 2, 3, 5})}, {"b", Texts({2, 3, 3, 4, 6, 7})}},
+         7,
+         false,
+         {"U = 7", "Exact probability (adjusted for ties):", "Lower side P = 0.0866",
+          "estimate = -1"}},
+        // R 4.2, wilcox.test(A, B, exact = FALSE, correct = FALSE): p = 0.0252; z =
+        // -2.238790; the exact count qwilcox(0.025, 40, 35) = 516 gives 95.0 %, estimate -1,
+        // limits -2 to 0.
+        {"normal with ties",
+         {{"A", A}, {"B", B}},
+         41,
+         false,
+         {"Normalised statistic = -2.23879 (adjusted for ties)", "Two sided P = 0.0252",
+          "95% confidence interval", "K = 516", "estimate = -1", "Limits = -2 to 0"}},
+        {"three values",
+         {{"a", Texts({1, 2, 3})}, {"b", Texts({4, 5, 6, 7})}},
+         5,
+         false,
+         {"each sample needs at least four values"}},
+        {"cancelled interval",
+         {{"Treated", kSampleX}, {"Control", kSampleY}},
+         10,
+         true,
+         {"K = 18", "estimate = *", "Limits = * to *"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBook(c.columns);
+        Select(Columns({1, 2}, c.rows));
+        if (c.cancel) CancelNextProgress();
+        const QString text = Run("RunMannWhitney", 140301);
+        ExpectTextHolds(text, c.lines);
+        if (c.cancel) EXPECT_EQ(shell::CurrentProgressWindow(), nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(NonparametricRun, SignedRanksOfDifferencesAndPairs) {
+    // R 4.2, wilcox.test(d, conf.int = TRUE): V = 50, p = 0.01953, estimate 0.8, limits 0.2
+    // and 1.325; K = 9 covers 1 - 2 psignrank(8, 10) = 95.1 %.
+    NewBook({{"d", Texts({1.1, -0.4, 1.4, 0.9, 0.85, 0.2, 0.7, 1.8, -0.45, 1.55})}});
+    Select(Columns({1}, 11));
+    QString text = Run("RunWilcoxonSignedRanks", 140302);
+    ExpectTextHolds(text, {"d vs. (N/A * differences used)", "non-zero differences = 10",
+                           "Sum of ranks for positive differences = 50",
+                           "Exact probability:", "Upper side P = 0.0098", "Two sided P = 0.0195",
+                           "95.1% confidence interval for difference between population "
+                           "medians: K = 9",
+                           "Limits = 0.2 to 1.325", "Walsh averages = 0.8"});
+    TearDown();
+    SetUp();
+    // Tied absolute differences: the exact distribution is that of untied ranks.
+    NewBook({{"x", Texts({3, 5, 1, 7, 4})}, {"y", Texts({1, 3, 2, 4, 4})}});
+    Select(Columns({1, 2}, 6));
+    text = Run("RunWilcoxonSignedRanks", 140302);
+    ExpectTextHolds(text,
+                    {"non-zero differences = 4", "Exact probability (NOT adjusted for ties):"});
+    TearDown();
+    SetUp();
+    NewBook({{"x", Texts({3, 5})}, {"y", Texts({3, 5})}});
+    Select(Columns({1, 2}, 3));
+    EXPECT_TRUE(Run("RunWilcoxonSignedRanks", 140302, false).isEmpty());
+    EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Calculation Error"});
+}
+
+TEST_F(NonparametricRun, KendallWorkedCaseAndCancel) {
+    NewBook({{"x", Texts({1, 2, 3, 4, 5})}, {"y", Texts({1, 2, 3, 5, 4})}});
+    Select(Columns({1, 2}, 6));
+    const QString text = Run("RunKendallCorrelation", 140304);
+    // The worked case: S = 8, tau = 0.8, limits 0.274086 and 1; two-sided P 0.05, 0.0864
+    // (continuity corrected) and 10/120 from the distribution of S.
+    ExpectTextHolds(
+        text,
+        {"Concordant pairs\t9", "Discordant pairs\t1", "Tied pairs\t0", "Score S\t8", "gamma\t0.8",
+         "Kendall's tau = 0.8", "95% confidence interval for tau = 0.274086 to 1",
+         "two sided P = 0.05", "two sided P = 0.0864",
+         "Upper side P = 0.0417, lower side P = 0.9917, two sided P = 0.0833", "rough"});
+    TearDown();
+    SetUp();
+    NewBook({{"x", Texts({1, 2, 3, 4, 5})}, {"y", Texts({1, 2, 3, 5, 4})}});
+    Select(Columns({1, 2}, 6));
+    CancelNextProgress();
+    EXPECT_TRUE(Run("RunKendallCorrelation", 140304, false).isEmpty());
+    EXPECT_EQ(OpenReports(), 0);
+    EXPECT_TRUE(MessagePrompts().empty());
+}
+
+TEST_F(NonparametricRun, SpearmanWorkedCase) {
+    NewBook({{"x", Texts({1, 2, 3, 4, 5})}, {"y", Texts({1, 2, 3, 5, 4})}});
+    Select(Columns({1, 2}, 6));
+    const QString text = Run("RunSpearmanCorrelation", 140303);
+    // rho = 0.9 with Fisher limits 0.0861 and 0.9934; the tails include the observed D = 2.
+    ExpectTextHolds(text,
+                    {"(rho) = 0.9", "95% confidence interval for rho (Fisher z) = 0.086",
+                     "Upper side (rho tends to be positive) P = 0.0417",
+                     "Lower side (rho tends to be negative) P = 0.9917", "Two sided P = 0.0833"});
+}
+
+TEST_F(NonparametricRun, SmirnovTwoSample) {
+    NewBook({{"x", Texts({4.1, 2.3, 5.6, 1.2, 3.3, 6.8, 2.9, 4.8, 5.1, 3.9, 6.1, 1.8})},
+             {"y", Texts({3.0, 2.1, 4.4, 1.9, 2.2, 5.5, 3.6, 3.1, 4.9, 2.8, 5.2, 1.1})}});
+    Select(Columns({1, 2}, 13));
+    const QString text = Run("RunSmirnovTwoSample", 140306);
+    // R 4.2, ks.test(x, y): D = 0.25, p = 0.869; D+ = 1/12.
+    ExpectTextHolds(text, {"Two sided test of x vs. y:", "D = 0.25    P = 0.869", "D = 0.083333"});
+}
+
+TEST_F(NonparametricRun, TheilRegressionWithItsPlot) {
+    NewBook({{"Dose", Texts({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})},
+             {"Response", Texts({2.1, 3.9, 6.2, 7.8, 10.1, 12.2, 13.8, 16.1, 18.3, 19.9})}});
+    Select(Columns({2}, 11));
+    Select(Columns({1}, 11));
+    const QString text = Run("RunNonparametricRegression", 140309);
+    // The slopes' median 2 with limits 1.95 and 2.05, intercept 0.15 (R 4.2); tau = 1 and
+    // cor.test(exact = FALSE, continuity = TRUE) p = 8.3e-05.
+    ExpectTextHolds(text, {"Outcome (Y): Response", "Predictor (X): Dose", "Observations = 10",
+                           "95% confidence interval = 2 (1.95 to 2.05)", "Intercept = 0.15",
+                           "tau = 1", "P < 0.0001"});
+    EXPECT_TRUE(ReportRtf().contains(QStringLiteral("\\pict")));
+    TearDown();
+    SetUp();
+    NewBook({{"x", Texts({1, 2, 3, 4})}, {"y", Texts({2, 4, 5, 8})}});
+    Select(Columns({2}, 5));
+    Select(Columns({1}, 5));
+    EXPECT_TRUE(Run("RunNonparametricRegression", 140309, false).isEmpty());
+    EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Too few observations."});
+}
+
+TEST_F(NonparametricRun, CuzickTrendWithTies) {
+    NewBook({{"Low", Texts({3.1, 4.2, 2.8, 3.9})},
+             {"Mid", Texts({4.4, 3.9, 5.1, 4.8, 4.0})},
+             {"High", Texts({5.6, 4.9, 6.2, 5.3})}});
+    Select(Columns({1, 2, 3}, 6));
+    AnswerMessage(platform::dialogs::kResultNo);
+    const QString text = Run("RunCuzickTrendTest", 140305);
+    // The formulas coded in R 4.2: T = 214.5, E(T) = 182, V(T) = 121.333333, z = 2.950484;
+    // corrected V(T) = 121, z = 2.954545.
+    ExpectTextHolds(text,
+                    {"Groups = 3, observations = 13", "Group order: Low, Mid, High", "T\t214.5",
+                     "E(T)\t182", "Var(T)\t121.333333", "z\t2.950484", "One sided P = 0.0016",
+                     "Var(T)\t121", "z\t2.954545", "Corrected for ties"});
+    EXPECT_FALSE(text.contains(QStringLiteral("fewer than ten")));
+    EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Specify group scores?"});
+}
+
+TEST_F(NonparametricRun, QuantileIntervalDefaults) {
+    NewBook({{"Weight", Texts({12, 15, 11, 19, 14, 13, 17, 16, 18, 10, 20, 9})}});
+    Select(Columns({1}, 13));
+    const QString text = Run("RunQuantileConfidenceInterval", 140307);
+    ExpectTextHolds(text, {"Variable: Weight (n = 12)", "Quantile (median) = 14.5",
+                           "95% confidence interval (non-conservative)"});
+}
+
+TEST_F(NonparametricRun, GiniRepeatsWithAFixedSeedAndDrawsTheLorenzCurve) {
+    QString first;
+    for (int run = 0; run < 2; ++run) {
+        numeric::SetSeedProvider([] { return numeric::GeneratorSeed(4242); });
+        NewBook({{"Income", Texts({12, 3.5, 7, 1.2, 25, 9.5, 4.4, 15, 2.2, 6.1, 0, -3})}});
+        Select(Columns({1}, 13));
+        input->Queue(QStringLiteral("500"));
+        const QString text = Run("RunGiniCoefficient", 151202);
+        // R 4.2: G = 0.422002, sd/mean = 0.841688, G n/(n - 1) = 0.468891.
+        ExpectTextHolds(text, {"Income: n = 10 (note 2 other observations not used)",
+                               "Coefficient of variation = 0.841688", "Bootstrap resamples = 500",
+                               "Gini coefficient = 0.422002", "x n/(n - 1) = 0.468891"});
+        if (run == 0)
+            first = text;
+        else
+            EXPECT_EQ(text, first);
+        EXPECT_TRUE(ReportRtf().contains(QStringLiteral("\\pict")));
+        TearDown();
+        SetUp();
+    }
+    numeric::SetSeedProvider({});
+    NewBook({{"Income", Texts({12, 3.5, 7})}});
+    Select(Columns({1}, 4));
+    input->Queue(QStringLiteral("1000001"));
+    EXPECT_TRUE(Run("RunGiniCoefficient", 151202, false).isEmpty());
+    ASSERT_EQ(MessagePrompts().size(), 1u);
+    EXPECT_TRUE(MessagePrompts()[0].contains(QStringLiteral("1000000")));
+}
+
+TEST_F(NonparametricRun, GiniCancelledBootstrap) {
+    NewBook({{"a", Texts({12, 3.5, 7, 1.2, 25})}, {"b", Texts({1, 2, 3, 5, 9})}});
+    Select(Columns({1, 2}, 6));
+    input->Queue(QStringLiteral("2000"));
+    CancelNextProgress();
+    const QString text = Run("RunGiniCoefficient", 151202);
+    // The first column's bootstrap stops: its limits print "*"; the second runs in full.
+    const int second = text.indexOf(QStringLiteral("b: n = 5"));
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(text.left(second).contains(QStringLiteral("percentile interval\t* to *")));
+    EXPECT_FALSE(text.mid(second).contains(QStringLiteral("* to *")));
+    EXPECT_FALSE(ReportRtf().contains(QStringLiteral("\\pict")));
+}
+
+TEST_F(NonparametricRun, DiversityIndicesAndTooFewClasses) {
+    NewBook({{"Site", Texts({10, 5, 3, 1, 1})}});
+    Select(Columns({1}, 6));
+    input->Queue(QStringLiteral("200"));
+    const QString text = Run("RunDiversityIndices", 151203);
+    // The formulas coded in R 4.2 (see the computation test).
+    ExpectTextHolds(
+        text, {"Site: total count = 20", "Classes observed = 5",
+               "(Chao) = 7, standard error = 3.741657", "interval = 0 to 14",
+               "Simpson's index of diversity = 0.694737", "reciprocal of dominance = 3.275862",
+               "Standard error = 0.075697 (small sample: 0.081299)", "Shannon's index = 1.277288",
+               "Standard error = 0.162252 (small sample: 0.176991)", "Bootstrap resamples = 200"});
+    TearDown();
+    SetUp();
+    NewBook({{"One", Texts({10, 5, 3})}, {"Two", Texts({4, 0, 2.5})}});
+    Select(Columns({1, 2}, 4));
+    input->Queue(QStringLiteral("20"));
+    EXPECT_TRUE(Run("RunDiversityIndices", 151203, false).isEmpty());
+    EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Too few observations.  Please use three or "
+                                                     "more non-zero positive integers."});
+    EXPECT_FALSE(shell::CalculationRunning());
+}
+
+TEST(NonparametricTemplates, FilesAreWellFormed) {
+    for (const char* name : {"mannwhit", "wilco", "smirnov", "kendall", "spearman", "nplinreg",
+                             "cuzick", "quantile", "gini", "diversity"}) {
+        const QStringList problems = report::TemplateFileProblems(
+            QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/") + name + ".rtf");
+        EXPECT_TRUE(problems.isEmpty()) << name << ": " << problems.join(u'\n').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace korvane::analyses::nonparametric
