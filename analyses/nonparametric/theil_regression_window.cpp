@@ -71,8 +71,12 @@ bool SelectColumns(TheilRun& run) {
 void DrawRegressionPlot(const TheilRun& run, QWidget* report) {
     if (!graphics::OpenCloseGraphMetafile(true)) return;
     graphics::AxisScale& s = graphics::Scale();
-    worksheet::GetArrayRange(run.x, s.XDataMin, s.XDataMax);
-    worksheet::GetArrayRange(run.y, s.YDataMin, s.YDataMax);
+    // The range routine reads work arrays from element 1.
+    std::vector<double> x1(1, 0.0), y1(1, 0.0);
+    x1.insert(x1.end(), run.x.begin(), run.x.end());
+    y1.insert(y1.end(), run.y.begin(), run.y.end());
+    worksheet::GetArrayRange(x1, s.XDataMin, s.XDataMax);
+    worksheet::GetArrayRange(y1, s.YDataMin, s.YDataMax);
     int32_t axisMode = 3;
     graphics::DrawAxes(true, QStringLiteral("non-parametric linear regression plot"), axisMode, 0);
     const graphics::GraphState& g = graphics::Graph();

@@ -6,8 +6,13 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 
 #include "analyses/nonparametric/nonparametric_routines.h"
+#include "graphics/graph_canvas.h"
+#include "graphics/graph_drawing.h"
+#include "graphics/graph_state.h"
 #include "launch/option_form.h"
 #include "numeric/generator_seed.h"
 #include "platform/dialogs/input_box.h"
@@ -43,6 +48,7 @@ public:
     }
     void TearDown() override {
         canceller.reset();
+        graphics::SetGraphCanvasFactory({});
         AnalysisTest::TearDown();
     }
     // Presses Cancel in the next progress window as soon as it shows.
@@ -59,6 +65,24 @@ public:
         canceller->start();
     }
     std::unique_ptr<QTimer> canceller;
+    // Records the graphs the next runs draw.
+    void RecordGraphs() {
+        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
+            canvases.push_back(std::make_shared<graphics::RecordingGraphCanvas>(w, h));
+            return canvases.back();
+        });
+    }
+    // The lines of the last graph drawn with a pen of the given width and colour.
+    std::vector<platform::metafile::WmfPrimitive> Lines(int width, int32_t colour) const {
+        std::vector<platform::metafile::WmfPrimitive> lines;
+        if (canvases.empty()) return lines;
+        for (const auto& p : canvases.back()->primitives())
+            if (p.kind == platform::metafile::WmfPrimitive::Kind::Line && p.pen.width == width &&
+                int32_t(p.pen.color) == colour)
+                lines.push_back(p);
+        return lines;
+    }
+    std::vector<std::shared_ptr<graphics::RecordingGraphCanvas>> canvases;
     launch::ScopedScriptedOptions options;
     platform::dialogs::ScopedScriptedInput input;
 };
@@ -210,6 +234,7 @@ TEST_F(NonparametricRun, TheilRegressionWithItsPlot) {
              {"Response", Texts({2.1, 3.9, 6.2, 7.8, 10.1, 12.2, 13.8, 16.1, 18.3, 19.9})}});
     Select(Columns({2}, 11));
     Select(Columns({1}, 11));
+    RecordGraphs();
     const QString text = Run("RunNonparametricRegression", 140309);
     // The slopes' median 2 with limits 1.95 and 2.05, intercept 0.15 (R 4.2); tau = 1 and
     // cor.test(exact = FALSE, continuity = TRUE) p = 8.3e-05.
@@ -217,6 +242,15 @@ TEST_F(NonparametricRun, TheilRegressionWithItsPlot) {
                            "95% confidence interval = 2 (1.95 to 2.05)", "Intercept = 0.15",
                            "tau = 1", "P < 0.0001"});
     EXPECT_TRUE(ReportRtf().contains(QStringLiteral("\\pict")));
+    // The fitted line starts at the smallest dose, at the first point's marker.
+    const auto fitted = Lines(2, graphics::GetGreenColour());
+    ASSERT_FALSE(fitted.empty());
+    int lineLeft = INT_MAX, markerLeft = INT_MAX;
+    for (const auto& l : fitted) lineLeft = std::min({lineLeft, l.points[0].x(), l.points[1].x()});
+    for (const auto& p : canvases.back()->primitives())
+        if (p.kind == platform::metafile::WmfPrimitive::Kind::Ellipse)
+            markerLeft = std::min(markerLeft, (p.points[0].x() + p.points[1].x()) / 2);
+    EXPECT_NEAR(lineLeft, markerLeft, 1);
     TearDown();
     SetUp();
     NewBook({{"x", Texts({1, 2, 3, 4})}, {"y", Texts({2, 4, 5, 8})}});
@@ -258,7 +292,11 @@ TEST_F(NonparametricRun, GiniRepeatsWithAFixedSeedAndDrawsTheLorenzCurve) {
         NewBook({{"Income", Texts({12, 3.5, 7, 1.2, 25, 9.5, 4.4, 15, 2.2, 6.1, 0, -3})}});
         Select(Columns({1}, 13));
         input->Queue(QStringLiteral("500"));
+        RecordGraphs();
         const QString text = Run("RunGiniCoefficient", 151202);
+        // The line of equality and a Lorenz curve of one segment per value, both of width 3.
+        EXPECT_EQ(Lines(3, graphics::GetRedColour()).size(), 1u);
+        EXPECT_EQ(Lines(3, graphics::GetGreenColour()).size(), 10u);
         // R 4.2: G = 0.422002, sd/mean = 0.841688, G n/(n - 1) = 0.468891.
         ExpectTextHolds(text, {"Income: n = 10 (note 2 other observations not used)",
                                "Coefficient of variation = 0.841688", "Bootstrap resamples = 500",
