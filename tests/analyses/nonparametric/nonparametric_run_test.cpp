@@ -3,6 +3,7 @@
 // figures of the computation tests (R), with the exact, tied and normal branches, cancelled
 // progress windows and refusals.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTimer>
@@ -277,12 +278,40 @@ TEST_F(NonparametricRun, CuzickTrendWithTies) {
     EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Specify group scores?"});
 }
 
-TEST_F(NonparametricRun, QuantileIntervalDefaults) {
-    NewBook({{"Weight", Texts({12, 15, 11, 19, 14, 13, 17, 16, 18, 10, 20, 9})}});
-    Select(Columns({1}, 13));
-    const QString text = Run("RunQuantileConfidenceInterval", 140307);
-    ExpectTextHolds(text, {"Variable: Weight (n = 12)", "Quantile (median) = 14.5",
-                           "95% confidence interval (non-conservative)"});
+TEST_F(NonparametricRun, QuantileIntervalOptions) {
+    struct Case {
+        const char* name;
+        QString quantile;
+        bool conservative;
+        std::vector<QString> lines;
+    };
+    // The values 9..20. For the 0.9 quantile, position 13 x 0.9 = 11.7 gives 19.7; with
+    // pbinom(i, 12, 0.9) (R 4.2) the conservative lower index is 7 (F = 0.00433, the next is
+    // 0.02564) and the upper one would pass the sample, so it is held at the maximum.
+    const Case cases[] = {
+        {"defaults",
+         QString(),
+         false,
+         {"Variable: Weight (n = 12)", "Quantile (median) = 14.5",
+          "95% confidence interval (non-conservative)"}},
+        {"0.9, conservative",
+         QStringLiteral("0.9"),
+         true,
+         {"Quantile (0.9) = 19.7", "(conservative) = 16 to * 20", "(* limit capped at min/max)"}},
+        {"a percentage is the median", QStringLiteral("90"), false, {"Quantile (median) = 14.5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBook({{"Weight", Texts({12, 15, 11, 19, 14, 13, 17, 16, 18, 10, 20, 9})}});
+        Select(Columns({1}, 13));
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok, [&c](launch::OptForm& f) {
+            if (!c.quantile.isEmpty()) f.Sel(1)->setEditText(c.quantile);
+            f.Chk(0)->setChecked(c.conservative);
+        });
+        ExpectTextHolds(Run("RunQuantileConfidenceInterval", 140307), c.lines);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(NonparametricRun, GiniRepeatsWithAFixedSeedAndDrawsTheLorenzCurve) {
