@@ -42,9 +42,8 @@ void RunDiversityIndices(int32_t helpContext) {
     AnalysisFrame frame;
     frame.templateFile = QStringLiteral("diversity.rtf");
     frame.helpContext = helpContext;
-    frame.selection = GroupingSelection(2, 1, 200, QStringLiteral("Select DATA"));
-    frame.selection.minGroups = 2;
-    frame.afterSelection = [&] {
+    frame.selection.groupingChoice = true;
+    auto ask = [&] {
         c = launch::AskConfidenceLevel().value_or(0);
         if (!(c > 0)) return false;
         double alpha = 0;
@@ -54,6 +53,10 @@ void RunDiversityIndices(int32_t helpContext) {
         numeric::QuantileForConfidence(B - 1, t, c, alpha);
         const int32_t seed = numeric::MakeDefaultSeed();
         numeric::lib::INITMTRND(&seed);
+        return true;
+    };
+    frame.selection.select = [&](bool byGroups) { return SelectThenAsk(byGroups, ask); };
+    frame.afterSelection = [&] {
         // The resamples draw the individuals one by one, counted in 32 bits.
         for (int32_t i = 0; i < SelectedColumns(); ++i) {
             double total = 0;

@@ -22,6 +22,9 @@
 #include "report/report_template.h"
 #include "shell/services/busy_state.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/grouped_selection.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_fetch.h"
 
 namespace korvane::analyses::nonparametric {
 
@@ -42,6 +45,14 @@ int32_t AskResampleCount(const QString& title, int32_t helpContext) {
     return int32_t(v);
 }
 
+bool SelectThenAsk(bool byGroups, const std::function<bool()>& ask) {
+    const bool ok =
+        byGroups ? worksheet::SelectGroupedData(2, 2, 200, 0, QString())
+                 : worksheet::FetchWorksheetData(2, 1, 200, QStringLiteral("Select DATA"), true);
+    if (worksheet::worksheetState().GroupingModeSwitched) return ok;
+    return ask() && ok;
+}
+
 void RunGiniCoefficient(int32_t helpContext) {
     using platform::runtime::MissingValue;
     double c = 0, z = 0;
@@ -50,9 +61,8 @@ void RunGiniCoefficient(int32_t helpContext) {
     AnalysisFrame frame;
     frame.templateFile = QStringLiteral("gini.rtf");
     frame.helpContext = helpContext;
-    frame.selection = GroupingSelection(2, 1, 200, QStringLiteral("Select DATA"));
-    frame.selection.minGroups = 2;
-    frame.afterSelection = [&] {
+    frame.selection.groupingChoice = true;
+    auto ask = [&] {
         c = launch::AskConfidenceLevel().value_or(0);
         if (!(c > 0)) return false;
         double alpha = 0;
@@ -63,6 +73,7 @@ void RunGiniCoefficient(int32_t helpContext) {
         numeric::lib::INITMTRND(&seed);
         return true;
     };
+    frame.selection.select = [&](bool byGroups) { return SelectThenAsk(byGroups, ask); };
     frame.compute = [&] {
         using report::FillTemplateField;
         using report::FormatStat;

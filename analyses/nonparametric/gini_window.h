@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace korvane::analyses::nonparametric {
 
@@ -14,5 +15,9 @@ void RunGiniCoefficient(int32_t helpContext);
 // when refused (cancelled, no number, below 1, or above the largest count accepted, which
 // is said in a message).
 int32_t AskResampleCount(const QString& title, int32_t helpContext);
+
+// The selection of the bootstrap analyses (1 to 200 columns, or 2 to 200 groups): their
+// questions follow it whatever its result, and a refused selection ends the run after them.
+bool SelectThenAsk(bool byGroups, const std::function<bool()>& ask);
 
 }  // namespace korvane::analyses::nonparametric

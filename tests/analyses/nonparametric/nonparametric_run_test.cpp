@@ -384,6 +384,25 @@ TEST_F(NonparametricRun, DiversityIndicesAndTooFewClasses) {
     EXPECT_FALSE(shell::CalculationRunning());
 }
 
+TEST_F(NonparametricRun, BootstrapQuestionsAndRefusals) {
+    // A cancelled selection still asks for the resamples, then ends without a report.
+    NewBook({{"a", Texts({1, 2, 3})}});
+    CancelSelection();
+    EXPECT_TRUE(Run("RunGiniCoefficient", 151202, false).isEmpty());
+    ASSERT_EQ(input->Shown().size(), 1u);
+    EXPECT_EQ(input->Shown()[0].prompt, QStringLiteral("How many bootstrap iterations?"));
+    EXPECT_EQ(OpenReports(), 0);
+    TearDown();
+    SetUp();
+    // The individuals are drawn one by one: a total past 2^31 - 1 is refused.
+    NewBook({{"Large", Texts({2e9, 2e9, 5})}});
+    Select(Columns({1}, 4));
+    EXPECT_TRUE(Run("RunDiversityIndices", 151203, false).isEmpty());
+    ASSERT_EQ(MessagePrompts().size(), 1u);
+    EXPECT_TRUE(MessagePrompts()[0].contains(QStringLiteral("2147483647")));
+    EXPECT_FALSE(shell::CalculationRunning());
+}
+
 TEST(NonparametricTemplates, FilesAreWellFormed) {
     for (const char* name : {"mannwhit", "wilco", "smirnov", "kendall", "spearman", "nplinreg",
                              "cuzick", "quantile", "gini", "diversity"}) {
