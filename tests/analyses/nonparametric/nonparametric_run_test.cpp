@@ -384,6 +384,45 @@ TEST_F(NonparametricRun, DiversityIndicesAndTooFewClasses) {
     EXPECT_FALSE(shell::CalculationRunning());
 }
 
+TEST_F(NonparametricRun, NormalSignedRanksScoredTrendAndCancelledKendallInTheRegression) {
+    // 60 differences 1, -1, 2, -2, ...: the signed ranks cancel, z = 0 and P = 1/2.
+    std::vector<QString> d;
+    for (int i = 1; i <= 30; ++i) {
+        d.push_back(QString::number(i));
+        d.push_back(QString::number(-i));
+    }
+    NewBook({{"d", d}});
+    Select(Columns({1}, 61));
+    ExpectTextHolds(Run("RunWilcoxonSignedRanks", 140302),
+                    {"Sum of signed ranks for all differences = 0",
+                     "Normalised statistic  (adjusted for ties)= 0", "Two sided P > 0.9999",
+                     "Approximate 95% confidence interval for difference between population "
+                     "medians:"});
+    TearDown();
+    SetUp();
+    // Scores typed in reverse order turn the trend's sign: z = -2.950484 (R 4.2, as in
+    // CuzickTrendWithTies with the scores 3, 2, 1).
+    NewBook({{"Low", Texts({3.1, 4.2, 2.8, 3.9})},
+             {"Mid", Texts({4.4, 3.9, 5.1, 4.8, 4.0})},
+             {"High", Texts({5.6, 4.9, 6.2, 5.3})}});
+    Select(Columns({1, 2, 3}, 6));
+    AnswerMessage(platform::dialogs::kResultYes);
+    for (const char* score : {"3", "2", "1"}) input->Queue(QString::fromLatin1(score));
+    ExpectTextHolds(Run("RunCuzickTrendTest", 140305), {"z\t-2.950484"});
+    ASSERT_EQ(input->Shown().size(), 3u);
+    EXPECT_EQ(input->Shown()[0].prompt, QStringLiteral("Enter SCORE for GROUP:1 (Low)"));
+    TearDown();
+    SetUp();
+    // A cancelled Kendall core leaves tau and its P missing; the slope is still reported.
+    NewBook({{"Dose", Texts({1, 2, 3, 4, 5, 6})}, {"Response", Texts({2, 4, 5, 8, 9, 13})}});
+    Select(Columns({2}, 7));
+    Select(Columns({1}, 7));
+    CancelNextProgress();
+    ExpectTextHolds(Run("RunNonparametricRegression", 140309),
+                    {"Median slope (Theil)", "Kendall's rank correlation:  = *",
+                     "Two sided (continuity corrected) P = *"});
+}
+
 TEST_F(NonparametricRun, BootstrapQuestionsAndRefusals) {
     // A cancelled selection still asks for the resamples, then ends without a report.
     NewBook({{"a", Texts({1, 2, 3})}});
