@@ -158,6 +158,17 @@ TEST(Diversity, IndicesAndAsymptoticIntervals) {
         [](double) { return true; });
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_EQ(stopped.simpsonBias, MissingValue);
+    // A cancel is seen within one long resample, not only after it.
+    double first = -1;
+    const DiversityResult longRun = ComputeDiversity(
+        {100000, 50000, 50000}, 1, 0.95, 1.96, 1.96, [] { return numeric::lib::MTRND(); },
+        [&first](double f) {
+            if (first < 0) first = f;
+            return true;
+        });
+    EXPECT_TRUE(longRun.cancelled);
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 1);
     EXPECT_EQ(stopped.shannonTLower, MissingValue);
     EXPECT_NEAR(stopped.simpson, r.simpson, 0);
 }
