@@ -210,6 +210,18 @@ TEST_F(NonparametricRun, KendallWorkedCaseAndCancel) {
     EXPECT_TRUE(MessagePrompts().empty());
 }
 
+TEST_F(NonparametricRun, KendallWithTies) {
+    NewBook({{"x", Texts({1, 2, 2, 3, 3, 3, 4, 5, 5, 6, 7, 7})},
+             {"y", Texts({2, 1, 3, 3, 2, 4, 4, 6, 5, 5, 7, 7})}});
+    Select(Columns({1, 2}, 13));
+    // R 4.2, cor.test(method = "kendall", exact = FALSE): tau b = 0.826475, p = 0.000427
+    // without and 0.000556 with the continuity correction.
+    ExpectTextHolds(Run("RunKendallCorrelation", 140304),
+                    {"Kendall's tau b = 0.826475", "Test of no association (adjusted for ties):",
+                     "two sided P = 0.0004", "two sided P = 0.0006",
+                     "Distribution of S without ties (NOT adjusted for ties):"});
+}
+
 TEST_F(NonparametricRun, SpearmanWorkedCase) {
     NewBook({{"x", Texts({1, 2, 3, 4, 5})}, {"y", Texts({1, 2, 3, 5, 4})}});
     Select(Columns({1, 2}, 6));
@@ -373,6 +385,22 @@ TEST_F(NonparametricRun, DiversityIndicesAndTooFewClasses) {
                "Simpson's index of diversity = 0.694737", "reciprocal of dominance = 3.275862",
                "Standard error = 0.075697 (small sample: 0.081299)", "Shannon's index = 1.277288",
                "Standard error = 0.162252 (small sample: 0.176991)", "Bootstrap resamples = 200"});
+    // With a fixed seed the bootstrap repeats.
+    QString first;
+    for (int run = 0; run < 2; ++run) {
+        TearDown();
+        SetUp();
+        numeric::SetSeedProvider([] { return numeric::GeneratorSeed(99); });
+        NewBook({{"Site", Texts({10, 5, 3, 1, 1})}});
+        Select(Columns({1}, 6));
+        input->Queue(QStringLiteral("200"));
+        const QString again = Run("RunDiversityIndices", 151203);
+        static QString first;
+        if (run == 0)
+            first = again;
+        else
+            EXPECT_EQ(again, first);
+    }
     TearDown();
     SetUp();
     NewBook({{"One", Texts({10, 5, 3})}, {"Two", Texts({4, 0, 2.5})}});
