@@ -160,6 +160,21 @@ TEST_F(NonparametricRun, MannWhitneyBranches) {
     }
 }
 
+TEST_F(NonparametricRun, MannWhitneyApproximateCount) {
+    // 500 and 500 values: no exact table, so the normal count (116054, see the computation
+    // test) with the requested confidence; the differences i - j - 0.5 have median -0.5.
+    std::vector<QString> x, y;
+    for (int i = 1; i <= 500; ++i) {
+        x.push_back(QString::number(i));
+        y.push_back(QString::number(i + 0.5));
+    }
+    NewBook({{"x", x}, {"y", y}});
+    Select(Columns({1, 2}, 501));
+    ExpectTextHolds(Run("RunMannWhitney", 140301),
+                    {"Normalised statistic = ", "95% confidence interval", "K = 116054 (approx) ",
+                     "estimate = -0.5"});
+}
+
 TEST_F(NonparametricRun, SignedRanksOfDifferencesAndPairs) {
     // R 4.2, wilcox.test(d, conf.int = TRUE): V = 50, p = 0.01953, estimate 0.8, limits 0.2
     // and 1.325; K = 9 covers 1 - 2 psignrank(8, 10) = 95.1 %.
