@@ -44,7 +44,9 @@ public:
     QString Run(const char* routine, int32_t help, bool checkTemplate = true) {
         report::TemplateChecker check;
         worksheet::CallMenuRoutine(QString::fromLatin1(routine), worksheet::MenuCall{help, 0});
-        if (checkTemplate) EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+        if (checkTemplate) {
+            EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+        }
         return ReportText();
     }
     void TearDown() override {
@@ -154,7 +156,9 @@ TEST_F(NonparametricRun, MannWhitneyBranches) {
         if (c.cancel) CancelNextProgress();
         const QString text = Run("RunMannWhitney", 140301);
         ExpectTextHolds(text, c.lines);
-        if (c.cancel) EXPECT_EQ(shell::CurrentProgressWindow(), nullptr);
+        if (c.cancel) {
+            EXPECT_EQ(shell::CurrentProgressWindow(), nullptr);
+        }
         TearDown();
         SetUp();
     }
