@@ -8,6 +8,8 @@
 #include "graphics/histogram_plot.h"
 #include "graphics/ladder_plot.h"
 #include "graphics/normal_plot.h"
+#include "graphics/population_pyramid.h"
+#include "graphics/roc_plot.h"
 #include "graphics/spread_plot.h"
 #include "graphics/survival_plot.h"
 #include "graphics/text_graph_report.h"
@@ -43,6 +45,12 @@ void RegisterGraphCommandRoutines() {
                                    [](const MenuCall&) { return PlotForestFromWorksheet(); });
     worksheet::RegisterMenuRoutine(worksheet::kSendTextGraphToReport, [](const MenuCall& call) {
         return SendTextGraphToReport(call.help);
+    });
+    worksheet::RegisterMenuRoutine(QStringLiteral("PlotPopulationPyramid"),
+                                   [](const MenuCall&) { return PlotPopulationPyramid(); });
+    worksheet::RegisterMenuRoutine(QStringLiteral("PlotRocCurves"), [](const MenuCall& call) {
+        PlotRocCurves(call.help);
+        return false;
     });
 }
 

@@ -7,6 +7,8 @@ namespace korvane::graphics {
 // "PlotSpread", "PlotSurvivalCurves", "PlotBoxAndWhisker", "PlotNormalScores", "PlotLadder",
 // "PlotScatter" and "PlotErrorBars": each returns whether a graph is ready to send.
 // "PlotHistogram" sends its own graphs; "SendTextGraphToReport" sends the text canvas.
+// "PlotPopulationPyramid" returns whether its graph is ready; "PlotRocCurves" sends its graph
+// and report itself.
 void RegisterGraphCommandRoutines();
 
 }  // namespace korvane::graphics

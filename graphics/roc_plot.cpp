@@ -1,0 +1,324 @@
+// roc_plot.cpp: the ROC command and its report of areas and cut-offs.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphics/roc_plot.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStringList>
+#include <exception>
+
+#include "graphics/axis_scaling.h"
+#include "graphics/graph_axes.h"
+#include "graphics/graph_command_frame.h"
+#include "graphics/graph_drawing.h"
+#include "graphics/graph_host.h"
+#include "graphics/graph_layout_rules.h"
+#include "graphics/graph_state.h"
+#include "graphics/graph_to_report.h"
+#include "graphics/roc_cutoff_window.h"
+#include "launch/confidence_options.h"
+#include "launch/option_form.h"
+#include "numeric/proportion_intervals.h"
+#include "numeric/tail_areas.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/runtime/input_parsing.h"
+#include "platform/runtime/missing_value.h"
+#include "report/report_numbers.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
+#include "report/report_template.h"
+#include "report/rtf_escape.h"
+#include "reporteditor/rich_text_editor.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/worksheet_fetch.h"
+
+namespace korvane::graphics {
+
+namespace {
+
+using platform::runtime::MissingValue;
+
+const QString kTitle = QStringLiteral("ROC Curve Analysis");
+const QString kRuleItems = QStringLiteral(
+    "^Calc optimum cutoff >= x|^Calc optimum cutoff > x|^Calc optimum cutoff <= x|"
+    "^Calc optimum cutoff < x|^No cutoff optimum");
+constexpr int kRuleButtons = 5;
+
+struct RocRun {
+    std::vector<double> present, absent;  // worksheet order
+    QString presentTitle, absentTitle;
+    double presentMean = 0, absentMean = 0;
+    RocReportSeries report;
+    CutoffRule curveRule = kCutoffAtLeast;  // the chosen rule, or the preselected one
+};
+
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / double(v.size());
+}
+
+// One column, missing cells dropped; false when the selection was cancelled or unusable.
+bool FetchColumn(const QString& prompt, std::vector<double>& values, QString& title) {
+    worksheet::CollapseSelectionToActiveCell();
+    if (!worksheet::FetchWorksheetData(1, 1, 1, prompt, false)) return false;
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    if (d.DataMatrix.empty() || d.ColumnRecords.empty()) return false;
+    const std::vector<double>& column = d.DataMatrix[0];
+    const int32_t n = std::min<int32_t>(d.ColumnRecords[0].N, int32_t(column.size()) - 1);
+    values.assign(column.begin() + 1, column.begin() + 1 + std::max(n, 0));
+    title = d.ColumnRecords[0].Title;
+    return !values.empty();
+}
+
+QPoint UnitSquarePoint(double x, double y) {
+    const GraphState& g = Graph();
+    return {g.PlotLeft + RoundPosition(g.PlotWidth * x),
+            g.PlotBottom + RoundPosition(g.PlotHeight * y)};
+}
+
+// The values of a series as the cut-off calculator takes them: [series][1..n].
+std::vector<std::vector<double>> SeriesRows(int32_t series, const std::vector<double>& values) {
+    std::vector<std::vector<double>> rows(size_t(series) + 1);
+    rows[size_t(series)].reserve(values.size() + 1);
+    rows[size_t(series)].push_back(0);
+    rows[size_t(series)].insert(rows[size_t(series)].end(), values.begin(), values.end());
+    return rows;
+}
+
+void PrepareWeightingList(launch::OptForm& form) {
+    form.Label(0)->setText(QStringLiteral("sensitivity:specificity weighting"));
+    form.Label(1)->setText(QString());
+    launch::FillNumberList(form.Sel(0), 0.1, 1.0, 0.1, QStringLiteral("0.0"), -1, true);
+    launch::FillNumberList(form.Sel(0), 1.0, 9.0, 0.5, QStringLiteral("0.0"), 9, false);
+}
+
+void DrawCurve(int32_t style, const std::vector<RocPoint>& points) {
+    std::vector<QPoint> at;
+    at.reserve(points.size());
+    for (const RocPoint& p : points) at.push_back(UnitSquarePoint(p.x, p.y));
+    for (const QPoint& q : at) DrawPlotSymbol(q.x(), q.y(), 3, style);
+    if (at.empty()) return;
+    // The markers leave the style's solid pen selected; the line goes on in it.
+    MoveToPoint(at[0].x(), at[0].y());
+    for (size_t i = 1; i < at.size(); ++i)
+        if (at[i] != at[i - 1]) LineToPoint(at[i].x(), at[i].y());
+}
+
+// The series' rule, chart and optimum; false when the options dialog was cancelled.
+bool RunSeries(RocRun& run, int32_t k, int32_t n, launch::OptForm& form) {
+    GraphHost& host = CurrentGraphHost();
+    const CutoffRule preselected =
+        run.presentMean > run.absentMean ? kCutoffAtLeast : kCutoffAtMost;
+    for (int i = 0; i < kRuleButtons; ++i) form.Opt(i)->setChecked(false);
+    form.Opt(preselected == kCutoffAtLeast ? 0 : 2)->setChecked(true);
+    QString caption = QStringLiteral("ROC Plot");
+    if (n > 1) caption += QStringLiteral(" for ") + run.report.label;
+    if (!launch::RunOptionsDialog(kRuleItems, caption)) return false;
+    int chosen = -1;
+    for (int i = 0; i < kRuleButtons && chosen < 0; ++i)
+        if (form.Opt(i)->isChecked()) chosen = i;
+    const bool hasRule = chosen >= 0 && chosen < 4;
+    const CutoffRule rule = hasRule ? CutoffRule(chosen + 1) : preselected;
+    double weight = platform::runtime::ParseNumberInput(form.Sel(0)->currentText());
+    if (!(weight > 0)) weight = 1;
+
+    const GraphState& g = Graph();
+    SelectGraphFont(g.LabelFont);
+    SetTextAlignment(TextAlignment::Left);
+    DrawPlotSymbol(12, LegendMarkerY(k), 3, k - 1);
+    DrawTextAt(24, LegendTextY(k), run.report.label);
+    host.SetBusyCursor();
+
+    RocReportSeries& r = run.report;
+    r.hasRule = hasRule;
+    r.data = SortRocSeries(run.present, run.absent);
+    if (hasRule) {
+        const RocOptimum best = FindOptimumCutoff(r.data, rule, weight);
+        r.cutoff = best.cutoff;
+        r.counts = best.counts;
+        const int32_t n1 = int32_t(run.present.size()), n2 = int32_t(run.absent.size());
+        RocCounts& c = r.counts;
+        RocReport(k, c.truePositives, c.falsePositives, c.falseNegatives, c.trueNegatives,
+                  c.sensitivity, c.specificity, r.cutoff, n2, n1, SeriesRows(k, run.absent),
+                  SeriesRows(k, run.present), weight, rule,
+                  n > 1 ? QStringLiteral(" for ") + r.label : QString());
+        host.SetBusyCursor();
+    }
+    const std::vector<RocPoint> points = RocCurvePoints(r.data, rule);
+    DrawCurve(k - 1, points);
+    if (hasRule) {
+        const QPoint at = UnitSquarePoint(1 - r.counts.specificity, r.counts.sensitivity);
+        DrawPlotSymbol(at.x(), at.y(), 8, k - 1);
+    }
+    r.trapezoidArea = RocCurveArea(points, rule);
+    return true;
+}
+
+void Run(int32_t helpContext) {
+    namespace dialogs = platform::dialogs;
+    GraphHost& host = CurrentGraphHost();
+    const QString count = dialogs::AskValue(QStringLiteral("How many series to plot? (Max 9)"),
+                                            QStringLiteral("1"), kTitle);
+    if (IsCancelAnswer(count)) return;
+    const int32_t n = platform::runtime::ParseLongInput(count);
+    if (n < 1 || n > 9) return;
+    const std::optional<double> level = launch::AskConfidenceLevel();
+    if (!level || !(*level > 0)) return;
+    double z = 0, alpha = 0;
+    numeric::QuantileForConfidence(0, z, *level, alpha);
+
+    std::vector<RocRun> runs(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) {
+        RocRun& r = runs[size_t(i - 1)];
+        const QString number = QString::number(i);
+        if (!FetchColumn(QStringLiteral("Select data for feature PRESENT for series ") + number,
+                         r.present, r.presentTitle) ||
+            !FetchColumn(QStringLiteral("Select data for feature ABSENT for series ") + number,
+                         r.absent, r.absentTitle))
+            return;
+        r.presentMean = Mean(r.present);
+        r.absentMean = Mean(r.absent);
+    }
+    AxisScale& s = Scale();
+    s.XDataMin = s.YDataMin = 0;
+    s.XDataMax = s.YDataMax = 1;
+    ResetPlotArea();
+    QStringList labels;
+    for (int32_t i = 1; i <= n; ++i) {
+        RocRun& r = runs[size_t(i - 1)];
+        const QString label = dialogs::AskValue(
+            QStringLiteral("Legend label for series ") + QString::number(i),
+            r.presentTitle + QStringLiteral("(+ve), ") + r.absentTitle + QStringLiteral("(-ve)"),
+            kTitle);
+        // A cancelled label ends the command rather than naming the series after the answer.
+        if (IsCancelAnswer(label)) return;
+        r.report.label = label;
+        labels << label;
+    }
+    SelectGraphFont(Graph().LabelFont);
+    const int32_t margin = LegendLeftMargin(labels, 110);
+    const QString title =
+        dialogs::AskValue(QStringLiteral("ROC plot title"),
+                          QStringLiteral("ROC plot from ") + ActiveWorkbookCaption(), kTitle);
+    if (IsCancelAnswer(title)) return;
+
+    host.SetBusyCursor();
+    if (!OpenCloseGraphMetafile(true)) return;
+    int32_t mode = 7;
+    DrawAxes(true, title, mode, margin);
+    DrawYAxisTitle(QStringLiteral("Sensitivity"), n);
+    DrawXAxisTitle(QStringLiteral("1-Specificity"));
+    const GraphState& g = Graph();
+    SelectGraphPen(g.SeriesStyles[10], true);
+    MoveToPoint(g.PlotLeft, g.PlotBottom);
+    LineToPoint(g.PlotLeft + g.PlotWidth, g.PlotBottom + g.PlotHeight);
+
+    launch::OptForm& form = launch::TheOptForm();
+    PrepareWeightingList(form);
+    for (int32_t k = 1; k <= n; ++k) {
+        if (!RunSeries(runs[size_t(k - 1)], k, n, form)) {
+            OpenCloseGraphMetafile(false);
+            return;
+        }
+    }
+    OpenCloseGraphMetafile(false);
+    const bool reached = SendGraphToReport(helpContext);
+    QCoreApplication::processEvents();
+
+    // The report goes with the graph: it needs the graph's report and at least one optimum.
+    bool anyRule = false;
+    std::vector<RocReportSeries> series;
+    for (RocRun& r : runs) {
+        anyRule = anyRule || r.report.hasRule;
+        series.push_back(std::move(r.report));
+    }
+    if (!reached || !anyRule) return;
+    if (!FillRocReport(series, *level, z)) return;
+    host.BeginCalculation();
+    CurrentGraphReportSink().SetReportHelpContext(helpContext);
+    if (reporteditor::RichTextEditor* editor = report::CurrentReportEditor())
+        report::FlushReportText(editor);
+    host.EndCalculation();
+}
+
+QString Figure(bool shown, double value) {
+    return shown ? report::FormatStatDefault(value) : QStringLiteral("*");
+}
+
+QString Count(bool shown, int32_t value) {
+    return shown ? QString::number(value) : QStringLiteral("*");
+}
+
+}  // namespace
+
+bool FillRocReport(const std::vector<RocReportSeries>& series, double confidence, double z) {
+    if (!report::LoadReportTemplate(QStringLiteral("roc.rtf"))) return false;
+    using report::FillTemplateField;
+    const QString pc = report::FormatStat(confidence * 100, 2);
+    for (const RocReportSeries& r : series) {
+        const RocAreaEstimate e = EstimateRocArea(r.data);
+        const bool bounded = e.se != MissingValue && e.theta != MissingValue;
+        const double lower = bounded ? std::max(e.theta - z * e.se, 0.0) : MissingValue;
+        const double upper = bounded ? std::min(e.theta + z * e.se, 1.0) : MissingValue;
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("ti"), report::RtfEscape(r.label));
+        FillTemplateField(QStringLiteral("auc"), report::FormatStatDefault(r.trapezoidArea));
+        FillTemplateField(QStringLiteral("theta"), report::FormatStatDefault(e.theta));
+        FillTemplateField(QStringLiteral("se"), report::FormatStatDefault(e.se));
+        FillTemplateField(QStringLiteral("pc"), pc);
+        FillTemplateField(QStringLiteral("ll"), report::FormatStatDefault(lower));
+        FillTemplateField(QStringLiteral("ul"), report::FormatStatDefault(upper));
+        const bool k = r.hasRule;
+        const RocCounts& c = r.counts;
+        FillTemplateField(QStringLiteral("cut"), Figure(k, r.cutoff));
+        FillTemplateField(QStringLiteral("a"), Count(k, c.truePositives));
+        FillTemplateField(QStringLiteral("b"), Count(k, c.falsePositives));
+        FillTemplateField(QStringLiteral("c"), Count(k, c.falseNegatives));
+        FillTemplateField(QStringLiteral("d"), Count(k, c.trueNegatives));
+        FillTemplateField(QStringLiteral("pc"), pc);
+        FillTemplateField(QStringLiteral("sens"), Figure(k, c.sensitivity));
+        double ll = MissingValue, ul = MissingValue;
+        QString note;
+        if (k)
+            numeric::ExactBinomialCI(c.truePositives, c.truePositives + c.falseNegatives, ll, ul,
+                                     confidence, note);
+        FillTemplateField(QStringLiteral("ll"), Figure(k, ll));
+        FillTemplateField(QStringLiteral("ul"), Figure(k, ul) + note);
+        FillTemplateField(QStringLiteral("pc"), pc);
+        FillTemplateField(QStringLiteral("spec"), Figure(k, c.specificity));
+        ll = ul = MissingValue;
+        note.clear();
+        if (k)
+            numeric::ExactBinomialCI(c.trueNegatives, c.trueNegatives + c.falsePositives, ll, ul,
+                                     confidence, note);
+        FillTemplateField(QStringLiteral("ll"), Figure(k, ll));
+        FillTemplateField(QStringLiteral("ul"), Figure(k, ul) + note);
+    }
+    report::DropTemplateBlock();
+    report::CloseReportText();
+    return true;
+}
+
+void PlotRocCurves(int32_t helpContext) {
+    GraphHost& host = CurrentGraphHost();
+    platform::runtime::PendingFault& fault = worksheet::pendingAnalysisFault();
+    fault.Clear();
+    host.SetBusyCursor();
+    try {
+        Run(helpContext);
+    } catch (const std::exception& e) {
+        fault.Record(1004, QString::fromLocal8Bit(e.what()));
+    }
+    if (Graph().Open) OpenCloseGraphMetafile(false);
+    if (fault.HasFault())
+        host.ShowCenteredMessage(QStringLiteral("Error: ") + fault.Description(), 48, kTitle);
+    fault.Clear();
+    host.ClearBusyCursor();
+    worksheet::ReleaseAnalysisData();
+}
+
+}  // namespace korvane::graphics

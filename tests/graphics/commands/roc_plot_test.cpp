@@ -1,0 +1,236 @@
+// roc_plot_test.cpp: the ROC command end to end in the started program, from the Graphics and
+// the Nonparametric menus: prompts, the curve and optimum on the graph the program wrote, the
+// cut-off calculator, and the report of areas and cut-offs that follows the graph.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "graphics/roc_plot.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "graphics/graph_layout_rules.h"
+#include "graphics/roc_cutoff_window.h"
+#include "report/template_checker.h"
+#include "shell/services/settings.h"
+#include "tests/graphics/commands/plot_command_support.h"
+
+namespace korvane::graphics {
+namespace {
+
+using testing::Drawn;
+using testing::Kind;
+using Press = launch::ScriptedOptionsDialogService::Press;
+
+// Present x <- c(3.1, 4.5, 4.5, 6.0, 7.2), absent y <- c(2.0, 3.1, 4.0, 4.5, 5.5, 1.2).
+const QStringList kPresent = {"3.1", "4.5", "4.5", "6.0", "7.2"};
+const QStringList kAbsent = {"2.0", "3.1", "4.0", "4.5", "5.5", "1.2"};
+
+QAction* FindAction(QMenu* menu, const QString& name) {
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() == name) return a;
+        if (a->menu())
+            if (QAction* found = FindAction(a->menu(), name)) return found;
+    }
+    return nullptr;
+}
+
+class RocPlotTest : public testing::PlotCommandTest {
+protected:
+    // Presses OK on each cut-off calculator as it opens, keeping its caption.
+    void AcceptCutoffWindows(int count) {
+        if (count <= 0) return;
+        korvane::testing::WhenModalShown([this, count](QWidget* w) {
+            auto* form = qobject_cast<Cutfrm*>(w);
+            ASSERT_NE(form, nullptr);
+            cutoffCaptions << form->windowTitle();
+            AcceptCutoffWindows(count - 1);
+            form->Command1->click();
+        });
+    }
+    void QueueRule(int option, const QString& weight = QString()) {
+        options->Queue(Press::Ok, [option, weight](launch::OptForm& f) {
+            f.Opt(option)->setChecked(true);
+            if (!weight.isEmpty()) f.Sel(0)->setEditText(weight);
+        });
+    }
+    static bool HasCircle(const std::vector<Drawn>& all, QPoint centre, int radius) {
+        return std::any_of(all.begin(), all.end(), [&](const Drawn& d) {
+            return d.kind == Kind::Ellipse &&
+                   d.points[0] == QPoint(centre.x() - radius, centre.y() + radius);
+        });
+    }
+    QStringList cutoffCaptions;
+};
+
+TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
+    worksheet::WorksheetForm* book = Book({{"Marker", kPresent}, {"Control", kAbsent}});
+    ASSERT_NE(book, nullptr);
+    inputs->Queue(QStringLiteral("1"));
+    options->Queue(Press::Ok);  // the preselected rule ">=" and weighting 1.0
+    Select(1, 1, 6);
+    Select(2, 2, 7);
+    AcceptCutoffWindows(1);
+    report::TemplateChecker check;
+    Run(book, book->H_Graphics, QStringLiteral("&ROC"));
+
+    EXPECT_TRUE(messages->Shown().empty());
+    ASSERT_EQ(inputs->Shown().size(), 3u);
+    EXPECT_EQ(inputs->Shown()[0].prompt, QStringLiteral("How many series to plot? (Max 9)"));
+    EXPECT_EQ(inputs->Shown()[0].title, QStringLiteral("ROC Curve Analysis"));
+    EXPECT_EQ(inputs->Shown()[1].prompt, QStringLiteral("Legend label for series 1"));
+    EXPECT_EQ(inputs->Shown()[1].proposed, QStringLiteral("Marker(+ve), Control(-ve)"));
+    EXPECT_EQ(inputs->Shown()[2].proposed, QStringLiteral("ROC plot from Book 1"));
+    const std::vector<QString>& prompts = worksheet::selectionScript().prompts;
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_TRUE(
+        prompts[0].startsWith(QStringLiteral("Select data for feature PRESENT for series 1")));
+    EXPECT_TRUE(
+        prompts[1].startsWith(QStringLiteral("Select data for feature ABSENT for series 1")));
+    ASSERT_EQ(options->Shown().size(), 1u);
+    const launch::OptFormShown& rule = options->Shown()[0];
+    EXPECT_EQ(rule.caption, QStringLiteral("ROC Plot"));
+    ASSERT_EQ(rule.items.size(), 5u);
+    EXPECT_EQ(rule.items[0].caption, QStringLiteral("Calc optimum cutoff >= x"));
+    EXPECT_TRUE(rule.items[0].value);
+    EXPECT_EQ(rule.items[4].caption, QStringLiteral("No cutoff optimum"));
+    ASSERT_EQ(rule.lists.size(), 1u);
+    EXPECT_EQ(rule.lists[0].label, QStringLiteral("sensitivity:specificity weighting"));
+    // 0.1 to 1.0 by 0.1, then 1.0 to 9.0 by 0.5.
+    ASSERT_EQ(rule.lists[0].entries.size(), 27);
+    EXPECT_EQ(rule.lists[0].entries[10], QStringLiteral("1.0"));
+    EXPECT_EQ(rule.lists[0].entries.back(), QStringLiteral("9.0"));
+    EXPECT_EQ(rule.lists[0].listIndex, 9);
+    EXPECT_EQ(cutoffCaptions, QStringList{QStringLiteral("ROC Cut-Off Calculator")});
+
+    // The graph: chance diagonal, legend, curve from (1, 1), and the optimum at 4.5 (sensitivity
+    // 0.8, specificity 4/6 as the calculator shows it, 0.666667).
+    const GraphState& g = Graph();
+    auto P = [&](double x, double y) {
+        return QPoint(g.PlotLeft + RoundPosition(g.PlotWidth * x),
+                      g.PlotBottom + RoundPosition(g.PlotHeight * y));
+    };
+    const std::vector<Drawn> all = Picture();
+    EXPECT_TRUE(HasLine(all, P(0, 0), P(1, 1), WmfColor(g.SeriesStyles[10].Colour)));
+    const WmfColor colour(g.SeriesStyles[0].Colour);
+    EXPECT_TRUE(HasLine(all, P(1, 1), P(5.0 / 6, 1), colour));  // cut-off 1.2 to 2.0
+    EXPECT_TRUE(HasLine(all, P(5.0 / 6, 1), P(4.0 / 6, 1), colour));
+    EXPECT_TRUE(HasCircle(all, P(1 - 0.666667, 0.8), 8));
+    EXPECT_TRUE(HasCircle(all, P(1, 1), 3));
+    const int32_t top = g.PlotBottom + g.PlotHeight;
+    const Drawn* legend = FindText(all, QStringLiteral("Marker(+ve), Control(-ve)"));
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->points[0], QPoint(24, top - LegendRowStep() - 10));
+    EXPECT_TRUE(HasCircle(all, QPoint(12, top - LegendRowStep() - 22), 3));
+    EXPECT_NE(FindText(all, QStringLiteral("1-Specificity")), nullptr);
+
+    // The report: R 4.2, pROC 1.18: auc 0.78333333, DeLong SE 0.14539219; the interval
+    // 0.78333333 -/+ qnorm(0.975) x SE = 0.49836988 (the upper end held at 1);
+    // binom.test(4, 5) 0.28358206 to 0.99494924, binom.test(4, 6) 0.22277810 to 0.95672813.
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    const QString text = ReportText();
+    EXPECT_EQ(text.count(QStringLiteral("\\pict")), 1);
+    for (const char* figure :
+         {"Area under ROC curve by trapezoidal rule = 0.783333", "(DeLong) = 0.783333",
+          "Standard error = 0.145392", "95% confidence interval = 0.49837 to 1",
+          "Optimum cut-off point selected = 4.5", "Test positive\\tab 4\\tab 2",
+          "Test negative\\tab 1\\tab 4", "Sensitivity (95% CI) = 0.8 (0.283582 to 0.994949)",
+          "Specificity (95% CI) = 0.666667 (0.222778 to 0.956728)"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(figure))) << figure;
+    EXPECT_LT(text.indexOf(QStringLiteral("\\pict")),
+              text.indexOf(QStringLiteral("Area under ROC curve")));
+    EXPECT_EQ(report::reportTable().currentReport()->Out->property("HelpContextID").toInt(),
+              151200);
+}
+
+// From the Nonparametric menu, two series at 90 %: the first without an optimum prints "*" in
+// its cut-off fields, the second (weighting 2.5 under ">=") has its optimum at 3.1.
+TEST_F(RocPlotTest, MixedRulesFromTheNonparametricMenuReportEverySeries) {
+    worksheet::WorksheetForm* book = Book({{"Marker", kPresent}, {"Control", kAbsent}});
+    ASSERT_NE(book, nullptr);
+    inputs->Queue(QStringLiteral("2"));
+    inputs->Queue(QStringLiteral("First {a}"));
+    inputs->Queue(QStringLiteral("Second"));
+    shell::Settings().DefaultConfidence = 90;
+    QueueRule(4);
+    QueueRule(0, QStringLiteral("2.5"));
+    for (int i = 0; i < 2; ++i) {
+        Select(1, 1, 6);
+        Select(2, 2, 7);
+    }
+    AcceptCutoffWindows(1);
+    report::TemplateChecker check;
+    QAction* item = FindAction(book->H_Analysis, QStringLiteral("M_nonparametric_12"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    book->Activate();
+    item->trigger();
+    korvane::testing::FlushEvents();
+
+    EXPECT_TRUE(messages->Shown().empty());
+    ASSERT_EQ(options->Shown().size(), 2u);
+    EXPECT_EQ(options->Shown()[0].caption, QStringLiteral("ROC Plot for First {a}"));
+    EXPECT_EQ(cutoffCaptions, QStringList{QStringLiteral("ROC Cut-Off Calculator for Second")});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    const QString text = ReportText();
+    // Both series share the figures of the area; binom.test(5, 5, conf.level = 0.9) 0.54928027
+    // to 1 (one-sided 95 %), binom.test(2, 6, conf.level = 0.9) 0.06284989 to 0.72866163;
+    // theta - qnorm(0.95) x SE = 0.54418446.
+    for (const char* figure :
+         {"First \\{a\\}", "90% confidence interval = 0.544184 to 1",
+          "Optimum cut-off point selected = *",
+          "Test positive\\tab*\\tab*",  // the writer drops the blank before "*"
+          "Sensitivity (90% CI) = * (* to *)", "Optimum cut-off point selected = 3.1",
+          "Test positive\\tab 5\\tab 4", "Test negative\\tab 0\\tab 2",
+          "Sensitivity (90% CI) = 1 (0.54928 to 1 [95% one-sided CI])",
+          "Specificity (90% CI) = 0.333333 (0.06285 to 0.728662)"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(figure))) << figure;
+    EXPECT_EQ(text.count(QStringLiteral("Area under ROC curve by trapezoidal rule = 0.783333")), 2);
+}
+
+// Cancels end the command: a legend label (no graph at all), the rule dialog (the open graph
+// is closed unsent), and the report choice (the graph goes nowhere, nor does the report).
+TEST_F(RocPlotTest, CancelsEndTheCommandWithoutAReport) {
+    worksheet::WorksheetForm* book = Book({{"Marker", kPresent}, {"Control", kAbsent}});
+    ASSERT_NE(book, nullptr);
+    inputs->Queue(QStringLiteral("1"));
+    inputs->Queue(QStringLiteral("~~Cancel"));
+    Select(1, 1, 6);
+    Select(2, 2, 7);
+    Run(book, book->H_Graphics, QStringLiteral("&ROC"));
+    EXPECT_EQ(inputs->Shown().size(), 2u);  // no title asked
+    EXPECT_EQ(report::reportTable().currentReport(), nullptr);
+
+    inputs->Queue(QStringLiteral("1"));
+    options->Queue(Press::Cancel);
+    Select(1, 1, 6);
+    Select(2, 2, 7);
+    Run(book, book->H_Graphics, QStringLiteral("&ROC"));
+    EXPECT_FALSE(Graph().Open);
+    EXPECT_EQ(report::reportTable().currentReport(), nullptr);
+
+    // An open report makes the program ask; no answer cancels the choice.
+    report::ReportForm* report = NewReport();
+    ASSERT_NE(report, nullptr);
+    const QString before = report->Out->RTFString();
+    inputs->Queue(QStringLiteral("1"));
+    options->Queue(Press::Ok);
+    Select(1, 1, 6);
+    Select(2, 2, 7);
+    AcceptCutoffWindows(1);
+    const size_t asked = listChooser->shown.size();
+    Run(book, book->H_Graphics, QStringLiteral("&ROC"));
+    EXPECT_EQ(listChooser->shown.size(), asked + 1);
+    EXPECT_EQ(report->Out->RTFString(), before);
+    EXPECT_TRUE(messages->Shown().empty());
+    // Counts that are no count end it before any selection.
+    for (const char* count : {"0", "10", "many"}) {
+        inputs->Queue(QString::fromLatin1(count));
+        Run(book, book->H_Graphics, QStringLiteral("&ROC"));
+    }
+    EXPECT_TRUE(worksheet::selectionScript().steps.empty());
+    EXPECT_EQ(worksheet::selectionScript().prompts.size(), 6u);
+}
+
+}  // namespace
+}  // namespace korvane::graphics
