@@ -232,5 +232,11 @@ TEST_F(RocPlotTest, CancelsEndTheCommandWithoutAReport) {
     EXPECT_EQ(worksheet::selectionScript().prompts.size(), 6u);
 }
 
+TEST(RocTemplate, FileIsWellFormed) {
+    const QStringList problems =
+        report::TemplateFileProblems(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/roc.rtf"));
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
 }  // namespace
 }  // namespace korvane::graphics
