@@ -40,16 +40,13 @@ double ComputeRocAreaSE(int32_t series, const std::vector<std::vector<double>>& 
         for (int32_t i = 1; i <= N1; ++i) sum += ScoreRocPair(X[i], Y[j]);
         v01[j] = sum / N1;
     }
-    // A group of one case has a single placement value, equal to the area: its term is 0.
+    // A group of one case has no variance of its placement values (n - 1 = 0): no SE.
+    if (N1 < 2 || N2 < 2) return MissingValue;
     double s10 = 0, s01 = 0;
-    if (N1 > 1) {
-        for (int32_t i = 1; i <= N1; ++i) s10 += (v10[i] - area) * (v10[i] - area);
-        s10 /= (N1 - 1);
-    }
-    if (N2 > 1) {
-        for (int32_t j = 1; j <= N2; ++j) s01 += (v01[j] - area) * (v01[j] - area);
-        s01 /= (N2 - 1);
-    }
+    for (int32_t i = 1; i <= N1; ++i) s10 += (v10[i] - area) * (v10[i] - area);
+    s10 /= (N1 - 1);
+    for (int32_t j = 1; j <= N2; ++j) s01 += (v01[j] - area) * (v01[j] - area);
+    s01 /= (N2 - 1);
     const double var = s10 / N1 + s01 / N2;
     if (!(var >= 0) || !std::isfinite(var)) return MissingValue;
     return std::sqrt(var);

@@ -14,7 +14,7 @@ namespace korvane::graphics {
 double ScoreRocPair(double positive, double negative);
 // DeLong standard error of the empirical ROC area. positives[series][1..N1] and
 // negatives[series][1..N2] (index 0 unused); area the mean pair score. MissingValue when the
-// arrays do not hold the cases named or a group is empty.
+// arrays do not hold the cases named or a group has fewer than two cases.
 double ComputeRocAreaSE(int32_t series, const std::vector<std::vector<double>>& positives,
                         const std::vector<std::vector<double>>& negatives, int32_t N1, int32_t N2,
                         double area);

@@ -36,10 +36,11 @@ TEST_F(PlotKernelsTest, RocAreaEdgeCases) {
     // Perfect separation and complete ties both have standard error 0.
     EXPECT_EQ(ComputeRocAreaSE(0, oneSeries({5, 6, 7}), oneSeries({1, 2}), 3, 2, 1), 0);
     EXPECT_EQ(ComputeRocAreaSE(0, oneSeries({3, 3}), oneSeries({3, 3, 3}), 2, 3, 0.5), 0);
-    // One case in a group: its term is 0, not 0/0. R 4.2: x <- 4; y <- c(1, 5, 3);
-    // psi row = (1, 0, 1), A = 2/3, sqrt(0 + var(c(1, 0, 1)) / 3) = 0.33333333333333331
-    EXPECT_NEAR(ComputeRocAreaSE(0, oneSeries({4}), oneSeries({1, 5, 3}), 1, 3, 2.0 / 3),
-                0.33333333333333331, 1e-15);
+    // One case in a group: its variance term divides by n - 1 = 0, so there is no SE (R 4.2:
+    // var(4) is NA).
+    EXPECT_EQ(ComputeRocAreaSE(0, oneSeries({4}), oneSeries({1, 5, 3}), 1, 3, 2.0 / 3),
+              MissingValue);
+    EXPECT_EQ(ComputeRocAreaSE(0, oneSeries({4, 6}), oneSeries({1}), 2, 1, 1), MissingValue);
     // Arrays shorter than the counts, or an empty group: no value.
     EXPECT_EQ(ComputeRocAreaSE(0, oneSeries({4}), oneSeries({1}), 2, 1, 0.5), MissingValue);
     EXPECT_EQ(ComputeRocAreaSE(1, oneSeries({4}), oneSeries({1}), 1, 1, 1), MissingValue);
