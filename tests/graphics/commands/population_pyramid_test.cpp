@@ -138,6 +138,21 @@ TEST_F(PopulationPyramidTest, ThirtyTotalsGrowTheCanvasAndRestoreIt) {
     EXPECT_EQ(platform::metafile::WmfPicture::fromBytes(file.readAll()).bounds().height(), 1600);
 }
 
+// Counts that share no row leave nothing to draw: no further question, no graph sent.
+TEST_F(PopulationPyramidTest, NoCompleteRowDrawsNothing) {
+    worksheet::WorksheetForm* book =
+        Book({{"Male", {"120", "130", "", ""}}, {"Female", {"", "", "110", "140"}}});
+    ASSERT_NE(book, nullptr);
+    Select(1, 1, 5);
+    Select(2, 2, 5);
+    Run(book, book->H_Graphics, QStringLiteral("&Population Pyramid"));
+    EXPECT_EQ(worksheet::selectionScript().prompts.size(), 3u);  // the labels are still asked
+    EXPECT_TRUE(inputs->Shown().empty());
+    EXPECT_TRUE(options->Shown().empty());
+    EXPECT_EQ(report::reportTable().currentReport(), nullptr);
+    EXPECT_TRUE(messages->Shown().empty());
+}
+
 TEST(PyramidRules, IncompleteRowsGoWithTheirLabels) {
     PyramidRows rows;
     rows.left = {10, 20, MissingValue, 40, 50};
