@@ -5,6 +5,7 @@
 #include "graphics/roc_plot.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -44,6 +45,7 @@ protected:
             auto* form = qobject_cast<Cutfrm*>(w);
             ASSERT_NE(form, nullptr);
             cutoffCaptions << form->windowTitle();
+            weightings << form->Label2->text();
             AcceptCutoffWindows(count - 1);
             form->Command1->click();
         });
@@ -60,7 +62,7 @@ protected:
                    d.points[0] == QPoint(centre.x() - radius, centre.y() + radius);
         });
     }
-    QStringList cutoffCaptions;
+    QStringList cutoffCaptions, weightings;
 };
 
 TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
@@ -209,12 +211,13 @@ TEST_F(RocPlotTest, CancelsEndTheCommandWithoutAReport) {
     EXPECT_FALSE(Graph().Open);
     EXPECT_EQ(report::reportTable().currentReport(), nullptr);
 
-    // An open report makes the program ask; no answer cancels the choice.
+    // An open report makes the program ask; no answer cancels the choice. A weighting that is
+    // not above 0 counts as 1.
     report::ReportForm* report = NewReport();
     ASSERT_NE(report, nullptr);
     const QString before = report->Out->RTFString();
     inputs->Queue(QStringLiteral("1"));
-    options->Queue(Press::Ok);
+    QueueRule(0, QStringLiteral("-2"));
     Select(1, 1, 6);
     Select(2, 2, 7);
     AcceptCutoffWindows(1);
@@ -223,6 +226,8 @@ TEST_F(RocPlotTest, CancelsEndTheCommandWithoutAReport) {
     EXPECT_EQ(listChooser->shown.size(), asked + 1);
     EXPECT_EQ(report->Out->RTFString(), before);
     EXPECT_TRUE(messages->Shown().empty());
+    EXPECT_EQ(weightings,
+              QStringList{QStringLiteral("For optimum, sensitivity:specificity weighting = 1:1")});
     // Counts that are no count end it before any selection.
     for (const char* count : {"0", "10", "many"}) {
         inputs->Queue(QString::fromLatin1(count));
