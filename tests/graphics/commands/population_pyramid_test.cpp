@@ -138,6 +138,23 @@ TEST_F(PopulationPyramidTest, ThirtyTotalsGrowTheCanvasAndRestoreIt) {
     EXPECT_EQ(platform::metafile::WmfPicture::fromBytes(file.readAll()).bounds().height(), 1600);
 }
 
+// A graph that cannot be opened: the kit's message, nothing sent, the canvas back to standard.
+TEST_F(PopulationPyramidTest, AFailedGraphRestoresTheCanvas) {
+    QStringList totals;
+    for (int i = 1; i <= 30; ++i) totals << QString::number(i);
+    worksheet::WorksheetForm* book = Book({{"Total", totals}});
+    ASSERT_NE(book, nullptr);
+    Select(1, 1, 31);
+    SetGraphCanvasFactory([](const QString&, int, int) { return nullptr; });
+    Run(book, book->H_Graphics, QStringLiteral("&Population Pyramid"));
+    SetGraphCanvasFactory({});
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, QStringLiteral("Error creating metafile."));
+    EXPECT_EQ(report::reportTable().currentReport(), nullptr);
+    EXPECT_EQ(Graph().CanvasHeight, 800);
+    EXPECT_EQ(Graph().AspectFactor, 1.0);
+}
+
 // Counts that share no row leave nothing to draw: no further question, no graph sent.
 TEST_F(PopulationPyramidTest, NoCompleteRowDrawsNothing) {
     worksheet::WorksheetForm* book =
