@@ -1,0 +1,30 @@
+// regression_report.h: the base analyses and options of the regression window's least-squares
+// modes: each fills its template from the kept fit and appends it to the result box.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace korvane::analyses::regression {
+
+class RegressionWindow;
+
+// Simple linear regression.
+void RunSimpleRegression(RegressionWindow& w);
+void ReportSimpleRegressionAnova(RegressionWindow& w);
+void InterpolateXToY(RegressionWindow& w);
+void InterpolateYToX(RegressionWindow& w);
+// The level of Conf for the confidence-interval options; false when it is refused.
+bool ReadRegressionConfidence(RegressionWindow& w);
+void ReportMeanYConfidence(RegressionWindow& w);
+void SaveRegressionAndCi(RegressionWindow& w);
+
+// Multiple and polynomial regression.
+void RunMultipleRegression(RegressionWindow& w);
+void ActivatePolynomialRegression(RegressionWindow& w);
+void ChangePolynomialDegree(RegressionWindow& w);
+void RefitPolynomial(RegressionWindow& w);
+void ReportMultipleAnova(RegressionWindow& w);
+void ReportPolynomialAnova(RegressionWindow& w);
+void ReportParameterDetail(RegressionWindow& w);
+void ReportInfluentialData(RegressionWindow& w);
+
+}  // namespace korvane::analyses::regression
