@@ -109,6 +109,10 @@ void LaunchPolynomialRegression(int32_t helpContext) {
     LaunchPairs(QStringLiteral("Poly"), helpContext, true);
 }
 
+void LaunchLinearizedEstimates(int32_t helpContext) {
+    LaunchPairs(QStringLiteral("Lin"), helpContext, false);
+}
+
 void LaunchMultipleRegression(int32_t helpContext) {
     launch::OptForm& form = launch::TheOptForm();
     form.Label(0)->setText(QString());

@@ -10,5 +10,6 @@ namespace korvane::analyses::regression {
 void LaunchSimpleRegression(int32_t helpContext);
 void LaunchPolynomialRegression(int32_t helpContext);
 void LaunchMultipleRegression(int32_t helpContext);
+void LaunchLinearizedEstimates(int32_t helpContext);
 
 }  // namespace korvane::analyses::regression

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "analyses/regression/influence_computation.h"
+#include "analyses/regression/linearised_computation.h"
 #include "analyses/regression/regression_arithmetic.h"
 #include "analyses/regression/regression_window.h"
 #include "launch/confidence_options.h"
@@ -559,6 +560,63 @@ void ReportInfluentialData(RegressionWindow& w) {
     FillTemplateField(QStringLiteral("zstu"), Stat(s.studentisedCut));
     FillTemplateField(QStringLiteral("zjack"), Stat(s.jackknifeCut));
     FillTemplateField(QStringLiteral("zdfit"), Stat(s.dfitCut));
+    Finish(w);
+}
+
+namespace {
+
+LinearisedModel SelectedLinearisedModel(RegressionWindow& w) {
+    const int32_t i = w.SelectedOption(QStringLiteral("Sel_Lin"));
+    return LinearisedModel(i < 0 ? 0 : i);
+}
+
+}  // namespace
+
+void RunLinearisedRegression(RegressionWindow& w) {
+    if (!Begin("linised.rtf")) return;
+    const auto& data = worksheet::analysisData();
+    const int32_t n = PairCount();
+    std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) {
+        x[size_t(i - 1)] = data.DataMatrix[1][size_t(i)];
+        y[size_t(i - 1)] = data.DataMatrix[0][size_t(i)];
+    }
+    const LinearisedModel model = SelectedLinearisedModel(w);
+    LinearisedFit f = FitLinearised(model, x, y);
+    f.line.SumX = f.sums.sumX;
+    f.line.SumSquaresX = f.sums.sxx;
+    f.line.TotalSumOfSquares = f.sums.syy;
+    f.line.RegressionSumOfSquares = f.sums.regressionSS;
+    f.line.ResidualMeanSquare = f.sums.residualMS;
+    w.LinearisedConstants() = {f.a, f.b};
+    FillTemplateField(QStringLiteral("model"), LinearisedModelText(model));
+    FillTemplateField(QStringLiteral("lab_y"), Title(0));
+    FillTemplateField(QStringLiteral("lab_x"), Title(1));
+    FillTemplateField(QStringLiteral("a"), Stat(f.a));
+    FillTemplateField(QStringLiteral("b"), Stat(f.b));
+    FillTemplateField(QStringLiteral("r"), Stat(f.sums.r));
+    FillTemplateField(QStringLiteral("r2"), Stat(Mul(f.sums.r, f.sums.r)));
+    FillTemplateField(QStringLiteral("ste"), Stat(f.sums.residualSD));
+    // Pairs outside the model's domain are not fitted as 0: the report counts them.
+    if (f.leftOut > 0) {
+        report::EmitTemplateBlock();
+        FillTemplateField(QStringLiteral("out"), Whole(f.leftOut));
+    } else {
+        report::DropTemplateBlock();
+    }
+    w.Model() = std::move(f.line);
+    Finish(w);
+}
+
+void InterpolateLinearisedFunction(RegressionWindow& w) {
+    if (w.ModelAs<SimpleRegressionFit>() == nullptr || !Begin("interlin.rtf")) return;
+    const double x = ValueText(w);
+    const auto& c = w.LinearisedConstants();
+    FillTemplateField(QStringLiteral("lab_x"), Title(1));
+    FillTemplateField(QStringLiteral("res"), Stat(x));
+    FillTemplateField(QStringLiteral("lab_y"), Title(0));
+    FillTemplateField(QStringLiteral("res"),
+                      Stat(EvaluateLinearised(SelectedLinearisedModel(w), c[0], c[1], x)));
     Finish(w);
 }
 

@@ -17,6 +17,10 @@ bool ReadRegressionConfidence(RegressionWindow& w);
 void ReportMeanYConfidence(RegressionWindow& w);
 void SaveRegressionAndCi(RegressionWindow& w);
 
+// Linearised estimates.
+void RunLinearisedRegression(RegressionWindow& w);
+void InterpolateLinearisedFunction(RegressionWindow& w);
+
 // Multiple and polynomial regression.
 void RunMultipleRegression(RegressionWindow& w);
 void ActivatePolynomialRegression(RegressionWindow& w);

@@ -10,6 +10,7 @@ namespace korvane::analyses::regression {
 void RegisterRegressionRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("LaunchSimpleRegression"), LaunchSimpleRegression);
     RegisterAnalysisRoutine(QStringLiteral("LaunchMultipleRegression"), LaunchMultipleRegression);
+    RegisterAnalysisRoutine(QStringLiteral("LaunchLinearizedEstimates"), LaunchLinearizedEstimates);
     RegisterAnalysisRoutine(QStringLiteral("LaunchPolynomialRegression"),
                             LaunchPolynomialRegression);
 }

@@ -59,6 +59,12 @@ const std::vector<RegressionOption>& RegressionOptions() {
         {"Multi", "Sel_Multi", 5, "Collinearity and parameter detail", ReportParameterDetail,
          A::Unchanged, true, "", -1, "", false, C::Confidence},
         {"Multi", "Sel_Multi", 6, "Residual plots", nullptr, A::Unchanged, false},
+        {"Lin", "Sel_LinFunc", 0, "Analysis", ReportSimpleRegressionAnova, A::Unchanged, true, "",
+         -1, "", false, C::None, nullptr, "Calculate"},
+        {"Lin", "Sel_LinFunc", 1, "Plot function", nullptr, A::Unchanged, false, "", -1, "", false,
+         C::None, nullptr, "Plot"},
+        {"Lin", "Sel_LinFunc", 2, "Interpolation", InterpolateLinearisedFunction, A::Unchanged,
+         true, "", 1, "", true, C::Confidence, "Confidence interval (%)", "Calculate"},
         {"Poly", "Sel_Poly", 0, "Analysis of variance", ReportPolynomialAnova, A::Out, true, "", -1,
          "", false, C::None, nullptr, "Calculate"},
         {"Poly", "Sel_Poly", 1, "Prediction", nullptr, A::Out, false, "", 2, "", true,
@@ -83,6 +89,7 @@ const std::vector<RegressionMode>& RegressionModes() {
         {"Multi", "Multiple linear regression", "Sel_Multi", 0, nullptr, RunMultipleRegression},
         {"Poly", "Polynomial Regression", "Sel_Poly", 2, ActivatePolynomialRegression,
          RefitPolynomial},
+        {"Lin", "Functions", "Sel_LinFunc", 0, nullptr, RunLinearisedRegression},
     };
     return modes;
 }
@@ -96,12 +103,19 @@ RegressionWindow::RegressionWindow()
             if (qstrcmp(m.menu, menu) == 0) return m.frame;
         return "CI - Simple linear regression";
     };
-    for (const char* menu : {"Sel_Simple", "Sel_SimpleCI", "Sel_Multi", "Sel_Poly"}) {
+    for (const char* menu :
+         {"Sel_Simple", "Sel_SimpleCI", "Sel_Multi", "Sel_Poly", "Sel_LinFunc"}) {
         std::vector<const char*> captions;
         for (const RegressionOption& o : RegressionOptions())
             if (qstrcmp(o.menu, menu) == 0) captions.push_back(o.caption);
         AddFrame(menu, frameOf(menu), captions);
     }
+    // The model of mode Lin: a click fits and reports it at once.
+    QGroupBox* models = AddFrame("Sel_Lin", "Linearised estimates",
+                                 {"Exponential", "Geometric (power)", "Hyperbolic"});
+    models->setGeometry(7, 40, 235, 85);
+    Frame(QStringLiteral("Sel_LinFunc"))->setGeometry(7, 128, 235, 85);
+    Option(QStringLiteral("Sel_Lin"), 0)->setChecked(true);
     label1_ = new QLabel(this);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setGeometry(250, 40, 370, 30);
@@ -155,7 +169,14 @@ QGroupBox* RegressionWindow::AddFrame(const char* menu, const char* caption,
         top += 21;
         const int32_t index = int32_t(i);
         const QString m = f.menu;
-        connect(b, &QRadioButton::clicked, this, [this, m, index] { ClickOption(m, index); });
+        connect(b, &QRadioButton::clicked, this, [this, m, index] {
+            if (m == QLatin1String("Sel_Lin")) {
+                Out()->clear();
+                ClearResults();
+            } else {
+                ClickOption(m, index);
+            }
+        });
         for (const RegressionOption& o : RegressionOptions())
             if (f.menu == QLatin1String(o.menu) && o.index == index) b->setEnabled(o.built);
         f.buttons.push_back(b);
@@ -270,6 +291,7 @@ void RegressionWindow::FirstActivation() {
         std::vector<QGroupBox*> all;
         for (const OptionFrame& f : frames_) all.push_back(f.frame);
         BringToFront(all, Frame(QString::fromLatin1(m->menu)));
+        if (QLatin1String(m->tag) == QLatin1String("Lin")) Frame(QStringLiteral("Sel_Lin"))->show();
         ClickOption(QString::fromLatin1(m->menu), m->firstOption);
         if (QLatin1String(m->tag) == QLatin1String("Poly")) {
             for (int32_t i = 0; i < 7; ++i)

@@ -98,6 +98,8 @@ public:
     }
     // The data row (from 1) of each packed pair, as the launcher left them.
     std::vector<int32_t>& PairRows() { return pairRows_; }
+    // The constants a and b of the linearised curve (mode Lin).
+    std::array<double, 2>& LinearisedConstants() { return linearConstants_; }
     // The degree of the last "Change degree" (mode Poly).
     int32_t& PolynomialDegree() { return degree_; }
     void EnableAllPolynomialOptions();
@@ -133,6 +135,7 @@ private:
     std::vector<int32_t> pairRows_;
     int32_t degree_ = 2;
     bool intercept_ = true;
+    std::array<double, 2> linearConstants_{};
     QString simpleMenuTag_;  // "ci" while the confidence-interval menu is in front
 };
 

@@ -427,6 +427,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Regression & Correlation/Multiple Linear...",
          "options:Multiple Linear Regression Options"},
         {"Analysis/Regression & Correlation/Polynomial...", "select"},
+        {"Analysis/Regression & Correlation/Linearized Estimates...", "select"},
         {"Analysis/Options...", "options:Analysis Options"},
         {"Analysis/Sample Size/*", "calculator:formula"},
         {"Analysis/Randomization/Preference Allocation", "input:Seed for random number generator"},

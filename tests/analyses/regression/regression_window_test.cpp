@@ -256,9 +256,39 @@ TEST_F(RegressionRun, PolynomialStartsLockedAndFitsTheTypedDegree) {
     ExpectHolds(anova, {"3548.504762\t2", "1.015238\t5\t0.203048"});
 }
 
+TEST_F(RegressionRun, LinearisedEstimatesFollowTheChosenModel) {
+    Book(
+        {{"y", {"2.7", "7.2", "20.5", "54", "150", "400"}}, {"x", {"1", "2", "3", "4", "5", "6"}}});
+    Select(1, 7);
+    Select(2, 7);
+    report::TemplateChecker check;
+    QString exponential, hyperbolic, anova, at;
+    Run(QStringLiteral("Linearized Estimates..."), [&](RegressionWindow& w) {
+        exponential = w.Out()->text();
+        EXPECT_TRUE(w.Frame("Sel_Lin")->isVisible());
+        EXPECT_TRUE(w.Frame("Sel_LinFunc")->isVisible());
+        w.Option("Sel_Lin", 2)->click();
+        hyperbolic = w.Out()->text();
+        anova = Calculate(w, "Sel_LinFunc", 0);
+        at = Calculate(w, "Sel_LinFunc", 2, "2");
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: lm(log(y) ~ x): a = exp(-0.0104549880223), b = 1.0019795952895; lm(I(1/y) ~
+    // I(1/x)): a = 0.4547784639091, b = -0.0880803840547, sigma 0.0113355836962.
+    ExpectHolds(exponential, {"(Exponential)  Y = a * exp(b * x)", "a = 0.989599", "b = 1.00198"});
+    EXPECT_FALSE(hyperbolic.contains("Exponential"));
+    ExpectHolds(hyperbolic, {"(Hyperbolic)  Y = x / (a + b * x)", "a = 0.454778", "b = -0.08808",
+                             "Standard error of estimate = 0.011336"});
+    // anova(lm(I(1/y) ~ I(1/x))): total 0.1020585512917 over 5 df.
+    ExpectHolds(anova, {"0.102059\t5"});
+    // 2 / (0.4547784639091 - 2 * 0.0880803840547)
+    ExpectHolds(at, {"x = 2", "y = 7.178295"});
+}
+
 TEST(RegressionTemplates, FilesAreWellFormed) {
-    for (const char* name : {"simple.rtf", "simanal.rtf", "interp.rtf", "cimeany.rtf", "multi.rtf",
-                             "poly.rtf", "glranova.rtf", "pardet.rtf", "residm.rtf"}) {
+    for (const char* name :
+         {"simple.rtf", "simanal.rtf", "interp.rtf", "cimeany.rtf", "multi.rtf", "poly.rtf",
+          "glranova.rtf", "pardet.rtf", "residm.rtf", "linised.rtf", "interlin.rtf"}) {
         const QStringList problems = report::TemplateFileProblems(
             QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/") + QString::fromLatin1(name));
         EXPECT_TRUE(problems.isEmpty()) << name << ": " << problems.join(u'\n').toStdString();
