@@ -15,9 +15,12 @@
 #include "launch/option_form.h"
 #include "shell/services/window_placement.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"
+#include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_fetch.h"
+#include "worksheet/worksheet_host.h"
 
 namespace korvane::analyses::regression {
 
@@ -111,6 +114,28 @@ void LaunchPolynomialRegression(int32_t helpContext) {
 
 void LaunchLinearizedEstimates(int32_t helpContext) {
     LaunchPairs(QStringLiteral("Lin"), helpContext, false);
+}
+
+void LaunchPrincipalComponents(int16_t useCovariance, int32_t helpContext) {
+    for (;;) {
+        const bool selected =
+            worksheet::worksheetHost().UseGroupID()
+                ? worksheet::SelectGroupedData(2, 2, 200, 0, QString())
+                : worksheet::FetchWorksheetData(2, 2, 200, QStringLiteral("Select DATA"), true);
+        // Switching the grouping choice asks again in the new grouping.
+        if (worksheet::worksheetState().GroupingModeSwitched) {
+            worksheet::worksheetState().GroupingModeSwitched = false;
+            continue;
+        }
+        if (!selected) {
+            worksheet::ReleaseAnalysisData();
+            return;
+        }
+        break;
+    }
+    ShowWindow(useCovariance != 0 ? QStringLiteral("Covar") : QStringLiteral("Corral"), helpContext,
+               {}, true);
+    worksheet::ReleaseAnalysisData();
 }
 
 void LaunchMultipleRegression(int32_t helpContext) {

@@ -11,5 +11,7 @@ void LaunchSimpleRegression(int32_t helpContext);
 void LaunchPolynomialRegression(int32_t helpContext);
 void LaunchMultipleRegression(int32_t helpContext);
 void LaunchLinearizedEstimates(int32_t helpContext);
+// useCovariance non-zero: components of the covariance matrix.
+void LaunchPrincipalComponents(int16_t useCovariance, int32_t helpContext);
 
 }  // namespace korvane::analyses::regression

@@ -620,4 +620,177 @@ void InterpolateLinearisedFunction(RegressionWindow& w) {
     Finish(w);
 }
 
+namespace {
+
+const QString kNoComponents = QStringLiteral("The principal components could not be computed.");
+
+// The kept components, or null after a failed decomposition (the user is told).
+const PrincipalComponentsResult* Components(RegressionWindow& w) {
+    const PrincipalComponentsResult* r = w.ModelAs<PrincipalComponentsResult>();
+    if (r != nullptr && r->fault == 0) return r;
+    dlg::ShowCenteredMessage(kNoComponents, dlg::kStyleOkExclamation,
+                             QStringLiteral("Principal components"), std::nullopt, std::nullopt,
+                             &w);
+    return nullptr;
+}
+
+}  // namespace
+
+void RunPrincipalComponents(RegressionWindow& w) {
+    if (!Begin("princ.rtf")) return;
+    const auto& data = worksheet::analysisData();
+    std::vector<QString> titles;
+    for (const auto& rec : data.ColumnRecords) titles.push_back(rec.Title);
+    const int32_t irv = w.Tag().compare(QLatin1String("Covar"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+    const int32_t rows = data.ColumnRecords.empty() ? 0 : data.ColumnRecords[0].N;
+    std::vector<std::vector<double>> columns(
+        data.DataMatrix.begin(),
+        data.DataMatrix.begin() + std::ptrdiff_t(std::min(data.DataMatrix.size(), titles.size())));
+    PrincipalComponentsResult r = PreparePrincipalComponents(columns, titles, rows, irv);
+    DecomposePrincipalComponents(r);
+    QString note;
+    if (r.fault == 0) {
+        const std::vector<bool> flags = ReversedVariables(r);
+        if (std::find(flags.begin(), flags.end(), true) != flags.end()) {
+            shell::ClearBusyCursor();
+            const int32_t answer = dlg::ShowCenteredMessage(
+                QStringLiteral("Do you want Korvane to correct for possible scale reversal?"),
+                dlg::kYesNo | dlg::kQuestion | dlg::kHelpButton,
+                QStringLiteral("Principal components"), std::nullopt, std::nullopt, &w);
+            if (answer == dlg::kResultYes) note = ReverseVariables(r, flags);
+            shell::SetBusyCursor();
+        }
+        DecomposePrincipalComponents(r);
+    }
+    if (r.fault != 0) {
+        report::CloseReportText();
+        shell::ClearBusyCursor();
+        w.Model() = std::move(r);
+        dlg::ShowCenteredMessage(kNoComponents, dlg::kStyleOkExclamation,
+                                 QStringLiteral("Principal components"), std::nullopt, std::nullopt,
+                                 &w);
+        return;
+    }
+    FillTemplateField(QStringLiteral("type"),
+                      irv == 1 ? QStringLiteral("correlation") : QStringLiteral("covariance"));
+    if (!note.isEmpty()) {
+        report::EmitTemplateBlock();
+        FillTemplateField(QStringLiteral("warn"), report::RtfEscape(note));
+    } else {
+        report::DropTemplateBlock();
+    }
+    double total = 0;
+    for (int32_t k = 1; k <= r.N; ++k) total += r.eigenvalues[size_t(k)];
+    double running = 0;
+    for (int32_t k = 1; k <= r.N; ++k) {
+        running += r.eigenvalues[size_t(k)];
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("comp"), FormatStat(k, 0));
+        FillTemplateField(QStringLiteral("eigen"), Stat(r.eigenvalues[size_t(k)]));
+        FillTemplateField(QStringLiteral("prop"),
+                          FormatStat(Div(100 * r.eigenvalues[size_t(k)], total), 2));
+        FillTemplateField(QStringLiteral("cum"), FormatStat(Div(100 * running, total), 2));
+    }
+    report::DropTemplateBlock();
+    w.Model() = std::move(r);
+    Finish(w);
+}
+
+void ReportComponentCoefficients(RegressionWindow& w) {
+    const PrincipalComponentsResult* r = Components(w);
+    if (r == nullptr || !Begin("prcoeff.rtf")) return;
+    for (int32_t k = 1; k <= r->N; ++k) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("pc"), Whole(k));
+    }
+    report::DropTemplateBlock();
+    for (int32_t i = 1; i <= r->N; ++i) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("lab"), report::RtfEscape(r->titles[size_t(i)]));
+        for (int32_t j = 1; j <= r->N; ++j) {
+            report::RepeatTemplateBlock();
+            FillTemplateField(QStringLiteral("res"), Stat(r->v(i, j)));
+        }
+        report::DropTemplateBlock();
+    }
+    report::DropTemplateBlock();
+    Finish(w);
+}
+
+void ReportComponentScores(RegressionWindow& w) {
+    const PrincipalComponentsResult* r = Components(w);
+    if (r == nullptr || !Begin("prscores.rtf")) return;
+    for (int32_t k = 1; k <= r->N; ++k) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("pc"), Whole(k));
+    }
+    report::DropTemplateBlock();
+    for (int32_t i = 1; i <= r->nx; ++i) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("row"), Whole(i));
+        for (int32_t k = 1; k <= r->N; ++k) {
+            report::RepeatTemplateBlock();
+            FillTemplateField(QStringLiteral("res"), Stat(ComponentScore(*r, i, k)));
+        }
+        report::DropTemplateBlock();
+    }
+    report::DropTemplateBlock();
+    Finish(w);
+}
+
+void ReportCorrelationMatrix(RegressionWindow& w) {
+    const PrincipalComponentsResult* r = Components(w);
+    if (r == nullptr || !Begin("prmatrix.rtf")) return;
+    FillTemplateField(QStringLiteral("type"), r->irv == 1 ? QStringLiteral("Correlation")
+                                                          : QStringLiteral("Variance-Covariance"));
+    for (int32_t j = 1; j <= r->N; ++j) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("lab"), report::RtfEscape(r->titles[size_t(j)]));
+    }
+    report::DropTemplateBlock();
+    for (int32_t i = 1; i <= r->N; ++i) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("lab"), report::RtfEscape(r->titles[size_t(i)]));
+        for (int32_t j = 1; j <= r->N; ++j) {
+            report::RepeatTemplateBlock();
+            FillTemplateField(QStringLiteral("res"), Stat(r->irv == 1 ? r->XR(i, j) : r->xc(i, j)));
+        }
+        report::DropTemplateBlock();
+    }
+    report::DropTemplateBlock();
+    Finish(w);
+}
+
+void ReportCronbachAlpha(RegressionWindow& w) {
+    const PrincipalComponentsResult* r = Components(w);
+    if (r == nullptr) return;
+    const std::optional<double> level = launch::AskConfidenceLevel();
+    const double c = level && *level > 0 && *level < 1 ? *level : 0.95;
+    if (!Begin("cronbach.rtf")) return;
+    const CronbachAlphaResult a = ComputeCronbachAlpha(*r, c);
+    auto items = [&](const std::vector<double>& deleted, double all) {
+        for (int32_t m = 1; m <= r->N; ++m) {
+            const double d = deleted[size_t(m)];
+            report::RepeatTemplateBlock();
+            FillTemplateField(QStringLiteral("lab"), report::RtfEscape(r->titles[size_t(m)]));
+            FillTemplateField(QStringLiteral("a"), Stat(d));
+            // Marked: the scale is more consistent without the item.
+            FillTemplateField(QStringLiteral("x"),
+                              IsValue(d) && d > all ? QStringLiteral("*") : QString());
+            FillTemplateField(QStringLiteral("a-t"), Stat(Sub(d, all)));
+        }
+        report::DropTemplateBlock();
+    };
+    FillTemplateField(QStringLiteral("t"), Stat(a.alpha));
+    FillTemplateField(QStringLiteral("pc"), FormatStat(100 * c, 1));
+    FillTemplateField(QStringLiteral("cl"), Stat(a.alphaLower));
+    items(a.deleted, a.alpha);
+    FillTemplateField(QStringLiteral("t"), Stat(a.standardised));
+    FillTemplateField(QStringLiteral("pc"), FormatStat(100 * c, 1));
+    FillTemplateField(QStringLiteral("cl"), Stat(a.standardisedLower));
+    FillTemplateField(QStringLiteral("t"), Stat(a.standardised));
+    items(a.standardisedDeleted, a.standardised);
+    Finish(w);
+}
+
 }  // namespace korvane::analyses::regression

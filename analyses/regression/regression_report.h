@@ -21,6 +21,13 @@ void SaveRegressionAndCi(RegressionWindow& w);
 void RunLinearisedRegression(RegressionWindow& w);
 void InterpolateLinearisedFunction(RegressionWindow& w);
 
+// Principal components and Cronbach's alpha.
+void RunPrincipalComponents(RegressionWindow& w);
+void ReportComponentCoefficients(RegressionWindow& w);
+void ReportComponentScores(RegressionWindow& w);
+void ReportCorrelationMatrix(RegressionWindow& w);
+void ReportCronbachAlpha(RegressionWindow& w);
+
 // Multiple and polynomial regression.
 void RunMultipleRegression(RegressionWindow& w);
 void ActivatePolynomialRegression(RegressionWindow& w);

@@ -4,6 +4,7 @@
 
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/regression/regression_launch_window.h"
+#include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::regression {
 
@@ -11,6 +12,11 @@ void RegisterRegressionRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("LaunchSimpleRegression"), LaunchSimpleRegression);
     RegisterAnalysisRoutine(QStringLiteral("LaunchMultipleRegression"), LaunchMultipleRegression);
     RegisterAnalysisRoutine(QStringLiteral("LaunchLinearizedEstimates"), LaunchLinearizedEstimates);
+    worksheet::RegisterMenuRoutine(QStringLiteral("LaunchPrincipalComponents"),
+                                   [](const worksheet::MenuCall& call) {
+                                       LaunchPrincipalComponents(call.k, call.help);
+                                       return false;
+                                   });
     RegisterAnalysisRoutine(QStringLiteral("LaunchPolynomialRegression"),
                             LaunchPolynomialRegression);
 }

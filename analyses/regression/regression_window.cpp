@@ -65,6 +65,15 @@ const std::vector<RegressionOption>& RegressionOptions() {
          C::None, nullptr, "Plot"},
         {"Lin", "Sel_LinFunc", 2, "Interpolation", InterpolateLinearisedFunction, A::Unchanged,
          true, "", 1, "", true, C::Confidence, "Confidence interval (%)", "Calculate"},
+        {"Corral", "Sel_Principal", 0, "Principal component co-efficients",
+         ReportComponentCoefficients, A::Unchanged, true, "", -1, "", false, C::None, nullptr,
+         "Calculate"},
+        {"Corral", "Sel_Principal", 1, "Principal component scores", ReportComponentScores,
+         A::Unchanged, true, "", -1, "", false, C::None, nullptr, "Calculate"},
+        {"Corral", "Sel_Principal", 2, "Correlation matrix", ReportCorrelationMatrix, A::Unchanged,
+         true, "", -1, "", false, C::None, nullptr, "Calculate"},
+        {"Corral", "Sel_Principal", 3, "Cronbach's alpha", ReportCronbachAlpha, A::Unchanged, true,
+         "", -1, "", false, C::None, nullptr, "Calculate"},
         {"Poly", "Sel_Poly", 0, "Analysis of variance", ReportPolynomialAnova, A::Out, true, "", -1,
          "", false, C::None, nullptr, "Calculate"},
         {"Poly", "Sel_Poly", 1, "Prediction", nullptr, A::Out, false, "", 2, "", true,
@@ -90,6 +99,8 @@ const std::vector<RegressionMode>& RegressionModes() {
         {"Poly", "Polynomial Regression", "Sel_Poly", 2, ActivatePolynomialRegression,
          RefitPolynomial},
         {"Lin", "Functions", "Sel_LinFunc", 0, nullptr, RunLinearisedRegression},
+        {"Corral", "Principal components", "Sel_Principal", 0, nullptr, RunPrincipalComponents},
+        {"Covar", "Principal components", "Sel_Principal", 0, nullptr, RunPrincipalComponents},
     };
     return modes;
 }
@@ -104,7 +115,7 @@ RegressionWindow::RegressionWindow()
         return "CI - Simple linear regression";
     };
     for (const char* menu :
-         {"Sel_Simple", "Sel_SimpleCI", "Sel_Multi", "Sel_Poly", "Sel_LinFunc"}) {
+         {"Sel_Simple", "Sel_SimpleCI", "Sel_Multi", "Sel_Poly", "Sel_LinFunc", "Sel_Principal"}) {
         std::vector<const char*> captions;
         for (const RegressionOption& o : RegressionOptions())
             if (qstrcmp(o.menu, menu) == 0) captions.push_back(o.caption);
@@ -292,6 +303,9 @@ void RegressionWindow::FirstActivation() {
         for (const OptionFrame& f : frames_) all.push_back(f.frame);
         BringToFront(all, Frame(QString::fromLatin1(m->menu)));
         if (QLatin1String(m->tag) == QLatin1String("Lin")) Frame(QStringLiteral("Sel_Lin"))->show();
+        if (QLatin1String(m->tag) == QLatin1String("Covar"))
+            Option(QStringLiteral("Sel_Principal"), 2)
+                ->setText(QStringLiteral("Variance-covariance matrix"));
         ClickOption(QString::fromLatin1(m->menu), m->firstOption);
         if (QLatin1String(m->tag) == QLatin1String("Poly")) {
             for (int32_t i = 0; i < 7; ++i)

@@ -12,6 +12,7 @@
 #include "analyses/frame/result_box_window.h"
 #include "analyses/regression/glm_model_state.h"
 #include "analyses/regression/linear_model_computation.h"
+#include "analyses/regression/principal_components_computation.h"
 #include "analyses/regression/simple_regression_computation.h"
 
 class QCheckBox;
@@ -26,8 +27,8 @@ namespace korvane::analyses::regression {
 class RegressionWindow;
 
 // The record a mode keeps from its base analysis until the window closes.
-using RegressionModel =
-    std::variant<std::monostate, SimpleRegressionFit, LinearModelFit, GlmModelState>;
+using RegressionModel = std::variant<std::monostate, SimpleRegressionFit, LinearModelFit,
+                                     PrincipalComponentsResult, GlmModelState>;
 
 // Where the focus goes after an option ran.
 enum class AfterOption { Unchanged, Value, Out };

@@ -428,6 +428,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
          "options:Multiple Linear Regression Options"},
         {"Analysis/Regression & Correlation/Polynomial...", "select"},
         {"Analysis/Regression & Correlation/Linearized Estimates...", "select"},
+        {"Analysis/Regression & Correlation/Principal Components/*", "calculator:Regress"},
+        {"Analysis/Agreement/Reliability & Reducibility (Alpha...)", "calculator:Regress"},
         {"Analysis/Options...", "options:Analysis Options"},
         {"Analysis/Sample Size/*", "calculator:formula"},
         {"Analysis/Randomization/Preference Allocation", "input:Seed for random number generator"},

@@ -17,6 +17,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
 #include "tests/support/started_program.h"
+#include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::regression {
 namespace {
@@ -285,10 +286,47 @@ TEST_F(RegressionRun, LinearisedEstimatesFollowTheChosenModel) {
     ExpectHolds(at, {"x = 2", "y = 7.178295"});
 }
 
+TEST_F(RegressionRun, PrincipalComponentsWithScaleReversalAndAlpha) {
+    Book({{"a", {"3", "4", "2", "5", "4", "3", "5", "2"}},
+          {"b", {"2", "4", "3", "5", "5", "3", "4", "1"}},
+          {"c", {"3", "5", "2", "4", "4", "2", "5", "3"}},
+          {"r", {"4", "2", "4", "1", "2", "3", "1", "5"}}});
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 1, 9, 4}}, worksheet::ScriptedSelection::Action::Ok});
+    messages->Queue(dlg::kResultYes);  // correct the reversed scale
+    report::TemplateChecker check;
+    QString base, coefficients, scores, matrix, alpha;
+    calculators->Queue([&](QDialog* d) {
+        auto* w = qobject_cast<RegressionWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        base = w->Out()->text();
+        EXPECT_EQ(w->Option("Sel_Principal", 2)->text(), "Correlation matrix");
+        coefficients = Calculate(*w, "Sel_Principal", 0);
+        scores = Calculate(*w, "Sel_Principal", 1);
+        matrix = Calculate(*w, "Sel_Principal", 2);
+        alpha = Calculate(*w, "Sel_Principal", 3);
+        messages->Queue(dlg::kResultNo);
+        w->close();
+    });
+    worksheet::CallMenuRoutine(QStringLiteral("LaunchPrincipalComponents"), {140507, 0});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: prcomp(d, scale. = TRUE)$sdev^2 and their cumulative percentages.
+    ExpectHolds(base, {"of the correlation matrix", "Sign was reversed for: r",
+                       "1\t3.389074\t84.73\t84.73", "4\t0.014841\t0.37\t100"});
+    ExpectHolds(coefficients, {"PC1\tPC2\tPC3\tPC4"});
+    ExpectHolds(matrix, {"a\t1\t0.806505\t0.8\t0.963863"});
+    // The formulas of CronbachAlpha.AgainstItsFormulas.
+    ExpectHolds(alpha, {"alpha = 0.936448", "95% lower confidence limit = 0.84191",
+                        "c\t0.95752\t*\t0.021072", "alpha = 0.938189"});
+    EXPECT_TRUE(scores.contains("8\t")) << scores.toStdString();
+}
+
 TEST(RegressionTemplates, FilesAreWellFormed) {
     for (const char* name :
          {"simple.rtf", "simanal.rtf", "interp.rtf", "cimeany.rtf", "multi.rtf", "poly.rtf",
-          "glranova.rtf", "pardet.rtf", "residm.rtf", "linised.rtf", "interlin.rtf"}) {
+          "glranova.rtf", "pardet.rtf", "residm.rtf", "linised.rtf", "interlin.rtf", "princ.rtf",
+          "prcoeff.rtf", "prscores.rtf", "prmatrix.rtf", "cronbach.rtf"}) {
         const QStringList problems = report::TemplateFileProblems(
             QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/") + QString::fromLatin1(name));
         EXPECT_TRUE(problems.isEmpty()) << name << ": " << problems.join(u'\n').toStdString();
