@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "analyses/regression/regression_plots_window.h"
 #include "analyses/regression/regression_report.h"
 #include "launch/confidence_options.h"
 #include "platform/richtext/rich_text_box.h"
@@ -32,17 +33,17 @@ const std::vector<RegressionOption>& RegressionOptions() {
         {"Simple", "Sel_Simple", 2, "Analysis of variance", ReportSimpleRegressionAnova, A::Out,
          true, "", -1, "", false, C::None, nullptr, "&Calculate"},
         {"Simple", "Sel_Simple", 3, "Confidence intervals", nullptr, A::Unchanged, true},
-        {"Simple", "Sel_Simple", 4, "Plot regression", nullptr, A::Out, false, "", -1, "", false,
-         C::None, nullptr, "&Plot"},
+        {"Simple", "Sel_Simple", 4, "Plot regression", PlotSimpleRegression, A::Out, true, "", -1,
+         "", false, C::None, nullptr, "&Plot"},
         {"Simple", "Sel_Simple", 5, "Plot residuals", nullptr, A::Out, false, "", -1, "", false,
          C::None, nullptr, "&Plot"},
         {"Simple", "Sel_SimpleCI", 0, "CI for mean value of Y for a given X", ReportMeanYConfidence,
          A::Out, true, "Type value for X and press Enter to calculate", 1, "", true, C::Confidence,
          nullptr, "Calculate"},
-        {"Simple", "Sel_SimpleCI", 1, "Plot SE and CI for population mean", nullptr, A::Out, false,
+        {"Simple", "Sel_SimpleCI", 1, "Plot SE and CI for population mean", PlotMeanConfidenceBand,
+         A::Out, true, "", -1, "", false, C::None, nullptr, "Plot"},
+        {"Simple", "Sel_SimpleCI", 2, "Plot Prediction Interval", PlotPredictionBand, A::Out, true,
          "", -1, "", false, C::None, nullptr, "Plot"},
-        {"Simple", "Sel_SimpleCI", 2, "Plot Prediction Interval", nullptr, A::Out, false, "", -1,
-         "", false, C::None, nullptr, "Plot"},
         {"Simple", "Sel_SimpleCI", 3, "Save regression and CI to worksheet", SaveRegressionAndCi,
          A::Out, true, "", -1, "", false, C::None, nullptr, "Save"},
         {"Simple", "Sel_SimpleCI", 4, "Back to regression menu", nullptr, A::Unchanged, true},
@@ -61,8 +62,8 @@ const std::vector<RegressionOption>& RegressionOptions() {
         {"Multi", "Sel_Multi", 6, "Residual plots", nullptr, A::Unchanged, false},
         {"Lin", "Sel_LinFunc", 0, "Analysis", ReportSimpleRegressionAnova, A::Unchanged, true, "",
          -1, "", false, C::None, nullptr, "Calculate"},
-        {"Lin", "Sel_LinFunc", 1, "Plot function", nullptr, A::Unchanged, false, "", -1, "", false,
-         C::None, nullptr, "Plot"},
+        {"Lin", "Sel_LinFunc", 1, "Plot function", PlotLinearisedFunction, A::Unchanged, true, "",
+         -1, "", false, C::None, nullptr, "Plot"},
         {"Lin", "Sel_LinFunc", 2, "Interpolation", InterpolateLinearisedFunction, A::Unchanged,
          true, "", 1, "", true, C::Confidence, "Confidence interval (%)", "Calculate"},
         {"Corral", "Sel_Principal", 0, "Principal component co-efficients",
@@ -80,8 +81,8 @@ const std::vector<RegressionOption>& RegressionOptions() {
          C::Confidence, "Confidence interval (%)", "Calculate"},
         {"Poly", "Sel_Poly", 2, "Change degree", ChangePolynomialDegree, A::Out, true, "", -1, "",
          false, C::Degree, "Please select a coefficient", "Calculate"},
-        {"Poly", "Sel_Poly", 3, "Plot function", nullptr, A::Out, false, "", -1, "", false,
-         C::Confidence, "Confidence interval (%)", "Plot"},
+        {"Poly", "Sel_Poly", 3, "Plot function", PlotPolynomialFunction, A::Out, true, "", -1, "",
+         false, C::Confidence, "Confidence interval (%)", "Plot"},
         {"Poly", "Sel_Poly", 4, "Area under curve", nullptr, A::Out, false, "", -1, "", false,
          C::None, nullptr, "Calculate"},
         {"Poly", "Sel_Poly", 5, "Save confidence for fitted Y", nullptr, A::Unchanged, false, "",
@@ -108,7 +109,7 @@ const std::vector<RegressionMode>& RegressionModes() {
 RegressionWindow::RegressionWindow()
     : ResultBoxWindow(QStringLiteral("Regress"), QStringLiteral("Clearb")) {
     setWindowTitle(QStringLiteral("Regression and Correlation"));
-    resize(640, 520);
+    resize(700, 560);
     auto frameOf = [](const char* menu) {
         for (const RegressionMode& m : RegressionModes())
             if (qstrcmp(m.menu, menu) == 0) return m.frame;
@@ -124,28 +125,28 @@ RegressionWindow::RegressionWindow()
     // The model of mode Lin: a click fits and reports it at once.
     QGroupBox* models = AddFrame("Sel_Lin", "Linearised estimates",
                                  {"Exponential", "Geometric (power)", "Hyperbolic"});
-    models->setGeometry(7, 40, 235, 85);
-    Frame(QStringLiteral("Sel_LinFunc"))->setGeometry(7, 128, 235, 85);
+    models->setGeometry(7, 40, 300, 85);
+    Frame(QStringLiteral("Sel_LinFunc"))->setGeometry(7, 128, 300, 85);
     Option(QStringLiteral("Sel_Lin"), 0)->setChecked(true);
     label1_ = new QLabel(this);
     label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setGeometry(250, 40, 370, 30);
+    label1_->setGeometry(315, 40, 370, 30);
     value_ = new QLineEdit(this);
     value_->setObjectName(QStringLiteral("Value"));
-    value_->setGeometry(250, 75, 120, 22);
+    value_->setGeometry(315, 75, 120, 22);
     label2_ = new QLabel(this);
     label2_->setObjectName(QStringLiteral("Label2"));
-    label2_->setGeometry(380, 75, 240, 22);
+    label2_->setGeometry(445, 75, 240, 22);
     conf_ = new QComboBox(this);
     conf_->setObjectName(QStringLiteral("Conf"));
     conf_->setEditable(true);
-    conf_->setGeometry(250, 105, 80, 22);
+    conf_->setGeometry(315, 105, 80, 22);
     conflab_ = new QLabel(QStringLiteral("Confidence (%)"), this);
     conflab_->setObjectName(QStringLiteral("Conflab"));
-    conflab_->setGeometry(340, 105, 280, 22);
+    conflab_->setGeometry(405, 105, 280, 22);
     saves_ = new QGroupBox(QStringLiteral("Save values to worksheet"), this);
     saves_->setObjectName(QStringLiteral("Saves"));
-    saves_->setGeometry(250, 40, 370, 90);
+    saves_->setGeometry(315, 40, 370, 90);
     const char* saveCaptions[3] = {"Fitted Y, SD of fitted Y and residual",
                                    "Studentised residual, leverage and Cook's distance",
                                    "Jackknife residual and DFIT"};
@@ -171,12 +172,12 @@ QGroupBox* RegressionWindow::AddFrame(const char* menu, const char* caption,
     f.menu = QString::fromLatin1(menu);
     f.frame = new QGroupBox(QString::fromLatin1(caption), this);
     f.frame->setObjectName(f.menu);
-    f.frame->setGeometry(7, 40, 235, 170);
+    f.frame->setGeometry(7, 40, 300, 170);
     int top = 20;
     for (size_t i = 0; i < options.size(); ++i) {
         auto* b = new QRadioButton(QString::fromLatin1(options[i]), f.frame);
         b->setObjectName(f.menu + u'_' + QString::number(i));
-        b->setGeometry(8, top, 222, 20);
+        b->setGeometry(8, top, 287, 20);
         top += 21;
         const int32_t index = int32_t(i);
         const QString m = f.menu;

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 
 #include "analyses/regression/linear_model_computation.h"
+#include "graphics/graph_canvas.h"
+#include "graphics/graph_state.h"
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
@@ -320,6 +322,71 @@ TEST_F(RegressionRun, PrincipalComponentsWithScaleReversalAndAlpha) {
     ExpectHolds(alpha, {"alpha = 0.936448", "95% lower confidence limit = 0.84191",
                         "c\t0.95752\t*\t0.021072", "alpha = 0.938189"});
     EXPECT_TRUE(scores.contains("8\t")) << scores.toStdString();
+}
+
+// The graphs on a recording canvas: how many, their titles, and the pens of their curves.
+class RegressionPlots : public RegressionRun {
+protected:
+    void SetUp() override {
+        RegressionRun::SetUp();
+        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
+            canvases.push_back(std::make_shared<graphics::RecordingGraphCanvas>(w, h));
+            return canvases.back();
+        });
+    }
+    void TearDown() override {
+        graphics::SetGraphCanvasFactory({});
+        RegressionRun::TearDown();
+    }
+    static QStringList Texts(const graphics::RecordingGraphCanvas& c) {
+        QStringList t;
+        for (const auto& p : c.primitives())
+            if (p.kind == platform::metafile::WmfPrimitive::Kind::Text) t << p.text;
+        return t;
+    }
+    static int Lines(const graphics::RecordingGraphCanvas& c, uint32_t colour) {
+        int n = 0;
+        for (const auto& p : c.primitives())
+            n += p.kind == platform::metafile::WmfPrimitive::Kind::Line && p.pen.color == colour;
+        return n;
+    }
+    std::vector<std::shared_ptr<graphics::RecordingGraphCanvas>> canvases;
+};
+
+TEST_F(RegressionPlots, LineBandsAndPolynomialCurves) {
+    Book({{"y", {"2.9", "4.1", "6.2", "8.1", "10.3", "11.1", "14.6", "15.2"}},
+          {"x", {"1.2", "2.3", "3.1", "4.8", "5.6", "6.3", "7.9", "8.4"}}});
+    Select(1, 9);
+    Select(2, 9);
+    Run(QStringLiteral("Simple Linear  Correlation..."), [&](RegressionWindow& w) {
+        Calculate(w, "Sel_Simple", 4);
+        w.Option("Sel_Simple", 3)->click();
+        Calculate(w, "Sel_SimpleCI", 1);
+        Calculate(w, "Sel_SimpleCI", 2);
+    });
+    ASSERT_EQ(canvases.size(), 3u);
+    EXPECT_GT(Lines(*canvases[0], 0x00FF00), 10);  // the fitted line
+    EXPECT_EQ(Lines(*canvases[0], 0xFF00FF), 0);
+    EXPECT_TRUE(Texts(*canvases[1]).contains("SE and 95% CI for regression estimate"));
+    EXPECT_GT(Lines(*canvases[1], 0xFF00FF), 10);  // the standard-error limits
+    EXPECT_TRUE(Texts(*canvases[2]).contains("95% Prediction Interval"));
+    EXPECT_EQ(Lines(*canvases[2], 0xFF00FF), 0);
+
+    canvases.clear();
+    Book({{"py", {"9.8", "2.1", "5.2", "26.9", "17.1", "37.8", "64.5", "50.2"}},
+          {"px", {"3", "1", "2", "5", "4", "6", "8", "7"}}});
+    Select(1, 9);
+    Select(2, 9);
+    Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
+        w.CalcButton()->click();  // degree 2
+        w.Option("Sel_Poly", 3)->click();
+        w.CalcButton()->click();
+    });
+    ASSERT_EQ(canvases.size(), 3u);
+    EXPECT_FALSE(Texts(*canvases[0]).contains("95% CI for the regression estimate"));
+    EXPECT_TRUE(Texts(*canvases[1]).contains("95% CI for the regression estimate"));
+    EXPECT_TRUE(Texts(*canvases[2]).contains("95% Prediction Interval"));
+    EXPECT_TRUE(Texts(*canvases[0]).contains("px"));
 }
 
 TEST(RegressionTemplates, FilesAreWellFormed) {
