@@ -12,7 +12,9 @@
 #include "graphics/graph_axes.h"
 #include "graphics/graph_drawing.h"
 #include "graphics/graph_state.h"
+#include "graphics/normal_scores.h"
 #include "graphics/series_line.h"
+#include "graphics/xy_scatter_plot.h"
 #include "numeric/tail_areas.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/input_parsing.h"
@@ -286,6 +288,74 @@ void PlotLinearisedFunction(RegressionWindow& w) {
     DrawCurve(s.XScaleStart, s.XScaleEnd, m.HalfStep, m, Rule::Line,
               [&](double x) { return EvaluateLinearised(model, c[0], c[1], x); });
     CloseAndInsert(w);
+    shell::ClearBusyCursor();
+}
+
+namespace {
+
+// One residual graph: the arrays from 0-based values, used from index 1 by the scatter.
+void ResidualGraph(RegressionWindow& w, const std::vector<double>& x, const std::vector<double>& y,
+                   const QString& xTitle, const QString& yTitle, const QString& title, bool zero) {
+    if (!graphics::OpenCloseGraphMetafile(true)) return;
+    std::vector<double> xs(1, 0.0), ys(1, 0.0);
+    xs.insert(xs.end(), x.begin(), x.end());
+    ys.insert(ys.end(), y.begin(), y.end());
+    graphics::DrawXYScatter(xs, ys, int32_t(x.size()), xTitle, yTitle, title, zero,
+                            graphics::kRangeFromData);
+    CloseAndInsert(w);
+}
+
+std::vector<double> NormalScoresOf(const std::vector<double>& residuals) {
+    std::vector<double> s =
+        graphics::ComputeNormalScores(residuals, graphics::NormalScoreMethod::VanDerWaerden).scores;
+    for (double& v : s) v = Checked(v);
+    return s;
+}
+
+}  // namespace
+
+void PlotSimpleRegressionResiduals(RegressionWindow& w) {
+    const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
+    if (fit == nullptr) return;
+    shell::SetBusyCursor();
+    const int32_t n = PairCount();
+    std::vector<double> x(static_cast<size_t>(n)), fitted(static_cast<size_t>(n)),
+        residual(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) {
+        x[size_t(i - 1)] = Column(1)[size_t(i)];
+        fitted[size_t(i - 1)] = Add(Mul(fit->LineSlope, x[size_t(i - 1)]), fit->LineIntercept);
+        residual[size_t(i - 1)] = Sub(Column(0)[size_t(i)], fitted[size_t(i - 1)]);
+    }
+    const QString r = QStringLiteral("Residuals (Y - y fit)");
+    ResidualGraph(w, fitted, residual, QStringLiteral("Fitted ") + Title(0), r,
+                  QStringLiteral("Residuals vs. Fitted Y [linear regression]"), true);
+    ResidualGraph(w, x, residual, QStringLiteral("Predictor: ") + Title(1), r,
+                  QStringLiteral("Residuals vs. Predictor [linear regression]"), true);
+    ResidualGraph(w, residual, NormalScoresOf(residual), QStringLiteral("Residual (Y - y fit)"),
+                  QStringLiteral("van der Waerden normal score"),
+                  QStringLiteral("Normal Plot for Residuals [linear regression]"), false);
+    shell::ClearBusyCursor();
+}
+
+void PlotMultipleRegressionResiduals(RegressionWindow& w) {
+    const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
+    if (fit == nullptr || fit->FitFault != 0) return;
+    shell::SetBusyCursor();
+    const QString r = QStringLiteral("Residual (Y - y fit)");
+    ResidualGraph(w, fit->FittedValues, fit->Residuals, QStringLiteral("Fitted Y (y fit)"), r,
+                  QStringLiteral("Residuals vs. Fitted Y [linear regression]"), true);
+    const size_t n = size_t(fit->RowCount);
+    for (int32_t j = fit->HasIntercept ? 2 : 1; j <= fit->ParameterCount; ++j) {
+        const int32_t p = fit->HasIntercept ? j - 1 : j;
+        const std::vector<double> column(fit->Design.begin() + std::ptrdiff_t(size_t(j - 1) * n),
+                                         fit->Design.begin() + std::ptrdiff_t(size_t(j) * n));
+        ResidualGraph(
+            w, column, fit->Residuals, QStringLiteral("Predictor: ") + fit->DesignTitle(j), r,
+            QStringLiteral("Residuals vs. Predictor %1 [linear regression]").arg(p), true);
+    }
+    ResidualGraph(w, fit->Residuals, NormalScoresOf(fit->Residuals), r,
+                  QStringLiteral("van der Waerden normal score"),
+                  QStringLiteral("Normal Plot for Residuals (linear regression)"), false);
     shell::ClearBusyCursor();
 }
 

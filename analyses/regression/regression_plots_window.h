@@ -14,5 +14,8 @@ void PlotPredictionBand(RegressionWindow& w);
 // The curve alone, then with its confidence band, then with its prediction band.
 void PlotPolynomialFunction(RegressionWindow& w);
 void PlotLinearisedFunction(RegressionWindow& w);
+// Residuals against the fitted values and against each predictor, and their normal plot.
+void PlotSimpleRegressionResiduals(RegressionWindow& w);
+void PlotMultipleRegressionResiduals(RegressionWindow& w);
 
 }  // namespace korvane::analyses::regression

@@ -389,6 +389,33 @@ TEST_F(RegressionPlots, LineBandsAndPolynomialCurves) {
     EXPECT_TRUE(Texts(*canvases[0]).contains("px"));
 }
 
+TEST_F(RegressionPlots, ResidualPlotsOfSimpleAndMultipleRegression) {
+    Book({{"y", {"2.9", "4.1", "6.2", "8.1", "10.3", "11.1", "14.6", "15.2"}},
+          {"x", {"1.2", "2.3", "3.1", "4.8", "5.6", "6.3", "7.9", "8.4"}}});
+    Select(1, 9);
+    Select(2, 9);
+    Run(QStringLiteral("Simple Linear  Correlation..."),
+        [&](RegressionWindow& w) { Calculate(w, "Sel_Simple", 5); });
+    ASSERT_EQ(canvases.size(), 3u);
+    EXPECT_TRUE(Texts(*canvases[0]).contains("Residuals vs. Fitted Y [linear regression]"));
+    EXPECT_TRUE(Texts(*canvases[1]).contains("Predictor: x"));
+    EXPECT_TRUE(Texts(*canvases[2]).contains("van der Waerden normal score"));
+
+    canvases.clear();
+    Book({{"loss", kLoss}, {"air", kAir}, {"water", kWater}, {"acid", kAcid}});
+    Select(1, 22);
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 2, 22, 4}}, worksheet::ScriptedSelection::Action::Ok});
+    for (int i = 0; i < 3; ++i) messages->Queue(dlg::kResultNo);
+    Run(QStringLiteral("Multiple Linear..."),
+        [&](RegressionWindow& w) { Calculate(w, "Sel_Multi", 6); });
+    // The fitted values, one graph per predictor numbered from 1, the normal plot.
+    ASSERT_EQ(canvases.size(), 5u);
+    EXPECT_TRUE(Texts(*canvases[1]).contains("Residuals vs. Predictor 1 [linear regression]"));
+    EXPECT_TRUE(Texts(*canvases[3]).contains("Predictor: acid"));
+    EXPECT_TRUE(Texts(*canvases[4]).contains("Normal Plot for Residuals (linear regression)"));
+}
+
 TEST(RegressionTemplates, FilesAreWellFormed) {
     for (const char* name :
          {"simple.rtf", "simanal.rtf", "interp.rtf", "cimeany.rtf", "multi.rtf", "poly.rtf",
