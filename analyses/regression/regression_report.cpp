@@ -10,6 +10,7 @@
 
 #include "analyses/regression/influence_computation.h"
 #include "analyses/regression/linearised_computation.h"
+#include "analyses/regression/polynomial_computation.h"
 #include "analyses/regression/regression_arithmetic.h"
 #include "analyses/regression/regression_window.h"
 #include "launch/confidence_options.h"
@@ -790,6 +791,95 @@ void ReportCronbachAlpha(RegressionWindow& w) {
     FillTemplateField(QStringLiteral("cl"), Stat(a.standardisedLower));
     FillTemplateField(QStringLiteral("t"), Stat(a.standardised));
     items(a.standardisedDeleted, a.standardised);
+    Finish(w);
+}
+
+namespace {
+
+std::vector<double> PairColumn(size_t c) {
+    const auto& data = worksheet::analysisData();
+    const int32_t n = PairCount();
+    std::vector<double> v(static_cast<size_t>(std::max(n, 0)));
+    for (int32_t i = 1; i <= n; ++i) v[size_t(i - 1)] = data.DataMatrix[c][size_t(i)];
+    return v;
+}
+
+const LinearModelFit* PolynomialFit(RegressionWindow& w) {
+    const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
+    if (fit != nullptr && fit->FitFault == 0) return fit;
+    dlg::ShowCenteredMessage(QStringLiteral("The model could not be fitted."),
+                             dlg::kStyleOkExclamation, w.windowTitle(), std::nullopt, std::nullopt,
+                             &w);
+    return nullptr;
+}
+
+}  // namespace
+
+void PredictFromPolynomial(RegressionWindow& w) {
+    const LinearModelFit* fit = PolynomialFit(w);
+    if (fit == nullptr) return;
+    const double percent = platform::runtime::ParseNumberInput(w.Conf()->currentText());
+    if (!(percent > 0 && percent < 100)) {
+        dlg::ShowCenteredMessage(launch::kConfidenceRangeError, dlg::kStyleOkExclamation,
+                                 w.windowTitle(), std::nullopt, std::nullopt, &w);
+        return;
+    }
+    if (!Begin("pinterp.rtf")) return;
+    const PolynomialPrediction p = PredictPolynomial(*fit, ValueText(w), percent / 100);
+    for (int32_t h = 1; h <= fit->ParameterCount; ++h) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("lab"), h == 1 ? QStringLiteral("Intercept")
+                                                        : report::RtfEscape(fit->DesignTitle(h)));
+        FillTemplateField(QStringLiteral("res"), Stat(p.terms[size_t(h - 1)]));
+    }
+    report::DropTemplateBlock();
+    FillTemplateField(QStringLiteral("y_lab"), report::RtfEscape(fit->Titles[0]));
+    FillTemplateField(QStringLiteral("y_res"), Stat(p.fitted));
+    const QString pc = FormatStat((1 - p.alpha) * 100, 1);
+    FillTemplateField(QStringLiteral("pc"), pc);
+    FillTemplateField(QStringLiteral("from"), Stat(p.meanLower));
+    FillTemplateField(QStringLiteral("to"), Stat(p.meanUpper));
+    FillTemplateField(QStringLiteral("pc"), pc);
+    FillTemplateField(QStringLiteral("from"), Stat(p.predictionLower));
+    FillTemplateField(QStringLiteral("to"), Stat(p.predictionUpper));
+    Finish(w);
+}
+
+void BackInterpolatePolynomial(RegressionWindow& w) {
+    const LinearModelFit* fit = PolynomialFit(w);
+    if (fit == nullptr) return;
+    shell::SetBusyCursor();
+    const BackInterpolation b =
+        regression::BackInterpolatePolynomial(*fit, PairColumn(1), ValueText(w));
+    const QString title = QStringLiteral("Polynomial Interpolation");
+    if (!b.inRange) {
+        shell::ClearBusyCursor();
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Y must lie within the fitted curve (") + Stat(b.minFitted) +
+                QStringLiteral(" to ") + Stat(b.maxFitted) + u')',
+            dlg::kStyleOkExclamation | dlg::kHelpButton, title, std::nullopt, std::nullopt, &w);
+        return;
+    }
+    if (!Begin("backint.rtf")) return;
+    FillTemplateField(QStringLiteral("y"), Stat(b.y));
+    FillTemplateField(QStringLiteral("x"), Stat(b.x));
+    shell::ClearBusyCursor();
+    if (b.failed)
+        dlg::ShowCenteredMessage(QStringLiteral("Error in calculation"), dlg::kStyleOkExclamation,
+                                 title, std::nullopt, std::nullopt, &w);
+    Finish(w);
+}
+
+void ReportAreaUnderCurve(RegressionWindow& w) {
+    const LinearModelFit* fit = PolynomialFit(w);
+    if (fit == nullptr || !Begin("poly_auc.rtf")) return;
+    const std::vector<double> x = PairColumn(1), y = PairColumn(0);
+    double area = 0;
+    const bool converged =
+        !x.empty() && IntegratePolynomialRomberg(x.front(), x.back(), area, fit->Coefficients,
+                                                 fit->ParameterCount);
+    FillTemplateField(QStringLiteral("poly_auc"), converged ? Stat(area) : QStringLiteral("error"));
+    FillTemplateField(QStringLiteral("trap_auc"), Stat(IntegrateDataByTrapezoids(x, y)));
     Finish(w);
 }
 

@@ -37,5 +37,8 @@ void ReportMultipleAnova(RegressionWindow& w);
 void ReportPolynomialAnova(RegressionWindow& w);
 void ReportParameterDetail(RegressionWindow& w);
 void ReportInfluentialData(RegressionWindow& w);
+void PredictFromPolynomial(RegressionWindow& w);
+void BackInterpolatePolynomial(RegressionWindow& w);
+void ReportAreaUnderCurve(RegressionWindow& w);
 
 }  // namespace korvane::analyses::regression

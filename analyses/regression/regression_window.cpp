@@ -77,18 +77,18 @@ const std::vector<RegressionOption>& RegressionOptions() {
          "", -1, "", false, C::None, nullptr, "Calculate"},
         {"Poly", "Sel_Poly", 0, "Analysis of variance", ReportPolynomialAnova, A::Out, true, "", -1,
          "", false, C::None, nullptr, "Calculate"},
-        {"Poly", "Sel_Poly", 1, "Prediction", nullptr, A::Out, false, "", 2, "", true,
+        {"Poly", "Sel_Poly", 1, "Prediction", PredictFromPolynomial, A::Out, true, "", 1, "", true,
          C::Confidence, "Confidence interval (%)", "Calculate"},
         {"Poly", "Sel_Poly", 2, "Change degree", ChangePolynomialDegree, A::Out, true, "", -1, "",
          false, C::Degree, "Please select a coefficient", "Calculate"},
         {"Poly", "Sel_Poly", 3, "Plot function", PlotPolynomialFunction, A::Out, true, "", -1, "",
          false, C::Confidence, "Confidence interval (%)", "Plot"},
-        {"Poly", "Sel_Poly", 4, "Area under curve", nullptr, A::Out, false, "", -1, "", false,
-         C::None, nullptr, "Calculate"},
+        {"Poly", "Sel_Poly", 4, "Area under curve", ReportAreaUnderCurve, A::Out, true, "", -1, "",
+         false, C::None, nullptr, "Calculate"},
         {"Poly", "Sel_Poly", 5, "Save confidence for fitted Y", nullptr, A::Unchanged, false, "",
          -1, "", false, C::Confidence, "Confidence interval (%)", "Save"},
-        {"Poly", "Sel_Poly", 6, "Back interpolation", nullptr, A::Unchanged, false, "", -1,
-         "Y from which to predict X", true, C::None, nullptr, "Calculate"},
+        {"Poly", "Sel_Poly", 6, "Back interpolation", BackInterpolatePolynomial, A::Unchanged, true,
+         "", -1, "Y from which to predict X", true, C::None, nullptr, "Calculate"},
     };
     return rows;
 }

@@ -241,7 +241,7 @@ TEST_F(RegressionRun, PolynomialStartsLockedAndFitsTheTypedDegree) {
     Select(1, 9);
     Select(2, 9);
     report::TemplateChecker check;
-    QString fit, anova;
+    QString fit, anova, predicted, back, area;
     Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
         EXPECT_TRUE(w.Out()->text().isEmpty());
         EXPECT_FALSE(w.Option("Sel_Poly", 0)->isEnabled());
@@ -252,11 +252,20 @@ TEST_F(RegressionRun, PolynomialStartsLockedAndFitsTheTypedDegree) {
         fit = w.Out()->text();
         EXPECT_TRUE(w.Option("Sel_Poly", 0)->isEnabled());
         anova = Calculate(w, "Sel_Poly", 0);
+        predicted = Calculate(w, "Sel_Poly", 1, "4.5");
+        back = Calculate(w, "Sel_Poly", 6, "30");
+        area = Calculate(w, "Sel_Poly", 4);
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // R 4.x: summary(lm(py ~ px + I(px^2))), anova()
     ExpectHolds(fit, {"px^2\tb2\t0.945238", "py = 0.4 +0.488095 px +0.945238 px^2"});
     ExpectHolds(anova, {"3548.504762\t2", "1.015238\t5\t0.203048"});
+    // R: predict(..., data.frame(px = 4.5), interval = "confidence"), uniroot at 30,
+    // integrate over [1, 8]; the trapezoids of the sorted data.
+    ExpectHolds(predicted, {"px^2\t20.25", "Predicted py = 21.7375", "21.114732 to 22.360268",
+                            "20.422374 to 23.052626"});
+    ExpectHolds(back, {"Y = 30 at X = 5.343735"});
+    ExpectHolds(area, {"(Romberg) = 179.180556", "(trapezoids) = 180.3"});
 }
 
 TEST_F(RegressionRun, LinearisedEstimatesFollowTheChosenModel) {
