@@ -18,11 +18,20 @@ double PolynomialValue(const std::vector<double>& b, int32_t k, double x) {
 }
 
 PolynomialPrediction PredictPolynomial(const LinearModelFit& fit, double x0, double confidence) {
+    std::vector<double> terms(static_cast<size_t>(std::max(fit.ParameterCount, 0)), 1.0);
+    for (size_t h = 1; h < terms.size(); ++h) terms[h] = terms[h - 1] * x0;
+    return PredictAtTerms(fit, std::move(terms), confidence);
+}
+
+PolynomialPrediction PredictAtTerms(const LinearModelFit& fit, std::vector<double> terms,
+                                    double confidence) {
     PolynomialPrediction p;
     const int32_t k = fit.ParameterCount, n = fit.RowCount;
-    p.terms.assign(size_t(k), 1.0);
-    for (int32_t h = 1; h < k; ++h) p.terms[size_t(h)] = p.terms[size_t(h - 1)] * x0;
-    p.fitted = PolynomialValue(fit.Coefficients, k, x0);
+    p.terms = std::move(terms);
+    p.terms.resize(size_t(k), 0.0);
+    double y = 0;
+    for (int32_t h = 0; h < k; ++h) y += p.terms[size_t(h)] * fit.Coefficients[size_t(h)];
+    p.fitted = Checked(y);
     double t = 0;
     numeric::QuantileForConfidence(n - k, t, confidence, p.alpha);
     const double s2 = fit.ResidualMeanSquare();
@@ -116,6 +125,45 @@ double IntegrateDataByTrapezoids(const std::vector<double>& x, const std::vector
     for (size_t i = 1; i < std::min(x.size(), y.size()); ++i)
         area += (y[i] + y[i - 1]) / 2 * std::fabs(x[i] - x[i - 1]);
     return area;
+}
+
+std::vector<double> LinearPredictionDefaults(const LinearModelFit& fit,
+                                             const std::vector<QString>& lines) {
+    const int32_t ic = fit.HasIntercept ? 1 : 0, n = fit.RowCount;
+    const int32_t predictors = std::min(fit.ParameterCount - ic, int32_t(lines.size()));
+    std::vector<double> d;
+    for (int32_t l = 0; l < predictors; ++l) {
+        const double* column = fit.Design.data() + size_t(l + ic) * size_t(n);
+        const double first = n > 0 ? column[0] : 0;
+        double second = MissingValue, sum = 0;
+        bool twoValued = true;
+        for (int32_t r = 0; r < n; ++r) {
+            const double x = column[r];
+            sum += x;
+            if (x != first && x != second) {
+                if (second == MissingValue)
+                    second = x;
+                else
+                    twoValued = false;
+            }
+        }
+        double value = Div(sum, double(n));
+        if (twoValued) {
+            const QString& line = lines[size_t(l)];
+            const qsizetype open = line.indexOf(u'(');
+            if (open < 0) {
+                value = 0.5;
+            } else {
+                const QString prefix = line.left(open);
+                int32_t count = 1;
+                for (const QString& other : lines)
+                    count += other.contains(prefix, Qt::CaseInsensitive);
+                value = 1.0 / count;
+            }
+        }
+        d.push_back(value);
+    }
+    return d;
 }
 
 }  // namespace korvane::analyses::regression

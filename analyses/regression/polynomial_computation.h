@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,15 @@ struct PolynomialPrediction {
     double predictionLower = MissingValue, predictionUpper = MissingValue;
 };
 PolynomialPrediction PredictPolynomial(const LinearModelFit& fit, double x0, double confidence);
+// The same at a vector of design values (1 first for the intercept), of any linear model.
+PolynomialPrediction PredictAtTerms(const LinearModelFit& fit, std::vector<double> terms,
+                                    double confidence);
+
+// The default value of each predictor line of a prediction (lines in design order, the
+// intercept having none): the mean, 0.5 for a two-valued predictor, or 1/(k + 1) for each of
+// k two-valued predictors whose lines share the text before a "(".
+std::vector<double> LinearPredictionDefaults(const LinearModelFit& fit,
+                                             const std::vector<QString>& lines);
 
 struct BackInterpolation {
     bool inRange = false;

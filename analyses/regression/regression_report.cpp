@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -880,6 +881,50 @@ void ReportAreaUnderCurve(RegressionWindow& w) {
                                                  fit->ParameterCount);
     FillTemplateField(QStringLiteral("poly_auc"), converged ? Stat(area) : QStringLiteral("error"));
     FillTemplateField(QStringLiteral("trap_auc"), Stat(IntegrateDataByTrapezoids(x, y)));
+    Finish(w);
+}
+
+void PredictFromLinearModel(RegressionWindow& w) {
+    const LinearModelFit* fit = PolynomialFit(w);
+    if (fit == nullptr) return;
+    const double percent = platform::runtime::ParseNumberInput(w.Conf()->currentText());
+    if (!(percent > 0 && percent < 100)) {
+        dlg::ShowCenteredMessage(launch::kConfidenceRangeError, dlg::kStyleOkExclamation,
+                                 w.windowTitle(), std::nullopt, std::nullopt, &w);
+        return;
+    }
+    if (!Begin("interpmr.rtf")) return;
+    const int32_t ic = fit->HasIntercept ? 1 : 0;
+    std::vector<double> terms(static_cast<size_t>(fit->ParameterCount), 1.0);
+    bool defaults = true;
+    for (int32_t h = ic; h < fit->ParameterCount; ++h) {
+        const int32_t line = h - ic;
+        QListWidgetItem* item = w.List2()->item(line);
+        const QString text = item ? item->text() : QString();
+        const qsizetype eq = text.lastIndexOf(u'=');
+        const double v = platform::runtime::ParseNumberInput(eq < 0 ? text : text.mid(eq + 1));
+        terms[size_t(h)] = v;
+        const auto& d = w.PredictionDefaults();
+        defaults = defaults && size_t(line) < d.size() && d[size_t(line)] == v;
+    }
+    const PolynomialPrediction p = PredictAtTerms(*fit, terms, percent / 100);
+    for (int32_t h = ic + 1; h <= fit->ParameterCount; ++h) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("x"), report::RtfEscape(fit->DesignTitle(h)) +
+                                                   QStringLiteral(" = ") +
+                                                   Stat(terms[size_t(h - 1)]));
+    }
+    report::DropTemplateBlock();
+    FillTemplateField(QStringLiteral("y"),
+                      report::RtfEscape(fit->Titles[0]) + QStringLiteral(" = ") + Stat(p.fitted) +
+                          (defaults ? QStringLiteral("  (least squares mean)") : QString()));
+    const QString pc = FormatStat((1 - p.alpha) * 100, 1);
+    FillTemplateField(QStringLiteral("pc"), pc);
+    FillTemplateField(QStringLiteral("from"), Stat(p.meanLower));
+    FillTemplateField(QStringLiteral("to"), Stat(p.meanUpper));
+    FillTemplateField(QStringLiteral("pc"), pc);
+    FillTemplateField(QStringLiteral("from"), Stat(p.predictionLower));
+    FillTemplateField(QStringLiteral("to"), Stat(p.predictionUpper));
     Finish(w);
 }
 

@@ -38,6 +38,7 @@ void ReportPolynomialAnova(RegressionWindow& w);
 void ReportParameterDetail(RegressionWindow& w);
 void ReportInfluentialData(RegressionWindow& w);
 void PredictFromPolynomial(RegressionWindow& w);
+void PredictFromLinearModel(RegressionWindow& w);
 void BackInterpolatePolynomial(RegressionWindow& w);
 void ReportAreaUnderCurve(RegressionWindow& w);
 

@@ -7,15 +7,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "analyses/regression/polynomial_computation.h"
 #include "analyses/regression/regression_plots_window.h"
 #include "analyses/regression/regression_report.h"
 #include "launch/confidence_options.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/input_parsing.h"
+#include "platform/runtime/number_format.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::regression {
@@ -48,7 +52,7 @@ const std::vector<RegressionOption>& RegressionOptions() {
          A::Out, true, "", -1, "", false, C::None, nullptr, "Save"},
         {"Simple", "Sel_SimpleCI", 4, "Back to regression menu", nullptr, A::Unchanged, true},
         {"Multi", "Sel_Multi", 0, "Analysis of variance", ReportMultipleAnova, A::Unchanged},
-        {"Multi", "Sel_Multi", 1, "Prediction", nullptr, A::Unchanged, false,
+        {"Multi", "Sel_Multi", 1, "Prediction", PredictFromLinearModel, A::Unchanged, true,
          "Type values for each column|Enter to calculate", -1, "", true, C::Confidence, nullptr,
          "Calculate"},
         {"Multi", "Sel_Multi", 2, "Best sub-set", nullptr, A::Unchanged, false,
@@ -158,6 +162,19 @@ RegressionWindow::RegressionWindow()
     for (QWidget* c :
          std::initializer_list<QWidget*>{label1_, value_, label2_, conf_, conflab_, saves_})
         c->hide();
+    list2_ = new QListWidget(this);
+    list2_->setObjectName(QStringLiteral("List2"));
+    list2_->setGeometry(445, 75, 240, 120);
+    list2_->hide();
+    connect(list2_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        listPickInProgress_ = true;
+        const QString line = item->text();
+        const qsizetype eq = line.lastIndexOf(u'=');
+        value_->setText(eq < 0 ? line : line.mid(eq + 1).trimmed());
+        value_->setFocus();
+        listPickInProgress_ = false;
+    });
+    connect(value_, &QLineEdit::textChanged, this, [this] { ValueChanged(); });
     CalcButton()->setEnabled(false);
     // Enter in the entry box calculates.
     connect(value_, &QLineEdit::returnPressed, this, [this] { Calculate(); });
@@ -286,6 +303,11 @@ void RegressionWindow::ClickOption(const QString& menu, int32_t index) {
     label2_->setVisible(!l2.isEmpty() && QLatin1String(row->mode) != QLatin1String("Multi"));
     value_->setVisible(row->value);
     saves_->setVisible(menu == QLatin1String("Sel_Multi") && index == 3);
+    list2_->setVisible(false);
+    if (menu == QLatin1String("Sel_Multi") && index == 1) {
+        label2_->hide();
+        BuildPredictionList();
+    }
     conf_->setVisible(row->conf != ConfList::None);
     conflab_->setVisible(row->conf != ConfList::None);
     if (row->conf == ConfList::Confidence) launch::FillConfidenceList(conf_);
@@ -295,6 +317,38 @@ void RegressionWindow::ClickOption(const QString& menu, int32_t index) {
         value_->setFocus();
     else if (row->conf != ConfList::None)
         conf_->setFocus();
+}
+
+void RegressionWindow::BuildPredictionList() {
+    list2_->show();
+    list2_->clear();
+    const auto& records = worksheet::analysisData().ColumnRecords;
+    for (size_t e = 2; e < records.size(); ++e)
+        list2_->addItem(records[e].Title + QStringLiteral(" = ") + QString::number(e));
+    if (list2_->count() > 0) list2_->setCurrentRow(0);
+    const LinearModelFit* fit = ModelAs<LinearModelFit>();
+    predictionDefaults_.clear();
+    if (fit == nullptr || fit->FitFault != 0) return;
+    std::vector<QString> lines;
+    for (int i = 0; i < list2_->count(); ++i) lines.push_back(list2_->item(i)->text());
+    const std::vector<double> d = LinearPredictionDefaults(*fit, lines);
+    for (size_t l = 0; l < d.size(); ++l) {
+        const QString text = platform::runtime::FormatGeneral(d[l]);
+        QListWidgetItem* item = list2_->item(int(l));
+        item->setText(item->text().left(item->text().lastIndexOf(u'=') + 1) + u' ' + text);
+        if (l == 0) value_->setText(text);
+        predictionDefaults_.push_back(platform::runtime::ParseNumberInput(text));
+    }
+}
+
+void RegressionWindow::ValueChanged() {
+    if (listPickInProgress_ || !list2_->isVisible()) return;
+    QListWidgetItem* item = list2_->currentItem();
+    if (item == nullptr || !item->text().contains(u'=')) return;
+    const QString line = item->text();
+    item->setText(
+        line.left(line.lastIndexOf(u'=') + 1) + u' ' +
+        platform::runtime::FormatGeneral(platform::runtime::ParseNumberInput(value_->text())));
 }
 
 void RegressionWindow::FirstActivation() {

@@ -20,6 +20,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QRadioButton;
 
 namespace korvane::analyses::regression {
@@ -79,6 +80,9 @@ public:
     QComboBox* Conf() const { return conf_; }
     QLabel* Conflab() const { return conflab_; }
     QGroupBox* Saves() const { return saves_; }
+    QListWidget* List2() const { return list2_; }
+    // The default of each prediction line, as its text reads back (mode Multi).
+    const std::vector<double>& PredictionDefaults() const { return predictionDefaults_; }
     QCheckBox* Check1(int i) const { return check1_.at(size_t(i)); }
     // The option buttons of an array ("Sel_Simple", "Sel_SimpleCI", "Sel_Multi", "Sel_Poly").
     QRadioButton* Option(const QString& menu, int32_t index) const;
@@ -117,7 +121,8 @@ protected:
 
 private:
     QGroupBox* AddFrame(const char* menu, const char* caption, std::vector<const char*> options);
-    void ShowPanel(bool value, bool conf);
+    void BuildPredictionList();
+    void ValueChanged();
 
     QLineEdit* value_ = nullptr;
     QLabel* label1_ = nullptr;
@@ -125,6 +130,9 @@ private:
     QComboBox* conf_ = nullptr;
     QLabel* conflab_ = nullptr;
     QGroupBox* saves_ = nullptr;
+    QListWidget* list2_ = nullptr;
+    std::vector<double> predictionDefaults_;
+    bool listPickInProgress_ = false;
     std::array<QCheckBox*, 3> check1_{};
     struct OptionFrame {
         QString menu;

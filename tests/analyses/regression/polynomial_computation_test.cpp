@@ -76,5 +76,24 @@ TEST(Polynomial, BackInterpolationOfTheParabola) {
     EXPECT_NEAR(IntegrateDataByTrapezoids(x, y), 0.67, 1e-12);
 }
 
+// A continuous predictor defaults to its mean, a two-valued one to 0.5, and each of k dummies
+// sharing the text before "(" to 1/(k + 1).
+TEST(Prediction, DefaultsOfThePredictionLines) {
+    LinearModelInput in;
+    in.columns = {{0, 1, 2, 3, 4, 5, 6}, {0, 1, 1, 1, 1, 1, 1}, {0, 30, 41, 52, 35, 60, 46},
+                  {0, 0, 1, 0, 1, 1, 0}, {0, 0, 0, 1, 0, 1, 0}, {0, 1, 0, 0, 0, 0, 1}};
+    in.titles = {"y", "y", "age", "sex", "grp(2)", "grp(3)"};
+    in.rowCount = 6;
+    int32_t dropped = 0;
+    const LinearModelFit fit = PrepareLinearModelData(in, dropped);
+    const std::vector<double> d =
+        LinearPredictionDefaults(fit, {"age = 2", "sex = 3", "grp(2) = 4", "grp(3) = 5"});
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_NEAR(d[0], 44, 1e-13);
+    EXPECT_EQ(d[1], 0.5);
+    EXPECT_NEAR(d[2], 1.0 / 3, 1e-15);
+    EXPECT_NEAR(d[3], 1.0 / 3, 1e-15);
+}
+
 }  // namespace
 }  // namespace korvane::analyses::regression

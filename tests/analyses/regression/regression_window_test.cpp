@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -196,7 +197,7 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
     for (int i = 0; i < 3; ++i) messages->Queue(dlg::kResultNo);
     report::TemplateChecker check;
     outputChooser->answers = {"New Sheet in Book 1"};
-    QString base, anova, detail, influence;
+    QString base, anova, detail, influence, mean, lines, chosen;
     Run(QStringLiteral("Multiple Linear..."), [&](RegressionWindow& w) {
         base = w.Out()->text();
         anova = Calculate(w, "Sel_Multi", 0);
@@ -206,6 +207,15 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
         w.Check1(0)->setChecked(true);
         w.Check1(2)->setChecked(true);
         influence = Calculate(w, "Sel_Multi", 3);
+        mean = Calculate(w, "Sel_Multi", 1);
+        lines = w.List2()->item(0)->text() + u'|' + w.List2()->item(2)->text();
+        const char* typed[] = {"60", "20", "85"};
+        for (int i = 0; i < 3; ++i) {
+            w.List2()->setCurrentRow(i);
+            w.Value(0)->setText(QString::fromLatin1(typed[i]));
+        }
+        w.CalcButton()->click();
+        chosen = w.Out()->text();
         w.ClearButton()->click();
         EXPECT_EQ(w.Out()->text(), base);
     });
@@ -225,6 +235,14 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
     // 2 sqrt(4 / 21); rstandard(m)[1], hatvalues(m)[1], cooks.distance(m)[1].
     ExpectHolds(influence, {"21\t* -3.330493\t* -2.100296", "1\t 1.193339\t 0.301555\t 0.15371",
                             "DFIT beyond 0.872872"});
+    // R 4.x: predict(m, <the column means>, interval = "confidence") and "prediction"; then
+    // at Air.Flow 60, Water.Temp 20, Acid.Conc. 85.
+    EXPECT_EQ(lines, "air = 60.4285714285714|acid = 86.2857142857143");
+    ExpectHolds(mean, {"air = 60.428571", "loss = 17.52381  (least squares mean)",
+                       "16.030566 to 19.017053", "10.519878 to 24.527741"});
+    ExpectHolds(chosen.mid(chosen.lastIndexOf("Prediction")),
+                {"air = 60", "acid = 85", "loss = 15.994046", "14.273549 to 17.714543"});
+    EXPECT_FALSE(chosen.mid(chosen.lastIndexOf("Prediction")).contains("least squares mean"));
     // Groups 1 and 3 side by side, headings above the first data row.
     ASSERT_EQ(book.sheetCount(), 2);
     book.setCurrentSheet(1);
