@@ -156,6 +156,7 @@ LinearModelFit PrepareLinearModelData(const LinearModelInput& in, int32_t& dropp
         if (complete) rows.push_back(row);
     }
     dropped = in.rowCount - int32_t(rows.size());
+    for (int32_t j = 1; j <= fit.ParameterCount; ++j) fit.DesignSources.push_back(j);
     const int32_t n = int32_t(rows.size());
     fit.RowCount = n;
     fit.SourceRows = rows;
@@ -225,6 +226,8 @@ void FitLinearModel(LinearModelFit& fit) {
                 if (f.R(k, k, p) != 0) {
                     ++kept;
                     if (kept != k) {
+                        if (size_t(k) <= fit.DesignSources.size())
+                            fit.DesignSources[size_t(kept - 1)] = fit.DesignSources[size_t(k - 1)];
                         std::copy_n(
                             fit.Design.begin() + std::ptrdiff_t(size_t(k - 1) * size_t(n)), n,
                             fit.Design.begin() + std::ptrdiff_t(size_t(kept - 1) * size_t(n)));
@@ -238,6 +241,7 @@ void FitLinearModel(LinearModelFit& fit) {
             if (!note.isEmpty()) fit.ModelNote = note.left(note.size() - 2) + kDroppedSentence;
             fit.ParameterCount = p = f.rank;
             fit.Design.resize(size_t(n) * size_t(p));
+            if (fit.DesignSources.size() > size_t(p)) fit.DesignSources.resize(size_t(p));
             ClearResults(fit);
             f = RunRotationFit(fit, weighted);
         }

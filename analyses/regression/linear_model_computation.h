@@ -52,6 +52,9 @@ struct LinearModelFit {
     std::vector<QString> Titles;
     // The data row (from 1) each used row came from.
     std::vector<int32_t> SourceRows;
+    // For each design column, its column (from 1) in the design as first prepared, so that a
+    // subset or a drop can be rebuilt from the data.
+    std::vector<int32_t> DesignSources;
 
     // The title of design column j (from 1).
     QString DesignTitle(int32_t j) const;

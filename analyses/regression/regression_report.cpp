@@ -2,13 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/regression/regression_report.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <algorithm>
 #include <cmath>
 
+#include "analyses/regression/best_subset_computation.h"
 #include "analyses/regression/influence_computation.h"
 #include "analyses/regression/linearised_computation.h"
 #include "analyses/regression/polynomial_computation.h"
@@ -374,6 +378,8 @@ void RunMultipleRegression(RegressionWindow& w) {
             dlg::kStyleOkExclamation | dlg::kHelpButton, QStringLiteral("Linear Regression"),
             std::nullopt, std::nullopt, &w);
     }
+    // After an applied subset the window's model is that subset, under its own titles.
+    if (!w.AppliedSubset().empty()) fit = SubsetDesign(fit, w.AppliedSubset());
     FitLinearModel(fit);
     w.Model() = std::move(fit);
     ReportLinearModel(w, false);
@@ -926,6 +932,172 @@ void PredictFromLinearModel(RegressionWindow& w) {
     FillTemplateField(QStringLiteral("from"), Stat(p.predictionLower));
     FillTemplateField(QStringLiteral("to"), Stat(p.predictionUpper));
     Finish(w);
+}
+
+namespace {
+
+// Rows of at most four values, for the matrix reports.
+void FillMatrix(const char* file, const LinearModelFit& fit, double factor) {
+    if (!report::LoadReportTemplate(QString::fromLatin1(file))) return;
+    const int32_t k = fit.ParameterCount;
+    for (int32_t i = 1; i <= k; ++i) {
+        QString text;
+        for (int32_t j = 1; j <= k; ++j) {
+            text += Stat(Mul(factor,
+                             fit.InverseCrossProducts[size_t(j - 1) + size_t(i - 1) * size_t(k)])) +
+                    u'\t';
+            if (j % 4 == 0 && j < k) {
+                report::RepeatTemplateBlock();
+                FillTemplateField(QStringLiteral("x"), text);
+                text.clear();
+            }
+        }
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("x"), text);
+    }
+    report::DropTemplateBlock();
+}
+
+void MarkCurrentWorkbookChanged() {
+    worksheet::WorkbookTable& books = worksheet::workbookTable();
+    if (worksheet::WindowRecord* record = books.record(books.CurrentWindowIndex))
+        record->Changed = true;
+}
+
+}  // namespace
+
+void ReportModelMatrices(RegressionWindow& w) {
+    const LinearModelFit* fit = PolynomialFit(w);
+    if (fit == nullptr) return;
+    shell::SetBusyCursor();
+    const int32_t k = fit->ParameterCount;
+    const double s2 = fit->ResidualMeanSquare();
+    const int32_t answer = dlg::ShowCenteredMessage(
+        QStringLiteral("Save matrices to a workbook as well as report?"),
+        dlg::kYesNo | dlg::kQuestion | dlg::kDefaultButton2 | dlg::kHelpButton,
+        QStringLiteral("Linear Regression"), std::nullopt, std::nullopt, &w);
+    int32_t c = 2 * k + 1;
+    if (answer == dlg::kResultYes && worksheet::PrepareResultColumns(c, k)) {
+        if (platform::grid::Workbook* book = worksheet::CurrentWorkbookModel()) {
+            for (int32_t i = 1; i <= k; ++i) {
+                book->setEntry(1, c + i, QStringLiteral("XXi %1").arg(i));
+                book->setEntry(1, c + k + 1 + i, QStringLiteral("Var-CoVar %1").arg(i));
+                for (int32_t j = 1; j <= k; ++j) {
+                    const double v =
+                        fit->InverseCrossProducts[size_t(j - 1) + size_t(i - 1) * size_t(k)];
+                    worksheet::WriteCellValue(*book, j + 1, c + i, v);
+                    worksheet::WriteCellValue(*book, j + 1, c + k + 1 + i, Mul(s2, v));
+                }
+            }
+            book->fitColumnWidths(platform::grid::CellRange{1, c + 1, k + 1, c + 2 * k + 1});
+            MarkCurrentWorkbookChanged();
+        }
+    }
+    FillMatrix("xxi.rtf", *fit, 1);
+    report::CloseReportText();
+    report::FlushReportText(w.Out());
+    FillMatrix("covarmx.rtf", *fit, s2);
+    Finish(w);
+}
+
+void SaveFittedValues(RegressionWindow& w) {
+    const LinearModelFit* fit = PolynomialFit(w);
+    if (fit == nullptr) return;
+    const int32_t n = fit->RowCount, k = fit->ParameterCount;
+    // Each value goes beside the worksheet row its pair came from; rows left out get "*".
+    int32_t lastRow = n;
+    for (int32_t r : fit->SourceRows) lastRow = std::max(lastRow, r);
+    int32_t c = 4;
+    if (!worksheet::PrepareResultColumns(c, lastRow)) return;
+    platform::grid::Workbook* book = worksheet::CurrentWorkbookModel();
+    if (book == nullptr) return;
+    shell::SetBusyCursor();
+    const double s2 = fit->ResidualMeanSquare();
+    double t = 0, alpha = 0;
+    numeric::QuantileForConfidence(
+        n - k, t, platform::runtime::ParseNumberInput(w.Conf()->currentText()) / 100, alpha);
+    const QString pc = FormatStat((1 - alpha) * 100, 1);
+    book->setEntry(1, c + 1, QStringLiteral("Fitted Y"));
+    book->setEntry(1, c + 2, QStringLiteral("SE of Y fit"));
+    book->setEntry(1, c + 3, pc + QStringLiteral("% Conf Limit"));
+    book->setEntry(1, c + 4, pc + QStringLiteral("% Pred Limit"));
+    for (int32_t r = 1; r <= lastRow; ++r)
+        for (int32_t j = 1; j <= 4; ++j)
+            worksheet::WriteCellValue(*book, r + 1, c + j, MissingValue);
+    for (int32_t i = 0; i < n; ++i) {
+        double h = 0;
+        for (int32_t a = 0; a < k; ++a)
+            for (int32_t b = 0; b < k; ++b)
+                h += fit->Design[size_t(i) + size_t(a) * size_t(n)] *
+                     fit->InverseCrossProducts[size_t(a) + size_t(b) * size_t(k)] *
+                     fit->Design[size_t(i) + size_t(b) * size_t(n)];
+        const int32_t row = size_t(i) < fit->SourceRows.size() ? fit->SourceRows[size_t(i)] : i + 1;
+        const double se = Sqrt(Mul(s2, h));
+        worksheet::WriteCellValue(*book, row + 1, c + 1, fit->FittedValues[size_t(i)]);
+        worksheet::WriteCellValue(*book, row + 1, c + 2, se);
+        worksheet::WriteCellValue(*book, row + 1, c + 3, Mul(t, se));
+        worksheet::WriteCellValue(*book, row + 1, c + 4, Mul(t, Sqrt(Mul(s2, h + 1))));
+    }
+    book->fitColumnWidths(platform::grid::CellRange{1, c + 1, lastRow + 1, c + 4});
+    MarkCurrentWorkbookChanged();
+    shell::ClearBusyCursor();
+}
+
+void RunBestSubset(RegressionWindow& w) {
+    const LinearModelFit* fit = PolynomialFit(w);
+    if (fit == nullptr || !Begin("subset.rtf")) return;
+    const int32_t c = fit->HasIntercept ? 1 : 0;
+    std::vector<int32_t> forced;
+    for (int i = 0; i < w.List1()->count(); ++i)
+        if (w.List1()->item(i)->isSelected()) forced.push_back(i + c + 1);
+    if (c == 1) forced.push_back(1);
+    const QString title = QStringLiteral("Linear Regression");
+    w.StopRequested() = false;
+    w.Stp()->show();
+    int64_t polls = 0;
+    const BestSubset best = FindBestSubset(*fit, forced, w.Opt(0)->isChecked(), [&w, &polls] {
+        // Lets the Stop button through now and then without slowing the search.
+        if (++polls % 16 == 0) QApplication::processEvents();
+        return w.StopRequested();
+    });
+    w.Stp()->hide();
+    if (best.fault != 0) {
+        report::CloseReportText();
+        shell::ClearBusyCursor();
+        const QString prompt =
+            best.fault == kSubsetTooManyTerms
+                ? QStringLiteral(
+                      "Error: the best sub-set search takes at most %1 terms that are not forced.")
+                      .arg(kMaxFreeSubsetTerms)
+            : best.fault == kSubsetStopped ? QStringLiteral("Best sub-set search stopped.")
+                                           : QStringLiteral("The model could not be fitted.");
+        dlg::ShowCenteredMessage(prompt, dlg::kStyleOkExclamation, title, std::nullopt,
+                                 std::nullopt, &w);
+        return;
+    }
+    for (size_t q = size_t(c); q < best.columns.size(); ++q) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("label"),
+                          report::RtfEscape(fit->DesignTitle(best.columns[q])));
+    }
+    report::DropTemplateBlock();
+    FillTemplateField(QStringLiteral("f"), Stat(best.F));
+    FillTemplateField(QStringLiteral("r2"), Stat(best.rSquared));
+    FillTemplateField(QStringLiteral("cp"), Stat(best.Cp));
+    Finish(w);
+    if (best.columns.empty()) return;
+    const int32_t answer = dlg::ShowCenteredMessage(
+        QStringLiteral("Apply subset to regression analysis?"),
+        dlg::kYesNo | dlg::kQuestion | dlg::kHelpButton, title, std::nullopt, std::nullopt, &w);
+    if (answer != dlg::kResultYes) return;
+    shell::SetBusyCursor();
+    LinearModelFit subset = SubsetDesign(*fit, best.columns);
+    FitLinearModel(subset);
+    w.AppliedSubset() = subset.DesignSources;
+    w.Model() = std::move(subset);
+    ReportLinearModel(w, false);
+    w.ClickOption(QStringLiteral("Sel_Multi"), 2);
+    shell::ClearBusyCursor();
 }
 
 }  // namespace korvane::analyses::regression

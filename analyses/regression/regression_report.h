@@ -39,6 +39,9 @@ void ReportParameterDetail(RegressionWindow& w);
 void ReportInfluentialData(RegressionWindow& w);
 void PredictFromPolynomial(RegressionWindow& w);
 void PredictFromLinearModel(RegressionWindow& w);
+void ReportModelMatrices(RegressionWindow& w);
+void RunBestSubset(RegressionWindow& w);
+void SaveFittedValues(RegressionWindow& w);
 void BackInterpolatePolynomial(RegressionWindow& w);
 void ReportAreaUnderCurve(RegressionWindow& w);
 

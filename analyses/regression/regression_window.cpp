@@ -55,12 +55,12 @@ const std::vector<RegressionOption>& RegressionOptions() {
         {"Multi", "Sel_Multi", 1, "Prediction", PredictFromLinearModel, A::Unchanged, true,
          "Type values for each column|Enter to calculate", -1, "", true, C::Confidence, nullptr,
          "Calculate"},
-        {"Multi", "Sel_Multi", 2, "Best sub-set", nullptr, A::Unchanged, false,
+        {"Multi", "Sel_Multi", 2, "Best sub-set", RunBestSubset, A::Unchanged, true,
          "Select data for forced inclusion|Enter to calculate", -1, "", false, C::None, nullptr,
          "Calculate"},
         {"Multi", "Sel_Multi", 3, "Influential data", ReportInfluentialData, A::Unchanged},
-        {"Multi", "Sel_Multi", 4, "XXi (hat) and (co)variance matrix", nullptr, A::Unchanged,
-         false},
+        {"Multi", "Sel_Multi", 4, "XXi (hat) and (co)variance matrix", ReportModelMatrices,
+         A::Unchanged},
         {"Multi", "Sel_Multi", 5, "Collinearity and parameter detail", ReportParameterDetail,
          A::Unchanged, true, "", -1, "", false, C::Confidence},
         {"Multi", "Sel_Multi", 6, "Residual plots", PlotMultipleRegressionResiduals, A::Unchanged},
@@ -89,8 +89,8 @@ const std::vector<RegressionOption>& RegressionOptions() {
          false, C::Confidence, "Confidence interval (%)", "Plot"},
         {"Poly", "Sel_Poly", 4, "Area under curve", ReportAreaUnderCurve, A::Out, true, "", -1, "",
          false, C::None, nullptr, "Calculate"},
-        {"Poly", "Sel_Poly", 5, "Save confidence for fitted Y", nullptr, A::Unchanged, false, "",
-         -1, "", false, C::Confidence, "Confidence interval (%)", "Save"},
+        {"Poly", "Sel_Poly", 5, "Save confidence for fitted Y", SaveFittedValues, A::Unchanged,
+         true, "", -1, "", false, C::Confidence, "Confidence interval (%)", "Save"},
         {"Poly", "Sel_Poly", 6, "Back interpolation", BackInterpolatePolynomial, A::Unchanged, true,
          "", -1, "Y from which to predict X", true, C::None, nullptr, "Calculate"},
     };
@@ -175,6 +175,23 @@ RegressionWindow::RegressionWindow()
         listPickInProgress_ = false;
     });
     connect(value_, &QLineEdit::textChanged, this, [this] { ValueChanged(); });
+    list1_ = new QListWidget(this);
+    list1_->setObjectName(QStringLiteral("List1"));
+    list1_->setSelectionMode(QAbstractItemView::MultiSelection);
+    list1_->setGeometry(315, 75, 200, 120);
+    list1_->hide();
+    for (int i = 0; i < 2; ++i) {
+        opt_[size_t(i)] = new QRadioButton(this);
+        opt_[size_t(i)]->setObjectName(QStringLiteral("Opt_%1").arg(i));
+        opt_[size_t(i)]->setGeometry(525, 75 + 24 * i, 170, 22);
+        opt_[size_t(i)]->hide();
+    }
+    opt_[0]->setChecked(true);
+    stp_ = new QPushButton(QStringLiteral("&Stop"), this);
+    stp_->setObjectName(QStringLiteral("stp"));
+    stp_->setGeometry(525, 130, 75, 24);
+    stp_->hide();
+    connect(stp_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
     CalcButton()->setEnabled(false);
     // Enter in the entry box calculates.
     connect(value_, &QLineEdit::returnPressed, this, [this] { Calculate(); });
@@ -304,6 +321,18 @@ void RegressionWindow::ClickOption(const QString& menu, int32_t index) {
     value_->setVisible(row->value);
     saves_->setVisible(menu == QLatin1String("Sel_Multi") && index == 3);
     list2_->setVisible(false);
+    const bool subset = menu == QLatin1String("Sel_Multi") && index == 2;
+    list1_->setVisible(subset);
+    for (QRadioButton* o : opt_) o->setVisible(subset);
+    if (subset) {
+        opt_[0]->setText(QStringLiteral("Minimum Mallows' CP"));
+        opt_[1]->setText(QStringLiteral("Maximum overall F"));
+        list1_->clear();
+        if (const LinearModelFit* fit = ModelAs<LinearModelFit>())
+            for (int32_t j = fit->HasIntercept ? 2 : 1; j <= fit->ParameterCount; ++j)
+                list1_->addItem(fit->DesignTitle(j));
+        if (list1_->count() > 0) list1_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    }
     if (menu == QLatin1String("Sel_Multi") && index == 1) {
         label2_->hide();
         BuildPredictionList();

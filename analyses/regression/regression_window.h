@@ -20,6 +20,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QListWidget;
 class QRadioButton;
 
@@ -81,6 +82,13 @@ public:
     QLabel* Conflab() const { return conflab_; }
     QGroupBox* Saves() const { return saves_; }
     QListWidget* List2() const { return list2_; }
+    QListWidget* List1() const { return list1_; }
+    QRadioButton* Opt(int i) const { return opt_.at(size_t(i)); }
+    QPushButton* Stp() const { return stp_; }
+    // Set by the Stop button; a long search clears it first and polls it.
+    bool& StopRequested() { return stopRequested_; }
+    // The design columns (as first prepared) of an applied subset: Clear Results refits it.
+    std::vector<int32_t>& AppliedSubset() { return appliedSubset_; }
     // The default of each prediction line, as its text reads back (mode Multi).
     const std::vector<double>& PredictionDefaults() const { return predictionDefaults_; }
     QCheckBox* Check1(int i) const { return check1_.at(size_t(i)); }
@@ -131,6 +139,11 @@ private:
     QLabel* conflab_ = nullptr;
     QGroupBox* saves_ = nullptr;
     QListWidget* list2_ = nullptr;
+    QListWidget* list1_ = nullptr;
+    std::array<QRadioButton*, 2> opt_{};
+    QPushButton* stp_ = nullptr;
+    bool stopRequested_ = false;
+    std::vector<int32_t> appliedSubset_;
     std::vector<double> predictionDefaults_;
     bool listPickInProgress_ = false;
     std::array<QCheckBox*, 3> check1_{};

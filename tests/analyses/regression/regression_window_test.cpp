@@ -197,7 +197,7 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
     for (int i = 0; i < 3; ++i) messages->Queue(dlg::kResultNo);
     report::TemplateChecker check;
     outputChooser->answers = {"New Sheet in Book 1"};
-    QString base, anova, detail, influence, mean, lines, chosen;
+    QString base, anova, detail, influence, matrices, mean, lines, chosen, subset, cleared;
     Run(QStringLiteral("Multiple Linear..."), [&](RegressionWindow& w) {
         base = w.Out()->text();
         anova = Calculate(w, "Sel_Multi", 0);
@@ -207,6 +207,8 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
         w.Check1(0)->setChecked(true);
         w.Check1(2)->setChecked(true);
         influence = Calculate(w, "Sel_Multi", 3);
+        messages->Queue(dlg::kResultNo);  // the matrices to the report only
+        matrices = Calculate(w, "Sel_Multi", 4);
         mean = Calculate(w, "Sel_Multi", 1);
         lines = w.List2()->item(0)->text() + u'|' + w.List2()->item(2)->text();
         const char* typed[] = {"60", "20", "85"};
@@ -218,6 +220,15 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
         chosen = w.Out()->text();
         w.ClearButton()->click();
         EXPECT_EQ(w.Out()->text(), base);
+        // The best subset by Cp, applied: the report of the subset's fit follows, and Clear
+        // Results refits the subset.
+        w.Option("Sel_Multi", 2)->click();
+        EXPECT_EQ(w.List1()->count(), 3);
+        messages->Queue(dlg::kResultYes);
+        subset = Calculate(w, "Sel_Multi", 2);
+        EXPECT_EQ(w.List1()->count(), 2);
+        w.ClearButton()->click();
+        cleared = w.Out()->text();
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // R 4.x: summary(lm(stack.loss ~ ., stackloss)), anova(), confint(), car-free VIFs as
@@ -243,6 +254,15 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
     ExpectHolds(chosen.mid(chosen.lastIndexOf("Prediction")),
                 {"air = 60", "acid = 85", "loss = 15.994046", "14.273549 to 17.714543"});
     EXPECT_FALSE(chosen.mid(chosen.lastIndexOf("Prediction")).contains("least squares mean"));
+    // R 4.x: lm(stack.loss ~ Air.Flow + Water.Temp), Cp = RSS / s2(full) - n + 2p.
+    ExpectHolds(subset, {"air", "water", "F = 89.641966", "Mallows' Cp = 2.947332",
+                         "loss = -50.35884 +0.671154 air +1.295351 water"});
+    EXPECT_FALSE(subset.mid(subset.indexOf("Mallows")).contains("acid"));
+    ExpectHolds(cleared, {"loss = -50.35884 +0.671154 air +1.295351 water"});
+    EXPECT_FALSE(cleared.contains("acid"));
+    // R: solve(crossprod(model.matrix(m))) and vcov(m), first row; four values a line.
+    ExpectHolds(matrices, {"Inverse of the cross-products matrix (XXi)", "13.452727\t0.027339\t",
+                           "141.514741\t0.287587\t"});
     // Groups 1 and 3 side by side, headings above the first data row.
     ASSERT_EQ(book.sheetCount(), 2);
     book.setCurrentSheet(1);
@@ -254,11 +274,13 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
 }
 
 TEST_F(RegressionRun, PolynomialStartsLockedAndFitsTheTypedDegree) {
-    Book({{"py", {"9.8", "2.1", "5.2", "26.9", "17.1", "37.8", "64.5", "50.2"}},
-          {"px", {"3", "1", "2", "5", "4", "6", "8", "7"}}});
+    platform::grid::Workbook& book =
+        Book({{"py", {"9.8", "2.1", "5.2", "26.9", "17.1", "37.8", "64.5", "50.2"}},
+              {"px", {"3", "1", "2", "5", "4", "6", "8", "7"}}});
     Select(1, 9);
     Select(2, 9);
     report::TemplateChecker check;
+    outputChooser->answers = {"New Sheet in Book 1"};
     QString fit, anova, predicted, back, area;
     Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
         EXPECT_TRUE(w.Out()->text().isEmpty());
@@ -273,6 +295,7 @@ TEST_F(RegressionRun, PolynomialStartsLockedAndFitsTheTypedDegree) {
         predicted = Calculate(w, "Sel_Poly", 1, "4.5");
         back = Calculate(w, "Sel_Poly", 6, "30");
         area = Calculate(w, "Sel_Poly", 4);
+        Calculate(w, "Sel_Poly", 5);
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // R 4.x: summary(lm(py ~ px + I(px^2))), anova()
@@ -284,6 +307,17 @@ TEST_F(RegressionRun, PolynomialStartsLockedAndFitsTheTypedDegree) {
                             "20.422374 to 23.052626"});
     ExpectHolds(back, {"Y = 30 at X = 5.343735"});
     ExpectHolds(area, {"(Romberg) = 179.180556", "(trapezoids) = 180.3"});
+    // Saved beside the rows the pairs came from (row 1 of the data holds px = 3); R:
+    // predict(pm, se.fit = TRUE) with qt(0.975, 5) times the two standard errors.
+    ASSERT_EQ(book.sheetCount(), 2);
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.entry(1, 3), "95% Conf Limit");
+    EXPECT_EQ(book.entry(1, 4), "95% Pred Limit");
+    EXPECT_NEAR(book.number(2, 1), 10.37142857143, 1e-9);
+    EXPECT_NEAR(book.number(2, 2), 0.217108393255, 1e-9);
+    EXPECT_NEAR(book.number(2, 3), 0.558094892065, 1e-9);
+    EXPECT_NEAR(book.number(3, 4), 1.51396798863, 1e-9);
+    EXPECT_TRUE(form_->record()->Changed);
 }
 
 TEST_F(RegressionRun, LinearisedEstimatesFollowTheChosenModel) {
