@@ -282,4 +282,9 @@ void SetCalculatorShowService(std::shared_ptr<CalculatorShowService> service) {
     Exchange(std::move(service));
 }
 
+void ShowFormModal(QDialog* form, QWidget* owner) {
+    const std::shared_ptr<CalculatorShowService> service = State().service;
+    service->ShowModal(form, owner);
+}
+
 }  // namespace korvane::launch

@@ -116,6 +116,9 @@ private:
 };
 
 void SetCalculatorShowService(std::shared_ptr<CalculatorShowService> service);
+// Shows a prepared window through the current show service: the analysis windows that are
+// launched modally as the calculators are.
+void ShowFormModal(QDialog* form, QWidget* owner);
 
 // What the form was told, read back from its properties.
 CalculatorShown DescribeCalculatorForm(const QDialog* form, QWidget* owner);

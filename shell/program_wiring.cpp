@@ -6,6 +6,7 @@
 #include "analyses/describe/describe_routines.h"
 #include "analyses/design/design_routines.h"
 #include "analyses/nonparametric/nonparametric_routines.h"
+#include "analyses/regression/regression_routines.h"
 #include "analyses/survival/survival_routines.h"
 #include "calculator/calculator_routines.h"
 #include "graphics/graph_command_routines.h"
@@ -71,6 +72,7 @@ void InstallProgramRoutines() {
     analyses::describe::RegisterTTestRoutines();
     analyses::survival::RegisterSurvivalRoutines();
     analyses::nonparametric::RegisterNonparametricRoutines();
+    analyses::regression::RegisterRegressionRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :
          {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})

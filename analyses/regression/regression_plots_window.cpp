@@ -1,0 +1,362 @@
+// regression_plots_window.cpp: the regression window's graphs.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/regression/regression_plots_window.h"
+
+#include <QComboBox>
+#include <cmath>
+
+#include "analyses/regression/linearised_computation.h"
+#include "analyses/regression/regression_arithmetic.h"
+#include "analyses/regression/regression_window.h"
+#include "graphics/axis_scaling.h"
+#include "graphics/graph_axes.h"
+#include "graphics/graph_drawing.h"
+#include "graphics/graph_state.h"
+#include "graphics/normal_scores.h"
+#include "graphics/series_line.h"
+#include "graphics/xy_scatter_plot.h"
+#include "numeric/tail_areas.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/input_parsing.h"
+#include "report/report_numbers.h"
+#include "report/report_output.h"
+#include "shell/services/busy_state.h"
+#include "worksheet/analysis_data.h"
+
+namespace korvane::analyses::regression {
+
+namespace {
+
+struct PlotMapping {
+    double XSpan = 0, YSpan = 0;
+    int32_t XOrigin = 0, YOrigin = 0;
+    double HalfStep = 0;
+    int32_t X(double x) const {
+        return graphics::RoundPosition(x / XSpan * graphics::Graph().PlotWidth + XOrigin);
+    }
+    int32_t Y(double y) const {
+        return graphics::RoundPosition(y / YSpan * graphics::Graph().PlotHeight + YOrigin);
+    }
+};
+
+PlotMapping Mapping() {
+    const graphics::AxisScale& s = graphics::Scale();
+    const graphics::GraphState& g = graphics::Graph();
+    PlotMapping m;
+    m.XSpan = s.XScaleEnd - s.XScaleStart;
+    m.YSpan = s.YScaleEnd - s.YScaleStart;
+    m.XOrigin = graphics::RoundPosition(g.PlotLeft - s.XScaleStart / m.XSpan * g.PlotWidth);
+    m.YOrigin = graphics::RoundPosition(g.PlotBottom - s.YScaleStart / m.YSpan * g.PlotHeight);
+    m.HalfStep = s.XTickStep / 2;
+    return m;
+}
+
+const std::vector<double>& Column(size_t c) { return worksheet::analysisData().DataMatrix.at(c); }
+int32_t PairCount() {
+    const auto& r = worksheet::analysisData().ColumnRecords;
+    return r.empty() ? 0 : r[0].N;
+}
+QString Title(size_t entry) {
+    const auto& r = worksheet::analysisData().ColumnRecords;
+    return entry < r.size() ? r[entry].Title : QString();
+}
+
+// The data limits of the pairs, then the axes.
+bool OpenWithDataLimits() {
+    if (!graphics::OpenCloseGraphMetafile(true)) return false;
+    graphics::AxisScale& s = graphics::Scale();
+    s.XDataMin = s.YDataMin = MissingValue;
+    s.XDataMax = s.YDataMax = -MissingValue;
+    for (int32_t i = 1; i <= PairCount(); ++i) {
+        const double x = Column(1)[size_t(i)], y = Column(0)[size_t(i)];
+        s.XDataMin = std::min(s.XDataMin, x);
+        s.XDataMax = std::max(s.XDataMax, x);
+        s.YDataMin = std::min(s.YDataMin, y);
+        s.YDataMax = std::max(s.YDataMax, y);
+    }
+    return true;
+}
+
+void DrawAxes(const QString& title) {
+    int32_t mode = 3;
+    graphics::DrawAxes(true, title, mode, 0);
+}
+
+PlotMapping DrawRegressionScatter(const QString& xTitle) {
+    const PlotMapping m = Mapping();
+    graphics::DrawYAxisTitle(Title(0), 1);
+    graphics::DrawXAxisTitle(xTitle);
+    const int32_t n = PairCount();
+    std::vector<graphics::SeriesPoint> points(size_t(n) + 1);
+    for (int32_t i = 1; i <= n; ++i) {
+        const double x = Column(1)[size_t(i)], y = Column(0)[size_t(i)];
+        if (IsValue(x) && IsValue(y)) points[size_t(i)] = {m.X(x), m.Y(y)};
+    }
+    graphics::DrawSeriesLine(points, n, 6, 0, false);
+    return m;
+}
+
+enum class Rule { Line, Band, Polynomial, PolynomialBand };
+
+// One curve over x = from, from + step, ... while x <= to; a step that is not positive draws
+// nothing, since the loop would never end.
+template <class F>
+void DrawCurve(double from, double to, double step, const PlotMapping& m, Rule rule, F y) {
+    if (!(step > 0) || !IsValue(from) || !IsValue(to)) return;
+    const graphics::GraphState& g = graphics::Graph();
+    bool first = true;
+    int32_t px = 0, py = 0;
+    for (double x = from; x <= to; x += step) {
+        const double v = y(x);
+        if (!IsValue(v)) {
+            first = true;
+            continue;
+        }
+        int32_t qx = m.X(x), qy = m.Y(v);
+        bool line = false;
+        switch (rule) {
+            case Rule::Line:
+                line = qy > g.PlotBottom && qx > g.PlotLeft;
+                break;
+            case Rule::Band:
+                line =
+                    py >= g.PlotBottom && px >= g.PlotLeft && qy > g.PlotBottom && qx > g.PlotLeft;
+                break;
+            case Rule::Polynomial:
+                if (qy < g.PlotBottom && qx > g.PlotLeft) {
+                    qy = g.PlotBottom;
+                    line = false;
+                } else {
+                    line = true;
+                }
+                break;
+            case Rule::PolynomialBand:
+                line = py >= g.PlotBottom && px >= g.PlotLeft && qy >= g.PlotBottom &&
+                       qx >= g.PlotLeft;
+                break;
+        }
+        if (first || !line)
+            graphics::MoveToPoint(qx, qy);
+        else
+            graphics::LineToPoint(qx, qy);
+        first = false;
+        px = qx;
+        py = qy;
+    }
+}
+
+void CloseAndInsert(RegressionWindow& w) {
+    graphics::OpenCloseGraphMetafile(false);
+    const graphics::GraphState& g = graphics::Graph();
+    report::InsertGraphInReport(w.Out(), false, g.CanvasWidth, g.CanvasHeight);
+}
+
+// The simple-regression graphs: bands 0 none, 1 the mean's, 2 the prediction's.
+void PlotLine(RegressionWindow& w, int band) {
+    const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
+    if (fit == nullptr) return;
+    shell::SetBusyCursor();
+    if (!OpenWithDataLimits()) {
+        shell::ClearBusyCursor();
+        return;
+    }
+    const int32_t n = PairCount();
+    const double t = fit->CiCriticalT, meanX = Div(fit->SumX, double(n));
+    auto se = [&](double x) {
+        const double lever = Div(Mul(Sub(x, meanX), Sub(x, meanX)), fit->SumSquaresX);
+        return Sqrt(Mul(Add(Add(lever, Div(1, double(n))), band == 2 ? 1.0 : 0.0),
+                        fit->ResidualMeanSquare));
+    };
+    auto yhat = [&](double x) { return Add(Mul(fit->LineSlope, x), fit->LineIntercept); };
+    graphics::AxisScale& s = graphics::Scale();
+    const bool bands = band > 0 && t != 0 && fit->SumSquaresX > 0;
+    if (bands) {
+        // The whole band shows between the data limits: the Y limits widen to hold it.
+        double top = -MissingValue, bottom = MissingValue;
+        const double step = (s.XDataMax - s.XDataMin) / 20;
+        for (double x = s.XDataMin; step > 0 && x <= s.XDataMax; x += step) {
+            const double up = Add(yhat(x), Mul(t, se(x))), low = Sub(yhat(x), Mul(t, se(x)));
+            if (IsValue(up) && up > top) top = up;
+            if (IsValue(low) && low < bottom) bottom = low;
+        }
+        if (top > s.YDataMax) s.YDataMax = top;
+        if (bottom < s.YDataMin) s.YDataMin = bottom;
+    }
+    const QString pc = report::FormatStat((1 - fit->Alpha) * 100, 1);
+    DrawAxes(band == 0 ? QString()
+             : band == 1
+                 ? QStringLiteral("SE and ") + pc + QStringLiteral("% CI for regression estimate")
+                 : pc + QStringLiteral("% Prediction Interval"));
+    const PlotMapping m = DrawRegressionScatter(Title(1));
+    graphics::SelectSolidPen(2, graphics::GetGreenColour());
+    DrawCurve(s.XScaleStart, s.XScaleEnd, m.HalfStep, m, Rule::Line, yhat);
+    if (bands) {
+        struct Limit {
+            double factor;
+            int32_t colour;
+        };
+        std::vector<Limit> limits = {{t, graphics::GetBlackColour()},
+                                     {-t, graphics::GetBlackColour()}};
+        if (band == 1)
+            limits = {{t, graphics::GetBlackColour()},
+                      {1, graphics::GetMagentaColour()},
+                      {-t, graphics::GetBlackColour()},
+                      {-1, graphics::GetMagentaColour()}};
+        for (const Limit& l : limits) {
+            graphics::SelectSolidPen(1, l.colour);
+            DrawCurve(s.XScaleStart, s.XScaleEnd, m.HalfStep, m, Rule::Band,
+                      [&](double x) { return Add(yhat(x), Mul(l.factor, se(x))); });
+        }
+    }
+    CloseAndInsert(w);
+    shell::ClearBusyCursor();
+}
+
+}  // namespace
+
+void PlotSimpleRegression(RegressionWindow& w) { PlotLine(w, 0); }
+void PlotMeanConfidenceBand(RegressionWindow& w) { PlotLine(w, 1); }
+void PlotPredictionBand(RegressionWindow& w) { PlotLine(w, 2); }
+
+void PlotPolynomialFunction(RegressionWindow& w) {
+    const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
+    if (fit == nullptr || fit->FitFault != 0) return;
+    const int32_t n = fit->RowCount, k = fit->ParameterCount;
+    double t = 0, alpha = 0;
+    numeric::QuantileForConfidence(
+        n - k, t, platform::runtime::ParseNumberInput(w.Conf()->currentText()) / 100, alpha);
+    double s2 = fit->ResidualMeanSquare();
+    if (!IsValue(s2)) s2 = 0;
+    auto powers = [k](double x) {
+        std::vector<double> v(static_cast<size_t>(k));
+        double p = 1;
+        for (int32_t h = 0; h < k; ++h, p *= x) v[size_t(h)] = p;
+        return v;
+    };
+    auto yhat = [&](double x) {
+        const std::vector<double> v = powers(x);
+        double y = 0;
+        for (int32_t h = 0; h < k; ++h) y += fit->Coefficients[size_t(h)] * v[size_t(h)];
+        return Checked(y);
+    };
+    auto half = [&](double x, int mode) {
+        const std::vector<double> v = powers(x);
+        double h = 0;
+        for (int32_t i = 0; i < k; ++i)
+            for (int32_t j = 0; j < k; ++j)
+                h += v[size_t(i)] * fit->InverseCrossProducts[size_t(i) + size_t(j) * size_t(k)] *
+                     v[size_t(j)];
+        return Mul(t, Sqrt(std::fabs((mode == 2 ? h + 1 : h) * s2)));
+    };
+    shell::SetBusyCursor();
+    const QString pc = report::FormatStat((1 - alpha) * 100, 1);
+    for (int mode = 0; mode <= 2; ++mode) {
+        if (!OpenWithDataLimits()) continue;
+        DrawAxes(mode == 0   ? QString()
+                 : mode == 1 ? pc + QStringLiteral("% CI for the regression estimate")
+                             : pc + QStringLiteral("% Prediction Interval"));
+        const PlotMapping m = DrawRegressionScatter(fit->DesignTitle(2));
+        const graphics::AxisScale& s = graphics::Scale();
+        graphics::SelectSolidPen(1, graphics::GetGreenColour());
+        DrawCurve(s.XDataMin, s.XDataMax, m.HalfStep, m, Rule::Polynomial, yhat);
+        if (mode > 0) {
+            graphics::SelectSolidPen(1, graphics::GetBlackColour());
+            DrawCurve(s.XDataMin, s.XDataMax, m.HalfStep, m, Rule::PolynomialBand,
+                      [&](double x) { return Sub(yhat(x), half(x, mode)); });
+            DrawCurve(s.XDataMin, s.XDataMax, m.HalfStep, m, Rule::PolynomialBand,
+                      [&](double x) { return Add(yhat(x), half(x, mode)); });
+        }
+        CloseAndInsert(w);
+    }
+    shell::ClearBusyCursor();
+}
+
+void PlotLinearisedFunction(RegressionWindow& w) {
+    if (w.ModelAs<SimpleRegressionFit>() == nullptr) return;
+    shell::SetBusyCursor();
+    if (!OpenWithDataLimits()) {
+        shell::ClearBusyCursor();
+        return;
+    }
+    DrawAxes(QString());
+    const PlotMapping m = DrawRegressionScatter(Title(1));
+    const auto& c = w.LinearisedConstants();
+    const int32_t i = w.SelectedOption(QStringLiteral("Sel_Lin"));
+    const LinearisedModel model = LinearisedModel(i < 0 ? 0 : i);
+    graphics::SelectSolidPen(1, graphics::GetBlackColour());
+    const graphics::AxisScale& s = graphics::Scale();
+    DrawCurve(s.XScaleStart, s.XScaleEnd, m.HalfStep, m, Rule::Line,
+              [&](double x) { return EvaluateLinearised(model, c[0], c[1], x); });
+    CloseAndInsert(w);
+    shell::ClearBusyCursor();
+}
+
+namespace {
+
+// One residual graph: the arrays from 0-based values, used from index 1 by the scatter.
+void ResidualGraph(RegressionWindow& w, const std::vector<double>& x, const std::vector<double>& y,
+                   const QString& xTitle, const QString& yTitle, const QString& title, bool zero) {
+    if (!graphics::OpenCloseGraphMetafile(true)) return;
+    std::vector<double> xs(1, 0.0), ys(1, 0.0);
+    xs.insert(xs.end(), x.begin(), x.end());
+    ys.insert(ys.end(), y.begin(), y.end());
+    graphics::DrawXYScatter(xs, ys, int32_t(x.size()), xTitle, yTitle, title, zero,
+                            graphics::kRangeFromData);
+    CloseAndInsert(w);
+}
+
+std::vector<double> NormalScoresOf(const std::vector<double>& residuals) {
+    std::vector<double> s =
+        graphics::ComputeNormalScores(residuals, graphics::NormalScoreMethod::VanDerWaerden).scores;
+    for (double& v : s) v = Checked(v);
+    return s;
+}
+
+}  // namespace
+
+void PlotSimpleRegressionResiduals(RegressionWindow& w) {
+    const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
+    if (fit == nullptr) return;
+    shell::SetBusyCursor();
+    const int32_t n = PairCount();
+    std::vector<double> x(static_cast<size_t>(n)), fitted(static_cast<size_t>(n)),
+        residual(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) {
+        x[size_t(i - 1)] = Column(1)[size_t(i)];
+        fitted[size_t(i - 1)] = Add(Mul(fit->LineSlope, x[size_t(i - 1)]), fit->LineIntercept);
+        residual[size_t(i - 1)] = Sub(Column(0)[size_t(i)], fitted[size_t(i - 1)]);
+    }
+    const QString r = QStringLiteral("Residuals (Y - y fit)");
+    ResidualGraph(w, fitted, residual, QStringLiteral("Fitted ") + Title(0), r,
+                  QStringLiteral("Residuals vs. Fitted Y [linear regression]"), true);
+    ResidualGraph(w, x, residual, QStringLiteral("Predictor: ") + Title(1), r,
+                  QStringLiteral("Residuals vs. Predictor [linear regression]"), true);
+    ResidualGraph(w, residual, NormalScoresOf(residual), QStringLiteral("Residual (Y - y fit)"),
+                  QStringLiteral("van der Waerden normal score"),
+                  QStringLiteral("Normal Plot for Residuals [linear regression]"), false);
+    shell::ClearBusyCursor();
+}
+
+void PlotMultipleRegressionResiduals(RegressionWindow& w) {
+    const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
+    if (fit == nullptr || fit->FitFault != 0) return;
+    shell::SetBusyCursor();
+    const QString r = QStringLiteral("Residual (Y - y fit)");
+    ResidualGraph(w, fit->FittedValues, fit->Residuals, QStringLiteral("Fitted Y (y fit)"), r,
+                  QStringLiteral("Residuals vs. Fitted Y [linear regression]"), true);
+    const size_t n = size_t(fit->RowCount);
+    for (int32_t j = fit->HasIntercept ? 2 : 1; j <= fit->ParameterCount; ++j) {
+        const int32_t p = fit->HasIntercept ? j - 1 : j;
+        const std::vector<double> column(fit->Design.begin() + std::ptrdiff_t(size_t(j - 1) * n),
+                                         fit->Design.begin() + std::ptrdiff_t(size_t(j) * n));
+        ResidualGraph(
+            w, column, fit->Residuals, QStringLiteral("Predictor: ") + fit->DesignTitle(j), r,
+            QStringLiteral("Residuals vs. Predictor %1 [linear regression]").arg(p), true);
+    }
+    ResidualGraph(w, fit->Residuals, NormalScoresOf(fit->Residuals), r,
+                  QStringLiteral("van der Waerden normal score"),
+                  QStringLiteral("Normal Plot for Residuals (linear regression)"), false);
+    shell::ClearBusyCursor();
+}
+
+}  // namespace korvane::analyses::regression

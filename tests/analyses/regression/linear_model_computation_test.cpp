@@ -1,0 +1,219 @@
+// linear_model_computation_test.cpp: the least-squares engine against R's lm.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/regression/linear_model_computation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analyses/regression/regression_arithmetic.h"
+
+namespace korvane::analyses::regression {
+namespace {
+
+// R datasets::stackloss: stack.loss, Air.Flow, Water.Temp, Acid.Conc.
+const double kLoss[] = {42, 37, 37, 28, 18, 18, 19, 20, 15, 14, 14,
+                        13, 11, 12, 8,  7,  8,  8,  9,  15, 15};
+const double kAir[] = {80, 80, 75, 62, 62, 62, 62, 62, 58, 58, 58,
+                       58, 58, 58, 50, 50, 50, 50, 50, 56, 70};
+const double kWater[] = {27, 27, 25, 24, 22, 23, 24, 24, 23, 18, 18,
+                         17, 18, 19, 18, 18, 19, 19, 20, 20, 20};
+const double kAcid[] = {89, 88, 90, 87, 87, 87, 93, 93, 87, 80, 89,
+                        88, 82, 93, 89, 86, 72, 79, 80, 82, 91};
+
+std::vector<double> Column(const double* v) {
+    std::vector<double> c(1, 0.0);
+    c.insert(c.end(), v, v + 21);
+    return c;
+}
+
+LinearModelInput StackLoss(bool intercept = true) {
+    LinearModelInput in;
+    in.columns = {Column(kLoss), std::vector<double>(22, 1.0), Column(kAir), Column(kWater),
+                  Column(kAcid)};
+    in.titles = {"stack.loss", "stack.loss", "Air.Flow", "Water.Temp", "Acid.Conc."};
+    in.rowCount = 21;
+    in.intercept = intercept;
+    return in;
+}
+
+void ExpectNear(double got, double want, double relative) {
+    EXPECT_NEAR(got, want, relative * std::max(1.0, std::fabs(want))) << "want " << want;
+}
+
+TEST(LinearModel, StackLossAgainstLm) {
+    int32_t dropped = -1;
+    LinearModelFit fit = PrepareLinearModelData(StackLoss(), dropped);
+    EXPECT_EQ(dropped, 0);
+    FitLinearModel(fit);
+    ASSERT_EQ(fit.FitFault, 0);
+    EXPECT_TRUE(fit.ModelNote.isEmpty());
+    // R 4.x: summary(lm(stack.loss ~ Air.Flow + Water.Temp + Acid.Conc., stackloss))
+    const double b[] = {-39.919674420124, 0.715640200485, 1.295286124389, -0.152122519149};
+    const double se[] = {11.895996850644, 0.134858185355, 0.368024265273, 0.156294043249};
+    for (int j = 0; j < 4; ++j) {
+        ExpectNear(fit.Coefficients[size_t(j)], b[j], 1e-10);
+        ExpectNear(fit.StandardErrors[size_t(j)], se[j], 1e-10);
+    }
+    // R: anova(): regression 1750.1219894 + 130.3207720 + 9.9653723, residual 178.8299616
+    ExpectNear(fit.RegressionSumOfSquares, 1890.4081337, 1e-10);
+    ExpectNear(fit.TotalSumOfSquares - fit.RegressionSumOfSquares, 178.8299616, 1e-9);
+    // R: 1 / (1 - R^2) of each predictor on the others
+    const double vif[] = {2.90648362743, 2.57263238032, 1.33358746210};
+    for (int j = 0; j < 3; ++j) ExpectNear(fit.InflationFactors[size_t(j) + 1], vif[j], 1e-10);
+    // (X'WX)^-1 times the residual mean square is vcov(): its diagonal is se^2.
+    const double s2 = fit.ResidualMeanSquare();
+    for (int j = 0; j < 4; ++j)
+        ExpectNear(fit.InverseCrossProducts[size_t(j) * 5] * s2, se[j] * se[j], 1e-9);
+
+    const std::vector<CoefficientRow> rows = CoefficientTable(fit);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].label, "Intercept");
+    EXPECT_EQ(rows[3].label, "Acid.Conc.");
+    EXPECT_EQ(rows[3].number, 3);
+    // R: t / sqrt(t^2 + 17), and Pr(>|t|)
+    ExpectNear(rows[1].partialR, 0.789659327512, 1e-10);
+    ExpectNear(rows[3].P, 3.44046096696e-01, 1e-9);
+    ExpectNear(rows[1].P, 5.79902472425e-05, 1e-7);
+
+    const LinearAnovaTable a = LinearModelAnova(fit, true, 0.95);
+    EXPECT_EQ(a.regressionDf, 3);
+    EXPECT_EQ(a.residualDf, 17);
+    EXPECT_EQ(a.totalDf, 20);
+    // R: summary()$fstatistic, r.squared, adj.r.squared; sum(diff(e)^2)/sum(e^2)
+    ExpectNear(a.F, 59.9022258997, 1e-9);
+    ExpectNear(a.P, 3.01632724342e-09, 1e-6);
+    ExpectNear(a.rSquared, 0.913576904461, 1e-10);
+    ExpectNear(a.adjustedRSquared, 0.898325769954, 1e-10);
+    ExpectNear(a.durbinWatson, 1.48513103434, 1e-9);
+    EXPECT_FALSE(a.oneSlope);
+
+    // R: confint(m)
+    const ParameterDetail d = ComputeParameterDetail(fit, 0.95);
+    ExpectNear(d.limits[0].lower, -65.018033889469, 1e-9);
+    ExpectNear(d.limits[3].upper, 0.17762908802, 1e-9);
+    EXPECT_EQ(d.limits[0].label, "constant");
+    ASSERT_EQ(d.inflation.size(), 3u);
+    EXPECT_EQ(d.inflation[0].label, "Air.Flow");  // largest first
+    EXPECT_EQ(d.inflation[2].label, "Acid.Conc.");
+    ExpectNear(d.meanInflation, (2.90648362743 + 2.57263238032 + 1.33358746210) / 3, 1e-10);
+}
+
+TEST(LinearModel, DependentColumnIsDroppedWithItsTitle) {
+    LinearModelInput in = StackLoss();
+    // Water.Temp doubled, put between the other two: a linear combination of a column before.
+    std::vector<double> twice = in.columns[3];
+    for (double& v : twice) v *= 2;
+    in.columns = {in.columns[0], in.columns[1], in.columns[2], in.columns[3], twice, in.columns[4]};
+    in.titles = {"stack.loss", "stack.loss", "Air.Flow", "Water.Temp", "Twice", "Acid.Conc."};
+    int32_t dropped = 0;
+    LinearModelFit fit = PrepareLinearModelData(in, dropped);
+    FitLinearModel(fit);
+    ASSERT_EQ(fit.FitFault, 0);
+    EXPECT_EQ(fit.ModelNote, QStringLiteral("Twice") + kDroppedSentence);
+    ASSERT_EQ(fit.ParameterCount, 4);
+    EXPECT_EQ(fit.DesignTitle(4), "Acid.Conc.");
+    // The same fit as without the copy (R as in StackLossAgainstLm).
+    ExpectNear(fit.Coefficients[3], -0.152122519149, 1e-9);
+    ExpectNear(fit.StandardErrors[2], 0.368024265273, 1e-9);
+}
+
+TEST(LinearModel, MissingRowsAreLeftOutAndTheirRowsKept) {
+    LinearModelInput in = StackLoss();
+    in.columns[3][2] = MissingValue;
+    in.columns[0][21] = MissingValue;
+    int32_t dropped = 0;
+    LinearModelFit fit = PrepareLinearModelData(in, dropped);
+    EXPECT_EQ(dropped, 2);
+    EXPECT_EQ(fit.RowCount, 19);
+    EXPECT_EQ(fit.SourceRows.front(), 1);
+    EXPECT_EQ(fit.SourceRows[1], 3);
+    EXPECT_EQ(fit.SourceRows.back(), 20);
+}
+
+// Faults that must leave no table behind.
+TEST(LinearModel, RefusedFitsLeaveNoFigures) {
+    struct Case {
+        const char* what;
+        void (*spoil)(LinearModelInput&);
+        int32_t fault;
+    };
+    const Case cases[] = {
+        {"no complete row",
+         [](LinearModelInput& in) {
+             for (size_t r = 1; r < in.columns[2].size(); ++r) in.columns[2][r] = MissingValue;
+         },
+         kFitNoRows},
+        {"negative weight", [](LinearModelInput& in) { in.columns[1][4] = -1; },
+         kFitNegativeWeight},
+    };
+    for (const Case& c : cases) {
+        LinearModelInput in = StackLoss();
+        c.spoil(in);
+        int32_t dropped = 0;
+        LinearModelFit fit = PrepareLinearModelData(in, dropped);
+        FitLinearModel(fit);
+        EXPECT_EQ(fit.FitFault, c.fault) << c.what;
+        EXPECT_FALSE(fit.ModelNote.isEmpty()) << c.what;
+        for (double b : fit.Coefficients) EXPECT_EQ(b, 0) << c.what;
+    }
+}
+
+TEST(LinearModel, PerfectFitKeepsTheInverseCrossProducts) {
+    LinearModelFit fit = BuildPolynomialDesign({3, 5, 7, 9}, {1, 2, 3, 4}, "y", "x", 1);
+    FitLinearModel(fit);
+    ASSERT_EQ(fit.FitFault, 0);
+    ExpectNear(fit.Coefficients[1], 2, 1e-12);
+    EXPECT_EQ(fit.StandardErrors[1], 0);
+    // (X'X)^-1 of x = 1..4 with an intercept: [[1.5, -0.5], [-0.5, 0.2]]
+    ExpectNear(fit.InverseCrossProducts[0], 1.5, 1e-12);
+    ExpectNear(fit.InverseCrossProducts[3], 0.2, 1e-12);
+    const std::vector<CoefficientRow> rows = CoefficientTable(fit);
+    EXPECT_EQ(rows[1].t, MissingValue);
+    EXPECT_EQ(rows[1].P, MissingValue);
+}
+
+TEST(LinearModel, PolynomialDesignAgainstLm) {
+    // Pairs sorted by x, as the launcher hands them over.
+    LinearModelFit fit = BuildPolynomialDesign({2.1, 5.2, 9.8, 17.1, 26.9, 37.8, 50.2, 64.5},
+                                               {1, 2, 3, 4, 5, 6, 7, 8}, "py", "Dose", 3);
+    EXPECT_EQ(fit.Titles, (std::vector<QString>{"py", "py", "Dose", "Dose^2", "Dose^3"}));
+    fit = BuildPolynomialDesign({2.1, 5.2, 9.8, 17.1, 26.9, 37.8, 50.2, 64.5},
+                                {1, 2, 3, 4, 5, 6, 7, 8}, "py", "px", 2);
+    FitLinearModel(fit);
+    ASSERT_EQ(fit.FitFault, 0);
+    // R 4.x: summary(lm(py ~ px + I(px^2)))
+    ExpectNear(fit.Coefficients[0], 0.4, 1e-10);
+    ExpectNear(fit.Coefficients[1], 0.488095238095, 1e-10);
+    ExpectNear(fit.Coefficients[2], 0.945238095238, 1e-10);
+    ExpectNear(fit.StandardErrors[2], 0.0347651661875, 1e-9);
+    ExpectNear(fit.RegressionSumOfSquares, 3398.400952 + 150.103810, 1e-8);
+}
+
+TEST(LinearModel, WithoutInterceptAndWeighted) {
+    // R 4.x: lm(stack.loss ~ 0 + Air.Flow + Water.Temp + Acid.Conc., stackloss,
+    //            weights = rep(c(1, 2), length.out = 21))
+    LinearModelInput in = StackLoss(false);
+    for (size_t r = 1; r < in.columns[1].size(); ++r) in.columns[1][r] = r % 2 == 1 ? 1.0 : 2.0;
+    in.titles[1] = "w";
+    int32_t dropped = 0;
+    LinearModelFit fit = PrepareLinearModelData(in, dropped);
+    FitLinearModel(fit);
+    ASSERT_EQ(fit.FitFault, 0);
+    EXPECT_EQ(fit.DesignTitle(1), "Air.Flow");
+    const std::vector<CoefficientRow> rows = CoefficientTable(fit);
+    EXPECT_EQ(rows[0].number, 1);
+    EXPECT_EQ(LinearModelAnova(fit, false, 0.95).totalDf, 21);
+    const double b[] = {0.763855013875, 1.116406818416, -0.601339511953};
+    const double se[] = {0.1626095454737, 0.4330079590303, 0.0787447058531};
+    for (int j = 0; j < 3; ++j) {
+        ExpectNear(fit.Coefficients[size_t(j)], b[j], 1e-10);
+        ExpectNear(fit.StandardErrors[size_t(j)], se[j], 1e-10);
+    }
+    // anova(): the uncentred regression sum 10609.128566 + 7.339714 + 1242.137590
+    ExpectNear(fit.RegressionSumOfSquares, 11858.60587, 1e-9);
+    ExpectNear(fit.TotalSumOfSquares - fit.RegressionSumOfSquares, 383.394129, 1e-8);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::regression

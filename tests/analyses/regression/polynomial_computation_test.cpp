@@ -1,0 +1,99 @@
+// polynomial_computation_test.cpp: prediction, back interpolation and areas of polynomial
+// fits, against R's predict.lm, uniroot and integrate, and the exact parabola.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/regression/polynomial_computation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace korvane::analyses::regression {
+namespace {
+
+const std::vector<double> kX = {1, 2, 3, 4, 5, 6, 7, 8};
+const std::vector<double> kY = {2.1, 5.2, 9.8, 17.1, 26.9, 37.8, 50.2, 64.5};
+
+LinearModelFit Fit(const std::vector<double>& y, const std::vector<double>& x, int32_t degree) {
+    LinearModelFit fit = BuildPolynomialDesign(y, x, "y", "x", degree);
+    FitLinearModel(fit);
+    return fit;
+}
+
+TEST(Polynomial, PredictionAgainstPredictLm) {
+    const LinearModelFit fit = Fit(kY, kX, 2);
+    ASSERT_EQ(fit.FitFault, 0);
+    // R 4.x: predict(lm(py ~ px + I(px^2)), data.frame(px = 4.5), interval = "confidence")
+    // and interval = "prediction"
+    const PolynomialPrediction p = PredictPolynomial(fit, 4.5, 0.95);
+    EXPECT_NEAR(p.fitted, 21.7375, 1e-10);
+    EXPECT_NEAR(p.meanLower, 21.1147320382, 1e-9);
+    EXPECT_NEAR(p.meanUpper, 22.3602679618, 1e-9);
+    EXPECT_NEAR(p.predictionLower, 20.4223739744, 1e-9);
+    EXPECT_NEAR(p.predictionUpper, 23.0526260256, 1e-9);
+    EXPECT_EQ(p.terms, (std::vector<double>{1, 4.5, 20.25}));
+    // R: uniroot(function(x) f(x) - 30, c(1, 8)); integrate(f, 1, 8); trapezoids of the data
+    const BackInterpolation b = BackInterpolatePolynomial(fit, kX, 30);
+    ASSERT_TRUE(b.inRange);
+    EXPECT_FALSE(b.failed);
+    EXPECT_NEAR(b.x, 5.34373485075, 1e-9);
+    double area = 0;
+    ASSERT_TRUE(IntegratePolynomialRomberg(1, 8, area, fit.Coefficients, 3));
+    EXPECT_NEAR(area, 179.180555556, 1e-8);
+    EXPECT_NEAR(IntegrateDataByTrapezoids(kX, kY), 180.3, 1e-12);
+}
+
+// y = x^2 fitted exactly at 21 points from -1 to 1.
+TEST(Polynomial, BackInterpolationOfTheParabola) {
+    std::vector<double> x, y;
+    for (int i = 0; i <= 20; ++i) {
+        x.push_back(-1 + i / 10.0);
+        y.push_back(x.back() * x.back());
+    }
+    const LinearModelFit fit = Fit(y, x, 2);
+    struct Case {
+        double y0;
+        bool inRange, failed;
+        double x;
+    };
+    // The first crossing from the left; at 0 the curve only touches, so the search runs out
+    // and finds no x.
+    const Case cases[] = {{0.25, true, false, -0.5},
+                          {1, true, false, -1},
+                          {0, true, true, MissingValue},
+                          {1.0001, false, false, MissingValue}};
+    for (const Case& c : cases) {
+        const BackInterpolation b = BackInterpolatePolynomial(fit, x, c.y0);
+        EXPECT_EQ(b.inRange, c.inRange) << c.y0;
+        EXPECT_EQ(b.failed, c.failed) << c.y0;
+        if (c.x == MissingValue)
+            EXPECT_EQ(b.x, MissingValue) << c.y0;
+        else
+            EXPECT_NEAR(b.x, c.x, 1e-9) << c.y0;
+    }
+    double area = 0;
+    ASSERT_TRUE(IntegratePolynomialRomberg(-1, 1, area, fit.Coefficients, 3));
+    EXPECT_NEAR(area, 2.0 / 3, 1e-12);
+    EXPECT_NEAR(IntegrateDataByTrapezoids(x, y), 0.67, 1e-12);
+}
+
+// A continuous predictor defaults to its mean, a two-valued one to 0.5, and each of k dummies
+// sharing the text before "(" to 1/(k + 1).
+TEST(Prediction, DefaultsOfThePredictionLines) {
+    LinearModelInput in;
+    in.columns = {{0, 1, 2, 3, 4, 5, 6}, {0, 1, 1, 1, 1, 1, 1}, {0, 30, 41, 52, 35, 60, 46},
+                  {0, 0, 1, 0, 1, 1, 0}, {0, 0, 0, 1, 0, 1, 0}, {0, 1, 0, 0, 0, 0, 1}};
+    in.titles = {"y", "y", "age", "sex", "grp(2)", "grp(3)"};
+    in.rowCount = 6;
+    int32_t dropped = 0;
+    const LinearModelFit fit = PrepareLinearModelData(in, dropped);
+    const std::vector<double> d =
+        LinearPredictionDefaults(fit, {"age = 2", "sex = 3", "grp(2) = 4", "grp(3) = 5"});
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_NEAR(d[0], 44, 1e-13);
+    EXPECT_EQ(d[1], 0.5);
+    EXPECT_NEAR(d[2], 1.0 / 3, 1e-15);
+    EXPECT_NEAR(d[3], 1.0 / 3, 1e-15);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::regression

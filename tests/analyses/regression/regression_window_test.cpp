@@ -1,0 +1,492 @@
+// regression_window_test.cpp: the regression commands from the workbook window of the program
+// as it starts: selection, the window's base analysis and options, saves, the copy to a report.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/regression/regression_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "analyses/regression/linear_model_computation.h"
+#include "graphics/graph_canvas.h"
+#include "graphics/graph_state.h"
+#include "platform/grid/workbook.h"
+#include "platform/richtext/rich_text_box.h"
+#include "report/template_checker.h"
+#include "tests/support/started_program.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::analyses::regression {
+namespace {
+
+namespace dlg = platform::dialogs;
+
+QAction* FindItem(QMenu* menu, const QStringList& path) {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+        QString text = a->text();
+        text.remove(u'&');
+        if (text != path.front()) continue;
+        if (path.size() == 1) return a;
+        if (a->menu()) return FindItem(a->menu(), path.mid(1));
+    }
+    return nullptr;
+}
+
+class RegressionRun : public korvane::testing::StartedProgramTest {
+protected:
+    // A workbook with the titled columns from column 1; an empty entry leaves its cell empty.
+    platform::grid::Workbook& Book(
+        const std::vector<std::pair<QString, std::vector<QString>>>& columns) {
+        worksheet::WorksheetForm* form = NewWorkbook();
+        EXPECT_NE(form, nullptr);
+        form_ = form;
+        platform::grid::Workbook& book = form->book();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            book.setEntry(1, int32_t(c) + 1, columns[c].first);
+            for (size_t r = 0; r < columns[c].second.size(); ++r)
+                if (!columns[c].second[r].isEmpty())
+                    book.setEntry(int32_t(r) + 2, int32_t(c) + 1, columns[c].second[r]);
+        }
+        return book;
+    }
+    void Select(int32_t column, int32_t lastRow) {
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, column, lastRow, column}},
+             worksheet::ScriptedSelection::Action::Ok});
+    }
+    // Runs the menu item; work runs on the shown window, which then closes copying its
+    // results to a new report.
+    void Run(const QString& item, std::function<void(RegressionWindow&)> work) {
+        calculators->Queue([this, work = std::move(work)](QDialog* d) {
+            auto* w = qobject_cast<RegressionWindow*>(d);
+            ASSERT_NE(w, nullptr);
+            w->show();
+            work(*w);
+            messages->Queue(dlg::kResultYes);
+            listChooser->answers.push_back(QStringLiteral("New Report"));
+            w->close();
+        });
+        QAction* action = nullptr;
+        for (QAction* top : form_->menuBar()->actions()) {
+            QString text = top->text();
+            text.remove(u'&');
+            if (text == QStringLiteral("Analysis") && top->menu())
+                action = FindItem(top->menu(), {QStringLiteral("Regression  Correlation"), item});
+        }
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        korvane::testing::FlushEvents();
+    }
+    static QString Calculate(RegressionWindow& w, const QString& menu, int32_t option,
+                             const QString& value = QString()) {
+        w.Option(menu, option)->click();
+        if (!value.isNull()) w.Value(0)->setText(value);
+        const int before = int(w.Out()->text().size());
+        w.CalcButton()->click();
+        return w.Out()->text().mid(before);
+    }
+    worksheet::WorksheetForm* form_ = nullptr;
+    QString ReportText() const {
+        report::ReportForm* r = report::reportTable().currentReport();
+        return r ? r->Out->TextString() : QString();
+    }
+};
+
+void ExpectHolds(const QString& text, std::initializer_list<const char*> lines) {
+    for (const char* line : lines)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+TEST_F(RegressionRun, SimpleRegressionWithEveryBuiltOption) {
+    // Data row 4 has no y: it is left out, and its saved row reads "*".
+    platform::grid::Workbook& book =
+        Book({{"y", {"2.9", "4.1", "6.2", "", "8.1", "10.3", "11.1", "14.6", "15.2"}},
+              {"x", {"1.2", "2.3", "3.1", "9", "4.8", "5.6", "6.3", "7.9", "8.4"}}});
+    Select(1, 10);
+    Select(2, 10);
+    outputChooser->answers = {"New Sheet in Book 1"};
+    report::TemplateChecker check;
+    QString base, anova, toX, toY, ci;
+    Run(QStringLiteral("Simple Linear  Correlation..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        anova = Calculate(w, "Sel_Simple", 2);
+        toY = Calculate(w, "Sel_Simple", 0, "5");
+        toX = Calculate(w, "Sel_Simple", 1, "10");
+        w.Option("Sel_Simple", 3)->click();  // the confidence-interval menu
+        EXPECT_TRUE(w.Frame("Sel_SimpleCI")->isVisible());
+        ci = Calculate(w, "Sel_SimpleCI", 0, "5");
+        Calculate(w, "Sel_SimpleCI", 3);
+        w.Option("Sel_SimpleCI", 4)->click();
+        EXPECT_TRUE(w.Frame("Sel_Simple")->isVisible());
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x on the 8 complete pairs: summary(lm(y ~ x)), confint(), cor.test(), anova(),
+    // predict(..., data.frame(x = 5), interval = "confidence").
+    ExpectHolds(base, {"y = 1.746834 x + 0.415671", "Standard error of slope = 0.063934",
+                       "95% CI for slope = 1.590392 to 1.903276", "(r) = 0.996005",
+                       "95% CI for r (Fisher's z transformed) = 0.97716 to 0.999307",
+                       "t with 6 DF = 27.322288",
+                       "Correlation coefficient is significantly different from zero"});
+    ExpectHolds(anova, {"144.576725\t1\t144.576725", "1.162025\t6\t0.193671", "F = 746.507"});
+    ExpectHolds(toY, {"x = 5", "y = 9.149842"});
+    ExpectHolds(toX, {"y = 10", "x = 5.486685"});
+    ExpectHolds(ci, {"8.769042 to 9.530642", "8.007656 to 10.292028"});
+    ExpectHolds(ReportText(), {"y = 1.746834 x + 0.415671", "x = 5.486685"});
+    // Saved beside the rows the pairs came from; R: predict(f, data.frame(x = 1.2),
+    // interval = "confidence") = 2.511872 [1.812505, 3.211239].
+    ASSERT_EQ(book.sheetCount(), 2);
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.current().textAt(1, 1), "Reg~y");
+    EXPECT_EQ(book.current().textAt(1, 3), "LCI~y");
+    EXPECT_NEAR(book.number(2, 1), 2.51187209793, 1e-9);
+    EXPECT_NEAR(book.number(2, 2), 3.21123888659, 1e-9);
+    EXPECT_NEAR(book.number(2, 3), 1.81250530927, 1e-9);
+    EXPECT_EQ(book.current().textAt(5, 1), "*");
+    EXPECT_NEAR(book.number(6, 1), 0.41567116927 + 1.74683410722 * 4.8, 1e-9);
+    EXPECT_TRUE(form_->record()->Changed);
+}
+
+TEST_F(RegressionRun, ConfidenceOutsideTheRangeIsRefused) {
+    Book({{"y", {"1", "3", "2", "5"}}, {"x", {"1", "2", "3", "4"}}});
+    Select(1, 5);
+    Select(2, 5);
+    QString after;
+    Run(QStringLiteral("Simple Linear  Correlation..."), [&](RegressionWindow& w) {
+        w.Option("Sel_Simple", 3)->click();
+        w.Option("Sel_SimpleCI", 0)->click();
+        w.Conf()->setEditText(QStringLiteral("100"));
+        const QString before = w.Out()->text();
+        w.Value(0)->setText("2");
+        w.CalcButton()->click();
+        after = w.Out()->text().mid(before.size());
+    });
+    EXPECT_TRUE(after.isEmpty()) << after.toStdString();
+    bool shown = false;
+    for (const auto& m : messages->Shown()) shown |= m.prompt.contains("confidence level");
+    EXPECT_TRUE(shown);
+}
+
+// R datasets::stackloss
+const std::vector<QString> kLoss = {"42", "37", "37", "28", "18", "18", "19",
+                                    "20", "15", "14", "14", "13", "11", "12",
+                                    "8",  "7",  "8",  "8",  "9",  "15", "15"};
+const std::vector<QString> kAir = {"80", "80", "75", "62", "62", "62", "62", "62", "58", "58", "58",
+                                   "58", "58", "58", "50", "50", "50", "50", "50", "56", "70"};
+const std::vector<QString> kWater = {"27", "27", "25", "24", "22", "23", "24",
+                                     "24", "23", "18", "18", "17", "18", "19",
+                                     "18", "18", "19", "19", "20", "20", "20"};
+const std::vector<QString> kAcid = {"89", "88", "90", "87", "87", "87", "93",
+                                    "93", "87", "80", "89", "88", "82", "93",
+                                    "89", "86", "72", "79", "80", "82", "91"};
+
+TEST_F(RegressionRun, MultipleRegressionReports) {
+    platform::grid::Workbook& book =
+        Book({{"loss", kLoss}, {"air", kAir}, {"water", kWater}, {"acid", kAcid}});
+    Select(1, 22);
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 2, 22, 4}}, worksheet::ScriptedSelection::Action::Ok});
+    // Three predictors of whole numbers look categorical: go on with each.
+    for (int i = 0; i < 3; ++i) messages->Queue(dlg::kResultNo);
+    report::TemplateChecker check;
+    outputChooser->answers = {"New Sheet in Book 1"};
+    QString base, anova, detail, influence, matrices, mean, lines, chosen, subset, cleared;
+    Run(QStringLiteral("Multiple Linear..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        anova = Calculate(w, "Sel_Multi", 0);
+        detail = Calculate(w, "Sel_Multi", 5);
+        w.Option("Sel_Multi", 3)->click();
+        EXPECT_TRUE(w.Saves()->isVisible());
+        w.Check1(0)->setChecked(true);
+        w.Check1(2)->setChecked(true);
+        influence = Calculate(w, "Sel_Multi", 3);
+        messages->Queue(dlg::kResultNo);  // the matrices to the report only
+        matrices = Calculate(w, "Sel_Multi", 4);
+        mean = Calculate(w, "Sel_Multi", 1);
+        lines = w.List2()->item(0)->text() + u'|' + w.List2()->item(2)->text();
+        const char* typed[] = {"60", "20", "85"};
+        for (int i = 0; i < 3; ++i) {
+            w.List2()->setCurrentRow(i);
+            w.Value(0)->setText(QString::fromLatin1(typed[i]));
+        }
+        w.CalcButton()->click();
+        chosen = w.Out()->text();
+        w.ClearButton()->click();
+        EXPECT_EQ(w.Out()->text(), base);
+        // The best subset by Cp, applied: the report of the subset's fit follows, and Clear
+        // Results refits the subset.
+        w.Option("Sel_Multi", 2)->click();
+        EXPECT_EQ(w.List1()->count(), 3);
+        messages->Queue(dlg::kResultYes);
+        subset = Calculate(w, "Sel_Multi", 2);
+        EXPECT_EQ(w.List1()->count(), 2);
+        w.ClearButton()->click();
+        cleared = w.Out()->text();
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: summary(lm(stack.loss ~ ., stackloss)), anova(), confint(), car-free VIFs as
+    // 1 / (1 - R^2) of each predictor on the others, Durbin-Watson sum(diff(e)^2) / sum(e^2).
+    ExpectHolds(base, {"Intercept\tb0\t-39.919674", "air\tb1\t0.71564\tr = 0.789659\tt = 5.306613",
+                       "acid\tb3\t-0.152123\tr = -0.229748\tt = -0.97331",
+                       "loss = -39.919674 +0.71564 air +1.295286 water -0.152123 acid"});
+    ExpectHolds(anova,
+                {"1890.408134\t3\t630.136045", "178.829962\t17\t10.51941", "2069.238095\t20",
+                 "Root MSE = 3.243364", "F = 59.902226", "R squared = 91.35769%",
+                 "Adjusted R squared = 89.832577%", "Durbin-Watson test statistic = 1.485131"});
+    ExpectHolds(detail, {"constant\t-39.919674\t11.895997\t-65.018034 to -14.821315",
+                         "air\t2.906484\t\t0.344058", "Mean VIF = 2.270901"});
+    // R: rstudent(m)[21], dffits(m)[21], both beyond their cut-offs qt(0.025, 16) and
+    // 2 sqrt(4 / 21); rstandard(m)[1], hatvalues(m)[1], cooks.distance(m)[1].
+    ExpectHolds(influence, {"21\t* -3.330493\t* -2.100296", "1\t 1.193339\t 0.301555\t 0.15371",
+                            "DFIT beyond 0.872872"});
+    // R 4.x: predict(m, <the column means>, interval = "confidence") and "prediction"; then
+    // at Air.Flow 60, Water.Temp 20, Acid.Conc. 85.
+    EXPECT_EQ(lines, "air = 60.4285714285714|acid = 86.2857142857143");
+    ExpectHolds(mean, {"air = 60.428571", "loss = 17.52381  (least squares mean)",
+                       "16.030566 to 19.017053", "10.519878 to 24.527741"});
+    ExpectHolds(chosen.mid(chosen.lastIndexOf("Prediction")),
+                {"air = 60", "acid = 85", "loss = 15.994046", "14.273549 to 17.714543"});
+    EXPECT_FALSE(chosen.mid(chosen.lastIndexOf("Prediction")).contains("least squares mean"));
+    // R 4.x: lm(stack.loss ~ Air.Flow + Water.Temp), Cp = RSS / s2(full) - n + 2p.
+    ExpectHolds(subset, {"air", "water", "F = 89.641966", "Mallows' Cp = 2.947332",
+                         "loss = -50.35884 +0.671154 air +1.295351 water"});
+    EXPECT_FALSE(subset.mid(subset.indexOf("Mallows")).contains("acid"));
+    ExpectHolds(cleared, {"loss = -50.35884 +0.671154 air +1.295351 water"});
+    EXPECT_FALSE(cleared.contains("acid"));
+    // R: solve(crossprod(model.matrix(m))) and vcov(m), first row; four values a line.
+    ExpectHolds(matrices, {"Inverse of the cross-products matrix (XXi)", "13.452727\t0.027339\t",
+                           "141.514741\t0.287587\t"});
+    // Groups 1 and 3 side by side, headings above the first data row.
+    ASSERT_EQ(book.sheetCount(), 2);
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.entry(1, 1), "Y Fit");
+    EXPECT_EQ(book.entry(1, 4), "Jackknife Residual");
+    EXPECT_EQ(book.entry(1, 5), "DFIT");
+    EXPECT_NEAR(book.number(22, 4), -3.330493319328, 1e-9);
+    EXPECT_NEAR(book.number(2, 2), 1.78106301586, 1e-9);  // R: predict(m, se.fit = TRUE)
+}
+
+TEST_F(RegressionRun, PolynomialStartsLockedAndFitsTheTypedDegree) {
+    platform::grid::Workbook& book =
+        Book({{"py", {"9.8", "2.1", "5.2", "26.9", "17.1", "37.8", "64.5", "50.2"}},
+              {"px", {"3", "1", "2", "5", "4", "6", "8", "7"}}});
+    Select(1, 9);
+    Select(2, 9);
+    report::TemplateChecker check;
+    outputChooser->answers = {"New Sheet in Book 1"};
+    QString fit, anova, predicted, back, area;
+    Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
+        EXPECT_TRUE(w.Out()->text().isEmpty());
+        EXPECT_FALSE(w.Option("Sel_Poly", 0)->isEnabled());
+        EXPECT_FALSE(w.ClearButton()->isEnabled());
+        EXPECT_TRUE(w.Option("Sel_Poly", 2)->isChecked());
+        w.Conf()->setEditText(QStringLiteral("2.5"));  // halves go to the even degree
+        w.CalcButton()->click();
+        fit = w.Out()->text();
+        EXPECT_TRUE(w.Option("Sel_Poly", 0)->isEnabled());
+        anova = Calculate(w, "Sel_Poly", 0);
+        predicted = Calculate(w, "Sel_Poly", 1, "4.5");
+        back = Calculate(w, "Sel_Poly", 6, "30");
+        area = Calculate(w, "Sel_Poly", 4);
+        Calculate(w, "Sel_Poly", 5);
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: summary(lm(py ~ px + I(px^2))), anova()
+    ExpectHolds(fit, {"px^2\tb2\t0.945238", "py = 0.4 +0.488095 px +0.945238 px^2"});
+    ExpectHolds(anova, {"3548.504762\t2", "1.015238\t5\t0.203048"});
+    // R: predict(..., data.frame(px = 4.5), interval = "confidence"), uniroot at 30,
+    // integrate over [1, 8]; the trapezoids of the sorted data.
+    ExpectHolds(predicted, {"px^2\t20.25", "Predicted py = 21.7375", "21.114732 to 22.360268",
+                            "20.422374 to 23.052626"});
+    ExpectHolds(back, {"Y = 30 at X = 5.343735"});
+    ExpectHolds(area, {"(Romberg) = 179.180556", "(trapezoids) = 180.3"});
+    // Saved beside the rows the pairs came from (row 1 of the data holds px = 3); R:
+    // predict(pm, se.fit = TRUE) with qt(0.975, 5) times the two standard errors.
+    ASSERT_EQ(book.sheetCount(), 2);
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.entry(1, 3), "95% Conf Limit");
+    EXPECT_EQ(book.entry(1, 4), "95% Pred Limit");
+    EXPECT_NEAR(book.number(2, 1), 10.37142857143, 1e-9);
+    EXPECT_NEAR(book.number(2, 2), 0.217108393255, 1e-9);
+    EXPECT_NEAR(book.number(2, 3), 0.558094892065, 1e-9);
+    EXPECT_NEAR(book.number(3, 4), 1.51396798863, 1e-9);
+    EXPECT_TRUE(form_->record()->Changed);
+}
+
+TEST_F(RegressionRun, LinearisedEstimatesFollowTheChosenModel) {
+    Book(
+        {{"y", {"2.7", "7.2", "20.5", "54", "150", "400"}}, {"x", {"1", "2", "3", "4", "5", "6"}}});
+    Select(1, 7);
+    Select(2, 7);
+    report::TemplateChecker check;
+    QString exponential, hyperbolic, anova, at;
+    Run(QStringLiteral("Linearized Estimates..."), [&](RegressionWindow& w) {
+        exponential = w.Out()->text();
+        EXPECT_TRUE(w.Frame("Sel_Lin")->isVisible());
+        EXPECT_TRUE(w.Frame("Sel_LinFunc")->isVisible());
+        w.Option("Sel_Lin", 2)->click();
+        hyperbolic = w.Out()->text();
+        anova = Calculate(w, "Sel_LinFunc", 0);
+        at = Calculate(w, "Sel_LinFunc", 2, "2");
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: lm(log(y) ~ x): a = exp(-0.0104549880223), b = 1.0019795952895; lm(I(1/y) ~
+    // I(1/x)): a = 0.4547784639091, b = -0.0880803840547, sigma 0.0113355836962.
+    ExpectHolds(exponential, {"(Exponential)  Y = a * exp(b * x)", "a = 0.989599", "b = 1.00198"});
+    EXPECT_FALSE(hyperbolic.contains("Exponential"));
+    ExpectHolds(hyperbolic, {"(Hyperbolic)  Y = x / (a + b * x)", "a = 0.454778", "b = -0.08808",
+                             "Standard error of estimate = 0.011336"});
+    // anova(lm(I(1/y) ~ I(1/x))): total 0.1020585512917 over 5 df.
+    ExpectHolds(anova, {"0.102059\t5"});
+    // 2 / (0.4547784639091 - 2 * 0.0880803840547)
+    ExpectHolds(at, {"x = 2", "y = 7.178295"});
+}
+
+TEST_F(RegressionRun, PrincipalComponentsWithScaleReversalAndAlpha) {
+    Book({{"a", {"3", "4", "2", "5", "4", "3", "5", "2"}},
+          {"b", {"2", "4", "3", "5", "5", "3", "4", "1"}},
+          {"c", {"3", "5", "2", "4", "4", "2", "5", "3"}},
+          {"r", {"4", "2", "4", "1", "2", "3", "1", "5"}}});
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 1, 9, 4}}, worksheet::ScriptedSelection::Action::Ok});
+    messages->Queue(dlg::kResultYes);  // correct the reversed scale
+    report::TemplateChecker check;
+    QString base, coefficients, scores, matrix, alpha;
+    calculators->Queue([&](QDialog* d) {
+        auto* w = qobject_cast<RegressionWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        base = w->Out()->text();
+        EXPECT_EQ(w->Option("Sel_Principal", 2)->text(), "Correlation matrix");
+        coefficients = Calculate(*w, "Sel_Principal", 0);
+        scores = Calculate(*w, "Sel_Principal", 1);
+        matrix = Calculate(*w, "Sel_Principal", 2);
+        alpha = Calculate(*w, "Sel_Principal", 3);
+        messages->Queue(dlg::kResultNo);
+        w->close();
+    });
+    worksheet::CallMenuRoutine(QStringLiteral("LaunchPrincipalComponents"), {140507, 0});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: prcomp(d, scale. = TRUE)$sdev^2 and their cumulative percentages.
+    ExpectHolds(base, {"of the correlation matrix", "Sign was reversed for: r",
+                       "1\t3.389074\t84.73\t84.73", "4\t0.014841\t0.37\t100"});
+    ExpectHolds(coefficients, {"PC1\tPC2\tPC3\tPC4"});
+    ExpectHolds(matrix, {"a\t1\t0.806505\t0.8\t0.963863"});
+    // The formulas of CronbachAlpha.AgainstItsFormulas.
+    ExpectHolds(alpha, {"alpha = 0.936448", "95% lower confidence limit = 0.84191",
+                        "c\t0.95752\t*\t0.021072", "alpha = 0.938189"});
+    EXPECT_TRUE(scores.contains("8\t")) << scores.toStdString();
+}
+
+// The graphs on a recording canvas: how many, their titles, and the pens of their curves.
+class RegressionPlots : public RegressionRun {
+protected:
+    void SetUp() override {
+        RegressionRun::SetUp();
+        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
+            canvases.push_back(std::make_shared<graphics::RecordingGraphCanvas>(w, h));
+            return canvases.back();
+        });
+    }
+    void TearDown() override {
+        graphics::SetGraphCanvasFactory({});
+        RegressionRun::TearDown();
+    }
+    static QStringList Texts(const graphics::RecordingGraphCanvas& c) {
+        QStringList t;
+        for (const auto& p : c.primitives())
+            if (p.kind == platform::metafile::WmfPrimitive::Kind::Text) t << p.text;
+        return t;
+    }
+    static int Lines(const graphics::RecordingGraphCanvas& c, uint32_t colour) {
+        int n = 0;
+        for (const auto& p : c.primitives())
+            n += p.kind == platform::metafile::WmfPrimitive::Kind::Line && p.pen.color == colour;
+        return n;
+    }
+    std::vector<std::shared_ptr<graphics::RecordingGraphCanvas>> canvases;
+};
+
+TEST_F(RegressionPlots, LineBandsAndPolynomialCurves) {
+    Book({{"y", {"2.9", "4.1", "6.2", "8.1", "10.3", "11.1", "14.6", "15.2"}},
+          {"x", {"1.2", "2.3", "3.1", "4.8", "5.6", "6.3", "7.9", "8.4"}}});
+    Select(1, 9);
+    Select(2, 9);
+    Run(QStringLiteral("Simple Linear  Correlation..."), [&](RegressionWindow& w) {
+        Calculate(w, "Sel_Simple", 4);
+        w.Option("Sel_Simple", 3)->click();
+        Calculate(w, "Sel_SimpleCI", 1);
+        Calculate(w, "Sel_SimpleCI", 2);
+    });
+    ASSERT_EQ(canvases.size(), 3u);
+    EXPECT_GT(Lines(*canvases[0], 0x00FF00), 10);  // the fitted line
+    EXPECT_EQ(Lines(*canvases[0], 0xFF00FF), 0);
+    EXPECT_TRUE(Texts(*canvases[1]).contains("SE and 95% CI for regression estimate"));
+    EXPECT_GT(Lines(*canvases[1], 0xFF00FF), 10);  // the standard-error limits
+    EXPECT_TRUE(Texts(*canvases[2]).contains("95% Prediction Interval"));
+    EXPECT_EQ(Lines(*canvases[2], 0xFF00FF), 0);
+
+    canvases.clear();
+    Book({{"py", {"9.8", "2.1", "5.2", "26.9", "17.1", "37.8", "64.5", "50.2"}},
+          {"px", {"3", "1", "2", "5", "4", "6", "8", "7"}}});
+    Select(1, 9);
+    Select(2, 9);
+    Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
+        w.CalcButton()->click();  // degree 2
+        w.Option("Sel_Poly", 3)->click();
+        w.CalcButton()->click();
+    });
+    ASSERT_EQ(canvases.size(), 3u);
+    EXPECT_FALSE(Texts(*canvases[0]).contains("95% CI for the regression estimate"));
+    EXPECT_TRUE(Texts(*canvases[1]).contains("95% CI for the regression estimate"));
+    EXPECT_TRUE(Texts(*canvases[2]).contains("95% Prediction Interval"));
+    EXPECT_TRUE(Texts(*canvases[0]).contains("px"));
+}
+
+TEST_F(RegressionPlots, ResidualPlotsOfSimpleAndMultipleRegression) {
+    Book({{"y", {"2.9", "4.1", "6.2", "8.1", "10.3", "11.1", "14.6", "15.2"}},
+          {"x", {"1.2", "2.3", "3.1", "4.8", "5.6", "6.3", "7.9", "8.4"}}});
+    Select(1, 9);
+    Select(2, 9);
+    Run(QStringLiteral("Simple Linear  Correlation..."),
+        [&](RegressionWindow& w) { Calculate(w, "Sel_Simple", 5); });
+    ASSERT_EQ(canvases.size(), 3u);
+    EXPECT_TRUE(Texts(*canvases[0]).contains("Residuals vs. Fitted Y [linear regression]"));
+    EXPECT_TRUE(Texts(*canvases[1]).contains("Predictor: x"));
+    EXPECT_TRUE(Texts(*canvases[2]).contains("van der Waerden normal score"));
+
+    canvases.clear();
+    Book({{"loss", kLoss}, {"air", kAir}, {"water", kWater}, {"acid", kAcid}});
+    Select(1, 22);
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 2, 22, 4}}, worksheet::ScriptedSelection::Action::Ok});
+    for (int i = 0; i < 3; ++i) messages->Queue(dlg::kResultNo);
+    Run(QStringLiteral("Multiple Linear..."),
+        [&](RegressionWindow& w) { Calculate(w, "Sel_Multi", 6); });
+    // The fitted values, one graph per predictor numbered from 1, the normal plot.
+    ASSERT_EQ(canvases.size(), 5u);
+    EXPECT_TRUE(Texts(*canvases[1]).contains("Residuals vs. Predictor 1 [linear regression]"));
+    EXPECT_TRUE(Texts(*canvases[3]).contains("Predictor: acid"));
+    EXPECT_TRUE(Texts(*canvases[4]).contains("Normal Plot for Residuals (linear regression)"));
+}
+
+TEST(RegressionTemplates, FilesAreWellFormed) {
+    for (const char* name :
+         {"simple.rtf", "simanal.rtf", "interp.rtf", "cimeany.rtf", "multi.rtf", "poly.rtf",
+          "glranova.rtf", "pardet.rtf", "residm.rtf", "linised.rtf", "interlin.rtf", "princ.rtf",
+          "prcoeff.rtf", "prscores.rtf", "prmatrix.rtf", "cronbach.rtf"}) {
+        const QStringList problems = report::TemplateFileProblems(
+            QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/") + QString::fromLatin1(name));
+        EXPECT_TRUE(problems.isEmpty()) << name << ": " << problems.join(u'\n').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace korvane::analyses::regression
