@@ -1,0 +1,34 @@
+// anova_report.h: the report fillers of the analysis-of-variance tables and their follow-ups.
+// Each loads its template, fills it in template order and appends the text to the target box;
+// false when the template could not be read (its loader has said so) and nothing was written.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "analyses/anova/kruskal_wallis_computation.h"
+#include "analyses/anova/multiple_comparisons_computation.h"
+#include "analyses/anova/one_way_anova_computation.h"
+#include "analyses/anova/squared_ranks_computation.h"
+
+class QWidget;
+
+namespace korvane::analyses::anova {
+
+bool WriteOneWayTable(const OneWayAnovaResult& r, const std::vector<QString>& titles,
+                      QWidget* target);
+bool WriteBonferroniTest(const BonferroniResult& r, const QString& titleA, const QString& titleB,
+                         int32_t groups, QWidget* target);
+bool WriteScheffeTable(const ContrastTable& t, QWidget* target);
+bool WriteNewmanKeulsTable(const ContrastTable& t, QWidget* target);
+bool WriteTukeyTable(const ContrastTable& t, int32_t firstSize, QWidget* target);
+bool WriteDunnettTable(const ContrastTable& t, const QString& control, int32_t controlSize,
+                       QWidget* target);
+bool WriteHomogeneityTests(const HomogeneityResult& r, QWidget* target);
+bool WriteKruskalWallisTable(const KruskalWallisResult& r, const std::vector<QString>& titles,
+                             QWidget* target);
+bool WriteKruskalWallisComparisons(const KruskalWallisComparisons& c, QWidget* target);
+bool WriteSquaredRanksTest(const SquaredRanksResult& r, QWidget* target);
+
+}  // namespace korvane::analyses::anova

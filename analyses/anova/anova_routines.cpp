@@ -1,0 +1,18 @@
+// anova_routines.cpp: binds the analysis-of-variance front ends to their menu rows.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/anova/anova_routines.h"
+
+#include "analyses/anova/anova_launch_window.h"
+#include "analyses/anova/anova_window.h"
+#include "analyses/frame/analysis_frame.h"
+#include "launch/calculator_launchers.h"
+
+namespace korvane::analyses::anova {
+
+void RegisterAnovaRoutines() {
+    launch::RegisterCalculatorForm(kAnovaFormName, [] { return new AnovaWindow; });
+    RegisterAnalysisRoutine(QStringLiteral("LaunchOneWayAnova"), LaunchOneWayAnova);
+    RegisterAnalysisRoutine(QStringLiteral("LaunchKruskalWallisTest"), LaunchKruskalWallisTest);
+}
+
+}  // namespace korvane::analyses::anova

@@ -1,0 +1,10 @@
+// anova_routines.h: binds the analysis-of-variance front ends to their menu rows.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace korvane::analyses::anova {
+
+// The window "VarForm", "LaunchOneWayAnova" and "LaunchKruskalWallisTest".
+void RegisterAnovaRoutines();
+
+}  // namespace korvane::analyses::anova
