@@ -9,6 +9,8 @@
 #include "shell/services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
+#include "worksheet/selection_checks.h"
+#include "worksheet/two_factor_selection.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_fetch.h"
 #include "worksheet/worksheet_host.h"
@@ -37,6 +39,13 @@ bool SelectGroupsOrColumns(bool byGroups) {
     return worksheet::FetchWorksheetData(2, 2, 200, QStringLiteral("Select DATA"), true);
 }
 
+// Treatments as columns and blocks as rows, of one length; by identifier, a data column with
+// its treatment and block identifiers (every treatment as large as the first when asked).
+bool SelectBlocks(bool byGroups, int32_t equalSizes) {
+    if (byGroups) return worksheet::SelectTwoFactorData(2, 200, equalSizes, QString());
+    return worksheet::CheckEqualColumns(0, 2, 2, 200, QStringLiteral("Select DATA"), true);
+}
+
 }  // namespace
 
 void LaunchOneWayAnova(int32_t helpContext) {
@@ -50,6 +59,18 @@ void LaunchKruskalWallisTest(int32_t helpContext) {
         launch::LaunchAnalysisForm(kAnovaFormName, kKruskalMode, helpContext);
     // The rank test's front end restores the pointer and leaves the data to the next
     // selection, which frees them.
+    shell::ClearBusyCursor();
+}
+
+void LaunchTwoWayAnova(int32_t helpContext) {
+    if (SelectLoop([](bool byGroups) { return SelectBlocks(byGroups, -1); }))
+        launch::LaunchAnalysisForm(kAnovaFormName, kTwoWayMode, helpContext);
+    worksheet::ReleaseAnalysisData();
+}
+
+void LaunchFriedmanTest(int32_t helpContext) {
+    if (SelectLoop([](bool byGroups) { return SelectBlocks(byGroups, 0); }))
+        launch::LaunchAnalysisForm(kAnovaFormName, kFriedmanMode, helpContext);
     shell::ClearBusyCursor();
 }
 

@@ -10,5 +10,7 @@ namespace korvane::analyses::anova {
 
 void LaunchOneWayAnova(int32_t helpContext);
 void LaunchKruskalWallisTest(int32_t helpContext);
+void LaunchTwoWayAnova(int32_t helpContext);
+void LaunchFriedmanTest(int32_t helpContext);
 
 }  // namespace korvane::analyses::anova

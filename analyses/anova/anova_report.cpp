@@ -261,4 +261,71 @@ bool WriteSquaredRanksTest(const SquaredRanksResult& r, QWidget* target) {
     return true;
 }
 
+bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& titles,
+                      QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("twoway.rtf"))) return false;
+    QStringList list;
+    for (const QString& t : titles) list << report::RtfEscape(t);
+    QString tlist = list.join(QStringLiteral(", "));
+    if (r.skipped > 0)
+        tlist += QStringLiteral(
+                     "\\line    (Warning: %1 out of %2 rows were skipped due to missing values)")
+                     .arg(r.skipped)
+                     .arg(r.skipped + r.blocks);
+    const TwoFactorResult& t = r.table;
+    Field("tlist", tlist);
+    Field("sub_sum", Stat(t.rowsSS));
+    Field("sub_df", Whole(t.rowsDf));
+    Field("sub_mean", Stat(r.rowsMS));
+    Field("grp_sum", Stat(t.columnsSS));
+    Field("grp_df", Whole(t.columnsDf));
+    Field("grp_mean", Stat(r.columnsMS));
+    Field("res_sum", Stat(t.residualSS));
+    Field("res_df", Whole(t.residualDf));
+    Field("res_mean", Stat(r.errorMeanSquare));
+    Field("tot_sum", Stat(t.totalSS));
+    Field("tot_df", Whole(t.totalDf));
+    Field("sub_vr", Stat(r.rowsF));
+    Field("p", numeric::FormatPValue(r.rowsP));
+    Field("grp_vr", Stat(r.columnsF));
+    Field("p", numeric::FormatPValue(r.columnsP));
+    Finish(target);
+    return true;
+}
+
+bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& titles,
+                        QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("friedman.rtf"))) return false;
+    QStringList list, ranks;
+    for (const QString& t : titles) list << report::RtfEscape(t);
+    for (double R : r.rankSums)
+        ranks << (r.blocks > 0 ? report::FormatStat(R / r.blocks, 2) : QStringLiteral("*"));
+    Field("tlist", list.join(QStringLiteral(", ")));
+    Field("rlist", ranks.join(QStringLiteral(", ")));
+    Field("a2", Stat(r.A2));
+    Field("nb", Whole(r.blocks));
+    Field("t1", Stat(r.T1));
+    Field("df", Whole(int64_t(r.rankSums.size()) - 1));
+    Field("t2", Stat(r.T2));
+    Field("p", numeric::FormatPValue(r.P));
+    if (r.significant) {
+        report::EmitTemplateBlock();
+        Field("msg", QStringLiteral("At least one of your sample populations tends to yield larger "
+                                    "observations than at least one other sample population."));
+    } else {
+        report::DropTemplateBlock();
+    }
+    Finish(target);
+    return true;
+}
+
+bool WriteFriedmanComparisons(const FriedmanComparisons& c, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("frmulti.rtf"))) return false;
+    Field("df", report::FormatStat(c.df, 0));
+    Field("t", Stat(c.t));
+    RankLines(c.pairs, true);
+    Finish(target);
+    return true;
+}
+
 }  // namespace korvane::analyses::anova

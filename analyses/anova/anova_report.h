@@ -7,10 +7,12 @@
 #include <QString>
 #include <vector>
 
+#include "analyses/anova/friedman_computation.h"
 #include "analyses/anova/kruskal_wallis_computation.h"
 #include "analyses/anova/multiple_comparisons_computation.h"
 #include "analyses/anova/one_way_anova_computation.h"
 #include "analyses/anova/squared_ranks_computation.h"
+#include "analyses/anova/two_way_anova_computation.h"
 
 class QWidget;
 
@@ -30,5 +32,10 @@ bool WriteKruskalWallisTable(const KruskalWallisResult& r, const std::vector<QSt
                              QWidget* target);
 bool WriteKruskalWallisComparisons(const KruskalWallisComparisons& c, QWidget* target);
 bool WriteSquaredRanksTest(const SquaredRanksResult& r, QWidget* target);
+bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& titles,
+                      QWidget* target);
+bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& titles,
+                        QWidget* target);
+bool WriteFriedmanComparisons(const FriedmanComparisons& c, QWidget* target);
 
 }  // namespace korvane::analyses::anova

@@ -13,6 +13,8 @@ void RegisterAnovaRoutines() {
     launch::RegisterCalculatorForm(kAnovaFormName, [] { return new AnovaWindow; });
     RegisterAnalysisRoutine(QStringLiteral("LaunchOneWayAnova"), LaunchOneWayAnova);
     RegisterAnalysisRoutine(QStringLiteral("LaunchKruskalWallisTest"), LaunchKruskalWallisTest);
+    RegisterAnalysisRoutine(QStringLiteral("LaunchTwoWayAnova"), LaunchTwoWayAnova);
+    RegisterAnalysisRoutine(QStringLiteral("LaunchFriedmanTest"), LaunchFriedmanTest);
 }
 
 }  // namespace korvane::analyses::anova

@@ -4,7 +4,8 @@
 
 namespace korvane::analyses::anova {
 
-// The window "VarForm", "LaunchOneWayAnova" and "LaunchKruskalWallisTest".
+// The window "VarForm" and its launchers "LaunchOneWayAnova", "LaunchTwoWayAnova",
+// "LaunchKruskalWallisTest" and "LaunchFriedmanTest".
 void RegisterAnovaRoutines();
 
 }  // namespace korvane::analyses::anova

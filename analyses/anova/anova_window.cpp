@@ -17,6 +17,7 @@
 #include "analyses/anova/multiple_comparisons_computation.h"
 #include "analyses/anova/one_way_anova_computation.h"
 #include "analyses/anova/squared_ranks_computation.h"
+#include "analyses/anova/two_way_anova_computation.h"
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"
 #include "platform/dialogs/input_box.h"
@@ -35,12 +36,19 @@ namespace {
 namespace dlg = platform::dialogs;
 
 constexpr int kTwips = 15;
+constexpr double kMissingMean = platform::runtime::MissingValue;
 int Px(int twips) { return twips / kTwips; }
 
 constexpr std::array<const char*, 6> kOneWayOptions = {
     "Compare means (Bonferroni)",         "Mutliple comparison (Tukey)",
     "Multiple comparison (Scheff\u00e9)", "Multiple comparison (Newman-Keuls)",
     "Comparison with control (Dunnett)",  "Equality of variance (Levene, Bartlett)",
+};
+
+constexpr std::array<const char*, 5> kTwoWayOptions = {
+    "Compare means (Bonferroni)",         "Multiple comparison (Tukey)",
+    "Multiple comparison (Scheff\u00e9)", "Multiple comparison (Newman-Keuls)",
+    "Comparison with control (Dunett)",
 };
 
 // The selected groups as the launcher left them: column i, rows 1..N.
@@ -111,6 +119,22 @@ AnovaWindow::AnovaWindow() : ResultBoxWindow(kAnovaFormName, QStringLiteral("Cle
     selKW_[0]->setChecked(true);
     frame3_->hide();
 
+    frame4_ = new QGroupBox(QStringLiteral("Two Way ANOVA"), this);
+    frame4_->setObjectName(QStringLiteral("Frame4"));
+    frame4_->setGeometry(Px(120), Px(84), Px(3200), Px(2000));
+    auto* twoGroup = new QButtonGroup(this);
+    for (size_t i = 0; i < selTwo_.size(); ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(kTwoWayOptions[i]), frame4_);
+        b->setObjectName(QStringLiteral("Sel_Two_%1").arg(i));
+        b->setFont(plain);
+        b->setGeometry(Px(120), Px(300 + int(i) * 330), Px(3000), Px(300));
+        twoGroup->addButton(b, int(i));
+        selTwo_[i] = b;
+        connect(b, &QRadioButton::clicked, this, [this, i] { SelTwoClicked(int(i)); });
+    }
+    selTwo_[0]->setChecked(true);
+    frame4_->hide();
+
     for (int i = 0; i < 2; ++i) {
         auto* list = new QListWidget(this);
         list->setObjectName(QStringLiteral("Col_%1").arg(i));
@@ -167,7 +191,7 @@ bool AnovaWindow::IsMode(const QString& word) const {
 
 // The frames lie on one spot; the mode's own is the one seen.
 void AnovaWindow::ShowFrame(QGroupBox* frame, const QString& caption) {
-    for (QGroupBox* f : {frame1_, frame3_}) f->setVisible(f == frame);
+    for (QGroupBox* f : {frame1_, frame3_, frame4_}) f->setVisible(f == frame);
     frame->setTitle(caption);
     frame->raise();
 }
@@ -177,8 +201,14 @@ void AnovaWindow::FirstActivation() {
     if (IsMode(kOneWayMode)) {
         SelOneClicked(0);
         ShowFrame(frame1_, QStringLiteral("One Way ANOVA"));
+    } else if (IsMode(kTwoWayMode)) {
+        SelTwoClicked(0);
+        ShowFrame(frame4_, QStringLiteral("Two Way ANOVA"));
     } else if (IsMode(kKruskalMode)) {
         ShowFrame(frame3_, QStringLiteral("Kruskal-Wallis Test"));
+        SelKWClicked(0);
+    } else if (IsMode(kFriedmanMode)) {
+        ShowFrame(frame3_, QStringLiteral("Friedman Test"));
         SelKWClicked(0);
     } else {
         frame1_->hide();
@@ -194,11 +224,83 @@ bool AnovaWindow::RunMainTable() {
         RunOneWayTable();
         return true;
     }
+    if (IsMode(kTwoWayMode)) {
+        RunTwoWayTable();
+        return true;
+    }
     if (IsMode(kKruskalMode)) {
         RunKruskalTable();
         return true;
     }
+    if (IsMode(kFriedmanMode)) {
+        RunFriedmanTable();
+        return true;
+    }
     return false;
+}
+
+void AnovaWindow::ListMeans(const std::vector<QString>& titles, const std::vector<double>& means) {
+    col_[0]->clear();
+    col_[1]->clear();
+    for (size_t i = 0; i < titles.size(); ++i)
+        col_[0]->addItem(titles[i] + QStringLiteral(" (") +
+                         report::FormatStat(i < means.size() ? means[i] : kMissingMean, 4) + u')');
+}
+
+void AnovaWindow::RunTwoWayTable() {
+    shell::SetBusyCursor();
+    const std::vector<QString> titles = SelectedTitles();
+    const TwoWayAnovaResult r = ComputeTwoWayAnova(SelectedGroups());
+    state_.GroupSizes.assign(titles.size(), r.blocks);
+    if (r.table.status != 0) {
+        col_[0]->clear();
+        col_[1]->clear();
+        ShowFault(QStringLiteral("Invalid calculation"), windowTitle(), dlg::kExclamation);
+        return;
+    }
+    if (WriteTwoWayTable(r, titles, Out())) {
+        ListMeans(titles, r.table.columnMeans);
+        state_.GroupMeans = r.table.columnMeans;
+        state_.ErrorMeanSquare = r.errorMeanSquare;
+        state_.ErrorDf = r.table.residualDf;
+        state_.TreatmentSumSquares = r.table.columnsSS;
+        state_.TotalSumSquares = r.table.totalSS;
+        state_.GroupTitles = titles;
+        colBtn_[0]->setEnabled(true);
+        if (selTwo_[0]->isChecked()) CalcButton()->setEnabled(false);
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::RunFriedmanTable() {
+    shell::SetBusyCursor();
+    const std::vector<QString> titles = SelectedTitles();
+    FriedmanResult r = ComputeFriedmanTest(SelectedGroups());
+    if (WriteFriedmanTable(r, titles, Out())) {
+        state_.BlockRanks = std::move(r);
+        state_.GroupTitles = titles;
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::RunFriedmanComparisons() {
+    WriteFriedmanComparisons(
+        CompareFriedmanTreatments(state_.BlockRanks, state_.GroupTitles, ConfidenceText()), Out());
+}
+
+void AnovaWindow::SelTwoClicked(int index) {
+    if (index < 0 || index > 4) return;
+    if (!selTwo_[size_t(index)]->isChecked()) selTwo_[size_t(index)]->setChecked(true);
+    CalcButton()->setText(QStringLiteral("Calculate"));
+    CalcButton()->setEnabled(index != 0);
+    ShowPairLists(index == 0);
+    if (index == 0) {
+        colCap_->setText(QStringLiteral("Please select the 1st variable"));
+        colBtn_[1]->setProperty("Tag", QStringLiteral("2"));
+    } else {
+        colCap_->clear();
+    }
+    ShowConfidence(true);
 }
 
 void AnovaWindow::RunKruskalTable() {
@@ -243,18 +345,14 @@ void AnovaWindow::RunOneWayTable() {
     // The report is written first: a template that cannot be read leaves the lists and the
     // state as they were.
     if (WriteOneWayTable(r, titles, Out())) {
-        col_[0]->clear();
-        col_[1]->clear();
-        for (size_t i = 0; i < titles.size(); ++i)
-            col_[0]->addItem(titles[i] + QStringLiteral(" (") +
-                             report::FormatStat(r.groupMeans[i], 4) + u')');
+        ListMeans(titles, r.groupMeans);
         state_.GroupSizes = r.groupSizes;
         state_.GroupMeans = r.groupMeans;
         state_.ErrorMeanSquare = r.errorMeanSquare;
         state_.ErrorDf = r.errorDf;
         state_.GroupTitles = titles;
-        UpdatePairChoice();
-        // The option chosen still holds: the pair is asked for afresh.
+        // The lists are empty again: the pair is chosen afresh.
+        colBtn_[0]->setEnabled(true);
         if (selOne_[0]->isChecked()) CalcButton()->setEnabled(false);
     }
     shell::ClearBusyCursor();
@@ -331,17 +429,29 @@ void AnovaWindow::ShowFault(const QString& prompt, const QString& title, int32_t
 }
 
 void AnovaWindow::RunCalculation() {
-    if (IsMode(kKruskalMode)) {
-        if (selKW_[0]->isChecked())
-            RunKruskalComparisons();
-        else if (selKW_[1]->isChecked())
+    if (IsMode(kKruskalMode) || IsMode(kFriedmanMode)) {
+        if (selKW_[0]->isChecked()) {
+            if (IsMode(kKruskalMode))
+                RunKruskalComparisons();
+            else
+                RunFriedmanComparisons();
+        } else if (selKW_[1]->isChecked()) {
             RunSquaredRanks();
+        }
         return;
     }
-    if (!IsMode(kOneWayMode)) return;
     int option = -1;
-    for (size_t i = 0; i < selOne_.size() && option < 0; ++i)
-        if (selOne_[i]->isChecked()) option = int(i);
+    if (IsMode(kOneWayMode)) {
+        for (size_t i = 0; i < selOne_.size() && option < 0; ++i)
+            if (selOne_[i]->isChecked()) option = int(i);
+    } else if (IsMode(kTwoWayMode)) {
+        for (size_t i = 0; i < selTwo_.size() && option < 0; ++i)
+            if (selTwo_[i]->isChecked()) option = int(i);
+    }
+    RunMeansFollowUp(option);
+}
+
+void AnovaWindow::RunMeansFollowUp(int option) {
     switch (option) {
         case 0:
             RunBonferroni();

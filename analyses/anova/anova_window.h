@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analyses/anova/friedman_computation.h"
 #include "analyses/anova/kruskal_wallis_computation.h"
 #include "analyses/frame/result_box_window.h"
 
@@ -24,6 +25,8 @@ namespace korvane::analyses::anova {
 inline const QString kAnovaFormName = QStringLiteral("VarForm");
 inline const QString kOneWayMode = QStringLiteral("OneWay");
 inline const QString kKruskalMode = QStringLiteral("Kruskal");
+inline const QString kTwoWayMode = QStringLiteral("TwoWay");
+inline const QString kFriedmanMode = QStringLiteral("Friedman");
 
 // What the main table of the mode leaves for the follow-ups.
 struct VarFormState {
@@ -34,6 +37,11 @@ struct VarFormState {
     std::vector<QString> GroupTitles;
     // The Kruskal-Wallis table: sizes, joint ranks, N and H.
     KruskalWallisResult Ranked;
+    // The Friedman table: rank sums, blocks, A2 and B2.
+    FriedmanResult BlockRanks;
+    // The two-way table's between-treatments and total sums of squares.
+    double TreatmentSumSquares = 0;
+    double TotalSumSquares = 0;
 };
 
 class AnovaWindow final : public ResultBoxWindow {
@@ -44,6 +52,8 @@ public:
     QRadioButton* SelOne(int i) const { return selOne_.at(size_t(i)); }
     QGroupBox* Frame1() const { return frame1_; }
     QRadioButton* SelKW(int i) const { return selKW_.at(size_t(i)); }
+    QRadioButton* SelTwo(int i) const { return selTwo_.at(size_t(i)); }
+    QGroupBox* Frame4() const { return frame4_; }
     QGroupBox* Frame3() const { return frame3_; }
     QListWidget* Col(int i) const { return col_.at(size_t(i)); }
     QPushButton* ColBtn(int i) const { return colBtn_.at(size_t(i)); }
@@ -56,6 +66,8 @@ public:
     void SelOneClicked(int index);
     // The option handler of the rank frame.
     void SelKWClicked(int index);
+    // The option handlers of the two-way frame.
+    void SelTwoClicked(int index);
     // Add (0) and Del (1).
     void ColBtnClicked(int index);
 
@@ -75,6 +87,11 @@ private:
     void RunDunnett();
     void RunHomogeneity();
     void RunKruskalTable();
+    void RunTwoWayTable();
+    void RunFriedmanTable();
+    void RunFriedmanComparisons();
+    void RunMeansFollowUp(int option);
+    void ListMeans(const std::vector<QString>& titles, const std::vector<double>& means);
     void RunKruskalComparisons();
     void RunSquaredRanks();
     bool IsMode(const QString& word) const;
@@ -89,6 +106,8 @@ private:
     QGroupBox* frame1_ = nullptr;
     std::array<QRadioButton*, 2> selKW_{};
     QGroupBox* frame3_ = nullptr;
+    std::array<QRadioButton*, 5> selTwo_{};
+    QGroupBox* frame4_ = nullptr;
     std::array<QListWidget*, 2> col_{};
     std::array<QPushButton*, 2> colBtn_{};
     QLabel* colCap_ = nullptr;

@@ -211,6 +211,7 @@ ContrastTable ComputeTukeyComparisons(const GroupMeansSummary& s, double confide
                 double T = Divide(c.Difference, w == kMissing ? kMissing : t.pooledSd * Root(w));
                 double prob = 0;
                 int32_t pFault = 0;
+                if (T != kMissing) T = std::fabs(T);
                 if (T != kMissing) numeric::lib::PPQ2(&K, lambda.data(), &df, &prob, &T, &pFault);
                 c.PValue = T == kMissing || pFault != 0 ? kMissing : Finite(1 - std::fabs(prob));
             }
@@ -260,6 +261,8 @@ ContrastTable ComputeDunnettComparisons(const GroupMeansSummary& s, double confi
                           t.pooledSd == kMissing || w == kMissing ? kMissing : t.pooledSd * w);
         double prob = 0;
         int32_t pFault = 0;
+        // The library gives 0 below T = 0: the two-sided probability is that of |T|.
+        if (T != kMissing) T = std::fabs(T);
         if (T != kMissing) numeric::lib::PPD2(&K, lambda.data() + 1, &df, &prob, &T, &pFault);
         c.PValue = T == kMissing || pFault != 0 ? kMissing : Finite(1 - std::fabs(prob));
         t.rows.push_back(c);

@@ -84,7 +84,7 @@ double Median(std::vector<double>& work, int32_t n) {
 HomogeneityResult ComputeHomogeneityOfVariance(const std::vector<GroupCells>& groups) {
     HomogeneityResult r;
     const int32_t k = int32_t(groups.size());
-    std::vector<double> medians(size_t(k));
+    std::vector<double> medians(static_cast<size_t>(k));
     std::vector<double> work;
     for (int32_t i = 0; i < k; ++i) {
         work.assign(1, 0.0);

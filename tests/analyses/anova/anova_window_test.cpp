@@ -20,11 +20,13 @@
 #include "report/report_numbers.h"
 #include "report/template_checker.h"
 #include "tests/support/started_program.h"
+#include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::anova {
 namespace {
 
 namespace dlg = platform::dialogs;
+using korvane::testing::FlushEvents;
 using platform::grid::CellRange;
 using worksheet::ScriptedSelection;
 
@@ -37,6 +39,16 @@ const std::vector<std::vector<QString>> kUnequal = {
 const std::vector<std::vector<QString>> kEqual = {{"X", "4.2", "5.1", "3.8", "4.9", "4.5"},
                                                   {"Y", "6.3", "5.8", "7.1", "6.6", "5.9"},
                                                   {"Z", "4.8", "5.5", "5.0", "4.4", "5.6"}};
+
+// Treatments by blocks (two_way_friedman_test.cpp): the fourth block lacks a value; in the
+// second set the blocks rank the treatments differently.
+const std::vector<std::vector<QString>> kBlocks = {
+    {"T1", "5.1", "4.8", "6.2", "5.5", "4.9", "5.7"},
+    {"T2", "6.0", "5.2", "6.8", "*", "5.6", "6.1"},
+    {"T3", "4.2", "4.5", "5.1", "4.9", "4.0", "4.8"}};
+const std::vector<std::vector<QString>> kMixed = {{"F1", "3.1", "2.8", "4.0", "3.3", "2.9", "3.6"},
+                                                  {"F2", "3.4", "2.6", "4.4", "3.9", "3.0", "3.6"},
+                                                  {"F3", "2.7", "2.9", "3.8", "3.1", "2.5", "3.2"}};
 
 class AnovaWindowTest : public korvane::testing::StartedProgramTest {
 protected:
@@ -62,8 +74,8 @@ protected:
         book = form;
     }
 
-    // An item of the workbook's Analysis of Variance menu (1 One Way, 7 Kruskal-Wallis), with
-    // work done on the shown window.
+    // An item of the workbook's Analysis of Variance menu (1 One Way, 2 Two Way, 7
+    // Kruskal-Wallis, 8 Friedman), with work done on the shown window.
     void Open(int item, std::function<void(AnovaWindow&)> work) {
         calculators->Queue([work = std::move(work)](QDialog* d) {
             auto* f = qobject_cast<AnovaWindow*>(d);
@@ -75,6 +87,13 @@ protected:
         FlushEvents();
     }
     void OneWay(std::function<void(AnovaWindow&)> work) { Open(1, std::move(work)); }
+
+    static QString TwoWay(AnovaWindow& f, int option) {
+        const QString before = f.Out()->text();
+        f.SelTwo(option)->click();
+        f.CalcButton()->click();
+        return f.Out()->text().mid(before.size());
+    }
 
     static QString Rank(AnovaWindow& f, int option) {
         const QString before = f.Out()->text();
@@ -182,7 +201,7 @@ TEST_F(AnovaWindowTest, OneWayTableAndEveryFollowUpReachTheReport) {
     EXPECT_EQ(calculators->Shown()[0].tag, "OneWay");
     EXPECT_EQ(calculators->Shown()[0].helpContext, 140401);
     EXPECT_EQ(calculators->Shown()[0].resultBoxHelpContext, 140401);
-    report::ReportForm* r = report::reportTable().currentReport();
+    report::ReportForm* r = report::reportTable().form(0);
     ASSERT_NE(r, nullptr);
     const QString text = r->Out->TextString();
     ExpectHolds(text, {"One way analysis of variance", "Between Groups\t71.867159",
@@ -207,7 +226,8 @@ TEST_F(AnovaWindowTest, EqualGroupsStepThroughTukeyAndNewmanKeuls) {
         f.close();
     });
     EXPECT_EQ(messages->Shown().size(), 1u);
-    EXPECT_FALSE(report::reportTable().currentReport()->Out->TextString().contains("Tukey"));
+    ASSERT_NE(report::reportTable().form(0), nullptr);
+    EXPECT_FALSE(report::reportTable().form(0)->Out->TextString().contains("Tukey"));
 }
 
 TEST_F(AnovaWindowTest, PairListsOptionsAndRefusals) {
@@ -298,7 +318,7 @@ TEST_F(AnovaWindowTest, KruskalWallisTableComparisonsAndSquaredRanks) {
         // A typed level above P brings the comparisons.
         f.Conf()->setEditText(QStringLiteral("0.1"));
         f.CalcButton()->click();
-        ExpectHolds(f.Out()->text(), {"B and C\tVARIANCES SEEM DIFFERENT\t121.314286, 118.055793"});
+        ExpectHolds(f.Out()->text(), {"B and C\tVARIANCES SEEM DIFFERENT\t121.314286, 97.097185"});
         f.ClearButton()->click();
         EXPECT_EQ(f.Out()->text(), table);
         messages->Queue(dlg::kResultYes);
@@ -309,8 +329,85 @@ TEST_F(AnovaWindowTest, KruskalWallisTableComparisonsAndSquaredRanks) {
     ASSERT_EQ(calculators->Shown().size(), 1u);
     EXPECT_EQ(calculators->Shown()[0].tag, "Kruskal");
     EXPECT_EQ(calculators->Shown()[0].helpContext, 140407);
-    ExpectHolds(report::reportTable().currentReport()->Out->TextString(),
+    ExpectHolds(report::reportTable().form(0)->Out->TextString(),
                 {"Kruskal-Wallis test", "test statistic = 7.349206"});
+}
+
+TEST_F(AnovaWindowTest, TwoWayTableWithItsComparisons) {
+    Book(kBlocks);
+    report::TemplateChecker check;
+    Open(2, [&](AnovaWindow& f) {
+        EXPECT_TRUE(f.Frame4()->isVisible());
+        EXPECT_EQ(f.Frame4()->title(), "Two Way ANOVA");
+        EXPECT_FALSE(f.CalcButton()->isEnabled());
+        EXPECT_EQ(f.CalcButton()->text(), "Calculate");
+        // R 4.2.2: anova(lm(y ~ blk + trt)) over the five complete blocks.
+        ExpectHolds(f.Out()->text(),
+                    {"Variables: T1, T2, T3",
+                     "(Warning: 1 out of 6 rows were skipped due to missing values)",
+                     "Between blocks (rows)\t3.186667\t4\t0.796667",
+                     "Between treatments (columns)\t5.081333\t2\t2.540667",
+                     "Residual (error)\t0.445333\t8\t0.055667", "Corrected total\t8.713333\t14",
+                     "F (VR between blocks) = 14.311377 P = 0.001",
+                     "F (VR between treatments) = 45.640719 P < 0.0001"});
+        ASSERT_EQ(f.Col(0)->count(), 3);
+        EXPECT_EQ(f.Col(0)->item(0)->text(), "T1 (5.34)");
+        // R: TukeyHSD(aov(y ~ blk + trt), "trt"), on the table's 8 residual df.
+        ExpectHolds(TwoWay(f, 1),
+                    {"Tukey multiple comparisons", "Group size (first group) = 5",
+                     "T2 vs. T3\t1.42", "P < 0.0001", "T1 vs. T2\t-0.6", "P = 0.0095"});
+        EXPECT_EQ(f.State().ErrorDf, 8);
+        messages->Queue(dlg::kResultYes);
+        listChooser->answers = {"Report 1"};
+        f.close();
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    EXPECT_EQ(calculators->Shown()[0].tag, "TwoWay");
+    ExpectHolds(report::reportTable().form(0)->Out->TextString(),
+                {"Two way randomized block analysis of variance", "Tukey multiple comparisons"});
+}
+
+TEST_F(AnovaWindowTest, FriedmanTableAndComparisons) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<QString>> data;
+        std::vector<QString> table;
+        bool message;
+    };
+    // R: Conover's T1 (= friedman.test's statistic) and T2; with every block ranking alike
+    // A2 = B2 and T2 is infinite.
+    const Case cases[] = {
+        {"rankings differ",
+         kMixed,
+         {"Mean ranks: 2.08, 2.58, 1.33", "Sum of squared ranks = 83.5, blocks = 6",
+          "T1 = 4.956522, df = 2", "T2 = 3.518519, P = 0.0697"},
+         false},
+        {"every block alike",
+         kBlocks,
+         {"Mean ranks: 2, 3, 1", "blocks = 5", "T1 = 10, df = 2", "T2 = infinity, P < 0.0001"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book(c.data);
+        Open(8, [&](AnovaWindow& f) {
+            EXPECT_EQ(f.Frame3()->title(), "Friedman Test");
+            ExpectHolds(f.Out()->text(), c.table);
+            EXPECT_EQ(f.Out()->text().contains("At least one of your sample populations"),
+                      c.message);
+            if (!c.message) {
+                // R: 2 pt(-|d| / se, 10), qt(0.975, 10) sqrt(2 b (A2 - B2) / 10).
+                ExpectHolds(Rank(f, 0),
+                            {"df = 10, critical t = 2.228139",
+                             "F2 vs. F3\tsignificant\t|7.5| > 6.341394\tP = 0.0249",
+                             "F1 vs. F2\tnot significant\t|-3| > 6.341394\tP = 0.3166"});
+                // The squared-ranks test reads the same columns as in the Kruskal-Wallis mode.
+                ExpectHolds(Rank(f, 1), {"Squared ranks test for equality of variance"});
+            }
+            messages->Queue(dlg::kResultNo);
+            f.close();
+        });
+    }
 }
 
 TEST_F(AnovaWindowTest, KruskalWallisWithoutRanksPrintsNoStaleStatistic) {

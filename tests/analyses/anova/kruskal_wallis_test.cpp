@@ -128,7 +128,8 @@ TEST(KruskalWallis, ComparisonsAgreeWithTheirFormulas) {
 }
 
 TEST(SquaredRanks, AgreesWithConoversFormulas) {
-    // R: dev <- abs(y - mean[g]); sr <- rank(dev)^2; T on 2 df; pairs by qt(0.95, 15).
+    // R: dev <- abs(y - mean[g]); sr <- rank(dev)^2; T on 2 df; at the level 0.1 the pairs are
+    // judged by qt(0.95, 15) = 1.75305035569257.
     const SquaredRanksResult three = ComputeSquaredRanksTest(kDistinct, kTitles, 0.1);
     EXPECT_FALSE(three.twoSamples);
     EXPECT_NEAR(three.T, 4.68269977472015, 1e-10);
@@ -137,14 +138,14 @@ TEST(SquaredRanks, AgreesWithConoversFormulas) {
     ASSERT_TRUE(three.compared);
     EXPECT_EQ(three.pairDf, 15);
     const double d[] = {95.5476190476191, 25.7666666666667, 121.314285714286};
-    const double crit[] = {112.170261759896, 122.086155391803, 118.055793125143};
+    const double crit[] = {92.2565198345673, 100.412031136552, 97.0971846651183};
     const double p[] = {0.0894747254873816, 0.659251863820346, 0.0447168782215078};
     ASSERT_EQ(three.pairs.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(three.pairs[i].difference, d[i], 1e-9);
         EXPECT_NEAR(three.pairs[i].critical, crit[i], 1e-8);
         EXPECT_NEAR(three.pairs[i].P, p[i], 1e-11);
-        EXPECT_EQ(three.pairs[i].different, i == 2);
+        EXPECT_EQ(three.pairs[i].different, i != 1);
     }
     // A level not above P: no comparisons.
     EXPECT_FALSE(ComputeSquaredRanksTest(kDistinct, kTitles, 0.05).compared);

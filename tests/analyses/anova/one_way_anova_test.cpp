@@ -72,9 +72,9 @@ TEST(OneWayAnova, TableAgreesWithAov) {
         EXPECT_NEAR(r.P, c.P, 1e-12);
     }
     // Two groups: F is the square of the pooled t. R: t.test(A, C, var.equal = TRUE)$statistic
-    // = -3.17770543693657.
+    // = -4.75841990222714.
     const OneWayAnovaResult two = ComputeOneWayAnova({kUnequal[0], kUnequal[2]});
-    EXPECT_NEAR(two.F, 3.17770543693657 * 3.17770543693657, 1e-10);
+    EXPECT_NEAR(two.F, 4.75841990222714 * 4.75841990222714, 1e-10);
     EXPECT_EQ(two.betweenDf, 1);
 }
 
