@@ -2,14 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/anova/anova_launch_window.h"
 
+#include <QStringList>
+#include <cmath>
 #include <functional>
 
 #include "analyses/anova/anova_window.h"
 #include "launch/calculator_launchers.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/runtime/vb_conversions.h"
 #include "shell/services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"
+#include "worksheet/selection_step.h"
 #include "worksheet/two_factor_selection.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_fetch.h"
@@ -46,6 +52,67 @@ bool SelectBlocks(bool byGroups, int32_t equalSizes) {
     return worksheet::CheckEqualColumns(0, 2, 2, 200, QStringLiteral("Select DATA"), true);
 }
 
+constexpr int32_t kMostRepeats = 100;
+
+enum class RepeatsRead { Done, Switched, Ended };
+
+// One selection per repeat, each of the first one's subjects and treatments, into the
+// replicate cube (row, treatment, repeat).
+RepeatsRead ReadRepeats(int32_t n) {
+    worksheet::AnalysisData& d = worksheet::analysisData();
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    int32_t R = 0, T = -1;
+    QString title;
+    worksheet::DataCube cube;
+    for (int32_t i = 1; i <= n; ++i) {
+        worksheet::CollapseSelectionToActiveCell();
+        state.GroupingModeSwitched = false;
+        if (!worksheet::CheckEqualColumns(
+                R, 2, 2, 200,
+                QStringLiteral("Select subject (row) by treatment (column) data for repeat %1")
+                    .arg(i),
+                true)) {
+            if (!state.GroupingModeSwitched) return RepeatsRead::Ended;
+            state.GroupingModeSwitched = false;
+            return RepeatsRead::Switched;
+        }
+        if (i == 1) {
+            R = d.Bounds.DataMinRows;
+            T = d.Bounds.DataLastColumn;
+            cube.reset(R + 1, T + 1, n + 1, worksheet::MissingValue);
+        } else if (d.Bounds.DataMinRows != R || d.Bounds.DataLastColumn != T) {
+            shell::ClearBusyCursor();
+            platform::dialogs::ShowCenteredMessage(
+                QStringLiteral("You must have the same number of subjects and treatments for each "
+                               "repeat, mark missing data with an asterisk if they are at the end "
+                               "of a column"),
+                platform::dialogs::kExclamation | platform::dialogs::kHelpButton,
+                QStringLiteral("Two Way Replicate ANOVA"));
+            --i;
+            continue;
+        }
+        QStringList titles;
+        for (int32_t t = 0; t <= T; ++t) {
+            titles << (size_t(t) < d.ColumnRecords.size() ? d.ColumnRecords[size_t(t)].Title
+                                                          : QString());
+            for (int32_t r = 1; r <= R; ++r)
+                cube.at(r, t, i) =
+                    size_t(t) < d.DataMatrix.size() && size_t(r) < d.DataMatrix[size_t(t)].size()
+                        ? d.DataMatrix[size_t(t)][size_t(r)]
+                        : worksheet::MissingValue;
+        }
+        title += QStringLiteral(" (") + titles.join(QStringLiteral(", ")) + u')';
+    }
+    d.GroupedDataCube = std::move(cube);
+    worksheet::ColumnRecord header;
+    header.N = n;
+    header.Title = title;
+    d.GroupedColumnRecords.assign(1, std::vector<worksheet::ColumnRecord>(1, header));
+    d.Bounds.CellRowCount = R;
+    d.Bounds.DataLastColumn = T;
+    return RepeatsRead::Done;
+}
+
 }  // namespace
 
 void LaunchOneWayAnova(int32_t helpContext) {
@@ -72,6 +139,42 @@ void LaunchFriedmanTest(int32_t helpContext) {
     if (SelectLoop([](bool byGroups) { return SelectBlocks(byGroups, 0); }))
         launch::LaunchAnalysisForm(kAnovaFormName, kFriedmanMode, helpContext);
     shell::ClearBusyCursor();
+}
+
+void LaunchReplicateTwoWayAnova(int32_t helpContext) {
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    bool ready = false;
+    for (;;) {
+        state.GroupingModeSwitched = false;
+        if (worksheet::worksheetHost().UseGroupID()) {
+            int32_t equal = 0;
+            QString prompt = QStringLiteral("Select SUB-GROUP (REPEAT) identifier");
+            ready = worksheet::SelectNestedGroupData(2, 100, equal, prompt, 2);
+            if (state.GroupingModeSwitched) continue;
+            break;
+        }
+        const QString answer =
+            platform::dialogs::AskValue(QStringLiteral("Number of repeats"), QStringLiteral("2"),
+                                        QStringLiteral("Two way ANOVA with repeated observations"));
+        const double n = answer == platform::dialogs::kCancelAnswer
+                             ? 0
+                             : std::nearbyint(platform::runtime::Val(answer));
+        if (n < 2) break;
+        if (n > kMostRepeats) {
+            // The repeats are held in memory whole: a count this large is a typing slip.
+            platform::dialogs::ShowCenteredMessage(
+                QStringLiteral("The number of repeats must not be more than 100."),
+                platform::dialogs::kExclamation,
+                QStringLiteral("Two way ANOVA with repeated observations"));
+            break;
+        }
+        const RepeatsRead read = ReadRepeats(int32_t(n));
+        if (read == RepeatsRead::Switched) continue;
+        ready = read == RepeatsRead::Done;
+        break;
+    }
+    if (ready) launch::LaunchAnalysisForm(kAnovaFormName, kReplicateMode, helpContext);
+    worksheet::ReleaseAnalysisData();
 }
 
 }  // namespace korvane::analyses::anova

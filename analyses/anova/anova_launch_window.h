@@ -12,5 +12,6 @@ void LaunchOneWayAnova(int32_t helpContext);
 void LaunchKruskalWallisTest(int32_t helpContext);
 void LaunchTwoWayAnova(int32_t helpContext);
 void LaunchFriedmanTest(int32_t helpContext);
+void LaunchReplicateTwoWayAnova(int32_t helpContext);
 
 }  // namespace korvane::analyses::anova

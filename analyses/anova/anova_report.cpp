@@ -293,6 +293,42 @@ bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& ti
     return true;
 }
 
+bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& description,
+                               QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("twomulti.rtf"))) return false;
+    const TwoFactorResult& t = r.table;
+    Field("tlist", report::RtfEscape(description));
+    Field("sub_sum", Stat(t.rowsSS));
+    Field("sub_df", Whole(t.rowsDf));
+    Field("sub_mean", Stat(r.rowsMS));
+    Field("grp_sum", Stat(t.columnsSS));
+    Field("grp_df", Whole(t.columnsDf));
+    Field("grp_mean", Stat(r.columnsMS));
+    Field("int_sum", Stat(t.interactionSS));
+    Field("int_df", Whole(t.interactionDf));
+    Field("int_mean", Stat(r.interactionMS));
+    Field("res_sum", Stat(t.residualSS));
+    Field("res_df", Whole(t.residualDf));
+    Field("res_mean", Stat(r.errorMeanSquare));
+    Field("tot_sum", Stat(t.totalSS));
+    Field("tot_df", Whole(t.totalDf));
+    Field("sub_vr", Stat(r.rowsF));
+    Field("p", numeric::FormatPValue(r.rowsP));
+    Field("grp_vr", Stat(r.columnsF));
+    Field("p", numeric::FormatPValue(r.columnsP));
+    Field("int_vr", Stat(r.interactionF));
+    Field("p", numeric::FormatPValue(r.interactionP));
+    if (r.substituted > 0) {
+        report::EmitTemplateBlock();
+        Field("warn",
+              QStringLiteral("WARNING - %1 missing data - substitution made").arg(r.substituted));
+    } else {
+        report::DropTemplateBlock();
+    }
+    Finish(target);
+    return true;
+}
+
 bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& titles,
                         QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("friedman.rtf"))) return false;

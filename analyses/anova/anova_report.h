@@ -34,6 +34,8 @@ bool WriteKruskalWallisComparisons(const KruskalWallisComparisons& c, QWidget* t
 bool WriteSquaredRanksTest(const SquaredRanksResult& r, QWidget* target);
 bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& titles,
                       QWidget* target);
+bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& description,
+                               QWidget* target);
 bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& titles,
                         QWidget* target);
 bool WriteFriedmanComparisons(const FriedmanComparisons& c, QWidget* target);

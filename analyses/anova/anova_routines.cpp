@@ -15,6 +15,8 @@ void RegisterAnovaRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("LaunchKruskalWallisTest"), LaunchKruskalWallisTest);
     RegisterAnalysisRoutine(QStringLiteral("LaunchTwoWayAnova"), LaunchTwoWayAnova);
     RegisterAnalysisRoutine(QStringLiteral("LaunchFriedmanTest"), LaunchFriedmanTest);
+    RegisterAnalysisRoutine(QStringLiteral("LaunchReplicateTwoWayAnova"),
+                            LaunchReplicateTwoWayAnova);
 }
 
 }  // namespace korvane::analyses::anova

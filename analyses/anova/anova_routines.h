@@ -5,7 +5,7 @@
 namespace korvane::analyses::anova {
 
 // The window "VarForm" and its launchers "LaunchOneWayAnova", "LaunchTwoWayAnova",
-// "LaunchKruskalWallisTest" and "LaunchFriedmanTest".
+// "LaunchReplicateTwoWayAnova", "LaunchKruskalWallisTest" and "LaunchFriedmanTest".
 void RegisterAnovaRoutines();
 
 }  // namespace korvane::analyses::anova

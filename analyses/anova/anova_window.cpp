@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/anova/anova_report.h"
@@ -204,6 +205,9 @@ void AnovaWindow::FirstActivation() {
     } else if (IsMode(kTwoWayMode)) {
         SelTwoClicked(0);
         ShowFrame(frame4_, QStringLiteral("Two Way ANOVA"));
+    } else if (IsMode(kReplicateMode)) {
+        SelTwoClicked(0);
+        ShowFrame(frame4_, QStringLiteral("Two Way ANOVA (Replicates)"));
     } else if (IsMode(kKruskalMode)) {
         ShowFrame(frame3_, QStringLiteral("Kruskal-Wallis Test"));
         SelKWClicked(0);
@@ -226,6 +230,10 @@ bool AnovaWindow::RunMainTable() {
     }
     if (IsMode(kTwoWayMode)) {
         RunTwoWayTable();
+        return true;
+    }
+    if (IsMode(kReplicateMode)) {
+        RunReplicateTable();
         return true;
     }
     if (IsMode(kKruskalMode)) {
@@ -265,6 +273,55 @@ void AnovaWindow::RunTwoWayTable() {
         state_.ErrorDf = r.table.residualDf;
         state_.TreatmentSumSquares = r.table.columnsSS;
         state_.TotalSumSquares = r.table.totalSS;
+        state_.GroupTitles = titles;
+        colBtn_[0]->setEnabled(true);
+        if (selTwo_[0]->isChecked()) CalcButton()->setEnabled(false);
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::RunReplicateTable() {
+    shell::SetBusyCursor();
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    const int32_t K = d.Bounds.DataLastColumn + 1;
+    const int32_t Q = d.Bounds.CellRowCount;
+    const int32_t R = d.GroupedColumnRecords.empty() || d.GroupedColumnRecords[0].empty()
+                          ? 0
+                          : d.GroupedColumnRecords[0][0].N;
+    const QString description = R > 0 ? d.GroupedColumnRecords[0][0].Title : QString();
+    // The launcher's cube is (row, treatment, repeat) from 1; the kernel's is by column.
+    ObservationCube cube(static_cast<size_t>(std::max(K, 0)));
+    const worksheet::DataCube& g = d.GroupedDataCube;
+    for (int32_t j = 0; j < K; ++j)
+        for (int32_t r = 1; r <= Q; ++r) {
+            std::vector<double> cell;
+            for (int32_t s = 1; s <= R; ++s)
+                cell.push_back(r < g.size0 && j < g.size1 && s < g.size2 ? g.at(r, j, s)
+                                                                         : kMissingMean);
+            cube[size_t(j)].push_back(std::move(cell));
+        }
+    std::vector<QString> titles;
+    for (int32_t j = 0; j < K; ++j) titles.push_back(QStringLiteral("Treatment %1").arg(j + 1));
+    col_[0]->clear();
+    col_[1]->clear();
+    const ReplicateTwoWayResult r = ComputeReplicateTwoWayAnova(std::move(cube));
+    if (r.fault == kReplicateEmptyCell) {
+        ShowFault(QStringLiteral("Invalid data: a few repeat observations can be missing but not "
+                                 "whole cells."),
+                  windowTitle(), dlg::kExclamation | dlg::kHelpButton);
+        return;
+    }
+    ListMeans(titles, r.table.columnMeans);
+    if (r.table.status != 0) {
+        ShowFault(QStringLiteral("Invalid calculation"), windowTitle(), dlg::kExclamation);
+        return;
+    }
+    if (WriteReplicateTwoWayTable(r, description, Out())) {
+        // A treatment mean is over every repeat of every row.
+        state_.GroupSizes.assign(size_t(K), Q * R);
+        state_.GroupMeans = r.table.columnMeans;
+        state_.ErrorMeanSquare = r.errorMeanSquare;
+        state_.ErrorDf = r.table.residualDf;
         state_.GroupTitles = titles;
         colBtn_[0]->setEnabled(true);
         if (selTwo_[0]->isChecked()) CalcButton()->setEnabled(false);
@@ -444,7 +501,7 @@ void AnovaWindow::RunCalculation() {
     if (IsMode(kOneWayMode)) {
         for (size_t i = 0; i < selOne_.size() && option < 0; ++i)
             if (selOne_[i]->isChecked()) option = int(i);
-    } else if (IsMode(kTwoWayMode)) {
+    } else if (IsMode(kTwoWayMode) || IsMode(kReplicateMode)) {
         for (size_t i = 0; i < selTwo_.size() && option < 0; ++i)
             if (selTwo_[i]->isChecked()) option = int(i);
     }

@@ -27,6 +27,7 @@ inline const QString kOneWayMode = QStringLiteral("OneWay");
 inline const QString kKruskalMode = QStringLiteral("Kruskal");
 inline const QString kTwoWayMode = QStringLiteral("TwoWay");
 inline const QString kFriedmanMode = QStringLiteral("Friedman");
+inline const QString kReplicateMode = QStringLiteral("TwoMulti");
 
 // What the main table of the mode leaves for the follow-ups.
 struct VarFormState {
@@ -88,6 +89,7 @@ private:
     void RunHomogeneity();
     void RunKruskalTable();
     void RunTwoWayTable();
+    void RunReplicateTable();
     void RunFriedmanTable();
     void RunFriedmanComparisons();
     void RunMeansFollowUp(int option);

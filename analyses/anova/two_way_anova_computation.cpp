@@ -106,4 +106,43 @@ TwoWayAnovaResult ComputeTwoWayAnova(const std::vector<GroupCells>& treatments) 
     return w;
 }
 
+ReplicateTwoWayResult ComputeReplicateTwoWayAnova(ObservationCube cube) {
+    ReplicateTwoWayResult w;
+    const auto K = int32_t(cube.size());
+    const auto Q = K > 0 ? int32_t(cube[0].size()) : 0;
+    const auto R = Q > 0 ? int32_t(cube[0][0].size()) : 0;
+    for (auto& column : cube)
+        for (auto& cell : column) {
+            double sum = 0;
+            int32_t present = 0;
+            for (double x : cell)
+                if (x != kMissing) {
+                    sum += x;
+                    ++present;
+                }
+            if (present < 1) {
+                w.fault = kReplicateEmptyCell;
+                return w;
+            }
+            w.substituted += int32_t(cell.size()) - present;
+            for (double& x : cell)
+                if (x == kMissing) x = sum / present;
+        }
+    w.table = ComputeTwoFactorAnova(cube, Q, K, R);
+    if (w.table.status != 0) return w;
+    const TwoFactorResult& t = w.table;
+    w.rowsMS = Divide(t.rowsSS, t.rowsDf);
+    w.columnsMS = Divide(t.columnsSS, t.columnsDf);
+    w.interactionMS = Divide(t.interactionSS, t.interactionDf);
+    w.errorMeanSquare = Divide(t.residualSS, t.residualDf);
+    auto ratio = [&](double ms, int32_t df, double& F, double& P) {
+        F = Divide(ms, w.errorMeanSquare);
+        P = F == kMissing ? kMissing : Finite(numeric::FTailP(F, df, t.residualDf));
+    };
+    ratio(w.rowsMS, t.rowsDf, w.rowsF, w.rowsP);
+    ratio(w.columnsMS, t.columnsDf, w.columnsF, w.columnsP);
+    ratio(w.interactionMS, t.interactionDf, w.interactionF, w.interactionP);
+    return w;
+}
+
 }  // namespace korvane::analyses::anova

@@ -38,4 +38,17 @@ struct TwoWayAnovaResult {
 // shorter column) is left out whole.
 TwoWayAnovaResult ComputeTwoWayAnova(const std::vector<GroupCells>& treatments);
 
+struct ReplicateTwoWayResult {
+    TwoFactorResult table;
+    int32_t substituted = 0;  // missing repeats replaced by their cell's mean
+    double rowsMS = 0, columnsMS = 0, interactionMS = 0, errorMeanSquare = 0;
+    double rowsF = 0, rowsP = 0, columnsF = 0, columnsP = 0, interactionF = 0, interactionP = 0;
+    int32_t fault = 0;
+};
+// A cell whose every repeat is missing: nothing is computed.
+inline constexpr int32_t kReplicateEmptyCell = 1;
+
+// cube[column][row][repeat]; a missing repeat takes the mean of its cell's others.
+ReplicateTwoWayResult ComputeReplicateTwoWayAnova(ObservationCube cube);
+
 }  // namespace korvane::analyses::anova

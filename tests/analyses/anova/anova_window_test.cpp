@@ -74,8 +74,8 @@ protected:
         book = form;
     }
 
-    // An item of the workbook's Analysis of Variance menu (1 One Way, 2 Two Way, 7
-    // Kruskal-Wallis, 8 Friedman), with work done on the shown window.
+    // An item of the workbook's Analysis of Variance menu (1 One Way, 2 Two Way, 3 Replicate
+    // Two Way, 7 Kruskal-Wallis, 8 Friedman), with work done on the shown window.
     void Open(int item, std::function<void(AnovaWindow&)> work) {
         calculators->Queue([work = std::move(work)](QDialog* d) {
             auto* f = qobject_cast<AnovaWindow*>(d);
@@ -365,6 +365,56 @@ TEST_F(AnovaWindowTest, TwoWayTableWithItsComparisons) {
     EXPECT_EQ(calculators->Shown()[0].tag, "TwoWay");
     ExpectHolds(report::reportTable().form(0)->Out->TextString(),
                 {"Two way randomized block analysis of variance", "Tukey multiple comparisons"});
+}
+
+TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
+    // Two repeats of three subjects by two treatments (two_way_friedman_test.cpp); one
+    // observation of the second repeat is missing.
+    NewReport();
+    worksheet::WorksheetForm* form = NewWorkbook();
+    const std::vector<std::vector<QString>> columns = {{"P1", "10", "12", "9"},
+                                                       {"Q1", "14", "15", "11"},
+                                                       {"P2", "11", "13", "8"},
+                                                       {"Q2", "15", "*", "12"}};
+    for (size_t c = 0; c < columns.size(); ++c)
+        for (size_t r = 0; r < columns[c].size(); ++r)
+            form->book().setEntry(int32_t(r) + 1, int32_t(c) + 1, columns[c][r]);
+    form->book().setActiveCell(100, 30);
+    book = form;
+    for (int32_t first : {1, 3})
+        worksheet::selectionScript().steps.push_back(
+            {{CellRange{1, first, 4, first}, CellRange{1, first + 1, 4, first + 1}},
+             ScriptedSelection::Action::Ok});
+    inputs->Queue(QStringLiteral("2"));
+    report::TemplateChecker check;
+    Open(3, [&](AnovaWindow& f) {
+        EXPECT_EQ(f.Frame4()->title(), "Two Way ANOVA (Replicates)");
+        // R: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean.
+        ExpectHolds(
+            f.Out()->text(),
+            {"Variables: (P1, Q1) (P2, Q2)", "Rows (subjects)\t29.166667\t2\t14.583333",
+             "Columns (treatments)\t30.083333\t1\t30.083333", "Interaction\t1.166667\t2\t0.583333",
+             "Residual (error)\t2.5\t6\t0.416667", "F (VR interaction) = 1.4 P = 0.317",
+             "WARNING - 1 missing data - substitution made"});
+        EXPECT_EQ(f.Col(0)->item(1)->text(), "Treatment 2 (13.6667)");
+        EXPECT_EQ(f.State().GroupSizes, (std::vector<int32_t>{6, 6}));
+        ExpectHolds(TwoWay(f, 1), {"Treatment 1 vs. Treatment 2\t-3.166667", "P = 0.0001"});
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    ASSERT_EQ(inputs->Shown().size(), 1u);
+    EXPECT_EQ(inputs->Shown()[0].prompt, "Number of repeats");
+    ASSERT_EQ(worksheet::selectionScript().prompts.size(), 2u);
+    EXPECT_TRUE(worksheet::selectionScript().prompts[1].startsWith(
+        "Select subject (row) by treatment (column) data for repeat 2"));
+    // More than 100 repeats is refused before any selection.
+    inputs->Queue(QStringLiteral("101"));
+    book->menuAction(QStringLiteral("M_ANOVA_3"))->trigger();
+    FlushEvents();
+    EXPECT_EQ(calculators->Shown().size(), 1u);
+    ASSERT_FALSE(messages->Shown().empty());
+    EXPECT_EQ(messages->Shown().back().prompt, "The number of repeats must not be more than 100.");
 }
 
 TEST_F(AnovaWindowTest, FriedmanTableAndComparisons) {
