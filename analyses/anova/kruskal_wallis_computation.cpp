@@ -13,6 +13,7 @@
 //           N = k, gives MissingValue figures for that line.
 #include "analyses/anova/kruskal_wallis_computation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/anova/anova_arithmetic.h"
@@ -38,6 +39,32 @@ void Rank(const std::vector<double>& values, std::vector<double>& ranks, int32_t
     const auto n = int32_t(values.size());
     tieSum = 0;
     if (n > 0) numeric::lib::RANK(values.data(), ranks.data(), &n, &kind, &tieSum);
+}
+
+struct PairRanks {
+    double firstSum = 0, secondSum = 0;  // the rank sums of each sample
+    double ties = 0;                     // sum of t^3 - t over the tie groups
+};
+
+// The mid-ranks of two sorted samples taken together, as RANK gives them for the pooled
+// values, without sorting them again.
+PairRanks MergeRanks(const std::vector<double>& x, const std::vector<double>& y) {
+    PairRanks p;
+    size_t i = 0, j = 0;
+    double below = 0;
+    while (i < x.size() || j < y.size()) {
+        const double v = j >= y.size() || (i < x.size() && x[i] <= y[j]) ? x[i] : y[j];
+        double cx = 0, cy = 0;
+        while (i < x.size() && x[i] == v) ++i, ++cx;
+        while (j < y.size() && y[j] == v) ++j, ++cy;
+        const double t = cx + cy;
+        const double mid = below + (t + 1) / 2;
+        p.firstSum += cx * mid;
+        p.secondSum += cy * mid;
+        p.ties += t * t * t - t;
+        below += t;
+    }
+    return p;
 }
 
 double TwoSidedT(double t, double df) {
@@ -114,18 +141,17 @@ KruskalWallisComparisons CompareKruskalWallisGroups(const std::vector<GroupCells
     double samples = k;
     double infinite = kInfiniteDf;
     c.q = k >= 2 ? Finite(numeric::lib::QUANTSR(&p, &samples, &infinite)) : kMissing;
+    // Each group sorted once: a pair's mid-ranks and ties come from merging the two.
+    std::vector<std::vector<double>> sorted;
+    for (const GroupCells& g : groups) {
+        sorted.push_back(Present(g));
+        std::sort(sorted.back().begin(), sorted.back().end());
+    }
     for (int32_t a = 0; a < k - 1; ++a)
         for (int32_t b = a + 1; b < k; ++b) {
-            const std::vector<double> va = Present(groups[size_t(a)]);
-            const std::vector<double> vb = Present(groups[size_t(b)]);
-            std::vector<double> values = va;
-            values.insert(values.end(), vb.begin(), vb.end());
-            std::vector<double> ranks;
-            double T3 = 0;
-            Rank(values, ranks, 5, T3);
-            double Wa = 0, Wb = 0;
-            for (size_t i = 0; i < ranks.size(); ++i) (i < va.size() ? Wa : Wb) += ranks[i];
-            const auto ma = double(va.size()), mb = double(vb.size());
+            const PairRanks pr = MergeRanks(sorted[size_t(a)], sorted[size_t(b)]);
+            const double Wa = pr.firstSum, Wb = pr.secondSum, T3 = pr.ties;
+            const auto ma = double(sorted[size_t(a)].size()), mb = double(sorted[size_t(b)].size());
             const bool first = ma < mb;
             const double W = first ? Wa : Wb, m = first ? ma : mb, n = first ? mb : ma;
             const double V = m * n / 24 * (m + n + 1 - Divide(T3, (m + n) * (m + n - 1)));
