@@ -5,7 +5,8 @@
 namespace korvane::analyses::anova {
 
 // The window "VarForm" and its launchers "LaunchOneWayAnova", "LaunchTwoWayAnova",
-// "LaunchReplicateTwoWayAnova", "LaunchKruskalWallisTest" and "LaunchFriedmanTest".
+// "LaunchReplicateTwoWayAnova", "LaunchKruskalWallisTest" and "LaunchFriedmanTest"; the
+// Latin square analysis "RunLatinSquare".
 void RegisterAnovaRoutines();
 
 }  // namespace korvane::analyses::anova
