@@ -4,6 +4,7 @@
 
 #include "analyses/anova/anova_launch_window.h"
 #include "analyses/anova/anova_window.h"
+#include "analyses/anova/crossover_window.h"
 #include "analyses/anova/latin_square_window.h"
 #include "analyses/frame/analysis_frame.h"
 #include "launch/calculator_launchers.h"
@@ -17,6 +18,7 @@ void RegisterAnovaRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("LaunchTwoWayAnova"), LaunchTwoWayAnova);
     RegisterAnalysisRoutine(QStringLiteral("LaunchFriedmanTest"), LaunchFriedmanTest);
     RegisterAnalysisRoutine(QStringLiteral("RunLatinSquare"), RunLatinSquare);
+    RegisterAnalysisRoutine(QStringLiteral("RunCrossover"), RunCrossover);
     RegisterAnalysisRoutine(QStringLiteral("LaunchReplicateTwoWayAnova"),
                             LaunchReplicateTwoWayAnova);
 }

@@ -6,7 +6,7 @@ namespace korvane::analyses::anova {
 
 // The window "VarForm" and its launchers "LaunchOneWayAnova", "LaunchTwoWayAnova",
 // "LaunchReplicateTwoWayAnova", "LaunchKruskalWallisTest" and "LaunchFriedmanTest"; the
-// Latin square analysis "RunLatinSquare".
+// Latin square and crossover analyses "RunLatinSquare" and "RunCrossover".
 void RegisterAnovaRoutines();
 
 }  // namespace korvane::analyses::anova
