@@ -3,6 +3,7 @@
 #include "analyses/anova/anova_launch_window.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -113,6 +114,54 @@ RepeatsRead ReadRepeats(int32_t n) {
     return RepeatsRead::Done;
 }
 
+// One selection of subgroup columns per group into the nested cube (group, subgroup, row).
+RepeatsRead ReadNestedGroups(int32_t G) {
+    worksheet::AnalysisData& d = worksheet::analysisData();
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    std::vector<std::vector<std::vector<double>>> cells(static_cast<size_t>(G));
+    std::vector<std::vector<worksheet::ColumnRecord>> records(static_cast<size_t>(G));
+    std::vector<worksheet::DataBoundsRecord> bounds(static_cast<size_t>(G));
+    int32_t subgroups = 0, rows = 0;
+    for (int32_t i = 0; i < G; ++i) {
+        worksheet::CollapseSelectionToActiveCell();
+        state.GroupingModeSwitched = false;
+        if (!worksheet::FetchWorksheetData(
+                2, 1, 90, QStringLiteral("Select subgroups for group %1").arg(i + 1), true)) {
+            if (!state.GroupingModeSwitched) return RepeatsRead::Ended;
+            state.GroupingModeSwitched = false;
+            return RepeatsRead::Switched;
+        }
+        bounds[size_t(i)] = d.Bounds;
+        subgroups = std::max(subgroups, d.Bounds.DataLastColumn + 1);
+        rows = std::max(rows, d.Bounds.DataMaxRows);
+        for (int32_t s = 0; s <= d.Bounds.DataLastColumn; ++s) {
+            records[size_t(i)].push_back(size_t(s) < d.ColumnRecords.size()
+                                             ? d.ColumnRecords[size_t(s)]
+                                             : worksheet::ColumnRecord{});
+            std::vector<double> column;
+            for (int32_t r = 1; r <= d.Bounds.DataMaxRows; ++r)
+                column.push_back(size_t(s) < d.DataMatrix.size() &&
+                                         size_t(r) < d.DataMatrix[size_t(s)].size()
+                                     ? d.DataMatrix[size_t(s)][size_t(r)]
+                                     : worksheet::MissingValue);
+            cells[size_t(i)].push_back(std::move(column));
+        }
+    }
+    worksheet::DataCube cube;
+    cube.reset(G, subgroups, rows + 1, worksheet::MissingValue);
+    for (int32_t g = 0; g < G; ++g) {
+        records[size_t(g)].resize(size_t(subgroups));
+        for (size_t s = 0; s < cells[size_t(g)].size(); ++s)
+            for (size_t r = 0; r < cells[size_t(g)][s].size(); ++r)
+                cube.at(g, int32_t(s), int32_t(r) + 1) = cells[size_t(g)][s][r];
+    }
+    d.GroupedDataCube = std::move(cube);
+    d.GroupedColumnRecords = std::move(records);
+    d.GroupDataBounds = std::move(bounds);
+    d.Bounds.DataLastColumn = G - 1;
+    return RepeatsRead::Done;
+}
+
 }  // namespace
 
 void LaunchOneWayAnova(int32_t helpContext) {
@@ -174,6 +223,34 @@ void LaunchReplicateTwoWayAnova(int32_t helpContext) {
         break;
     }
     if (ready) launch::LaunchAnalysisForm(kAnovaFormName, kReplicateMode, helpContext);
+    worksheet::ReleaseAnalysisData();
+}
+
+void LaunchNestedAnova(int32_t helpContext) {
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    bool ready = false;
+    for (;;) {
+        state.GroupingModeSwitched = false;
+        if (worksheet::worksheetHost().UseGroupID()) {
+            int32_t equal = 0;
+            QString prompt;
+            ready = worksheet::SelectNestedGroupData(2, 10, equal, prompt, 1);
+            if (state.GroupingModeSwitched) continue;
+            break;
+        }
+        const QString answer =
+            platform::dialogs::AskValue(QStringLiteral("Number of groups"), QStringLiteral("1"),
+                                        QStringLiteral("Two way hierarchical ANOVA (nested)"));
+        const double g = answer == platform::dialogs::kCancelAnswer
+                             ? 0
+                             : std::nearbyint(platform::runtime::Val(answer));
+        if (g < 2 || g > 9) break;
+        const RepeatsRead read = ReadNestedGroups(int32_t(g));
+        if (read == RepeatsRead::Switched) continue;
+        ready = read == RepeatsRead::Done;
+        break;
+    }
+    if (ready) launch::LaunchAnalysisForm(kAnovaFormName, kNestedMode, helpContext);
     worksheet::ReleaseAnalysisData();
 }
 

@@ -13,5 +13,6 @@ void LaunchKruskalWallisTest(int32_t helpContext);
 void LaunchTwoWayAnova(int32_t helpContext);
 void LaunchFriedmanTest(int32_t helpContext);
 void LaunchReplicateTwoWayAnova(int32_t helpContext);
+void LaunchNestedAnova(int32_t helpContext);
 
 }  // namespace korvane::analyses::anova

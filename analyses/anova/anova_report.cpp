@@ -329,6 +329,56 @@ bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& de
     return true;
 }
 
+bool WriteNestedTable(const NestedAnovaResult& r, const QString& titles, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("twonest.rtf"))) return false;
+    Field("tlist", report::RtfEscape(titles));
+    Field("grp_sum", Stat(r.groupsSS));
+    Field("grp_df", Whole(r.groupsDf));
+    Field("grp_mean", Stat(r.groupsMS));
+    Field("sub_sum", Stat(r.subgroupsSS));
+    Field("sub_df", Whole(r.subgroupsDf));
+    Field("sub_mean", Stat(r.subgroupsMS));
+    Field("res_sum", Stat(r.residualSS));
+    Field("res_df", Whole(r.residualDf));
+    Field("res_mean", Stat(r.residualMS));
+    Field("tot_sum", Stat(r.totalSS));
+    Field("tot_df", Whole(r.totalDf));
+    Field("f_1", Stat(r.f1));
+    Field("p_1", numeric::FormatPValue(r.p1));
+    Field("f_2", Stat(r.f2));
+    Field("p_2", numeric::FormatPValue(r.p2));
+    Field("f_3", Stat(r.f3));
+    Field("p_3", numeric::FormatPValue(r.p3));
+    Finish(target);
+    return true;
+}
+
+bool WriteNestedMeans(const NestedAnovaResult& r,
+                      const std::vector<std::vector<QString>>& subgroupTitles, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("nestmean.rtf"))) return false;
+    for (size_t g = 0; g < r.groupSizes.size(); ++g) {
+        report::RepeatTemplateBlock();
+        Field("grp", Whole(int64_t(g) + 1));
+        Field("mean", Stat(r.groupMeans[g]));
+        Field("n", report::FormatStat(r.groupSizes[g], 0));
+    }
+    report::DropTemplateBlock();
+    Field("g_mean", Stat(r.grandMean));
+    Field("g_n", report::FormatStat(r.N, 0));
+    size_t s = 0;
+    for (size_t g = 0; g < subgroupTitles.size(); ++g)
+        for (size_t j = 0; j < subgroupTitles[g].size() && s < r.subgroupMeans.size(); ++j) {
+            report::RepeatTemplateBlock();
+            Field("grp", Whole(int64_t(g) + 1));
+            Field("sub_grp", Whole(int64_t(j) + 1));
+            Field("title", report::RtfEscape(subgroupTitles[g][j]));
+            Field("mean", Stat(r.subgroupMeans[s++]));
+        }
+    report::DropTemplateBlock();
+    Finish(target);
+    return true;
+}
+
 bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& titles,
                         QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("friedman.rtf"))) return false;

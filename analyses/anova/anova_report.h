@@ -10,6 +10,7 @@
 #include "analyses/anova/friedman_computation.h"
 #include "analyses/anova/kruskal_wallis_computation.h"
 #include "analyses/anova/multiple_comparisons_computation.h"
+#include "analyses/anova/nested_anova_computation.h"
 #include "analyses/anova/one_way_anova_computation.h"
 #include "analyses/anova/squared_ranks_computation.h"
 #include "analyses/anova/two_way_anova_computation.h"
@@ -36,6 +37,9 @@ bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& ti
                       QWidget* target);
 bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& description,
                                QWidget* target);
+bool WriteNestedTable(const NestedAnovaResult& r, const QString& titles, QWidget* target);
+bool WriteNestedMeans(const NestedAnovaResult& r,
+                      const std::vector<std::vector<QString>>& subgroupTitles, QWidget* target);
 bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& titles,
                         QWidget* target);
 bool WriteFriedmanComparisons(const FriedmanComparisons& c, QWidget* target);

@@ -19,6 +19,7 @@ void RegisterAnovaRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("LaunchFriedmanTest"), LaunchFriedmanTest);
     RegisterAnalysisRoutine(QStringLiteral("RunLatinSquare"), RunLatinSquare);
     RegisterAnalysisRoutine(QStringLiteral("RunCrossover"), RunCrossover);
+    RegisterAnalysisRoutine(QStringLiteral("LaunchNestedAnova"), LaunchNestedAnova);
     RegisterAnalysisRoutine(QStringLiteral("LaunchReplicateTwoWayAnova"),
                             LaunchReplicateTwoWayAnova);
 }

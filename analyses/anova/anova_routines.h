@@ -5,7 +5,8 @@
 namespace korvane::analyses::anova {
 
 // The window "VarForm" and its launchers "LaunchOneWayAnova", "LaunchTwoWayAnova",
-// "LaunchReplicateTwoWayAnova", "LaunchKruskalWallisTest" and "LaunchFriedmanTest"; the
+// "LaunchReplicateTwoWayAnova", "LaunchNestedAnova", "LaunchKruskalWallisTest" and
+// "LaunchFriedmanTest"; the
 // Latin square and crossover analyses "RunLatinSquare" and "RunCrossover".
 void RegisterAnovaRoutines();
 

@@ -136,6 +136,17 @@ AnovaWindow::AnovaWindow() : ResultBoxWindow(kAnovaFormName, QStringLiteral("Cle
     selTwo_[0]->setChecked(true);
     frame4_->hide();
 
+    frame2_ = new QGroupBox(QStringLiteral("Two Way Nested ANOVA"), this);
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    frame2_->setGeometry(Px(120), Px(60), Px(3200), Px(800));
+    selNest_ = new QRadioButton(QStringLiteral("Treatment && subgroup means"), frame2_);
+    selNest_->setObjectName(QStringLiteral("Sel_Nest"));
+    selNest_->setFont(plain);
+    selNest_->setGeometry(Px(120), Px(300), Px(3000), Px(300));
+    selNest_->setChecked(true);
+    connect(selNest_, &QRadioButton::clicked, this, [this] { SelNestClicked(); });
+    frame2_->hide();
+
     for (int i = 0; i < 2; ++i) {
         auto* list = new QListWidget(this);
         list->setObjectName(QStringLiteral("Col_%1").arg(i));
@@ -192,8 +203,8 @@ bool AnovaWindow::IsMode(const QString& word) const {
 
 // The frames lie on one spot; the mode's own is the one seen.
 void AnovaWindow::ShowFrame(QGroupBox* frame, const QString& caption) {
-    for (QGroupBox* f : {frame1_, frame3_, frame4_}) f->setVisible(f == frame);
-    frame->setTitle(caption);
+    for (QGroupBox* f : {frame1_, frame2_, frame3_, frame4_}) f->setVisible(f == frame);
+    if (!caption.isEmpty()) frame->setTitle(caption);
     frame->raise();
 }
 
@@ -208,6 +219,9 @@ void AnovaWindow::FirstActivation() {
     } else if (IsMode(kReplicateMode)) {
         SelTwoClicked(0);
         ShowFrame(frame4_, QStringLiteral("Two Way ANOVA (Replicates)"));
+    } else if (IsMode(kNestedMode)) {
+        ShowFrame(frame2_, QString());
+        SelNestClicked();
     } else if (IsMode(kKruskalMode)) {
         ShowFrame(frame3_, QStringLiteral("Kruskal-Wallis Test"));
         SelKWClicked(0);
@@ -234,6 +248,10 @@ bool AnovaWindow::RunMainTable() {
     }
     if (IsMode(kReplicateMode)) {
         RunReplicateTable();
+        return true;
+    }
+    if (IsMode(kNestedMode)) {
+        RunNestedTable();
         return true;
     }
     if (IsMode(kKruskalMode)) {
@@ -327,6 +345,58 @@ void AnovaWindow::RunReplicateTable() {
         if (selTwo_[0]->isChecked()) CalcButton()->setEnabled(false);
     }
     shell::ClearBusyCursor();
+}
+
+void AnovaWindow::SelNestClicked() {
+    CalcButton()->setEnabled(true);
+    ShowPairLists(false);
+    colCap_->clear();
+    ShowConfidence(false);
+}
+
+void AnovaWindow::RunNestedTable() {
+    shell::SetBusyCursor();
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    const worksheet::DataCube& cube = d.GroupedDataCube;
+    NestedGroups groups;
+    std::vector<std::vector<QString>> titles;
+    QString list;
+    for (int32_t g = 0; g <= d.Bounds.DataLastColumn; ++g) {
+        groups.emplace_back();
+        titles.emplace_back();
+        QStringList names;
+        // A group's subgroups are its filled cells, wherever their labels fall.
+        const std::vector<worksheet::ColumnRecord> none;
+        const auto& records =
+            size_t(g) < d.GroupedColumnRecords.size() ? d.GroupedColumnRecords[size_t(g)] : none;
+        for (size_t j = 0; j < records.size(); ++j) {
+            if (records[j].N < 1) continue;
+            GroupCells cells;
+            for (int32_t r = 1; r <= records[j].N; ++r)
+                cells.push_back(g < cube.size0 && int32_t(j) < cube.size1 && r < cube.size2
+                                    ? cube.at(g, int32_t(j), r)
+                                    : kMissingMean);
+            groups.back().push_back(std::move(cells));
+            titles.back().push_back(records[j].Title);
+            names << records[j].Title;
+        }
+        list += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')';
+    }
+    NestedAnovaResult r = ComputeNestedAnova(groups);
+    if (r.status != 0) {
+        ShowFault(QStringLiteral("Invalid calculation"), windowTitle(), dlg::kExclamation);
+        return;
+    }
+    if (WriteNestedTable(r, list, Out())) {
+        state_.Nested = std::move(r);
+        state_.SubgroupTitles = std::move(titles);
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::RunNestedMeans() {
+    if (state_.Nested.status != 0 || state_.Nested.groupSizes.empty()) return;
+    WriteNestedMeans(state_.Nested, state_.SubgroupTitles, Out());
 }
 
 void AnovaWindow::RunFriedmanTable() {
@@ -486,6 +556,10 @@ void AnovaWindow::ShowFault(const QString& prompt, const QString& title, int32_t
 }
 
 void AnovaWindow::RunCalculation() {
+    if (IsMode(kNestedMode)) {
+        RunNestedMeans();
+        return;
+    }
     if (IsMode(kKruskalMode) || IsMode(kFriedmanMode)) {
         if (selKW_[0]->isChecked()) {
             if (IsMode(kKruskalMode))

@@ -11,6 +11,7 @@
 
 #include "analyses/anova/friedman_computation.h"
 #include "analyses/anova/kruskal_wallis_computation.h"
+#include "analyses/anova/nested_anova_computation.h"
 #include "analyses/frame/result_box_window.h"
 
 class QComboBox;
@@ -28,6 +29,7 @@ inline const QString kKruskalMode = QStringLiteral("Kruskal");
 inline const QString kTwoWayMode = QStringLiteral("TwoWay");
 inline const QString kFriedmanMode = QStringLiteral("Friedman");
 inline const QString kReplicateMode = QStringLiteral("TwoMulti");
+inline const QString kNestedMode = QStringLiteral("TwoNested");
 
 // What the main table of the mode leaves for the follow-ups.
 struct VarFormState {
@@ -43,6 +45,9 @@ struct VarFormState {
     // The two-way table's between-treatments and total sums of squares.
     double TreatmentSumSquares = 0;
     double TotalSumSquares = 0;
+    // The nested table: group and subgroup means and sizes, the grand mean.
+    NestedAnovaResult Nested;
+    std::vector<std::vector<QString>> SubgroupTitles;
 };
 
 class AnovaWindow final : public ResultBoxWindow {
@@ -55,6 +60,8 @@ public:
     QRadioButton* SelKW(int i) const { return selKW_.at(size_t(i)); }
     QRadioButton* SelTwo(int i) const { return selTwo_.at(size_t(i)); }
     QGroupBox* Frame4() const { return frame4_; }
+    QRadioButton* SelNest() const { return selNest_; }
+    QGroupBox* Frame2() const { return frame2_; }
     QGroupBox* Frame3() const { return frame3_; }
     QListWidget* Col(int i) const { return col_.at(size_t(i)); }
     QPushButton* ColBtn(int i) const { return colBtn_.at(size_t(i)); }
@@ -90,6 +97,9 @@ private:
     void RunKruskalTable();
     void RunTwoWayTable();
     void RunReplicateTable();
+    void RunNestedTable();
+    void RunNestedMeans();
+    void SelNestClicked();
     void RunFriedmanTable();
     void RunFriedmanComparisons();
     void RunMeansFollowUp(int option);
@@ -110,6 +120,8 @@ private:
     QGroupBox* frame3_ = nullptr;
     std::array<QRadioButton*, 5> selTwo_{};
     QGroupBox* frame4_ = nullptr;
+    QRadioButton* selNest_ = nullptr;
+    QGroupBox* frame2_ = nullptr;
     std::array<QListWidget*, 2> col_{};
     std::array<QPushButton*, 2> colBtn_{};
     QLabel* colCap_ = nullptr;

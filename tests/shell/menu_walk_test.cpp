@@ -433,6 +433,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Analysis of Variance/One Way...", "calculator:VarForm"},
         {"Analysis/Analysis of Variance/Two Way...", "calculator:VarForm"},
         {"Analysis/Analysis of Variance/Replicate Two Way...", "input:Number of repeats"},
+        {"Analysis/Analysis of Variance/Fully Nested...", "input:Number of groups"},
         {"Analysis/Analysis of Variance/Latin Square...", "select"},
         {"Analysis/Analysis of Variance/Crossover...", "select"},
         {"Analysis/Analysis of Variance/Friedman...", "calculator:VarForm"},
