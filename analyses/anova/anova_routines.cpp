@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/anova/anova_routines.h"
 
+#include "analyses/anova/agreement_window.h"
 #include "analyses/anova/anova_launch_window.h"
 #include "analyses/anova/anova_window.h"
 #include "analyses/anova/crossover_window.h"
 #include "analyses/anova/latin_square_window.h"
 #include "analyses/frame/analysis_frame.h"
 #include "launch/calculator_launchers.h"
+#include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::anova {
 
@@ -20,6 +22,11 @@ void RegisterAnovaRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunLatinSquare"), RunLatinSquare);
     RegisterAnalysisRoutine(QStringLiteral("RunCrossover"), RunCrossover);
     RegisterAnalysisRoutine(QStringLiteral("LaunchNestedAnova"), LaunchNestedAnova);
+    worksheet::RegisterMenuRoutine(QStringLiteral("RunContinuousAgreement"),
+                                   [](const worksheet::MenuCall&) {
+                                       RunContinuousAgreement();
+                                       return false;
+                                   });
     RegisterAnalysisRoutine(QStringLiteral("LaunchReplicateTwoWayAnova"),
                             LaunchReplicateTwoWayAnova);
 }

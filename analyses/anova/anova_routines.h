@@ -7,7 +7,8 @@ namespace korvane::analyses::anova {
 // The window "VarForm" and its launchers "LaunchOneWayAnova", "LaunchTwoWayAnova",
 // "LaunchReplicateTwoWayAnova", "LaunchNestedAnova", "LaunchKruskalWallisTest" and
 // "LaunchFriedmanTest"; the
-// Latin square and crossover analyses "RunLatinSquare" and "RunCrossover".
+// Latin square, crossover and continuous-agreement analyses "RunLatinSquare", "RunCrossover"
+// and "RunContinuousAgreement".
 void RegisterAnovaRoutines();
 
 }  // namespace korvane::analyses::anova

@@ -436,6 +436,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Analysis of Variance/Fully Nested...", "input:Number of groups"},
         {"Analysis/Analysis of Variance/Latin Square...", "select"},
         {"Analysis/Analysis of Variance/Crossover...", "select"},
+        {"Analysis/Analysis of Variance/Agreement", "list:"},
+        {"Analysis/Agreement/Continuous (Intra-Class...)", "list:"},
         {"Analysis/Analysis of Variance/Friedman...", "calculator:VarForm"},
         {"Analysis/Nonparametric/Friedman...", "calculator:VarForm"},
         {"Analysis/Analysis of Variance/Kruskal-Wallis...", "calculator:VarForm"},
