@@ -224,6 +224,12 @@ void LaunchDistributionCalculator(int32_t helpContext, int16_t distributionIndex
         false);
 }
 
+void LaunchAnalysisForm(const QString& formName, const QString& modeWord, int32_t helpContext) {
+    RunLaunch(
+        formName, Placement::Restore,
+        [&](QDialog* f) { TellCalculator(f, modeWord, helpContext, 0); }, false);
+}
+
 void LaunchPlotFunction(int32_t helpContext) {
     if (!CalculatorFormRegistered(kPlotFunctionForm) || LaunchInProgress()) return;
     RunLaunch(

@@ -60,6 +60,11 @@ void LaunchSampleSizeCalculator(int32_t helpContext, int16_t subItem);
 void LaunchDistributionCalculator(int32_t helpContext, int16_t distributionIndex);
 void LaunchPlotFunction(int32_t helpContext);
 
+// The same launch steps for a registered window whose worksheet data a front end has
+// selected (the analysis-of-variance window): placement restored, the mode word as its Tag,
+// the help context told, modal show without owner, unload.
+void LaunchAnalysisForm(const QString& formName, const QString& modeWord, int32_t helpContext);
+
 // True while a launch runs (from placement to unload); a launch asked for meanwhile (a
 // queued second click let through before the modal show) is ignored.
 bool LaunchInProgress();

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/program_wiring.h"
 
+#include "analyses/anova/anova_routines.h"
 #include "analyses/describe/describe_routines.h"
 #include "analyses/design/design_routines.h"
 #include "analyses/nonparametric/nonparametric_routines.h"
@@ -73,6 +74,7 @@ void InstallProgramRoutines() {
     analyses::survival::RegisterSurvivalRoutines();
     analyses::nonparametric::RegisterNonparametricRoutines();
     analyses::regression::RegisterRegressionRoutines();
+    analyses::anova::RegisterAnovaRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :
          {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})

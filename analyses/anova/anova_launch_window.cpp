@@ -1,0 +1,257 @@
+// anova_launch_window.cpp: the front ends of the analysis-of-variance window.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/anova/anova_launch_window.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "analyses/anova/anova_window.h"
+#include "launch/calculator_launchers.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/runtime/vb_conversions.h"
+#include "shell/services/busy_state.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/grouped_selection.h"
+#include "worksheet/selection_checks.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/two_factor_selection.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_fetch.h"
+#include "worksheet/worksheet_host.h"
+
+namespace korvane::analyses::anova {
+
+namespace {
+
+// The selection of the grouping mode that stands, asked again while the user switches it.
+bool SelectLoop(const std::function<bool(bool byGroups)>& select) {
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    bool ok = false;
+    do {
+        state.GroupingModeSwitched = false;
+        try {
+            ok = select(worksheet::worksheetHost().UseGroupID());
+        } catch (...) {
+            ok = false;
+        }
+    } while (state.GroupingModeSwitched);
+    return ok;
+}
+
+bool SelectGroupsOrColumns(bool byGroups) {
+    if (byGroups) return worksheet::SelectGroupedData(2, 2, 200, 0, QString());
+    return worksheet::FetchWorksheetData(2, 2, 200, QStringLiteral("Select DATA"), true);
+}
+
+// Treatments as columns and blocks as rows, of one length; by identifier, a data column with
+// its treatment and block identifiers (every treatment as large as the first when asked).
+bool SelectBlocks(bool byGroups, int32_t equalSizes) {
+    if (byGroups) return worksheet::SelectTwoFactorData(2, 200, equalSizes, QString());
+    return worksheet::CheckEqualColumns(0, 2, 2, 200, QStringLiteral("Select DATA"), true);
+}
+
+constexpr int32_t kMostRepeats = 100;
+
+enum class RepeatsRead { Done, Switched, Ended };
+
+// One selection per repeat, each of the first one's subjects and treatments, into the
+// replicate cube (row, treatment, repeat).
+RepeatsRead ReadRepeats(int32_t n) {
+    worksheet::AnalysisData& d = worksheet::analysisData();
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    int32_t R = 0, T = -1;
+    QString title;
+    worksheet::DataCube cube;
+    for (int32_t i = 1; i <= n; ++i) {
+        worksheet::CollapseSelectionToActiveCell();
+        state.GroupingModeSwitched = false;
+        if (!worksheet::CheckEqualColumns(
+                R, 2, 2, 200,
+                QStringLiteral("Select subject (row) by treatment (column) data for repeat %1")
+                    .arg(i),
+                true)) {
+            if (!state.GroupingModeSwitched) return RepeatsRead::Ended;
+            state.GroupingModeSwitched = false;
+            return RepeatsRead::Switched;
+        }
+        if (i == 1) {
+            R = d.Bounds.DataMinRows;
+            T = d.Bounds.DataLastColumn;
+            cube.reset(R + 1, T + 1, n + 1, worksheet::MissingValue);
+        } else if (d.Bounds.DataMinRows != R || d.Bounds.DataLastColumn != T) {
+            shell::ClearBusyCursor();
+            platform::dialogs::ShowCenteredMessage(
+                QStringLiteral("You must have the same number of subjects and treatments for each "
+                               "repeat, mark missing data with an asterisk if they are at the end "
+                               "of a column"),
+                platform::dialogs::kExclamation | platform::dialogs::kHelpButton,
+                QStringLiteral("Two Way Replicate ANOVA"));
+            --i;
+            continue;
+        }
+        QStringList titles;
+        for (int32_t t = 0; t <= T; ++t) {
+            titles << (size_t(t) < d.ColumnRecords.size() ? d.ColumnRecords[size_t(t)].Title
+                                                          : QString());
+            for (int32_t r = 1; r <= R; ++r)
+                cube.at(r, t, i) =
+                    size_t(t) < d.DataMatrix.size() && size_t(r) < d.DataMatrix[size_t(t)].size()
+                        ? d.DataMatrix[size_t(t)][size_t(r)]
+                        : worksheet::MissingValue;
+        }
+        title += QStringLiteral(" (") + titles.join(QStringLiteral(", ")) + u')';
+    }
+    d.GroupedDataCube = std::move(cube);
+    worksheet::ColumnRecord header;
+    header.N = n;
+    header.Title = title;
+    d.GroupedColumnRecords.assign(1, std::vector<worksheet::ColumnRecord>(1, header));
+    d.Bounds.CellRowCount = R;
+    d.Bounds.DataLastColumn = T;
+    return RepeatsRead::Done;
+}
+
+// One selection of subgroup columns per group into the nested cube (group, subgroup, row).
+RepeatsRead ReadNestedGroups(int32_t G) {
+    worksheet::AnalysisData& d = worksheet::analysisData();
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    std::vector<std::vector<std::vector<double>>> cells(static_cast<size_t>(G));
+    std::vector<std::vector<worksheet::ColumnRecord>> records(static_cast<size_t>(G));
+    std::vector<worksheet::DataBoundsRecord> bounds(static_cast<size_t>(G));
+    int32_t subgroups = 0, rows = 0;
+    for (int32_t i = 0; i < G; ++i) {
+        worksheet::CollapseSelectionToActiveCell();
+        state.GroupingModeSwitched = false;
+        if (!worksheet::FetchWorksheetData(
+                2, 1, 90, QStringLiteral("Select subgroups for group %1").arg(i + 1), true)) {
+            if (!state.GroupingModeSwitched) return RepeatsRead::Ended;
+            state.GroupingModeSwitched = false;
+            return RepeatsRead::Switched;
+        }
+        bounds[size_t(i)] = d.Bounds;
+        subgroups = std::max(subgroups, d.Bounds.DataLastColumn + 1);
+        rows = std::max(rows, d.Bounds.DataMaxRows);
+        for (int32_t s = 0; s <= d.Bounds.DataLastColumn; ++s) {
+            records[size_t(i)].push_back(size_t(s) < d.ColumnRecords.size()
+                                             ? d.ColumnRecords[size_t(s)]
+                                             : worksheet::ColumnRecord{});
+            std::vector<double> column;
+            for (int32_t r = 1; r <= d.Bounds.DataMaxRows; ++r)
+                column.push_back(size_t(s) < d.DataMatrix.size() &&
+                                         size_t(r) < d.DataMatrix[size_t(s)].size()
+                                     ? d.DataMatrix[size_t(s)][size_t(r)]
+                                     : worksheet::MissingValue);
+            cells[size_t(i)].push_back(std::move(column));
+        }
+    }
+    worksheet::DataCube cube;
+    cube.reset(G, subgroups, rows + 1, worksheet::MissingValue);
+    for (int32_t g = 0; g < G; ++g) {
+        records[size_t(g)].resize(size_t(subgroups));
+        for (size_t s = 0; s < cells[size_t(g)].size(); ++s)
+            for (size_t r = 0; r < cells[size_t(g)][s].size(); ++r)
+                cube.at(g, int32_t(s), int32_t(r) + 1) = cells[size_t(g)][s][r];
+    }
+    d.GroupedDataCube = std::move(cube);
+    d.GroupedColumnRecords = std::move(records);
+    d.GroupDataBounds = std::move(bounds);
+    d.Bounds.DataLastColumn = G - 1;
+    return RepeatsRead::Done;
+}
+
+}  // namespace
+
+void LaunchOneWayAnova(int32_t helpContext) {
+    if (SelectLoop(SelectGroupsOrColumns))
+        launch::LaunchAnalysisForm(kAnovaFormName, kOneWayMode, helpContext);
+    worksheet::ReleaseAnalysisData();
+}
+
+void LaunchKruskalWallisTest(int32_t helpContext) {
+    if (SelectLoop(SelectGroupsOrColumns))
+        launch::LaunchAnalysisForm(kAnovaFormName, kKruskalMode, helpContext);
+    // The rank test's front end restores the pointer and leaves the data to the next
+    // selection, which frees them.
+    shell::ClearBusyCursor();
+}
+
+void LaunchTwoWayAnova(int32_t helpContext) {
+    if (SelectLoop([](bool byGroups) { return SelectBlocks(byGroups, -1); }))
+        launch::LaunchAnalysisForm(kAnovaFormName, kTwoWayMode, helpContext);
+    worksheet::ReleaseAnalysisData();
+}
+
+void LaunchFriedmanTest(int32_t helpContext) {
+    if (SelectLoop([](bool byGroups) { return SelectBlocks(byGroups, 0); }))
+        launch::LaunchAnalysisForm(kAnovaFormName, kFriedmanMode, helpContext);
+    shell::ClearBusyCursor();
+}
+
+void LaunchReplicateTwoWayAnova(int32_t helpContext) {
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    bool ready = false;
+    for (;;) {
+        state.GroupingModeSwitched = false;
+        if (worksheet::worksheetHost().UseGroupID()) {
+            int32_t equal = 0;
+            QString prompt = QStringLiteral("Select SUB-GROUP (REPEAT) identifier");
+            ready = worksheet::SelectNestedGroupData(2, 100, equal, prompt, 2);
+            if (state.GroupingModeSwitched) continue;
+            break;
+        }
+        const QString answer =
+            platform::dialogs::AskValue(QStringLiteral("Number of repeats"), QStringLiteral("2"),
+                                        QStringLiteral("Two way ANOVA with repeated observations"));
+        const double n = answer == platform::dialogs::kCancelAnswer
+                             ? 0
+                             : std::nearbyint(platform::runtime::Val(answer));
+        if (n < 2) break;
+        if (n > kMostRepeats) {
+            // The repeats are held in memory whole: a count this large is a typing slip.
+            platform::dialogs::ShowCenteredMessage(
+                QStringLiteral("The number of repeats must not be more than 100."),
+                platform::dialogs::kExclamation,
+                QStringLiteral("Two way ANOVA with repeated observations"));
+            break;
+        }
+        const RepeatsRead read = ReadRepeats(int32_t(n));
+        if (read == RepeatsRead::Switched) continue;
+        ready = read == RepeatsRead::Done;
+        break;
+    }
+    if (ready) launch::LaunchAnalysisForm(kAnovaFormName, kReplicateMode, helpContext);
+    worksheet::ReleaseAnalysisData();
+}
+
+void LaunchNestedAnova(int32_t helpContext) {
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    bool ready = false;
+    for (;;) {
+        state.GroupingModeSwitched = false;
+        if (worksheet::worksheetHost().UseGroupID()) {
+            int32_t equal = 0;
+            QString prompt;
+            ready = worksheet::SelectNestedGroupData(2, 10, equal, prompt, 1);
+            if (state.GroupingModeSwitched) continue;
+            break;
+        }
+        const QString answer =
+            platform::dialogs::AskValue(QStringLiteral("Number of groups"), QStringLiteral("1"),
+                                        QStringLiteral("Two way hierarchical ANOVA (nested)"));
+        const double g = answer == platform::dialogs::kCancelAnswer
+                             ? 0
+                             : std::nearbyint(platform::runtime::Val(answer));
+        if (g < 2 || g > 9) break;
+        const RepeatsRead read = ReadNestedGroups(int32_t(g));
+        if (read == RepeatsRead::Switched) continue;
+        ready = read == RepeatsRead::Done;
+        break;
+    }
+    if (ready) launch::LaunchAnalysisForm(kAnovaFormName, kNestedMode, helpContext);
+    worksheet::ReleaseAnalysisData();
+}
+
+}  // namespace korvane::analyses::anova

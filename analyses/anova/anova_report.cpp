@@ -1,0 +1,417 @@
+// anova_report.cpp: the report fillers of the analysis-of-variance window.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/anova/anova_report.h"
+
+#include <QStringList>
+
+#include "numeric/p_value_text.h"
+#include "report/report_numbers.h"
+#include "report/report_output.h"
+#include "report/report_template.h"
+#include "report/rtf_escape.h"
+
+namespace korvane::analyses::anova {
+
+namespace {
+
+using report::FillTemplateField;
+
+void Field(const char* name, const QString& value) {
+    FillTemplateField(QString::fromLatin1(name), value);
+}
+QString Stat(double x) { return report::FormatStatDefault(x); }
+QString Whole(int64_t n) { return QString::number(n); }
+QString Pct(double alpha, int32_t decimals) {
+    return report::FormatStat((1 - alpha) * 100, decimals);
+}
+
+void Finish(QWidget* target) {
+    report::CloseReportText();
+    report::FlushReportText(target);
+}
+
+QString PText(const ContrastTable& t, size_t row) {
+    QString p = numeric::FormatPValue(t.rows[row].PValue);
+    if (int32_t(row) == t.stopRow) p += report::RtfEscape(QStringLiteral(" {stop}"));
+    return p;
+}
+
+// The rows of a sorted all-pairs table: labels, difference, then what each table adds.
+template <typename Extra>
+void PairRows(const ContrastTable& t, Extra extra) {
+    for (size_t i = 0; i < t.rows.size(); ++i) {
+        const ContrastRecord& c = t.rows[i];
+        report::RepeatTemplateBlock();
+        Field("cf1", report::RtfEscape(c.FirstLabel));
+        Field("cf2", report::RtfEscape(c.SecondLabel));
+        Field("delta", Stat(c.Difference));
+        extra(c);
+        Field("p", PText(t, i));
+    }
+    report::DropTemplateBlock();
+}
+
+}  // namespace
+
+bool WriteOneWayTable(const OneWayAnovaResult& r, const std::vector<QString>& titles,
+                      QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("oneway.rtf"))) return false;
+    QStringList list;
+    for (const QString& t : titles) list << report::RtfEscape(t);
+    Field("tlist", list.join(QStringLiteral(", ")));
+    Field("b_sum", Stat(r.betweenSS));
+    Field("b_df", Whole(r.betweenDf));
+    Field("b_mean", Stat(r.betweenMS));
+    Field("w_sum", Stat(r.withinSS));
+    Field("w_df", Whole(r.errorDf));
+    Field("w_mean", Stat(r.errorMeanSquare));
+    Field("t_sum", Stat(r.totalSS));
+    Field("t_df", Whole(r.totalDf));
+    Field("f", Stat(r.F));
+    Field("p", numeric::FormatPValue(r.P));
+    Finish(target);
+    return true;
+}
+
+bool WriteBonferroniTest(const BonferroniResult& r, const QString& titleA, const QString& titleB,
+                         int32_t groups, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("bonferr.rtf"))) return false;
+    Field("var_a", report::RtfEscape(titleA));
+    Field("var_b", report::RtfEscape(titleB));
+    Field("a-b", Stat(r.difference));
+    Field("std_err", Stat(r.standardError));
+    Field("groups", Whole(groups));
+    Field("pc", Pct(r.alpha, 1));
+    Field("from", Stat(r.lower));
+    Field("to", Stat(r.upper));
+    Field("t", Stat(r.t));
+    Field("df", Whole(r.df));
+    Field("p", numeric::FormatPValue(r.P));
+    Field("comp", Whole(r.comparisons) + (r.comparisons == 1 ? QStringLiteral(" comparison")
+                                                             : QStringLiteral(" comparisons")));
+    Field("bonf", Stat(r.bonferroniLevel));
+    Finish(target);
+    return true;
+}
+
+bool WriteScheffeTable(const ContrastTable& t, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("scheffe.rtf"))) return false;
+    Field("critical", Stat(t.critical));
+    Field("pc", Pct(t.alpha, 2));
+    PairRows(t, [](const ContrastRecord& c) {
+        Field("lci", Stat(c.LowerLimit));
+        Field("uci", Stat(c.UpperLimit));
+        Field("t", Stat(c.SortKey));
+    });
+    Finish(target);
+    return true;
+}
+
+bool WriteNewmanKeulsTable(const ContrastTable& t, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("nkeuls.rtf"))) return false;
+    PairRows(t, [](const ContrastRecord& c) {
+        Field("gps", Whole(c.SpanOrCount));
+        Field("t", Stat(c.RangeStatistic));
+    });
+    Finish(target);
+    return true;
+}
+
+bool WriteTukeyTable(const ContrastTable& t, int32_t firstSize, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("tukey.rtf"))) return false;
+    Field("method", t.balanced ? QStringLiteral("Tukey") : QStringLiteral("Tukey-Kramer"));
+    Field("q", Stat(t.critical));
+    Field("d", Stat(t.d));
+    Field("psd", Stat(t.pooledSd));
+    Field("cn", Whole(firstSize));
+    Field("pc", Pct(t.alpha, 1));
+    PairRows(t, [](const ContrastRecord& c) {
+        Field("lci", Stat(c.LowerLimit));
+        Field("uci", Stat(c.UpperLimit));
+        Field("t", Stat(c.SortKey));
+    });
+    Finish(target);
+    return true;
+}
+
+bool WriteDunnettTable(const ContrastTable& t, const QString& control, int32_t controlSize,
+                       QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("dunett.rtf"))) return false;
+    Field("d", Stat(t.d));
+    Field("psd", Stat(t.pooledSd));
+    Field("control", report::RtfEscape(control));
+    Field("cn", Whole(controlSize));
+    Field("pc", Pct(t.alpha, 1));
+    for (const ContrastRecord& c : t.rows) {
+        report::RepeatTemplateBlock();
+        Field("level", report::RtfEscape(c.FirstLabel));
+        Field("cn", Whole(c.SpanOrCount));
+        Field("delta", Stat(c.Difference));
+        Field("lci", Stat(c.LowerLimit));
+        Field("uci", Stat(c.UpperLimit));
+        Field("p", numeric::FormatPValue(c.PValue));
+    }
+    report::DropTemplateBlock();
+    Finish(target);
+    return true;
+}
+
+bool WriteHomogeneityTests(const HomogeneityResult& r, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("bartlett.rtf"))) return false;
+    Field("f", Stat(r.leveneF));
+    Field("df1", Whole(r.df1));
+    Field("df2", Whole(r.df2));
+    Field("p", numeric::FormatPValue(r.leveneP));
+    Field("x2", Stat(r.bartlett));
+    Field("df", Whole(r.df1));
+    Field("p", numeric::FormatPValue(r.bartlettP));
+    Finish(target);
+    return true;
+}
+
+bool WriteKruskalWallisTable(const KruskalWallisResult& r, const std::vector<QString>& titles,
+                             QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("kruskal.rtf"))) return false;
+    QStringList list;
+    for (const QString& t : titles) list << report::RtfEscape(t);
+    Field("tlist", list.join(QStringLiteral(", ")));
+    Field("grps", Whole(int64_t(titles.size())));
+    Field("df", Whole(int64_t(titles.size()) - 1));
+    Field("tot_obs", Whole(r.rankedCount));
+    if (r.status != kRankedOk)
+        report::EmitTemplateBlock();
+    else
+        report::DropTemplateBlock();
+    Field("t", Stat(r.H));
+    Field("p", numeric::FormatPValue(r.P));
+    if (r.status == kRankedOk && r.tieSum != 0) {
+        report::EmitTemplateBlock();
+        Field("t", Stat(r.correctedH));
+        Field("p", numeric::FormatPValue(r.correctedP));
+    } else {
+        report::DropTemplateBlock();
+    }
+    if (r.significant) {
+        report::EmitTemplateBlock();
+        Field("msg", QStringLiteral("At least one of your sample populations tends to yield larger "
+                                    "observations than at least one other sample population."));
+    } else {
+        report::DropTemplateBlock();
+    }
+    Finish(target);
+    return true;
+}
+
+namespace {
+
+void RankLines(const std::vector<RankComparison>& lines, bool bars) {
+    for (const RankComparison& l : lines) {
+        report::RepeatTemplateBlock();
+        Field("compare", report::RtfEscape(l.compare));
+        Field("diff",
+              l.significant ? QStringLiteral("significant") : QStringLiteral("not significant"));
+        Field("val", bars ? u'|' + Stat(l.statistic) + QStringLiteral("| > ") + Stat(l.critical)
+                          : Stat(l.statistic) + QStringLiteral(" > ") + Stat(l.critical));
+        Field("p", numeric::FormatPValue(l.P));
+    }
+    report::DropTemplateBlock();
+}
+
+}  // namespace
+
+bool WriteKruskalWallisComparisons(const KruskalWallisComparisons& c, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("kwmulti.rtf"))) return false;
+    Field("q", Stat(c.q));
+    RankLines(c.pairs, true);
+    Field("df", report::FormatStat(c.df, 0));
+    Field("t", Stat(c.t));
+    RankLines(c.meanRanks, false);
+    Finish(target);
+    return true;
+}
+
+bool WriteSquaredRanksTest(const SquaredRanksResult& r, QWidget* target) {
+    if (r.twoSamples) {
+        if (!report::LoadReportTemplate(QStringLiteral("sqrank2.rtf"))) return false;
+        Field("z", Stat(r.z));
+        Field("p2", numeric::FormatPValue(r.pTwoSided));
+        Field("p1", numeric::FormatPValue(r.pOneSided));
+        Finish(target);
+        return true;
+    }
+    if (!report::LoadReportTemplate(QStringLiteral("sqrank.rtf"))) return false;
+    Field("x2", Stat(r.T));
+    Field("df", Whole(r.df));
+    Field("p", numeric::FormatPValue(r.P));
+    if (r.compared) {
+        report::EmitTemplateBlock();
+        Field("df", Whole(r.pairDf));
+        Field("t", Stat(r.t));
+        for (const SquaredRanksPair& p : r.pairs) {
+            report::RepeatTemplateBlock();
+            Field("compare", report::RtfEscape(p.compare));
+            Field("dif", p.different ? QStringLiteral("VARIANCES SEEM DIFFERENT")
+                                     : QStringLiteral("variances not different"));
+            Field("val", Stat(p.difference) + QStringLiteral(", ") + Stat(p.critical));
+            Field("p", numeric::FormatPValue(p.P));
+        }
+    }
+    report::DropTemplateBlock();
+    Finish(target);
+    return true;
+}
+
+bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& titles,
+                      QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("twoway.rtf"))) return false;
+    QStringList list;
+    for (const QString& t : titles) list << report::RtfEscape(t);
+    QString tlist = list.join(QStringLiteral(", "));
+    if (r.skipped > 0)
+        tlist += QStringLiteral(
+                     "\\line    (Warning: %1 out of %2 rows were skipped due to missing values)")
+                     .arg(r.skipped)
+                     .arg(r.skipped + r.blocks);
+    const TwoFactorResult& t = r.table;
+    Field("tlist", tlist);
+    Field("sub_sum", Stat(t.rowsSS));
+    Field("sub_df", Whole(t.rowsDf));
+    Field("sub_mean", Stat(r.rowsMS));
+    Field("grp_sum", Stat(t.columnsSS));
+    Field("grp_df", Whole(t.columnsDf));
+    Field("grp_mean", Stat(r.columnsMS));
+    Field("res_sum", Stat(t.residualSS));
+    Field("res_df", Whole(t.residualDf));
+    Field("res_mean", Stat(r.errorMeanSquare));
+    Field("tot_sum", Stat(t.totalSS));
+    Field("tot_df", Whole(t.totalDf));
+    Field("sub_vr", Stat(r.rowsF));
+    Field("p", numeric::FormatPValue(r.rowsP));
+    Field("grp_vr", Stat(r.columnsF));
+    Field("p", numeric::FormatPValue(r.columnsP));
+    Finish(target);
+    return true;
+}
+
+bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& description,
+                               QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("twomulti.rtf"))) return false;
+    const TwoFactorResult& t = r.table;
+    Field("tlist", report::RtfEscape(description));
+    Field("sub_sum", Stat(t.rowsSS));
+    Field("sub_df", Whole(t.rowsDf));
+    Field("sub_mean", Stat(r.rowsMS));
+    Field("grp_sum", Stat(t.columnsSS));
+    Field("grp_df", Whole(t.columnsDf));
+    Field("grp_mean", Stat(r.columnsMS));
+    Field("int_sum", Stat(t.interactionSS));
+    Field("int_df", Whole(t.interactionDf));
+    Field("int_mean", Stat(r.interactionMS));
+    Field("res_sum", Stat(t.residualSS));
+    Field("res_df", Whole(t.residualDf));
+    Field("res_mean", Stat(r.errorMeanSquare));
+    Field("tot_sum", Stat(t.totalSS));
+    Field("tot_df", Whole(t.totalDf));
+    Field("sub_vr", Stat(r.rowsF));
+    Field("p", numeric::FormatPValue(r.rowsP));
+    Field("grp_vr", Stat(r.columnsF));
+    Field("p", numeric::FormatPValue(r.columnsP));
+    Field("int_vr", Stat(r.interactionF));
+    Field("p", numeric::FormatPValue(r.interactionP));
+    if (r.substituted > 0) {
+        report::EmitTemplateBlock();
+        Field("warn",
+              QStringLiteral("WARNING - %1 missing data - substitution made").arg(r.substituted));
+    } else {
+        report::DropTemplateBlock();
+    }
+    Finish(target);
+    return true;
+}
+
+bool WriteNestedTable(const NestedAnovaResult& r, const QString& titles, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("twonest.rtf"))) return false;
+    Field("tlist", report::RtfEscape(titles));
+    Field("grp_sum", Stat(r.groupsSS));
+    Field("grp_df", Whole(r.groupsDf));
+    Field("grp_mean", Stat(r.groupsMS));
+    Field("sub_sum", Stat(r.subgroupsSS));
+    Field("sub_df", Whole(r.subgroupsDf));
+    Field("sub_mean", Stat(r.subgroupsMS));
+    Field("res_sum", Stat(r.residualSS));
+    Field("res_df", Whole(r.residualDf));
+    Field("res_mean", Stat(r.residualMS));
+    Field("tot_sum", Stat(r.totalSS));
+    Field("tot_df", Whole(r.totalDf));
+    Field("f_1", Stat(r.f1));
+    Field("p_1", numeric::FormatPValue(r.p1));
+    Field("f_2", Stat(r.f2));
+    Field("p_2", numeric::FormatPValue(r.p2));
+    Field("f_3", Stat(r.f3));
+    Field("p_3", numeric::FormatPValue(r.p3));
+    Finish(target);
+    return true;
+}
+
+bool WriteNestedMeans(const NestedAnovaResult& r,
+                      const std::vector<std::vector<QString>>& subgroupTitles, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("nestmean.rtf"))) return false;
+    for (size_t g = 0; g < r.groupSizes.size(); ++g) {
+        report::RepeatTemplateBlock();
+        Field("grp", Whole(int64_t(g) + 1));
+        Field("mean", Stat(r.groupMeans[g]));
+        Field("n", report::FormatStat(r.groupSizes[g], 0));
+    }
+    report::DropTemplateBlock();
+    Field("g_mean", Stat(r.grandMean));
+    Field("g_n", report::FormatStat(r.N, 0));
+    size_t s = 0;
+    for (size_t g = 0; g < subgroupTitles.size(); ++g)
+        for (size_t j = 0; j < subgroupTitles[g].size() && s < r.subgroupMeans.size(); ++j) {
+            report::RepeatTemplateBlock();
+            Field("grp", Whole(int64_t(g) + 1));
+            Field("sub_grp", Whole(int64_t(j) + 1));
+            Field("title", report::RtfEscape(subgroupTitles[g][j]));
+            Field("mean", Stat(r.subgroupMeans[s++]));
+        }
+    report::DropTemplateBlock();
+    Finish(target);
+    return true;
+}
+
+bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& titles,
+                        QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("friedman.rtf"))) return false;
+    QStringList list, ranks;
+    for (const QString& t : titles) list << report::RtfEscape(t);
+    for (double R : r.rankSums)
+        ranks << (r.blocks > 0 ? report::FormatStat(R / r.blocks, 2) : QStringLiteral("*"));
+    Field("tlist", list.join(QStringLiteral(", ")));
+    Field("rlist", ranks.join(QStringLiteral(", ")));
+    Field("a2", Stat(r.A2));
+    Field("nb", Whole(r.blocks));
+    Field("t1", Stat(r.T1));
+    Field("df", Whole(int64_t(r.rankSums.size()) - 1));
+    Field("t2", Stat(r.T2));
+    Field("p", numeric::FormatPValue(r.P));
+    if (r.significant) {
+        report::EmitTemplateBlock();
+        Field("msg", QStringLiteral("At least one of your sample populations tends to yield larger "
+                                    "observations than at least one other sample population."));
+    } else {
+        report::DropTemplateBlock();
+    }
+    Finish(target);
+    return true;
+}
+
+bool WriteFriedmanComparisons(const FriedmanComparisons& c, QWidget* target) {
+    if (!report::LoadReportTemplate(QStringLiteral("frmulti.rtf"))) return false;
+    Field("df", report::FormatStat(c.df, 0));
+    Field("t", Stat(c.t));
+    RankLines(c.pairs, true);
+    Finish(target);
+    return true;
+}
+
+}  // namespace korvane::analyses::anova

@@ -1,0 +1,684 @@
+// anova_window.cpp: the "Analysis of Variance " window.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/anova/anova_window.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/anova/anova_report.h"
+#include "analyses/anova/multiple_comparisons_computation.h"
+#include "analyses/anova/one_way_anova_computation.h"
+#include "analyses/anova/squared_ranks_computation.h"
+#include "analyses/anova/two_way_anova_computation.h"
+#include "launch/confidence_options.h"
+#include "launch/input_parsing.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/help/help_service.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/vb_conversions.h"
+#include "report/report_numbers.h"
+#include "shell/services/busy_state.h"
+#include "worksheet/analysis_data.h"
+
+namespace korvane::analyses::anova {
+
+namespace {
+
+namespace dlg = platform::dialogs;
+
+constexpr int kTwips = 15;
+constexpr double kMissingMean = platform::runtime::MissingValue;
+int Px(int twips) { return twips / kTwips; }
+
+constexpr std::array<const char*, 6> kOneWayOptions = {
+    "Compare means (Bonferroni)",         "Mutliple comparison (Tukey)",
+    "Multiple comparison (Scheff\u00e9)", "Multiple comparison (Newman-Keuls)",
+    "Comparison with control (Dunnett)",  "Equality of variance (Levene, Bartlett)",
+};
+
+constexpr std::array<const char*, 5> kTwoWayOptions = {
+    "Compare means (Bonferroni)",         "Multiple comparison (Tukey)",
+    "Multiple comparison (Scheff\u00e9)", "Multiple comparison (Newman-Keuls)",
+    "Comparison with control (Dunett)",
+};
+
+// The selected groups as the launcher left them: column i, rows 1..N.
+std::vector<GroupCells> SelectedGroups() {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    std::vector<GroupCells> groups;
+    for (int32_t i = 0; i <= d.Bounds.DataLastColumn; ++i) {
+        GroupCells cells;
+        if (size_t(i) < d.DataMatrix.size() && size_t(i) < d.ColumnRecords.size()) {
+            const std::vector<double>& column = d.DataMatrix[size_t(i)];
+            const int32_t n = d.ColumnRecords[size_t(i)].N;
+            for (int32_t r = 1; r <= n && size_t(r) < column.size(); ++r)
+                cells.push_back(column[size_t(r)]);
+        }
+        groups.push_back(std::move(cells));
+    }
+    return groups;
+}
+
+std::vector<QString> SelectedTitles() {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    std::vector<QString> titles;
+    for (int32_t i = 0; i <= d.Bounds.DataLastColumn; ++i)
+        titles.push_back(size_t(i) < d.ColumnRecords.size() ? d.ColumnRecords[size_t(i)].Title
+                                                            : QString());
+    return titles;
+}
+
+}  // namespace
+
+AnovaWindow::AnovaWindow() : ResultBoxWindow(kAnovaFormName, QStringLiteral("Clearb")) {
+    setWindowTitle(QStringLiteral("Analysis of Variance "));
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    resize(Px(9330), Px(7125));
+    QFont plain = font();
+    plain.setBold(false);
+
+    frame1_ = new QGroupBox(QStringLiteral("One Way ANOVA"), this);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    frame1_->setGeometry(Px(120), Px(84), Px(3200), Px(2350));
+    auto* group = new QButtonGroup(this);
+    for (size_t i = 0; i < selOne_.size(); ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(kOneWayOptions[i]), frame1_);
+        b->setObjectName(QStringLiteral("Sel_One_%1").arg(i));
+        b->setFont(plain);
+        b->setGeometry(Px(120), Px(300 + int(i) * 330), Px(3000), Px(300));
+        group->addButton(b, int(i));
+        selOne_[i] = b;
+        connect(b, &QRadioButton::clicked, this, [this, i] { SelOneClicked(int(i)); });
+    }
+    selOne_[0]->setChecked(true);
+
+    frame3_ = new QGroupBox(QStringLiteral("Kruskal - Wallis"), this);
+    frame3_->setObjectName(QStringLiteral("Frame3"));
+    frame3_->setGeometry(Px(120), Px(72), Px(3200), Px(1200));
+    auto* rankGroup = new QButtonGroup(this);
+    const std::array<const char*, 2> rankOptions = {"Multiple Comparisons",
+                                                    "Equality of variance (squared ranks)"};
+    for (size_t i = 0; i < selKW_.size(); ++i) {
+        auto* b = new QRadioButton(QString::fromLatin1(rankOptions[i]), frame3_);
+        b->setObjectName(QStringLiteral("Sel_KW_%1").arg(i));
+        b->setFont(plain);
+        b->setGeometry(Px(120), Px(300 + int(i) * 330), Px(3000), Px(300));
+        rankGroup->addButton(b, int(i));
+        selKW_[i] = b;
+        connect(b, &QRadioButton::clicked, this, [this, i] { SelKWClicked(int(i)); });
+    }
+    selKW_[0]->setChecked(true);
+    frame3_->hide();
+
+    frame4_ = new QGroupBox(QStringLiteral("Two Way ANOVA"), this);
+    frame4_->setObjectName(QStringLiteral("Frame4"));
+    frame4_->setGeometry(Px(120), Px(84), Px(3200), Px(2000));
+    auto* twoGroup = new QButtonGroup(this);
+    for (size_t i = 0; i < selTwo_.size(); ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(kTwoWayOptions[i]), frame4_);
+        b->setObjectName(QStringLiteral("Sel_Two_%1").arg(i));
+        b->setFont(plain);
+        b->setGeometry(Px(120), Px(300 + int(i) * 330), Px(3000), Px(300));
+        twoGroup->addButton(b, int(i));
+        selTwo_[i] = b;
+        connect(b, &QRadioButton::clicked, this, [this, i] { SelTwoClicked(int(i)); });
+    }
+    selTwo_[0]->setChecked(true);
+    frame4_->hide();
+
+    frame2_ = new QGroupBox(QStringLiteral("Two Way Nested ANOVA"), this);
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    frame2_->setGeometry(Px(120), Px(60), Px(3200), Px(800));
+    selNest_ = new QRadioButton(QStringLiteral("Treatment && subgroup means"), frame2_);
+    selNest_->setObjectName(QStringLiteral("Sel_Nest"));
+    selNest_->setFont(plain);
+    selNest_->setGeometry(Px(120), Px(300), Px(3000), Px(300));
+    selNest_->setChecked(true);
+    connect(selNest_, &QRadioButton::clicked, this, [this] { SelNestClicked(); });
+    frame2_->hide();
+
+    for (int i = 0; i < 2; ++i) {
+        auto* list = new QListWidget(this);
+        list->setObjectName(QStringLiteral("Col_%1").arg(i));
+        list->setFont(plain);
+        list->setGeometry(i == 0 ? Px(3435) : Px(6450), Px(915), i == 0 ? Px(2000) : Px(2700),
+                          Px(850));
+        col_[size_t(i)] = list;
+        connect(list, &QListWidget::itemDoubleClicked, this, [this, i] { ColBtnClicked(i); });
+    }
+    colBtn_[0] = new QPushButton(QStringLiteral("&Add >>"), this);
+    colBtn_[1] = new QPushButton(QStringLiteral("<<&Del"), this);
+    for (int i = 0; i < 2; ++i) {
+        QPushButton* b = colBtn_[size_t(i)];
+        b->setObjectName(QStringLiteral("ColBtn_%1").arg(i));
+        b->setFont(plain);
+        b->setAutoDefault(false);
+        b->setGeometry(i == 0 ? Px(5490) : Px(6360), Px(1830), Px(800), Px(330));
+        connect(b, &QPushButton::clicked, this, [this, i] { ColBtnClicked(i); });
+    }
+    colBtn_[1]->setProperty("Tag", QStringLiteral("2"));
+    colCap_ = new QLabel(QStringLiteral("Label1"), this);
+    colCap_->setObjectName(QStringLiteral("ColCap"));
+    colCap_->setFont(plain);
+    colCap_->setAlignment(Qt::AlignCenter);
+    colCap_->setGeometry(Px(3435), Px(645), Px(5700), Px(250));
+    conf_ = new QComboBox(this);
+    conf_->setObjectName(QStringLiteral("Conf"));
+    conf_->setEditable(true);
+    conf_->setFont(plain);
+    conf_->setGeometry(Px(3435), Px(2100), Px(800), Px(315));
+    conflab_ = new QLabel(QStringLiteral("Confidence (%)"), this);
+    conflab_->setObjectName(QStringLiteral("Conflab"));
+    conflab_->setFont(plain);
+    conflab_->setGeometry(Px(4335), Px(2160), Px(2000), Px(250));
+    for (QPushButton* b : {CalcButton(), HelpButton(), CloseButton(), ClearButton()})
+        b->setFont(plain);
+    // Clear Results empties the box (the frame's own handler runs first), then the main
+    // table is written afresh.
+    connect(ClearButton(), &QPushButton::clicked, this, [this] {
+        RunMainTable();
+        Out()->setFocus();
+    });
+    PlaceResultBox(Px(2850), Px(2532));
+}
+
+void AnovaWindow::resizeEvent(QResizeEvent* event) {
+    ResultBoxWindow::resizeEvent(event);
+    if (!isMinimized()) PlaceResultBox(Px(2850), Px(2532));
+}
+
+bool AnovaWindow::IsMode(const QString& word) const {
+    return mode_.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The frames lie on one spot; the mode's own is the one seen.
+void AnovaWindow::ShowFrame(QGroupBox* frame, const QString& caption) {
+    for (QGroupBox* f : {frame1_, frame2_, frame3_, frame4_}) f->setVisible(f == frame);
+    if (!caption.isEmpty()) frame->setTitle(caption);
+    frame->raise();
+}
+
+void AnovaWindow::FirstActivation() {
+    mode_ = Tag();
+    if (IsMode(kOneWayMode)) {
+        SelOneClicked(0);
+        ShowFrame(frame1_, QStringLiteral("One Way ANOVA"));
+    } else if (IsMode(kTwoWayMode)) {
+        SelTwoClicked(0);
+        ShowFrame(frame4_, QStringLiteral("Two Way ANOVA"));
+    } else if (IsMode(kReplicateMode)) {
+        SelTwoClicked(0);
+        ShowFrame(frame4_, QStringLiteral("Two Way ANOVA (Replicates)"));
+    } else if (IsMode(kNestedMode)) {
+        ShowFrame(frame2_, QString());
+        SelNestClicked();
+    } else if (IsMode(kKruskalMode)) {
+        ShowFrame(frame3_, QStringLiteral("Kruskal-Wallis Test"));
+        SelKWClicked(0);
+    } else if (IsMode(kFriedmanMode)) {
+        ShowFrame(frame3_, QStringLiteral("Friedman Test"));
+        SelKWClicked(0);
+    } else {
+        frame1_->hide();
+        ShowPairLists(false);
+        ShowConfidence(false);
+    }
+    RunMainTable();
+    Out()->setFocus();
+}
+
+bool AnovaWindow::RunMainTable() {
+    if (IsMode(kOneWayMode)) {
+        RunOneWayTable();
+        return true;
+    }
+    if (IsMode(kTwoWayMode)) {
+        RunTwoWayTable();
+        return true;
+    }
+    if (IsMode(kReplicateMode)) {
+        RunReplicateTable();
+        return true;
+    }
+    if (IsMode(kNestedMode)) {
+        RunNestedTable();
+        return true;
+    }
+    if (IsMode(kKruskalMode)) {
+        RunKruskalTable();
+        return true;
+    }
+    if (IsMode(kFriedmanMode)) {
+        RunFriedmanTable();
+        return true;
+    }
+    return false;
+}
+
+void AnovaWindow::ListMeans(const std::vector<QString>& titles, const std::vector<double>& means) {
+    col_[0]->clear();
+    col_[1]->clear();
+    for (size_t i = 0; i < titles.size(); ++i)
+        col_[0]->addItem(titles[i] + QStringLiteral(" (") +
+                         report::FormatStat(i < means.size() ? means[i] : kMissingMean, 4) + u')');
+}
+
+void AnovaWindow::RunTwoWayTable() {
+    shell::SetBusyCursor();
+    const std::vector<QString> titles = SelectedTitles();
+    const TwoWayAnovaResult r = ComputeTwoWayAnova(SelectedGroups());
+    state_.GroupSizes.assign(titles.size(), r.blocks);
+    if (r.table.status != 0) {
+        col_[0]->clear();
+        col_[1]->clear();
+        ShowFault(QStringLiteral("Invalid calculation"), windowTitle(), dlg::kExclamation);
+        return;
+    }
+    if (WriteTwoWayTable(r, titles, Out())) {
+        ListMeans(titles, r.table.columnMeans);
+        state_.GroupMeans = r.table.columnMeans;
+        state_.ErrorMeanSquare = r.errorMeanSquare;
+        state_.ErrorDf = r.table.residualDf;
+        state_.TreatmentSumSquares = r.table.columnsSS;
+        state_.TotalSumSquares = r.table.totalSS;
+        state_.GroupTitles = titles;
+        colBtn_[0]->setEnabled(true);
+        if (selTwo_[0]->isChecked()) CalcButton()->setEnabled(false);
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::RunReplicateTable() {
+    shell::SetBusyCursor();
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    const int32_t K = d.Bounds.DataLastColumn + 1;
+    const int32_t Q = d.Bounds.CellRowCount;
+    const int32_t R = d.GroupedColumnRecords.empty() || d.GroupedColumnRecords[0].empty()
+                          ? 0
+                          : d.GroupedColumnRecords[0][0].N;
+    const QString description = R > 0 ? d.GroupedColumnRecords[0][0].Title : QString();
+    // The launcher's cube is (row, treatment, repeat) from 1; the kernel's is by column.
+    ObservationCube cube(static_cast<size_t>(std::max(K, 0)));
+    const worksheet::DataCube& g = d.GroupedDataCube;
+    for (int32_t j = 0; j < K; ++j)
+        for (int32_t r = 1; r <= Q; ++r) {
+            std::vector<double> cell;
+            for (int32_t s = 1; s <= R; ++s)
+                cell.push_back(r < g.size0 && j < g.size1 && s < g.size2 ? g.at(r, j, s)
+                                                                         : kMissingMean);
+            cube[size_t(j)].push_back(std::move(cell));
+        }
+    std::vector<QString> titles;
+    for (int32_t j = 0; j < K; ++j) titles.push_back(QStringLiteral("Treatment %1").arg(j + 1));
+    col_[0]->clear();
+    col_[1]->clear();
+    const ReplicateTwoWayResult r = ComputeReplicateTwoWayAnova(std::move(cube));
+    if (r.fault == kReplicateEmptyCell) {
+        ShowFault(QStringLiteral("Invalid data: a few repeat observations can be missing but not "
+                                 "whole cells."),
+                  windowTitle(), dlg::kExclamation | dlg::kHelpButton);
+        return;
+    }
+    ListMeans(titles, r.table.columnMeans);
+    if (r.table.status != 0) {
+        ShowFault(QStringLiteral("Invalid calculation"), windowTitle(), dlg::kExclamation);
+        return;
+    }
+    if (WriteReplicateTwoWayTable(r, description, Out())) {
+        // A treatment mean is over every repeat of every row.
+        state_.GroupSizes.assign(size_t(K), Q * R);
+        state_.GroupMeans = r.table.columnMeans;
+        state_.ErrorMeanSquare = r.errorMeanSquare;
+        state_.ErrorDf = r.table.residualDf;
+        state_.GroupTitles = titles;
+        colBtn_[0]->setEnabled(true);
+        if (selTwo_[0]->isChecked()) CalcButton()->setEnabled(false);
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::SelNestClicked() {
+    CalcButton()->setEnabled(true);
+    ShowPairLists(false);
+    colCap_->clear();
+    ShowConfidence(false);
+}
+
+void AnovaWindow::RunNestedTable() {
+    shell::SetBusyCursor();
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    const worksheet::DataCube& cube = d.GroupedDataCube;
+    NestedGroups groups;
+    std::vector<std::vector<QString>> titles;
+    QString list;
+    for (int32_t g = 0; g <= d.Bounds.DataLastColumn; ++g) {
+        groups.emplace_back();
+        titles.emplace_back();
+        QStringList names;
+        // A group's subgroups are its filled cells, wherever their labels fall.
+        const std::vector<worksheet::ColumnRecord> none;
+        const auto& records =
+            size_t(g) < d.GroupedColumnRecords.size() ? d.GroupedColumnRecords[size_t(g)] : none;
+        for (size_t j = 0; j < records.size(); ++j) {
+            if (records[j].N < 1) continue;
+            GroupCells cells;
+            for (int32_t r = 1; r <= records[j].N; ++r)
+                cells.push_back(g < cube.size0 && int32_t(j) < cube.size1 && r < cube.size2
+                                    ? cube.at(g, int32_t(j), r)
+                                    : kMissingMean);
+            groups.back().push_back(std::move(cells));
+            titles.back().push_back(records[j].Title);
+            names << records[j].Title;
+        }
+        list += QStringLiteral(" (") + names.join(QStringLiteral(", ")) + u')';
+    }
+    NestedAnovaResult r = ComputeNestedAnova(groups);
+    if (r.status != 0) {
+        ShowFault(QStringLiteral("Invalid calculation"), windowTitle(), dlg::kExclamation);
+        return;
+    }
+    if (WriteNestedTable(r, list, Out())) {
+        state_.Nested = std::move(r);
+        state_.SubgroupTitles = std::move(titles);
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::RunNestedMeans() {
+    if (state_.Nested.status != 0 || state_.Nested.groupSizes.empty()) return;
+    WriteNestedMeans(state_.Nested, state_.SubgroupTitles, Out());
+}
+
+void AnovaWindow::RunFriedmanTable() {
+    shell::SetBusyCursor();
+    const std::vector<QString> titles = SelectedTitles();
+    FriedmanResult r = ComputeFriedmanTest(SelectedGroups());
+    if (WriteFriedmanTable(r, titles, Out())) {
+        state_.BlockRanks = std::move(r);
+        state_.GroupTitles = titles;
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::RunFriedmanComparisons() {
+    WriteFriedmanComparisons(
+        CompareFriedmanTreatments(state_.BlockRanks, state_.GroupTitles, ConfidenceText()), Out());
+}
+
+void AnovaWindow::SelTwoClicked(int index) {
+    if (index < 0 || index > 4) return;
+    if (!selTwo_[size_t(index)]->isChecked()) selTwo_[size_t(index)]->setChecked(true);
+    CalcButton()->setText(QStringLiteral("Calculate"));
+    CalcButton()->setEnabled(index != 0);
+    ShowPairLists(index == 0);
+    if (index == 0) {
+        colCap_->setText(QStringLiteral("Please select the 1st variable"));
+        colBtn_[1]->setProperty("Tag", QStringLiteral("2"));
+    } else {
+        colCap_->clear();
+    }
+    ShowConfidence(true);
+}
+
+void AnovaWindow::RunKruskalTable() {
+    shell::SetBusyCursor();
+    const std::vector<QString> titles = SelectedTitles();
+    KruskalWallisResult r = ComputeKruskalWallis(SelectedGroups());
+    if (WriteKruskalWallisTable(r, titles, Out())) {
+        state_.Ranked = std::move(r);
+        state_.GroupTitles = titles;
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::SelKWClicked(int index) {
+    if (index < 0 || index > 1) return;
+    if (!selKW_[size_t(index)]->isChecked()) selKW_[size_t(index)]->setChecked(true);
+    CalcButton()->setEnabled(true);
+    ShowPairLists(false);
+    colCap_->clear();
+    launch::FillNumberList(conf_, 0.01, 0.09, 0.01, QStringLiteral("0.00"), 4, true);
+    conflab_->setText(QStringLiteral("Significance level"));
+    conf_->setVisible(true);
+    conflab_->setVisible(true);
+}
+
+void AnovaWindow::RunKruskalComparisons() {
+    WriteKruskalWallisComparisons(CompareKruskalWallisGroups(SelectedGroups(), state_.GroupTitles,
+                                                             state_.Ranked, ConfidenceText()),
+                                  Out());
+}
+
+void AnovaWindow::RunSquaredRanks() {
+    WriteSquaredRanksTest(
+        ComputeSquaredRanksTest(SelectedGroups(), SelectedTitles(), ConfidenceText()), Out());
+}
+
+void AnovaWindow::RunOneWayTable() {
+    shell::SetBusyCursor();
+    const std::vector<GroupCells> groups = SelectedGroups();
+    const std::vector<QString> titles = SelectedTitles();
+    const OneWayAnovaResult r = ComputeOneWayAnova(groups);
+    // The report is written first: a template that cannot be read leaves the lists and the
+    // state as they were.
+    if (WriteOneWayTable(r, titles, Out())) {
+        ListMeans(titles, r.groupMeans);
+        state_.GroupSizes = r.groupSizes;
+        state_.GroupMeans = r.groupMeans;
+        state_.ErrorMeanSquare = r.errorMeanSquare;
+        state_.ErrorDf = r.errorDf;
+        state_.GroupTitles = titles;
+        // The lists are empty again: the pair is chosen afresh.
+        colBtn_[0]->setEnabled(true);
+        if (selOne_[0]->isChecked()) CalcButton()->setEnabled(false);
+    }
+    shell::ClearBusyCursor();
+}
+
+void AnovaWindow::SelOneClicked(int index) {
+    if (index < 0 || index > 5) return;
+    if (!selOne_[size_t(index)]->isChecked()) selOne_[size_t(index)]->setChecked(true);
+    CalcButton()->setText(QStringLiteral("&Calculate"));
+    CalcButton()->setEnabled(index != 0);
+    ShowPairLists(index == 0);
+    if (index == 0) {
+        colCap_->setText(QStringLiteral("Please select the 1st variable"));
+        colBtn_[1]->setProperty("Tag", QStringLiteral("2"));
+    } else {
+        colCap_->clear();
+    }
+    ShowConfidence(index != 5);
+}
+
+void AnovaWindow::ShowPairLists(bool shown) {
+    for (QListWidget* l : col_) l->setVisible(shown);
+    for (QPushButton* b : colBtn_) b->setVisible(shown);
+}
+
+void AnovaWindow::ShowConfidence(bool shown) {
+    if (shown) {
+        launch::FillConfidenceList(conf_);
+        conflab_->setText(QStringLiteral("Confidence (%)"));
+    }
+    conf_->setVisible(shown);
+    conflab_->setVisible(shown);
+}
+
+void AnovaWindow::ColBtnClicked(int index) {
+    if (index == 0) {
+        const int row = col_[0]->currentRow();
+        if (row >= 0 && col_[0]->currentItem() && col_[0]->currentItem()->isSelected()) {
+            auto* item = new QListWidgetItem(col_[0]->item(row)->text());
+            item->setData(Qt::UserRole, row);
+            col_[1]->addItem(item);
+        }
+    } else {
+        const int row = col_[1]->currentRow();
+        if (row >= 0 && col_[1]->currentItem() && col_[1]->currentItem()->isSelected())
+            delete col_[1]->takeItem(row);
+    }
+    UpdatePairChoice();
+}
+
+void AnovaWindow::UpdatePairChoice() {
+    const int wanted = colBtn_[1]->property("Tag").toString().toInt();
+    const int lines = col_[1]->count();
+    if (lines < wanted) {
+        CalcButton()->setEnabled(false);
+        colBtn_[0]->setEnabled(true);
+        colCap_->setText(QStringLiteral("Please select the ") + report::FormatOrdinal(lines + 1) +
+                         QStringLiteral(" Variable"));
+    } else {
+        CalcButton()->setEnabled(true);
+        colBtn_[0]->setEnabled(false);
+        colCap_->clear();
+    }
+}
+
+double AnovaWindow::ConfidenceText() const {
+    return launch::ParseNumberInput(conf_->currentText());
+}
+
+void AnovaWindow::ShowFault(const QString& prompt, const QString& title, int32_t style) {
+    shell::ClearBusyCursor();
+    dlg::ShowCenteredMessage(prompt, style, title, std::nullopt,
+                             platform::help::CurrentHelpContext(), this);
+}
+
+void AnovaWindow::RunCalculation() {
+    if (IsMode(kNestedMode)) {
+        RunNestedMeans();
+        return;
+    }
+    if (IsMode(kKruskalMode) || IsMode(kFriedmanMode)) {
+        if (selKW_[0]->isChecked()) {
+            if (IsMode(kKruskalMode))
+                RunKruskalComparisons();
+            else
+                RunFriedmanComparisons();
+        } else if (selKW_[1]->isChecked()) {
+            RunSquaredRanks();
+        }
+        return;
+    }
+    int option = -1;
+    if (IsMode(kOneWayMode)) {
+        for (size_t i = 0; i < selOne_.size() && option < 0; ++i)
+            if (selOne_[i]->isChecked()) option = int(i);
+    } else if (IsMode(kTwoWayMode) || IsMode(kReplicateMode)) {
+        for (size_t i = 0; i < selTwo_.size() && option < 0; ++i)
+            if (selTwo_[i]->isChecked()) option = int(i);
+    }
+    RunMeansFollowUp(option);
+}
+
+void AnovaWindow::RunMeansFollowUp(int option) {
+    switch (option) {
+        case 0:
+            RunBonferroni();
+            break;
+        case 1:
+            RunTukey();
+            break;
+        case 2:
+            RunScheffe();
+            break;
+        case 3:
+            RunNewmanKeuls();
+            break;
+        case 4:
+            RunDunnett();
+            break;
+        case 5:
+            RunHomogeneity();
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+
+GroupMeansSummary Summary(const VarFormState& s) {
+    return GroupMeansSummary{s.GroupSizes, s.GroupMeans, s.ErrorMeanSquare, s.ErrorDf,
+                             s.GroupTitles};
+}
+
+}  // namespace
+
+void AnovaWindow::RunBonferroni() {
+    if (col_[1]->count() < 2 || state_.GroupMeans.empty()) return;
+    const int32_t a = col_[1]->item(0)->data(Qt::UserRole).toInt();
+    const int32_t b = col_[1]->item(1)->data(Qt::UserRole).toInt();
+    const auto k = int32_t(state_.GroupMeans.size());
+    if (a < 0 || b < 0 || a >= k || b >= k) return;
+    if (bonferroniCount_ < 1) bonferroniCount_ = 1;
+    const QString answer =
+        dlg::AskValue(QStringLiteral("Number of comparisons"), QString::number(bonferroniCount_),
+                      QStringLiteral("Bonferroni t test"), HelpContextID(), this);
+    if (answer.compare(dlg::kCancelAnswer, Qt::CaseInsensitive) == 0) return;
+    const double typed = std::nearbyint(platform::runtime::Val(answer));
+    bonferroniCount_ = typed < 1 ? 1 : typed > 2e9 ? 2000000000 : int32_t(typed);
+    shell::SetBusyCursor();
+    const BonferroniResult r =
+        ComputeBonferroniTest(Summary(state_), a, b, ConfidenceText(), bonferroniCount_);
+    WriteBonferroniTest(r, state_.GroupTitles[size_t(a)], state_.GroupTitles[size_t(b)], k, Out());
+}
+
+void AnovaWindow::RunTukey() {
+    const ContrastTable t = ComputeTukeyComparisons(Summary(state_), ConfidenceText());
+    if (t.fault != 0) {
+        ShowFault(QStringLiteral("Fault in calculation"), QStringLiteral("Tukey Contrasts"),
+                  dlg::kExclamation);
+        return;
+    }
+    WriteTukeyTable(t, state_.GroupSizes.empty() ? 0 : state_.GroupSizes[0], Out());
+}
+
+void AnovaWindow::RunScheffe() {
+    WriteScheffeTable(ComputeScheffeComparisons(Summary(state_), ConfidenceText()), Out());
+}
+
+void AnovaWindow::RunNewmanKeuls() {
+    const ContrastTable t = ComputeNewmanKeulsComparisons(Summary(state_), ConfidenceText());
+    if (t.fault == kUnequalGroupSizes) {
+        QApplication::beep();
+        ShowFault(QStringLiteral("All group sizes must be equal for the Newman-Keuls method."),
+                  QStringLiteral("Newman-Keuls Contrasts"), dlg::kExclamation);
+        return;
+    }
+    WriteNewmanKeulsTable(t, Out());
+}
+
+void AnovaWindow::RunDunnett() {
+    const ContrastTable t = ComputeDunnettComparisons(Summary(state_), ConfidenceText());
+    if (t.fault != 0) {
+        ShowFault(QStringLiteral("Fault in calculation"), QStringLiteral("Dunnett Contrasts"),
+                  dlg::kExclamation);
+        return;
+    }
+    WriteDunnettTable(t, state_.GroupTitles.empty() ? QString() : state_.GroupTitles[0],
+                      state_.GroupSizes.empty() ? 0 : state_.GroupSizes[0], Out());
+}
+
+void AnovaWindow::RunHomogeneity() {
+    const HomogeneityResult r = ComputeHomogeneityOfVariance(SelectedGroups());
+    if (r.fault == kHomogeneityShortGroup) {
+        ShowFault(QStringLiteral("Error: zero length group"),
+                  QStringLiteral("Homogeneity of Variance"), dlg::kExclamation | dlg::kHelpButton);
+        return;
+    }
+    WriteHomogeneityTests(r, Out());
+}
+
+}  // namespace korvane::analyses::anova

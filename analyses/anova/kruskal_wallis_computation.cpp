@@ -1,0 +1,209 @@
+// kruskal_wallis_computation.cpp: the Kruskal-Wallis table and its comparisons.
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Computes: H = 12 sum(R_g^2 / n_g) / (N (N + 1)) - 3 (N + 1) with its chi-square P on
+//           k - 1 df, divided by 1 - sum(t^3 - t)/(N^3 - N) when there are ties; every pair
+//           by the Dwass-Steel-Critchlow-Fligner statistic against the studentized range for
+//           k means, and by the Conover-Iman t on the mean ranks.
+// Method:   Kruskal and Wallis, JASA 47 (1952) 583-621; Critchlow and Fligner, Commun.
+//           Statist. Theory Meth. 20 (1991) 127-139; Conover, Practical Nonparametric
+//           Statistics, 3rd ed., Wiley 1999, 5.2.
+// Special cases: fewer than two groups, an empty group or all values equal leave H and its P
+//           MissingValue with the status saying why; a pair whose values are all equal, or
+//           N = k, gives MissingValue figures for that line.
+#include "analyses/anova/kruskal_wallis_computation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/anova/anova_arithmetic.h"
+#include "numeric/numlib_routines.h"
+#include "numeric/tail_areas.h"
+
+namespace korvane::analyses::anova {
+
+namespace {
+
+constexpr double kInfiniteDf = 1000000;
+
+std::vector<double> Present(const GroupCells& g) {
+    std::vector<double> v;
+    for (double x : g)
+        if (x != kMissing) v.push_back(x);
+    return v;
+}
+
+void Rank(const std::vector<double>& values, std::vector<double>& ranks, int32_t kind,
+          double& tieSum) {
+    ranks.assign(values.size(), 0.0);
+    const auto n = int32_t(values.size());
+    tieSum = 0;
+    if (n > 0) numeric::lib::RANK(values.data(), ranks.data(), &n, &kind, &tieSum);
+}
+
+struct PairRanks {
+    double firstSum = 0, secondSum = 0;  // the rank sums of each sample
+    double ties = 0;                     // sum of t^3 - t over the tie groups
+};
+
+// The mid-ranks of two sorted samples taken together, as RANK gives them for the pooled
+// values, without sorting them again.
+PairRanks MergeRanks(const std::vector<double>& x, const std::vector<double>& y) {
+    PairRanks p;
+    size_t i = 0, j = 0;
+    double below = 0;
+    while (i < x.size() || j < y.size()) {
+        const double v = j >= y.size() || (i < x.size() && x[i] <= y[j]) ? x[i] : y[j];
+        double cx = 0, cy = 0;
+        while (i < x.size() && x[i] == v) ++i, ++cx;
+        while (j < y.size() && y[j] == v) ++j, ++cy;
+        const double t = cx + cy;
+        const double mid = below + (t + 1) / 2;
+        p.firstSum += cx * mid;
+        p.secondSum += cy * mid;
+        p.ties += t * t * t - t;
+        below += t;
+    }
+    return p;
+}
+
+double TwoSidedT(double t, double df) {
+    if (t == kMissing || df < 1) return kMissing;
+    double p = Finite(numeric::TTailP(std::fabs(t), df));
+    if (p == kMissing) return kMissing;
+    if (1 - p < p) p = 1 - p;
+    return 2 * p;
+}
+
+}  // namespace
+
+KruskalWallisResult ComputeKruskalWallis(const std::vector<GroupCells>& groups) {
+    KruskalWallisResult r;
+    r.H = r.P = kMissing;
+    std::vector<double> pooled;
+    for (const GroupCells& g : groups) {
+        const std::vector<double> v = Present(g);
+        r.groupSizes.push_back(int32_t(v.size()));
+        pooled.insert(pooled.end(), v.begin(), v.end());
+    }
+    r.rankedCount = int32_t(pooled.size());
+    const auto N = double(r.rankedCount);
+    r.ranks.assign(pooled.size(), 0.0);
+    if (groups.size() < 2) {
+        r.status = kRankedTooFewGroups;
+        return r;
+    }
+    for (int32_t n : r.groupSizes)
+        if (n < 1) {
+            r.status = kRankedEmptyGroup;
+            return r;
+        }
+    bool allEqual = true;
+    for (double x : pooled) allEqual = allEqual && x == pooled[0];
+    if (allEqual) {
+        r.status = kRankedAllEqual;
+        return r;
+    }
+    Rank(pooled, r.ranks, 1, r.tieSum);
+    double S = 0;
+    size_t at = 0;
+    for (int32_t n : r.groupSizes) {
+        double R = 0;
+        for (int32_t i = 0; i < n; ++i) R += r.ranks[at++];
+        S += R * R / n;
+    }
+    r.H = 12 * S / (N * (N + 1)) - 3 * (N + 1);
+    const auto df = double(groups.size() - 1);
+    r.P = Finite(numeric::ChiSquareTailP(r.H, df));
+    double standing = r.P;
+    if (r.tieSum != 0) {
+        const double C = 1 - 12 * r.tieSum / (N * N * N - N);
+        r.correctedH = Divide(r.H, C);
+        r.correctedP =
+            r.correctedH == kMissing ? kMissing : Finite(numeric::ChiSquareTailP(r.correctedH, df));
+        standing = r.correctedP;
+    }
+    r.significant = standing != kMissing && standing <= 0.05;
+    return r;
+}
+
+KruskalWallisComparisons CompareKruskalWallisGroups(const std::vector<GroupCells>& groups,
+                                                    const std::vector<QString>& titles,
+                                                    const KruskalWallisResult& table,
+                                                    double alpha) {
+    KruskalWallisComparisons c;
+    const auto k = int32_t(groups.size());
+    auto title = [&](int32_t i) {
+        return size_t(i) < titles.size() ? titles[size_t(i)] : QString();
+    };
+    if (alpha == 0 || !std::isfinite(alpha)) alpha = 0.05;
+    double p = 1 - alpha;
+    double samples = k;
+    double infinite = kInfiniteDf;
+    c.q = k >= 2 ? Finite(numeric::lib::QUANTSR(&p, &samples, &infinite)) : kMissing;
+    // Each group sorted once: a pair's mid-ranks and ties come from merging the two.
+    std::vector<std::vector<double>> sorted;
+    for (const GroupCells& g : groups) {
+        sorted.push_back(Present(g));
+        std::sort(sorted.back().begin(), sorted.back().end());
+    }
+    for (int32_t a = 0; a < k - 1; ++a)
+        for (int32_t b = a + 1; b < k; ++b) {
+            const PairRanks pr = MergeRanks(sorted[size_t(a)], sorted[size_t(b)]);
+            const double Wa = pr.firstSum, Wb = pr.secondSum, T3 = pr.ties;
+            const auto ma = double(sorted[size_t(a)].size()), mb = double(sorted[size_t(b)].size());
+            const bool first = ma < mb;
+            const double W = first ? Wa : Wb, m = first ? ma : mb, n = first ? mb : ma;
+            const double V = m * n / 24 * (m + n + 1 - Divide(T3, (m + n) * (m + n - 1)));
+            const double z = Divide(W - m * (m + n + 1) / 2, Root(V));
+            RankComparison line;
+            line.compare = title(a) + QStringLiteral(" vs. ") + title(b);
+            line.statistic = z == kMissing ? kMissing : std::fabs(z);
+            line.critical = c.q;
+            line.significant =
+                line.statistic != kMissing && c.q != kMissing && line.statistic > c.q;
+            double absZ = line.statistic;
+            const double cdf = absZ == kMissing
+                                   ? kMissing
+                                   : Finite(numeric::lib::PROBSR(&absZ, &samples, &infinite));
+            line.P = cdf == kMissing ? kMissing : 1 - cdf;
+            // The sign of W* is shown: the line reads |W*|.
+            line.statistic = z;
+            c.pairs.push_back(line);
+        }
+    // Conover-Iman on the joint ranks of the table.
+    if (1 - alpha < alpha) alpha = 1 - alpha;
+    c.df = table.rankedCount - k;
+    double tail = alpha / 2;
+    double df = c.df;
+    c.t = c.df >= 1 ? Finite(numeric::lib::TFROMP(&tail, &df)) : kMissing;
+    std::vector<double> R;
+    size_t at = 0;
+    for (int32_t n : table.groupSizes) {
+        double sum = 0;
+        for (int32_t i = 0; i < n && at < table.ranks.size(); ++i) sum += table.ranks[at++];
+        R.push_back(sum);
+    }
+    const auto N = double(table.rankedCount);
+    const double S2 = N * (N + 1) / 12;
+    const double V = table.H == kMissing ? kMissing : Divide((N - 1 - table.H) * S2, N - k);
+    for (int32_t i = 0; i < k - 1; ++i)
+        for (int32_t j = i + 1; j < k; ++j) {
+            const int32_t ni = table.groupSizes[size_t(i)], nj = table.groupSizes[size_t(j)];
+            RankComparison line;
+            line.compare = title(i) + QStringLiteral(" and ") + title(j);
+            const double mi = Divide(R[size_t(i)], ni), mj = Divide(R[size_t(j)], nj);
+            line.statistic = mi == kMissing || mj == kMissing ? kMissing : std::fabs(mi - mj);
+            const double se = V == kMissing || ni < 1 || nj < 1 ? kMissing
+                              : Root(V) == kMissing             ? kMissing
+                                                    : Root(V) * std::sqrt(1.0 / ni + 1.0 / nj);
+            line.critical = c.t == kMissing || se == kMissing ? kMissing : c.t * se;
+            line.significant = line.statistic != kMissing && line.critical != kMissing &&
+                               line.statistic > line.critical;
+            line.P = TwoSidedT(Divide(line.statistic, se), c.df);
+            c.meanRanks.push_back(line);
+        }
+    return c;
+}
+
+}  // namespace korvane::analyses::anova

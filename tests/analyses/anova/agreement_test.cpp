@@ -1,0 +1,95 @@
+// agreement_test.cpp: agreement of continuous measurements against R 4.2.2 (qnorm, sd, var,
+// cor(method = "kendall"); the one-way intra-class correlation over present values coded in R),
+// and the analysis run from the menu into a report with its three plots.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "analyses/anova/agreement_computation.h"
+#include "numeric/p_value_text.h"
+#include "platform/grid/workbook.h"
+#include "platform/runtime/missing_value.h"
+#include "report/report_numbers.h"
+#include "report/template_checker.h"
+#include "shell/services/settings.h"
+#include "tests/support/started_program.h"
+
+namespace korvane::analyses::anova {
+namespace {
+
+constexpr double M = platform::runtime::MissingValue;
+
+// Two methods on eight subjects; the fifth lacks its second measurement.
+const std::vector<GroupCells> kTwo = {{10.2, 11.5, 9.8, 12.1, 10.9, 13.0, 11.2, 9.5},
+                                      {10.8, 11.1, 10.5, 12.9, M, 12.4, 11.9, 9.9}};
+
+TEST(Agreement, TwoMethodsAgreeWithR) {
+    const AgreementResult r = ComputeAgreement(kTwo, 0.95);
+    EXPECT_EQ(r.K, 2);
+    EXPECT_EQ(r.c, 7);
+    // R: sqrt(mean(v)), sqrt(2) qnorm(0.975) s_w, mean(d) -/+ qnorm(0.975) sd(d).
+    EXPECT_NEAR(r.withinSd, 0.435889894354068, 1e-12);
+    EXPECT_NEAR(r.repeatability, 1.20820294316136, 1e-9);
+    EXPECT_NEAR(r.lower, -1.43694521137675, 1e-9);
+    EXPECT_NEAR(r.upper, 0.808373782805319, 1e-9);
+    EXPECT_NEAR(r.alpha, 0.05, 1e-12);
+    // The intra-class correlation takes the incomplete row's present value too.
+    EXPECT_NEAR(r.icc, 0.845743446996042, 1e-12);
+    EXPECT_DOUBLE_EQ(r.largest[0], 10.2 - 10.8);
+}
+
+TEST(Agreement, ThreeColumnsTakeTheLargestDifference) {
+    // The pairs (0,1), (0,2), (1,2): |-3| beats |-2| and |1|; on a tie the earlier pair stays.
+    const AgreementResult r = ComputeAgreement({{1, 5}, {4, 3}, {3, 5}}, 0.95);
+    ASSERT_EQ(r.c, 2);
+    EXPECT_DOUBLE_EQ(r.largest[0], -3);
+    EXPECT_DOUBLE_EQ(r.scaled[0], -1);
+    EXPECT_DOUBLE_EQ(r.largest[1], 2);  // 5 - 3 = 2 and 3 - 5 = -2 tie: the first stays
+    EXPECT_DOUBLE_EQ(r.meanScaled, (-1 + 2.0 / 3) / 2);
+    // R: qchisq(c(0.01, 0.99), 2).
+    const std::vector<double> q = AgreementQuantiles(2, 3);
+    EXPECT_NEAR(q[0], 0.0201006717070029, 1e-9);
+    EXPECT_NEAR(q[1], 9.21034037197618, 1e-8);
+}
+
+class AgreementRunTest : public korvane::testing::StartedProgramTest {};
+
+TEST_F(AgreementRunTest, MenuItemReportsTheFiguresAndThreePlots) {
+    report::SetDecimalPlaces(6);
+    numeric::SetDecimalPlacesP(4);
+    shell::Settings().DefaultConfidence = 95;
+    NewReport();
+    worksheet::WorksheetForm* form = NewWorkbook();
+    const char* titles[] = {"Method A", "Method B"};
+    for (int32_t c = 0; c < 2; ++c) {
+        form->book().setEntry(1, c + 1, QString::fromLatin1(titles[c]));
+        for (size_t r = 0; r < 8; ++r)
+            if (kTwo[size_t(c)][r] != M)
+                form->book().setEntry(int32_t(r) + 2, c + 1, QString::number(kTwo[size_t(c)][r]));
+            else
+                form->book().setEntry(int32_t(r) + 2, c + 1, QStringLiteral("*"));
+    }
+    form->book().setActiveCell(100, 30);
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 1, 9, 1}, platform::grid::CellRange{1, 2, 9, 2}},
+         worksheet::ScriptedSelection::Action::Ok});
+    listChooser->answers = {"Report 1"};
+    report::TemplateChecker check;
+    form->menuAction(QStringLiteral("M_ANOVA_9"))->trigger();
+    korvane::testing::FlushEvents();
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    report::ReportForm* r = report::reportTable().form(0);
+    ASSERT_NE(r, nullptr);
+    const QString text = r->Out->TextString();
+    // R: as in TwoMethodsAgreeWithR; cor(s, m, method = "kendall") = 0.29277002188456.
+    for (const char* line :
+         {"Variables: Method A, Method B", "Limits of agreement (95%) = -1.436945 to 0.808374",
+          "Intra-class correlation coefficient = 0.845743",
+          "Within-subject standard deviation = 0.43589", "tau b = 0.29277",
+          "Repeatability (0.05 significance level) = 1.208203"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
+    EXPECT_EQ(r->Out->property("HelpContextID").toInt(), 140409);
+    EXPECT_EQ(r->Out->RTFString().count(QStringLiteral("\\pict")), 3);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::anova

@@ -1,0 +1,476 @@
+// anova_window_test.cpp: the "Analysis of Variance " window in the started program: the
+// one-way menu item selects the data and opens the window, the table on first activation,
+// every follow-up through Calculate, Clear Results, the pair lists and options, and the
+// results copied to a report on close.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/anova/anova_window.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+
+#include "launch/calculator_launchers.h"
+#include "numeric/p_value_text.h"
+#include "platform/grid/workbook.h"
+#include "platform/richtext/rich_text_box.h"
+#include "report/report_numbers.h"
+#include "report/template_checker.h"
+#include "tests/support/started_program.h"
+#include "worksheet/analysis_data.h"
+
+namespace korvane::analyses::anova {
+namespace {
+
+namespace dlg = platform::dialogs;
+using korvane::testing::FlushEvents;
+using platform::grid::CellRange;
+using worksheet::ScriptedSelection;
+
+// The data of one_way_anova_test.cpp: three groups, the second with a missing cell; and
+// three groups of five.
+const std::vector<std::vector<QString>> kUnequal = {
+    {"A", "12.1", "14.3", "9.8", "11.5", "13.2", "10.7"},
+    {"B", "8.4", "15.9", "11.2", "*", "7.6", "16.8", "12.3", "9.9"},
+    {"C", "15.2", "17.1", "14.8", "16.3", "18.0"}};
+const std::vector<std::vector<QString>> kEqual = {{"X", "4.2", "5.1", "3.8", "4.9", "4.5"},
+                                                  {"Y", "6.3", "5.8", "7.1", "6.6", "5.9"},
+                                                  {"Z", "4.8", "5.5", "5.0", "4.4", "5.6"}};
+
+// Treatments by blocks (two_way_friedman_test.cpp): the fourth block lacks a value; in the
+// second set the blocks rank the treatments differently.
+const std::vector<std::vector<QString>> kBlocks = {
+    {"T1", "5.1", "4.8", "6.2", "5.5", "4.9", "5.7"},
+    {"T2", "6.0", "5.2", "6.8", "*", "5.6", "6.1"},
+    {"T3", "4.2", "4.5", "5.1", "4.9", "4.0", "4.8"}};
+const std::vector<std::vector<QString>> kMixed = {{"F1", "3.1", "2.8", "4.0", "3.3", "2.9", "3.6"},
+                                                  {"F2", "3.4", "2.6", "4.4", "3.9", "3.0", "3.6"},
+                                                  {"F3", "2.7", "2.9", "3.8", "3.1", "2.5", "3.2"}};
+
+class AnovaWindowTest : public korvane::testing::StartedProgramTest {
+protected:
+    void SetUp() override {
+        StartedProgramTest::SetUp();
+        report::SetDecimalPlaces(6);
+        numeric::SetDecimalPlacesP(4);
+    }
+
+    // A report to copy to, then a workbook holding the columns, its columns selected.
+    void Book(const std::vector<std::vector<QString>>& columns) {
+        NewReport();
+        worksheet::WorksheetForm* form = NewWorkbook();
+        ASSERT_NE(form, nullptr);
+        std::vector<CellRange> ranges;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            for (size_t r = 0; r < columns[c].size(); ++r)
+                form->book().setEntry(int32_t(r) + 1, int32_t(c) + 1, columns[c][r]);
+            ranges.push_back(CellRange{1, int32_t(c) + 1, 9, int32_t(c) + 1});
+        }
+        form->book().setActiveCell(100, 30);
+        worksheet::selectionScript().steps.push_back({ranges, ScriptedSelection::Action::Ok});
+        book = form;
+    }
+
+    // An item of the workbook's Analysis of Variance menu (1 One Way, 2 Two Way, 3 Replicate
+    // Two Way, 7 Kruskal-Wallis, 8 Friedman), with work done on the shown window.
+    void Open(int item, std::function<void(AnovaWindow&)> work) {
+        calculators->Queue([work = std::move(work)](QDialog* d) {
+            auto* f = qobject_cast<AnovaWindow*>(d);
+            ASSERT_NE(f, nullptr);
+            f->show();
+            work(*f);
+        });
+        book->menuAction(QStringLiteral("M_ANOVA_%1").arg(item))->trigger();
+        FlushEvents();
+    }
+    void OneWay(std::function<void(AnovaWindow&)> work) { Open(1, std::move(work)); }
+
+    static QString TwoWay(AnovaWindow& f, int option) {
+        const QString before = f.Out()->text();
+        f.SelTwo(option)->click();
+        f.CalcButton()->click();
+        return f.Out()->text().mid(before.size());
+    }
+
+    static QString Rank(AnovaWindow& f, int option) {
+        const QString before = f.Out()->text();
+        f.SelKW(option)->click();
+        f.CalcButton()->click();
+        return f.Out()->text().mid(before.size());
+    }
+
+    // Chooses option i and calculates; the text the run added to the box.
+    static QString Follow(AnovaWindow& f, int option) {
+        const QString before = f.Out()->text();
+        f.SelOne(option)->click();
+        f.CalcButton()->click();
+        return f.Out()->text().mid(before.size());
+    }
+
+    static void ExpectHolds(const QString& text, const std::vector<QString>& lines) {
+        for (const QString& line : lines)
+            EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+    }
+
+    worksheet::WorksheetForm* book = nullptr;
+};
+
+TEST_F(AnovaWindowTest, OneWayTableAndEveryFollowUpReachTheReport) {
+    Book(kUnequal);
+    report::TemplateChecker check;
+    QString table;
+    OneWay([&](AnovaWindow& f) {
+        EXPECT_EQ(f.windowTitle(), "Analysis of Variance ");
+        // R 4.2.2: summary(aov(y ~ g)) of one_way_anova_test.cpp.
+        table = f.Out()->text();
+        ExpectHolds(table, {"Groups: A, B, C", "Between Groups\t71.867159\t2\t35.933579",
+                            "Within Groups\t95.675619\t15\t6.378375",
+                            "Corrected Total\t167.542778\t17", "F = 5.633658 P = 0.01"});
+        ASSERT_EQ(f.Col(0)->count(), 3);
+        EXPECT_EQ(f.Col(0)->item(1)->text(), "B (11.7286)");
+        EXPECT_EQ(f.Col(1)->count(), 0);
+        EXPECT_TRUE(f.SelOne(0)->isChecked());
+        EXPECT_FALSE(f.CalcButton()->isEnabled());
+        EXPECT_EQ(f.ColCap()->text(), "Please select the 1st variable");
+        // A second activation writes nothing more.
+        f.Activate();
+        EXPECT_EQ(f.Out()->text(), table);
+
+        // Bonferroni on A and C, in that order, for 3 comparisons.
+        f.Col(0)->setCurrentRow(0);
+        f.ColBtn(0)->click();
+        EXPECT_EQ(f.ColCap()->text(), "Please select the 2nd Variable");
+        EXPECT_FALSE(f.CalcButton()->isEnabled());
+        f.Col(0)->setCurrentRow(2);
+        f.ColBtn(0)->click();
+        EXPECT_TRUE(f.CalcButton()->isEnabled());
+        EXPECT_FALSE(f.ColBtn(0)->isEnabled());
+        inputs->Queue(QStringLiteral("3"));
+        f.CalcButton()->click();
+        // R: 2 pt(-2.8422718285132, 15), qt(0.975, 15) interval; 0.05 / 3.
+        const QString bonferroni = f.Out()->text().mid(table.size());
+        ExpectHolds(bonferroni,
+                    {"(A - C) = -4.346667", "Standard error = 1.529293",
+                     "95% confidence interval = -7.606278 to -1.087056",
+                     "t = -2.842272, df = 15, P = 0.0124", "For 3 comparisons", "level 0.016667"});
+        ASSERT_FALSE(inputs->Shown().empty());
+        EXPECT_EQ(inputs->Shown().back().prompt, "Number of comparisons");
+
+        // R: TukeyHSD; the first row not below 0.05 carries the stop.
+        ExpectHolds(Follow(f, 1), {"Tukey-Kramer multiple comparisons", "q = 3.673378",
+                                   "B vs. C\t-4.551429\t(-8.3925", "\t4.352624\tP = 0.0197",
+                                   "A vs. B\t0.204762", "P = 0.9884 {stop}"});
+        // R: sqrt(2 qf(0.95, 2, 15)), pf(t^2 / 2, 2, 15, lower.tail = FALSE).
+        ExpectHolds(Follow(f, 2),
+                    {"Critical value (S) = 2.713787",
+                     "A vs. C\t-4.346667\t(-8.496843 to -0.196491)\t2.842272\tP = 0.0395"});
+        // Unequal sizes: Newman-Keuls refuses and writes nothing.
+        EXPECT_TRUE(Follow(f, 3).isEmpty());
+        ASSERT_FALSE(messages->Shown().empty());
+        EXPECT_EQ(messages->Shown().back().prompt,
+                  "All group sizes must be equal for the Newman-Keuls method.");
+        // mvtnorm: qmvt(0.95, "both.tails", df = 15, corr = R) = 2.44017; P of C 0.0228.
+        ExpectHolds(Follow(f, 4), {"Control group: A (n = 6)", "d = 2.440", "C\t5\t4.346667",
+                                   "P = 0.0228", "B\t7\t-0.204762", "P = 0.9846"});
+        EXPECT_TRUE(f.Conf()->isVisible());
+        // R: anova(lm(abs(y - median[g]) ~ g)), bartlett.test(y ~ g).
+        ExpectHolds(Follow(f, 5), {"F = 2.62157, df = 2, 15, P = 0.1056",
+                                   "chi-square = 4.972594, df = 2, P = 0.0832"});
+        EXPECT_FALSE(f.Conf()->isVisible());
+
+        // Clear Results: the table alone, written afresh; the pair choice is asked again.
+        f.ClearButton()->click();
+        EXPECT_EQ(f.Out()->text(), table);
+        f.SelOne(0)->click();
+        EXPECT_FALSE(f.CalcButton()->isEnabled());
+
+        f.SelOne(1)->click();
+        f.CalcButton()->click();
+        messages->Queue(dlg::kResultYes);
+        listChooser->answers = {"Report 1"};
+        f.close();
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    EXPECT_EQ(check.LoadedTemplates(),
+              QStringList({"oneway.rtf", "bonferr.rtf", "tukey.rtf", "scheffe.rtf", "dunett.rtf",
+                           "bartlett.rtf", "oneway.rtf", "tukey.rtf"}));
+    ASSERT_EQ(calculators->Shown().size(), 1u);
+    EXPECT_EQ(calculators->Shown()[0].tag, "OneWay");
+    EXPECT_EQ(calculators->Shown()[0].helpContext, 140401);
+    EXPECT_EQ(calculators->Shown()[0].resultBoxHelpContext, 140401);
+    report::ReportForm* r = report::reportTable().form(0);
+    ASSERT_NE(r, nullptr);
+    const QString text = r->Out->TextString();
+    ExpectHolds(text, {"One way analysis of variance", "Between Groups\t71.867159",
+                       "Tukey-Kramer multiple comparisons"});
+    EXPECT_FALSE(text.contains("Bonferroni"));
+    // The data were released when the window closed.
+    EXPECT_TRUE(worksheet::analysisData().DataMatrix.empty());
+}
+
+TEST_F(AnovaWindowTest, EqualGroupsStepThroughTukeyAndNewmanKeuls) {
+    Book(kEqual);
+    OneWay([&](AnovaWindow& f) {
+        // R: TukeyHSD of the equal groups.
+        ExpectHolds(Follow(f, 1), {"Tukey multiple comparisons", "Group size (first group) = 5",
+                                   "X vs. Y\t-1.84\t(-2.7145", "\t7.937723\tP = 0.0003",
+                                   "X vs. Z\t-0.56\t(-1.4345", "\t2.415829\tP = 0.2421 {stop}"});
+        // R: 1 - ptukey(q, span, 12).
+        ExpectHolds(Follow(f, 3), {"X vs. Y\t-1.84\t3\t7.937723\tP = 0.0003",
+                                   "Y vs. Z\t1.28\t2\t5.521894\tP = 0.0021",
+                                   "X vs. Z\t-0.56\t2\t2.415829\tP = 0.1133 {stop}"});
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+    EXPECT_EQ(messages->Shown().size(), 1u);
+    ASSERT_NE(report::reportTable().form(0), nullptr);
+    EXPECT_FALSE(report::reportTable().form(0)->Out->TextString().contains("Tukey"));
+}
+
+TEST_F(AnovaWindowTest, PairListsOptionsAndRefusals) {
+    // A group of one value: the table is written, the homogeneity tests refuse.
+    Book({{"P", "1", "2", "4"}, {"Q", "7"}});
+    OneWay([&](AnovaWindow& f) {
+        // Options 1 to 4 show 90..99 with 95; 5 hides the list.
+        f.SelOne(2)->click();
+        EXPECT_TRUE(f.CalcButton()->isEnabled());
+        EXPECT_FALSE(f.Col(0)->isVisible());
+        EXPECT_EQ(f.Conf()->count(), 10);
+        EXPECT_EQ(f.Conf()->currentText(), "95");
+        EXPECT_EQ(f.Conflab()->text(), "Confidence (%)");
+        EXPECT_TRUE(Follow(f, 5).isEmpty());
+        ASSERT_FALSE(messages->Shown().empty());
+        EXPECT_EQ(messages->Shown().back().prompt, "Error: zero length group");
+        EXPECT_EQ(messages->Shown().back().caption, "Homogeneity of Variance");
+
+        // Double-clicks add and take out; a Del below two asks again.
+        f.SelOne(0)->click();
+        EXPECT_TRUE(f.Col(0)->isVisible());
+        f.Col(0)->setCurrentRow(1);
+        emit f.Col(0)->itemDoubleClicked(f.Col(0)->item(1));
+        f.Col(0)->setCurrentRow(1);
+        f.ColBtn(0)->click();
+        ASSERT_EQ(f.Col(1)->count(), 2);  // the same group twice is allowed
+        EXPECT_TRUE(f.CalcButton()->isEnabled());
+        // The same option again disables Calculate until the next Add or Del.
+        f.SelOne(0)->click();
+        EXPECT_FALSE(f.CalcButton()->isEnabled());
+        f.Col(1)->setCurrentRow(0);
+        emit f.Col(1)->itemDoubleClicked(f.Col(1)->item(0));
+        EXPECT_EQ(f.Col(1)->count(), 1);
+        EXPECT_EQ(f.ColCap()->text(), "Please select the 2nd Variable");
+        f.Col(1)->setCurrentRow(0);
+        f.ColBtn(1)->click();
+        EXPECT_EQ(f.ColCap()->text(), "Please select the 1st Variable");
+
+        // Cancel at the number of comparisons writes nothing.
+        for (int row : {0, 1}) {
+            f.Col(0)->setCurrentRow(row);
+            f.ColBtn(0)->click();
+        }
+        const QString before = f.Out()->text();
+        inputs->Queue(dlg::kCancelAnswer);
+        f.CalcButton()->click();
+        EXPECT_EQ(f.Out()->text(), before);
+        // Typed 2.5 counts 2; the next prompt proposes it.
+        inputs->Queue(QStringLiteral("2.5"));
+        f.CalcButton()->click();
+        EXPECT_TRUE(f.Out()->text().contains("For 2 comparisons"));
+        inputs->Queue(QStringLiteral("x"));
+        f.CalcButton()->click();
+        EXPECT_EQ(inputs->Shown().back().proposed, "2");
+        EXPECT_TRUE(f.Out()->text().contains("For 1 comparison the"));
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+}
+
+TEST_F(AnovaWindowTest, KruskalWallisTableComparisonsAndSquaredRanks) {
+    Book(kUnequal);
+    report::TemplateChecker check;
+    Open(7, [&](AnovaWindow& f) {
+        EXPECT_TRUE(f.Frame3()->isVisible());
+        EXPECT_FALSE(f.Frame1()->isVisible());
+        EXPECT_EQ(f.Frame3()->title(), "Kruskal-Wallis Test");
+        EXPECT_TRUE(f.CalcButton()->isEnabled());
+        EXPECT_EQ(f.Conf()->count(), 9);
+        EXPECT_EQ(f.Conf()->currentText(), "0.05");
+        EXPECT_EQ(f.Conflab()->text(), "Significance level");
+        // R 4.2.2: kruskal.test of the three groups (no ties).
+        const QString table = f.Out()->text();
+        ExpectHolds(table, {"Variables: A, B, C", "Groups = 3, df = 2, total observations = 18",
+                            "test statistic = 7.349206", "approximation, P = 0.0254",
+                            "At least one of your sample populations tends to yield larger"});
+        EXPECT_FALSE(table.contains("Corrected for ties"));
+        EXPECT_FALSE(table.contains("ranking failed"));
+        // The comparison formulas coded in R (kruskal_wallis_test.cpp).
+        ExpectHolds(Rank(f, 0),
+                    {"q = 3.314493", "A vs. C\tsignificant\t|3.872983| > 3.314493\tP = 0.017",
+                     "B vs. C\tnot significant\t|2.870846| > 3.314493\tP = 0.1051",
+                     "df = 15, critical t = 2.13145",
+                     "A and C\tsignificant\t7.666667 > 5.526741\tP = 0.0098"});
+        const QString squared = Rank(f, 1);
+        ExpectHolds(squared, {"Chi-square T = 4.6827, df = 2, P = 0.0962"});
+        EXPECT_FALSE(squared.contains("Pairwise"));
+        // A typed level above P brings the comparisons.
+        f.Conf()->setEditText(QStringLiteral("0.1"));
+        f.CalcButton()->click();
+        ExpectHolds(f.Out()->text(), {"B and C\tVARIANCES SEEM DIFFERENT\t121.314286, 97.097185"});
+        f.ClearButton()->click();
+        EXPECT_EQ(f.Out()->text(), table);
+        messages->Queue(dlg::kResultYes);
+        listChooser->answers = {"Report 1"};
+        f.close();
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    ASSERT_EQ(calculators->Shown().size(), 1u);
+    EXPECT_EQ(calculators->Shown()[0].tag, "Kruskal");
+    EXPECT_EQ(calculators->Shown()[0].helpContext, 140407);
+    ExpectHolds(report::reportTable().form(0)->Out->TextString(),
+                {"Kruskal-Wallis test", "test statistic = 7.349206"});
+}
+
+TEST_F(AnovaWindowTest, TwoWayTableWithItsComparisons) {
+    Book(kBlocks);
+    report::TemplateChecker check;
+    Open(2, [&](AnovaWindow& f) {
+        EXPECT_TRUE(f.Frame4()->isVisible());
+        EXPECT_EQ(f.Frame4()->title(), "Two Way ANOVA");
+        EXPECT_FALSE(f.CalcButton()->isEnabled());
+        EXPECT_EQ(f.CalcButton()->text(), "Calculate");
+        // R 4.2.2: anova(lm(y ~ blk + trt)) over the five complete blocks.
+        ExpectHolds(f.Out()->text(),
+                    {"Variables: T1, T2, T3",
+                     "(Warning: 1 out of 6 rows were skipped due to missing values)",
+                     "Between blocks (rows)\t3.186667\t4\t0.796667",
+                     "Between treatments (columns)\t5.081333\t2\t2.540667",
+                     "Residual (error)\t0.445333\t8\t0.055667", "Corrected total\t8.713333\t14",
+                     "F (VR between blocks) = 14.311377 P = 0.001",
+                     "F (VR between treatments) = 45.640719 P < 0.0001"});
+        ASSERT_EQ(f.Col(0)->count(), 3);
+        EXPECT_EQ(f.Col(0)->item(0)->text(), "T1 (5.34)");
+        // R: TukeyHSD(aov(y ~ blk + trt), "trt"), on the table's 8 residual df.
+        ExpectHolds(TwoWay(f, 1),
+                    {"Tukey multiple comparisons", "Group size (first group) = 5",
+                     "T2 vs. T3\t1.42", "P < 0.0001", "T1 vs. T2\t-0.6", "P = 0.0095"});
+        EXPECT_EQ(f.State().ErrorDf, 8);
+        messages->Queue(dlg::kResultYes);
+        listChooser->answers = {"Report 1"};
+        f.close();
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    EXPECT_EQ(calculators->Shown()[0].tag, "TwoWay");
+    ExpectHolds(report::reportTable().form(0)->Out->TextString(),
+                {"Two way randomized block analysis of variance", "Tukey multiple comparisons"});
+}
+
+TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
+    // Two repeats of three subjects by two treatments (two_way_friedman_test.cpp); one
+    // observation of the second repeat is missing.
+    NewReport();
+    worksheet::WorksheetForm* form = NewWorkbook();
+    const std::vector<std::vector<QString>> columns = {{"P1", "10", "12", "9"},
+                                                       {"Q1", "14", "15", "11"},
+                                                       {"P2", "11", "13", "8"},
+                                                       {"Q2", "15", "*", "12"}};
+    for (size_t c = 0; c < columns.size(); ++c)
+        for (size_t r = 0; r < columns[c].size(); ++r)
+            form->book().setEntry(int32_t(r) + 1, int32_t(c) + 1, columns[c][r]);
+    form->book().setActiveCell(100, 30);
+    book = form;
+    for (int32_t first : {1, 3})
+        worksheet::selectionScript().steps.push_back(
+            {{CellRange{1, first, 4, first}, CellRange{1, first + 1, 4, first + 1}},
+             ScriptedSelection::Action::Ok});
+    inputs->Queue(QStringLiteral("2"));
+    report::TemplateChecker check;
+    Open(3, [&](AnovaWindow& f) {
+        EXPECT_EQ(f.Frame4()->title(), "Two Way ANOVA (Replicates)");
+        // R: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean.
+        ExpectHolds(
+            f.Out()->text(),
+            {"Variables: (P1, Q1) (P2, Q2)", "Rows (subjects)\t29.166667\t2\t14.583333",
+             "Columns (treatments)\t30.083333\t1\t30.083333", "Interaction\t1.166667\t2\t0.583333",
+             "Residual (error)\t2.5\t6\t0.416667", "F (VR interaction) = 1.4 P = 0.317",
+             "WARNING - 1 missing data - substitution made"});
+        EXPECT_EQ(f.Col(0)->item(1)->text(), "Treatment 2 (13.6667)");
+        EXPECT_EQ(f.State().GroupSizes, (std::vector<int32_t>{6, 6}));
+        ExpectHolds(TwoWay(f, 1), {"Treatment 1 vs. Treatment 2\t-3.166667", "P = 0.0001"});
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    ASSERT_EQ(inputs->Shown().size(), 1u);
+    EXPECT_EQ(inputs->Shown()[0].prompt, "Number of repeats");
+    ASSERT_EQ(worksheet::selectionScript().prompts.size(), 2u);
+    EXPECT_TRUE(worksheet::selectionScript().prompts[1].startsWith(
+        "Select subject (row) by treatment (column) data for repeat 2"));
+    // More than 100 repeats is refused before any selection.
+    inputs->Queue(QStringLiteral("101"));
+    book->menuAction(QStringLiteral("M_ANOVA_3"))->trigger();
+    FlushEvents();
+    EXPECT_EQ(calculators->Shown().size(), 1u);
+    ASSERT_FALSE(messages->Shown().empty());
+    EXPECT_EQ(messages->Shown().back().prompt, "The number of repeats must not be more than 100.");
+}
+
+TEST_F(AnovaWindowTest, FriedmanTableAndComparisons) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<QString>> data;
+        std::vector<QString> table;
+        bool message;
+    };
+    // R: Conover's T1 (= friedman.test's statistic) and T2; with every block ranking alike
+    // A2 = B2 and T2 is infinite.
+    const Case cases[] = {
+        {"rankings differ",
+         kMixed,
+         {"Mean ranks: 2.08, 2.58, 1.33", "Sum of squared ranks = 83.5, blocks = 6",
+          "T1 = 4.956522, df = 2", "T2 = 3.518519, P = 0.0697"},
+         false},
+        {"every block alike",
+         kBlocks,
+         {"Mean ranks: 2, 3, 1", "blocks = 5", "T1 = 10, df = 2", "T2 = infinity, P < 0.0001"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book(c.data);
+        Open(8, [&](AnovaWindow& f) {
+            EXPECT_EQ(f.Frame3()->title(), "Friedman Test");
+            ExpectHolds(f.Out()->text(), c.table);
+            EXPECT_EQ(f.Out()->text().contains("At least one of your sample populations"),
+                      c.message);
+            if (!c.message) {
+                // R: 2 pt(-|d| / se, 10), qt(0.975, 10) sqrt(2 b (A2 - B2) / 10).
+                ExpectHolds(Rank(f, 0),
+                            {"df = 10, critical t = 2.228139",
+                             "F2 vs. F3\tsignificant\t|7.5| > 6.341394\tP = 0.0249",
+                             "F1 vs. F2\tnot significant\t|-3| > 6.341394\tP = 0.3166"});
+                // The squared-ranks test reads the same columns as in the Kruskal-Wallis mode.
+                ExpectHolds(Rank(f, 1), {"Squared ranks test for equality of variance"});
+            }
+            messages->Queue(dlg::kResultNo);
+            f.close();
+        });
+    }
+}
+
+TEST_F(AnovaWindowTest, KruskalWallisWithoutRanksPrintsNoStaleStatistic) {
+    // Every value equal: no ranking, so H and P print "*" and the failure block stands.
+    Book({{"U", "3", "3"}, {"V", "3", "3", "3"}});
+    Open(7, [&](AnovaWindow& f) {
+        ExpectHolds(f.Out()->text(),
+                    {"ranking failed", "test statistic = *", "approximation, P = *"});
+        EXPECT_FALSE(f.Out()->text().contains("At least one"));
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+}
+
+}  // namespace
+}  // namespace korvane::analyses::anova

@@ -1,0 +1,165 @@
+// kruskal_wallis_test.cpp: the Kruskal-Wallis table, its two comparison sets and the
+// squared-ranks test against R 4.2.2 (kruskal.test; the Dwass-Steel-Critchlow-Fligner,
+// Conover-Iman and squared-ranks formulas coded in R on rank, ptukey, qtukey, qt and pt).
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "analyses/anova/kruskal_wallis_computation.h"
+#include "analyses/anova/squared_ranks_computation.h"
+#include "platform/runtime/missing_value.h"
+
+namespace korvane::analyses::anova {
+namespace {
+
+constexpr double M = platform::runtime::MissingValue;
+
+const std::vector<GroupCells> kDistinct = {{12.1, 14.3, 9.8, 11.5, 13.2, 10.7},
+                                           {8.4, 15.9, 11.2, M, 7.6, 16.8, 12.3, 9.9},
+                                           {15.2, 17.1, 14.8, 16.3, 18.0}};
+const std::vector<GroupCells> kTied = {{1, 2, 2, 3, 5}, {2, 4, 4, 6}, {5, 7, 8, 8, 9}};
+const std::vector<QString> kTitles = {"A", "B", "C"};
+
+TEST(KruskalWallis, TableAgreesWithKruskalTest) {
+    struct Case {
+        const char* name;
+        const std::vector<GroupCells>* groups;
+        int32_t N;
+        double H, P, correctedH, correctedP;
+    };
+    // R: H from the rank sums; kruskal.test(y, g) gives the tie-corrected statistic.
+    const Case cases[] = {
+        {"no ties, a missing cell", &kDistinct, 18, 7.34920634920636, 0.0253594668067852, 0, 0},
+        {"ties", &kTied, 14, 8.57142857142857, 0.0137637867330504, 8.70535714285714,
+         0.0128722870212987},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KruskalWallisResult r = ComputeKruskalWallis(*c.groups);
+        EXPECT_EQ(r.status, kRankedOk);
+        EXPECT_EQ(r.rankedCount, c.N);
+        EXPECT_NEAR(r.H, c.H, 1e-11);
+        EXPECT_NEAR(r.P, c.P, 1e-12);
+        EXPECT_EQ(r.tieSum != 0, c.correctedH != 0);
+        if (c.correctedH != 0) {
+            EXPECT_NEAR(r.correctedH, c.correctedH, 1e-11);
+            EXPECT_NEAR(r.correctedP, c.correctedP, 1e-12);
+        }
+        EXPECT_TRUE(r.significant);
+    }
+    // No ranking: H and P are missing, not left from an earlier run.
+    struct Refusal {
+        std::vector<GroupCells> groups;
+        int32_t status;
+    };
+    const Refusal refusals[] = {{{{1, 2}}, kRankedTooFewGroups},
+                                {{{1, 2}, {M}}, kRankedEmptyGroup},
+                                {{{3, 3}, {3}}, kRankedAllEqual}};
+    for (const Refusal& f : refusals) {
+        const KruskalWallisResult r = ComputeKruskalWallis(f.groups);
+        EXPECT_EQ(r.status, f.status);
+        EXPECT_EQ(r.H, M);
+        EXPECT_EQ(r.P, M);
+        EXPECT_FALSE(r.significant);
+    }
+}
+
+TEST(KruskalWallis, ComparisonsAgreeWithTheirFormulas) {
+    struct Line {
+        double statistic, critical, P;
+        bool significant;
+    };
+    struct Case {
+        const char* name;
+        const std::vector<GroupCells>* groups;
+        int32_t df;
+        double t;
+        std::vector<Line> pairs, meanRanks;
+    };
+    // R: qtukey(0.95, 3, 1e6) = 3.31449315755301; the pair statistics and P values as coded.
+    const Case cases[] = {
+        {"no ties",
+         &kDistinct,
+         15,
+         2.13144954555978,
+         {{0.404061017820884, 3.31449315755301, 0.95599874000466, false},
+          {3.87298334620742, 3.31449315755301, 0.0169792780122842, true},
+          {2.87084625881607, 3.31449315755301, 0.105061169077683, false}},
+         {{0.0952380952380958, 5.07785626041924, 0.968639055186093, false},
+          {7.66666666666667, 5.5267406774335, 0.00979834795172804, true},
+          {7.57142857142857, 5.34428946490692, 0.00861992146088974, true}}},
+        {"ties",
+         &kTied,
+         11,
+         2.20098516009164,
+         {{1.76930347385877, 3.31449315755301, 0.423098152985579, false},
+          {3.57770876399966, 3.31449315755301, 0.0306627497944151, true},
+          {-3.14400155259374, 3.31449315755301, 0.0673258538454731, false}},
+         {{2.4, 3.91902361058627, 0.204800702446012, false},
+          {7.6, 3.69489089423431, 0.000861794928352668, true},
+          {5.2, 3.91902361058627, 0.0139274767155645, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 0 stands for 0.05.
+        const KruskalWallisComparisons k =
+            CompareKruskalWallisGroups(*c.groups, kTitles, ComputeKruskalWallis(*c.groups), 0);
+        EXPECT_NEAR(k.q, 3.31449315755301, 1e-6);
+        EXPECT_EQ(k.df, c.df);
+        EXPECT_NEAR(k.t, c.t, 1e-10);
+        ASSERT_EQ(k.pairs.size(), 3u);
+        ASSERT_EQ(k.meanRanks.size(), 3u);
+        EXPECT_EQ(k.pairs[2].compare, "B vs. C");
+        EXPECT_EQ(k.meanRanks[1].compare, "A and C");
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(k.pairs[i].statistic, c.pairs[i].statistic, 1e-11);
+            EXPECT_NEAR(k.pairs[i].P, c.pairs[i].P, 1e-6);
+            EXPECT_EQ(k.pairs[i].significant, c.pairs[i].significant);
+            EXPECT_NEAR(k.meanRanks[i].statistic, c.meanRanks[i].statistic, 1e-11);
+            EXPECT_NEAR(k.meanRanks[i].critical, c.meanRanks[i].critical, 1e-9);
+            EXPECT_NEAR(k.meanRanks[i].P, c.meanRanks[i].P, 1e-11);
+            EXPECT_EQ(k.meanRanks[i].significant, c.meanRanks[i].significant);
+        }
+    }
+    // A level above 0.5 is its complement for the mean ranks only.
+    const KruskalWallisResult table = ComputeKruskalWallis(kDistinct);
+    EXPECT_NEAR(CompareKruskalWallisGroups(kDistinct, kTitles, table, 0.95).t, 2.13144954555978,
+                1e-10);
+}
+
+TEST(SquaredRanks, AgreesWithConoversFormulas) {
+    // R: dev <- abs(y - mean[g]); sr <- rank(dev)^2; T on 2 df; at the level 0.1 the pairs are
+    // judged by qt(0.95, 15) = 1.75305035569257.
+    const SquaredRanksResult three = ComputeSquaredRanksTest(kDistinct, kTitles, 0.1);
+    EXPECT_FALSE(three.twoSamples);
+    EXPECT_NEAR(three.T, 4.68269977472015, 1e-10);
+    EXPECT_EQ(three.df, 2);
+    EXPECT_NEAR(three.P, 0.0961976944936558, 1e-12);
+    ASSERT_TRUE(three.compared);
+    EXPECT_EQ(three.pairDf, 15);
+    const double d[] = {95.5476190476191, 25.7666666666667, 121.314285714286};
+    const double crit[] = {92.2565198345673, 100.412031136552, 97.0971846651183};
+    const double p[] = {0.0894747254873816, 0.659251863820346, 0.0447168782215078};
+    ASSERT_EQ(three.pairs.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(three.pairs[i].difference, d[i], 1e-9);
+        EXPECT_NEAR(three.pairs[i].critical, crit[i], 1e-8);
+        EXPECT_NEAR(three.pairs[i].P, p[i], 1e-11);
+        EXPECT_EQ(three.pairs[i].different, i != 1);
+    }
+    // A level not above P: no comparisons.
+    EXPECT_FALSE(ComputeSquaredRanksTest(kDistinct, kTitles, 0.05).compared);
+    // Two samples: z of the first sample's sum; exchanging them turns its sign only.
+    const SquaredRanksResult two = ComputeSquaredRanksTest({kDistinct[0], kDistinct[2]}, {}, 0.05);
+    EXPECT_TRUE(two.twoSamples);
+    EXPECT_NEAR(two.z, 0.637194388413288, 1e-11);
+    EXPECT_NEAR(two.pTwoSided, 0.523998232455792, 1e-12);
+    EXPECT_NEAR(two.pOneSided, 0.261999116227896, 1e-12);
+    const SquaredRanksResult swapped =
+        ComputeSquaredRanksTest({kDistinct[2], kDistinct[0]}, {}, 0.05);
+    EXPECT_NEAR(swapped.z, -two.z, 1e-12);
+    EXPECT_NEAR(swapped.pTwoSided, two.pTwoSided, 1e-12);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::anova

@@ -1,0 +1,255 @@
+// one_way_anova_test.cpp: the one-way table, its comparisons of means and the homogeneity
+// tests against R 4.2.2 (aov, TukeyHSD, bartlett.test, mvtnorm 1.1 for Dunnett; the Levene,
+// Scheffe, Newman-Keuls and Bonferroni formulas coded in R on top of qf, pf, qt, pt, ptukey).
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include "analyses/anova/multiple_comparisons_computation.h"
+#include "analyses/anova/one_way_anova_computation.h"
+#include "platform/runtime/missing_value.h"
+
+namespace korvane::analyses::anova {
+namespace {
+
+constexpr double M = platform::runtime::MissingValue;
+
+// Unequal sizes, a missing cell inside the second group:
+//   A <- c(12.1, 14.3, 9.8, 11.5, 13.2, 10.7); B <- c(8.4, 15.9, 11.2, 7.6, 16.8, 12.3, 9.9)
+//   C <- c(15.2, 17.1, 14.8, 16.3, 18.0)
+const std::vector<GroupCells> kUnequal = {{12.1, 14.3, 9.8, 11.5, 13.2, 10.7},
+                                          {8.4, 15.9, 11.2, M, 7.6, 16.8, 12.3, 9.9},
+                                          {15.2, 17.1, 14.8, 16.3, 18.0}};
+// Equal sizes: X <- c(4.2, 5.1, 3.8, 4.9, 4.5); Y <- c(6.3, 5.8, 7.1, 6.6, 5.9);
+//   Z <- c(4.8, 5.5, 5.0, 4.4, 5.6)
+const std::vector<GroupCells> kEqual = {
+    {4.2, 5.1, 3.8, 4.9, 4.5}, {6.3, 5.8, 7.1, 6.6, 5.9}, {4.8, 5.5, 5.0, 4.4, 5.6}};
+
+GroupMeansSummary SummaryOf(const std::vector<GroupCells>& groups, std::vector<QString> titles) {
+    const OneWayAnovaResult r = ComputeOneWayAnova(groups);
+    return {r.groupSizes, r.groupMeans, r.errorMeanSquare, r.errorDf, std::move(titles)};
+}
+
+TEST(OneWayAnova, TableAgreesWithAov) {
+    struct Case {
+        const char* name;
+        const std::vector<GroupCells>* groups;
+        std::vector<int32_t> sizes;
+        double between, within, F, P;
+        int32_t errorDf;
+    };
+    // R: summary(aov(y ~ g)) on the data above.
+    const Case cases[] = {
+        {"unequal sizes, missing cell",
+         &kUnequal,
+         {6, 7, 5},
+         71.8671587301587,
+         95.6756190476191,
+         5.63365772640489,
+         0.0149646571095875,
+         15},
+        {"equal sizes",
+         &kEqual,
+         {5, 5, 5},
+         8.896,
+         3.224,
+         16.5558312655087,
+         0.000354286398723805,
+         12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OneWayAnovaResult r = ComputeOneWayAnova(*c.groups);
+        EXPECT_EQ(r.fault, 0);
+        EXPECT_EQ(r.groupSizes, c.sizes);
+        EXPECT_NEAR(r.betweenSS, c.between, 1e-10);
+        EXPECT_NEAR(r.withinSS, c.within, 1e-10);
+        EXPECT_NEAR(r.totalSS, c.between + c.within, 1e-10);
+        EXPECT_EQ(r.betweenDf, 2);
+        EXPECT_EQ(r.errorDf, c.errorDf);
+        EXPECT_EQ(r.totalDf, c.errorDf + 2);
+        EXPECT_NEAR(r.errorMeanSquare, c.within / c.errorDf, 1e-12);
+        EXPECT_NEAR(r.F, c.F, 1e-10);
+        EXPECT_NEAR(r.P, c.P, 1e-12);
+    }
+    // Two groups: F is the square of the pooled t. R: t.test(A, C, var.equal = TRUE)$statistic
+    // = -4.75841990222714.
+    const OneWayAnovaResult two = ComputeOneWayAnova({kUnequal[0], kUnequal[2]});
+    EXPECT_NEAR(two.F, 4.75841990222714 * 4.75841990222714, 1e-10);
+    EXPECT_EQ(two.betweenDf, 1);
+}
+
+TEST(OneWayAnova, UndefinedFiguresAreMissing) {
+    // One value per group leaves no error degrees of freedom; an empty group has no mean.
+    const OneWayAnovaResult single = ComputeOneWayAnova({{1.0}, {3.0}});
+    EXPECT_EQ(single.fault, kOneWayNoErrorDf);
+    EXPECT_EQ(single.errorMeanSquare, M);
+    EXPECT_EQ(single.F, M);
+    EXPECT_EQ(single.P, M);
+    const OneWayAnovaResult empty = ComputeOneWayAnova({{1.0, 2.0, 4.0}, {M, M}});
+    EXPECT_EQ(empty.fault, kOneWayEmptyGroup);
+    EXPECT_EQ(empty.groupMeans[1], M);
+    EXPECT_EQ(empty.groupSizes[1], 0);
+}
+
+struct Row {
+    const char* first;
+    const char* second;
+    double difference, lower, upper, key, p;
+};
+
+void ExpectRows(const ContrastTable& t, const std::vector<Row>& rows, double pTolerance,
+                double limitTolerance) {
+    ASSERT_EQ(t.rows.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ContrastRecord& c = t.rows[i];
+        EXPECT_EQ(c.FirstLabel, rows[i].first);
+        EXPECT_EQ(c.SecondLabel, rows[i].second);
+        EXPECT_NEAR(c.Difference, rows[i].difference, 1e-12);
+        if (rows[i].lower != M) {
+            EXPECT_NEAR(c.LowerLimit, rows[i].lower, limitTolerance);
+            EXPECT_NEAR(c.UpperLimit, rows[i].upper, limitTolerance);
+        }
+        EXPECT_NEAR(c.SortKey, rows[i].key, 1e-10);
+        EXPECT_NEAR(c.PValue, rows[i].p, pTolerance);
+    }
+}
+
+TEST(MultipleComparisons, TukeyAgreesWithTukeyHSD) {
+    // R: TukeyHSD(aov(y ~ g)); q = |diff| / sqrt(mse / 2 (1/ni + 1/nj)); qtukey(0.95, 3, df).
+    const ContrastTable kramer = ComputeTukeyComparisons(SummaryOf(kUnequal, {"A", "B", "C"}), 95);
+    EXPECT_EQ(kramer.fault, 0);
+    EXPECT_FALSE(kramer.balanced);
+    EXPECT_NEAR(kramer.critical, 3.67337762497445, 1e-6);
+    // The multivariate t point of the pairwise maximum: qtukey / sqrt(2), to its accuracy.
+    EXPECT_NEAR(kramer.d, 3.67337762497445 / std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(kramer.pooledSd, 2.52554441718506, 1e-12);
+    ExpectRows(kramer,
+               {{"B", "C", -4.55142857142857, -8.39258673691739, -0.710270405939753,
+                 4.35262365037955, 0.0197270789945451},
+                {"A", "C", -4.34666666666667, -8.3189599380291, -0.374373395304236,
+                 4.01957936783434, 0.0312794111097107},
+                {"A", "B", 0.204761904761904, -3.44489988207913, 3.85442369160294,
+                 0.206092466461274, 0.988369288587898}},
+               1e-6, 1e-5);
+    EXPECT_EQ(kramer.stopRow, 2);
+
+    const ContrastTable tukey = ComputeTukeyComparisons(SummaryOf(kEqual, {"X", "Y", "Z"}), 95);
+    EXPECT_TRUE(tukey.balanced);
+    // R: TukeyHSD rows Y-X, Z-Y, Z-X, signs turned to first minus second.
+    ExpectRows(tukey,
+               {{"X", "Y", -1.84, -2.714581968858653, -0.965418031141347, 7.9377228578941,
+                 0.000309840913525372},
+                {"Y", "Z", 1.28, 0.405418031141346, 2.154581968858652, 5.52189416201329,
+                 0.005486546815429261},
+                {"X", "Z", -0.56, -1.434581968858654, 0.314581968858653, 2.41582869588081,
+                 0.242107321711048651}},
+               1e-6, 1e-5);
+    EXPECT_EQ(tukey.stopRow, 2);
+}
+
+TEST(MultipleComparisons, ScheffeAndBonferroniAgreeWithTheirFormulas) {
+    // R: S = sqrt(2 qf(0.95, 2, 15)); p = pf(t^2 / 2, 2, 15, lower.tail = FALSE).
+    const GroupMeansSummary s = SummaryOf(kUnequal, {"A", "B", "C"});
+    const ContrastTable scheffe = ComputeScheffeComparisons(s, 95);
+    EXPECT_NEAR(scheffe.critical, 2.71378714849682, 1e-9);
+    ExpectRows(scheffe,
+               {{"B", "C", -4.55142857142857, -8.56459705765747, -0.538260085199674,
+                 3.07776969913632, 0.0254433784278067},
+                {"A", "C", -4.34666666666667, -8.49684260003965, -0.196490733293688,
+                 2.8422718285132, 0.0395026576994943},
+                {"A", "B", 0.204761904761904, -3.60833483255518, 4.01785864207898,
+                 0.145729380586228, 0.989445081842162}},
+               1e-10, 1e-8);
+    EXPECT_EQ(scheffe.stopRow, 2);
+    // A 99% level: every row is above 0.01, so the first carries the stop.
+    EXPECT_EQ(ComputeScheffeComparisons(s, 99).stopRow, 0);
+    // 0 and 100 are no level: 0.05 stands.
+    EXPECT_EQ(ComputeScheffeComparisons(s, 100).alpha, 0.05);
+    EXPECT_EQ(ComputeScheffeComparisons(s, 0).alpha, 0.05);
+
+    // R: d / sqrt(mse (1/nA + 1/nC)), 2 pt(-|t|, 15), qt(0.975, 15).
+    struct Case {
+        int32_t typed, counted;
+        double level;
+    };
+    for (const Case& c : {Case{3, 3, 0.05 / 3}, Case{0, 1, 0.05}, Case{-4, 1, 0.05}}) {
+        const BonferroniResult b = ComputeBonferroniTest(s, 0, 2, 95, c.typed);
+        EXPECT_NEAR(b.difference, -4.34666666666667, 1e-12);
+        EXPECT_NEAR(b.standardError, 1.52929308979586, 1e-12);
+        EXPECT_NEAR(b.t, -2.8422718285132, 1e-11);
+        EXPECT_NEAR(b.P, 0.0123581575368057, 1e-12);
+        EXPECT_NEAR(b.lower, -7.60627772793975, 1e-9);
+        EXPECT_NEAR(b.upper, -1.08705560539359, 1e-9);
+        EXPECT_EQ(b.df, 15);
+        EXPECT_EQ(b.comparisons, c.counted);
+        EXPECT_DOUBLE_EQ(b.bonferroniLevel, c.level);
+    }
+}
+
+TEST(MultipleComparisons, NewmanKeulsStepsByTheMeansSpanned) {
+    // R: q = |d| / sqrt(mse / 5), 1 - ptukey(q, span, 12).
+    const ContrastTable nk = ComputeNewmanKeulsComparisons(SummaryOf(kEqual, {"X", "Y", "Z"}), 95);
+    EXPECT_EQ(nk.fault, 0);
+    ASSERT_EQ(nk.rows.size(), 3u);
+    const int32_t spans[] = {3, 2, 2};
+    const double q[] = {7.9377228578941, 5.52189416201329, 2.41582869588081};
+    const double p[] = {0.000309840913525372, 0.00209270621938684, 0.113304068225633};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(nk.rows[i].SpanOrCount, spans[i]);
+        EXPECT_NEAR(nk.rows[i].RangeStatistic, q[i], 1e-10);
+        EXPECT_NEAR(nk.rows[i].PValue, p[i], 1e-6);
+    }
+    EXPECT_EQ(nk.stopRow, 2);
+    // Means 1, 2 and 2: the pair (1, 2) spans all three, the equal pair two.
+    const ContrastTable ties = ComputeNewmanKeulsComparisons(
+        GroupMeansSummary{{4, 4, 4}, {1, 2, 2}, 0.5, 9, {"a", "b", "c"}}, 95);
+    for (const ContrastRecord& c : ties.rows)
+        EXPECT_EQ(c.SpanOrCount, c.SecondLabel == "c" && c.FirstLabel == "b" ? 2 : 3);
+    EXPECT_EQ(ComputeNewmanKeulsComparisons(SummaryOf(kUnequal, {"A", "B", "C"}), 95).fault,
+              kUnequalGroupSizes);
+}
+
+TEST(MultipleComparisons, DunnettAgreesWithMvtnorm) {
+    // R: lam <- sqrt(1 / (n[1] / n[2:3] + 1)); R <- outer(lam, lam); diag(R) <- 1;
+    //   qmvt(0.95, tail = "both.tails", df = 15, corr = R); 1 - pmvt(-|T|, |T|, ...).
+    const ContrastTable t = ComputeDunnettComparisons(SummaryOf(kUnequal, {"A", "B", "C"}), 95);
+    EXPECT_EQ(t.fault, 0);
+    EXPECT_NEAR(t.d, 2.44016726148537, 1e-3);
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[0].FirstLabel, "C");
+    EXPECT_EQ(t.rows[0].SpanOrCount, 5);
+    EXPECT_NEAR(t.rows[0].Difference, 4.34666666666667, 1e-12);
+    EXPECT_NEAR(t.rows[0].LowerLimit, 0.614935735731017, 2e-3);
+    EXPECT_NEAR(t.rows[0].UpperLimit, 8.07839759760232, 2e-3);
+    EXPECT_NEAR(t.rows[0].PValue, 0.0228119374772533, 1e-3);
+    EXPECT_EQ(t.rows[1].FirstLabel, "B");
+    EXPECT_NEAR(t.rows[1].PValue, 0.984606497453757, 1e-3);
+    EXPECT_NEAR(t.rows[1].LowerLimit, -3.63339993498903, 2e-3);
+    // Fewer than 4 error degrees of freedom: no critical value.
+    const ContrastTable few = ComputeDunnettComparisons(
+        GroupMeansSummary{{2, 2, 2}, {1, 2, 3}, 0.5, 3, {"a", "b", "c"}}, 95);
+    EXPECT_EQ(few.fault, kCriticalValueFault);
+}
+
+TEST(Homogeneity, LeveneAndBartlettAgreeWithR) {
+    // R: bartlett.test(y ~ g); anova(lm(abs(y - median[g]) ~ g)).
+    const HomogeneityResult r = ComputeHomogeneityOfVariance(kUnequal);
+    EXPECT_EQ(r.fault, 0);
+    EXPECT_NEAR(r.leveneF, 2.62156954916284, 1e-10);
+    EXPECT_EQ(r.df1, 2);
+    EXPECT_EQ(r.df2, 15);
+    EXPECT_NEAR(r.leveneP, 0.105584580315089, 1e-11);
+    EXPECT_NEAR(r.bartlett, 4.972594477197, 1e-10);
+    EXPECT_NEAR(r.bartlettP, 0.0832175314675, 1e-11);
+    // A group of one value stops the run, however large the others.
+    EXPECT_EQ(ComputeHomogeneityOfVariance({{1}, kEqual[0], kEqual[1]}).fault,
+              kHomogeneityShortGroup);
+    // A constant group has no log variance: Bartlett is not computed, Levene still is.
+    const HomogeneityResult flat = ComputeHomogeneityOfVariance({{2, 2, 2}, kEqual[1]});
+    EXPECT_EQ(flat.bartlett, M);
+    EXPECT_NE(flat.leveneF, M);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::anova
