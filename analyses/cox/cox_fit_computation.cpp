@@ -1,0 +1,686 @@
+// cox_fit_computation.cpp: the proportional-hazards engine.
+//
+// Computes:  the coefficients maximising the stratified Cox partial log-likelihood with
+//            Breslow's rule for tied event times, their covariance, standard errors and z
+//            values, and per observation the Breslow cumulative baseline hazard at its time,
+//            the survival exp(-H), the Cox-Snell value r H, the risk scores and the leverage
+//            of each event.
+// Method:    Newton-Raphson with step halving (outer-product information until the relative
+//            change falls below 0.1, the observed information after); one pass per
+//            evaluation over the observations ordered by stratum and descending time, with
+//            cumulative risk-set sums (Kalbfleisch and Prentice 2002, ch. 4); the information
+//            is factorised by a Cholesky decomposition with rank detection, covariates
+//            constant within every stratum or aliased get a zero step.
+// Accuracy:  the relative change of the log-likelihood below the tolerance (default 1E-4).
+// Special cases: risk exponents are clamped to [-30, 30]; observations with a missing time,
+//            weight, code, stratum or covariate, a weight of 0 or a code of 2 or 3 are left
+//            out of the fit.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/cox/cox_fit_computation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace korvane::analyses::cox {
+
+namespace {
+
+constexpr double kClamp = 30;
+
+double Clamp(double v) { return std::clamp(v, -kClamp, kClamp); }
+
+// Overflow-safe norm of the first k elements of column c of the row-major n x n matrix u.
+double ScaledColumnNorm(int32_t k, const std::vector<double>& u, int32_t n, int32_t c) {
+    if (k < 1) return 0;
+    double scale = 0, q = 1;
+    for (int32_t i = 0; i < k; ++i) {
+        const double a = std::fabs(u[size_t(i * n + c)]);
+        if (a == 0) continue;
+        if (a <= scale) {
+            q += (a / scale) * (a / scale);
+        } else {
+            q = 1 + q * (scale / a) * (scale / a);
+            scale = a;
+        }
+    }
+    return scale * std::sqrt(q);
+}
+
+void ClearRowAndColumn(std::vector<double>& a, int32_t m, int32_t i) {
+    for (int32_t k = 0; k < m; ++k) {
+        a[size_t(i * m + k)] = 0;
+        a[size_t(k * m + i)] = 0;
+    }
+}
+
+// R'y = s by forward substitution, zero where the diagonal is zero.
+void SolveTransposed(const std::vector<double>& r, int32_t m, std::vector<double>& s) {
+    for (int32_t i = 0; i < m; ++i) {
+        const double d = r[size_t(i * m + i)];
+        if (d == 0) {
+            s[size_t(i)] = 0;
+            continue;
+        }
+        double t = s[size_t(i)];
+        for (int32_t k = 0; k < i; ++k) t -= r[size_t(k * m + i)] * s[size_t(k)];
+        s[size_t(i)] = t / d;
+    }
+}
+
+// R x = y by back substitution, zero where the diagonal is zero.
+void SolveUpper(const std::vector<double>& r, int32_t m, std::vector<double>& y) {
+    for (int32_t i = m - 1; i >= 0; --i) {
+        const double d = r[size_t(i * m + i)];
+        if (d == 0) {
+            y[size_t(i)] = 0;
+            continue;
+        }
+        double t = y[size_t(i)];
+        for (int32_t k = i + 1; k < m; ++k) t -= r[size_t(i * m + k)] * y[size_t(k)];
+        y[size_t(i)] = t / d;
+    }
+}
+
+// (R'R) inverse, with zero rows and columns where the diagonal of R is zero.
+std::vector<double> InverseFromFactor(const std::vector<double>& r, int32_t m) {
+    std::vector<double> inv(size_t(m * m), 0.0);
+    std::vector<double> e(static_cast<size_t>(m));
+    for (int32_t j = 0; j < m; ++j) {
+        if (r[size_t(j * m + j)] == 0) continue;
+        std::fill(e.begin(), e.end(), 0.0);
+        e[size_t(j)] = 1;
+        SolveTransposed(r, m, e);
+        SolveUpper(r, m, e);
+        for (int32_t i = 0; i < m; ++i) inv[size_t(i * m + j)] = e[size_t(i)];
+    }
+    return inv;
+}
+
+int32_t RoundedCode(double v) { return int32_t(std::nearbyint(v)); }
+
+// Observation checks: -1 marks a dropped observation. Returns the fault of the last error.
+int32_t CheckObservations(const CoxFitInput& in, int32_t n, std::vector<int32_t>& stratum) {
+    int32_t errors = 0;
+    int32_t fault = 0;
+    for (int32_t i = 0; i < n && errors <= 10; ++i) {
+        stratum[size_t(i)] = 0;
+        if (!in.weight.empty()) {
+            const double w = in.weight[size_t(i)];
+            if (w == MissingValue) {
+                stratum[size_t(i)] = -1;
+            } else if (w < 0) {
+                fault = int32_t(CoxFault::NegativeWeight);
+                errors += 2;
+            } else if (w == 0) {
+                stratum[size_t(i)] = -1;
+            }
+        }
+        if (!in.censoring.empty()) {
+            const double c = in.censoring[size_t(i)];
+            if (c == MissingValue) {
+                stratum[size_t(i)] = -1;
+            } else {
+                const int32_t code = std::fabs(c) > 1e9 ? -1 : RoundedCode(c);
+                if (code < 0 || code > 3) {
+                    fault = int32_t(CoxFault::BadCensoringCode);
+                    ++errors;
+                } else if (code >= 2) {
+                    stratum[size_t(i)] = -1;
+                }
+            }
+        }
+        if (in.time[size_t(i)] == MissingValue) stratum[size_t(i)] = -1;
+        // A stratum that is not known takes the observation out rather than pooling the
+        // unknowns into a stratum of their own.
+        if (!in.stratum.empty() && in.stratum[size_t(i)] == MissingValue) stratum[size_t(i)] = -1;
+    }
+    return fault;
+}
+
+}  // namespace
+
+double SafeDivide(double a, double b) {
+    if (a == MissingValue || b == MissingValue) return MissingValue;
+    constexpr double kTiny = 2.2250738585072E-308, kHuge = 1.79769313486231E+308;
+    if (std::fabs(b) > 1) return kTiny * std::fabs(b) > std::fabs(a) ? 0 : a / b;
+    if (kHuge * std::fabs(b) > std::fabs(a)) return a / b;
+    if (a == 0) return MissingValue;
+    const bool negative = (a < 0) != (b < 0);
+    return negative ? -kHuge : kHuge;
+}
+
+int32_t CholeskyFactor(int32_t n, const std::vector<double>& a, std::vector<double>& u, double eta,
+                       int32_t& rank) {
+    if (eta < 0 || eta > 1) return 1;
+    u.assign(size_t(n * n), 0.0);
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = i; j < n; ++j) u[size_t(i * n + j)] = a[size_t(i * n + j)];
+    rank = 0;
+    int32_t failing = -1;
+    for (int32_t j = 0; j < n; ++j) {
+        double s = 0;
+        const double x = eta * std::sqrt(std::fabs(u[size_t(j * n + j)]));
+        for (int32_t k = 0; k < j; ++k) {
+            double t = u[size_t(k * n + j)];
+            for (int32_t i = 0; i < k; ++i) t -= u[size_t(i * n + k)] * u[size_t(i * n + j)];
+            const double ukk = u[size_t(k * n + k)];
+            if (ukk == 0) {
+                if (failing < 0 && std::fabs(t) > x * ScaledColumnNorm(k, u, n, k)) failing = j;
+                u[size_t(k * n + j)] = 0;
+            } else {
+                u[size_t(k * n + j)] = t / ukk;
+                s += u[size_t(k * n + j)] * u[size_t(k * n + j)];
+            }
+        }
+        const double ujj = u[size_t(j * n + j)];
+        double d = ujj - s;
+        if (std::fabs(d) <= eta * std::fabs(ujj)) {
+            d = 0;
+        } else if (d >= 0) {
+            ++rank;
+        } else {
+            d = 0;
+            if (failing < 0) failing = j;
+        }
+        u[size_t(j * n + j)] = std::sqrt(d);
+    }
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < i; ++j) u[size_t(i * n + j)] = 0;
+    return failing >= 0 ? 2 : 0;
+}
+
+CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& beta,
+                                    bool fullInformation, double splittingRatio) {
+    const int32_t n = st.n, m = st.m;
+    CoxEvaluation ev;
+    ev.risk.assign(size_t(n), 0.0);
+    ev.hazardRatio.assign(size_t(n), 0.0);
+    std::vector<double> score(static_cast<size_t>(m)), info(static_cast<size_t>(m * m));
+    std::vector<double> s1(static_cast<size_t>(m)), s2(static_cast<size_t>(m * m)),
+        c(static_cast<size_t>(m)), g(static_cast<size_t>(m));
+    if (st.splitScore.size() != size_t(n)) st.splitScore.assign(size_t(n), 0.0);
+    st.runningMax.resize(static_cast<size_t>(n));
+    st.eventMin.resize(static_cast<size_t>(n));
+    for (;;) {
+        double ll = 0;
+        std::fill(score.begin(), score.end(), 0.0);
+        std::fill(info.begin(), info.end(), 0.0);
+        int32_t current = 0;
+        double s0 = 0;
+        for (int32_t pos = 0; pos < n; ++pos) {
+            const int32_t k = st.order[size_t(pos)];
+            if (st.stratum[size_t(k)] < 0) continue;
+            if (st.stratum[size_t(k)] != current) {
+                s0 = 0;
+                std::fill(s1.begin(), s1.end(), 0.0);
+                std::fill(s2.begin(), s2.end(), 0.0);
+                current = st.stratum[size_t(k)];
+            }
+            const double w = st.weight[size_t(k)];
+            const double* x = &st.x[size_t(k) * size_t(m)];
+            double eta = 0, raw = 0;
+            for (int32_t j = 0; j < m; ++j) {
+                c[size_t(j)] = x[j] - st.means[size_t(j)];
+                eta += beta[size_t(j)] * c[size_t(j)];
+                raw += beta[size_t(j)] * x[j];
+            }
+            if (st.code[size_t(k)] == 0) {
+                for (int32_t j = 0; j < m; ++j) score[size_t(j)] += w * c[size_t(j)];
+                ll += w * std::min(eta, kClamp);
+            }
+            const double r = std::exp(Clamp(eta));
+            ev.risk[size_t(k)] = r;
+            ev.hazardRatio[size_t(k)] = std::exp(Clamp(raw));
+            const double wr = w * r;
+            s0 += wr;
+            for (int32_t j = 0; j < m; ++j) s1[size_t(j)] += wr * c[size_t(j)];
+            if (fullInformation)
+                for (int32_t j = 0; j < m; ++j)
+                    for (int32_t i = 0; i <= j; ++i)
+                        s2[size_t(i * m + j)] += wr * c[size_t(j)] * c[size_t(i)];
+            const int32_t d = st.ties[size_t(k)];
+            if (d < 1) continue;
+            // Breslow: every event of the group sees the same risk-set sums.
+            int32_t at = pos;
+            for (int32_t e = 0; e < d && at >= 0; ++e) {
+                int32_t ke = st.order[size_t(at)];
+                while (st.stratum[size_t(ke)] < 0 && at > 0) ke = st.order[size_t(--at)];
+                const double we = st.weight[size_t(ke)];
+                ll -= we * std::log(s0);
+                for (int32_t j = 0; j < m; ++j) score[size_t(j)] -= we / s0 * s1[size_t(j)];
+                if (fullInformation) {
+                    for (int32_t j = 0; j < m; ++j)
+                        for (int32_t i = 0; i <= j; ++i)
+                            info[size_t(i * m + j)] +=
+                                we / s0 * s2[size_t(i * m + j)] -
+                                we / (s0 * s0) * s1[size_t(j)] * s1[size_t(i)];
+                } else {
+                    const double* xe = &st.x[size_t(ke) * size_t(m)];
+                    for (int32_t j = 0; j < m; ++j)
+                        g[size_t(j)] = xe[j] - st.means[size_t(j)] - s1[size_t(j)] / s0;
+                    for (int32_t j = 0; j < m; ++j)
+                        for (int32_t i = 0; i <= j; ++i)
+                            info[size_t(i * m + j)] += we * g[size_t(j)] * g[size_t(i)];
+                }
+                --at;
+            }
+        }
+        ev.logLikelihood = ll;
+        if (splittingRatio == -1) break;
+        // The splitting rule, over positions.
+        bool splitHere = false;
+        {
+            int32_t cur = 0;
+            double mx = -1e30;
+            for (int32_t pos = 0; pos < n; ++pos) {
+                const int32_t k = st.order[size_t(pos)];
+                if (st.stratum[size_t(k)] < 0) continue;
+                if (st.stratum[size_t(k)] != cur) {
+                    cur = st.stratum[size_t(k)];
+                    mx = -1e30;
+                }
+                mx = std::max(mx, st.splitScore[size_t(k)]);
+                st.runningMax[size_t(k)] = mx;
+            }
+            cur = 0;
+            double mn = 1e30;
+            for (int32_t pos = n - 1; pos >= 0; --pos) {
+                const int32_t k = st.order[size_t(pos)];
+                if (st.stratum[size_t(k)] < 0 || st.code[size_t(k)] != 0) continue;
+                if (st.stratum[size_t(k)] != cur) {
+                    cur = st.stratum[size_t(k)];
+                    mn = 1e30;
+                }
+                mn = std::min(mn, st.splitScore[size_t(k)]);
+                st.eventMin[size_t(k)] = mn;
+            }
+        }
+        for (int32_t pos = 0; pos < n - 1; ++pos) {
+            const int32_t k = st.order[size_t(pos)];
+            if (st.stratum[size_t(k)] < 0 || st.code[size_t(k)] != 0) continue;
+            int32_t next = pos + 1;
+            while (next < n && (st.stratum[size_t(st.order[size_t(next)])] < 0 ||
+                                st.code[size_t(st.order[size_t(next)])] != 0))
+                ++next;
+            if (next >= n) continue;
+            const int32_t kn = st.order[size_t(next)];
+            const int32_t s = st.stratum[size_t(k)];
+            if (st.stratum[size_t(kn)] != s) continue;
+            const double limit = splittingRatio * st.runningMax[size_t(k)];
+            if (!(limit < st.eventMin[size_t(kn)])) continue;
+            const int32_t fresh = *std::max_element(st.stratum.begin(), st.stratum.end()) + 1;
+            splitHere = true;
+            ev.split = true;
+            int32_t insertAt = pos + 1;
+            for (int32_t j = pos + 1; j < n; ++j) {
+                const int32_t kj = st.order[size_t(j)];
+                if (st.stratum[size_t(kj)] != s) continue;
+                if (st.code[size_t(kj)] == 0 || st.splitScore[size_t(kj)] >= limit) {
+                    st.stratum[size_t(kj)] = fresh;
+                } else {
+                    // Stays behind: moved up to just after the split point.
+                    std::rotate(st.order.begin() + insertAt, st.order.begin() + j,
+                                st.order.begin() + j + 1);
+                    ++insertAt;
+                }
+            }
+        }
+        if (!splitHere) break;
+    }
+    for (int32_t i = 0; i < m; ++i)
+        if (!st.varies[size_t(i)]) {
+            score[size_t(i)] = 0;
+            ClearRowAndColumn(info, m, i);
+        }
+    int32_t rank = 0;
+    if (CholeskyFactor(m, info, ev.factor, 1e-12, rank) != 0) {
+        ev.fault = int32_t(CoxFault::Singular);
+        for (int32_t i = 0; i < m; ++i) {
+            double sum = 0;
+            for (int32_t j = 0; j < m; ++j) sum += ev.factor[size_t(i * m + j)];
+            if (std::fabs(sum) < 1e-12) {
+                ev.fault = int32_t(CoxFault::Singular) + i + 1;
+                break;
+            }
+        }
+        return ev;
+    }
+    for (int32_t i = 0; i < m; ++i)
+        if (st.varies[size_t(i)] && ev.factor[size_t(i * m + i)] == 0) {
+            score[size_t(i)] = 0;
+            ClearRowAndColumn(ev.factor, m, i);
+        }
+    SolveTransposed(ev.factor, m, score);
+    SolveUpper(ev.factor, m, score);
+    ev.step = std::move(score);
+    return ev;
+}
+
+namespace {
+
+// The per-observation results and the covariance at the fitted coefficients.
+void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res) {
+    const int32_t n = st.n, m = st.m;
+    const std::vector<double>& r = ev.factor;
+    res.observations.assign(size_t(n), CoxObservationResult{});
+    for (int32_t k = 0; k < n; ++k) {
+        if (st.stratum[size_t(k)] < 0) continue;
+        res.observations[size_t(k)].risk = ev.risk[size_t(k)];
+        res.observations[size_t(k)].hazardRatio = ev.hazardRatio[size_t(k)];
+    }
+    std::vector<double> s1(static_cast<size_t>(m)), v(static_cast<size_t>(m)),
+        s(static_cast<size_t>(m));
+    double s0 = 0, h = 0;
+    int32_t current = 0;
+    auto centred = [&](int32_t k, int32_t j) {
+        return st.x[size_t(k) * size_t(m) + size_t(j)] - st.means[size_t(j)];
+    };
+    for (int32_t pos = n - 1; pos >= 0; --pos) {
+        const int32_t k = st.order[size_t(pos)];
+        if (st.stratum[size_t(k)] < 0) continue;
+        if (st.stratum[size_t(k)] != current) {
+            current = st.stratum[size_t(k)];
+            s0 = 0;
+            std::fill(s1.begin(), s1.end(), 0.0);
+            for (int32_t p = pos; p >= 0; --p) {
+                const int32_t kp = st.order[size_t(p)];
+                if (st.stratum[size_t(kp)] < 0) continue;
+                if (st.stratum[size_t(kp)] != current) break;
+                const double wr = st.weight[size_t(kp)] * ev.risk[size_t(kp)];
+                s0 += wr;
+                for (int32_t j = 0; j < m; ++j) s1[size_t(j)] += wr * centred(kp, j);
+            }
+            h = 0;
+        }
+        const double w = st.weight[size_t(k)], rk = ev.risk[size_t(k)];
+        CoxObservationResult& o = res.observations[size_t(k)];
+        if (st.code[size_t(k)] != 0) {
+            s0 -= w * rk;
+            for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(k, j);
+            o.survival = std::exp(-h);
+            o.coxSnell = h * rk;
+            o.hazard = h;
+            continue;
+        }
+        const int32_t d = st.ties[size_t(k)];
+        if (d < 1) continue;
+        // The group: this event and the used observations before it in processing order.
+        std::vector<int32_t> group;
+        for (int32_t p = pos; p >= 0 && int32_t(group.size()) < d; --p) {
+            const int32_t kp = st.order[size_t(p)];
+            if (st.stratum[size_t(kp)] >= 0) group.push_back(kp);
+        }
+        double dw = 0, e = 0;
+        for (int32_t kg : group) {
+            dw += st.weight[size_t(kg)];
+            e += st.weight[size_t(kg)] * ev.risk[size_t(kg)];
+        }
+        h += dw / s0;
+        std::fill(v.begin(), v.end(), 0.0);
+        for (int32_t kg : group) {
+            CoxObservationResult& og = res.observations[size_t(kg)];
+            const double rg = ev.risk[size_t(kg)], wg = st.weight[size_t(kg)];
+            og.survival = std::exp(-h);
+            og.coxSnell = h * rg;
+            og.hazard = h;
+            for (int32_t j = 0; j < m; ++j) {
+                const double cj = centred(kg, j);
+                v[size_t(j)] += wg * rg * cj;
+                s[size_t(j)] = r[size_t(j * m + j)] == 0 ? 0 : cj - s1[size_t(j)] / s0;
+            }
+            SolveTransposed(r, m, s);
+            double lev = 0;
+            for (int32_t j = 0; j < m; ++j) lev += s[size_t(j)] * s[size_t(j)];
+            og.leverage = lev;
+        }
+        s0 -= e;
+        for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= v[size_t(j)];
+        // Skip the rest of the group in this backward walk.
+        int32_t left = d - 1;
+        while (left > 0 && pos > 0) {
+            --pos;
+            if (st.stratum[size_t(st.order[size_t(pos)])] >= 0) --left;
+        }
+    }
+    res.covariance = InverseFromFactor(r, m);
+    res.se.assign(size_t(m), 0.0);
+    res.z.assign(size_t(m), 0.0);
+    res.estimated.assign(size_t(m), false);
+    res.estimatedTerms = 0;
+    for (int32_t j = 0; j < m; ++j) {
+        res.se[size_t(j)] = std::sqrt(res.covariance[size_t(j * m + j)]);
+        res.z[size_t(j)] = SafeDivide(res.b[size_t(j)], res.se[size_t(j)]);
+        res.estimated[size_t(j)] = r[size_t(j * m + j)] != 0;
+        if (res.estimated[size_t(j)]) ++res.estimatedTerms;
+    }
+}
+
+}  // namespace
+
+CoxFitResult FitCoxModel(const CoxFitInput& in) {
+    CoxFitResult res;
+    const int32_t n = int32_t(in.time.size());
+    double tolerance = in.tolerance;
+    int32_t fault = 0;
+    if (tolerance < 0) fault = int32_t(CoxFault::BadTolerance);
+    if (tolerance == 0) tolerance = 1e-4;
+    if (!(in.splittingRatio >= 0 || in.splittingRatio == -1))
+        fault = int32_t(CoxFault::BadSplittingRatio);
+    res.fault = fault;
+    if (fault) return res;
+
+    CoxFitState st;
+    st.n = n;
+    st.m = int32_t(in.terms.size());
+    const int32_t m = st.m;
+    st.stratum.assign(size_t(n), 0);
+    res.fault = CheckObservations(in, n, st.stratum);
+    if (res.fault) return res;
+    res.m = m;
+    if (m <= 0) {
+        res.fault = int32_t(CoxFault::NoTerms);
+        return res;
+    }
+
+    // Record layout: the values of one observation together.
+    st.x.assign(size_t(n) * size_t(m), 0.0);
+    for (int32_t j = 0; j < m; ++j)
+        for (int32_t i = 0; i < n; ++i)
+            st.x[size_t(i) * size_t(m) + size_t(j)] = in.terms[size_t(j)][size_t(i)];
+    st.weight.assign(size_t(n), 1.0);
+    if (!in.weight.empty()) st.weight = in.weight;
+    st.code.assign(size_t(n), 0);
+    if (!in.censoring.empty())
+        for (int32_t i = 0; i < n; ++i)
+            if (st.stratum[size_t(i)] >= 0)
+                st.code[size_t(i)] = RoundedCode(in.censoring[size_t(i)]);
+    st.time = in.time;
+    const bool strata = !in.stratum.empty();
+    auto stratumValue = [&](int32_t i) { return strata ? in.stratum[size_t(i)] : 0.0; };
+
+    // Processing order: strata ascending, time descending, censored before events.
+    st.order.resize(static_cast<size_t>(n));
+    std::iota(st.order.begin(), st.order.end(), 0);
+    if (in.presorted) {
+        bool started = false;
+        double runStratum = 0, lastTime = 0;
+        if (strata && n > 0) {
+            runStratum = in.stratum[0];
+            lastTime = in.time[0];
+            started = true;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (st.stratum[size_t(i)] < 0) continue;
+            if (!started || stratumValue(i) != runStratum) {
+                started = true;
+                runStratum = stratumValue(i);
+            } else if (in.time[size_t(i)] > lastTime) {
+                res.fault = int32_t(CoxFault::PresortedOutOfOrder);
+                return res;
+            }
+            lastTime = in.time[size_t(i)];
+        }
+    } else {
+        std::stable_sort(st.order.begin(), st.order.end(), [&](int32_t a, int32_t b) {
+            const double sa = stratumValue(a), sb = stratumValue(b);
+            if (sa != sb) return sa < sb;
+            if (in.time[size_t(a)] != in.time[size_t(b)])
+                return in.time[size_t(a)] > in.time[size_t(b)];
+            return st.code[size_t(a)] > st.code[size_t(b)];
+        });
+    }
+
+    // Stratum numbers, exclusions for missing covariates, means.
+    st.means.assign(size_t(m), 0.0);
+    double totalWeight = 0;
+    int32_t used = 0, counter = strata ? 0 : 1;
+    bool first = true;
+    double previous = 0;
+    for (int32_t pos = 0; pos < n; ++pos) {
+        const int32_t k = st.order[size_t(pos)];
+        if (st.stratum[size_t(k)] < 0) continue;
+        if (strata && (first || in.stratum[size_t(k)] != previous)) {
+            ++counter;
+            previous = in.stratum[size_t(k)];
+        }
+        first = false;
+        const double* x = &st.x[size_t(k) * size_t(m)];
+        bool missing = false;
+        for (int32_t j = 0; j < m; ++j) missing = missing || x[j] == MissingValue;
+        if (missing) {
+            st.stratum[size_t(k)] = -1;
+            ++res.missingCovariateCount;
+            continue;
+        }
+        for (int32_t j = 0; j < m; ++j) st.means[size_t(j)] += st.weight[size_t(k)] * x[j];
+        totalWeight += st.weight[size_t(k)];
+        st.stratum[size_t(k)] = counter;
+        ++used;
+    }
+    if (totalWeight == 0) {
+        res.fault = int32_t(CoxFault::ZeroTotalWeight);
+        return res;
+    }
+    if (used <= 1) {
+        res.fault = int32_t(CoxFault::TooFewObservations);
+        return res;
+    }
+    for (double& v : st.means) v /= totalWeight;
+
+    // Tie groups of events, counted in records.
+    st.ties.assign(size_t(n), 0);
+    if (in.presorted) {
+        for (int32_t k = 0; k < n; ++k)
+            if (st.stratum[size_t(k)] >= 0 && st.code[size_t(k)] == 0) st.ties[size_t(k)] = 1;
+    } else {
+        int32_t last = -1, size = 0;
+        for (int32_t pos = 0; pos < n; ++pos) {
+            const int32_t k = st.order[size_t(pos)];
+            if (st.stratum[size_t(k)] < 0) continue;
+            if (last >= 0 && st.stratum[size_t(k)] == st.stratum[size_t(last)] &&
+                st.time[size_t(k)] == st.time[size_t(last)] &&
+                st.code[size_t(k)] == st.code[size_t(last)]) {
+                ++size;
+            } else {
+                if (last >= 0 && st.code[size_t(last)] == 0) st.ties[size_t(last)] = size;
+                size = 1;
+            }
+            last = k;
+        }
+        if (last >= 0 && st.code[size_t(last)] == 0) st.ties[size_t(last)] = size;
+    }
+
+    // Which covariates vary within some stratum.
+    st.varies.assign(size_t(m), 0);
+    {
+        int32_t marked = 0, current = 0, ref = -1;
+        for (int32_t pos = 0; pos < n && marked < m; ++pos) {
+            const int32_t k = st.order[size_t(pos)];
+            if (st.stratum[size_t(k)] < 0) continue;
+            if (st.stratum[size_t(k)] != current) {
+                current = st.stratum[size_t(k)];
+                ref = k;
+                continue;
+            }
+            for (int32_t j = 0; j < m; ++j)
+                if (!st.varies[size_t(j)] && st.x[size_t(k) * size_t(m) + size_t(j)] !=
+                                                 st.x[size_t(ref) * size_t(m) + size_t(j)]) {
+                    st.varies[size_t(j)] = 1;
+                    ++marked;
+                }
+        }
+    }
+
+    std::vector<double> beta(size_t(m), 0.0), trial(static_cast<size_t>(m)),
+        step(static_cast<size_t>(m));
+    CoxEvaluation ev = EvaluateCoxLikelihood(st, beta, false, in.splittingRatio);
+    if (ev.fault) {
+        res.fault = ev.fault;
+        return res;
+    }
+    double previousLl = ev.logLikelihood;
+    res.nullLogLikelihood = ev.logLikelihood;
+    bool full = false, splitSeen = false, converged = false;
+    int32_t iteration = 1;
+    double ll = previousLl;
+    fault = 0;
+    const int32_t limit = in.iterationLimit;
+    for (; iteration <= limit; ++iteration) {
+        step = ev.step;
+        double factor = 1;
+        bool accepted = false;
+        for (;;) {
+            for (int32_t j = 0; j < m; ++j)
+                trial[size_t(j)] = beta[size_t(j)] + factor * step[size_t(j)];
+            ev = EvaluateCoxLikelihood(st, trial, full, in.splittingRatio);
+            if (ev.fault) {
+                res.fault = ev.fault;
+                return res;
+            }
+            if (ev.split) splitSeen = true;
+            ll = ev.logLikelihood;
+            const double change = ll - previousLl;
+            const double relative = (change != 0 && std::fabs(previousLl) * 1e20 > change)
+                                        ? change / std::fabs(ll)
+                                        : change;
+            if (relative >= -tolerance) {
+                if (relative < 0.1) full = true;
+                beta = trial;
+                previousLl = ll;
+                accepted = true;
+                converged = std::fabs(relative) <= tolerance;
+                break;
+            }
+            factor /= 2;
+            if (factor <= 0.001) break;
+        }
+        if (!accepted) {
+            fault = int32_t(CoxFault::NotConverged);
+            ll = previousLl;
+            break;
+        }
+        if (converged) break;
+        // The next iteration steps from the accepted coefficients; the last evaluation may
+        // have been with the outer-product information.
+    }
+    res.iterations = std::min(iteration, limit);
+    if (!converged && fault == 0) fault = int32_t(CoxFault::IterationLimit);
+    if (!converged && iteration >= limit) fault = int32_t(CoxFault::IterationLimit);
+    if (splitSeen) {
+        res.fault = int32_t(CoxFault::SplitInIterations);
+        return res;
+    }
+    res.b = beta;
+    res.means = st.means;
+    ev = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio);
+    res.logLikelihood = ev.fault ? ll : ev.logLikelihood;
+    if (ev.fault) fault = ev.fault;
+    res.fault = fault;
+    res.strata = st.stratum;
+    if (fault) return res;
+    FinalEstimates(st, ev, res);
+    return res;
+}
+
+}  // namespace korvane::analyses::cox

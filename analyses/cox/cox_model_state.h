@@ -1,0 +1,52 @@
+// cox_model_state.h: the fitted Cox model that the results window and its analyses read, from
+// the end of the fit until the window closes; nothing in it is recomputed from the worksheet.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/missing_value.h"
+
+namespace korvane::analyses::cox {
+
+using platform::runtime::MissingValue;
+
+// One observation, in the order of the worksheet selection.
+struct CoxObservationRow {
+    double survival = MissingValue;     // exp(-H) at the covariate means
+    double leverage = MissingValue;     // events only
+    double coxSnell = MissingValue;     // r x H
+    double hazard = MissingValue;       // H at the covariate means
+    double risk = MissingValue;         // exp(b'(x - mean))
+    double time = 0;                    // after any shift
+    double event = 0;                   // 1 event, 0 censored
+    int32_t stratum = -1;               // -1: excluded from the fit
+    double hazardRatio = MissingValue;  // exp(b'x)
+};
+
+// A model term: its predictor's title and, for a two-valued predictor, its two values.
+struct CoxTermRecord {
+    QString title;
+    int32_t categoryCount = 0;    // 1 constant, 2 two-valued, 99 more
+    std::vector<QString> labels;  // the smaller and the larger value as text
+    std::vector<double> values;   // the same two values
+};
+
+struct CoxModelState {
+    int32_t n = 0;
+    int32_t m = 0;
+    int32_t estimatedTerms = 0;  // the degrees of freedom of the likelihood-ratio test
+    double logLikelihood = 0;
+    double nullLogLikelihood = 0;
+    double d = 0;  // the events of the observations used, weighted by their counts
+    bool hasStrata = false;
+    std::vector<CoxObservationRow> rows;
+    std::vector<double> b, se, z;
+    std::vector<bool> estimated;
+    std::vector<CoxTermRecord> terms;
+    std::vector<std::vector<double>> covariates;  // per term, the values given to the fit
+};
+
+}  // namespace korvane::analyses::cox

@@ -1,0 +1,243 @@
+// cox_fit_test.cpp: the proportional-hazards engine against R's survival package and the
+// evaluator's own rules (checks, ties, splitting, factorisation).
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analyses/cox/cox_fit_computation.h"
+#include "tests/analyses/cox/cox_test_support.h"
+
+namespace korvane::analyses::cox {
+namespace {
+
+using testing::CoxData;
+
+CoxFitInput DataInput(bool strata) {
+    CoxFitInput in;
+    in.terms.resize(2);
+    for (const auto& r : CoxData()) {
+        in.time.push_back(r.time);
+        in.censoring.push_back(r.status > 0 ? 0.0 : 1.0);
+        in.terms[0].push_back(r.x1);
+        in.terms[1].push_back(r.x2);
+        if (strata) in.stratum.push_back(r.stratum);
+    }
+    in.tolerance = 1e-12;
+    return in;
+}
+
+TEST(CoxFit, AgreesWithCoxphBreslow) {
+    // R 4.x, survival 3.5-3: coxph(Surv(time, status) ~ x1 + x2 [+ strata(st)], ties =
+    // "breslow", control = coxph.control(eps = 1e-12)) on CoxData(); loglik[1] at b = 0.
+    struct Case {
+        bool strata;
+        double b1, b2, se1, se2, ll0, ll;
+    } cases[] = {
+        {false, -0.323410841767543, -0.509195649196518, 0.768828860679595, 0.430469809837886,
+         -21.4352024257871, -20.6162872430056},
+        {true, -0.450862622032987, -0.334683339994872, 0.787521920818172, 0.683130619908983,
+         -14.8530981447946, -14.6223807589028},
+    };
+    for (const Case& c : cases) {
+        const CoxFitResult r = FitCoxModel(DataInput(c.strata));
+        ASSERT_EQ(r.fault, 0) << c.strata;
+        EXPECT_NEAR(r.b[0], c.b1, 1e-9) << c.strata;
+        EXPECT_NEAR(r.b[1], c.b2, 1e-9) << c.strata;
+        EXPECT_NEAR(r.se[0], c.se1, 1e-9) << c.strata;
+        EXPECT_NEAR(r.se[1], c.se2, 1e-9) << c.strata;
+        EXPECT_NEAR(r.nullLogLikelihood, c.ll0, 1e-10) << c.strata;
+        EXPECT_NEAR(r.logLikelihood, c.ll, 1e-10) << c.strata;
+        EXPECT_NEAR(r.z[0], c.b1 / c.se1, 1e-8);
+        EXPECT_EQ(r.estimatedTerms, 2);
+    }
+}
+
+TEST(CoxFit, BreslowHazardAtTheMeansAndRiskScores) {
+    // R: basehaz(f, centered = FALSE) scaled by exp(b'mean) is the hazard at the means; the
+    // Cox-Snell value r H is the risk exp(b'x) times basehaz(centered = FALSE), which R gives
+    // as status - residuals(f, "martingale"): 1 - 0.9367587398244978 for the first row.
+    const CoxFitResult r = FitCoxModel(DataInput(false));
+    ASSERT_EQ(r.fault, 0);
+    const double martingale[] = {0.9367587398244978, 0.8256741566606940, -0.0746781136652004,
+                                 0.6231863841828291, -1.8410133688298349};
+    const int rows[] = {0, 1, 2, 3, 14};
+    for (int k = 0; k < 5; ++k) {
+        const int i = rows[k];
+        const double status = CoxData()[size_t(i)].status;
+        EXPECT_NEAR(r.observations[size_t(i)].coxSnell, status - martingale[k], 1e-9) << i;
+    }
+    // At the last time (41) the hazard at the means, scaled back by exp(b'mean) = hr / r, is
+    // basehaz(f, centered = FALSE) there: 10.969905300187175.
+    const CoxObservationResult& last = r.observations[15];
+    EXPECT_NEAR(last.hazard * last.risk / last.hazardRatio, 10.969905300187175, 1e-8);
+    EXPECT_NEAR(last.survival, std::exp(-last.hazard), 1e-15);
+    EXPECT_EQ(r.observations[2].leverage, MissingValue);  // censored
+    EXPECT_GT(r.observations[0].leverage, 0);
+}
+
+TEST(CoxFit, ObservationChecksAndExclusions) {
+    struct Case {
+        const char* what;
+        void (*change)(CoxFitInput&);
+        int32_t fault;
+        int32_t excluded;  // index expected with stratum -1, or -1
+    } cases[] = {
+        {"missing stratum is dropped", [](CoxFitInput& in) { in.stratum[3] = MissingValue; }, 0, 3},
+        {"missing covariate is dropped", [](CoxFitInput& in) { in.terms[1][5] = MissingValue; }, 0,
+         5},
+        {"code 2 is dropped", [](CoxFitInput& in) { in.censoring[7] = 2; }, 0, 7},
+        {"code 1.5 rounds to 2", [](CoxFitInput& in) { in.censoring[7] = 1.5; }, 0, 7},
+        {"weight 0 is dropped",
+         [](CoxFitInput& in) { in.weight.assign(16, 1.0), in.weight[9] = 0; }, 0, 9},
+        {"code 3.5 is an error", [](CoxFitInput& in) { in.censoring[2] = 3.5; }, 10, -1},
+        {"negative weight", [](CoxFitInput& in) { in.weight.assign(16, 1.0), in.weight[1] = -1; },
+         15, -1},
+        {"negative tolerance", [](CoxFitInput& in) { in.tolerance = -1; }, 3, -1},
+        {"ratio -0.5", [](CoxFitInput& in) { in.splittingRatio = -0.5; }, 4, -1},
+        {"no terms", [](CoxFitInput& in) { in.terms.clear(); }, 14, -1},
+        {"one observation used",
+         [](CoxFitInput& in) {
+             for (int i = 1; i < 16; ++i) in.time[size_t(i)] = MissingValue;
+         },
+         2, -1},
+        {"iteration limit 1", [](CoxFitInput& in) { in.iterationLimit = 1; }, 5, -1},
+    };
+    for (const Case& c : cases) {
+        CoxFitInput in = DataInput(true);
+        c.change(in);
+        const CoxFitResult r = FitCoxModel(in);
+        EXPECT_EQ(r.fault, c.fault) << c.what;
+        if (c.excluded >= 0 && r.fault == 0) {
+            EXPECT_EQ(r.strata[size_t(c.excluded)], -1) << c.what;
+            EXPECT_EQ(r.observations[size_t(c.excluded)].survival, MissingValue) << c.what;
+        }
+    }
+}
+
+TEST(CoxFit, ToleranceZeroMeansTenToTheMinusFour) {
+    CoxFitInput a = DataInput(false), b = DataInput(false);
+    a.tolerance = 0;
+    b.tolerance = 1e-4;
+    const CoxFitResult ra = FitCoxModel(a), rb = FitCoxModel(b);
+    ASSERT_EQ(ra.fault, 0);
+    EXPECT_EQ(ra.b, rb.b);
+    EXPECT_EQ(ra.logLikelihood, rb.logLikelihood);
+}
+
+TEST(CoxFit, ConstantAndCopiedCovariatesAreDroppedNotFaults) {
+    // A third term constant throughout, then a copy of x2: both get no estimate, the others
+    // keep R's values (as in AgreesWithCoxphBreslow).
+    for (int variant = 0; variant < 2; ++variant) {
+        CoxFitInput in = DataInput(false);
+        in.terms.push_back(variant == 0 ? std::vector<double>(16, 4.0) : in.terms[1]);
+        const CoxFitResult r = FitCoxModel(in);
+        ASSERT_EQ(r.fault, 0) << variant;
+        EXPECT_FALSE(r.estimated[2]) << variant;
+        EXPECT_EQ(r.estimatedTerms, 2) << variant;
+        EXPECT_EQ(r.se[2], 0) << variant;
+        EXPECT_NEAR(r.b[0], -0.323410841767543, 1e-9) << variant;
+        EXPECT_NEAR(r.logLikelihood, -20.6162872430056, 1e-10) << variant;
+    }
+}
+
+TEST(CoxFit, SafeDivideGuards) {
+    constexpr double kHuge = 1.79769313486231E+308;
+    struct Case {
+        double a, b, c;
+    } cases[] = {{5, 1e-310, kHuge}, {1e-300, 1e10, 0}, {0, 0, MissingValue},
+                 {-3, 0, -kHuge},    {6, -2, -3},       {MissingValue, 1, MissingValue}};
+    for (const Case& c : cases) EXPECT_EQ(SafeDivide(c.a, c.b), c.c) << c.a << "/" << c.b;
+}
+
+TEST(CoxFit, CholeskyRankAndFailure) {
+    int32_t rank = 0;
+    std::vector<double> u;
+    // [[4, 2], [2, 3]]: R = [[2, 1], [0, sqrt 2]].
+    EXPECT_EQ(CholeskyFactor(2, {4, 2, 0, 3}, u, 1e-12, rank), 0);
+    EXPECT_EQ(rank, 2);
+    EXPECT_DOUBLE_EQ(u[0], 2);
+    EXPECT_DOUBLE_EQ(u[1], 1);
+    EXPECT_DOUBLE_EQ(u[3], std::sqrt(2.0));
+    // Singular [[1, 1], [1, 1]]: the second pivot is zero, rank 1, no fault.
+    EXPECT_EQ(CholeskyFactor(2, {1, 1, 0, 1}, u, 1e-12, rank), 0);
+    EXPECT_EQ(rank, 1);
+    EXPECT_EQ(u[3], 0);
+    // Indefinite [[1, 2], [2, 1]].
+    EXPECT_EQ(CholeskyFactor(2, {1, 2, 0, 1}, u, 1e-12, rank), 2);
+    EXPECT_EQ(CholeskyFactor(2, {1, 0, 0, 1}, u, 2, rank), 1);
+}
+
+// Two events alone in one stratum, ordered longest time first, for the evaluator itself.
+CoxFitState SplitState(const std::vector<double>& scores, const std::vector<int32_t>& codes) {
+    CoxFitState st;
+    st.n = int32_t(scores.size());
+    st.m = 1;
+    for (int32_t i = 0; i < st.n; ++i) {
+        st.x.push_back(double(i % 2));
+        st.weight.push_back(1);
+        st.code.push_back(codes[size_t(i)]);
+        st.time.push_back(double(st.n - i));
+        st.order.push_back(i);
+        st.ties.push_back(codes[size_t(i)] == 0 ? 1 : 0);
+        st.stratum.push_back(1);
+    }
+    st.varies = {1};
+    st.means = {0.5};
+    st.splitScore = scores;
+    return st;
+}
+
+TEST(CoxEvaluator, SplittingRule) {
+    // Scores by position: a jump of more than R = 1000 times the running maximum between two
+    // neighbouring events splits the stratum there; a censored observation below the limit
+    // stays in the old stratum and moves up behind the split point.
+    {
+        CoxFitState st = SplitState({1, 2, 3000, 5000}, {0, 0, 0, 0});
+        const CoxEvaluation ev = EvaluateCoxLikelihood(st, {0.0}, false, 1000);
+        EXPECT_TRUE(ev.split);
+        EXPECT_EQ(st.stratum, (std::vector<int32_t>{1, 1, 2, 2}));
+    }
+    {
+        CoxFitState st = SplitState({1, 2, 1.5, 3000, 5000}, {0, 0, 1, 0, 0});
+        const CoxEvaluation ev = EvaluateCoxLikelihood(st, {0.0}, false, 1000);
+        EXPECT_TRUE(ev.split);
+        EXPECT_EQ(st.stratum, (std::vector<int32_t>{1, 1, 1, 2, 2}));
+        EXPECT_EQ(st.order, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    }
+    {
+        CoxFitState st = SplitState({1, 2, 1500, 5000}, {0, 0, 0, 0});
+        EXPECT_FALSE(EvaluateCoxLikelihood(st, {0.0}, false, 1000).split);
+        EXPECT_FALSE(EvaluateCoxLikelihood(st, {0.0}, false, -1).split);
+        EXPECT_EQ(st.stratum, (std::vector<int32_t>{1, 1, 1, 1}));
+    }
+    {
+        // With the scores of a fit (all 0) the rule never splits.
+        CoxFitState st = SplitState({0, 0, 0, 0}, {0, 0, 0, 0});
+        EXPECT_FALSE(EvaluateCoxLikelihood(st, {0.0}, false, 0).split);
+    }
+}
+
+TEST(CoxEvaluator, TiedEventsShareTheRiskSet) {
+    // Times 3, 2 (censored), 2, 2, 1 in processing order: the event at 3 sees itself alone,
+    // the two events at 2 both see the four records so far, the censored one included, and
+    // the event at 1 all five; at b = 0, by hand, l = -(ln 1 + 2 ln 4 + ln 5).
+    CoxFitState st;
+    st.n = 5;
+    st.m = 1;
+    st.x = {0, 1, 0, 1, 0};
+    st.weight = {1, 1, 1, 1, 1};
+    st.code = {0, 1, 0, 0, 0};
+    st.time = {3, 2, 2, 2, 1};
+    st.order = {0, 1, 2, 3, 4};
+    st.ties = {1, 0, 0, 2, 1};
+    st.stratum = {1, 1, 1, 1, 1};
+    st.varies = {1};
+    st.means = {0.4};
+    const CoxEvaluation ev = EvaluateCoxLikelihood(st, {0.0}, true, -1);
+    EXPECT_EQ(ev.fault, 0);
+    EXPECT_NEAR(ev.logLikelihood, -(std::log(1.0) + 2 * std::log(4.0) + std::log(5.0)), 1e-14);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::cox
