@@ -4,6 +4,7 @@
 #include "shell/program_wiring.h"
 
 #include "analyses/anova/anova_routines.h"
+#include "analyses/cox/cox_routines.h"
 #include "analyses/describe/describe_routines.h"
 #include "analyses/design/design_routines.h"
 #include "analyses/nonparametric/nonparametric_routines.h"
@@ -75,6 +76,7 @@ void InstallProgramRoutines() {
     analyses::nonparametric::RegisterNonparametricRoutines();
     analyses::regression::RegisterRegressionRoutines();
     analyses::anova::RegisterAnovaRoutines();
+    analyses::cox::RegisterCoxRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :
          {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})

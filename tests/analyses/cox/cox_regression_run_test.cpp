@@ -1,0 +1,211 @@
+// cox_regression_run_test.cpp: the Cox regression command end to end from both of its menu
+// items in the program as it starts: selection, options, the results window with its five
+// analyses, the reports in the result box, the saved columns and the template check.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <functional>
+
+#include "analyses/cox/cox_regression_window.h"
+#include "platform/grid/workbook.h"
+#include "platform/richtext/rich_text_box.h"
+#include "report/template_checker.h"
+#include "tests/analyses/cox/cox_test_support.h"
+#include "tests/support/started_program.h"
+
+namespace korvane::analyses::cox {
+namespace {
+
+using Action = worksheet::ScriptedSelection::Action;
+using platform::grid::CellRange;
+
+QString Caption(const QAction* a) {
+    QString text = a->text();
+    return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+        .remove(u'&')
+        .replace(u'\x01', u'&');
+}
+
+QAction* FindItem(QMenu* menu, const QStringList& path) {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+        const QString text = Caption(a);
+        if (text != path.front()) continue;
+        if (path.size() == 1) return a;
+        if (a->menu()) return FindItem(a->menu(), path.mid(1));
+    }
+    return nullptr;
+}
+
+QAction* AnalysisItem(worksheet::WorksheetForm* form, const QStringList& path) {
+    for (QAction* top : form->menuBar()->actions()) {
+        if (Caption(top) == QStringLiteral("Analysis") && top->menu())
+            return FindItem(top->menu(), path);
+    }
+    return nullptr;
+}
+
+class CoxRun : public korvane::testing::StartedProgramTest {
+protected:
+    worksheet::WorksheetForm* Book() {
+        worksheet::WorksheetForm* form = NewWorkbook();
+        platform::grid::Workbook& book = form->book();
+        const char* titles[] = {"Time", "Status", "Treated", "Score", "Centre"};
+        for (int32_t c = 0; c < 5; ++c) book.setEntry(1, c + 1, QString::fromLatin1(titles[c]));
+        int32_t row = 2;
+        for (const auto& r : testing::CoxData()) {
+            const double v[] = {r.time, r.status, r.x1, r.x2, r.stratum};
+            for (int32_t c = 0; c < 5; ++c) book.setEntry(row, c + 1, QString::number(v[c]));
+            ++row;
+        }
+        return form;
+    }
+    void Select(int32_t first, int32_t last) {
+        worksheet::selectionScript().steps.push_back({{CellRange{1, first, 17, last}}, Action::Ok});
+    }
+    void CancelSelection() { worksheet::selectionScript().steps.push_back({{}, Action::Cancel}); }
+
+    // Presses OK in the options dialog (with centring as asked), then runs work in the
+    // results window and closes it.
+    void WhenWindowsShown(bool centre, std::function<void(CoxRegressionWindow&)> work) {
+        korvane::testing::WhenModalShown([centre, work](QWidget* w) {
+            auto* options = qobject_cast<CoxOptionsDialog*>(w);
+            ASSERT_NE(options, nullptr);
+            options->Centre()->setChecked(centre);
+            korvane::testing::WhenModalShown([work](QWidget* r) {
+                auto* window = qobject_cast<CoxRegressionWindow*>(r);
+                ASSERT_NE(window, nullptr);
+                work(*window);
+                window->CloseButton()->click();
+            });
+            options->findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
+        });
+    }
+};
+
+void RunChoice(CoxRegressionWindow& w, int32_t choice) {
+    w.Choice(choice)->click();
+    w.CalcButton()->click();
+}
+
+void ExpectHolds(const QString& text, std::initializer_list<const char*> parts) {
+    for (const char* p : parts)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(p))) << p << "\n" << text.toStdString();
+}
+
+TEST_F(CoxRun, FromTheSurvivalMenuWithEveryAnalysis) {
+    worksheet::WorksheetForm* form = Book();
+    Select(1, 1);
+    Select(2, 2);
+    Select(3, 4);
+    CancelSelection();                               // one stratum
+    messages->Queue(platform::dialogs::kResultYes);  // save the baseline
+    messages->Queue(platform::dialogs::kResultYes);  // save the residuals
+    messages->Queue(platform::dialogs::kResultNo);   // no copy into a report
+    outputChooser->answers = {"New Sheet in Book 1", "New Sheet in Book 1"};
+    QString text;
+    int32_t pictures = 0;
+    report::TemplateChecker check;
+    WhenWindowsShown(false, [&](CoxRegressionWindow& w) {
+        EXPECT_EQ(w.CalcButton()->text(), QStringLiteral("&Calculate"));
+        RunChoice(w, 2);
+        w.Confidence()->setCurrentText(QStringLiteral("90"));
+        w.CalcButton()->click();
+        RunChoice(w, 3);
+        RunChoice(w, 0);
+        RunChoice(w, 1);
+        w.Choice(4)->click();
+        EXPECT_EQ(w.CalcButton()->text(), QStringLiteral("&Plot"));
+        EXPECT_EQ(w.SubGroups()->itemText(0), QStringLiteral("Treated"));
+        EXPECT_FALSE(w.SubGroups()->isHidden());
+        w.CalcButton()->click();
+        text = w.Out()->toPlainText();
+        pictures = int32_t(text.count(QChar(0xFFFC)));
+    });
+    QAction* item =
+        AnalysisItem(form, {QStringLiteral("Survival"), QStringLiteral("Cox Regression")});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    korvane::testing::FlushEvents();
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x, survival 3.5-3, coxph(Surv(time, status) ~ x1 + x2, ties = "breslow"):
+    // b = -0.323411, -0.509196; z = -0.420654, -1.182884; LR 1.637830 on 2 df, P 0.4409;
+    // exp(coef) 0.723676, 0.600979 with 90% limits 0.204329 to 2.563055, 0.296042 to
+    // 1.220016; loglik -21.435202, -20.616287.
+    ExpectHolds(text,
+                {"16 observations with 11 events", "chi-square = 1.63783 (df = 2) P = 0.4409",
+                 "Treated\t1\t-0.323411\t-0.420654", "Score\t2\t-0.509196\t-1.182884",
+                 "Treated\t0.723676\t0.204329\t2.563055", "Score\t0.600979\t0.296042\t1.220016",
+                 "90% lower limit", "Treated\t-0.323411\t0.768829", "no covariates = -21.435202",
+                 "all model covariates = -20.616287"});
+    // survfit(f, newdata = data.frame(x1 = 0, x2 = 0), stype = 1, ctype = 1) and
+    // basehaz(f, centered = FALSE): S and H at 5, 15 and 41.
+    ExpectHolds(text, {"5\t0.80999\t0.203997", "15\t0.262392\t1.252956", "41\t0\t10.969905"});
+    // Survival, hazard and log-log plots, and the two residual plots.
+    EXPECT_EQ(pictures, 5);
+    platform::grid::Workbook& book = form->book();
+    ASSERT_EQ(book.sheetCount(), 3);
+    // Each save went to a new sheet of its own.
+    auto sheetHeaded = [&book](const QString& title) {
+        for (int32_t s = 0; s < book.sheetCount(); ++s) {
+            book.setCurrentSheet(s);
+            if (book.current().textAt(1, 1) == title) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(sheetHeaded(QStringLiteral("Survival (baseline)")));
+    EXPECT_NEAR(book.current().numberAt(2, 2), 0.203997335435571, 1e-8);
+    ASSERT_TRUE(sheetHeaded(QStringLiteral("Leverage")));
+    EXPECT_EQ(book.current().textAt(1, 5), "Martingale residual");
+    // residuals.coxph(f, "martingale") and "deviance", rows 1 and 15, to the fit's accuracy
+    // of 1E-07; row 3 is censored and has no leverage.
+    EXPECT_NEAR(book.current().numberAt(2, 5), 0.9367587398244978, 1e-8);
+    EXPECT_NEAR(book.current().numberAt(16, 6), -1.918860791631240, 1e-8);
+    EXPECT_EQ(book.current().textAt(4, 1), "*");
+}
+
+TEST_F(CoxRun, FromTheRegressionMenuWithStrata) {
+    worksheet::WorksheetForm* form = Book();
+    Select(1, 1);
+    Select(2, 2);
+    Select(3, 4);
+    Select(5, 5);
+    messages->Queue(platform::dialogs::kResultNo);  // no save
+    messages->Queue(platform::dialogs::kResultNo);  // no copy into a report
+    QString text;
+    WhenWindowsShown(true, [&](CoxRegressionWindow& w) {
+        EXPECT_EQ(w.SubGroups()->count(), 1);
+        EXPECT_EQ(w.SubGroups()->itemText(0), QStringLiteral("Strata"));
+        RunChoice(w, 0);
+        text = w.Out()->toPlainText();
+    });
+    QAction* item =
+        AnalysisItem(form, {QStringLiteral("Regression & Correlation"),
+                            QStringLiteral("Nonparametric"), QStringLiteral("Cox Regression")});
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    korvane::testing::FlushEvents();
+    // coxph(... + strata(st), ties = "breslow"): b = -0.450863, -0.334683; LR 0.461435.
+    // The baseline is at the mean Score, so only the first stratum's event times are
+    // checked by their order: both strata list time 15.
+    ExpectHolds(text,
+                {"chi-square = 0.461435 (df = 2)", "Treated\t1\t-0.450863", "Score\t2\t-0.334683"});
+    EXPECT_EQ(text.count(QStringLiteral("\n15\t")), 2) << text.toStdString();
+}
+
+TEST(CoxTemplates, FilesAreWellFormed) {
+    for (const char* name : {"coxreg.rtf", "cox_det.rtf", "cox_dev.rtf", "cox_s.rtf"}) {
+        const QStringList problems = report::TemplateFileProblems(
+            QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/") + QString::fromLatin1(name));
+        EXPECT_TRUE(problems.isEmpty()) << name << problems.join(u'\n').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace korvane::analyses::cox
