@@ -1,0 +1,96 @@
+// cox_bench.cpp: the Cox fit of 1e5 observations with 3 covariates and tied times (Breslow),
+// and in the same run R's coxph(ties = "breslow") on the same data (when Rscript and the
+// survival package are installed). The goal: faster than coxph.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "analyses/cox/cox_fit_computation.h"
+
+namespace {
+
+using namespace korvane::analyses::cox;
+
+constexpr int32_t kObservations = 100'000;
+
+// Exponential times with rate exp(0.5 x1 - 0.3 x2 + 0.2 x3), read to 0.01 so that they tie,
+// a quarter censored; x1 two-valued, x2 and x3 normal.
+const CoxFitInput& TheData() {
+    static const CoxFitInput in = [] {
+        CoxFitInput d;
+        d.terms.resize(3);
+        std::mt19937_64 rng(20261216);
+        std::normal_distribution<double> z(0, 1);
+        std::uniform_real_distribution<double> u(0, 1);
+        for (int32_t i = 0; i < kObservations; ++i) {
+            const double x1 = i % 2, x2 = z(rng), x3 = z(rng);
+            const double rate = std::exp(0.5 * x1 - 0.3 * x2 + 0.2 * x3);
+            std::exponential_distribution<double> e(rate);
+            d.time.push_back(std::round(e(rng) * 100) / 100 + 0.01);
+            d.censoring.push_back(u(rng) < 0.25 ? 1.0 : 0.0);
+            d.terms[0].push_back(x1);
+            d.terms[1].push_back(x2);
+            d.terms[2].push_back(x3);
+        }
+        d.tolerance = 1e-9;  // coxph's default eps
+        return d;
+    }();
+    return in;
+}
+
+void CoxFitHundredThousand(benchmark::State& state) {
+    const CoxFitInput& in = TheData();
+    for (auto _ : state) {
+        const CoxFitResult r = FitCoxModel(in);
+        if (r.fault != 0) state.SkipWithError("the fit failed");
+        benchmark::DoNotOptimize(r.logLikelihood);
+    }
+}
+BENCHMARK(CoxFitHundredThousand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// R's elapsed seconds for coxph on the same data, as a counter.
+void RCoxph(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
+    const std::string out = (dir.path() + QStringLiteral("/time.txt")).toStdString();
+    {
+        const CoxFitInput& d = TheData();
+        std::ofstream f(csv);
+        f.precision(17);
+        f << "time,status,x1,x2,x3\n";
+        for (int32_t i = 0; i < kObservations; ++i)
+            f << d.time[size_t(i)] << ',' << (d.censoring[size_t(i)] == 0 ? 1 : 0) << ','
+              << d.terms[0][size_t(i)] << ',' << d.terms[1][size_t(i)] << ','
+              << d.terms[2][size_t(i)] << '\n';
+    }
+    const std::string script = (dir.path() + QStringLiteral("/time.R")).toStdString();
+    {
+        std::ofstream r(script);
+        r << "suppressMessages(library(survival))\n"
+          << "d <- read.csv('" << csv << "')\n"
+          << "a <- system.time(coxph(Surv(time, status) ~ x1 + x2 + x3, data = d, "
+             "ties = 'breslow'))[['elapsed']]\n"
+          << "writeLines(as.character(a), '" << out << "')\n";
+    }
+    for (auto _ : state) {
+        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("Rscript with the survival package is not available");
+            return;
+        }
+    }
+    std::ifstream f(out);
+    double a = 0;
+    f >> a;
+    state.counters["R_coxph_s"] = a;
+}
+BENCHMARK(RCoxph)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
