@@ -48,7 +48,8 @@ double SolveTiedEventSurvivalFactor(double eventCount, const std::vector<double>
         const double delta = (a - total) / b;
         if (!std::isfinite(delta)) return MissingValue;
         alpha -= delta;
-        if (std::fabs(delta) <= 1e-7) return alpha;
+        // A root outside [0, 1] is no survival factor.
+        if (std::fabs(delta) <= 1e-7) return alpha >= 0 && alpha <= 1 ? alpha : MissingValue;
         if (count + 1 >= 300) return MissingValue;
     }
 }

@@ -115,6 +115,19 @@ TEST(CoxFit, ObservationChecksAndExclusions) {
     }
 }
 
+TEST(CoxFit, ConvergenceInTheLastAllowedIterationIsSuccess) {
+    CoxFitInput in = DataInput(false);
+    const CoxFitResult full = FitCoxModel(in);
+    ASSERT_EQ(full.fault, 0);
+    ASSERT_GT(full.iterations, 1);
+    in.iterationLimit = full.iterations;
+    const CoxFitResult exact = FitCoxModel(in);
+    EXPECT_EQ(exact.fault, 0);
+    EXPECT_EQ(exact.b, full.b);
+    in.iterationLimit = full.iterations - 1;
+    EXPECT_EQ(FitCoxModel(in).fault, int32_t(CoxFault::IterationLimit));
+}
+
 TEST(CoxFit, ToleranceZeroMeansTenToTheMinusFour) {
     CoxFitInput a = DataInput(false), b = DataInput(false);
     a.tolerance = 0;
