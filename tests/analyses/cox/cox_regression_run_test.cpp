@@ -199,6 +199,48 @@ TEST_F(CoxRun, FromTheRegressionMenuWithStrata) {
     EXPECT_EQ(text.count(QStringLiteral("\n15\t")), 2) << text.toStdString();
 }
 
+TEST_F(CoxRun, ExcludedRowsDroppedTermsAndARefusedLevel) {
+    worksheet::WorksheetForm* form = Book();
+    platform::grid::Workbook& book = form->book();
+    book.setEntry(6, 2, QString());  // the event at time 15 loses its status
+    book.setEntry(1, 6, QStringLiteral("Site"));
+    for (int32_t r = 2; r <= 17; ++r) book.setEntry(r, 6, QStringLiteral("7"));
+    Select(1, 1);
+    Select(2, 2);
+    Select(3, 6);
+    CancelSelection();
+    messages->Queue(platform::dialogs::kResultOk);   // the refused level
+    messages->Queue(platform::dialogs::kResultYes);  // save the baseline
+    messages->Queue(platform::dialogs::kResultNo);   // no copy into a report
+    outputChooser->answers = {"New Sheet in Book 1"};
+    QString text;
+    WhenWindowsShown(true, [&](CoxRegressionWindow& w) {
+        RunChoice(w, 2);
+        w.Confidence()->setCurrentText(QStringLiteral("100"));
+        w.CalcButton()->click();
+        RunChoice(w, 0);
+        text = w.Out()->toPlainText();
+    });
+    AnalysisItem(form, {QStringLiteral("Survival"), QStringLiteral("Cox Regression")})->trigger();
+    korvane::testing::FlushEvents();
+    // R: coxph(Surv(time, status) ~ x1 + x2 + st, ties = "breslow") with status NA in row 5
+    // (the constant Site is no term there): b = -0.181447, -0.504194, -0.126794, LR 1.963237
+    // on 3 df. The row without status takes no part: 10 events, its saved cells "*".
+    ExpectHolds(text, {"16 observations with 10 events", "chi-square = 1.963237 (df = 3)",
+                       "Treated	1	-0.181447", "Centre	3	-0.126794",
+                       "Site	4	*	*	*", "Site	*	*	*"});
+    bool refused = false;
+    for (const auto& m : messages->Shown())
+        refused = refused || m.prompt == QStringLiteral("Error: invalid data input.");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(text.count(QStringLiteral("Cox regression: hazard ratios")), 1);
+    book.setCurrentSheet(book.sheetCount() - 1);
+    EXPECT_EQ(book.current().textAt(1, 1), "Survival (baseline)");
+    EXPECT_EQ(book.current().textAt(6, 1), "*");
+    EXPECT_EQ(book.current().textAt(6, 3), "*");
+    EXPECT_NE(book.current().textAt(5, 1), "*");
+}
+
 TEST(CoxTemplates, FilesAreWellFormed) {
     for (const char* name : {"coxreg.rtf", "cox_det.rtf", "cox_dev.rtf", "cox_s.rtf"}) {
         const QStringList problems = report::TemplateFileProblems(
