@@ -177,12 +177,15 @@ TEST_F(CoxRun, FromTheRegressionMenuWithStrata) {
     Select(5, 5);
     messages->Queue(platform::dialogs::kResultNo);  // no save
     messages->Queue(platform::dialogs::kResultNo);  // no copy into a report
-    QString text;
+    QString text, cleared;
     WhenWindowsShown(true, [&](CoxRegressionWindow& w) {
         EXPECT_EQ(w.SubGroups()->count(), 1);
         EXPECT_EQ(w.SubGroups()->itemText(0), QStringLiteral("Strata"));
         RunChoice(w, 0);
         text = w.Out()->toPlainText();
+        // Clear Results leaves the main report alone in the box.
+        w.ClearButton()->click();
+        cleared = w.Out()->toPlainText();
     });
     QAction* item =
         AnalysisItem(form, {QStringLiteral("Regression & Correlation"),
@@ -197,6 +200,8 @@ TEST_F(CoxRun, FromTheRegressionMenuWithStrata) {
     ExpectHolds(text,
                 {"chi-square = 0.461435 (df = 2)", "Treated\t1\t-0.450863", "Score\t2\t-0.334683"});
     EXPECT_EQ(text.count(QStringLiteral("\n15\t")), 2) << text.toStdString();
+    EXPECT_EQ(cleared.count(QStringLiteral("Cox (proportional hazards) regression")), 1);
+    EXPECT_FALSE(cleared.contains(QStringLiteral("baseline survival")));
 }
 
 TEST_F(CoxRun, ExcludedRowsDroppedTermsAndARefusedLevel) {
