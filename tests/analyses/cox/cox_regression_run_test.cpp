@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -244,6 +245,93 @@ TEST_F(CoxRun, ExcludedRowsDroppedTermsAndARefusedLevel) {
     EXPECT_EQ(book.current().textAt(6, 1), "*");
     EXPECT_EQ(book.current().textAt(6, 3), "*");
     EXPECT_NE(book.current().textAt(5, 1), "*");
+}
+
+TEST_F(CoxRun, EarlyEndsAndTheirMessages) {
+    // Each run ends before the results window, with its message or none.
+    struct Case {
+        const char* what;
+        std::vector<const char*> times;
+        bool cancelPredictors;
+        bool cancelOptions;
+        const char* message;  // the last message shown, or "" for none
+    } cases[] = {
+        {"a shift of 4 for times 0, 2 and -3, cancelled",
+         {"0", "2", "-3", "5"},
+         false,
+         false,
+         "Times must be >0: 4 will be added to all of your times."},
+        {"no predictors", {"1", "2", "3", "4"}, true, false, ""},
+        {"options cancelled", {"1", "2", "3", "4"}, false, true, ""},
+        {"one observation used", {"1", "*", "*", "*"}, false, false, "Error in calculation (2)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        worksheet::WorksheetForm* form = NewWorkbook();
+        platform::grid::Workbook& book = form->book();
+        for (int32_t r = 0; r < 4; ++r) {
+            book.setEntry(r + 2, 1, QString::fromLatin1(c.times[size_t(r)]));
+            book.setEntry(r + 2, 2, QStringLiteral("1"));
+            book.setEntry(r + 2, 3, QString::number(r % 2));
+        }
+        book.setEntry(1, 1, QStringLiteral("T"));
+        book.setEntry(1, 2, QStringLiteral("E"));
+        book.setEntry(1, 3, QStringLiteral("X"));
+        auto& steps = worksheet::selectionScript().steps;
+        steps.clear();
+        for (int32_t col = 1; col <= 3; ++col)
+            steps.push_back({{CellRange{1, col, 5, col}},
+                             col == 3 && c.cancelPredictors ? Action::Cancel : Action::Ok});
+        CancelSelection();
+        const size_t before = messages->Shown().size();
+        messages->Queue(platform::dialogs::kResultCancel);
+        bool optionsShown = false;
+        if (!c.cancelPredictors && QString::fromLatin1(c.times[0]) != QStringLiteral("0"))
+            korvane::testing::WhenModalShown([&](QWidget* w) {
+                auto* options = qobject_cast<CoxOptionsDialog*>(w);
+                ASSERT_NE(options, nullptr);
+                optionsShown = true;
+                options
+                    ->findChild<QPushButton*>(c.cancelOptions ? QStringLiteral("btn_cancel")
+                                                              : QStringLiteral("btn_OK"))
+                    ->click();
+            });
+        RunCoxRegression(140605);
+        korvane::testing::FlushEvents();
+        const auto& shown = messages->Shown();
+        if (*c.message) {
+            ASSERT_GT(shown.size(), before);
+            EXPECT_EQ(shown.back().prompt, QString::fromLatin1(c.message));
+            EXPECT_EQ(shown.back().caption, QStringLiteral("Cox Regression"));
+        } else {
+            EXPECT_EQ(shown.size(), before);
+        }
+        EXPECT_EQ(optionsShown, !c.cancelPredictors && c.times[0][0] != '0');
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST(CoxOptions, FieldsAndTheirReading) {
+    struct Case {
+        const char* accuracy;
+        const char* ratio;
+        double tolerance, splitting;
+    } cases[] = {
+        {"0.0000001", "1000", 1e-7, 1000}, {"0.0000001", "No Split", 1e-7, -1},
+        {"1e-5", "NO SPLIT", 1e-5, -1},    {"abc", "500", 0, 500},
+        {"0.001", "xyz", 1e-3, 0},
+    };
+    for (const Case& c : cases) {
+        CoxOptionsDialog d;
+        EXPECT_EQ(d.Accuracy()->text(), QStringLiteral("0.0000001"));
+        EXPECT_EQ(d.Strata()->currentText(), QStringLiteral("1000"));
+        EXPECT_EQ(d.Strata()->itemText(1), QStringLiteral("no split"));
+        EXPECT_TRUE(d.Centre()->isChecked());
+        d.Accuracy()->setText(QString::fromLatin1(c.accuracy));
+        d.Strata()->setCurrentText(QString::fromLatin1(c.ratio));
+        EXPECT_DOUBLE_EQ(d.Tolerance(), c.tolerance) << c.accuracy;
+        EXPECT_DOUBLE_EQ(d.SplittingRatio(), c.splitting) << c.ratio;
+    }
 }
 
 TEST(CoxTemplates, FilesAreWellFormed) {
