@@ -661,12 +661,11 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             break;
         }
         if (converged) break;
-        // The next iteration steps from the accepted coefficients; the last evaluation may
-        // have been with the outer-product information.
     }
     res.iterations = std::min(iteration, limit);
-    if (!converged && fault == 0) fault = int32_t(CoxFault::IterationLimit);
-    if (!converged && iteration >= limit) fault = int32_t(CoxFault::IterationLimit);
+    // Converging in the last allowed iteration is a success; running out of iterations, or of
+    // step halvings in the last one, is not.
+    if (!converged && (fault == 0 || iteration >= limit)) fault = int32_t(CoxFault::IterationLimit);
     if (splitSeen) {
         res.fault = int32_t(CoxFault::SplitInIterations);
         return res;

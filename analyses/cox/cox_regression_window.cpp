@@ -373,7 +373,7 @@ void RunCoxRegression(int32_t helpContext) {
         }
 
         CoxOptionsDialog options;
-        platform::dialogs::CenterFormOnParent(&options, QApplication::activeWindow());
+        platform::dialogs::CenterFormOnParent(&options, nullptr);
         shell::ClearBusyCursor();
         QCoreApplication::processEvents();
         options.exec();
