@@ -50,11 +50,11 @@ void FillLikelihoodRatio(const CoxModelState& model) {
                                                std::fabs(x2), model.estimatedTerms)));
 }
 
-bool AskToSave(const QString& prompt, int32_t& columns) {
+bool AskToSave(const QString& prompt, int32_t rows, int32_t& columns) {
     shell::ClearBusyCursor();
     if (dlg::ShowCenteredMessage(prompt, kSaveQuestionStyle, kCaption) != dlg::kResultYes)
         return false;
-    return worksheet::PrepareResultColumns(columns, 0);
+    return worksheet::PrepareResultColumns(columns, rows);
 }
 
 void SaveColumns(int32_t base, const QStringList& titles,
@@ -153,7 +153,7 @@ void ComputeCoxBaselineSurvival(QWidget* target, const CoxModelState& model, boo
     int32_t base = 3;
     if (!plotMode)
         save = AskToSave(QStringLiteral("Save survival probabilities and hazards to worksheet?"),
-                         base);
+                         model.n, base);
     shell::SetBusyCursor();
     std::vector<CoxBaselineRecord> records = MakeBaselineRecords(model);
     const int32_t strata = EstimateCoxBaseline(records);
@@ -191,8 +191,7 @@ void ComputeCoxBaselineSurvival(QWidget* target, const CoxModelState& model, boo
 
 void ComputeCoxResiduals(QWidget* target, const CoxModelState& model) {
     int32_t base = 6;
-    const bool save =
-        AskToSave(QStringLiteral("Save survival probabilities and hazards to worksheet?"), base);
+    const bool save = AskToSave(QStringLiteral("Save residuals to worksheet?"), model.n, base);
     shell::SetBusyCursor();
     std::vector<CoxBaselineRecord> records = MakeBaselineRecords(model);
     EstimateCoxBaseline(records);

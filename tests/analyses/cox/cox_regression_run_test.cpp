@@ -147,6 +147,12 @@ TEST_F(CoxRun, FromTheSurvivalMenuWithEveryAnalysis) {
     // survfit(f, newdata = data.frame(x1 = 0, x2 = 0), stype = 1, ctype = 1) and
     // basehaz(f, centered = FALSE): S and H at 5, 15 and 41.
     ExpectHolds(text, {"5\t0.80999\t0.203997", "15\t0.262392\t1.252956", "41\t0\t10.969905"});
+    QStringList prompts;
+    for (const auto& m : messages->Shown()) prompts << m.prompt;
+    EXPECT_EQ(prompts, QStringList({QStringLiteral("Save survival probabilities and hazards to "
+                                                   "worksheet?"),
+                                    QStringLiteral("Save residuals to worksheet?"),
+                                    QStringLiteral("Results not saved, copy results to report?")}));
     // Survival, hazard and log-log plots, and the two residual plots.
     EXPECT_EQ(pictures, 5);
     platform::grid::Workbook& book = form->book();
@@ -312,6 +318,7 @@ TEST_F(CoxRun, EarlyEndsAndTheirMessages) {
 }
 
 TEST(CoxOptions, FieldsAndTheirReading) {
+    korvane::testing::EnsureApp();
     struct Case {
         const char* accuracy;
         const char* ratio;
