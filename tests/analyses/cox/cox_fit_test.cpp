@@ -102,6 +102,7 @@ TEST(CoxFit, ObservationChecksAndExclusions) {
          },
          2, -1},
         {"iteration limit 1", [](CoxFitInput& in) { in.iterationLimit = 1; }, 5, -1},
+        {"presorted but ascending", [](CoxFitInput& in) { in.presorted = true; }, 16, -1},
     };
     for (const Case& c : cases) {
         CoxFitInput in = DataInput(true);
@@ -126,6 +127,31 @@ TEST(CoxFit, ConvergenceInTheLastAllowedIterationIsSuccess) {
     EXPECT_EQ(exact.b, full.b);
     in.iterationLimit = full.iterations - 1;
     EXPECT_EQ(FitCoxModel(in).fault, int32_t(CoxFault::IterationLimit));
+}
+
+TEST(CoxFit, FrequencyWeightsEqualRepeatedRows) {
+    // A weight of 3 on an event and of 2 on a censored row fit as those rows repeated.
+    CoxFitInput weighted = DataInput(true), repeated = DataInput(true);
+    weighted.weight.assign(16, 1.0);
+    weighted.weight[4] = 3;
+    weighted.weight[6] = 2;
+    for (auto [row, extra] : {std::pair{4, 2}, std::pair{6, 1}})
+        for (int k = 0; k < extra; ++k) {
+            repeated.time.push_back(repeated.time[size_t(row)]);
+            repeated.censoring.push_back(repeated.censoring[size_t(row)]);
+            repeated.stratum.push_back(repeated.stratum[size_t(row)]);
+            for (auto& t : repeated.terms) t.push_back(t[size_t(row)]);
+        }
+    const CoxFitResult a = FitCoxModel(weighted), b = FitCoxModel(repeated);
+    ASSERT_EQ(a.fault, 0);
+    ASSERT_EQ(b.fault, 0);
+    EXPECT_NEAR(a.logLikelihood, b.logLikelihood, 1e-10);
+    EXPECT_NEAR(a.nullLogLikelihood, b.nullLogLikelihood, 1e-10);
+    for (size_t j = 0; j < 2; ++j) {
+        EXPECT_NEAR(a.b[j], b.b[j], 1e-9);
+        EXPECT_NEAR(a.se[j], b.se[j], 1e-9);
+    }
+    EXPECT_NEAR(a.observations[4].hazard, b.observations[4].hazard, 1e-10);
 }
 
 TEST(CoxFit, ToleranceZeroMeansTenToTheMinusFour) {
