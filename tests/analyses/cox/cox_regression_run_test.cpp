@@ -182,9 +182,13 @@ TEST_F(CoxRun, FromTheRegressionMenuWithStrata) {
     Select(2, 2);
     Select(3, 4);
     Select(5, 5);
-    messages->Queue(platform::dialogs::kResultNo);  // no save
-    messages->Queue(platform::dialogs::kResultNo);  // no copy into a report
+    NewReport();
+    form->Activate();
+    messages->Queue(platform::dialogs::kResultNo);   // no save
+    messages->Queue(platform::dialogs::kResultYes);  // copy, then no report chosen
+    messages->Queue(platform::dialogs::kResultNo);   // no copy into a report
     QString text, cleared;
+    bool keptOpen = false;
     WhenWindowsShown(true, [&](CoxRegressionWindow& w) {
         EXPECT_EQ(w.SubGroups()->count(), 1);
         EXPECT_EQ(w.SubGroups()->itemText(0), QStringLiteral("Strata"));
@@ -193,6 +197,9 @@ TEST_F(CoxRun, FromTheRegressionMenuWithStrata) {
         // Clear Results leaves the main report alone in the box.
         w.ClearButton()->click();
         cleared = w.Out()->toPlainText();
+        // Yes with the report choice cancelled keeps the window and its results.
+        w.CloseButton()->click();
+        keptOpen = w.isVisible() && w.Out()->toPlainText() == cleared;
     });
     QAction* item =
         AnalysisItem(form, {QStringLiteral("Regression & Correlation"),
@@ -209,6 +216,8 @@ TEST_F(CoxRun, FromTheRegressionMenuWithStrata) {
     EXPECT_EQ(text.count(QStringLiteral("\n15\t")), 2) << text.toStdString();
     EXPECT_EQ(cleared.count(QStringLiteral("Cox (proportional hazards) regression")), 1);
     EXPECT_FALSE(cleared.contains(QStringLiteral("baseline survival")));
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(messages->Shown().size(), 3u);
 }
 
 TEST_F(CoxRun, ExcludedRowsDroppedTermsAndARefusedLevel) {
