@@ -168,7 +168,7 @@ CoxRegressionWindow::CoxRegressionWindow(const CoxModelState& model)
     choices_[0]->setChecked(true);
     bgroupLabel_ = new QLabel(QStringLiteral("Split plots into the following sub-groups:"), this);
     bgroupLabel_->setObjectName(QStringLiteral("bgroupLabel"));
-    Place(bgroupLabel_, 3420, 870, 3600, 255);
+    Place(bgroupLabel_, 3420, 870, 4800, 255);  // wide enough for the bold caption
     bgroup_ = new QComboBox(this);
     bgroup_->setObjectName(QStringLiteral("bgroup"));
     bgroup_->setEditable(true);
@@ -176,11 +176,11 @@ CoxRegressionWindow::CoxRegressionWindow(const CoxModelState& model)
     ticopt_ = new QCheckBox(QStringLiteral("Use tics for censored times"), this);
     ticopt_->setObjectName(QStringLiteral("ticopt"));
     ticopt_->setChecked(true);
-    Place(ticopt_, 3420, 1530, 3090, 315);
+    Place(ticopt_, 3420, 1530, 4200, 315);
     optmarker_ = new QCheckBox(QStringLiteral("Use markers for all observed times"), this);
     optmarker_->setObjectName(QStringLiteral("optmarker"));
     optmarker_->setChecked(true);
-    Place(optmarker_, 3420, 1845, 3090, 315);
+    Place(optmarker_, 3420, 1845, 4200, 315);
     conf_ = new QComboBox(this);
     conf_->setObjectName(QStringLiteral("Conf"));
     conf_->setEditable(true);
