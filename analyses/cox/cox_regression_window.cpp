@@ -213,6 +213,13 @@ void CoxRegressionWindow::resizeEvent(QResizeEvent* event) {
     PlaceResultBox(Px(2865), Px(2544));
 }
 
+// Enter in the result box stays there; elsewhere it calculates.
+bool CoxRegressionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Out() && event->type() == QEvent::FocusIn) CalcButton()->setDefault(false);
+    if (watched == Out() && event->type() == QEvent::FocusOut) CalcButton()->setDefault(true);
+    return ResultBoxWindow::eventFilter(watched, event);
+}
+
 void CoxRegressionWindow::ChoiceClicked(int32_t index) {
     CalcButton()->setText(index == 4 ? QStringLiteral("&Plot") : QStringLiteral("&Calculate"));
     const bool conf = index == 2;

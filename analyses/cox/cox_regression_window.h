@@ -67,6 +67,7 @@ protected:
     void RunCalculation() override;
     void FirstActivation() override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     const CoxModelState& model_;
