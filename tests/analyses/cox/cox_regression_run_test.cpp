@@ -262,6 +262,30 @@ TEST_F(CoxRun, ExcludedRowsDroppedTermsAndARefusedLevel) {
     EXPECT_NE(book.current().textAt(5, 1), "*");
 }
 
+TEST_F(CoxRun, CentringSkipsAMissingCell) {
+    worksheet::WorksheetForm* form = Book();
+    form->book().setEntry(8, 4, QStringLiteral("*"));  // Score of the censored row at 15
+    Select(1, 1);
+    Select(2, 2);
+    Select(3, 4);
+    CancelSelection();
+    messages->Queue(platform::dialogs::kResultNo);  // no save
+    messages->Queue(platform::dialogs::kResultNo);  // no copy into a report
+    QString text;
+    WhenWindowsShown(true, [&](CoxRegressionWindow& w) {
+        RunChoice(w, 0);
+        text = w.Out()->toPlainText();
+    });
+    AnalysisItem(form, {QStringLiteral("Survival"), QStringLiteral("Cox Regression")})->trigger();
+    korvane::testing::FlushEvents();
+    // R: coxph(Surv(time, status) ~ x1 + x2, ties = "breslow") with x2 NA in row 7: b =
+    // -0.234730, -0.442983, LR 1.124341; survfit(f, newdata = data.frame(x1 = 0, x2 =
+    // mean(x2, na.rm = TRUE)), stype = 1, ctype = 1) at 5 and 8, the baseline of a Score
+    // centred on the mean of its present cells.
+    ExpectHolds(text, {"chi-square = 1.124341 (df = 2)", "Treated\t1\t-0.23473",
+                       "Score\t2\t-0.442983", "5\t0.930292\t0.069933", "8\t0.860209\t0.144618"});
+}
+
 TEST_F(CoxRun, EarlyEndsAndTheirMessages) {
     // Each run ends before the results window, with its message or none.
     struct Case {
