@@ -14,6 +14,8 @@
 #include "analyses/cox/cox_regression_window.h"
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/locale_provider.h"
+#include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
 #include "tests/analyses/cox/cox_test_support.h"
 #include "tests/support/started_program.h"
@@ -372,6 +374,21 @@ TEST(CoxOptions, FieldsAndTheirReading) {
         EXPECT_DOUBLE_EQ(d.Tolerance(), c.tolerance) << c.accuracy;
         EXPECT_DOUBLE_EQ(d.SplittingRatio(), c.splitting) << c.ratio;
     }
+}
+
+TEST(CoxOptions, CommaDecimalSymbol) {
+    korvane::testing::EnsureApp();
+    namespace rt = platform::runtime;
+    {
+        rt::ScopedLocaleProvider comma(rt::CommaDecimalSymbols());
+        rt::RefreshDecimalSymbol();
+        CoxOptionsDialog d;
+        d.show();
+        EXPECT_EQ(d.Accuracy()->text(), QStringLiteral("0,0000001"));
+        EXPECT_DOUBLE_EQ(d.Tolerance(), 1e-7);
+        d.hide();
+    }
+    rt::RefreshDecimalSymbol();
 }
 
 TEST(CoxTemplates, FilesAreWellFormed) {
