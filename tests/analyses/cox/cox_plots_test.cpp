@@ -84,10 +84,13 @@ TEST_F(CoxPlots, SubGroupChoices) {
         for (const char* label : c.legend) EXPECT_TRUE(texts.contains(QString::fromLatin1(label)));
         // The excluded observation's stratum is never a legend entry.
         EXPECT_FALSE(texts.contains(QStringLiteral("Stratum -1")));
-        if (c.legend.empty()) EXPECT_FALSE(texts.contains(QStringLiteral("Stratum 1")));
-        if (c.graphs == 3)
+        if (c.legend.empty()) {
+            EXPECT_FALSE(texts.contains(QStringLiteral("Stratum 1")));
+        }
+        if (c.graphs == 3) {
             EXPECT_TRUE(Texts(*drawn[2]).contains(
                 QStringLiteral("Log-log plot (parallel groups if hazards proportional)")));
+        }
     }
 }
 
