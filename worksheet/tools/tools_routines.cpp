@@ -1,0 +1,36 @@
+// tools_routines.cpp: binds the Data menu's tools to the menu table's names.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "worksheet/tools/tools_routines.h"
+
+#include "worksheet/tools/column_tools_window.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::worksheet::tools {
+
+namespace {
+
+void Bind(const char* name, void (*routine)()) {
+    RegisterMenuRoutine(QString::fromLatin1(name), [routine](const MenuCall&) {
+        routine();
+        return false;
+    });
+}
+
+void BindMode(const char* name, void (*routine)(int16_t)) {
+    RegisterMenuRoutine(QString::fromLatin1(name), [routine](const MenuCall& call) {
+        routine(call.k);
+        return false;
+    });
+}
+
+}  // namespace
+
+void RegisterDataToolRoutines() {
+    BindMode("RunTransformColumns", RunTransformColumns);
+    Bind("RunRankColumns", RunRankColumns);
+    Bind("RunNormalScores", RunNormalScores);
+    Bind("RunStandardizeColumns", RunStandardizeColumns);
+    Bind("RunSortColumns", RunSortColumns);
+}
+
+}  // namespace korvane::worksheet::tools
