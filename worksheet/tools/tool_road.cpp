@@ -40,6 +40,27 @@ bool FetchColumn(const QString& prompt, FetchedColumn& out) {
     return true;
 }
 
+bool FetchColumns(const QString& prompt, int32_t minColumns, int32_t maxColumns,
+                  std::vector<FetchedColumn>& out) {
+    if (!CheckEqualColumns(0, 2, minColumns, maxColumns, prompt, false)) return false;
+    const AnalysisData& data = analysisData();
+    out.clear();
+    const size_t count = size_t(std::max(data.Bounds.DataLastColumn + 1, 0));
+    for (size_t k = 0; k < count && k < data.ColumnRecords.size() && k < data.DataMatrix.size();
+         ++k) {
+        const ColumnRecord& record = data.ColumnRecords[k];
+        FetchedColumn c;
+        c.title = record.Title;
+        c.firstRow = std::max(record.FirstRow, 1);
+        const std::vector<double>& column = data.DataMatrix[k];
+        const size_t n = std::min(size_t(std::max(record.N, 0)), column.size() - 1);
+        c.values.assign(column.begin(), column.begin() + std::ptrdiff_t(n + 1));
+        c.values[0] = 0;
+        out.push_back(std::move(c));
+    }
+    return !out.empty();
+}
+
 bool FetchEqualColumn(const QString& prompt, int32_t rows, FetchedColumn& out) {
     if (!CheckEqualColumns(rows, 2, 1, 1, prompt, false)) return false;
     TakeFetchedColumn(out);
@@ -72,13 +93,29 @@ void WriteColumnValues(grid::Workbook& book, int32_t column, int32_t firstRow,
     book.adoptCells(block, block, std::move(before), QObject::tr("Data tool"));
 }
 
+bool ChooseResultTarget(int32_t columns, int32_t rows, ResultTarget& target) {
+    int32_t offset = columns;
+    if (!PrepareResultColumns(offset, rows)) return false;
+    target.offset = offset;
+    return workbookTable().currentWorkbook() != nullptr;
+}
+
 bool WriteResultColumns(const std::vector<ResultColumn>& columns, int32_t firstRow) {
     int32_t rows = 0;
     for (const ResultColumn& c : columns) rows = std::max(rows, int32_t(c.values.size()) - 1);
-    int32_t offset = int32_t(columns.size());
-    if (!PrepareResultColumns(offset, rows)) return false;
+    ResultTarget target;
+    if (!ChooseResultTarget(int32_t(columns.size()), rows, target)) return false;
+    WriteResultColumnsAt(target, columns, firstRow);
+    return true;
+}
+
+void WriteResultColumnsAt(const ResultTarget& target, const std::vector<ResultColumn>& columns,
+                          int32_t firstRow) {
     WorksheetForm* form = workbookTable().currentWorkbook();
-    if (form == nullptr) return false;
+    if (form == nullptr) return;
+    int32_t rows = 0;
+    for (const ResultColumn& c : columns) rows = std::max(rows, int32_t(c.values.size()) - 1);
+    const int32_t offset = target.offset;
     grid::Workbook& book = form->book();
     const int32_t titleRow = firstRow - 1;
     for (size_t k = 0; k < columns.size(); ++k) {
@@ -96,7 +133,6 @@ bool WriteResultColumns(const std::vector<ResultColumn>& columns, int32_t firstR
     book.fitColumnWidths(grid::CellRange{1, offset + 1, grid::kMaxRows, lastColumn});
     book.setSelection(std::max(titleRow, 1), offset + 1,
                       std::min(titleRow + std::max(rows, 1), grid::kMaxRows), lastColumn);
-    return true;
 }
 
 void RunColumnTool(const ColumnTool& tool, int16_t mode) {

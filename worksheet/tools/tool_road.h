@@ -56,6 +56,10 @@ void RunColumnTool(const ColumnTool& tool, int16_t mode = 0);
 
 // The column of a one-column numeric fetch (mode 2); false when nothing was read.
 bool FetchColumn(const QString& prompt, FetchedColumn& out);
+// One to maxColumns numeric columns of one length, paired by worksheet row (mode 2); false
+// when nothing was read.
+bool FetchColumns(const QString& prompt, int32_t minColumns, int32_t maxColumns,
+                  std::vector<FetchedColumn>& out);
 // The same with the rows of an earlier column required (the link of a sorted copy).
 bool FetchEqualColumn(const QString& prompt, int32_t rows, FetchedColumn& out);
 
@@ -64,6 +68,15 @@ bool FetchEqualColumn(const QString& prompt, int32_t rows, FetchedColumn& out);
 // firstRow down. One undo step takes the whole write back. False when the choice was
 // cancelled: nothing is written.
 bool WriteResultColumns(const std::vector<ResultColumn>& columns, int32_t firstRow);
+
+// The two halves of WriteResultColumns, for a tool that asks more between them: the chosen
+// target (now the current workbook) and the column after which the results go.
+struct ResultTarget {
+    int32_t offset = 0;
+};
+bool ChooseResultTarget(int32_t columns, int32_t rows, ResultTarget& target);
+void WriteResultColumnsAt(const ResultTarget& target, const std::vector<ResultColumn>& columns,
+                          int32_t firstRow);
 
 // Writes values[1..] into rows firstRow.. of a column of the current sheet in one undo
 // command.

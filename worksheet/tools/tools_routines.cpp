@@ -3,6 +3,7 @@
 #include "worksheet/tools/tools_routines.h"
 
 #include "worksheet/tools/column_tools_window.h"
+#include "worksheet/tools/expression_columns_window.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::worksheet::tools {
@@ -31,6 +32,8 @@ void RegisterDataToolRoutines() {
     Bind("RunNormalScores", RunNormalScores);
     Bind("RunStandardizeColumns", RunStandardizeColumns);
     Bind("RunSortColumns", RunSortColumns);
+    Bind("RunApplyFunction", RunApplyFunction);
+    Bind("RunFillSeries", RunFillSeries);
 }
 
 }  // namespace korvane::worksheet::tools
