@@ -4,6 +4,7 @@
 
 #include "worksheet/tools/column_tools_window.h"
 #include "worksheet/tools/expression_columns_window.h"
+#include "worksheet/tools/missing_data_window.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::worksheet::tools {
@@ -34,6 +35,10 @@ void RegisterDataToolRoutines() {
     Bind("RunSortColumns", RunSortColumns);
     Bind("RunApplyFunction", RunApplyFunction);
     Bind("RunFillSeries", RunFillSeries);
+    RegisterMenuRoutine(QStringLiteral("RunClearMissingData"), [](const MenuCall& call) {
+        RunClearMissingData(call.help);
+        return false;
+    });
 }
 
 }  // namespace korvane::worksheet::tools

@@ -1,0 +1,17 @@
+// missing_data_computation.h: columns copied without their missing cells, either each column
+// closing its own gaps or only the rows complete in every column.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace korvane::worksheet::tools {
+
+// cells[i][j] is row j of column i, the empty text for a missing cell. wholeRows: keep only
+// the rows in which every column has a value (rows past a shorter column's end are missing
+// in it); otherwise each column keeps its own values, moved up.
+std::vector<std::vector<QString>> ClearMissingCells(const std::vector<std::vector<QString>>& cells,
+                                                    bool wholeRows);
+
+}  // namespace korvane::worksheet::tools
