@@ -396,6 +396,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Data/Apply Function", "input:V1: c1\r\nV2: c2\r\nEnter an expression using V1 etc."},
         {"Data/Fill Series", "modal:korvane::worksheet::tools::FillSeriesForm"},
         {"Data/Clear Missing Data", "modal:korvane::worksheet::tools::ClearMissForm"},
+        {"Data/Search & Replace", "modal:korvane::worksheet::tools::SearchForm"},
         {"Analysis/Descriptive/Univariate Summary", "options:Select the results to include"},
         {"Analysis/Descriptive/Weighted Univariate Summary", "select"},
         {"Analysis/Descriptive/Quick Univariate Summary", "message:Error: you must select 1"},

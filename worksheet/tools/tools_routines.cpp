@@ -5,6 +5,7 @@
 #include "worksheet/tools/column_tools_window.h"
 #include "worksheet/tools/expression_columns_window.h"
 #include "worksheet/tools/missing_data_window.h"
+#include "worksheet/tools/search_window.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::worksheet::tools {
@@ -37,6 +38,10 @@ void RegisterDataToolRoutines() {
     Bind("RunFillSeries", RunFillSeries);
     RegisterMenuRoutine(QStringLiteral("RunClearMissingData"), [](const MenuCall& call) {
         RunClearMissingData(call.help);
+        return false;
+    });
+    RegisterMenuRoutine(QStringLiteral("LaunchWorksheetSearch"), [](const MenuCall& call) {
+        LaunchWorksheetSearch(call.help);
         return false;
     });
 }
