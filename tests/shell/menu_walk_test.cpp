@@ -397,6 +397,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Data/Fill Series", "modal:korvane::worksheet::tools::FillSeriesForm"},
         {"Data/Clear Missing Data", "modal:korvane::worksheet::tools::ClearMissForm"},
         {"Data/Search & Replace", "modal:korvane::worksheet::tools::SearchForm"},
+        {"Data/Random Numbers/*", "input:How many columns to fill? (Max 50)"},
         {"Analysis/Descriptive/Univariate Summary", "options:Select the results to include"},
         {"Analysis/Descriptive/Weighted Univariate Summary", "select"},
         {"Analysis/Descriptive/Quick Univariate Summary", "message:Error: you must select 1"},

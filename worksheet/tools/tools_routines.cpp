@@ -5,6 +5,7 @@
 #include "worksheet/tools/column_tools_window.h"
 #include "worksheet/tools/expression_columns_window.h"
 #include "worksheet/tools/missing_data_window.h"
+#include "worksheet/tools/random_numbers_window.h"
 #include "worksheet/tools/search_window.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -30,6 +31,7 @@ void BindMode(const char* name, void (*routine)(int16_t)) {
 
 void RegisterDataToolRoutines() {
     BindMode("RunTransformColumns", RunTransformColumns);
+    BindMode("RunRandomNumberFill", RunRandomNumberFill);
     Bind("RunRankColumns", RunRankColumns);
     Bind("RunNormalScores", RunNormalScores);
     Bind("RunStandardizeColumns", RunStandardizeColumns);
