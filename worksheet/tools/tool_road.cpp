@@ -40,11 +40,9 @@ bool FetchColumn(const QString& prompt, FetchedColumn& out) {
     return true;
 }
 
-bool FetchColumns(const QString& prompt, int32_t minColumns, int32_t maxColumns,
-                  std::vector<FetchedColumn>& out) {
-    if (!CheckEqualColumns(0, 2, minColumns, maxColumns, prompt, false)) return false;
+std::vector<FetchedColumn> TakeFetchedColumns() {
     const AnalysisData& data = analysisData();
-    out.clear();
+    std::vector<FetchedColumn> out;
     const size_t count = size_t(std::max(data.Bounds.DataLastColumn + 1, 0));
     for (size_t k = 0; k < count && k < data.ColumnRecords.size() && k < data.DataMatrix.size();
          ++k) {
@@ -58,6 +56,13 @@ bool FetchColumns(const QString& prompt, int32_t minColumns, int32_t maxColumns,
         c.values[0] = 0;
         out.push_back(std::move(c));
     }
+    return out;
+}
+
+bool FetchColumns(const QString& prompt, int32_t minColumns, int32_t maxColumns,
+                  std::vector<FetchedColumn>& out) {
+    if (!CheckEqualColumns(0, 2, minColumns, maxColumns, prompt, false)) return false;
+    out = TakeFetchedColumns();
     return !out.empty();
 }
 

@@ -60,6 +60,8 @@ bool FetchColumn(const QString& prompt, FetchedColumn& out);
 // when nothing was read.
 bool FetchColumns(const QString& prompt, int32_t minColumns, int32_t maxColumns,
                   std::vector<FetchedColumn>& out);
+// The numeric columns the last fetch read, each down to its own last number.
+std::vector<FetchedColumn> TakeFetchedColumns();
 // The same with the rows of an earlier column required (the link of a sorted copy).
 bool FetchEqualColumn(const QString& prompt, int32_t rows, FetchedColumn& out);
 

@@ -4,6 +4,7 @@
 
 #include "worksheet/tools/column_tools_window.h"
 #include "worksheet/tools/expression_columns_window.h"
+#include "worksheet/tools/grouping_window.h"
 #include "worksheet/tools/missing_data_window.h"
 #include "worksheet/tools/random_numbers_window.h"
 #include "worksheet/tools/search_window.h"
@@ -38,6 +39,8 @@ void RegisterDataToolRoutines() {
     Bind("RunSortColumns", RunSortColumns);
     Bind("RunApplyFunction", RunApplyFunction);
     Bind("RunFillSeries", RunFillSeries);
+    Bind("RunCombineColumns", RunCombineColumns);
+    Bind("RunSplitByGroup", RunSplitByGroup);
     RegisterMenuRoutine(QStringLiteral("RunClearMissingData"), [](const MenuCall& call) {
         RunClearMissingData(call.help);
         return false;
