@@ -99,6 +99,7 @@ std::vector<double> SortedColumn(const std::vector<double>& values, const std::v
                                  bool descending) {
     const std::vector<double>& keys = link.empty() ? values : link;
     std::vector<SortRecord> records;
+    records.reserve(values.size());
     for (size_t i = 1; i < values.size(); ++i)
         if (values[i] != MissingValue && i < keys.size() && keys[i] != MissingValue)
             records.push_back({keys[i], values[i]});
