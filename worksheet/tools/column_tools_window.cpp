@@ -84,6 +84,36 @@ const ColumnTool& TransformTool() {
     return tool;
 }
 
+const ColumnTool& LadderTool() {
+    static const ColumnTool tool{
+        QStringLiteral("Select data for ladder of powers transforations"),
+        {},
+        [](ToolRun& run) {
+            run.constant = AskTransformConstant(run.source.values, QStringLiteral("fn"));
+            return true;
+        },
+        [](ToolRun& run) {
+            static const char* const kPowers[] = {"^-2", "^-1", "^-0.5", "", "^0.5", "^2"};
+            const QString base = run.constant == 0 ? run.source.title
+                                                   : run.source.title + QStringLiteral(" + ") +
+                                                         GeneralNumber(run.constant);
+            const std::vector<std::vector<double>> rungs =
+                LadderOfPowers(run.source.values, run.constant);
+            run.results.clear();
+            for (size_t k = 0; k < rungs.size(); ++k) {
+                QString title;
+                if (k == 3)
+                    title = QStringLiteral("ln(") + base + u')';
+                else if (run.constant == 0)
+                    title = base + QString::fromLatin1(kPowers[k]);
+                else
+                    title = u'(' + base + u')' + QString::fromLatin1(kPowers[k]);
+                run.results.push_back(Result(title, rungs[k]));
+            }
+        }};
+    return tool;
+}
+
 const ColumnTool& RankTool() {
     static const ColumnTool tool{
         QStringLiteral("Select data for RANKING"),
@@ -210,6 +240,7 @@ void RunTransformColumns(int16_t mode) {
     if (mode < 0 || mode > 5) return;
     RunColumnTool(TransformTool(), mode);
 }
+void RunLadderOfPowers() { RunColumnTool(LadderTool()); }
 void RunRankColumns() { RunColumnTool(RankTool()); }
 void RunNormalScores() { RunColumnTool(NormalScoreTool()); }
 void RunStandardizeColumns() { RunColumnTool(StandardiseTool()); }

@@ -11,6 +11,7 @@ namespace korvane::worksheet::tools {
 
 // mode 0 natural log, 1 log base 10, 2 logit, 3 probit, 4 angular, 5 cumulative.
 void RunTransformColumns(int16_t mode);
+void RunLadderOfPowers();
 void RunRankColumns();
 void RunNormalScores();
 void RunStandardizeColumns();

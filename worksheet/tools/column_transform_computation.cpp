@@ -1,7 +1,8 @@
 // column_transform_computation.cpp: the column transformations and standardisation.
 //
 // Computes: ln(x + c), log10(x + c), logit, probit (z + 5) and the angular transformation of
-//   p = |x| / d, the running sum, and (x - mean) / SD, x / SD, x - mean.
+//   p = |x| / d, the running sum, the ladder of powers of x + c, and (x - mean) / SD, x / SD,
+//   x - mean.
 // Method: row by row; the probit uses the normal quantile GAUINV (AS 241); the mean and SD are
 //   computed in two passes (sum, then squared deviations).
 // Special cases: MissingValue stays missing; a value outside a formula's domain becomes
@@ -94,6 +95,25 @@ double LargestMagnitude(const std::vector<double>& values) {
     for (size_t i = 1; i < values.size(); ++i)
         if (values[i] != MissingValue) d = std::max(d, std::fabs(values[i]));
     return d;
+}
+
+std::vector<std::vector<double>> LadderOfPowers(const std::vector<double>& values, double shift) {
+    std::vector<std::vector<double>> rungs(6, std::vector<double>(values.size(), 0));
+    auto finite = [](double v) { return std::isfinite(v) ? v : MissingValue; };
+    for (size_t i = 1; i < values.size(); ++i) {
+        if (values[i] == MissingValue) {
+            for (auto& rung : rungs) rung[i] = MissingValue;
+            continue;
+        }
+        const double v = values[i] + shift;
+        rungs[0][i] = v != 0 ? finite(std::pow(v, -2.0)) : MissingValue;
+        rungs[1][i] = v != 0 ? finite(1 / v) : MissingValue;
+        rungs[2][i] = v > 0 ? finite(std::pow(v, -0.5)) : MissingValue;
+        rungs[3][i] = v > 0 ? std::log(v) : MissingValue;
+        rungs[4][i] = v >= 0 ? std::sqrt(v) : MissingValue;
+        rungs[5][i] = finite(v * v);
+    }
+    return rungs;
 }
 
 StandardisedColumn StandardiseColumn(StandardiseMethod method, const std::vector<double>& values) {

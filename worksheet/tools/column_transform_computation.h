@@ -38,6 +38,10 @@ bool NeedsTransformShift(const std::vector<double>& values, double& minimum, dou
 // The divisor of the "counts" reading: the largest |x|.
 double LargestMagnitude(const std::vector<double>& values);
 
+// The ladder of powers of v = x + shift: rungs v^-2, v^-1, v^-0.5, ln v, v^0.5 and v^2, each
+// from index 1; MissingValue outside a rung's domain or beyond the double range.
+std::vector<std::vector<double>> LadderOfPowers(const std::vector<double>& values, double shift);
+
 enum class StandardiseMethod : int16_t { CentreAndScale = 1, ScaleOnly = 2, CentreOnly = 3 };
 
 struct StandardisedColumn {

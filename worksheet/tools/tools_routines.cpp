@@ -7,6 +7,7 @@
 #include "worksheet/tools/grouping_window.h"
 #include "worksheet/tools/missing_data_window.h"
 #include "worksheet/tools/random_numbers_window.h"
+#include "worksheet/tools/rotate_block_window.h"
 #include "worksheet/tools/search_window.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -33,6 +34,7 @@ void BindMode(const char* name, void (*routine)(int16_t)) {
 void RegisterDataToolRoutines() {
     BindMode("RunTransformColumns", RunTransformColumns);
     BindMode("RunRandomNumberFill", RunRandomNumberFill);
+    Bind("RunLadderOfPowers", RunLadderOfPowers);
     Bind("RunRankColumns", RunRankColumns);
     Bind("RunNormalScores", RunNormalScores);
     Bind("RunStandardizeColumns", RunStandardizeColumns);
@@ -41,6 +43,7 @@ void RegisterDataToolRoutines() {
     Bind("RunFillSeries", RunFillSeries);
     Bind("RunCombineColumns", RunCombineColumns);
     Bind("RunSplitByGroup", RunSplitByGroup);
+    Bind("RunRotateBlock", RunRotateBlock);
     RegisterMenuRoutine(QStringLiteral("RunClearMissingData"), [](const MenuCall& call) {
         RunClearMissingData(call.help);
         return false;

@@ -109,6 +109,33 @@ TEST_F(DataToolsTest, EachColumnToolWritesItsTitledColumnAndOneUndoTakesItBack) 
     }
 }
 
+TEST_F(DataToolsTest, LadderOfPowersWritesSixRungs) {
+    Book({{"W", "1", "4", "*", "0"}});
+    const QStringList before = Snapshot();
+    Select(1, 1, 5, 1);
+    inputs->Queue(QStringLiteral("~~Cancel"));  // the 0 asks for a shift; none is taken
+    outputChooser->answers = {QStringLiteral("Book 1 Sheet1")};
+    Trigger("M_transform_7");
+    EXPECT_TRUE(worksheet::selectionScript().prompts.back().startsWith(
+        "Select data for ladder of powers transforations"));
+    const QStringList rungs[] = {
+        {"W^-2", "1", "0.0625", "*", "*"}, {"W^-1", "1", "0.25", "*", "*"},
+        {"W^-0.5", "1", "0.5", "*", "*"},  {"ln(W)", "0", "1.38629436111989", "*", "*"},
+        {"W^0.5", "1", "2", "*", "0"},     {"W^2", "1", "16", "*", "0"},
+    };
+    for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(ColumnEntries(2 + k, 1, 5), rungs[k]) << k;
+    Undo();
+    EXPECT_EQ(Snapshot(), before);
+    // A shift names itself in the titles: -2 with c = 3 is v = 1.
+    Book({{"W", "-2"}});
+    Select(1, 1, 2, 1);
+    inputs->Queue(QStringLiteral("3"));
+    outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+    Trigger("M_transform_7");
+    EXPECT_EQ(ColumnEntries(2, 1, 2), (QStringList{"(W + 3)^-2", "1"}));
+    EXPECT_EQ(ColumnEntries(5, 1, 2), (QStringList{"ln(W + 3)", "0"}));
+}
+
 TEST_F(DataToolsTest, TransformConstantPromptDefaultsAndCancels) {
     Book({{"W", "-3", "-3", "2"}});
     Select(1, 1, 4, 1);
