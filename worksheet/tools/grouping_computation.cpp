@@ -2,7 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/tools/grouping_computation.h"
 
+#include <algorithm>
+
+#include "platform/runtime/input_parsing.h"
 #include "platform/runtime/missing_value.h"
+#include "worksheet/tools/column_transform_computation.h"
 
 namespace korvane::worksheet::tools {
 
@@ -72,6 +76,63 @@ std::vector<SplitColumn> SplitByGroup(const QString& idTitle, const std::vector<
                     column.values.push_back(r < data[j].size() ? data[j][r] : MissingValue);
             out.push_back(std::move(column));
         }
+    }
+    return out;
+}
+
+namespace {
+
+bool IsMissingCode(double code, int32_t missingCode) {
+    return code == MissingValue || (missingCode > 0 && code == double(missingCode));
+}
+
+}  // namespace
+
+std::vector<CategoryEntry> SortedCategories(const std::vector<double>& codes,
+                                            const std::vector<QString>& labels,
+                                            int32_t missingCode) {
+    std::vector<CategoryEntry> out;
+    std::vector<bool> seen(labels.size() + 1, false);
+    for (size_t r = 1; r < codes.size(); ++r) {
+        if (IsMissingCode(codes[r], missingCode)) continue;
+        const int32_t code = int32_t(codes[r]);
+        if (code < 1 || size_t(code) >= labels.size() || seen[size_t(code)]) continue;
+        seen[size_t(code)] = true;
+        out.push_back({labels[size_t(code)], code});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CategoryEntry& a, const CategoryEntry& b) {
+        const double x = platform::runtime::ParseDoubleOrMissing(a.label);
+        const double y = platform::runtime::ParseDoubleOrMissing(b.label);
+        if (x != MissingValue && y != MissingValue) return x < y;
+        return a.label.compare(b.label, Qt::CaseInsensitive) < 0;
+    });
+    return out;
+}
+
+QString MostPrevalentLabel(const std::vector<int32_t>& counts, const std::vector<QString>& labels,
+                           int32_t missingCode) {
+    QString label;
+    int32_t best = 0;
+    for (size_t i = 1; i < counts.size() && i < labels.size(); ++i)
+        if (int32_t(i) != missingCode && counts[i] > best) {
+            best = counts[i];
+            label = labels[i];
+        }
+    return label;
+}
+
+std::vector<std::vector<double>> DummyColumns(const std::vector<double>& codes,
+                                              const std::vector<CategoryEntry>& categories,
+                                              int32_t dropped, int32_t missingCode) {
+    std::vector<std::vector<double>> out;
+    for (size_t j = 0; j < categories.size(); ++j) {
+        if (int32_t(j) == dropped) continue;
+        std::vector<double> column(codes.size(), 0);
+        for (size_t r = 1; r < codes.size(); ++r)
+            column[r] = IsMissingCode(codes[r], missingCode)
+                            ? kEmptyResult
+                            : (codes[r] == double(categories[j].code) ? 1 : 0);
+        out.push_back(std::move(column));
     }
     return out;
 }

@@ -34,4 +34,28 @@ std::vector<SplitColumn> SplitByGroup(const QString& idTitle, const std::vector<
                                       const std::vector<QString>& dataTitles,
                                       const std::vector<std::vector<double>>& data);
 
+// One category of a categorical column: its label and its number in the fetch.
+struct CategoryEntry {
+    QString label;
+    int32_t code = 0;
+};
+
+// The categories that occur in codes (from index 1; MissingValue or missingCode for a missing
+// row), sorted by label: two numeric labels as numbers, any other pair as text without regard
+// to case, equal ones in order of first occurrence. labels are indexed by code.
+std::vector<CategoryEntry> SortedCategories(const std::vector<double>& codes,
+                                            const std::vector<QString>& labels,
+                                            int32_t missingCode);
+
+// The label of the largest count (counts indexed by code), the first among equals, the
+// missing category left out.
+QString MostPrevalentLabel(const std::vector<int32_t>& counts, const std::vector<QString>& labels,
+                           int32_t missingCode);
+
+// One indicator column per category but the dropped one (-1 drops none): 1 in the rows of
+// its category, 0 in the others, kEmptyResult in a missing row.
+std::vector<std::vector<double>> DummyColumns(const std::vector<double>& codes,
+                                              const std::vector<CategoryEntry>& categories,
+                                              int32_t dropped, int32_t missingCode);
+
 }  // namespace korvane::worksheet::tools

@@ -3,6 +3,7 @@
 #include "worksheet/tools/tools_routines.h"
 
 #include "worksheet/tools/column_tools_window.h"
+#include "worksheet/tools/dummy_variables_window.h"
 #include "worksheet/tools/expression_columns_window.h"
 #include "worksheet/tools/grouping_window.h"
 #include "worksheet/tools/missing_data_window.h"
@@ -44,6 +45,7 @@ void RegisterDataToolRoutines() {
     Bind("RunCombineColumns", RunCombineColumns);
     Bind("RunSplitByGroup", RunSplitByGroup);
     Bind("RunRotateBlock", RunRotateBlock);
+    Bind("RunDummyVariables", RunDummyVariables);
     RegisterMenuRoutine(QStringLiteral("RunClearMissingData"), [](const MenuCall& call) {
         RunClearMissingData(call.help);
         return false;
