@@ -406,6 +406,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Data/Grouping/Split", "select"},
         {"Data/Rotate Data Block", "options:Select what happens to formulae"},
         {"Data/Dummy Variables", "select"},
+        {"Data/Pairwise/*", "select"},
         {"Analysis/Descriptive/Univariate Summary", "options:Select the results to include"},
         {"Analysis/Descriptive/Weighted Univariate Summary", "select"},
         {"Analysis/Descriptive/Quick Univariate Summary", "message:Error: you must select 1"},

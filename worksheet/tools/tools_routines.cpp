@@ -7,6 +7,7 @@
 #include "worksheet/tools/expression_columns_window.h"
 #include "worksheet/tools/grouping_window.h"
 #include "worksheet/tools/missing_data_window.h"
+#include "worksheet/tools/pairwise_window.h"
 #include "worksheet/tools/random_numbers_window.h"
 #include "worksheet/tools/rotate_block_window.h"
 #include "worksheet/tools/search_window.h"
@@ -35,6 +36,7 @@ void BindMode(const char* name, void (*routine)(int16_t)) {
 void RegisterDataToolRoutines() {
     BindMode("RunTransformColumns", RunTransformColumns);
     BindMode("RunRandomNumberFill", RunRandomNumberFill);
+    BindMode("RunPairwiseColumns", RunPairwiseColumns);
     Bind("RunLadderOfPowers", RunLadderOfPowers);
     Bind("RunRankColumns", RunRankColumns);
     Bind("RunNormalScores", RunNormalScores);
