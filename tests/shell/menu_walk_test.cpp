@@ -407,6 +407,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Data/Rotate Data Block", "options:Select what happens to formulae"},
         {"Data/Dummy Variables", "select"},
         {"Data/Pairwise/*", "select"},
+        {"Data/Text to Numbers", "message:Does the top row of your selection contain titles?"},
         {"Analysis/Descriptive/Univariate Summary", "options:Select the results to include"},
         {"Analysis/Descriptive/Weighted Univariate Summary", "select"},
         {"Analysis/Descriptive/Quick Univariate Summary", "message:Error: you must select 1"},

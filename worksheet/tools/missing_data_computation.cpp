@@ -27,4 +27,35 @@ std::vector<std::vector<QString>> ClearMissingCells(const std::vector<std::vecto
     return out;
 }
 
+namespace {
+
+bool Uncoded(const QString& t) { return t.isEmpty() || t == QStringLiteral("*"); }
+
+qsizetype IndexOf(const std::vector<QString>& list, const QString& t) {
+    for (size_t v = 0; v < list.size(); ++v)
+        if (list[v].compare(t, Qt::CaseInsensitive) == 0) return qsizetype(v);
+    return -1;
+}
+
+}  // namespace
+
+std::vector<QString> DistinctEntries(const std::vector<QString>& cells, size_t from) {
+    std::vector<QString> out;
+    for (size_t w = from; w < cells.size(); ++w)
+        if (!Uncoded(cells[w]) && IndexOf(out, cells[w]) < 0) out.push_back(cells[w]);
+    return out;
+}
+
+std::vector<QString> CodeEntries(const std::vector<QString>& cells, size_t from,
+                                 const std::vector<QString>& distinct,
+                                 const std::vector<QString>& codes) {
+    std::vector<QString> out = cells;
+    for (size_t w = from; w < out.size(); ++w) {
+        if (Uncoded(out[w])) continue;
+        const qsizetype v = IndexOf(distinct, out[w]);
+        if (v >= 0 && size_t(v) < codes.size()) out[w] = codes[size_t(v)];
+    }
+    return out;
+}
+
 }  // namespace korvane::worksheet::tools

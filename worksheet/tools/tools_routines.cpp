@@ -11,6 +11,7 @@
 #include "worksheet/tools/random_numbers_window.h"
 #include "worksheet/tools/rotate_block_window.h"
 #include "worksheet/tools/search_window.h"
+#include "worksheet/tools/text_to_numbers_window.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::worksheet::tools {
@@ -48,6 +49,7 @@ void RegisterDataToolRoutines() {
     Bind("RunSplitByGroup", RunSplitByGroup);
     Bind("RunRotateBlock", RunRotateBlock);
     Bind("RunDummyVariables", RunDummyVariables);
+    Bind("RunTextToNumbers", RunTextToNumbers);
     RegisterMenuRoutine(QStringLiteral("RunClearMissingData"), [](const MenuCall& call) {
         RunClearMissingData(call.help);
         return false;
