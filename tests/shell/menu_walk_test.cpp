@@ -404,6 +404,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Data/Random Numbers/*", "input:How many columns to fill? (Max 50)"},
         {"Data/Grouping/Combine", "target"},
         {"Data/Grouping/Split", "select"},
+        {"Data/Grouping/Extract", "select"},
         {"Data/Rotate Data Block", "options:Select what happens to formulae"},
         {"Data/Dummy Variables", "select"},
         {"Data/Pairwise/*", "select"},

@@ -89,4 +89,29 @@ std::vector<double> FillSeriesValues(double start, const QString& formula, int32
     return out;
 }
 
+bool UsesToken(const QString& text, const QString& token) {
+    return SubstituteToken(text, token, 0) != text;
+}
+
+std::vector<bool> RuleMatches(const QString& rule, const std::vector<double>& data,
+                              const std::vector<std::vector<double>>& ids) {
+    std::vector<bool> out(data.size(), false);
+    std::vector<bool> used(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        used[i] = UsesToken(rule, u'V' + QString::number(i + 1));
+    for (size_t r = 1; r < data.size(); ++r) {
+        if (data[r] == MissingValue) continue;
+        QString text = rule;
+        bool missing = false;
+        for (size_t i = 0; i < ids.size() && !missing; ++i) {
+            if (!used[i]) continue;
+            const double v = r < ids[i].size() ? ids[i][r] : MissingValue;
+            missing = v == MissingValue;
+            text = SubstituteToken(text, u'V' + QString::number(i + 1), v);
+        }
+        out[r] = !missing && numeric::EvaluateExpression(text) == -1;
+    }
+    return out;
+}
+
 }  // namespace korvane::worksheet::tools

@@ -30,4 +30,12 @@ std::vector<double> ApplyExpression(const QString& expression,
 // failed step is MissingValue, which the next step reads as a number.
 std::vector<double> FillSeriesValues(double start, const QString& formula, int32_t length);
 
+// The rows (from 1) that a rule in V1 .. V9 picks: the data value is present, no identifier
+// that the rule names is missing, and the rule evaluates to -1 (true). ids[i] holds V(i+1).
+std::vector<bool> RuleMatches(const QString& rule, const std::vector<double>& data,
+                              const std::vector<std::vector<double>>& ids);
+
+// Whether the text names the token free-standing.
+bool UsesToken(const QString& text, const QString& token);
+
 }  // namespace korvane::worksheet::tools

@@ -66,6 +66,13 @@ bool FetchColumns(const QString& prompt, int32_t minColumns, int32_t maxColumns,
     return !out.empty();
 }
 
+bool FetchEqualColumns(const QString& prompt, int32_t rows, int32_t minColumns, int32_t maxColumns,
+                       std::vector<FetchedColumn>& out) {
+    if (!CheckEqualColumns(rows, 2, minColumns, maxColumns, prompt, false)) return false;
+    out = TakeFetchedColumns();
+    return !out.empty();
+}
+
 bool FetchEqualColumn(const QString& prompt, int32_t rows, FetchedColumn& out) {
     if (!CheckEqualColumns(rows, 2, 1, 1, prompt, false)) return false;
     TakeFetchedColumn(out);

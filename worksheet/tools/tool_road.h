@@ -60,6 +60,9 @@ bool FetchColumn(const QString& prompt, FetchedColumn& out);
 // when nothing was read.
 bool FetchColumns(const QString& prompt, int32_t minColumns, int32_t maxColumns,
                   std::vector<FetchedColumn>& out);
+// minColumns to maxColumns columns of exactly `rows` rows each (mode 2).
+bool FetchEqualColumns(const QString& prompt, int32_t rows, int32_t minColumns, int32_t maxColumns,
+                       std::vector<FetchedColumn>& out);
 // The numeric columns the last fetch read, each down to its own last number.
 std::vector<FetchedColumn> TakeFetchedColumns();
 // The same with the rows of an earlier column required (the link of a sorted copy).

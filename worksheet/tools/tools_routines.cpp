@@ -5,6 +5,7 @@
 #include "worksheet/tools/column_tools_window.h"
 #include "worksheet/tools/dummy_variables_window.h"
 #include "worksheet/tools/expression_columns_window.h"
+#include "worksheet/tools/extraction_window.h"
 #include "worksheet/tools/grouping_window.h"
 #include "worksheet/tools/missing_data_window.h"
 #include "worksheet/tools/pairwise_window.h"
@@ -52,6 +53,10 @@ void RegisterDataToolRoutines() {
     Bind("RunTextToNumbers", RunTextToNumbers);
     RegisterMenuRoutine(QStringLiteral("RunClearMissingData"), [](const MenuCall& call) {
         RunClearMissingData(call.help);
+        return false;
+    });
+    RegisterMenuRoutine(QStringLiteral("LaunchVariableExtraction"), [](const MenuCall& call) {
+        LaunchVariableExtraction(call.help);
         return false;
     });
     RegisterMenuRoutine(QStringLiteral("LaunchWorksheetSearch"), [](const MenuCall& call) {
