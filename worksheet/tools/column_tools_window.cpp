@@ -223,7 +223,9 @@ double AskTransformConstant(const std::vector<double>& values, const QString& fu
     if (!NeedsTransformShift(values, minimum, maximum) || minimum > maximum) return 0;
     double low = minimum, high = maximum, start = 0, step = 0;
     graphics::AutoScaleAxis(low, high, 20, start, step);
-    const double proposed = std::fabs(start);
+    double proposed = std::fabs(start);
+    // The default must lift the smallest value above 0, not onto it.
+    if (proposed + minimum <= 0) proposed = -minimum + (step > 0 ? step : 1);
     const QString prompt =
         QStringLiteral("Enter constant c to make all x+c > 0 for ") + functionName +
         QStringLiteral(" (x+c), or press cancel to skip impossible ") + functionName +

@@ -151,8 +151,21 @@ TEST_F(DataToolsTest, TransformConstantPromptDefaultsAndCancels) {
     double low = -3, high = 2, start = 0, step = 0;
     graphics::AutoScaleAxis(low, high, 20, start, step);
     EXPECT_EQ(inputs->Shown()[0].proposed, numeric::NumberText(-start));
+    EXPECT_GT(-start, 3);  // strictly above -min, so ln(x + c) exists for every x
+
     EXPECT_EQ(ColumnEntries(2, 1, 4),
               (QStringList{"Log(natural): W", "*", "*", "0.693147180559945"}));
+
+    // With 0 the smallest value the axis starts at 0; the default is one step above it.
+    Book({{"W", "0", "1", "3"}});
+    Select(1, 1, 4, 1);
+    inputs->Queue(QStringLiteral("~~Cancel"));
+    outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+    Trigger("M_transform_1");
+    low = 0, high = 3;
+    graphics::AutoScaleAxis(low, high, 20, start, step);
+    ASSERT_EQ(start, 0);
+    EXPECT_EQ(inputs->Shown().back().proposed, numeric::NumberText(step));
 }
 
 TEST_F(DataToolsTest, CancelAtAnyPromptWritesNothing) {
