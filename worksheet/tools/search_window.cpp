@@ -290,7 +290,8 @@ void SearchForm::Replace(int index) {
         }
         int64_t total = 0, done = 0;
         for (const auto& t : targets) total += int64_t(t.size());
-        hide();
+        // Hiding would end the window's modal run; it only waits, disabled, meanwhile.
+        setEnabled(false);
         WorksheetHost& host = worksheetHost();
         const bool repaint = book.repaint();
         book.setRepaint(false);
@@ -314,7 +315,7 @@ void SearchForm::Replace(int index) {
         form->inp()->setEnabled(true);
         book.setRepaint(repaint);
         QApplication::processEvents();
-        show();
+        setEnabled(true);
     }
     shell::ClearBusyCursor();
     if (h > 0) {

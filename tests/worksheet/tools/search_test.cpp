@@ -213,11 +213,15 @@ TEST_F(SearchTest, ReplaceAndDeleteThenOneUndo) {
         const QStringList before = Snapshot();
         for (int32_t a : c.answers) messages->Queue(a);
         QString label;
+        bool open = false;
         InWindow(c.row1, 1, c.row2, int32_t(c.columns.size()), [&](SearchForm& f) {
             Set(f, c.mode, c.comparison, c.value, c.replacement);
             (c.deleteButton ? f.deleteButton() : f.replaceButton())->click();
             label = f.countLabel()->text();
+            // The window stays up, ready for the next command.
+            open = f.isVisible() && f.isEnabled();
         });
+        EXPECT_TRUE(open);
         EXPECT_EQ(label, c.label);
         for (size_t i = 0; i < c.after.size(); ++i)
             EXPECT_EQ(ColumnEntries(int32_t(i) + 1, 1, 7), c.after[i]) << i;
