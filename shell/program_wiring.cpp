@@ -29,6 +29,7 @@
 #include "shell/services/settings.h"
 #include "shell/spreadsheet_link.h"
 #include "shell/tools_menu.h"
+#include "worksheet/tools/tools_routines.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::shell {
@@ -77,6 +78,7 @@ void InstallProgramRoutines() {
     analyses::regression::RegisterRegressionRoutines();
     analyses::anova::RegisterAnovaRoutines();
     analyses::cox::RegisterCoxRoutines();
+    worksheet::tools::RegisterDataToolRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :
          {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})

@@ -64,7 +64,7 @@ std::vector<Item> MenuItems(QMenuBar* bar) {
 // "help:topic <n>", "help:index", "select", "tool:<program>", "calculator:<form>",
 // "workbook+", "workbook-", "report+", "report-", "current:<caption>", "book" (the workbook's
 // data or layout changed), "text" (the report's text changed), "clipboard", "arranged",
-// "maximized", "options:<caption>", "list:<caption>".
+// "maximized", "options:<caption>", "list:<caption>", "target" (the worksheet output chooser).
 class Observer {
 public:
     Observer(korvane::testing::StartedProgramTest& p, worksheet::WorksheetForm* book,
@@ -130,6 +130,7 @@ private:
         calculators_ = d.calculators->Shown().size();
         options_ = d.options->Shown().size();
         lists_ = d.listChooser->shown.size();
+        targets_ = d.outputChooser->shown.size();
         workbooks_ = worksheet::workbookTable().OpenWorkbookCount;
         reports_ = report::reportTable().OpenReportCount;
         current_ = CurrentDocumentWindow();
@@ -169,6 +170,7 @@ private:
             events_ << QStringLiteral("calculator:") + d.calculators->Shown()[i].formName;
         for (size_t i = lists_; i < d.listChooser->shown.size(); ++i)
             events_ << QStringLiteral("list:") + d.listChooser->shown[i].caption;
+        if (d.outputChooser->shown.size() > targets_) events_ << QStringLiteral("target");
         for (size_t i = options_; i < d.options->Shown().size(); ++i)
             events_ << QStringLiteral("options:") + d.options->Shown()[i].caption;
         const int32_t books = worksheet::workbookTable().OpenWorkbookCount;
@@ -207,6 +209,7 @@ private:
     QStringList events_;
     size_t messages_ = 0, files_ = 0, inputs_ = 0, prints_ = 0, fonts_ = 0, colours_ = 0, help_ = 0,
            prompts_ = 0, calculators_ = 0, options_ = 0, lists_ = 0;
+    size_t targets_ = 0;
     qsizetype tools_ = 0;
     int32_t workbooks_ = 0, reports_ = 0;
     QWidget* current_ = nullptr;
@@ -383,6 +386,29 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Format/Sheet Settings...", "modal:QDialog"},
         {"Format/Workbook Options...", "modal:QDialog"},
         {"Data/Sort/Manipulate Worksheet", "modal:QDialog"},
+        {"Data/Transformations/Log (Natural)", "select"},
+        {"Data/Transformations/Log (Base 10)", "select"},
+        {"Data/Transformations/Logit", "select"},
+        {"Data/Transformations/Probit", "select"},
+        {"Data/Transformations/Angular", "select"},
+        {"Data/Transformations/Cumulative", "select"},
+        {"Data/Transformations/Ladder of Powers", "select"},
+        {"Data/Sort/Create Sorted Columns", "select"},
+        {"Data/Normal Scores", "options:Select score method"},
+        {"Data/Rank", "select"},
+        {"Data/Standardization", "options:Select standardization method"},
+        {"Data/Apply Function", "input:V1: c1\r\nV2: c2\r\nEnter an expression using V1 etc."},
+        {"Data/Fill Series", "modal:korvane::worksheet::tools::FillSeriesForm"},
+        {"Data/Clear Missing Data", "modal:korvane::worksheet::tools::ClearMissForm"},
+        {"Data/Search & Replace", "modal:korvane::worksheet::tools::SearchForm"},
+        {"Data/Random Numbers/*", "input:How many columns to fill? (Max 50)"},
+        {"Data/Grouping/Combine", "target"},
+        {"Data/Grouping/Split", "select"},
+        {"Data/Grouping/Extract", "select"},
+        {"Data/Rotate Data Block", "options:Select what happens to formulae"},
+        {"Data/Dummy Variables", "select"},
+        {"Data/Pairwise/*", "select"},
+        {"Data/Text to Numbers", "message:Does the top row of your selection contain titles?"},
         {"Analysis/Descriptive/Univariate Summary", "options:Select the results to include"},
         {"Analysis/Descriptive/Weighted Univariate Summary", "select"},
         {"Analysis/Descriptive/Quick Univariate Summary", "message:Error: you must select 1"},

@@ -1,0 +1,73 @@
+// grouping_test.cpp: Combine and Split from the Grouping submenu: the titles each writes for
+// the other, the rows paired by worksheet row, and Undo.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/worksheet/tools/data_tools_fixture.h"
+#include "worksheet/tools/grouping_computation.h"
+
+namespace korvane::worksheet::tools::testing {
+namespace {
+
+constexpr double M = platform::runtime::MissingValue;
+
+TEST(StackColumns, SplitTitlesAreReadBack) {
+    struct Case {
+        std::vector<QString> titles;
+        const char *idTitle, *dataTitle;
+        std::vector<QString> ids;
+    };
+    const Case cases[] = {
+        {{"Weight~Sex=M", "Weight~Sex=F"}, "Sex", "Weight", {"M", "F"}},
+        {{"Weight~Sex=M", "Height~Sex=F"}, "Group ID", "Data", {"Weight~Sex=M", "Height~Sex=F"}},
+        {{"a=b~c", "x~y=z"}, "Group ID", "Data", {"a=b~c", "x~y=z"}},
+    };
+    for (const Case& c : cases) {
+        const StackedColumns s = StackColumns(c.titles, {{0, 1}, {0, 2}});
+        EXPECT_EQ(s.idTitle, c.idTitle);
+        EXPECT_EQ(s.dataTitle, c.dataTitle);
+        EXPECT_EQ(s.ids, c.ids);
+        EXPECT_EQ(s.values, (std::vector<double>{0, 1, 2}));
+    }
+}
+
+TEST(SplitByGroup, GroupsInOrderAndTheMissingGroup) {
+    const std::vector<SplitColumn> s =
+        SplitByGroup(QStringLiteral("Sex"), {"F", "M", "* (missing)"}, {0, 1, 2, 1, M, 1},
+                     {QStringLiteral("Height")}, {{0, 160, 180, 165, 170, M}});
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].title, "Height~Sex=F");
+    EXPECT_EQ(s[0].values, (std::vector<double>{0, 160, 165, M}));
+    EXPECT_EQ(s[1].values, (std::vector<double>{0, 180}));
+    EXPECT_EQ(s[2].title, "Height~Sex=* (missing)");
+    EXPECT_EQ(s[2].values, (std::vector<double>{0, 170}));
+}
+
+TEST_F(DataToolsTest, CombineThenSplitRoundTrip) {
+    Book({{"Before", "1", "2", "3"}, {"After", "4", "*", "6", "7"}});
+    const QStringList before = Snapshot();
+    Select(1, 1, 5, 2);
+    outputChooser->answers = {QStringLiteral("Book 1 Sheet1")};
+    Trigger("M_Grp_2");
+    EXPECT_EQ(ColumnEntries(3, 1, 8), (QStringList{"Group ID", "Before", "Before", "Before",
+                                                   "After", "After", "After", "After"}));
+    EXPECT_EQ(ColumnEntries(4, 1, 8), (QStringList{"Data", "1", "2", "3", "4", "*", "6", "7"}));
+    Undo();
+    EXPECT_EQ(Snapshot(), before);
+
+    // Split: identifiers Sex in A, heights in B starting one row lower; paired by row.
+    Book({{"Sex", "F", "M", "F", "F"}, {"Height", "", "180", "165", "170"}});
+    const QStringList unsplit = Snapshot();
+    Select(1, 1, 5, 1);
+    Select(1, 2, 5, 2);
+    messages->Queue(platform::dialogs::kResultOk);
+    outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+    Trigger("M_Grp_3");
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, "Number of groups = 2");
+    EXPECT_EQ(ColumnEntries(3, 1, 5), (QStringList{"Height~Sex=F", "*", "165", "170", ""}));
+    EXPECT_EQ(ColumnEntries(4, 1, 3), (QStringList{"Height~Sex=M", "180", ""}));
+    Undo();
+    EXPECT_EQ(Snapshot(), unsplit);
+}
+
+}  // namespace
+}  // namespace korvane::worksheet::tools::testing

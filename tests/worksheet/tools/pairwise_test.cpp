@@ -1,0 +1,98 @@
+// pairwise_test.cpp: pairwise differences, means and slopes, the Theil median slope with its
+// Kendall interval, and the Pairwise items run from the Data menu.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/tail_areas.h"
+#include "tests/worksheet/tools/data_tools_fixture.h"
+#include "worksheet/tools/pairwise_computation.h"
+
+namespace korvane::worksheet::tools::testing {
+namespace {
+
+constexpr double M = platform::runtime::MissingValue;
+
+TEST(PairwiseComputation, DifferencesMeansSlopesAndCounts) {
+    EXPECT_EQ(PairwiseDifferences({0, 10, 20}, {0, 1, 2, 3}),
+              (std::vector<double>{0, 9, 8, 7, 19, 18, 17}));
+    EXPECT_EQ(PairwiseMeans({0, 1, 3, 8}), (std::vector<double>{0, 1, 2, 4.5, 3, 5.5, 8}));
+    // The pair with x = 2 twice gives no slope.
+    EXPECT_EQ(PairwiseSlopes({0, 1, 2, 2, 4}, {0, 2, 4, 5, 8}),
+              (std::vector<double>{0, 2, 3, 2, 2, 1.5}));
+    EXPECT_EQ(PairwiseCount(2, 0, 357), 63903);
+    EXPECT_EQ(PairwiseCount(2, 0, 358), 64261);
+    EXPECT_EQ(PairwiseCount(3, 0, 359), 64261);
+    EXPECT_EQ(PairwiseCount(2, 0, 50000), 1250025000);  // no overflow
+}
+
+TEST(PairwiseComputation, TheilMedianSlopeAndInterval) {
+    // x = 1..6, y = 1.2, 1.9, 3.2, 3.8, 5.3, 5.9: R 4.x, median of the 15 pairwise slopes = 1;
+    // sorted, slope 2 is 0.60000000000000053 and slope 13 is 1.1333333333333333.
+    const std::vector<double> slopes =
+        PairwiseSlopes({0, 1, 2, 3, 4, 5, 6}, {0, 1.2, 1.9, 3.2, 3.8, 5.3, 5.9});
+    ASSERT_EQ(slopes.size(), 16u);
+    // Kendall's S for 6 points, upper tail 0.025: P(S >= 11) = 0.028 (Hollander and Wolfe,
+    // Nonparametric Statistical Methods, table A.30), so L = 2 and U = 13.
+    double p = 0;
+    int32_t s = 0, fault = 0;
+    numeric::KendallCriticalTau(0.025, p, s, 6, fault);
+    EXPECT_EQ(s, 11);
+    EXPECT_EQ(fault, 0);
+    const MedianSlope m = MedianWithInterval(slopes, s);
+    EXPECT_NEAR(m.median, 1, 1e-15);
+    EXPECT_NEAR(m.lower, 0.6, 1e-15);
+    EXPECT_NEAR(m.upper, 1.1333333333333333, 1e-15);
+    // Ranks outside the slopes have no limit.
+    const MedianSlope few = MedianWithInterval({0, 2, 1}, 5);
+    EXPECT_EQ(few.median, 1.5);
+    EXPECT_EQ(few.lower, M);
+    EXPECT_EQ(few.upper, M);
+}
+
+TEST_F(DataToolsTest, PairwiseItemsWriteTheirColumn) {
+    struct Case {
+        const char* item;
+        std::vector<std::vector<const char*>> columns;  // Y in A, X in B
+        std::vector<int32_t> answers;
+        QStringList written;  // column C from row 1
+    };
+    const Case cases[] = {
+        {"M_Pairwise_1",
+         {{"Y", "1", "2", "3"}, {"X", "10", "20"}},
+         {},
+         {"Differences (X - Y)", "9", "8", "7", "19", "18", "17"}},
+        {"M_Pairwise_2",
+         {{"Y", "1", "3", "8"}},
+         {},
+         {"Means within Y", "1", "2", "4.5", "3", "5.5", "8"}},
+        {"M_Pairwise_3",
+         {{"Y", "2", "4", "5", "8"}, {"X", "1", "2", "2", "4"}},
+         {7},
+         {"Slopes(X, Y)", "2", "3", "2", "2", "1.5", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Book(c.columns);
+        const QStringList before = Snapshot();
+        Select(1, 1, int32_t(c.columns[0].size()), 1);
+        if (c.columns.size() > 1) Select(1, 2, int32_t(c.columns[1].size()), 2);
+        for (int32_t a : c.answers) messages->Queue(a);
+        outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+        Trigger(c.item);
+        const int32_t column = int32_t(c.columns.size()) + 1;
+        EXPECT_EQ(ColumnEntries(column, 1, int32_t(c.written.size())), c.written);
+        Undo();
+        EXPECT_EQ(Snapshot(), before);
+    }
+    // The median slope in the title; the limits of so few points are "*".
+    Book({{"Y", "2", "4", "5", "8"}, {"X", "1", "2", "2", "4"}});
+    Select(1, 1, 5, 1);
+    Select(1, 2, 5, 2);
+    messages->Queue(platform::dialogs::kResultYes);
+    outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+    Trigger("M_Pairwise_3");
+    const QString title = form_->book().entry(1, 3);
+    EXPECT_TRUE(title.startsWith("Slopes(X, Y) [Median slope (")) << title.toStdString();
+    EXPECT_TRUE(title.endsWith("% CI)= 2 (* to *)]")) << title.toStdString();
+}
+
+}  // namespace
+}  // namespace korvane::worksheet::tools::testing
