@@ -9,6 +9,7 @@
 #include "analyses/nonparametric/nonparametric_routines.h"
 #include "analyses/regression/regression_routines.h"
 #include "analyses/survival/survival_routines.h"
+#include "analyses/tables/tables_routines.h"
 #include "calculator/calculator_routines.h"
 #include "graphics/graph_command_routines.h"
 #include "graphics/graph_option_routines.h"
@@ -75,6 +76,7 @@ void InstallProgramRoutines() {
     analyses::nonparametric::RegisterNonparametricRoutines();
     analyses::regression::RegisterRegressionRoutines();
     analyses::anova::RegisterAnovaRoutines();
+    analyses::tables::RegisterTablesRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :
          {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})

@@ -1,0 +1,16 @@
+// tables_routines.cpp: binds the contingency-table and agreement routines to their menu rows.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/tables/tables_routines.h"
+
+#include "analyses/frame/analysis_frame.h"
+#include "analyses/tables/crosstabs_window.h"
+#include "analyses/tables/rxc_table_window.h"
+
+namespace korvane::analyses::tables {
+
+void RegisterTablesRoutines() {
+    RegisterAnalysisRoutine(QStringLiteral("RunRxCTableFromWorksheet"), RunRxCTableFromWorksheet);
+    RegisterAnalysisRoutine(QStringLiteral("RunCrosstabs"), RunCrosstabs);
+}
+
+}  // namespace korvane::analyses::tables
