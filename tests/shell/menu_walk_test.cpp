@@ -443,6 +443,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Nonparametric/Friedman...", "calculator:VarForm"},
         {"Analysis/Analysis of Variance/Kruskal-Wallis...", "calculator:VarForm"},
         {"Analysis/Nonparametric/Kruskal-Wallis...", "calculator:VarForm"},
+        {"Analysis/Chi-Square Tests/r by c/Worksheet Data", "list:Select report for output"},
+        {"Analysis/Descriptive/Crosstabs", "select"},
         {"Analysis/Options...", "options:Analysis Options"},
         {"Analysis/Sample Size/*", "calculator:formula"},
         {"Analysis/Randomization/Preference Allocation", "input:Seed for random number generator"},
