@@ -7,6 +7,11 @@
 
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/tables/scores_window.h"
+#include "graphics/forest_drawing.h"
+#include "graphics/funnel_plot.h"
+#include "graphics/graph_state.h"
+#include "graphics/labbe_plot.h"
+#include "graphics/strata_forest_plot.h"
 #include "launch/confidence_options.h"
 #include "launch/standard_messages.h"
 #include "numeric/bias_indicators.h"
@@ -119,6 +124,70 @@ void FlushSection(int32_t helpContext) {
         out->setProperty("HelpContextID", helpContext);
         report::FlushReportText(out);
     }
+}
+
+// The plots that follow a stratified report, in the order funnel (more than three strata),
+// L'Abbe, then the fixed and random-effects forest plots (when forest is set).
+struct StratifiedPlots {
+    const char* measure;  // "Odds ratio" or "Relative risk"
+    QString fixedTitle, randomTitle, measureName;
+    bool forest = true;
+};
+
+void DrawStratifiedPlots(const StratifiedPlots& p, const numeric::MetaStratumTable& T,
+                         const numeric::StratumLimitArrays& st, const std::vector<QString>& labels,
+                         const std::vector<double>& logLower, const std::vector<double>& logUpper,
+                         double conf, double z, double pooled, double pooledLower,
+                         double pooledUpper, double random, double randomLower,
+                         double randomUpper) {
+    QWidget* out = report::CurrentReportEditor();
+    if (!out) return;
+    const size_t k = T.size();
+    if (k > 3 && graphics::OpenCloseGraphMetafile(true)) {
+        graphics::FunnelPlotArgs f;
+        f.estimates = st.StratumEstimates;
+        f.sizes = st.StratumTotals;
+        f.weights = st.FixedWeights;
+        f.estimateLabel = QString::fromLatin1(p.measure);
+        f.lowerLimits = logLower;
+        f.upperLimits = logUpper;
+        f.confidenceLevel = conf;
+        f.z = z;
+        f.pooledEstimate = pooled;
+        f.logScale = true;
+        const bool drawn = graphics::DrawFunnelPlot(f);
+        graphics::OpenCloseGraphMetafile(false);
+        if (drawn) graphics::InsertAnalysisPlot(out);
+    }
+    graphics::LabbePlotArgs l;
+    l.table = T;
+    l.ratio = pooled;
+    l.target = out;
+    graphics::DrawLabbePlot(l);
+    if (!p.forest) return;
+    graphics::StrataForestPlotArgs a;
+    a.table = T;
+    for (const QString& label : labels) a.labels << label;
+    a.estimates = st.StratumEstimates;
+    a.lowerLimits = st.StratumLower;
+    a.upperLimits = st.StratumUpper;
+    a.lowerOpen = st.LowerMissingFlags;
+    a.upperOpen = st.UpperMissingFlags;
+    a.confidenceLevel = conf;
+    a.measureName = p.measureName;
+    a.target = out;
+    a.weights = st.FixedWeights;
+    a.pooledEstimate = pooled;
+    a.pooledLower = pooledLower;
+    a.pooledUpper = pooledUpper;
+    a.title = p.fixedTitle;
+    graphics::DrawStrataForestPlot(a);
+    a.weights = st.RandomWeights;
+    a.pooledEstimate = random;
+    a.pooledLower = randomLower;
+    a.pooledUpper = randomUpper;
+    a.title = p.randomTitle;
+    graphics::DrawStrataForestPlot(a);
 }
 
 void Closing() {
@@ -246,6 +315,13 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
                                   Formats());
     numeric::ScoreBiasRegression(T, k, conf, 1, Fill, Formats());
     FlushSection(1307);
+    // An unbounded pooled odds ratio has no place on a forest plot.
+    DrawStratifiedPlots(
+        {"Odds ratio", QStringLiteral("Odds ratio meta-analysis plot [fixed effects]"),
+         QStringLiteral("Odds ratio meta-analysis plot [random effects]"),
+         QStringLiteral("odds ratio"), bounded},
+        T, st, labels, logitLower, logitUpper, conf, z, pooled.PooledOddsRatio, pooled.PooledLower,
+        pooled.PooledUpper, pooled.RandomOddsRatio, pooled.RandomLower, pooled.RandomUpper);
     Closing();
 }
 
@@ -313,6 +389,13 @@ void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
                                   Formats());
     numeric::ScoreBiasRegression(T, k, conf, 2, Fill, Formats());
     FlushSection(140902);
+    // No forest plots for an undefined pooled relative risk.
+    DrawStratifiedPlots(
+        {"Relative risk", QStringLiteral("Relative risk meta-analysis plot (fixed effects)"),
+         QStringLiteral("Relative risk meta-analysis plot (random effects)"),
+         QStringLiteral("relative risk"), pooled.PooledRelativeRisk != MissingValue},
+        T, st, labels, logLower, logUpper, conf, z, pooled.PooledRelativeRisk, pooled.PooledLower,
+        pooled.PooledUpper, pooled.RandomRelativeRisk, pooled.RandomLower, pooled.RandomUpper);
     Closing();
 }
 

@@ -186,6 +186,8 @@ TEST_F(TablesTest, CrosstabsStratifiedCaseControlAgreesWithR) {
                      "Exact 95% confidence interval = 1.548927 to 9.973872",
                      "Breslow-Day chi-square = 0.094144 (DF = 2)", "Cochran Q = 0.09404 (DF = 2)"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 1307);
+    // Three strata: no funnel plot; the L'Abbe plot and the two forest plots.
+    EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
 }
 
 TEST_F(TablesTest, CrosstabsStratifiedCohortAgreesWithR) {
@@ -214,6 +216,7 @@ TEST_F(TablesTest, CrosstabsStratifiedCohortAgreesWithR) {
     ExpectTextHolds(text, {"Mantel-Haenszel pooled relative risk = 1.894737",
                            "= 1.289415 to 2.78423", "1\t12\t8\t5\t15\ts1"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140902);
+    EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
 }
 
 TEST_F(TablesTest, CrosstabsStratifiedLargerTablesGiveGeneralisedCmh) {
