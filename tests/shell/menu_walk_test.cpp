@@ -445,6 +445,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Nonparametric/Kruskal-Wallis...", "calculator:VarForm"},
         {"Analysis/Chi-Square Tests/r by c/Worksheet Data", "list:Select report for output"},
         {"Analysis/Descriptive/Crosstabs", "select"},
+        {"Analysis/Chi-Square Tests/Woolf/Worksheet Data", "select"},
         {"Analysis/Options...", "options:Analysis Options"},
         {"Analysis/Sample Size/*", "calculator:formula"},
         {"Analysis/Randomization/Preference Allocation", "input:Seed for random number generator"},
