@@ -5,7 +5,9 @@
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/tables/crosstabs_window.h"
 #include "analyses/tables/rxc_table_window.h"
+#include "analyses/tables/tabulate_window.h"
 #include "analyses/tables/woolf_test_window.h"
+#include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::tables {
 
@@ -13,6 +15,15 @@ void RegisterTablesRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunRxCTableFromWorksheet"), RunRxCTableFromWorksheet);
     RegisterAnalysisRoutine(QStringLiteral("RunCrosstabs"), RunCrosstabs);
     RegisterAnalysisRoutine(QStringLiteral("RunWoolfTestFromWorksheet"), RunWoolfTestFromWorksheet);
+    // Data > Grouping items are called without arguments.
+    worksheet::RegisterMenuRoutine(QStringLiteral("RunTabulate"), [](const worksheet::MenuCall&) {
+        RunTabulate();
+        return false;
+    });
+    worksheet::RegisterMenuRoutine(QStringLiteral("RunDetabulate"), [](const worksheet::MenuCall&) {
+        RunDetabulate();
+        return false;
+    });
 }
 
 }  // namespace korvane::analyses::tables

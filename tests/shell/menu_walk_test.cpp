@@ -383,6 +383,10 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Format/Sheet Settings...", "modal:QDialog"},
         {"Format/Workbook Options...", "modal:QDialog"},
         {"Data/Sort/Manipulate Worksheet", "modal:QDialog"},
+        {"Data/Grouping/Tabulate", "select"},
+        // The preset block is a table of counts; its rows go to a new sheet.
+        {"Data/Grouping/Detabulate", "book",
+         [this] { outputChooser->answers = {QStringLiteral("New Sheet in Book 2")}; }},
         {"Analysis/Descriptive/Univariate Summary", "options:Select the results to include"},
         {"Analysis/Descriptive/Weighted Univariate Summary", "select"},
         {"Analysis/Descriptive/Quick Univariate Summary", "message:Error: you must select 1"},
