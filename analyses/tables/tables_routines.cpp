@@ -3,6 +3,7 @@
 #include "analyses/tables/tables_routines.h"
 
 #include "analyses/frame/analysis_frame.h"
+#include "analyses/tables/categorical_agreement_window.h"
 #include "analyses/tables/crosstabs_window.h"
 #include "analyses/tables/rxc_table_window.h"
 #include "analyses/tables/tabulate_window.h"
@@ -14,6 +15,7 @@ namespace korvane::analyses::tables {
 void RegisterTablesRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunRxCTableFromWorksheet"), RunRxCTableFromWorksheet);
     RegisterAnalysisRoutine(QStringLiteral("RunCrosstabs"), RunCrosstabs);
+    RegisterAnalysisRoutine(QStringLiteral("RunCategoricalAgreement"), RunCategoricalAgreement);
     RegisterAnalysisRoutine(QStringLiteral("RunWoolfTestFromWorksheet"), RunWoolfTestFromWorksheet);
     // Data > Grouping items are called without arguments.
     worksheet::RegisterMenuRoutine(QStringLiteral("RunTabulate"), [](const worksheet::MenuCall&) {
