@@ -5,6 +5,7 @@
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/tables/categorical_agreement_window.h"
 #include "analyses/tables/crosstabs_window.h"
+#include "analyses/tables/goodness_of_fit_window.h"
 #include "analyses/tables/rxc_table_window.h"
 #include "analyses/tables/tabulate_window.h"
 #include "analyses/tables/woolf_test_window.h"
@@ -15,6 +16,7 @@ namespace korvane::analyses::tables {
 void RegisterTablesRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunRxCTableFromWorksheet"), RunRxCTableFromWorksheet);
     RegisterAnalysisRoutine(QStringLiteral("RunCrosstabs"), RunCrosstabs);
+    RegisterAnalysisRoutine(QStringLiteral("RunChiSquareGoodnessOfFit"), RunChiSquareGoodnessOfFit);
     RegisterAnalysisRoutine(QStringLiteral("RunCategoricalAgreement"), RunCategoricalAgreement);
     RegisterAnalysisRoutine(QStringLiteral("RunWoolfTestFromWorksheet"), RunWoolfTestFromWorksheet);
     // Data > Grouping items are called without arguments.

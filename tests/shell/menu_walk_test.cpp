@@ -449,6 +449,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Nonparametric/Kruskal-Wallis...", "calculator:VarForm"},
         {"Analysis/Chi-Square Tests/r by c/Worksheet Data", "list:Select report for output"},
         {"Analysis/Descriptive/Crosstabs", "select"},
+        {"Analysis/Nonparametric/Chi-Square Goodness of Fit", "message:Error: you must select 1"},
         {"Analysis/Chi-Square Tests/Woolf/Worksheet Data", "select"},
         {"Analysis/Chi-Square Tests/Maxwell/Worksheet Data",
          "options:Select method for weighted kappa"},
