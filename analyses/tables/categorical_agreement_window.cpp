@@ -4,12 +4,14 @@
 
 #include <QLabel>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/tables/category_lists_computation.h"
 #include "analyses/tables/crosstab_counts_computation.h"
 #include "analyses/tables/kappa_computation.h"
+#include "analyses/tables/multi_rater_kappa_computation.h"
 #include "launch/confidence_options.h"
 #include "launch/option_form.h"
 #include "launch/standard_messages.h"
@@ -64,6 +66,89 @@ CategoryList RaterCategories(const worksheet::ColumnRecord& rec) {
     return CategoriesOfLabels(rec.CategoryLabels, rec.CategoryCount);
 }
 
+// Three or more raters: the categories of all raters together ("* (missing)" always set
+// aside), one kappa per category, and the two-category or average kappa with its test.
+void RunMultiRaterKappa(int32_t helpContext) {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    const int32_t m = d.Bounds.DataLastColumn + 1, n = d.ColumnRecords[0].N;
+    CategoryList labels;
+    for (int32_t c = 0; c < m; ++c)
+        for (const CategoryEntry& e : RaterCategories(d.ColumnRecords[size_t(c)]))
+            if (std::none_of(labels.begin(), labels.end(), [&](const CategoryEntry& l) {
+                    return l.label.compare(e.label, Qt::CaseInsensitive) == 0;
+                }))
+                labels.push_back({e.label, 0});
+    SortCategoryLabels(labels);
+    const int32_t k = int32_t(labels.size());
+    std::vector<std::vector<int32_t>> ratings(size_t(m), std::vector<int32_t>(size_t(n), -1));
+    for (int32_t c = 0; c < m; ++c) {
+        const worksheet::ColumnRecord& rec = d.ColumnRecords[size_t(c)];
+        std::vector<int32_t> slot(rec.CategoryLabels.size(), -1);
+        for (size_t j = 1; j < rec.CategoryLabels.size(); ++j)
+            for (int32_t l = 0; l < k; ++l)
+                if (labels[size_t(l)].label.compare(rec.CategoryLabels[j], Qt::CaseInsensitive) ==
+                    0)
+                    slot[j] = l;
+        for (int32_t i = 1; i <= n && size_t(i) < d.DataMatrix[size_t(c)].size(); ++i) {
+            const double v = d.DataMatrix[size_t(c)][size_t(i)];
+            if (v >= 1 && v < double(slot.size()) && v == std::trunc(v))
+                ratings[size_t(c)][size_t(i - 1)] = slot[size_t(v)];
+        }
+    }
+    const MultiRaterKappa r = ComputeMultiRaterKappa(ratings, k);
+    if (r.fault != 0) {
+        launch::ShowInvalidInputError();
+        return Finish(false);
+    }
+    shell::BeginCalculation();
+    if (!report::ChooseReportWindow()) return Finish(true);
+    const QString ratingsText = r.constant ? QString::number(qint64(r.minimum))
+                                           : QStringLiteral("%1 to %2 (median %3)")
+                                                 .arg(qint64(r.minimum))
+                                                 .arg(qint64(r.maximum))
+                                                 .arg(FormatStatDefault(r.median));
+    auto pOf = [](double z) {
+        if (z == MissingValue) return QStringLiteral("*");
+        double x = z;
+        return numeric::FormatPValue(1 - numeric::lib::ALNORM(&x));
+    };
+    if (k == 2) {
+        if (!report::LoadReportTemplate(QStringLiteral("kappa2.rtf"))) return Finish(true);
+        Fill("r", ratingsText);
+        Fill("k", FormatStatDefault(r.kappa));
+        Fill("se", FormatStatDefault(r.SE));
+        Fill("z", FormatStatDefault(r.z));
+        Fill("p", pOf(r.z));
+    } else {
+        if (!report::LoadReportTemplate(QStringLiteral("kappam.rtf"))) return Finish(true);
+        Fill("cats", QString::number(k));
+        Fill("r", ratingsText);
+        const QString star = QStringLiteral("*");
+        for (int32_t c = 0; c < k; ++c) {
+            const CategoryKappa& ck = r.categories[size_t(c)];
+            report::RepeatTemplateBlock();
+            Fill("resp", report::RtfEscape(labels[size_t(c)].label));
+            Fill("k", FormatStatDefault(ck.kappa));
+            Fill("se", r.constant ? FormatStatDefault(ck.SE) : star);
+            Fill("z", r.constant ? FormatStatDefault(ck.z) : star);
+            Fill("p", r.constant ? pOf(ck.z) : star);
+        }
+        report::DropTemplateBlock();
+        Fill("kc", FormatStatDefault(r.kappa));
+        Fill("sec", r.constant ? FormatStatDefault(r.SE) : star);
+        Fill("zc", r.constant ? FormatStatDefault(r.z) : star);
+        Fill("p", r.constant ? pOf(r.z)
+                             : QStringLiteral("* number of ratings per subject not constant, so "
+                                              "tests do not apply"));
+    }
+    report::CloseReportText();
+    if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+        out->setProperty("HelpContextID", helpContext);
+        report::FlushReportText(out);
+    }
+    Finish(true);
+}
+
 }  // namespace
 
 void RunCategoricalAgreement(int32_t helpContext) {
@@ -80,14 +165,7 @@ void RunCategoricalAgreement(int32_t helpContext) {
         return Finish(false);
     worksheet::AnalysisData& d = worksheet::analysisData();
     if (d.Bounds.DataMinRows != d.Bounds.DataMaxRows) worksheet::PadColumnsWithMissing();
-    if (d.Bounds.DataLastColumn + 1 != 2) {
-        // The agreement of more than two raters is not built yet.
-        shell::ClearBusyCursor();
-        platform::dialogs::ShowCenteredMessage(
-            QStringLiteral("Error: select exactly two columns (one per rater)."),
-            platform::dialogs::kStyleOkExclamation);
-        return Finish(false);
-    }
+    if (d.Bounds.DataLastColumn + 1 != 2) return RunMultiRaterKappa(helpContext);
     const int32_t n = d.ColumnRecords[0].N;
     auto codes = [&](int32_t c) {
         std::vector<double> x;

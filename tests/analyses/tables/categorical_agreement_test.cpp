@@ -81,5 +81,37 @@ TEST_F(AgreementTest, OneCategoryIsRefused) {
     EXPECT_EQ(OpenReports(), 0);
 }
 
+TEST_F(AgreementTest, SeveralRatersAgreeWithFleiss) {
+    // Seven subjects rated by three raters and one blank row, which is left out.
+    NewBook({{"First", {"a", "a", "b", "c", "c", "a", "", "b"}},
+             {"Second", {"a", "b", "b", "c", "c", "c", "", "b"}},
+             {"Third", {"a", "a", "b", "b", "c", "b", "", "a"}}});
+    Select(Columns({1, 2, 3}, 9));
+    ChooseReport("New Report");
+    report::TemplateChecker check;
+    worksheet::CallMenuRoutine("RunCategoricalAgreement", worksheet::MenuCall{1405, 0});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.2, Fleiss (1971) coded directly over the seven rated subjects: category kappas
+    // 0.357142857143, 0.192307692308, 0.533333333333, each with SE sqrt(2 / (7 x 3 x 2)) =
+    // 0.218217890236; the average 0.352739726027 (also Fleiss' overall kappa) with SE
+    // 0.15483809834, z 2.27811972511, 1 - pnorm(z) = 0.0114.
+    ExpectTextHolds(ReportText(), {"Ratings per subject: 3", "a\t0.357143\t0.218218", "b\t0.192308",
+                                   "c\t0.533333", "Overall kappa = 0.35274", "SE = 0.154838",
+                                   "z = 2.27812", "P = 0.0114"});
+}
+
+TEST_F(AgreementTest, SeveralRatersTwoCategories) {
+    NewBook({{"First", {"yes", "yes", "no", "yes", "no", "yes"}},
+             {"Second", {"yes", "no", "no", "yes", "no", "yes"}},
+             {"Third", {"yes", "yes", "no", "no", "no", "yes"}}});
+    Select(Columns({1, 2, 3}, 7));
+    ChooseReport("New Report");
+    worksheet::CallMenuRoutine("RunCategoricalAgreement", worksheet::MenuCall{1405, 0});
+    // R 4.2: the mean-squares kappa (BMS - WMS) / (BMS + (m - 1) WMS) = 0.55 (Fleiss' kappa
+    // too); with three ratings each, SE = sqrt(2 (m - 1)) / ((m - 1) sqrt(n m)) =
+    // 0.235702260396.
+    ExpectTextHolds(ReportText(), {"Kappa = 0.55", "SE = 0.235702", "z = 2.333452"});
+}
+
 }  // namespace
 }  // namespace korvane::analyses::tables
