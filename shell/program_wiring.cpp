@@ -10,6 +10,7 @@
 #include "analyses/nonparametric/nonparametric_routines.h"
 #include "analyses/regression/regression_routines.h"
 #include "analyses/survival/survival_routines.h"
+#include "analyses/tables/tables_routines.h"
 #include "calculator/calculator_routines.h"
 #include "graphics/graph_command_routines.h"
 #include "graphics/graph_option_routines.h"
@@ -79,6 +80,7 @@ void InstallProgramRoutines() {
     analyses::anova::RegisterAnovaRoutines();
     analyses::cox::RegisterCoxRoutines();
     worksheet::tools::RegisterDataToolRoutines();
+    analyses::tables::RegisterTablesRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :
          {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})

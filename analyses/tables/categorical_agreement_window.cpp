@@ -1,0 +1,312 @@
+// categorical_agreement_window.cpp: the categorical agreement command.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/tables/categorical_agreement_window.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <algorithm>
+#include <cmath>
+
+#include "analyses/frame/analysis_frame.h"
+#include "analyses/tables/category_lists_computation.h"
+#include "analyses/tables/crosstab_counts_computation.h"
+#include "analyses/tables/kappa_computation.h"
+#include "analyses/tables/multi_rater_kappa_computation.h"
+#include "launch/confidence_options.h"
+#include "launch/option_form.h"
+#include "launch/standard_messages.h"
+#include "numeric/numlib_routines.h"
+#include "numeric/p_value_text.h"
+#include "numeric/tail_areas.h"
+#include "platform/dialogs/message_box.h"
+#include "report/report_numbers.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
+#include "report/report_template.h"
+#include "report/rtf_escape.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/services/busy_state.h"
+#include "worksheet/analysis_data.h"
+#include "worksheet/selection_checks.h"
+#include "worksheet/selection_step.h"
+#include "worksheet/worksheet_fetch.h"
+
+namespace korvane::analyses::tables {
+
+namespace {
+
+using platform::runtime::MissingValue;
+using report::FillTemplateField;
+using report::FormatStatDefault;
+
+const QString kMethods[3] = {QStringLiteral("1-abs(i-j)/(1-k)"),
+                             QString::fromUtf8("1-[(i-j)/(1-k)]\u00b2"),
+                             QStringLiteral("user defined")};
+
+void Fill(const char* name, const QString& v) { FillTemplateField(QString::fromLatin1(name), v); }
+
+void FillTest(double kappa, double se) {
+    const bool none = se == 0 || se == MissingValue;
+    double z = none ? MissingValue : kappa / se;
+    Fill("z", FormatStatDefault(z));
+    Fill("p", numeric::FormatPValue(none ? MissingValue : 1 - numeric::lib::ALNORM(&z)));
+}
+
+void Finish(bool calculating) {
+    if (calculating) shell::EndCalculation();
+    shell::ClearBusyCursor();
+    if (AnalysisFaultPending())
+        platform::dialogs::ShowCenteredMessage(
+            QStringLiteral("Error: ") + worksheet::pendingAnalysisFault().Description(),
+            platform::dialogs::kStyleOkExclamation);
+    worksheet::ReleaseAnalysisData();
+}
+
+CategoryList RaterCategories(const worksheet::ColumnRecord& rec) {
+    return CategoriesOfLabels(rec.CategoryLabels, rec.CategoryCount);
+}
+
+// Three or more raters: the categories of all raters together ("* (missing)" always set
+// aside), one kappa per category, and the two-category or average kappa with its test.
+void RunMultiRaterKappa(int32_t helpContext) {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    const int32_t m = d.Bounds.DataLastColumn + 1, n = d.ColumnRecords[0].N;
+    CategoryList labels;
+    for (int32_t c = 0; c < m; ++c)
+        for (const CategoryEntry& e : RaterCategories(d.ColumnRecords[size_t(c)]))
+            if (std::none_of(labels.begin(), labels.end(), [&](const CategoryEntry& l) {
+                    return l.label.compare(e.label, Qt::CaseInsensitive) == 0;
+                }))
+                labels.push_back({e.label, 0});
+    SortCategoryLabels(labels);
+    const int32_t k = int32_t(labels.size());
+    std::vector<std::vector<int32_t>> ratings(size_t(m), std::vector<int32_t>(size_t(n), -1));
+    for (int32_t c = 0; c < m; ++c) {
+        const worksheet::ColumnRecord& rec = d.ColumnRecords[size_t(c)];
+        std::vector<int32_t> slot(rec.CategoryLabels.size(), -1);
+        for (size_t j = 1; j < rec.CategoryLabels.size(); ++j)
+            for (int32_t l = 0; l < k; ++l)
+                if (labels[size_t(l)].label.compare(rec.CategoryLabels[j], Qt::CaseInsensitive) ==
+                    0)
+                    slot[j] = l;
+        for (int32_t i = 1; i <= n && size_t(i) < d.DataMatrix[size_t(c)].size(); ++i) {
+            const double v = d.DataMatrix[size_t(c)][size_t(i)];
+            if (v >= 1 && v < double(slot.size()) && v == std::trunc(v))
+                ratings[size_t(c)][size_t(i - 1)] = slot[size_t(v)];
+        }
+    }
+    const MultiRaterKappa r = ComputeMultiRaterKappa(ratings, k);
+    if (r.fault != 0) {
+        launch::ShowInvalidInputError();
+        return Finish(false);
+    }
+    shell::BeginCalculation();
+    if (!report::ChooseReportWindow()) return Finish(true);
+    const QString ratingsText = r.constant ? QString::number(qint64(r.minimum))
+                                           : QStringLiteral("%1 to %2 (median %3)")
+                                                 .arg(qint64(r.minimum))
+                                                 .arg(qint64(r.maximum))
+                                                 .arg(FormatStatDefault(r.median));
+    auto pOf = [](double z) {
+        if (z == MissingValue) return QStringLiteral("*");
+        double x = z;
+        return numeric::FormatPValue(1 - numeric::lib::ALNORM(&x));
+    };
+    if (k == 2) {
+        if (!report::LoadReportTemplate(QStringLiteral("kappa2.rtf"))) return Finish(true);
+        Fill("r", ratingsText);
+        Fill("k", FormatStatDefault(r.kappa));
+        Fill("se", FormatStatDefault(r.SE));
+        Fill("z", FormatStatDefault(r.z));
+        Fill("p", pOf(r.z));
+    } else {
+        if (!report::LoadReportTemplate(QStringLiteral("kappam.rtf"))) return Finish(true);
+        Fill("cats", QString::number(k));
+        Fill("r", ratingsText);
+        const QString star = QStringLiteral("*");
+        for (int32_t c = 0; c < k; ++c) {
+            const CategoryKappa& ck = r.categories[size_t(c)];
+            report::RepeatTemplateBlock();
+            Fill("resp", report::RtfEscape(labels[size_t(c)].label));
+            Fill("k", FormatStatDefault(ck.kappa));
+            Fill("se", r.constant ? FormatStatDefault(ck.SE) : star);
+            Fill("z", r.constant ? FormatStatDefault(ck.z) : star);
+            Fill("p", r.constant ? pOf(ck.z) : star);
+        }
+        report::DropTemplateBlock();
+        Fill("kc", FormatStatDefault(r.kappa));
+        Fill("sec", r.constant ? FormatStatDefault(r.SE) : star);
+        Fill("zc", r.constant ? FormatStatDefault(r.z) : star);
+        Fill("p", r.constant ? pOf(r.z)
+                             : QStringLiteral("* number of ratings per subject not constant, so "
+                                              "tests do not apply"));
+    }
+    report::CloseReportText();
+    if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+        out->setProperty("HelpContextID", helpContext);
+        report::FlushReportText(out);
+    }
+    Finish(true);
+}
+
+}  // namespace
+
+void RunCategoricalAgreement(int32_t helpContext) {
+    worksheet::pendingAnalysisFault().Clear();
+    shell::SetBusyCursor();
+    double conf = launch::AskConfidenceLevel().value_or(0);
+    if (!(conf > 0)) conf = 0.95;
+    double p = 1 - (1 - conf) / 2;
+    int32_t gf = 0;
+    const double z = numeric::lib::GAUINV(&p, &gf);
+    if (!worksheet::FetchWorksheetData(
+            4, 2, 200,
+            QStringLiteral("Select RESPONSES (one column per rater, one row per subject)"), false))
+        return Finish(false);
+    worksheet::AnalysisData& d = worksheet::analysisData();
+    if (d.Bounds.DataMinRows != d.Bounds.DataMaxRows) worksheet::PadColumnsWithMissing();
+    if (d.Bounds.DataLastColumn + 1 != 2) return RunMultiRaterKappa(helpContext);
+    const int32_t n = d.ColumnRecords[0].N;
+    auto codes = [&](int32_t c) {
+        std::vector<double> x;
+        for (int32_t s = 1; s <= n; ++s)
+            x.push_back(size_t(s) < d.DataMatrix[size_t(c)].size()
+                            ? d.DataMatrix[size_t(c)][size_t(s)]
+                            : MissingValue);
+        return x;
+    };
+    const QString title1 = d.ColumnRecords[0].Title, title2 = d.ColumnRecords[1].Title;
+    CategoryList rater1 = RaterCategories(d.ColumnRecords[0]);
+    CategoryList rater2 = RaterCategories(d.ColumnRecords[1]);
+    MergeCategoryLists(rater2, rater1);
+    const int32_t k = int32_t(rater1.size());
+    const ContingencyTable counts = CountCrossTables(codes(0), rater1, codes(1), rater2).front();
+    // One category leaves no agreement to measure.
+    if (k < 2) {
+        launch::ShowInvalidInputError();
+        return Finish(false);
+    }
+    const size_t K = static_cast<size_t>(k);
+    AgreementTable T(K, std::vector<double>(K)), W = T;
+    for (int32_t a = 0; a < k; ++a)
+        for (int32_t b = 0; b < k; ++b) T[size_t(a)][size_t(b)] = counts.at(a + 1, b + 1);
+
+    launch::OptForm& opt = launch::TheOptForm();
+    opt.Label(0)->setText(QString());
+    opt.Label(1)->setText(QString());
+    int method = 1;
+    if (launch::RunOptionsDialog(QStringLiteral("^") + kMethods[0] + QStringLiteral("|^") +
+                                     kMethods[1] + QStringLiteral("|^") + kMethods[2],
+                                 QStringLiteral("Select method for weighted kappa"))) {
+        if (opt.Opt(1)->isChecked()) method = 2;
+        if (opt.Opt(2)->isChecked()) method = 3;
+    }
+    if (method == 3) {
+        worksheet::CollapseSelectionToActiveCell();
+        if (!worksheet::CheckEqualColumns(
+                k, 2, k, k,
+                QStringLiteral("Select table of WEIGHTS (%1 rows by %2 columns)").arg(k).arg(k),
+                false))
+            return Finish(false);
+        for (int32_t c = 0; c < k; ++c)
+            for (int32_t r = 1; r <= d.ColumnRecords[size_t(c)].N && r <= k; ++r) {
+                const double w = d.DataMatrix[size_t(c)][size_t(r)];
+                W[size_t(c)][size_t(r - 1)] = w == MissingValue ? 0 : w;
+            }
+    }
+    shell::BeginCalculation();
+    if (!report::ChooseReportWindow()) return Finish(true);
+    if (report::LoadReportTemplate(QStringLiteral("xtab.rtf"))) {
+        Fill("ylab", report::RtfEscape(title1));
+        Fill("xlab", report::RtfEscape(title2));
+        for (const CategoryEntry& e : rater2) {
+            report::RepeatTemplateBlock();
+            Fill("x", report::RtfEscape(e.label));
+        }
+        report::DropTemplateBlock();
+        for (int32_t a = 0; a < k; ++a) {
+            report::RepeatTemplateBlock();
+            Fill("y", report::RtfEscape(rater1[size_t(a)].label));
+            for (int32_t b = 0; b < k; ++b) {
+                report::RepeatTemplateBlock();
+                Fill("tot", FormatStatDefault(T[size_t(a)][size_t(b)]));
+            }
+            report::DropTemplateBlock();
+        }
+        report::DropTemplateBlock();
+        report::CloseReportText();
+        if (reporteditor::RichTextEditor* out = report::CurrentReportEditor())
+            report::FlushReportText(out);
+    }
+    if (!report::LoadReportTemplate(QStringLiteral("kappa.rtf"))) return Finish(true);
+    if (method != 3)
+        for (int32_t a = 0; a < k; ++a)
+            for (int32_t b = 0; b < k; ++b) {
+                const double f = double(a - b) / double(k - 1);
+                W[size_t(a)][size_t(b)] = method == 1 ? 1 - std::abs(f) : 1 - f * f;
+            }
+    const KappaStatistics s = ComputeKappaStatistics(T, W, z);
+    if (s.status != 0) {
+        launch::ShowInvalidInputError();
+        report::CloseReportText();
+        return Finish(true);
+    }
+    Fill("po", report::FormatStat(s.Po * 100, 2));
+    Fill("pe", report::FormatStat(s.Pe * 100, 2));
+    Fill("kappa", FormatStatDefault(s.kappa));
+    Fill("se", FormatStatDefault(s.se));
+    Fill("pc", FormatStatDefault(conf * 100));
+    Fill("from", FormatStatDefault(s.lower));
+    Fill("to", FormatStatDefault(s.upper));
+    FillTest(s.kappa, s.se);
+    Fill("method", kMethods[method - 1]);
+    for (int32_t a = 0; a < k; ++a) {
+        report::RepeatTemplateBlock();
+        for (int32_t b = 0; b < k; ++b) {
+            report::RepeatTemplateBlock();
+            Fill("tot", report::FormatStat(W[size_t(a)][size_t(b)], numeric::DecimalPlacesP()));
+        }
+        report::DropTemplateBlock();
+    }
+    report::DropTemplateBlock();
+    Fill("po", report::FormatStat(s.Pow * 100, 2));
+    Fill("pe", report::FormatStat(s.Pew * 100, 2));
+    Fill("kappa", FormatStatDefault(s.weighted));
+    Fill("se", FormatStatDefault(s.seWeighted));
+    Fill("pc", report::FormatStat(conf * 100, 1));
+    Fill("from", FormatStatDefault(s.lowerWeighted));
+    Fill("to", FormatStatDefault(s.upperWeighted));
+    FillTest(s.weighted, s.seWeighted);
+    Fill("po", report::FormatStat(s.Po * 100, 2));
+    Fill("spe", report::FormatStat(s.Ps * 100, 2));
+    Fill("spi", FormatStatDefault(s.scottPi));
+    const BinaryKappaLimits b =
+        k == 2 ? ComputeBinaryKappaLimits(int32_t(T[0][0]), int32_t(T[0][1] + T[1][0]),
+                                          int32_t(T[1][1]), z)
+               : BinaryKappaLimits{};
+    if (k == 2 && b.status == 0) {
+        report::EmitTemplateBlock();
+        Fill("pc", report::FormatStat(conf * 100, 1));
+        Fill("lwr", FormatStatDefault(b.lower));
+        Fill("upr", FormatStatDefault(b.upper));
+    } else {
+        report::DropTemplateBlock();
+    }
+    const MaxwellChiSquares m = ComputeMaxwellChiSquares(T);
+    const bool marginal = m.marginal != MissingValue;
+    Fill("x2", FormatStatDefault(m.marginal));
+    Fill("df", marginal ? QString::number(k - 1) : FormatStatDefault(MissingValue));
+    Fill("p", marginal ? numeric::FormatPValue(numeric::ChiSquareTailP(m.marginal, k - 1))
+                       : FormatStatDefault(MissingValue));
+    Fill("x2m", FormatStatDefault(m.symmetry));
+    Fill("df", QString::number(m.symmetryDf));
+    Fill("p", numeric::FormatPValue(numeric::ChiSquareTailP(m.symmetry, m.symmetryDf)));
+    report::CloseReportText();
+    if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+        out->setProperty("HelpContextID", helpContext);
+        report::FlushReportText(out);
+    }
+    Finish(true);
+}
+
+}  // namespace korvane::analyses::tables

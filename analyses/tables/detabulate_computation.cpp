@@ -1,0 +1,44 @@
+// detabulate_computation.cpp: a table of counts expanded into observations.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/tables/detabulate_computation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvane::analyses::tables {
+
+DetabulateResult ExpandCountTable(const std::vector<std::vector<CountCell>>& columns) {
+    DetabulateResult r;
+    size_t rows = 0;
+    int64_t total = 0;
+    for (const auto& column : columns) {
+        rows = std::max(rows, column.size());
+        for (const CountCell& cell : column) {
+            if (cell.kind == CountCell::Empty) continue;
+            if (cell.kind != CountCell::Number || !(cell.value >= 0) ||
+                !std::isfinite(cell.value)) {
+                r.fault = kDetabulateInvalidCell;
+                return r;
+            }
+            total += int64_t(std::nearbyint(std::min(cell.value, 1e12)));
+        }
+    }
+    if (total > kDetabulateLimit) {
+        r.fault = kDetabulateTooMany;
+        return r;
+    }
+    r.rowCategory.reserve(size_t(total));
+    r.columnCategory.reserve(size_t(total));
+    for (size_t j = 0; j < rows; ++j)
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (j >= columns[i].size() || columns[i][j].kind != CountCell::Number) continue;
+            const int64_t n = int64_t(std::nearbyint(columns[i][j].value));
+            for (int64_t t = 0; t < n; ++t) {
+                r.rowCategory.push_back(int32_t(j) + 1);
+                r.columnCategory.push_back(int32_t(i) + 1);
+            }
+        }
+    return r;
+}
+
+}  // namespace korvane::analyses::tables

@@ -1,0 +1,146 @@
+// rxc_table_report.cpp: the r x c report's template filling.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/tables/rxc_table_window.h"
+#include "numeric/p_value_text.h"
+#include "report/report_numbers.h"
+#include "report/report_template.h"
+
+namespace korvane::analyses::tables {
+
+namespace {
+
+using report::DropTemplateBlock;
+using report::EmitTemplateBlock;
+using report::FillTemplateField;
+using report::FormatStatDefault;
+using report::RepeatTemplateBlock;
+
+QString Pct(double x) { return report::FormatStat(x, 2) + u'%'; }
+QString Int(double x) { return QString::number(x, 'f', 0); }
+
+void FillTest(const OrdinalTest& t, double conf) {
+    FillTemplateField(QStringLiteral("se"), FormatStatDefault(t.SE));
+    FillTemplateField(QStringLiteral("p"), numeric::FormatPValue(t.P));
+    FillTemplateField(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
+    FillTemplateField(QStringLiteral("ll"), FormatStatDefault(t.lower));
+    FillTemplateField(QStringLiteral("ul"), FormatStatDefault(t.upper));
+}
+
+}  // namespace
+
+void FillRxCReport(const ContingencyTable& table, const RxCStatistics& s,
+                   const std::vector<double>& u, const std::vector<double>& v, double conf,
+                   const RxCReportOptions& show) {
+    const int32_t r = table.rows, c = table.columns;
+    auto cell = [r](int32_t i, int32_t j) { return size_t(j) * size_t(r) + size_t(i); };
+    // A line of one value per column: the line's block, then its cell block.
+    auto line = [c](bool shown, const QString& field, auto value) {
+        if (!shown) {
+            DropTemplateBlock();
+            return;
+        }
+        EmitTemplateBlock();
+        for (int32_t j = 0; j < c; ++j) {
+            RepeatTemplateBlock();
+            FillTemplateField(field, value(j));
+        }
+        DropTemplateBlock();
+    };
+    for (int32_t i = 0; i < r; ++i) {
+        RepeatTemplateBlock();
+        for (int32_t j = 0; j < c; ++j) {
+            RepeatTemplateBlock();
+            FillTemplateField(QStringLiteral("obs"), FormatStatDefault(table.cells[cell(i, j)]));
+        }
+        DropTemplateBlock();
+        EmitTemplateBlock();
+        FillTemplateField(QStringLiteral("rtot"), FormatStatDefault(s.R[size_t(i)]));
+        if (show.scores) {
+            EmitTemplateBlock();
+            FillTemplateField(QStringLiteral("score"), FormatStatDefault(u[size_t(i)]));
+        } else {
+            DropTemplateBlock();
+        }
+        line(show.expected, QStringLiteral("exp"),
+             [&](int32_t j) { return FormatStatDefault(s.E[cell(i, j)]); });
+        line(show.cellChi, QStringLiteral("chi"),
+             [&](int32_t j) { return FormatStatDefault(s.cellChi[cell(i, j)]); });
+        if (show.percentages) {
+            EmitTemplateBlock();
+            for (int32_t j = 0; j < c; ++j) {
+                RepeatTemplateBlock();
+                FillTemplateField(QStringLiteral("pcr"), Pct(s.rowPct[cell(i, j)]));
+            }
+            DropTemplateBlock();
+            for (int32_t j = 0; j < c; ++j) {
+                RepeatTemplateBlock();
+                FillTemplateField(QStringLiteral("pcc"), Pct(s.colPct[cell(i, j)]));
+            }
+            // The emitted cell after the last column holds the row's share of the total; its
+            // marker is the column-percent cell's own.
+            EmitTemplateBlock();
+            FillTemplateField(QStringLiteral("pcc"), Pct(s.rowShare[size_t(i)]));
+        } else {
+            DropTemplateBlock();
+        }
+    }
+    DropTemplateBlock();
+    for (int32_t j = 0; j < c; ++j) {
+        RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("tot"), FormatStatDefault(s.C[size_t(j)]));
+    }
+    EmitTemplateBlock();
+    FillTemplateField(QStringLiteral("tot"), FormatStatDefault(s.N));
+    line(show.percentages, QStringLiteral("pcg"),
+         [&](int32_t j) { return Pct(s.colShare[size_t(j)]); });
+    line(show.scores, QStringLiteral("score"),
+         [&](int32_t j) { return FormatStatDefault(v[size_t(j)]); });
+    FillTemplateField(QStringLiteral("tot"), Int(s.cellsUsed));
+    const QString all = QString::number(s.cellsAll);
+    if (s.k1 > 0) {
+        RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("warn"),
+                          QStringLiteral("Warning: ") + QString::number(s.k1) +
+                              QStringLiteral(" out of ") + all +
+                              QStringLiteral(" cells have EXPECTATION < 1"));
+    }
+    if (s.k5 > 0) {
+        RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("warn"),
+                          QStringLiteral("Warning: ") + QString::number(s.k5) +
+                              QStringLiteral(" out of ") + all +
+                              QStringLiteral(" cells have EXPECTATION < 5"));
+    }
+    DropTemplateBlock();
+    const QString df = Int(s.df);
+    FillTemplateField(QStringLiteral("chio"), FormatStatDefault(s.X2));
+    FillTemplateField(QStringLiteral("dfo"), df);
+    FillTemplateField(QStringLiteral("po"), numeric::FormatPValue(s.pX2));
+    FillTemplateField(QStringLiteral("g2"), FormatStatDefault(s.G2));
+    FillTemplateField(QStringLiteral("dfo"), df);
+    FillTemplateField(QStringLiteral("po"), numeric::FormatPValue(s.pG2));
+    FillTemplateField(QStringLiteral("p2"), s.exactDone ? numeric::FormatPValue(s.exactP)
+                                                        : QStringLiteral("not calculated"));
+    FillTemplateField(QStringLiteral("lb"),
+                      s.hybridUsed ? QStringLiteral("(hybrid approximation)") : QString());
+    FillTemplateField(QStringLiteral("chie"), FormatStatDefault(s.X2mean));
+    FillTemplateField(QStringLiteral("dfe"), QString::number(s.dfMean));
+    FillTemplateField(QStringLiteral("pe"), numeric::FormatPValue(s.pMean));
+    FillTemplateField(QStringLiteral("r"), FormatStatDefault(s.rScores));
+    FillTemplateField(QStringLiteral("chit"), FormatStatDefault(s.X2trend));
+    FillTemplateField(QStringLiteral("pt"), numeric::FormatPValue(s.pTrend));
+    FillTemplateField(QStringLiteral("phi"), FormatStatDefault(s.phi));
+    FillTemplateField(QStringLiteral("pearson"), FormatStatDefault(s.pearsonC));
+    FillTemplateField(
+        QStringLiteral("cramer"),
+        FormatStatDefault(s.cramerV) + (s.cramerSigned ? QStringLiteral("  (signed)") : QString()));
+    FillTemplateField(QStringLiteral("gamma"), FormatStatDefault(s.gamma));
+    FillTest(s.gammaAse1, conf);
+    FillTest(s.gammaAse0, conf);
+    FillTemplateField(QStringLiteral("taub"), FormatStatDefault(s.tauB));
+    FillTest(s.tauBAse1, conf);
+    FillTemplateField(QStringLiteral("taub"), FormatStatDefault(s.tauB));
+    FillTest(s.tauBAse0, conf);
+}
+
+}  // namespace korvane::analyses::tables

@@ -1,0 +1,457 @@
+// stratified_tables_window.cpp: the stratified crosstab analyses and their report sections.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/tables/stratified_tables_window.h"
+
+#include <QStringList>
+#include <cmath>
+
+#include "analyses/frame/analysis_frame.h"
+#include "analyses/tables/scores_window.h"
+#include "graphics/forest_drawing.h"
+#include "graphics/funnel_plot.h"
+#include "graphics/graph_state.h"
+#include "graphics/labbe_plot.h"
+#include "graphics/strata_forest_plot.h"
+#include "launch/confidence_options.h"
+#include "launch/standard_messages.h"
+#include "numeric/bias_indicators.h"
+#include "numeric/cornfield_limits.h"
+#include "numeric/exact_conditional.h"
+#include "numeric/i_squared.h"
+#include "numeric/mantel_haenszel.h"
+#include "numeric/numeric_utilities.h"
+#include "numeric/numlib_routines.h"
+#include "numeric/p_value_text.h"
+#include "numeric/tail_areas.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
+#include "platform/runtime/number_format.h"
+#include "report/report_numbers.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
+#include "report/report_template.h"
+#include "report/rtf_escape.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/services/busy_state.h"
+#include "shell/services/settings.h"
+#include "worksheet/analysis_data.h"
+
+namespace korvane::analyses::tables {
+
+namespace {
+
+using platform::runtime::MissingValue;
+using report::FillTemplateField;
+using report::FormatStatDefault;
+
+constinit numeric::Routine<decltype(::GENCMH)> GENCMH{"GENCMH"};
+
+QString Pct2(double conf) { return report::FormatStat(100 * conf, 2); }
+QString Pv(double x) { return numeric::FormatPValue(x); }
+QString General(double x) { return platform::runtime::FormatGeneral(x); }
+
+numeric::ReportNumberFormats Formats() {
+    return {[](double x) { return report::FormatStatDefault(x); },
+            [](double x, int32_t d) { return report::FormatStat(x, d); }};
+}
+void Fill(const QString& name, const QString& value) { FillTemplateField(name, value); }
+
+// The stratum's cells as the pooling services read them: a and b the first row's first and
+// second column, c and d the second row's.
+numeric::MetaStratumTable PoolingTable(const std::vector<ContingencyTable>& strata) {
+    numeric::MetaStratumTable t;
+    for (const ContingencyTable& s : strata)
+        t.push_back({s.at(1, 1), s.at(1, 2), s.at(2, 1), s.at(2, 2)});
+    return t;
+}
+
+std::vector<QString> StratumLabels(const CategoryList& labels) {
+    std::vector<QString> out;
+    for (const CategoryEntry& e : labels) out.push_back(e.label.left(50));
+    return out;
+}
+
+numeric::MetaPoolingOptions PoolingOptions() {
+    const shell::MetaOptions& m = shell::Settings().Meta;
+    return {m.ContinuityCorrection, m.ExactMethods, m.DelayedCorrection};
+}
+
+// The confidence level asked for, 0.95 when the question is cancelled, and its normal deviate.
+void AskConfidence(double& conf, double& z) {
+    conf = launch::AskConfidenceLevel().value_or(0);
+    if (!(conf > 0)) conf = 0.95;
+    double p = 1 - (1 - conf) / 2;
+    int32_t fault = 0;
+    z = numeric::lib::GAUINV(&p, &fault);
+}
+
+bool AnyEmptyStratum(const numeric::MetaStratumTable& t) {
+    for (const numeric::StratumCells& s : t)
+        if (s.a + s.b + s.c + s.d <= 0) return true;
+    return false;
+}
+
+void FillStratumCounts(const numeric::MetaStratumTable& t, const std::vector<QString>& labels,
+                       bool withLabels) {
+    for (size_t s = 0; s < t.size(); ++s) {
+        report::RepeatTemplateBlock();
+        Fill(QStringLiteral("st"), QString::number(s + 1));
+        Fill(QStringLiteral("a"), General(t[s].a));
+        Fill(QStringLiteral("b"), General(t[s].b));
+        Fill(QStringLiteral("c"), General(t[s].c));
+        Fill(QStringLiteral("d"), General(t[s].d));
+        Fill(QStringLiteral("lb"), withLabels ? report::RtfEscape(labels[s]) : QString());
+    }
+    report::DropTemplateBlock();
+}
+
+void FillHeterogeneity(double q, int32_t m, double tau2, double conf, double z, bool exact) {
+    Fill(QStringLiteral("qc"), FormatStatDefault(q));
+    Fill(QStringLiteral("df"), QString::number(m - 1));
+    Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(q, m - 1)));
+    Fill(QStringLiteral("tausq"), FormatStatDefault(tau2));
+    double isq = MissingValue, lo = MissingValue, hi = MissingValue;
+    numeric::ComputeISquared(q, m, conf, z, exact, isq, lo, hi);
+    Fill(QStringLiteral("isq"), report::FormatStat(isq, 1));
+    Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 1));
+    Fill(QStringLiteral("llisq"), report::FormatStat(lo, 1));
+    Fill(QStringLiteral("ulisq"), report::FormatStat(hi, 1));
+}
+
+void FlushSection(int32_t helpContext) {
+    report::CloseReportText();
+    if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+        out->setProperty("HelpContextID", helpContext);
+        report::FlushReportText(out);
+    }
+}
+
+// The plots that follow a stratified report, in the order funnel (more than three strata),
+// L'Abbe, then the fixed and random-effects forest plots (when forest is set).
+struct StratifiedPlots {
+    const char* measure;  // "Odds ratio" or "Relative risk"
+    QString fixedTitle, randomTitle, measureName;
+    bool forest = true;
+};
+
+void DrawStratifiedPlots(const StratifiedPlots& p, const numeric::MetaStratumTable& T,
+                         const numeric::StratumLimitArrays& st, const std::vector<QString>& labels,
+                         const std::vector<double>& logLower, const std::vector<double>& logUpper,
+                         double conf, double z, double pooled, double pooledLower,
+                         double pooledUpper, double random, double randomLower,
+                         double randomUpper) {
+    QWidget* out = report::CurrentReportEditor();
+    if (!out) return;
+    const size_t k = T.size();
+    if (k > 3 && graphics::OpenCloseGraphMetafile(true)) {
+        graphics::FunnelPlotArgs f;
+        f.estimates = st.StratumEstimates;
+        f.sizes = st.StratumTotals;
+        f.weights = st.FixedWeights;
+        f.estimateLabel = QString::fromLatin1(p.measure);
+        f.lowerLimits = logLower;
+        f.upperLimits = logUpper;
+        f.confidenceLevel = conf;
+        f.z = z;
+        f.pooledEstimate = pooled;
+        f.logScale = true;
+        const bool drawn = graphics::DrawFunnelPlot(f);
+        graphics::OpenCloseGraphMetafile(false);
+        if (drawn) graphics::InsertAnalysisPlot(out);
+    }
+    graphics::LabbePlotArgs l;
+    l.table = T;
+    l.ratio = pooled;
+    l.target = out;
+    graphics::DrawLabbePlot(l);
+    if (!p.forest) return;
+    graphics::StrataForestPlotArgs a;
+    a.table = T;
+    for (const QString& label : labels) a.labels << label;
+    a.estimates = st.StratumEstimates;
+    a.lowerLimits = st.StratumLower;
+    a.upperLimits = st.StratumUpper;
+    a.lowerOpen = st.LowerMissingFlags;
+    a.upperOpen = st.UpperMissingFlags;
+    a.confidenceLevel = conf;
+    a.measureName = p.measureName;
+    a.target = out;
+    a.weights = st.FixedWeights;
+    a.pooledEstimate = pooled;
+    a.pooledLower = pooledLower;
+    a.pooledUpper = pooledUpper;
+    a.title = p.fixedTitle;
+    graphics::DrawStrataForestPlot(a);
+    a.weights = st.RandomWeights;
+    a.pooledEstimate = random;
+    a.pooledLower = randomLower;
+    a.pooledUpper = randomUpper;
+    a.title = p.randomTitle;
+    graphics::DrawStrataForestPlot(a);
+}
+
+void Closing() {
+    shell::ClearBusyCursor();
+    if (AnalysisFaultPending())
+        platform::dialogs::ShowCenteredMessage(
+            QStringLiteral("Error: ") + worksheet::pendingAnalysisFault().Description(),
+            platform::dialogs::kStyleOkExclamation);
+}
+
+}  // namespace
+
+void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
+                                 const CategoryList& labelList) {
+    shell::SetBusyCursor();
+    double conf = 0.95, z = 0;
+    AskConfidence(conf, z);
+    const std::vector<QString> labels = StratumLabels(labelList);
+    const numeric::MetaStratumTable T = PoolingTable(strata);
+    const int32_t k = int32_t(T.size());
+    const numeric::MetaPoolingOptions options = PoolingOptions();
+    numeric::StratumLimitArrays st;
+    st.Resize(size_t(k));
+    numeric::MantelHaenszelOddsRatioResult pooled;
+    const bool emptyStratum = AnyEmptyStratum(T);
+    numeric::PoolMantelHaenszelOddsRatio(k, T, z, conf, options, st, pooled);
+    if (pooled.Status != 0) {
+        // The pooling step has told the user of an empty stratum itself.
+        if (!emptyStratum) launch::ShowInvalidInputError();
+        shell::ClearBusyCursor();
+        return;
+    }
+    std::vector<numeric::ExactStratum> exact;
+    for (const numeric::StratumCells& s : T) {
+        numeric::ExactStratum e;
+        e.Count = s.a;
+        e.Total = s.a + s.b;
+        e.SizeOne = s.a + s.c;
+        e.SizeTwo = s.b + s.d;
+        e.Multiplicity = 1;
+        e.Informative = (s.a * s.d != 0 || s.b * s.c != 0) ? -1 : 0;
+        exact.push_back(e);
+    }
+    numeric::ExactConditionalOutputs ex;
+    bool logScale = false;
+    int32_t exactCode = 0;
+    numeric::ComputeExactConditionalInference(k, numeric::kExactTwoByTwo, exact, conf, ex, logScale,
+                                              exactCode);
+    if (exactCode != 0)
+        ex = {MissingValue, MissingValue, MissingValue, MissingValue, MissingValue,
+              MissingValue, MissingValue, MissingValue, MissingValue};
+    if (!report::LoadReportTemplate(QStringLiteral("mantel.rtf"))) {
+        Closing();
+        return;
+    }
+    FillStratumCounts(T, labels, false);
+    Fill(QStringLiteral("pc"), Pct2(conf));
+    Fill(QStringLiteral("method"),
+         options.MetaExact ? QStringLiteral("CML") : QStringLiteral("logit"));
+    const double W = numeric::SumIgnoringMissing(st.FixedWeights);
+    const double WR = numeric::SumIgnoringMissing(st.RandomWeights);
+    for (int32_t s = 0; s < k; ++s) {
+        const size_t i = size_t(s);
+        report::RepeatTemplateBlock();
+        Fill(QStringLiteral("st"), QString::number(s + 1));
+        Fill(QStringLiteral("or"), FormatStatDefault(st.StratumEstimates[i]));
+        Fill(QStringLiteral("lci"), FormatStatDefault(st.StratumLower[i]));
+        Fill(QStringLiteral("uci"), FormatStatDefault(st.StratumUpper[i]));
+        Fill(QStringLiteral("wt"), report::FormatStat(100 * st.FixedWeights[i] / W, 2));
+        Fill(QStringLiteral("dwt"), report::FormatStat(100 * st.RandomWeights[i] / WR, 2));
+        Fill(QStringLiteral("lb"), report::RtfEscape(numeric::FormatContinuityCorrectionNote(
+                                       T, s, true, st.CorrectedFlags, labels, options.MetaCC)));
+        if (options.MetaExact && st.StratumUpper[i] == MissingValue) {
+            numeric::ComputeCornfieldLimits(conf, T[i], st.StratumEstimates[i], st.StratumLower[i],
+                                            st.StratumUpper[i], options.MetaCC);
+            report::RepeatTemplateBlock();
+            Fill(QStringLiteral("st"), QStringLiteral("* ") + QString::number(s + 1));
+            Fill(QStringLiteral("or"), QString());
+            Fill(QStringLiteral("lci"), FormatStatDefault(st.StratumLower[i]));
+            Fill(QStringLiteral("uci"), FormatStatDefault(st.StratumUpper[i]));
+            Fill(QStringLiteral("wt"), QString());
+            Fill(QStringLiteral("dwt"), QString());
+            Fill(QStringLiteral("lb"), QStringLiteral(" * [Cornfield limits]"));
+        }
+    }
+    report::DropTemplateBlock();
+    const bool bounded = pooled.DenominatorS != 0;
+    Fill(QStringLiteral("meth"),
+         bounded ? QStringLiteral("Robins-Breslow-Greenland") : QStringLiteral("Sato"));
+    Fill(QStringLiteral("odds"),
+         bounded ? FormatStatDefault(pooled.PooledOddsRatio) : QStringLiteral("undefined"));
+    Fill(QStringLiteral("pc"), Pct2(conf));
+    Fill(QStringLiteral("from"), FormatStatDefault(pooled.PooledLower));
+    Fill(QStringLiteral("to"),
+         bounded ? FormatStatDefault(pooled.PooledUpper) : QStringLiteral("infinity"));
+    Fill(QStringLiteral("chi_mantel"), FormatStatDefault(pooled.MantelHaenszelChiSquare));
+    Fill(QStringLiteral("chi_p"), Pv(numeric::ChiSquareTailP(pooled.MantelHaenszelChiSquare, 1)));
+    report::EmitTemplateBlock();
+    Fill(QStringLiteral("eor"), FormatStatDefault(ex.Estimate));
+    Fill(QStringLiteral("pc"), Pct2(conf));
+    Fill(QStringLiteral("llf"), FormatStatDefault(ex.ExactLower));
+    Fill(QStringLiteral("ulf"), FormatStatDefault(ex.ExactUpper));
+    Fill(QStringLiteral("p1f"), Pv(ex.ExactOneSidedP));
+    Fill(QStringLiteral("p2f"), Pv(ex.ExactTwoSidedP));
+    Fill(QStringLiteral("pc"), Pct2(conf));
+    Fill(QStringLiteral("llm"), FormatStatDefault(ex.MidPLower));
+    Fill(QStringLiteral("ulm"), FormatStatDefault(ex.MidPUpper));
+    Fill(QStringLiteral("p1m"), Pv(ex.MidPOneSidedP));
+    Fill(QStringLiteral("p2m"), Pv(ex.MidPTwoSidedP));
+    const int32_t m = pooled.IncludedCount;
+    Fill(QStringLiteral("bd"), FormatStatDefault(pooled.BreslowDay));
+    Fill(QStringLiteral("df"), QString::number(m - 1));
+    Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.BreslowDay, m - 1)));
+    FillHeterogeneity(pooled.CochranQ, m, pooled.TauSquared, conf, z, options.MetaExact);
+    Fill(QStringLiteral("dsor"), FormatStatDefault(pooled.RandomOddsRatio));
+    Fill(QStringLiteral("pc"), Pct2(conf));
+    Fill(QStringLiteral("dsll"), FormatStatDefault(pooled.RandomLower));
+    Fill(QStringLiteral("dsul"), FormatStatDefault(pooled.RandomUpper));
+    Fill(QStringLiteral("dsx2"), FormatStatDefault(pooled.RandomChiSquare));
+    Fill(QStringLiteral("df"), QStringLiteral("1"));
+    Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.RandomChiSquare, 1)));
+    std::vector<double> logitLower(static_cast<size_t>(k)), logitUpper(static_cast<size_t>(k));
+    numeric::StratumOddsRatioLimits(T, k, z, logitLower, logitUpper, options.MetaCC);
+    numeric::ReportBiasIndicators(st.StratumEstimates, logitLower, logitUpper, k, conf, true, Fill,
+                                  Formats());
+    numeric::ScoreBiasRegression(T, k, conf, 1, Fill, Formats());
+    FlushSection(1307);
+    // An unbounded pooled odds ratio has no place on a forest plot.
+    DrawStratifiedPlots(
+        {"Odds ratio", QStringLiteral("Odds ratio meta-analysis plot [fixed effects]"),
+         QStringLiteral("Odds ratio meta-analysis plot [random effects]"),
+         QStringLiteral("odds ratio"), bounded},
+        T, st, labels, logitLower, logitUpper, conf, z, pooled.PooledOddsRatio, pooled.PooledLower,
+        pooled.PooledUpper, pooled.RandomOddsRatio, pooled.RandomLower, pooled.RandomUpper);
+    Closing();
+}
+
+void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
+                                    const CategoryList& labelList) {
+    shell::SetBusyCursor();
+    double conf = 0.95, z = 0;
+    AskConfidence(conf, z);
+    const std::vector<QString> labels = StratumLabels(labelList);
+    const numeric::MetaStratumTable T = PoolingTable(strata);
+    const int32_t k = int32_t(T.size());
+    const numeric::MetaPoolingOptions options = PoolingOptions();
+    numeric::StratumLimitArrays st;
+    st.Resize(size_t(k));
+    numeric::MantelHaenszelRelativeRiskResult pooled;
+    const bool emptyStratum = AnyEmptyStratum(T);
+    numeric::PoolMantelHaenszelRelativeRisk(k, T, z, options, st, pooled);
+    if (pooled.Status != 0) {
+        if (!emptyStratum) launch::ShowInvalidInputError();
+        shell::ClearBusyCursor();
+        return;
+    }
+    if (!report::LoadReportTemplate(QStringLiteral("rrmeta.rtf"))) {
+        Closing();
+        return;
+    }
+    FillStratumCounts(T, labels, true);
+    Fill(QStringLiteral("pc"), Pct2(conf));
+    Fill(QStringLiteral("method"),
+         options.MetaExact ? QStringLiteral("Koopman") : QStringLiteral("approximate"));
+    const double W = numeric::SumIgnoringMissing(st.FixedWeights);
+    const double WR = numeric::SumIgnoringMissing(st.RandomWeights);
+    for (int32_t s = 0; s < k; ++s) {
+        const size_t i = size_t(s);
+        report::RepeatTemplateBlock();
+        Fill(QStringLiteral("st"), QString::number(s + 1));
+        Fill(QStringLiteral("rr"), FormatStatDefault(st.StratumEstimates[i]));
+        Fill(QStringLiteral("lci"), FormatStatDefault(st.StratumLower[i]));
+        Fill(QStringLiteral("uci"), FormatStatDefault(st.StratumUpper[i]));
+        Fill(QStringLiteral("wt"), FormatStatDefault(100 * st.FixedWeights[i] / W));
+        Fill(QStringLiteral("dwt"), FormatStatDefault(100 * st.RandomWeights[i] / WR));
+        Fill(QStringLiteral("lb"), report::RtfEscape(numeric::FormatContinuityCorrectionNote(
+                                       T, s, true, st.CorrectedFlags, labels, options.MetaCC)));
+    }
+    report::DropTemplateBlock();
+    Fill(QStringLiteral("rr"), FormatStatDefault(pooled.PooledRelativeRisk));
+    Fill(QStringLiteral("pc"), Pct2(conf));
+    Fill(QStringLiteral("from"), FormatStatDefault(pooled.PooledLower));
+    Fill(QStringLiteral("to"), FormatStatDefault(pooled.PooledUpper));
+    Fill(QStringLiteral("x2"), FormatStatDefault(pooled.PooledChiSquare));
+    Fill(QStringLiteral("df"), QStringLiteral("1"));
+    Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.PooledChiSquare, 1)));
+    FillHeterogeneity(pooled.CochranQ, pooled.IncludedCount, pooled.TauSquared, conf, z,
+                      options.MetaExact);
+    Fill(QStringLiteral("dsrr"), FormatStatDefault(pooled.RandomRelativeRisk));
+    Fill(QStringLiteral("pc"), Pct2(conf));
+    Fill(QStringLiteral("dsll"), FormatStatDefault(pooled.RandomLower));
+    Fill(QStringLiteral("dsul"), FormatStatDefault(pooled.RandomUpper));
+    Fill(QStringLiteral("dsx2"), FormatStatDefault(pooled.RandomChiSquare));
+    Fill(QStringLiteral("df"), QStringLiteral("1"));
+    Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.RandomChiSquare, 1)));
+    std::vector<double> logLower(static_cast<size_t>(k)), logUpper(static_cast<size_t>(k));
+    numeric::StratumRelativeRiskLimits(T, k, z, logLower, logUpper, options.MetaCC);
+    numeric::ReportBiasIndicators(st.StratumEstimates, logLower, logUpper, k, conf, true, Fill,
+                                  Formats());
+    numeric::ScoreBiasRegression(T, k, conf, 2, Fill, Formats());
+    FlushSection(140902);
+    // No forest plots for an undefined pooled relative risk.
+    DrawStratifiedPlots(
+        {"Relative risk", QStringLiteral("Relative risk meta-analysis plot (fixed effects)"),
+         QStringLiteral("Relative risk meta-analysis plot (random effects)"),
+         QStringLiteral("relative risk"), pooled.PooledRelativeRisk != MissingValue},
+        T, st, labels, logLower, logUpper, conf, z, pooled.PooledRelativeRisk, pooled.PooledLower,
+        pooled.PooledUpper, pooled.RandomRelativeRisk, pooled.RandomLower, pooled.RandomUpper);
+    Closing();
+}
+
+void ReportGeneralizedCmh(const std::vector<ContingencyTable>& strata, const QString& rowTitle,
+                          const QString& columnTitle, const QString& strataTitle) {
+    const int32_t k = int32_t(strata.size());
+    const int32_t r = strata.front().rows, c = strata.front().columns;
+    // Row fastest, then the stratum, then the column: the order the library reads.
+    std::vector<double> counts;
+    counts.reserve(size_t(k) * size_t(r) * size_t(c));
+    double N = 0;
+    for (int32_t j = 1; j <= c; ++j)
+        for (int32_t s = 0; s < k; ++s)
+            for (int32_t i = 1; i <= r; ++i) {
+                counts.push_back(strata[size_t(s)].at(i, j));
+                N += counts.back();
+            }
+    std::vector<double> u(static_cast<size_t>(r)), v(static_cast<size_t>(c));
+    for (int32_t i = 0; i < r; ++i) u[size_t(i)] = i + 1;
+    for (int32_t j = 0; j < c; ++j) v[size_t(j)] = j + 1;
+    if (!AskTableScores(u, v, platform::dialogs::MainWindow(), rowTitle, columnTitle)) return;
+    shell::SetBusyCursor();
+    double stat[3], df[3], p[3];
+    for (int32_t n = 0; n < 3; ++n) {
+        const int32_t selector = 3 - n;
+        int32_t fault = 0;
+        GENCMH(&k, &r, &c, counts.data(), v.data(), u.data(), &selector, &stat[n], &df[n], &p[n],
+               &fault);
+        if (fault != 0) stat[n] = p[n] = MissingValue;
+    }
+    auto join = [](const std::vector<double>& x) {
+        QStringList parts;
+        for (double y : x) parts << General(y);
+        return parts.join(QStringLiteral(", "));
+    };
+    if (!report::LoadReportTemplate(QStringLiteral("gencmh.rtf"))) {
+        shell::ClearBusyCursor();
+        return;
+    }
+    Fill(QStringLiteral("ylab"), report::RtfEscape(rowTitle));
+    Fill(QStringLiteral("xlab"), report::RtfEscape(columnTitle));
+    Fill(QStringLiteral("zlab"), report::RtfEscape(strataTitle));
+    Fill(QStringLiteral("ylab"), report::RtfEscape(rowTitle));
+    Fill(QStringLiteral("rscore"), join(u));
+    Fill(QStringLiteral("xlab"), report::RtfEscape(columnTitle));
+    Fill(QStringLiteral("cscore"), join(v));
+    for (int32_t n = 0; n < 3; ++n) {
+        const QString d = QString::number(n + 1);
+        Fill(QStringLiteral("x2") + d, FormatStatDefault(stat[n]));
+        Fill(QStringLiteral("df") + d,
+             df[n] == MissingValue ? QStringLiteral("*") : QString::number(std::nearbyint(df[n])));
+        Fill(QStringLiteral("p") + d, Pv(p[n]));
+    }
+    Fill(QStringLiteral("nt"), QString::number(std::nearbyint(N), 'f', 0));
+    FlushSection(13099);
+    shell::ClearBusyCursor();
+}
+
+}  // namespace korvane::analyses::tables

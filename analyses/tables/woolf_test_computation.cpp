@@ -1,0 +1,116 @@
+// woolf_test_computation.cpp: Woolf's test.
+//
+// Method: Woolf B (1955) On estimating the relation between blood group and disease, Ann Hum
+// Genet 19:251-253: inverse-variance pooling of log odds ratios with the variance 1/a + 1/b +
+// 1/c + 1/d, and the heterogeneity chi-square sum w (L - M)^2 on k - 1 degrees of freedom.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/tables/woolf_test_computation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "numeric/tail_areas.h"
+
+namespace korvane::analyses::tables {
+
+namespace {
+
+bool Finite(const LogOddsRatio& l) {
+    return std::isfinite(l.log) && std::isfinite(l.weight) && std::isfinite(l.chi2);
+}
+
+WoolfSummary Summarise(int32_t K, double W, double WL, double WLL, double z) {
+    WoolfSummary s;
+    s.tables = K;
+    s.mean = WL / W;
+    s.odds = std::exp(s.mean);
+    s.variance = 1 / W;
+    s.se = std::sqrt(s.variance);
+    s.lower = s.mean - z * s.se;
+    s.upper = s.mean + z * s.se;
+    if (s.lower > s.upper) std::swap(s.lower, s.upper);
+    s.oddsLower = std::exp(s.lower);
+    s.oddsUpper = std::exp(s.upper);
+    s.chi = s.mean / s.se;
+    s.chi2 = s.chi * s.chi;
+    s.chiP = numeric::ChiSquareTailP(s.chi2, 1);
+    s.Q = WLL - WL * WL / W;
+    s.df = K - 1;
+    s.qP = numeric::ChiSquareTailP(s.Q, s.df);
+    return s;
+}
+
+}  // namespace
+
+LogOddsRatio ComputeLogOddsRatio(double a, double b, double c, double d, double variance,
+                                 double z) {
+    LogOddsRatio l;
+    l.odds = a * d / (b * c);
+    l.log = std::log(l.odds);
+    l.variance = variance;
+    l.se = std::sqrt(variance);
+    l.weight = 1 / variance;
+    l.chi = std::sqrt(l.weight) * l.log;
+    l.chi2 = l.chi * l.chi;
+    l.chiP = numeric::ChiSquareTailP(l.chi2, 1);
+    l.lower = l.log - z * l.se;
+    l.upper = l.log + z * l.se;
+    if (l.lower > l.upper) std::swap(l.lower, l.upper);
+    l.oddsLower = std::exp(l.lower);
+    l.oddsUpper = std::exp(l.upper);
+    return l;
+}
+
+WoolfResult ComputeWoolfTest(const TableSeries2x2& T, double z) {
+    WoolfResult r;
+    int32_t Ku = 0, Kc = 0;
+    double Wu = 0, WLu = 0, WLLu = 0, Wc = 0, WLc = 0, WLLc = 0;
+    bool undefined = false;
+    for (const numeric::StratumCells& t : T) {
+        const double a = t.a, b = t.b, c = t.c, d = t.d;
+        const double R1 = a + b, R2 = c + d, C1 = a + c, C2 = b + d, N = R1 + R2;
+        if (R1 <= 0 || N <= 0 || R2 <= 0) {
+            r.fault = kWoolfEmptyRow;
+            return r;
+        }
+        WoolfTable w;
+        w.pcA = 100 * a / R1;
+        w.pcC = 100 * c / R2;
+        w.pcT = 100 * C1 / N;
+        w.smallExpected = R1 * C1 / N < 5 || R1 * C2 / N < 5 || R2 * C1 / N < 5 || R2 * C2 / N < 5;
+        const double D = a * d - b * c, margins = R1 * R2 * C1 * C2;
+        w.chi2 = D * D * N / margins;
+        w.chi = D == 0 ? 0 : std::copysign(std::sqrt(w.chi2), D);
+        const double Dy = std::max(std::abs(D) - N / 2, 0.0);
+        w.yatesChi2 = Dy * Dy * N / margins;
+        w.yatesChi = D == 0 ? 0 : std::copysign(std::sqrt(w.yatesChi2), D);
+        w.yatesP = numeric::ChiSquareTailP(w.yatesChi2, 1);
+        if (!std::isfinite(w.chi2) || !std::isfinite(w.yatesChi2)) undefined = true;
+        w.allPositive = a > 0 && b > 0 && c > 0 && d > 0;
+        if (w.allPositive) {
+            w.raw = ComputeLogOddsRatio(a, b, c, d, 1 / a + 1 / b + 1 / c + 1 / d, z);
+            if (!Finite(w.raw)) undefined = true;
+            ++Ku;
+            Wu += w.raw.weight;
+            WLu += w.raw.weight * w.raw.log;
+            WLLu += w.raw.weight * w.raw.log * w.raw.log;
+        }
+        w.corrected = ComputeLogOddsRatio(a + 0.5, b + 0.5, c + 0.5, d + 0.5,
+                                          1 / (a + 1) + 1 / (b + 1) + 1 / (c + 1) + 1 / (d + 1), z);
+        if (!Finite(w.corrected)) undefined = true;
+        ++Kc;
+        Wc += w.corrected.weight;
+        WLc += w.corrected.weight * w.corrected.log;
+        WLLc += w.corrected.weight * w.corrected.log * w.corrected.log;
+        r.tables.push_back(w);
+    }
+    r.showUncorrected = Kc > 1 && Ku == Kc;
+    r.showCorrected = Kc > 1;
+    if (r.showUncorrected) r.uncorrected = Summarise(Ku, Wu, WLu, WLLu, z);
+    if (r.showCorrected) r.corrected = Summarise(Kc, Wc, WLc, WLLc, z);
+    if (undefined) r.fault = kWoolfUndefined;
+    return r;
+}
+
+}  // namespace korvane::analyses::tables

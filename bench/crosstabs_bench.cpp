@@ -1,0 +1,97 @@
+// crosstabs_bench.cpp: Crosstabs of 1e6 records by two classifiers of 100 categories each
+// (category lists, the counts and the r x c statistics), and in the same run R's table() and
+// chisq.test() on the same data (when Rscript is installed). The target is within 2x of R.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "analyses/tables/category_lists_computation.h"
+#include "analyses/tables/crosstab_counts_computation.h"
+#include "analyses/tables/rxc_statistics_computation.h"
+
+namespace {
+
+using namespace korvane::analyses::tables;
+
+constexpr int32_t kRecords = 1'000'000;
+constexpr int32_t kCategories = 100;
+
+// Codes as a categorical fetch leaves them: the position of the record's label among the
+// column's labels in order of first appearance; the labels are the numbers 1 to 100, so the
+// lists sort by value.
+struct Data {
+    std::vector<double> x, y;
+    std::vector<QString> labels{QString()};
+    Data() {
+        std::mt19937_64 rng(20261216);
+        std::uniform_int_distribution<int32_t> u(1, kCategories);
+        for (int32_t i = 0; i < kRecords; ++i) {
+            x.push_back(u(rng));
+            y.push_back(u(rng));
+        }
+        for (int32_t k = 1; k <= kCategories; ++k) labels.push_back(QString::number(k));
+    }
+};
+
+const Data& TheData() {
+    static const Data d;
+    return d;
+}
+
+void CrosstabsMillion(benchmark::State& state) {
+    const Data& d = TheData();
+    std::vector<double> u, v;
+    for (int32_t k = 1; k <= kCategories; ++k) {
+        u.push_back(k);
+        v.push_back(k);
+    }
+    for (auto _ : state) {
+        const CategoryList rows = CategoriesOfLabels(d.labels, kCategories);
+        const CategoryList columns = CategoriesOfLabels(d.labels, kCategories);
+        const ContingencyTable t = CountCrossTables(d.x, rows, d.y, columns).front();
+        const RxCStatistics s = ComputeRxCStatistics(t, u, v, 0.95, false);
+        benchmark::DoNotOptimize(s.X2);
+        benchmark::DoNotOptimize(s.tauBAse1.SE);
+    }
+}
+BENCHMARK(CrosstabsMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// R's elapsed seconds for table() and chisq.test() of the same codes, as a counter.
+void RTableAndChisqTest(benchmark::State& state) {
+    QTemporaryDir dir;
+    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
+    const std::string out = (dir.path() + QStringLiteral("/times.txt")).toStdString();
+    {
+        const Data& d = TheData();
+        std::ofstream f(csv);
+        f << "x,y\n";
+        for (int32_t i = 0; i < kRecords; ++i) f << d.x[size_t(i)] << ',' << d.y[size_t(i)] << '\n';
+    }
+    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
+    {
+        std::ofstream r(script);
+        r << "d <- read.csv('" << csv << "')\n"
+          << "a <- system.time(suppressWarnings(chisq.test(table(d$x, d$y))))[['elapsed']]\n"
+          << "writeLines(as.character(a), '" << out << "')\n";
+    }
+    for (auto _ : state) {
+        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("Rscript is not available");
+            return;
+        }
+    }
+    std::ifstream f(out);
+    double a = 0;
+    f >> a;
+    state.counters["R_table_chisq_s"] = a;
+}
+BENCHMARK(RTableAndChisqTest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

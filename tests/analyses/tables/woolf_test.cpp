@@ -1,0 +1,100 @@
+// woolf_test.cpp: Woolf's test against metafor and the inverse-variance formulas in R, its
+// summaries' conditions, and the worksheet command end to end.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/tables/tables_routines.h"
+#include "analyses/tables/woolf_test_computation.h"
+#include "report/template_checker.h"
+#include "shell/services/settings.h"
+#include "tests/analyses/frame/analysis_test_support.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::analyses::tables {
+namespace {
+
+constexpr double z95 = 1.959963984540054;  // R: qnorm(0.975)
+
+TEST(Woolf, PooledLogOddsRatiosAgainstR) {
+    // R 4.2, metafor 4.x: rma(ai, bi, ci, di, measure = "OR", method = "FE", add = 0) of the
+    // tables 12 8 / 5 15, 7 10 / 3 14, 9 6 / 4 11: estimate 1.3834419511152, se
+    // 0.435784361520213, zval^2 10.0780985208023, QE 0.0940272838551549. With 0.5 added (and
+    // the variance from the counts plus 1) the same formulas coded in R: 1.28732416265117,
+    // se 0.402420298347388, Q 0.122004636001973. chisq.test of the first table: 5.01278772378517,
+    // with Yates' correction 3.68286445012788.
+    const WoolfResult r = ComputeWoolfTest({{12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}}, z95);
+    ASSERT_EQ(r.fault, 0);
+    ASSERT_TRUE(r.showUncorrected);
+    ASSERT_TRUE(r.showCorrected);
+    EXPECT_NEAR(r.uncorrected.mean, 1.3834419511152, 1e-12);
+    EXPECT_NEAR(r.uncorrected.se, 0.435784361520213, 1e-12);
+    EXPECT_NEAR(r.uncorrected.chi2, 10.0780985208023, 1e-10);
+    EXPECT_NEAR(r.uncorrected.Q, 0.0940272838551549, 1e-12);
+    EXPECT_EQ(r.uncorrected.df, 2);
+    EXPECT_NEAR(r.corrected.mean, 1.28732416265117, 1e-12);
+    EXPECT_NEAR(r.corrected.se, 0.402420298347388, 1e-12);
+    EXPECT_NEAR(r.corrected.Q, 0.122004636001973, 1e-12);
+    EXPECT_NEAR(r.tables[0].chi2, 5.01278772378517, 1e-12);
+    EXPECT_NEAR(r.tables[0].yatesChi2, 3.68286445012788, 1e-12);
+    EXPECT_FALSE(r.tables[0].smallExpected);  // smallest expected 8.5
+}
+
+TEST(Woolf, SummariesAndFaults) {
+    struct Case {
+        const char* name;
+        TableSeries2x2 tables;
+        bool uncorrected, corrected;
+        int32_t fault;
+    };
+    const Case cases[] = {
+        {"one table", {{10, 20, 30, 40}}, false, false, 0},
+        {"a zero cell", {{12, 8, 5, 15}, {7, 0, 3, 14}, {9, 6, 4, 11}}, false, true, 0},
+        {"an empty row", {{12, 8, 5, 15}, {0, 0, 3, 14}}, false, false, kWoolfEmptyRow},
+        // A zero column total leaves the table's chi-square undefined.
+        {"a zero column", {{12, 8, 5, 15}, {0, 4, 0, 14}}, false, true, kWoolfUndefined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WoolfResult r = ComputeWoolfTest(c.tables, z95);
+        EXPECT_EQ(r.fault, c.fault);
+        if (c.fault == kWoolfEmptyRow) continue;
+        EXPECT_EQ(r.showUncorrected, c.uncorrected);
+        EXPECT_EQ(r.showCorrected, c.corrected);
+    }
+    // 10 20 / 30 40: 100 a / R1, 100 c / R2, 100 C1 / N; odds ratio 2/3, log -0.405465, variance
+    // 1/10 + 1/20 + 1/30 + 1/40 (hand computation).
+    const WoolfTable t = ComputeWoolfTest({{10, 20, 30, 40}}, z95).tables[0];
+    EXPECT_NEAR(t.pcA, 100.0 / 3, 1e-12);
+    EXPECT_NEAR(t.pcC, 300.0 / 7, 1e-12);
+    EXPECT_NEAR(t.pcT, 40, 1e-12);
+    EXPECT_NEAR(t.raw.odds, 2.0 / 3, 1e-14);
+    EXPECT_NEAR(t.raw.variance, 0.208333333333333, 1e-14);
+    EXPECT_NEAR(t.raw.weight, 4.8, 1e-13);
+}
+
+using WoolfWorksheetTest = analyses::testing::AnalysisTest;
+
+TEST_F(WoolfWorksheetTest, ReportAgreesWithR) {
+    RegisterTablesRoutines();
+    shell::Settings().DefaultConfidence = 95;
+    NewBook({{"Exp size", {"20", "17", "15"}},
+             {"Exp events", {"12", "7", "9"}},
+             {"Ctrl size", {"20", "17", "15"}},
+             {"Ctrl events", {"5", "3", "4"}}});
+    for (int32_t c = 1; c <= 4; ++c) Select(Columns({c}, 4));
+    ChooseReport("New Report");
+    AnswerMessage(platform::dialogs::kResultYes);  // intermediate calculations
+    report::TemplateChecker check;
+    worksheet::CallMenuRoutine("RunWoolfTestFromWorksheet", worksheet::MenuCall{1308, 0});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    const QString text = ReportText();
+    // R 4.2, metafor 4.x, as above: exp(1.3834419511152) = 3.98860687; 95% limits
+    // 1.69777793245833 to 9.37047327631859.
+    ExpectTextHolds(text, {"Table 3", "Chi-square = 5.012788", "Number of tables = 3",
+                           "Pooled log odds ratio = 1.383442, odds ratio = 3.988607",
+                           "for the odds ratio = 1.697778 to 9.370473",
+                           "Chi-square for heterogeneity = 0.094027 (DF = 2)",
+                           "Pooled log odds ratio = 1.287324"});
+    EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 1308);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::tables
