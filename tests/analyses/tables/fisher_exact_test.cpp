@@ -42,7 +42,9 @@ TEST(FisherExact, DirectSumsAgainstR) {
         EXPECT_NEAR(f.P1, c.P1, 1e-12 * c.P1 + 1e-15);
         EXPECT_NEAR(f.P2, c.P2, 1e-12 * c.P2 + 1e-15);
         EXPECT_NEAR(f.P1doubled, std::min(2 * c.P1, 1.0), 1e-12);
-        if (c.mid != 0) EXPECT_NEAR(f.midP, c.mid, 1e-11);
+        if (c.mid != 0) {
+            EXPECT_NEAR(f.midP, c.mid, 1e-11);
+        }
     }
     const FisherExactResult r = ComputeFisherExactTest(9, 1, 2, 3);
     EXPECT_EQ(r.a, 3);

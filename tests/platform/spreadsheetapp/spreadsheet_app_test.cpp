@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
@@ -126,16 +128,28 @@ TEST(SpreadsheetApp, AConverterPastTheTimeLimitIsStoppedWithItsChildren) {
     ASSERT_TRUE(book.open(QIODevice::WriteOnly));
     book.write("x");
     book.close();
-    EXPECT_EQ(ConvertToWorkbook(source, data.filePath("out.tmp"), 1000), kConversionTimedOut);
+    // The limit leaves a loaded machine time to start the script and its child.
+    EXPECT_EQ(ConvertToWorkbook(source, data.filePath("out.tmp"), 3000), kConversionTimedOut);
     const QByteArray child = readAll(bin.filePath("child")).trimmed();
     ASSERT_FALSE(child.isEmpty());
-    // Gone, or at most a zombie waiting for whoever adopted it.
-    QFile stat("/proc/" + QString::fromLatin1(child) + "/stat");
-    if (stat.open(QIODevice::ReadOnly)) {
+    // Gone, or at most a zombie waiting for whoever adopted it. A killed process takes a moment
+    // to die, so its state is read until it settles.
+    const QString statPath = "/proc/" + QString::fromLatin1(child) + "/stat";
+    QByteArray state;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QFile stat(statPath);
+        if (!stat.open(QIODevice::ReadOnly)) {
+            state = "gone";
+            break;
+        }
         const QByteArray fields = stat.readAll();
-        const qsizetype close = fields.lastIndexOf(')');
-        EXPECT_EQ(fields.mid(close + 2, 1), "Z") << fields.toStdString();
-    }
+        state = fields.mid(fields.lastIndexOf(')') + 2, 1);
+        if (state == "Z") break;
+        QThread::msleep(20);
+    } while (clock.elapsed() < 10000);
+    EXPECT_TRUE(state == "Z" || state == "gone") << state.toStdString();
 }
 
 TEST(SpreadsheetApp, LibreOfficeOpensAWrittenWorkbookWithTheSameValues) {
