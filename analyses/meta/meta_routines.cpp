@@ -1,0 +1,21 @@
+// meta_routines.cpp: binds the meta-analysis routines to their menu rows.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/meta/meta_routines.h"
+
+#include "analyses/frame/analysis_frame.h"
+#include "analyses/meta/meta_options_window.h"
+#include "analyses/meta/peto_window.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::analyses::meta {
+
+void RegisterMetaRoutines() {
+    using worksheet::MenuCall;
+    worksheet::RegisterMenuRoutine(QStringLiteral("EditMetaOptions"), [](const MenuCall& call) {
+        EditMetaOptions(call.k != 0);
+        return false;
+    });
+    RegisterAnalysisRoutine(QStringLiteral("RunPetoOddsRatioMeta"), RunPetoOddsRatioMeta);
+}
+
+}  // namespace korvane::analyses::meta

@@ -1,0 +1,11 @@
+// peto_window.h: the Peto odds ratio meta-analysis command.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+
+namespace korvane::analyses::meta {
+
+void RunPetoOddsRatioMeta(int32_t helpContext);
+
+}  // namespace korvane::analyses::meta
