@@ -62,13 +62,12 @@ bool SelectRowPairedColumns(const QStringList& prompts, std::vector<std::vector<
     return true;
 }
 
-std::vector<QString> SelectStratumLabels(int32_t k, bool& selected) {
+std::vector<QString> SelectStratumLabels(int32_t k, bool& selected, const QString& prompt) {
     worksheet::CollapseSelectionToActiveCell();
     std::vector<int32_t> cols, firstRows, rowCounts;
     int32_t count = 0, maxRows = 0;
-    selected = worksheet::SelectDataDialog(
-        cols, firstRows, rowCounts, count, maxRows, 1, 1,
-        QStringLiteral("Select stratum LABELS [cancel for default]"), false);
+    selected = worksheet::SelectDataDialog(cols, firstRows, rowCounts, count, maxRows, 1, 1, prompt,
+                                           false);
     if (!selected || cols.empty()) {
         selected = false;
         return StratumLabelsFromCells({}, k);

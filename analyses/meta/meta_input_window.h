@@ -24,7 +24,9 @@ bool SelectRowPairedColumns(const QStringList& prompts, std::vector<std::vector<
 
 // The labels of k studies from a label column; Cancel gives the default labels and
 // selected = False.
-std::vector<QString> SelectStratumLabels(int32_t k, bool& selected);
+std::vector<QString> SelectStratumLabels(
+    int32_t k, bool& selected,
+    const QString& prompt = QStringLiteral("Select stratum LABELS [cancel for default]"));
 
 // The confidence level, the columns of treated subjects, treated events, control subjects and
 // control events, and the labels; False (with the message shown where one is due) when the

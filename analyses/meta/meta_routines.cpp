@@ -3,8 +3,10 @@
 #include "analyses/meta/meta_routines.h"
 
 #include "analyses/frame/analysis_frame.h"
+#include "analyses/meta/effect_size_window.h"
 #include "analyses/meta/meta_options_window.h"
 #include "analyses/meta/peto_window.h"
+#include "analyses/meta/risk_difference_window.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::meta {
@@ -16,6 +18,8 @@ void RegisterMetaRoutines() {
         return false;
     });
     RegisterAnalysisRoutine(QStringLiteral("RunPetoOddsRatioMeta"), RunPetoOddsRatioMeta);
+    RegisterAnalysisRoutine(QStringLiteral("RunRiskDifferenceMeta"), RunRiskDifferenceMeta);
+    RegisterAnalysisRoutine(QStringLiteral("RunEffectSizeMeta"), RunEffectSizeMeta);
 }
 
 }  // namespace korvane::analyses::meta
