@@ -6,6 +6,7 @@
 #include "analyses/meta/effect_size_window.h"
 #include "analyses/meta/meta_options_window.h"
 #include "analyses/meta/peto_window.h"
+#include "analyses/meta/proportion_window.h"
 #include "analyses/meta/risk_difference_window.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -20,6 +21,7 @@ void RegisterMetaRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunPetoOddsRatioMeta"), RunPetoOddsRatioMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunRiskDifferenceMeta"), RunRiskDifferenceMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunEffectSizeMeta"), RunEffectSizeMeta);
+    RegisterAnalysisRoutine(QStringLiteral("RunProportionMeta"), RunProportionMeta);
 }
 
 }  // namespace korvane::analyses::meta

@@ -1,0 +1,178 @@
+// proportion_window.cpp: the proportion meta-analysis command's front end.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/meta/proportion_window.h"
+
+#include <QWidget>
+
+#include "analyses/frame/analysis_frame.h"
+#include "analyses/meta/meta_input_window.h"
+#include "analyses/meta/meta_report.h"
+#include "analyses/meta/proportion_computation.h"
+#include "graphics/forest_drawing.h"
+#include "graphics/forest_plot.h"
+#include "graphics/funnel_plot.h"
+#include "graphics/graph_state.h"
+#include "graphics/plot_kernels.h"
+#include "launch/standard_messages.h"
+#include "numeric/bias_indicators.h"
+#include "numeric/numeric_utilities.h"
+#include "numeric/p_value_text.h"
+#include "numeric/tail_areas.h"
+#include "report/report_numbers.h"
+#include "report/report_template.h"
+#include "report/rtf_escape.h"
+#include "shell/services/settings.h"
+
+namespace korvane::analyses::meta {
+
+namespace {
+
+using platform::runtime::MissingValue;
+
+struct ProportionRun {
+    double conf = 0.95, z = 1.959963984540054;
+    std::vector<double> r, n;
+    std::vector<QString> labels;
+    bool labelsSelected = false;
+    ProportionMetaResult res;
+};
+
+bool SelectProportionData(ProportionRun& run) {
+    AskMetaConfidence(run.conf, run.z);
+    std::vector<std::vector<double>> c;
+    if (!SelectRowPairedColumns({QStringLiteral("Select TOTAL number of subjects (n) studied"),
+                                 QStringLiteral("Select number of subjects (r) with OUTCOME")},
+                                c))
+        return false;
+    run.n = c[0];
+    run.r = c[1];
+    for (size_t i = 0; i < run.n.size(); ++i)
+        if (!(run.n[i] > 0) || !(run.r[i] >= 0) || run.r[i] > run.n[i]) {
+            launch::ShowInvalidInputError();
+            return false;
+        }
+    run.labels = SelectStratumLabels(int32_t(run.n.size()), run.labelsSelected);
+    return true;
+}
+
+void FillProportionReport(const ProportionRun& run) {
+    const ProportionMetaResult& res = run.res;
+    const size_t k = run.n.size();
+    double conf = run.conf;
+    const QString pc2 = report::FormatStat(100 * conf, 2);
+    auto label = [&](size_t i) {
+        return run.labelsSelected ? report::RtfEscape(run.labels[i]) : QString();
+    };
+    for (size_t i = 0; i < k; ++i) {
+        report::RepeatTemplateBlock();
+        Fill(QStringLiteral("st"), General(double(i + 1)));
+        Fill(QStringLiteral("r"), General(run.r[i]));
+        Fill(QStringLiteral("n"), General(run.n[i]));
+        Fill(QStringLiteral("lb"), label(i));
+    }
+    report::DropTemplateBlock();
+    Fill(QStringLiteral("pc"), pc2);
+    const double sumW = numeric::SumIgnoringMissing(res.w);
+    const double sumWR = numeric::SumIgnoringMissing(res.wRandom);
+    for (size_t i = 0; i < k; ++i) {
+        report::RepeatTemplateBlock();
+        Fill(QStringLiteral("st"), General(double(i + 1)));
+        Fill(QStringLiteral("p"), Stat(res.p[i]));
+        Fill(QStringLiteral("from"), Stat(res.lower[i]));
+        Fill(QStringLiteral("to"), Stat(res.upper[i]));
+        Fill(QStringLiteral("wt"), Stat(100 * res.w[i] / sumW));
+        Fill(QStringLiteral("dwt"), Stat(100 * res.wRandom[i] / sumWR));
+        Fill(QStringLiteral("lb"), label(i));
+    }
+    report::DropTemplateBlock();
+    Fill(QStringLiteral("rmh"), Stat(res.fixed));
+    Fill(QStringLiteral("pc"), pc2);
+    Fill(QStringLiteral("from"), Stat(res.fixedLower));
+    Fill(QStringLiteral("to"), Stat(res.fixedUpper));
+    Fill(QStringLiteral("qc"), Stat(res.Q));
+    Fill(QStringLiteral("df"), General(double(k - 1)));
+    Fill(QStringLiteral("xp"),
+         numeric::FormatPValue(numeric::ChiSquareTailP(res.Q, double(k - 1))));
+    Fill(QStringLiteral("tausq"), Stat(res.tauSquared));
+    FillISquared(res.Q, int32_t(k), conf, run.z);
+    Fill(QStringLiteral("dspr"), Stat(res.random));
+    Fill(QStringLiteral("pc"), pc2);
+    Fill(QStringLiteral("from"), Stat(res.randomLower));
+    Fill(QStringLiteral("to"), Stat(res.randomUpper));
+    numeric::ReportBiasIndicators(res.p, res.lower, res.upper, int32_t(k), conf, false, Fill,
+                                  Formats());
+    numeric::MetaStratumTable bias;
+    for (size_t i = 0; i < k; ++i) bias.push_back({run.r[i], run.n[i], res.fixed, 0});
+    numeric::ScoreBiasRegression(bias, int32_t(k), conf, 3, Fill, Formats());
+}
+
+void DrawProportionPlots(const ProportionRun& run, QWidget* out) {
+    const ProportionMetaResult& res = run.res;
+    const size_t k = run.n.size();
+    if (k > 3 && graphics::OpenCloseGraphMetafile(true)) {
+        const shell::MetaOptions& m = shell::Settings().Meta;
+        graphics::FunnelPlotArgs f;
+        f.estimates = res.p;
+        f.sizes = run.n;
+        f.weights = res.w;
+        f.estimateLabel = QStringLiteral("Proportion");
+        f.lowerLimits = res.lower;
+        f.upperLimits = res.upper;
+        f.confidenceLevel = run.conf;
+        f.z = run.z;
+        f.pooledEstimate = res.fixed;
+        f.plotMode = m.BiasPlotAxis;
+        f.showLimits = m.BiasPlotCI;
+        const bool drawn = graphics::DrawFunnelPlot(f);
+        graphics::OpenCloseGraphMetafile(false);
+        if (drawn) graphics::InsertAnalysisPlot(out);
+    }
+    auto forest = [&](const std::vector<double>& weights, double est, double lo, double hi,
+                      const QString& title) {
+        graphics::ForestPlotArgs a;
+        for (const QString& l : run.labels) a.labels << l;
+        a.labels << graphics::MakePooledLabel(QString());
+        a.estimates = res.p;
+        a.estimates.push_back(est);
+        a.lowerLimits = res.lower;
+        a.lowerLimits.push_back(lo);
+        a.upperLimits = res.upper;
+        a.upperLimits.push_back(hi);
+        a.weights = weights;
+        a.weights.push_back(MissingValue);
+        a.pooling.assign(k, 0);
+        a.pooling.push_back(-1);
+        a.title = title;
+        a.logScale = false;
+        a.axisLabel = QStringLiteral("proportion (") + report::FormatStat(100 * run.conf, 1) +
+                      QStringLiteral("% confidence interval)");
+        if (graphics::DrawForestPlot(a)) graphics::InsertAnalysisPlot(out);
+        graphics::RestoreStandardCanvas();
+    };
+    forest(res.w, res.fixed, res.fixedLower, res.fixedUpper,
+           QStringLiteral("Proportion meta-analysis plot [fixed effects]"));
+    forest(res.wRandom, res.random, res.randomLower, res.randomUpper,
+           QStringLiteral("Proportion meta-analysis plot [random effects]"));
+}
+
+}  // namespace
+
+void RunProportionMeta(int32_t helpContext) {
+    ProportionRun run;
+    AnalysisFrame frame;
+    frame.templateFile = QStringLiteral("propmeta.rtf");
+    frame.helpContext = helpContext;
+    frame.selection.select = [&](bool) { return SelectProportionData(run); };
+    frame.afterSelection = [&] {
+        run.res = ComputeProportionMeta(run.r, run.n, run.conf, run.z);
+        return run.res.fault == 0;
+    };
+    frame.compute = [&] {
+        FillProportionReport(run);
+        return true;
+    };
+    frame.afterFlush = [&](QWidget* out) { DrawProportionPlots(run, out); };
+    RunAnalysisFrame(frame);
+}
+
+}  // namespace korvane::analyses::meta
