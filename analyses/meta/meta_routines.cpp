@@ -7,6 +7,7 @@
 #include "analyses/meta/meta_options_window.h"
 #include "analyses/meta/peto_window.h"
 #include "analyses/meta/proportion_window.h"
+#include "analyses/meta/relative_risk_window.h"
 #include "analyses/meta/risk_difference_window.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -22,6 +23,7 @@ void RegisterMetaRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunRiskDifferenceMeta"), RunRiskDifferenceMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunEffectSizeMeta"), RunEffectSizeMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunProportionMeta"), RunProportionMeta);
+    RegisterAnalysisRoutine(QStringLiteral("RunRelativeRiskMeta"), RunRelativeRiskMeta);
 }
 
 }  // namespace korvane::analyses::meta

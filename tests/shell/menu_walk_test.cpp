@@ -436,6 +436,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Survival/Log-Rank & Wilcoxon", "select"},
         {"Analysis/Survival/Wei-Lachin", "select"},
         {"Analysis/Meta-Analysis/Peto Odds Ratio", "select"},
+        {"Analysis/Meta-Analysis/Relative Risk", "select"},
         {"Analysis/Meta-Analysis/Risk Difference", "select"},
         {"Analysis/Meta-Analysis/Proportion", "select"},
         {"Analysis/Meta-Analysis/Effect Size", "options:Which type of effect size meta-analysis?"},
