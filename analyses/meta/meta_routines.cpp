@@ -5,6 +5,7 @@
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/meta/effect_size_window.h"
 #include "analyses/meta/meta_options_window.h"
+#include "analyses/meta/odds_ratio_window.h"
 #include "analyses/meta/peto_window.h"
 #include "analyses/meta/proportion_window.h"
 #include "analyses/meta/relative_risk_window.h"
@@ -24,6 +25,8 @@ void RegisterMetaRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunEffectSizeMeta"), RunEffectSizeMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunProportionMeta"), RunProportionMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunRelativeRiskMeta"), RunRelativeRiskMeta);
+    RegisterAnalysisRoutine(QStringLiteral("RunMantelHaenszelOddsRatioMeta"),
+                            RunMantelHaenszelOddsRatioMeta);
 }
 
 }  // namespace korvane::analyses::meta

@@ -435,6 +435,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Survival/Abridged Life Table", "select"},
         {"Analysis/Survival/Log-Rank & Wilcoxon", "select"},
         {"Analysis/Survival/Wei-Lachin", "select"},
+        {"Analysis/Meta-Analysis/Odds Ratio", "select"},
+        {"Analysis/Chi-Square Tests/Mantel-Haenszel/Worksheet Data", "select"},
         {"Analysis/Meta-Analysis/Peto Odds Ratio", "select"},
         {"Analysis/Meta-Analysis/Relative Risk", "select"},
         {"Analysis/Meta-Analysis/Risk Difference", "select"},

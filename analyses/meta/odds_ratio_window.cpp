@@ -1,0 +1,257 @@
+// odds_ratio_window.cpp: the Mantel-Haenszel odds ratio meta-analysis command's front end; the
+// pooling is the numeric services' Mantel-Haenszel odds ratio, the exact conditional analysis
+// theirs too.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/meta/odds_ratio_window.h"
+
+#include <QWidget>
+
+#include "analyses/frame/analysis_frame.h"
+#include "analyses/meta/meta_input_window.h"
+#include "analyses/meta/meta_report.h"
+#include "graphics/forest_drawing.h"
+#include "graphics/funnel_plot.h"
+#include "graphics/graph_state.h"
+#include "graphics/labbe_plot.h"
+#include "graphics/strata_forest_plot.h"
+#include "launch/standard_messages.h"
+#include "numeric/bias_indicators.h"
+#include "numeric/cornfield_limits.h"
+#include "numeric/exact_conditional.h"
+#include "numeric/mantel_haenszel.h"
+#include "numeric/numeric_utilities.h"
+#include "numeric/p_value_text.h"
+#include "numeric/tail_areas.h"
+#include "report/report_numbers.h"
+#include "report/report_template.h"
+#include "report/rtf_escape.h"
+#include "shell/services/settings.h"
+
+namespace korvane::analyses::meta {
+
+namespace {
+
+using platform::runtime::MissingValue;
+
+struct OddsRatioRun {
+    StratumSelection s;
+    numeric::MetaPoolingOptions options;
+    numeric::StratumLimitArrays st;
+    numeric::MantelHaenszelOddsRatioResult pooled;
+    numeric::ExactConditionalOutputs exact;
+    int32_t exactCode = -9;
+    std::vector<double> biasLower, biasUpper;
+
+    bool Compute() {
+        const shell::MetaOptions& m = shell::Settings().Meta;
+        options = {m.ContinuityCorrection, m.ExactMethods, m.DelayedCorrection};
+        bool emptyStratum = false;
+        for (const numeric::StratumCells& c : s.table)
+            emptyStratum = emptyStratum || !(c.a + c.b + c.c + c.d > 0);
+        st.Resize(size_t(s.k));
+        numeric::PoolMantelHaenszelOddsRatio(s.k, s.table, s.z, s.conf, options, st, pooled);
+        if (pooled.Status != 0) {
+            // The pooling has told the user of an empty stratum itself.
+            if (!emptyStratum) launch::ShowInvalidInputError();
+            return false;
+        }
+        exactCode = -9;
+        if (options.MetaExact) {
+            std::vector<numeric::ExactStratum> strata;
+            for (const numeric::StratumCells& c : s.table) {
+                numeric::ExactStratum e;
+                e.Count = c.a;
+                e.Total = c.a + c.b;
+                e.SizeOne = c.a + c.c;
+                e.SizeTwo = c.b + c.d;
+                e.Multiplicity = 1;
+                e.Informative = (c.a * c.d != 0 || c.b * c.c != 0) ? -1 : 0;
+                strata.push_back(e);
+            }
+            bool logScale = false;
+            numeric::ComputeExactConditionalInference(s.k, numeric::kExactTwoByTwo, strata, s.conf,
+                                                      exact, logScale, exactCode);
+        }
+        if (exactCode != 0)
+            exact = {MissingValue, MissingValue, MissingValue, MissingValue, MissingValue,
+                     MissingValue, MissingValue, MissingValue, MissingValue};
+        return true;
+    }
+};
+
+QString Share(double w, double sum) { return sum > 0 ? Stat(100 * w / sum) : QStringLiteral("*"); }
+
+void FillOddsRatioReport(OddsRatioRun& r) {
+    const StratumSelection& s = r.s;
+    double conf = s.conf;
+    const QString pc2 = report::FormatStat(100 * conf, 2);
+    for (int32_t i = 0; i < s.k; ++i) {
+        report::RepeatTemplateBlock();
+        const numeric::StratumCells& t = s.table[size_t(i)];
+        Fill(QStringLiteral("st"), General(i + 1));
+        Fill(QStringLiteral("a"), General(t.a));
+        Fill(QStringLiteral("b"), General(t.b));
+        Fill(QStringLiteral("c"), General(t.c));
+        Fill(QStringLiteral("d"), General(t.d));
+        Fill(QStringLiteral("lb"),
+             s.labelsSelected ? report::RtfEscape(s.labels[size_t(i)]) : QString());
+    }
+    report::DropTemplateBlock();
+    Fill(QStringLiteral("pc"), pc2);
+    Fill(QStringLiteral("method"),
+         r.options.MetaExact ? QStringLiteral("CML") : QStringLiteral("logit"));
+    numeric::StratumLimitArrays& st = r.st;
+    const double W = numeric::SumIgnoringMissing(st.FixedWeights);
+    const double WR = numeric::SumIgnoringMissing(st.RandomWeights);
+    for (int32_t i = 0; i < s.k; ++i) {
+        const size_t j = size_t(i);
+        report::RepeatTemplateBlock();
+        Fill(QStringLiteral("st"), General(i + 1));
+        Fill(QStringLiteral("or"), Stat(st.StratumEstimates[j]));
+        Fill(QStringLiteral("lci"), Stat(st.StratumLower[j]));
+        Fill(QStringLiteral("uci"), Stat(st.StratumUpper[j]));
+        Fill(QStringLiteral("wt"), Share(st.FixedWeights[j], W));
+        Fill(QStringLiteral("dwt"), Share(st.RandomWeights[j], WR));
+        QString note = StratumNote(s, i, st.CorrectedFlags, r.options.MetaCC);
+        if (r.options.MetaDelay)
+            note.replace(QStringLiteral("[CC"), QStringLiteral("[late CC"), Qt::CaseInsensitive);
+        Fill(QStringLiteral("lb"), note);
+        if (!r.options.MetaExact || st.StratumUpper[j] != MissingValue) continue;
+        numeric::ComputeCornfieldLimits(conf, s.table[j], st.StratumEstimates[j],
+                                        st.StratumLower[j], st.StratumUpper[j], r.options.MetaCC);
+        report::RepeatTemplateBlock();
+        Fill(QStringLiteral("st"), QStringLiteral("* ") + General(i + 1));
+        Fill(QStringLiteral("or"), QString());
+        Fill(QStringLiteral("lci"), Stat(st.StratumLower[j]));
+        Fill(QStringLiteral("uci"), Stat(st.StratumUpper[j]));
+        Fill(QStringLiteral("wt"), QString());
+        Fill(QStringLiteral("dwt"), QString());
+        Fill(QStringLiteral("lb"), QStringLiteral(" * [Cornfield limits]"));
+    }
+    report::DropTemplateBlock();
+    const numeric::MantelHaenszelOddsRatioResult& p = r.pooled;
+    const bool bounded = p.DenominatorS != 0;
+    Fill(QStringLiteral("meth"),
+         bounded ? QStringLiteral("Robins-Breslow-Greenland") : QStringLiteral("Sato"));
+    Fill(QStringLiteral("odds"), bounded ? Stat(p.PooledOddsRatio) : QStringLiteral("undefined"));
+    Fill(QStringLiteral("pc"), pc2);
+    Fill(QStringLiteral("from"), Stat(p.PooledLower));
+    Fill(QStringLiteral("to"), bounded ? Stat(p.PooledUpper) : QStringLiteral("infinity"));
+    Fill(QStringLiteral("chi_mantel"), Stat(p.MantelHaenszelChiSquare));
+    Fill(QStringLiteral("chi_p"),
+         numeric::FormatPValue(numeric::ChiSquareTailP(p.MantelHaenszelChiSquare, 1)));
+    if (r.exactCode == -9) {
+        report::DropTemplateBlock();
+    } else {
+        const numeric::ExactConditionalOutputs& e = r.exact;
+        report::EmitTemplateBlock();
+        Fill(QStringLiteral("eor"), Stat(e.Estimate));
+        Fill(QStringLiteral("pc"), pc2);
+        Fill(QStringLiteral("llf"), Stat(e.ExactLower));
+        Fill(QStringLiteral("ulf"), Stat(e.ExactUpper));
+        Fill(QStringLiteral("p1f"), numeric::FormatPValue(e.ExactOneSidedP));
+        Fill(QStringLiteral("p2f"), numeric::FormatPValue(e.ExactTwoSidedP));
+        Fill(QStringLiteral("pc"), pc2);
+        Fill(QStringLiteral("llm"), Stat(e.MidPLower));
+        Fill(QStringLiteral("ulm"), Stat(e.MidPUpper));
+        Fill(QStringLiteral("p1m"), numeric::FormatPValue(e.MidPOneSidedP));
+        Fill(QStringLiteral("p2m"), numeric::FormatPValue(e.MidPTwoSidedP));
+    }
+    const int32_t m = p.IncludedCount;
+    auto tail = [&](double x, int32_t df) {
+        return df > 0 ? numeric::FormatPValue(numeric::ChiSquareTailP(x, df)) : QStringLiteral("*");
+    };
+    Fill(QStringLiteral("bd"), Stat(p.BreslowDay));
+    Fill(QStringLiteral("df"), General(m - 1));
+    Fill(QStringLiteral("xp"), tail(p.BreslowDay, m - 1));
+    Fill(QStringLiteral("qc"), Stat(p.CochranQ));
+    Fill(QStringLiteral("df"), General(m - 1));
+    Fill(QStringLiteral("xp"), tail(p.CochranQ, m - 1));
+    Fill(QStringLiteral("tausq"), Stat(p.TauSquared));
+    FillISquared(p.CochranQ, m, conf, s.z);
+    Fill(QStringLiteral("dsor"), Stat(p.RandomOddsRatio));
+    Fill(QStringLiteral("pc"), pc2);
+    Fill(QStringLiteral("dsll"), Stat(p.RandomLower));
+    Fill(QStringLiteral("dsul"), Stat(p.RandomUpper));
+    Fill(QStringLiteral("dsx2"), Stat(p.RandomChiSquare));
+    Fill(QStringLiteral("df"), QStringLiteral("1"));
+    Fill(QStringLiteral("xp"), tail(p.RandomChiSquare, 1));
+    r.biasLower.assign(size_t(s.k), 0);
+    r.biasUpper.assign(size_t(s.k), 0);
+    numeric::StratumOddsRatioLimits(s.table, s.k, s.z, r.biasLower, r.biasUpper, r.options.MetaCC);
+    numeric::ReportBiasIndicators(st.StratumEstimates, r.biasLower, r.biasUpper, s.k, conf, true,
+                                  Fill, Formats());
+    numeric::ScoreBiasRegression(s.table, s.k, conf, 1, Fill, Formats());
+}
+
+void DrawOddsRatioPlots(const OddsRatioRun& r, QWidget* out) {
+    const StratumSelection& s = r.s;
+    const numeric::MantelHaenszelOddsRatioResult& p = r.pooled;
+    if (s.k > 3 && graphics::OpenCloseGraphMetafile(true)) {
+        const shell::MetaOptions& m = shell::Settings().Meta;
+        graphics::FunnelPlotArgs f;
+        f.estimates = r.st.StratumEstimates;
+        f.sizes = r.st.StratumTotals;
+        f.weights = r.st.FixedWeights;
+        f.estimateLabel = QStringLiteral("Odds ratio");
+        f.lowerLimits = r.biasLower;
+        f.upperLimits = r.biasUpper;
+        f.confidenceLevel = s.conf;
+        f.z = s.z;
+        f.pooledEstimate = p.PooledOddsRatio;
+        f.logScale = true;
+        f.plotMode = m.BiasPlotAxis;
+        f.showLimits = m.BiasPlotCI;
+        const bool drawn = graphics::DrawFunnelPlot(f);
+        graphics::OpenCloseGraphMetafile(false);
+        if (drawn) graphics::InsertAnalysisPlot(out);
+    }
+    graphics::LabbePlotArgs l;
+    l.table = s.table;
+    l.ratio = p.PooledOddsRatio;
+    l.target = out;
+    graphics::DrawLabbePlot(l);
+    if (p.DenominatorS == 0) return;
+    graphics::StrataForestPlotArgs a;
+    a.table = s.table;
+    for (const QString& label : s.labels) a.labels << label;
+    a.estimates = r.st.StratumEstimates;
+    a.lowerLimits = r.st.StratumLower;
+    a.upperLimits = r.st.StratumUpper;
+    a.lowerOpen = r.st.LowerMissingFlags;
+    a.upperOpen = r.st.UpperMissingFlags;
+    a.confidenceLevel = s.conf;
+    a.measureName = QStringLiteral("odds ratio");
+    a.target = out;
+    a.weights = r.st.FixedWeights;
+    a.pooledEstimate = p.PooledOddsRatio;
+    a.pooledLower = p.PooledLower;
+    a.pooledUpper = p.PooledUpper;
+    a.title = QStringLiteral("Odds ratio meta-analysis plot [fixed effects]");
+    graphics::DrawStrataForestPlot(a);
+    a.weights = r.st.RandomWeights;
+    a.pooledEstimate = p.RandomOddsRatio;
+    a.pooledLower = p.RandomLower;
+    a.pooledUpper = p.RandomUpper;
+    a.title = QStringLiteral("Odds ratio meta-analysis plot [random effects]");
+    graphics::DrawStrataForestPlot(a);
+}
+
+}  // namespace
+
+void RunMantelHaenszelOddsRatioMeta(int32_t helpContext) {
+    OddsRatioRun r;
+    AnalysisFrame frame;
+    frame.templateFile = QStringLiteral("mantel.rtf");
+    frame.helpContext = helpContext;
+    frame.selection.select = [&](bool) { return SelectMetaStratumData(r.s); };
+    frame.afterSelection = [&] { return r.Compute(); };
+    frame.compute = [&] {
+        FillOddsRatioReport(r);
+        return true;
+    };
+    frame.afterFlush = [&](QWidget* out) { DrawOddsRatioPlots(r, out); };
+    RunAnalysisFrame(frame);
+}
+
+}  // namespace korvane::analyses::meta
