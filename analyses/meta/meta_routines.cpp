@@ -10,6 +10,7 @@
 #include "analyses/meta/proportion_window.h"
 #include "analyses/meta/relative_risk_window.h"
 #include "analyses/meta/risk_difference_window.h"
+#include "analyses/meta/summary_statistic_window.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::meta {
@@ -24,6 +25,7 @@ void RegisterMetaRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunRiskDifferenceMeta"), RunRiskDifferenceMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunEffectSizeMeta"), RunEffectSizeMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunProportionMeta"), RunProportionMeta);
+    RegisterAnalysisRoutine(QStringLiteral("RunSummaryStatisticMeta"), RunSummaryStatisticMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunRelativeRiskMeta"), RunRelativeRiskMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunMantelHaenszelOddsRatioMeta"),
                             RunMantelHaenszelOddsRatioMeta);

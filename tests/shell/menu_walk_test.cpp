@@ -440,6 +440,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Meta-Analysis/Peto Odds Ratio", "select"},
         {"Analysis/Meta-Analysis/Relative Risk", "select"},
         {"Analysis/Meta-Analysis/Risk Difference", "select"},
+        {"Analysis/Meta-Analysis/Summary", "options:Select type of summary statistic"},
         {"Analysis/Meta-Analysis/Proportion", "select"},
         {"Analysis/Meta-Analysis/Effect Size", "options:Which type of effect size meta-analysis?"},
         {"Analysis/Meta-Analysis/Calculation Options...",

@@ -1,0 +1,235 @@
+// summary_statistic_window.cpp: the meta-analysis of summary statistics command's front end.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/meta/summary_statistic_window.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QWidget>
+
+#include "analyses/frame/analysis_frame.h"
+#include "analyses/meta/meta_input_window.h"
+#include "analyses/meta/meta_report.h"
+#include "analyses/meta/summary_statistic_computation.h"
+#include "graphics/forest_drawing.h"
+#include "graphics/forest_plot.h"
+#include "graphics/funnel_plot.h"
+#include "graphics/graph_state.h"
+#include "graphics/plot_kernels.h"
+#include "launch/option_form.h"
+#include "launch/standard_messages.h"
+#include "numeric/bias_indicators.h"
+#include "numeric/numeric_utilities.h"
+#include "numeric/p_value_text.h"
+#include "numeric/tail_areas.h"
+#include "report/report_numbers.h"
+#include "report/report_template.h"
+#include "report/rtf_escape.h"
+#include "shell/services/settings.h"
+
+namespace korvane::analyses::meta {
+
+namespace {
+
+using platform::runtime::MissingValue;
+
+struct Measure {
+    const char* option;
+    const char* name;
+    bool ratio;
+    const char* null;
+};
+constexpr Measure kMeasures[] = {
+    {"Odds Ratio", "Odds Ratio", true, "1"},
+    {"Relative Risk", "Relative Risk", true, "1"},
+    {"Risk Difference", "Risk Difference", false, "0"},
+    {"Other Ratio", "* Ratio", true, "1"},
+    {"Other Difference", "* Difference", false, "0"},
+};
+
+struct SummaryRun {
+    double conf = 0.95;
+    int measure = 0;
+    SummaryStatisticInput in;
+    SummaryStatisticResult res;
+    std::vector<QString> labels;
+    bool labelsSelected = false;
+    QString Name() const { return QString::fromLatin1(kMeasures[measure].name).toLower(); }
+};
+
+// The first selected of count option buttons, or -1 on Cancel.
+int AskOption(const QString& items, const QString& caption, int count) {
+    launch::OptForm& opt = launch::TheOptForm();
+    opt.Label(0)->setText(QString());
+    opt.Label(1)->setText(QString());
+    opt.Opt(0)->setChecked(true);
+    if (!launch::RunOptionsDialog(items, caption)) return -1;
+    for (int i = 0; i < count; ++i)
+        if (opt.Opt(i)->isChecked()) return i;
+    return 0;
+}
+
+bool SelectSummaryData(SummaryRun& run) {
+    AskMetaConfidence(run.conf, run.in.z);
+    run.measure =
+        AskOption(QStringLiteral(
+                      "^Odds Ratio|^Relative Risk|^Risk Difference|^Other Ratio|^Other Difference"),
+                  QStringLiteral("Select type of summary statistic"), 5);
+    if (run.measure < 0) return false;
+    run.in.ratio = kMeasures[run.measure].ratio;
+    const int form = AskOption(QStringLiteral("^Confidence Interval|^Standard Error"),
+                               QStringLiteral("Select input data type"), 2);
+    if (form < 0) return false;
+    run.in.limitsGiven = form == 0;
+    const QString name = run.Name();
+    QStringList prompts = {QStringLiteral("Select SUMMARY STATISTIC (") + name + u')'};
+    if (run.in.limitsGiven)
+        prompts << QStringLiteral("Select LOWER CONFIDENCE LIMIT for ") + name
+                << QStringLiteral("Select UPPER CONFIDENCE LIMIT for ") + name;
+    else
+        prompts << QStringLiteral("Select STANDARD ERROR for ") +
+                       (run.in.ratio ? QStringLiteral("LOG ") : QString()) + name;
+    // The estimates are checked before the further columns are asked for.
+    std::vector<std::vector<double>> c;
+    if (!SelectRowPairedColumns({prompts.front()}, c)) return false;
+    run.in.estimate = c[0];
+    for (double y : run.in.estimate)
+        if (run.in.ratio && !(y > 0)) {
+            launch::ShowInvalidInputError();
+            return false;
+        }
+    std::vector<std::vector<double>> rest;
+    if (!SelectRowPairedColumns(prompts.mid(1), rest, int32_t(run.in.estimate.size())))
+        return false;
+    if (run.in.limitsGiven) {
+        run.in.lower = rest[0];
+        run.in.upper = rest[1];
+    } else {
+        run.in.se = rest[0];
+    }
+    run.labels = SelectStratumLabels(int32_t(run.in.estimate.size()), run.labelsSelected);
+    return true;
+}
+
+void FillSummaryReport(const SummaryRun& run) {
+    const SummaryStatisticResult& r = run.res;
+    const size_t k = run.in.estimate.size();
+    double conf = run.conf;
+    const QString pc2 = report::FormatStat(100 * conf, 2);
+    const QString name = run.Name();
+    const QString test = QStringLiteral("test ") + name + QStringLiteral(" differs from ") +
+                         QString::fromLatin1(kMeasures[run.measure].null);
+    Fill(QStringLiteral("stat"), QString::fromLatin1(kMeasures[run.measure].name));
+    Fill(QStringLiteral("pc"), pc2);
+    const double W = numeric::SumIgnoringMissing(r.w), WR = numeric::SumIgnoringMissing(r.wRandom);
+    for (size_t i = 0; i < k; ++i) {
+        report::RepeatTemplateBlock();
+        Fill(QStringLiteral("st"), General(double(i + 1)));
+        Fill(QStringLiteral("y"), Stat(run.in.estimate[i]));
+        Fill(QStringLiteral("se"), Stat(r.se[i]));
+        Fill(QStringLiteral("from"), Stat(r.lower[i]));
+        Fill(QStringLiteral("to"), Stat(r.upper[i]));
+        Fill(QStringLiteral("wt"), Stat(100 * r.w[i] / W));
+        Fill(QStringLiteral("dwt"), Stat(100 * r.wRandom[i] / WR));
+        Fill(QStringLiteral("lb"),
+             run.labelsSelected ? report::RtfEscape(run.labels[i]) : QString());
+    }
+    report::DropTemplateBlock();
+    Fill(QStringLiteral("stat"), name);
+    Fill(QStringLiteral("rmh"), Stat(r.fixed));
+    Fill(QStringLiteral("pc"), pc2);
+    Fill(QStringLiteral("from"), Stat(r.fixedLower));
+    Fill(QStringLiteral("to"), Stat(r.fixedUpper));
+    Fill(QStringLiteral("stat"), test);
+    Fill(QStringLiteral("z"), Stat(r.fixedZ));
+    Fill(QStringLiteral("p"), NormalTwoSidedPText(r.fixedZ));
+    Fill(QStringLiteral("qc"), Stat(r.Q));
+    Fill(QStringLiteral("df"), General(double(k - 1)));
+    Fill(QStringLiteral("xp"), numeric::FormatPValue(numeric::ChiSquareTailP(r.Q, double(k - 1))));
+    Fill(QStringLiteral("tausq"), Stat(r.tauSquared));
+    FillISquared(r.Q, int32_t(k), conf, run.in.z);
+    Fill(QStringLiteral("stat"), name);
+    Fill(QStringLiteral("dsrr"), Stat(r.random));
+    Fill(QStringLiteral("pc"), pc2);
+    Fill(QStringLiteral("dsll"), Stat(r.randomLower));
+    Fill(QStringLiteral("dsul"), Stat(r.randomUpper));
+    Fill(QStringLiteral("stat"), test);
+    Fill(QStringLiteral("dz"), Stat(r.randomZ));
+    Fill(QStringLiteral("dp"), NormalTwoSidedPText(r.randomZ));
+    numeric::ReportBiasIndicators(run.in.estimate, r.lower, r.upper, int32_t(k), conf, run.in.ratio,
+                                  Fill, Formats());
+}
+
+void DrawSummaryPlots(const SummaryRun& run, QWidget* out) {
+    const SummaryStatisticResult& r = run.res;
+    const size_t k = run.in.estimate.size();
+    const QString name = run.Name();
+    if (k > 3 && graphics::OpenCloseGraphMetafile(true)) {
+        const shell::MetaOptions& m = shell::Settings().Meta;
+        graphics::FunnelPlotArgs f;
+        f.estimates = run.in.estimate;
+        f.sizes.assign(k, 0);
+        f.weights = r.w;
+        f.estimateLabel = name;
+        f.lowerLimits = r.lower;
+        f.upperLimits = r.upper;
+        f.confidenceLevel = run.conf;
+        f.z = run.in.z;
+        f.pooledEstimate = r.fixed;
+        f.logScale = run.in.ratio;
+        f.plotMode = m.BiasPlotAxis;
+        f.showLimits = m.BiasPlotCI;
+        const bool drawn = graphics::DrawFunnelPlot(f);
+        graphics::OpenCloseGraphMetafile(false);
+        if (drawn) graphics::InsertAnalysisPlot(out);
+    }
+    auto forest = [&](const std::vector<double>& weights, double est, double lo, double hi,
+                      const QString& title) {
+        graphics::ForestPlotArgs a;
+        for (const QString& l : run.labels) a.labels << l;
+        a.labels << graphics::MakePooledLabel(QString());
+        a.estimates = run.in.estimate;
+        a.estimates.push_back(est);
+        a.lowerLimits = r.lower;
+        a.lowerLimits.push_back(lo);
+        a.upperLimits = r.upper;
+        a.upperLimits.push_back(hi);
+        a.weights = weights;
+        a.weights.push_back(MissingValue);
+        a.pooling.assign(k, 0);
+        a.pooling.push_back(-1);
+        a.title = title;
+        a.logScale = run.in.ratio;
+        a.axisLabel = name + QStringLiteral(" (") + report::FormatStat(100 * run.conf, 1) +
+                      QStringLiteral("% confidence interval)");
+        if (graphics::DrawForestPlot(a)) graphics::InsertAnalysisPlot(out);
+        graphics::RestoreStandardCanvas();
+    };
+    forest(r.w, r.fixed, r.fixedLower, r.fixedUpper,
+           QStringLiteral("Summary meta-analysis plot [fixed effects]"));
+    forest(r.wRandom, r.random, r.randomLower, r.randomUpper,
+           QStringLiteral("Summary meta-analysis plot [random effects]"));
+}
+
+}  // namespace
+
+void RunSummaryStatisticMeta(int32_t helpContext) {
+    SummaryRun run;
+    AnalysisFrame frame;
+    frame.templateFile = QStringLiteral("genmeta.rtf");
+    frame.helpContext = helpContext;
+    frame.selection.select = [&](bool) { return SelectSummaryData(run); };
+    frame.afterSelection = [&] {
+        run.res = ComputeSummaryStatisticMeta(run.in);
+        if (run.res.fault == 0) return true;
+        launch::ShowInvalidInputError();
+        return false;
+    };
+    frame.compute = [&] {
+        FillSummaryReport(run);
+        return true;
+    };
+    frame.afterFlush = [&](QWidget* out) { DrawSummaryPlots(run, out); };
+    RunAnalysisFrame(frame);
+}
+
+}  // namespace korvane::analyses::meta
