@@ -4,6 +4,7 @@
 
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/meta/effect_size_window.h"
+#include "analyses/meta/incidence_rate_window.h"
 #include "analyses/meta/meta_options_window.h"
 #include "analyses/meta/odds_ratio_window.h"
 #include "analyses/meta/peto_window.h"
@@ -26,6 +27,11 @@ void RegisterMetaRoutines() {
     RegisterAnalysisRoutine(QStringLiteral("RunEffectSizeMeta"), RunEffectSizeMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunProportionMeta"), RunProportionMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunSummaryStatisticMeta"), RunSummaryStatisticMeta);
+    worksheet::RegisterMenuRoutine(QStringLiteral("RunIncidenceRateMeta"),
+                                   [](const MenuCall& call) {
+                                       RunIncidenceRateMeta(call.help, call.k);
+                                       return false;
+                                   });
     RegisterAnalysisRoutine(QStringLiteral("RunRelativeRiskMeta"), RunRelativeRiskMeta);
     RegisterAnalysisRoutine(QStringLiteral("RunMantelHaenszelOddsRatioMeta"),
                             RunMantelHaenszelOddsRatioMeta);

@@ -440,6 +440,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Meta-Analysis/Peto Odds Ratio", "select"},
         {"Analysis/Meta-Analysis/Relative Risk", "select"},
         {"Analysis/Meta-Analysis/Risk Difference", "select"},
+        {"Analysis/Meta-Analysis/Incidence Rate/Ratio", "select"},
+        {"Analysis/Meta-Analysis/Incidence Rate/Difference", "select"},
         {"Analysis/Meta-Analysis/Summary", "options:Select type of summary statistic"},
         {"Analysis/Meta-Analysis/Proportion", "select"},
         {"Analysis/Meta-Analysis/Effect Size", "options:Which type of effect size meta-analysis?"},
