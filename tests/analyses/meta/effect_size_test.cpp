@@ -137,7 +137,9 @@ TEST(EffectSizePooling, InvalidStudiesStopThePooling) {
         c.change(in);
         const EffectSizeResult r = ComputeEffectSizeMeta(in);
         EXPECT_EQ(r.poolingPossible, c.valid);
-        if (!c.valid) EXPECT_EQ(r.fixedEstimate, MissingValue);
+        if (!c.valid) {
+            EXPECT_EQ(r.fixedEstimate, MissingValue);
+        }
     }
     EffectSizeInput one = FourStudies(WeightedMeanDifference);
     for (auto* v : {&one.ne, &one.me, &one.se, &one.nc, &one.mc, &one.sc}) v->resize(1);

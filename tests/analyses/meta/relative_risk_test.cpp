@@ -37,6 +37,9 @@ TEST_F(RelativeRiskRun, ReportAndPlotsFromTheMenu) {
         {"1\t10\t15\t40\t35\tA", "approximate", "1\t0.666667\t0.331867\t1.339225\t22.938579",
          "5\t*\t0\tinfinity", "* (excluded)", "= 0.696006", "= 0.497955 to 0.972828", "4.499542",
          "Cochran Q = 1.562309 (DF = 3)", "= 0.69513", "= 0.496514 to 0.973198"});
+    // The bias indicator names its own statistic.
+    EXPECT_TRUE(ReportText().contains(QStringLiteral("Begg-Mazumdar: Kendall's tau = ")));
+    EXPECT_FALSE(ReportText().contains(QStringLiteral("tau = tau")));
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140902);
     // Bias plot, L'Abbe plot and the two forest plots.
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 4);
