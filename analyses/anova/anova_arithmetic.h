@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::anova {
@@ -19,5 +20,19 @@ inline double Divide(double a, double b) {
 }
 
 inline double Root(double x) { return x == kMissing || x < 0 ? kMissing : std::sqrt(x); }
+
+// Twice the smaller tail of t on df; t and df are taken as they come.
+inline double TwoSidedTail(double t, double df) {
+    double p = Finite(numeric::TTailP(t, df));
+    if (p == kMissing) return kMissing;
+    if (1 - p < p) p = 1 - p;
+    return 2 * p;
+}
+
+// The two-sided P of t on df; MissingValue without a t or a degree of freedom.
+inline double TwoSidedT(double t, double df) {
+    if (t == kMissing || df < 1) return kMissing;
+    return TwoSidedTail(std::fabs(t), df);
+}
 
 }  // namespace korvane::analyses::anova

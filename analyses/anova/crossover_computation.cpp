@@ -51,17 +51,9 @@ Sums Pairs(const CrossoverGroup& g, bool drugFirst) {
     return s;
 }
 
-double TwoSided(double t, int32_t df) {
-    if (t == kMissing || df < 1) return kMissing;
-    double p = Finite(numeric::TTailP(std::fabs(t), df));
-    if (p == kMissing) return kMissing;
-    if (1 - p < p) p = 1 - p;
-    return 2 * p;
-}
-
 void Finish(CrossoverTest& t) {
     t.t = Divide(t.difference, t.se);
-    t.P = TwoSided(t.t, t.df);
+    t.P = TwoSidedT(t.t, t.df);
 }
 
 }  // namespace

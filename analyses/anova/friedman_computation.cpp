@@ -89,13 +89,7 @@ FriedmanComparisons CompareFriedmanTreatments(const FriedmanResult& table,
             line.critical = critical;
             line.significant = critical != kMissing && std::fabs(d) > critical;
             const double ts = Divide(std::fabs(d), se);
-            if (ts == kMissing) {
-                line.P = kMissing;
-            } else {
-                double p = Finite(numeric::TTailP(ts, c.df));
-                if (p != kMissing && 1 - p < p) p = 1 - p;
-                line.P = p == kMissing ? kMissing : 2 * p;
-            }
+            line.P = ts == kMissing ? kMissing : TwoSidedTail(ts, c.df);
             c.pairs.push_back(line);
         }
     return c;

@@ -67,14 +67,6 @@ PairRanks MergeRanks(const std::vector<double>& x, const std::vector<double>& y)
     return p;
 }
 
-double TwoSidedT(double t, double df) {
-    if (t == kMissing || df < 1) return kMissing;
-    double p = Finite(numeric::TTailP(std::fabs(t), df));
-    if (p == kMissing) return kMissing;
-    if (1 - p < p) p = 1 - p;
-    return 2 * p;
-}
-
 }  // namespace
 
 KruskalWallisResult ComputeKruskalWallis(const std::vector<GroupCells>& groups) {

@@ -49,6 +49,31 @@ void SortAndMarkStop(ContrastTable& t, bool missingStops) {
     }
 }
 
+// Every pair i < j of the groups, labelled and differenced; fill adds what the table needs.
+template <typename Fill>
+void EachPair(const GroupMeansSummary& s, ContrastTable& t, Fill fill) {
+    const int32_t k = GroupCount(s);
+    for (int32_t i = 0; i < k - 1; ++i)
+        for (int32_t j = i + 1; j < k; ++j) {
+            ContrastRecord c;
+            c.FirstLabel = Title(s, i);
+            c.SecondLabel = Title(s, j);
+            c.Difference = s.means[size_t(i)] - s.means[size_t(j)];
+            fill(c, i, j);
+            t.rows.push_back(c);
+        }
+}
+
+// The interval of a difference, critical value times standard error either side.
+void SetLimits(ContrastRecord& c, double critical, double se) {
+    if (critical == kMissing || se == kMissing) {
+        c.LowerLimit = c.UpperLimit = kMissing;
+    } else {
+        c.LowerLimit = c.Difference - critical * se;
+        c.UpperLimit = c.Difference + critical * se;
+    }
+}
+
 double Probsr(double q, double samples, double df) {
     if (q == kMissing) return kMissing;
     return Finite(numeric::lib::PROBSR(&q, &samples, &df));
@@ -86,13 +111,7 @@ BonferroniResult ComputeBonferroniTest(const GroupMeansSummary& s, int32_t a, in
         r.lower = r.difference - r.tCritical * r.standardError;
         r.upper = r.difference + r.tCritical * r.standardError;
     }
-    if (r.t == kMissing || r.df < 1) {
-        r.P = kMissing;
-    } else {
-        double p1 = Finite(numeric::TTailP(std::fabs(r.t), r.df));
-        if (p1 != kMissing && 1 - p1 < p1) p1 = 1 - p1;
-        r.P = p1 == kMissing ? kMissing : 2 * p1;
-    }
+    r.P = TwoSidedT(r.t, r.df);
     return r;
 }
 
@@ -105,26 +124,15 @@ ContrastTable ComputeScheffeComparisons(const GroupMeansSummary& s, double confi
     const double F =
         df1 >= 1 && df2 >= 1 ? Finite(numeric::lib::FFROMP(&df2, &df1, &t.alpha)) : kMissing;
     t.critical = F == kMissing ? kMissing : std::sqrt(df1 * F);
-    for (int32_t i = 0; i < k - 1; ++i)
-        for (int32_t j = i + 1; j < k; ++j) {
-            ContrastRecord c;
-            c.FirstLabel = Title(s, i);
-            c.SecondLabel = Title(s, j);
-            c.Difference = s.means[size_t(i)] - s.means[size_t(j)];
-            const double w = InverseSum(s.sizes[size_t(i)], s.sizes[size_t(j)]);
-            const double se = w == kMissing ? kMissing : Root(w * s.errorMeanSquare);
-            const double ts = Divide(c.Difference, se);
-            c.SortKey = ts == kMissing ? kMissing : std::fabs(ts);
-            c.PValue = ts == kMissing || df2 < 1 ? kMissing
-                                                 : Finite(numeric::FTailP(ts * ts / df1, df1, df2));
-            if (t.critical == kMissing || se == kMissing) {
-                c.LowerLimit = c.UpperLimit = kMissing;
-            } else {
-                c.LowerLimit = c.Difference - t.critical * se;
-                c.UpperLimit = c.Difference + t.critical * se;
-            }
-            t.rows.push_back(c);
-        }
+    EachPair(s, t, [&](ContrastRecord& c, int32_t i, int32_t j) {
+        const double w = InverseSum(s.sizes[size_t(i)], s.sizes[size_t(j)]);
+        const double se = w == kMissing ? kMissing : Root(w * s.errorMeanSquare);
+        const double ts = Divide(c.Difference, se);
+        c.SortKey = ts == kMissing ? kMissing : std::fabs(ts);
+        c.PValue =
+            ts == kMissing || df2 < 1 ? kMissing : Finite(numeric::FTailP(ts * ts / df1, df1, df2));
+        SetLimits(c, t.critical, se);
+    });
     SortAndMarkStop(t, false);
     return t;
 }
@@ -139,27 +147,21 @@ ContrastTable ComputeNewmanKeulsComparisons(const GroupMeansSummary& s, double c
         }
     t.alpha = ComparisonAlpha(confidencePercent);
     const double se = k > 0 ? Root(Divide(s.errorMeanSquare, s.sizes[0])) : kMissing;
-    for (int32_t i = 0; i < k - 1; ++i)
-        for (int32_t j = i + 1; j < k; ++j) {
-            ContrastRecord c;
-            c.FirstLabel = Title(s, i);
-            c.SecondLabel = Title(s, j);
-            const double mi = s.means[size_t(i)], mj = s.means[size_t(j)];
-            c.Difference = mi - mj;
-            c.SortKey = std::fabs(c.Difference);
-            c.RangeStatistic = Divide(c.SortKey, se);
-            const double upper = mi >= mj ? mi : mj;
-            const double lower = mi >= mj ? mj : mi;
-            int32_t below = 0, above = 0;
-            for (double m : s.means) {
-                if (m < lower) ++below;
-                if (m > upper) ++above;
-            }
-            c.SpanOrCount = k - below - above;
-            const double r = Probsr(c.RangeStatistic, c.SpanOrCount, s.errorDf);
-            c.PValue = r == kMissing ? kMissing : 1 - r;
-            t.rows.push_back(c);
+    EachPair(s, t, [&](ContrastRecord& c, int32_t i, int32_t j) {
+        const double mi = s.means[size_t(i)], mj = s.means[size_t(j)];
+        c.SortKey = std::fabs(c.Difference);
+        c.RangeStatistic = Divide(c.SortKey, se);
+        const double upper = mi >= mj ? mi : mj;
+        const double lower = mi >= mj ? mj : mi;
+        int32_t below = 0, above = 0;
+        for (double m : s.means) {
+            if (m < lower) ++below;
+            if (m > upper) ++above;
         }
+        c.SpanOrCount = k - below - above;
+        const double r = Probsr(c.RangeStatistic, c.SpanOrCount, s.errorDf);
+        c.PValue = r == kMissing ? kMissing : 1 - r;
+    });
     SortAndMarkStop(t, false);
     return t;
 }
@@ -186,37 +188,25 @@ ContrastTable ComputeTukeyComparisons(const GroupMeansSummary& s, double confide
         t.fault = kCriticalValueFault;
         return t;
     }
-    for (int32_t i = 0; i < k - 1; ++i)
-        for (int32_t j = i + 1; j < k; ++j) {
-            ContrastRecord c;
-            c.FirstLabel = Title(s, i);
-            c.SecondLabel = Title(s, j);
-            c.Difference = s.means[size_t(i)] - s.means[size_t(j)];
-            const double w = InverseSum(s.sizes[size_t(j)], s.sizes[size_t(i)]);
-            const double se = t.balanced
-                                  ? Divide(t.pooledSd, Root(s.sizes[0]))
-                                  : Root(w == kMissing ? kMissing : s.errorMeanSquare / 2 * w);
-            const double q = Divide(c.Difference, se);
-            c.SortKey = q == kMissing ? kMissing : std::fabs(q);
-            if (se == kMissing) {
-                c.LowerLimit = c.UpperLimit = kMissing;
-            } else {
-                c.LowerLimit = c.Difference - se * t.critical;
-                c.UpperLimit = c.Difference + se * t.critical;
-            }
-            const double r = Probsr(c.SortKey, samples, dfd);
-            if (r != kMissing) {
-                c.PValue = 1 - r;
-            } else {
-                double T = Divide(c.Difference, w == kMissing ? kMissing : t.pooledSd * Root(w));
-                double prob = 0;
-                int32_t pFault = 0;
-                if (T != kMissing) T = std::fabs(T);
-                if (T != kMissing) numeric::lib::PPQ2(&K, lambda.data(), &df, &prob, &T, &pFault);
-                c.PValue = T == kMissing || pFault != 0 ? kMissing : Finite(1 - std::fabs(prob));
-            }
-            t.rows.push_back(c);
+    EachPair(s, t, [&](ContrastRecord& c, int32_t i, int32_t j) {
+        const double w = InverseSum(s.sizes[size_t(j)], s.sizes[size_t(i)]);
+        const double se = t.balanced ? Divide(t.pooledSd, Root(s.sizes[0]))
+                                     : Root(w == kMissing ? kMissing : s.errorMeanSquare / 2 * w);
+        const double q = Divide(c.Difference, se);
+        c.SortKey = q == kMissing ? kMissing : std::fabs(q);
+        SetLimits(c, t.critical, se);
+        const double r = Probsr(c.SortKey, samples, dfd);
+        if (r != kMissing) {
+            c.PValue = 1 - r;
+        } else {
+            double T = Divide(c.Difference, w == kMissing ? kMissing : t.pooledSd * Root(w));
+            double prob = 0;
+            int32_t pFault = 0;
+            if (T != kMissing) T = std::fabs(T);
+            if (T != kMissing) numeric::lib::PPQ2(&K, lambda.data(), &df, &prob, &T, &pFault);
+            c.PValue = T == kMissing || pFault != 0 ? kMissing : Finite(1 - std::fabs(prob));
         }
+    });
     SortAndMarkStop(t, true);
     return t;
 }

@@ -103,13 +103,7 @@ SquaredRanksResult ComputeSquaredRanksTest(const std::vector<GroupCells>& groups
             p.critical = se == kMissing || r.t == kMissing ? kMissing : r.t * se;
             p.different = p.critical != kMissing && p.difference > p.critical;
             const double ts = Divide(p.difference, se);
-            if (ts == kMissing) {
-                p.P = kMissing;
-            } else {
-                double tp = Finite(numeric::TTailP(ts, r.pairDf));
-                if (tp != kMissing && 1 - tp < tp) tp = 1 - tp;
-                p.P = tp == kMissing ? kMissing : 2 * tp;
-            }
+            p.P = ts == kMissing ? kMissing : TwoSidedTail(ts, r.pairDf);
             r.pairs.push_back(p);
         }
     return r;

@@ -73,6 +73,16 @@ TwoFactorResult ComputeTwoFactorAnova(const ObservationCube& cube, int32_t Q, in
     return t;
 }
 
+namespace {
+
+// A mean square over the error mean square, and its upper F tail.
+void VarianceRatio(double ms, int32_t df, double errorMS, int32_t errorDf, double& F, double& P) {
+    F = Divide(ms, errorMS);
+    P = F == kMissing ? kMissing : Finite(numeric::FTailP(F, df, errorDf));
+}
+
+}  // namespace
+
 TwoWayAnovaResult ComputeTwoWayAnova(const std::vector<GroupCells>& treatments) {
     TwoWayAnovaResult w;
     const auto k = int32_t(treatments.size());
@@ -96,13 +106,9 @@ TwoWayAnovaResult ComputeTwoWayAnova(const std::vector<GroupCells>& treatments) 
     w.rowsMS = Divide(t.rowsSS, t.rowsDf);
     w.columnsMS = Divide(t.columnsSS, t.columnsDf);
     w.errorMeanSquare = Divide(t.residualSS, t.residualDf);
-    w.rowsF = Divide(w.rowsMS, w.errorMeanSquare);
-    w.columnsF = Divide(w.columnsMS, w.errorMeanSquare);
-    w.rowsP =
-        w.rowsF == kMissing ? kMissing : Finite(numeric::FTailP(w.rowsF, t.rowsDf, t.residualDf));
-    w.columnsP = w.columnsF == kMissing
-                     ? kMissing
-                     : Finite(numeric::FTailP(w.columnsF, t.columnsDf, t.residualDf));
+    VarianceRatio(w.rowsMS, t.rowsDf, w.errorMeanSquare, t.residualDf, w.rowsF, w.rowsP);
+    VarianceRatio(w.columnsMS, t.columnsDf, w.errorMeanSquare, t.residualDf, w.columnsF,
+                  w.columnsP);
     return w;
 }
 
@@ -136,8 +142,7 @@ ReplicateTwoWayResult ComputeReplicateTwoWayAnova(ObservationCube cube) {
     w.interactionMS = Divide(t.interactionSS, t.interactionDf);
     w.errorMeanSquare = Divide(t.residualSS, t.residualDf);
     auto ratio = [&](double ms, int32_t df, double& F, double& P) {
-        F = Divide(ms, w.errorMeanSquare);
-        P = F == kMissing ? kMissing : Finite(numeric::FTailP(F, df, t.residualDf));
+        VarianceRatio(ms, df, w.errorMeanSquare, t.residualDf, F, P);
     };
     ratio(w.rowsMS, t.rowsDf, w.rowsF, w.rowsP);
     ratio(w.columnsMS, t.columnsDf, w.columnsF, w.columnsP);
