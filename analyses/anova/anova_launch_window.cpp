@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "analyses/anova/anova_window.h"
 #include "launch/calculator_launchers.h"
@@ -162,6 +163,38 @@ RepeatsRead ReadNestedGroups(int32_t G) {
     return RepeatsRead::Done;
 }
 
+// A whole count typed at the prompt; 0 on Cancel.
+double AskCount(const QString& prompt, const QString& initial, const QString& title) {
+    const QString answer = platform::dialogs::AskValue(prompt, initial, title);
+    return answer == platform::dialogs::kCancelAnswer
+               ? 0
+               : std::nearbyint(platform::runtime::Val(answer));
+}
+
+// By identifier, the nested selection; by columns, what byCount reads after asking how many
+// (nothing when the count is refused). Asked again while the user switches the grouping mode.
+bool SelectNestedOrCounted(int32_t most, const QString& idPrompt, int32_t idLevel,
+                           const std::function<std::optional<RepeatsRead>()>& byCount) {
+    worksheet::WorksheetState& state = worksheet::worksheetState();
+    bool ready = false;
+    for (;;) {
+        state.GroupingModeSwitched = false;
+        if (worksheet::worksheetHost().UseGroupID()) {
+            int32_t equal = 0;
+            QString prompt = idPrompt;
+            ready = worksheet::SelectNestedGroupData(2, most, equal, prompt, idLevel);
+            if (state.GroupingModeSwitched) continue;
+            break;
+        }
+        const std::optional<RepeatsRead> read = byCount();
+        if (!read) break;
+        if (*read == RepeatsRead::Switched) continue;
+        ready = *read == RepeatsRead::Done;
+        break;
+    }
+    return ready;
+}
+
 }  // namespace
 
 void LaunchOneWayAnova(int32_t helpContext) {
@@ -191,65 +224,33 @@ void LaunchFriedmanTest(int32_t helpContext) {
 }
 
 void LaunchReplicateTwoWayAnova(int32_t helpContext) {
-    worksheet::WorksheetState& state = worksheet::worksheetState();
-    bool ready = false;
-    for (;;) {
-        state.GroupingModeSwitched = false;
-        if (worksheet::worksheetHost().UseGroupID()) {
-            int32_t equal = 0;
-            QString prompt = QStringLiteral("Select SUB-GROUP (REPEAT) identifier");
-            ready = worksheet::SelectNestedGroupData(2, 100, equal, prompt, 2);
-            if (state.GroupingModeSwitched) continue;
-            break;
-        }
-        const QString answer =
-            platform::dialogs::AskValue(QStringLiteral("Number of repeats"), QStringLiteral("2"),
-                                        QStringLiteral("Two way ANOVA with repeated observations"));
-        const double n = answer == platform::dialogs::kCancelAnswer
-                             ? 0
-                             : std::nearbyint(platform::runtime::Val(answer));
-        if (n < 2) break;
-        if (n > kMostRepeats) {
-            // The repeats are held in memory whole: a count this large is a typing slip.
-            platform::dialogs::ShowCenteredMessage(
-                QStringLiteral("The number of repeats must not be more than 100."),
-                platform::dialogs::kExclamation,
-                QStringLiteral("Two way ANOVA with repeated observations"));
-            break;
-        }
-        const RepeatsRead read = ReadRepeats(int32_t(n));
-        if (read == RepeatsRead::Switched) continue;
-        ready = read == RepeatsRead::Done;
-        break;
-    }
+    const QString title = QStringLiteral("Two way ANOVA with repeated observations");
+    const bool ready = SelectNestedOrCounted(
+        kMostRepeats, QStringLiteral("Select SUB-GROUP (REPEAT) identifier"), 2,
+        [&title]() -> std::optional<RepeatsRead> {
+            const double n =
+                AskCount(QStringLiteral("Number of repeats"), QStringLiteral("2"), title);
+            if (n < 2) return std::nullopt;
+            if (n > kMostRepeats) {
+                // The repeats are held in memory whole: a count this large is a typing slip.
+                platform::dialogs::ShowCenteredMessage(
+                    QStringLiteral("The number of repeats must not be more than 100."),
+                    platform::dialogs::kExclamation, title);
+                return std::nullopt;
+            }
+            return ReadRepeats(int32_t(n));
+        });
     if (ready) launch::LaunchAnalysisForm(kAnovaFormName, kReplicateMode, helpContext);
     worksheet::ReleaseAnalysisData();
 }
 
 void LaunchNestedAnova(int32_t helpContext) {
-    worksheet::WorksheetState& state = worksheet::worksheetState();
-    bool ready = false;
-    for (;;) {
-        state.GroupingModeSwitched = false;
-        if (worksheet::worksheetHost().UseGroupID()) {
-            int32_t equal = 0;
-            QString prompt;
-            ready = worksheet::SelectNestedGroupData(2, 10, equal, prompt, 1);
-            if (state.GroupingModeSwitched) continue;
-            break;
-        }
-        const QString answer =
-            platform::dialogs::AskValue(QStringLiteral("Number of groups"), QStringLiteral("1"),
-                                        QStringLiteral("Two way hierarchical ANOVA (nested)"));
-        const double g = answer == platform::dialogs::kCancelAnswer
-                             ? 0
-                             : std::nearbyint(platform::runtime::Val(answer));
-        if (g < 2 || g > 9) break;
-        const RepeatsRead read = ReadNestedGroups(int32_t(g));
-        if (read == RepeatsRead::Switched) continue;
-        ready = read == RepeatsRead::Done;
-        break;
-    }
+    const bool ready = SelectNestedOrCounted(10, QString(), 1, []() -> std::optional<RepeatsRead> {
+        const double g = AskCount(QStringLiteral("Number of groups"), QStringLiteral("1"),
+                                  QStringLiteral("Two way hierarchical ANOVA (nested)"));
+        if (g < 2 || g > 9) return std::nullopt;
+        return ReadNestedGroups(int32_t(g));
+    });
     if (ready) launch::LaunchAnalysisForm(kAnovaFormName, kNestedMode, helpContext);
     worksheet::ReleaseAnalysisData();
 }

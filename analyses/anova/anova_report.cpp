@@ -25,6 +25,35 @@ QString Pct(double alpha, int32_t decimals) {
     return report::FormatStat((1 - alpha) * 100, decimals);
 }
 
+QString TitleList(const std::vector<QString>& titles) {
+    QStringList list;
+    for (const QString& t : titles) list << report::RtfEscape(t);
+    return list.join(QStringLiteral(", "));
+}
+
+// A source-of-variation row: its sum of squares, degrees of freedom and mean square.
+void SourceRow(const char* prefix, double sum, int64_t df, double mean) {
+    const QString p = QString::fromLatin1(prefix);
+    FillTemplateField(p + QStringLiteral("_sum"), Stat(sum));
+    FillTemplateField(p + QStringLiteral("_df"), Whole(df));
+    FillTemplateField(p + QStringLiteral("_mean"), Stat(mean));
+}
+
+void StatAndP(const char* statName, double stat, const char* pName, double p) {
+    Field(statName, Stat(stat));
+    Field(pName, numeric::FormatPValue(p));
+}
+
+void LargerObservationsNote(bool significant) {
+    if (significant) {
+        report::EmitTemplateBlock();
+        Field("msg", QStringLiteral("At least one of your sample populations tends to yield larger "
+                                    "observations than at least one other sample population."));
+    } else {
+        report::DropTemplateBlock();
+    }
+}
+
 void Finish(QWidget* target) {
     report::CloseReportText();
     report::FlushReportText(target);
@@ -56,19 +85,12 @@ void PairRows(const ContrastTable& t, Extra extra) {
 bool WriteOneWayTable(const OneWayAnovaResult& r, const std::vector<QString>& titles,
                       QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("oneway.rtf"))) return false;
-    QStringList list;
-    for (const QString& t : titles) list << report::RtfEscape(t);
-    Field("tlist", list.join(QStringLiteral(", ")));
-    Field("b_sum", Stat(r.betweenSS));
-    Field("b_df", Whole(r.betweenDf));
-    Field("b_mean", Stat(r.betweenMS));
-    Field("w_sum", Stat(r.withinSS));
-    Field("w_df", Whole(r.errorDf));
-    Field("w_mean", Stat(r.errorMeanSquare));
+    Field("tlist", TitleList(titles));
+    SourceRow("b", r.betweenSS, r.betweenDf, r.betweenMS);
+    SourceRow("w", r.withinSS, r.errorDf, r.errorMeanSquare);
     Field("t_sum", Stat(r.totalSS));
     Field("t_df", Whole(r.totalDf));
-    Field("f", Stat(r.F));
-    Field("p", numeric::FormatPValue(r.P));
+    StatAndP("f", r.F, "p", r.P);
     Finish(target);
     return true;
 }
@@ -172,9 +194,7 @@ bool WriteHomogeneityTests(const HomogeneityResult& r, QWidget* target) {
 bool WriteKruskalWallisTable(const KruskalWallisResult& r, const std::vector<QString>& titles,
                              QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("kruskal.rtf"))) return false;
-    QStringList list;
-    for (const QString& t : titles) list << report::RtfEscape(t);
-    Field("tlist", list.join(QStringLiteral(", ")));
+    Field("tlist", TitleList(titles));
     Field("grps", Whole(int64_t(titles.size())));
     Field("df", Whole(int64_t(titles.size()) - 1));
     Field("tot_obs", Whole(r.rankedCount));
@@ -182,22 +202,14 @@ bool WriteKruskalWallisTable(const KruskalWallisResult& r, const std::vector<QSt
         report::EmitTemplateBlock();
     else
         report::DropTemplateBlock();
-    Field("t", Stat(r.H));
-    Field("p", numeric::FormatPValue(r.P));
+    StatAndP("t", r.H, "p", r.P);
     if (r.status == kRankedOk && r.tieSum != 0) {
         report::EmitTemplateBlock();
-        Field("t", Stat(r.correctedH));
-        Field("p", numeric::FormatPValue(r.correctedP));
+        StatAndP("t", r.correctedH, "p", r.correctedP);
     } else {
         report::DropTemplateBlock();
     }
-    if (r.significant) {
-        report::EmitTemplateBlock();
-        Field("msg", QStringLiteral("At least one of your sample populations tends to yield larger "
-                                    "observations than at least one other sample population."));
-    } else {
-        report::DropTemplateBlock();
-    }
+    LargerObservationsNote(r.significant);
     Finish(target);
     return true;
 }
@@ -264,9 +276,7 @@ bool WriteSquaredRanksTest(const SquaredRanksResult& r, QWidget* target) {
 bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& titles,
                       QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("twoway.rtf"))) return false;
-    QStringList list;
-    for (const QString& t : titles) list << report::RtfEscape(t);
-    QString tlist = list.join(QStringLiteral(", "));
+    QString tlist = TitleList(titles);
     if (r.skipped > 0)
         tlist += QStringLiteral(
                      "\\line    (Warning: %1 out of %2 rows were skipped due to missing values)")
@@ -274,21 +284,13 @@ bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& ti
                      .arg(r.skipped + r.blocks);
     const TwoFactorResult& t = r.table;
     Field("tlist", tlist);
-    Field("sub_sum", Stat(t.rowsSS));
-    Field("sub_df", Whole(t.rowsDf));
-    Field("sub_mean", Stat(r.rowsMS));
-    Field("grp_sum", Stat(t.columnsSS));
-    Field("grp_df", Whole(t.columnsDf));
-    Field("grp_mean", Stat(r.columnsMS));
-    Field("res_sum", Stat(t.residualSS));
-    Field("res_df", Whole(t.residualDf));
-    Field("res_mean", Stat(r.errorMeanSquare));
+    SourceRow("sub", t.rowsSS, t.rowsDf, r.rowsMS);
+    SourceRow("grp", t.columnsSS, t.columnsDf, r.columnsMS);
+    SourceRow("res", t.residualSS, t.residualDf, r.errorMeanSquare);
     Field("tot_sum", Stat(t.totalSS));
     Field("tot_df", Whole(t.totalDf));
-    Field("sub_vr", Stat(r.rowsF));
-    Field("p", numeric::FormatPValue(r.rowsP));
-    Field("grp_vr", Stat(r.columnsF));
-    Field("p", numeric::FormatPValue(r.columnsP));
+    StatAndP("sub_vr", r.rowsF, "p", r.rowsP);
+    StatAndP("grp_vr", r.columnsF, "p", r.columnsP);
     Finish(target);
     return true;
 }
@@ -298,26 +300,15 @@ bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& de
     if (!report::LoadReportTemplate(QStringLiteral("twomulti.rtf"))) return false;
     const TwoFactorResult& t = r.table;
     Field("tlist", report::RtfEscape(description));
-    Field("sub_sum", Stat(t.rowsSS));
-    Field("sub_df", Whole(t.rowsDf));
-    Field("sub_mean", Stat(r.rowsMS));
-    Field("grp_sum", Stat(t.columnsSS));
-    Field("grp_df", Whole(t.columnsDf));
-    Field("grp_mean", Stat(r.columnsMS));
-    Field("int_sum", Stat(t.interactionSS));
-    Field("int_df", Whole(t.interactionDf));
-    Field("int_mean", Stat(r.interactionMS));
-    Field("res_sum", Stat(t.residualSS));
-    Field("res_df", Whole(t.residualDf));
-    Field("res_mean", Stat(r.errorMeanSquare));
+    SourceRow("sub", t.rowsSS, t.rowsDf, r.rowsMS);
+    SourceRow("grp", t.columnsSS, t.columnsDf, r.columnsMS);
+    SourceRow("int", t.interactionSS, t.interactionDf, r.interactionMS);
+    SourceRow("res", t.residualSS, t.residualDf, r.errorMeanSquare);
     Field("tot_sum", Stat(t.totalSS));
     Field("tot_df", Whole(t.totalDf));
-    Field("sub_vr", Stat(r.rowsF));
-    Field("p", numeric::FormatPValue(r.rowsP));
-    Field("grp_vr", Stat(r.columnsF));
-    Field("p", numeric::FormatPValue(r.columnsP));
-    Field("int_vr", Stat(r.interactionF));
-    Field("p", numeric::FormatPValue(r.interactionP));
+    StatAndP("sub_vr", r.rowsF, "p", r.rowsP);
+    StatAndP("grp_vr", r.columnsF, "p", r.columnsP);
+    StatAndP("int_vr", r.interactionF, "p", r.interactionP);
     if (r.substituted > 0) {
         report::EmitTemplateBlock();
         Field("warn",
@@ -332,23 +323,14 @@ bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& de
 bool WriteNestedTable(const NestedAnovaResult& r, const QString& titles, QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("twonest.rtf"))) return false;
     Field("tlist", report::RtfEscape(titles));
-    Field("grp_sum", Stat(r.groupsSS));
-    Field("grp_df", Whole(r.groupsDf));
-    Field("grp_mean", Stat(r.groupsMS));
-    Field("sub_sum", Stat(r.subgroupsSS));
-    Field("sub_df", Whole(r.subgroupsDf));
-    Field("sub_mean", Stat(r.subgroupsMS));
-    Field("res_sum", Stat(r.residualSS));
-    Field("res_df", Whole(r.residualDf));
-    Field("res_mean", Stat(r.residualMS));
+    SourceRow("grp", r.groupsSS, r.groupsDf, r.groupsMS);
+    SourceRow("sub", r.subgroupsSS, r.subgroupsDf, r.subgroupsMS);
+    SourceRow("res", r.residualSS, r.residualDf, r.residualMS);
     Field("tot_sum", Stat(r.totalSS));
     Field("tot_df", Whole(r.totalDf));
-    Field("f_1", Stat(r.f1));
-    Field("p_1", numeric::FormatPValue(r.p1));
-    Field("f_2", Stat(r.f2));
-    Field("p_2", numeric::FormatPValue(r.p2));
-    Field("f_3", Stat(r.f3));
-    Field("p_3", numeric::FormatPValue(r.p3));
+    StatAndP("f_1", r.f1, "p_1", r.p1);
+    StatAndP("f_2", r.f2, "p_2", r.p2);
+    StatAndP("f_3", r.f3, "p_3", r.p3);
     Finish(target);
     return true;
 }
@@ -382,25 +364,17 @@ bool WriteNestedMeans(const NestedAnovaResult& r,
 bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& titles,
                         QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("friedman.rtf"))) return false;
-    QStringList list, ranks;
-    for (const QString& t : titles) list << report::RtfEscape(t);
+    QStringList ranks;
     for (double R : r.rankSums)
         ranks << (r.blocks > 0 ? report::FormatStat(R / r.blocks, 2) : QStringLiteral("*"));
-    Field("tlist", list.join(QStringLiteral(", ")));
+    Field("tlist", TitleList(titles));
     Field("rlist", ranks.join(QStringLiteral(", ")));
     Field("a2", Stat(r.A2));
     Field("nb", Whole(r.blocks));
     Field("t1", Stat(r.T1));
     Field("df", Whole(int64_t(r.rankSums.size()) - 1));
-    Field("t2", Stat(r.T2));
-    Field("p", numeric::FormatPValue(r.P));
-    if (r.significant) {
-        report::EmitTemplateBlock();
-        Field("msg", QStringLiteral("At least one of your sample populations tends to yield larger "
-                                    "observations than at least one other sample population."));
-    } else {
-        report::DropTemplateBlock();
-    }
+    StatAndP("t2", r.T2, "p", r.P);
+    LargerObservationsNote(r.significant);
     Finish(target);
     return true;
 }

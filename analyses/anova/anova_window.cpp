@@ -52,6 +52,35 @@ constexpr std::array<const char*, 5> kTwoWayOptions = {
     "Comparison with control (Dunett)",
 };
 
+constexpr std::array<const char*, 2> kRankOptions = {"Multiple Comparisons",
+                                                     "Equality of variance (squared ranks)"};
+
+// A frame of options at the window's left, at its top edge and of its height.
+QGroupBox* NewFrame(QWidget* owner, const char* title, const char* name, int top, int height) {
+    auto* frame = new QGroupBox(QString::fromLatin1(title), owner);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setGeometry(Px(120), Px(top), Px(3200), Px(height));
+    return frame;
+}
+
+// One frame's exclusive options, stacked down the frame, the first one chosen.
+template <size_t N, typename Clicked>
+void AddOptions(QWidget* owner, QGroupBox* frame, const std::array<const char*, N>& texts,
+                const char* namePrefix, const QFont& font, std::array<QRadioButton*, N>& buttons,
+                Clicked clicked) {
+    auto* group = new QButtonGroup(owner);
+    for (size_t i = 0; i < N; ++i) {
+        auto* b = new QRadioButton(QString::fromUtf8(texts[i]), frame);
+        b->setObjectName(QString::fromLatin1(namePrefix) + QString::number(i));
+        b->setFont(font);
+        b->setGeometry(Px(120), Px(300 + int(i) * 330), Px(3000), Px(300));
+        group->addButton(b, int(i));
+        buttons[i] = b;
+        QObject::connect(b, &QRadioButton::clicked, owner, [clicked, i] { clicked(int(i)); });
+    }
+    buttons[0]->setChecked(true);
+}
+
 // The selected groups as the launcher left them: column i, rows 1..N.
 std::vector<GroupCells> SelectedGroups() {
     const worksheet::AnalysisData& d = worksheet::analysisData();
@@ -87,58 +116,21 @@ AnovaWindow::AnovaWindow() : ResultBoxWindow(kAnovaFormName, QStringLiteral("Cle
     QFont plain = font();
     plain.setBold(false);
 
-    frame1_ = new QGroupBox(QStringLiteral("One Way ANOVA"), this);
-    frame1_->setObjectName(QStringLiteral("Frame1"));
-    frame1_->setGeometry(Px(120), Px(84), Px(3200), Px(2350));
-    auto* group = new QButtonGroup(this);
-    for (size_t i = 0; i < selOne_.size(); ++i) {
-        auto* b = new QRadioButton(QString::fromUtf8(kOneWayOptions[i]), frame1_);
-        b->setObjectName(QStringLiteral("Sel_One_%1").arg(i));
-        b->setFont(plain);
-        b->setGeometry(Px(120), Px(300 + int(i) * 330), Px(3000), Px(300));
-        group->addButton(b, int(i));
-        selOne_[i] = b;
-        connect(b, &QRadioButton::clicked, this, [this, i] { SelOneClicked(int(i)); });
-    }
-    selOne_[0]->setChecked(true);
+    frame1_ = NewFrame(this, "One Way ANOVA", "Frame1", 84, 2350);
+    AddOptions(this, frame1_, kOneWayOptions, "Sel_One_", plain, selOne_,
+               [this](int i) { SelOneClicked(i); });
 
-    frame3_ = new QGroupBox(QStringLiteral("Kruskal - Wallis"), this);
-    frame3_->setObjectName(QStringLiteral("Frame3"));
-    frame3_->setGeometry(Px(120), Px(72), Px(3200), Px(1200));
-    auto* rankGroup = new QButtonGroup(this);
-    const std::array<const char*, 2> rankOptions = {"Multiple Comparisons",
-                                                    "Equality of variance (squared ranks)"};
-    for (size_t i = 0; i < selKW_.size(); ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(rankOptions[i]), frame3_);
-        b->setObjectName(QStringLiteral("Sel_KW_%1").arg(i));
-        b->setFont(plain);
-        b->setGeometry(Px(120), Px(300 + int(i) * 330), Px(3000), Px(300));
-        rankGroup->addButton(b, int(i));
-        selKW_[i] = b;
-        connect(b, &QRadioButton::clicked, this, [this, i] { SelKWClicked(int(i)); });
-    }
-    selKW_[0]->setChecked(true);
+    frame3_ = NewFrame(this, "Kruskal - Wallis", "Frame3", 72, 1200);
+    AddOptions(this, frame3_, kRankOptions, "Sel_KW_", plain, selKW_,
+               [this](int i) { SelKWClicked(i); });
     frame3_->hide();
 
-    frame4_ = new QGroupBox(QStringLiteral("Two Way ANOVA"), this);
-    frame4_->setObjectName(QStringLiteral("Frame4"));
-    frame4_->setGeometry(Px(120), Px(84), Px(3200), Px(2000));
-    auto* twoGroup = new QButtonGroup(this);
-    for (size_t i = 0; i < selTwo_.size(); ++i) {
-        auto* b = new QRadioButton(QString::fromUtf8(kTwoWayOptions[i]), frame4_);
-        b->setObjectName(QStringLiteral("Sel_Two_%1").arg(i));
-        b->setFont(plain);
-        b->setGeometry(Px(120), Px(300 + int(i) * 330), Px(3000), Px(300));
-        twoGroup->addButton(b, int(i));
-        selTwo_[i] = b;
-        connect(b, &QRadioButton::clicked, this, [this, i] { SelTwoClicked(int(i)); });
-    }
-    selTwo_[0]->setChecked(true);
+    frame4_ = NewFrame(this, "Two Way ANOVA", "Frame4", 84, 2000);
+    AddOptions(this, frame4_, kTwoWayOptions, "Sel_Two_", plain, selTwo_,
+               [this](int i) { SelTwoClicked(i); });
     frame4_->hide();
 
-    frame2_ = new QGroupBox(QStringLiteral("Two Way Nested ANOVA"), this);
-    frame2_->setObjectName(QStringLiteral("Frame2"));
-    frame2_->setGeometry(Px(120), Px(60), Px(3200), Px(800));
+    frame2_ = NewFrame(this, "Two Way Nested ANOVA", "Frame2", 60, 800);
     selNest_ = new QRadioButton(QStringLiteral("Treatment && subgroup means"), frame2_);
     selNest_->setObjectName(QStringLiteral("Sel_Nest"));
     selNest_->setFont(plain);

@@ -59,37 +59,34 @@ void FillCrossoverReport(const CrossoverResult& r, double confidence) {
         report::FillTemplateField(QString::fromLatin1(name), value);
     };
     auto stat = [](double x) { return report::FormatStatDefault(x); };
-    auto df = [](int32_t d) { return platform::runtime::FormatGeneral(d); };
+    // A difference with its standard error, and its t test.
+    auto difference = [&](const char* name, const CrossoverTest& c) {
+        field(name, stat(c.difference));
+        field("se", stat(c.se));
+    };
+    auto test = [&](const CrossoverTest& c) {
+        field("t", stat(c.t));
+        field("df", platform::runtime::FormatGeneral(c.df));
+        field("p", numeric::FormatPValue(c.P));
+    };
     field("grp1_p1", stat(r.group1Period1));
     field("grp1_p2", stat(r.group1Period2));
     field("grp1_diff", stat(r.group1Difference));
     field("grp2_p1", stat(r.group2Period1));
     field("grp2_p2", stat(r.group2Period2));
     field("grp2_diff", stat(r.group2Difference));
-    field("diff", stat(r.paired.difference));
-    field("se", stat(r.paired.se));
-    field("t", stat(r.paired.t));
-    field("df", df(r.paired.df));
-    field("p", numeric::FormatPValue(r.paired.P));
-    field("diff", stat(r.treatment.difference));
-    field("se", stat(r.treatment.se));
+    difference("diff", r.paired);
+    test(r.paired);
+    difference("diff", r.treatment);
     field("mag", stat(r.effect));
     field("pc", stat(confidence * 100));
     field("from", stat(r.lower));
     field("to", stat(r.upper));
-    field("t", stat(r.treatment.t));
-    field("df", df(r.treatment.df));
-    field("p", numeric::FormatPValue(r.treatment.P));
-    field("diff", stat(r.period.difference));
-    field("se", stat(r.period.se));
-    field("t", stat(r.period.t));
-    field("df", df(r.period.df));
-    field("p", numeric::FormatPValue(r.period.P));
-    field("sum", stat(r.totals.difference));
-    field("se", stat(r.totals.se));
-    field("t", stat(r.totals.t));
-    field("df", df(r.totals.df));
-    field("p", numeric::FormatPValue(r.totals.P));
+    test(r.treatment);
+    difference("diff", r.period);
+    test(r.period);
+    difference("sum", r.totals);
+    test(r.totals);
 }
 
 }  // namespace

@@ -117,26 +117,26 @@ bool FillLatinReport(const LatinInput& in) {
     };
     auto stat = [](double x) { return report::FormatStatDefault(x); };
     field("tlist", report::RtfEscape(in.factors));
-    field("row_sum", stat(r.rowSS));
-    field("row_f", QString::number(r.df));
-    field("row_mean", stat(r.rowMS));
-    field("col_sum", stat(r.columnSS));
-    field("col_f", QString::number(r.df));
-    field("col_mean", stat(r.columnMS));
-    field("treat_sum", stat(r.treatmentSS));
-    field("treat_f", QString::number(r.df));
-    field("treat_mean", stat(r.treatmentMS));
-    field("res_sum", stat(r.residualSS));
-    field("res_f", QString::number(r.residualDf));
-    field("res_mean", stat(r.residualMS));
+    // A source row: sum of squares, degrees of freedom and mean square.
+    auto row = [&](const char* prefix, double sum, int64_t df, double mean) {
+        const QString p = QString::fromLatin1(prefix);
+        report::FillTemplateField(p + QStringLiteral("_sum"), stat(sum));
+        report::FillTemplateField(p + QStringLiteral("_f"), QString::number(df));
+        report::FillTemplateField(p + QStringLiteral("_mean"), stat(mean));
+    };
+    auto ratio = [&](const char* name, double f, double p) {
+        field(name, stat(f));
+        field("p", numeric::FormatPValue(p));
+    };
+    row("row", r.rowSS, r.df, r.rowMS);
+    row("col", r.columnSS, r.df, r.columnMS);
+    row("treat", r.treatmentSS, r.df, r.treatmentMS);
+    row("res", r.residualSS, r.residualDf, r.residualMS);
     field("tot_sum", stat(r.totalSS));
     field("tot_f", QString::number(r.totalDf));
-    field("f_row", stat(r.rowF));
-    field("p", numeric::FormatPValue(r.rowP));
-    field("f_col", stat(r.columnF));
-    field("p", numeric::FormatPValue(r.columnP));
-    field("f_treat", stat(r.treatmentF));
-    field("p", numeric::FormatPValue(r.treatmentP));
+    ratio("f_row", r.rowF, r.rowP);
+    ratio("f_col", r.columnF, r.columnP);
+    ratio("f_treat", r.treatmentF, r.treatmentP);
     return true;
 }
 
