@@ -80,6 +80,13 @@ void PairRows(const ContrastTable& t, Extra extra) {
     report::DropTemplateBlock();
 }
 
+// What Scheffe's and Tukey's tables add to a pair: its interval and its statistic.
+void IntervalAndStatistic(const ContrastRecord& c) {
+    Field("lci", Stat(c.LowerLimit));
+    Field("uci", Stat(c.UpperLimit));
+    Field("t", Stat(c.SortKey));
+}
+
 }  // namespace
 
 bool WriteOneWayTable(const OneWayAnovaResult& r, const std::vector<QString>& titles,
@@ -120,11 +127,7 @@ bool WriteScheffeTable(const ContrastTable& t, QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("scheffe.rtf"))) return false;
     Field("critical", Stat(t.critical));
     Field("pc", Pct(t.alpha, 2));
-    PairRows(t, [](const ContrastRecord& c) {
-        Field("lci", Stat(c.LowerLimit));
-        Field("uci", Stat(c.UpperLimit));
-        Field("t", Stat(c.SortKey));
-    });
+    PairRows(t, IntervalAndStatistic);
     Finish(target);
     return true;
 }
@@ -147,11 +150,7 @@ bool WriteTukeyTable(const ContrastTable& t, int32_t firstSize, QWidget* target)
     Field("psd", Stat(t.pooledSd));
     Field("cn", Whole(firstSize));
     Field("pc", Pct(t.alpha, 1));
-    PairRows(t, [](const ContrastRecord& c) {
-        Field("lci", Stat(c.LowerLimit));
-        Field("uci", Stat(c.UpperLimit));
-        Field("t", Stat(c.SortKey));
-    });
+    PairRows(t, IntervalAndStatistic);
     Finish(target);
     return true;
 }

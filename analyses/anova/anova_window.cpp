@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "analyses/anova/anova_report.h"
 #include "analyses/anova/multiple_comparisons_computation.h"
@@ -230,30 +231,19 @@ void AnovaWindow::FirstActivation() {
 }
 
 bool AnovaWindow::RunMainTable() {
-    if (IsMode(kOneWayMode)) {
-        RunOneWayTable();
-        return true;
-    }
-    if (IsMode(kTwoWayMode)) {
-        RunTwoWayTable();
-        return true;
-    }
-    if (IsMode(kReplicateMode)) {
-        RunReplicateTable();
-        return true;
-    }
-    if (IsMode(kNestedMode)) {
-        RunNestedTable();
-        return true;
-    }
-    if (IsMode(kKruskalMode)) {
-        RunKruskalTable();
-        return true;
-    }
-    if (IsMode(kFriedmanMode)) {
-        RunFriedmanTable();
-        return true;
-    }
+    const std::pair<const QString*, void (AnovaWindow::*)()> tables[] = {
+        {&kOneWayMode, &AnovaWindow::RunOneWayTable},
+        {&kTwoWayMode, &AnovaWindow::RunTwoWayTable},
+        {&kReplicateMode, &AnovaWindow::RunReplicateTable},
+        {&kNestedMode, &AnovaWindow::RunNestedTable},
+        {&kKruskalMode, &AnovaWindow::RunKruskalTable},
+        {&kFriedmanMode, &AnovaWindow::RunFriedmanTable},
+    };
+    for (const auto& [word, run] : tables)
+        if (IsMode(*word)) {
+            (this->*run)();
+            return true;
+        }
     return false;
 }
 
