@@ -221,26 +221,27 @@ void ReportSimpleRegressionAnova(RegressionWindow& w) {
     Finish(w);
 }
 
-void InterpolateXToY(RegressionWindow& w) {
+namespace {
+
+// The typed value of column `given` and the line's value of column `other` there.
+void ReportInterpolation(RegressionWindow& w, size_t given, size_t other,
+                         double (*interpolate)(const SimpleRegressionFit&, double),
+                         bool lineBreak) {
     const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
     if (fit == nullptr || !Begin("interp.rtf")) return;
     const double v = ValueText(w);
-    FillTemplateField(QStringLiteral("v1"), Title(1) + QStringLiteral(" = ") + Typed(v));
+    FillTemplateField(QStringLiteral("v1"), Title(given) + QStringLiteral(" = ") + Typed(v));
     FillTemplateField(QStringLiteral("v2"),
-                      Title(0) + QStringLiteral(" = ") + Stat(InterpolateY(*fit, v)));
-    report::AppendReportLineBreak();
+                      Title(other) + QStringLiteral(" = ") + Stat(interpolate(*fit, v)));
+    if (lineBreak) report::AppendReportLineBreak();
     Finish(w);
 }
 
-void InterpolateYToX(RegressionWindow& w) {
-    const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
-    if (fit == nullptr || !Begin("interp.rtf")) return;
-    const double v = ValueText(w);
-    FillTemplateField(QStringLiteral("v1"), Title(0) + QStringLiteral(" = ") + Typed(v));
-    FillTemplateField(QStringLiteral("v2"),
-                      Title(1) + QStringLiteral(" = ") + Stat(InterpolateX(*fit, v)));
-    Finish(w);
-}
+}  // namespace
+
+void InterpolateXToY(RegressionWindow& w) { ReportInterpolation(w, 1, 0, InterpolateY, true); }
+
+void InterpolateYToX(RegressionWindow& w) { ReportInterpolation(w, 0, 1, InterpolateX, false); }
 
 bool ReadRegressionConfidence(RegressionWindow& w) {
     SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
