@@ -43,6 +43,14 @@ std::vector<double> FetchedColumn(size_t c = 0) {
     return out;
 }
 
+// One column from a fresh selection; the fetched data is released when the user cancels.
+bool FetchSingleColumn(const QString& prompt) {
+    worksheet::CollapseSelectionToActiveCell();
+    if (worksheet::FetchWorksheetData(2, 1, 1, prompt, false)) return true;
+    worksheet::ReleaseAnalysisData();
+    return false;
+}
+
 void ShowWindow(const QString& mode, int32_t helpContext, std::vector<int32_t> pairRows,
                 bool intercept) {
     QPointer<RegressionWindow> w = new RegressionWindow;
@@ -61,20 +69,10 @@ void ShowWindow(const QString& mode, int32_t helpContext, std::vector<int32_t> p
 
 // Outcome then predictor; the complete pairs packed from row 1, sorted by x for Poly.
 void LaunchPairs(const QString& mode, int32_t helpContext, bool sortByX) {
-    worksheet::CollapseSelectionToActiveCell();
-    if (!worksheet::FetchWorksheetData(2, 1, 1, QStringLiteral("Select data for OUTCOME (Y axis)"),
-                                       false)) {
-        worksheet::ReleaseAnalysisData();
-        return;
-    }
+    if (!FetchSingleColumn(QStringLiteral("Select data for OUTCOME (Y axis)"))) return;
     const std::vector<double> y = FetchedColumn();
     const ColumnRecord yRecord = analysisData().ColumnRecords.at(0);
-    worksheet::CollapseSelectionToActiveCell();
-    if (!worksheet::FetchWorksheetData(
-            2, 1, 1, QStringLiteral("Select data for PREDICTOR (x axis)"), false)) {
-        worksheet::ReleaseAnalysisData();
-        return;
-    }
+    if (!FetchSingleColumn(QStringLiteral("Select data for PREDICTOR (x axis)"))) return;
     const std::vector<double> x = FetchedColumn();
     const ColumnRecord xRecord = analysisData().ColumnRecords.at(0);
     const int32_t xN = xRecord.N;
@@ -152,12 +150,7 @@ void LaunchMultipleRegression(int32_t helpContext) {
     }
     const bool intercept = launch::TheOptForm().Chk(0)->isChecked();
     const bool useWeights = launch::TheOptForm().Chk(1)->isChecked();
-    worksheet::CollapseSelectionToActiveCell();
-    if (!worksheet::FetchWorksheetData(2, 1, 1, QStringLiteral("Select data for OUTCOME (Y axis)"),
-                                       false)) {
-        worksheet::ReleaseAnalysisData();
-        return;
-    }
+    if (!FetchSingleColumn(QStringLiteral("Select data for OUTCOME (Y axis)"))) return;
     const std::vector<double> y = FetchedColumn();
     ColumnRecord yRecord = analysisData().ColumnRecords.at(0);
     const int32_t m = yRecord.N;

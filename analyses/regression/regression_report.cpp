@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "analyses/regression/best_subset_computation.h"
 #include "analyses/regression/influence_computation.h"
@@ -75,6 +76,59 @@ void Finish(RegressionWindow& w) {
 
 double ValueText(RegressionWindow& w) {
     return platform::runtime::ParseNumberInput(w.Value(0)->text());
+}
+
+// The fitted linear model, or null when it could not be fitted (the user is told).
+const LinearModelFit* FittedModel(RegressionWindow& w) {
+    const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
+    if (fit != nullptr && fit->FitFault == 0) return fit;
+    dlg::ShowCenteredMessage(QStringLiteral("The model could not be fitted."),
+                             dlg::kStyleOkExclamation, w.windowTitle(), std::nullopt, std::nullopt,
+                             &w);
+    return nullptr;
+}
+
+// The typed confidence level in percent. A level outside (0, 100) would give limits that mean
+// nothing: refused, the user is told.
+std::optional<double> ConfidencePercent(RegressionWindow& w) {
+    const double percent = platform::runtime::ParseNumberInput(w.Conf()->currentText());
+    if (percent > 0 && percent < 100) return percent;
+    dlg::ShowCenteredMessage(launch::kConfidenceRangeError, dlg::kStyleOkExclamation,
+                             w.windowTitle(), std::nullopt, std::nullopt, &w);
+    return std::nullopt;
+}
+
+// One "pc% from .. to .." line of limits.
+void FillLimits(const QString& pc, double lower, double upper) {
+    FillTemplateField(QStringLiteral("pc"), pc);
+    FillTemplateField(QStringLiteral("from"), Stat(lower));
+    FillTemplateField(QStringLiteral("to"), Stat(upper));
+}
+
+// The sum-of-squares rows shared by the analysis of variance tables.
+template <typename Table>
+void FillAnovaSums(const Table& a, const QString& regressionDf, double regressionMS) {
+    FillTemplateField(QStringLiteral("reg_sum"), Stat(a.regressionSS));
+    FillTemplateField(QStringLiteral("reg_df"), regressionDf);
+    FillTemplateField(QStringLiteral("reg_mean"), Stat(regressionMS));
+    FillTemplateField(QStringLiteral("res_sum"), Stat(a.residualSS));
+    FillTemplateField(QStringLiteral("res_df"), Whole(a.residualDf));
+    FillTemplateField(QStringLiteral("res_mean"), Stat(a.residualMS));
+    FillTemplateField(QStringLiteral("tot_sum"), Stat(a.totalSS));
+    FillTemplateField(QStringLiteral("tot_df"), Whole(a.totalDf));
+}
+
+void MarkCurrentWorkbookChanged() {
+    worksheet::WorkbookTable& books = worksheet::workbookTable();
+    if (worksheet::WindowRecord* record = books.record(books.CurrentWindowIndex))
+        record->Changed = true;
+}
+
+// The last worksheet row the saved values reach: at least n, and every source row.
+int32_t LastSourceRow(int32_t n, const std::vector<int32_t>& sourceRows) {
+    int32_t last = n;
+    for (int32_t r : sourceRows) last = std::max(last, r);
+    return last;
 }
 
 }  // namespace
@@ -159,14 +213,7 @@ void ReportSimpleRegressionAnova(RegressionWindow& w) {
     const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
     if (fit == nullptr || !Begin("simanal.rtf")) return;
     const SimpleAnovaTable a = SimpleRegressionAnova(*fit, int32_t(fit->XValues.size()));
-    FillTemplateField(QStringLiteral("reg_sum"), Stat(a.regressionSS));
-    FillTemplateField(QStringLiteral("reg_df"), QStringLiteral("1"));
-    FillTemplateField(QStringLiteral("reg_mean"), Stat(a.regressionSS));
-    FillTemplateField(QStringLiteral("res_sum"), Stat(a.residualSS));
-    FillTemplateField(QStringLiteral("res_df"), Whole(a.residualDf));
-    FillTemplateField(QStringLiteral("res_mean"), Stat(a.residualMS));
-    FillTemplateField(QStringLiteral("tot_sum"), Stat(a.totalSS));
-    FillTemplateField(QStringLiteral("tot_df"), Whole(a.totalDf));
+    FillAnovaSums(a, QStringLiteral("1"), a.regressionSS);
     FillTemplateField(QStringLiteral("f"), Stat(a.F));
     FillTemplateField(QStringLiteral("p"), PText(a.P));
     FillTemplateField(QStringLiteral("r"), Stat(a.rSquared));
@@ -174,40 +221,36 @@ void ReportSimpleRegressionAnova(RegressionWindow& w) {
     Finish(w);
 }
 
-void InterpolateXToY(RegressionWindow& w) {
+namespace {
+
+// The typed value of column `given` and the line's value of column `other` there.
+void ReportInterpolation(RegressionWindow& w, size_t given, size_t other,
+                         double (*interpolate)(const SimpleRegressionFit&, double),
+                         bool lineBreak) {
     const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
     if (fit == nullptr || !Begin("interp.rtf")) return;
     const double v = ValueText(w);
-    FillTemplateField(QStringLiteral("v1"), Title(1) + QStringLiteral(" = ") + Typed(v));
+    FillTemplateField(QStringLiteral("v1"), Title(given) + QStringLiteral(" = ") + Typed(v));
     FillTemplateField(QStringLiteral("v2"),
-                      Title(0) + QStringLiteral(" = ") + Stat(InterpolateY(*fit, v)));
-    report::AppendReportLineBreak();
+                      Title(other) + QStringLiteral(" = ") + Stat(interpolate(*fit, v)));
+    if (lineBreak) report::AppendReportLineBreak();
     Finish(w);
 }
 
-void InterpolateYToX(RegressionWindow& w) {
-    const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
-    if (fit == nullptr || !Begin("interp.rtf")) return;
-    const double v = ValueText(w);
-    FillTemplateField(QStringLiteral("v1"), Title(0) + QStringLiteral(" = ") + Typed(v));
-    FillTemplateField(QStringLiteral("v2"),
-                      Title(1) + QStringLiteral(" = ") + Stat(InterpolateX(*fit, v)));
-    Finish(w);
-}
+}  // namespace
+
+void InterpolateXToY(RegressionWindow& w) { ReportInterpolation(w, 1, 0, InterpolateY, true); }
+
+void InterpolateYToX(RegressionWindow& w) { ReportInterpolation(w, 0, 1, InterpolateX, false); }
 
 bool ReadRegressionConfidence(RegressionWindow& w) {
     SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
     if (fit == nullptr) return false;
-    const double percent = platform::runtime::ParseNumberInput(w.Conf()->currentText());
-    // A level outside (0, 100) would give limits that mean nothing: refused.
-    if (!(percent > 0 && percent < 100)) {
-        dlg::ShowCenteredMessage(launch::kConfidenceRangeError, dlg::kStyleOkExclamation,
-                                 w.windowTitle(), std::nullopt, std::nullopt, &w);
-        return false;
-    }
+    const std::optional<double> percent = ConfidencePercent(w);
+    if (!percent) return false;
     double t = 0, alpha = 0;
-    numeric::QuantileForConfidence(PairCount() - 2, t, percent / 100, alpha);
-    w.Conf()->setEditText(Typed(percent));
+    numeric::QuantileForConfidence(PairCount() - 2, t, *percent / 100, alpha);
+    w.Conf()->setEditText(Typed(*percent));
     fit->Alpha = alpha;
     fit->CiCriticalT = t;
     return true;
@@ -222,13 +265,9 @@ void ReportMeanYConfidence(RegressionWindow& w) {
     FillTemplateField(QStringLiteral("var_x"), Title(1) + QStringLiteral(" = ") + Typed(x0));
     FillTemplateField(QStringLiteral("var_y"), Title(0) + QStringLiteral(" = ") + Stat(m.fitted));
     FillTemplateField(QStringLiteral("ci_y"), Title(0) + QStringLiteral(" = ") + Stat(m.meanSe));
-    FillTemplateField(QStringLiteral("pc"), pc);
-    FillTemplateField(QStringLiteral("from"), Stat(m.meanLower));
-    FillTemplateField(QStringLiteral("to"), Stat(m.meanUpper));
+    FillLimits(pc, m.meanLower, m.meanUpper);
     FillTemplateField(QStringLiteral("s_pred"), Stat(m.predictionSe));
-    FillTemplateField(QStringLiteral("pc"), pc);
-    FillTemplateField(QStringLiteral("from"), Stat(m.predictionLower));
-    FillTemplateField(QStringLiteral("to"), Stat(m.predictionUpper));
+    FillLimits(pc, m.predictionLower, m.predictionUpper);
     Finish(w);
 }
 
@@ -239,8 +278,7 @@ void SaveRegressionAndCi(RegressionWindow& w) {
     const int32_t n = PairCount();
     // Each value goes beside the worksheet row its pair came from; rows left out get "*".
     const std::vector<int32_t>& rows = w.PairRows();
-    int32_t lastRow = n;
-    for (int32_t r : rows) lastRow = std::max(lastRow, r);
+    const int32_t lastRow = LastSourceRow(n, rows);
     int32_t c = 3;
     if (!worksheet::PrepareResultColumns(c, lastRow)) {
         shell::ClearBusyCursor();
@@ -268,9 +306,7 @@ void SaveRegressionAndCi(RegressionWindow& w) {
         worksheet::WriteCellValue(*book, row + 1, c + 3, m.meanLower);
     }
     book->fitColumnWidths(platform::grid::CellRange{1, c + 1, lastRow + 1, c + 3});
-    worksheet::WorkbookTable& books = worksheet::workbookTable();
-    if (worksheet::WindowRecord* record = books.record(books.CurrentWindowIndex))
-        record->Changed = true;
+    MarkCurrentWorkbookChanged();
     shell::ClearBusyCursor();
 }
 
@@ -320,13 +356,8 @@ void ReportLinearModel(RegressionWindow& w, bool polynomial) {
 }
 
 void ReportLinearModelAnova(RegressionWindow& w, bool hasIntercept) {
-    const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
-    if (fit == nullptr || fit->FitFault != 0) {
-        dlg::ShowCenteredMessage(QStringLiteral("The model could not be fitted."),
-                                 dlg::kStyleOkExclamation, w.windowTitle(), std::nullopt,
-                                 std::nullopt, &w);
-        return;
-    }
+    const LinearModelFit* fit = FittedModel(w);
+    if (fit == nullptr) return;
     double confidence = 0;
     if (AnovaHasCorrelationInterval(*fit, hasIntercept)) {
         // A cancelled prompt drops the interval, not the table.
@@ -335,14 +366,7 @@ void ReportLinearModelAnova(RegressionWindow& w, bool hasIntercept) {
     }
     if (!Begin("glranova.rtf")) return;
     LinearAnovaTable a = LinearModelAnova(*fit, hasIntercept, confidence > 0 ? confidence : 0.95);
-    FillTemplateField(QStringLiteral("reg_sum"), Stat(a.regressionSS));
-    FillTemplateField(QStringLiteral("reg_df"), Whole(a.regressionDf));
-    FillTemplateField(QStringLiteral("reg_mean"), Stat(a.regressionMS));
-    FillTemplateField(QStringLiteral("res_sum"), Stat(a.residualSS));
-    FillTemplateField(QStringLiteral("res_df"), Whole(a.residualDf));
-    FillTemplateField(QStringLiteral("res_mean"), Stat(a.residualMS));
-    FillTemplateField(QStringLiteral("tot_sum"), Stat(a.totalSS));
-    FillTemplateField(QStringLiteral("tot_df"), Whole(a.totalDf));
+    FillAnovaSums(a, Whole(a.regressionDf), a.regressionMS);
     FillTemplateField(QStringLiteral("mse"), Stat(a.rootMse));
     FillTemplateField(QStringLiteral("f"), Stat(a.F));
     FillTemplateField(QStringLiteral("p"), PText(a.P));
@@ -423,21 +447,12 @@ void ReportMultipleAnova(RegressionWindow& w) {
 void ReportPolynomialAnova(RegressionWindow& w) { ReportLinearModelAnova(w, true); }
 
 void ReportParameterDetail(RegressionWindow& w) {
-    const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
-    if (fit == nullptr || fit->FitFault != 0) {
-        dlg::ShowCenteredMessage(QStringLiteral("The model could not be fitted."),
-                                 dlg::kStyleOkExclamation, w.windowTitle(), std::nullopt,
-                                 std::nullopt, &w);
-        return;
-    }
-    const double percent = platform::runtime::ParseNumberInput(w.Conf()->currentText());
-    if (!(percent > 0 && percent < 100)) {
-        dlg::ShowCenteredMessage(launch::kConfidenceRangeError, dlg::kStyleOkExclamation,
-                                 w.windowTitle(), std::nullopt, std::nullopt, &w);
-        return;
-    }
+    const LinearModelFit* fit = FittedModel(w);
+    if (fit == nullptr) return;
+    const std::optional<double> percent = ConfidencePercent(w);
+    if (!percent) return;
     if (!Begin("pardet.rtf")) return;
-    const ParameterDetail d = ComputeParameterDetail(*fit, percent / 100);
+    const ParameterDetail d = ComputeParameterDetail(*fit, *percent / 100);
     FillTemplateField(QStringLiteral("pc"), FormatStat(100 * (1 - d.alpha), 2));
     for (const ParameterLimitRow& r : d.limits) {
         report::RepeatTemplateBlock();
@@ -475,13 +490,8 @@ QString Flag(double statistic, double cut) {
 }  // namespace
 
 void ReportInfluentialData(RegressionWindow& w) {
-    const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
-    if (fit == nullptr || fit->FitFault != 0) {
-        dlg::ShowCenteredMessage(QStringLiteral("The model could not be fitted."),
-                                 dlg::kStyleOkExclamation, w.windowTitle(), std::nullopt,
-                                 std::nullopt, &w);
-        return;
-    }
+    const LinearModelFit* fit = FittedModel(w);
+    if (fit == nullptr) return;
     if (!Begin("residm.rtf")) return;
     const bool groups[3] = {w.Check1(0)->isChecked(), w.Check1(1)->isChecked(),
                             w.Check1(2)->isChecked()};
@@ -489,8 +499,7 @@ void ReportInfluentialData(RegressionWindow& w) {
     const auto& records = worksheet::analysisData().ColumnRecords;
     const int32_t r0 = records.empty() ? 0 : std::max(records[0].FirstRow - 1, 0);
     // Each saved value goes beside the worksheet row it came from; rows left out get "*".
-    int32_t lastRow = fit->RowCount;
-    for (int32_t r : fit->SourceRows) lastRow = std::max(lastRow, r);
+    const int32_t lastRow = LastSourceRow(fit->RowCount, fit->SourceRows);
     bool saving = false;
     int32_t c = count;
     if (count > 0) saving = worksheet::PrepareResultColumns(c, lastRow - 1 + (r0 > 0 ? 1 : 0));
@@ -521,9 +530,7 @@ void ReportInfluentialData(RegressionWindow& w) {
             }
         }
         book->fitColumnWidths(platform::grid::CellRange{1, c + 1, r0 + lastRow, c + k});
-        worksheet::WorkbookTable& books = worksheet::workbookTable();
-        if (worksheet::WindowRecord* record = books.record(books.CurrentWindowIndex))
-            record->Changed = true;
+        MarkCurrentWorkbookChanged();
         c += k;
     };
     for (int32_t i = 0; i < n; ++i) {
@@ -642,6 +649,34 @@ const PrincipalComponentsResult* Components(RegressionWindow& w) {
     return nullptr;
 }
 
+// A heading for each of the n components.
+void FillComponentHeadings(int32_t n) {
+    for (int32_t k = 1; k <= n; ++k) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(QStringLiteral("pc"), Whole(k));
+    }
+    report::DropTemplateBlock();
+}
+
+// Rows 1..rows, each under its label in labelField, of value(i, j) for columns j = 1..columns.
+void FillValueRows(int32_t rows, int32_t columns, const QString& labelField, auto label,
+                   auto value) {
+    for (int32_t i = 1; i <= rows; ++i) {
+        report::RepeatTemplateBlock();
+        FillTemplateField(labelField, label(i));
+        for (int32_t j = 1; j <= columns; ++j) {
+            report::RepeatTemplateBlock();
+            FillTemplateField(QStringLiteral("res"), Stat(value(i, j)));
+        }
+        report::DropTemplateBlock();
+    }
+    report::DropTemplateBlock();
+}
+
+QString ComponentTitle(const PrincipalComponentsResult& r, int32_t i) {
+    return report::RtfEscape(r.titles[size_t(i)]);
+}
+
 }  // namespace
 
 void RunPrincipalComponents(RegressionWindow& w) {
@@ -707,42 +742,19 @@ void RunPrincipalComponents(RegressionWindow& w) {
 void ReportComponentCoefficients(RegressionWindow& w) {
     const PrincipalComponentsResult* r = Components(w);
     if (r == nullptr || !Begin("prcoeff.rtf")) return;
-    for (int32_t k = 1; k <= r->N; ++k) {
-        report::RepeatTemplateBlock();
-        FillTemplateField(QStringLiteral("pc"), Whole(k));
-    }
-    report::DropTemplateBlock();
-    for (int32_t i = 1; i <= r->N; ++i) {
-        report::RepeatTemplateBlock();
-        FillTemplateField(QStringLiteral("lab"), report::RtfEscape(r->titles[size_t(i)]));
-        for (int32_t j = 1; j <= r->N; ++j) {
-            report::RepeatTemplateBlock();
-            FillTemplateField(QStringLiteral("res"), Stat(r->v(i, j)));
-        }
-        report::DropTemplateBlock();
-    }
-    report::DropTemplateBlock();
+    FillComponentHeadings(r->N);
+    FillValueRows(
+        r->N, r->N, QStringLiteral("lab"), [r](int32_t i) { return ComponentTitle(*r, i); },
+        [r](int32_t i, int32_t j) { return r->v(i, j); });
     Finish(w);
 }
 
 void ReportComponentScores(RegressionWindow& w) {
     const PrincipalComponentsResult* r = Components(w);
     if (r == nullptr || !Begin("prscores.rtf")) return;
-    for (int32_t k = 1; k <= r->N; ++k) {
-        report::RepeatTemplateBlock();
-        FillTemplateField(QStringLiteral("pc"), Whole(k));
-    }
-    report::DropTemplateBlock();
-    for (int32_t i = 1; i <= r->nx; ++i) {
-        report::RepeatTemplateBlock();
-        FillTemplateField(QStringLiteral("row"), Whole(i));
-        for (int32_t k = 1; k <= r->N; ++k) {
-            report::RepeatTemplateBlock();
-            FillTemplateField(QStringLiteral("res"), Stat(ComponentScore(*r, i, k)));
-        }
-        report::DropTemplateBlock();
-    }
-    report::DropTemplateBlock();
+    FillComponentHeadings(r->N);
+    FillValueRows(r->nx, r->N, QStringLiteral("row"), Whole,
+                  [r](int32_t i, int32_t k) { return ComponentScore(*r, i, k); });
     Finish(w);
 }
 
@@ -753,19 +765,12 @@ void ReportCorrelationMatrix(RegressionWindow& w) {
                                                           : QStringLiteral("Variance-Covariance"));
     for (int32_t j = 1; j <= r->N; ++j) {
         report::RepeatTemplateBlock();
-        FillTemplateField(QStringLiteral("lab"), report::RtfEscape(r->titles[size_t(j)]));
+        FillTemplateField(QStringLiteral("lab"), ComponentTitle(*r, j));
     }
     report::DropTemplateBlock();
-    for (int32_t i = 1; i <= r->N; ++i) {
-        report::RepeatTemplateBlock();
-        FillTemplateField(QStringLiteral("lab"), report::RtfEscape(r->titles[size_t(i)]));
-        for (int32_t j = 1; j <= r->N; ++j) {
-            report::RepeatTemplateBlock();
-            FillTemplateField(QStringLiteral("res"), Stat(r->irv == 1 ? r->XR(i, j) : r->xc(i, j)));
-        }
-        report::DropTemplateBlock();
-    }
-    report::DropTemplateBlock();
+    FillValueRows(
+        r->N, r->N, QStringLiteral("lab"), [r](int32_t i) { return ComponentTitle(*r, i); },
+        [r](int32_t i, int32_t j) { return r->irv == 1 ? r->XR(i, j) : r->xc(i, j); });
     Finish(w);
 }
 
@@ -780,7 +785,7 @@ void ReportCronbachAlpha(RegressionWindow& w) {
         for (int32_t m = 1; m <= r->N; ++m) {
             const double d = deleted[size_t(m)];
             report::RepeatTemplateBlock();
-            FillTemplateField(QStringLiteral("lab"), report::RtfEscape(r->titles[size_t(m)]));
+            FillTemplateField(QStringLiteral("lab"), ComponentTitle(*r, m));
             FillTemplateField(QStringLiteral("a"), Stat(d));
             // Marked: the scale is more consistent without the item.
             FillTemplateField(QStringLiteral("x"),
@@ -811,28 +816,15 @@ std::vector<double> PairColumn(size_t c) {
     return v;
 }
 
-const LinearModelFit* PolynomialFit(RegressionWindow& w) {
-    const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
-    if (fit != nullptr && fit->FitFault == 0) return fit;
-    dlg::ShowCenteredMessage(QStringLiteral("The model could not be fitted."),
-                             dlg::kStyleOkExclamation, w.windowTitle(), std::nullopt, std::nullopt,
-                             &w);
-    return nullptr;
-}
-
 }  // namespace
 
 void PredictFromPolynomial(RegressionWindow& w) {
-    const LinearModelFit* fit = PolynomialFit(w);
+    const LinearModelFit* fit = FittedModel(w);
     if (fit == nullptr) return;
-    const double percent = platform::runtime::ParseNumberInput(w.Conf()->currentText());
-    if (!(percent > 0 && percent < 100)) {
-        dlg::ShowCenteredMessage(launch::kConfidenceRangeError, dlg::kStyleOkExclamation,
-                                 w.windowTitle(), std::nullopt, std::nullopt, &w);
-        return;
-    }
+    const std::optional<double> percent = ConfidencePercent(w);
+    if (!percent) return;
     if (!Begin("pinterp.rtf")) return;
-    const PolynomialPrediction p = PredictPolynomial(*fit, ValueText(w), percent / 100);
+    const PolynomialPrediction p = PredictPolynomial(*fit, ValueText(w), *percent / 100);
     for (int32_t h = 1; h <= fit->ParameterCount; ++h) {
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("lab"), h == 1 ? QStringLiteral("Intercept")
@@ -843,17 +835,13 @@ void PredictFromPolynomial(RegressionWindow& w) {
     FillTemplateField(QStringLiteral("y_lab"), report::RtfEscape(fit->Titles[0]));
     FillTemplateField(QStringLiteral("y_res"), Stat(p.fitted));
     const QString pc = FormatStat((1 - p.alpha) * 100, 1);
-    FillTemplateField(QStringLiteral("pc"), pc);
-    FillTemplateField(QStringLiteral("from"), Stat(p.meanLower));
-    FillTemplateField(QStringLiteral("to"), Stat(p.meanUpper));
-    FillTemplateField(QStringLiteral("pc"), pc);
-    FillTemplateField(QStringLiteral("from"), Stat(p.predictionLower));
-    FillTemplateField(QStringLiteral("to"), Stat(p.predictionUpper));
+    FillLimits(pc, p.meanLower, p.meanUpper);
+    FillLimits(pc, p.predictionLower, p.predictionUpper);
     Finish(w);
 }
 
 void BackInterpolatePolynomial(RegressionWindow& w) {
-    const LinearModelFit* fit = PolynomialFit(w);
+    const LinearModelFit* fit = FittedModel(w);
     if (fit == nullptr) return;
     shell::SetBusyCursor();
     const BackInterpolation b =
@@ -878,7 +866,7 @@ void BackInterpolatePolynomial(RegressionWindow& w) {
 }
 
 void ReportAreaUnderCurve(RegressionWindow& w) {
-    const LinearModelFit* fit = PolynomialFit(w);
+    const LinearModelFit* fit = FittedModel(w);
     if (fit == nullptr || !Begin("poly_auc.rtf")) return;
     const std::vector<double> x = PairColumn(1), y = PairColumn(0);
     double area = 0;
@@ -891,14 +879,10 @@ void ReportAreaUnderCurve(RegressionWindow& w) {
 }
 
 void PredictFromLinearModel(RegressionWindow& w) {
-    const LinearModelFit* fit = PolynomialFit(w);
+    const LinearModelFit* fit = FittedModel(w);
     if (fit == nullptr) return;
-    const double percent = platform::runtime::ParseNumberInput(w.Conf()->currentText());
-    if (!(percent > 0 && percent < 100)) {
-        dlg::ShowCenteredMessage(launch::kConfidenceRangeError, dlg::kStyleOkExclamation,
-                                 w.windowTitle(), std::nullopt, std::nullopt, &w);
-        return;
-    }
+    const std::optional<double> percent = ConfidencePercent(w);
+    if (!percent) return;
     if (!Begin("interpmr.rtf")) return;
     const int32_t ic = fit->HasIntercept ? 1 : 0;
     std::vector<double> terms(static_cast<size_t>(fit->ParameterCount), 1.0);
@@ -913,7 +897,7 @@ void PredictFromLinearModel(RegressionWindow& w) {
         const auto& d = w.PredictionDefaults();
         defaults = defaults && size_t(line) < d.size() && d[size_t(line)] == v;
     }
-    const PolynomialPrediction p = PredictAtTerms(*fit, terms, percent / 100);
+    const PolynomialPrediction p = PredictAtTerms(*fit, terms, *percent / 100);
     for (int32_t h = ic + 1; h <= fit->ParameterCount; ++h) {
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("x"), report::RtfEscape(fit->DesignTitle(h)) +
@@ -925,12 +909,8 @@ void PredictFromLinearModel(RegressionWindow& w) {
                       report::RtfEscape(fit->Titles[0]) + QStringLiteral(" = ") + Stat(p.fitted) +
                           (defaults ? QStringLiteral("  (least squares mean)") : QString()));
     const QString pc = FormatStat((1 - p.alpha) * 100, 1);
-    FillTemplateField(QStringLiteral("pc"), pc);
-    FillTemplateField(QStringLiteral("from"), Stat(p.meanLower));
-    FillTemplateField(QStringLiteral("to"), Stat(p.meanUpper));
-    FillTemplateField(QStringLiteral("pc"), pc);
-    FillTemplateField(QStringLiteral("from"), Stat(p.predictionLower));
-    FillTemplateField(QStringLiteral("to"), Stat(p.predictionUpper));
+    FillLimits(pc, p.meanLower, p.meanUpper);
+    FillLimits(pc, p.predictionLower, p.predictionUpper);
     Finish(w);
 }
 
@@ -958,16 +938,10 @@ void FillMatrix(const char* file, const LinearModelFit& fit, double factor) {
     report::DropTemplateBlock();
 }
 
-void MarkCurrentWorkbookChanged() {
-    worksheet::WorkbookTable& books = worksheet::workbookTable();
-    if (worksheet::WindowRecord* record = books.record(books.CurrentWindowIndex))
-        record->Changed = true;
-}
-
 }  // namespace
 
 void ReportModelMatrices(RegressionWindow& w) {
-    const LinearModelFit* fit = PolynomialFit(w);
+    const LinearModelFit* fit = FittedModel(w);
     if (fit == nullptr) return;
     shell::SetBusyCursor();
     const int32_t k = fit->ParameterCount;
@@ -1001,12 +975,11 @@ void ReportModelMatrices(RegressionWindow& w) {
 }
 
 void SaveFittedValues(RegressionWindow& w) {
-    const LinearModelFit* fit = PolynomialFit(w);
+    const LinearModelFit* fit = FittedModel(w);
     if (fit == nullptr) return;
     const int32_t n = fit->RowCount, k = fit->ParameterCount;
     // Each value goes beside the worksheet row its pair came from; rows left out get "*".
-    int32_t lastRow = n;
-    for (int32_t r : fit->SourceRows) lastRow = std::max(lastRow, r);
+    const int32_t lastRow = LastSourceRow(n, fit->SourceRows);
     int32_t c = 4;
     if (!worksheet::PrepareResultColumns(c, lastRow)) return;
     platform::grid::Workbook* book = worksheet::CurrentWorkbookModel();
@@ -1044,7 +1017,7 @@ void SaveFittedValues(RegressionWindow& w) {
 }
 
 void RunBestSubset(RegressionWindow& w) {
-    const LinearModelFit* fit = PolynomialFit(w);
+    const LinearModelFit* fit = FittedModel(w);
     if (fit == nullptr || !Begin("subset.rtf")) return;
     const int32_t c = fit->HasIntercept ? 1 : 0;
     std::vector<int32_t> forced;

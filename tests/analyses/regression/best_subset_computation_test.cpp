@@ -5,37 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/analyses/regression/stackloss_test_support.h"
+
 namespace korvane::analyses::regression {
 namespace {
 
-LinearModelFit StackLoss() {
-    // R datasets::stackloss
-    const double loss[] = {42, 37, 37, 28, 18, 18, 19, 20, 15, 14, 14,
-                           13, 11, 12, 8,  7,  8,  8,  9,  15, 15};
-    const double air[] = {80, 80, 75, 62, 62, 62, 62, 62, 58, 58, 58,
-                          58, 58, 58, 50, 50, 50, 50, 50, 56, 70};
-    const double water[] = {27, 27, 25, 24, 22, 23, 24, 24, 23, 18, 18,
-                            17, 18, 19, 18, 18, 19, 19, 20, 20, 20};
-    const double acid[] = {89, 88, 90, 87, 87, 87, 93, 93, 87, 80, 89,
-                           88, 82, 93, 89, 86, 72, 79, 80, 82, 91};
-    LinearModelInput in;
-    in.columns.assign(5, std::vector<double>(22, 1.0));
-    for (size_t r = 0; r < 21; ++r) {
-        in.columns[0][r + 1] = loss[r];
-        in.columns[2][r + 1] = air[r];
-        in.columns[3][r + 1] = water[r];
-        in.columns[4][r + 1] = acid[r];
-    }
-    in.titles = {"loss", "loss", "air", "water", "acid"};
-    in.rowCount = 21;
-    int32_t dropped = 0;
-    LinearModelFit fit = PrepareLinearModelData(in, dropped);
-    FitLinearModel(fit);
-    return fit;
-}
+using testing::StackLossFit;
 
 TEST(BestSubset, CriteriaAgainstEverySubsetOfLm) {
-    const LinearModelFit fit = StackLoss();
+    const LinearModelFit fit = StackLossFit();
     // R 4.x, each subset by lm(): Cp = RSS / s2(full) - n + 2p, summary()$fstatistic and
     // r.squared (the script is quoted in the report of this change).
     struct Case {
@@ -67,7 +45,7 @@ TEST(BestSubset, CriteriaAgainstEverySubsetOfLm) {
 }
 
 TEST(BestSubset, RefusedAndStoppedSearches) {
-    const LinearModelFit fit = StackLoss();
+    const LinearModelFit fit = StackLossFit();
     EXPECT_EQ(FindBestSubset(fit, {1}, true, [] { return true; }).fault, kSubsetStopped);
     std::vector<double> x, y;
     for (int i = 0; i < 30; ++i) {

@@ -7,34 +7,14 @@
 #include <cmath>
 
 #include "analyses/regression/regression_arithmetic.h"
+#include "tests/analyses/regression/stackloss_test_support.h"
 
 namespace korvane::analyses::regression {
 namespace {
 
-// R datasets::stackloss: stack.loss, Air.Flow, Water.Temp, Acid.Conc.
-const double kLoss[] = {42, 37, 37, 28, 18, 18, 19, 20, 15, 14, 14,
-                        13, 11, 12, 8,  7,  8,  8,  9,  15, 15};
-const double kAir[] = {80, 80, 75, 62, 62, 62, 62, 62, 58, 58, 58,
-                       58, 58, 58, 50, 50, 50, 50, 50, 56, 70};
-const double kWater[] = {27, 27, 25, 24, 22, 23, 24, 24, 23, 18, 18,
-                         17, 18, 19, 18, 18, 19, 19, 20, 20, 20};
-const double kAcid[] = {89, 88, 90, 87, 87, 87, 93, 93, 87, 80, 89,
-                        88, 82, 93, 89, 86, 72, 79, 80, 82, 91};
-
-std::vector<double> Column(const double* v) {
-    std::vector<double> c(1, 0.0);
-    c.insert(c.end(), v, v + 21);
-    return c;
-}
-
 LinearModelInput StackLoss(bool intercept = true) {
-    LinearModelInput in;
-    in.columns = {Column(kLoss), std::vector<double>(22, 1.0), Column(kAir), Column(kWater),
-                  Column(kAcid)};
-    in.titles = {"stack.loss", "stack.loss", "Air.Flow", "Water.Temp", "Acid.Conc."};
-    in.rowCount = 21;
-    in.intercept = intercept;
-    return in;
+    return testing::StackLossInput(
+        {"stack.loss", "stack.loss", "Air.Flow", "Water.Temp", "Acid.Conc."}, intercept);
 }
 
 void ExpectNear(double got, double want, double relative) {

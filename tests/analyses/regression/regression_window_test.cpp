@@ -39,6 +39,19 @@ QAction* FindItem(QMenu* menu, const QStringList& path) {
     return nullptr;
 }
 
+// R datasets::stackloss
+const std::vector<QString> kLoss = {"42", "37", "37", "28", "18", "18", "19",
+                                    "20", "15", "14", "14", "13", "11", "12",
+                                    "8",  "7",  "8",  "8",  "9",  "15", "15"};
+const std::vector<QString> kAir = {"80", "80", "75", "62", "62", "62", "62", "62", "58", "58", "58",
+                                   "58", "58", "58", "50", "50", "50", "50", "50", "56", "70"};
+const std::vector<QString> kWater = {"27", "27", "25", "24", "22", "23", "24",
+                                     "24", "23", "18", "18", "17", "18", "19",
+                                     "18", "18", "19", "19", "20", "20", "20"};
+const std::vector<QString> kAcid = {"89", "88", "90", "87", "87", "87", "93",
+                                    "93", "87", "80", "89", "88", "82", "93",
+                                    "89", "86", "72", "79", "80", "82", "91"};
+
 class RegressionRun : public korvane::testing::StartedProgramTest {
 protected:
     // A workbook with the titled columns from column 1; an empty entry leaves its cell empty.
@@ -60,6 +73,17 @@ protected:
         worksheet::selectionScript().steps.push_back(
             {{platform::grid::CellRange{1, column, lastRow, column}},
              worksheet::ScriptedSelection::Action::Ok});
+    }
+    // stackloss in a new workbook, selected for a multiple regression of loss on the rest.
+    platform::grid::Workbook& StackLossBook() {
+        platform::grid::Workbook& book =
+            Book({{"loss", kLoss}, {"air", kAir}, {"water", kWater}, {"acid", kAcid}});
+        Select(1, 22);
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, 2, 22, 4}}, worksheet::ScriptedSelection::Action::Ok});
+        // Three predictors of whole numbers look categorical: go on with each.
+        for (int i = 0; i < 3; ++i) messages->Queue(dlg::kResultNo);
+        return book;
     }
     // Runs the menu item; work runs on the shown window, which then closes copying its
     // results to a new report.
@@ -174,27 +198,8 @@ TEST_F(RegressionRun, ConfidenceOutsideTheRangeIsRefused) {
     EXPECT_TRUE(shown);
 }
 
-// R datasets::stackloss
-const std::vector<QString> kLoss = {"42", "37", "37", "28", "18", "18", "19",
-                                    "20", "15", "14", "14", "13", "11", "12",
-                                    "8",  "7",  "8",  "8",  "9",  "15", "15"};
-const std::vector<QString> kAir = {"80", "80", "75", "62", "62", "62", "62", "62", "58", "58", "58",
-                                   "58", "58", "58", "50", "50", "50", "50", "50", "56", "70"};
-const std::vector<QString> kWater = {"27", "27", "25", "24", "22", "23", "24",
-                                     "24", "23", "18", "18", "17", "18", "19",
-                                     "18", "18", "19", "19", "20", "20", "20"};
-const std::vector<QString> kAcid = {"89", "88", "90", "87", "87", "87", "93",
-                                    "93", "87", "80", "89", "88", "82", "93",
-                                    "89", "86", "72", "79", "80", "82", "91"};
-
 TEST_F(RegressionRun, MultipleRegressionReports) {
-    platform::grid::Workbook& book =
-        Book({{"loss", kLoss}, {"air", kAir}, {"water", kWater}, {"acid", kAcid}});
-    Select(1, 22);
-    worksheet::selectionScript().steps.push_back(
-        {{platform::grid::CellRange{1, 2, 22, 4}}, worksheet::ScriptedSelection::Action::Ok});
-    // Three predictors of whole numbers look categorical: go on with each.
-    for (int i = 0; i < 3; ++i) messages->Queue(dlg::kResultNo);
+    platform::grid::Workbook& book = StackLossBook();
     report::TemplateChecker check;
     outputChooser->answers = {"New Sheet in Book 1"};
     QString base, anova, detail, influence, matrices, mean, lines, chosen, subset, cleared;
@@ -463,11 +468,7 @@ TEST_F(RegressionPlots, ResidualPlotsOfSimpleAndMultipleRegression) {
     EXPECT_TRUE(Texts(*canvases[2]).contains("van der Waerden normal score"));
 
     canvases.clear();
-    Book({{"loss", kLoss}, {"air", kAir}, {"water", kWater}, {"acid", kAcid}});
-    Select(1, 22);
-    worksheet::selectionScript().steps.push_back(
-        {{platform::grid::CellRange{1, 2, 22, 4}}, worksheet::ScriptedSelection::Action::Ok});
-    for (int i = 0; i < 3; ++i) messages->Queue(dlg::kResultNo);
+    StackLossBook();
     Run(QStringLiteral("Multiple Linear..."),
         [&](RegressionWindow& w) { Calculate(w, "Sel_Multi", 6); });
     // The fitted values, one graph per predictor numbered from 1, the normal plot.
