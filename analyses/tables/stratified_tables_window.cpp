@@ -214,6 +214,17 @@ StratifiedInput PrepareStrata(const std::vector<ContingencyTable>& strata,
     return in;
 }
 
+// The stratum counts, the level and the method of the limits; W and WR are the sums of the
+// fixed and random-effects weights the stratum rows give shares of.
+void FillStratumHeader(const StratifiedInput& in, bool withLabels, const QString& method, double& W,
+                       double& WR) {
+    FillStratumCounts(in.T, in.labels, withLabels);
+    Fill(QStringLiteral("pc"), Pct2(in.conf));
+    Fill(QStringLiteral("method"), method);
+    W = numeric::SumIgnoringMissing(in.st.FixedWeights);
+    WR = numeric::SumIgnoringMissing(in.st.RandomWeights);
+}
+
 // One stratum's row: its estimate under key with its limits, weights and continuity note.
 void FillStratumRow(const StratifiedInput& in, int32_t s, const QString& key, const QString& wt,
                     const QString& dwt) {
@@ -307,12 +318,9 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
         Closing();
         return;
     }
-    FillStratumCounts(T, in.labels, false);
-    Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("method"),
-         options.MetaExact ? QStringLiteral("CML") : QStringLiteral("logit"));
-    const double W = numeric::SumIgnoringMissing(st.FixedWeights);
-    const double WR = numeric::SumIgnoringMissing(st.RandomWeights);
+    double W = 0, WR = 0;
+    FillStratumHeader(in, false,
+                      options.MetaExact ? QStringLiteral("CML") : QStringLiteral("logit"), W, WR);
     for (int32_t s = 0; s < k; ++s) {
         const size_t i = size_t(s);
         FillStratumRow(in, s, QStringLiteral("or"),
@@ -396,12 +404,10 @@ void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
         Closing();
         return;
     }
-    FillStratumCounts(T, in.labels, true);
-    Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("method"),
-         options.MetaExact ? QStringLiteral("Koopman") : QStringLiteral("approximate"));
-    const double W = numeric::SumIgnoringMissing(st.FixedWeights);
-    const double WR = numeric::SumIgnoringMissing(st.RandomWeights);
+    double W = 0, WR = 0;
+    FillStratumHeader(in, true,
+                      options.MetaExact ? QStringLiteral("Koopman") : QStringLiteral("approximate"),
+                      W, WR);
     for (int32_t s = 0; s < k; ++s) {
         const size_t i = size_t(s);
         FillStratumRow(in, s, QStringLiteral("rr"), FormatStatDefault(100 * st.FixedWeights[i] / W),
