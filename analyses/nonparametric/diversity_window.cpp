@@ -8,10 +8,7 @@
 #include "analyses/nonparametric/gini_window.h"
 #include "analyses/nonparametric/inequality_computation.h"
 #include "analyses/nonparametric/sample_data_window.h"
-#include "launch/confidence_options.h"
-#include "numeric/generator_seed.h"
 #include "numeric/numlib_routines.h"
-#include "numeric/tail_areas.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
@@ -44,16 +41,7 @@ void RunDiversityIndices(int32_t helpContext) {
     frame.helpContext = helpContext;
     frame.selection.groupingChoice = true;
     auto ask = [&] {
-        c = launch::AskConfidenceLevel().value_or(0);
-        if (!(c > 0)) return false;
-        double alpha = 0;
-        numeric::QuantileForConfidence(0, z, c, alpha);
-        B = AskResampleCount(QStringLiteral("Diversity"), helpContext);
-        if (B < 1) return false;
-        numeric::QuantileForConfidence(B - 1, t, c, alpha);
-        const int32_t seed = numeric::MakeDefaultSeed();
-        numeric::lib::INITMTRND(&seed);
-        return true;
+        return AskBootstrapSettings(QStringLiteral("Diversity"), helpContext, c, z, B, &t);
     };
     frame.selection.select = [&](bool byGroups) { return SelectThenAsk(byGroups, ask); };
     frame.afterSelection = [&] {

@@ -45,6 +45,20 @@ int32_t AskResampleCount(const QString& title, int32_t helpContext) {
     return int32_t(v);
 }
 
+bool AskBootstrapSettings(const QString& title, int32_t helpContext, double& c, double& z,
+                          int32_t& B, double* t) {
+    c = launch::AskConfidenceLevel().value_or(0);
+    if (!(c > 0)) return false;
+    double alpha = 0;
+    numeric::QuantileForConfidence(0, z, c, alpha);
+    B = AskResampleCount(title, helpContext);
+    if (B < 1) return false;
+    if (t != nullptr) numeric::QuantileForConfidence(B - 1, *t, c, alpha);
+    const int32_t seed = numeric::MakeDefaultSeed();
+    numeric::lib::INITMTRND(&seed);
+    return true;
+}
+
 bool SelectThenAsk(bool byGroups, const std::function<bool()>& ask) {
     const bool ok =
         byGroups ? worksheet::SelectGroupedData(2, 2, 200, 0, QString())
@@ -63,15 +77,7 @@ void RunGiniCoefficient(int32_t helpContext) {
     frame.helpContext = helpContext;
     frame.selection.groupingChoice = true;
     auto ask = [&] {
-        c = launch::AskConfidenceLevel().value_or(0);
-        if (!(c > 0)) return false;
-        double alpha = 0;
-        numeric::QuantileForConfidence(0, z, c, alpha);
-        B = AskResampleCount(QStringLiteral("Gini coefficient"), helpContext);
-        if (B < 1) return false;
-        const int32_t seed = numeric::MakeDefaultSeed();
-        numeric::lib::INITMTRND(&seed);
-        return true;
+        return AskBootstrapSettings(QStringLiteral("Gini coefficient"), helpContext, c, z, B);
     };
     frame.selection.select = [&](bool byGroups) { return SelectThenAsk(byGroups, ask); };
     frame.compute = [&] {

@@ -16,6 +16,12 @@ void RunGiniCoefficient(int32_t helpContext);
 // is said in a message).
 int32_t AskResampleCount(const QString& title, int32_t helpContext);
 
+// The questions of the bootstrap analyses: the confidence level c with its normal deviate z,
+// then the resample count B under title; with t set, also the t quantile on B - 1 degrees of
+// freedom. The generator is seeded afresh once all are answered; false when one is refused.
+bool AskBootstrapSettings(const QString& title, int32_t helpContext, double& c, double& z,
+                          int32_t& B, double* t = nullptr);
+
 // The selection of the bootstrap analyses (1 to 200 columns, or 2 to 200 groups): their
 // questions follow it whatever its result, and a refused selection ends the run after them.
 bool SelectThenAsk(bool byGroups, const std::function<bool()>& ask);

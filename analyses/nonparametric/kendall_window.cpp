@@ -15,8 +15,6 @@
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "shell/services/busy_state.h"
-#include "worksheet/grouped_selection.h"
-#include "worksheet/selection_checks.h"
 
 namespace korvane::analyses::nonparametric {
 
@@ -86,11 +84,7 @@ void RunKendallCorrelation(int32_t helpContext) {
     frame.templateFile = QStringLiteral("kendall.rtf");
     frame.helpContext = helpContext;
     frame.selection.groupingChoice = true;
-    frame.selection.select = [](bool byGroups) {
-        if (byGroups) return worksheet::SelectGroupedData(2, 2, 2, 1, QString());
-        return worksheet::CheckEqualColumns(
-            0, 2, 2, 2, QStringLiteral("Select 2 Columns for correlation"), true);
-    };
+    frame.selection.select = SelectCorrelationPair;
     frame.afterSelection = [&] {
         confidence = launch::AskConfidenceLevel().value_or(0);
         if (!(confidence > 0)) confidence = 0.95;

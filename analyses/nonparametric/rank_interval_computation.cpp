@@ -102,6 +102,30 @@ ProgressCallback Stage(const ProgressCallback& progress, int stage, int stages) 
 
 double RoundEven(double x) { return std::nearbyint(x); }
 
+// The median of the M ordered values kth finds (the middle one, or the mean of the middle two)
+// with the K-th smallest and largest as limits; cancelled when there are none or the user
+// cancels one of the four searches.
+using KthValue = std::function<bool(int64_t k, double& value, const ProgressCallback& progress)>;
+ShiftInterval OrderStatisticInterval(int64_t M, int64_t K, const ProgressCallback& progress,
+                                     const KthValue& kth) {
+    ShiftInterval r;
+    if (M == 0) {
+        r.cancelled = true;
+        return r;
+    }
+    const int64_t lo = M % 2 ? (M + 1) / 2 : M / 2, hi = M % 2 ? lo : M / 2 + 1;
+    const int64_t k = std::min(std::max<int64_t>(K, 1), M);
+    double a = 0, b = 0;
+    if (!kth(lo, a, Stage(progress, 0, 4)) || !kth(hi, b, Stage(progress, 1, 4)) ||
+        !kth(k, r.lower, Stage(progress, 2, 4)) ||
+        !kth(M + 1 - k, r.upper, Stage(progress, 3, 4))) {
+        r.cancelled = true;
+        return r;
+    }
+    r.estimate = lo == hi ? a : (a + b) / 2;
+    return r;
+}
+
 }  // namespace
 
 bool KthSmallestDifference(const std::vector<double>& x, const std::vector<double>& y, int64_t k,
@@ -192,26 +216,13 @@ MannWhitneyCount FindMannWhitneyCriticalCount(int32_t n2, int32_t n1, double con
 
 ShiftInterval EstimateMannWhitneyInterval(std::vector<double> x, std::vector<double> y, int64_t K,
                                           const ProgressCallback& progress) {
-    ShiftInterval r;
     std::sort(x.begin(), x.end());
     std::sort(y.begin(), y.end());
     const int64_t M = int64_t(x.size()) * int64_t(y.size());
-    if (M == 0) {
-        r.cancelled = true;
-        return r;
-    }
-    const int64_t lo = M % 2 ? (M + 1) / 2 : M / 2, hi = M % 2 ? lo : M / 2 + 1;
-    const int64_t k = std::min(std::max<int64_t>(K, 1), M);
-    double a = 0, b = 0;
-    if (!KthSmallestDifference(x, y, lo, a, Stage(progress, 0, 4)) ||
-        !KthSmallestDifference(x, y, hi, b, Stage(progress, 1, 4)) ||
-        !KthSmallestDifference(x, y, k, r.lower, Stage(progress, 2, 4)) ||
-        !KthSmallestDifference(x, y, M + 1 - k, r.upper, Stage(progress, 3, 4))) {
-        r.cancelled = true;
-        return r;
-    }
-    r.estimate = lo == hi ? a : (a + b) / 2;
-    return r;
+    return OrderStatisticInterval(M, K, progress,
+                                  [&](int64_t k, double& value, const ProgressCallback& stage) {
+                                      return KthSmallestDifference(x, y, k, value, stage);
+                                  });
 }
 
 double CountSignedRankSubsets(int64_t w, int32_t n) {
@@ -271,26 +282,13 @@ SignedRankCount FindSignedRankCriticalCount(int32_t n, double confidence) {
 
 ShiftInterval EstimateSignedRankInterval(std::vector<double> d, int64_t K,
                                          const ProgressCallback& progress) {
-    ShiftInterval r;
     std::sort(d.begin(), d.end());
     const int64_t n = int64_t(d.size());
     const int64_t M = n * (n + 1) / 2;
-    if (M == 0) {
-        r.cancelled = true;
-        return r;
-    }
-    const int64_t lo = M % 2 ? (M + 1) / 2 : M / 2, hi = M % 2 ? lo : M / 2 + 1;
-    const int64_t k = std::min(std::max<int64_t>(K, 1), M);
-    double a = 0, b = 0;
-    if (!KthSmallestWalshAverage(d, lo, a, Stage(progress, 0, 4)) ||
-        !KthSmallestWalshAverage(d, hi, b, Stage(progress, 1, 4)) ||
-        !KthSmallestWalshAverage(d, k, r.lower, Stage(progress, 2, 4)) ||
-        !KthSmallestWalshAverage(d, M + 1 - k, r.upper, Stage(progress, 3, 4))) {
-        r.cancelled = true;
-        return r;
-    }
-    r.estimate = lo == hi ? a : (a + b) / 2;
-    return r;
+    return OrderStatisticInterval(M, K, progress,
+                                  [&](int64_t k, double& value, const ProgressCallback& stage) {
+                                      return KthSmallestWalshAverage(d, k, value, stage);
+                                  });
 }
 
 }  // namespace korvane::analyses::nonparametric

@@ -5,6 +5,8 @@
 #include "report/rtf_escape.h"
 #include "shell/services/busy_state.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/grouped_selection.h"
+#include "worksheet/selection_checks.h"
 
 namespace korvane::analyses::nonparametric {
 
@@ -34,6 +36,12 @@ void CompletePairs(std::vector<double>& x, std::vector<double>& y) {
             x.push_back(a[size_t(r)]);
             y.push_back(b[size_t(r)]);
         }
+}
+
+bool SelectCorrelationPair(bool byGroups) {
+    if (byGroups) return worksheet::SelectGroupedData(2, 2, 2, 1, QString());
+    return worksheet::CheckEqualColumns(0, 2, 2, 2,
+                                        QStringLiteral("Select 2 Columns for correlation"), true);
 }
 
 QString ColumnTitle(int32_t column) {

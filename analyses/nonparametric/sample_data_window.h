@@ -15,6 +15,8 @@ namespace korvane::analyses::nonparametric {
 std::vector<double> ColumnValues(int32_t column);
 // The rows of columns 0 and 1 where neither cell is MissingValue, in row order.
 void CompletePairs(std::vector<double>& x, std::vector<double>& y);
+// The selection of the rank correlations: two columns of equal length, or two groups.
+bool SelectCorrelationPair(bool byGroups);
 // The column's title as report text.
 QString ColumnTitle(int32_t column);
 // The number of selected columns (DataLastColumn + 1).

@@ -9,8 +9,6 @@
 #include "numeric/p_value_text.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
-#include "worksheet/grouped_selection.h"
-#include "worksheet/selection_checks.h"
 
 namespace korvane::analyses::nonparametric {
 
@@ -25,11 +23,7 @@ void RunSpearmanCorrelation(int32_t helpContext) {
         return confidence > 0;
     };
     frame.selection.groupingChoice = true;
-    frame.selection.select = [](bool byGroups) {
-        if (byGroups) return worksheet::SelectGroupedData(2, 2, 2, 1, QString());
-        return worksheet::CheckEqualColumns(
-            0, 2, 2, 2, QStringLiteral("Select 2 Columns for correlation"), true);
-    };
+    frame.selection.select = SelectCorrelationPair;
     frame.afterSelection = [&] {
         std::vector<double> x, y;
         CompletePairs(x, y);

@@ -190,6 +190,84 @@ void DrawStratifiedPlots(const StratifiedPlots& p, const numeric::MetaStratumTab
     graphics::DrawStrataForestPlot(a);
 }
 
+// The strata as both pooled analyses read them, with the confidence level asked for.
+struct StratifiedInput {
+    double conf = 0.95, z = 0;
+    std::vector<QString> labels;
+    numeric::MetaStratumTable T;
+    int32_t k = 0;
+    numeric::MetaPoolingOptions options;
+    numeric::StratumLimitArrays st;
+    bool emptyStratum = false;
+};
+
+StratifiedInput PrepareStrata(const std::vector<ContingencyTable>& strata,
+                              const CategoryList& labelList) {
+    StratifiedInput in;
+    AskConfidence(in.conf, in.z);
+    in.labels = StratumLabels(labelList);
+    in.T = PoolingTable(strata);
+    in.k = int32_t(in.T.size());
+    in.options = PoolingOptions();
+    in.st.Resize(size_t(in.k));
+    in.emptyStratum = AnyEmptyStratum(in.T);
+    return in;
+}
+
+// The stratum counts, the level and the method of the limits; W and WR are the sums of the
+// fixed and random-effects weights the stratum rows give shares of.
+void FillStratumHeader(const StratifiedInput& in, bool withLabels, const QString& method, double& W,
+                       double& WR) {
+    FillStratumCounts(in.T, in.labels, withLabels);
+    Fill(QStringLiteral("pc"), Pct2(in.conf));
+    Fill(QStringLiteral("method"), method);
+    W = numeric::SumIgnoringMissing(in.st.FixedWeights);
+    WR = numeric::SumIgnoringMissing(in.st.RandomWeights);
+}
+
+// One stratum's row: its estimate under key with its limits, weights and continuity note.
+void FillStratumRow(const StratifiedInput& in, int32_t s, const QString& key, const QString& wt,
+                    const QString& dwt) {
+    const size_t i = size_t(s);
+    report::RepeatTemplateBlock();
+    Fill(QStringLiteral("st"), QString::number(s + 1));
+    Fill(key, FormatStatDefault(in.st.StratumEstimates[i]));
+    Fill(QStringLiteral("lci"), FormatStatDefault(in.st.StratumLower[i]));
+    Fill(QStringLiteral("uci"), FormatStatDefault(in.st.StratumUpper[i]));
+    Fill(QStringLiteral("wt"), wt);
+    Fill(QStringLiteral("dwt"), dwt);
+    Fill(QStringLiteral("lb"),
+         report::RtfEscape(numeric::FormatContinuityCorrectionNote(
+             in.T, s, true, in.st.CorrectedFlags, in.labels, in.options.MetaCC)));
+}
+
+// The random-effects estimate under key with its limits and its one-degree chi-square.
+void FillRandomEffects(const QString& key, double estimate, double lower, double upper,
+                       double chiSquare, double conf) {
+    Fill(key, FormatStatDefault(estimate));
+    Fill(QStringLiteral("pc"), Pct2(conf));
+    Fill(QStringLiteral("dsll"), FormatStatDefault(lower));
+    Fill(QStringLiteral("dsul"), FormatStatDefault(upper));
+    Fill(QStringLiteral("dsx2"), FormatStatDefault(chiSquare));
+    Fill(QStringLiteral("df"), QStringLiteral("1"));
+    Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(chiSquare, 1)));
+}
+
+using StratumLimits = void (*)(const numeric::MetaStratumTable&, int32_t, double,
+                               std::vector<double>&, std::vector<double>&, double);
+
+// The bias indicators on each stratum's log limits from limits, which it returns for the plots,
+// and the score regression for the table type.
+void FillBiasIndicators(StratifiedInput& in, StratumLimits limits, int32_t tableType,
+                        std::vector<double>& logLower, std::vector<double>& logUpper) {
+    logLower.assign(size_t(in.k), 0);
+    logUpper.assign(size_t(in.k), 0);
+    limits(in.T, in.k, in.z, logLower, logUpper, in.options.MetaCC);
+    numeric::ReportBiasIndicators(in.st.StratumEstimates, logLower, logUpper, in.k, in.conf, true,
+                                  Fill, Formats());
+    numeric::ScoreBiasRegression(in.T, in.k, in.conf, tableType, Fill, Formats());
+}
+
 void Closing() {
     shell::ClearBusyCursor();
     if (AnalysisFaultPending())
@@ -203,20 +281,17 @@ void Closing() {
 void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
                                  const CategoryList& labelList) {
     shell::SetBusyCursor();
-    double conf = 0.95, z = 0;
-    AskConfidence(conf, z);
-    const std::vector<QString> labels = StratumLabels(labelList);
-    const numeric::MetaStratumTable T = PoolingTable(strata);
-    const int32_t k = int32_t(T.size());
-    const numeric::MetaPoolingOptions options = PoolingOptions();
-    numeric::StratumLimitArrays st;
-    st.Resize(size_t(k));
+    StratifiedInput in = PrepareStrata(strata, labelList);
+    double &conf = in.conf, &z = in.z;
+    const numeric::MetaStratumTable& T = in.T;
+    const int32_t k = in.k;
+    const numeric::MetaPoolingOptions& options = in.options;
+    numeric::StratumLimitArrays& st = in.st;
     numeric::MantelHaenszelOddsRatioResult pooled;
-    const bool emptyStratum = AnyEmptyStratum(T);
     numeric::PoolMantelHaenszelOddsRatio(k, T, z, conf, options, st, pooled);
     if (pooled.Status != 0) {
         // The pooling step has told the user of an empty stratum itself.
-        if (!emptyStratum) launch::ShowInvalidInputError();
+        if (!in.emptyStratum) launch::ShowInvalidInputError();
         shell::ClearBusyCursor();
         return;
     }
@@ -243,23 +318,14 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
         Closing();
         return;
     }
-    FillStratumCounts(T, labels, false);
-    Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("method"),
-         options.MetaExact ? QStringLiteral("CML") : QStringLiteral("logit"));
-    const double W = numeric::SumIgnoringMissing(st.FixedWeights);
-    const double WR = numeric::SumIgnoringMissing(st.RandomWeights);
+    double W = 0, WR = 0;
+    FillStratumHeader(in, false,
+                      options.MetaExact ? QStringLiteral("CML") : QStringLiteral("logit"), W, WR);
     for (int32_t s = 0; s < k; ++s) {
         const size_t i = size_t(s);
-        report::RepeatTemplateBlock();
-        Fill(QStringLiteral("st"), QString::number(s + 1));
-        Fill(QStringLiteral("or"), FormatStatDefault(st.StratumEstimates[i]));
-        Fill(QStringLiteral("lci"), FormatStatDefault(st.StratumLower[i]));
-        Fill(QStringLiteral("uci"), FormatStatDefault(st.StratumUpper[i]));
-        Fill(QStringLiteral("wt"), report::FormatStat(100 * st.FixedWeights[i] / W, 2));
-        Fill(QStringLiteral("dwt"), report::FormatStat(100 * st.RandomWeights[i] / WR, 2));
-        Fill(QStringLiteral("lb"), report::RtfEscape(numeric::FormatContinuityCorrectionNote(
-                                       T, s, true, st.CorrectedFlags, labels, options.MetaCC)));
+        FillStratumRow(in, s, QStringLiteral("or"),
+                       report::FormatStat(100 * st.FixedWeights[i] / W, 2),
+                       report::FormatStat(100 * st.RandomWeights[i] / WR, 2));
         if (options.MetaExact && st.StratumUpper[i] == MissingValue) {
             numeric::ComputeCornfieldLimits(conf, T[i], st.StratumEstimates[i], st.StratumLower[i],
                                             st.StratumUpper[i], options.MetaCC);
@@ -302,45 +368,35 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
     Fill(QStringLiteral("df"), QString::number(m - 1));
     Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.BreslowDay, m - 1)));
     FillHeterogeneity(pooled.CochranQ, m, pooled.TauSquared, conf, z, options.MetaExact);
-    Fill(QStringLiteral("dsor"), FormatStatDefault(pooled.RandomOddsRatio));
-    Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("dsll"), FormatStatDefault(pooled.RandomLower));
-    Fill(QStringLiteral("dsul"), FormatStatDefault(pooled.RandomUpper));
-    Fill(QStringLiteral("dsx2"), FormatStatDefault(pooled.RandomChiSquare));
-    Fill(QStringLiteral("df"), QStringLiteral("1"));
-    Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.RandomChiSquare, 1)));
-    std::vector<double> logitLower(static_cast<size_t>(k)), logitUpper(static_cast<size_t>(k));
-    numeric::StratumOddsRatioLimits(T, k, z, logitLower, logitUpper, options.MetaCC);
-    numeric::ReportBiasIndicators(st.StratumEstimates, logitLower, logitUpper, k, conf, true, Fill,
-                                  Formats());
-    numeric::ScoreBiasRegression(T, k, conf, 1, Fill, Formats());
+    FillRandomEffects(QStringLiteral("dsor"), pooled.RandomOddsRatio, pooled.RandomLower,
+                      pooled.RandomUpper, pooled.RandomChiSquare, conf);
+    std::vector<double> logitLower, logitUpper;
+    FillBiasIndicators(in, numeric::StratumOddsRatioLimits, 1, logitLower, logitUpper);
     FlushSection(1307);
     // An unbounded pooled odds ratio has no place on a forest plot.
     DrawStratifiedPlots(
         {"Odds ratio", QStringLiteral("Odds ratio meta-analysis plot [fixed effects]"),
          QStringLiteral("Odds ratio meta-analysis plot [random effects]"),
          QStringLiteral("odds ratio"), bounded},
-        T, st, labels, logitLower, logitUpper, conf, z, pooled.PooledOddsRatio, pooled.PooledLower,
-        pooled.PooledUpper, pooled.RandomOddsRatio, pooled.RandomLower, pooled.RandomUpper);
+        T, st, in.labels, logitLower, logitUpper, conf, z, pooled.PooledOddsRatio,
+        pooled.PooledLower, pooled.PooledUpper, pooled.RandomOddsRatio, pooled.RandomLower,
+        pooled.RandomUpper);
     Closing();
 }
 
 void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
                                     const CategoryList& labelList) {
     shell::SetBusyCursor();
-    double conf = 0.95, z = 0;
-    AskConfidence(conf, z);
-    const std::vector<QString> labels = StratumLabels(labelList);
-    const numeric::MetaStratumTable T = PoolingTable(strata);
-    const int32_t k = int32_t(T.size());
-    const numeric::MetaPoolingOptions options = PoolingOptions();
-    numeric::StratumLimitArrays st;
-    st.Resize(size_t(k));
+    StratifiedInput in = PrepareStrata(strata, labelList);
+    double &conf = in.conf, &z = in.z;
+    const numeric::MetaStratumTable& T = in.T;
+    const int32_t k = in.k;
+    const numeric::MetaPoolingOptions& options = in.options;
+    numeric::StratumLimitArrays& st = in.st;
     numeric::MantelHaenszelRelativeRiskResult pooled;
-    const bool emptyStratum = AnyEmptyStratum(T);
     numeric::PoolMantelHaenszelRelativeRisk(k, T, z, options, st, pooled);
     if (pooled.Status != 0) {
-        if (!emptyStratum) launch::ShowInvalidInputError();
+        if (!in.emptyStratum) launch::ShowInvalidInputError();
         shell::ClearBusyCursor();
         return;
     }
@@ -348,23 +404,14 @@ void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
         Closing();
         return;
     }
-    FillStratumCounts(T, labels, true);
-    Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("method"),
-         options.MetaExact ? QStringLiteral("Koopman") : QStringLiteral("approximate"));
-    const double W = numeric::SumIgnoringMissing(st.FixedWeights);
-    const double WR = numeric::SumIgnoringMissing(st.RandomWeights);
+    double W = 0, WR = 0;
+    FillStratumHeader(in, true,
+                      options.MetaExact ? QStringLiteral("Koopman") : QStringLiteral("approximate"),
+                      W, WR);
     for (int32_t s = 0; s < k; ++s) {
         const size_t i = size_t(s);
-        report::RepeatTemplateBlock();
-        Fill(QStringLiteral("st"), QString::number(s + 1));
-        Fill(QStringLiteral("rr"), FormatStatDefault(st.StratumEstimates[i]));
-        Fill(QStringLiteral("lci"), FormatStatDefault(st.StratumLower[i]));
-        Fill(QStringLiteral("uci"), FormatStatDefault(st.StratumUpper[i]));
-        Fill(QStringLiteral("wt"), FormatStatDefault(100 * st.FixedWeights[i] / W));
-        Fill(QStringLiteral("dwt"), FormatStatDefault(100 * st.RandomWeights[i] / WR));
-        Fill(QStringLiteral("lb"), report::RtfEscape(numeric::FormatContinuityCorrectionNote(
-                                       T, s, true, st.CorrectedFlags, labels, options.MetaCC)));
+        FillStratumRow(in, s, QStringLiteral("rr"), FormatStatDefault(100 * st.FixedWeights[i] / W),
+                       FormatStatDefault(100 * st.RandomWeights[i] / WR));
     }
     report::DropTemplateBlock();
     Fill(QStringLiteral("rr"), FormatStatDefault(pooled.PooledRelativeRisk));
@@ -376,26 +423,19 @@ void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
     Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.PooledChiSquare, 1)));
     FillHeterogeneity(pooled.CochranQ, pooled.IncludedCount, pooled.TauSquared, conf, z,
                       options.MetaExact);
-    Fill(QStringLiteral("dsrr"), FormatStatDefault(pooled.RandomRelativeRisk));
-    Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("dsll"), FormatStatDefault(pooled.RandomLower));
-    Fill(QStringLiteral("dsul"), FormatStatDefault(pooled.RandomUpper));
-    Fill(QStringLiteral("dsx2"), FormatStatDefault(pooled.RandomChiSquare));
-    Fill(QStringLiteral("df"), QStringLiteral("1"));
-    Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.RandomChiSquare, 1)));
-    std::vector<double> logLower(static_cast<size_t>(k)), logUpper(static_cast<size_t>(k));
-    numeric::StratumRelativeRiskLimits(T, k, z, logLower, logUpper, options.MetaCC);
-    numeric::ReportBiasIndicators(st.StratumEstimates, logLower, logUpper, k, conf, true, Fill,
-                                  Formats());
-    numeric::ScoreBiasRegression(T, k, conf, 2, Fill, Formats());
+    FillRandomEffects(QStringLiteral("dsrr"), pooled.RandomRelativeRisk, pooled.RandomLower,
+                      pooled.RandomUpper, pooled.RandomChiSquare, conf);
+    std::vector<double> logLower, logUpper;
+    FillBiasIndicators(in, numeric::StratumRelativeRiskLimits, 2, logLower, logUpper);
     FlushSection(140902);
     // No forest plots for an undefined pooled relative risk.
     DrawStratifiedPlots(
         {"Relative risk", QStringLiteral("Relative risk meta-analysis plot (fixed effects)"),
          QStringLiteral("Relative risk meta-analysis plot (random effects)"),
          QStringLiteral("relative risk"), pooled.PooledRelativeRisk != MissingValue},
-        T, st, labels, logLower, logUpper, conf, z, pooled.PooledRelativeRisk, pooled.PooledLower,
-        pooled.PooledUpper, pooled.RandomRelativeRisk, pooled.RandomLower, pooled.RandomUpper);
+        T, st, in.labels, logLower, logUpper, conf, z, pooled.PooledRelativeRisk,
+        pooled.PooledLower, pooled.PooledUpper, pooled.RandomRelativeRisk, pooled.RandomLower,
+        pooled.RandomUpper);
     Closing();
 }
 

@@ -2,28 +2,15 @@
 // menu in the program as it starts: the Mann-Whitney test and the Gini coefficient with its
 // Lorenz curve, into new reports.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QMenu>
-#include <QMenuBar>
 
 #include "numeric/generator_seed.h"
 #include "platform/grid/workbook.h"
 #include "report/report_table.h"
+#include "tests/support/analysis_menu.h"
 #include "tests/support/started_program.h"
 
 namespace korvane::analyses::nonparametric {
 namespace {
-
-QAction* FindItem(QMenu* menu, const QStringList& path) {
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions()) {
-        QString text = a->text();
-        text.remove(u'&');
-        if (text != path.front()) continue;
-        if (path.size() == 1) return a;
-        if (a->menu()) return FindItem(a->menu(), path.mid(1));
-    }
-    return nullptr;
-}
 
 class StartedProgramNonparametric : public korvane::testing::StartedProgramTest {
 public:
@@ -45,13 +32,8 @@ public:
         worksheet::selectionScript().steps.push_back(
             {ranges, worksheet::ScriptedSelection::Action::Ok});
         listChooser->answers.push_back(QStringLiteral("New Report"));
-        QAction* action = nullptr;
-        for (QAction* top : form->menuBar()->actions()) {
-            QString text = top->text();
-            text.remove(u'&');
-            if (text == QStringLiteral("Analysis") && top->menu())
-                action = FindItem(top->menu(), {QStringLiteral("Nonparametric"), item});
-        }
+        QAction* action =
+            korvane::testing::AnalysisMenuItem(form, {QStringLiteral("Nonparametric"), item});
         EXPECT_NE(action, nullptr) << item.toStdString();
         if (action == nullptr || !action->isEnabled()) return {};
         action->trigger();

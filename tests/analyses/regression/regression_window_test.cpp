@@ -8,8 +8,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -19,6 +17,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
+#include "tests/support/analysis_menu.h"
 #include "tests/support/started_program.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -26,18 +25,6 @@ namespace korvane::analyses::regression {
 namespace {
 
 namespace dlg = platform::dialogs;
-
-QAction* FindItem(QMenu* menu, const QStringList& path) {
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions()) {
-        QString text = a->text();
-        text.remove(u'&');
-        if (text != path.front()) continue;
-        if (path.size() == 1) return a;
-        if (a->menu()) return FindItem(a->menu(), path.mid(1));
-    }
-    return nullptr;
-}
 
 // R datasets::stackloss
 const std::vector<QString> kLoss = {"42", "37", "37", "28", "18", "18", "19",
@@ -97,13 +84,8 @@ protected:
             listChooser->answers.push_back(QStringLiteral("New Report"));
             w->close();
         });
-        QAction* action = nullptr;
-        for (QAction* top : form_->menuBar()->actions()) {
-            QString text = top->text();
-            text.remove(u'&');
-            if (text == QStringLiteral("Analysis") && top->menu())
-                action = FindItem(top->menu(), {QStringLiteral("Regression  Correlation"), item});
-        }
+        QAction* action = korvane::testing::AnalysisMenuItem(
+            form_, {QStringLiteral("Regression  Correlation"), item});
         ASSERT_NE(action, nullptr) << item.toStdString();
         ASSERT_TRUE(action->isEnabled());
         action->trigger();

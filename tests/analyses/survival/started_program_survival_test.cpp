@@ -1,27 +1,14 @@
 // started_program_survival_test.cpp: the Kaplan-Meier command from the workbook window's
 // Survival menu of the program as it starts, into a new report and a new sheet.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QMenu>
-#include <QMenuBar>
 
 #include "platform/grid/workbook.h"
 #include "tests/analyses/survival/survival_test_support.h"
+#include "tests/support/analysis_menu.h"
 #include "tests/support/started_program.h"
 
 namespace korvane::analyses::survival {
 namespace {
-
-QAction* FindItem(QMenu* menu, const QStringList& path) {
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions()) {
-        QString text = a->text();
-        text.remove(u'&');
-        if (text != path.front()) continue;
-        if (path.size() == 1) return a;
-        if (a->menu()) return FindItem(a->menu(), path.mid(1));
-    }
-    return nullptr;
-}
 
 using StartedProgramSurvival = korvane::testing::StartedProgramTest;
 
@@ -46,14 +33,8 @@ TEST_F(StartedProgramSurvival, KaplanMeierFromTheSurvivalMenu) {
     messages->Queue(platform::dialogs::kResultYes);
     listChooser->answers.push_back(QStringLiteral("New Report"));
     outputChooser->answers = {"New Sheet in Book 1"};
-    QAction* item = nullptr;
-    for (QAction* top : form->menuBar()->actions()) {
-        QString text = top->text();
-        text.remove(u'&');
-        if (text == QStringLiteral("Analysis") && top->menu())
-            item =
-                FindItem(top->menu(), {QStringLiteral("Survival"), QStringLiteral("Kaplan-Meier")});
-    }
+    QAction* item = korvane::testing::AnalysisMenuItem(
+        form, {QStringLiteral("Survival"), QStringLiteral("Kaplan-Meier")});
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();

@@ -2,38 +2,27 @@
 // workbook window's Analysis menu of the program as it starts.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
-#include <QMenu>
-#include <QMenuBar>
 
 #include "platform/grid/workbook.h"
 #include "shell/services/settings.h"
+#include "tests/support/analysis_menu.h"
 #include "tests/support/started_program.h"
 
 namespace korvane::analyses::tables {
 namespace {
 
-QAction* FindItem(QMenu* menu, const QStringList& path) {
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions()) {
-        QString text = a->text();
-        text.remove(u'&');
-        if (text != path.front()) continue;
-        if (path.size() == 1) return a;
-        if (a->menu()) return FindItem(a->menu(), path.mid(1));
-    }
-    return nullptr;
-}
-
 class StartedProgramTables : public korvane::testing::StartedProgramTest {
 protected:
-    QAction* AnalysisItem(worksheet::WorksheetForm* form, const QStringList& path) {
-        for (QAction* top : form->menuBar()->actions()) {
-            QString text = top->text();
-            text.remove(u'&');
-            if (text == QStringLiteral("Analysis") && top->menu())
-                return FindItem(top->menu(), path);
-        }
-        return nullptr;
+    // Triggers the Analysis menu item at path; report is the one it leaves current.
+    static void RunItem(worksheet::WorksheetForm* form, const QStringList& path,
+                        report::ReportForm*& report) {
+        QAction* item = korvane::testing::AnalysisMenuItem(form, path);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        korvane::testing::FlushEvents();
+        report = report::reportTable().currentReport();
+        ASSERT_NE(report, nullptr);
     }
     void Select(int32_t column, int32_t lastRow) {
         worksheet::selectionScript().steps.push_back(
@@ -66,14 +55,9 @@ TEST_F(StartedProgramTables, CrosstabsFromTheAnalysisMenu) {
     worksheet::selectionScript().steps.push_back(
         {{}, worksheet::ScriptedSelection::Action::Cancel});
     listChooser->answers.push_back(QStringLiteral("New Report"));
-    QAction* item =
-        AnalysisItem(form, {QStringLiteral("Descriptive"), QStringLiteral("Crosstabs")});
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
-    korvane::testing::FlushEvents();
-    report::ReportForm* report = report::reportTable().currentReport();
-    ASSERT_NE(report, nullptr);
+    report::ReportForm* report = nullptr;
+    ASSERT_NO_FATAL_FAILURE(
+        RunItem(form, {QStringLiteral("Descriptive"), QStringLiteral("Crosstabs")}, report));
     const QString text = report->Out->TextString();
     // R 4.2: chisq.test(matrix(c(10, 20, 30, 40), 2, byrow = TRUE), correct = FALSE) gives
     // X-squared = 0.793650793650794, p = 0.372998483613487.
@@ -98,15 +82,11 @@ TEST_F(StartedProgramTables, RxCWorksheetDataFromTheChiSquareMenu) {
     // Every count is 10 or more, so "Try exact test" starts cleared; ticked, it still runs.
     options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
                    [](launch::OptForm& f) { f.Chk(0)->setChecked(true); });
-    QAction* item =
-        AnalysisItem(form, {QStringLiteral("Chi-Square Tests"), QStringLiteral("r by c"),
-                            QStringLiteral("Worksheet Data")});
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
-    korvane::testing::FlushEvents();
-    report::ReportForm* report = report::reportTable().currentReport();
-    ASSERT_NE(report, nullptr);
+    report::ReportForm* report = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunItem(form,
+                                    {QStringLiteral("Chi-Square Tests"), QStringLiteral("r by c"),
+                                     QStringLiteral("Worksheet Data")},
+                                    report));
     const QString text = report->Out->TextString();
     // R 4.2, as above; fisher.test of the same table: p = 0.504475769851628.
     for (const char* line :

@@ -32,6 +32,25 @@ public:
     void Run(const char* routine, int32_t help) {
         worksheet::CallMenuRoutine(routine, worksheet::MenuCall{help, 0});
     }
+    // Three strata a b / c d: 12 8 / 5 15, 7 10 / 3 14, 9 6 / 4 11 (rows case/control, columns
+    // exposed/unexposed), selected for Crosstabs by status, exposure and centre into a new report.
+    void ThreeStrataToCrosstabs() {
+        std::vector<testing::RecordGroup> groups;
+        const int cells[3][4] = {{12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}};
+        for (int s = 0; s < 3; ++s) {
+            const QString st = QStringLiteral("s%1").arg(s + 1);
+            groups.push_back({{"case", "exposed", st}, cells[s][0]});
+            groups.push_back({{"case", "unexposed", st}, cells[s][1]});
+            groups.push_back({{"control", "exposed", st}, cells[s][2]});
+            groups.push_back({{"control", "unexposed", st}, cells[s][3]});
+        }
+        NewBook(RecordColumns({"Status", "Exposure", "Centre"}, groups));
+        Select(Columns({1}, 105));
+        Select(Columns({2}, 105));
+        AnswerMessage(dialogs::kResultNo);
+        Select(Columns({3}, 105));
+        ChooseReport("New Report");
+    }
     launch::ScopedScriptedOptions options;
 };
 
@@ -146,23 +165,7 @@ TEST_F(TablesTest, CrosstabsSymmetryMergeAndLaterColumnsReuseOptions) {
 }
 
 TEST_F(TablesTest, CrosstabsStratifiedCaseControlAgreesWithR) {
-    // Three strata a b / c d: 12 8 / 5 15, 7 10 / 3 14, 9 6 / 4 11 (rows case/control, columns
-    // exposed/unexposed).
-    std::vector<testing::RecordGroup> groups;
-    const int cells[3][4] = {{12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}};
-    for (int s = 0; s < 3; ++s) {
-        const QString st = QStringLiteral("s%1").arg(s + 1);
-        groups.push_back({{"case", "exposed", st}, cells[s][0]});
-        groups.push_back({{"case", "unexposed", st}, cells[s][1]});
-        groups.push_back({{"control", "exposed", st}, cells[s][2]});
-        groups.push_back({{"control", "unexposed", st}, cells[s][3]});
-    }
-    NewBook(RecordColumns({"Status", "Exposure", "Centre"}, groups));
-    Select(Columns({1}, 105));
-    Select(Columns({2}, 105));
-    AnswerMessage(dialogs::kResultNo);
-    Select(Columns({3}, 105));
-    ChooseReport("New Report");
+    ThreeStrataToCrosstabs();
     options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
     report::TemplateChecker check;
     Run("RunCrosstabs", 140650);
@@ -191,21 +194,7 @@ TEST_F(TablesTest, CrosstabsStratifiedCaseControlAgreesWithR) {
 }
 
 TEST_F(TablesTest, CrosstabsStratifiedCohortAgreesWithR) {
-    std::vector<testing::RecordGroup> groups;
-    const int cells[3][4] = {{12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}};
-    for (int s = 0; s < 3; ++s) {
-        const QString st = QStringLiteral("s%1").arg(s + 1);
-        groups.push_back({{"case", "exposed", st}, cells[s][0]});
-        groups.push_back({{"case", "unexposed", st}, cells[s][1]});
-        groups.push_back({{"control", "exposed", st}, cells[s][2]});
-        groups.push_back({{"control", "unexposed", st}, cells[s][3]});
-    }
-    NewBook(RecordColumns({"Status", "Exposure", "Centre"}, groups));
-    Select(Columns({1}, 105));
-    Select(Columns({2}, 105));
-    AnswerMessage(dialogs::kResultNo);
-    Select(Columns({3}, 105));
-    ChooseReport("New Report");
+    ThreeStrataToCrosstabs();
     options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(1)->setChecked(true); });
     report::TemplateChecker check;
     Run("RunCrosstabs", 140650);
