@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "analyses/anova/kruskal_wallis_computation.h"
 #include "analyses/anova/multiple_comparisons_computation.h"
 #include "analyses/anova/one_way_anova_computation.h"
+#include "bench/r_beside.h"
 
 namespace {
 
@@ -70,37 +70,22 @@ BENCHMARK(KruskalWallisWithComparisons)->Unit(benchmark::kMillisecond)->UseRealT
 
 // R's elapsed seconds for aov with TukeyHSD and for kruskal.test, as counters.
 void RAovAndKruskalTest(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
-    const std::string out = (dir.path() + QStringLiteral("/times.txt")).toStdString();
-    {
-        std::ofstream f(csv);
-        f << "g,y\n";
-        const std::vector<GroupCells>& groups = TheGroups();
-        for (int32_t g = 0; g < kGroups; ++g)
-            for (double y : groups[size_t(g)]) f << g + 1 << ',' << y << '\n';
-    }
-    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
-    {
-        std::ofstream r(script);
-        r << "d <- read.csv('" << csv << "'); d$g <- factor(d$g)\n"
-          << "a <- system.time({fit <- aov(y ~ g, data = d); summary(fit); "
-             "TukeyHSD(fit)})[['elapsed']]\n"
-          << "b <- system.time(kruskal.test(y ~ g, data = d))[['elapsed']]\n"
-          << "writeLines(as.character(c(a, b)), '" << out << "')\n";
-    }
-    for (auto _ : state) {
-        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("Rscript is not available");
-            return;
-        }
-    }
-    std::ifstream f(out);
-    double a = 0, b = 0;
-    f >> a >> b;
-    state.counters["R_aov_TukeyHSD_s"] = a;
-    state.counters["R_kruskal_test_s"] = b;
+    korvane::bench::TimeInR(
+        state,
+        [](std::ofstream& f) {
+            f << "g,y\n";
+            const std::vector<GroupCells>& groups = TheGroups();
+            for (int32_t g = 0; g < kGroups; ++g)
+                for (double y : groups[size_t(g)]) f << g + 1 << ',' << y << '\n';
+        },
+        [](std::ofstream& r, const std::string& csv, const std::string& out) {
+            r << "d <- read.csv('" << csv << "'); d$g <- factor(d$g)\n"
+              << "a <- system.time({fit <- aov(y ~ g, data = d); summary(fit); "
+                 "TukeyHSD(fit)})[['elapsed']]\n"
+              << "b <- system.time(kruskal.test(y ~ g, data = d))[['elapsed']]\n"
+              << "writeLines(as.character(c(a, b)), '" << out << "')\n";
+        },
+        {"R_aov_TukeyHSD_s", "R_kruskal_test_s"});
 }
 BENCHMARK(RAovAndKruskalTest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

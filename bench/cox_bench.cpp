@@ -4,8 +4,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
-#include <QString>
-#include <QTemporaryDir>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "analyses/cox/cox_fit_computation.h"
+#include "bench/r_beside.h"
 
 namespace {
 
@@ -57,39 +56,25 @@ BENCHMARK(CoxFitHundredThousand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // R's elapsed seconds for coxph on the same data, as a counter.
 void RCoxph(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
-    const std::string out = (dir.path() + QStringLiteral("/time.txt")).toStdString();
-    {
-        const CoxFitInput& d = TheData();
-        std::ofstream f(csv);
-        f.precision(17);
-        f << "time,status,x1,x2,x3\n";
-        for (int32_t i = 0; i < kObservations; ++i)
-            f << d.time[size_t(i)] << ',' << (d.censoring[size_t(i)] == 0 ? 1 : 0) << ','
-              << d.terms[0][size_t(i)] << ',' << d.terms[1][size_t(i)] << ','
-              << d.terms[2][size_t(i)] << '\n';
-    }
-    const std::string script = (dir.path() + QStringLiteral("/time.R")).toStdString();
-    {
-        std::ofstream r(script);
-        r << "suppressMessages(library(survival))\n"
-          << "d <- read.csv('" << csv << "')\n"
-          << "a <- system.time(coxph(Surv(time, status) ~ x1 + x2 + x3, data = d, "
-             "ties = 'breslow'))[['elapsed']]\n"
-          << "writeLines(as.character(a), '" << out << "')\n";
-    }
-    for (auto _ : state) {
-        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("Rscript with the survival package is not available");
-            return;
-        }
-    }
-    std::ifstream f(out);
-    double a = 0;
-    f >> a;
-    state.counters["R_coxph_s"] = a;
+    korvane::bench::TimeInR(
+        state,
+        [](std::ofstream& f) {
+            const CoxFitInput& d = TheData();
+            f.precision(17);
+            f << "time,status,x1,x2,x3\n";
+            for (int32_t i = 0; i < kObservations; ++i)
+                f << d.time[size_t(i)] << ',' << (d.censoring[size_t(i)] == 0 ? 1 : 0) << ','
+                  << d.terms[0][size_t(i)] << ',' << d.terms[1][size_t(i)] << ','
+                  << d.terms[2][size_t(i)] << '\n';
+        },
+        [](std::ofstream& r, const std::string& csv, const std::string& out) {
+            r << "suppressMessages(library(survival))\n"
+              << "d <- read.csv('" << csv << "')\n"
+              << "a <- system.time(coxph(Surv(time, status) ~ x1 + x2 + x3, data = d, "
+                 "ties = 'breslow'))[['elapsed']]\n"
+              << "writeLines(as.character(a), '" << out << "')\n";
+        },
+        {"R_coxph_s"}, "Rscript with the survival package is not available");
 }
 BENCHMARK(RCoxph)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

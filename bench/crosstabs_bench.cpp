@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -14,6 +13,7 @@
 #include "analyses/tables/category_lists_computation.h"
 #include "analyses/tables/crosstab_counts_computation.h"
 #include "analyses/tables/rxc_statistics_computation.h"
+#include "bench/r_beside.h"
 
 namespace {
 
@@ -64,33 +64,20 @@ BENCHMARK(CrosstabsMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // R's elapsed seconds for table() and chisq.test() of the same codes, as a counter.
 void RTableAndChisqTest(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
-    const std::string out = (dir.path() + QStringLiteral("/times.txt")).toStdString();
-    {
-        const Data& d = TheData();
-        std::ofstream f(csv);
-        f << "x,y\n";
-        for (int32_t i = 0; i < kRecords; ++i) f << d.x[size_t(i)] << ',' << d.y[size_t(i)] << '\n';
-    }
-    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
-    {
-        std::ofstream r(script);
-        r << "d <- read.csv('" << csv << "')\n"
-          << "a <- system.time(suppressWarnings(chisq.test(table(d$x, d$y))))[['elapsed']]\n"
-          << "writeLines(as.character(a), '" << out << "')\n";
-    }
-    for (auto _ : state) {
-        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("Rscript is not available");
-            return;
-        }
-    }
-    std::ifstream f(out);
-    double a = 0;
-    f >> a;
-    state.counters["R_table_chisq_s"] = a;
+    korvane::bench::TimeInR(
+        state,
+        [](std::ofstream& f) {
+            const Data& d = TheData();
+            f << "x,y\n";
+            for (int32_t i = 0; i < kRecords; ++i)
+                f << d.x[size_t(i)] << ',' << d.y[size_t(i)] << '\n';
+        },
+        [](std::ofstream& r, const std::string& csv, const std::string& out) {
+            r << "d <- read.csv('" << csv << "')\n"
+              << "a <- system.time(suppressWarnings(chisq.test(table(d$x, d$y))))[['elapsed']]\n"
+              << "writeLines(as.character(a), '" << out << "')\n";
+        },
+        {"R_table_chisq_s"});
 }
 BENCHMARK(RTableAndChisqTest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

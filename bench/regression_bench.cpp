@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -13,6 +12,7 @@
 
 #include "analyses/regression/influence_computation.h"
 #include "analyses/regression/linear_model_computation.h"
+#include "bench/r_beside.h"
 
 namespace {
 
@@ -61,43 +61,29 @@ BENCHMARK(MultipleRegressionMillion)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // R's elapsed seconds for lm, anova and the influence measures on the same data.
 void RLmWithInfluence(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
-    const std::string out = (dir.path() + QStringLiteral("/times.txt")).toStdString();
-    {
-        const LinearModelInput& in = TheInput();
-        std::ofstream f(csv);
-        f << "y";
-        for (int32_t j = 1; j <= kPredictors; ++j) f << ",x" << j;
-        f << '\n';
-        f.precision(17);
-        for (int32_t i = 1; i <= kRows; ++i) {
-            f << in.columns[0][size_t(i)];
-            for (int32_t j = 0; j < kPredictors; ++j)
-                f << ',' << in.columns[size_t(j) + 2][size_t(i)];
+    korvane::bench::TimeInR(
+        state,
+        [](std::ofstream& f) {
+            const LinearModelInput& in = TheInput();
+            f << "y";
+            for (int32_t j = 1; j <= kPredictors; ++j) f << ",x" << j;
             f << '\n';
-        }
-    }
-    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
-    {
-        std::ofstream r(script);
-        r << "d <- read.csv('" << csv << "')\n"
-          << "t <- system.time({m <- lm(y ~ ., data = d); a <- anova(m); "
-             "i <- lm.influence(m); s <- rstandard(m); j <- rstudent(m); "
-             "c <- cooks.distance(m); f <- dffits(m)})[['elapsed']]\n"
-          << "writeLines(as.character(t), '" << out << "')\n";
-    }
-    for (auto _ : state) {
-        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("Rscript is not available");
-            return;
-        }
-    }
-    std::ifstream f(out);
-    double t = 0;
-    f >> t;
-    state.counters["R_lm_influence_s"] = t;
+            f.precision(17);
+            for (int32_t i = 1; i <= kRows; ++i) {
+                f << in.columns[0][size_t(i)];
+                for (int32_t j = 0; j < kPredictors; ++j)
+                    f << ',' << in.columns[size_t(j) + 2][size_t(i)];
+                f << '\n';
+            }
+        },
+        [](std::ofstream& r, const std::string& csv, const std::string& out) {
+            r << "d <- read.csv('" << csv << "')\n"
+              << "t <- system.time({m <- lm(y ~ ., data = d); a <- anova(m); "
+                 "i <- lm.influence(m); s <- rstandard(m); j <- rstudent(m); "
+                 "c <- cooks.distance(m); f <- dffits(m)})[['elapsed']]\n"
+              << "writeLines(as.character(t), '" << out << "')\n";
+        },
+        {"R_lm_influence_s"});
 }
 BENCHMARK(RLmWithInfluence)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

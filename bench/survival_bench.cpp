@@ -4,8 +4,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
-#include <QString>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +12,7 @@
 
 #include "analyses/survival/kaplan_meier_computation.h"
 #include "analyses/survival/log_rank_computation.h"
+#include "bench/r_beside.h"
 
 namespace {
 
@@ -76,39 +75,24 @@ BENCHMARK(LogRankMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // R's elapsed seconds for survfit and survdiff on the same data, as counters.
 void RSurvfitAndSurvdiff(benchmark::State& state) {
-    QTemporaryDir dir;
-    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
-    const std::string out = (dir.path() + QStringLiteral("/times.txt")).toStdString();
-    {
-        const Data& d = TheData();
-        std::ofstream f(csv);
-        f << "group,time,status\n";
-        for (int32_t i = 1; i <= kSubjects; ++i)
-            f << d.group[size_t(i)] << ',' << d.time[size_t(i)] << ',' << d.event[size_t(i)]
-              << '\n';
-    }
-    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
-    {
-        std::ofstream r(script);
-        r << "suppressMessages(library(survival))\n"
-          << "d <- read.csv('" << csv << "')\n"
-          << "a <- system.time(summary(survfit(Surv(time, status) ~ group, data = d, "
-             "conf.type = 'log-log'), rmean = 'individual'))[['elapsed']]\n"
-          << "b <- system.time(survdiff(Surv(time, status) ~ group, data = d))[['elapsed']]\n"
-          << "writeLines(as.character(c(a, b)), '" << out << "')\n";
-    }
-    for (auto _ : state) {
-        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("Rscript with the survival package is not available");
-            return;
-        }
-    }
-    std::ifstream f(out);
-    double a = 0, b = 0;
-    f >> a >> b;
-    state.counters["R_survfit_s"] = a;
-    state.counters["R_survdiff_s"] = b;
+    korvane::bench::TimeInR(
+        state,
+        [](std::ofstream& f) {
+            const Data& d = TheData();
+            f << "group,time,status\n";
+            for (int32_t i = 1; i <= kSubjects; ++i)
+                f << d.group[size_t(i)] << ',' << d.time[size_t(i)] << ',' << d.event[size_t(i)]
+                  << '\n';
+        },
+        [](std::ofstream& r, const std::string& csv, const std::string& out) {
+            r << "suppressMessages(library(survival))\n"
+              << "d <- read.csv('" << csv << "')\n"
+              << "a <- system.time(summary(survfit(Surv(time, status) ~ group, data = d, "
+                 "conf.type = 'log-log'), rmean = 'individual'))[['elapsed']]\n"
+              << "b <- system.time(survdiff(Surv(time, status) ~ group, data = d))[['elapsed']]\n"
+              << "writeLines(as.character(c(a, b)), '" << out << "')\n";
+        },
+        {"R_survfit_s", "R_survdiff_s"}, "Rscript with the survival package is not available");
 }
 BENCHMARK(RSurvfitAndSurvdiff)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -14,7 +14,6 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
-#include "platform/dialogs/window_centering.h"
 #include "platform/grid/workbook.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/regional_symbols.h"
@@ -184,11 +183,7 @@ void LaunchVariableExtraction(int32_t helpContext) {
     }
     ExtractionForm form(data.title, data.values, titles, values, ids[0].firstRow, helpContext,
                         dlg::MainWindow());
-    dlg::CenterFormOnParent(&form, dlg::MainWindow());
-    QApplication::processEvents();
-    form.exec();
-    if (WorksheetForm* current = workbookTable().currentWorkbook()) current->inp()->setFocus();
-    ReleaseAnalysisData();
+    ShowToolWindow(form);
 }
 
 }  // namespace korvane::worksheet::tools

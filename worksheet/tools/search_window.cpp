@@ -17,7 +17,6 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
-#include "platform/dialogs/window_centering.h"
 #include "platform/grid/workbook.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/missing_value.h"
@@ -26,6 +25,7 @@
 #include "worksheet/cell_access.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/tools/search_computation.h"
+#include "worksheet/tools/tool_road.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 #include "worksheet/worksheet_host.h"
@@ -174,19 +174,24 @@ int32_t SearchForm::ComparisonIndex() const {
 
 bool SearchForm::Numerical() const { return mode_[1]->isChecked(); }
 
-void SearchForm::Count() {
-    shell::SetBusyCursor();
-    Selection selection;
-    ReadSelection(selection);
-    SearchCriterion criterion;
-    const SearchMode mode = Numerical() ? SearchMode::Numerical : SearchMode::Text;
+bool SearchForm::BuildCriterion(SearchMode mode, SearchCriterion& criterion) {
     if (const int32_t fault =
             BuildSearchCriterion(mode, ComparisonIndex(), value_->text(), criterion)) {
         count_->setText(RefusalText(fault));
         QApplication::beep();
         shell::ClearBusyCursor();
-        return;
+        return false;
     }
+    return true;
+}
+
+void SearchForm::Count() {
+    shell::SetBusyCursor();
+    Selection selection;
+    ReadSelection(selection);
+    const SearchMode mode = Numerical() ? SearchMode::Numerical : SearchMode::Text;
+    SearchCriterion criterion;
+    if (!BuildCriterion(mode, criterion)) return;
     const grid::Workbook* book = CurrentWorkbookModel();
     int64_t k = 0;
     for (int32_t e = 0; book != nullptr && e < selection.count; ++e)
@@ -234,15 +239,9 @@ void SearchForm::Replace(int index) {
     shell::SetBusyCursor();
     Selection selection;
     ReadSelection(selection);
-    SearchCriterion criterion;
     const SearchMode mode = Numerical() ? SearchMode::Numerical : SearchMode::Text;
-    if (const int32_t fault =
-            BuildSearchCriterion(mode, ComparisonIndex(), value_->text(), criterion)) {
-        count_->setText(RefusalText(fault));
-        QApplication::beep();
-        shell::ClearBusyCursor();
-        return;
-    }
+    SearchCriterion criterion;
+    if (!BuildCriterion(mode, criterion)) return;
     WorksheetForm* form = workbookTable().currentWorkbook();
     if (form == nullptr) return shell::ClearBusyCursor();
     grid::Workbook& book = form->book();
@@ -328,11 +327,7 @@ void LaunchWorksheetSearch(int32_t helpContext) {
     Selection selection;
     if (!ReadSelection(selection)) return ReleaseAnalysisData();
     SearchForm form(helpContext, dlg::MainWindow());
-    dlg::CenterFormOnParent(&form, dlg::MainWindow());
-    QApplication::processEvents();
-    form.exec();
-    if (WorksheetForm* current = workbookTable().currentWorkbook()) current->inp()->setFocus();
-    ReleaseAnalysisData();
+    ShowToolWindow(form);
 }
 
 }  // namespace korvane::worksheet::tools

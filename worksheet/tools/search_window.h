@@ -15,6 +15,9 @@ class QRadioButton;
 
 namespace korvane::worksheet::tools {
 
+enum class SearchMode : int32_t;
+struct SearchCriterion;
+
 // Asks for the cells to search and shows the window over them.
 void LaunchWorksheetSearch(int32_t helpContext);
 
@@ -50,6 +53,8 @@ protected:
 private:
     int32_t ComparisonIndex() const;
     bool Numerical() const;
+    // A criterion the window refuses is shown in the count line, with a beep.
+    bool BuildCriterion(SearchMode mode, SearchCriterion& criterion);
 
     std::array<QRadioButton*, 7> comparison_{};
     std::array<QRadioButton*, 2> mode_{};

@@ -2,9 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/tools/tool_road.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLocale>
 
 #include "numeric/expression_evaluator.h"
+#include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/window_centering.h"
 #include "platform/grid/workbook.h"
 #include "shell/services/busy_state.h"
 #include "worksheet/analysis_data.h"
@@ -159,6 +163,14 @@ void RunColumnTool(const ColumnTool& tool, int16_t mode) {
             WriteResultColumns(run.results, run.firstRow);
         }
     }
+    ReleaseAnalysisData();
+}
+
+void ShowToolWindow(QDialog& form) {
+    platform::dialogs::CenterFormOnParent(&form, platform::dialogs::MainWindow());
+    QApplication::processEvents();
+    form.exec();
+    if (WorksheetForm* current = workbookTable().currentWorkbook()) current->inp()->setFocus();
     ReleaseAnalysisData();
 }
 

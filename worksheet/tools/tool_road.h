@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+class QDialog;
+
 namespace korvane::platform::grid {
 class Workbook;
 }
@@ -91,5 +93,9 @@ void WriteColumnValues(platform::grid::Workbook& book, int32_t column, int32_t f
 // A number as the tools show it in titles and prompts: up to 15 significant digits, the
 // locale's decimal symbol.
 QString GeneralNumber(double value);
+
+// Shows a tool's window modally over the main window, then hands the focus back to the
+// worksheet and releases the data.
+void ShowToolWindow(QDialog& form);
 
 }  // namespace korvane::worksheet::tools

@@ -241,6 +241,17 @@ protected:
             if (d.kind == Kind::Text) out << d.text;
         return out;
     }
+    // Two studies and their pooled estimate on the effect-size plot.
+    static EffectSizeForestPlotArgs TwoStudyEffects() {
+        EffectSizeForestPlotArgs a;
+        a.estimates = {0.2, 0.6};
+        a.lowerLimits = {-0.1, 0.2};
+        a.upperLimits = {0.5, 1.0};
+        a.pooledEstimate = 0.4;
+        a.pooledLower = 0.1;
+        a.pooledUpper = 0.7;
+        return a;
+    }
     report::ReportForm* report = nullptr;
     std::unique_ptr<platform::richtext::RichTextBox> box;
 };
@@ -318,15 +329,9 @@ TEST_F(AnalysisPlotCallerTest, ForestFunnelAndLabbePlotsReachTheirTargets) {
     RestoreStandardCanvas();
     EXPECT_EQ(Pictures(QString::fromLatin1(box->textRtf())), 3);
 
-    EffectSizeForestPlotArgs effects;
+    EffectSizeForestPlotArgs effects = TwoStudyEffects();
     effects.firstSizes = {10, 12};
     effects.secondSizes = {11, 9};
-    effects.estimates = {0.2, 0.6};
-    effects.lowerLimits = {-0.1, 0.2};
-    effects.upperLimits = {0.5, 1.0};
-    effects.pooledEstimate = 0.4;
-    effects.pooledLower = 0.1;
-    effects.pooledUpper = 0.7;
     effects.title = QStringLiteral("Effect size meta-analysis plot [fixed effects]");
     ASSERT_TRUE(DrawEffectSizeForestPlot(effects));
     EXPECT_EQ(Pictures(report->Out->RTFString()), 3);
@@ -376,13 +381,7 @@ TEST_F(AnalysisPlotCallerTest, TypedScaleLimitsOfTheLinearPlots) {
             f->Text3->setText(c.upper);
         });
         if (c.effectSize) {
-            EffectSizeForestPlotArgs a;
-            a.estimates = {0.2, 0.6};
-            a.lowerLimits = {-0.1, 0.2};
-            a.upperLimits = {0.5, 1.0};
-            a.pooledEstimate = 0.4;
-            a.pooledLower = 0.1;
-            a.pooledUpper = 0.7;
+            EffectSizeForestPlotArgs a = TwoStudyEffects();
             a.target = box.get();
             ASSERT_TRUE(DrawEffectSizeForestPlot(a));
         } else {

@@ -69,6 +69,12 @@ public:
         EXPECT_DOUBLE_EQ(Graph().AspectFactor, 1.0);
         EXPECT_EQ(Graph().CanvasHeight, 800);
     }
+    // The linear axis over the data's own range.
+    static ForestXMapping LinearDataMapping() {
+        const GraphState& g = Graph();
+        const AxisScale& s = Scale();
+        return MakeForestXMapping(false, s.XDataMin, s.XDataMax, g.PlotLeft, g.PlotWidth);
+    }
     mutable std::vector<testing::LogicalPrimitive> texts_;
 };
 
@@ -263,8 +269,7 @@ TEST_F(ForestPlotTest, DifferenceRowsOnALinearAxis) {
     const AxisScale& s = Scale();
     ASSERT_LE(s.XDataMin, -0.3);
     ASSERT_GE(s.XDataMax, 0.2);
-    const ForestXMapping m =
-        MakeForestXMapping(false, s.XDataMin, s.XDataMax, g.PlotLeft, g.PlotWidth);
+    const ForestXMapping m = LinearDataMapping();
     const int32_t B = g.PlotBottom, right = g.PlotLeft + g.PlotWidth;
     // Four rows of 150: One at 525, Two at 375, Three at 225, pooled at 75; h 50.
     EXPECT_TRUE(HasLine({m.x(-0.3), B + 525}, {m.x(0.1), B + 525}));
@@ -688,8 +693,7 @@ TEST_F(ForestPlotTest, EffectSizeRowsZeroLineAndPooledSentence) {
         const AxisScale& s = Scale();
         ASSERT_LE(s.XDataMin, -0.9);
         ASSERT_GE(s.XDataMax, 1.9);
-        const ForestXMapping m =
-            MakeForestXMapping(false, s.XDataMin, s.XDataMax, g.PlotLeft, g.PlotWidth);
+        const ForestXMapping m = LinearDataMapping();
         const int32_t B = g.PlotBottom;
         // Four rows of 150: A 525, B 375, C 225, pooled 75; h 50. Sizes 20, 40 and missing.
         EXPECT_TRUE(HasLine({m.x(-0.9), B + 525}, {m.x(0.1), B + 525}));
@@ -717,8 +721,7 @@ TEST_F(ForestPlotTest, EffectSizeWithoutPooledRowOrAnything) {
     const GraphState& g = Graph();
     const AxisScale& s = Scale();
     ASSERT_GT(s.XDataMin, 0);
-    const ForestXMapping m =
-        MakeForestXMapping(false, s.XDataMin, s.XDataMax, g.PlotLeft, g.PlotWidth);
+    const ForestXMapping m = LinearDataMapping();
     // Three rows of 200 fill the plot: A at 500, h 67; (20 / 40 x 134 + 5) x 0.7 = 50.4.
     EXPECT_TRUE(HasLine({m.x(1.5), g.PlotBottom + 500}, {m.x(2.5), g.PlotBottom + 500}));
     EXPECT_TRUE(HasSquare(m.x(2), g.PlotBottom + 500, 25));

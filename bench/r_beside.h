@@ -1,0 +1,52 @@
+// Runs R on the same data beside a benchmark and reports R's elapsed seconds as counters.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvane::bench {
+
+// writeData fills data.csv; writeScript writes the R script that reads it (csv) and writes its
+// elapsed seconds, one a line, to out. Each figure becomes the counter of the same position in
+// counters. Without Rscript the benchmark is skipped with the message missing.
+inline void TimeInR(benchmark::State& state, const std::function<void(std::ofstream&)>& writeData,
+                    const std::function<void(std::ofstream&, const std::string& csv,
+                                             const std::string& out)>& writeScript,
+                    const std::vector<std::string>& counters,
+                    const char* missing = "Rscript is not available") {
+    QTemporaryDir dir;
+    const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
+    const std::string out = (dir.path() + QStringLiteral("/times.txt")).toStdString();
+    {
+        std::ofstream f(csv);
+        writeData(f);
+    }
+    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
+    {
+        std::ofstream r(script);
+        writeScript(r, csv, out);
+    }
+    for (auto _ : state) {
+        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError(missing);
+            return;
+        }
+    }
+    std::ifstream f(out);
+    for (const std::string& name : counters) {
+        double seconds = 0;
+        f >> seconds;
+        state.counters[name] = seconds;
+    }
+}
+
+}  // namespace korvane::bench
