@@ -210,21 +210,14 @@ void DrawIncidencePlots(const IncidenceRun& r, QWidget* out) {
     a.confidenceLevel = r.conf;
     a.measureName = QStringLiteral("incidence rate ") + measure;
     a.target = out;
-    a.weights = r.w;
-    a.pooledEstimate = r.fixed;
-    a.pooledLower = r.fixedLower;
-    a.pooledUpper = r.fixedUpper;
-    auto draw = r.ratio() ? graphics::DrawStrataForestPlot : graphics::DrawDifferenceForestPlot;
-    a.title = QStringLiteral("Incidence rate ") + measure +
-              QStringLiteral(" meta-analysis plot [fixed effects]");
-    draw(a);
-    a.weights = r.wr;
-    a.pooledEstimate = r.random;
-    a.pooledLower = r.randomLower;
-    a.pooledUpper = r.randomUpper;
-    a.title = QStringLiteral("Incidence rate ") + measure +
-              QStringLiteral(" meta-analysis plot [random effects]");
-    draw(a);
+    DrawFixedAndRandomForestPlots(
+        a, r.ratio() ? graphics::DrawStrataForestPlot : graphics::DrawDifferenceForestPlot,
+        {r.w, r.fixed, r.fixedLower, r.fixedUpper,
+         QStringLiteral("Incidence rate ") + measure +
+             QStringLiteral(" meta-analysis plot [fixed effects]")},
+        {r.wr, r.random, r.randomLower, r.randomUpper,
+         QStringLiteral("Incidence rate ") + measure +
+             QStringLiteral(" meta-analysis plot [random effects]")});
 }
 
 }  // namespace

@@ -54,4 +54,17 @@ void FillISquared(double q, int32_t m, double conf, double z) {
     Fill(QStringLiteral("ulisq"), report::FormatStat(hi, 1));
 }
 
+void DrawFixedAndRandomForestPlots(graphics::StrataForestPlotArgs a,
+                                   bool (*draw)(const graphics::StrataForestPlotArgs&),
+                                   const PooledForestLine& fixed, const PooledForestLine& random) {
+    for (const PooledForestLine* line : {&fixed, &random}) {
+        a.weights = line->weights;
+        a.pooledEstimate = line->estimate;
+        a.pooledLower = line->lower;
+        a.pooledUpper = line->upper;
+        a.title = line->title;
+        draw(a);
+    }
+}
+
 }  // namespace korvane::analyses::meta

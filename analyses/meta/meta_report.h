@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analyses/meta/meta_input_computation.h"
+#include "graphics/strata_forest_plot.h"
 #include "numeric/report_number_formats.h"
 
 namespace korvane::analyses::meta {
@@ -25,5 +26,21 @@ QString StratumNote(const StratumSelection& s, int32_t i, const std::vector<int1
                     double metaCC);
 // I-squared of Q on m strata into "isq", "pc", "llisq", "ulisq".
 void FillISquared(double q, int32_t m, double conf, double z);
+
+// One pooled line of a forest plot: the method's weights, its pooled value and limits, and
+// the graph title.
+struct PooledForestLine {
+    std::vector<double> weights;
+    double estimate;
+    double lower;
+    double upper;
+    QString title;
+};
+
+// The strata's forest plot twice, drawn by draw: with the fixed-effect weights and pooled
+// line, then with the random-effects ones.
+void DrawFixedAndRandomForestPlots(graphics::StrataForestPlotArgs a,
+                                   bool (*draw)(const graphics::StrataForestPlotArgs&),
+                                   const PooledForestLine& fixed, const PooledForestLine& random);
 
 }  // namespace korvane::analyses::meta

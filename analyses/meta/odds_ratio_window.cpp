@@ -223,18 +223,12 @@ void DrawOddsRatioPlots(const OddsRatioRun& r, QWidget* out) {
     a.confidenceLevel = s.conf;
     a.measureName = QStringLiteral("odds ratio");
     a.target = out;
-    a.weights = r.st.FixedWeights;
-    a.pooledEstimate = p.PooledOddsRatio;
-    a.pooledLower = p.PooledLower;
-    a.pooledUpper = p.PooledUpper;
-    a.title = QStringLiteral("Odds ratio meta-analysis plot [fixed effects]");
-    graphics::DrawStrataForestPlot(a);
-    a.weights = r.st.RandomWeights;
-    a.pooledEstimate = p.RandomOddsRatio;
-    a.pooledLower = p.RandomLower;
-    a.pooledUpper = p.RandomUpper;
-    a.title = QStringLiteral("Odds ratio meta-analysis plot [random effects]");
-    graphics::DrawStrataForestPlot(a);
+    DrawFixedAndRandomForestPlots(
+        a, graphics::DrawStrataForestPlot,
+        {r.st.FixedWeights, p.PooledOddsRatio, p.PooledLower, p.PooledUpper,
+         QStringLiteral("Odds ratio meta-analysis plot [fixed effects]")},
+        {r.st.RandomWeights, p.RandomOddsRatio, p.RandomLower, p.RandomUpper,
+         QStringLiteral("Odds ratio meta-analysis plot [random effects]")});
 }
 
 }  // namespace

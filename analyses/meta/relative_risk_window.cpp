@@ -142,18 +142,12 @@ void DrawRelativeRiskPlots(const RelativeRiskRun& r, QWidget* out) {
     a.confidenceLevel = s.conf;
     a.measureName = QStringLiteral("relative risk");
     a.target = out;
-    a.weights = r.st.FixedWeights;
-    a.pooledEstimate = p.PooledRelativeRisk;
-    a.pooledLower = p.PooledLower;
-    a.pooledUpper = p.PooledUpper;
-    a.title = QStringLiteral("Relative risk meta-analysis plot (fixed effects)");
-    graphics::DrawStrataForestPlot(a);
-    a.weights = r.st.RandomWeights;
-    a.pooledEstimate = p.RandomRelativeRisk;
-    a.pooledLower = p.RandomLower;
-    a.pooledUpper = p.RandomUpper;
-    a.title = QStringLiteral("Relative risk meta-analysis plot (random effects)");
-    graphics::DrawStrataForestPlot(a);
+    DrawFixedAndRandomForestPlots(
+        a, graphics::DrawStrataForestPlot,
+        {r.st.FixedWeights, p.PooledRelativeRisk, p.PooledLower, p.PooledUpper,
+         QStringLiteral("Relative risk meta-analysis plot (fixed effects)")},
+        {r.st.RandomWeights, p.RandomRelativeRisk, p.RandomLower, p.RandomUpper,
+         QStringLiteral("Relative risk meta-analysis plot (random effects)")});
 }
 
 }  // namespace

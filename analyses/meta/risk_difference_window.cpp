@@ -154,18 +154,12 @@ void DrawRiskDifferencePlots(const RiskDifferenceRun& r, QWidget* out) {
     a.confidenceLevel = s.conf;
     a.measureName = QStringLiteral("risk difference");
     a.target = out;
-    a.weights = r.W;
-    a.pooledEstimate = r.rdMH;
-    a.pooledLower = r.lower;
-    a.pooledUpper = r.upper;
-    a.title = QStringLiteral("Risk difference meta-analysis plot [fixed effects]");
-    graphics::DrawDifferenceForestPlot(a);
-    a.weights = r.WR;
-    a.pooledEstimate = r.rdDL;
-    a.pooledLower = r.lowerDL;
-    a.pooledUpper = r.upperDL;
-    a.title = QStringLiteral("Risk difference meta-analysis plot [random effects]");
-    graphics::DrawDifferenceForestPlot(a);
+    DrawFixedAndRandomForestPlots(
+        a, graphics::DrawDifferenceForestPlot,
+        {r.W, r.rdMH, r.lower, r.upper,
+         QStringLiteral("Risk difference meta-analysis plot [fixed effects]")},
+        {r.WR, r.rdDL, r.lowerDL, r.upperDL,
+         QStringLiteral("Risk difference meta-analysis plot [random effects]")});
 }
 
 }  // namespace
