@@ -1,0 +1,94 @@
+// glm_fit_computation.h: the logistic and Poisson fit drivers: data checks, starting values,
+// the iteratively reweighted least-squares fit over a Householder triangularisation and a
+// singular value decomposition, and the figures derived from the fit (residual df, deviance
+// residuals, leverages, packed covariance, standard errors).
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/missing_value.h"
+
+namespace korvane::analyses::glm {
+
+using platform::runtime::MissingValue;
+
+// The fit's error codes, as the logistic and Poisson reports word them.
+inline constexpr int32_t kGlmFitted = 0;
+inline constexpr int32_t kGlmInvalidArguments = 1;  // n < 2, p < 1, k < 1, limit or tolerance < 0
+inline constexpr int32_t kGlmNegativeWeight = 2;    // weights in use and a prior weight < 0
+inline constexpr int32_t kGlmInvalidModel = 3;      // include < 0, columns != k, active < k
+inline constexpr int32_t kGlmNegativeTrials = 4;    // logistic: trials < 0
+inline constexpr int32_t kGlmInvalidResponse = 5;   // y < 0, or (logistic) y > trials
+inline constexpr int32_t kGlmBoundaryHit = 6;       // a fitted mean off the family's range
+inline constexpr int32_t kGlmDecompositionFailed = 7;
+inline constexpr int32_t kGlmNotConverged = 8;   // iteration limit exceeded; figures valid
+inline constexpr int32_t kGlmRankChanged = 9;    // figures valid
+inline constexpr int32_t kGlmNoResidualDf = 10;  // figures valid, no leverages
+inline constexpr int32_t kGlmNoWorkStorage = 99;
+
+// One fit. Observation i is at index i - 1 of every per-observation vector; the design is
+// row-major, n rows of p values.
+struct GlmFitInput {
+    bool intercept = true;    // prepend a column of ones
+    bool useOffset = false;   // false: the offset is taken as 0
+    bool useWeights = false;  // prior weights in use
+    int32_t n = 0;
+    int32_t p = 0;
+    std::vector<double> design;    // n x p
+    std::vector<int32_t> include;  // p entries: >= 1 in the model, 0 left out, < 0 invalid
+    int32_t k = 0;                 // parameters: the included columns, plus 1 with intercept
+    std::vector<double> response;  // responders (logistic) or events (Poisson)
+    // Logistic: trials (an observation with 0 trials is inactive). Poisson: exposure or 1,
+    // not used for the mean; empty reads as all 1.
+    std::vector<double> size;
+    std::vector<double> priorWeights;  // read when useWeights; empty reads as all 1
+    std::vector<double> offset;        // read when useOffset (e.g. log exposure); empty: 0
+    double tolerance = 1e-7;           // below 1.11022302462516E-16 runs with ten times that
+    int32_t iterationLimit = 0;        // 0 runs with 10
+};
+
+// Codes 1..5 and 99 leave every figure empty or MissingValue; 6 and 7 fill only the
+// coefficients, fitted means, deviance, rank and iterations as the fit left them; 8 and 9 fill
+// everything; 10 everything but the leverages (MissingValue).
+struct GlmFitResult {
+    int32_t fault = kGlmNoWorkStorage;  // one of the kGlm... codes
+    double deviance = MissingValue;
+    int32_t residualDf = 0;  // active observations minus rank
+    int32_t rank = 0;
+    int32_t iterations = 0;   // passes of the fit, the final one included (both fits on a refit)
+    int32_t activeCount = 0;  // observations that took part in the fit
+    std::vector<double> coefficients;    // k, in design-column order, the intercept first
+    std::vector<double> standardErrors;  // k; 0 for a parameter whose variance is not positive
+    // Packed upper triangle by columns: element (i, j), 1 <= i <= j <= k, at index
+    // j(j - 1)/2 + i - 1; no dispersion factor.
+    std::vector<double> covariance;
+    std::vector<double> fittedMeans;        // n: expected responders m pi, or expected events
+    std::vector<double> varianceScales;     // n: 1 / sqrt(V(mu)), 0 for inactive observations
+    std::vector<double> devianceResiduals;  // n, signed
+    std::vector<double> leverages;          // n: diagonal of the weighted hat matrix
+    // After the fit: weights are in use when the caller's were or an observation was dropped
+    // for complete determination; dropped observations have prior weight 0.
+    bool weightsUsed = false;
+    std::vector<double> priorWeights;  // n
+    std::vector<double> offset;        // n, as used (0 without offset)
+    // Observations (from 1) dropped for complete determination, in the order met, and the
+    // sentence that lists them ("" when none).
+    std::vector<int32_t> dropped;
+    QString droppedText;
+    // What the fit met beside its code: code 10 replaces 8 and 9, and both can have happened.
+    bool iterationLimitReached = false;
+    bool rankChanged = false;
+};
+
+// Binomial counts with the logit link.
+GlmFitResult FitLogisticRegression(const GlmFitInput& input);
+// Counts with the log link.
+GlmFitResult FitPoissonRegression(const GlmFitInput& input);
+
+// The smaller of two whole numbers (also the Cox engine's index guard).
+inline int32_t MinOfTwoLongs(int32_t a, int32_t b) { return a < b ? a : b; }
+
+}  // namespace korvane::analyses::glm
