@@ -1,11 +1,581 @@
-// glm_fit_computation.cpp: the logistic and Poisson fit drivers.
+// glm_fit_computation.cpp: logistic and Poisson regression by iteratively reweighted least
+// squares, and the drivers around it.
+//
+// Computes: maximum-likelihood coefficients of a binomial (logit link) or Poisson (log link)
+// model, the deviance, the unscaled covariance (X'WX)^- over the retained singular directions,
+// signed deviance residuals and the leverages of the weighted hat matrix.
+// Method: each pass scales the design by the roots of the working weights, triangularises it
+// by Householder reflections and takes the SVD of the triangle, so the coefficients are the
+// minimum-norm least-squares solution over the numerical rank (McCullagh and Nelder,
+// Generalized Linear Models, 2nd ed., 2.5). It stops when the deviance changes by less than
+// (D + 1) tol; a last pass recomputes the weights, the decomposition and the rank at the final
+// coefficients without moving them. An observation whose linear predictor reaches -ln(eps)
+// is dropped and the fit run once more without it.
+// Accuracy: the coefficients agree with R's glm to about 1e-10 relative at tol = 1e-10.
+// Special cases: a singular design keeps its rank and gives the minimum-norm coefficients;
+// trials of 0 (logistic) or a prior weight of 0 make the observation inactive.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/glm/glm_fit_computation.h"
 
+#include <cmath>
+#include <new>
+
+#include "analyses/glm/householder_computation.h"
+#include "analyses/glm/svd_computation.h"
+
 namespace korvane::analyses::glm {
 
-GlmFitResult FitLogisticRegression(const GlmFitInput& /*input*/) { return GlmFitResult{}; }
+namespace {
 
-GlmFitResult FitPoissonRegression(const GlmFitInput& /*input*/) { return GlmFitResult{}; }
+// Arithmetic that cannot be carried out leaves its target as it was.
+void SetIfFinite(double& target, double value) {
+    if (std::isfinite(value)) {
+        target = value;
+    }
+}
+
+bool Inactive(const GlmIterativeFit& fit, int32_t i) {
+    return fit.active < fit.n && (fit.w[i] == 0 || (fit.family == kGlmLogistic && fit.m[i] == 0));
+}
+
+ColumnMajorView WorkView(GlmIterativeFit& fit) { return {fit.work.data(), fit.n}; }
+
+// Design row i (from 1), intercept first.
+template <typename F>
+void ForEachDesignValue(const GlmIterativeFit& fit, int32_t i, F&& f) {
+    const double* row = fit.design + static_cast<std::ptrdiff_t>(i - 1) * fit.p;
+    int32_t j = 1;
+    if (fit.intercept) {
+        f(j++, 1.0);
+    }
+    for (const int32_t column : fit.columns) {
+        f(j++, row[column]);
+    }
+}
+
+void ReportDroppedObservation(GlmIterativeFit& fit, int32_t i) {
+    fit.weightsFlag = true;
+    if (fit.w[i] == 0) {
+        return;
+    }
+    fit.w[i] = 0;
+    --fit.active;
+    fit.dropped.push_back(i);
+    if (fit.droppedText.isEmpty()) {
+        fit.droppedText = QStringLiteral(
+                              "The following observations were dropped due to complete "
+                              "determination of the outcome: ") +
+                          QString::number(i);
+    } else {
+        fit.droppedText += QStringLiteral(", ") + QString::number(i);
+    }
+}
+
+void MeanDerivativesAndVarianceScales(GlmIterativeFit& fit) {
+    for (int32_t i = 1; i <= fit.n; ++i) {
+        if (Inactive(fit, i)) {
+            fit.e[i] = 0;
+            fit.d[i] = 0;
+            continue;
+        }
+        const double ex = std::exp(fit.eta[i]);
+        if (fit.family == kGlmLogistic) {
+            SetIfFinite(fit.e[i], fit.m[i] * ex / std::pow(1 + ex, 2));
+            SetIfFinite(fit.d[i], std::sqrt(fit.m[i] / (fit.mu[i] * (fit.m[i] - fit.mu[i]))));
+        } else {
+            SetIfFinite(fit.e[i], ex);
+            SetIfFinite(fit.d[i], 1 / std::sqrt(fit.mu[i]));
+        }
+    }
+}
+
+void UpdateMeans(GlmIterativeFit& fit) {
+    for (int32_t i = 1; i <= fit.n; ++i) {
+        if (Inactive(fit, i)) {
+            fit.mu[i] = 0;
+            if (fit.family == kGlmLogistic) {
+                fit.eta[i] = 0;
+            }
+            continue;
+        }
+        const double a = std::fabs(fit.eta[i]);
+        const bool determined =
+            fit.family == kGlmLogistic ? a >= kGlmDeterminationBound : a > kGlmDeterminationBound;
+        if (determined) {
+            ReportDroppedObservation(fit, i);
+            continue;
+        }
+        const double ex = std::exp(fit.eta[i]);
+        if (fit.family == kGlmLogistic) {
+            SetIfFinite(fit.mu[i], fit.m[i] * ex / (ex + 1));
+        } else {
+            SetIfFinite(fit.mu[i], ex);
+        }
+    }
+}
+
+// Sums the deviance; false when a negative size entry (a non-positive Poisson mean) is met.
+bool SumDeviance(GlmIterativeFit& fit) {
+    fit.deviance = 0;
+    for (int32_t i = 1; i <= fit.n; ++i) {
+        if (fit.weightsFlag && fit.w[i] <= 0) {
+            continue;
+        }
+        const double term = fit.family == kGlmLogistic
+                                ? BinomialDevianceTerm(fit.mu[i], fit.y[i], fit.m[i])
+                                : PoissonDevianceTerm(fit.mu[i], fit.y[i], fit.m[i]);
+        fit.deviance += fit.weightsFlag ? fit.w[i] * term : term;
+        if (fit.m[i] < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// z := Q'z with the stored reflections; u'u = 2, so no division takes place.
+void ApplyReflectionsToResponse(GlmIterativeFit& fit) {
+    ColumnMajorView a = WorkView(fit);
+    double* z = &a(1, fit.k + 1);
+    for (int32_t j = 1; j <= fit.k; ++j) {
+        if (!(fit.s[j] > 0)) {
+            continue;
+        }
+        const double kept = a(j, j);
+        a(j, j) = fit.s[j];
+        const double* u = &a(j, j);
+        double* zj = z + (j - 1);
+        const int32_t count = fit.n - j + 1;
+        double t = 0;
+        for (int32_t r = 0; r < count; ++r) {
+            if (u[r] != 0) {
+                t += u[r] * zj[r];
+            }
+        }
+        if (t != 0) {
+            for (int32_t r = 0; r < count; ++r) {
+                zj[r] = zj[r] - t * u[r];
+            }
+        }
+        a(j, j) = kept;
+    }
+}
+
+}  // namespace
+
+double BinomialDevianceTerm(double mu, double y, double m) {
+    double t = 0;
+    if (y == 0) {
+        SetIfFinite(t, std::fabs(std::log(1 - mu / m)) * m);
+    } else if (y == m) {
+        SetIfFinite(t, std::fabs(std::log(mu / m)) * m);
+    } else if (y > 0 && y < m) {
+        SetIfFinite(t, y * std::log(y / mu) + (m - y) * std::log((m - y) / (m - mu)));
+    }
+    if (t < 0) {
+        t = 0;
+    }
+    return 2 * t;
+}
+
+double PoissonDevianceTerm(double mu, double y, double& flag) {
+    double t = 0;
+    if (mu <= 0) {
+        flag = -1;
+    } else if (y > 0) {
+        SetIfFinite(t, y * std::log(y / mu) - (y - mu));
+    } else {
+        t = mu;
+    }
+    if (t < 0) {
+        t = 0;
+    }
+    return 2 * t;
+}
+
+int32_t RankFromSingularValues(int32_t k, const double* s) {
+    if (k < 1) {
+        return 0;
+    }
+    double largest = std::fabs(s[1]);
+    int32_t rank = 0;
+    for (int32_t i = 1; i <= k; ++i) {
+        const double a = std::fabs(s[i]);
+        if (!(a > kGlmEps * largest)) {
+            break;
+        }
+        ++rank;
+        if (a > largest) {
+            largest = a;
+        }
+    }
+    return rank;
+}
+
+void FitGlmIterative(GlmIterativeFit& fit) {
+    const int32_t n = fit.n;
+    const int32_t k = fit.k;
+    fit.status = 0;
+    fit.limitReached = false;
+    fit.rankChanged = false;
+    fit.rank = k;
+    fit.passes = 0;
+    bool finalPass = false;
+    int32_t transform = 1;
+    int32_t firstRank = 0;
+    double previousDeviance = 0;
+    ColumnMajorView a = WorkView(fit);
+    double* z = &a(1, k + 1) - 1;  // z(1..n), the working response
+
+    for (;;) {
+        ++fit.passes;
+        MeanDerivativesAndVarianceScales(fit);
+        if (!finalPass) {
+            for (int32_t i = 1; i <= n; ++i) {
+                z[i] = ((fit.eta[i] - fit.offset[i]) * fit.e[i] + fit.y[i] - fit.mu[i]) * fit.d[i];
+            }
+        }
+        for (int32_t i = 1; i <= n; ++i) {
+            fit.e[i] = fit.e[i] * fit.d[i];
+        }
+        if (fit.weightsFlag) {
+            for (int32_t i = 1; i <= n; ++i) {
+                if (fit.w[i] > 0) {
+                    const double root = std::sqrt(fit.w[i]);
+                    fit.e[i] = fit.e[i] * root;
+                    if (!finalPass) {
+                        z[i] = z[i] * root;
+                    }
+                }
+            }
+        }
+        // The weighted design, built afresh from the design rows (the decomposition of the
+        // previous pass overwrote it).
+        for (int32_t i = 1; i <= n; ++i) {
+            const double root = fit.e[i];
+            ForEachDesignValue(fit, i, [&](int32_t j, double x) { a(i, j) = root * x; });
+        }
+        HouseholderQr(n, k, a, fit.s.data());
+        if (!finalPass) {
+            ApplyReflectionsToResponse(fit);
+        }
+        int32_t failure = -1;
+        ComputeTriangularSvd(k, a, transform, z, fit.s.data(), failure);
+        if (failure != 0) {
+            fit.status = 2;
+            return;
+        }
+        fit.rank = RankFromSingularValues(k, fit.s.data());
+        if (fit.passes == 1) {
+            firstRank = fit.rank;
+        } else if (fit.rank != firstRank) {
+            fit.status = 4;
+            fit.rankChanged = true;
+        }
+        for (int32_t l = 1; l <= fit.rank; ++l) {
+            fit.s[l] = 1 / fit.s[l];
+            for (int32_t j = 1; j <= k; ++j) {
+                a(l, j) = fit.s[l] * a(l, j);
+            }
+        }
+        if (finalPass) {
+            return;
+        }
+        for (int32_t j = 1; j <= k; ++j) {
+            fit.beta[j] = 0;
+        }
+        for (int32_t l = 1; l <= fit.rank; ++l) {
+            if (z[l] == 0) {
+                continue;
+            }
+            for (int32_t j = 1; j <= k; ++j) {
+                fit.beta[j] += z[l] * a(l, j);
+            }
+        }
+        for (int32_t i = 1; i <= n; ++i) {
+            if (fit.active == n || fit.w[i] != 0) {
+                double sum = 0;
+                ForEachDesignValue(fit, i, [&](int32_t j, double x) { sum += fit.beta[j] * x; });
+                fit.eta[i] = sum + fit.offset[i];
+            } else {
+                fit.eta[i] = 0;
+            }
+        }
+        UpdateMeans(fit);
+        if (!SumDeviance(fit)) {
+            fit.status = 1;
+            return;
+        }
+        const double deviance = fit.deviance;
+        if (deviance <= 0) {
+            finalPass = true;
+        } else if (fit.passes == 1) {
+            previousDeviance = deviance;
+        } else if ((deviance + 1) * fit.tolerance > std::fabs(deviance - previousDeviance)) {
+            finalPass = true;
+        } else {
+            previousDeviance = deviance;
+        }
+        if (fit.passes > fit.iterationLimit) {
+            fit.status = 3;
+            fit.limitReached = true;
+            finalPass = true;
+        }
+        if (finalPass) {
+            transform = 0;
+        }
+    }
+}
+
+namespace {
+
+// Checks the data, fits (once more after a drop) and derives the figures; codes as declared.
+GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
+    GlmFitResult result;
+    const bool logistic = family == kGlmLogistic;
+    const int32_t n = input.n;
+    const int32_t p = input.p;
+    const int32_t k = input.k;
+    if (n < 2 || p < 1 || k < 1 || input.iterationLimit < 0 || input.tolerance < 0 ||
+        !(input.tolerance >= 0)) {
+        result.fault = kGlmInvalidArguments;
+        return result;
+    }
+    const auto un = static_cast<size_t>(n);
+    const bool sizesFit =
+        input.design.size() == un * static_cast<size_t>(p) &&
+        input.include.size() == static_cast<size_t>(p) && input.response.size() == un &&
+        (input.size.size() == un || (!logistic && input.size.empty())) &&
+        (!input.useWeights || input.priorWeights.empty() || input.priorWeights.size() == un) &&
+        (!input.useOffset || input.offset.empty() || input.offset.size() == un);
+    if (!sizesFit) {
+        result.fault = kGlmInvalidArguments;
+        return result;
+    }
+
+    GlmIterativeFit fit;
+    try {
+        fit.y.assign(un + 1, 0.0);
+        fit.m.assign(un + 1, 1.0);
+        fit.w.assign(un + 1, 1.0);
+        fit.offset.assign(un + 1, 0.0);
+        fit.mu.assign(un + 1, 0.0);
+        fit.eta.assign(un + 1, 0.0);
+        fit.d.assign(un + 1, 0.0);
+        fit.e.assign(un + 1, 0.0);
+        fit.beta.assign(static_cast<size_t>(k) + 1, 0.0);
+        fit.s.assign(2 * static_cast<size_t>(k) + 1, 0.0);
+        fit.work.assign(un * (static_cast<size_t>(k) + 1), 0.0);
+    } catch (const std::bad_alloc&) {
+        result.fault = kGlmNoWorkStorage;
+        return result;
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+        fit.y[i] = input.response[i - 1];
+        if (!input.size.empty()) {
+            fit.m[i] = input.size[i - 1];
+        }
+        if (input.useWeights && !input.priorWeights.empty()) {
+            fit.w[i] = input.priorWeights[i - 1];
+        }
+        if (input.useOffset && !input.offset.empty()) {
+            fit.offset[i] = input.offset[i - 1];
+        }
+    }
+
+    fit.family = family;
+    fit.intercept = input.intercept;
+    fit.weightsFlag = input.useWeights;
+    fit.n = n;
+    fit.p = p;
+    fit.k = k;
+    fit.design = input.design.data();
+    fit.iterationLimit = input.iterationLimit == 0 ? 10 : input.iterationLimit;
+    fit.tolerance = input.tolerance < kGlmEps ? 10 * kGlmEps : input.tolerance;
+
+    // The active count and the checks, the first offending observation deciding.
+    int32_t active = 0;
+    if (input.useWeights) {
+        for (int32_t i = 1; i <= n; ++i) {
+            if (fit.w[i] < 0) {
+                result.fault = kGlmNegativeWeight;
+                return result;
+            }
+            if (fit.w[i] > 0 && (!logistic || fit.m[i] > 0)) {
+                ++active;
+            }
+        }
+    } else if (!logistic) {
+        active = n;
+    }
+    int32_t columns = input.intercept ? 1 : 0;
+    for (int32_t j = 0; j < p; ++j) {
+        if (input.include[static_cast<size_t>(j)] < 0) {
+            result.fault = kGlmInvalidModel;
+            return result;
+        }
+        if (input.include[static_cast<size_t>(j)] > 0) {
+            fit.columns.push_back(j);
+            ++columns;
+        }
+    }
+    if (logistic) {
+        for (int32_t i = 1; i <= n; ++i) {
+            const bool considered = !input.useWeights || fit.w[i] > 0;
+            if (considered && fit.m[i] < 0) {
+                result.fault = kGlmNegativeTrials;
+                return result;
+            }
+            if (!input.useWeights && fit.m[i] > 0) {
+                ++active;
+            }
+        }
+    }
+    if (columns != k || active < k) {
+        result.fault = kGlmInvalidModel;
+        return result;
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+        const bool considered = !input.useWeights || fit.w[i] > 0;
+        if (!considered) {
+            continue;
+        }
+        // A grouped row with no subjects is inactive, so its response is not checked.
+        if (logistic && fit.m[i] == 0) {
+            continue;
+        }
+        if (fit.y[i] < 0 || (logistic && fit.y[i] > fit.m[i])) {
+            result.fault = kGlmInvalidResponse;
+            return result;
+        }
+    }
+    fit.active = active;
+
+    // Starting values; the offset is not used.
+    for (int32_t i = 1; i <= n; ++i) {
+        const bool start =
+            active == n || (logistic ? fit.w[i] != 0 && fit.m[i] != 0 : fit.w[i] > 0);
+        if (!start) {
+            fit.mu[i] = 0;
+            fit.eta[i] = 0;
+        } else if (logistic) {
+            fit.mu[i] = (fit.y[i] + 0.5) * fit.m[i] / (fit.m[i] + 1);
+            SetIfFinite(fit.eta[i], std::log(fit.mu[i] / (fit.m[i] - fit.mu[i])));
+        } else if (fit.y[i] > 0) {
+            fit.mu[i] = fit.y[i];
+            fit.eta[i] = std::log(fit.y[i]);
+        } else {
+            fit.mu[i] = 1;
+            fit.eta[i] = 0;
+        }
+    }
+
+    FitGlmIterative(fit);
+    int32_t passes = fit.passes;
+    if (!fit.droppedText.isEmpty()) {
+        FitGlmIterative(fit);
+        passes += fit.passes;
+    }
+
+    result.deviance = fit.deviance;
+    result.rank = fit.rank;
+    result.iterations = passes;
+    result.activeCount = fit.active;
+    result.coefficients.assign(fit.beta.begin() + 1, fit.beta.end());
+    result.fittedMeans.assign(fit.mu.begin() + 1, fit.mu.end());
+    result.weightsUsed = fit.weightsFlag;
+    result.priorWeights.assign(fit.w.begin() + 1, fit.w.end());
+    result.dropped = fit.dropped;
+    result.droppedText = fit.droppedText;
+    result.iterationLimitReached = fit.limitReached;
+    result.rankChanged = fit.rankChanged;
+    if (fit.status == 1 || fit.status == 2) {
+        result.fault = fit.status == 1 ? kGlmBoundaryHit : kGlmDecompositionFailed;
+        return result;
+    }
+    result.fault = fit.status == 3   ? kGlmNotConverged
+                   : fit.status == 4 ? kGlmRankChanged
+                                     : kGlmFitted;
+    result.offset.assign(fit.offset.begin() + 1, fit.offset.end());
+    result.varianceScales.assign(fit.d.begin() + 1, fit.d.end());
+
+    // Rows 1..rank of the leading block hold v_l / sigma_l; copied out by rows for the
+    // leverages and the covariance.
+    const int32_t rank = fit.rank;
+    ColumnMajorView a = WorkView(fit);
+    std::vector<double> vs(static_cast<size_t>(rank) * static_cast<size_t>(k));
+    for (int32_t l = 1; l <= rank; ++l) {
+        for (int32_t c = 1; c <= k; ++c) {
+            vs[static_cast<size_t>(l - 1) * k + (c - 1)] = a(l, c);
+        }
+    }
+    result.residualDf = fit.active - rank;
+    result.leverages.assign(un, MissingValue);
+    if (result.residualDf <= 0) {
+        result.fault = kGlmNoResidualDf;
+    } else {
+        std::vector<double> x(static_cast<size_t>(k) + 1);
+        for (int32_t i = 1; i <= n; ++i) {
+            ForEachDesignValue(fit, i, [&](int32_t j, double value) { x[j] = value; });
+            double sum = 0;
+            for (int32_t l = 1; l <= rank; ++l) {
+                const double* v = &vs[static_cast<size_t>(l - 1) * k] - 1;
+                double al = 0;
+                for (int32_t c = 1; c <= k; ++c) {
+                    if (x[c] != 0) {
+                        al += v[c] * x[c];
+                    }
+                }
+                sum += al * al;
+            }
+            result.leverages[i - 1] = sum * (fit.e[i] * fit.e[i]);
+        }
+    }
+
+    result.devianceResiduals.assign(un, 0.0);
+    for (int32_t i = 1; i <= n; ++i) {
+        double r = 0;
+        if (logistic) {
+            const bool counted = fit.weightsFlag ? fit.w[i] > 0 && fit.m[i] > 0 : fit.m[i] > 0;
+            if (counted) {
+                const double term = BinomialDevianceTerm(fit.mu[i], fit.y[i], fit.m[i]);
+                r = std::sqrt(fit.weightsFlag ? term * fit.w[i] : term);
+            }
+        } else if (!fit.weightsFlag || fit.w[i] > 0) {
+            double scratch = 0;
+            const double term = PoissonDevianceTerm(fit.mu[i], fit.y[i], scratch);
+            r = std::sqrt(fit.weightsFlag ? term * fit.w[i] : term);
+        }
+        if (fit.y[i] < fit.mu[i] || fit.y[i] == 0) {
+            r = -r;
+        }
+        result.devianceResiduals[i - 1] = r;
+    }
+
+    result.covariance.assign(static_cast<size_t>(k) * (k + 1) / 2, 0.0);
+    for (int32_t j = 1; j <= k; ++j) {
+        double* column = &result.covariance[static_cast<size_t>(j) * (j - 1) / 2];
+        for (int32_t l = 1; l <= rank; ++l) {
+            const double copy = vs[static_cast<size_t>(l - 1) * k + (j - 1)];
+            if (copy == 0) {
+                continue;
+            }
+            for (int32_t i = 1; i <= j; ++i) {
+                column[i - 1] += copy * vs[static_cast<size_t>(l - 1) * k + (i - 1)];
+            }
+        }
+    }
+    result.standardErrors.assign(static_cast<size_t>(k), 0.0);
+    for (int32_t j = 1; j <= k; ++j) {
+        const double v = result.covariance[static_cast<size_t>(j) * (j + 1) / 2 - 1];
+        result.standardErrors[static_cast<size_t>(j) - 1] = v > 0 ? std::sqrt(v) : 0.0;
+    }
+    return result;
+}
+
+}  // namespace
+
+GlmFitResult FitLogisticRegression(const GlmFitInput& input) { return FitGlm(input, kGlmLogistic); }
+
+GlmFitResult FitPoissonRegression(const GlmFitInput& input) { return FitGlm(input, kGlmPoisson); }
 
 }  // namespace korvane::analyses::glm

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analyses/glm/plane_rotation_computation.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::glm {
@@ -88,7 +89,53 @@ GlmFitResult FitLogisticRegression(const GlmFitInput& input);
 // Counts with the log link.
 GlmFitResult FitPoissonRegression(const GlmFitInput& input);
 
-// The smaller of two whole numbers (also the Cox engine's index guard).
-inline int32_t MinOfTwoLongs(int32_t a, int32_t b) { return a < b ? a : b; }
+// The engine under the drivers, exposed for its tests. Vectors are indexed from 1 (index 0
+// unused) as the fit addresses them.
+
+inline constexpr int32_t kGlmLogistic = 1;
+inline constexpr int32_t kGlmPoisson = 2;
+// -ln(eps): a linear predictor this large determines the outcome completely.
+inline constexpr double kGlmDeterminationBound = 36.7368005696771;
+
+// The working arrays of one iteratively reweighted least-squares fit; the drivers size and
+// fill them, and a second call continues from what the first left.
+struct GlmIterativeFit {
+    int32_t family = kGlmLogistic;
+    bool intercept = false;
+    bool weightsFlag = false;  // set by the fit when it drops an observation
+    int32_t n = 0;
+    int32_t p = 0;
+    int32_t k = 0;
+    const double* design = nullptr;       // n x p, row-major, from 0
+    std::vector<int32_t> columns;         // the included predictor columns (from 0), in order
+    std::vector<double> y, m, w, offset;  // 1..n; the Poisson deviance marks m(i) = -1
+    int32_t active = 0;
+    double deviance = 0;
+    int32_t rank = 0;
+    std::vector<double> beta;           // 1..k
+    std::vector<double> mu, eta, d, e;  // 1..n: means, linear predictor, 1/sqrt(V), weight roots
+    // n x (k + 1) by columns: the weighted design (after a pass rows 1..rank hold v_l / s_l),
+    // then the working response.
+    std::vector<double> work;
+    std::vector<double> s;  // 1..2k: reflection leaders, singular values, their reciprocals
+    double tolerance = 0;
+    int32_t iterationLimit = 0;
+    int32_t passes = 0;
+    int32_t status = 0;         // 0 converged, 1 boundary, 2 decomposition, 3 limit, 4 rank changed
+    bool limitReached = false;  // status 3 was set at some time, whatever replaced it
+    bool rankChanged = false;   // status 4 likewise
+    QString droppedText;
+    std::vector<int32_t> dropped;
+};
+
+void FitGlmIterative(GlmIterativeFit& fit);
+
+// Twice the deviance contributions, on the count scale; 0 where a logarithm fails.
+double BinomialDevianceTerm(double mu, double y, double m);
+// A mean that is not positive sets flag to -1.
+double PoissonDevianceTerm(double mu, double y, double& flag);
+
+// Singular values counted while above eps times the running maximum.
+int32_t RankFromSingularValues(int32_t k, const double* s);
 
 }  // namespace korvane::analyses::glm

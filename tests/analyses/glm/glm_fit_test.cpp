@@ -1,16 +1,344 @@
-// Tests of the logistic and Poisson fit drivers.
+// Tests of the logistic and Poisson fit drivers against R's glm (glm_reference.R), their
+// checks and codes, the drop for complete determination and the rank rules.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <string>
+
 #include "analyses/glm/glm_fit_computation.h"
+#include "tests/analyses/glm/glm_reference_data.h"
 
 namespace korvane::analyses::glm {
 namespace {
 
-TEST(GlmFitTest, InvalidArgumentsAreRejected) {
+namespace ref = reference;
+
+// Columns side by side, row-major, as the drivers read the design.
+std::vector<double> RowMajor(const std::vector<std::vector<double>>& columns) {
+    std::vector<double> out;
+    const size_t n = columns.front().size();
+    for (size_t i = 0; i < n; ++i) {
+        for (const auto& c : columns) {
+            out.push_back(c[i]);
+        }
+    }
+    return out;
+}
+
+GlmFitInput Input(const std::vector<std::vector<double>>& columns, std::vector<double> response,
+                  std::vector<double> size) {
     GlmFitInput input;
-    input.n = 1;
-    EXPECT_NE(FitLogisticRegression(input).fault, kGlmFitted);
+    input.n = static_cast<int32_t>(response.size());
+    input.p = static_cast<int32_t>(columns.size());
+    input.design = RowMajor(columns);
+    input.include.assign(columns.size(), 1);
+    input.k = input.p + 1;
+    input.response = std::move(response);
+    input.size = std::move(size);
+    input.tolerance = 1e-13;
+    input.iterationLimit = 200;
+    return input;
+}
+
+void ExpectRelative(const std::vector<double>& actual, const std::vector<double>& expected,
+                    double tolerance, const char* what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(actual[i], expected[i], tolerance * std::max(1.0, std::fabs(expected[i])))
+            << what << " [" << i << "]";
+    }
+}
+
+struct ReferenceFit {
+    const char* name;
+    const std::vector<double>& coefficients;
+    const std::vector<double>& standardErrors;
+    const std::vector<double>& covariance;
+    const std::vector<double>& fitted;
+    const std::vector<double>& residuals;
+    const std::vector<double>& leverages;
+    double deviance;
+    int residualDf;
+};
+
+void ExpectMatches(const GlmFitResult& r, const ReferenceFit& ref) {
+    SCOPED_TRACE(ref.name);
+    EXPECT_EQ(r.fault, kGlmFitted);
+    ExpectRelative(r.coefficients, ref.coefficients, 1e-10, "coefficients");
+    ExpectRelative(r.standardErrors, ref.standardErrors, 1e-10, "standard errors");
+    ExpectRelative(r.covariance, ref.covariance, 1e-10, "covariance");
+    ExpectRelative(r.fittedMeans, ref.fitted, 1e-10, "fitted");
+    ExpectRelative(r.devianceResiduals, ref.residuals, 1e-8, "deviance residuals");
+    ExpectRelative(r.leverages, ref.leverages, 1e-10, "leverages");
+    EXPECT_NEAR(r.deviance, ref.deviance, 1e-9 * std::max(1.0, ref.deviance));
+    EXPECT_EQ(r.residualDf, ref.residualDf);
+}
+
+GlmFitInput BeetleInput() { return Input({ref::kBeetleDose}, ref::kBeetleDead, ref::kBeetleTotal); }
+
+const ReferenceFit kBeetle{"beetle",
+                           ref::kBeetleCoefficients,
+                           ref::kBeetleStandardErrors,
+                           ref::kBeetleCovariance,
+                           ref::kBeetleFitted,
+                           ref::kBeetleDevianceResiduals,
+                           ref::kBeetleLeverages,
+                           ref::kBeetleDeviance,
+                           ref::kBeetleResidualDf};
+
+TEST(GlmFitTest, GroupedLogisticAgreesWithR) {
+    const GlmFitResult r = FitLogisticRegression(BeetleInput());
+    ExpectMatches(r, kBeetle);
+    EXPECT_EQ(r.rank, 2);
+    EXPECT_EQ(r.activeCount, 8);
+    EXPECT_TRUE(r.droppedText.isEmpty());
+    EXPECT_FALSE(r.weightsUsed);
+}
+
+// The intercept-only model is a single column of ones without the intercept flag.
+TEST(GlmFitTest, InterceptOnlyModelGivesTheNullDeviance) {
+    GlmFitInput input = Input({std::vector<double>(8, 1.0)}, ref::kBeetleDead, ref::kBeetleTotal);
+    input.intercept = false;
+    input.k = 1;
+    const GlmFitResult r = FitLogisticRegression(input);
+    ASSERT_EQ(r.fault, kGlmFitted);
+    ExpectRelative(r.coefficients, ref::kBeetleNullCoefficients, 1e-10, "null coefficient");
+    EXPECT_NEAR(r.deviance, ref::kBeetleNullDeviance, 1e-9 * ref::kBeetleNullDeviance);
+    EXPECT_EQ(r.residualDf, 7);
+}
+
+TEST(GlmFitTest, WeightedIndividualLogisticAgreesWithR) {
+    GlmFitInput input = Input({ref::kLogitX1, ref::kLogitX2}, ref::kLogitY,
+                              std::vector<double>(ref::kLogitY.size(), 1.0));
+    input.useWeights = true;
+    input.priorWeights = ref::kLogitWeights;
+    ExpectMatches(FitLogisticRegression(input),
+                  {"weighted logistic", ref::kLogitCoefficients, ref::kLogitStandardErrors,
+                   ref::kLogitCovariance, ref::kLogitFitted, ref::kLogitDevianceResiduals,
+                   ref::kLogitLeverages, ref::kLogitDeviance, ref::kLogitResidualDf});
+}
+
+TEST(GlmFitTest, PoissonWithOffsetAndWeightsAgreesWithR) {
+    GlmFitInput input =
+        Input({ref::kPoissonZ1, ref::kPoissonZ2}, ref::kPoissonEvents, ref::kPoissonExposure);
+    input.useOffset = true;
+    for (const double e : ref::kPoissonExposure) {
+        input.offset.push_back(std::log(e));
+    }
+    input.useWeights = true;
+    input.priorWeights = ref::kPoissonWeights;
+    ExpectMatches(FitPoissonRegression(input),
+                  {"poisson offset weights", ref::kPoissonCoefficients, ref::kPoissonStandardErrors,
+                   ref::kPoissonCovariance, ref::kPoissonFitted, ref::kPoissonDevianceResiduals,
+                   ref::kPoissonLeverages, ref::kPoissonDeviance, ref::kPoissonResidualDf});
+
+    // Without the offset flag the offset given is ignored and reported as 0.
+    input.useOffset = false;
+    input.useWeights = false;
+    const GlmFitResult plain = FitPoissonRegression(input);
+    ExpectMatches(
+        plain, {"poisson plain", ref::kPoissonPlainCoefficients, ref::kPoissonPlainStandardErrors,
+                ref::kPoissonPlainCovariance, ref::kPoissonPlainFitted,
+                ref::kPoissonPlainDevianceResiduals, ref::kPoissonPlainLeverages,
+                ref::kPoissonPlainDeviance, ref::kPoissonPlainResidualDf});
+    EXPECT_EQ(plain.offset, std::vector<double>(input.offset.size(), 0.0));
+}
+
+// At the default precision the figures still agree to the decimals the reports show.
+TEST(GlmFitTest, DefaultPrecisionAgreesToTheReportedDecimals) {
+    GlmFitInput input = BeetleInput();
+    input.tolerance = 1e-7;
+    const GlmFitResult r = FitLogisticRegression(input);
+    ASSERT_EQ(r.fault, kGlmFitted);
+    ExpectRelative(r.coefficients, ref::kBeetleCoefficients, 1e-7, "coefficients");
+    EXPECT_NEAR(r.deviance, ref::kBeetleDeviance, 1e-6);
+}
+
+// A grouped row with no subjects is inactive: its response is not checked against its
+// subjects, and it takes no part in the fit.
+TEST(GlmFitTest, GroupedRowWithNoSubjectsIsInactive) {
+    GlmFitInput input = BeetleInput();
+    input.design.push_back(1.8);
+    input.response.push_back(3);
+    input.size.push_back(0);
+    input.n = 9;
+    const GlmFitResult r = FitLogisticRegression(input);
+    ASSERT_EQ(r.fault, kGlmFitted);
+    ExpectRelative(r.coefficients, ref::kBeetleCoefficients, 1e-10, "coefficients");
+    EXPECT_EQ(r.activeCount, 8);
+    EXPECT_EQ(r.residualDf, 6);
+    EXPECT_EQ(r.fittedMeans[8], 0);
+    EXPECT_EQ(r.devianceResiduals[8], 0);
+    EXPECT_EQ(r.leverages[8], 0);
+    EXPECT_EQ(r.varianceScales[8], 0);
+}
+
+TEST(GlmFitTest, ChecksGiveTheirCodesAndLeaveTheFiguresEmpty) {
+    struct Case {
+        const char* name;
+        std::function<void(GlmFitInput&)> change;
+        bool poisson;
+        int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {"one observation", [](GlmFitInput& in) { in.n = 1; }, false, kGlmInvalidArguments},
+        {"no predictor", [](GlmFitInput& in) { in.p = 0; }, false, kGlmInvalidArguments},
+        {"negative limit", [](GlmFitInput& in) { in.iterationLimit = -1; }, false,
+         kGlmInvalidArguments},
+        {"negative tolerance", [](GlmFitInput& in) { in.tolerance = -1; }, false,
+         kGlmInvalidArguments},
+        {"negative weight after a valid one",
+         [](GlmFitInput& in) {
+             in.useWeights = true;
+             in.priorWeights.assign(8, 1.0);
+             in.priorWeights[5] = -1;
+         },
+         false, kGlmNegativeWeight},
+        {"negative include", [](GlmFitInput& in) { in.include[0] = -1; }, false, kGlmInvalidModel},
+        {"columns differ from k", [](GlmFitInput& in) { in.k = 3; }, false, kGlmInvalidModel},
+        {"fewer active than k",
+         [](GlmFitInput& in) {
+             in.size.assign(8, 0.0);
+             in.size[0] = 10;
+             in.response.assign(8, 0.0);
+         },
+         false, kGlmInvalidModel},
+        {"negative trials", [](GlmFitInput& in) { in.size[4] = -1; }, false, kGlmNegativeTrials},
+        {"responders above subjects", [](GlmFitInput& in) { in.response[2] = 63; }, false,
+         kGlmInvalidResponse},
+        {"negative responders", [](GlmFitInput& in) { in.response[2] = -1; }, false,
+         kGlmInvalidResponse},
+        {"negative events", [](GlmFitInput& in) { in.response[2] = -1; }, true,
+         kGlmInvalidResponse},
+    };
+    for (const Case& c : cases) {
+        GlmFitInput input = BeetleInput();
+        c.change(input);
+        const GlmFitResult r =
+            c.poisson ? FitPoissonRegression(input) : FitLogisticRegression(input);
+        EXPECT_EQ(r.fault, c.code) << c.name;
+        EXPECT_TRUE(r.coefficients.empty() && r.fittedMeans.empty()) << c.name;
+    }
+    // A weight of exactly 0 makes the observation inactive; its response is then not checked.
+    GlmFitInput input = BeetleInput();
+    input.useWeights = true;
+    input.priorWeights.assign(8, 1.0);
+    input.priorWeights[2] = 0;
+    input.response[2] = 100;
+    const GlmFitResult r = FitLogisticRegression(input);
+    EXPECT_EQ(r.fault, kGlmFitted);
+    EXPECT_EQ(r.activeCount, 7);
+    EXPECT_EQ(r.leverages[2], 0);
+}
+
+TEST(GlmFitTest, IterationLimitAndToleranceDefaults) {
+    GlmFitInput input = BeetleInput();
+    input.iterationLimit = 1;
+    GlmFitResult r = FitLogisticRegression(input);
+    EXPECT_EQ(r.fault, kGlmNotConverged);
+    EXPECT_TRUE(r.iterationLimitReached);
+    EXPECT_EQ(r.iterations, 3);  // the limit plus one updating passes, then the final pass
+    EXPECT_EQ(r.leverages.size(), 8U);
+    EXPECT_EQ(r.covariance.size(), 3U);
+
+    input.iterationLimit = 0;  // runs with 10
+    input.tolerance = 0;       // runs with ten times eps
+    r = FitLogisticRegression(input);
+    EXPECT_EQ(r.fault, kGlmFitted);
+    EXPECT_LE(r.iterations, 11);
+    ExpectRelative(r.coefficients, ref::kBeetleCoefficients, 1e-10, "coefficients");
+}
+
+// As many active observations as parameters: code 10 and no leverages; a saturated fit that
+// also ran out of iterations says so beside its code.
+TEST(GlmFitTest, SaturatedFitHasNoResidualDf) {
+    GlmFitInput input = Input({{1.0, 2.0}}, {3, 7}, {10, 10});
+    GlmFitResult r = FitLogisticRegression(input);
+    EXPECT_EQ(r.fault, kGlmNoResidualDf);
+    EXPECT_EQ(r.residualDf, 0);
+    EXPECT_FALSE(r.iterationLimitReached);
+    ASSERT_EQ(r.leverages.size(), 2U);
+    EXPECT_EQ(r.leverages[0], MissingValue);
+    EXPECT_NEAR(r.fittedMeans[0], 3, 1e-9);
+    EXPECT_EQ(r.standardErrors.size(), 2U);
+
+    input.iterationLimit = 1;
+    r = FitLogisticRegression(input);
+    EXPECT_EQ(r.fault, kGlmNoResidualDf);
+    EXPECT_TRUE(r.iterationLimitReached);
+}
+
+// Two copies of the dose column: the rank is 2 throughout and the coefficients are the
+// minimum-norm solution, the slope shared equally.
+TEST(GlmFitTest, SingularDesignGivesTheMinimumNormSolution) {
+    GlmFitInput input =
+        Input({ref::kBeetleDose, ref::kBeetleDose}, ref::kBeetleDead, ref::kBeetleTotal);
+    const GlmFitResult r = FitLogisticRegression(input);
+    ASSERT_EQ(r.fault, kGlmFitted);
+    EXPECT_EQ(r.rank, 2);
+    EXPECT_EQ(r.residualDf, 6);
+    const double slope = ref::kBeetleCoefficients[1];
+    ExpectRelative(r.coefficients, {ref::kBeetleCoefficients[0], slope / 2, slope / 2}, 1e-9,
+                   "coefficients");
+    EXPECT_NEAR(r.deviance, ref::kBeetleDeviance, 1e-9);
+    ExpectRelative(r.leverages, ref::kBeetleLeverages, 1e-8, "leverages");
+    // The generalised inverse halves the slope's standard error for each copy.
+    EXPECT_NEAR(r.standardErrors[1], ref::kBeetleStandardErrors[1] / 2, 1e-8);
+}
+
+// An observation whose own column lets its linear predictor grow without bound is dropped,
+// listed, and the model refitted without it.
+TEST(GlmFitTest, CompletelyDeterminedObservationIsDroppedAndRefitted) {
+    std::vector<double> dose = ref::kBeetleDose;
+    std::vector<double> total = ref::kBeetleTotal;
+    std::vector<double> dead = ref::kBeetleDead;
+    std::vector<double> own(8, 0.0);
+    dose.insert(dose.begin() + 2, 1.75);
+    total.insert(total.begin() + 2, 1e8);
+    dead.insert(dead.begin() + 2, 1e8);
+    own.insert(own.begin() + 2, 1.0);
+    GlmFitInput input = Input({dose, own}, dead, total);
+    const GlmFitResult r = FitLogisticRegression(input);
+    EXPECT_EQ(r.droppedText.toStdString(),
+              "The following observations were dropped due to complete determination of the "
+              "outcome: 3");
+    EXPECT_EQ(r.dropped, std::vector<int32_t>{3});
+    EXPECT_TRUE(r.weightsUsed);
+    EXPECT_EQ(r.priorWeights[2], 0);
+    EXPECT_EQ(r.activeCount, 8);
+    EXPECT_EQ(r.rank, 2);
+    EXPECT_EQ(r.residualDf, 6);
+    EXPECT_EQ(r.devianceResiduals[2], 0);
+    EXPECT_EQ(r.leverages[2], 0);
+    ExpectRelative({r.coefficients[0], r.coefficients[1]}, ref::kBeetleCoefficients, 1e-9,
+                   "coefficients");
+    EXPECT_NEAR(r.deviance, ref::kBeetleDeviance, 1e-8);
+}
+
+TEST(GlmFitTest, DevianceTerms) {
+    // By hand: 2 (y ln(y/mu) + (m - y) ln((m - y)/(m - mu))).
+    EXPECT_DOUBLE_EQ(BinomialDevianceTerm(2, 3, 10),
+                     2 * (3 * std::log(1.5) + 7 * std::log(7.0 / 8)));
+    EXPECT_DOUBLE_EQ(BinomialDevianceTerm(4, 0, 10), 2 * 10 * std::fabs(std::log(0.6)));
+    EXPECT_DOUBLE_EQ(BinomialDevianceTerm(4, 10, 10), 2 * 10 * std::fabs(std::log(0.4)));
+    EXPECT_EQ(BinomialDevianceTerm(10, 0, 10), 0);  // log(0) leaves the term at 0
+    EXPECT_EQ(BinomialDevianceTerm(3, 12, 10), 0);
+    double flag = 1;
+    EXPECT_DOUBLE_EQ(PoissonDevianceTerm(2, 5, flag), 2 * (5 * std::log(2.5) - 3));
+    EXPECT_DOUBLE_EQ(PoissonDevianceTerm(2, 0, flag), 4);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(PoissonDevianceTerm(0, 5, flag), 0);
+    EXPECT_EQ(flag, -1);
+}
+
+TEST(GlmFitTest, RankFromSingularValues) {
+    const double s1[] = {0, 3, 2, 1e-17};
+    EXPECT_EQ(RankFromSingularValues(3, s1), 2);
+    const double s2[] = {0, 0, 1, 1};
+    EXPECT_EQ(RankFromSingularValues(3, s2), 0);
+    EXPECT_EQ(RankFromSingularValues(0, s2), 0);
 }
 
 }  // namespace
