@@ -72,4 +72,17 @@ fit_out("kPoisson", f, fitted(f))
 f <- glm(events ~ z1 + z2, family = poisson, control = ctl)
 fit_out("kPoissonPlain", f, fitted(f))
 
+# Triangular factors and their singular values (LAPACK through svd()), matrices by rows.
+set.seed(20261218)
+tri <- matrix(0, 5, 5)
+tri[upper.tri(tri, diag = TRUE)] <- round(rnorm(15), 3)
+cat("\n// Upper triangular 5 x 5 by rows, and its singular values.\n")
+vec("kTriangle5", t(tri)); vec("kTriangle5Singular", svd(tri)$d)
+hilbert <- outer(1:8, 1:6, function(i, j) 1 / (i + j - 1))
+r6 <- qr.R(qr(hilbert))
+cat("// R of the 8 x 6 Hilbert section by rows, and its singular values.\n")
+vec("kHilbertR", t(r6)); vec("kHilbertSingular", svd(r6)$d)
+cat("// The 8 x 6 Hilbert section by rows and |diag R| of its QR (LINPACK dqrdc2 via qr()).\n")
+vec("kHilbert", t(hilbert)); vec("kHilbertAbsDiagR", abs(diag(r6)))
+
 cat("\n}  // namespace korvane::analyses::glm::reference\n")
