@@ -17,8 +17,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/glm/glm_fit_computation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "analyses/glm/householder_computation.h"
 #include "analyses/glm/svd_computation.h"
@@ -328,6 +330,12 @@ void FitGlmIterative(GlmIterativeFit& fit) {
 
 namespace {
 
+// The vector from its element 1 on, in its own storage.
+std::vector<double> FromIndexOne(std::vector<double>& v) {
+    v.erase(v.begin());
+    return std::move(v);
+}
+
 // Checks the data, fits (once more after a drop) and derives the figures; codes as declared.
 GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     GlmFitResult result;
@@ -481,22 +489,20 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     result.iterations = passes;
     result.activeCount = fit.active;
     result.coefficients.assign(fit.beta.begin() + 1, fit.beta.end());
-    result.fittedMeans.assign(fit.mu.begin() + 1, fit.mu.end());
     result.weightsUsed = fit.weightsFlag;
-    result.priorWeights.assign(fit.w.begin() + 1, fit.w.end());
     result.dropped = fit.dropped;
     result.droppedText = fit.droppedText;
     result.iterationLimitReached = fit.limitReached;
     result.rankChanged = fit.rankChanged;
     if (fit.status == 1 || fit.status == 2) {
         result.fault = fit.status == 1 ? kGlmBoundaryHit : kGlmDecompositionFailed;
+        result.fittedMeans = FromIndexOne(fit.mu);
+        result.priorWeights = FromIndexOne(fit.w);
         return result;
     }
     result.fault = fit.status == 3   ? kGlmNotConverged
                    : fit.status == 4 ? kGlmRankChanged
                                      : kGlmFitted;
-    result.offset.assign(fit.offset.begin() + 1, fit.offset.end());
-    result.varianceScales.assign(fit.d.begin() + 1, fit.d.end());
 
     // Rows 1..rank of the leading block hold v_l / sigma_l; copied out by rows for the
     // leverages and the covariance.
@@ -508,30 +514,34 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
             vs[static_cast<size_t>(l - 1) * k + (c - 1)] = a(l, c);
         }
     }
+    // The per-observation figures are formed in the fit's own arrays, which the result then
+    // takes over: at a million rows fresh storage costs more than the passes. The leverages
+    // go where the linear predictor was, the residuals where the responses were.
     result.residualDf = fit.active - rank;
-    result.leverages.assign(un, MissingValue);
+    std::vector<double>& leverages = fit.eta;
     if (result.residualDf <= 0) {
         result.fault = kGlmNoResidualDf;
+        std::fill(leverages.begin(), leverages.end(), MissingValue);
     } else {
         std::vector<double> x(static_cast<size_t>(k) + 1);
         for (int32_t i = 1; i <= n; ++i) {
             ForEachDesignValue(fit, i, [&](int32_t j, double value) { x[j] = value; });
             double sum = 0;
             for (int32_t l = 1; l <= rank; ++l) {
-                const double* v = &vs[static_cast<size_t>(l - 1) * k] - 1;
+                const double* v = &vs[static_cast<size_t>(l - 1) * k];
                 double al = 0;
                 for (int32_t c = 1; c <= k; ++c) {
                     if (x[c] != 0) {
-                        al += v[c] * x[c];
+                        al += v[c - 1] * x[c];
                     }
                 }
                 sum += al * al;
             }
-            result.leverages[i - 1] = sum * (fit.e[i] * fit.e[i]);
+            leverages[i] = sum * (fit.e[i] * fit.e[i]);
         }
     }
 
-    result.devianceResiduals.assign(un, 0.0);
+    std::vector<double>& residuals = fit.y;
     for (int32_t i = 1; i <= n; ++i) {
         double r = 0;
         if (logistic) {
@@ -548,8 +558,14 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
         if (fit.y[i] < fit.mu[i] || fit.y[i] == 0) {
             r = -r;
         }
-        result.devianceResiduals[i - 1] = r;
+        residuals[i] = r;
     }
+    result.leverages = FromIndexOne(leverages);
+    result.devianceResiduals = FromIndexOne(residuals);
+    result.fittedMeans = FromIndexOne(fit.mu);
+    result.varianceScales = FromIndexOne(fit.d);
+    result.priorWeights = FromIndexOne(fit.w);
+    result.offset = FromIndexOne(fit.offset);
 
     result.covariance.assign(static_cast<size_t>(k) * (k + 1) / 2, 0.0);
     for (int32_t j = 1; j <= k; ++j) {
