@@ -336,6 +336,172 @@ std::vector<double> FromIndexOne(std::vector<double>& v) {
     return std::move(v);
 }
 
+// The checks of the data, the first offending observation deciding; sets the active count
+// and the included columns. Returns 0 or the code.
+int32_t CheckFitData(const GlmFitInput& input, GlmIterativeFit& fit) {
+    const bool logistic = fit.family == kGlmLogistic;
+    const int32_t n = fit.n;
+    int32_t active = 0;
+    if (input.useWeights) {
+        for (int32_t i = 1; i <= n; ++i) {
+            if (fit.w[i] < 0) {
+                return kGlmNegativeWeight;
+            }
+            if (fit.w[i] > 0 && (!logistic || fit.m[i] > 0)) {
+                ++active;
+            }
+        }
+    } else if (!logistic) {
+        active = n;
+    }
+    int32_t columns = input.intercept ? 1 : 0;
+    for (int32_t j = 0; j < fit.p; ++j) {
+        const int32_t include = input.include[static_cast<size_t>(j)];
+        if (include < 0) {
+            return kGlmInvalidModel;
+        }
+        if (include > 0) {
+            fit.columns.push_back(j);
+            ++columns;
+        }
+    }
+    if (logistic) {
+        for (int32_t i = 1; i <= n; ++i) {
+            const bool considered = !input.useWeights || fit.w[i] > 0;
+            if (considered && fit.m[i] < 0) {
+                return kGlmNegativeTrials;
+            }
+            if (!input.useWeights && fit.m[i] > 0) {
+                ++active;
+            }
+        }
+    }
+    if (columns != fit.k || active < fit.k) {
+        return kGlmInvalidModel;
+    }
+    for (int32_t i = 1; i <= n; ++i) {
+        const bool considered = !input.useWeights || fit.w[i] > 0;
+        // A grouped row with no subjects is inactive, so its responders are not checked
+        // against its subjects.
+        if (!considered || (logistic && fit.m[i] == 0)) {
+            continue;
+        }
+        if (fit.y[i] < 0 || (logistic && fit.y[i] > fit.m[i])) {
+            return kGlmInvalidResponse;
+        }
+    }
+    fit.active = active;
+    return kGlmFitted;
+}
+
+// Starting values; the offset is not used.
+void LogisticStartingValues(GlmIterativeFit& fit) {
+    for (int32_t i = 1; i <= fit.n; ++i) {
+        if (fit.active == fit.n || (fit.w[i] != 0 && fit.m[i] != 0)) {
+            fit.mu[i] = (fit.y[i] + 0.5) * fit.m[i] / (fit.m[i] + 1);
+            SetIfFinite(fit.eta[i], std::log(fit.mu[i] / (fit.m[i] - fit.mu[i])));
+        } else {
+            fit.mu[i] = 0;
+            fit.eta[i] = 0;
+        }
+    }
+}
+
+void PoissonStartingValues(GlmIterativeFit& fit) {
+    for (int32_t i = 1; i <= fit.n; ++i) {
+        if (fit.active < fit.n && !(fit.w[i] > 0)) {
+            fit.mu[i] = 0;
+            fit.eta[i] = 0;
+        } else if (fit.y[i] > 0) {
+            fit.mu[i] = fit.y[i];
+            fit.eta[i] = std::log(fit.y[i]);
+        } else {
+            fit.mu[i] = 1;
+            fit.eta[i] = 0;
+        }
+    }
+}
+
+// Rows 1..rank of the fit's leading block (v_l / sigma_l), copied out by rows.
+std::vector<double> ScaledSingularRows(GlmIterativeFit& fit) {
+    const int32_t k = fit.k;
+    ColumnMajorView a = WorkView(fit);
+    std::vector<double> rows(static_cast<size_t>(fit.rank) * static_cast<size_t>(k));
+    for (int32_t l = 1; l <= fit.rank; ++l) {
+        for (int32_t c = 1; c <= k; ++c) {
+            rows[static_cast<size_t>(l - 1) * k + (c - 1)] = a(l, c);
+        }
+    }
+    return rows;
+}
+
+// h(i) = |(v_l / sigma_l)' x_i|^2 summed over l, times the squared weight root (0 for an
+// inactive observation). leverages is indexed from 1.
+void ComputeLeverages(const GlmIterativeFit& fit, const std::vector<double>& rows,
+                      std::vector<double>& leverages) {
+    const int32_t k = fit.k;
+    std::vector<double> x(static_cast<size_t>(k) + 1);
+    for (int32_t i = 1; i <= fit.n; ++i) {
+        ForEachDesignValue(fit, i, [&](int32_t j, double value) { x[j] = value; });
+        double sum = 0;
+        for (int32_t l = 1; l <= fit.rank; ++l) {
+            const double* v = &rows[static_cast<size_t>(l - 1) * k];
+            double al = 0;
+            for (int32_t c = 1; c <= k; ++c) {
+                if (x[c] != 0) {
+                    al += v[c - 1] * x[c];
+                }
+            }
+            sum += al * al;
+        }
+        leverages[i] = sum * (fit.e[i] * fit.e[i]);
+    }
+}
+
+// Signed square roots of the (weighted) deviance terms; residuals is indexed from 1 and may be
+// the response array itself, each response being read before its place is written.
+void ComputeDevianceResiduals(GlmIterativeFit& fit, std::vector<double>& residuals) {
+    const bool logistic = fit.family == kGlmLogistic;
+    for (int32_t i = 1; i <= fit.n; ++i) {
+        double r = 0;
+        if (logistic) {
+            const bool counted = fit.weightsFlag ? fit.w[i] > 0 && fit.m[i] > 0 : fit.m[i] > 0;
+            if (counted) {
+                const double term = BinomialDevianceTerm(fit.mu[i], fit.y[i], fit.m[i]);
+                r = std::sqrt(fit.weightsFlag ? term * fit.w[i] : term);
+            }
+        } else if (!fit.weightsFlag || fit.w[i] > 0) {
+            double scratch = 0;  // the size array is not marked here
+            const double term = PoissonDevianceTerm(fit.mu[i], fit.y[i], scratch);
+            r = std::sqrt(fit.weightsFlag ? term * fit.w[i] : term);
+        }
+        if (fit.y[i] < fit.mu[i] || fit.y[i] == 0) {
+            r = -r;
+        }
+        residuals[i] = r;
+    }
+}
+
+// cov(i, j) = sum over l of v_l(i) v_l(j) / sigma_l^2: the generalised inverse of the
+// weighted cross-product over the retained directions, packed by columns.
+std::vector<double> PackedCovarianceFromSvd(int32_t k, int32_t rank,
+                                            const std::vector<double>& rows) {
+    std::vector<double> covariance(static_cast<size_t>(k) * (k + 1) / 2, 0.0);
+    for (int32_t j = 1; j <= k; ++j) {
+        double* column = &covariance[static_cast<size_t>(j) * (j - 1) / 2];
+        for (int32_t l = 1; l <= rank; ++l) {
+            const double copy = rows[static_cast<size_t>(l - 1) * k + (j - 1)];
+            if (copy == 0) {
+                continue;
+            }
+            for (int32_t i = 1; i <= j; ++i) {
+                column[i - 1] += copy * rows[static_cast<size_t>(l - 1) * k + (i - 1)];
+            }
+        }
+    }
+    return covariance;
+}
+
 // Checks the data, fits (once more after a drop) and derives the figures; codes as declared.
 GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     GlmFitResult result;
@@ -343,8 +509,7 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     const int32_t n = input.n;
     const int32_t p = input.p;
     const int32_t k = input.k;
-    if (n < 2 || p < 1 || k < 1 || input.iterationLimit < 0 || input.tolerance < 0 ||
-        !(input.tolerance >= 0)) {
+    if (n < 2 || p < 1 || k < 1 || input.iterationLimit < 0 || !(input.tolerance >= 0)) {
         result.fault = kGlmInvalidArguments;
         return result;
     }
@@ -377,19 +542,16 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
         result.fault = kGlmNoWorkStorage;
         return result;
     }
-    for (int32_t i = 1; i <= n; ++i) {
-        fit.y[i] = input.response[i - 1];
-        if (!input.size.empty()) {
-            fit.m[i] = input.size[i - 1];
-        }
-        if (input.useWeights && !input.priorWeights.empty()) {
-            fit.w[i] = input.priorWeights[i - 1];
-        }
-        if (input.useOffset && !input.offset.empty()) {
-            fit.offset[i] = input.offset[i - 1];
-        }
+    std::copy(input.response.begin(), input.response.end(), fit.y.begin() + 1);
+    if (!input.size.empty()) {
+        std::copy(input.size.begin(), input.size.end(), fit.m.begin() + 1);
     }
-
+    if (input.useWeights && !input.priorWeights.empty()) {
+        std::copy(input.priorWeights.begin(), input.priorWeights.end(), fit.w.begin() + 1);
+    }
+    if (input.useOffset && !input.offset.empty()) {
+        std::copy(input.offset.begin(), input.offset.end(), fit.offset.begin() + 1);
+    }
     fit.family = family;
     fit.intercept = input.intercept;
     fit.weightsFlag = input.useWeights;
@@ -398,89 +560,21 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     fit.k = k;
     fit.design = input.design.data();
     fit.iterationLimit = input.iterationLimit == 0 ? 10 : input.iterationLimit;
-    fit.tolerance = input.tolerance < kGlmEps ? 10 * kGlmEps : input.tolerance;
+    fit.tolerance = input.tolerance < kGlmEps ? 1.11022302462516E-15 : input.tolerance;
 
-    // The active count and the checks, the first offending observation deciding.
-    int32_t active = 0;
-    if (input.useWeights) {
-        for (int32_t i = 1; i <= n; ++i) {
-            if (fit.w[i] < 0) {
-                result.fault = kGlmNegativeWeight;
-                return result;
-            }
-            if (fit.w[i] > 0 && (!logistic || fit.m[i] > 0)) {
-                ++active;
-            }
-        }
-    } else if (!logistic) {
-        active = n;
-    }
-    int32_t columns = input.intercept ? 1 : 0;
-    for (int32_t j = 0; j < p; ++j) {
-        if (input.include[static_cast<size_t>(j)] < 0) {
-            result.fault = kGlmInvalidModel;
-            return result;
-        }
-        if (input.include[static_cast<size_t>(j)] > 0) {
-            fit.columns.push_back(j);
-            ++columns;
-        }
-    }
-    if (logistic) {
-        for (int32_t i = 1; i <= n; ++i) {
-            const bool considered = !input.useWeights || fit.w[i] > 0;
-            if (considered && fit.m[i] < 0) {
-                result.fault = kGlmNegativeTrials;
-                return result;
-            }
-            if (!input.useWeights && fit.m[i] > 0) {
-                ++active;
-            }
-        }
-    }
-    if (columns != k || active < k) {
-        result.fault = kGlmInvalidModel;
+    result.fault = CheckFitData(input, fit);
+    if (result.fault != kGlmFitted) {
         return result;
     }
-    for (int32_t i = 1; i <= n; ++i) {
-        const bool considered = !input.useWeights || fit.w[i] > 0;
-        if (!considered) {
-            continue;
-        }
-        // A grouped row with no subjects is inactive, so its response is not checked.
-        if (logistic && fit.m[i] == 0) {
-            continue;
-        }
-        if (fit.y[i] < 0 || (logistic && fit.y[i] > fit.m[i])) {
-            result.fault = kGlmInvalidResponse;
-            return result;
-        }
+    if (logistic) {
+        LogisticStartingValues(fit);
+    } else {
+        PoissonStartingValues(fit);
     }
-    fit.active = active;
-
-    // Starting values; the offset is not used.
-    for (int32_t i = 1; i <= n; ++i) {
-        const bool start =
-            active == n || (logistic ? fit.w[i] != 0 && fit.m[i] != 0 : fit.w[i] > 0);
-        if (!start) {
-            fit.mu[i] = 0;
-            fit.eta[i] = 0;
-        } else if (logistic) {
-            fit.mu[i] = (fit.y[i] + 0.5) * fit.m[i] / (fit.m[i] + 1);
-            SetIfFinite(fit.eta[i], std::log(fit.mu[i] / (fit.m[i] - fit.mu[i])));
-        } else if (fit.y[i] > 0) {
-            fit.mu[i] = fit.y[i];
-            fit.eta[i] = std::log(fit.y[i]);
-        } else {
-            fit.mu[i] = 1;
-            fit.eta[i] = 0;
-        }
-    }
-
     FitGlmIterative(fit);
     int32_t passes = fit.passes;
     if (!fit.droppedText.isEmpty()) {
-        FitGlmIterative(fit);
+        FitGlmIterative(fit);  // from where the first fit left, without the dropped rows
         passes += fit.passes;
     }
 
@@ -504,62 +598,20 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
                    : fit.status == 4 ? kGlmRankChanged
                                      : kGlmFitted;
 
-    // Rows 1..rank of the leading block hold v_l / sigma_l; copied out by rows for the
-    // leverages and the covariance.
-    const int32_t rank = fit.rank;
-    ColumnMajorView a = WorkView(fit);
-    std::vector<double> vs(static_cast<size_t>(rank) * static_cast<size_t>(k));
-    for (int32_t l = 1; l <= rank; ++l) {
-        for (int32_t c = 1; c <= k; ++c) {
-            vs[static_cast<size_t>(l - 1) * k + (c - 1)] = a(l, c);
-        }
-    }
     // The per-observation figures are formed in the fit's own arrays, which the result then
-    // takes over: at a million rows fresh storage costs more than the passes. The leverages
-    // go where the linear predictor was, the residuals where the responses were.
-    result.residualDf = fit.active - rank;
+    // takes over: at a million rows fresh storage costs more than a pass. The leverages go
+    // where the linear predictor was, the residuals where the responses were.
+    const std::vector<double> rows = ScaledSingularRows(fit);
+    result.residualDf = fit.active - fit.rank;
     std::vector<double>& leverages = fit.eta;
     if (result.residualDf <= 0) {
         result.fault = kGlmNoResidualDf;
         std::fill(leverages.begin(), leverages.end(), MissingValue);
     } else {
-        std::vector<double> x(static_cast<size_t>(k) + 1);
-        for (int32_t i = 1; i <= n; ++i) {
-            ForEachDesignValue(fit, i, [&](int32_t j, double value) { x[j] = value; });
-            double sum = 0;
-            for (int32_t l = 1; l <= rank; ++l) {
-                const double* v = &vs[static_cast<size_t>(l - 1) * k];
-                double al = 0;
-                for (int32_t c = 1; c <= k; ++c) {
-                    if (x[c] != 0) {
-                        al += v[c - 1] * x[c];
-                    }
-                }
-                sum += al * al;
-            }
-            leverages[i] = sum * (fit.e[i] * fit.e[i]);
-        }
+        ComputeLeverages(fit, rows, leverages);
     }
-
     std::vector<double>& residuals = fit.y;
-    for (int32_t i = 1; i <= n; ++i) {
-        double r = 0;
-        if (logistic) {
-            const bool counted = fit.weightsFlag ? fit.w[i] > 0 && fit.m[i] > 0 : fit.m[i] > 0;
-            if (counted) {
-                const double term = BinomialDevianceTerm(fit.mu[i], fit.y[i], fit.m[i]);
-                r = std::sqrt(fit.weightsFlag ? term * fit.w[i] : term);
-            }
-        } else if (!fit.weightsFlag || fit.w[i] > 0) {
-            double scratch = 0;
-            const double term = PoissonDevianceTerm(fit.mu[i], fit.y[i], scratch);
-            r = std::sqrt(fit.weightsFlag ? term * fit.w[i] : term);
-        }
-        if (fit.y[i] < fit.mu[i] || fit.y[i] == 0) {
-            r = -r;
-        }
-        residuals[i] = r;
-    }
+    ComputeDevianceResiduals(fit, residuals);
     result.leverages = FromIndexOne(leverages);
     result.devianceResiduals = FromIndexOne(residuals);
     result.fittedMeans = FromIndexOne(fit.mu);
@@ -567,19 +619,7 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     result.priorWeights = FromIndexOne(fit.w);
     result.offset = FromIndexOne(fit.offset);
 
-    result.covariance.assign(static_cast<size_t>(k) * (k + 1) / 2, 0.0);
-    for (int32_t j = 1; j <= k; ++j) {
-        double* column = &result.covariance[static_cast<size_t>(j) * (j - 1) / 2];
-        for (int32_t l = 1; l <= rank; ++l) {
-            const double copy = vs[static_cast<size_t>(l - 1) * k + (j - 1)];
-            if (copy == 0) {
-                continue;
-            }
-            for (int32_t i = 1; i <= j; ++i) {
-                column[i - 1] += copy * vs[static_cast<size_t>(l - 1) * k + (i - 1)];
-            }
-        }
-    }
+    result.covariance = PackedCovarianceFromSvd(k, fit.rank, rows);
     result.standardErrors.assign(static_cast<size_t>(k), 0.0);
     for (int32_t j = 1; j <= k; ++j) {
         const double v = result.covariance[static_cast<size_t>(j) * (j + 1) / 2 - 1];
