@@ -251,6 +251,20 @@ TEST(GlmFitTest, IterationLimitAndToleranceDefaults) {
     ExpectRelative(r.coefficients, ref::kBeetleCoefficients, 1e-10, "coefficients");
 }
 
+// A negative Poisson size entry ends the fit in its first deviance sum: code 6, with the
+// coefficients and means the fit left and no derived figures.
+TEST(GlmFitTest, NegativeSizeEndsThePoissonFit) {
+    GlmFitInput input =
+        Input({ref::kPoissonZ1, ref::kPoissonZ2}, ref::kPoissonEvents, ref::kPoissonExposure);
+    input.size[3] = -1;
+    const GlmFitResult r = FitPoissonRegression(input);
+    EXPECT_EQ(r.fault, kGlmBoundaryHit);
+    EXPECT_EQ(r.iterations, 1);
+    EXPECT_EQ(r.coefficients.size(), 3U);
+    EXPECT_EQ(r.fittedMeans.size(), ref::kPoissonEvents.size());
+    EXPECT_TRUE(r.covariance.empty() && r.leverages.empty() && r.devianceResiduals.empty());
+}
+
 // As many active observations as parameters: code 10 and no leverages; a saturated fit that
 // also ran out of iterations says so beside its code.
 TEST(GlmFitTest, SaturatedFitHasNoResidualDf) {
