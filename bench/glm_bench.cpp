@@ -1,7 +1,8 @@
 // glm_bench.cpp: logistic fits of 1e6 rows with 10 and with 5 predictors and a Poisson fit of
 // 1e6 rows with 5 predictors, and in the same run R's glm on the same data (when Rscript is
-// installed; R 4.2 here took 5.06 s and 4.46 s for the two fits of 5 predictors). The goal:
-// faster than glm.
+// installed). The goal: faster than glm. One run on the shared 8-core build machine (load
+// about 16): the engine 1.58 s, 1.28 s and 0.87 s; R 4.2's glm 3.41 s, 1.92 s and 2.19 s.
+// At this size first touching the arrays costs about as much as the passes.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
