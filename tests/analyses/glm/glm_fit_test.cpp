@@ -97,6 +97,21 @@ TEST(GlmFitTest, GroupedLogisticAgreesWithR) {
     EXPECT_FALSE(r.weightsUsed);
 }
 
+TEST(GlmFitTest, GroupedLogisticWithWeightsAndOffsetAgreesWithR) {
+    GlmFitInput input = BeetleInput();
+    input.useWeights = true;
+    input.priorWeights = ref::kBeetleWeights;
+    input.useOffset = true;
+    input.offset = ref::kBeetleOffset;
+    const GlmFitResult r = FitLogisticRegression(input);
+    ExpectMatches(
+        r, {"beetle weighted", ref::kBeetleWeightedCoefficients, ref::kBeetleWeightedStandardErrors,
+            ref::kBeetleWeightedCovariance, ref::kBeetleWeightedFitted,
+            ref::kBeetleWeightedDevianceResiduals, ref::kBeetleWeightedLeverages,
+            ref::kBeetleWeightedDeviance, ref::kBeetleWeightedResidualDf});
+    EXPECT_EQ(r.offset, ref::kBeetleOffset);
+}
+
 // The intercept-only model is a single column of ones without the intercept flag.
 TEST(GlmFitTest, InterceptOnlyModelGivesTheNullDeviance) {
     GlmFitInput input = Input({std::vector<double>(8, 1.0)}, ref::kBeetleDead, ref::kBeetleTotal);

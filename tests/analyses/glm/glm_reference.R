@@ -43,6 +43,14 @@ fit_out("kBeetle", f, fitted(f) * total)
 f0 <- glm(cbind(dead, total - dead) ~ 1, family = binomial, control = ctl)
 vec("kBeetleNullCoefficients", coef(f0))
 
+# The same groups with prior weights and an offset.
+bw <- c(1, 2, 1, 2, 1, 2, 1, 2)
+boff <- (1:8) / 10
+f <- glm(cbind(dead, total - dead) ~ dose + offset(boff), family = binomial, weights = bw,
+         control = ctl)
+vec("kBeetleWeights", bw); vec("kBeetleOffset", boff)
+fit_out("kBeetleWeighted", f, fitted(f) * total)
+
 # Individual 0/1 logistic with two predictors and prior weights 1..3.
 set.seed(20261216)
 n <- 30

@@ -29,6 +29,28 @@ inline constexpr double kBeetleDeviance = 11.232231097419341;
 inline constexpr double kBeetleNullDeviance = 284.20244948083143;
 inline constexpr int kBeetleResidualDf = 6;
 inline const std::vector<double> kBeetleNullCoefficients = {0.42629919501100644};
+inline const std::vector<double> kBeetleWeights = {1, 2, 1, 2, 1, 2, 1, 2};
+inline const std::vector<double> kBeetleOffset = {
+    0.10000000000000001, 0.20000000000000001, 0.29999999999999999, 0.40000000000000002, 0.5,
+    0.59999999999999998, 0.69999999999999996, 0.80000000000000004};
+inline const std::vector<double> kBeetleWeightedCoefficients = {-53.872743772892434,
+                                                                30.19230926440131};
+inline const std::vector<double> kBeetleWeightedStandardErrors = {4.2111382244643361,
+                                                                  2.3657128231719429};
+inline const std::vector<double> kBeetleWeightedCovariance = {
+    17.733685145544644, -9.9591416149262777, 5.5965971617201644};
+inline const std::vector<double> kBeetleWeightedFitted = {
+    3.623868705252459,  9.9523724823165658, 22.265198638366062, 33.477710779647971,
+    49.661611485185183, 53.048210036383864, 59.101723311329501, 58.695505631585675};
+inline const std::vector<double> kBeetleWeightedDevianceResiduals = {
+    1.1839733251961504,  1.4420909728689784,    -1.1476775750266579, -2.0906110634016124,
+    0.73802013111923936, -0.029437456456285892, 1.3147808352749695,  2.2968536759114988};
+inline const std::vector<double> kBeetleWeightedLeverages = {
+    0.18887042269039722, 0.47339725857848813, 0.20979779419841094, 0.31026070113253501,
+    0.17935151266098504, 0.31934756712251372, 0.13419584064992518, 0.18477890296646002};
+inline constexpr double kBeetleWeightedDeviance = 16.718963374576902;
+inline constexpr double kBeetleWeightedNullDeviance = 310.90276112267708;
+inline constexpr int kBeetleWeightedResidualDf = 6;
 
 // Individual logistic: x1, x2, y, prior weights.
 inline const std::vector<double> kLogitX1 = {0.16,
