@@ -297,6 +297,20 @@ TEST(GlmFitTest, SaturatedFitHasNoResidualDf) {
     r = FitLogisticRegression(input);
     EXPECT_EQ(r.fault, kGlmNoResidualDf);
     EXPECT_TRUE(r.iterationLimitReached);
+
+    // Every subject responds: both active observations are dropped in turn (the second in
+    // the refit, whose rank falls to 0), which leaves no residual df and a changed rank.
+    input = Input({{0.45, 0.48, 0.85}}, {1, 1, 1}, {0, 1, 1});
+    input.intercept = false;
+    input.k = 1;
+    input.tolerance = 0;  // converges only once its observations are dropped
+    r = FitLogisticRegression(input);
+    EXPECT_EQ(r.fault, kGlmNoResidualDf);
+    EXPECT_TRUE(r.rankChanged);
+    EXPECT_FALSE(r.iterationLimitReached);
+    EXPECT_EQ(r.dropped, (std::vector<int32_t>{3, 2}));
+    EXPECT_EQ(r.activeCount, 0);
+    EXPECT_EQ(r.rank, 0);
 }
 
 // Two copies of the dose column: the rank is 2 throughout and the coefficients are the
