@@ -7,6 +7,7 @@
 #include "analyses/cox/cox_routines.h"
 #include "analyses/describe/describe_routines.h"
 #include "analyses/design/design_routines.h"
+#include "analyses/glm/grouped_glm_routines.h"
 #include "analyses/meta/meta_routines.h"
 #include "analyses/nonparametric/nonparametric_routines.h"
 #include "analyses/regression/regression_routines.h"
@@ -83,6 +84,7 @@ void InstallProgramRoutines() {
     worksheet::tools::RegisterDataToolRoutines();
     analyses::tables::RegisterTablesRoutines();
     analyses::meta::RegisterMetaRoutines();
+    analyses::glm::RegisterGroupedGlmRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :
          {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})

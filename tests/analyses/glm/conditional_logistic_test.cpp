@@ -1,0 +1,209 @@
+// conditional_logistic_test.cpp: the conditional logistic fit against R's exact conditional
+// likelihood, its argument and code checks, and the command end to end from the menu.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <cmath>
+#include <limits>
+
+#include "analyses/glm/conditional_logistic_computation.h"
+#include "shell/services/settings.h"
+#include "tests/analyses/glm/grouped_glm_test_support.h"
+
+namespace korvane::analyses::glm {
+namespace {
+
+using platform::runtime::MissingValue;
+
+// Eight matched sets A..H: 1:2, 1:3 (one control without x1), 2:2, 1:1, 1:3, 1:2, 2:1 and a
+// set of one case only.
+const QStringList kSets = {"A", "A", "A", "B", "B", "B", "B", "C", "C", "C", "C", "D",
+                           "D", "E", "E", "E", "E", "F", "F", "F", "G", "G", "G", "H"};
+const std::vector<int32_t> kCase = {1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1,
+                                    0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1};
+const std::vector<double> kX1 = {2.1, 1.5, 1.8, 3.0, 2.2, 2.9, MissingValue, 1.2,
+                                 2.6, 1.1, 2.0, 0.8, 1.6, 2.4, 2.5,          1.3,
+                                 0.9, 1.9, 2.7, 1.0, 3.3, 1.4, 2.3,          2.0};
+const std::vector<double> kX2 = {1, 0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0,
+                                 1, 1, 0, 1, 0, 0, 1, 0, 1, 0, 0, 1};
+
+ConditionalLogisticInput Sample() {
+    ConditionalLogisticInput in;
+    in.strata = 8;
+    for (int i = 0; i < kSets.size(); ++i) {
+        const int32_t s = kSets[i].at(0).unicode() - 'A' + 1;
+        in.stratum.push_back(kX1[size_t(i)] == MissingValue ? 0 : s);
+    }
+    in.caseCode = kCase;
+    in.covariates = {kX1, kX2};
+    return in;
+}
+
+void ExpectNear(double actual, double expected, double relative) {
+    EXPECT_NEAR(actual, expected, relative * std::fabs(expected)) << "expected " << expected;
+}
+
+// R 4.x, survival 3.5-3: clogit(case ~ x1 + x2 + strata(s), method = "exact") on these data:
+// loglik -8.26565016558033, -7.93515597689191; coef 0.5170190543361716, 0.0668263591844993;
+// se 0.735241337925089, 0.860711485470819; z 0.7031963896307052, 0.0776408358811949;
+// P 0.481933368893907, 0.938113758069034; 95% limits of exp(coef) 0.396917238237887 to
+// 7.08560737683016 and 0.197871558461820 to 5.77645326163996; LR 0.660988377376844,
+// P 0.718568537229228.
+TEST(ConditionalLogistic, AgreesWithTheExactConditionalLikelihood) {
+    const ConditionalLogisticResult r = ComputeConditionalLogistic(Sample(), 1E-12, 0.95);
+    ASSERT_EQ(r.fault, 0);
+    ExpectNear(r.nullDeviance, 16.5313003311607, 1E-12);
+    ExpectNear(r.deviance, 15.8703119537838, 1E-10);
+    ExpectNear(r.chiSquare, 0.660988377376844, 1E-8);
+    ExpectNear(r.p, 0.718568537229228, 1E-8);
+    ExpectNear(r.r2, 0.0399840523210939, 1E-8);
+    ASSERT_EQ(r.terms.size(), 2u);
+    const double b[] = {0.5170190543361716, 0.0668263591844993};
+    const double se[] = {0.735241337925089, 0.860711485470819};
+    const double z[] = {0.7031963896307052, 0.0776408358811949};
+    const double p[] = {0.481933368893907, 0.938113758069034};
+    const double lower[] = {0.396917238237887, 0.197871558461820};
+    const double upper[] = {7.08560737683016, 5.77645326163996};
+    for (size_t k = 0; k < 2; ++k) {
+        ExpectNear(r.terms[k].b, b[k], 1E-7);
+        ExpectNear(r.terms[k].se, se[k], 1E-7);
+        ExpectNear(r.terms[k].z, z[k], 1E-7);
+        ExpectNear(r.terms[k].p, p[k], 1E-7);
+        ExpectNear(r.terms[k].lower, lower[k], 1E-7);
+        ExpectNear(r.terms[k].upper, upper[k], 1E-7);
+    }
+    // The missing-x1 row took no part; the one-case set is counted but adds nothing.
+    EXPECT_EQ(r.controls[2], 2);
+    EXPECT_EQ(r.cases[3], 2);
+    EXPECT_EQ(r.cases[8], 1);
+    EXPECT_EQ(r.controls[8], 0);
+}
+
+// The fit models the odds of being a control (the controls are the library's first group);
+// swapping the codes swaps the sign, which is why the analysis negates.
+TEST(ConditionalLogistic, TheFitDescribesTheOddsOfBeingAControl) {
+    const ConditionalLogisticFit fit = FitConditionalLogistic(Sample(), 1E-12, 15);
+    ASSERT_EQ(fit.fault, 0);
+    ExpectNear(fit.coefficients[0], -0.5170190543361716, 1E-7);
+    ExpectNear(fit.deviance, 15.8703119537838, 1E-10);
+}
+
+TEST(ConditionalLogistic, RefusesBadArgumentsAndCodes) {
+    struct Case {
+        const char* what;
+        void (*change)(ConditionalLogisticInput&);
+        int32_t fault;
+    };
+    const Case cases[] = {
+        {"no strata", [](ConditionalLogisticInput& in) { in.strata = 0; }, kClogitBadArguments},
+        {"no covariate", [](ConditionalLogisticInput& in) { in.covariates.clear(); },
+         kClogitBadArguments},
+        {"a negative column entry",
+         [](ConditionalLogisticInput& in) {
+             in.columnList = {1, -1};
+         },
+         kClogitBadArguments},
+        {"no column takes part",
+         [](ConditionalLogisticInput& in) {
+             in.columnList = {0, 0};
+         },
+         kClogitBadArguments},
+        {"stratum S + 1", [](ConditionalLogisticInput& in) { in.stratum[0] = 9; }, kClogitBadCodes},
+        {"a negative stratum", [](ConditionalLogisticInput& in) { in.stratum[0] = -1; },
+         kClogitBadCodes},
+        {"case code 2", [](ConditionalLogisticInput& in) { in.caseCode[0] = 2; }, kClogitBadCodes},
+        {"exactly r usable rows",
+         [](ConditionalLogisticInput& in) {
+             for (size_t i = 2; i < in.stratum.size(); ++i) in.stratum[i] = 0;
+         },
+         kClogitBadCodes},
+        {"stratum S is valid", [](ConditionalLogisticInput& in) { in.stratum[0] = 8; }, 0},
+    };
+    for (const Case& c : cases) {
+        ConditionalLogisticInput in = Sample();
+        c.change(in);
+        EXPECT_EQ(FitConditionalLogistic(in, 1E-6, 15).fault, c.fault) << c.what;
+    }
+}
+
+TEST(ConditionalLogistic, TakesAFloorUnderTheAccuracyAndCapsItAbove) {
+    EXPECT_DOUBLE_EQ(FitConditionalLogistic(Sample(), 0, 15).accuracy,
+                     10 * std::numeric_limits<double>::epsilon());
+    // Typed above 0.001: the analysis fits as with 0.001.
+    const ConditionalLogisticResult coarse = ComputeConditionalLogistic(Sample(), 0.5, 0.95);
+    const ConditionalLogisticResult capped = ComputeConditionalLogistic(Sample(), 0.001, 0.95);
+    EXPECT_EQ(coarse.deviance, capped.deviance);
+    EXPECT_EQ(coarse.iterations, capped.iterations);
+}
+
+// A constant covariate centres to 0 in every set with controls: a singular information
+// matrix, with the log-likelihood at coefficients 0, the null deviance.
+TEST(ConditionalLogistic, AConstantCovariateGivesTheNullDevianceAndASingularMatrix) {
+    ConditionalLogisticInput in = Sample();
+    in.covariates = {std::vector<double>(in.stratum.size(), 1.0)};
+    const ConditionalLogisticFit fit = FitConditionalLogistic(in, 1E-6, 15);
+    EXPECT_EQ(fit.fault, kClogitSingular);
+    ExpectNear(fit.deviance, 16.5313003311607, 1E-12);  // R: -2 * loglik[1]
+    // In the analysis a constant predictor has standard error 0: no z and no P.
+    const ConditionalLogisticResult r = ComputeConditionalLogistic(in, 1E-6, 0.95);
+    EXPECT_EQ(r.fault, kClogitSingular);
+    ASSERT_EQ(r.terms.size(), 1u);
+    EXPECT_EQ(r.terms[0].se, 0);
+    EXPECT_EQ(r.terms[0].z, MissingValue);
+    EXPECT_EQ(r.terms[0].p, MissingValue);
+}
+
+class ConditionalLogisticRun : public GroupedGlmProgram {};
+
+TEST_F(ConditionalLogisticRun, ReportsTheMatchedAnalysisFromTheMenu) {
+    QStringList x1 = Numbers(kX1);
+    x1[6] = QString();  // the missing value is an empty cell
+    QStringList cases;
+    for (int32_t c : kCase) cases << QString::number(c);
+    worksheet::WorksheetForm* form =
+        Book({"match", "case", "x1", "x2"}, {kSets, cases, x1, Numbers(kX2)});
+    ASSERT_NE(form, nullptr);
+    Select(1, 1, 25);
+    Select(2, 2, 25);
+    Select(3, 4, 25);
+    shell::Settings().DefaultConfidence = 90;
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                   [](launch::OptForm& f) { f.Chk(0)->setChecked(true); });
+    report::TemplateChecker check;
+    const QString text = Run(
+        form, {QStringLiteral("Regression & Correlation"), QStringLiteral("Conditional Logistic")});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    EXPECT_EQ(check.LoadedTemplates(), QStringList{QStringLiteral("clogit.rtf")});
+    ASSERT_EQ(options->Shown().size(), 1u);
+    EXPECT_EQ(options->Shown().back().caption, QStringLiteral("Conditional logistic regression"));
+    EXPECT_EQ(options->Shown().back().lists.at(0).text, QStringLiteral("0.000001"));
+    // R as above; 90% limits of exp(coef) 0.500401087547933 to 5.62029096505517 and
+    // 0.259520897578494 to 4.40425345291068.
+    ExpectHolds(text,
+                {"A\t1\t2", "B\t1\t2", "G\t2\t1", "H\t1\t0",
+                 "Deviance (-2 log likelihood) = 15.870312", "chi-square = 0.660988 P = 0.7186",
+                 "Pseudo R-squared = 0.039984", "x1\t0.517019\t0.735241\t0.703196\tP = 0.4819",
+                 "x2\t0.066826\t0.860711\t0.077641\tP = 0.9381", "90% confidence interval",
+                 "x1\t1.677021\t0.500401 to 5.620291", "x2\t1.06911\t0.259521 to 4.404253"});
+    EXPECT_EQ(report::reportTable().currentReport()->Out->property("HelpContextID").toInt(),
+              140509);
+}
+
+TEST_F(ConditionalLogisticRun, RefusesAnIndicatorOtherThanZeroOrOne) {
+    worksheet::WorksheetForm* form =
+        Book({"match", "case", "x1"},
+             {{"A", "A", "B", "B"}, {"1", "2", "1", "0"}, {"1", "2", "3", "4"}});
+    ASSERT_NE(form, nullptr);
+    Select(1, 1, 5);
+    Select(2, 2, 5);
+    Run(form, {QStringLiteral("Regression & Correlation"), QStringLiteral("Conditional Logistic")});
+    ASSERT_FALSE(messages->Shown().empty());
+    EXPECT_EQ(messages->Shown().back().prompt,
+              QStringLiteral("Case-control indicator must be 1 for case or 0 for control only."));
+    EXPECT_EQ(report::reportTable().currentReport(), nullptr);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::glm

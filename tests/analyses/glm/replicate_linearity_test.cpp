@@ -1,0 +1,126 @@
+// replicate_linearity_test.cpp: the linearity test with replicates against R's anova of the
+// line and the level factor, its degenerate data, and the command end to end from the menu.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analyses/glm/replicate_linearity_computation.h"
+#include "tests/analyses/glm/grouped_glm_test_support.h"
+
+namespace korvane::analyses::glm {
+namespace {
+
+using platform::runtime::MissingValue;
+
+// Levels out of order, the last with four replicates.
+const std::vector<double> kLevels = {2, 1, 4, 3};
+const std::vector<std::vector<double>> kReplicates = {
+    {3.9, 4.4, 4.1}, {2.1, 2.5, 1.9}, {7.2, 7.9, 7.5, 7.0}, {6.8, 6.1, 6.5}};
+
+void ExpectNear(double actual, double expected, double relative) {
+    EXPECT_NEAR(actual, expected, relative * std::fabs(expected)) << "expected " << expected;
+}
+
+// R 4.x: anova(lm(y ~ x + factor(x))) on the 13 observations: x 53.81663548163549 (F
+// 474.85266601443050, P 4.25591701383347e-09), factor(x) 1.36644144144144 on 2 df (MS
+// 0.683220720720721, F 6.02841812400635, P 0.0218183675449289), residual 1.02 on 9 df
+// (MS 0.113333333333333); total 56.2030769230769.
+TEST(ReplicateLinearity, AgreesWithTheAnovaOfLineAndLevels) {
+    const ReplicateLinearityResult r = ComputeReplicateLinearity(kLevels, kReplicates);
+    EXPECT_EQ(r.fault, 0);
+    EXPECT_EQ(r.levels, 4);
+    EXPECT_EQ(r.deviationDf, 2);
+    EXPECT_EQ(r.residualDf, 9);
+    EXPECT_EQ(r.totalDf, 12);
+    ExpectNear(r.regressionSS, 53.81663548163549, 1E-12);
+    ExpectNear(r.regressionF, 474.85266601443050, 1E-10);
+    ExpectNear(r.regressionP, 4.25591701383347e-09, 1E-8);
+    ExpectNear(r.deviationSS, 1.36644144144144, 1E-10);
+    ExpectNear(r.deviationMS, 0.683220720720721, 1E-10);
+    ExpectNear(r.deviationF, 6.02841812400635, 1E-10);
+    ExpectNear(r.deviationP, 0.0218183675449289, 1E-9);
+    ExpectNear(r.residualSS, 1.02, 1E-12);
+    ExpectNear(r.residualMS, 0.113333333333333, 1E-12);
+    ExpectNear(r.totalSS, 56.2030769230769, 1E-12);
+    EXPECT_FALSE(r.regressionNotSignificant);
+    EXPECT_TRUE(r.notLinear);
+}
+
+TEST(ReplicateLinearity, LevelMeansOnALineLeaveNoDeviation) {
+    const ReplicateLinearityResult r =
+        ComputeReplicateLinearity({1, 2, 3}, {{0.9, 1.1}, {1.8, 2.2}, {2.7, 3.3}});
+    EXPECT_NEAR(r.deviationSS, 0, 1E-12);
+    EXPECT_NEAR(r.deviationP, 1, 1E-9);
+    EXPECT_FALSE(r.notLinear);
+}
+
+// Degenerate data leave "*" (MissingValue) where a divisor or the degrees of freedom are not
+// positive; the figures that can be formed stand.
+TEST(ReplicateLinearity, DegenerateDataLeaveMissingFigures) {
+    const ReplicateLinearityResult two = ComputeReplicateLinearity({1, 2}, {{1, 2}, {3, 5}});
+    EXPECT_EQ(two.fault, kLinearityDegenerate);
+    EXPECT_EQ(two.deviationDf, 0);
+    EXPECT_EQ(two.deviationMS, MissingValue);
+    EXPECT_EQ(two.deviationF, MissingValue);
+    EXPECT_EQ(two.deviationP, MissingValue);
+    EXPECT_NE(two.regressionF, MissingValue);
+
+    const ReplicateLinearityResult single = ComputeReplicateLinearity({1, 2, 3}, {{1}, {2}, {4}});
+    EXPECT_EQ(single.residualDf, 0);
+    EXPECT_EQ(single.residualMS, MissingValue);
+    EXPECT_EQ(single.regressionF, MissingValue);
+    EXPECT_EQ(single.deviationF, MissingValue);
+    EXPECT_NE(single.regressionSS, MissingValue);
+    EXPECT_TRUE(single.regressionNotSignificant);
+
+    const ReplicateLinearityResult flat =
+        ComputeReplicateLinearity({0.1, 0.1, 0.1}, {{1, 2}, {2, 3}, {4, 4}});
+    EXPECT_EQ(flat.regressionSS, MissingValue);
+    EXPECT_EQ(flat.deviationSS, MissingValue);
+    EXPECT_EQ(flat.regressionP, MissingValue);
+    EXPECT_NE(flat.residualMS, MissingValue);
+
+    // A level without a value takes no part.
+    const ReplicateLinearityResult empty = ComputeReplicateLinearity(
+        {2, 1, 4, 3, 9}, {kReplicates[0], kReplicates[1], kReplicates[2], kReplicates[3], {}});
+    EXPECT_EQ(empty.levels, 4);
+    EXPECT_EQ(empty.deviationDf, 2);
+}
+
+class ReplicateLinearityRun : public GroupedGlmProgram {};
+
+TEST_F(ReplicateLinearityRun, ReportsTheAnalysisOfVarianceFromTheMenu) {
+    std::vector<QStringList> columns = {Numbers(kLevels)};
+    for (const auto& level : kReplicates) columns.push_back(Numbers(level));
+    worksheet::WorksheetForm* form = Book({"dose", "y2", "y1", "y4", "y3"}, columns);
+    ASSERT_NE(form, nullptr);
+    Select(1, 1, 5);
+    Select(2, 5, 5);
+    report::TemplateChecker check;
+    const QString text = Run(form, {QStringLiteral("Regression & Correlation"),
+                                    QStringLiteral("Grouped Linear"), QStringLiteral("Linearity")});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    EXPECT_EQ(check.LoadedTemplates(), QStringList{QStringLiteral("grprep.rtf")});
+    // R as above.
+    ExpectHolds(text, {"Due to regression\t53.816635\t1\t53.816635\t474.852666\tP < 0.0001",
+                       "Deviation from linearity\t1.366441\t2\t0.683221\t6.028418\tP = 0.0218",
+                       "Error\t1.02\t9\t0.113333", "Total\t56.203077\t12",
+                       "The regression is significant", "The relation is NOT linear"});
+    EXPECT_EQ(report::reportTable().currentReport()->Out->property("HelpContextID").toInt(),
+              170130);
+}
+
+TEST_F(ReplicateLinearityRun, TwoLevelsPrintStarsForTheDeviation) {
+    worksheet::WorksheetForm* form =
+        Book({"dose", "lo", "hi"}, {{"1", "2"}, {"1", "2", "1.5"}, {"3", "5"}});
+    ASSERT_NE(form, nullptr);
+    Select(1, 1, 3);
+    Select(2, 3, 4);
+    const QString text = Run(form, {QStringLiteral("Regression & Correlation"),
+                                    QStringLiteral("Grouped Linear"), QStringLiteral("Linearity")});
+    ExpectHolds(text, {"Deviation from linearity\t", "\t0\t*\t*\tP = *"});
+}
+
+}  // namespace
+}  // namespace korvane::analyses::glm
