@@ -191,6 +191,32 @@ TEST_F(ConditionalLogisticRun, ReportsTheMatchedAnalysisFromTheMenu) {
               140509);
 }
 
+// A predictor that is constant within every set: a singular information matrix is reported
+// above the tables, the predictor asks to be dropped, and without the counts option the
+// counts section is left out.
+TEST_F(ConditionalLogisticRun, AConstantPredictorIsReportedWithTheSingularityWarning) {
+    QStringList cases, ones;
+    for (int32_t c : kCase) {
+        cases << QString::number(c);
+        ones << QStringLiteral("1");
+    }
+    worksheet::WorksheetForm* form = Book({"match", "case", "one"}, {kSets, cases, ones});
+    ASSERT_NE(form, nullptr);
+    Select(1, 1, 25);
+    Select(2, 2, 25);
+    Select(3, 3, 25);
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                   [](launch::OptForm& f) { f.Chk(0)->setChecked(false); });
+    report::TemplateChecker check;
+    const QString text = Run(
+        form, {QStringLiteral("Regression & Correlation"), QStringLiteral("Conditional Logistic")});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    ExpectHolds(text,
+                {"Error: Matrix singularity.", "one\t", "\t*\t* error: drop this variable *"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Try using fewer predictors")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Stratum")));
+}
+
 TEST_F(ConditionalLogisticRun, RefusesAnIndicatorOtherThanZeroOrOne) {
     worksheet::WorksheetForm* form =
         Book({"match", "case", "x1"},

@@ -8,6 +8,7 @@
 
 #include "analyses/glm/grouped_covariance_computation.h"
 #include "tests/analyses/glm/grouped_glm_test_support.h"
+#include "worksheet/worksheet_host.h"
 
 namespace korvane::analyses::glm {
 namespace {
@@ -223,6 +224,35 @@ TEST_F(GroupedCovarianceRun, ReportsSlopesCovarianceAndAdjustedMeansWithThePlot)
     report::ReportForm* report = report::reportTable().currentReport();
     EXPECT_TRUE(report->Out->RTFString().contains(QStringLiteral("\\pict")));
     EXPECT_EQ(report->Out->property("HelpContextID").toInt(), 170120);
+}
+
+// By identifier the series, Y and X columns pair by row; a row missing Y or X is left out and
+// the report is that of the same data by column.
+TEST_F(GroupedCovarianceRun, SeriesByIdentifierPairByRow) {
+    worksheet::WorksheetForm* form = Book(
+        {"grp", "y", "x"},
+        {{"a", "a", "a", "a", "a", "b", "b", "b", "b", "b", "b", "c", "c", "c", "c", "c", "c"},
+         {"2.3", "3.1", "4.2", "4.8", "6.1", "3.5", "4.9", "5.2", "6.8", "7.1", "8.4", "1.1", "2.9",
+          "9.9", "4.1", "5.6", ""},
+         {"1", "2", "3", "4", "5", "2", "3", "4", "5", "6", "7", "1", "3", "", "5", "6", "7"}});
+    ASSERT_NE(form, nullptr);
+    worksheet::worksheetHost().SetUseGroupID(true);
+    Select(1, 1, 18);
+    Select(2, 2, 18);
+    Select(3, 3, 18);
+    report::TemplateChecker check;
+    const QString text =
+        Run(form, {QStringLiteral("Regression & Correlation"), QStringLiteral("Grouped Linear"),
+                   QStringLiteral("Covariance")});
+    worksheet::worksheetHost().SetUseGroupID(false);
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R as in AgreesWithTheNestedLinearModels.
+    ExpectHolds(text, {"Common slope\t34.493033\t1\t34.493033\t410.834414\tP < 0.0001",
+                       "Slopes of 1 (grp_a) and 2 (grp_b): 0.93 and 0.934286",
+                       "Test of adjusted means: P < 0.0001", "Adjusted means at x = 3.8",
+                       "t = -2.97924 (df = 11) P = 0.0125"});
+    EXPECT_TRUE(
+        report::reportTable().currentReport()->Out->RTFString().contains(QStringLiteral("\\pict")));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "analyses/glm/replicate_linearity_computation.h"
 #include "tests/analyses/glm/grouped_glm_test_support.h"
+#include "worksheet/worksheet_host.h"
 
 namespace korvane::analyses::glm {
 namespace {
@@ -120,6 +121,32 @@ TEST_F(ReplicateLinearityRun, TwoLevelsPrintStarsForTheDeviation) {
     const QString text = Run(form, {QStringLiteral("Regression & Correlation"),
                                     QStringLiteral("Grouped Linear"), QStringLiteral("Linearity")});
     ExpectHolds(text, {"Deviation from linearity\t", "\t0\t*\t*\tP = *"});
+}
+
+// By identifier each level's replicates are one group, the groups in the order they first
+// appear pairing with the x levels in order.
+TEST_F(ReplicateLinearityRun, OutcomesByIdentifierGiveTheSameTable) {
+    QStringList ids, values;
+    for (size_t j = 0; j < kReplicates.size(); ++j)
+        for (double v : kReplicates[j]) {
+            ids << QStringLiteral("L%1").arg(j + 1);
+            values << QString::number(v);
+        }
+    worksheet::WorksheetForm* form = Book({"dose", "level", "y"}, {Numbers(kLevels), ids, values});
+    ASSERT_NE(form, nullptr);
+    worksheet::worksheetHost().SetUseGroupID(true);
+    Select(1, 1, 5);
+    Select(2, 2, 14);
+    Select(3, 3, 14);
+    report::TemplateChecker check;
+    const QString text = Run(form, {QStringLiteral("Regression & Correlation"),
+                                    QStringLiteral("Grouped Linear"), QStringLiteral("Linearity")});
+    worksheet::worksheetHost().SetUseGroupID(false);
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R as in AgreesWithTheAnovaOfLineAndLevels.
+    ExpectHolds(text, {"Due to regression\t53.816635\t1\t53.816635\t474.852666\tP < 0.0001",
+                       "Deviation from linearity\t1.366441\t2\t0.683221\t6.028418\tP = 0.0218",
+                       "Error\t1.02\t9\t0.113333"});
 }
 
 }  // namespace
