@@ -9,6 +9,8 @@
 //           first group ahead of the second and the covariates centred on the first group;
 //           the controls are packed first, so the coefficients it returns describe the odds
 //           of being a control and the report negates them.
+// Accuracy: that of CLMAIN's converged fit; at tolerance 1E-12 the figures agree with R's
+//           survival::clogit(method = "exact") within 1E-7 relative (the tests' data).
 // Special cases: a set without cases or without controls is counted but adds nothing to the
 //           likelihood. The null model's constant covariate centres to 0 in every set that
 //           contributes, so its fit stops on a singular information matrix with the
