@@ -187,14 +187,20 @@ ConditionalLogisticResult ComputeConditionalLogistic(const ConditionalLogisticIn
         ConditionalLogisticTerm& t = result.terms[size_t(k)];
         t.b = -fit.coefficients[size_t(k)];
         t.se = fit.standardErrors[size_t(k)];
-        if (t.se != 0) {
+        // After a singular information matrix the other errors come from a partial
+        // factorisation: no figure built on them can be trusted. A zero error still marks the
+        // term to drop.
+        if (fit.fault == kClogitSingular && t.se != 0) t.se = MissingValue;
+        if (t.se != 0 && t.se != MissingValue) {
             t.z = t.b / t.se;
             const double lowerTail = numeric::lib::ALNORM(&t.z);
             t.p = 2 * std::min(lowerTail, 1 - lowerTail);
         }
         t.oddsRatio = ExpOrMissingValue(t.b);
-        t.lower = ExpOrMissingValue(t.b - z * t.se);
-        t.upper = ExpOrMissingValue(t.b + z * t.se);
+        if (t.se != MissingValue) {
+            t.lower = ExpOrMissingValue(t.b - z * t.se);
+            t.upper = ExpOrMissingValue(t.b + z * t.se);
+        }
         if (t.lower != MissingValue && t.upper != MissingValue && t.lower > t.upper)
             std::swap(t.lower, t.upper);
     }

@@ -153,6 +153,17 @@ TEST(ConditionalLogistic, AConstantCovariateGivesTheNullDevianceAndASingularMatr
     EXPECT_EQ(r.terms[0].se, 0);
     EXPECT_EQ(r.terms[0].z, MissingValue);
     EXPECT_EQ(r.terms[0].p, MissingValue);
+
+    // Beside it, a second predictor's error would come from the partial factorisation left by
+    // the singular matrix: it and every figure built on it are missing.
+    in.covariates.push_back(Sample().covariates[0]);
+    const ConditionalLogisticResult two = ComputeConditionalLogistic(in, 1E-6, 0.95);
+    ASSERT_EQ(two.fault, kClogitSingular);
+    ASSERT_EQ(two.terms.size(), 2u);
+    EXPECT_EQ(two.terms[0].se, 0);
+    for (double v :
+         {two.terms[1].se, two.terms[1].z, two.terms[1].p, two.terms[1].lower, two.terms[1].upper})
+        EXPECT_EQ(v, MissingValue);
 }
 
 class ConditionalLogisticRun : public GroupedGlmProgram {};
