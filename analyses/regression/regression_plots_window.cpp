@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analyses/regression/linearised_computation.h"
+#include "analyses/regression/probit_computation.h"
 #include "analyses/regression/regression_arithmetic.h"
 #include "analyses/regression/regression_window.h"
 #include "graphics/axis_scaling.h"
@@ -356,6 +357,107 @@ void PlotMultipleRegressionResiduals(RegressionWindow& w) {
     ResidualGraph(w, fit->Residuals, NormalScoresOf(fit->Residuals), r,
                   QStringLiteral("van der Waerden normal score"),
                   QStringLiteral("Normal Plot for Residuals (linear regression)"), false);
+    shell::ClearBusyCursor();
+}
+
+void PlotProbitCurve(RegressionWindow& w, const ProbitFit& fit, double q) {
+    shell::SetBusyCursor();
+    if (!graphics::OpenCloseGraphMetafile(true)) {
+        shell::ClearBusyCursor();
+        return;
+    }
+    const size_t k = size_t(std::max(fit.DoseRowCount, 0));
+    std::vector<double> x(k);
+    double meanX = 0;
+    for (size_t i = 0; i < k; ++i) {
+        x[i] = fit.LogDose && fit.Dose[i] != 0 ? std::log10(fit.Dose[i]) : fit.Dose[i];
+        meanX += x[i];
+    }
+    meanX /= double(std::max<size_t>(k, 1));
+    graphics::AxisScale& s = graphics::Scale();
+    s.XDataMin = s.YDataMin = 3E+300;
+    s.XDataMax = s.YDataMax = -3E+300;
+    for (size_t i = 0; i < k; ++i) {
+        if (x[i] < s.XDataMin) s.XDataMin = x[i];
+        if (x[i] > s.XDataMax) s.XDataMax = x[i];
+        const double p = fit.AdjustedProportion[i];
+        if (p < s.YDataMin) s.YDataMin = p;
+        if (p > s.YDataMax) s.YDataMax = p;
+    }
+    if (s.YDataMax - s.YDataMin > 0.25) {
+        s.YDataMin = 0;
+        s.YDataMax = 1;
+    }
+    int32_t mode = fit.LogDose ? 5 : 3;
+    graphics::DrawAxes(true,
+                       QStringLiteral("Proportional Response with ") +
+                           report::FormatStat(fit.ConfidenceFraction * 100, 1) +
+                           QStringLiteral("% CI"),
+                       mode, 0);
+    graphics::GraphState& g = graphics::Graph();
+    if (fit.LogDose) {
+        double lo = s.XDataMin, hi = s.XDataMax, start = 0, step = 0;
+        int32_t intervals = 0;
+        graphics::ChooseAxisScale(lo, hi, intervals, start, step);
+        g.XIntervals = intervals;
+        s.XTickStep = step;
+        s.XScaleStart = start;
+        s.XScaleEnd = start + step * intervals;
+    }
+    const PlotMapping m = Mapping();
+    graphics::DrawYAxisTitle(Title(2) + QStringLiteral(" / ") + Title(1), 1);
+    graphics::DrawXAxisTitle(Title(0));
+    for (size_t i = 0; i < k; ++i)
+        graphics::DrawPlotSymbol(m.X(x[i]), m.Y(fit.AdjustedProportion[i]), 6, 0);
+    // Without the sums the band has no width: it lies on the curve.
+    auto se = [&](double v) {
+        if (fit.Sxx == 0 || fit.SumWeights == 0) return 0.0;
+        return std::sqrt((v - meanX) * (v - meanX) / fit.Sxx + 1 / fit.SumWeights);
+    };
+    auto eta = [&](double v) { return fit.Intercept + fit.Slope * v; };
+    struct Curve {
+        double factor;
+        int32_t colour;
+    };
+    for (const Curve c :
+         {Curve{0, graphics::GetGreenColour()}, Curve{q, graphics::GetMagentaColour()},
+          Curve{-q, graphics::GetMagentaColour()}}) {
+        graphics::SelectSolidPen(2, c.colour);
+        DrawCurve(s.XScaleStart, s.XScaleEnd, m.HalfStep, m, Rule::Band, [&](double v) {
+            return Checked(ProbitResponse(fit.Model, eta(v) + c.factor * se(v)));
+        });
+    }
+    if (fit.LogDose && k > 0) {
+        // The dose axis: dose values at their log10 positions.
+        double lo = fit.Dose.front(), hi = fit.Dose.back(), s0 = 0, st = 0;
+        int32_t intervals = 0;
+        graphics::SelectGraphPen(g.SeriesStyles[10], true);
+        graphics::ChooseAxisScale(lo, hi, intervals, s0, st);
+        const int32_t every = std::max(g.LabelEvery, 1);  // as the scale chose it
+        QString format;
+        graphics::MakeTickLabelFormat(st, s0, intervals, every, format);
+        if (st > 0) {
+            const double reach = std::floor(std::pow(10.0, s.XScaleEnd) / st);
+            if (reach > intervals && reach < 1e6) intervals = int32_t(reach);
+        }
+        graphics::SetTextAlignment(graphics::TextAlignment::Centre);
+        graphics::SelectGraphFont(g.LabelFont);
+        int32_t lastTick = g.PlotLeft;
+        for (int32_t j = 0; j <= intervals; ++j) {
+            const double v = s0 + j * st;
+            if (v <= 0 || std::log10(v) < s.XDataMin) continue;
+            const int32_t px = m.X(std::log10(v));
+            const bool labelled = j % every == 0;
+            graphics::MoveToPoint(px, g.PlotBottom);
+            graphics::LineToPoint(px, g.PlotBottom - (labelled ? 12 : 7));
+            if (labelled)
+                graphics::DrawTextAt(px, g.PlotBottom - 12, graphics::FormatTickLabel(v, format));
+            lastTick = px;
+        }
+        graphics::MoveToPoint(g.PlotLeft, g.PlotBottom);
+        graphics::LineToPoint(std::max(lastTick, g.PlotLeft + g.PlotWidth), g.PlotBottom);
+    }
+    CloseAndInsert(w);
     shell::ClearBusyCursor();
 }
 

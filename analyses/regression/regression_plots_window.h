@@ -7,6 +7,7 @@
 namespace korvane::analyses::regression {
 
 class RegressionWindow;
+struct ProbitFit;
 
 void PlotSimpleRegression(RegressionWindow& w);
 void PlotMeanConfidenceBand(RegressionWindow& w);
@@ -17,5 +18,8 @@ void PlotLinearisedFunction(RegressionWindow& w);
 // Residuals against the fitted values and against each predictor, and their normal plot.
 void PlotSimpleRegressionResiduals(RegressionWindow& w);
 void PlotMultipleRegressionResiduals(RegressionWindow& w);
+// The observed adjusted proportions with the fitted sigmoid and its band; q is the critical
+// value of the band. With log doses the X axis is labelled in dose units.
+void PlotProbitCurve(RegressionWindow& w, const ProbitFit& fit, double q);
 
 }  // namespace korvane::analyses::regression

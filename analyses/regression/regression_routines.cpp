@@ -3,6 +3,7 @@
 #include "analyses/regression/regression_routines.h"
 
 #include "analyses/frame/analysis_frame.h"
+#include "analyses/regression/probit_window.h"
 #include "analyses/regression/regression_launch_window.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -19,6 +20,11 @@ void RegisterRegressionRoutines() {
                                    });
     RegisterAnalysisRoutine(QStringLiteral("LaunchPolynomialRegression"),
                             LaunchPolynomialRegression);
+    worksheet::RegisterMenuRoutine(QStringLiteral("LaunchProbitAnalysis"),
+                                   [](const worksheet::MenuCall& call) {
+                                       LaunchProbitAnalysis(call.k, call.help);
+                                       return false;
+                                   });
 }
 
 }  // namespace korvane::analyses::regression

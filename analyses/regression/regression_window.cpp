@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "analyses/regression/polynomial_computation.h"
+#include "analyses/regression/probit_window.h"
 #include "analyses/regression/regression_plots_window.h"
 #include "analyses/regression/regression_report.h"
 #include "launch/confidence_options.h"
@@ -93,6 +94,12 @@ const std::vector<RegressionOption>& RegressionOptions() {
          true, "", -1, "", false, C::Confidence, "Confidence interval (%)", "Save"},
         {"Poly", "Sel_Poly", 6, "Back interpolation", BackInterpolatePolynomial, A::Unchanged, true,
          "", -1, "Y from which to predict X", true, C::None, nullptr, "Calculate"},
+        {"Probit", "Sel_Probit", 0, "Plot", PlotProbit, A::Unchanged, true, "", -1, "", false,
+         C::None, nullptr, "Plot"},
+        {"Probit", "Sel_Probit", 1, "Interpolate", InterpolateProbit, A::Unchanged, true, "", -1,
+         "", true, C::None, nullptr, "Calculate"},
+        {"Probit", "Sel_Probit", 2, "Further statistics", ReportProbitFurtherStatistics, A::Out,
+         true, "", -1, "", false, C::None, nullptr, "Calculate"},
     };
     return rows;
 }
@@ -106,6 +113,7 @@ const std::vector<RegressionMode>& RegressionModes() {
         {"Lin", "Functions", "Sel_LinFunc", 0, nullptr, RunLinearisedRegression},
         {"Corral", "Principal components", "Sel_Principal", 0, nullptr, RunPrincipalComponents},
         {"Covar", "Principal components", "Sel_Principal", 0, nullptr, RunPrincipalComponents},
+        {"Probit", "Probit analysis", "Sel_Probit", 0, nullptr, RunProbitAnalysis},
     };
     return modes;
 }
@@ -125,6 +133,13 @@ RegressionWindow::RegressionWindow()
         for (const RegressionOption& o : RegressionOptions())
             if (qstrcmp(o.menu, menu) == 0) captions.push_back(o.caption);
         AddFrame(menu, frameOf(menu), captions);
+    }
+    {
+        // The frame's Tag names the model: "Probit" or "Logit".
+        std::vector<const char*> captions;
+        for (const RegressionOption& o : RegressionOptions())
+            if (qstrcmp(o.menu, "Sel_Probit") == 0) captions.push_back(o.caption);
+        AddFrame("Sel_Probit", "Probit analysis", captions);
     }
     // The model of mode Lin: a click fits and reports it at once.
     QGroupBox* models = AddFrame("Sel_Lin", "Linearised estimates",
@@ -187,6 +202,12 @@ RegressionWindow::RegressionWindow()
         opt_[size_t(i)]->hide();
     }
     opt_[0]->setChecked(true);
+    // The captions of the probit interpolation entry: a dose or a response.
+    for (int i = 0; i < 2; ++i)
+        connect(opt_[size_t(i)], &QRadioButton::clicked, this, [this, i] {
+            label2_->setText(i == 0 ? QStringLiteral("X value")
+                                    : QStringLiteral("Proportional Response (0-1)"));
+        });
     stp_ = new QPushButton(QStringLiteral("&Stop"), this);
     stp_->setObjectName(QStringLiteral("stp"));
     stp_->setGeometry(525, 130, 75, 24);
@@ -332,6 +353,14 @@ void RegressionWindow::ClickOption(const QString& menu, int32_t index) {
             for (int32_t j = fit->HasIntercept ? 2 : 1; j <= fit->ParameterCount; ++j)
                 list1_->addItem(fit->DesignTitle(j));
         if (list1_->count() > 0) list1_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    }
+    if (menu == QLatin1String("Sel_Probit") && index == 1) {
+        opt_[0]->setText(QStringLiteral("Predict Y value"));
+        opt_[1]->setText(QStringLiteral("Predict X value"));
+        for (QRadioButton* o : opt_) o->show();
+        label2_->setText(opt_[0]->isChecked() ? QStringLiteral("X value")
+                                              : QStringLiteral("Proportional Response (0-1)"));
+        label2_->show();
     }
     if (menu == QLatin1String("Sel_Multi") && index == 1) {
         label2_->hide();

@@ -13,6 +13,7 @@
 #include "analyses/regression/glm_model_state.h"
 #include "analyses/regression/linear_model_computation.h"
 #include "analyses/regression/principal_components_computation.h"
+#include "analyses/regression/probit_computation.h"
 #include "analyses/regression/simple_regression_computation.h"
 
 class QCheckBox;
@@ -30,7 +31,7 @@ class RegressionWindow;
 
 // The record a mode keeps from its base analysis until the window closes.
 using RegressionModel = std::variant<std::monostate, SimpleRegressionFit, LinearModelFit,
-                                     PrincipalComponentsResult, GlmModelState>;
+                                     PrincipalComponentsResult, GlmModelState, ProbitFit>;
 
 // Where the focus goes after an option ran.
 enum class AfterOption { Unchanged, Value, Out };
