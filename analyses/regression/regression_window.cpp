@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/regression/regression_window.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -202,6 +203,9 @@ RegressionWindow::RegressionWindow()
         opt_[size_t(i)]->hide();
     }
     opt_[0]->setChecked(true);
+    // One of the two stays chosen: a click on the chosen one keeps it.
+    auto* optGroup = new QButtonGroup(this);
+    for (QRadioButton* o : opt_) optGroup->addButton(o);
     // The captions of the probit interpolation entry: a dose or a response.
     for (int i = 0; i < 2; ++i)
         connect(opt_[size_t(i)], &QRadioButton::clicked, this, [this, i] {

@@ -1,0 +1,263 @@
+// probit_window_test.cpp: probit and logit analysis from the workbook window of the program as
+// it starts: the three selections, the options dialog, the questions, the base analysis, each
+// option, the faults and the copy to a report.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "analyses/regression/regression_window.h"
+#include "graphics/graph_canvas.h"
+#include "graphics/graph_state.h"
+#include "launch/option_form.h"
+#include "platform/grid/workbook.h"
+#include "platform/richtext/rich_text_box.h"
+#include "report/template_checker.h"
+#include "tests/support/analysis_menu.h"
+#include "tests/support/started_program.h"
+
+namespace korvane::analyses::regression {
+namespace {
+
+namespace dlg = platform::dialogs;
+
+class ProbitRun : public korvane::testing::StartedProgramTest {
+protected:
+    void SetUp() override {
+        StartedProgramTest::SetUp();
+        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
+            canvases.push_back(std::make_shared<graphics::RecordingGraphCanvas>(w, h));
+            return canvases.back();
+        });
+    }
+    void TearDown() override {
+        graphics::SetGraphCanvasFactory({});
+        StartedProgramTest::TearDown();
+    }
+    // dose, subjects, responders from column 1, titled; an empty entry leaves its cell empty.
+    void Book(const std::vector<QString>& dose, const std::vector<QString>& n,
+              const std::vector<QString>& r) {
+        form_ = NewWorkbook();
+        ASSERT_NE(form_, nullptr);
+        platform::grid::Workbook& book = form_->book();
+        const std::vector<QString>* columns[3] = {&dose, &n, &r};
+        const char* titles[3] = {"dose", "subjects", "dead"};
+        for (int c = 0; c < 3; ++c) {
+            book.setEntry(1, c + 1, QString::fromLatin1(titles[c]));
+            for (size_t i = 0; i < columns[c]->size(); ++i)
+                if (!(*columns[c])[i].isEmpty())
+                    book.setEntry(int32_t(i) + 2, c + 1, (*columns[c])[i]);
+        }
+        for (int c = 1; c <= 3; ++c)
+            worksheet::selectionScript().steps.push_back(
+                {{platform::grid::CellRange{1, c, int32_t(dose.size()) + 1, c}},
+                 worksheet::ScriptedSelection::Action::Ok});
+    }
+    // The options dialog answered with the log-dose choice and the confidence level.
+    void Options(bool logDose, const QString& confidence) {
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                       [logDose, confidence](launch::OptForm& f) {
+                           f.Chk(0)->setChecked(logDose);
+                           f.Sel(0)->setCurrentIndex(f.Sel(0)->findText(confidence));
+                       });
+    }
+    // Runs the menu item; work runs on the shown window, which closes copying to a new report.
+    void Run(const QString& item, std::function<void(RegressionWindow&)> work) {
+        calculators->Queue([this, work = std::move(work)](QDialog* d) {
+            auto* w = qobject_cast<RegressionWindow*>(d);
+            ASSERT_NE(w, nullptr);
+            w->show();
+            work(*w);
+            messages->Queue(dlg::kResultYes);
+            listChooser->answers.push_back(QStringLiteral("New Report"));
+            w->close();
+        });
+        QAction* action = korvane::testing::AnalysisMenuItem(
+            form_,
+            {QStringLiteral("Regression  Correlation"), QStringLiteral("Probit Analysis"), item});
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        korvane::testing::FlushEvents();
+    }
+    static QString Calculate(RegressionWindow& w, int32_t option) {
+        w.Option(QStringLiteral("Sel_Probit"), option)->click();
+        const int before = int(w.Out()->text().size());
+        w.CalcButton()->click();
+        return w.Out()->text().mid(before);
+    }
+    static QString Interpolate(RegressionWindow& w, int opt, const QString& value) {
+        w.Option(QStringLiteral("Sel_Probit"), 1)->click();
+        w.Opt(opt)->click();
+        w.Value(0)->setText(value);
+        const int before = int(w.Out()->text().size());
+        w.CalcButton()->click();
+        return w.Out()->text().mid(before);
+    }
+    QString ReportText() const {
+        report::ReportForm* r = report::reportTable().currentReport();
+        return r ? r->Out->TextString() : QString();
+    }
+    QStringList Texts(size_t canvas) const {
+        QStringList t;
+        for (const auto& p : canvases.at(canvas)->primitives())
+            if (p.kind == platform::metafile::WmfPrimitive::Kind::Text) t << p.text;
+        return t;
+    }
+    int Lines(size_t canvas, uint32_t colour) const {
+        int n = 0;
+        for (const auto& p : canvases.at(canvas)->primitives())
+            n += p.kind == platform::metafile::WmfPrimitive::Kind::Line && p.pen.color == colour;
+        return n;
+    }
+    QStringList Prompts() {
+        QStringList shown;
+        for (const dlg::MessageRequest& r : messages->Shown()) shown << r.prompt;
+        return shown;
+    }
+    worksheet::WorksheetForm* form_ = nullptr;
+    std::vector<std::shared_ptr<graphics::RecordingGraphCanvas>> canvases;
+};
+
+void ExpectHolds(const QString& text, std::initializer_list<const char*> lines) {
+    for (const char* line : lines)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+TEST_F(ProbitRun, LogDoseProbitWithEveryOption) {
+    // Row 2 has no responders: left out. The doses arrive unsorted.
+    Book({"64", "128", "2", "4", "8", "16", "32"}, {"50", "50", "50", "50", "50", "50", "50"},
+         {"48", "", "4", "12", "15", "33", "38"});
+    Options(true, "90");
+    inputs->Queue(QStringLiteral("0"));   // no control subjects
+    inputs->Queue(QStringLiteral("10"));  // the further centile
+    Run(QStringLiteral("Probit Model..."), [&](RegressionWindow& w) {
+        EXPECT_EQ(w.Frame(QStringLiteral("Sel_Probit"))->property("Tag").toString(), "Probit");
+        EXPECT_EQ(w.Tag(), "Probit");
+        EXPECT_TRUE(w.Frame(QStringLiteral("Sel_Probit"))->isVisible());
+        // Rscript probit_reference.R ("log probit"): a, b, ED50 and ED10 with 90% limits;
+        // no heterogeneity (P = 0.3638), so the limits without it are printed.
+        ExpectHolds(w.Out()->text(),
+                    {"probit sigmoid curve", "a (intercept) = -2.019453", "b (slope) = 1.922607",
+                     "(ED50) = 11.229807", "(No Heterogeneity): 9.476768 to 13.304788",
+                     "10% response = 2.419929", "(No Heterogeneity): 1.703588 to 3.159563",
+                     "heterogeneity = 4.325205 (df = 4) P = 0.3638"});
+        // Predict Y value of dose 10: x is its logarithm; Predict X value of 0.5: ED50.
+        ExpectHolds(Interpolate(w, 0, "10"), {"dose (as used in the model) = 1", "= 0.461424"});
+        EXPECT_EQ(w.Label2()->text(), "X value");
+        ExpectHolds(Interpolate(w, 1, "0.5"), {"dose = 11.229807"});
+        EXPECT_EQ(w.Label2()->text(), "Proportional Response (0-1)");
+        // Choosing Interpolate again keeps the response direction.
+        w.Option(QStringLiteral("Sel_Probit"), 2)->click();
+        w.Option(QStringLiteral("Sel_Probit"), 1)->click();
+        EXPECT_EQ(w.Label2()->text(), "Proportional Response (0-1)");
+        EXPECT_TRUE(Interpolate(w, 1, "1").isEmpty());
+        const QString more = Calculate(w, 2);
+        // The fit's own rows in dose order; no natural response block.
+        ExpectHolds(more, {"without heterogeneity", "1\t50\t4\t", "6\t50\t48\t"});
+        EXPECT_FALSE(more.contains("Natural response rate"));
+        EXPECT_FALSE(more.contains("7\t"));
+        EXPECT_EQ(w.CalcButton()->text(), "Calculate");
+        Calculate(w, 0);
+        EXPECT_EQ(w.CalcButton()->text(), "Plot");
+    });
+    ASSERT_EQ(canvases.size(), 1u);
+    EXPECT_TRUE(Texts(0).contains("Proportional Response with 90% CI"));
+    EXPECT_TRUE(Texts(0).contains("dead / subjects"));
+    EXPECT_TRUE(Texts(0).contains("dose"));
+    EXPECT_GT(Lines(0, 0x00FF00), 10);  // the fitted curve
+    EXPECT_GT(Lines(0, 0xFF00FF), 10);  // its band
+    EXPECT_TRUE(ReportText().contains("probit sigmoid curve"));
+    EXPECT_TRUE(ReportText().contains("Probit interpolation"));
+}
+
+TEST_F(ProbitRun, LogitWithAControlRowAndANaturalResponse) {
+    // The dose-0 row is the control group: 30 subjects, 3 responders; nothing asked about it.
+    Book({"0", "1", "2", "4", "8", "16"}, {"30", "40", "40", "40", "40", "40"},
+         {"3", "6", "9", "15", "27", "36"});
+    Options(true, "95");
+    inputs->Queue(QStringLiteral("abc"));  // the centile: letters give 90
+    Run(QStringLiteral("Logit Model..."), [&](RegressionWindow& w) {
+        EXPECT_EQ(w.Frame(QStringLiteral("Sel_Probit"))->property("Tag").toString(), "Logit");
+        ExpectHolds(w.Out()->text(), {"logit sigmoid curve", "Dose giving 90% response"});
+        const QString more = Calculate(w, 2);
+        // Five dose rows, the control row not among them.
+        ExpectHolds(more, {"Natural response rate", "1\t40\t6\t", "5\t40\t36\t"});
+        EXPECT_FALSE(more.contains("\t30\t3\t")) << more.toStdString();
+        ExpectHolds(Interpolate(w, 0, "0"),
+                    {"= -30", "Incorporating natural mortality, proportional response = 0.1"});
+        ExpectHolds(Interpolate(w, 1, "0.5"), {"Not considering natural mortality."});
+    });
+    // Only the centile was asked.
+    ASSERT_EQ(inputs->Shown().size(), 1u);
+    EXPECT_TRUE(inputs->Shown()[0].prompt.startsWith("Two values are calculated"));
+}
+
+TEST_F(ProbitRun, FaultsAreShownAndEveryOptionThenSaysSo) {
+    struct Case {
+        std::vector<QString> dose, n, r;
+        const char* message;
+    };
+    const Case cases[] = {
+        // A control row with more responders than subjects.
+        {{"0", "1", "2", "4"},
+         {"5", "10", "10", "10"},
+         {"6", "2", "5", "9"},
+         "Responders > Subjects"},
+        // Two usable rows.
+        {{"1", "2"}, {"10", "10"}, {"2", "8"}, "Dose levels < 2"},
+        // A second zero dose on the log scale.
+        {{"0", "0", "2", "4"},
+         {"10", "10", "10", "10"},
+         {"1", "2", "5", "9"},
+         "> 1 Dose level <= 0"},
+    };
+    for (const Case& c : cases) {
+        messages->ClearShown();
+        Book(c.dose, c.n, c.r);
+        Options(true, "95");
+        if (c.dose.front() != "0") inputs->Queue(QStringLiteral("0"));
+        inputs->Queue(QStringLiteral("90"));
+        Run(QStringLiteral("Probit Model..."), [&](RegressionWindow& w) {
+            EXPECT_TRUE(w.Out()->text().isEmpty());
+            ASSERT_FALSE(messages->Shown().empty());
+            EXPECT_EQ(messages->Shown().front().prompt, c.message);
+            EXPECT_EQ(messages->Shown().front().caption, "Fault in Probit Analysis");
+            for (int32_t option : {0, 1, 2}) {
+                messages->ClearShown();
+                w.Option(QStringLiteral("Sel_Probit"), option)->click();
+                w.Value(0)->setText(QStringLiteral("0.5"));
+                w.CalcButton()->click();
+                EXPECT_EQ(Prompts(), QStringList{"The probit model could not be fitted: there "
+                                                 "are no results to use."})
+                    << option;
+            }
+        });
+        EXPECT_TRUE(canvases.empty());
+    }
+}
+
+TEST_F(ProbitRun, AskedControlGroupAboveItsSubjectsIsRefused) {
+    Book({"1", "2", "4", "8"}, {"10", "10", "10", "10"}, {"2", "5", "7", "9"});
+    Options(false, "95");
+    inputs->Queue(QStringLiteral("4"));  // control subjects
+    inputs->Queue(QStringLiteral("5"));  // control responders
+    inputs->Queue(QStringLiteral("90"));
+    Run(QStringLiteral("Probit Model..."),
+        [&](RegressionWindow&) { EXPECT_EQ(Prompts().value(0), "Responders > Subjects"); });
+}
+
+TEST(ProbitTemplates, FilesAreWellFormed) {
+    for (const char* name : {"probit.rtf", "intprobx.rtf", "intproby.rtf", "probmore.rtf"}) {
+        const QStringList problems = report::TemplateFileProblems(
+            QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/") + QString::fromLatin1(name));
+        EXPECT_TRUE(problems.isEmpty()) << name << ": " << problems.join(u'\n').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace korvane::analyses::regression
