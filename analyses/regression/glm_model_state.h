@@ -9,24 +9,25 @@
 
 namespace korvane::analyses::regression {
 
-// Rows are 0-based here; PredictorValues is row-major, rows by predictor.
+// Observations are 0-based here; Design is row-major, observation by predictor, without a
+// constant column. Labels holds the response's title, then each predictor's.
 struct GlmModelState {
-    int32_t CaseCount = 0;
-    int32_t TermCount = 0;
+    int32_t ObservationCount = 0;
     int32_t PredictorCount = 0;
-    bool InterceptFitted = true;
-    std::vector<double> PredictorValues;
-    std::vector<QString> PredictorLabels;  // 0 the response, then each predictor
-    std::vector<double> EventCounts;
-    std::vector<double> TrialCounts;
+    int32_t ParameterCount = 0;
+    bool HasIntercept = true;
+    bool UseWeights = false;
+    std::vector<double> Design;
+    std::vector<QString> Labels;
+    std::vector<double> Responses;  // logistic: responders; Poisson: events
+    std::vector<double> Trials;     // logistic: subjects; Poisson: exposure or 1
     std::vector<double> PriorWeights;
-    bool PriorWeightsGiven = false;
-    std::vector<double> ExpectedEvents;
-    std::vector<double> DevianceResiduals;
-    std::vector<double> HatValues;
-    int32_t ResidualDf = 0;
     std::vector<double> Coefficients;
-    std::vector<double> StandardErrors;
+    std::vector<double> StdErrors;
+    int32_t ResidualDf = 0;
+    std::vector<double> Fitted;  // logistic: expected responders; Poisson: expected events
+    std::vector<double> DevianceResiduals;
+    std::vector<double> Leverages;
 };
 
 }  // namespace korvane::analyses::regression

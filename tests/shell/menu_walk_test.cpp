@@ -476,6 +476,7 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Regression & Correlation/Conditional Logistic", "select"},
         {"Analysis/Regression & Correlation/Grouped Linear/Linearity", "select"},
         {"Analysis/Regression & Correlation/Grouped Linear/Covariance", "select"},
+        {"Analysis/Regression & Correlation/Probit Analysis/*", "select"},
         {"Analysis/Regression & Correlation/Principal Components/*", "calculator:Regress"},
         {"Analysis/Agreement/Reliability & Reducibility (Alpha...)", "calculator:Regress"},
         {"Analysis/Analysis of Variance/One Way...", "calculator:VarForm"},
