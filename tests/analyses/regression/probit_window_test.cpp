@@ -135,6 +135,7 @@ TEST_F(ProbitRun, LogDoseProbitWithEveryOption) {
     Options(true, "90");
     inputs->Queue(QStringLiteral("0"));   // no control subjects
     inputs->Queue(QStringLiteral("10"));  // the further centile
+    report::TemplateChecker check;
     Run(QStringLiteral("Probit Model..."), [&](RegressionWindow& w) {
         EXPECT_EQ(w.Frame(QStringLiteral("Sel_Probit"))->property("Tag").toString(), "Probit");
         EXPECT_EQ(w.Tag(), "Probit");
@@ -173,6 +174,7 @@ TEST_F(ProbitRun, LogDoseProbitWithEveryOption) {
     EXPECT_GT(Lines(0, 0xFF00FF), 10);  // its band
     EXPECT_TRUE(ReportText().contains("probit sigmoid curve"));
     EXPECT_TRUE(ReportText().contains("Probit interpolation"));
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 
 TEST_F(ProbitRun, LogitWithAControlRowAndANaturalResponse) {
@@ -181,6 +183,7 @@ TEST_F(ProbitRun, LogitWithAControlRowAndANaturalResponse) {
          {"3", "6", "9", "15", "27", "36"});
     Options(true, "95");
     inputs->Queue(QStringLiteral("abc"));  // the centile: letters give 90
+    report::TemplateChecker check;
     Run(QStringLiteral("Logit Model..."), [&](RegressionWindow& w) {
         EXPECT_EQ(w.Frame(QStringLiteral("Sel_Probit"))->property("Tag").toString(), "Logit");
         ExpectHolds(w.Out()->text(), {"logit sigmoid curve", "Dose giving 90% response"});
@@ -192,6 +195,7 @@ TEST_F(ProbitRun, LogitWithAControlRowAndANaturalResponse) {
                     {"= -30", "Incorporating natural mortality, proportional response = 0.1"});
         ExpectHolds(Interpolate(w, 1, "0.5"), {"Not considering natural mortality."});
     });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // Only the centile was asked.
     ASSERT_EQ(inputs->Shown().size(), 1u);
     EXPECT_TRUE(inputs->Shown()[0].prompt.startsWith("Two values are calculated"));

@@ -437,6 +437,20 @@ TEST_F(RegressionPlots, LineBandsAndPolynomialCurves) {
     EXPECT_TRUE(Texts(*canvases[0]).contains("px"));
 }
 
+TEST_F(RegressionPlots, LinearisedCurveOverItsPoints) {
+    Book(
+        {{"y", {"2.7", "7.2", "20.5", "54", "150", "400"}}, {"x", {"1", "2", "3", "4", "5", "6"}}});
+    Select(1, 7);
+    Select(2, 7);
+    Run(QStringLiteral("Linearized Estimates..."), [&](RegressionWindow& w) {
+        EXPECT_EQ(Calculate(w, "Sel_LinFunc", 1).count(QChar(0xFFFC)), 1);
+        EXPECT_EQ(w.CalcButton()->text(), "Plot");
+    });
+    ASSERT_EQ(canvases.size(), 1u);
+    EXPECT_TRUE(Texts(*canvases[0]).contains("x"));
+    EXPECT_GT(Lines(*canvases[0], 0x000000), 10);  // the exponential curve
+}
+
 TEST_F(RegressionPlots, ResidualPlotsOfSimpleAndMultipleRegression) {
     Book({{"y", {"2.9", "4.1", "6.2", "8.1", "10.3", "11.1", "14.6", "15.2"}},
           {"x", {"1.2", "2.3", "3.1", "4.8", "5.6", "6.3", "7.9", "8.4"}}});
@@ -462,9 +476,11 @@ TEST_F(RegressionPlots, ResidualPlotsOfSimpleAndMultipleRegression) {
 
 TEST(RegressionTemplates, FilesAreWellFormed) {
     for (const char* name :
-         {"simple.rtf", "simanal.rtf", "interp.rtf", "cimeany.rtf", "multi.rtf", "poly.rtf",
-          "glranova.rtf", "pardet.rtf", "residm.rtf", "linised.rtf", "interlin.rtf", "princ.rtf",
-          "prcoeff.rtf", "prscores.rtf", "prmatrix.rtf", "cronbach.rtf"}) {
+         {"simple.rtf",   "simanal.rtf",  "interp.rtf",  "cimeany.rtf",  "multi.rtf",
+          "poly.rtf",     "glranova.rtf", "pardet.rtf",  "residm.rtf",   "linised.rtf",
+          "interlin.rtf", "princ.rtf",    "prcoeff.rtf", "prscores.rtf", "prmatrix.rtf",
+          "cronbach.rtf", "subset.rtf",   "xxi.rtf",     "covarmx.rtf",  "interpmr.rtf",
+          "pinterp.rtf",  "backint.rtf",  "poly_auc.rtf"}) {
         const QStringList problems = report::TemplateFileProblems(
             QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/") + QString::fromLatin1(name));
         EXPECT_TRUE(problems.isEmpty()) << name << ": " << problems.join(u'\n').toStdString();
