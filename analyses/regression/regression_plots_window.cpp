@@ -107,7 +107,10 @@ void DrawCurve(double from, double to, double step, const PlotMapping& m, Rule r
     const graphics::GraphState& g = graphics::Graph();
     bool first = true;
     int32_t px = 0, py = 0;
-    for (double x = from; x <= to; x += step) {
+    // Counted steps: summing a step such as 0.2 drifts past the end and loses the last point.
+    const double last = std::floor((to - from) / step + 1e-9);
+    for (double k = 0; k <= last; ++k) {
+        const double x = from + k * step;
         const double v = y(x);
         if (!IsValue(v)) {
             first = true;

@@ -435,6 +435,15 @@ TEST_F(RegressionPlots, LineBandsAndPolynomialCurves) {
     EXPECT_TRUE(Texts(*canvases[1]).contains("95% CI for the regression estimate"));
     EXPECT_TRUE(Texts(*canvases[2]).contains("95% Prediction Interval"));
     EXPECT_TRUE(Texts(*canvases[0]).contains("px"));
+    // The curve reaches the last data point (x = 8): its steps are counted, not summed.
+    int curveEnd = -1, lastMarker = -1;
+    for (const auto& p : canvases[0]->primitives()) {
+        if (p.kind == platform::metafile::WmfPrimitive::Kind::Line && p.pen.color == 0x00FF00)
+            for (const QPoint& q : p.points) curveEnd = std::max(curveEnd, q.x());
+        if (p.kind == platform::metafile::WmfPrimitive::Kind::Ellipse)
+            lastMarker = std::max(lastMarker, (p.points[0].x() + p.points[1].x()) / 2);
+    }
+    EXPECT_NEAR(curveEnd, lastMarker, 2);
 }
 
 TEST_F(RegressionPlots, LinearisedCurveOverItsPoints) {
