@@ -372,6 +372,47 @@ TEST_F(RegressionRun, PrincipalComponentsWithScaleReversalAndAlpha) {
     EXPECT_TRUE(scores.contains("8\t")) << scores.toStdString();
 }
 
+TEST_F(RegressionRun, CovarianceComponentsFromBothMenuItems) {
+    const QStringList items[2] = {
+        {QStringLiteral("Regression  Correlation"), QStringLiteral("Principal Components"),
+         QStringLiteral("Covariance...")},
+        {QStringLiteral("Agreement"), QStringLiteral("Reliability  Reducibility (Alpha...)")}};
+    for (const QStringList& item : items) {
+        Book({{"a", {"3", "4", "2", "5", "4", "3", "5", "2"}},
+              {"b", {"2", "4", "3", "5", "5", "3", "4", "1"}},
+              {"c", {"3", "5", "2", "4", "4", "2", "5", "3"}},
+              {"r", {"4", "2", "4", "1", "2", "3", "1", "5"}}});
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, 1, 9, 4}}, worksheet::ScriptedSelection::Action::Ok});
+        messages->Queue(dlg::kResultYes);  // correct the reversed scale
+        report::TemplateChecker check;
+        QString base, matrix;
+        calculators->Queue([&](QDialog* d) {
+            auto* w = qobject_cast<RegressionWindow*>(d);
+            ASSERT_NE(w, nullptr);
+            w->show();
+            EXPECT_EQ(w->Tag(), "Covar");
+            base = w->Out()->text();
+            EXPECT_EQ(w->Option("Sel_Principal", 2)->text(), "Variance-covariance matrix");
+            matrix = Calculate(*w, "Sel_Principal", 2);
+            messages->Queue(dlg::kResultYes);
+            listChooser->answers.push_back(QStringLiteral("New Report"));
+            w->close();
+        });
+        QAction* action = korvane::testing::AnalysisMenuItem(form_, item);
+        ASSERT_NE(action, nullptr) << item.join(u'/').toStdString();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        korvane::testing::FlushEvents();
+        EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+        // R 4.x: prcomp(d)$sdev^2 with their cumulative percentages (a reversed scale leaves
+        // the eigenvalues of the covariance matrix as they are); cov(d) with r's sign turned.
+        ExpectHolds(base, {"1\t6.054194\t85.83\t85.83", "4\t0.027251\t0.39\t100"});
+        ExpectHolds(matrix, {"a\t1.428571\t1.357143\t1.142857\t1.714286"});
+        EXPECT_TRUE(ReportText().contains("6.054194"));
+    }
+}
+
 // The graphs on a recording canvas: how many, their titles, and the pens of their curves.
 class RegressionPlots : public RegressionRun {
 protected:
