@@ -166,6 +166,17 @@ TEST_F(ProbitRun, LogDoseProbitWithEveryOption) {
         Calculate(w, 0);
         EXPECT_EQ(w.CalcButton()->text(), "Plot");
     });
+    // The options dialog: one check box and the confidence list 90 to 99 with 95 selected.
+    ASSERT_EQ(options->Shown().size(), 1u);
+    const launch::OptFormShown& shown = options->Shown()[0];
+    EXPECT_EQ(shown.caption, "Select probit options");
+    ASSERT_EQ(shown.items.size(), 1u);
+    EXPECT_EQ(shown.items[0].caption, "Calc log10 of doses");
+    ASSERT_GE(shown.lists.size(), 1u);
+    EXPECT_EQ(shown.lists[0].label, "Confidence (%)");
+    EXPECT_EQ(shown.lists[0].entries.front(), "90");
+    EXPECT_EQ(shown.lists[0].entries.back(), "99");
+    EXPECT_EQ(shown.lists[0].text, "95");
     ASSERT_EQ(canvases.size(), 1u);
     EXPECT_TRUE(Texts(0).contains("Proportional Response with 90% CI"));
     EXPECT_TRUE(Texts(0).contains("dead / subjects"));
