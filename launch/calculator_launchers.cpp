@@ -20,6 +20,7 @@ namespace {
 
 struct LaunchState {
     QMap<QString, CalculatorFormFactory> factories;
+    QMap<QString, std::function<bool(const QString&)>> families;
     std::shared_ptr<CalculatorShowService> service =
         std::make_shared<InteractiveCalculatorShowService>();
     bool launching = false;
@@ -141,6 +142,22 @@ void UnregisterCalculatorForm(const QString& formName) { State().factories.remov
 bool CalculatorFormRegistered(const QString& formName) {
     return State().factories.contains(formName);
 }
+void SetCalculatorFamilies(const QString& formName, std::function<bool(const QString&)> serves) {
+    if (serves)
+        State().families.insert(formName, std::move(serves));
+    else
+        State().families.remove(formName);
+}
+
+namespace {
+
+bool Serves(const CalculatorLauncher& l) {
+    if (!CalculatorFormRegistered(l.formName)) return false;
+    const auto it = State().families.constFind(l.formName);
+    return it == State().families.constEnd() || (*it)(l.familyWord);
+}
+
+}  // namespace
 
 const std::vector<CalculatorLauncher>& CalculatorLaunchers() {
     static const std::vector<CalculatorLauncher> rows = {
@@ -168,7 +185,7 @@ const std::vector<CalculatorLauncher>& CalculatorLaunchers() {
 
 bool LauncherAvailable(const QString& launcherName) {
     for (const CalculatorLauncher& l : CalculatorLaunchers())
-        if (l.name == launcherName) return CalculatorFormRegistered(l.formName);
+        if (l.name == launcherName) return Serves(l);
     return false;
 }
 
@@ -189,7 +206,7 @@ void BindAvailableLaunchers(
     };
     if (!bind) return;
     for (const CalculatorLauncher& l : CalculatorLaunchers())
-        if (CalculatorFormRegistered(l.formName)) bind(l.name, calls.value(l.name));
+        if (Serves(l)) bind(l.name, calls.value(l.name));
 }
 
 void LaunchChiSquareCalculator(int32_t helpContext, int16_t subItem) {

@@ -31,6 +31,9 @@ using CalculatorFormFactory = std::function<QDialog*()>;
 void RegisterCalculatorForm(const QString& formName, CalculatorFormFactory factory);
 void UnregisterCalculatorForm(const QString& formName);
 bool CalculatorFormRegistered(const QString& formName);
+// A window that serves only some of its launchers' family words says which: a launcher of
+// that window is available only for a word the test accepts. Without one every word is.
+void SetCalculatorFamilies(const QString& formName, std::function<bool(const QString&)> serves);
 
 // One row per launcher.
 struct CalculatorLauncher {

@@ -4,6 +4,7 @@
 #include "shell/program_wiring.h"
 
 #include "analyses/anova/anova_routines.h"
+#include "analyses/counts/counts_routines.h"
 #include "analyses/cox/cox_routines.h"
 #include "analyses/describe/describe_routines.h"
 #include "analyses/design/design_routines.h"
@@ -94,6 +95,7 @@ void InstallProgramRoutines() {
             });
     // The calculator's window registers with the launchers, so it comes before them.
     analyses::design::RegisterDesignRoutines();
+    analyses::counts::RegisterCountsRoutines();
     calculator::RegisterCalculatorRoutines();
     SetCalculatorOpener(calculator::OpenCalculatorWindow);
     RegisterCalculatorLaunchers();

@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <algorithm>
 
 #include "platform/grid/formula.h"
 #include "platform/grid/workbook.h"
@@ -20,11 +21,21 @@ GridTableModel::GridTableModel(Workbook* book, QObject* parent)
 }
 
 int GridTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !m_book ? 0 : kMaxRows;
+    return parent.isValid() || !m_book ? 0 : m_rows;
 }
 
 int GridTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() || !m_book ? 0 : kMaxColumns;
+    return parent.isValid() || !m_book ? 0 : m_columns;
+}
+
+void GridTableModel::setExtent(int32_t rows, int32_t columns) {
+    rows = std::clamp(rows, 1, kMaxRows);
+    columns = std::clamp(columns, 1, kMaxColumns);
+    if (rows == m_rows && columns == m_columns) return;
+    beginResetModel();
+    m_rows = rows;
+    m_columns = columns;
+    endResetModel();
 }
 
 QModelIndex GridTableModel::toIndexOf(const QAbstractItemModel* model, int32_t row,
@@ -117,8 +128,10 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
 
 void GridTableModel::onCellsChanged(int sheet, const CellRange& range) {
     if (!m_book || sheet != m_book->currentSheet()) return;
-    emit dataChanged(index(range.row1 - 1, range.column1 - 1),
-                     index(range.row2 - 1, range.column2 - 1));
+    if (range.row1 > m_rows || range.column1 > m_columns) return;
+    emit dataChanged(
+        index(range.row1 - 1, range.column1 - 1),
+        index(std::min(range.row2, m_rows) - 1, std::min(range.column2, m_columns) - 1));
 }
 
 void GridTableModel::onReset() {
@@ -128,8 +141,8 @@ void GridTableModel::onReset() {
 
 void GridTableModel::onLayoutChanged(int sheet) {
     if (!m_book || sheet != m_book->currentSheet()) return;
-    emit headerDataChanged(Qt::Horizontal, 0, kMaxColumns - 1);
-    emit headerDataChanged(Qt::Vertical, 0, kMaxRows - 1);
+    emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
+    emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }
 
 }  // namespace korvane::platform::grid

@@ -26,6 +26,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // The rows and columns the view shows (a dialog's small grid); cells outside read empty and
+    // take no edits. The whole sheet until set.
+    void setExtent(int32_t rows, int32_t columns);
+    int32_t extentRows() const { return m_rows; }
+    int32_t extentColumns() const { return m_columns; }
+
     // Grid rows and columns (1-based) of a model index and back.
     static QModelIndex toIndexOf(const QAbstractItemModel* model, int32_t row, int32_t column);
 
@@ -35,6 +41,8 @@ private:
     void onLayoutChanged(int sheet);
 
     QPointer<Workbook> m_book;
+    int32_t m_rows = kMaxRows;
+    int32_t m_columns = kMaxColumns;
 };
 
 }  // namespace korvane::platform::grid

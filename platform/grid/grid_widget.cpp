@@ -229,11 +229,27 @@ void GridWidget::rebuildTabs() {
     m_syncing = false;
 }
 
+void GridWidget::setExtent(int32_t rows, int32_t columns) {
+    m_model->setExtent(rows, columns);
+    applyLayout();
+    syncSelectionFromBook();
+}
+int32_t GridWidget::extentRows() const { return m_model->extentRows(); }
+int32_t GridWidget::extentColumns() const { return m_model->extentColumns(); }
+
+void GridWidget::setHeadingBarsVisible(bool visible) {
+    if (!m_book) return;
+    m_book->options().showHeadings = visible;
+    applyLayout();
+}
+
+void GridWidget::setSheetTabsVisible(bool visible) { m_tabs->setVisible(visible); }
+
 void GridWidget::applyLayout() {
     if (!m_book) return;
     const SheetLayout& l = m_book->current().layout();
     QHeaderView* h = m_table->horizontalHeader();
-    for (int32_t c = 1; c <= kMaxColumns; ++c) {
+    for (int32_t c = 1; c <= m_model->extentColumns(); ++c) {
         const int w = l.columnWidths.value(c, kDefaultColumnWidth);
         if (h->sectionSize(c - 1) != w) h->resizeSection(c - 1, w);
         const bool hidden = l.hiddenColumns.contains(c);

@@ -33,6 +33,7 @@ public:
     bool enterMovesDown = true;
     // Stores a cell edit in progress and closes its editor.
     void commitEditor();
+    bool editing() const { return state() == EditingState; }
 
 signals:
     void rightClicked(QPoint globalPosition);
@@ -72,6 +73,14 @@ public:
     void goToCell(int32_t row, int32_t column);
     int32_t firstVisibleRow() const;
     void setFirstVisibleRow(int32_t row);
+
+    // A dialog's grid: the rows and columns shown (cells outside are ignored), the two
+    // heading bars together, and the sheet tabs.
+    void setExtent(int32_t rows, int32_t columns);
+    int32_t extentRows() const;
+    int32_t extentColumns() const;
+    void setHeadingBarsVisible(bool visible);
+    void setSheetTabsVisible(bool visible);
 
     // Prints the print area (or the used area); false when nothing was printed.
     bool print(QPrinter& printer) const;

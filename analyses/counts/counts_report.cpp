@@ -1,0 +1,126 @@
+// counts_report.cpp: the inputs of a typed test and the report over the template engine.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/counts/counts_report.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLabel>
+#include <QRadioButton>
+
+#include "graphics/strata_forest_plot.h"
+#include "launch/input_parsing.h"
+#include "launch/option_form.h"
+#include "launch/standard_messages.h"
+#include "platform/dialogs/input_box.h"
+#include "platform/dialogs/message_box.h"
+#include "report/report_output.h"
+#include "report/report_template.h"
+#include "shell/services/busy_state.h"
+
+namespace korvane::analyses::counts {
+
+double CountsGrid::Number(int32_t row, int32_t column) const {
+    const auto it = numbers.find({row, column});
+    return it == numbers.end() ? 0.0 : it->second;
+}
+
+bool CountsGrid::HasNumber(int32_t row, int32_t column) const {
+    return numbers.count({row, column}) != 0;
+}
+
+void CountsGrid::Set(int32_t row, int32_t column, double value) {
+    numbers[{row, column}] = value;
+    rows = std::max(rows, row);
+    columns = std::max(columns, column);
+}
+
+int32_t CountsGrid::LastRow() const {
+    int32_t last = 0;
+    for (const auto& [cell, value] : numbers) last = std::max(last, cell.first);
+    return last;
+}
+
+int32_t CountsGrid::LastColumn() const {
+    int32_t last = 0;
+    for (const auto& [cell, value] : numbers) last = std::max(last, cell.second);
+    return last;
+}
+
+double CountsInput::Number(int box) const {
+    return launch::ParseNumberInput(values.at(size_t(box)));
+}
+
+int32_t CountsInput::Long(int box) const { return launch::ParseLongInput(values.at(size_t(box))); }
+
+bool CountsInput::IsNumeric(int box) const {
+    return launch::ParseDoubleOrMissing(values.at(size_t(box)).trimmed()) !=
+           platform::runtime::MissingValue;
+}
+
+double CountsInput::Level() const {
+    const double c = launch::ParseNumberInput(confidence) / 100;
+    return c > 0 && c < 1 ? c : 0.95;
+}
+
+bool EngineCountsReport::Load(const QString& templateFile) {
+    return report::LoadReportTemplate(templateFile);
+}
+void EngineCountsReport::Fill(const QString& field, const QString& value) {
+    report::FillTemplateField(field, value);
+}
+void EngineCountsReport::Repeat() { report::RepeatTemplateBlock(); }
+void EngineCountsReport::Drop() { report::DropTemplateBlock(); }
+void EngineCountsReport::Emit() { report::EmitTemplateBlock(); }
+void EngineCountsReport::Close() { report::CloseReportText(); }
+void EngineCountsReport::Flush() {
+    if (target_ != nullptr) report::FlushReportText(target_);
+}
+void EngineCountsReport::InvalidInput() { launch::ShowInvalidInputError(); }
+void EngineCountsReport::CalculationError() { launch::ShowCalculationError(); }
+
+int32_t EngineCountsReport::Message(const QString& prompt, int32_t buttons, const QString& title) {
+    shell::ClearBusyCursor();
+    return platform::dialogs::ShowCenteredMessage(prompt, buttons, title, std::nullopt,
+                                                  std::nullopt, owner_);
+}
+
+QString EngineCountsReport::AskValue(const QString& prompt, const QString& proposed,
+                                     const QString& title) {
+    shell::ClearBusyCursor();
+    return platform::dialogs::AskValue(prompt, proposed, title, std::nullopt, owner_);
+}
+
+std::optional<CountsChoice> EngineCountsReport::AskOptions(const QString& items,
+                                                           const QString& caption, bool noLists) {
+    shell::ClearBusyCursor();
+    launch::OptForm& form = launch::TheOptForm();
+    if (noLists)
+        for (int k = 0; k < launch::kOptionLists; ++k) form.Label(k)->setText(QString());
+    if (!launch::RunOptionsDialog(items, caption, std::nullopt, owner_)) return std::nullopt;
+    launch::OptForm& after = launch::TheOptForm();
+    CountsChoice choice;
+    for (int i = 0; i < launch::kOptionSlots; ++i) {
+        if (choice.option < 0 && after.Opt(i)->isChecked()) choice.option = i;
+        choice.checks.push_back(after.Chk(i)->isChecked());
+    }
+    return choice;
+}
+
+bool EngineCountsReport::Plot(graphics::StrataForestPlotArgs& args) {
+    args.target = target_;
+    return graphics::DrawStrataForestPlot(args);
+}
+
+void EngineCountsReport::SetBusy(bool busy) {
+    if (busy)
+        shell::SetBusyCursor();
+    else
+        shell::ClearBusyCursor();
+}
+
+void EngineCountsReport::LetEventsThrough() {
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+}  // namespace korvane::analyses::counts
