@@ -1,33 +1,238 @@
-// chi_square_report.cpp: see chi_square_report.h.
+// chi_square_report.cpp: the chi-square tests of typed tables.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/chi_square_report.h"
 
+#include <cmath>
+
+#include "analyses/counts/chi_square_computation.h"
+#include "analyses/counts/exact_tests_report.h"
+#include "analyses/counts/prospective_risk_report.h"
+#include "analyses/tables/rxc_table_window.h"
+#include "analyses/tables/woolf_test_window.h"
+#include "numeric/exact_conditional.h"
+#include "numeric/tail_areas.h"
+#include "report/report_numbers.h"
+
 namespace korvane::analyses::counts {
 
+namespace {
+
+QString ChiP(double chi, double df) { return PText(numeric::ChiSquareTailP(chi, df)); }
+
+// The exact odds-ratio section of a case-control 2 by 2 table; true when the exact
+// inference succeeded.
+bool OddsRatioSection(double a, double b, double c, double d, double level, double z,
+                      CountsReport& report) {
+    const OddsRatioLogit o = ComputeOddsRatioLogit(a, b, c, d, z);
+    report.Fill(QStringLiteral("odds"), StatText(o.odds));
+    report.Fill(QStringLiteral("ci"), StatText(100 * level));
+    report.Fill(QStringLiteral("ci_1"), StatText(o.lower));
+    report.Fill(QStringLiteral("ci_2"), StatText(o.upper));
+    report.SetBusy(true);
+    numeric::ExactConditionalOutputs e;
+    bool logScale = false;
+    int32_t code = 0;
+    numeric::ComputeExactConditionalInference(1, numeric::kExactTwoByTwo,
+                                              {numeric::TwoByTwoStratum(a, b, c, d)}, level, e,
+                                              logScale, code);
+    if (code != 0) {
+        const double m = MissingValue;
+        e = {m, m, m, m, m, m, m, m, m};
+    }
+    const QString pc = LevelText(level);
+    report.Fill(QStringLiteral("ci"), pc);
+    report.Fill(QStringLiteral("llf"), StatText(e.ExactLower));
+    report.Fill(QStringLiteral("ulf"), StatText(e.ExactUpper));
+    report.Fill(QStringLiteral("p1f"), PText(e.ExactOneSidedP));
+    report.Fill(QStringLiteral("p2f"), PText(e.ExactTwoSidedP));
+    report.Fill(QStringLiteral("ci"), pc);
+    report.Fill(QStringLiteral("llm"), StatText(e.MidPLower));
+    report.Fill(QStringLiteral("ulm"), StatText(e.MidPUpper));
+    report.Fill(QStringLiteral("p1m"), PText(e.MidPOneSidedP));
+    report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
+    report.Close();
+    report.Flush();
+    return code == 0;
+}
+
+}  // namespace
+
 bool AskStudyType(CountsInput& input, CountsReport& report) {
-    (void)input;
-    (void)report;
+    const std::optional<CountsChoice> choice =
+        report.AskOptions(QStringLiteral("^Case-control study|^Cohort study|^Neither"),
+                          QStringLiteral("Which type of study produced your data?"), true);
+    if (!choice) return false;
+    input.studyType = choice->option;
     return true;
 }
 
 void RunTwoByTwoChiSquare(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    const double level = input.Level();
+    bool zFault = false;
+    const double z = NormalQuantile(level, zFault);
+    const double a = input.Number(1), b = input.Number(4), c = input.Number(2), d = input.Number(5);
+    const TwoByTwoChiSquare t = ComputeTwoByTwoChiSquare(a, b, c, d);
+    if (t.fault != 0 || zFault) {
+        report.InvalidInput();
+        report.Close();
+        return;
+    }
+    report.Fill(QStringLiteral("tab_a1"), StatText(a));
+    report.Fill(QStringLiteral("tab_b1"), StatText(b));
+    report.Fill(QStringLiteral("tab_c1"), StatText(t.r1));
+    report.Fill(QStringLiteral("tab_a2"), StatText(c));
+    report.Fill(QStringLiteral("tab_b2"), StatText(d));
+    report.Fill(QStringLiteral("tab_c2"), StatText(t.r2));
+    report.Fill(QStringLiteral("tab_a3"), StatText(t.c1));
+    report.Fill(QStringLiteral("tab_b3"), StatText(t.c2));
+    report.Fill(QStringLiteral("tab_c3"), StatText(t.n));
+    report.Fill(QStringLiteral("tab_a1"), StatText(t.ea));
+    report.Fill(QStringLiteral("tab_b1"), StatText(t.eb));
+    report.Fill(QStringLiteral("tab_a2"), StatText(t.ec));
+    report.Fill(QStringLiteral("tab_b2"), StatText(t.ed));
+    report.Fill(QStringLiteral("chi"), StatText(t.chi));
+    report.Fill(QStringLiteral("chi_p"), ChiP(t.chi, 1));
+    report.Fill(QStringLiteral("yates_chi"), StatText(t.yates));
+    report.Fill(QStringLiteral("yates_chi_p"), ChiP(t.yates, 1));
+    report.Fill(QStringLiteral("pearson"), StatText(t.contingency));
+    report.Fill(QStringLiteral("vs"), StatText(t.phi));
+    if (t.small) {
+        report.Emit();
+        report.Fill(QStringLiteral("wrn"), t.n < 20 ? QStringLiteral("Number of observations")
+                                                    : QStringLiteral("Expected frequencies"));
+    } else {
+        report.Drop();
+    }
     report.Close();
+    report.Flush();
+    bool exactSection = false;
+    if (input.studyType == 0) {
+        if (report.Load(QStringLiteral("odds.rtf")))
+            exactSection = OddsRatioSection(a, b, c, d, level, z, report);
+    } else if (input.studyType == 1) {
+        if (report.Load(QStringLiteral("relrisk.rtf"))) RunProspectiveRisk(input, report);
+    }
+    if (exactSection) return;
+    const bool fisher =
+        t.small ||
+        report.Message(QStringLiteral("Do you also want Fisher's exact test on this "
+                                      "table?"),
+                       kYesNoQuestionHelp, QStringLiteral("2 by 2 Chi-Square")) == kAnswerYes;
+    if (fisher && report.Load(QStringLiteral("fisher.rtf"))) RunFisherExact2x2(input, report);
 }
 
 void RunTwoByKChiSquare(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    const int32_t k = input.grid.LastRow();
+    std::vector<TwoByKRow> rows;
+    for (int32_t i = 1; i <= k; ++i)
+        rows.push_back({input.grid.Number(i, 1), input.grid.Number(i, 2),
+                        input.variant == 2 ? input.grid.Number(i, 3) : double(i)});
+    const TwoByKChiSquare t = ComputeTwoByKChiSquare(rows, input.variant != 0);
+    if (k == 0 || t.invalidRow != 0) {
+        report.InvalidInput();
+        report.Close();
+        return;
+    }
+    for (int32_t i = 0; i < k; ++i) {
+        const TwoByKRow& row = rows[size_t(i)];
+        const double n = row.r + row.f;
+        report.Repeat();
+        report.Fill(QStringLiteral("obs_succ"), CountText(row.r));
+        report.Fill(QStringLiteral("obs_fail"), CountText(row.f));
+        report.Fill(QStringLiteral("obs_tot"), CountText(n));
+        report.Fill(QStringLiteral("obs_pc"), report::FormatStat(100 * row.r / n, 2));
+        report.Fill(QStringLiteral("exp_succ"), StatText(t.er[size_t(i)]));
+        report.Fill(QStringLiteral("exp_fail"), StatText(t.ef[size_t(i)]));
+    }
+    report.Drop();
+    report.Fill(QStringLiteral("tot_succ"), CountText(t.S));
+    report.Fill(QStringLiteral("tot_fail"), CountText(t.F));
+    report.Fill(QStringLiteral("tot_tot"), CountText(t.N));
+    report.Fill(QStringLiteral("tot_pc"), report::FormatStat(100 * t.S / t.N, 2));
+    if (t.smallExpected != 0) {
+        report.Emit();
+        report.Fill(QStringLiteral("num"), CountText(t.smallExpected));
+        report.Fill(QStringLiteral("den"), CountText(2 * k));
+    } else {
+        report.Drop();
+    }
+    report.Fill(QStringLiteral("chi"), StatText(t.chi));
+    report.Fill(QStringLiteral("chi_abs"),
+                StatText(t.chi == MissingValue ? MissingValue : std::sqrt(t.chi)));
+    report.Fill(QStringLiteral("totdf"), CountText(k - 1));
+    report.Fill(QStringLiteral("chi_p"), ChiP(t.chi, k - 1));
+    if (input.variant != 0) {
+        report.Emit();
+        report.Fill(QStringLiteral("chi_lin"), StatText(t.chiTrend));
+        report.Fill(QStringLiteral("chi_1df"), StatText(t.z));
+        report.Fill(QStringLiteral("chi_p"), ChiP(t.chiTrend, 1));
+        report.Fill(QStringLiteral("chi_non"), StatText(t.chiDeparture));
+        report.Fill(QStringLiteral("df"), CountText(k - 2));
+        report.Fill(QStringLiteral("chi_p"), ChiP(t.chiDeparture, k - 2));
+    } else {
+        report.Drop();
+    }
     report.Close();
+    report.Flush();
+    if (t.arithmeticFault) report.CalculationError();
 }
 
 void RunTypedRxCTable(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    const int32_t R = input.grid.LastRow();
+    const int32_t C = input.grid.LastColumn();
+    double total = 0;
+    bool negative = false;
+    tables::ContingencyTable table(R, C);
+    for (int32_t i = 1; i <= R; ++i)
+        for (int32_t j = 1; j <= C; ++j) {
+            const double x = input.grid.Number(i, j);
+            table.at(i, j) = x;
+            total += x;
+            negative = negative || x < 0;
+        }
+    if (!(total > 0) || negative) {
+        report.InvalidInput();
+        report.Close();
+        return;
+    }
+    int16_t cancelled = 0;
+    tables::AnalyseRxCTable(table, R, C, cancelled, report.Owner(), -1);
     report.Close();
+    if (cancelled == 0) report.Flush();
+    report.SetBusy(false);
 }
 
 void RunTypedWoolfTest(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    const int32_t rows = input.grid.rows > 0 ? input.grid.rows : 900;
+    int32_t x = 2;
+    while (x <= rows && input.grid.HasNumber(x, 1)) x += 3;
+    const int32_t k = (x - 2) / 3;
+    if (k <= 0) {
+        report.InvalidInput();
+        report.Close();
+        return;
+    }
+    const double level = input.Level();
+    bool zFault = false;
+    const double z = NormalQuantile(level, zFault);
+    tables::TableSeries2x2 series;
+    bool negative = false;
+    for (int32_t t = 1; t <= k; ++t) {
+        const int32_t i = 3 * t - 1;
+        numeric::StratumCells s{input.grid.Number(i, 1), input.grid.Number(i, 2),
+                                input.grid.Number(i + 1, 1), input.grid.Number(i + 1, 2)};
+        negative = negative || s.a < 0 || s.b < 0 || s.c < 0 || s.d < 0;
+        series.push_back(s);
+    }
+    if (negative || zFault) {
+        report.InvalidInput();
+        report.Close();
+        return;
+    }
+    int32_t status = -1;
+    tables::ReportWoolfTest(series, input.option ? 1 : 0, z, level, status);
     report.Close();
+    if (status == 0) report.Flush();
 }
 
 }  // namespace korvane::analyses::counts

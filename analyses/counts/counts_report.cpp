@@ -12,8 +12,12 @@
 #include "launch/input_parsing.h"
 #include "launch/option_form.h"
 #include "launch/standard_messages.h"
+#include "numeric/numlib_routines.h"
+#include "numeric/p_value_text.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/runtime/number_format.h"
+#include "report/report_numbers.h"
 #include "report/report_output.h"
 #include "report/report_template.h"
 #include "shell/services/busy_state.h"
@@ -63,6 +67,21 @@ double CountsInput::Level() const {
     return c > 0 && c < 1 ? c : 0.95;
 }
 
+QString CountText(double x) { return platform::runtime::FormatGeneral(x); }
+QString StatText(double x) { return report::FormatStatDefault(x); }
+QString PText(double p) { return numeric::FormatPValue(p); }
+QString LevelText(double level, int32_t decimals) {
+    return report::FormatStat(100 * level, decimals);
+}
+
+double NormalQuantile(double level, bool& fault) {
+    const double p = level + (1 - level) / 2;
+    int32_t code = 0;
+    const double z = numeric::lib::GAUINV(&p, &code);
+    fault = code != 0;
+    return z;
+}
+
 bool EngineCountsReport::Load(const QString& templateFile) {
     return report::LoadReportTemplate(templateFile);
 }
@@ -81,7 +100,9 @@ void EngineCountsReport::CalculationError() { launch::ShowCalculationError(); }
 
 int32_t EngineCountsReport::Message(const QString& prompt, int32_t buttons, const QString& title) {
     shell::ClearBusyCursor();
-    return platform::dialogs::ShowCenteredMessage(prompt, buttons, title, std::nullopt,
+    const std::optional<QString> caption =
+        title.isEmpty() ? std::nullopt : std::optional<QString>(title);
+    return platform::dialogs::ShowCenteredMessage(prompt, buttons, caption, std::nullopt,
                                                   std::nullopt, owner_);
 }
 

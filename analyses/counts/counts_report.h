@@ -99,6 +99,15 @@ public:
     virtual void LetEventsThrough() = 0;
 };
 
+// The number texts of the tests' fields: a count's general text, an estimate's report text
+// ("*" for MissingValue, "infinity" for InfinityCode), a P value, the level as "pc".
+QString CountText(double x);
+QString StatText(double x);
+QString PText(double p);
+QString LevelText(double level, int32_t decimals = 2);
+// The two-sided normal quantile of a level; fault set when it has none.
+double NormalQuantile(double level, bool& fault);
+
 // A typed test.
 using CountsTest = void (*)(const CountsInput& input, CountsReport& report);
 

@@ -1,32 +1,196 @@
-// exact_tests_report.cpp: see exact_tests_report.h.
+// exact_tests_report.cpp: the exact tests of typed counts.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/exact_tests_report.h"
 
+#include <cmath>
+
+#include "analyses/counts/exact_tests_computation.h"
+#include "analyses/tables/fisher_exact_computation.h"
+#include "analyses/tables/fisher_exact_report.h"
+#include "numeric/exact_conditional.h"
+#include "numeric/numeric_utilities.h"
+#include "numeric/p_value_text.h"
+#include "numeric/proportion_intervals.h"
+#include "numeric/tail_areas.h"
+#include "report/report_numbers.h"
+
 namespace korvane::analyses::counts {
 
-void RunSignTest(const CountsInput& input, CountsReport& report) {
-    (void)input;
+namespace {
+
+int32_t Whole(double x) { return int32_t(std::nearbyint(x)); }
+
+void Refuse(CountsReport& report) {
+    report.InvalidInput();
     report.Close();
+}
+
+void FillTyped(CountsReport& report, const QString& a, const QString& b, const QString& c,
+               const QString& d) {
+    report.Fill(QStringLiteral("tab_a1"), a);
+    report.Fill(QStringLiteral("tab_b1"), b);
+    report.Fill(QStringLiteral("tab_a2"), c);
+    report.Fill(QStringLiteral("tab_b2"), d);
+}
+
+void FillArranged(CountsReport& report, const ArrangedTable& t) {
+    report.Fill(QStringLiteral("tab_a1"), CountText(t.a));
+    report.Fill(QStringLiteral("tab_b1"), CountText(t.b));
+    report.Fill(QStringLiteral("tab_c1"), CountText(t.r1));
+    report.Fill(QStringLiteral("tab_a2"), CountText(t.c));
+    report.Fill(QStringLiteral("tab_b2"), CountText(t.d));
+    report.Fill(QStringLiteral("tab_c2"), CountText(t.r2));
+    report.Fill(QStringLiteral("tab_a3"), CountText(t.c1));
+    report.Fill(QStringLiteral("tab_b3"), CountText(t.c2));
+    report.Fill(QStringLiteral("tab_c3"), CountText(t.n));
+}
+
+}  // namespace
+
+void RunSignTest(const CountsInput& input, CountsReport& report) {
+    const SignTest s = ComputeSignTest(input.Number(0), input.Number(1));
+    if (s.fault != 0) return Refuse(report);
+    const double level = input.Level();
+    report.Fill(QStringLiteral("sample"), CountText(s.n));
+    report.Fill(QStringLiteral("sample_1"), CountText(s.k));
+    if (s.exact) {
+        report.Emit();
+        report.Fill(QStringLiteral("prob_2"), StatText(s.p2));
+        report.Fill(QStringLiteral("prob_1"), StatText(s.p1));
+        report.Drop();
+    } else {
+        report.Drop();
+        report.Emit();
+    }
+    report.Fill(QStringLiteral("z"), StatText(s.z));
+    report.Fill(QStringLiteral("p_2"), numeric::NormalTwoSidedPText(s.z));
+    report.Fill(QStringLiteral("p_1"), numeric::NormalOneSidedPText(s.z));
+    report.Fill(QStringLiteral("ci"), LevelText(level));
+    double lower = MissingValue, upper = MissingValue;
+    QString note;
+    numeric::ExactBinomialCI(s.k, s.n, lower, upper, level, note);
+    report.Fill(QStringLiteral("lower"), StatText(lower));
+    report.Fill(QStringLiteral("prop"), StatText(s.k / s.n));
+    report.Fill(QStringLiteral("upper"), StatText(upper) + note);
+    report.Close();
+    report.Flush();
 }
 
 void RunFisherExact2x2(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    int32_t a = Whole(input.Number(1)), b = Whole(input.Number(4)), c = Whole(input.Number(2)),
+            d = Whole(input.Number(5));
+    if (a < 0 || b < 0 || c < 0 || d < 0) return Refuse(report);
+    int32_t status = 0;
+    tables::ReportFisherExactTest(a, b, c, d, status);
     report.Close();
+    if (status == 0) report.Flush();
 }
 
 void RunExpandedFisher(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    const int32_t a = input.Long(1), b = input.Long(4), c = input.Long(2), d = input.Long(5);
+    if (a < 0 || b < 0 || c < 0 || d < 0) return Refuse(report);
+    FillTyped(report, CountText(a), CountText(b), CountText(c), CountText(d));
+    const ArrangedTable t = ArrangeTable(a, b, c, d);
+    if (t.r1 < 1 || t.r2 < 1 || t.c1 < 1 || t.c2 < 1) return Refuse(report);
+    FillArranged(report, t);
+    const FisherDistribution f = ComputeFisherDistribution(t);
+    report.Fill(QStringLiteral("exp_a"), CountText(f.expected));
+    if (!f.laidOut) {
+        double one = MissingValue, two = MissingValue;
+        int32_t fault = 0;
+        tables::ComputeFisherExactP(t.a, t.b, t.c, t.d, one, two, fault);
+        report.Drop();
+        report.Drop();
+        report.Fill(QStringLiteral("tail_1"), QString());
+        const QString err = QStringLiteral("err");
+        report.Fill(QStringLiteral("p_1"), fault != 0 ? err : StatText(one));
+        report.Fill(QStringLiteral("p_1d"), fault != 0 ? err : StatText(std::min(1.0, 2 * one)));
+        report.Fill(QStringLiteral("p_2"), fault != 0 ? err : StatText(two));
+        report.Fill(QStringLiteral("mid_p"), QStringLiteral("not calculated"));
+        report.Fill(QStringLiteral("mid_p_2"), QStringLiteral("not calculated"));
+    } else {
+        report.Emit();
+        for (int32_t x = 0; x <= t.r1; ++x) {
+            const size_t i = size_t(x);
+            report.Repeat();
+            report.Fill(QStringLiteral("a"), CountText(x));
+            report.Fill(QStringLiteral("lower"), numeric::FormatProbabilityFull(f.L[i]));
+            report.Fill(QStringLiteral("ind_p"), numeric::FormatProbabilityFull(f.P[i]));
+            report.Fill(QStringLiteral("upper"), numeric::FormatProbabilityFull(f.U[i]));
+        }
+        report.Drop();
+        report.Fill(QStringLiteral("tail_1"),
+                    f.upperTail ? QStringLiteral("(upper tail)") : QStringLiteral("(lower tail)"));
+        report.Fill(QStringLiteral("p_1"), StatText(f.oneSided));
+        report.Fill(QStringLiteral("p_1d"), StatText(std::min(1.0, 2 * f.oneSided)));
+        report.Fill(QStringLiteral("p_2"), StatText(f.twoSided));
+        report.Fill(QStringLiteral("mid_p"), StatText(f.midP));
+        report.Fill(QStringLiteral("mid_p_2"), StatText(numeric::MinOfTwoDoubles(2 * f.midP, 1)));
+    }
     report.Close();
+    report.Flush();
 }
 
 void RunExactOddsRatioCI(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    const double level = input.Level();
+    const double a = input.Number(1), b = input.Number(4), c = input.Number(2), d = input.Number(5);
+    if (a < 0 || b < 0 || c < 0 || d < 0) return Refuse(report);
+    FillTyped(report, CountText(a), CountText(b), CountText(c), CountText(d));
+    report.SetBusy(true);
+    numeric::ExactConditionalOutputs e;
+    bool logScale = false;
+    int32_t code = 0;
+    numeric::ComputeExactConditionalInference(1, numeric::kExactTwoByTwo,
+                                              {numeric::TwoByTwoStratum(a, b, c, d)}, level, e,
+                                              logScale, code);
+    const double odds = b * c > 0 ? a * d / (b * c) : report::InfinityCode;
+    report.Fill(QStringLiteral("odds"), StatText(odds));
+    if (code != 0) {
+        const double m = MissingValue;
+        e = {m, m, m, m, m, m, m, m, m};
+    }
+    const QString pc = LevelText(level);
+    report.Fill(QStringLiteral("eor"), StatText(e.Estimate));
+    report.Fill(QStringLiteral("pc"), pc);
+    report.Fill(QStringLiteral("llf"), StatText(e.ExactLower));
+    report.Fill(QStringLiteral("ulf"), StatText(e.ExactUpper));
+    report.Fill(QStringLiteral("p1f"), PText(e.ExactOneSidedP));
+    report.Fill(QStringLiteral("p2f"), PText(e.ExactTwoSidedP));
+    report.Fill(QStringLiteral("pc"), pc);
+    report.Fill(QStringLiteral("llm"), StatText(e.MidPLower));
+    report.Fill(QStringLiteral("ulm"), StatText(e.MidPUpper));
+    report.Fill(QStringLiteral("p1m"), PText(e.MidPOneSidedP));
+    report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
     report.Close();
+    report.Flush();
+    report.SetBusy(false);
 }
 
 void RunMatchedPairs(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    const double e = input.Number(1), f = input.Number(4), g = input.Number(2), h = input.Number(5);
+    const double level = input.Level();
+    FillTyped(report, CountText(std::nearbyint(e)), CountText(std::nearbyint(f)),
+              CountText(std::nearbyint(g)), CountText(std::nearbyint(h)));
+    const MatchedPairs m = ComputeMatchedPairs(e, f, g, h, level);
+    if (m.fault != 0) return Refuse(report);
+    report.Fill(QStringLiteral("chi"), StatText(m.chi));
+    report.Fill(QStringLiteral("chi_p"), PText(numeric::ChiSquareTailP(m.chi, 1)));
+    report.Fill(QStringLiteral("yates_chi"), StatText(m.corrected));
+    report.Fill(QStringLiteral("yates_chi_p"), PText(numeric::ChiSquareTailP(m.corrected, 1)));
+    report.Fill(QStringLiteral("risk"),
+                m.odds == MissingValue ? QStringLiteral("infinity") : StatText(m.odds));
+    report.Fill(QStringLiteral("pc"), CountText(100 * level));
+    report.Fill(QStringLiteral("from"), StatText(m.lower));
+    report.Fill(QStringLiteral("to"),
+                m.upperUnbounded ? QStringLiteral("infinity") : StatText(m.upper));
+    report.Fill(QStringLiteral("f"), StatText(m.F));
+    report.Fill(QStringLiteral("tail_2"), PText(m.twoSided));
+    if (m.twoSided < 0.05)
+        report.Emit();
+    else
+        report.Drop();
     report.Close();
+    report.Flush();
 }
 
 }  // namespace korvane::analyses::counts

@@ -1,12 +1,232 @@
-// mantel_haenszel_report.cpp: see mantel_haenszel_report.h.
+// mantel_haenszel_report.cpp: the Mantel-Haenszel test over typed strata.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/mantel_haenszel_report.h"
 
+#include "graphics/strata_forest_plot.h"
+#include "numeric/bias_indicators.h"
+#include "numeric/cornfield_limits.h"
+#include "numeric/exact_conditional.h"
+#include "numeric/i_squared.h"
+#include "numeric/mantel_haenszel.h"
+#include "numeric/numeric_utilities.h"
+#include "numeric/stratified_tables.h"
+#include "numeric/tail_areas.h"
+#include "report/report_numbers.h"
+#include "shell/services/settings.h"
+
 namespace korvane::analyses::counts {
 
+namespace {
+
+using platform::runtime::MissingValue;
+
+QString Share(double w, double sum) {
+    return StatText(sum > 0 && w != MissingValue ? 100 * w / sum : MissingValue);
+}
+
+QString TailText(double x, int32_t df) {
+    return df > 0 ? PText(numeric::ChiSquareTailP(x, df)) : PText(MissingValue);
+}
+
+}  // namespace
+
 void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    // Tables end at the first whose top-left count is not a number.
+    const int32_t rows = input.grid.rows > 0 ? input.grid.rows : 900;
+    int32_t i = 2;
+    while (i <= rows && input.grid.HasNumber(i, 1)) i += 3;
+    const int32_t k = (i - 2) / 3;
+    if (k == 0) {
+        report.InvalidInput();
+        report.Close();
+        return;
+    }
+    numeric::MetaStratumTable table;
+    QStringList labels;
+    bool negative = false;
+    for (int32_t s = 1; s <= k; ++s) {
+        const int32_t r = 3 * s - 1;
+        numeric::StratumCells cells{input.grid.Number(r, 1), input.grid.Number(r + 1, 1),
+                                    input.grid.Number(r, 2), input.grid.Number(r + 1, 2)};
+        negative = negative || cells.a < 0 || cells.b < 0 || cells.c < 0 || cells.d < 0;
+        table.push_back(cells);
+        labels << QStringLiteral("stratum %1").arg(s);
+    }
+    if (negative) {
+        report.InvalidInput();
+        report.Close();
+        return;
+    }
+    const double conf = input.Level();
+    bool zFault = false;
+    const double z = NormalQuantile(conf, zFault);
+    const shell::MetaOptions& meta = shell::Settings().Meta;
+    const numeric::MetaPoolingOptions options{meta.ContinuityCorrection, meta.ExactMethods,
+                                              meta.DelayedCorrection};
+    numeric::StratumLimitArrays st;
+    st.Resize(size_t(k));
+    numeric::MantelHaenszelOddsRatioResult p;
+    bool emptyStratum = false;
+    for (const numeric::StratumCells& c : table)
+        emptyStratum = emptyStratum || !(c.a + c.b + c.c + c.d > 0);
+    numeric::PoolMantelHaenszelOddsRatio(k, table, z, conf, options, st, p);
+    if (p.Status != 0) {
+        // An empty stratum the pooling has reported itself; any other failure ends here too,
+        // but not silently.
+        if (!emptyStratum) report.CalculationError();
+        report.Close();
+        return;
+    }
+    const bool exactWanted =
+        report.Message(QStringLiteral("Try exact methods?\nThis occasionally takes a long time."),
+                       kYesNoQuestionHelp,
+                       QStringLiteral("Korvane pooled odds ratios")) == kAnswerYes;
+    numeric::ExactConditionalOutputs e;
+    int32_t exactCode = -1;
+    if (exactWanted) {
+        report.SetBusy(true);
+        std::vector<numeric::ExactStratum> strata;
+        for (const numeric::StratumCells& c : table)
+            strata.push_back(numeric::TwoByTwoStratum(c.a, c.b, c.c, c.d));
+        bool logScale = false;
+        numeric::ComputeExactConditionalInference(k, numeric::kExactTwoByTwo, strata, conf, e,
+                                                  logScale, exactCode);
+    }
+    if (exactCode != 0) {
+        const double m = MissingValue;
+        e = {m, m, m, m, m, m, m, m, m};
+    }
+    // The counts as typed: a, c the first row, b, d the second, as the worksheet route prints
+    // its strata.
+    const QString pc = LevelText(conf);
+    for (int32_t s = 0; s < k; ++s) {
+        const numeric::StratumCells& c = table[size_t(s)];
+        report.Repeat();
+        report.Fill(QStringLiteral("st"), CountText(s + 1));
+        report.Fill(QStringLiteral("a"), CountText(c.a));
+        report.Fill(QStringLiteral("b"), CountText(c.b));
+        report.Fill(QStringLiteral("c"), CountText(c.c));
+        report.Fill(QStringLiteral("d"), CountText(c.d));
+        report.Fill(QStringLiteral("lb"), QString());
+    }
+    report.Drop();
+    report.Fill(QStringLiteral("pc"), pc);
+    report.Fill(QStringLiteral("method"),
+                options.MetaExact ? QStringLiteral("CML") : QStringLiteral("logit"));
+    const double W = numeric::SumIgnoringMissing(st.FixedWeights);
+    const double WR = numeric::SumIgnoringMissing(st.RandomWeights);
+    const std::vector<QString> noLabels(static_cast<size_t>(k), QString());
+    for (int32_t s = 0; s < k; ++s) {
+        const size_t j = size_t(s);
+        report.Repeat();
+        report.Fill(QStringLiteral("st"), CountText(s + 1));
+        report.Fill(QStringLiteral("or"), StatText(st.StratumEstimates[j]));
+        report.Fill(QStringLiteral("lci"), StatText(st.StratumLower[j]));
+        report.Fill(QStringLiteral("uci"), StatText(st.StratumUpper[j]));
+        report.Fill(QStringLiteral("wt"), Share(st.FixedWeights[j], W));
+        report.Fill(QStringLiteral("dwt"), Share(st.RandomWeights[j], WR));
+        report.Fill(QStringLiteral("lb"),
+                    numeric::FormatContinuityCorrectionNote(table, s, false, st.CorrectedFlags,
+                                                            noLabels, options.MetaCC));
+        if (!options.MetaExact || st.StratumUpper[j] != MissingValue) continue;
+        numeric::ComputeCornfieldLimits(conf, table[j], st.StratumEstimates[j], st.StratumLower[j],
+                                        st.StratumUpper[j], options.MetaCC);
+        report.Repeat();
+        report.Fill(QStringLiteral("st"), QStringLiteral("* ") + CountText(s + 1));
+        report.Fill(QStringLiteral("or"), QString());
+        report.Fill(QStringLiteral("lci"), StatText(st.StratumLower[j]));
+        report.Fill(QStringLiteral("uci"), StatText(st.StratumUpper[j]));
+        report.Fill(QStringLiteral("wt"), QString());
+        report.Fill(QStringLiteral("dwt"), QString());
+        report.Fill(QStringLiteral("lb"), QStringLiteral(" * [Cornfield limits]"));
+    }
+    report.Drop();
+    const bool bounded = p.DenominatorS != 0;
+    report.Fill(QStringLiteral("meth"),
+                bounded ? QStringLiteral("Robins-Breslow-Greenland") : QStringLiteral("Sato"));
+    report.Fill(QStringLiteral("odds"),
+                bounded ? StatText(p.PooledOddsRatio) : QStringLiteral("undefined"));
+    report.Fill(QStringLiteral("pc"), pc);
+    report.Fill(QStringLiteral("from"), StatText(p.PooledLower));
+    report.Fill(QStringLiteral("to"),
+                bounded ? StatText(p.PooledUpper) : QStringLiteral("infinity"));
+    report.Fill(QStringLiteral("chi_mantel"), StatText(p.MantelHaenszelChiSquare));
+    report.Fill(QStringLiteral("chi_p"), TailText(p.MantelHaenszelChiSquare, 1));
+    if (!exactWanted) {
+        report.Drop();
+    } else {
+        report.Emit();
+        report.Fill(QStringLiteral("eor"), StatText(e.Estimate));
+        report.Fill(QStringLiteral("pc"), pc);
+        report.Fill(QStringLiteral("llf"), StatText(e.ExactLower));
+        report.Fill(QStringLiteral("ulf"), StatText(e.ExactUpper));
+        report.Fill(QStringLiteral("p1f"), PText(e.ExactOneSidedP));
+        report.Fill(QStringLiteral("p2f"), PText(e.ExactTwoSidedP));
+        report.Fill(QStringLiteral("pc"), pc);
+        report.Fill(QStringLiteral("llm"), StatText(e.MidPLower));
+        report.Fill(QStringLiteral("ulm"), StatText(e.MidPUpper));
+        report.Fill(QStringLiteral("p1m"), PText(e.MidPOneSidedP));
+        report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
+    }
+    const int32_t m = p.IncludedCount;
+    report.Fill(QStringLiteral("bd"), StatText(p.BreslowDay));
+    report.Fill(QStringLiteral("df"), CountText(m - 1));
+    report.Fill(QStringLiteral("xp"), TailText(p.BreslowDay, m - 1));
+    report.Fill(QStringLiteral("qc"), StatText(p.CochranQ));
+    report.Fill(QStringLiteral("df"), CountText(m - 1));
+    report.Fill(QStringLiteral("xp"), TailText(p.CochranQ, m - 1));
+    report.Fill(QStringLiteral("tausq"), StatText(p.TauSquared));
+    double isq = MissingValue, lo = MissingValue, hi = MissingValue;
+    numeric::ComputeISquared(p.CochranQ, m, conf, z, options.MetaExact, isq, lo, hi);
+    report.Fill(QStringLiteral("isq"), report::FormatStat(isq, 1));
+    report.Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 1));
+    report.Fill(QStringLiteral("llisq"), report::FormatStat(lo, 1));
+    report.Fill(QStringLiteral("ulisq"), report::FormatStat(hi, 1));
+    report.Fill(QStringLiteral("dsor"), StatText(p.RandomOddsRatio));
+    report.Fill(QStringLiteral("pc"), pc);
+    report.Fill(QStringLiteral("dsll"), StatText(p.RandomLower));
+    report.Fill(QStringLiteral("dsul"), StatText(p.RandomUpper));
+    report.Fill(QStringLiteral("dsx2"), StatText(p.RandomChiSquare));
+    report.Fill(QStringLiteral("df"), QStringLiteral("1"));
+    report.Fill(QStringLiteral("xp"), TailText(p.RandomChiSquare, 1));
+    std::vector<double> woolfLower(size_t(k), 0), woolfUpper(size_t(k), 0);
+    numeric::StratumOddsRatioLimits(table, k, z, woolfLower, woolfUpper, options.MetaCC);
+    const numeric::TemplateFieldWriter fill = [&report](const QString& name, const QString& value) {
+        report.Fill(name, value);
+    };
+    const numeric::ReportNumberFormats formats{
+        [](double x) { return report::FormatStatDefault(x); },
+        [](double x, int32_t d) { return report::FormatStat(x, d); }};
+    double biasConf = conf;
+    numeric::ReportBiasIndicators(st.StratumEstimates, woolfLower, woolfUpper, k, biasConf, true,
+                                  fill, formats);
+    numeric::ScoreBiasRegression(table, k, conf, 1, fill, formats);
     report.Close();
+    report.Flush();
+    if (!input.option) return;
+    graphics::StrataForestPlotArgs a;
+    a.table = table;
+    a.labels = labels;
+    a.estimates = st.StratumEstimates;
+    a.lowerLimits = st.StratumLower;
+    a.upperLimits = st.StratumUpper;
+    a.lowerOpen = st.LowerMissingFlags;
+    a.upperOpen = st.UpperMissingFlags;
+    a.confidenceLevel = conf;
+    a.measureName = QStringLiteral("odds ratio");
+    a.pooledRows = 1;
+    a.weights = st.FixedWeights;
+    a.pooledEstimate = p.PooledOddsRatio;
+    a.pooledLower = p.PooledLower;
+    a.pooledUpper = p.PooledUpper;
+    a.title = QStringLiteral("Odds ratio meta-analysis plot [fixed effects]");
+    report.Plot(a);
+    a.weights = st.RandomWeights;
+    a.pooledEstimate = p.RandomOddsRatio;
+    a.pooledLower = p.RandomLower;
+    a.pooledUpper = p.RandomUpper;
+    a.title = QStringLiteral("Odds ratio meta-analysis plot [random effects]");
+    report.Plot(a);
 }
 
 }  // namespace korvane::analyses::counts

@@ -1,12 +1,72 @@
-// prospective_risk_report.cpp: see prospective_risk_report.h.
+// prospective_risk_report.cpp: the prospective (cohort) risk of a typed 2 by 2 table.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/prospective_risk_report.h"
+
+#include "analyses/counts/prospective_risk_computation.h"
+#include "launch/input_parsing.h"
+#include "report/report_numbers.h"
 
 namespace korvane::analyses::counts {
 
 void RunProspectiveRisk(const CountsInput& input, CountsReport& report) {
-    (void)input;
+    const double a = input.Number(1), b = input.Number(4), c = input.Number(2), d = input.Number(5);
+    const double level = input.Level();
+    bool zFault = false;
+    const double z = NormalQuantile(level, zFault);
+    const ProspectiveRisk r = ComputeProspectiveRisk(a, b, c, d, level, z);
+    if (r.fault == kNegativeCount) {
+        report.InvalidInput();
+        report.Close();
+        return;
+    }
+    if (r.fault == kNoRelativeRisk) {
+        report.Message(QStringLiteral("Warning: relative risk can not be calculated for these "
+                                      "data."),
+                       16432, QString());
+        report.Close();
+        return;
+    }
+    AttributableRisk par;
+    double pe = MissingValue;
+    if (r.rr > 1) {
+        const double pe0 = r.N1 / r.N;
+        const QString answer = report.AskValue(
+            QStringLiteral("Enter the population proportion exposed to the risk factor"),
+            CountText(pe0), QStringLiteral("Risk Analysis (prospective)"));
+        if (answer.compare(QStringLiteral("~~Cancel"), Qt::CaseInsensitive) == 0) {
+            report.Close();
+            return;
+        }
+        pe = launch::ParseNumberInput(answer);
+        if (answer.trimmed().isEmpty() || pe == MissingValue || pe < 0 || pe > 1) pe = pe0;
+        par = ComputeAttributableRisk(a, b, c, d, r.rr, pe, z);
+    }
+    const QString pc = LevelText(level);
+    report.Fill(QStringLiteral("a"), CountText(a));
+    report.Fill(QStringLiteral("b"), CountText(b));
+    report.Fill(QStringLiteral("c"), CountText(c));
+    report.Fill(QStringLiteral("d"), CountText(d));
+    report.Fill(QStringLiteral("ratio"), StatText(r.rr));
+    report.Fill(QStringLiteral("pc"), pc);
+    report.Fill(QStringLiteral("from"), StatText(r.rrLower));
+    report.Fill(QStringLiteral("to"), StatText(r.rrUpper));
+    report.Fill(QStringLiteral("pwr"), report::PowerStatement(r.power, 1 - level));
+    report.Fill(QStringLiteral("dif"), StatText(r.difference));
+    report.Fill(QStringLiteral("pc"), pc);
+    report.Fill(QStringLiteral("from"), StatText(r.dLower));
+    report.Fill(QStringLiteral("to"), StatText(r.dUpper));
+    if (par.par == MissingValue) {
+        report.Drop();
+    } else {
+        report.Emit();
+        report.Fill(QStringLiteral("pe"), StatText(100 * pe));
+        report.Fill(QStringLiteral("par"), StatText(100 * par.par));
+        report.Fill(QStringLiteral("pc"), pc);
+        report.Fill(QStringLiteral("from"), StatText(100 * par.lower));
+        report.Fill(QStringLiteral("to"), StatText(100 * par.upper));
+    }
     report.Close();
+    report.Flush();
 }
 
 }  // namespace korvane::analyses::counts
