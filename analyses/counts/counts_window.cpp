@@ -446,8 +446,8 @@ void CountsWindow::RunCalculation() {
     if (running_) return;
     if (dat_->isVisible()) {
         // A cell still in edit goes into the grid before the test reads it.
-        dat_->table()->setFocus();
         dat_->commitEdit();
+        dat_->table()->setFocus();
         QApplication::processEvents();
         CalcButton()->setFocus();
     }
@@ -526,14 +526,18 @@ void CountsWindow::GridActiveCellChanged() {
     const int32_t n = gridSeparatorPeriod_;
     if (n <= 0) return;
     const grid::CellRef a = datBook_->activeCell();
-    if (a.row < 2) {
-        dat_->setFirstVisibleRow(1);
-        dat_->goToCell(2, a.column);
-    } else {
-        const int32_t step = lastGridRow_ == a.row + 1 ? -1 : 1;
-        if ((a.row - 1) % n == 0) dat_->goToCell(a.row + step, a.column);
-    }
-    lastGridRow_ = datBook_->activeCell().row;
+    int32_t target = a.row;
+    if (a.row < 2)
+        target = 2;
+    else if ((a.row - 1) % n == 0)
+        target = a.row + (lastGridRow_ == a.row + 1 ? -1 : 1);
+    lastGridRow_ = target;
+    if (target == a.row) return;
+    // The move waits until the grid has finished the change that brought the cell here.
+    QTimer::singleShot(0, this, [this, target, column = a.column, top = a.row < 2] {
+        if (top) dat_->setFirstVisibleRow(1);
+        dat_->goToCell(target, column);
+    });
 }
 
 bool CountsWindow::eventFilter(QObject* watched, QEvent* event) {

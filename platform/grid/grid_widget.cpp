@@ -134,7 +134,13 @@ void GridTableView::focusInEvent(QFocusEvent* event) {
 void GridTableView::commitEditor() {
     if (state() != EditingState) return;
     QWidget* editor = QApplication::focusWidget();
-    if (!editor || !viewport()->isAncestorOf(editor)) return;
+    // The editor may have lost the focus to the host (a button that commits the grid first).
+    if (!editor || !viewport()->isAncestorOf(editor)) {
+        editor = nullptr;
+        for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden()) editor = w;
+    }
+    if (!editor) return;
     commitData(editor);
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
 }

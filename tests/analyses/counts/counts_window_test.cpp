@@ -1,0 +1,536 @@
+// counts_window_test.cpp: the counts calculator in the started program: the launchers open
+// their sections and tests, counts typed into boxes and grids run every test of the
+// chi-square and exact sections and the prospective risk through Calculate with the scripted
+// questions, the worksheet prefills, the grid's strata entry, and the close question.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/counts/counts_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+
+#include "analyses/counts/counts_layout_window.h"
+#include "launch/calculator_launchers.h"
+#include "platform/grid/grid_widget.h"
+#include "platform/grid/workbook.h"
+#include "platform/richtext/rich_text_box.h"
+#include "report/template_checker.h"
+#include "tests/support/started_program.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::analyses::counts {
+namespace {
+
+namespace dlg = platform::dialogs;
+using Press = launch::ScriptedOptionsDialogService::Press;
+
+class CountsTest : public korvane::testing::StartedProgramTest {
+protected:
+    void Open(const char* launcher, int16_t subItem, std::function<void(CountsWindow&)> work) {
+        calculators->Queue([work = std::move(work)](QDialog* d) {
+            auto* w = qobject_cast<CountsWindow*>(d);
+            ASSERT_NE(w, nullptr);
+            w->show();
+            work(*w);
+        });
+        const QString name = QString::fromLatin1(launcher);
+        const QString section = name == "LaunchChiSquareCalculator"    ? "Chi"
+                                : name == "LaunchExactTestsCalculator" ? "Exact"
+                                                                       : "Misc";
+        worksheet::CallMenuRoutine(name, {CountsHelpContext(section, subItem), subItem});
+    }
+
+    static void Type(CountsWindow& w, std::initializer_list<std::pair<int, const char*>> boxes) {
+        for (const auto& [box, text] : boxes) w.Value(box)->setText(QString::fromUtf8(text));
+    }
+    static void TypeTable(CountsWindow& w, const char* a, const char* b, const char* c,
+                          const char* d) {
+        Type(w, {{1, a}, {4, b}, {2, c}, {5, d}});
+    }
+    static QString Calculate(CountsWindow& w) {
+        w.CalcButton()->click();
+        return w.Out()->text();
+    }
+    // The case-control, cohort or neither answer of the study-type question.
+    void AnswerStudyType(int option) {
+        options->Queue(Press::Ok,
+                       [option](launch::OptForm& f) { f.Opt(option)->setChecked(true); });
+    }
+    std::vector<QString> Prompts() {
+        std::vector<QString> out;
+        for (const dlg::MessageRequest& r : messages->Shown()) out.push_back(r.prompt);
+        return out;
+    }
+
+    report::TemplateChecker check;
+};
+
+void ExpectHolds(const QString& text, std::initializer_list<const char*> parts) {
+    int from = 0;
+    for (const char* p : parts) {
+        const int at = text.indexOf(QString::fromUtf8(p), from);
+        EXPECT_GE(at, 0) << "missing, or out of order: " << p << "\n" << text.toStdString();
+        if (at >= 0) from = at;
+    }
+}
+
+TEST_F(CountsTest, OnlyTheSectionsBuiltBindTheirLaunchers) {
+    EXPECT_TRUE(worksheet::IsMenuRoutineRegistered("LaunchChiSquareCalculator"));
+    EXPECT_TRUE(worksheet::IsMenuRoutineRegistered("LaunchExactTestsCalculator"));
+    EXPECT_TRUE(worksheet::IsMenuRoutineRegistered("LaunchClinicalEpiCalculator"));
+    EXPECT_EQ(launch::LauncherAvailable("LaunchProportionsCalculator"),
+              FindCountsSection("Prop") != nullptr);
+    EXPECT_EQ(launch::LauncherAvailable("LaunchRatesCalculator"),
+              FindCountsSection("Rate") != nullptr);
+}
+
+TEST_F(CountsTest, LaunchersOpenTheirSectionAndTest) {
+    struct Case {
+        const char* launcher;
+        int16_t sub;
+        const char* section;
+        const char* caption;
+        std::vector<int> boxes;
+        bool grid;
+        int32_t help;
+    };
+    const Case cases[] = {
+        {"LaunchChiSquareCalculator",
+         0,
+         "Chi",
+         "2 by 2 chi-square test",
+         {1, 2, 4, 5},
+         false,
+         1301},
+        {"LaunchChiSquareCalculator", 3, "Chi", "2 by k chi-square test", {}, true, 1302},
+        {"LaunchChiSquareCalculator",
+         4,
+         "Chi",
+         "r by c chi-square and exact tests",
+         {},
+         true,
+         1305},
+        {"LaunchChiSquareCalculator",
+         5,
+         "Chi",
+         "NcNemar and exact matched pairs test",
+         {1, 2, 4, 5},
+         false,
+         1104},
+        {"LaunchChiSquareCalculator",
+         6,
+         "Chi",
+         "Mantel Haenzsel test for a two by two series",
+         {},
+         true,
+         1307},
+        {"LaunchChiSquareCalculator", 7, "Chi", "Woolf chi-square analysis", {}, true, 1308},
+        {"LaunchExactTestsCalculator", 0, "Exact", "Sign test", {0, 1}, false, 1101},
+        {"LaunchExactTestsCalculator",
+         2,
+         "Exact",
+         "Expanded Fisher-Irwin test",
+         {1, 2, 4, 5},
+         false,
+         1103},
+        {"LaunchExactTestsCalculator",
+         5,
+         "Exact",
+         "Exact confidence limits for 2 by 2 odds",
+         {1, 2, 4, 5},
+         false,
+         1105},
+        {"LaunchClinicalEpiCalculator", 0, "Misc", "Risk (prospective)", {1, 2, 4, 5}, false, 1401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        bool seen = false;
+        Open(c.launcher, c.sub, [&](CountsWindow& w) {
+            seen = true;
+            EXPECT_EQ(w.windowTitle().toStdString(), c.caption);
+            EXPECT_EQ(w.SelectedTestIndex(), c.sub);
+            ASSERT_NE(w.Frame(c.section), nullptr);
+            EXPECT_TRUE(w.Frame(c.section)->isVisible());
+            EXPECT_TRUE(w.SectionOption(c.section, c.sub)->isChecked());
+            for (int i = 0; i < 7; ++i)
+                EXPECT_EQ(w.Value(i)->isVisible(),
+                          std::find(c.boxes.begin(), c.boxes.end(), i) != c.boxes.end())
+                    << i;
+            EXPECT_EQ(w.Dat()->isVisible(), c.grid);
+            EXPECT_EQ(w.HelpContextID(), c.help);
+            EXPECT_EQ(platform::help::CurrentHelpContext(), c.help);
+        });
+        EXPECT_TRUE(seen);
+    }
+}
+
+TEST_F(CountsTest, TwoByTwoFollowsTheStudyType) {
+    Open("LaunchChiSquareCalculator", 0, [&](CountsWindow& w) {
+        TypeTable(w, "10", "20", "30", "40");
+        // Case-control: the odds ratio with its exact section, and no Fisher question.
+        AnswerStudyType(0);
+        QString out = Calculate(w);
+        ExpectHolds(out, {"2 by 2 chi-square test", "12", "18", "28", "42",
+                          "Uncorrected chi-square = 0.793651",
+                          "Yates-corrected chi-square = "
+                          "0.446429",
+                          "Case-control study", "Odds ratio = 0.666667",
+                          // R 4.x: the conditional distribution by convolve(dhyper), limits by
+                          // uniroot(tol = 1e-14); fisher.test's own uniroot stops at 1e-4
+                          "Exact 95% confidence interval = 0.242026 to 1.764285",
+                          "Mid-P 95% confidence interval = 0.264473 to 1.634006"});
+        EXPECT_FALSE(out.contains("Warning"));
+        EXPECT_TRUE(Prompts().empty());
+        // Cohort: the prospective risk, then the Fisher question; No ends the run.
+        w.ClearButton()->click();
+        AnswerStudyType(1);
+        messages->Queue(dlg::kResultNo);
+        out = Calculate(w);
+        ExpectHolds(out, {"2 by 2 chi-square test", "Prospective risk", "Relative risk ="});
+        EXPECT_FALSE(out.contains("Fisher"));
+        ASSERT_EQ(Prompts().size(), 1u);
+        EXPECT_EQ(Prompts()[0], "Do you also want Fisher's exact test on this table?");
+        EXPECT_EQ(messages->Shown()[0].caption, "2 by 2 Chi-Square");
+        messages->ClearShown();
+        // Neither, then Yes: Fisher's test follows the chi-square.
+        w.ClearButton()->click();
+        AnswerStudyType(2);
+        messages->Queue(dlg::kResultYes);
+        ExpectHolds(Calculate(w), {"2 by 2 chi-square test", "Fisher's exact test"});
+        messages->ClearShown();
+        // Cancel in the study-type question: nothing runs, nothing is added.
+        const QString before = w.Out()->text();
+        options->Queue(Press::Cancel);
+        EXPECT_EQ(Calculate(w), before);
+        EXPECT_TRUE(Prompts().empty());
+        EXPECT_EQ(w.focusWidget(), w.Out());
+        // A small table runs Fisher's test without asking.
+        w.ClearButton()->click();
+        TypeTable(w, "3", "4", "5", "6");
+        AnswerStudyType(2);
+        ExpectHolds(Calculate(w),
+                    {"Warning: Number of observations too small", "Fisher's exact test"});
+        EXPECT_TRUE(Prompts().empty());
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+TEST_F(CountsTest, NegativeCountsAreRefused) {
+    struct Case {
+        const char* launcher;
+        int16_t sub;
+    };
+    for (const Case& c : {Case{"LaunchChiSquareCalculator", 0},
+                          {"LaunchChiSquareCalculator", 5},
+                          {"LaunchExactTestsCalculator", 1},
+                          {"LaunchExactTestsCalculator", 2},
+                          {"LaunchExactTestsCalculator", 5},
+                          {"LaunchClinicalEpiCalculator", 0}}) {
+        SCOPED_TRACE(c.sub);
+        Open(c.launcher, c.sub, [&](CountsWindow& w) {
+            TypeTable(w, "5", "-1", "4", "7");
+            if (c.sub == 0 && QString(c.launcher).contains("Chi")) AnswerStudyType(2);
+            EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+        });
+        ASSERT_EQ(Prompts().size(), 1u);
+        EXPECT_EQ(Prompts()[0], "Error: invalid data input.");
+        messages->ClearShown();
+    }
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+TEST_F(CountsTest, TwoByKReadsACellStillInEdit) {
+    Open("LaunchChiSquareCalculator", 2, [&](CountsWindow& w) {
+        platform::grid::Workbook* b = w.DatBook();
+        b->setNumber(1, 1, 10);
+        b->setNumber(1, 2, 90);
+        b->setNumber(2, 1, 20);
+        b->setNumber(2, 2, 80);
+        b->setNumber(3, 1, 30);
+        // The last count is typed and its editor still open when Calculate is pressed.
+        platform::grid::GridTableView* t = w.Dat()->table();
+        const QModelIndex cell = t->model()->index(2, 1);
+        t->setCurrentIndex(cell);
+        t->edit(cell);
+        const QList<QLineEdit*> editors = t->viewport()->findChildren<QLineEdit*>();
+        ASSERT_EQ(editors.size(), 1);
+        QLineEdit* editor = editors.front();
+        editor->setText(QStringLiteral("70"));
+        ExpectHolds(Calculate(w), {"30\t70\t100\t30", "Chi-square = 12.5", "DF = 2",
+                                   "Chi-square for linear trend = 12.5 (z = 3.535534)",
+                                   "departure from linear trend) = "});
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+TEST_F(CountsTest, TableLayoutsKeepTheGridBetweenThemselves) {
+    Open("LaunchChiSquareCalculator", 1, [&](CountsWindow& w) {
+        w.DatBook()->setNumber(1, 1, 4);
+        w.SectionOption("Chi", 3)->click();
+        EXPECT_EQ(w.DatBook()->number(1, 1), 4);
+        EXPECT_EQ(w.Dat()->extentColumns(), 3);
+        w.SectionOption("Chi", 4)->click();
+        EXPECT_EQ(w.DatBook()->number(1, 1), 4);
+        w.SectionOption("Chi", 0)->click();
+        w.SectionOption("Chi", 1)->click();
+        EXPECT_EQ(w.DatBook()->cellType(1, 1), 0);
+    });
+}
+
+TEST_F(CountsTest, StrataEntrySkipsTheSeparatorRows) {
+    Open("LaunchChiSquareCalculator", 6, [&](CountsWindow& w) {
+        platform::grid::Workbook* b = w.DatBook();
+        EXPECT_EQ(b->text(1, 1), "Table 1");
+        EXPECT_EQ(b->text(898, 1), "Table 300");
+        EXPECT_EQ(w.Dat()->extentRows(), 900);
+        EXPECT_EQ(b->activeCell().row, 2);
+        EXPECT_EQ(w.GridSeparatorPeriod(), 3);
+        platform::grid::GridTableView* t = w.Dat()->table();
+        // Enter from row 3, column 2 wraps into row 5 over the separator row 4.
+        w.Dat()->goToCell(3, 2);
+        QTest::keyClick(t, Qt::Key_Return);
+        korvane::testing::FlushEvents();
+        EXPECT_EQ(b->activeCell().row, 5);
+        EXPECT_EQ(b->activeCell().column, 1);
+        // Up from row 5 lands in row 3; row 1 goes to row 2.
+        QTest::keyClick(t, Qt::Key_Up);
+        korvane::testing::FlushEvents();
+        EXPECT_EQ(b->activeCell().row, 3);
+        w.Dat()->goToCell(1, 1);
+        korvane::testing::FlushEvents();
+        EXPECT_EQ(b->activeCell().row, 2);
+        // Typed strata stay when Woolf is chosen and back.
+        b->setNumber(2, 1, 7);
+        w.SectionOption("Chi", 7)->click();
+        w.SectionOption("Chi", 6)->click();
+        EXPECT_EQ(b->number(2, 1), 7);
+        EXPECT_EQ(w.GridSeparatorPeriod(), 3);
+        w.SectionOption("Chi", 0)->click();
+        w.SectionOption("Chi", 6)->click();
+        EXPECT_EQ(b->cellType(2, 1), 0);
+        EXPECT_EQ(b->text(4, 1), "Table 2");
+    });
+}
+
+void TypeStrata(CountsWindow& w) {
+    // Table 1: first group 10 with and 20 without the outcome, second group 5 and 25;
+    // table 2: 8, 12 and 4, 16.
+    platform::grid::Workbook* b = w.DatBook();
+    const double cells[2][4] = {{10, 20, 5, 25}, {8, 12, 4, 16}};
+    for (int t = 0; t < 2; ++t) {
+        const int r = 3 * t + 2;
+        b->setNumber(r, 1, cells[t][0]);
+        b->setNumber(r, 2, cells[t][1]);
+        b->setNumber(r + 1, 1, cells[t][2]);
+        b->setNumber(r + 1, 2, cells[t][3]);
+    }
+}
+
+TEST_F(CountsTest, MantelHaenszelPoolsTypedStrata) {
+    Open("LaunchChiSquareCalculator", 6, [&](CountsWindow& w) {
+        TypeStrata(w);
+        w.DatBook()->setNumber(11, 1, 3);  // table 4, after the empty table 3: not read
+        messages->Queue(dlg::kResultYes);
+        const QString out = Calculate(w);
+        // R 4.x: mantelhaen.test(array(c(10,5,20,25, 8,4,12,16), c(2,2,2))); the exact
+        // limits from the convolved conditional distribution by uniroot(tol = 1e-14)
+        ExpectHolds(out, {"Stratified odds ratios", "1\t10\t5\t20\t25", "2\t8\t4\t12\t16",
+                          "(Robins-Breslow-Greenland) = 2.569767", "= 1.01839 to 6.484453",
+                          "Conditional maximum likelihood odds ratio = 2.520973",
+                          "= 0.932252 to 7.252167", "= 1.009323 to 6.594677"});
+        EXPECT_FALSE(out.contains("\n3\t"));
+        ASSERT_EQ(Prompts().size(), 1u);
+        EXPECT_EQ(Prompts()[0], "Try exact methods?\nThis occasionally takes a long time.");
+        messages->ClearShown();
+        // No: the exact block goes.
+        w.ClearButton()->click();
+        messages->Queue(dlg::kResultNo);
+        EXPECT_FALSE(Calculate(w).contains("Conditional maximum likelihood odds ratio"));
+        // An empty first table: refused.
+        messages->ClearShown();
+        w.ClearButton()->click();
+        w.DatBook()->clearRange({2, 1, 2, 1}, platform::grid::ClearKind::All);
+        EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+        EXPECT_EQ(Prompts(), std::vector<QString>{"Error: invalid data input."});
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+TEST_F(CountsTest, WoolfTestOverTypedStrata) {
+    Open("LaunchChiSquareCalculator", 7, [&](CountsWindow& w) {
+        TypeStrata(w);
+        EXPECT_FALSE(w.Opt()->isChecked());
+        ExpectHolds(Calculate(w), {"Woolf chi-square test", "Chi-square for heterogeneity"});
+        EXPECT_TRUE(Prompts().empty());
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+TEST_F(CountsTest, RByCTableGoesToTheTableAnalysis) {
+    Open("LaunchExactTestsCalculator", 3, [&](CountsWindow& w) {
+        for (int i = 1; i <= 2; ++i)
+            for (int j = 1; j <= 3; ++j) w.DatBook()->setNumber(i, j, 3 * i + j);
+        options->Queue(Press::Ok);
+        const QString out = Calculate(w);
+        // R 4.x: chisq.test(matrix(c(4,7,5,8,6,9),2))
+        EXPECT_TRUE(out.contains("Chi-square = 0.035455 DF = 2")) << out.toStdString();
+        // Cancel in the options: nothing more.
+        options->Queue(Press::Cancel);
+        EXPECT_EQ(Calculate(w), out);
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+TEST_F(CountsTest, ExactSectionTests) {
+    struct Case {
+        int16_t sub;
+        std::vector<std::pair<int, const char*>> boxes;
+        std::vector<const char*> expected;
+    };
+    const std::vector<Case> cases = {
+        // R 4.x: binom.test(8, 10)
+        {0,
+         {{0, "10"}, {1, "8"}},
+         {"Exact two sided P = 0.109375", "one sided P = 0.054688", "0.443905 < 0.8 < 0.974789"}},
+        // R 4.x: fisher.test(matrix(c(3,2,1,5),2))
+        {1, {{1, "5"}, {4, "1"}, {2, "2"}, {5, "3"}}, {"Fisher's exact test", "3\t1\t4"}},
+        {2,
+         {{1, "5"}, {4, "1"}, {2, "2"}, {5, "3"}},
+         {"Expanded Fisher-Irwin test", "3\t1\t4", "0\t", "4\t", "(upper tail) P = 0.19697",
+          "Two sided (by summation) P = 0.242424"}},
+        // R 4.x: the conditional distribution by convolve(dhyper), uniroot(tol = 1e-14)
+        {5,
+         {{1, "10"}, {4, "20"}, {2, "30"}, {5, "40"}},
+         {"Observed odds ratio = 0.666667", "estimate of odds ratio = 0.669338",
+          "= 0.242026 to 1.764285", "= 0.264473 to 1.634006"}},
+        // R 4.x: mcnemar.test(matrix(c(20,4,12,30),2)); binom.test(12, 16)
+        {4,
+         {{1, "20"}, {4, "12"}, {2, "4"}, {5, "30"}},
+         {"McNemar chi-square = 4", "Yates-corrected chi-square = 3.0625", "Odds ratio = 3",
+          "= 0.909232 to 12.762344"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sub);
+        Open("LaunchExactTestsCalculator", c.sub, [&](CountsWindow& w) {
+            for (const auto& [box, text] : c.boxes) w.Value(box)->setText(text);
+            const QString out = Calculate(w);
+            int from = 0;
+            for (const char* e : c.expected) {
+                const int at = out.indexOf(QString::fromUtf8(e), from);
+                EXPECT_GE(at, 0) << e << "\n" << out.toStdString();
+                if (at >= 0) from = at;
+            }
+        });
+        EXPECT_TRUE(Prompts().empty());
+    }
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+TEST_F(CountsTest, ProspectiveRiskAsksForThePopulationExposed) {
+    Open("LaunchClinicalEpiCalculator", 0, [&](CountsWindow& w) {
+        TypeTable(w, "10", "5", "90", "95");
+        inputs->Queue(QStringLiteral("0.5"));
+        ExpectHolds(Calculate(w), {"Relative risk = 2", "Risk difference = 0.05",
+                                   "Population attributable risk = 33.333333%"});
+        // Cancel: nothing more.
+        const QString before = w.Out()->text();
+        inputs->Queue(QStringLiteral("~~Cancel"));
+        EXPECT_EQ(Calculate(w), before);
+        // No outcome among the unexposed: the warning, nothing written.
+        TypeTable(w, "10", "0", "90", "95");
+        EXPECT_EQ(Calculate(w), before);
+        EXPECT_EQ(Prompts(), std::vector<QString>{
+                                 "Warning: relative risk can not be calculated for these data."});
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+TEST_F(CountsTest, WorksheetSelectionPrefillsTheInputs) {
+    worksheet::WorksheetForm* book = NewWorkbook();
+    ASSERT_NE(book, nullptr);
+    platform::grid::Workbook& b = book->book();
+    b.setNumber(1, 1, 10);
+    b.setNumber(1, 2, 20);
+    b.setNumber(2, 1, 30);
+    b.setNumber(2, 2, 40);
+    b.setSelection(1, 1, 2, 2);
+    Open("LaunchExactTestsCalculator", 1, [&](CountsWindow& w) {
+        EXPECT_EQ(w.Value(1)->text(), "10");
+        EXPECT_EQ(w.Value(4)->text(), "20");
+        EXPECT_EQ(w.Value(2)->text(), "30");
+        EXPECT_EQ(w.Value(5)->text(), "40");
+    });
+    b.setSelection(1, 1, 2, 2);
+    for (int r = 3; r <= 5; ++r) {
+        b.setNumber(r, 1, r);
+        b.setNumber(r, 2, 10 * r);
+    }
+    b.setSelection(1, 1, 5, 2);
+    Open("LaunchChiSquareCalculator", 1, [&](CountsWindow& w) {
+        EXPECT_EQ(w.DatBook()->number(5, 2), 50);
+        EXPECT_EQ(w.DatBook()->number(1, 1), 10);
+    });
+    // A 5 by 2 selection is no 2 by 2 table.
+    Open("LaunchChiSquareCalculator", 0,
+         [&](CountsWindow& w) { EXPECT_TRUE(w.Value(1)->text().isEmpty()); });
+}
+
+TEST_F(CountsTest, ClosingCopiesTheResultsToAReport) {
+    NewReport();
+    Open("LaunchExactTestsCalculator", 0, [&](CountsWindow& w) {
+        Type(w, {{0, "10"}, {1, "8"}});
+        Calculate(w);
+        // Yes, then a cancelled report choice: the window keeps its results.
+        messages->Queue(dlg::kResultYes);
+        w.close();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Out()->text().contains("Sign test"));
+        messages->Queue(dlg::kResultYes);
+        listChooser->answers = {"Report 1"};
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+    });
+    report::ReportForm* r = report::reportTable().currentReport();
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->Out->TextString().contains("Exact two sided P = 0.109375"));
+    EXPECT_EQ(Prompts()[0], "Results not saved, copy results to report?");
+}
+
+TEST_F(CountsTest, NoTestStartsOrClosesInsideARunningOne) {
+    Open("LaunchChiSquareCalculator", 0, [&](CountsWindow& w) {
+        TypeTable(w, "10", "20", "30", "40");
+        bool runningSeen = false;
+        options->Queue(Press::Ok, [&](launch::OptForm& f) {
+            // The user presses Calculate and closes the window while the question is up.
+            runningSeen = w.TestRunning();
+            w.Calculate();
+            w.close();
+            f.Opt(2)->setChecked(true);
+        });
+        messages->Queue(dlg::kResultNo);
+        const QString out = Calculate(w);
+        EXPECT_TRUE(runningSeen);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(out.count("2 by 2 chi-square test"), 1);
+    });
+}
+
+TEST(CountsTemplates, FilesAreWellFormed) {
+    for (const char* name : {"chi2x2", "odds", "relrisk", "chi2xc", "fisherx", "orci", "mcnamar",
+                             "sign", "mantel", "woolf", "fisher", "chirxc"}) {
+        const QStringList problems = report::TemplateFileProblems(
+            QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates/%1.rtf").arg(name));
+        EXPECT_TRUE(problems.isEmpty()) << name << ": " << problems.join(u'\n').toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace korvane::analyses::counts
