@@ -312,6 +312,10 @@ TEST_F(MenuWalkTest, MainWindowItemsDoWhatTheirRowsSay) {
         {"Help/Contents and Index...", "help:index"},
         {"Help/Method Selection...", "help:topic 120999"},
         {"Help/About Korvane...", "modal:"},
+        // The counts calculator opens at the section and test of the item.
+        {"Analysis/Exact Tests on Counts/*", "calculator:Analysis"},
+        {"Analysis/Chi-Square Tests/*", "calculator:Analysis"},
+        {"Analysis/Clinical Epidemiology/*", "calculator:Analysis"},
     };
     Walk(QStringLiteral("main"), main->menuBar(), rows, nullptr, nullptr);
 }
@@ -540,6 +544,10 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Help/Contents and Index...", "help:index"},
         {"Help/Method Selection...", "help:topic 120999"},
         {"Help/About Korvane...", "modal:korvane::shell::AboutBox"},
+        // The counts calculator opens at the section and test of the item.
+        {"Analysis/Exact Tests/*", "calculator:Analysis"},
+        {"Analysis/Chi-Square Tests/*", "calculator:Analysis"},
+        {"Analysis/Clinical Epidemiology/*", "calculator:Analysis"},
     };
     auto prepare = [book] {
         book->Activate();
@@ -613,6 +621,10 @@ TEST_F(MenuWalkTest, ReportWindowItemsDoWhatTheirRowsSay) {
         {"Help/Contents and Index...", "help:index"},
         {"Help/Method Selection...", "help:topic 120999"},
         {"Help/About Korvane...", "modal:korvane::shell::AboutBox"},
+        // The counts calculator opens at the section and test of the item.
+        {"Analysis/Exact/*", "calculator:Analysis"},
+        {"Analysis/Chi-square/*", "calculator:Analysis"},
+        {"Analysis/Miscellaneous/*", "calculator:Analysis"},
     };
     auto prepare = [report] {
         report->Activate();
