@@ -197,27 +197,68 @@ int32_t ExactConditionalState::MultiplyStratumPolynomial(const std::vector<doubl
     const double* S = stratum.data();
 
     if (UseLogScale) {
-        // Each entry is held as m + log(s) while its terms are added, one exponential per term.
+        // Runs of coefficients within kSpan of their run's largest become plain doubles scaled
+        // by it, so that each pair of runs is an ordinary convolution (a product of two scaled
+        // terms stays above the smallest normal double); the pairs' sums are then added on the
+        // log scale, each entry held as m + log(s), one exponential per entry and pair.
+        constexpr double kSpan = 340;
+        struct Run {
+            int32_t first, last;
+            double top;
+            std::vector<double> scaled;
+        };
+        auto runs = [](const double* c, int32_t d) {
+            std::vector<Run> out;
+            int32_t k = 0;
+            while (k <= d) {
+                if (c[k] == LogScaleZero) {
+                    ++k;
+                    continue;
+                }
+                double lo = c[k], hi = c[k];
+                int32_t m = k + 1;
+                for (; m <= d && c[m] != LogScaleZero; ++m) {
+                    const double nlo = std::min(lo, c[m]), nhi = std::max(hi, c[m]);
+                    if (nhi - nlo > kSpan) break;
+                    lo = nlo;
+                    hi = nhi;
+                }
+                Run r{k, m - 1, hi, {}};
+                for (int32_t i = k; i < m; ++i) r.scaled.push_back(std::exp(c[i] - hi));
+                out.push_back(std::move(r));
+                k = m;
+            }
+            return out;
+        };
+        const std::vector<Run> runsP = runs(P, dP), runsS = runs(S, dS);
         std::vector<double> scale(static_cast<std::size_t>(DistributionDegree) + 1, 0.0);
-        for (int32_t i = 0; i <= dP; ++i) {
-            if (P[i] != LogScaleZero) {
-                for (int32_t j = 0; j <= dS; ++j) {
-                    if (S[j] == LogScaleZero) continue;
-                    const double x = P[i] + S[j];
-                    double& m = out[i + j];
-                    double& s = scale[i + j];
-                    if (s == 0) {
+        std::vector<double> sum;
+        for (const Run& rp : runsP) {
+            for (const Run& rs : runsS) {
+                const int32_t base = rp.first + rs.first;
+                sum.assign(rp.scaled.size() + rs.scaled.size() - 1, 0.0);
+                for (std::size_t i = 0; i < rp.scaled.size(); ++i) {
+                    const double p = rp.scaled[i];
+                    double* row = sum.data() + i;
+                    for (std::size_t j = 0; j < rs.scaled.size(); ++j) row[j] += p * rs.scaled[j];
+                }
+                for (std::size_t t = 0; t < sum.size(); ++t) {
+                    if (!(sum[t] > 0)) continue;
+                    const double x = rp.top + rs.top + std::log(sum[t]);
+                    double& m = out[base + static_cast<int32_t>(t)];
+                    double& sc = scale[base + static_cast<int32_t>(t)];
+                    if (sc == 0) {
                         m = x;
-                        s = 1;
+                        sc = 1;
                     } else if (x <= m) {
-                        s += std::exp(x - m);
+                        sc += std::exp(x - m);
                     } else {
-                        s = s * std::exp(m - x) + 1;
+                        sc = sc * std::exp(m - x) + 1;
                         m = x;
                     }
                 }
             }
-            if (shown && progress.UpdateProgress(static_cast<double>(i) / dP)) {
+            if (shown && progress.UpdateProgress(static_cast<double>(rp.last) / dP)) {
                 progress.ShowProgress(QString());
                 return 1;
             }
