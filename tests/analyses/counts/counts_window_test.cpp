@@ -364,6 +364,41 @@ TEST_F(CountsTest, MantelHaenszelPoolsTypedStrata) {
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 
+TEST_F(CountsTest, AnEmptyStratumIsReportedOnce) {
+    Open("LaunchChiSquareCalculator", 6, [&](CountsWindow& w) {
+        TypeStrata(w);
+        for (int r = 5; r <= 6; ++r)
+            for (int c = 1; c <= 2; ++c) w.DatBook()->setNumber(r, c, 0);
+        EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+    });
+    EXPECT_EQ(Prompts(), std::vector<QString>{"Error: invalid data input."});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+// The window's own questions end in no new activation; another window's does, and separator
+// rows are then no longer skipped until a layout sets them again.
+TEST_F(CountsTest, OnlyAnotherWindowEndsTheStrataCursor) {
+    Open("LaunchChiSquareCalculator", 6, [&](CountsWindow& w) {
+        QApplication::setActiveWindow(&w);
+        TypeStrata(w);
+        messages->Queue(dlg::kResultNo);
+        Calculate(w);
+        EXPECT_EQ(w.GridSeparatorPeriod(), 3);
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        korvane::testing::FlushEvents();
+        QApplication::setActiveWindow(&w);
+        korvane::testing::FlushEvents();
+        EXPECT_EQ(w.GridSeparatorPeriod(), 0);
+        // The strata typed stay for the layout chosen again.
+        w.SectionOption("Chi", 7)->click();
+        w.SectionOption("Chi", 6)->click();
+        EXPECT_EQ(w.GridSeparatorPeriod(), 3);
+        EXPECT_EQ(w.DatBook()->number(2, 1), 10);
+    });
+}
+
 TEST_F(CountsTest, WoolfTestOverTypedStrata) {
     Open("LaunchChiSquareCalculator", 7, [&](CountsWindow& w) {
         TypeStrata(w);
