@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -366,7 +367,12 @@ void CountsWindow::ApplyInputVisibility(bool showOption, bool showGrid, bool sho
     for (int i = 0; i < 7; ++i) values_[size_t(i)]->setVisible(valueBoxVisible_[size_t(i)]);
     for (int i = 0; i < 11; ++i) {
         labels_[size_t(i)]->setVisible(labelVisible_[size_t(i)]);
-        if (labelVisible_[size_t(i)]) labels_[size_t(i)]->adjustSize();
+        if (!labelVisible_[size_t(i)]) continue;
+        // As wide as its text needs, within the window; as tall as the wrapped text.
+        QLabel* l = labels_[size_t(i)];
+        const int width =
+            std::min(l->fontMetrics().size(0, l->text()).width() + 4, Px(9150) - l->x());
+        l->resize(width, l->heightForWidth(width));
     }
     dat_->goToCell(1, 1);
     dat_->setFirstVisibleRow(1);

@@ -172,6 +172,28 @@ TEST_F(CountsTest, LaunchersOpenTheirSectionAndTest) {
     }
 }
 
+TEST_F(CountsTest, ConfidenceAndTailsFollowEachOther) {
+    Open("LaunchExactTestsCalculator", 0, [&](CountsWindow& w) {
+        EXPECT_EQ(w.Conf()->currentText(), "95");
+        for (const auto& [typed, tail] :
+             {std::pair<const char*, const char*>{"95", "2.5"}, {"90.5", "4.75"}, {"abc", "50"}}) {
+            w.Conf()->setEditText(typed);
+            EXPECT_EQ(w.Con(0)->text(), tail) << typed;
+            EXPECT_EQ(w.Con(1)->text(), tail) << typed;
+        }
+        w.Con(0)->setText(QStringLiteral("1"));
+        w.Con(1)->setText(QStringLiteral("4"));
+        w.Value(6)->setText(QStringLiteral("x"));
+        EXPECT_EQ(w.Conf()->currentText(), "95");
+        // Enter in the last input calculates; in another it moves on.
+        Type(w, {{0, "10"}, {1, "8"}});
+        QTest::keyClick(w.Value(0), Qt::Key_Return);
+        EXPECT_TRUE(w.Out()->text().isEmpty());
+        QTest::keyClick(w.Value(1), Qt::Key_Return);
+        EXPECT_TRUE(w.Out()->text().contains("Sign test"));
+    });
+}
+
 TEST_F(CountsTest, TwoByTwoFollowsTheStudyType) {
     Open("LaunchChiSquareCalculator", 0, [&](CountsWindow& w) {
         TypeTable(w, "10", "20", "30", "40");
