@@ -138,7 +138,10 @@ void LaunchFamily(const QString& launcherName, int32_t helpContext, int16_t subI
 void RegisterCalculatorForm(const QString& formName, CalculatorFormFactory factory) {
     if (factory) State().factories.insert(formName, std::move(factory));
 }
-void UnregisterCalculatorForm(const QString& formName) { State().factories.remove(formName); }
+void UnregisterCalculatorForm(const QString& formName) {
+    State().factories.remove(formName);
+    State().families.remove(formName);
+}
 bool CalculatorFormRegistered(const QString& formName) {
     return State().factories.contains(formName);
 }

@@ -269,6 +269,24 @@ TEST_F(CountsTest, NegativeCountsAreRefused) {
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 
+TEST_F(CountsTest, NegativeCountsInTheGridAreRefused) {
+    for (int16_t sub : {1, 4, 6, 7}) {
+        SCOPED_TRACE(sub);
+        Open("LaunchChiSquareCalculator", sub, [&](CountsWindow& w) {
+            platform::grid::Workbook* b = w.DatBook();
+            const int r = sub >= 6 ? 2 : 1;
+            b->setNumber(r, 1, 5);
+            b->setNumber(r, 2, 7);
+            b->setNumber(r + 1, 1, -2);
+            b->setNumber(r + 1, 2, 9);
+            EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+        });
+        EXPECT_EQ(Prompts(), std::vector<QString>{"Error: invalid data input."});
+        messages->ClearShown();
+    }
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
 TEST_F(CountsTest, TwoByKReadsACellStillInEdit) {
     Open("LaunchChiSquareCalculator", 2, [&](CountsWindow& w) {
         platform::grid::Workbook* b = w.DatBook();
