@@ -62,7 +62,7 @@ void AscendingScoreLimits(double x1, double x2, double t1, double t2, double z, 
 }
 
 NntGroup Group(double estimate, double first, double second) {
-    OrderNntLimits(first, second);
+    x_nn_swap(first, second);
     return {estimate, first, second};
 }
 
@@ -127,7 +127,7 @@ double ExposureFromAnswer(const QString& answer, double offered) {
     return pe;
 }
 
-QString BenefitHarmText(double x, bool roundUp) {
+QString x_ben_harm(double x, bool roundUp) {
     if (x == MissingValue) return QStringLiteral("*");
     QString number;
     if (x == InfinityCode)
@@ -138,7 +138,7 @@ QString BenefitHarmText(double x, bool roundUp) {
     return number + (x < 0 ? QStringLiteral("_harm") : QStringLiteral("_benefit"));
 }
 
-void OrderNntLimits(double& lower, double& upper) {
+void x_nn_swap(double& lower, double& upper) {
     if (lower < 0 && upper < 0) {
         if (lower < upper) std::swap(lower, upper);
     } else if (lower > upper) {

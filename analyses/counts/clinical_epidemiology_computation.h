@@ -69,9 +69,9 @@ struct NumberNeededToTreatResult {
 NumberNeededToTreatResult ComputeNumberNeededToTreat(double nC, double eC, double nT, double eT,
                                                      const QString& peerText, double confidence);
 // The number text of a number needed to treat and "_benefit" or "_harm".
-QString BenefitHarmText(double x, bool roundUp);
+QString x_ben_harm(double x, bool roundUp);
 // Puts two limits of a number needed to treat in reporting order.
-void OrderNntLimits(double& lower, double& upper);
+void x_nn_swap(double& lower, double& upper);
 
 // ---- Diagnostic 2 x 2 test ------------------------------------------------------------------
 

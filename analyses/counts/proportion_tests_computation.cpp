@@ -113,7 +113,7 @@ PairedProportionsResult ComputePairedProportions(double n, double r, double s, d
     return p;
 }
 
-double PropMidPFisher2(int32_t& a, int32_t& b, int32_t& c, int32_t& d) {
+double Prop_MidPFisher2(int32_t& a, int32_t& b, int32_t& c, int32_t& d) {
     if (d < a) std::swap(a, d);
     if (c < b) std::swap(b, c);
     const double R1 = a + b, R2 = c + d, C1 = a + c, C2 = b + d, N = R1 + R2;
@@ -172,7 +172,7 @@ TwoProportionsResult ComputeTwoProportions(double n1, double r1, double n2, doub
     numeric::DifferenceOfProportionsCI(Whole(r1), Whole(n1), Whole(r2), Whole(n2), p.lower, p.upper,
                                        z, 100 * confidence);
     int32_t a = Whole(r1), b = Whole(n1 - r1), c = Whole(r2), d = Whole(n2 - r2);
-    p.midP = PropMidPFisher2(a, b, c, d);
+    p.midP = Prop_MidPFisher2(a, b, c, d);
     const double pooled = (r1 + r2) / (n1 + n2);
     const double se = std::sqrt(pooled * (1 - pooled) * (1 / n1 + 1 / n2));
     if (se != 0) {

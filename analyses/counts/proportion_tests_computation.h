@@ -37,7 +37,7 @@ PairedProportionsResult ComputePairedProportions(double n, double r, double s, d
 
 // Two-sided mid-P value of a 2 x 2 table from its hypergeometric distribution; MissingValue for
 // an empty margin or a product past 1e300. The cells are reordered in place as the method does.
-double PropMidPFisher2(int32_t& a, int32_t& b, int32_t& c, int32_t& d);
+double Prop_MidPFisher2(int32_t& a, int32_t& b, int32_t& c, int32_t& d);
 
 struct TwoProportionsResult {
     double n1 = 0, r1 = 0, n2 = 0, r2 = 0, confidence = 0.95;

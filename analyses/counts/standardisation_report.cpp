@@ -6,7 +6,6 @@
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/number_format.h"
 #include "report/report_numbers.h"
-#include "report/report_template.h"
 #include "report/rtf_escape.h"
 
 namespace korvane::analyses::counts {
@@ -15,136 +14,141 @@ namespace {
 
 using platform::runtime::FormatGeneral;
 using platform::runtime::MissingValue;
-using report::FillTemplateField;
 using report::FormatStat;
 using report::FormatStatDefault;
 
-void Field(const char* name, const QString& value) {
-    FillTemplateField(QString::fromLatin1(name), value);
+void Field(CountsReport& o, const char* name, const QString& value) {
+    o.Fill(QString::fromLatin1(name), value);
 }
-void Stat(const char* name, double x) { Field(name, FormatStatDefault(x)); }
+void Stat(CountsReport& o, const char* name, double x) { Field(o, name, FormatStatDefault(x)); }
 // A rate or rate limit shown per `m` units; a missing one is not multiplied.
-void Rate(const char* name, double x, double m) { Stat(name, x == MissingValue ? x : x * m); }
-void Level(double c) { Field("pc", FormatStat(100 * c, 2)); }
+void Rate(CountsReport& o, const char* name, double x, double m) {
+    Stat(o, name, x == MissingValue ? x : x * m);
+}
+void Level(CountsReport& o, double c) { Field(o, "pc", FormatStat(100 * c, 2)); }
 
 }  // namespace
 
-void FillIndirectStandardisationReport(const IndirectResult& r) {
+void FillIndirectStandardisationReport(const IndirectResult& r, CountsReport& o) {
     for (size_t i = 0; i < r.ratePerUnit.size(); ++i) {
-        report::RepeatTemplateBlock();
-        Stat("group", r.ratePerUnit[i]);
-        Field("observed", FormatGeneral(r.time[i]));
-        Stat("expected", r.expected[i]);
+        o.Repeat();
+        Stat(o, "group", r.ratePerUnit[i]);
+        Field(o, "observed", FormatGeneral(r.time[i]));
+        Stat(o, "expected", r.expected[i]);
     }
-    report::DropTemplateBlock();
-    Field("total", FormatGeneral(r.expectedTotal));
-    Stat("ratio", r.ratio);
-    Field("smr", FormatStat(r.smrPercent, 0));
-    Level(r.confidence);
-    Stat("from", r.ratioLower);
-    Stat("to", r.ratioUpper);
-    Field("from", FormatStat(r.percentLower, 0));
-    Stat("to", r.percentUpper);
+    o.Drop();
+    Field(o, "total", FormatGeneral(r.expectedTotal));
+    Stat(o, "ratio", r.ratio);
+    Field(o, "smr", FormatStat(r.smrPercent, 0));
+    Level(o, r.confidence);
+    Stat(o, "from", r.ratioLower);
+    Stat(o, "to", r.ratioUpper);
+    Field(o, "from", FormatStat(r.percentLower, 0));
+    Stat(o, "to", r.percentUpper);
     const QString n = QString::number(r.wholeObserved);
-    Field("qty", n);
-    Field("p", numeric::FormatPValue(r.pAtLeast));
-    Field("qty", n);
-    Field("p", numeric::FormatPValue(r.pAtMost));
+    Field(o, "qty", n);
+    Field(o, "p", numeric::FormatPValue(r.pAtLeast));
+    Field(o, "qty", n);
+    Field(o, "p", numeric::FormatPValue(r.pAtMost));
 }
 
 void FillDirectStandardisationReport(const DirectResult& r,
                                      const std::vector<DirectStratum>& strata,
-                                     const std::vector<QString>& labels, double m) {
-    Field("units", UnitsText(m));
+                                     const std::vector<QString>& labels, double m,
+                                     CountsReport& o) {
+    Field(o, "units", UnitsText(m));
     for (size_t i = 0; i < strata.size(); ++i) {
-        report::RepeatTemplateBlock();
-        Stat("idxy", strata[i].events);
-        Stat("idxn", strata[i].time);
-        Rate("idxr", r.rate[i], m);
-        Stat("refn", strata[i].size);
-        Stat("refw", r.weight[i]);
+        o.Repeat();
+        Stat(o, "idxy", strata[i].events);
+        Stat(o, "idxn", strata[i].time);
+        Rate(o, "idxr", r.rate[i], m);
+        Stat(o, "refn", strata[i].size);
+        Stat(o, "refw", r.weight[i]);
     }
-    report::DropTemplateBlock();
-    Level(r.confidence);
+    o.Drop();
+    Level(o, r.confidence);
     for (size_t i = 0; i < strata.size(); ++i) {
-        report::RepeatTemplateBlock();
-        Rate("idxr", r.rate[i], m);
-        Rate("from", r.lower[i], m);
-        Rate("to", r.upper[i], m);
-        Field("label", i < labels.size() ? report::RtfEscape(labels[i]) : QString());
+        o.Repeat();
+        Rate(o, "idxr", r.rate[i], m);
+        Rate(o, "from", r.lower[i], m);
+        Rate(o, "to", r.upper[i], m);
+        Field(o, "label", i < labels.size() ? report::RtfEscape(labels[i]) : QString());
     }
-    report::DropTemplateBlock();
-    Stat("events", r.events);
-    Stat("stde", r.expectedEvents);
-    Rate("crude", r.crude, m);
-    Rate("stdr", r.standardised, m);
-    Rate("ser", r.seBinomial, m);
-    Level(r.confidence);
-    Rate("from", r.seBinomialLower, m);
-    Rate("to", r.seBinomialUpper, m);
-    Rate("ser", r.sePoisson, m);
-    Level(r.confidence);
-    Rate("from", r.sePoissonLower, m);
-    Rate("to", r.sePoissonUpper, m);
-    Level(r.confidence);
-    Rate("from", r.dobsonLower, m);
-    Rate("to", r.dobsonUpper, m);
+    o.Drop();
+    Stat(o, "events", r.events);
+    Stat(o, "stde", r.expectedEvents);
+    Rate(o, "crude", r.crude, m);
+    Rate(o, "stdr", r.standardised, m);
+    Rate(o, "ser", r.seBinomial, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.seBinomialLower, m);
+    Rate(o, "to", r.seBinomialUpper, m);
+    Rate(o, "ser", r.sePoisson, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.sePoissonLower, m);
+    Rate(o, "to", r.sePoissonUpper, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.dobsonLower, m);
+    Rate(o, "to", r.dobsonUpper, m);
 }
 
 void FillStandardisedComparisonReport(const RateComparisonResult& r,
                                       const std::vector<RateComparisonStratum>& strata,
                                       const std::vector<QString>& labels, bool labelsGiven,
-                                      double m) {
+                                      double m, CountsReport& o) {
     auto label = [&](size_t i) {
         return labelsGiven && i < labels.size() ? report::RtfEscape(labels[i]) : QString();
     };
     for (size_t i = 0; i < strata.size(); ++i) {
-        report::RepeatTemplateBlock();
-        Field("st", QString::number(i + 1));
-        Field("a", FormatGeneral(strata[i].a));
-        Field("pt1", FormatGeneral(strata[i].t1));
-        Field("b", FormatGeneral(strata[i].b));
-        Field("pt2", FormatGeneral(strata[i].t2));
-        Field("lb", label(i));
+        o.Repeat();
+        Field(o, "st", QString::number(i + 1));
+        Field(o, "a", FormatGeneral(strata[i].a));
+        Field(o, "pt1", FormatGeneral(strata[i].t1));
+        Field(o, "b", FormatGeneral(strata[i].b));
+        Field(o, "pt2", FormatGeneral(strata[i].t2));
+        Field(o, "lb", label(i));
     }
-    report::DropTemplateBlock();
+    o.Drop();
     const bool poisson = r.model == RateModel::Poisson;
-    Level(r.confidence);
-    Field("method", poisson ? QStringLiteral("exact Poisson") : QStringLiteral("Koopman"));
+    Level(o, r.confidence);
+    Field(o, "method", poisson ? QStringLiteral("exact Poisson") : QStringLiteral("Koopman"));
     for (size_t i = 0; i <= strata.size(); ++i) {
         const bool all = i == strata.size();
         const RatioWithLimits& q = all ? r.crude : r.strata[i];
-        report::RepeatTemplateBlock();
-        Field("st", all ? QStringLiteral("All") : QString::number(i + 1));
-        Stat("rr", q.estimate);
-        Stat("lci", q.lower);
-        Stat("uci", q.upper);
-        Stat("wt", all ? 1.0 : r.weight[i]);
-        Field("lb", !labelsGiven ? QString() : all ? QStringLiteral("All (crude)") : label(i));
+        o.Repeat();
+        Field(o, "st", all ? QStringLiteral("All") : QString::number(i + 1));
+        Stat(o, "rr", q.estimate);
+        Stat(o, "lci", q.lower);
+        Stat(o, "uci", q.upper);
+        Stat(o, "wt", all ? 1.0 : r.weight[i]);
+        Field(o, "lb", !labelsGiven ? QString() : all ? QStringLiteral("All (crude)") : label(i));
     }
-    report::DropTemplateBlock();
-    Field("model", poisson ? QStringLiteral("Poisson (small rates)") : QStringLiteral("Binomial"));
-    Field("units", UnitsText(m));
-    Rate("cre", r.r1, m);
-    Level(r.confidence);
-    Rate("from", r.r1Lower, m);
-    Field("to", FormatStatDefault(r.r1Upper == MissingValue ? r.r1Upper : r.r1Upper * m) + r.note1);
-    Rate("crne", r.r2, m);
-    Level(r.confidence);
-    Rate("from", r.r2Lower, m);
-    Field("to", FormatStatDefault(r.r2Upper == MissingValue ? r.r2Upper : r.r2Upper * m) + r.note2);
-    Rate("sre", r.sr1, m);
-    Level(r.confidence);
-    Rate("from", r.sr1Lower, m);
-    Rate("to", r.sr1Upper, m);
-    Rate("srne", r.sr2, m);
-    Level(r.confidence);
-    Rate("from", r.sr2Lower, m);
-    Rate("to", r.sr2Upper, m);
-    Stat("srr", r.srr.estimate);
-    Level(r.confidence);
-    Stat("from", r.srr.lower);
-    Stat("to", r.srr.upper);
+    o.Drop();
+    Field(o, "model",
+          poisson ? QStringLiteral("Poisson (small rates)") : QStringLiteral("Binomial"));
+    Field(o, "units", UnitsText(m));
+    Rate(o, "cre", r.r1, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.r1Lower, m);
+    Field(o, "to",
+          FormatStatDefault(r.r1Upper == MissingValue ? r.r1Upper : r.r1Upper * m) + r.note1);
+    Rate(o, "crne", r.r2, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.r2Lower, m);
+    Field(o, "to",
+          FormatStatDefault(r.r2Upper == MissingValue ? r.r2Upper : r.r2Upper * m) + r.note2);
+    Rate(o, "sre", r.sr1, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.sr1Lower, m);
+    Rate(o, "to", r.sr1Upper, m);
+    Rate(o, "srne", r.sr2, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.sr2Lower, m);
+    Rate(o, "to", r.sr2Upper, m);
+    Stat(o, "srr", r.srr.estimate);
+    Level(o, r.confidence);
+    Stat(o, "from", r.srr.lower);
+    Stat(o, "to", r.srr.upper);
 }
 
 graphics::ForestPlotArgs StandardisedComparisonPlot(const RateComparisonResult& r,

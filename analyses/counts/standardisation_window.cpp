@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include "analyses/counts/counts_report.h"
 #include "analyses/counts/standardisation_computation.h"
 #include "analyses/counts/standardisation_report.h"
 #include "analyses/frame/analysis_frame.h"
@@ -160,7 +161,8 @@ void RunIndirectStandardization(int32_t helpContext) {
         return true;
     };
     frame.compute = [&] {
-        FillIndirectStandardisationReport(result);
+        EngineCountsReport out(nullptr, nullptr);
+        FillIndirectStandardisationReport(result, out);
         return true;
     };
     RunAnalysisFrame(frame);
@@ -221,7 +223,8 @@ void RunDirectStandardization(int32_t helpContext) {
         return true;
     };
     frame.compute = [&] {
-        FillDirectStandardisationReport(result, strata, labels, m);
+        EngineCountsReport out(nullptr, nullptr);
+        FillDirectStandardisationReport(result, strata, labels, m, out);
         return true;
     };
     RunAnalysisFrame(frame);
@@ -307,7 +310,8 @@ void RunStandardizedRateComparison(int32_t helpContext) {
         return true;
     };
     frame.compute = [&] {
-        FillStandardisedComparisonReport(result, strata, labels, labelsGiven, m);
+        EngineCountsReport out(nullptr, nullptr);
+        FillStandardisedComparisonReport(result, strata, labels, labelsGiven, m, out);
         return true;
     };
     frame.afterFlush = [&](QWidget* out) {

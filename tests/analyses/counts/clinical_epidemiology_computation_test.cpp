@@ -68,8 +68,8 @@ TEST(NumberNeededToTreat, WorkedExample) {
     EXPECT_NEAR(r.rrr, 0.5, 1e-15);
     EXPECT_NEAR(r.rrrLower, 1 - r.rrUpper, 1e-15);
     EXPECT_NEAR(r.arr, 0.1, 1e-15);
-    EXPECT_EQ(BenefitHarmText(r.nnt.estimate, false), QStringLiteral("10_benefit"));
-    EXPECT_EQ(BenefitHarmText(r.nnt.estimate, true), QStringLiteral("10_benefit"));
+    EXPECT_EQ(x_ben_harm(r.nnt.estimate, false), QStringLiteral("10_benefit"));
+    EXPECT_EQ(x_ben_harm(r.nnt.estimate, true), QStringLiteral("10_benefit"));
     ASSERT_TRUE(r.baseline);
     EXPECT_TRUE(r.peerNote.isEmpty());
     struct Group {
@@ -81,8 +81,8 @@ TEST(NumberNeededToTreat, WorkedExample) {
                            Group{&r.fromRrr, "6.666667_benefit", "7_benefit"},
                            Group{&r.fromRrne, "11.428571_benefit", "12_benefit"},
                            Group{&r.fromOr, "7.142857_benefit", "8_benefit"}}) {
-        EXPECT_EQ(BenefitHarmText(g.g->estimate, false), QString::fromLatin1(g.plain));
-        EXPECT_EQ(BenefitHarmText(g.g->estimate, true), QString::fromLatin1(g.rounded));
+        EXPECT_EQ(x_ben_harm(g.g->estimate, false), QString::fromLatin1(g.plain));
+        EXPECT_EQ(x_ben_harm(g.g->estimate, true), QString::fromLatin1(g.rounded));
     }
     EXPECT_EQ(ComputeNumberNeededToTreat(100, 20, 100, 10, QStringLiteral("30"), 0.95).peerNote,
               QStringLiteral("(from percentage) "));
@@ -101,8 +101,8 @@ TEST(NumberNeededToTreat, WorkedExample) {
 TEST(NumberNeededToTreat, EqualRatesAndNoControlEvents) {
     const NumberNeededToTreatResult equal =
         ComputeNumberNeededToTreat(100, 20, 100, 20, QStringLiteral("0.3"), 0.95);
-    EXPECT_EQ(BenefitHarmText(equal.nnt.estimate, false), QStringLiteral("infinity_harm"));
-    EXPECT_EQ(BenefitHarmText(equal.fromRrr.estimate, true), QStringLiteral("infinity_harm"));
+    EXPECT_EQ(x_ben_harm(equal.nnt.estimate, false), QStringLiteral("infinity_harm"));
+    EXPECT_EQ(x_ben_harm(equal.fromRrr.estimate, true), QStringLiteral("infinity_harm"));
     EXPECT_LT(equal.nnt.first, 0);  // one harm limit, then one benefit limit
     EXPECT_GT(equal.nnt.second, 0);
     // No control events: the unbounded relative risk gives no reduction limit to derive from.
@@ -112,13 +112,13 @@ TEST(NumberNeededToTreat, EqualRatesAndNoControlEvents) {
     EXPECT_EQ(none.rr, InfinityCode);
     EXPECT_EQ(none.rrr, 0);
     EXPECT_EQ(none.rrrUpper, MissingValue);
-    EXPECT_EQ(BenefitHarmText(none.fromRrr.second, false), QStringLiteral("*"));
+    EXPECT_EQ(x_ben_harm(none.fromRrr.second, false), QStringLiteral("*"));
     // Limit order: both benefits ascending, both harms with the smaller harm first.
     double lo = 20, up = 5;
-    OrderNntLimits(lo, up);
+    x_nn_swap(lo, up);
     EXPECT_EQ(lo, 5);
     lo = -20, up = -5;
-    OrderNntLimits(lo, up);
+    x_nn_swap(lo, up);
     EXPECT_EQ(lo, -5);
 }
 

@@ -76,7 +76,7 @@ TEST(TwoProportions, AgainstR) {
     // The four orientations give one value.
     for (auto [a, b, c, d] :
          {std::array<int32_t, 4>{2, 8, 7, 3}, {3, 7, 8, 2}, {7, 3, 2, 8}, {8, 2, 3, 7}})
-        EXPECT_NEAR(PropMidPFisher2(a, b, c, d), 0.0376280066682543, 1e-12);
+        EXPECT_NEAR(Prop_MidPFisher2(a, b, c, d), 0.0376280066682543, 1e-12);
     const TwoProportionsResult none = ComputeTwoProportions(10, 0, 10, 0, 0.95);
     EXPECT_EQ(none.se, MissingValue);
     EXPECT_EQ(none.midP, MissingValue);

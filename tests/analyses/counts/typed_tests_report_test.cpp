@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "analyses/counts/counts_report.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 
@@ -16,7 +17,7 @@ using TypedTestsReportTest = analyses::testing::AnalysisTest;
 TEST_F(TypedTestsReportTest, EveryTemplateTakesItsFieldsInOrder) {
     struct Case {
         const char* templateFile;
-        std::function<void()> fill;
+        std::function<void(CountsReport& out)> fill;
         std::vector<QString> texts;
     };
     const RetrospectiveRiskResult retro = ComputeRetrospectiveRisk(20, 10, 80, 90, 0.95);
@@ -25,70 +26,91 @@ TEST_F(TypedTestsReportTest, EveryTemplateTakesItsFieldsInOrder) {
     const Case cases[] = {
         // PAR = 10/27 in per cent.
         {"retro_r.rtf",
-         [&] { FillRetrospectiveRiskReport(retro, &par); },
+         [&](CountsReport& out) { FillRetrospectiveRiskReport(retro, &par, out); },
          {"Odds ratio = 2.25", "risk = 37.037037%"}},
         {"retro_r.rtf",
-         [&] { FillRetrospectiveRiskReport(retroZero, nullptr); },
+         [&](CountsReport& out) { FillRetrospectiveRiskReport(retroZero, nullptr, out); },
          {"Odds ratio = 0"}},
         {"treat.rtf",
-         [] {
+         [](CountsReport& out) {
              FillNumberNeededToTreatReport(
-                 ComputeNumberNeededToTreat(100, 20, 100, 10, QStringLiteral("0.3"), 0.95));
+                 ComputeNumberNeededToTreat(100, 20, 100, 10, QStringLiteral("0.3"), 0.95), out);
          },
          {"20/100 = 0.2", "Odds ratio = 0.444444", "6.666667_benefit", "7_benefit",
           "11.428571_benefit", "8_benefit"}},
         {"treat.rtf",
-         [] {
+         [](CountsReport& out) {
              FillNumberNeededToTreatReport(
-                 ComputeNumberNeededToTreat(100, 20, 100, 10, QString(), 0.95));
+                 ComputeNumberNeededToTreat(100, 20, 100, 10, QString(), 0.95), out);
          },
          {"Number needed to treat = 10_benefit"}},
         // a = 5, b = 3, c = 5, d = 27: prevalence 25%, PPV 62.5%, change 37.
         {"diagnost.rtf",
-         [] { FillDiagnosticTestReport(ComputeDiagnosticTest(5, 3, 5, 27, 0.95)); },
+         [](CountsReport& out) {
+             FillDiagnosticTestReport(ComputeDiagnosticTest(5, 3, 5, 27, 0.95), out);
+         },
          {"Prevalence = 0.25", "= 62.5% (24.49% to 91.48%), change 37%", "positive test = 5 "}},
         {"likely.rtf",
-         [] {
-             FillLikelihoodRatiosReport(ComputeLikelihoodRatios({10, 5}, {2, 8}, 0.95));
+         [](CountsReport& out) {
+             FillLikelihoodRatiosReport(ComputeLikelihoodRatios({10, 5}, {2, 8}, 0.95), out);
          },
          {"Score 95% confidence"}},
         // 0.999 0.05 / (0.0009 + 0.04995) = 0.982301.
         {"falser.rtf",
-         [] { FillFalseResultReport(ComputeFalseResultProbability(0.9, 0.05, 1000)); },
+         [](CountsReport& out) {
+             FillFalseResultReport(ComputeFalseResultProbability(0.9, 0.05, 1000), out);
+         },
          {"population = 10", "false = 0.982301"}},
         {"p_sng.rtf",
-         [] { FillSingleProportionReport(ComputeSingleProportion(20, 7, 0.5, 0.95)); },
+         [](CountsReport& out) {
+             FillSingleProportionReport(ComputeSingleProportion(20, 7, 0.5, 0.95), out);
+         },
          {"proportion = 0.35", "Binomial two sided P = 0.2632"}},
         {"p_pair.rtf",
-         [] { FillPairedProportionsReport(ComputePairedProportions(50, 20, 3, 9, 0.95)); },
+         [](CountsReport& out) {
+             FillPairedProportionsReport(ComputePairedProportions(50, 20, 3, 9, 0.95), out);
+         },
          {"Exact two sided P = 0.146"}},
         {"p_pair.rtf",
-         [] { FillPairedProportionsReport(ComputePairedProportions(5000, 0, 1000, 1075, 0.95)); },
+         [](CountsReport& out) {
+             FillPairedProportionsReport(ComputePairedProportions(5000, 0, 1000, 1075, 0.95), out);
+         },
          {"Normal approximation z = "}},
         // prop.test(c(15, 8), c(40, 45), correct = FALSE): P 0.0411, z 2.042875.
         {"p_unpair.rtf",
-         [] { FillTwoProportionsReport(ComputeTwoProportions(40, 15, 45, 8, 0.95)); },
+         [](CountsReport& out) {
+             FillTwoProportionsReport(ComputeTwoProportions(40, 15, 45, 8, 0.95), out);
+         },
          {"z = 2.042875", "Two sided P = 0.0411", "mid-P P = 0.0334"}},
         {"p_unpair.rtf",
-         [] { FillTwoProportionsReport(ComputeTwoProportions(10, 0, 10, 0, 0.95)); },
+         [](CountsReport& out) {
+             FillTwoProportionsReport(ComputeTwoProportions(10, 0, 10, 0, 0.95), out);
+         },
          {"SE = *, z = *"}},
         {"prate.rtf",
-         [] { FillPoissonRateReport(ComputePoissonRateInterval(5, 1, 0.95)); },
+         [](CountsReport& out) {
+             FillPoissonRateReport(ComputePoissonRateInterval(5, 1, 0.95), out);
+         },
          {"= 1.623486 to 11.668332"}},
         {"incid.rtf",
-         [] { FillTwoRatesReport(CompareTwoRates(15, 10, 1000, 2000, 0.95, true)); },
+         [](CountsReport& out) {
+             FillTwoRatesReport(CompareTwoRates(15, 10, 1000, 2000, 0.95, true), out);
+         },
          {"Chi-square = 8 P = 0.0047",
           "ratio = 3, exact 95% confidence interval = 1.2608 to "
           "7.46724"}},
         {"incid.rtf",
-         [] { FillTwoRatesReport(CompareTwoRates(4, 0, 100, 100, 0.95, false)); },
+         [](CountsReport& out) {
+             FillTwoRatesReport(CompareTwoRates(4, 0, 100, 100, 0.95, false), out);
+         },
          {"ratio = infinity", "0.660124 to infinity"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.templateFile);
         report::TemplateChecker check;
+        EngineCountsReport out(nullptr, nullptr);
         ASSERT_TRUE(report::LoadReportTemplate(QString::fromLatin1(c.templateFile)));
-        c.fill();
+        c.fill(out);
         report::CloseReportText();
         EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
         const QString text = report::reportBuffers().ReportOutputBuffer;
