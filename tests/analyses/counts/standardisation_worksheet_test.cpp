@@ -70,6 +70,28 @@ TEST_F(StandardisationWorksheetTest, CancelledLevelOrNegativeCountWritesNothing)
     EXPECT_EQ(MessagePrompts().back(), QStringLiteral("Error: invalid data input."));
 }
 
+TEST_F(StandardisationWorksheetTest, CancelledLevelEndsDirectButNotTheComparison) {
+    NewBook({{"a", {"10", "20"}},
+             {"t1", {"1000", "1500"}},
+             {"b", {"5", "12"}},
+             {"t2", {"1200", "1800"}},
+             {"N", {"5000", "3000"}}});
+    shell::Settings().DefaultConfidence = 0;  // asked
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
+    Run("RunDirectStandardization", 20930);
+    EXPECT_TRUE(SelectionPrompts().empty());
+    EXPECT_EQ(OpenReports(), 0);
+
+    ActivateBook();
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);  // the level
+    for (int32_t c = 1; c <= 5; ++c) Select(Columns({c}, 3));
+    CancelSelection();
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok);  // model and multiplier
+    ChooseReport("New Report");
+    Run("RunStandardizedRateComparison", 20925);
+    ExpectTextHolds(ReportText(), {"Rate ratios with 95% confidence intervals", "per 1 unit"});
+}
+
 TEST_F(StandardisationWorksheetTest, DirectStandardisationWithLabels) {
     NewBook({{"Events", {"5", "40"}},
              {"PT", {"1000", "2000"}},
