@@ -248,5 +248,30 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
     }
 }
 
+TEST_F(CountsCalculatorTest, QuestionsInTheMiddleOfATest) {
+    report::SetDecimalPlaces(6);
+    const Case retrospective = {"retrospective risk",
+                                launch::LaunchClinicalEpiCalculator,
+                                1,
+                                {nullptr, "20", "80", nullptr, "10", "90"}};
+    // Cancel in the exposure prompt writes nothing and shows nothing.
+    inputs->Queue(QStringLiteral("~~Cancel"));
+    EXPECT_TRUE(Run(retrospective).isEmpty());
+    EXPECT_TRUE(messages->Shown().empty());
+    ASSERT_FALSE(inputs->Shown().empty());
+    EXPECT_EQ(inputs->Shown().back().proposed.left(8), QStringLiteral("0.470588"));
+    // An answer outside 0 to 1 takes the offered proportion: PAR 10/27.
+    inputs->Queue(QStringLiteral("1.5"));
+    EXPECT_TRUE(Run(retrospective).contains(QStringLiteral("risk = 37.037037%")));
+    // Cancelling the weights question keeps linear weights.
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
+    const QString kappa = Run({"kappa",
+                               launch::LaunchClinicalEpiCalculator,
+                               5,
+                               {},
+                               {{20, 5, 1}, {10, 15, 2}, {1, 2, 9}}});
+    EXPECT_TRUE(kappa.contains(QStringLiteral("1-abs(i-j)/(1-k)"))) << kappa.toStdString();
+}
+
 }  // namespace
 }  // namespace korvane::analyses::counts
