@@ -169,16 +169,16 @@ std::vector<CountsLayout> PropLayouts() {
     return {single, paired, two};
 }
 
-CountsLayout PoissonRateLayout(const char* section, int32_t index) {
+CountsLayout PoissonRateLayout(const char* section, int32_t index, int32_t confidence) {
     return Boxes(section, index, "Exact confidence limits for Poisson rates",
                  {{0, "Number of events observed"},
                   {1, "Time at risk of event during observation period (e.g. person-time)"}},
-                 1, 1);
+                 confidence, 1);
 }
 
 std::vector<CountsLayout> RateLayouts() {
     std::vector<CountsLayout> rows;
-    rows.push_back(PoissonRateLayout("Rate", 0));
+    rows.push_back(PoissonRateLayout("Rate", 0, 1));
     CountsLayout two = TwoByTwo("Rate", 1, "Comparison of two rates", "Exposure:\nExposed", 1);
     two.labels.push_back({10, "Not exposed"});
     two.labels.push_back({9, "Outcome:"});
@@ -247,7 +247,7 @@ std::vector<CountsLayout> ExtraCountsLayouts() {
     for (const std::vector<CountsLayout>& more : {PropLayouts(), RateLayouts()})
         rows.insert(rows.end(), more.begin(), more.end());
     // The exact section's Poisson limits share the boxes of the rates section's first test.
-    rows.push_back(PoissonRateLayout("Exact", 6));
+    rows.push_back(PoissonRateLayout("Exact", 6, 0));
     return rows;
 }
 

@@ -273,5 +273,37 @@ TEST_F(CountsCalculatorTest, QuestionsInTheMiddleOfATest) {
     EXPECT_TRUE(kappa.contains(QStringLiteral("1-abs(i-j)/(1-k)"))) << kappa.toStdString();
 }
 
+TEST_F(CountsCalculatorTest, LayoutsOfTheProportionAndRateSections) {
+    calculators->Queue([&](QDialog* d) {
+        auto* w = qobject_cast<CountsWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Two independent proportions"));
+        EXPECT_TRUE(w->Value(2)->text().isEmpty());
+        w->ApplyLayout(QStringLiteral("Prop"), 0);
+        EXPECT_EQ(w->Value(2)->text(), QStringLiteral(".5"));
+        w->ApplyLayout(QStringLiteral("Prop"), 1);
+        EXPECT_TRUE(w->Value(2)->text().isEmpty());
+        w->close();
+    });
+    launch::LaunchProportionsCalculator(1203, 2);
+    calculators->Queue([&](QDialog* d) {
+        auto* w = qobject_cast<CountsWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        EXPECT_TRUE(w->Opt()->isChecked());
+        w->Opt()->setChecked(false);
+        w->ApplyLayout(QStringLiteral("Rate"), 3);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Indirect standardization of rates and SMR"));
+        EXPECT_TRUE(w->Times()->isVisible());
+        EXPECT_TRUE(w->Value(6)->isVisible());
+        EXPECT_EQ(w->Times()->currentText(), QStringLiteral("1 (rate)"));
+        w->ApplyLayout(QStringLiteral("Rate"), 1);
+        EXPECT_TRUE(w->Opt()->isChecked());  // ticked again at each choice
+        w->close();
+    });
+    launch::LaunchRatesCalculator(20920, 1);
+}
+
 }  // namespace
 }  // namespace korvane::analyses::counts
