@@ -66,6 +66,9 @@ TEST_F(MainWindowTest, MenusComeFromTheTableWithUnbuiltRoutinesDisabled) {
 
 TEST_F(MainWindowTest, CalculatorItemsStoreTheirHelpContextBeforeTheCall) {
     int seenHelp = 0, seenSub = -1;
+    // The launcher the program bound comes back afterwards: later tests use it.
+    const MenuRoutine* bound = FindMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"));
+    const MenuRoutine saved = bound ? *bound : MenuRoutine();
     RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), [&](int help, int sub) {
         seenHelp = help;
         seenSub = sub;
@@ -80,7 +83,7 @@ TEST_F(MainWindowTest, CalculatorItemsStoreTheirHelpContextBeforeTheCall) {
     EXPECT_EQ(seenHelp, 1405);
     EXPECT_EQ(seenSub, 5);
     EXPECT_EQ(platform::help::CurrentHelpContext(), 1405);
-    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), nullptr);
+    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), saved);
 }
 
 TEST_F(MainWindowTest, ToolbarAndTabsWaitWhileAComputationRuns) {

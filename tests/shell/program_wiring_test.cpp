@@ -71,17 +71,22 @@ TEST_F(ProgramWiringTest, MainWindowToolsAboutAndOptionsAreBound) {
 TEST_F(ProgramWiringTest, ARoutineBoundAfterTheWindowIsBuiltIsEnabledWhenItsMenuOpens) {
     QAction* risk = main_->MenuAction(QStringLiteral("&Risk (Prospective)"));
     ASSERT_NE(risk, nullptr);
+    QMenu* menu = qobject_cast<QMenu*>(risk->parent());
+    ASSERT_NE(menu, nullptr);
+    // Start-up binds the calculator: take it away to see the item follow the binding.
+    const MenuRoutine* bound = FindMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"));
+    const MenuRoutine saved = bound ? *bound : MenuRoutine();
+    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), nullptr);
+    emit menu->aboutToShow();
     EXPECT_FALSE(risk->isEnabled());
     int calls = 0;
     RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"),
                         [&](int help, int sub) { calls += help == 1401 && sub == 0; });
-    QMenu* menu = qobject_cast<QMenu*>(risk->parent());
-    ASSERT_NE(menu, nullptr);
     emit menu->aboutToShow();
     EXPECT_TRUE(risk->isEnabled());
     risk->trigger();
     EXPECT_EQ(calls, 1);
-    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), nullptr);
+    RegisterMenuRoutine(QStringLiteral("LaunchClinicalEpiCalculator"), saved);
 }
 
 TEST_F(ProgramWiringTest, WorkbookAndReportWindowsGetTheToolsAndTheShellCommands) {
