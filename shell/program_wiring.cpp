@@ -5,6 +5,7 @@
 
 #include "analyses/anova/anova_routines.h"
 #include "analyses/counts/counts_routines.h"
+#include "analyses/counts/rates_routines.h"
 #include "analyses/cox/cox_routines.h"
 #include "analyses/describe/describe_routines.h"
 #include "analyses/design/design_routines.h"
@@ -86,6 +87,7 @@ void InstallProgramRoutines() {
     analyses::tables::RegisterTablesRoutines();
     analyses::meta::RegisterMetaRoutines();
     analyses::glm::RegisterGroupedGlmRoutines();
+    analyses::counts::RegisterRatesRoutines();
     // The t tests from summary data need no workbook: the main window offers them too.
     for (const QString& name :
          {QStringLiteral("RunSingleSampleTFromSummary"), QStringLiteral("RunUnpairedTFromSummary")})

@@ -1,0 +1,182 @@
+// standardisation_report.cpp: the fields of the standardisation templates in template order.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/counts/standardisation_report.h"
+
+#include "numeric/p_value_text.h"
+#include "platform/runtime/missing_value.h"
+#include "platform/runtime/number_format.h"
+#include "report/report_numbers.h"
+#include "report/rtf_escape.h"
+
+namespace korvane::analyses::counts {
+
+namespace {
+
+using platform::runtime::FormatGeneral;
+using platform::runtime::MissingValue;
+using report::FormatStat;
+using report::FormatStatDefault;
+
+void Field(CountsReport& o, const char* name, const QString& value) {
+    o.Fill(QString::fromLatin1(name), value);
+}
+void Stat(CountsReport& o, const char* name, double x) { Field(o, name, FormatStatDefault(x)); }
+// A rate or rate limit shown per `m` units; a missing one is not multiplied.
+void Rate(CountsReport& o, const char* name, double x, double m) {
+    Stat(o, name, x == MissingValue ? x : x * m);
+}
+void Level(CountsReport& o, double c) { Field(o, "pc", FormatStat(100 * c, 2)); }
+
+}  // namespace
+
+void FillIndirectStandardisationReport(const IndirectResult& r, CountsReport& o) {
+    for (size_t i = 0; i < r.ratePerUnit.size(); ++i) {
+        o.Repeat();
+        Stat(o, "group", r.ratePerUnit[i]);
+        Field(o, "observed", FormatGeneral(r.time[i]));
+        Stat(o, "expected", r.expected[i]);
+    }
+    o.Drop();
+    Field(o, "total", FormatGeneral(r.expectedTotal));
+    Stat(o, "ratio", r.ratio);
+    Field(o, "smr", FormatStat(r.smrPercent, 0));
+    Level(o, r.confidence);
+    Stat(o, "from", r.ratioLower);
+    Stat(o, "to", r.ratioUpper);
+    Field(o, "from", FormatStat(r.percentLower, 0));
+    Stat(o, "to", r.percentUpper);
+    const QString n = QString::number(r.wholeObserved);
+    Field(o, "qty", n);
+    Field(o, "p", numeric::FormatPValue(r.pAtLeast));
+    Field(o, "qty", n);
+    Field(o, "p", numeric::FormatPValue(r.pAtMost));
+}
+
+void FillDirectStandardisationReport(const DirectResult& r,
+                                     const std::vector<DirectStratum>& strata,
+                                     const std::vector<QString>& labels, double m,
+                                     CountsReport& o) {
+    Field(o, "units", UnitsText(m));
+    for (size_t i = 0; i < strata.size(); ++i) {
+        o.Repeat();
+        Stat(o, "idxy", strata[i].events);
+        Stat(o, "idxn", strata[i].time);
+        Rate(o, "idxr", r.rate[i], m);
+        Stat(o, "refn", strata[i].size);
+        Stat(o, "refw", r.weight[i]);
+    }
+    o.Drop();
+    Level(o, r.confidence);
+    for (size_t i = 0; i < strata.size(); ++i) {
+        o.Repeat();
+        Rate(o, "idxr", r.rate[i], m);
+        Rate(o, "from", r.lower[i], m);
+        Rate(o, "to", r.upper[i], m);
+        Field(o, "label", i < labels.size() ? report::RtfEscape(labels[i]) : QString());
+    }
+    o.Drop();
+    Stat(o, "events", r.events);
+    Stat(o, "stde", r.expectedEvents);
+    Rate(o, "crude", r.crude, m);
+    Rate(o, "stdr", r.standardised, m);
+    Rate(o, "ser", r.seBinomial, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.seBinomialLower, m);
+    Rate(o, "to", r.seBinomialUpper, m);
+    Rate(o, "ser", r.sePoisson, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.sePoissonLower, m);
+    Rate(o, "to", r.sePoissonUpper, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.dobsonLower, m);
+    Rate(o, "to", r.dobsonUpper, m);
+}
+
+void FillStandardisedComparisonReport(const RateComparisonResult& r,
+                                      const std::vector<RateComparisonStratum>& strata,
+                                      const std::vector<QString>& labels, bool labelsGiven,
+                                      double m, CountsReport& o) {
+    auto label = [&](size_t i) {
+        return labelsGiven && i < labels.size() ? report::RtfEscape(labels[i]) : QString();
+    };
+    for (size_t i = 0; i < strata.size(); ++i) {
+        o.Repeat();
+        Field(o, "st", QString::number(i + 1));
+        Field(o, "a", FormatGeneral(strata[i].a));
+        Field(o, "pt1", FormatGeneral(strata[i].t1));
+        Field(o, "b", FormatGeneral(strata[i].b));
+        Field(o, "pt2", FormatGeneral(strata[i].t2));
+        Field(o, "lb", label(i));
+    }
+    o.Drop();
+    const bool poisson = r.model == RateModel::Poisson;
+    Level(o, r.confidence);
+    Field(o, "method", poisson ? QStringLiteral("exact Poisson") : QStringLiteral("Koopman"));
+    for (size_t i = 0; i <= strata.size(); ++i) {
+        const bool all = i == strata.size();
+        const RatioWithLimits& q = all ? r.crude : r.strata[i];
+        o.Repeat();
+        Field(o, "st", all ? QStringLiteral("All") : QString::number(i + 1));
+        Stat(o, "rr", q.estimate);
+        Stat(o, "lci", q.lower);
+        Stat(o, "uci", q.upper);
+        Stat(o, "wt", all ? 1.0 : r.weight[i]);
+        Field(o, "lb", !labelsGiven ? QString() : all ? QStringLiteral("All (crude)") : label(i));
+    }
+    o.Drop();
+    Field(o, "model",
+          poisson ? QStringLiteral("Poisson (small rates)") : QStringLiteral("Binomial"));
+    Field(o, "units", UnitsText(m));
+    Rate(o, "cre", r.r1, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.r1Lower, m);
+    Field(o, "to",
+          FormatStatDefault(r.r1Upper == MissingValue ? r.r1Upper : r.r1Upper * m) + r.note1);
+    Rate(o, "crne", r.r2, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.r2Lower, m);
+    Field(o, "to",
+          FormatStatDefault(r.r2Upper == MissingValue ? r.r2Upper : r.r2Upper * m) + r.note2);
+    Rate(o, "sre", r.sr1, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.sr1Lower, m);
+    Rate(o, "to", r.sr1Upper, m);
+    Rate(o, "srne", r.sr2, m);
+    Level(o, r.confidence);
+    Rate(o, "from", r.sr2Lower, m);
+    Rate(o, "to", r.sr2Upper, m);
+    Stat(o, "srr", r.srr.estimate);
+    Level(o, r.confidence);
+    Stat(o, "from", r.srr.lower);
+    Stat(o, "to", r.srr.upper);
+}
+
+graphics::ForestPlotArgs StandardisedComparisonPlot(const RateComparisonResult& r,
+                                                    const std::vector<QString>& labels) {
+    graphics::ForestPlotArgs a;
+    const size_t n = r.strata.size();
+    for (size_t i = 0; i < n; ++i) {
+        a.labels << (i < labels.size() ? labels[i] : QStringLiteral("stratum %1").arg(i + 1));
+        a.estimates.push_back(r.strata[i].estimate);
+        a.lowerLimits.push_back(r.strata[i].lower);
+        a.upperLimits.push_back(r.strata[i].upper);
+        a.weights.push_back(r.weight[i]);
+        a.pooling.push_back(0);
+    }
+    a.labels << QStringLiteral("All (crude)") << QStringLiteral("Standardized");
+    for (const RatioWithLimits* q : {&r.crude, &r.srr}) {
+        a.estimates.push_back(q->estimate);
+        a.lowerLimits.push_back(q->lower);
+        a.upperLimits.push_back(q->upper);
+        a.weights.push_back(MissingValue);
+    }
+    a.pooling.push_back(1);
+    a.pooling.push_back(-1);
+    a.title = QStringLiteral("Stratified rate ratio plot (direct standardization)");
+    a.axisLabel = QStringLiteral("rate ratio (") + FormatStat(r.confidence * 100, 1) +
+                  QStringLiteral("% confidence interval)");
+    a.logScale = true;
+    return a;
+}
+
+}  // namespace korvane::analyses::counts

@@ -1,0 +1,566 @@
+// typed_tests_report.cpp: the fields of the typed tests' templates in template order.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/counts/typed_tests_report.h"
+
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "analyses/counts/counts_window.h"
+#include "analyses/counts/standardisation_computation.h"
+#include "analyses/counts/standardisation_report.h"
+#include "analyses/tables/kappa_computation.h"
+#include "numeric/numlib_routines.h"
+#include "numeric/p_value_text.h"
+#include "numeric/tail_areas.h"
+#include "platform/runtime/missing_value.h"
+#include "platform/runtime/number_format.h"
+#include "report/report_numbers.h"
+
+namespace korvane::analyses::counts {
+
+namespace {
+
+using platform::runtime::FormatGeneral;
+using platform::runtime::MissingValue;
+using report::FormatStat;
+using report::FormatStatDefault;
+
+void Field(CountsReport& o, const char* name, const QString& value) {
+    o.Fill(QString::fromLatin1(name), value);
+}
+void Stat(CountsReport& o, const char* name, double x) { Field(o, name, FormatStatDefault(x)); }
+void Plain(CountsReport& o, const char* name, double x) { Field(o, name, FormatGeneral(x)); }
+void P(CountsReport& o, const char* name, double p) { Field(o, name, numeric::FormatPValue(p)); }
+void Level(CountsReport& o, double c) { Field(o, "pc", FormatStat(100 * c, 2)); }
+// A percentage of a proportion; a missing one stays missing.
+QString Percent(double x) { return FormatStat(x == MissingValue ? x : 100 * x, 2); }
+void Block(CountsReport& o, bool keep) { keep ? o.Emit() : o.Drop(); }
+
+void FillExactBlock(CountsReport& o, const numeric::ExactConditionalOutputs& x, double c) {
+    Stat(o, "eor", x.Estimate);
+    Level(o, c);
+    Stat(o, "llf", x.ExactLower);
+    Stat(o, "ulf", x.ExactUpper);
+    P(o, "p1f", x.ExactOneSidedP);
+    P(o, "p2f", x.ExactTwoSidedP);
+    Level(o, c);
+    Stat(o, "llm", x.MidPLower);
+    Stat(o, "ulm", x.MidPUpper);
+    P(o, "p1m", x.MidPOneSidedP);
+    P(o, "p2m", x.MidPTwoSidedP);
+}
+
+void FillPar(CountsReport& o, const AttributableRisk* par, double c) {
+    Block(o, par != nullptr);
+    if (!par) return;
+    Stat(o, "pe", 100 * par->exposure);
+    Stat(o, "par", 100 * par->par);
+    Level(o, c);
+    Stat(o, "from", 100 * par->lower);
+    Stat(o, "to", 100 * par->upper);
+}
+
+void FillNntGroup(CountsReport& o, const NntGroup& g) {
+    for (const bool up : {false, true}) {
+        Field(o, "treat", x_ben_harm(g.estimate, up));
+        Field(o, "from", x_ben_harm(g.first, up));
+        Field(o, "to", x_ben_harm(g.second, up));
+    }
+}
+
+void FillEventRate(CountsReport& o, const char* name, const EventRate& e) {
+    Field(o, name,
+          FormatGeneral(e.events) + QStringLiteral("/") + FormatGeneral(e.total) +
+              QStringLiteral(" = ") + FormatStatDefault(e.rate));
+    Stat(o, "from", e.lower);
+    Field(o, "to", FormatStatDefault(e.upper) + e.note);
+}
+
+// A row of the diagnostic table: the value with its exact limits, then the same in per cent.
+void FillDiagnosticRow(CountsReport& o, const char* name, const DiagnosticRow& w, bool change) {
+    Stat(o, name, w.value);
+    Stat(o, "from", w.lower);
+    Field(o, "to", FormatStatDefault(w.upper) + w.note);
+    Field(o, "pc", Percent(w.value));
+    Field(o, "from", Percent(w.lower));
+    Field(o, "to", Percent(w.upper));
+    if (change) Field(o, "change", FormatStat(w.change, 2));
+}
+
+}  // namespace
+
+void FillRetrospectiveRiskReport(const RetrospectiveRiskResult& r, const AttributableRisk* par,
+                                 CountsReport& o) {
+    Plain(o, "a", r.a);
+    Plain(o, "b", r.b);
+    Plain(o, "c", r.c);
+    Plain(o, "d", r.d);
+    Stat(o, "odds", r.odds);
+    o.Fill(QStringLiteral("pwr"), report::PowerStatement(r.power, 1 - r.confidence));
+    Block(o, r.logitShown);
+    if (r.logitShown) {
+        Stat(o, "ci", 100 * r.confidence);
+        Stat(o, "ci_1", r.logitLower);
+        Stat(o, "ci_2", r.logitUpper);
+    }
+    FillExactBlock(o, r.exact, r.confidence);
+    FillPar(o, par, r.confidence);
+}
+
+void FillNumberNeededToTreatReport(const NumberNeededToTreatResult& r, CountsReport& o) {
+    Level(o, r.confidence);
+    FillEventRate(o, "ce", r.control);
+    FillEventRate(o, "te", r.treated);
+    Stat(o, "rre", r.rr);
+    Stat(o, "from", r.rrLower);
+    Stat(o, "to", r.rrUpper);
+    FillEventRate(o, "cne", r.controlNonEvent);
+    FillEventRate(o, "tne", r.treatedNonEvent);
+    Stat(o, "rrne", r.rrne);
+    Stat(o, "from", r.rrneLower);
+    Stat(o, "to", r.rrneUpper);
+    Stat(o, "oor", r.oddsRatio);
+    Stat(o, "from", r.orLower);
+    Stat(o, "to", r.orUpper);
+    Stat(o, "rrr", r.rrr);
+    Stat(o, "from", r.rrrLower);
+    Stat(o, "to", r.rrrUpper);
+    Stat(o, "rd", r.arr);
+    Stat(o, "from", r.arrLower);
+    Stat(o, "to", r.arrUpper);
+    FillNntGroup(o, r.nnt);
+    Block(o, r.baseline);
+    if (!r.baseline) return;
+    Field(o, "type", r.peerNote);
+    Field(o, "brr", FormatStat(100 * r.peer, 2));
+    Level(o, r.confidence);
+    for (const NntGroup* g : {&r.fromArr, &r.fromRrr, &r.fromRrne, &r.fromOr}) FillNntGroup(o, *g);
+}
+
+void FillDiagnosticTestReport(const DiagnosticTestResult& r, CountsReport& o) {
+    Plain(o, "a", r.a);
+    Plain(o, "b", r.b);
+    Plain(o, "ab", r.a + r.b);
+    Plain(o, "c", r.c);
+    Plain(o, "d", r.d);
+    Plain(o, "cd", r.c + r.d);
+    Plain(o, "ac", r.a + r.c);
+    Plain(o, "bd", r.b + r.d);
+    Plain(o, "tot", r.tot);
+    Field(o, "pc", FormatStat(100 * r.confidence, 0));
+    FillDiagnosticRow(o, "prevalence", r.prevalence, false);
+    FillDiagnosticRow(o, "likely", r.ppv, true);
+    FillDiagnosticRow(o, "likely", r.npv, true);
+    // After a negative test: the complement of the NPV's limits, smaller first.
+    const DiagnosticRow& q = r.postNegative;
+    const bool missing = q.lower == MissingValue || q.upper == MissingValue;
+    const double lo = missing ? MissingValue : std::min(1 - q.lower, 1 - q.upper);
+    const double up = missing ? MissingValue : std::max(1 - q.lower, 1 - q.upper);
+    Stat(o, "likely", q.value);
+    Stat(o, "from", lo);
+    Field(o, "to", FormatStatDefault(up) + q.note);
+    Field(o, "pc", Percent(q.value));
+    Field(o, "from", Percent(lo));
+    Field(o, "to", Percent(up));
+    Field(o, "change", FormatStat(q.change, 2));
+    FillDiagnosticRow(o, "sensitive", r.sensitivity, false);
+    FillDiagnosticRow(o, "specific", r.specificity, false);
+    Stat(o, "lr", r.lrPositive);
+    Stat(o, "from", r.lrPositiveLower);
+    Stat(o, "to", r.lrPositiveUpper);
+    Stat(o, "lr", r.lrNegative);
+    Stat(o, "from", r.lrNegativeLower);
+    Stat(o, "to", r.lrNegativeUpper);
+    Stat(o, "odr", r.odds);
+    Stat(o, "from", r.oddsLower);
+    Stat(o, "to", r.oddsUpper);
+}
+
+void FillLikelihoodRatiosReport(const LikelihoodRatiosResult& r, CountsReport& o) {
+    Plain(o, "pc", 100 * r.confidence);
+    for (size_t i = 0; i < r.levels.size(); ++i) {
+        const LikelihoodLevel& l = r.levels[i];
+        o.Repeat();
+        Field(o, "result", QString::number(i + 1));
+        Plain(o, "+feature", l.positive);
+        Plain(o, "-feature", l.negative);
+        Stat(o, "likely", l.ratio);
+        Stat(o, "from", l.lower);
+        Stat(o, "to", l.upper);
+    }
+    o.Drop();
+}
+
+void FillFalseResultReport(const FalseResultProbability& r, CountsReport& o) {
+    Plain(o, "population", r.population);
+    Stat(o, "sensitive", r.sensitivity);
+    Stat(o, "positive", r.falsePositive);
+    Stat(o, "specific", r.specificity);
+    Stat(o, "negative", r.falseNegative);
+}
+
+void FillSingleProportionReport(const SingleProportionResult& r, CountsReport& o) {
+    Field(o, "n", FormatStat(r.n, 1));
+    Field(o, "r", FormatStat(r.r, 1));
+    Stat(o, "prop", r.r / r.n);
+    Field(o, "ci", FormatStat(100 * r.confidence, 2));
+    Stat(o, "lower", r.exactLower);
+    Field(o, "upper", FormatStatDefault(r.exactUpper) + r.note);
+    Stat(o, "null", r.nullShownAsZero ? 0.0 : r.p0);
+    const QString label = r.normal ? QStringLiteral("Normal ") : QStringLiteral("Binomial ");
+    Field(o, "ap", label);
+    P(o, "p", r.p1);
+    Field(o, "ap", label);
+    P(o, "p", r.p2);
+    Field(o, "ci", FormatStat(100 * r.confidence, 2));
+    Stat(o, "lower", r.wilsonLower);
+    Stat(o, "upper", r.wilsonUpper);
+    const QString midLabel = r.normal ? QStringLiteral("Normal ") : QStringLiteral("Binomial ");
+    Field(o, "ap", midLabel);
+    P(o, "p", r.midP1);
+    Field(o, "ap", midLabel);
+    P(o, "p", r.midP2);
+}
+
+void FillPairedProportionsReport(const PairedProportionsResult& r, CountsReport& o) {
+    Field(o, "n", FormatStat(r.n, 1));
+    Field(o, "r", FormatStat(r.r, 1));
+    Field(o, "s", FormatStat(r.s, 1));
+    Field(o, "t", FormatStat(r.t, 1));
+    Stat(o, "prop_1", r.prop1);
+    Stat(o, "prop_2", r.prop2);
+    Stat(o, "prop_diff", r.difference);
+    if (r.exact) {
+        o.Emit();
+        o.Drop();
+        P(o, "cum_2", r.twoSided);
+        P(o, "cum_1", r.oneSided);
+        P(o, "cum_2", r.midTwoSided);
+        P(o, "cum_1", r.midOneSided);
+    } else {
+        o.Drop();
+        o.Emit();
+        Stat(o, "z", r.z);
+    }
+    Field(o, "qcl", QStringLiteral("Score based (Newcombe)"));
+    Level(o, r.confidence);
+    Stat(o, "lower", r.lower);
+    Stat(o, "upper", r.upper);
+}
+
+void FillTwoProportionsReport(const TwoProportionsResult& r, CountsReport& o) {
+    Field(o, "n_1", FormatStat(r.n1, 1));
+    Field(o, "r_1", FormatStat(r.r1, 1));
+    Stat(o, "prop_1", r.p1);
+    Field(o, "n_2", FormatStat(r.n2, 1));
+    Field(o, "r_2", FormatStat(r.r2, 1));
+    Stat(o, "prop_2", r.p2);
+    Stat(o, "prop_diff", r.difference);
+    Field(o, "ci", FormatStat(100 * r.confidence, 1));
+    Stat(o, "from", r.lower);
+    Stat(o, "to", r.upper);
+    Block(o, r.midP != MissingValue);
+    if (r.midP != MissingValue) P(o, "mp", r.midP);
+    Stat(o, "se", r.se);
+    Stat(o, "z", r.z);
+    if (r.z == MissingValue) {
+        o.Drop();
+    } else {
+        o.Repeat();
+        o.Drop();
+        numeric::WriteNormalPValueFields(
+            r.z, [&o](const QString& name, const QString& value) { o.Fill(name, value); });
+    }
+}
+
+void FillPoissonRateReport(const PoissonRateInterval& r, CountsReport& o) {
+    Stat(o, "events", r.events);
+    Stat(o, "time", r.time);
+    Stat(o, "rate", r.rate);
+    Level(o, r.confidence);
+    Stat(o, "from", r.lower);
+    Stat(o, "to", r.upper);
+}
+
+void FillTwoRatesReport(const TwoRatesResult& r, CountsReport& o) {
+    Plain(o, "a", r.a);
+    Plain(o, "b", r.b);
+    Plain(o, "m", r.m);
+    Plain(o, "pt1", r.pt1);
+    Plain(o, "pt2", r.pt2);
+    Plain(o, "pt", r.pt);
+    Stat(o, "ir1", r.ir1);
+    Stat(o, "ir2", r.ir2);
+    Stat(o, "ird", r.ird);
+    Level(o, r.confidence);
+    Stat(o, "from", r.diffLower);
+    Stat(o, "to", r.diffUpper);
+    Stat(o, "xmh", r.chi2);
+    P(o, "p", r.p);
+    Field(o, "irr", r.irr == MissingValue ? QStringLiteral("infinity") : FormatStatDefault(r.irr));
+    Level(o, r.confidence);
+    Stat(o, "from", r.irrLower);
+    Field(o, "to",
+          r.irrUpper == MissingValue ? QStringLiteral("infinity") : FormatStatDefault(r.irrUpper));
+    Block(o, r.exactRun);
+    if (r.exactRun) FillExactBlock(o, r.exact, r.confidence);
+}
+
+namespace {
+
+bool Cancelled(const QString& answer) {
+    return answer.compare(QStringLiteral("~~Cancel"), Qt::CaseInsensitive) == 0;
+}
+
+void Refuse(CountsReport& report) {
+    report.InvalidInput();
+    report.Close();
+}
+
+void Finish(CountsReport& report) {
+    report.Close();
+    report.Flush();
+}
+
+}  // namespace
+
+void RunRetrospectiveRisk(const CountsInput& input, CountsReport& report) {
+    const RetrospectiveRiskResult r = ComputeRetrospectiveRisk(
+        input.Number(1), input.Number(4), input.Number(2), input.Number(5), input.Level());
+    if (r.fault != 0) return Refuse(report);
+    report.SetBusy(false);
+    AttributableRisk par;
+    if (r.askExposure) {
+        const QString answer = report.AskValue(
+            QStringLiteral("Enter the population proportion exposed to the risk factor"),
+            FormatGeneral(r.exposureOffered), QStringLiteral("Risk Analysis (retrospective)"));
+        if (Cancelled(answer)) {
+            report.Close();
+            return;
+        }
+        par = RetrospectiveAttributableRisk(r, ExposureFromAnswer(answer, r.exposureOffered));
+    }
+    report.SetBusy(true);
+    FillRetrospectiveRiskReport(r, r.askExposure ? &par : nullptr, report);
+    Finish(report);
+    report.SetBusy(false);
+}
+
+void RunNumberNeededToTreat(const CountsInput& input, CountsReport& report) {
+    const NumberNeededToTreatResult r =
+        ComputeNumberNeededToTreat(input.Number(0), input.Number(1), input.Number(2),
+                                   input.Number(3), input.values[6], input.Level());
+    if (r.fault != 0) return Refuse(report);
+    FillNumberNeededToTreatReport(r, report);
+    Finish(report);
+}
+
+void RunDiagnosticTest2x2(const CountsInput& input, CountsReport& report) {
+    const DiagnosticTestResult r = ComputeDiagnosticTest(
+        input.Number(1), input.Number(4), input.Number(2), input.Number(5), input.Level());
+    if (r.fault != 0) return Refuse(report);
+    FillDiagnosticTestReport(r, report);
+    Finish(report);
+}
+
+void RunLikelihoodRatios(const CountsInput& input, CountsReport& report) {
+    std::vector<double> positive, negative;
+    for (int32_t i = 1; i <= input.grid.LastRow(); ++i) {
+        positive.push_back(input.grid.Number(i, 1));
+        negative.push_back(input.grid.Number(i, 2));
+    }
+    const LikelihoodRatiosResult r = ComputeLikelihoodRatios(positive, negative, input.Level());
+    if (r.fault != 0) return Refuse(report);
+    FillLikelihoodRatiosReport(r, report);
+    Finish(report);
+}
+
+void RunFalseResultProbability(const CountsInput& input, CountsReport& report) {
+    const FalseResultProbability r =
+        ComputeFalseResultProbability(input.Number(0), input.Number(1), input.Number(2));
+    if (r.fault != 0) return Refuse(report);
+    FillFalseResultReport(r, report);
+    Finish(report);
+}
+
+void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
+    using namespace analyses::tables;
+    const double c0 = input.Level();
+    double p = c0 + (1 - c0) / 2;
+    int32_t zFault = 0;
+    const double z = numeric::lib::GAUINV(&p, &zFault);
+    const int32_t k = std::max(input.grid.LastRow(), input.grid.LastColumn());
+    AgreementTable T(size_t(k), std::vector<double>(size_t(k), 0.0));
+    for (int32_t i = 1; i <= k; ++i)
+        for (int32_t j = 1; j <= k; ++j) T[size_t(i - 1)][size_t(j - 1)] = input.grid.Number(i, j);
+    const QString methods[2] = {QStringLiteral("1-abs(i-j)/(1-k)"),
+                                QString::fromUtf8("1-[(i-j)/(1-k)]\u00b2")};
+    // Cancelling the weights question keeps linear weights; the analysis still runs.
+    const std::optional<CountsChoice> choice =
+        report.AskOptions(QStringLiteral("^") + methods[0] + QStringLiteral("|^") + methods[1],
+                          QStringLiteral("Select method for weighted kappa"), true);
+    const bool quadratic = choice && choice->option == 1;
+    AgreementTable W(size_t(k), std::vector<double>(size_t(k), 0.0));
+    for (int32_t i = 0; i < k; ++i)
+        for (int32_t j = 0; j < k; ++j) {
+            const double f = double(i - j) / double(k - 1);
+            W[size_t(i)][size_t(j)] = quadratic ? 1 - f * f : 1 - std::fabs(f);
+        }
+    const KappaStatistics s = k > 0 ? ComputeKappaStatistics(T, W, z) : KappaStatistics{};
+    if (k == 0 || s.status != 0) {
+        if (k == 0 || s.fault == kKappaEmptyTable)
+            report.InvalidInput();
+        else
+            report.CalculationError();
+        report.Close();
+        return;
+    }
+    auto test = [&](double kappa, double se) {
+        const bool none = se == 0 || se == MissingValue;
+        double zk = none ? MissingValue : kappa / se;
+        Stat(report, "z", zk);
+        P(report, "p", none ? MissingValue : 1 - numeric::lib::ALNORM(&zk));
+    };
+    Field(report, "po", FormatStat(100 * s.Po, 2));
+    Field(report, "pe", FormatStat(100 * s.Pe, 2));
+    Stat(report, "kappa", s.kappa);
+    Stat(report, "se", s.se);
+    Stat(report, "pc", 100 * c0);
+    Stat(report, "from", s.lower);
+    Stat(report, "to", s.upper);
+    test(s.kappa, s.se);
+    Field(report, "method", methods[quadratic ? 1 : 0]);
+    for (int32_t i = 0; i < k; ++i) {
+        report.Repeat();
+        for (int32_t j = 0; j < k; ++j) {
+            report.Repeat();
+            Field(report, "tot", FormatStat(W[size_t(i)][size_t(j)], numeric::DecimalPlacesP()));
+        }
+        report.Drop();
+    }
+    report.Drop();
+    Field(report, "po", FormatStat(100 * s.Pow, 2));
+    Field(report, "pe", FormatStat(100 * s.Pew, 2));
+    Stat(report, "kappa", s.weighted);
+    Stat(report, "se", s.seWeighted);
+    Field(report, "pc", FormatStat(100 * c0, 1));
+    Stat(report, "from", s.lowerWeighted);
+    Stat(report, "to", s.upperWeighted);
+    test(s.weighted, s.seWeighted);
+    Field(report, "po", FormatStat(100 * s.Po, 2));
+    Field(report, "spe", FormatStat(100 * s.Ps, 2));
+    Stat(report, "spi", s.scottPi);
+    const BinaryKappaLimits b =
+        k == 2 ? ComputeBinaryKappaLimits(int32_t(std::nearbyint(T[0][0])),
+                                          int32_t(std::nearbyint(T[0][1] + T[1][0])),
+                                          int32_t(std::nearbyint(T[1][1])), z)
+               : BinaryKappaLimits{};
+    if (k == 2 && b.status == 0) {
+        report.Emit();
+        Field(report, "pc", FormatStat(100 * c0, 1));
+        Stat(report, "lwr", b.lower);
+        Stat(report, "upr", b.upper);
+    } else {
+        report.Drop();
+    }
+    const MaxwellChiSquares m = ComputeMaxwellChiSquares(T);
+    const bool marginal = m.marginal != MissingValue;
+    Stat(report, "x2", m.marginal);
+    Field(report, "df", marginal ? QString::number(k - 1) : FormatStatDefault(MissingValue));
+    Field(report, "p",
+          marginal ? numeric::FormatPValue(numeric::ChiSquareTailP(m.marginal, k - 1))
+                   : FormatStatDefault(MissingValue));
+    Stat(report, "x2m", m.symmetry);
+    Field(report, "df", QString::number(m.symmetryDf));
+    P(report, "p", numeric::ChiSquareTailP(m.symmetry, m.symmetryDf));
+    Finish(report);
+}
+
+void RunSingleProportion(const CountsInput& input, CountsReport& report) {
+    const SingleProportionResult r =
+        ComputeSingleProportion(input.Number(0), input.Number(1), input.Number(2), input.Level());
+    if (r.fault != 0) return Refuse(report);
+    FillSingleProportionReport(r, report);
+    Finish(report);
+}
+
+void RunPairedProportions(const CountsInput& input, CountsReport& report) {
+    const PairedProportionsResult r = ComputePairedProportions(
+        input.Number(0), input.Number(1), input.Number(2), input.Number(3), input.Level());
+    if (r.fault != 0) return Refuse(report);
+    FillPairedProportionsReport(r, report);
+    Finish(report);
+}
+
+void RunTwoIndependentProportions(const CountsInput& input, CountsReport& report) {
+    const TwoProportionsResult r = ComputeTwoProportions(
+        input.Number(0), input.Number(1), input.Number(2), input.Number(3), input.Level());
+    if (r.fault != 0) return Refuse(report);
+    FillTwoProportionsReport(r, report);
+    Finish(report);
+}
+
+void RunPoissonRateInterval(const CountsInput& input, CountsReport& report) {
+    const PoissonRateInterval r =
+        ComputePoissonRateInterval(input.Number(0), input.Number(1), input.Level());
+    // The time at risk taken as 1 shows in its box too.
+    if (r.timeReplaced)
+        if (auto* w = qobject_cast<CountsWindow*>(report.Owner()))
+            w->Value(1)->setText(QStringLiteral("1"));
+    FillPoissonRateReport(r, report);
+    Finish(report);
+}
+
+void Rate_Compare_Two(const CountsInput& input, CountsReport& report) {
+    const TwoRatesResult r = CompareTwoRates(input.Number(1), input.Number(4), input.Number(2),
+                                             input.Number(5), input.Level(), input.option);
+    if (r.fault != 0) return Refuse(report);
+    if (r.exactRun && r.exactCode != 0) report.CalculationError();
+    FillTwoRatesReport(r, report);
+    Finish(report);
+}
+
+void RunTypedIndirectStandardization(const CountsInput& input, CountsReport& report) {
+    if (!input.IsNumeric(6)) {
+        report.Message(
+            QStringLiteral("Enter a value for observed deaths in study population or sample"),
+            16432, QStringLiteral("Indirect standardization of rates and SMR"));
+        report.Close();
+        return;
+    }
+    const double units = TimesMultiplier(input.multiplier);
+    std::vector<double> rates, times;
+    for (int32_t i = 1; i <= input.grid.LastRow(); ++i) {
+        rates.push_back(input.grid.Number(i, 1));
+        times.push_back(input.grid.Number(i, 2));
+    }
+    const IndirectResult r =
+        ComputeIndirectStandardisation(rates, times, units, input.Number(6), input.Level());
+    if (r.fault != 0) return Refuse(report);
+    FillIndirectStandardisationReport(r, report);
+    Finish(report);
+}
+
+void RunTypedDirectStandardization(const CountsInput& input, CountsReport& report) {
+    double m = TimesMultiplier(input.multiplier);
+    if (!(m > 0)) m = 1;
+    std::vector<DirectStratum> strata;
+    for (int32_t i = 1; i <= input.grid.LastRow(); ++i)
+        strata.push_back(
+            {input.grid.Number(i, 1), input.grid.Number(i, 2), input.grid.Number(i, 3)});
+    const DirectResult r = ComputeDirectStandardisation(strata, input.Level());
+    if (r.fault == kStandardisationEventsExceedTime) {
+        report.Message(QStringLiteral("Warning: the events of stratum %1 exceed its person-time.")
+                           .arg(r.faultStratum),
+                       16432, QStringLiteral("Korvane Standardization"));
+        report.Close();
+        return;
+    }
+    if (r.fault != 0) return Refuse(report);
+    FillDirectStandardisationReport(r, strata, {}, m, report);
+    Finish(report);
+}
+
+}  // namespace korvane::analyses::counts

@@ -1,0 +1,176 @@
+// clinical_epidemiology_computation_test.cpp: retrospective risk, numbers needed to treat, the
+// diagnostic test, likelihood ratios and screening errors against R.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analyses/counts/clinical_epidemiology_computation.h"
+
+#include <gtest/gtest.h>
+
+#include "numeric/proportion_intervals.h"
+#include "platform/runtime/missing_value.h"
+#include "report/report_numbers.h"
+
+namespace korvane::analyses::counts {
+namespace {
+
+using numeric::InfinityCode;
+using platform::runtime::MissingValue;
+
+// Koopman's score limits below are by uniroot over the restricted likelihood in R 4.x (the
+// function of standardisation_computation_test.cpp). The conditional maximum likelihood odds
+// ratio and its exact limits are uniroot(tol = 1e-14) over the noncentral hypergeometric
+// distribution of the first cell (fisher.test's own root search stops near 1e-4).
+
+TEST(RetrospectiveRisk, AgainstR) {
+    // Conditional MLE 2.241021671469625, exact limits 0.935282408258991 5.699528414562711; logit
+    // limits exp(log(2.25) -+ qnorm(.975) sqrt(1/20 + 1/10 + 1/80 + 1/90)):
+    // 0.994294892281507 5.09154782881726.
+    const RetrospectiveRiskResult r = ComputeRetrospectiveRisk(20, 10, 80, 90, 0.95);
+    ASSERT_EQ(r.fault, 0);
+    EXPECT_NEAR(r.odds, 2.25, 1e-14);
+    EXPECT_TRUE(r.askExposure);
+    EXPECT_NEAR(r.exposureOffered, 80.0 / 170, 1e-15);
+    EXPECT_NEAR(r.logitLower, 0.994294892281507, 1e-12);
+    EXPECT_NEAR(r.logitUpper, 5.09154782881726, 1e-11);
+    EXPECT_NEAR(r.exact.Estimate, 2.241021671469625, 1e-8);
+    EXPECT_NEAR(r.exact.ExactLower, 0.935282408258991, 1e-8);
+    EXPECT_NEAR(r.exact.ExactUpper, 5.699528414562711, 1e-7);
+    const AttributableRisk par = RetrospectiveAttributableRisk(r, r.exposureOffered);
+    EXPECT_NEAR(par.par, 10.0 / 27, 1e-14);
+    EXPECT_EQ(ExposureFromAnswer(QString(), 0.4), 0.4);
+    EXPECT_EQ(ExposureFromAnswer(QStringLiteral("1.5"), 0.4), 0.4);
+    EXPECT_EQ(ExposureFromAnswer(QStringLiteral("abc"), 0.4), 0);
+
+    const RetrospectiveRiskResult zeroA = ComputeRetrospectiveRisk(0, 10, 80, 90, 0.95);
+    ASSERT_EQ(zeroA.fault, 0);
+    EXPECT_FALSE(zeroA.logitShown);
+    EXPECT_FALSE(zeroA.askExposure);
+    EXPECT_EQ(zeroA.exact.ExactLower, 0);
+    for (const auto& [a, b] : {std::pair{5.0, 0.0}, {-1.0, 10.0}})
+        EXPECT_EQ(ComputeRetrospectiveRisk(a, b, 80, 90, 0.95).fault, kClinicalInvalidInput);
+}
+
+TEST(NumberNeededToTreat, WorkedExample) {
+    // nC 100, eC 20, nT 100, eT 10: binom.test(20, 100) 0.126655552101956 0.291842689088628;
+    // Koopman limits of 0.1/0.2: 0.248523973301959 0.993229148226928; exact odds-ratio limits of 10
+    // 90 / 20 80: 0.175453112479434 1.069195775703170.
+    report::SetDecimalPlaces(6);
+    const NumberNeededToTreatResult r =
+        ComputeNumberNeededToTreat(100, 20, 100, 10, QStringLiteral("0.3"), 0.95);
+    ASSERT_EQ(r.fault, 0);
+    EXPECT_NEAR(r.control.lower, 0.126655552101956, 1e-9);
+    EXPECT_NEAR(r.control.upper, 0.291842689088628, 1e-9);
+    EXPECT_NEAR(r.rr, 0.5, 1e-15);
+    EXPECT_NEAR(r.rrLower, 0.248523973301959, 1e-6);
+    EXPECT_NEAR(r.rrUpper, 0.993229148226928, 1e-6);
+    EXPECT_NEAR(r.orLower, 0.175453112479434, 1e-8);
+    EXPECT_NEAR(r.orUpper, 1.069195775703170, 1e-8);
+    EXPECT_NEAR(r.oddsRatio, 4.0 / 9, 1e-15);
+    EXPECT_NEAR(r.rrr, 0.5, 1e-15);
+    EXPECT_NEAR(r.rrrLower, 1 - r.rrUpper, 1e-15);
+    EXPECT_NEAR(r.arr, 0.1, 1e-15);
+    EXPECT_EQ(x_ben_harm(r.nnt.estimate, false), QStringLiteral("10_benefit"));
+    EXPECT_EQ(x_ben_harm(r.nnt.estimate, true), QStringLiteral("10_benefit"));
+    ASSERT_TRUE(r.baseline);
+    EXPECT_TRUE(r.peerNote.isEmpty());
+    struct Group {
+        const NntGroup* g;
+        const char* plain;
+        const char* rounded;
+    };
+    for (const Group& g : {Group{&r.fromArr, "10_benefit", "10_benefit"},
+                           Group{&r.fromRrr, "6.666667_benefit", "7_benefit"},
+                           Group{&r.fromRrne, "11.428571_benefit", "12_benefit"},
+                           Group{&r.fromOr, "7.142857_benefit", "8_benefit"}}) {
+        EXPECT_EQ(x_ben_harm(g.g->estimate, false), QString::fromLatin1(g.plain));
+        EXPECT_EQ(x_ben_harm(g.g->estimate, true), QString::fromLatin1(g.rounded));
+    }
+    EXPECT_EQ(ComputeNumberNeededToTreat(100, 20, 100, 10, QStringLiteral("30"), 0.95).peerNote,
+              QStringLiteral("(from percentage) "));
+    const NumberNeededToTreatResult reset =
+        ComputeNumberNeededToTreat(100, 20, 100, 10, QStringLiteral("150"), 0.95);
+    EXPECT_EQ(reset.peerNote, QStringLiteral("(reset to control event rate) "));
+    EXPECT_NEAR(reset.peer, 0.2, 1e-15);
+    EXPECT_FALSE(ComputeNumberNeededToTreat(100, 20, 100, 10, QString(), 0.95).baseline);
+    // A total typed below its events is read exchanged; a control total of 0 is refused.
+    EXPECT_EQ(ComputeNumberNeededToTreat(10, 5, 100, 10, QString(), 0.95).control.total, 10);
+    EXPECT_EQ(ComputeNumberNeededToTreat(5, 10, 100, 10, QString(), 0.95).control.events, 5);
+    EXPECT_EQ(ComputeNumberNeededToTreat(0, 0, 100, 10, QString(), 0.95).fault,
+              kClinicalInvalidInput);
+}
+
+TEST(NumberNeededToTreat, EqualRatesAndNoControlEvents) {
+    const NumberNeededToTreatResult equal =
+        ComputeNumberNeededToTreat(100, 20, 100, 20, QStringLiteral("0.3"), 0.95);
+    EXPECT_EQ(x_ben_harm(equal.nnt.estimate, false), QStringLiteral("infinity_harm"));
+    EXPECT_EQ(x_ben_harm(equal.fromRrr.estimate, true), QStringLiteral("infinity_harm"));
+    EXPECT_LT(equal.nnt.first, 0);  // one harm limit, then one benefit limit
+    EXPECT_GT(equal.nnt.second, 0);
+    // No control events: the unbounded relative risk gives no reduction limit to derive from.
+    const NumberNeededToTreatResult none =
+        ComputeNumberNeededToTreat(100, 0, 100, 10, QStringLiteral("0.3"), 0.95);
+    ASSERT_EQ(none.fault, 0);
+    EXPECT_EQ(none.rr, InfinityCode);
+    EXPECT_EQ(none.rrr, 0);
+    EXPECT_EQ(none.rrrUpper, MissingValue);
+    EXPECT_EQ(x_ben_harm(none.fromRrr.second, false), QStringLiteral("*"));
+    // Limit order: both benefits ascending, both harms with the smaller harm first.
+    double lo = 20, up = 5;
+    x_nn_swap(lo, up);
+    EXPECT_EQ(lo, 5);
+    lo = -20, up = -5;
+    x_nn_swap(lo, up);
+    EXPECT_EQ(lo, -5);
+}
+
+TEST(DiagnosticTest, AgainstR) {
+    // binom.test(10, 40) 0.126914798932845 0.41196198015143; binom.test(5, 8) 0.244863216366552
+    // 0.914766585862746; Koopman LR+ 1.51678247835116 16.2338703650014, LR- 0.260972782122067
+    // 0.879317849276027; exact odds-ratio limits 1.19928507684957 72.81548987632954.
+    const DiagnosticTestResult r = ComputeDiagnosticTest(5, 3, 5, 27, 0.95);
+    ASSERT_EQ(r.fault, 0);
+    EXPECT_NEAR(r.prevalence.value, 0.25, 1e-15);
+    EXPECT_NEAR(r.prevalence.lower, 0.126914798932845, 1e-9);
+    EXPECT_NEAR(r.ppv.upper, 0.914766585862746, 1e-9);
+    EXPECT_EQ(r.ppv.change, 37);  // 62.5 goes to 62, 25 stays
+    EXPECT_NEAR(r.lrPositive, 5, 1e-14);
+    EXPECT_NEAR(r.lrPositiveLower, 1.51678247835116, 1e-6);
+    EXPECT_NEAR(r.lrPositiveUpper, 16.2338703650014, 1e-5);
+    EXPECT_NEAR(r.lrNegativeLower, 0.260972782122067, 1e-6);
+    EXPECT_NEAR(r.lrNegativeUpper, 0.879317849276027, 1e-6);
+    EXPECT_NEAR(r.odds, 9, 1e-14);
+    EXPECT_NEAR(r.oddsLower, 1.19928507684957, 1e-8);
+    EXPECT_NEAR(r.oddsUpper, 72.81548987632954, 1e-6);
+    const DiagnosticTestResult noNegative = ComputeDiagnosticTest(5, 3, 0, 0, 0.95);
+    EXPECT_EQ(noNegative.npv.value, MissingValue);
+    EXPECT_EQ(noNegative.postNegative.change, MissingValue);
+    EXPECT_EQ(ComputeDiagnosticTest(0, 0, 0, 0, 0.95).fault, kClinicalInvalidInput);
+}
+
+TEST(LikelihoodRatios, AgainstR) {
+    // (10/17)/(2/30) 8.82352941176471 with Koopman limits 2.52250456131341 33.2190450157577.
+    const LikelihoodRatiosResult r = ComputeLikelihoodRatios({10, 5, 2, 0}, {2, 8, 20, 0}, 0.95);
+    ASSERT_EQ(r.fault, 0);
+    ASSERT_EQ(r.levels.size(), 4u);
+    EXPECT_NEAR(r.levels[0].ratio, 8.82352941176471, 1e-13);
+    EXPECT_NEAR(r.levels[0].lower, 2.52250456131341, 1e-6);
+    EXPECT_NEAR(r.levels[0].upper, 33.2190450157577, 1e-5);
+    EXPECT_EQ(r.levels[3].ratio, MissingValue);  // an empty level
+    EXPECT_EQ(ComputeLikelihoodRatios({1, 2}, {0, 0}, 0.95).fault, kClinicalInvalidInput);
+    EXPECT_EQ(ComputeLikelihoodRatios({3, -1}, {2, 2}, 0.95).fault, kClinicalInvalidInput);
+}
+
+TEST(FalseResultProbability, WorkedExampleAndRefusals) {
+    // 0.999 0.05 / (0.0009 + 0.04995) and 0.0001 / (0.0001 + 0.94905), by hand.
+    const FalseResultProbability r = ComputeFalseResultProbability(0.9, 0.05, 1000);
+    ASSERT_EQ(r.fault, 0);
+    EXPECT_NEAR(r.population, 10, 1e-12);
+    EXPECT_NEAR(r.falsePositive, 0.04995 / 0.05085, 1e-14);
+    EXPECT_NEAR(r.falseNegative, 0.0001 / 0.94915, 1e-15);
+    EXPECT_NEAR(r.sensitivity, 90, 1e-12);
+    for (const auto& [s, f, n] :
+         {std::tuple{1.0, 0.05, 1000.0}, {0.9, 0.0, 1000.0}, {0.9, 0.05, 0.0}, {0.9, 0.05, 0.5}})
+        EXPECT_EQ(ComputeFalseResultProbability(s, f, n).fault, kClinicalInvalidInput);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::counts

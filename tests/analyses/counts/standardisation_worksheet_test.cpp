@@ -1,0 +1,182 @@
+// standardisation_worksheet_test.cpp: the three rates analyses on worksheet columns end to end:
+// columns, labels, multiplier and model answered by script, the report's text and the plot.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "analyses/counts/rates_routines.h"
+#include "analyses/counts/standardisation_window.h"
+#include "launch/option_form.h"
+#include "platform/dialogs/input_box.h"
+#include "report/template_checker.h"
+#include "tests/analyses/frame/analysis_test_support.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::analyses::counts {
+namespace {
+
+class StandardisationWorksheetTest : public analyses::testing::AnalysisTest {
+public:
+    void SetUp() override {
+        AnalysisTest::SetUp();
+        RegisterRatesRoutines();
+        ResetStandardisationState();
+        shell::Settings().DefaultConfidence = 95;
+    }
+    void Run(const char* routine, int32_t help) {
+        report::TemplateChecker check;
+        worksheet::CallMenuRoutine(QString::fromLatin1(routine), worksheet::MenuCall{help, 0});
+        EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    }
+    platform::dialogs::ScopedScriptedInput inputs;
+    launch::ScopedScriptedOptions options;
+};
+
+TEST_F(StandardisationWorksheetTest, IndirectStandardisationReport) {
+    NewBook({{"Rate", {"50", "200", "1000"}}, {"PT", {"10000", "5000", "2000"}}});
+    Select(Columns({1}, 4));
+    inputs->Queue("100000");
+    Select(Columns({2}, 4));
+    inputs->Queue("42");
+    ChooseReport("New Report");
+    Run("RunIndirectStandardization", 20940);
+    // R 4.x: poisson.test(42, 35)$conf.int 0.864854449499363 1.622051393671161; ppois(41, 35,
+    // lower = FALSE) 0.136862766525188, ppois(42, 35) 0.894969882493502.
+    ExpectTextHolds(
+        ReportText(),
+        {"0.0005\t10000\t5", "0.01\t2000\t20", "Total expected events = 35",
+         "SMR (ratio) = 1.2, SMR (%) = 120", "0.864854 to 1.622051 (ratio), 86 to 162 (%)",
+         "42 or more events: P = 0.1369", "42 or fewer events: P = 0.895"});
+    EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 20940);
+}
+
+TEST_F(StandardisationWorksheetTest, CancelledLevelOrNegativeCountWritesNothing) {
+    NewBook({{"Rate", {"50", "200", "1000"}}, {"PT", {"10000", "5000", "2000"}}});
+    shell::Settings().DefaultConfidence = 0;  // asked
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
+    Run("RunIndirectStandardization", 20940);
+    EXPECT_TRUE(SelectionPrompts().empty());
+    EXPECT_EQ(OpenReports(), 0);
+
+    shell::Settings().DefaultConfidence = 95;
+    ActivateBook();
+    Select(Columns({1}, 4));
+    inputs->Queue("100000");
+    Select(Columns({2}, 4));
+    inputs->Queue("-3");
+    Run("RunIndirectStandardization", 20940);
+    EXPECT_EQ(OpenReports(), 0);
+    ASSERT_FALSE(MessagePrompts().empty());
+    EXPECT_EQ(MessagePrompts().back(), QStringLiteral("Error: invalid data input."));
+}
+
+TEST_F(StandardisationWorksheetTest, CancelledLevelEndsDirectButNotTheComparison) {
+    NewBook({{"a", {"10", "20"}},
+             {"t1", {"1000", "1500"}},
+             {"b", {"5", "12"}},
+             {"t2", {"1200", "1800"}},
+             {"N", {"5000", "3000"}}});
+    shell::Settings().DefaultConfidence = 0;  // asked
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
+    Run("RunDirectStandardization", 20930);
+    EXPECT_TRUE(SelectionPrompts().empty());
+    EXPECT_EQ(OpenReports(), 0);
+
+    ActivateBook();
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);  // the level
+    for (int32_t c = 1; c <= 5; ++c) Select(Columns({c}, 3));
+    CancelSelection();
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok);  // model and multiplier
+    ChooseReport("New Report");
+    Run("RunStandardizedRateComparison", 20925);
+    ExpectTextHolds(ReportText(), {"Rate ratios with 95% confidence intervals", "per 1 unit"});
+}
+
+TEST_F(StandardisationWorksheetTest, DirectStandardisationWithLabels) {
+    NewBook({{"Events", {"5", "40"}},
+             {"PT", {"1000", "2000"}},
+             {"Size", {"6000", "4000"}},
+             {"Age", {"young", "o{l}d"}}});
+    for (int32_t c = 1; c <= 3; ++c) Select(Columns({c}, 3));
+    Select(Columns({4}, 5));  // heading, two labels, two empty cells at the bottom
+    inputs->Queue("1000");
+    ChooseReport("New Report");
+    Run("RunDirectStandardization", 20930);
+    // R 4.x, the formulas of the computation test: S 0.011, SE_B 0.00183275748532096 with limits
+    // 0.00740786133637473 0.01459213866362527; Dobson 0.00765294773089069 0.01518180229390486;
+    // qchisq limits of 5 in 1000: 0.00162348639011842 0.01166833207932267.
+    ExpectTextHolds(
+        ReportText(),
+        {"Rates are per 1,000 units of person-time.", "5\t1000\t5\t6000\t0.6",
+         "5\t1.623486 to 11.668332\tyoung", "20\t14.288293 to 27.234323\to{l}d",
+         "Total events = 45", "Expected events at the standardized rate = 33", "Crude rate = 15",
+         "Directly standardized rate = 11", "Standard error = 1.832757", "= 7.407861 to 14.592139",
+         "Standard error = 1.843909", "= 7.386005 to 14.613995", "= 7.652948 to 15.181802"});
+}
+
+TEST_F(StandardisationWorksheetTest, DirectStandardisationRefusals) {
+    struct Case {
+        const char* name;
+        std::vector<analyses::testing::SheetColumn> columns;
+        QString message;  // empty: the events warning
+    };
+    const Case cases[] = {
+        {"events above person-time", {{"E", {"5", "40"}}, {"PT", {"1000", "30"}}}, QString()},
+        {"a negative count",
+         {{"E", {"-5", "40"}}, {"PT", {"1000", "2000"}}},
+         QStringLiteral("Error: invalid data input.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBook(c.columns);
+        Select(Columns({1}, 3));
+        Select(Columns({2}, 3));
+        Run("RunDirectStandardization", 20930);
+        EXPECT_EQ(OpenReports(), 0);
+        ASSERT_FALSE(MessagePrompts().empty());
+        if (c.message.isEmpty())
+            EXPECT_TRUE(MessagePrompts().back().contains(QStringLiteral("exceed")));
+        else
+            EXPECT_EQ(MessagePrompts().back(), c.message);
+        // The reference column was never asked for.
+        EXPECT_EQ(SelectionPrompts().size() % 2, 0u);
+    }
+}
+
+TEST_F(StandardisationWorksheetTest, StandardisedComparisonReportAndPlot) {
+    NewBook({{"a", {"10", "20", "8"}},
+             {"t1", {"1000", "1500", "500"}},
+             {"b", {"5", "12", "4"}},
+             {"t2", {"1200", "1800", "900"}},
+             {"N", {"5000", "3000", "2000"}}});
+    for (int32_t c = 1; c <= 5; ++c) Select(Columns({c}, 4));
+    CancelSelection();  // no labels
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
+        f.Sel(0)->setEditText(QStringLiteral("1000"));
+        f.Opt(0)->setChecked(true);
+    });
+    ChooseReport("New Report");
+    Run("RunStandardizedRateComparison", 20925);
+    // R 4.x: poisson.test per stratum (3: 3.6, 0.964448300969292 16.3367344461662) and of the
+    // totals (2.35238095238095, 1.34595570106243 4.21912309241955); SR1 0.0122, SR2
+    // 0.00497222222222222, SRR 2.4536312849162 with 1.37476709184481 4.37914648818139.
+    const QString text = ReportText();
+    ExpectTextHolds(
+        text, {"1\t10\t1000\t5\t1200\t", "(exact Poisson)", "3\t3.6\t0.964448\t16.336734\t0.2\t",
+               "All\t2.352381\t1.345956\t4.219123\t1\t", "Model: Poisson (small rates)",
+               "per 1,000 units", "Crude rate, exposed = 12.666667",
+               "Standardized rate, exposed = 12.2", "Standardized rate, non-exposed = 4.972222",
+               "Standardized rate ratio = 2.453631", "1.374767 to 4.379146"});
+    EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 1);
+    // The next run's multiplier list opens at this run's multiplier.
+    ASSERT_EQ(options->Shown().size(), 1u);
+    ActivateBook();
+    for (int32_t c = 1; c <= 5; ++c) Select(Columns({c}, 4));
+    CancelSelection();
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
+    Run("RunStandardizedRateComparison", 20925);
+    EXPECT_EQ(launch::TheOptForm().Sel(0)->currentText(), QStringLiteral("1000"));
+}
+
+}  // namespace
+}  // namespace korvane::analyses::counts
