@@ -26,10 +26,10 @@ struct Case {
     Launcher launch;
     int16_t subItem;
     std::vector<const char*> boxes;  // Value(0) .. as typed; null leaves a box
-    std::vector<std::vector<double>> grid;
-    std::function<void(CountsWindow&)> more;
-    std::vector<QString> texts;  // in the result box; empty: nothing written
-    QString message;             // the message shown, if any
+    std::vector<std::vector<double>> grid = {};
+    std::function<void(CountsWindow&)> more = {};
+    std::vector<QString> texts = {};  // in the result box; empty: nothing written
+    QString message = {};             // the message shown, if any
 };
 
 class CountsCalculatorTest : public korvane::testing::StartedProgramTest {
@@ -49,11 +49,13 @@ protected:
             report::TemplateChecker check;
             w->CalcButton()->click();
             // A refused input closes its template unfilled.
-            if (!c.texts.empty())
+            if (!c.texts.empty()) {
                 EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+            }
             out = w->Out()->text();
-            if (QString::fromLatin1(c.name) == QLatin1String("Poisson rate, no time at risk"))
+            if (QString::fromLatin1(c.name) == QLatin1String("Poisson rate, no time at risk")) {
                 EXPECT_EQ(w->Value(1)->text(), QStringLiteral("1"));
+            }
             w->Out()->clear();
             w->close();
         });
@@ -238,7 +240,9 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
         SCOPED_TRACE(c.name);
         messages->ClearShown();
         const QString text = Run(c);
-        if (c.texts.empty()) EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+        if (c.texts.empty()) {
+            EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+        }
         for (const QString& t : c.texts)
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         if (!c.message.isEmpty()) {
