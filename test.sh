@@ -17,6 +17,9 @@ else
     xargs -0 clang-format --dry-run -Werror
 fi
 
+# Every test file listed in its folder's CMakeLists.txt, so none is silently left unbuilt.
+cmake/check_test_lists.sh
+
 build_dir=build
 cmake_args=()
 if [ "${1:-}" = "--sanitize" ]; then

@@ -36,12 +36,15 @@ function(korvane_shared_layer target)
   korvane_target_defaults(${target})
 endfunction()
 
-# One GoogleTest executable per test folder; every *_test.cpp in the folder belongs to it.
-# Usage: korvane_gtest(name LIBS lib1 lib2 ...)
+# One GoogleTest executable per test folder, of the listed test files. A test file the list
+# leaves out is never built: cmake/check_test_lists.sh (run by test.sh) finds it.
+# Usage: korvane_gtest(name SOURCES a_test.cpp b_test.cpp ... LIBS lib1 lib2 ...)
 function(korvane_gtest name)
   cmake_parse_arguments(KT "" "" "LIBS;SOURCES" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
-  add_executable(${name} ${test_sources} ${KT_SOURCES} "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
+  if(NOT KT_SOURCES)
+    message(FATAL_ERROR "korvane_gtest(${name}): list the folder's test files after SOURCES")
+  endif()
+  add_executable(${name} ${KT_SOURCES} "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
   korvane_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
