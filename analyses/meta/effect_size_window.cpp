@@ -13,7 +13,6 @@
 #include "graphics/effect_size_forest_plot.h"
 #include "graphics/forest_drawing.h"
 #include "graphics/funnel_plot.h"
-#include "graphics/graph_state.h"
 #include "launch/option_form.h"
 #include "numeric/bias_indicators.h"
 #include "numeric/p_value_text.h"
@@ -22,13 +21,10 @@
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
-#include "shell/services/settings.h"
 
 namespace korvane::analyses::meta {
 
 namespace {
-
-using platform::runtime::MissingValue;
 
 struct EffectSizeRun {
     EffectSizeInput in;
@@ -139,10 +135,8 @@ void FillEffectSizeReport(const EffectSizeRun& run) {
              numeric::FormatPValue(numeric::ChiSquareTailP(r.Q, double(k - 1))));
         Fill(QStringLiteral("tausq"), Stat(r.tauSquared));
         FillISquared(r.Q, int32_t(k), conf, run.in.z);
-        Fill(QStringLiteral("dsrd"), Stat(r.randomEstimate));
-        Fill(QStringLiteral("pc"), pc2);
-        Fill(QStringLiteral("dsll"), Stat(r.randomLower));
-        Fill(QStringLiteral("dsul"), Stat(r.randomUpper));
+        FillRandomEffectsEstimate(QStringLiteral("dsrd"), r.randomEstimate, r.randomLower,
+                                  r.randomUpper, conf);
         Fill(QStringLiteral("dz"), Stat(r.randomZ));
         Fill(run.standardized() ? QStringLiteral("dp") : QStringLiteral("zp"),
              NormalTwoSidedPText(r.randomZ));
@@ -156,8 +150,7 @@ void FillEffectSizeReport(const EffectSizeRun& run) {
 void DrawEffectSizePlots(const EffectSizeRun& run, QWidget* out) {
     const EffectSizeResult& r = run.r;
     if (!r.poolingPossible) return;
-    if (run.in.nc.size() > 3 && graphics::OpenCloseGraphMetafile(true)) {
-        const shell::MetaOptions& m = shell::Settings().Meta;
+    if (run.in.nc.size() > 3) {
         graphics::FunnelPlotArgs f;
         f.estimates = r.estimate;
         f.sizes = r.N;
@@ -168,11 +161,7 @@ void DrawEffectSizePlots(const EffectSizeRun& run, QWidget* out) {
         f.confidenceLevel = run.in.conf;
         f.z = run.in.z;
         f.pooledEstimate = r.fixedEstimate;
-        f.plotMode = m.BiasPlotAxis;
-        f.showLimits = m.BiasPlotCI;
-        const bool drawn = graphics::DrawFunnelPlot(f);
-        graphics::OpenCloseGraphMetafile(false);
-        if (drawn) graphics::InsertAnalysisPlot(out);
+        DrawBiasAssessmentPlot(f, out);
     }
     graphics::EffectSizeForestPlotArgs a;
     a.firstSizes = run.in.nc;

@@ -10,14 +10,11 @@
 #include "analyses/meta/meta_report.h"
 #include "graphics/forest_drawing.h"
 #include "graphics/funnel_plot.h"
-#include "graphics/graph_state.h"
 #include "graphics/strata_forest_plot.h"
 #include "launch/standard_messages.h"
 #include "numeric/bias_indicators.h"
 #include "numeric/exact_conditional.h"
 #include "numeric/numeric_utilities.h"
-#include "numeric/p_value_text.h"
-#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
@@ -142,36 +139,12 @@ void FillIncidenceReport(const IncidenceRun& r) {
     Fill(QStringLiteral("to"), Stat(r.fixedUpper));
     Fill(QStringLiteral("z"), Stat(r.fixedZ));
     Fill(QStringLiteral("p"), NormalTwoSidedPText(r.fixedZ));
-    if (r.ratio()) {
-        if (r.exactCode == -9) {
-            report::DropTemplateBlock();
-        } else {
-            const numeric::ExactConditionalOutputs& e = r.exact;
-            report::EmitTemplateBlock();
-            Fill(QStringLiteral("eor"), Stat(e.Estimate));
-            Fill(QStringLiteral("pc"), pc2);
-            Fill(QStringLiteral("llf"), Stat(e.ExactLower));
-            Fill(QStringLiteral("ulf"), Stat(e.ExactUpper));
-            Fill(QStringLiteral("p1f"), numeric::FormatPValue(e.ExactOneSidedP));
-            Fill(QStringLiteral("p2f"), numeric::FormatPValue(e.ExactTwoSidedP));
-            Fill(QStringLiteral("pc"), pc2);
-            Fill(QStringLiteral("llm"), Stat(e.MidPLower));
-            Fill(QStringLiteral("ulm"), Stat(e.MidPUpper));
-            Fill(QStringLiteral("p1m"), numeric::FormatPValue(e.MidPOneSidedP));
-            Fill(QStringLiteral("p2m"), numeric::FormatPValue(e.MidPTwoSidedP));
-        }
-    }
-    Fill(QStringLiteral("qc"), Stat(r.Q));
-    Fill(QStringLiteral("df"), General(r.included - 1));
-    Fill(QStringLiteral("xp"),
-         r.included > 1 ? numeric::FormatPValue(numeric::ChiSquareTailP(r.Q, r.included - 1))
-                        : QStringLiteral("*"));
+    if (r.ratio()) FillExactConditional(r.exactCode, r.exact, conf);
+    FillChiSquareTest(QStringLiteral("qc"), r.Q, r.included - 1);
     Fill(QStringLiteral("tausq"), Stat(r.tau2));
     FillISquared(r.Q, r.included, conf, r.z);
-    Fill(r.ratio() ? QStringLiteral("dsirr") : QStringLiteral("dsird"), Stat(r.random));
-    Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("dsll"), Stat(r.randomLower));
-    Fill(QStringLiteral("dsul"), Stat(r.randomUpper));
+    FillRandomEffectsEstimate(r.ratio() ? QStringLiteral("dsirr") : QStringLiteral("dsird"),
+                              r.random, r.randomLower, r.randomUpper, conf);
     Fill(QStringLiteral("dz"), Stat(r.randomZ));
     Fill(QStringLiteral("dp"), NormalTwoSidedPText(r.randomZ));
     numeric::ReportBiasIndicators(r.est, r.lo, r.hi, int32_t(k), conf, r.ratio(), Fill, Formats());
@@ -180,8 +153,7 @@ void FillIncidenceReport(const IncidenceRun& r) {
 void DrawIncidencePlots(const IncidenceRun& r, QWidget* out) {
     const size_t k = r.k();
     const QString measure = r.ratio() ? QStringLiteral("ratio") : QStringLiteral("difference");
-    if (k > 3 && graphics::OpenCloseGraphMetafile(true)) {
-        const shell::MetaOptions& m = shell::Settings().Meta;
+    if (k > 3) {
         graphics::FunnelPlotArgs f;
         f.estimates = r.est;
         for (size_t i = 0; i < k; ++i) f.sizes.push_back(r.t1[i] + r.t0[i]);
@@ -193,11 +165,7 @@ void DrawIncidencePlots(const IncidenceRun& r, QWidget* out) {
         f.z = r.z;
         f.pooledEstimate = r.fixed;
         f.logScale = r.ratio();
-        f.plotMode = m.BiasPlotAxis;
-        f.showLimits = m.BiasPlotCI;
-        const bool drawn = graphics::DrawFunnelPlot(f);
-        graphics::OpenCloseGraphMetafile(false);
-        if (drawn) graphics::InsertAnalysisPlot(out);
+        DrawBiasAssessmentPlot(f, out);
     }
     graphics::StrataForestPlotArgs a;
     for (size_t i = 0; i < k; ++i) a.table.push_back({r.t1[i], r.t0[i], r.t1[i], r.t0[i]});
@@ -231,9 +199,7 @@ void RunIncidenceRateMeta(int32_t helpContext, int32_t mode) {
     frame.selection.select = [&](bool) { return SelectIncidenceData(r); };
     frame.afterSelection = [&] {
         r.Compute();
-        if (r.status == 0) return true;
-        launch::ShowInvalidInputError();
-        return false;
+        return PooledOrShowInvalid(r.status);
     };
     frame.compute = [&] {
         FillIncidenceReport(r);

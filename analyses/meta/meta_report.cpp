@@ -4,9 +4,16 @@
 
 #include <algorithm>
 
+#include "graphics/forest_drawing.h"
+#include "graphics/forest_plot.h"
+#include "graphics/graph_state.h"
+#include "graphics/labbe_plot.h"
+#include "graphics/plot_kernels.h"
+#include "launch/standard_messages.h"
 #include "numeric/i_squared.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/p_value_text.h"
+#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/number_format.h"
 #include "report/report_numbers.h"
@@ -54,6 +61,61 @@ void FillISquared(double q, int32_t m, double conf, double z) {
     Fill(QStringLiteral("ulisq"), report::FormatStat(hi, 1));
 }
 
+numeric::MetaPoolingOptions PoolingOptionsFromSettings() {
+    const shell::MetaOptions& m = shell::Settings().Meta;
+    return {m.ContinuityCorrection, m.ExactMethods, m.DelayedCorrection};
+}
+
+void FillStratumCounts(const StratumSelection& s, const std::function<QString(int32_t)>& note) {
+    for (int32_t i = 0; i < s.k; ++i) {
+        report::RepeatTemplateBlock();
+        const numeric::StratumCells& t = s.table[size_t(i)];
+        Fill(QStringLiteral("st"), General(i + 1));
+        Fill(QStringLiteral("a"), General(t.a));
+        Fill(QStringLiteral("b"), General(t.b));
+        Fill(QStringLiteral("c"), General(t.c));
+        Fill(QStringLiteral("d"), General(t.d));
+        Fill(QStringLiteral("lb"), note(i));
+    }
+    report::DropTemplateBlock();
+}
+
+void FillChiSquareTest(const QString& field, double chi, int32_t df) {
+    Fill(field, Stat(chi));
+    Fill(QStringLiteral("df"), General(df));
+    Fill(QStringLiteral("xp"),
+         df > 0 ? numeric::FormatPValue(numeric::ChiSquareTailP(chi, df)) : QStringLiteral("*"));
+}
+
+void FillRandomEffectsEstimate(const QString& field, double estimate, double lower, double upper,
+                               double conf) {
+    Fill(field, Stat(estimate));
+    Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
+    Fill(QStringLiteral("dsll"), Stat(lower));
+    Fill(QStringLiteral("dsul"), Stat(upper));
+}
+
+void FillExactConditional(int32_t exactCode, const numeric::ExactConditionalOutputs& e,
+                          double conf) {
+    if (exactCode == -9) {
+        report::DropTemplateBlock();
+        return;
+    }
+    const QString pc2 = report::FormatStat(100 * conf, 2);
+    report::EmitTemplateBlock();
+    Fill(QStringLiteral("eor"), Stat(e.Estimate));
+    Fill(QStringLiteral("pc"), pc2);
+    Fill(QStringLiteral("llf"), Stat(e.ExactLower));
+    Fill(QStringLiteral("ulf"), Stat(e.ExactUpper));
+    Fill(QStringLiteral("p1f"), numeric::FormatPValue(e.ExactOneSidedP));
+    Fill(QStringLiteral("p2f"), numeric::FormatPValue(e.ExactTwoSidedP));
+    Fill(QStringLiteral("pc"), pc2);
+    Fill(QStringLiteral("llm"), Stat(e.MidPLower));
+    Fill(QStringLiteral("ulm"), Stat(e.MidPUpper));
+    Fill(QStringLiteral("p1m"), numeric::FormatPValue(e.MidPOneSidedP));
+    Fill(QStringLiteral("p2m"), numeric::FormatPValue(e.MidPTwoSidedP));
+}
+
 void DrawFixedAndRandomForestPlots(graphics::StrataForestPlotArgs a,
                                    bool (*draw)(const graphics::StrataForestPlotArgs&),
                                    const PooledForestLine& fixed, const PooledForestLine& random) {
@@ -65,6 +127,105 @@ void DrawFixedAndRandomForestPlots(graphics::StrataForestPlotArgs a,
         a.title = line->title;
         draw(a);
     }
+}
+
+graphics::StrataForestPlotArgs StratumForestArgs(const StratumSelection& s,
+                                                 const std::vector<double>& estimates,
+                                                 const std::vector<double>& lower,
+                                                 const std::vector<double>& upper,
+                                                 const std::vector<int32_t>& lowerOpen,
+                                                 const std::vector<int32_t>& upperOpen,
+                                                 const QString& measureName, QWidget* out) {
+    graphics::StrataForestPlotArgs a;
+    a.table = s.table;
+    for (const QString& label : s.labels) a.labels << label;
+    a.estimates = estimates;
+    a.lowerLimits = lower;
+    a.upperLimits = upper;
+    a.lowerOpen = lowerOpen;
+    a.upperOpen = upperOpen;
+    a.confidenceLevel = s.conf;
+    a.measureName = measureName;
+    a.target = out;
+    return a;
+}
+
+graphics::StrataForestPlotArgs StratumForestArgs(const StratumSelection& s,
+                                                 const numeric::StratumLimitArrays& st,
+                                                 const QString& measureName, QWidget* out) {
+    return StratumForestArgs(s, st.StratumEstimates, st.StratumLower, st.StratumUpper,
+                             st.LowerMissingFlags, st.UpperMissingFlags, measureName, out);
+}
+
+void DrawFixedAndRandomStudyForestPlots(const std::vector<QString>& labels,
+                                        const std::vector<double>& estimates,
+                                        const std::vector<double>& lower,
+                                        const std::vector<double>& upper,
+                                        const PooledForestLine& fixed,
+                                        const PooledForestLine& random, bool logScale,
+                                        const QString& measure, double conf, QWidget* out) {
+    for (const PooledForestLine* pooled : {&fixed, &random}) {
+        graphics::ForestPlotArgs a;
+        for (const QString& l : labels) a.labels << l;
+        a.labels << graphics::MakePooledLabel(QString());
+        a.estimates = estimates;
+        a.estimates.push_back(pooled->estimate);
+        a.lowerLimits = lower;
+        a.lowerLimits.push_back(pooled->lower);
+        a.upperLimits = upper;
+        a.upperLimits.push_back(pooled->upper);
+        a.weights = pooled->weights;
+        a.weights.push_back(MissingValue);
+        a.pooling.assign(estimates.size(), 0);
+        a.pooling.push_back(-1);
+        a.title = pooled->title;
+        a.logScale = logScale;
+        a.axisLabel = measure + QStringLiteral(" (") + report::FormatStat(100 * conf, 1) +
+                      QStringLiteral("% confidence interval)");
+        if (graphics::DrawForestPlot(a)) graphics::InsertAnalysisPlot(out);
+        graphics::RestoreStandardCanvas();
+    }
+}
+
+void DrawBiasAssessmentPlot(graphics::FunnelPlotArgs f, QWidget* out) {
+    if (!graphics::OpenCloseGraphMetafile(true)) return;
+    const shell::MetaOptions& m = shell::Settings().Meta;
+    f.plotMode = m.BiasPlotAxis;
+    f.showLimits = m.BiasPlotCI;
+    const bool drawn = graphics::DrawFunnelPlot(f);
+    graphics::OpenCloseGraphMetafile(false);
+    if (drawn) graphics::InsertAnalysisPlot(out);
+}
+
+void DrawStratumRatioPlots(const StratumSelection& s, const numeric::StratumLimitArrays& st,
+                           const std::vector<double>& biasLower,
+                           const std::vector<double>& biasUpper, const QString& estimateLabel,
+                           double pooledRatio, QWidget* out) {
+    if (s.k > 3) {
+        graphics::FunnelPlotArgs f;
+        f.estimates = st.StratumEstimates;
+        f.sizes = st.StratumTotals;
+        f.weights = st.FixedWeights;
+        f.estimateLabel = estimateLabel;
+        f.lowerLimits = biasLower;
+        f.upperLimits = biasUpper;
+        f.confidenceLevel = s.conf;
+        f.z = s.z;
+        f.pooledEstimate = pooledRatio;
+        f.logScale = true;
+        DrawBiasAssessmentPlot(f, out);
+    }
+    graphics::LabbePlotArgs l;
+    l.table = s.table;
+    l.ratio = pooledRatio;
+    l.target = out;
+    graphics::DrawLabbePlot(l);
+}
+
+bool PooledOrShowInvalid(int32_t status) {
+    if (status == 0) return true;
+    launch::ShowInvalidInputError();
+    return false;
 }
 
 }  // namespace korvane::analyses::meta

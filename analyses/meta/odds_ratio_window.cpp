@@ -10,9 +10,6 @@
 #include "analyses/meta/meta_input_window.h"
 #include "analyses/meta/meta_report.h"
 #include "graphics/forest_drawing.h"
-#include "graphics/funnel_plot.h"
-#include "graphics/graph_state.h"
-#include "graphics/labbe_plot.h"
 #include "graphics/strata_forest_plot.h"
 #include "launch/standard_messages.h"
 #include "numeric/bias_indicators.h"
@@ -25,7 +22,6 @@
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
-#include "shell/services/settings.h"
 
 namespace korvane::analyses::meta {
 
@@ -43,8 +39,7 @@ struct OddsRatioRun {
     std::vector<double> biasLower, biasUpper;
 
     bool Compute() {
-        const shell::MetaOptions& m = shell::Settings().Meta;
-        options = {m.ContinuityCorrection, m.ExactMethods, m.DelayedCorrection};
+        options = PoolingOptionsFromSettings();
         bool emptyStratum = false;
         for (const numeric::StratumCells& c : s.table)
             emptyStratum = emptyStratum || !(c.a + c.b + c.c + c.d > 0);
@@ -85,18 +80,9 @@ void FillOddsRatioReport(OddsRatioRun& r) {
     const StratumSelection& s = r.s;
     double conf = s.conf;
     const QString pc2 = report::FormatStat(100 * conf, 2);
-    for (int32_t i = 0; i < s.k; ++i) {
-        report::RepeatTemplateBlock();
-        const numeric::StratumCells& t = s.table[size_t(i)];
-        Fill(QStringLiteral("st"), General(i + 1));
-        Fill(QStringLiteral("a"), General(t.a));
-        Fill(QStringLiteral("b"), General(t.b));
-        Fill(QStringLiteral("c"), General(t.c));
-        Fill(QStringLiteral("d"), General(t.d));
-        Fill(QStringLiteral("lb"),
-             s.labelsSelected ? report::RtfEscape(s.labels[size_t(i)]) : QString());
-    }
-    report::DropTemplateBlock();
+    FillStratumCounts(s, [&](int32_t i) {
+        return s.labelsSelected ? report::RtfEscape(s.labels[size_t(i)]) : QString();
+    });
     Fill(QStringLiteral("pc"), pc2);
     Fill(QStringLiteral("method"),
          r.options.MetaExact ? QStringLiteral("CML") : QStringLiteral("logit"));
@@ -140,42 +126,15 @@ void FillOddsRatioReport(OddsRatioRun& r) {
     Fill(QStringLiteral("chi_mantel"), Stat(p.MantelHaenszelChiSquare));
     Fill(QStringLiteral("chi_p"),
          numeric::FormatPValue(numeric::ChiSquareTailP(p.MantelHaenszelChiSquare, 1)));
-    if (r.exactCode == -9) {
-        report::DropTemplateBlock();
-    } else {
-        const numeric::ExactConditionalOutputs& e = r.exact;
-        report::EmitTemplateBlock();
-        Fill(QStringLiteral("eor"), Stat(e.Estimate));
-        Fill(QStringLiteral("pc"), pc2);
-        Fill(QStringLiteral("llf"), Stat(e.ExactLower));
-        Fill(QStringLiteral("ulf"), Stat(e.ExactUpper));
-        Fill(QStringLiteral("p1f"), numeric::FormatPValue(e.ExactOneSidedP));
-        Fill(QStringLiteral("p2f"), numeric::FormatPValue(e.ExactTwoSidedP));
-        Fill(QStringLiteral("pc"), pc2);
-        Fill(QStringLiteral("llm"), Stat(e.MidPLower));
-        Fill(QStringLiteral("ulm"), Stat(e.MidPUpper));
-        Fill(QStringLiteral("p1m"), numeric::FormatPValue(e.MidPOneSidedP));
-        Fill(QStringLiteral("p2m"), numeric::FormatPValue(e.MidPTwoSidedP));
-    }
+    FillExactConditional(r.exactCode, r.exact, conf);
     const int32_t m = p.IncludedCount;
-    auto tail = [&](double x, int32_t df) {
-        return df > 0 ? numeric::FormatPValue(numeric::ChiSquareTailP(x, df)) : QStringLiteral("*");
-    };
-    Fill(QStringLiteral("bd"), Stat(p.BreslowDay));
-    Fill(QStringLiteral("df"), General(m - 1));
-    Fill(QStringLiteral("xp"), tail(p.BreslowDay, m - 1));
-    Fill(QStringLiteral("qc"), Stat(p.CochranQ));
-    Fill(QStringLiteral("df"), General(m - 1));
-    Fill(QStringLiteral("xp"), tail(p.CochranQ, m - 1));
+    FillChiSquareTest(QStringLiteral("bd"), p.BreslowDay, m - 1);
+    FillChiSquareTest(QStringLiteral("qc"), p.CochranQ, m - 1);
     Fill(QStringLiteral("tausq"), Stat(p.TauSquared));
     FillISquared(p.CochranQ, m, conf, s.z);
-    Fill(QStringLiteral("dsor"), Stat(p.RandomOddsRatio));
-    Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("dsll"), Stat(p.RandomLower));
-    Fill(QStringLiteral("dsul"), Stat(p.RandomUpper));
-    Fill(QStringLiteral("dsx2"), Stat(p.RandomChiSquare));
-    Fill(QStringLiteral("df"), QStringLiteral("1"));
-    Fill(QStringLiteral("xp"), tail(p.RandomChiSquare, 1));
+    FillRandomEffectsEstimate(QStringLiteral("dsor"), p.RandomOddsRatio, p.RandomLower,
+                              p.RandomUpper, conf);
+    FillChiSquareTest(QStringLiteral("dsx2"), p.RandomChiSquare, 1);
     r.biasLower.assign(size_t(s.k), 0);
     r.biasUpper.assign(size_t(s.k), 0);
     numeric::StratumOddsRatioLimits(s.table, s.k, s.z, r.biasLower, r.biasUpper, r.options.MetaCC);
@@ -187,44 +146,12 @@ void FillOddsRatioReport(OddsRatioRun& r) {
 void DrawOddsRatioPlots(const OddsRatioRun& r, QWidget* out) {
     const StratumSelection& s = r.s;
     const numeric::MantelHaenszelOddsRatioResult& p = r.pooled;
-    if (s.k > 3 && graphics::OpenCloseGraphMetafile(true)) {
-        const shell::MetaOptions& m = shell::Settings().Meta;
-        graphics::FunnelPlotArgs f;
-        f.estimates = r.st.StratumEstimates;
-        f.sizes = r.st.StratumTotals;
-        f.weights = r.st.FixedWeights;
-        f.estimateLabel = QStringLiteral("Odds ratio");
-        f.lowerLimits = r.biasLower;
-        f.upperLimits = r.biasUpper;
-        f.confidenceLevel = s.conf;
-        f.z = s.z;
-        f.pooledEstimate = p.PooledOddsRatio;
-        f.logScale = true;
-        f.plotMode = m.BiasPlotAxis;
-        f.showLimits = m.BiasPlotCI;
-        const bool drawn = graphics::DrawFunnelPlot(f);
-        graphics::OpenCloseGraphMetafile(false);
-        if (drawn) graphics::InsertAnalysisPlot(out);
-    }
-    graphics::LabbePlotArgs l;
-    l.table = s.table;
-    l.ratio = p.PooledOddsRatio;
-    l.target = out;
-    graphics::DrawLabbePlot(l);
+    DrawStratumRatioPlots(s, r.st, r.biasLower, r.biasUpper, QStringLiteral("Odds ratio"),
+                          p.PooledOddsRatio, out);
     if (p.DenominatorS == 0) return;
-    graphics::StrataForestPlotArgs a;
-    a.table = s.table;
-    for (const QString& label : s.labels) a.labels << label;
-    a.estimates = r.st.StratumEstimates;
-    a.lowerLimits = r.st.StratumLower;
-    a.upperLimits = r.st.StratumUpper;
-    a.lowerOpen = r.st.LowerMissingFlags;
-    a.upperOpen = r.st.UpperMissingFlags;
-    a.confidenceLevel = s.conf;
-    a.measureName = QStringLiteral("odds ratio");
-    a.target = out;
     DrawFixedAndRandomForestPlots(
-        a, graphics::DrawStrataForestPlot,
+        StratumForestArgs(s, r.st, QStringLiteral("odds ratio"), out),
+        graphics::DrawStrataForestPlot,
         {r.st.FixedWeights, p.PooledOddsRatio, p.PooledLower, p.PooledUpper,
          QStringLiteral("Odds ratio meta-analysis plot [fixed effects]")},
         {r.st.RandomWeights, p.RandomOddsRatio, p.RandomLower, p.RandomUpper,

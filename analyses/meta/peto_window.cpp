@@ -10,18 +10,13 @@
 #include "analyses/meta/peto_computation.h"
 #include "graphics/forest_drawing.h"
 #include "graphics/funnel_plot.h"
-#include "graphics/graph_state.h"
 #include "graphics/labbe_plot.h"
 #include "graphics/strata_forest_plot.h"
-#include "launch/standard_messages.h"
 #include "numeric/bias_indicators.h"
 #include "numeric/numeric_utilities.h"
-#include "numeric/p_value_text.h"
-#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
-#include "shell/services/settings.h"
 
 namespace korvane::analyses::meta {
 
@@ -34,17 +29,7 @@ void FillPetoReport(const StratumSelection& s, const PetoResult& r) {
     const int32_t k = s.k;
     const std::vector<int16_t> none(size_t(k), 0);
     auto note = [&](int32_t i) { return StratumNote(s, i, none, 0); };
-    for (int32_t i = 0; i < k; ++i) {
-        report::RepeatTemplateBlock();
-        const numeric::StratumCells& t = s.table[size_t(i)];
-        Fill(QStringLiteral("st"), General(i + 1));
-        Fill(QStringLiteral("a"), General(t.a));
-        Fill(QStringLiteral("b"), General(t.b));
-        Fill(QStringLiteral("c"), General(t.c));
-        Fill(QStringLiteral("d"), General(t.d));
-        Fill(QStringLiteral("lb"), note(i));
-    }
-    report::DropTemplateBlock();
+    FillStratumCounts(s, note);
     Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
     const double sumV = numeric::SumIgnoringMissing(r.V);
     for (int32_t i = 0; i < k; ++i) {
@@ -76,40 +61,26 @@ void FillPetoReport(const StratumSelection& s, const PetoResult& r) {
     Fill(QStringLiteral("to"), Stat(r.pooledUpper));
     Fill(QStringLiteral("z"), Stat(r.pooledZ));
     Fill(QStringLiteral("p"), NormalTwoSidedPText(r.pooledZ));
-    Fill(QStringLiteral("qc"), Stat(r.Q));
-    Fill(QStringLiteral("df"), General(r.m - 1));
-    Fill(QStringLiteral("xp"), r.m > 1
-                                   ? numeric::FormatPValue(numeric::ChiSquareTailP(r.Q, r.m - 1))
-                                   : QStringLiteral("*"));
+    FillChiSquareTest(QStringLiteral("qc"), r.Q, r.m - 1);
     FillISquared(r.Q, r.m, conf, s.z);
     numeric::ReportBiasIndicators(r.OR, r.lower, r.upper, k, conf, true, Fill, Formats());
     numeric::ScoreBiasRegression(s.table, k, conf, 1, Fill, Formats());
 }
 
 void DrawPetoPlots(const StratumSelection& s, const PetoResult& r, QWidget* out) {
-    const shell::MetaOptions& m = shell::Settings().Meta;
     graphics::FunnelPlotArgs f;
     f.confidenceLevel = s.conf;
     f.z = s.z;
     f.pooledEstimate = r.pooled;
     f.lowerLimits = r.lower;
     f.upperLimits = r.upper;
-    f.plotMode = m.BiasPlotAxis;
-    f.showLimits = m.BiasPlotCI;
-    auto funnel = [&] {
-        if (!graphics::OpenCloseGraphMetafile(true)) return false;
-        const bool drawn = graphics::DrawFunnelPlot(f);
-        graphics::OpenCloseGraphMetafile(false);
-        if (drawn) graphics::InsertAnalysisPlot(out);
-        return true;
-    };
     if (s.k > 3) {
         f.estimates = r.OR;
         f.sizes = r.N;
         f.weights = r.V;
         f.estimateLabel = QStringLiteral("Peto odds ratio");
         f.logScale = true;
-        funnel();
+        DrawBiasAssessmentPlot(f, out);
     }
     graphics::LabbePlotArgs l;
     l.table = s.table;
@@ -140,7 +111,7 @@ void DrawPetoPlots(const StratumSelection& s, const PetoResult& r, QWidget* out)
         f.estimateLabel = QStringLiteral("Peto weights");
         f.logScale = false;
         f.peto = true;
-        funnel();
+        DrawBiasAssessmentPlot(f, out);
     }
 }
 
@@ -155,9 +126,7 @@ void RunPetoOddsRatioMeta(int32_t helpContext) {
     frame.selection.select = [&](bool) { return SelectMetaStratumData(s); };
     frame.afterSelection = [&] {
         r = ComputePetoOddsRatioMeta(s.table, s.z);
-        if (r.fault == 0) return true;
-        launch::ShowInvalidInputError();
-        return false;
+        return PooledOrShowInvalid(r.fault);
     };
     frame.compute = [&] {
         FillPetoReport(s, r);

@@ -8,11 +8,7 @@
 #include "analyses/meta/meta_input_window.h"
 #include "analyses/meta/meta_report.h"
 #include "analyses/meta/proportion_computation.h"
-#include "graphics/forest_drawing.h"
-#include "graphics/forest_plot.h"
 #include "graphics/funnel_plot.h"
-#include "graphics/graph_state.h"
-#include "graphics/plot_kernels.h"
 #include "launch/standard_messages.h"
 #include "numeric/bias_indicators.h"
 #include "numeric/numeric_utilities.h"
@@ -21,13 +17,10 @@
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
-#include "shell/services/settings.h"
 
 namespace korvane::analyses::meta {
 
 namespace {
-
-using platform::runtime::MissingValue;
 
 struct ProportionRun {
     double conf = 0.95, z = 1.959963984540054;
@@ -109,8 +102,7 @@ void FillProportionReport(const ProportionRun& run) {
 void DrawProportionPlots(const ProportionRun& run, QWidget* out) {
     const ProportionMetaResult& res = run.res;
     const size_t k = run.n.size();
-    if (k > 3 && graphics::OpenCloseGraphMetafile(true)) {
-        const shell::MetaOptions& m = shell::Settings().Meta;
+    if (k > 3) {
         graphics::FunnelPlotArgs f;
         f.estimates = res.p;
         f.sizes = run.n;
@@ -121,38 +113,15 @@ void DrawProportionPlots(const ProportionRun& run, QWidget* out) {
         f.confidenceLevel = run.conf;
         f.z = run.z;
         f.pooledEstimate = res.fixed;
-        f.plotMode = m.BiasPlotAxis;
-        f.showLimits = m.BiasPlotCI;
-        const bool drawn = graphics::DrawFunnelPlot(f);
-        graphics::OpenCloseGraphMetafile(false);
-        if (drawn) graphics::InsertAnalysisPlot(out);
+        DrawBiasAssessmentPlot(f, out);
     }
-    auto forest = [&](const std::vector<double>& weights, double est, double lo, double hi,
-                      const QString& title) {
-        graphics::ForestPlotArgs a;
-        for (const QString& l : run.labels) a.labels << l;
-        a.labels << graphics::MakePooledLabel(QString());
-        a.estimates = res.p;
-        a.estimates.push_back(est);
-        a.lowerLimits = res.lower;
-        a.lowerLimits.push_back(lo);
-        a.upperLimits = res.upper;
-        a.upperLimits.push_back(hi);
-        a.weights = weights;
-        a.weights.push_back(MissingValue);
-        a.pooling.assign(k, 0);
-        a.pooling.push_back(-1);
-        a.title = title;
-        a.logScale = false;
-        a.axisLabel = QStringLiteral("proportion (") + report::FormatStat(100 * run.conf, 1) +
-                      QStringLiteral("% confidence interval)");
-        if (graphics::DrawForestPlot(a)) graphics::InsertAnalysisPlot(out);
-        graphics::RestoreStandardCanvas();
-    };
-    forest(res.w, res.fixed, res.fixedLower, res.fixedUpper,
-           QStringLiteral("Proportion meta-analysis plot [fixed effects]"));
-    forest(res.wRandom, res.random, res.randomLower, res.randomUpper,
-           QStringLiteral("Proportion meta-analysis plot [random effects]"));
+    DrawFixedAndRandomStudyForestPlots(
+        run.labels, res.p, res.lower, res.upper,
+        {res.w, res.fixed, res.fixedLower, res.fixedUpper,
+         QStringLiteral("Proportion meta-analysis plot [fixed effects]")},
+        {res.wRandom, res.random, res.randomLower, res.randomUpper,
+         QStringLiteral("Proportion meta-analysis plot [random effects]")},
+        false, QStringLiteral("proportion"), run.conf, out);
 }
 
 }  // namespace

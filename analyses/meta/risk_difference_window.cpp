@@ -10,18 +10,13 @@
 #include "analyses/meta/risk_difference_computation.h"
 #include "graphics/forest_drawing.h"
 #include "graphics/funnel_plot.h"
-#include "graphics/graph_state.h"
 #include "graphics/strata_forest_plot.h"
-#include "launch/standard_messages.h"
 #include "numeric/bias_indicators.h"
 #include "numeric/numeric_utilities.h"
-#include "numeric/p_value_text.h"
-#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
-#include "shell/services/settings.h"
 
 namespace korvane::analyses::meta {
 
@@ -42,8 +37,7 @@ struct RiskDifferenceRun {
     int32_t status = -1;
 
     void Compute() {
-        const shell::MetaOptions& m = shell::Settings().Meta;
-        options = {m.ContinuityCorrection, m.ExactMethods, m.DelayedCorrection};
+        options = PoolingOptionsFromSettings();
         const size_t k = size_t(s.k);
         for (auto* v : {&RD, &W, &WR, &lci, &uci, &N}) v->assign(k, MissingValue);
         lowerMissing.assign(k, 0);
@@ -64,14 +58,7 @@ QString Share(double x, double sum) {
 void FillRiskDifferenceReport(const RiskDifferenceRun& r) {
     const StratumSelection& s = r.s;
     double conf = s.conf;
-    for (int32_t i = 0; i < s.k; ++i) {
-        report::RepeatTemplateBlock();
-        const numeric::StratumCells& t = s.table[size_t(i)];
-        Fill(QStringLiteral("st"), General(i + 1));
-        Fill(QStringLiteral("a"), General(t.a));
-        Fill(QStringLiteral("b"), General(t.b));
-        Fill(QStringLiteral("c"), General(t.c));
-        Fill(QStringLiteral("d"), General(t.d));
+    FillStratumCounts(s, [&](int32_t i) {
         QString note = s.labelsSelected ? report::RtfEscape(s.labels[size_t(i)]) : QString();
         if (r.corrected[size_t(i)] != 0) {
             // The note of the correction service, without its exclusion rule (no stratum is
@@ -80,9 +67,8 @@ void FillRiskDifferenceReport(const RiskDifferenceRun& r) {
             note +=
                 numeric::FormatContinuityCorrectionNote(one, 0, false, {-1}, {}, r.options.MetaCC);
         }
-        Fill(QStringLiteral("lb"), note);
-    }
-    report::DropTemplateBlock();
+        return note;
+    });
     Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
     Fill(QStringLiteral("method"),
          r.options.MetaExact ? QStringLiteral("Miettinen") : QStringLiteral("approximate"));
@@ -103,30 +89,18 @@ void FillRiskDifferenceReport(const RiskDifferenceRun& r) {
     Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
     Fill(QStringLiteral("from"), Stat(r.lower));
     Fill(QStringLiteral("to"), Stat(r.upper));
-    Fill(QStringLiteral("x2"), Stat(r.chi));
-    Fill(QStringLiteral("df"), QStringLiteral("1"));
-    Fill(QStringLiteral("xp"), numeric::FormatPValue(numeric::ChiSquareTailP(r.chi, 1)));
-    Fill(QStringLiteral("qc"), Stat(r.Q));
-    Fill(QStringLiteral("df"), General(r.used - 1));
-    Fill(QStringLiteral("xp"), r.used > 1
-                                   ? numeric::FormatPValue(numeric::ChiSquareTailP(r.Q, r.used - 1))
-                                   : QStringLiteral("*"));
+    FillChiSquareTest(QStringLiteral("x2"), r.chi, 1);
+    FillChiSquareTest(QStringLiteral("qc"), r.Q, r.used - 1);
     Fill(QStringLiteral("tausq"), Stat(r.tau2));
     FillISquared(r.Q, r.used, conf, s.z);
-    Fill(QStringLiteral("dsrd"), Stat(r.rdDL));
-    Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
-    Fill(QStringLiteral("dsll"), Stat(r.lowerDL));
-    Fill(QStringLiteral("dsul"), Stat(r.upperDL));
-    Fill(QStringLiteral("dsx2"), Stat(r.chiDL));
-    Fill(QStringLiteral("df"), QStringLiteral("1"));
-    Fill(QStringLiteral("xp"), numeric::FormatPValue(numeric::ChiSquareTailP(r.chiDL, 1)));
+    FillRandomEffectsEstimate(QStringLiteral("dsrd"), r.rdDL, r.lowerDL, r.upperDL, conf);
+    FillChiSquareTest(QStringLiteral("dsx2"), r.chiDL, 1);
     numeric::ReportBiasIndicators(r.RD, r.lci, r.uci, s.k, conf, false, Fill, Formats());
 }
 
 void DrawRiskDifferencePlots(const RiskDifferenceRun& r, QWidget* out) {
     const StratumSelection& s = r.s;
-    if (s.k > 3 && graphics::OpenCloseGraphMetafile(true)) {
-        const shell::MetaOptions& m = shell::Settings().Meta;
+    if (s.k > 3) {
         graphics::FunnelPlotArgs f;
         f.estimates = r.RD;
         f.sizes = r.N;
@@ -137,25 +111,12 @@ void DrawRiskDifferencePlots(const RiskDifferenceRun& r, QWidget* out) {
         f.confidenceLevel = s.conf;
         f.z = s.z;
         f.pooledEstimate = r.rdMH;
-        f.plotMode = m.BiasPlotAxis;
-        f.showLimits = m.BiasPlotCI;
-        const bool drawn = graphics::DrawFunnelPlot(f);
-        graphics::OpenCloseGraphMetafile(false);
-        if (drawn) graphics::InsertAnalysisPlot(out);
+        DrawBiasAssessmentPlot(f, out);
     }
-    graphics::StrataForestPlotArgs a;
-    a.table = s.table;
-    for (const QString& label : s.labels) a.labels << label;
-    a.estimates = r.RD;
-    a.lowerLimits = r.lci;
-    a.upperLimits = r.uci;
-    a.lowerOpen = r.lowerMissing;
-    a.upperOpen = r.upperMissing;
-    a.confidenceLevel = s.conf;
-    a.measureName = QStringLiteral("risk difference");
-    a.target = out;
     DrawFixedAndRandomForestPlots(
-        a, graphics::DrawDifferenceForestPlot,
+        StratumForestArgs(s, r.RD, r.lci, r.uci, r.lowerMissing, r.upperMissing,
+                          QStringLiteral("risk difference"), out),
+        graphics::DrawDifferenceForestPlot,
         {r.W, r.rdMH, r.lower, r.upper,
          QStringLiteral("Risk difference meta-analysis plot [fixed effects]")},
         {r.WR, r.rdDL, r.lowerDL, r.upperDL,
@@ -172,9 +133,7 @@ void RunRiskDifferenceMeta(int32_t helpContext) {
     frame.selection.select = [&](bool) { return SelectMetaStratumData(r.s); };
     frame.afterSelection = [&] {
         r.Compute();
-        if (r.status == 0) return true;
-        launch::ShowInvalidInputError();
-        return false;
+        return PooledOrShowInvalid(r.status);
     };
     frame.compute = [&] {
         FillRiskDifferenceReport(r);

@@ -10,11 +10,7 @@
 #include "analyses/meta/meta_input_window.h"
 #include "analyses/meta/meta_report.h"
 #include "analyses/meta/summary_statistic_computation.h"
-#include "graphics/forest_drawing.h"
-#include "graphics/forest_plot.h"
 #include "graphics/funnel_plot.h"
-#include "graphics/graph_state.h"
-#include "graphics/plot_kernels.h"
 #include "launch/option_form.h"
 #include "launch/standard_messages.h"
 #include "numeric/bias_indicators.h"
@@ -24,13 +20,10 @@
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
-#include "shell/services/settings.h"
 
 namespace korvane::analyses::meta {
 
 namespace {
-
-using platform::runtime::MissingValue;
 
 struct Measure {
     const char* option;
@@ -148,10 +141,7 @@ void FillSummaryReport(const SummaryRun& run) {
     Fill(QStringLiteral("tausq"), Stat(r.tauSquared));
     FillISquared(r.Q, int32_t(k), conf, run.in.z);
     Fill(QStringLiteral("stat"), name);
-    Fill(QStringLiteral("dsrr"), Stat(r.random));
-    Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("dsll"), Stat(r.randomLower));
-    Fill(QStringLiteral("dsul"), Stat(r.randomUpper));
+    FillRandomEffectsEstimate(QStringLiteral("dsrr"), r.random, r.randomLower, r.randomUpper, conf);
     Fill(QStringLiteral("stat"), test);
     Fill(QStringLiteral("dz"), Stat(r.randomZ));
     Fill(QStringLiteral("dp"), NormalTwoSidedPText(r.randomZ));
@@ -163,8 +153,7 @@ void DrawSummaryPlots(const SummaryRun& run, QWidget* out) {
     const SummaryStatisticResult& r = run.res;
     const size_t k = run.in.estimate.size();
     const QString name = run.Name();
-    if (k > 3 && graphics::OpenCloseGraphMetafile(true)) {
-        const shell::MetaOptions& m = shell::Settings().Meta;
+    if (k > 3) {
         graphics::FunnelPlotArgs f;
         f.estimates = run.in.estimate;
         f.sizes.assign(k, 0);
@@ -176,38 +165,15 @@ void DrawSummaryPlots(const SummaryRun& run, QWidget* out) {
         f.z = run.in.z;
         f.pooledEstimate = r.fixed;
         f.logScale = run.in.ratio;
-        f.plotMode = m.BiasPlotAxis;
-        f.showLimits = m.BiasPlotCI;
-        const bool drawn = graphics::DrawFunnelPlot(f);
-        graphics::OpenCloseGraphMetafile(false);
-        if (drawn) graphics::InsertAnalysisPlot(out);
+        DrawBiasAssessmentPlot(f, out);
     }
-    auto forest = [&](const std::vector<double>& weights, double est, double lo, double hi,
-                      const QString& title) {
-        graphics::ForestPlotArgs a;
-        for (const QString& l : run.labels) a.labels << l;
-        a.labels << graphics::MakePooledLabel(QString());
-        a.estimates = run.in.estimate;
-        a.estimates.push_back(est);
-        a.lowerLimits = r.lower;
-        a.lowerLimits.push_back(lo);
-        a.upperLimits = r.upper;
-        a.upperLimits.push_back(hi);
-        a.weights = weights;
-        a.weights.push_back(MissingValue);
-        a.pooling.assign(k, 0);
-        a.pooling.push_back(-1);
-        a.title = title;
-        a.logScale = run.in.ratio;
-        a.axisLabel = name + QStringLiteral(" (") + report::FormatStat(100 * run.conf, 1) +
-                      QStringLiteral("% confidence interval)");
-        if (graphics::DrawForestPlot(a)) graphics::InsertAnalysisPlot(out);
-        graphics::RestoreStandardCanvas();
-    };
-    forest(r.w, r.fixed, r.fixedLower, r.fixedUpper,
-           QStringLiteral("Summary meta-analysis plot [fixed effects]"));
-    forest(r.wRandom, r.random, r.randomLower, r.randomUpper,
-           QStringLiteral("Summary meta-analysis plot [random effects]"));
+    DrawFixedAndRandomStudyForestPlots(
+        run.labels, run.in.estimate, r.lower, r.upper,
+        {r.w, r.fixed, r.fixedLower, r.fixedUpper,
+         QStringLiteral("Summary meta-analysis plot [fixed effects]")},
+        {r.wRandom, r.random, r.randomLower, r.randomUpper,
+         QStringLiteral("Summary meta-analysis plot [random effects]")},
+        run.in.ratio, name, run.conf, out);
 }
 
 }  // namespace
@@ -220,9 +186,7 @@ void RunSummaryStatisticMeta(int32_t helpContext) {
     frame.selection.select = [&](bool) { return SelectSummaryData(run); };
     frame.afterSelection = [&] {
         run.res = ComputeSummaryStatisticMeta(run.in);
-        if (run.res.fault == 0) return true;
-        launch::ShowInvalidInputError();
-        return false;
+        return PooledOrShowInvalid(run.res.fault);
     };
     frame.compute = [&] {
         FillSummaryReport(run);
