@@ -32,6 +32,13 @@ log=$(mktemp)
   -header-filter="^$PWD/($regex)/" "^$PWD/($regex)/[^/]*\\.cpp\$" >"$log" 2>&1 || true
 # run-clang-tidy colours its output; the colour codes go before matching.
 sed -i 's/\x1b\[[0-9;]*m//g' "$log"
+# An unreadable .clang-tidy or a source clang cannot parse leaves names unchecked: that fails
+# the check rather than passing it.
+if grep -qE '^Error parsing|error:' "$log"; then
+  grep -E '^Error parsing|error:' "$log" | sort -u >&2
+  echo "error: clang-tidy could not check every file (above)" >&2
+  status=1
+fi
 if grep -q 'warning: invalid case style' "$log"; then
   grep 'warning: invalid case style' "$log" | sort -u >&2
   echo "error: names that break the naming rule (above)" >&2
