@@ -23,30 +23,30 @@ constexpr int32_t kCandidates[] = {15, 25, 16, 24};
 
 // Whole number nearest, halves to even; a value that is no number counts 0 (the logarithm
 // of 0 has no whole part to take).
-int32_t roundWhole(double v) {
+int32_t RoundWhole(double v) {
     if (!std::isfinite(v)) return 0;
     return RoundPosition(v);
 }
 
-double pow10(int32_t e) { return std::pow(10.0, e); }
+double Pow10(int32_t e) { return std::pow(10.0, e); }
 
 // Decimal exponent that puts |v| in [0.1, 1), truncating toward zero: 0.5 gives 1.
-int32_t truncatedExponent(double v) { return roundWhole(std::trunc(std::log10(std::fabs(v))) + 1); }
+int32_t TruncatedExponent(double v) { return RoundWhole(std::trunc(std::log10(std::fabs(v))) + 1); }
 
-QString general(double v) {
+QString General(double v) {
     return platform::runtime::FormatGeneral(v, platform::runtime::DecimalSymbol());
 }
 
-int32_t decimalsOf(const QString& text) {
+int32_t DecimalsOf(const QString& text) {
     const int at = text.indexOf(platform::runtime::DecimalSymbol());
     return at < 0 ? 0 : static_cast<int32_t>(text.size() - at - 1);
 }
 
-int32_t labelStep(int32_t intervals) { return intervals % 5 == 0 ? 5 : 4; }
+int32_t LabelStep(int32_t intervals) { return intervals % 5 == 0 ? 5 : 4; }
 
 // Zero lies on a tick when repeatedly adding the step to the start comes near it; added, not
 // multiplied, so that the residue of the additions counts as a plotting routine sees it.
-bool hasZeroTick(double start, double step, int32_t intervals) {
+bool HasZeroTick(double start, double step, int32_t intervals) {
     double t = start;
     for (int32_t k = 0; k <= intervals; ++k) {
         t += step;
@@ -55,9 +55,9 @@ bool hasZeroTick(double start, double step, int32_t intervals) {
     return false;
 }
 
-int32_t plainness(double v) {
+int32_t Plainness(double v) {
     if (v == 0) return 0;
-    const double m = v / pow10(truncatedExponent(v));
+    const double m = v / Pow10(TruncatedExponent(v));
     if (m == 0 || m == 1) return 0;
     if (m == 0.5 || m == 0.1) return 1;
     if (m == 0.2 || m == 0.3 || m == 0.25 || m == 0.15) return 2;
@@ -65,7 +65,7 @@ int32_t plainness(double v) {
     return 4;
 }
 
-int32_t digitsOf(double v) {
+int32_t DigitsOf(double v) {
     int32_t exponent = 0, digits = 0;
     CountSignificantDigits(v, exponent, digits);
     return digits;
@@ -89,7 +89,7 @@ void AutoScaleAxis(double& min, double& max, int32_t n, double& start, double& s
     double s = 0;
     double t = 0;
     for (;;) {
-        double p = pow10(roundWhole(std::log10(raw) - 2));
+        double p = Pow10(RoundWhole(std::log10(raw) - 2));
         bool found = false;
         for (int decade = 0; decade < 11 && !found; ++decade) {
             for (double m : kMantissas) {
@@ -116,10 +116,10 @@ void AutoScaleAxis(double& min, double& max, int32_t n, double& start, double& s
 
     // Truncate the start to fewer digits while the axis still reaches max.
     const double end = start + (n + 0.04) * step;
-    int32_t d = roundWhole(std::log10(std::fabs(end)) + 1);
-    if (std::fabs(end) < std::fabs(start)) d = roundWhole(std::log10(std::fabs(start)) + 1);
+    int32_t d = RoundWhole(std::log10(std::fabs(end)) + 1);
+    if (std::fabs(end) < std::fabs(start)) d = RoundWhole(std::log10(std::fabs(start)) + 1);
     if (d < 0) d = 0;
-    int32_t k = roundWhole(std::log10(step) - 2.5);
+    int32_t k = RoundWhole(std::log10(step) - 2.5);
     if (k > 0) k = 0;
     k = -k;
     if (d + k >= 10) return;
@@ -127,18 +127,18 @@ void AutoScaleAxis(double& min, double& max, int32_t n, double& start, double& s
     for (int32_t i = 0; i <= 9; ++i) {
         if (t + (n + 0.04) * step < max) break;
         start = t;
-        double u = start * pow10(k - i);
+        double u = start * Pow10(k - i);
         // A negative start moves down, not toward zero.
         if (u < 0) u = u - 1;
-        t = std::trunc(u) / pow10(k - i);
+        t = std::trunc(u) / Pow10(k - i);
     }
 }
 
 void ScoreAxisScale(double min, double max, double& start, double step, int32_t& n, double& score) {
     if (start != 0) {
-        const int32_t e = truncatedExponent(start);
+        const int32_t e = TruncatedExponent(start);
         for (double T : kStartTable) {
-            double t = pow10(e) * T;
+            double t = Pow10(e) * T;
             if (start < 0) t = -t;
             const double end = n * step + t;
             if (t <= min && end >= max) {
@@ -164,7 +164,7 @@ void ScoreAxisScale(double min, double max, double& start, double step, int32_t&
             }
         }
     }
-    score = plainness(step) + plainness(labelStep(n) * step);
+    score = Plainness(step) + Plainness(LabelStep(n) * step);
 }
 
 double CountSignificantDigits(double v, int32_t& exponent, int32_t& digits) {
@@ -173,23 +173,23 @@ double CountSignificantDigits(double v, int32_t& exponent, int32_t& digits) {
         digits = 0;
         return 0;
     }
-    exponent = truncatedExponent(v);
-    const double m = v / pow10(exponent);
-    digits = m == 1 ? 1 : static_cast<int32_t>(general(m).size()) - 2;
+    exponent = TruncatedExponent(v);
+    const double m = v / Pow10(exponent);
+    digits = m == 1 ? 1 : static_cast<int32_t>(General(m).size()) - 2;
     return m;
 }
 
 void CompareAxisScales(double bestStart, double candidateStart, double bestStep,
                        double candidateStep, bool& notWorse, bool& winsOutright,
                        int32_t bestIntervals, int32_t candidateIntervals) {
-    const int32_t L = labelStep(bestIntervals);
-    const int32_t candidate = digitsOf(candidateStart) + digitsOf(L * candidateStep);
-    const int32_t best = digitsOf(bestStart) + digitsOf(L * bestStep);
+    const int32_t L = LabelStep(bestIntervals);
+    const int32_t candidate = DigitsOf(candidateStart) + DigitsOf(L * candidateStep);
+    const int32_t best = DigitsOf(bestStart) + DigitsOf(L * bestStep);
     winsOutright = candidate < best;
     notWorse = candidate <= best;
     if (bestStart >= 0 || bestStart + bestIntervals * bestStep <= 0) return;
-    if (!winsOutright && hasZeroTick(bestStart, bestStep, bestIntervals)) return;
-    winsOutright = hasZeroTick(candidateStart, candidateStep, candidateIntervals);
+    if (!winsOutright && HasZeroTick(bestStart, bestStep, bestIntervals)) return;
+    winsOutright = HasZeroTick(candidateStart, candidateStep, candidateIntervals);
 }
 
 void ChooseAxisScale(double& min, double& max, int32_t& intervals, double& start, double& step) {
@@ -222,7 +222,7 @@ void ChooseAxisScale(double& min, double& max, int32_t& intervals, double& start
     intervals = n;
     start = s;
     step = st;
-    g.LabelEvery = labelStep(n);
+    g.LabelEvery = LabelStep(n);
 }
 
 void ComputeIntervalScale(double& min, double& max, int32_t n, double& start, double& step) {
@@ -238,12 +238,12 @@ void MakeTickLabelFormat(double step, double start, int32_t n, int32_t labelEver
                          QString& format) {
     int32_t decimals = -1;
     if (step > 0.000001) {
-        const int32_t da = decimalsOf(general(step * labelEvery));
-        const int32_t db = decimalsOf(general(std::fabs(start)));
+        const int32_t da = DecimalsOf(General(step * labelEvery));
+        const int32_t db = DecimalsOf(General(std::fabs(start)));
         decimals = std::max(da, db);
     }
     const double s = std::fabs(start) + std::fabs(n * step);
-    int32_t digits = s == 0 ? 1 : roundWhole(std::fabs(std::trunc(std::log10(s))) + 1);
+    int32_t digits = s == 0 ? 1 : RoundWhole(std::fabs(std::trunc(std::log10(s))) + 1);
     if (start < 0) digits = digits + 1;
     if (digits > 6) decimals = -1;
     const QString whole = QString(std::max(digits - 1, 0), QLatin1Char('#'));

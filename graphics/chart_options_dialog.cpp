@@ -25,19 +25,19 @@ constexpr int kFrameWidth = 5600;
 constexpr int kRow = 255;  // a check box or label
 constexpr int kBox = 315;  // a text box
 
-void placeAt(QWidget* w, int left, int top) {
+void PlaceAt(QWidget* w, int left, int top) {
     w->move(dlg::TwipsToPixels(left), dlg::TwipsToPixels(top));
 }
 
 template <class T>
-T* make(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
+T* Make(QWidget* parent, const QString& caption, int left, int top, int width, int height) {
     T* w = new T(caption, parent);
     w->setGeometry(dlg::TwipsToPixels(left), dlg::TwipsToPixels(top), dlg::TwipsToPixels(width),
                    dlg::TwipsToPixels(height));
     return w;
 }
 
-QLineEdit* textBox(QWidget* parent, int left, int top, int width) {
+QLineEdit* TextBox(QWidget* parent, int left, int top, int width) {
     auto* t = new QLineEdit(parent);
     t->setGeometry(dlg::TwipsToPixels(left), dlg::TwipsToPixels(top), dlg::TwipsToPixels(width),
                    dlg::TwipsToPixels(kBox));
@@ -45,20 +45,20 @@ QLineEdit* textBox(QWidget* parent, int left, int top, int width) {
 }
 
 // An axis' frame: its label box, and two choices under a caption with the first one chosen.
-void axisFrame(QWidget* parent, const QString& title, int top, const QString& choiceCaption,
+void AxisFrame(QWidget* parent, const QString& title, int top, const QString& choiceCaption,
                const QString& firstChoice, const QString& secondChoice, QGroupBox*& frame,
                QLineEdit*& label, QRadioButton*& first, QRadioButton*& second) {
-    frame = make<QGroupBox>(parent, title, 105, top, kFrameWidth, 1200);
-    make<QLabel>(frame, QStringLiteral("Label:"), 120, 330, 800, kRow);
-    label = textBox(frame, 990, 300, kFrameWidth - 1100);
-    make<QLabel>(frame, choiceCaption, 120, 750, 1500, kRow);
-    first = make<QRadioButton>(frame, firstChoice, 1700, 720, 3000, kRow);
-    second = make<QRadioButton>(frame, secondChoice, 1700, 980, 3000, kRow);
+    frame = Make<QGroupBox>(parent, title, 105, top, kFrameWidth, 1200);
+    Make<QLabel>(frame, QStringLiteral("Label:"), 120, 330, 800, kRow);
+    label = TextBox(frame, 990, 300, kFrameWidth - 1100);
+    Make<QLabel>(frame, choiceCaption, 120, 750, 1500, kRow);
+    first = Make<QRadioButton>(frame, firstChoice, 1700, 720, 3000, kRow);
+    second = Make<QRadioButton>(frame, secondChoice, 1700, 980, 3000, kRow);
     first->setChecked(true);
 }
 
 // One use of the dialog: shown through the service, outcome read from the Tag.
-bool run(ChartOptionsForm& f) {
+bool Run(ChartOptionsForm& f) {
     QCoreApplication::processEvents();
     ShowGraphDialog(f);
     return f.Tag().isEmpty();
@@ -74,68 +74,68 @@ ChartOptionsForm::ChartOptionsForm() {
     // Anything but OK counts as cancelled.
     SetTag(QStringLiteral("Cancel"));
 
-    Label1 = make<QLabel>(this, QStringLiteral("Title:"), 105, 150, 900, kRow);
-    title = textBox(this, 1095, 120, kFrameWidth - 990);
+    Label1 = Make<QLabel>(this, QStringLiteral("Title:"), 105, 150, 900, kRow);
+    title = TextBox(this, 1095, 120, kFrameWidth - 990);
 
-    axisFrame(this, QStringLiteral("Y axis"), 1140, QStringLiteral("Label position:"),
+    AxisFrame(this, QStringLiteral("Y axis"), 1140, QStringLiteral("Label position:"),
               QStringLiteral("Top (horizontal text)"), QStringLiteral("Left (vertical text)"),
               yaxis, ylabel, opt_ytop, opt_yleft);
-    axisFrame(this, QStringLiteral("X axis"), 2450, QStringLiteral("Axis data type:"),
+    AxisFrame(this, QStringLiteral("X axis"), 2450, QStringLiteral("Axis data type:"),
               QStringLiteral("Numerical"), QStringLiteral("Dates"), xaxis, xlabel, opt_xnumber,
               opt_xdate);
 
-    autoscale = make<QCheckBox>(this, QStringLiteral("Use &automatic scaling of axes"), 105, 3780,
+    autoscale = Make<QCheckBox>(this, QStringLiteral("Use &automatic scaling of axes"), 105, 3780,
                                 4500, kRow);
     autoscale->setChecked(true);
-    boxin = make<QCheckBox>(this, QStringLiteral("Box in axes (lines top and right)"), 105, 4080,
+    boxin = Make<QCheckBox>(this, QStringLiteral("Box in axes (lines top and right)"), 105, 4080,
                             4500, kRow);
-    join = make<QCheckBox>(this, QStringLiteral("Join markers with lines"), 105, 4380, 4500, kRow);
-    Label2 = make<QLabel>(this, QStringLiteral("Series labels:"), 105, 4740, 990, kRow);
+    join = Make<QCheckBox>(this, QStringLiteral("Join markers with lines"), 105, 4380, 4500, kRow);
+    Label2 = Make<QLabel>(this, QStringLiteral("Series labels:"), 105, 4740, 990, kRow);
     series = new SeriesLabelList(this);
     series->setGeometry(dlg::TwipsToPixels(1095), dlg::TwipsToPixels(4740),
                         dlg::TwipsToPixels(kFrameWidth - 990), dlg::TwipsToPixels(1700));
 
     ccframe =
-        make<QGroupBox>(this, QStringLiteral("Control chart lines"), 105, 4350, kFrameWidth, 3500);
+        Make<QGroupBox>(this, QStringLiteral("Control chart lines"), 105, 4350, kFrameWidth, 3500);
     const char* chkCaptions[4] = {"Mean", "\u00b1 1 Standard Deviation",
                                   "\u00b1 2 Standard Deviations", "\u00b1 3 Standard Deviations"};
     for (size_t i = 0; i < 4; ++i)
-        chk[i] = make<QCheckBox>(ccframe, QString::fromUtf8(chkCaptions[i]),
+        chk[i] = Make<QCheckBox>(ccframe, QString::fromUtf8(chkCaptions[i]),
                                  120 + 2700 * static_cast<int>(i % 2),
                                  300 + 300 * static_cast<int>(i / 2), 2600, kRow);
-    Label7 = make<QLabel>(ccframe, QStringLiteral("Use the first"), 120, 1020, 1100, kRow);
+    Label7 = Make<QLabel>(ccframe, QStringLiteral("Use the first"), 120, 1020, 1100, kRow);
     klist = new QComboBox(ccframe);
     klist->setEditable(true);
     klist->setGeometry(dlg::TwipsToPixels(1250), dlg::TwipsToPixels(990), dlg::TwipsToPixels(900),
                        dlg::TwipsToPixels(kBox));
-    Label8 = make<QLabel>(ccframe, QStringLiteral("observations to calcuate the statistics above"),
+    Label8 = Make<QLabel>(ccframe, QStringLiteral("observations to calcuate the statistics above"),
                           2250, 1020, 3300, kRow);
-    usermeansd = make<QCheckBox>(ccframe, QStringLiteral("Specify mean and standard deviation"),
+    usermeansd = Make<QCheckBox>(ccframe, QStringLiteral("Specify mean and standard deviation"),
                                  120, 1440, 5000, kRow);
-    Label9 = make<QLabel>(ccframe, QStringLiteral("Mean:"), 400, 1800, 800, kRow);
-    mean = textBox(ccframe, 1250, 1770, 1200);
-    Label10 = make<QLabel>(ccframe, QStringLiteral("Standard deviation:"), 2600, 1800, 1600, kRow);
-    sd = textBox(ccframe, 4250, 1770, 1200);
-    userlimits = make<QCheckBox>(ccframe, QStringLiteral("Specify warning and control limits"), 120,
+    Label9 = Make<QLabel>(ccframe, QStringLiteral("Mean:"), 400, 1800, 800, kRow);
+    mean = TextBox(ccframe, 1250, 1770, 1200);
+    Label10 = Make<QLabel>(ccframe, QStringLiteral("Standard deviation:"), 2600, 1800, 1600, kRow);
+    sd = TextBox(ccframe, 4250, 1770, 1200);
+    userlimits = Make<QCheckBox>(ccframe, QStringLiteral("Specify warning and control limits"), 120,
                                  2250, 5000, kRow);
-    Label11 = make<QLabel>(ccframe, QStringLiteral("Lower warning:"), 400, 2610, 1300, kRow);
-    lwarn = textBox(ccframe, 1700, 2580, 1000);
-    Label12 = make<QLabel>(ccframe, QStringLiteral("Upper warning:"), 2900, 2610, 1300, kRow);
-    uwarn = textBox(ccframe, 4250, 2580, 1000);
-    Label13 = make<QLabel>(ccframe, QStringLiteral("Lower control:"), 400, 3000, 1300, kRow);
-    lcontrol = textBox(ccframe, 1700, 2970, 1000);
-    Label14 = make<QLabel>(ccframe, QStringLiteral("Upper control:"), 2900, 3000, 1300, kRow);
-    ucontrol = textBox(ccframe, 4250, 2970, 1000);
+    Label11 = Make<QLabel>(ccframe, QStringLiteral("Lower warning:"), 400, 2610, 1300, kRow);
+    lwarn = TextBox(ccframe, 1700, 2580, 1000);
+    Label12 = Make<QLabel>(ccframe, QStringLiteral("Upper warning:"), 2900, 2610, 1300, kRow);
+    uwarn = TextBox(ccframe, 4250, 2580, 1000);
+    Label13 = Make<QLabel>(ccframe, QStringLiteral("Lower control:"), 400, 3000, 1300, kRow);
+    lcontrol = TextBox(ccframe, 1700, 2970, 1000);
+    Label14 = Make<QLabel>(ccframe, QStringLiteral("Upper control:"), 2900, 3000, 1300, kRow);
+    ucontrol = TextBox(ccframe, 4250, 2970, 1000);
     // Neither box ticked: the typed mean, SD and limits wait for theirs.
     for (QWidget* w : {static_cast<QWidget*>(mean), static_cast<QWidget*>(sd),
                        static_cast<QWidget*>(lwarn), static_cast<QWidget*>(uwarn),
                        static_cast<QWidget*>(lcontrol), static_cast<QWidget*>(ucontrol)})
         w->setEnabled(false);
 
-    OK = make<QPushButton>(this, QStringLiteral("&OK"), 5900, 150, 1200, 375);
+    OK = Make<QPushButton>(this, QStringLiteral("&OK"), 5900, 150, 1200, 375);
     OK->setDefault(true);
-    Cancel = make<QPushButton>(this, QStringLiteral("&Cancel"), 5900, 600, 1200, 375);
-    Help = make<QPushButton>(this, QStringLiteral("&Help"), 5900, 1050, 1200, 375);
+    Cancel = Make<QPushButton>(this, QStringLiteral("&Cancel"), 5900, 600, 1200, 375);
+    Help = Make<QPushButton>(this, QStringLiteral("&Help"), 5900, 1050, 1200, 375);
 
     // The grid reads in the title box's font.
     series->setFont(title->font());
@@ -182,7 +182,7 @@ struct Prepared {
     ChartOptionsForm& f() { return *form.get(); }
 };
 
-void common(ChartOptionsForm& f) {
+void Common(ChartOptionsForm& f) {
     f.SetHelpContextID(platform::help::CurrentHelpContext());
     f.ccframe->setEnabled(false);
     f.ccframe->setVisible(false);
@@ -191,15 +191,15 @@ void common(ChartOptionsForm& f) {
 }
 
 // Ladder and spread: the switches and the grid under the one axis frame left.
-void placeSwitches(ChartOptionsForm& f, int top) {
-    placeAt(f.autoscale, 105, top);
-    placeAt(f.boxin, 105, top + 360);
-    placeAt(f.Label2, 105, top + 360 + 450);
-    placeAt(f.series, 1095, top + 360 + 450);
+void PlaceSwitches(ChartOptionsForm& f, int top) {
+    PlaceAt(f.autoscale, 105, top);
+    PlaceAt(f.boxin, 105, top + 360);
+    PlaceAt(f.Label2, 105, top + 360 + 450);
+    PlaceAt(f.series, 1095, top + 360 + 450);
     f.SetHeightTwips(5530);
 }
 
-void fillSwitches(ChartOptionsForm& f) {
+void FillSwitches(ChartOptionsForm& f) {
     const GraphOptions& o = Graph().Options;
     f.boxin->setChecked(o.BoxIn);
     f.autoscale->setChecked(!o.RequestScales);
@@ -210,16 +210,16 @@ void fillSwitches(ChartOptionsForm& f) {
 bool ShowLadderPlotOptions(QString& title, QString& yLabel, QStringList& columnTitles) {
     Prepared p;
     ChartOptionsForm& f = p.f();
-    common(f);
+    Common(f);
     f.join->setVisible(false);
     f.xaxis->setVisible(false);
-    placeSwitches(f, 2450);
+    PlaceSwitches(f, 2450);
     f.title->setText(title);
     f.ylabel->setText(yLabel);
     f.series->SetLabels(columnTitles);
     f.opt_yleft->setChecked(Graph().Options.RotateY);
-    fillSwitches(f);
-    if (!run(f) || !p.form) return false;
+    FillSwitches(f);
+    if (!Run(f) || !p.form) return false;
     GraphOptions& o = Graph().Options;
     title = f.title->text();
     yLabel = f.ylabel->text();
@@ -233,17 +233,17 @@ bool ShowLadderPlotOptions(QString& title, QString& yLabel, QStringList& columnT
 bool ShowSpreadPlotOptions(QString& title, QString& xLabel, QStringList& columnTitles) {
     Prepared p;
     ChartOptionsForm& f = p.f();
-    common(f);
+    Common(f);
     f.join->setVisible(false);
     f.yaxis->setVisible(false);
     f.opt_yleft->setEnabled(false);
-    placeAt(f.xaxis, 105, 1140);
-    placeSwitches(f, 2445);
+    PlaceAt(f.xaxis, 105, 1140);
+    PlaceSwitches(f, 2445);
     f.title->setText(title);
     f.xlabel->setText(xLabel);
     f.series->SetLabels(columnTitles);
-    fillSwitches(f);
-    if (!run(f) || !p.form) return false;
+    FillSwitches(f);
+    if (!Run(f) || !p.form) return false;
     GraphOptions& o = Graph().Options;
     title = f.title->text();
     xLabel = f.xlabel->text();
@@ -257,14 +257,14 @@ bool ShowXYPlotOptions(QString& title, QString& yLabel, QString& xLabel, QString
                        bool lock) {
     Prepared p;
     ChartOptionsForm& f = p.f();
-    common(f);
+    Common(f);
     f.join->setVisible(true);
     const bool grid = seriesTitles.size() >= 2;
     f.Label2->setVisible(grid);
     f.series->setVisible(grid);
     if (grid) {
-        placeAt(f.Label2, 105, 4740);
-        placeAt(f.series, 1095, 4740);
+        PlaceAt(f.Label2, 105, 4740);
+        PlaceAt(f.series, 1095, 4740);
     }
     f.SetHeightTwips(grid ? 7065 : 5300);
     if (lock) {
@@ -282,7 +282,7 @@ bool ShowXYPlotOptions(QString& title, QString& yLabel, QString& xLabel, QString
         f.join->setChecked(o.Join);
     }
     f.autoscale->setChecked(!o.RequestScales);
-    if (!run(f) || !p.form) return false;
+    if (!Run(f) || !p.form) return false;
     GraphOptions& w = Graph().Options;
     title = f.title->text();
     yLabel = f.ylabel->text();
@@ -311,7 +311,7 @@ bool ShowControlChartOptions(QString& title, QString& yLabel, QString& xLabel,
     f.series->setVisible(false);
     f.ccframe->setVisible(true);
     f.ccframe->setEnabled(true);
-    placeAt(f.ccframe, 105, 4350);
+    PlaceAt(f.ccframe, 105, 4350);
     f.SetHeightTwips(8235);
 
     const GraphOptions& o = Graph().Options;
@@ -332,7 +332,7 @@ bool ShowControlChartOptions(QString& title, QString& yLabel, QString& xLabel,
     f.chk[3]->setChecked(o.Show3SD);
     f.usermeansd->setChecked(o.Manual1);
     f.userlimits->setChecked(o.Manual2);
-    if (!run(f) || !p.form) return false;
+    if (!Run(f) || !p.form) return false;
 
     GraphOptions& w = Graph().Options;
     title = f.title->text();

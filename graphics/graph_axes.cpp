@@ -12,21 +12,21 @@
 namespace korvane::graphics {
 namespace {
 
-void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     MoveToPoint(x1, y1);
     LineToPoint(x2, y2);
 }
 
-int32_t halfLabelSize() { return RoundPosition(Graph().LabelFont.Size / 2.0); }
+int32_t HalfLabelSize() { return RoundPosition(Graph().LabelFont.Size / 2.0); }
 
 // The X axis line of the text canvas and the column of X tick i of n.
-const QString& textXAxisLine() {
+const QString& TextXAxisLine() {
     static const QString axis =
         QString(13, QLatin1Char(' ')) + QLatin1Char('/') + QString(61, QLatin1Char('-'));
     return axis;
 }
 
-int32_t textColumn(int32_t i, int32_t n) { return RoundPosition(60.0 / n * i + 15); }
+int32_t TextColumn(int32_t i, int32_t n) { return RoundPosition(60.0 / n * i + 15); }
 
 }  // namespace
 
@@ -134,10 +134,10 @@ void DrawXNumericAxis(bool graphicMode, bool plain) {
     const int32_t n = g.XIntervals;
     if (n <= 0) return;
     if (!graphicMode) {
-        if (g.TextCanvas.size() > 2) g.TextCanvas[2] = textXAxisLine();
+        if (g.TextCanvas.size() > 2) g.TextCanvas[2] = TextXAxisLine();
         for (int32_t i = 0; i <= n; ++i) {
             if (i % g.LabelEvery != 0) continue;
-            const int32_t col = textColumn(i, n);
+            const int32_t col = TextColumn(i, n);
             const QString label = FormatTickLabel(i * step + a.XScaleStart, format);
             WriteTextCanvas(1, label.startsWith(QLatin1Char('-')) ? col - 1 : col, label);
             WriteTextCanvas(2, col, QStringLiteral("+"));
@@ -149,10 +149,10 @@ void DrawXNumericAxis(bool graphicMode, bool plain) {
     for (int32_t i = 0; i <= n; ++i) {
         const int32_t x = RoundPosition(static_cast<double>(i) / n * g.PlotWidth + g.PlotLeft);
         if (i % g.LabelEvery != 0 || plain) {
-            line(x, g.PlotBottom - 7, x, g.PlotBottom);
+            Line(x, g.PlotBottom - 7, x, g.PlotBottom);
         } else {
             DrawTextAt(x, g.PlotBottom - 12, FormatTickLabel(i * step + a.XScaleStart, format));
-            line(x, g.PlotBottom - 12, x, g.PlotBottom);
+            Line(x, g.PlotBottom - 12, x, g.PlotBottom);
         }
     }
 }
@@ -185,15 +185,15 @@ void DrawYNumericAxis(bool graphicMode, bool reverse) {
     }
     SetTextAlignment(TextAlignment::Right);
     SelectGraphFont(g.LabelFont);
-    const int32_t half = halfLabelSize();
+    const int32_t half = HalfLabelSize();
     for (int32_t i = 0; i <= n; ++i) {
         const int32_t y = RoundPosition(static_cast<double>(i) / n * g.PlotHeight + g.PlotBottom);
         if (i % g.LabelEvery != 0) {
-            line(g.PlotLeft - 7, y, g.PlotLeft, y);
+            Line(g.PlotLeft - 7, y, g.PlotLeft, y);
         } else {
             const double value = reverse ? start + step * (n - i) : i * step + start;
             DrawTextAt(g.PlotLeft - 15, y + half, FormatTickLabel(value, format));
-            line(g.PlotLeft - 12, y, g.PlotLeft, y);
+            Line(g.PlotLeft - 12, y, g.PlotLeft, y);
         }
     }
 }
@@ -209,7 +209,7 @@ void DrawXCategoryAxis(bool graphicMode) {
         const int32_t boundary =
             RoundPosition(static_cast<double>(k + 1) / slotCount * g.PlotWidth) + g.PlotLeft;
         DrawTextAt(centre, g.PlotBottom - 12, titles[k]);
-        line(boundary, g.PlotBottom - 12, boundary, g.PlotBottom);
+        Line(boundary, g.PlotBottom - 12, boundary, g.PlotBottom);
     }
 }
 
@@ -227,14 +227,14 @@ void DrawYCategoryAxis(bool graphicMode) {
         }
         return;
     }
-    const int32_t half = halfLabelSize();
+    const int32_t half = HalfLabelSize();
     SetTextAlignment(TextAlignment::Right);
     for (int32_t k = 0; k < slotCount; ++k) {
         const int32_t centre = RoundPosition((k + 0.5) / slotCount * g.PlotHeight) + g.PlotBottom;
         const int32_t boundary =
             RoundPosition(static_cast<double>(k + 1) / slotCount * g.PlotHeight) + g.PlotBottom;
         DrawTextAt(g.PlotLeft - 15, centre + half, titles[k]);
-        line(g.PlotLeft - 12, boundary, g.PlotLeft, boundary);
+        Line(g.PlotLeft - 12, boundary, g.PlotLeft, boundary);
     }
 }
 

@@ -12,12 +12,12 @@ namespace {
 
 namespace wmf = platform::metafile::wmf;
 
-GraphCanvas* openCanvas() {
+GraphCanvas* OpenCanvas() {
     GraphState& g = Graph();
     return g.Open ? g.MetafileDC.get() : nullptr;
 }
 
-int32_t newHandle() {
+int32_t NewHandle() {
     GraphState& g = Graph();
     const int32_t handle = ++g.NextHandle;
     g.GdiObjects.push_back(handle);
@@ -25,21 +25,21 @@ int32_t newHandle() {
     return handle;
 }
 
-int16_t to16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
+int16_t To16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
-WmfPen makePen(int32_t style, int32_t width, int32_t colour) {
+WmfPen MakePen(int32_t style, int32_t width, int32_t colour) {
     WmfPen pen;
     pen.style = static_cast<uint16_t>(std::clamp(style, 0, 0xFFFF));
-    pen.width = to16(width);
+    pen.width = To16(width);
     pen.color = static_cast<WmfColor>(colour) & 0x00FFFFFF;
     return pen;
 }
 
-QPoint toMetafile(int64_t x, int64_t y) {
+QPoint ToMetafile(int64_t x, int64_t y) {
     return QPoint(ClipToMetafile(x), ClipToMetafile(Graph().CanvasHeight - y));
 }
 
-void line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     MoveToPoint(x1, y1);
     LineToPoint(x2, y2);
 }
@@ -49,8 +49,8 @@ const WmfBrush kHollowBrush{wmf::kBsNull, 0, 0};
 
 // Five points, the first repeated last, drawn with the given stock brush, which then gives
 // way to the brush it replaced.
-void polygon(const std::vector<QPoint>& points, const WmfBrush& brush) {
-    GraphCanvas* c = openCanvas();
+void Polygon(const std::vector<QPoint>& points, const WmfBrush& brush) {
+    GraphCanvas* c = OpenCanvas();
     if (!c) return;
     const WmfBrush previous = c->brush();
     c->setBrush(brush);
@@ -76,22 +76,22 @@ void SelectGraphFont(const GraphFont& font, int32_t escapement, double sizeFacto
         }
     }
     if (handle == 0) {
-        handle = newHandle();
+        handle = NewHandle();
         CachedFont entry{font, height};
         entry.Font.Escapement = escapement;
         entry.Font.Handle = handle;
         g.FontCache.push_back(entry);
     }
     g.CurrentFont = handle;
-    if (GraphCanvas* c = openCanvas()) {
+    if (GraphCanvas* c = OpenCanvas()) {
         c->setTextColor(g.Options.AllBlack != 0 ? 0 : static_cast<WmfColor>(font.Colour));
         WmfFont f;
         f.faceName = font.FaceName;
-        f.height = to16(height);
+        f.height = To16(height);
         f.width = 0;
-        f.escapement = to16(escapement);
+        f.escapement = To16(escapement);
         f.orientation = 0;
-        f.weight = to16(font.Weight);
+        f.weight = To16(font.Weight);
         f.italic = italic != 0;
         f.underline = font.Underline != 0;
         f.strikeOut = font.StrikeOut != 0;
@@ -116,13 +116,13 @@ void SelectGraphPen(const SeriesStyle& style, bool forceSolid) {
         }
     }
     if (handle == 0) {
-        handle = newHandle();
+        handle = NewHandle();
         used.Pen = handle;
         g.PenCache.push_back(used);
     }
     g.CurrentPen = handle;
-    if (GraphCanvas* c = openCanvas())
-        c->setPen(makePen(used.Style,
+    if (GraphCanvas* c = OpenCanvas())
+        c->setPen(MakePen(used.Style,
                           static_cast<int32_t>(
                               std::min<int64_t>(static_cast<int64_t>(used.Width) + 1, INT32_MAX)),
                           used.Colour));
@@ -139,11 +139,11 @@ void SelectSolidPen(int32_t width, int32_t colour) {
         }
     }
     if (handle == 0) {
-        handle = newHandle();
+        handle = NewHandle();
         g.SolidPenCache.push_back(SolidPen{width, used, handle});
     }
     g.CurrentPen = handle;
-    if (GraphCanvas* c = openCanvas()) c->setPen(makePen(0, width, used));
+    if (GraphCanvas* c = OpenCanvas()) c->setPen(MakePen(0, width, used));
 }
 
 int32_t GetBlackColour() { return 0; }
@@ -160,12 +160,12 @@ void DrawPlotSymbol(int32_t x, int32_t y, int32_t radius, int32_t styleIndex, bo
     const int64_t X = x, Y = y, r = radius, r1 = static_cast<int64_t>(radius) + 1;
     auto px = [](int64_t v) { return RoundPosition(static_cast<double>(v)); };
     auto seg = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-        line(px(x1), px(y1), px(x2), px(y2));
+        Line(px(x1), px(y1), px(x2), px(y2));
     };
     auto circle = [&] {
-        if (GraphCanvas* c = openCanvas()) {
-            const QPoint tl = toMetafile(X - r, Y + r);
-            const QPoint br = toMetafile(X + r1, Y - r1);
+        if (GraphCanvas* c = OpenCanvas()) {
+            const QPoint tl = ToMetafile(X - r, Y + r);
+            const QPoint br = ToMetafile(X + r1, Y - r1);
             c->ellipse(tl.x(), tl.y(), br.x(), br.y());
         }
     };
@@ -213,28 +213,28 @@ void DrawPlotSymbol(int32_t x, int32_t y, int32_t radius, int32_t styleIndex, bo
 
 void DrawDiamond(int32_t x, int32_t y, int32_t width, bool filled) {
     const int64_t h = RoundPosition(width / 2.0), X = x, Y = y;
-    polygon({toMetafile(X - h, Y), toMetafile(X, Y - h), toMetafile(X + h, Y), toMetafile(X, Y + h),
-             toMetafile(X - h, Y)},
+    Polygon({ToMetafile(X - h, Y), ToMetafile(X, Y - h), ToMetafile(X + h, Y), ToMetafile(X, Y + h),
+             ToMetafile(X - h, Y)},
             filled ? kBlackBrush : kHollowBrush);
 }
 
 void DrawFilledSquare(int32_t x, int32_t y, int32_t width) {
     const int64_t h = RoundPosition(width / 2.0), X = x, Y = y;
-    polygon({toMetafile(X - h, Y - h), toMetafile(X - h, Y + h), toMetafile(X + h, Y + h),
-             toMetafile(X + h, Y - h), toMetafile(X - h, Y - h)},
+    Polygon({ToMetafile(X - h, Y - h), ToMetafile(X - h, Y + h), ToMetafile(X + h, Y + h),
+             ToMetafile(X + h, Y - h), ToMetafile(X - h, Y - h)},
             kBlackBrush);
 }
 
 void DrawRectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    polygon({toMetafile(x1, y1), toMetafile(x1, y2), toMetafile(x2, y2), toMetafile(x2, y1),
-             toMetafile(x1, y1)},
+    Polygon({ToMetafile(x1, y1), ToMetafile(x1, y2), ToMetafile(x2, y2), ToMetafile(x2, y1),
+             ToMetafile(x1, y1)},
             kHollowBrush);
 }
 
 void DrawHorizontalRefLine(int32_t y) {
     const GraphState& g = Graph();
     SelectSolidPen(2, GetGreenColour());
-    line(g.PlotLeft, y, RoundPosition(static_cast<double>(g.PlotLeft) + g.PlotWidth), y);
+    Line(g.PlotLeft, y, RoundPosition(static_cast<double>(g.PlotLeft) + g.PlotWidth), y);
 }
 
 }  // namespace korvane::graphics

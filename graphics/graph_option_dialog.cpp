@@ -15,15 +15,15 @@ namespace {
 
 namespace dlg = platform::dialogs;
 
-std::shared_ptr<GraphDialogService>& installed() {
+std::shared_ptr<GraphDialogService>& Installed() {
     static std::shared_ptr<GraphDialogService> s =
         std::make_shared<InteractiveGraphDialogService>();
     return s;
 }
 
-std::shared_ptr<GraphDialogService> exchange(std::shared_ptr<GraphDialogService> next) {
+std::shared_ptr<GraphDialogService> Exchange(std::shared_ptr<GraphDialogService> next) {
     if (!next) next = std::make_shared<InteractiveGraphDialogService>();
-    std::swap(installed(), next);
+    std::swap(Installed(), next);
     return next;
 }
 
@@ -134,17 +134,17 @@ void ScriptedGraphDialogService::Show(GraphOptionDialog& dialog) {
 }
 
 void ShowGraphDialog(GraphOptionDialog& dialog) {
-    const std::shared_ptr<GraphDialogService> service = installed();
+    const std::shared_ptr<GraphDialogService> service = Installed();
     service->Show(dialog);
 }
 
-GraphDialogService& CurrentGraphDialogService() { return *installed(); }
+GraphDialogService& CurrentGraphDialogService() { return *Installed(); }
 void SetGraphDialogService(std::shared_ptr<GraphDialogService> service) {
-    exchange(std::move(service));
+    Exchange(std::move(service));
 }
 
 ScopedScriptedGraphDialogs::ScopedScriptedGraphDialogs()
-    : service_(std::make_shared<ScriptedGraphDialogService>()), previous_(exchange(service_)) {}
-ScopedScriptedGraphDialogs::~ScopedScriptedGraphDialogs() { exchange(previous_); }
+    : service_(std::make_shared<ScriptedGraphDialogService>()), previous_(Exchange(service_)) {}
+ScopedScriptedGraphDialogs::~ScopedScriptedGraphDialogs() { Exchange(previous_); }
 
 }  // namespace korvane::graphics

@@ -22,7 +22,7 @@ constexpr std::array<int32_t, 10> kDefaultShape = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1}
 constexpr std::array<int32_t, 10> kDefaultColour = {0,        255,   65280, 16711680, 16776960,
                                                     16711935, 65535, 255,   65280,    16776960};
 
-QString boolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
+QString BoolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
 
 // One pass over the keys in their fixed order; the visitor reads or writes each.
 struct Reader {
@@ -37,7 +37,7 @@ struct Reader {
             field = *v;
     }
     void truth(const QString& section, const QString& key, bool def, bool& field) const {
-        if (auto v = rt::CBool(pf::ReadProfileString(file, section, key, boolText(def))))
+        if (auto v = rt::CBool(pf::ReadProfileString(file, section, key, BoolText(def))))
             field = *v;
     }
 };
@@ -51,12 +51,12 @@ struct Writer {
         pf::WriteProfileString(file, section, key, QString::number(field));
     }
     void truth(const QString& section, const QString& key, bool, bool& field) const {
-        pf::WriteProfileString(file, section, key, boolText(field));
+        pf::WriteProfileString(file, section, key, BoolText(field));
     }
 };
 
 template <class Visitor>
-void visitFont(const Visitor& v, const QString& prefix, GraphFont& f, int32_t size,
+void VisitFont(const Visitor& v, const QString& prefix, GraphFont& f, int32_t size,
                int32_t italic) {
     v.text(kGraphics, prefix + QStringLiteral("Font"), QStringLiteral("Arial"), f.FaceName);
     v.whole(kGraphics, prefix + QStringLiteral("Size"), size, f.Size);
@@ -68,11 +68,11 @@ void visitFont(const Visitor& v, const QString& prefix, GraphFont& f, int32_t si
 }
 
 template <class Visitor>
-void visitAll(const Visitor& v) {
+void VisitAll(const Visitor& v) {
     GraphState& g = Graph();
     GraphOptions& o = g.Options;
-    visitFont(v, QStringLiteral("Title"), g.TitleFont, 28, 0);
-    visitFont(v, QStringLiteral("Label"), g.LabelFont, 20, -1);
+    VisitFont(v, QStringLiteral("Title"), g.TitleFont, 28, 0);
+    VisitFont(v, QStringLiteral("Label"), g.LabelFont, 20, -1);
     v.whole(kGraphics, QStringLiteral("AllBlack"), 0, o.AllBlack);
     v.truth(kGraphics, QStringLiteral("RequestScales"), false, o.RequestScales);
     v.truth(kGraphics, QStringLiteral("BoxAxes"), false, o.BoxAxes);
@@ -97,7 +97,7 @@ void visitAll(const Visitor& v) {
     }
 }
 
-std::function<void()>& saveHandler() {
+std::function<void()>& SaveHandler() {
     static std::function<void()> h;
     return h;
 }
@@ -105,21 +105,21 @@ std::function<void()>& saveHandler() {
 }  // namespace
 
 void LoadGraphSettings(const QString& settingsFile) {
-    visitAll(Reader{settingsFile});
+    VisitAll(Reader{settingsFile});
     Graph().SeriesStyles[10] = SeriesStyle{0, 0, 1, 2, 0};
 }
 
-void SaveGraphSettings(const QString& settingsFile) { visitAll(Writer{settingsFile}); }
+void SaveGraphSettings(const QString& settingsFile) { VisitAll(Writer{settingsFile}); }
 
 QString DefaultGraphSettingsFile() {
     return rt::DefaultSettingsFolder() + QStringLiteral("/Korvane.ini");
 }
 
-void SetSaveSettingsHandler(std::function<void()> handler) { saveHandler() = std::move(handler); }
+void SetSaveSettingsHandler(std::function<void()> handler) { SaveHandler() = std::move(handler); }
 
 void CallSaveSettings() {
-    if (saveHandler()) {
-        saveHandler()();
+    if (SaveHandler()) {
+        SaveHandler()();
         return;
     }
     SaveGraphSettings(DefaultGraphSettingsFile());

@@ -17,25 +17,25 @@
 namespace korvane::graphics {
 namespace {
 
-GraphCanvasFactory& factory() {
+GraphCanvasFactory& Factory() {
     static GraphCanvasFactory f;
     return f;
 }
 
-std::shared_ptr<GraphCanvas> defaultCanvas(const QString& path, int width, int height) {
+std::shared_ptr<GraphCanvas> DefaultCanvas(const QString& path, int width, int height) {
     auto canvas = std::make_shared<WmfGraphCanvas>(path, width, height);
     if (!canvas->created()) return nullptr;
     return canvas;
 }
 
-GraphCanvas* openCanvas() {
+GraphCanvas* OpenCanvas() {
     GraphState& g = Graph();
     return g.Open ? g.MetafileDC.get() : nullptr;
 }
 
-int metafileY(int32_t y) { return ClipToMetafile(static_cast<int64_t>(Graph().CanvasHeight) - y); }
+int MetafileY(int32_t y) { return ClipToMetafile(static_cast<int64_t>(Graph().CanvasHeight) - y); }
 
-void setDefaults(GraphState& g) {
+void SetDefaults(GraphState& g) {
     g = GraphState{};
     g.TitleFont.Size = 28;
     g.LabelFont.Size = 20;
@@ -48,10 +48,10 @@ void setDefaults(GraphState& g) {
     g.SeriesStyles[10] = SeriesStyle{0, 0, 1, 2, 0};
 }
 
-GraphState& state() {
+GraphState& State() {
     static GraphState g = [] {
         GraphState s;
-        setDefaults(s);
+        SetDefaults(s);
         return s;
     }();
     return g;
@@ -59,9 +59,9 @@ GraphState& state() {
 
 }  // namespace
 
-GraphState& Graph() { return state(); }
+GraphState& Graph() { return State(); }
 
-void ResetGraphState() { setDefaults(state()); }
+void ResetGraphState() { SetDefaults(State()); }
 
 void ResetState() {
     ResetGraphState();
@@ -83,7 +83,7 @@ QString GraphMetafilePath() {
     return folder + QStringLiteral("~tmp.wmf");
 }
 
-void SetGraphCanvasFactory(GraphCanvasFactory f) { factory() = std::move(f); }
+void SetGraphCanvasFactory(GraphCanvasFactory f) { Factory() = std::move(f); }
 
 bool OpenCloseGraphMetafile(bool mode) {
     GraphState& g = Graph();
@@ -99,8 +99,8 @@ bool OpenCloseGraphMetafile(bool mode) {
         const QString path = GraphMetafilePath();
         std::shared_ptr<GraphCanvas> canvas;
         if (!path.isEmpty()) {
-            canvas = factory() ? factory()(path, g.CanvasWidth, g.CanvasHeight)
-                               : defaultCanvas(path, g.CanvasWidth, g.CanvasHeight);
+            canvas = Factory() ? Factory()(path, g.CanvasWidth, g.CanvasHeight)
+                               : DefaultCanvas(path, g.CanvasWidth, g.CanvasHeight);
         }
         if (!canvas) {
             g.Open = false;
@@ -138,20 +138,20 @@ void ResetPlotArea() {
 }
 
 void MoveToPoint(int32_t x, int32_t y) {
-    if (GraphCanvas* c = openCanvas()) c->moveTo(ClipToMetafile(x), metafileY(y));
+    if (GraphCanvas* c = OpenCanvas()) c->moveTo(ClipToMetafile(x), MetafileY(y));
 }
 
 void LineToPoint(int32_t x, int32_t y) {
-    if (GraphCanvas* c = openCanvas()) c->lineTo(ClipToMetafile(x), metafileY(y));
+    if (GraphCanvas* c = OpenCanvas()) c->lineTo(ClipToMetafile(x), MetafileY(y));
 }
 
 void DrawTextAt(int32_t x, int32_t y, const QString& text) {
-    if (GraphCanvas* c = openCanvas()) c->textOut(ClipToMetafile(x), metafileY(y), text);
+    if (GraphCanvas* c = OpenCanvas()) c->textOut(ClipToMetafile(x), MetafileY(y), text);
 }
 
 void SetTextAlignment(TextAlignment alignment) {
     using namespace platform::metafile;
-    GraphCanvas* c = openCanvas();
+    GraphCanvas* c = OpenCanvas();
     if (!c) return;
     switch (alignment) {
         case TextAlignment::Left:

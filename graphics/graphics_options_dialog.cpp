@@ -28,7 +28,7 @@ namespace {
 namespace dlg = platform::dialogs;
 constexpr int kPicture = 24;
 
-QPixmap markerPicture(int shape) {
+QPixmap MarkerPicture(int shape) {
     QPixmap p(kPicture, kPicture);
     p.fill(Qt::white);
     QPainter g(&p);
@@ -73,7 +73,7 @@ QPixmap markerPicture(int shape) {
     return p;
 }
 
-QPixmap linePicture(int width, int penStyle) {
+QPixmap LinePicture(int width, int penStyle) {
     QPixmap p(3 * kPicture, kPicture / 2 + 4);
     p.fill(Qt::white);
     QPainter g(&p);
@@ -84,13 +84,13 @@ QPixmap linePicture(int width, int penStyle) {
     return p;
 }
 
-QPixmap swatchPicture(int32_t colour) {
+QPixmap SwatchPicture(int32_t colour) {
     QPixmap p(16, 16);
     p.fill(dlg::RgbValueToQColor(colour));
     return p;
 }
 
-QToolButton* pictureButton(QWidget* parent, const QPixmap& picture) {
+QToolButton* PictureButton(QWidget* parent, const QPixmap& picture) {
     auto* b = new QToolButton(parent);
     b->setIcon(QIcon(picture));
     b->setIconSize(picture.size());
@@ -99,7 +99,7 @@ QToolButton* pictureButton(QWidget* parent, const QPixmap& picture) {
     return b;
 }
 
-QFont sampleFont(const GraphFont& f) {
+QFont SampleFont(const GraphFont& f) {
     QFont font(f.FaceName);
     font.setPointSize(std::max(1, FontPointSize(f)));
     font.setBold(SampleIsBold(f));
@@ -135,7 +135,7 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
     auto* markerBox = new QGroupBox(QStringLiteral("Marker Style"), this);
     auto* markerLayout = new QHBoxLayout(markerBox);
     for (int k = 0; k < 8; ++k) {
-        QToolButton* b = pictureButton(markerBox, markerPicture(k));
+        QToolButton* b = PictureButton(markerBox, MarkerPicture(k));
         ImgSel[static_cast<size_t>(k)] = b;
         shapeGroup_->addButton(b, k);
         markerLayout->addWidget(b);
@@ -147,7 +147,7 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
     auto* wideBox = new QGroupBox(QStringLiteral("Line Width"), this);
     auto* wideLayout = new QVBoxLayout(wideBox);
     for (int w = 1; w <= 4; ++w) {
-        QToolButton* b = pictureButton(wideBox, linePicture(w, 0));
+        QToolButton* b = PictureButton(wideBox, LinePicture(w, 0));
         Wide[static_cast<size_t>(w)] = b;
         wideGroup_->addButton(b, w);
         wideLayout->addWidget(b);
@@ -159,7 +159,7 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
     auto* styleBox = new QGroupBox(QStringLiteral("Line Style"), this);
     auto* styleLayout = new QVBoxLayout(styleBox);
     for (int s = 0; s <= 4; ++s) {
-        QToolButton* b = pictureButton(styleBox, linePicture(1, s));
+        QToolButton* b = PictureButton(styleBox, LinePicture(1, s));
         Style[static_cast<size_t>(s)] = b;
         styleGroup_->addButton(b, s);
         styleLayout->addWidget(b);
@@ -172,7 +172,7 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
     auto* colourLayout = new QGridLayout(colourBox);
     for (int c = 0; c <= kOtherSwatch; ++c) {
         QToolButton* b =
-            pictureButton(colourBox, swatchPicture(c == kOtherSwatch ? otherColour_ : 0));
+            PictureButton(colourBox, SwatchPicture(c == kOtherSwatch ? otherColour_ : 0));
         if (c == kOtherSwatch) {
             b->setText(QStringLiteral("Other"));
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -184,7 +184,7 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
     }
     for (int c = 0; c < kOtherSwatch; ++c)
         ColSel[static_cast<size_t>(c)]->setIcon(
-            QIcon(swatchPicture(SwatchColour(c, buttonFace()))));
+            QIcon(SwatchPicture(SwatchColour(c, buttonFace()))));
 
     TitleSample = new QLabel(QStringLiteral("Title Font Sample"), this);
     Command3 = new QPushButton(QStringLiteral("C&hange"), this);
@@ -277,7 +277,7 @@ void GraphicsOptionsForm::Refresh(int series) {
     const SeriesStyle& s = Graph().SeriesStyles[static_cast<size_t>(series)];
     const int swatch = FindSwatch(s.Colour, buttonFace());
     otherColour_ = swatch == kOtherSwatch ? s.Colour : 16777215;
-    ColSel[kOtherSwatch]->setIcon(QIcon(swatchPicture(otherColour_)));
+    ColSel[kOtherSwatch]->setIcon(QIcon(SwatchPicture(otherColour_)));
     // A value no picture shows leaves no highlight.
     auto highlight = [](QButtonGroup* g, int id) {
         if (QAbstractButton* b = g->button(id)) {
@@ -297,7 +297,7 @@ void GraphicsOptionsForm::Refresh(int series) {
 void GraphicsOptionsForm::ClickSwatch(int swatch) {
     if (swatch == kOtherSwatch) {
         otherColour_ = dlg::ChooseColour(this, otherColour_);
-        ColSel[kOtherSwatch]->setIcon(QIcon(swatchPicture(otherColour_)));
+        ColSel[kOtherSwatch]->setIcon(QIcon(SwatchPicture(otherColour_)));
     }
     Graph().SeriesStyles[static_cast<size_t>(current_)].Colour = SwatchColourOf(swatch);
     Refresh(current_);
@@ -322,12 +322,12 @@ void GraphicsOptionsForm::ChangeFont(GraphFont& font, QLabel* sample) {
         font.StrikeOut = c.strikeOut ? -1 : 0;
         font.Colour = c.colour;
     }
-    sample->setFont(sampleFont(font));
+    sample->setFont(SampleFont(font));
 }
 
 void GraphicsOptionsForm::DrawSamples() {
-    TitleSample->setFont(sampleFont(Graph().TitleFont));
-    LabelSample->setFont(sampleFont(Graph().LabelFont));
+    TitleSample->setFont(SampleFont(Graph().TitleFont));
+    LabelSample->setFont(SampleFont(Graph().LabelFont));
 }
 
 void ShowGraphicsOptions() {

@@ -25,13 +25,13 @@ struct Scale1 {
 };
 
 // k bins put k - 1 intervals between the first and the last mid-point.
-Scale1 scaleFor(int32_t bins, double& min, double& max) {
+Scale1 ScaleFor(int32_t bins, double& min, double& max) {
     Scale1 s{bins, 0, 0};
     ComputeIntervalScale(min, max, bins - 1, s.start, s.step);
     return s;
 }
 
-bool shorter(const Scale1& a, const Scale1& b) {
+bool Shorter(const Scale1& a, const Scale1& b) {
     return ScaleTextLength(a.start, a.step) < ScaleTextLength(b.start, b.step);
 }
 
@@ -79,9 +79,9 @@ HistogramSetup HistogramReset(const std::vector<double>& sorted, double& min, do
         const int32_t k0 = HistogramSearchLimit(static_cast<int64_t>(sorted.size()));
         int32_t best = 0;
         for (int32_t j = 1; j <= k0; ++j) {
-            const Scale1 a = scaleFor(j, min, max);
-            const Scale1 other = scaleFor(j < 10 ? j + 1 : j - 1, min, max);
-            const Scale1& candidate = shorter(other, a) ? other : a;
+            const Scale1 a = ScaleFor(j, min, max);
+            const Scale1 other = ScaleFor(j < 10 ? j + 1 : j - 1, min, max);
+            const Scale1& candidate = Shorter(other, a) ? other : a;
             const int32_t count =
                 CountFilledBins(sorted, candidate.bins, candidate.start, candidate.step);
             // Strictly more: among equal counts the first candidate stays.
@@ -92,13 +92,13 @@ HistogramSetup HistogramReset(const std::vector<double>& sorted, double& min, do
         }
     }
     b = std::clamp(b, 1, 20);
-    Scale1 s = scaleFor(b, min, max);
+    Scale1 s = ScaleFor(b, min, max);
     if (automatic) {
         for (const int32_t delta : {-1, +1, -2, +2}) {
             const int32_t tryBins = b + delta;
             if (delta < 0 ? tryBins <= 3 : tryBins > 20) continue;
-            const Scale1 t = scaleFor(tryBins, min, max);
-            if (shorter(t, s)) {
+            const Scale1 t = ScaleFor(tryBins, min, max);
+            if (Shorter(t, s)) {
                 s = t;
                 break;
             }

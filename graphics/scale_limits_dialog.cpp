@@ -25,7 +25,7 @@ namespace {
 
 namespace dlg = platform::dialogs;
 
-QListWidget* previewList(QWidget* parent) {
+QListWidget* PreviewList(QWidget* parent) {
     auto* list = new QListWidget(parent);
     // Four columns of labels, filled across.
     list->setFlow(QListView::LeftToRight);
@@ -37,13 +37,13 @@ QListWidget* previewList(QWidget* parent) {
     return list;
 }
 
-QStringList items(const QListWidget* list) {
+QStringList Items(const QListWidget* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
     return out;
 }
 
-void setSectionEnabled(std::initializer_list<QWidget*> widgets, bool on) {
+void SetSectionEnabled(std::initializer_list<QWidget*> widgets, bool on) {
     for (QWidget* w : widgets) w->setEnabled(on);
 }
 
@@ -61,14 +61,14 @@ ScaleForm::ScaleForm() {
     Label3 = new QLabel(QStringLiteral("Lower limit:"), this);
     Text2 = new QLineEdit(this);
     Label7 = new QLabel(QStringLiteral("Resulting scale:"), this);
-    List2 = previewList(this);
+    List2 = PreviewList(this);
     Label4 = new QLabel(QStringLiteral("X (horizontal) axis:"), this);
     Label5 = new QLabel(QStringLiteral("Upper limit:"), this);
     Text3 = new QLineEdit(this);
     Label6 = new QLabel(QStringLiteral("Lower limit:"), this);
     Text4 = new QLineEdit(this);
     Label8 = new QLabel(QStringLiteral("Resulting scale:"), this);
-    List1 = previewList(this);
+    List1 = PreviewList(this);
 
     auto* grid = new QGridLayout;
     auto section = [grid](int row, QLabel* head, QLabel* l1, QLineEdit* t1, QLabel* l2,
@@ -106,8 +106,8 @@ ScaleForm::ScaleForm() {
     connect(Text4, &QLineEdit::textChanged, this, [this] { preview(Text3, Text4, List1); });
 }
 
-QStringList ScaleForm::PreviewY() const { return items(List2); }
-QStringList ScaleForm::PreviewX() const { return items(List1); }
+QStringList ScaleForm::PreviewY() const { return Items(List2); }
+QStringList ScaleForm::PreviewX() const { return Items(List1); }
 
 void ScaleForm::PressOk() { Calc->click(); }
 void ScaleForm::PressCancel() { close(); }
@@ -126,10 +126,10 @@ void RequestScaleLimits(double& xMin, double& xMax, double& yMin, double& yMax, 
     ScaleForm& f = *form.get();
     dlg::CenterFormOnParent(&f, nullptr);
     f.ScalAgain->setChecked(true);
-    setSectionEnabled({f.Label1, f.Label2, f.Label3, f.Text1, f.Text2, f.List2, f.Label7}, askY);
+    SetSectionEnabled({f.Label1, f.Label2, f.Label3, f.Text1, f.Text2, f.List2, f.Label7}, askY);
     f.Text1->setText(askY ? rt::CStr(yMax) : QString());
     f.Text2->setText(askY ? rt::CStr(yMin) : QString());
-    setSectionEnabled({f.Label4, f.Label5, f.Label6, f.Text3, f.Text4, f.List1, f.Label8}, askX);
+    SetSectionEnabled({f.Label4, f.Label5, f.Label6, f.Text3, f.Text4, f.List1, f.Label8}, askX);
     f.Text3->setText(askX ? rt::CStr(xMax) : QString());
     f.Text4->setText(askX ? rt::CStr(xMin) : QString());
     dlg::ClearBusyCursor();

@@ -10,7 +10,7 @@
 namespace korvane::graphics {
 namespace {
 
-bool missing(const SeriesPoint& p) { return p.x < 0 || p.y < 0; }
+bool Missing(const SeriesPoint& p) { return p.x < 0 || p.y < 0; }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ bool DrawSeriesLine(std::vector<SeriesPoint>& points, int32_t n, int32_t radius,
         const SeriesPoint* previous = nullptr;
         for (int32_t i = 1; i <= n; ++i) {
             const SeriesPoint& p = points[i];
-            if (missing(p)) continue;
+            if (Missing(p)) continue;
             if (previous && !(*previous == p)) {
                 MoveToPoint(p.x, p.y);
                 LineToPoint(previous->x, previous->y);
@@ -41,7 +41,7 @@ bool DrawSeriesLine(std::vector<SeriesPoint>& points, int32_t n, int32_t radius,
     if (!keepPen) SelectGraphPen(g.SeriesStyles[join ? lineStyle : 0], true);
     for (int32_t i = 1; i <= n; ++i) {
         const SeriesPoint& p = points[i];
-        if (p == points[i - 1] || missing(p)) continue;
+        if (p == points[i - 1] || Missing(p)) continue;
         DrawPlotSymbol(p.x, p.y, radius, styleIndex, keepPen);
     }
     return true;

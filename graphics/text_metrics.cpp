@@ -14,12 +14,12 @@ namespace {
 
 constexpr double kPixelsPerPoint = 96.0 / 72.0;
 
-std::unique_ptr<TextMetricsProvider>& surface() {
+std::unique_ptr<TextMetricsProvider>& Surface() {
     static std::unique_ptr<TextMetricsProvider> provider;
     return provider;
 }
 
-QFont toQFont(const MeasuringFont& f) {
+QFont ToQFont(const MeasuringFont& f) {
     QFont font(MapFontFace(f.faceName));
     font.setPointSizeF(f.pointSize > 0 ? f.pointSize : 1);
     font.setBold(f.bold);
@@ -28,7 +28,7 @@ QFont toQFont(const MeasuringFont& f) {
 }
 
 // A paint device of 96 dots an inch, so that pixel measurements do not follow the screen.
-const QImage& device96() {
+const QImage& Device96() {
     static const QImage image = [] {
         QImage img(1, 1, QImage::Format_ARGB32);
         img.setDotsPerMeterX(3780);  // 96 dpi
@@ -50,11 +50,11 @@ double FixedTextMetrics::textHeight(const QString&) const {
 }
 
 double QtTextMetrics::textWidth(const QString& text) const {
-    return QFontMetricsF(toQFont(font_), &device96()).horizontalAdvance(text);
+    return QFontMetricsF(ToQFont(font_), &Device96()).horizontalAdvance(text);
 }
 
 double QtTextMetrics::textHeight(const QString&) const {
-    return QFontMetricsF(toQFont(font_), &device96()).height();
+    return QFontMetricsF(ToQFont(font_), &Device96()).height();
 }
 
 QString MapFontFace(const QString& faceName) {
@@ -70,7 +70,7 @@ QString MapFontFace(const QString& faceName) {
 }
 
 TextMetricsProvider& MeasuringSurface() {
-    auto& provider = surface();
+    auto& provider = Surface();
     if (!provider) {
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             provider = std::make_unique<QtTextMetrics>();
@@ -81,7 +81,7 @@ TextMetricsProvider& MeasuringSurface() {
 }
 
 void SetMeasuringSurface(std::unique_ptr<TextMetricsProvider> provider) {
-    surface() = std::move(provider);
+    Surface() = std::move(provider);
 }
 
 }  // namespace korvane::graphics
