@@ -12,7 +12,7 @@
 #include "analyses/glm/glm_report_support.h"
 #include "launch/numeric_services.h"
 #include "numeric/generator_seed.h"
-#include "numlib/korvane.h"
+#include "numeric/numlib_routines.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/input_parsing.h"
@@ -78,7 +78,7 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
     const GlmModelState& s = state;
     const int32_t n = s.ObservationCount, p = s.ParameterCount;
     const int32_t seed = numeric::MakeDefaultSeed();
-    INITMTRND(&seed);
+    numeric::lib::INITMTRND(&seed);
     const ConfidenceLevel cl = ReadConfidence(panel);
     std::vector<double> observed(static_cast<size_t>(p));
     for (int32_t k = 0; k < p; ++k)
@@ -131,12 +131,12 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
         std::vector<double> ys(size_t(n), 0.0), ns(size_t(n), 0.0), ws(size_t(n), 0.0);
         const int64_t draws = int64_t(N);
         for (int64_t d = 0; d < draws; ++d) {
-            const double u = MTRND();
+            const double u = numeric::lib::MTRND();
             // Every subject has the chance 1/N.
             const double t = std::floor(N * u) + 1;
             const int32_t i = DrawnObservation(cumulative, t) - 1;
             ns[size_t(i)] += 1;
-            const double v = MTRND();
+            const double v = numeric::lib::MTRND();
             if (Nearest(s.Responses[size_t(i)]) / Nearest(s.Trials[size_t(i)]) >= v)
                 ys[size_t(i)] += 1;
         }
@@ -179,10 +179,10 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
         std::sort(sorted.begin(), sorted.end());
         int32_t fault = 0;
         const double share = double(below) / S;
-        double z0 = GAUINV(&share, &fault);
+        double z0 = numeric::lib::GAUINV(&share, &fault);
         if (fault != 0) z0 = 0;
         const double l = 2 * z0 - cl.z, h = 2 * z0 + cl.z;
-        const double a1 = ALNORM(&l), a2 = ALNORM(&h);
+        const double a1 = numeric::lib::ALNORM(&l), a2 = numeric::lib::ALNORM(&h);
         lower[size_t(k)] = sorted[size_t(Nearest((S - 1) * a1))];
         upper[size_t(k)] = sorted[size_t(Nearest((S - 1) * a2))];
     }

@@ -68,7 +68,7 @@ struct Point {
 };
 
 // Of two points the nearer to the target becomes best; on a tie the second.
-void KeepNearerSecantPoint(const Point& first, const Point& second, Point& best, Point& other) {
+void KeepNearerSecantPoint(Point first, Point second, Point& best, Point& other) {
     if (first.d < second.d) {
         best = first;
         other = second;

@@ -11,9 +11,9 @@
 #include "analyses/glm/glm_report_support.h"
 #include "launch/numeric_services.h"
 #include "launch/option_form.h"
+#include "numeric/numlib_routines.h"
 #include "numeric/p_value_text.h"
 #include "numeric/tail_areas.h"
-#include "numlib/korvane.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/input_parsing.h"
 #include "report/report_numbers.h"
@@ -174,7 +174,7 @@ double PoissonLogLikelihood(const GlmModelState& s) {
         const double y1 = y + 1;
         // A fitted count of 0 has log-likelihood 0 when nothing was observed.
         const double term = mu > 0 ? y * std::log(mu) - mu : (y == 0 ? 0 : -HUGE_VAL);
-        sum += w * (term - ALOGAM(&y1));
+        sum += w * (term - numeric::lib::ALOGAM(&y1));
     }
     return sum;
 }
@@ -203,7 +203,7 @@ QString ParameterTitle(const GlmModelState& s, int32_t k, const char* interceptW
 }
 double NormalTwoSided(double z) {
     const double a = std::fabs(z);
-    return 2 * (1 - ALNORM(&a));
+    return 2 * (1 - numeric::lib::ALNORM(&a));
 }
 bool Begin(const char* file) {
     shell::SetBusyCursor();
