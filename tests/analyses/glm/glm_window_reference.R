@@ -112,3 +112,25 @@ cat("== grouped logistic, saturated (3 rows, 3 parameters)\n")
 tot <- c(10, 12, 15); r <- c(3, 6, 11); u <- c(0.5, 1.5, 2.5); v <- c(1.2, 0.7, 2.9)
 fs <- glm(cbind(r, tot - r) ~ u + v, family = binomial, control = ctl)
 cat("coef", f6(coef(fs)), "fitted p", f6(fitted(fs)), "df", fs$df.residual, "\n")
+
+cat("== ROC curve of the logistic model over 100 cut-offs, by hand\n")
+pts <- matrix(0, 100, 2); best <- 0; cmax <- 0; cc <- 0
+for (i in 1:100) {
+  cc <- cc + 0.01
+  cut <- pi >= cc
+  tp <- sum(cut & y == 1); fp <- sum(cut & y == 0); fn <- sum(!cut & y == 1); tn <- sum(!cut & y == 0)
+  if (tp + fn < 1 || tn + fp < 1) next
+  se <- tp / (tp + fn); sp <- tn / (tn + fp)
+  pts[i, ] <- c(1 - sp, se)
+  if (se + sp > best) { best <- se + sp; cmax <- cc }
+}
+xs <- c(1, pts[, 1], 0); ys <- c(1, pts[, 2], 0)
+area <- sum((xs[-length(xs)] - xs[-1]) * (ys[-length(ys)] + ys[-1]) / 2)
+cat("cmax", sprintf("%.3f", cmax), "area", f6(area), "\n")
+
+cat("== Poisson without intercept\n")
+fn0 <- glm(ev ~ 0 + x + g + offset(log(t)), family = poisson, control = ctl)
+fn0 <- glm(ev ~ 0 + x + g, family = poisson, control = ctl)
+s <- summary(fn0)$coefficients
+print(cbind(f6(s[, 1]), f6(s[, 3]), sprintf("%.4f", s[, 4])))
+cat("deviance", f6(deviance(fn0)), "df", fn0$df.residual, "\n")

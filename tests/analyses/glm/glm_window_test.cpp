@@ -176,6 +176,34 @@ TEST_F(GlmRun, PoissonRegressionWithExposure) {
     (void)book;
 }
 
+TEST_F(GlmRun, PoissonModelWithoutIntercept) {
+    Book({{"events", kEv}, {"x", kX}, {"g", kG}});
+    Options([](LogisticOptionsForm& f) {
+        f.Response(0)->setChecked(true);  // events only
+        f.Intercept()->setChecked(false);
+    });
+    Select(1, 1, 15);
+    Select(2, 3, 15);
+    report::TemplateChecker check;
+    QString base, model, irr;
+    Run(QStringLiteral("Poisson"), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        model = Calculate(w, "Sel_Pois", 1);
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
+        irr = Calculate(w, "Sel_Pois", 2);
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: glm(ev ~ 0 + x + g, poisson); nothing to compare with an intercept-only model.
+    ExpectHolds(base, {"chi-square = 36.163983 df = 12", "chi-square = * df = 1 P = *",
+                       "x\tb1\t0.473906\t6.016104\tP < 0.0001", "g\tb2\t0.736549\t3.249774\t",
+                       "log events = 0.473906 x +0.736549 g"});
+    ExpectHolds(model,
+                {"Deviance with no covariates = *", "chi-square = *, df = 1",
+                 "Pseudo (McFadden) R-square = *", "Pseudo (likelihood ratio index) R-square = *"});
+    ExpectHolds(irr, {"x\t0.473906\t", "g\t0.736549\t"});
+    EXPECT_FALSE(irr.contains("g = 1"));  // the covariate dialog was cancelled
+}
+
 TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     platform::grid::Workbook& book = Book({{"y", kY}, {"x1", kX1}, {"x2", kX2}});
     Options({});
@@ -222,7 +250,9 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     // The Koopman limits by the same secant search coded in R.
     ExpectHolds(cls, {"Predicted event\t6\t3\t9", "Predicted no event\t4\t7\t11",
                       "Sensitivity = 60%", "Specificity = 70%", "= 2 (0.743752 to 6.036424)",
-                      "= 0.571429 (0.226043 to 1.287202)"});
+                      "= 0.571429 (0.226043 to 1.287202)",
+                      // By hand in R: 100 cut-offs, trapezoids from (1, 1) to (0, 0).
+                      "maximum sensitivity + specificity) = 0.43", "trapezoidal rule = 0.76"});
     ExpectHolds(pred,
                 {"x1 = 1.054", "x2 = 39.19", "Response proportion = 0.50288  (regression mean)",
                  "95% confidence interval = 0.270897 to 0.73363"});
