@@ -315,6 +315,31 @@ TEST_F(GlmRun, SaturatedGroupedModelHasNoLeverages) {
     EXPECT_EQ(book.current().textAt(4, 2), "*");
 }
 
+TEST_F(GlmRun, FitErrorLeavesTheWindowInert) {
+    Book({{"n", {"5", "5", "5", "5"}},
+          {"r", {"6", "1", "2", "3"}},
+          {"x", {"0.5", "1.5", "2.5", "3.5"}}});
+    Options([](LogisticOptionsForm& f) { f.Response(0)->setChecked(true); });
+    Select(1, 1, 5);
+    Select(2, 2, 5);
+    Select(3, 3, 5);
+    QString base, after;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        EXPECT_EQ(w.Tag(), "Close");
+        after = Calculate(w, "Sel_Log", 2);
+        w.ClearButton()->click();
+        after += w.Out()->text();
+    });
+    EXPECT_TRUE(base.isEmpty()) << base.toStdString();
+    EXPECT_TRUE(after.isEmpty()) << after.toStdString();
+    bool told = false;
+    for (const auto& m : messages->Shown())
+        told |= m.prompt == "Error: responders > subjects or responders < 0" &&
+                m.caption == "Logistic Regression";
+    EXPECT_TRUE(told);
+}
+
 TEST_F(GlmRun, EqualPatternsMergeIntoTheFirstCompleteRow) {
     Book({{"y", {"1", "0", "1", "", "1", "0", "1", "0"}},
           {"x", {"1", "1", "3", "2", "2", "2", "3", "4"}}});
