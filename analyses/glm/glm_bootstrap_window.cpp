@@ -27,13 +27,6 @@ using namespace support;
 using report::FillTemplateField;
 namespace dlg = platform::dialogs;
 
-int32_t DrawnObservation(const std::vector<double>& cumulative, double t) {
-    // The first observation whose running total reaches t.
-    const auto at = std::lower_bound(cumulative.begin(), cumulative.end(), t);
-    return int32_t(std::min<ptrdiff_t>(at - cumulative.begin(), ptrdiff_t(cumulative.size()) - 1)) +
-           1;
-}
-
 namespace {
 
 constexpr double kEps = 1.11022302462516E-16;

@@ -27,67 +27,6 @@ using report::FillTemplateField;
 
 namespace {
 
-constexpr double kEps = 1.11022302462516E-16;
-
-bool Missing(double x) { return x == MissingValue; }
-
-// The leverage as the model holds it; without residual df there is none.
-double LeverageOf(const GlmModelState& s, int32_t i) {
-    if (s.ResidualDf < 1 || size_t(i) >= s.Leverages.size()) return MissingValue;
-    return s.Leverages[size_t(i)];
-}
-
-}  // namespace
-
-LogisticFitRow LogisticFitStatistics(const GlmModelState& s, int32_t i) {
-    const double M = MissingValue;
-    LogisticFitRow r{};
-    const double n = s.Trials[size_t(i)], y = s.Responses[size_t(i)], mu = s.Fitted[size_t(i)];
-    r.trials = n;
-    r.shownResponders = y > kEps ? y : 0;
-    r.proportion = n == 0 ? M : mu / n;
-    r.deviance = s.DevianceResiduals[size_t(i)];
-    r.leverage = LeverageOf(s, i);
-    r.pearson = r.stdPearson = r.deltaBeta = r.stdDeltaBeta = r.deltaDeviance = r.deltaChi = M;
-    const double pi = r.proportion;
-    if (Missing(pi) || pi * (1 - pi) == 0) return r;
-    const double w = s.UseWeights ? s.PriorWeights[size_t(i)] : 1.0;
-    r.pearson = (y - pi * n) * std::sqrt(w) / std::sqrt(pi * n * (1 - pi));
-    const double h = r.leverage;
-    if (Missing(h) || !(1 - h > 0)) return r;
-    r.stdPearson = r.pearson / std::sqrt(1 - h);
-    const double a = r.pearson * r.pearson * h / (1 - h);
-    r.deltaBeta = a;
-    r.stdDeltaBeta = a / (1 - h);
-    r.deltaDeviance = Missing(r.deviance) ? M : r.deviance * r.deviance + a;
-    r.deltaChi = r.pearson * r.pearson / (1 - h);
-    return r;
-}
-
-PoissonFitRow PoissonFitStatistics(const GlmModelState& s, int32_t i) {
-    const double M = MissingValue;
-    PoissonFitRow r{};
-    const double t = s.Trials[size_t(i)], y = s.Responses[size_t(i)], mu = s.Fitted[size_t(i)];
-    const double w = s.UseWeights ? s.PriorWeights[size_t(i)] : 1.0;
-    const double sw = std::sqrt(w);
-    r.observed = y;
-    r.expected = mu;
-    r.observedIncidence = t == 0 ? M : y / t;
-    r.expectedIncidence = t == 0 ? M : mu / t;
-    r.residual = y - mu;
-    r.freemanTukey =
-        mu > 0 ? sw * std::sqrt(y) + sw * std::sqrt(y + 1) - sw * std::sqrt(4 * mu + 1) : M;
-    r.deviance = s.DevianceResiduals[size_t(i)];
-    r.leverage = LeverageOf(s, i);
-    r.pearson = mu == 0 ? M : (y - mu) * sw / std::sqrt(mu);
-    const double h = r.leverage;
-    r.stdPearson =
-        Missing(r.pearson) || Missing(h) || !(1 - h > 0) ? M : r.pearson / std::sqrt(1 - h);
-    return r;
-}
-
-namespace {
-
 struct SavedItem {
     const char* caption;
     std::function<double(int32_t)> value;

@@ -45,98 +45,13 @@ double LaunchOption(int32_t row) {
     return m[size_t(row)][1];
 }
 
+GlmLaunchOptions LaunchedOptions() {
+    return {LaunchOption(1) == 1, LaunchOption(2), LaunchOption(3) == 1, LaunchOption(4) == 1};
+}
+
 GlmLaunchData LaunchedData() {
     const auto& d = worksheet::analysisData();
     return {&d.DataMatrix, &d.ColumnRecords, d.Bounds.DataLastColumn};
-}
-
-namespace {
-
-constexpr double kEps = 1.11022302462516E-16;
-
-double Cell(const GlmLaunchData& d, int32_t c, int32_t r) {
-    const auto& cols = *d.columns;
-    if (c < 0 || size_t(c) >= cols.size() || r < 0 || size_t(r) >= cols[size_t(c)].size())
-        return MissingValue;
-    return cols[size_t(c)][size_t(r)];
-}
-
-QString RecordTitle(const GlmLaunchData& d, int32_t c) {
-    const auto& recs = *d.records;
-    return c >= 0 && size_t(c) < recs.size() ? recs[size_t(c)].Title.trimmed() : QString();
-}
-
-// The observation fields both models share; complete(r) says whether row r is used and
-// take(r) stores its response and trials.
-template <class Complete, class Take>
-bool PrepareRows(GlmModelState& s, const GlmLaunchData& d, int32_t& dropped, Complete complete,
-                 Take take) {
-    if (d.columns == nullptr || d.records == nullptr || d.records->empty()) return false;
-    const int32_t n = std::max((*d.records)[0].N, 0);
-    const int32_t m = std::max(d.lastColumn - 2, 0);
-    s = GlmModelState{};
-    s.PredictorCount = m;
-    s.UseWeights = LaunchOption(3) == 1;
-    s.HasIntercept = LaunchOption(1) == 1;
-    s.ParameterCount = s.HasIntercept ? m + 1 : m;
-    s.Precision = LaunchOption(2);
-    s.Labels.assign(size_t(m) + 1, QString());
-    for (int32_t k = 1; k <= m; ++k) s.Labels[size_t(k)] = RecordTitle(d, k + 2);
-    int32_t j = 0;
-    for (int32_t r = 1; r <= n; ++r) {
-        bool ok = complete(r);
-        if (s.UseWeights && Cell(d, 2, r) == MissingValue) ok = false;
-        for (int32_t c = 3; c <= m + 2 && ok; ++c) ok = Cell(d, c, r) != MissingValue;
-        if (!ok) continue;
-        ++j;
-        take(r);
-        s.PriorWeights.push_back(s.UseWeights ? Cell(d, 2, r) : 1.0);
-        for (int32_t c = 3; c <= m + 2; ++c) s.Design.push_back(Cell(d, c, r));
-        const double row = Cell(d, m + 3, r);
-        s.SourceRows.push_back(row != MissingValue && row > 0 ? int32_t(std::nearbyint(row)) : r);
-    }
-    dropped = n - j;
-    s.ObservationCount = j;
-    return true;
-}
-
-}  // namespace
-
-bool PrepareLogisticData(GlmModelState& s, const GlmLaunchData& d, int32_t& dropped) {
-    const bool ok = PrepareRows(
-        s, d, dropped,
-        [&](int32_t r) { return Cell(d, 0, r) != MissingValue && Cell(d, 1, r) != MissingValue; },
-        [&](int32_t r) {
-            const double trials = Cell(d, 0, r);
-            double y = Cell(d, 1, r);
-            // No observed proportion is exactly 0 or 1.
-            if (y == 0) y = kEps;
-            if (y == trials) y = trials - kEps;
-            s.Trials.push_back(trials);
-            s.Responses.push_back(y);
-        });
-    if (ok) s.Labels[0] = RecordTitle(d, 1);
-    return ok;
-}
-
-bool PreparePoissonData(GlmModelState& s, const GlmLaunchData& d, bool& exposure,
-                        int32_t& dropped) {
-    exposure = LaunchOption(4) == 1;
-    const bool ok = PrepareRows(
-        s, d, dropped,
-        [&](int32_t r) {
-            if (Cell(d, 0, r) == MissingValue || Cell(d, 1, r) == MissingValue) return false;
-            return !exposure || Cell(d, 1, r) > 0;
-        },
-        [&](int32_t r) {
-            s.Responses.push_back(Cell(d, 0, r));
-            s.Trials.push_back(exposure ? Cell(d, 1, r) : 1.0);
-        });
-    if (ok) {
-        s.Labels[0] = RecordTitle(d, 0);
-        s.ExposureGiven = exposure;
-    }
-    return ok;
 }
 
 void WarnDroppedObservations(int32_t count, const GlmPanel& panel) {
@@ -147,43 +62,6 @@ void WarnDroppedObservations(int32_t count, const GlmPanel& panel) {
                                                 "are not a subgroup."),
         dlg::kInformation | dlg::kHelpButton, panel.caption, std::nullopt, std::nullopt,
         panel.owner);
-}
-
-double LogisticLogLikelihood(const GlmModelState& s) {
-    double sum = 0;
-    for (int32_t i = 0; i < s.ObservationCount; ++i) {
-        const double n = s.Trials[size_t(i)];
-        if (n == 0) continue;
-        const double pi = s.Fitted[size_t(i)] / n;
-        if (pi == 0) continue;
-        const double w = s.UseWeights ? s.PriorWeights[size_t(i)] : 1.0;
-        const double y = s.Responses[size_t(i)];
-        // A fitted proportion of 1 contributes nothing from its non-responders.
-        const double rest = n - y == 0 || pi >= 1 ? 0 : (n - y) * std::log(1 - pi);
-        sum += w * (y * std::log(pi) + rest);
-    }
-    return sum;
-}
-
-double PoissonLogLikelihood(const GlmModelState& s) {
-    double sum = 0;
-    for (int32_t i = 0; i < s.ObservationCount; ++i) {
-        const double w = s.UseWeights ? s.PriorWeights[size_t(i)] : 1.0;
-        const double y = s.Responses[size_t(i)];
-        const double mu = s.Fitted[size_t(i)];
-        const double y1 = y + 1;
-        // A fitted count of 0 has log-likelihood 0 when nothing was observed.
-        const double term = mu > 0 ? y * std::log(mu) - mu : (y == 0 ? 0 : -HUGE_VAL);
-        sum += w * (term - numeric::lib::ALOGAM(&y1));
-    }
-    return sum;
-}
-
-QString CoefficientLabel(const std::vector<QString>& labels, int32_t k, bool hasIntercept) {
-    if (hasIntercept && k == 1) return QStringLiteral("Intercept");
-    const int32_t c = hasIntercept ? k - 1 : k;
-    const QString title = c >= 0 && size_t(c) < labels.size() ? labels[size_t(c)] : QString();
-    return title.isEmpty() ? QStringLiteral("b") + QString::number(k) : title;
 }
 
 namespace support {
@@ -394,14 +272,14 @@ bool RunBase(GlmModelState& state, const GlmPanel& panel, bool poisson) {
     shell::SetBusyCursor();
     const GlmLaunchData data = LaunchedData();
     int32_t dropped = 0;
-    bool exposure = false;
-    const bool prepared = poisson ? PreparePoissonData(state, data, exposure, dropped)
-                                  : PrepareLogisticData(state, data, dropped);
+    const GlmLaunchOptions options = LaunchedOptions();
+    const bool exposure = poisson && options.exposure;
+    const bool prepared = poisson ? PreparePoissonData(state, data, options, dropped)
+                                  : PrepareLogisticData(state, data, options, dropped);
     if (!prepared) {
         shell::ClearBusyCursor();
         return true;
     }
-    state.Precision = LaunchOption(2);
     if (dropped > 0) WarnDroppedObservations(dropped, panel);
     std::vector<double> offset;
     if (exposure)
@@ -439,50 +317,6 @@ bool RunLogisticRegression(GlmModelState& state, const GlmPanel& panel) {
 
 bool RunPoissonRegression(GlmModelState& state, const GlmPanel& panel) {
     return RunBase(state, panel, true);
-}
-
-HosmerLemeshowResult HosmerLemeshow(const GlmModelState& s) {
-    struct Record {
-        double pi, y, n;
-    };
-    std::vector<Record> recs;
-    double total = 0;
-    for (int32_t i = 0; i < s.ObservationCount; ++i) {
-        const double n = s.Trials[size_t(i)];
-        total += std::nearbyint(n);
-        recs.push_back({n == 0 ? 0 : s.Fitted[size_t(i)] / n, s.Responses[size_t(i)], n});
-    }
-    std::stable_sort(recs.begin(), recs.end(),
-                     [](const Record& a, const Record& b) { return a.pi < b.pi; });
-    const double size = total / 10;
-    double bound = std::floor(size);
-    int32_t g = 1;
-    double c = 0;
-    std::vector<double> ng(11, 0.0), og(11, 0.0), eg(11, 0.0);
-    for (const Record& r : recs) {
-        if (c >= total) break;
-        if (c >= bound && g < 10) {
-            ++g;
-            bound = std::floor(std::max(c + size, g * size));
-        }
-        ng[size_t(g)] += r.n;
-        og[size_t(g)] += r.y;
-        eg[size_t(g)] += r.pi * r.n;
-        c += r.n;
-    }
-    HosmerLemeshowResult h;
-    h.groups = g;
-    int32_t nonEmpty = 0;
-    for (int32_t k = 1; k <= g; ++k) {
-        if (ng[size_t(k)] <= 0) continue;
-        ++nonEmpty;
-        if (eg[size_t(k)] <= 0) continue;
-        const double pbar = eg[size_t(k)] / ng[size_t(k)];
-        const double v = ng[size_t(k)] * pbar * (1 - pbar);
-        if (v > 0) h.statistic += std::pow(og[size_t(k)] - eg[size_t(k)], 2) / v;
-    }
-    h.df = nonEmpty - 2;
-    return h;
 }
 
 namespace {

@@ -476,5 +476,46 @@ TEST(GlmStatistics, ClassificationAndLeverageEdges) {
     EXPECT_NE(none.pearson, MissingValue);
 }
 
+TEST(GlmStatistics, PreparationKeepsCompleteRowsAndMovesProportionsOffTheEnds) {
+    const double M = MissingValue;
+    // Columns: subjects (or events), responders (or exposure), weights, one predictor, the
+    // row number; element 0 unused.
+    const std::vector<std::vector<double>> columns = {{0, 1, 1, 0, 4, 3},
+                                                      {0, 0, 1, 0, 5, 1},
+                                                      {0, M, M, M, 2, 1},
+                                                      {0, 0.5, 1.5, 2.5, M, 4.5},
+                                                      {0, 1, 2, 3, 4, 5}};
+    std::vector<worksheet::ColumnRecord> records(5);
+    records[0].N = 5;
+    records[1].Title = QStringLiteral(" r ");
+    records[3].Title = QStringLiteral("dose");
+    const GlmLaunchData data{&columns, &records, 3};
+    GlmModelState s;
+    int32_t dropped = 0;
+    // Weights off: the missing weights do not drop a row; the missing predictor does.
+    ASSERT_TRUE(PrepareLogisticData(s, data, {true, 1e-7, false, false}, dropped));
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(s.ObservationCount, 4);
+    EXPECT_EQ(s.ParameterCount, 2);
+    EXPECT_EQ(s.Labels[0], "r");
+    EXPECT_EQ(s.Responses[0], 1.11022302462516E-16);      // 0 responders
+    EXPECT_EQ(s.Responses[1], 1 - 1.11022302462516E-16);  // all responded
+    EXPECT_EQ(s.Trials[2], 0);  // a row without subjects stays, to be inactive in the fit
+    EXPECT_EQ(s.Responses[2], 1.11022302462516E-16);
+    EXPECT_EQ(s.SourceRows, (std::vector<int32_t>{1, 2, 3, 5}));
+    // Weights on: the rows without a weight go too.
+    ASSERT_TRUE(PrepareLogisticData(s, data, {false, 1e-7, true, false}, dropped));
+    EXPECT_EQ(dropped, 4);
+    EXPECT_EQ(s.ParameterCount, 1);
+    // Poisson with exposure: a row whose exposure is not above 0 is left out.
+    ASSERT_TRUE(PreparePoissonData(s, data, {true, 1e-7, false, true}, dropped));
+    EXPECT_EQ(s.SourceRows, (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(s.Trials, (std::vector<double>{1, 1}));
+    EXPECT_TRUE(s.ExposureGiven);
+    ASSERT_TRUE(PreparePoissonData(s, data, {true, 1e-7, false, false}, dropped));
+    EXPECT_EQ(s.ObservationCount, 4);
+    EXPECT_EQ(s.Trials, (std::vector<double>(4, 1.0)));
+}
+
 }  // namespace
 }  // namespace korvane::analyses::glm
