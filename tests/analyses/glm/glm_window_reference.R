@@ -134,3 +134,13 @@ fn0 <- glm(ev ~ 0 + x + g, family = poisson, control = ctl)
 s <- summary(fn0)$coefficients
 print(cbind(f6(s[, 1]), f6(s[, 3]), sprintf("%.4f", s[, 4])))
 cat("deviance", f6(deviance(fn0)), "df", fn0$df.residual, "\n")
+
+cat("== grouped logistic with prior weights\n")
+gn <- c(12, 15, 9, 20, 11, 14); gr <- c(2, 5, 4, 11, 7, 11); gw <- c(1, 2, 0.5, 1, 1.5, 1)
+gx <- c(0.3, 0.9, 1.4, 2.2, 2.9, 3.6)
+fw <- glm(cbind(gr, gn - gr) ~ gx, family = binomial, weights = gw, control = ctl)
+s <- summary(fw)$coefficients
+print(cbind(f6(s[, 1]), f6(s[, 3]), sprintf("%.4f", s[, 4])))
+cat("deviance", f6(deviance(fw)), "df", fw$df.residual, "null", f6(fw$null.deviance), "\n")
+fu <- glm(cbind(gr, gn - gr) ~ gx, family = binomial, control = ctl)
+cat("unweighted deviance", f6(deviance(fu)), "coef", f6(coef(fu)), "\n")

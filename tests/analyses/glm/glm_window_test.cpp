@@ -315,6 +315,42 @@ TEST_F(GlmRun, SaturatedGroupedModelHasNoLeverages) {
     EXPECT_EQ(book.current().textAt(4, 2), "*");
 }
 
+// R 4.x: glm(cbind(r, n - r) ~ x, binomial, weights = w), and without the weights.
+class GlmWeights : public GlmRun {
+protected:
+    void SetUp() override {
+        GlmRun::SetUp();
+        Book({{"n", {"12", "15", "9", "20", "11", "14"}},
+              {"r", {"2", "5", "4", "11", "7", "11"}},
+              {"w", {"1", "2", "0.5", "1", "1.5", "1"}},
+              {"x", {"0.3", "0.9", "1.4", "2.2", "2.9", "3.6"}}});
+        Options([](LogisticOptionsForm& f) {
+            f.Response(0)->setChecked(true);
+            f.Weights()->setChecked(true);
+        });
+        Select(1, 1, 7);
+        Select(2, 2, 7);
+    }
+};
+
+TEST_F(GlmWeights, GroupedLogisticWithPriorWeights) {
+    Select(3, 3, 7);
+    Select(4, 4, 7);
+    QString base;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) { base = w.Out()->text(); });
+    ExpectHolds(base, {"chi-square = 0.443229 df = 4", "chi-square = 14.970669 df = 1",
+                       "x\tb1\t0.753651\t3.623012\tP = 0.0003", "logit r = -1.480369 +0.753651 x"});
+}
+
+TEST_F(GlmWeights, CancelledWeightsMeanNone) {
+    worksheet::selectionScript().steps.push_back(
+        {{}, worksheet::ScriptedSelection::Action::Cancel});
+    Select(4, 4, 7);
+    QString base;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) { base = w.Out()->text(); });
+    ExpectHolds(base, {"chi-square = 0.412811 df = 4", "logit r = -1.521238 +0.776254 x"});
+}
+
 TEST_F(GlmRun, FitErrorLeavesTheWindowInert) {
     Book({{"n", {"5", "5", "5", "5"}},
           {"r", {"6", "1", "2", "3"}},
