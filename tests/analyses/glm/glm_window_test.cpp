@@ -439,6 +439,48 @@ TEST_F(GlmRun, BootstrapRefusesBadCountsAndStops) {
     EXPECT_TRUE(aborted);
 }
 
+TEST_F(GlmRun, LaunchersRefuseDataTheyCannotFit) {
+    struct Case {
+        const char* item;
+        std::vector<QString> y;
+        std::vector<int32_t> lastColumns;  // of each selection
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"Logistic...",
+         {"0", "1", "1", "0", "2"},
+         {1, 2},
+         "Response data must be either 0 (not responded) or 1 (responded), if you want to use "
+         "grouped response data then please select this option at the start"},
+        // Two predictors and three rows: three parameters are not fewer than three rows.
+        {"Poisson", {"3", "1", "4"}, {1, 3}, "You must have more observations than parameters"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<QString> a = {"0.5", "1.5", "2.5", "3.5", "4.5"},
+                                   b = {"1.1", "0.2", "3.3", "2.4", "1.5"};
+        const auto n = qsizetype(c.y.size());
+        Book({{"y", c.y},
+              {"a", std::vector<QString>(a.begin(), a.begin() + n)},
+              {"b", std::vector<QString>(b.begin(), b.begin() + n)}});
+        const int32_t rows = int32_t(c.y.size()) + 1;
+        // Individual responses; for Poisson, events without exposure.
+        const bool poisson = QLatin1String(c.item) == QLatin1String("Poisson");
+        Options([&](LogisticOptionsForm& f) { f.Response(poisson ? 0 : 1)->setChecked(true); });
+        Select(1, 1, rows);
+        Select(2, c.lastColumns[1], rows);
+        const size_t windows = calculators->Shown().size();
+        QAction* action = korvane::testing::AnalysisMenuItem(
+            form_, {QStringLiteral("Regression  Correlation"), QString::fromLatin1(c.item)});
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        korvane::testing::FlushEvents();
+        EXPECT_EQ(calculators->Shown().size(), windows + 1) << c.item;  // the options form only
+        ASSERT_FALSE(messages->Shown().empty());
+        EXPECT_EQ(messages->Shown().back().prompt, c.message);
+        worksheet::selectionScript().steps.clear();  // the logistic run ends before its last
+    }
+}
+
 TEST_F(GlmRun, CancelledOptionsOpenNoWindow) {
     Book({{"y", kY}, {"x1", kX1}});
     Options({}, false);
