@@ -17,6 +17,7 @@
 #include "numeric/generator_seed.h"
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
 #include "tests/support/analysis_menu.h"
 #include "tests/support/started_program.h"
@@ -593,6 +594,23 @@ TEST(GlmStatistics, PreparationKeepsCompleteRowsAndMovesProportionsOffTheEnds) {
     ASSERT_TRUE(PreparePoissonData(s, data, {true, 1e-7, false, false}, dropped));
     EXPECT_EQ(s.ObservationCount, 4);
     EXPECT_EQ(s.Trials, (std::vector<double>(4, 1.0)));
+}
+
+TEST_F(GlmRun, OptionsFormShowsThePrecisionInTheUsersNotation) {
+    const QString kept = platform::runtime::DecimalSymbol();
+    platform::runtime::SetDecimalSymbol(QStringLiteral(","));
+    LogisticOptionsForm form;
+    EXPECT_EQ(form.windowTitle(), "Logistic Regression Options");
+    EXPECT_TRUE(form.Response(1)->isChecked());
+    EXPECT_TRUE(form.Intercept()->isChecked());
+    EXPECT_FALSE(form.Weights()->isChecked());
+    form.show();
+    EXPECT_EQ(form.Accuracy()->text(), "0,0000001");
+    EXPECT_EQ(form.Tag(), "Cancel");  // closed from its title bar
+    form.findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
+    EXPECT_EQ(form.Tag(), "OK");
+    EXPECT_FALSE(form.isVisible());
+    platform::runtime::SetDecimalSymbol(kept);
 }
 
 }  // namespace
