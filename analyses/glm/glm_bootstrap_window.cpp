@@ -55,9 +55,20 @@ int32_t IterationCount(const QString& answer) {
     return int32_t(v);
 }
 
-void Lock(const GlmPanel& panel, bool locked) {
+// Disables the panel's controls; the ones it disabled, to enable again (an option offered
+// disabled stays so).
+std::vector<QWidget*> Lock(const GlmPanel& panel) {
+    std::vector<QWidget*> locked;
     for (QWidget* w : panel.locked)
-        if (w) w->setEnabled(!locked);
+        if (w && w->isEnabled()) {
+            w->setEnabled(false);
+            locked.push_back(w);
+        }
+    return locked;
+}
+
+void Unlock(const std::vector<QWidget*>& locked) {
+    for (QWidget* w : locked) w->setEnabled(true);
 }
 
 void ShowProgress(const GlmPanel& panel, bool on) {
@@ -89,7 +100,7 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
     if (answer.compare(QLatin1String("~~Cancel"), Qt::CaseInsensitive) == 0) return;
     const int32_t B = IterationCount(answer);
     if (B < 1 || N < 1) return;
-    Lock(panel, true);
+    const std::vector<QWidget*> locked = Lock(panel);
     if (panel.label1)
         panel.label1->setText(QStringLiteral("Bootstrapping ") + QString::number(B) +
                               QStringLiteral(" iterations, click stop to abort..."));
@@ -103,7 +114,7 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
         sorted.reserve(size_t(B));
     } catch (const std::bad_alloc&) {
         ShowProgress(panel, false);
-        Lock(panel, false);
+        Unlock(locked);
         dlg::ShowCenteredMessage(QStringLiteral("Not enough memory for bootstrap."),
                                  dlg::kStyleOkExclamation, std::nullopt, std::nullopt, std::nullopt,
                                  panel.owner);
@@ -153,7 +164,7 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
     }
     ShowProgress(panel, false);
     if (aborted) {
-        Lock(panel, false);
+        Unlock(locked);
         dlg::ShowCenteredMessage(QStringLiteral("Bootstrap aborted."), dlg::kStyleOkExclamation,
                                  std::nullopt, std::nullopt, std::nullopt, panel.owner);
         return;
@@ -206,7 +217,7 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
         report::DropTemplateBlock();
         Finish(panel);
     }
-    Lock(panel, false);
+    Unlock(locked);
     shell::ClearBusyCursor();
 }
 

@@ -427,6 +427,7 @@ TEST_F(GlmRun, BootstrapRefusesBadCountsAndStops) {
         stopped = Calculate(w, "Sel_Log", 5);
         EXPECT_TRUE(w.CalcButton()->isEnabled());
         EXPECT_TRUE(w.Option("Sel_Log", 3)->isEnabled());
+        EXPECT_FALSE(w.Option("Sel_Log", 1)->isEnabled());  // offered disabled, stays so
         EXPECT_FALSE(w.Stp()->isVisible());
         // The model is as it was.
         after = Calculate(w, "Sel_Log", 2);
