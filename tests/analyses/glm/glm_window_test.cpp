@@ -217,6 +217,8 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
         base = w.Out()->text();
         model = Calculate(w, "Sel_Log", 2);
+        // The diagnostic graphs of the kept model go into the box.
+        EXPECT_GT(Calculate(w, "Sel_Log", 1).count(QChar(0xFFFC)), 0);
         odds = Calculate(w, "Sel_Log", 3);
         options->Queue(launch::ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
             for (int k = 0; k < 11; ++k) f.Chk(k)->setChecked(k == 2 || k == 5);
@@ -424,10 +426,11 @@ TEST_F(GlmRun, BootstrapRefusesBadCountsAndStops) {
         };
         QTimer::singleShot(0, &w, press);
         inputs->Queue(QStringLiteral("500"));
+        w.Option("Sel_Log", 1)->setEnabled(false);  // as an option offered disabled
         stopped = Calculate(w, "Sel_Log", 5);
         EXPECT_TRUE(w.CalcButton()->isEnabled());
         EXPECT_TRUE(w.Option("Sel_Log", 3)->isEnabled());
-        EXPECT_FALSE(w.Option("Sel_Log", 1)->isEnabled());  // offered disabled, stays so
+        EXPECT_FALSE(w.Option("Sel_Log", 1)->isEnabled());  // it stays so
         EXPECT_FALSE(w.Stp()->isVisible());
         // The model is as it was.
         after = Calculate(w, "Sel_Log", 2);
