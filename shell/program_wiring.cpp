@@ -9,6 +9,7 @@
 #include "analyses/cox/cox_routines.h"
 #include "analyses/describe/describe_routines.h"
 #include "analyses/design/design_routines.h"
+#include "analyses/glm/glm_routines.h"
 #include "analyses/glm/grouped_glm_routines.h"
 #include "analyses/meta/meta_routines.h"
 #include "analyses/nonparametric/nonparametric_routines.h"
@@ -81,6 +82,7 @@ void InstallProgramRoutines() {
     analyses::survival::RegisterSurvivalRoutines();
     analyses::nonparametric::RegisterNonparametricRoutines();
     analyses::regression::RegisterRegressionRoutines();
+    analyses::glm::RegisterGlmRoutines();
     analyses::anova::RegisterAnovaRoutines();
     analyses::cox::RegisterCoxRoutines();
     worksheet::tools::RegisterDataToolRoutines();

@@ -1,5 +1,5 @@
 // glm_model_state.h: the logistic or Poisson model the regression window keeps between its
-// options, as its diagnostic plots read it.
+// options: the observations as prepared, the intercept-only comparison and the full fit.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -7,27 +7,43 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/runtime/missing_value.h"
+
 namespace korvane::analyses::regression {
 
-// Observations are 0-based here; Design is row-major, observation by predictor, without a
-// constant column. Labels holds the response's title, then each predictor's.
+// Observation j and coefficient k sit at index j - 1 and k - 1; Design is row-major, one row of
+// PredictorCount values per observation (the intercept is no column). Labels[0] is the
+// response's title, Labels[c] the title of predictor c. Covariance is the packed upper
+// triangle by columns: element (i, j), i <= j, at index j(j - 1)/2 + i - 1.
 struct GlmModelState {
     int32_t ObservationCount = 0;
     int32_t PredictorCount = 0;
     int32_t ParameterCount = 0;
     bool HasIntercept = true;
     bool UseWeights = false;
+    double Precision = 1e-7;
     std::vector<double> Design;
     std::vector<QString> Labels;
-    std::vector<double> Responses;  // logistic: responders; Poisson: events
-    std::vector<double> Trials;     // logistic: subjects; Poisson: exposure or 1
+    std::vector<double> Responses;
+    std::vector<double> Trials;
     std::vector<double> PriorWeights;
     std::vector<double> Coefficients;
-    std::vector<double> StdErrors;
+    std::vector<double> StdErrors;  // 0 marks an aliased coefficient
+    std::vector<double> Covariance;
+    int32_t Rank = 0;
+    double Deviance = platform::runtime::MissingValue;
     int32_t ResidualDf = 0;
-    std::vector<double> Fitted;  // logistic: expected responders; Poisson: expected events
+    double NullDeviance = platform::runtime::MissingValue;
+    double NullLogLikelihood = platform::runtime::MissingValue;
+    int32_t NullDf = 0;
+    std::vector<double> Fitted;  // expected responders n pi, or expected events mu
     std::vector<double> DevianceResiduals;
-    std::vector<double> Leverages;
+    std::vector<double> Leverages;  // MissingValue throughout without residual df
+    std::vector<double> VarianceScale;
+    // Beyond the model: the row within the selection each observation came from, and the
+    // exposure offset of a Poisson model.
+    std::vector<int32_t> SourceRows;
+    bool ExposureGiven = false;
 };
 
 }  // namespace korvane::analyses::regression

@@ -14,6 +14,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "analyses/glm/glm_report.h"
+#include "analyses/regression/glm_diagnostic_plots_window.h"
 #include "analyses/regression/polynomial_computation.h"
 #include "analyses/regression/probit_window.h"
 #include "analyses/regression/regression_plots_window.h"
@@ -22,9 +24,52 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/input_parsing.h"
 #include "platform/runtime/number_format.h"
+#include "platform/runtime/regional_symbols.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::regression {
+
+namespace {
+
+// What the logistic and Poisson analyses see of the window.
+glm::GlmPanel GlmPanelOf(RegressionWindow& w) {
+    glm::GlmPanel p;
+    p.owner = &w;
+    p.out = w.Out();
+    p.caption = w.windowTitle();
+    p.confText = w.Conf()->currentText();
+    p.cutoffText = w.Value(0)->text();
+    for (int i = 0; i < w.List2()->count(); ++i)
+        p.predictionLines.push_back(w.List2()->item(i)->text());
+    p.predictionDefaults = w.PredictionDefaults();
+    p.label1 = w.Label1();
+    p.label2 = w.Label2();
+    p.stop = w.Stp();
+    p.stopRequested = &w.StopRequested();
+    p.locked = {w.CloseButton(), w.ClearButton(), w.CalcButton()};
+    for (int32_t i = 0; i < 7; ++i) p.locked.push_back(w.Option(QStringLiteral("Sel_Log"), i));
+    return p;
+}
+
+template <void (*Report)(GlmModelState&, const glm::GlmPanel&)>
+void GlmOption(RegressionWindow& w) {
+    if (GlmModelState* s = w.ModelAs<GlmModelState>()) Report(*s, GlmPanelOf(w));
+}
+
+template <void (*Report)(const GlmModelState&, const glm::GlmPanel&)>
+void GlmReading(RegressionWindow& w) {
+    if (const GlmModelState* s = w.ModelAs<GlmModelState>()) Report(*s, GlmPanelOf(w));
+}
+
+// A fit error leaves the window inert: no mode matches "Close".
+template <bool (*Base)(GlmModelState&, const glm::GlmPanel&)>
+void GlmBase(RegressionWindow& w) {
+    w.Model() = GlmModelState{};
+    if (!Base(std::get<GlmModelState>(w.Model()), GlmPanelOf(w)))
+        w.setProperty("Tag", QStringLiteral("Close"));
+}
+
+}  // namespace
 
 const std::vector<RegressionOption>& RegressionOptions() {
     using A = AfterOption;
@@ -101,6 +146,33 @@ const std::vector<RegressionOption>& RegressionOptions() {
          "", true, C::None, nullptr, "Calculate"},
         {"Probit", "Sel_Probit", 2, "Further statistics", ReportProbitFurtherStatistics, A::Out,
          true, "", -1, "", false, C::None, nullptr, "Calculate"},
+        {"Logistic", "Sel_Log", 0, "Fits and residuals",
+         GlmReading<glm::ReportLogisticFitsResiduals>, A::Out, true, "", -1, "", false, C::None,
+         nullptr, "Calculate"},
+        {"Logistic", "Sel_Log", 1, "Diagnostic plots", RunLogisticDiagnosticPlots, A::Out, true, "",
+         -1, "", false, C::None, nullptr, "Plot"},
+        {"Logistic", "Sel_Log", 2, "Model analysis", GlmOption<glm::ReportLogisticModelAnalysis>,
+         A::Out, true, "", -1, "", false, C::None, nullptr, "Calculate"},
+        {"Logistic", "Sel_Log", 3, "Odds ratio", GlmReading<glm::ReportLogisticOddsRatios>, A::Out,
+         true, "", -1, "", false, C::Confidence, "Confidence interval (%)", "Calculate"},
+        {"Logistic", "Sel_Log", 4, "Classification", GlmReading<glm::ReportLogisticClassification>,
+         A::Out, true, "", -1, "Rounding cut off", true, C::Confidence, "Confidence interval (%)",
+         "Calculate"},
+        {"Logistic", "Sel_Log", 5, "Bootstrap", GlmReading<glm::BootstrapLogisticRegression>,
+         A::Out, true, "", -1, "", false, C::Confidence, "Confidence interval (%)", "Calculate"},
+        {"Logistic", "Sel_Log", 6, "Predict", GlmReading<glm::PredictLogisticResponse>,
+         A::Unchanged, true, "Type values for each column|Enter to calculate", -1, "", true,
+         C::Confidence, nullptr, "Calculate"},
+        {"Poisson", "Sel_Pois", 0, "Fits and residuals",
+         GlmReading<glm::ReportPoissonFitsResiduals>, A::Out, true, "", -1, "", false, C::None,
+         nullptr, "Calculate"},
+        {"Poisson", "Sel_Pois", 1, "Model analysis", GlmOption<glm::ReportPoissonModelAnalysis>,
+         A::Out, true, "", -1, "", false, C::None, nullptr, "Calculate"},
+        {"Poisson", "Sel_Pois", 2, "Incidence rate ratio (relative risk)",
+         GlmReading<glm::ReportIncidenceRateRatios>, A::Out, true, "", -1, "", false, C::Confidence,
+         "Confidence interval (%)", "Calculate"},
+        {"Poisson", "Sel_Pois", 3, "Residual plots", RunPoissonResidualPlots, A::Out, true, "", -1,
+         "", false, C::None, nullptr, "Plot"},
     };
     return rows;
 }
@@ -115,6 +187,10 @@ const std::vector<RegressionMode>& RegressionModes() {
         {"Corral", "Principal components", "Sel_Principal", 0, nullptr, RunPrincipalComponents},
         {"Covar", "Principal components", "Sel_Principal", 0, nullptr, RunPrincipalComponents},
         {"Probit", "Probit analysis", "Sel_Probit", 0, nullptr, RunProbitAnalysis},
+        {"Logistic", "Logistic regression", "Sel_Log", 0, nullptr,
+         GlmBase<glm::RunLogisticRegression>},
+        {"Poisson", "Poisson regression", "Sel_Pois", 0, nullptr,
+         GlmBase<glm::RunPoissonRegression>},
     };
     return modes;
 }
@@ -141,6 +217,12 @@ RegressionWindow::RegressionWindow()
         for (const RegressionOption& o : RegressionOptions())
             if (qstrcmp(o.menu, "Sel_Probit") == 0) captions.push_back(o.caption);
         AddFrame("Sel_Probit", "Probit analysis", captions);
+    }
+    for (const char* menu : {"Sel_Log", "Sel_Pois"}) {
+        std::vector<const char*> captions;
+        for (const RegressionOption& o : RegressionOptions())
+            if (qstrcmp(o.menu, menu) == 0) captions.push_back(o.caption);
+        AddFrame(menu, frameOf(menu), captions);
     }
     // The model of mode Lin: a click fits and reports it at once.
     QGroupBox* models = AddFrame("Sel_Lin", "Linearised estimates",
@@ -370,6 +452,9 @@ void RegressionWindow::ClickOption(const QString& menu, int32_t index) {
         label2_->hide();
         BuildPredictionList();
     }
+    if (menu == QLatin1String("Sel_Log") && index == 4)
+        value_->setText(QStringLiteral(".5").replace(u'.', platform::runtime::DecimalSymbol()));
+    if (menu == QLatin1String("Sel_Log") && index == 6) BuildLogisticPredictionList();
     conf_->setVisible(row->conf != ConfList::None);
     conflab_->setVisible(row->conf != ConfList::None);
     if (row->conf == ConfList::Confidence) launch::FillConfidenceList(conf_);
@@ -394,6 +479,39 @@ void RegressionWindow::BuildPredictionList() {
     std::vector<QString> lines;
     for (int i = 0; i < list2_->count(); ++i) lines.push_back(list2_->item(i)->text());
     const std::vector<double> d = LinearPredictionDefaults(*fit, lines);
+    for (size_t l = 0; l < d.size(); ++l) {
+        const QString text = platform::runtime::FormatGeneral(d[l]);
+        QListWidgetItem* item = list2_->item(int(l));
+        item->setText(item->text().left(item->text().lastIndexOf(u'=') + 1) + u' ' + text);
+        if (l == 0) value_->setText(text);
+        predictionDefaults_.push_back(platform::runtime::ParseNumberInput(text));
+    }
+}
+
+void RegressionWindow::BuildLogisticPredictionList() {
+    list2_->show();
+    list2_->clear();
+    predictionDefaults_.clear();
+    const GlmModelState* s = ModelAs<GlmModelState>();
+    if (s == nullptr) return;
+    const int32_t m = s->PredictorCount, n = s->ObservationCount;
+    std::vector<QString> lines;
+    for (int32_t c = 1; c <= m; ++c) {
+        lines.push_back(s->Labels[size_t(c)] + QStringLiteral(" = ") + QString::number(c));
+        list2_->addItem(lines.back());
+    }
+    if (list2_->count() > 0) list2_->setCurrentRow(0);
+    // The defaults are those of a linear model on the same predictors.
+    LinearModelFit columns;
+    columns.HasIntercept = false;
+    columns.RowCount = n;
+    columns.ParameterCount = m;
+    columns.Design.resize(size_t(n) * size_t(m));
+    for (int32_t j = 0; j < n; ++j)
+        for (int32_t c = 0; c < m; ++c)
+            columns.Design[size_t(c) * size_t(n) + size_t(j)] =
+                s->Design[size_t(j) * size_t(m) + size_t(c)];
+    const std::vector<double> d = LinearPredictionDefaults(columns, lines);
     for (size_t l = 0; l < d.size(); ++l) {
         const QString text = platform::runtime::FormatGeneral(d[l]);
         QListWidgetItem* item = list2_->item(int(l));

@@ -131,6 +131,7 @@ protected:
 private:
     QGroupBox* AddFrame(const char* menu, const char* caption, std::vector<const char*> options);
     void BuildPredictionList();
+    void BuildLogisticPredictionList();
     void ValueChanged();
 
     QLineEdit* value_ = nullptr;

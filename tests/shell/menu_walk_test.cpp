@@ -480,6 +480,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Regression & Correlation/Simple Linear & Correlation...", "select"},
         {"Analysis/Regression & Correlation/Multiple Linear...",
          "options:Multiple Linear Regression Options"},
+        {"Analysis/Regression & Correlation/Logistic...", "calculator:logistic"},
+        {"Analysis/Regression & Correlation/Poisson", "calculator:logistic"},
         {"Analysis/Regression & Correlation/Polynomial...", "select"},
         {"Analysis/Regression & Correlation/Linearized Estimates...", "select"},
         {"Analysis/Regression & Correlation/Conditional Logistic", "select"},

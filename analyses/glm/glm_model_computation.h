@@ -1,0 +1,81 @@
+// glm_model_computation.h: the figures of the logistic and Poisson reports that need no window:
+// the observations prepared from the launcher's columns, log-likelihoods, the Hosmer-Lemeshow
+// grouping, per-observation fits and residuals, classification counts, Koopman's score limits
+// and the bootstrap's subject search.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "analyses/regression/glm_model_state.h"
+#include "worksheet/analysis_data.h"
+
+namespace korvane::analyses::glm {
+
+using platform::runtime::MissingValue;
+using regression::GlmModelState;
+
+// The data the launcher left: columns as the launcher laid them out (element 0 unused), their
+// records and the last predictor column.
+struct GlmLaunchData {
+    const std::vector<std::vector<double>>* columns = nullptr;
+    const std::vector<worksheet::ColumnRecord>* records = nullptr;
+    int32_t lastColumn = 0;
+};
+GlmLaunchData LaunchedData();  // analysisData() as it stands
+
+// The choices of the options form, as the launcher leaves them.
+struct GlmLaunchOptions {
+    bool intercept = true;
+    double precision = 1e-7;
+    bool weights = false;
+    bool exposure = false;  // Poisson: the exposure is given
+};
+
+// Fill the observation fields; false (nothing else done) when the data cannot be read.
+// Incomplete rows are dropped; dropped says how many.
+bool PrepareLogisticData(GlmModelState& state, const GlmLaunchData& data,
+                         const GlmLaunchOptions& options, int32_t& dropped);
+bool PreparePoissonData(GlmModelState& state, const GlmLaunchData& data,
+                        const GlmLaunchOptions& options, int32_t& dropped);
+
+double LogisticLogLikelihood(const GlmModelState& s);
+double PoissonLogLikelihood(const GlmModelState& s);
+// The display label of coefficient k (from 1): "Intercept", the predictor's title, or "b" k.
+QString CoefficientLabel(const std::vector<QString>& labels, int32_t k, bool hasIntercept);
+
+// Hosmer-Lemeshow grouping of the fitted proportions into at most 10 groups of about equal
+// subjects; records of equal proportion keep their order.
+struct HosmerLemeshowResult {
+    double statistic = 0;
+    int32_t groups = 0;  // groups formed (the last group's number)
+    int32_t df = 0;      // non-empty groups - 2
+};
+HosmerLemeshowResult HosmerLemeshow(const GlmModelState& s);
+
+// Per-observation statistics of the fits and residuals options, MissingValue where they cannot
+// be formed; the same values go to the report and to the worksheet.
+struct LogisticFitRow {
+    double trials, shownResponders, proportion, deviance, pearson, leverage, stdPearson, deltaBeta,
+        stdDeltaBeta, deltaDeviance, deltaChi;
+};
+LogisticFitRow LogisticFitStatistics(const GlmModelState& s, int32_t i);
+struct PoissonFitRow {
+    double observed, expected, observedIncidence, expectedIncidence, residual, freemanTukey,
+        deviance, pearson, leverage, stdPearson;
+};
+PoissonFitRow PoissonFitStatistics(const GlmModelState& s, int32_t i);
+// Classification at a cut-off: subjects as whole numbers.
+struct ClassificationCounts {
+    int32_t tp = 0, fp = 0, fn = 0, tn = 0;
+};
+ClassificationCounts TallyClassification(const GlmModelState& s, double cutoff);
+// Koopman's score limits for (X1/N1) / (X2/N2).
+void LikelihoodRatioLimits(double X2, double X1, double N2, double N1, double z, double& lower,
+                           double& upper);
+// The observation (from 1) that holds subject t (1..N), given the running subject totals.
+int32_t DrawnObservation(const std::vector<double>& cumulative, double t);
+
+}  // namespace korvane::analyses::glm

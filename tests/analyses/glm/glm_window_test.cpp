@@ -1,0 +1,621 @@
+// glm_window_test.cpp: logistic and Poisson regression from the workbook window of the program
+// as it starts: the options form, the selections, the regression window's base analysis and
+// every option, the saved columns and the copy to a report.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "analyses/glm/glm_launch_window.h"
+#include "analyses/glm/glm_report.h"
+#include "analyses/regression/regression_window.h"
+#include "numeric/generator_seed.h"
+#include "platform/grid/workbook.h"
+#include "platform/richtext/rich_text_box.h"
+#include "platform/runtime/regional_symbols.h"
+#include "report/template_checker.h"
+#include "tests/support/analysis_menu.h"
+#include "tests/support/started_program.h"
+#include "worksheet/worksheet_menus.h"
+
+namespace korvane::analyses::glm {
+namespace {
+
+namespace dlg = platform::dialogs;
+using platform::runtime::MissingValue;
+using regression::RegressionWindow;
+
+// Generated in R 4.x (glm_window_reference.R): set.seed(33), 20 subjects.
+const std::vector<QString> kX1 = {"0.89", "0.97", "1.81", "0.87", "-0.73", "1.4", "0.4",
+                                  "1.62", "1.6",  "0.12", "1.13", "0.98",  "2.5", "1.2",
+                                  "1.56", "0.99", "0.89", "1.26", "1.1",   "0.52"};
+const std::vector<QString> kX2 = {"33.2", "25.6", "44.6", "35.2", "50.6", "53.6", "47.1",
+                                  "25.7", "42.9", "57.2", "43.7", "44.2", "48.9", "47.7",
+                                  "59.1", "31.9", "21.3", "21.6", "27.8", "21.9"};
+const std::vector<QString> kY = {"0", "1", "1", "0", "0", "0", "1", "0", "1", "0",
+                                 "0", "1", "1", "1", "1", "0", "0", "1", "1", "0"};
+
+class GlmRun : public korvane::testing::StartedProgramTest {
+protected:
+    platform::grid::Workbook& Book(
+        const std::vector<std::pair<QString, std::vector<QString>>>& columns) {
+        worksheet::WorksheetForm* form = NewWorkbook();
+        EXPECT_NE(form, nullptr);
+        form_ = form;
+        platform::grid::Workbook& book = form->book();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            book.setEntry(1, int32_t(c) + 1, columns[c].first);
+            for (size_t r = 0; r < columns[c].second.size(); ++r)
+                if (!columns[c].second[r].isEmpty())
+                    book.setEntry(int32_t(r) + 2, int32_t(c) + 1, columns[c].second[r]);
+        }
+        return book;
+    }
+    void Select(int32_t first, int32_t last, int32_t lastRow) {
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, first, lastRow, last}},
+             worksheet::ScriptedSelection::Action::Ok});
+    }
+    // The options form as the user leaves it: edit changes the form's first state (the form
+    // keeps the last run's choices, so each test sets them all).
+    void Options(std::function<void(LogisticOptionsForm&)> edit, bool ok = true) {
+        calculators->Queue([edit = std::move(edit), ok](QDialog* d) {
+            auto* f = qobject_cast<LogisticOptionsForm*>(d);
+            ASSERT_NE(f, nullptr);
+            f->Response(1)->setChecked(true);
+            f->Accuracy()->setText(QStringLiteral("0.0000001"));
+            f->Intercept()->setChecked(true);
+            f->Weights()->setChecked(false);
+            if (edit) edit(*f);
+            f->findChild<QPushButton*>(ok ? QStringLiteral("btn_OK") : QStringLiteral("btn_cancel"))
+                ->click();
+        });
+    }
+    // Runs the menu item; work runs on the shown window, which then closes copying its
+    // results to a new report.
+    void Run(const QString& item, std::function<void(RegressionWindow&)> work) {
+        calculators->Queue([this, work = std::move(work)](QDialog* d) {
+            auto* w = qobject_cast<RegressionWindow*>(d);
+            ASSERT_NE(w, nullptr);
+            w->show();
+            work(*w);
+            messages->Queue(dlg::kResultYes);
+            listChooser->answers.push_back(QStringLiteral("New Report"));
+            w->close();
+        });
+        QAction* action = korvane::testing::AnalysisMenuItem(
+            form_, {QStringLiteral("Regression  Correlation"), item});
+        ASSERT_NE(action, nullptr) << item.toStdString();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        korvane::testing::FlushEvents();
+    }
+    static QString Calculate(RegressionWindow& w, const QString& menu, int32_t option,
+                             std::function<void()> panel = {}) {
+        w.Option(menu, option)->click();
+        if (panel) panel();
+        const int before = int(w.Out()->text().size());
+        w.CalcButton()->click();
+        return w.Out()->text().mid(before);
+    }
+    QString ReportText() const {
+        report::ReportForm* r = report::reportTable().currentReport();
+        return r ? r->Out->TextString() : QString();
+    }
+    worksheet::WorksheetForm* form_ = nullptr;
+};
+
+void ExpectHolds(const QString& text, std::initializer_list<const char*> lines) {
+    for (const char* line : lines)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+// R 4.x (glm_window_reference.R): set.seed(7), 14 exposure periods.
+const std::vector<QString> kT = {"396.1", "189.2", "90.5",  "74.4",  "135.3", "327.2", "169",
+                                 "390.2", "108",   "210.7", "110.1", "131",   "320.5", "83.7"};
+const std::vector<QString> kX = {"1.36", "0.25", "1.68", "0.03", "2.96", "0.95", "1.92",
+                                 "0.89", "2.99", "2.72", "2.97", "0.2",  "1.88", "1.47"};
+const std::vector<QString> kG = {"0", "1", "0", "1", "0", "1", "0",
+                                 "1", "0", "1", "0", "1", "0", "1"};
+const std::vector<QString> kEv = {"8", "2", "1", "0", "1", "3", "2",
+                                  "9", "2", "9", "4", "1", "6", "1"};
+
+TEST_F(GlmRun, PoissonRegressionWithExposure) {
+    platform::grid::Workbook& book = Book({{"events", kEv}, {"years", kT}, {"x", kX}, {"g", kG}});
+    Options({});  // events and exposure, as the form first opens
+    Select(1, 1, 15);
+    Select(2, 2, 15);
+    Select(3, 4, 15);
+    report::TemplateChecker check;
+    outputChooser->answers = {"New Sheet in Book 1"};
+    QString base, model, irr, fits;
+    Run(QStringLiteral("Poisson"), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        model = Calculate(w, "Sel_Pois", 1);
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                       [](launch::OptForm& f) { f.Sel(0)->setCurrentIndex(0); });
+        irr = Calculate(w, "Sel_Pois", 2);
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
+            for (int k = 0; k < 8; ++k) f.Chk(k)->setChecked(k == 0 || k == 3);
+        });
+        fits = Calculate(w, "Sel_Pois", 0);
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: glm(ev ~ x + g + offset(log(t)), poisson) (glm_window_reference.R).
+    ExpectHolds(
+        base, {"chi-square = 9.879184 df = 11 P = 0.5413", "chi-square = 5.530224 df = 2 P = 0.063",
+               "Intercept\tb0\t-4.909329\t-11.292346\tP < 0.0001",
+               "x\tb1\t0.427491\t2.431081\tP = 0.0151", "g\tb2\t0.378255\t1.176405\tP = 0.2394",
+               "log events [offset log(years)] = -4.909329 +0.427491 x +0.378255 g"});
+    ExpectHolds(model,
+                {"Log likelihood with all covariates = -23.840327", "Akaike criterion = 15.879184",
+                 "Deviance with no covariates = 15.409408", "Pseudo (McFadden) R-square = 0.358886",
+                 "Pseudo (likelihood ratio index) R-square = 0.10393",
+                 "Pearson goodness of fit chi-square = 8.462843, df = 11",
+                 "Scale parameter used for adjustment = 0.769349", "Constant\t0.381329\t",
+                 "x\t0.154237\t", "g\t0.282026\t"});
+    ExpectHolds(irr, {"x\t0.427491\t1.533405\t1.086371  to  2.16439",
+                      "g\t0.378255\t1.459735\t0.777291  to  2.741349", "Population: g = 1",
+                      "x\t0.427491\t2.238365\t", "Population: g = 0", "x\t0.427491\t1.050468\t"});
+    EXPECT_FALSE(irr.contains("Constant"));
+    EXPECT_LT(irr.indexOf("g = 1"), irr.indexOf("g = 0"));
+    ExpectHolds(fits, {"3\t1\t1.369171\t", "3\t-0.369171\t-0.13072\t-0.331559",
+                       "3\t-0.3155\t0.067756\t-0.326764", "x vs. g\t0.025914"});
+    // Expected events and the Freeman-Tukey residual, side by side beside their rows.
+    ASSERT_EQ(book.sheetCount(), 2);
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.current().textAt(1, 1), "Expected Events");
+    EXPECT_EQ(book.current().textAt(1, 2), "Freeman-Tukey Residual");
+    EXPECT_NEAR(book.number(4, 1), 1.369171, 5e-7);
+    EXPECT_NEAR(book.number(4, 2), -0.130720, 5e-7);
+    EXPECT_TRUE(ReportText().contains("log events [offset log(years)]"));
+    (void)book;
+}
+
+TEST_F(GlmRun, PoissonModelWithoutIntercept) {
+    Book({{"events", kEv}, {"x", kX}, {"g", kG}});
+    Options([](LogisticOptionsForm& f) {
+        f.Response(0)->setChecked(true);  // events only
+        f.Intercept()->setChecked(false);
+    });
+    Select(1, 1, 15);
+    Select(2, 3, 15);
+    report::TemplateChecker check;
+    QString base, model, irr;
+    Run(QStringLiteral("Poisson"), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        model = Calculate(w, "Sel_Pois", 1);
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
+        irr = Calculate(w, "Sel_Pois", 2);
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: glm(ev ~ 0 + x + g, poisson); nothing to compare with an intercept-only model.
+    ExpectHolds(base, {"chi-square = 36.163983 df = 12", "chi-square = * df = 1 P = *",
+                       "x\tb1\t0.473906\t6.016104\tP < 0.0001", "g\tb2\t0.736549\t3.249774\t",
+                       "log events = 0.473906 x +0.736549 g"});
+    ExpectHolds(model,
+                {"Deviance with no covariates = *", "chi-square = *, df = 1",
+                 "Pseudo (McFadden) R-square = *", "Pseudo (likelihood ratio index) R-square = *"});
+    ExpectHolds(irr, {"x\t0.473906\t", "g\t0.736549\t"});
+    EXPECT_FALSE(irr.contains("g = 1"));  // the covariate dialog was cancelled
+}
+
+TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
+    platform::grid::Workbook& book = Book({{"y", kY}, {"x1", kX1}, {"x2", kX2}});
+    Options({});
+    Select(1, 1, 21);
+    Select(2, 3, 21);
+    report::TemplateChecker check;
+    outputChooser->answers = {"New Sheet in Book 1"};
+    numeric::SetSeedProvider([] { return 4357; });
+    QString base, model, odds, fits, cls, pred, boot;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        model = Calculate(w, "Sel_Log", 2);
+        // The diagnostic graphs of the kept model go into the box.
+        EXPECT_GT(Calculate(w, "Sel_Log", 1).count(QChar(0xFFFC)), 0);
+        odds = Calculate(w, "Sel_Log", 3);
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
+            for (int k = 0; k < 11; ++k) f.Chk(k)->setChecked(k == 2 || k == 5);
+        });
+        fits = Calculate(w, "Sel_Log", 0);
+        cls = Calculate(w, "Sel_Log", 4);
+        pred = Calculate(w, "Sel_Log", 6);
+        inputs->Queue(QStringLiteral("200"));
+        boot = Calculate(w, "Sel_Log", 5);
+    });
+    numeric::SetSeedProvider({});
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: glm(y ~ x1 + x2, binomial) (glm_window_reference.R).
+    ExpectHolds(
+        base,
+        {"chi-square = 22.860974 df = 17 P = 0.1538", "chi-square = 4.864913 df = 2 P = 0.0878",
+         "Intercept\tb0\t-3.029249\t-1.461892\tP = 0.1438",
+         "x1\tb1\t1.840036\t1.691563\tP = 0.0907", "x2\tb2\t0.028103\t0.650386\tP = 0.5154",
+         "logit Y = -3.029249 +1.840036 x1 +0.028103 x2"});
+    EXPECT_FALSE(base.contains("Warning"));
+    ExpectHolds(model,
+                {"Log likelihood with all covariates = -11.430487", "Akaike criterion = 28.860974",
+                 "Schwartz criterion = 34.843904", "Pseudo (McFadden) R-square = 0.175465",
+                 "Pearson goodness of fit chi-square = 18.276199, df = 17, P = 0.3716",
+                 // By hand: ten groups of two subjects in order of fitted proportion.
+                 "Hosmer-Lemeshow test = 10.126744, df = 8, P = 0.2562"});
+    ExpectHolds(odds, {"Constant\t-3.029249\t\t", "x1\t1.840036\t6.296762\t0.746799  to  53.09218",
+                       "x2\t0.028103\t1.028502\t0.944984  to  1.119401"});
+    ExpectHolds(fits, {"6\t1\t0\t0.741378\t-1.64462", "6\t-1.693118\t0.170308\t-1.858783",
+                       "6\t0.588426\t0.709211\t3.293202\t3.455074", "Intercept vs. x1\t-1.294893",
+                       "x2 vs. x2\t0.001867"});
+    // The Koopman limits by the same secant search coded in R.
+    ExpectHolds(cls, {"Predicted event\t6\t3\t9", "Predicted no event\t4\t7\t11",
+                      "Sensitivity = 60%", "Specificity = 70%", "= 2 (0.743752 to 6.036424)",
+                      "= 0.571429 (0.226043 to 1.287202)",
+                      // By hand in R: 100 cut-offs, trapezoids from (1, 1) to (0, 0).
+                      "maximum sensitivity + specificity) = 0.43", "trapezoidal rule = 0.76"});
+    ExpectHolds(pred,
+                {"x1 = 1.054", "x2 = 39.19", "Response proportion = 0.50288  (regression mean)",
+                 "95% confidence interval = 0.270897 to 0.73363"});
+    ExpectHolds(boot, {"Bootstrap re-samples = ", "x1\t6.296762\t", "x2\t1.028502\t"});
+    EXPECT_EQ(inputs->Shown().back().prompt, "How many bootstrap iterations?");
+    // Event probability and leverage saved beside their rows.
+    ASSERT_EQ(book.sheetCount(), 2);
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.current().textAt(1, 1), "Event Probability");
+    EXPECT_EQ(book.current().textAt(1, 2), "Leverage");
+    EXPECT_NEAR(book.number(7, 1), 0.741378, 5e-7);
+    EXPECT_NEAR(book.number(7, 2), 0.170308, 5e-7);
+    EXPECT_TRUE(form_->record()->Changed);
+}
+
+TEST_F(GlmRun, SaturatedGroupedModelHasNoLeverages) {
+    platform::grid::Workbook& book = Book({{"n", {"10", "12", "15"}},
+                                           {"r", {"3", "6", "11"}},
+                                           {"u", {"0.5", "1.5", "2.5"}},
+                                           {"v", {"1.2", "0.7", "2.9"}}});
+    Options([](LogisticOptionsForm& f) {
+        f.Response(0)->setChecked(true);
+        f.Accuracy()->setText(QStringLiteral("0.5"));
+    });
+    Select(1, 1, 4);
+    Select(2, 2, 4);
+    Select(3, 4, 4);
+    report::TemplateChecker check;
+    outputChooser->answers = {"New Sheet in Book 1"};
+    QString base, model, fits;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        model = Calculate(w, "Sel_Log", 2);
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
+            for (int k = 0; k < 11; ++k) f.Chk(k)->setChecked(k == 5 || k == 6);
+        });
+        fits = Calculate(w, "Sel_Log", 0);
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: glm(cbind(r, n - r) ~ u + v, binomial) fits the three proportions exactly.
+    ExpectHolds(base, {"Warning: saturated model (all degrees of freedom used, can't assess "
+                       "goodness of fit)",
+                       "logit r = -1.35918", " +0.877724 u +0.060853 v"});
+    // A precision typed above 0.01 reaches the fit as 0.01.
+    ExpectHolds(model, {"Accuracy = 0.01", "* saturated model: can't assess goodness of fit",
+                        "Deviance goodness of fit chi-square = *, df = 0",
+                        "Hosmer-Lemeshow test = *, df = 0, P = *"});
+    ExpectHolds(fits, {"1\t10\t3\t0.3\t", "2\t12\t6\t0.5\t"});
+    // Without residual df there is no leverage, nor anything built on it.
+    for (const char* row : {"\r1\t", "\r2\t", "\r3\t"}) {
+        const qsizetype second = fits.indexOf(QStringLiteral("Standardized"));
+        const qsizetype at = fits.indexOf(QString::fromLatin1(row).mid(1), second);
+        ASSERT_GE(at, 0) << row;
+        EXPECT_TRUE(fits.mid(at).section(u'\r', 0, 0).endsWith(QStringLiteral("\t*\t*")))
+            << fits.mid(at).section(u'\r', 0, 0).toStdString();
+    }
+    book.setCurrentSheet(1);
+    EXPECT_EQ(book.current().textAt(1, 1), "Leverage");
+    EXPECT_EQ(book.current().textAt(2, 1), "*");
+    EXPECT_EQ(book.current().textAt(4, 2), "*");
+}
+
+// R 4.x: glm(cbind(r, n - r) ~ x, binomial, weights = w), and without the weights.
+class GlmWeights : public GlmRun {
+protected:
+    void SetUp() override {
+        GlmRun::SetUp();
+        Book({{"n", {"12", "15", "9", "20", "11", "14"}},
+              {"r", {"2", "5", "4", "11", "7", "11"}},
+              {"w", {"1", "2", "0.5", "1", "1.5", "1"}},
+              {"x", {"0.3", "0.9", "1.4", "2.2", "2.9", "3.6"}}});
+        Options([](LogisticOptionsForm& f) {
+            f.Response(0)->setChecked(true);
+            f.Weights()->setChecked(true);
+        });
+        Select(1, 1, 7);
+        Select(2, 2, 7);
+    }
+};
+
+TEST_F(GlmWeights, GroupedLogisticWithPriorWeights) {
+    Select(3, 3, 7);
+    Select(4, 4, 7);
+    QString base;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) { base = w.Out()->text(); });
+    ExpectHolds(base, {"chi-square = 0.443229 df = 4", "chi-square = 14.970669 df = 1",
+                       "x\tb1\t0.753651\t3.623012\tP = 0.0003", "logit r = -1.480369 +0.753651 x"});
+}
+
+TEST_F(GlmWeights, CancelledWeightsMeanNone) {
+    worksheet::selectionScript().steps.push_back(
+        {{}, worksheet::ScriptedSelection::Action::Cancel});
+    Select(4, 4, 7);
+    QString base;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) { base = w.Out()->text(); });
+    ExpectHolds(base, {"chi-square = 0.412811 df = 4", "logit r = -1.521238 +0.776254 x"});
+}
+
+TEST_F(GlmRun, FitErrorLeavesTheWindowInert) {
+    Book({{"n", {"5", "5", "5", "5"}},
+          {"r", {"6", "1", "2", "3"}},
+          {"x", {"0.5", "1.5", "2.5", "3.5"}}});
+    Options([](LogisticOptionsForm& f) { f.Response(0)->setChecked(true); });
+    Select(1, 1, 5);
+    Select(2, 2, 5);
+    Select(3, 3, 5);
+    QString base, after;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        EXPECT_EQ(w.Tag(), "Close");
+        after = Calculate(w, "Sel_Log", 2);
+        w.ClearButton()->click();
+        after += w.Out()->text();
+    });
+    EXPECT_TRUE(base.isEmpty()) << base.toStdString();
+    EXPECT_TRUE(after.isEmpty()) << after.toStdString();
+    bool told = false;
+    for (const auto& m : messages->Shown())
+        told |= m.prompt == "Error: responders > subjects or responders < 0" &&
+                m.caption == "Logistic Regression";
+    EXPECT_TRUE(told);
+}
+
+TEST_F(GlmRun, EqualPatternsMergeIntoTheFirstCompleteRow) {
+    Book({{"y", {"1", "0", "1", "", "1", "0", "1", "0"}},
+          {"x", {"1", "1", "3", "2", "2", "2", "3", "4"}}});
+    Options({});
+    Select(1, 1, 9);
+    Select(2, 2, 9);
+    messages->Queue(dlg::kResultNo);  // x looks categorical: go on
+    QString fits;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
+        fits = Calculate(w, "Sel_Log", 0);
+    });
+    // Row 4 has no response: rows 5 and 6 of its pattern merge into row 5, not into row 4,
+    // and row 4 is the one observation dropped.
+    bool dropped = false;
+    for (const auto& m : messages->Shown())
+        dropped |= m.prompt.startsWith("1 observations dropped due to missing data.\r\n");
+    EXPECT_TRUE(dropped);
+    ExpectHolds(fits, {"\r1\t2\t1\t", "\r3\t2\t2\t", "\r5\t2\t1\t", "\r8\t1\t0\t"});
+    for (const char* merged : {"\r2\t", "\r4\t", "\r6\t", "\r7\t"})
+        EXPECT_FALSE(fits.section(QStringLiteral("Pearson"), 0, 0).contains(merged)) << merged;
+}
+
+TEST_F(GlmRun, BootstrapRefusesBadCountsAndStops) {
+    Book({{"y", kY}, {"x1", kX1}, {"x2", kX2}});
+    Options({});
+    Select(1, 1, 21);
+    Select(2, 3, 21);
+    QString refused, stopped, after;
+    bool lockedWhileRunning = false;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        const QString model = Calculate(w, "Sel_Log", 2);
+        inputs->Queue(QStringLiteral("1e12"));
+        inputs->Queue(QStringLiteral("abc"));
+        refused = Calculate(w, "Sel_Log", 5) + Calculate(w, "Sel_Log", 5);
+        // Stop is pressed once the run has started.
+        std::function<void()> press = [&] {
+            if (w.Stp()->isVisible()) {
+                lockedWhileRunning =
+                    !w.CalcButton()->isEnabled() && !w.Option("Sel_Log", 6)->isEnabled();
+                w.Stp()->click();
+            } else if (w.CalcButton()->isEnabled() && !lockedWhileRunning) {
+                QTimer::singleShot(0, &w, press);
+            }
+        };
+        QTimer::singleShot(0, &w, press);
+        inputs->Queue(QStringLiteral("500"));
+        w.Option("Sel_Log", 1)->setEnabled(false);  // as an option offered disabled
+        stopped = Calculate(w, "Sel_Log", 5);
+        EXPECT_TRUE(w.CalcButton()->isEnabled());
+        EXPECT_TRUE(w.Option("Sel_Log", 3)->isEnabled());
+        EXPECT_FALSE(w.Option("Sel_Log", 1)->isEnabled());  // it stays so
+        EXPECT_FALSE(w.Stp()->isVisible());
+        // The model is as it was.
+        after = Calculate(w, "Sel_Log", 2);
+        EXPECT_EQ(after, model);
+    });
+    EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+    EXPECT_TRUE(stopped.isEmpty()) << stopped.toStdString();
+    EXPECT_TRUE(lockedWhileRunning);
+    bool aborted = false;
+    for (const auto& m : messages->Shown()) aborted |= m.prompt == "Bootstrap aborted.";
+    EXPECT_TRUE(aborted);
+}
+
+TEST_F(GlmRun, LaunchersRefuseDataTheyCannotFit) {
+    struct Case {
+        const char* item;
+        std::vector<QString> y;
+        std::vector<int32_t> lastColumns;  // of each selection
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"Logistic...",
+         {"0", "1", "1", "0", "2"},
+         {1, 2},
+         "Response data must be either 0 (not responded) or 1 (responded), if you want to use "
+         "grouped response data then please select this option at the start"},
+        // Two predictors and three rows: three parameters are not fewer than three rows.
+        {"Poisson", {"3", "1", "4"}, {1, 3}, "You must have more observations than parameters"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<QString> a = {"0.5", "1.5", "2.5", "3.5", "4.5"},
+                                   b = {"1.1", "0.2", "3.3", "2.4", "1.5"};
+        const auto n = qsizetype(c.y.size());
+        Book({{"y", c.y},
+              {"a", std::vector<QString>(a.begin(), a.begin() + n)},
+              {"b", std::vector<QString>(b.begin(), b.begin() + n)}});
+        const int32_t rows = int32_t(c.y.size()) + 1;
+        // Individual responses; for Poisson, events without exposure.
+        const bool poisson = QLatin1String(c.item) == QLatin1String("Poisson");
+        Options([&](LogisticOptionsForm& f) { f.Response(poisson ? 0 : 1)->setChecked(true); });
+        Select(1, 1, rows);
+        Select(2, c.lastColumns[1], rows);
+        const size_t windows = calculators->Shown().size();
+        QAction* action = korvane::testing::AnalysisMenuItem(
+            form_, {QStringLiteral("Regression  Correlation"), QString::fromLatin1(c.item)});
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        korvane::testing::FlushEvents();
+        EXPECT_EQ(calculators->Shown().size(), windows + 1) << c.item;  // the options form only
+        ASSERT_FALSE(messages->Shown().empty());
+        EXPECT_EQ(messages->Shown().back().prompt, c.message);
+        worksheet::selectionScript().steps.clear();  // the logistic run ends before its last
+    }
+}
+
+TEST_F(GlmRun, CancelledOptionsOpenNoWindow) {
+    Book({{"y", kY}, {"x1", kX1}});
+    Options({}, false);
+    QAction* action = korvane::testing::AnalysisMenuItem(
+        form_, {QStringLiteral("Regression  Correlation"), QStringLiteral("Logistic...")});
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    korvane::testing::FlushEvents();
+    ASSERT_EQ(calculators->Shown().size(), 1u);
+    EXPECT_EQ(calculators->Shown()[0].formName, "logistic");
+    EXPECT_EQ(TheLogisticOptionsForm().windowTitle(), "Logistic regression options");
+}
+
+// Hand-filled individual observations: proportions, responses.
+GlmModelState Individual(const std::vector<double>& pi, const std::vector<double>& y) {
+    GlmModelState s;
+    s.ObservationCount = int32_t(pi.size());
+    s.Trials.assign(pi.size(), 1.0);
+    s.Fitted = pi;
+    s.Responses = y;
+    s.ResidualDf = 1;
+    return s;
+}
+
+TEST(GlmStatistics, HosmerLemeshowCountsNonEmptyGroups) {
+    // Three subjects: the first bound is 0, so they fill groups 2 to 4 and group 1 stays
+    // empty: 3 groups, df 1. By hand: each group holds one subject, HL = sum (y - p)^2/(p(1-p)).
+    const HosmerLemeshowResult three = HosmerLemeshow(Individual({0.2, 0.5, 0.7}, {0, 1, 1}));
+    EXPECT_EQ(three.groups, 4);
+    EXPECT_EQ(three.df, 1);
+    EXPECT_NEAR(three.statistic, 0.04 / 0.16 + 0.25 / 0.25 + 0.09 / 0.21, 1e-12);
+    // Twenty subjects of equal proportion: rows keep their order, so the responders of rows
+    // 1 and 2 meet in group 1. By hand: group 1 O = 2, E = 1, n = 2: (2 - 1)^2 / 0.5 = 2; the
+    // other nine groups O = 0, E = 1: 9 x 2.
+    std::vector<double> y(20, 0.0);
+    y[0] = y[1] = 1;
+    const HosmerLemeshowResult tied = HosmerLemeshow(Individual(std::vector<double>(20, 0.5), y));
+    EXPECT_EQ(tied.df, 8);
+    EXPECT_NEAR(tied.statistic, 20.0, 1e-12);
+}
+
+TEST(GlmStatistics, SubjectsAreDrawnByTheirRunningTotals) {
+    // Subjects 1-2 in observation 1, none in observation 2, 3-5 in observation 3.
+    const std::vector<double> cumulative = {2, 2, 5};
+    const std::vector<std::pair<double, int32_t>> cases = {{1, 1}, {2, 1}, {3, 3}, {5, 3}};
+    for (const auto& [t, obs] : cases) EXPECT_EQ(DrawnObservation(cumulative, t), obs) << t;
+}
+
+TEST(GlmStatistics, ClassificationAndLeverageEdges) {
+    GlmModelState s = Individual({0.5, 0.4, 0.9}, {1, 0, 1});
+    s.Trials = {1, 1, 0};  // the third has no subjects
+    s.Fitted = {0.5, 0.4, 0};
+    const ClassificationCounts c = TallyClassification(s, 0.5);
+    EXPECT_EQ(c.tp, 1);  // a proportion equal to the cut-off is a predicted event
+    EXPECT_EQ(c.tn, 1);
+    EXPECT_EQ(c.fp + c.fn, 0);
+    // A leverage of 0 gives influence statistics of 0, none "*".
+    s.DevianceResiduals = {1.1, -1.0, 0};
+    s.Leverages = {0, 0.3, 0};
+    s.PriorWeights = {1, 1, 1};
+    const LogisticFitRow zero = LogisticFitStatistics(s, 0);
+    EXPECT_EQ(zero.deltaBeta, 0);
+    EXPECT_NEAR(zero.deltaDeviance, 1.21, 1e-12);
+    EXPECT_NEAR(zero.deltaChi, zero.pearson * zero.pearson, 1e-12);
+    // Without residual df the leverage is not known.
+    s.ResidualDf = 0;
+    const LogisticFitRow none = LogisticFitStatistics(s, 1);
+    EXPECT_EQ(none.leverage, MissingValue);
+    EXPECT_EQ(none.stdPearson, MissingValue);
+    EXPECT_EQ(none.deltaChi, MissingValue);
+    EXPECT_NE(none.pearson, MissingValue);
+}
+
+TEST(GlmStatistics, PreparationKeepsCompleteRowsAndMovesProportionsOffTheEnds) {
+    const double M = MissingValue;
+    // Columns: subjects (or events), responders (or exposure), weights, one predictor, the
+    // row number; element 0 unused.
+    const std::vector<std::vector<double>> columns = {{0, 1, 1, 0, 4, 3},
+                                                      {0, 0, 1, 0, 5, 1},
+                                                      {0, M, M, M, 2, 1},
+                                                      {0, 0.5, 1.5, 2.5, M, 4.5},
+                                                      {0, 1, 2, 3, 4, 5}};
+    std::vector<worksheet::ColumnRecord> records(5);
+    records[0].N = 5;
+    records[1].Title = QStringLiteral(" r ");
+    records[3].Title = QStringLiteral("dose");
+    const GlmLaunchData data{&columns, &records, 3};
+    GlmModelState s;
+    int32_t dropped = 0;
+    // Weights off: the missing weights do not drop a row; the missing predictor does.
+    ASSERT_TRUE(PrepareLogisticData(s, data, {true, 1e-7, false, false}, dropped));
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(s.ObservationCount, 4);
+    EXPECT_EQ(s.ParameterCount, 2);
+    EXPECT_EQ(s.Labels[0], "r");
+    EXPECT_EQ(s.Responses[0], 1.11022302462516E-16);      // 0 responders
+    EXPECT_EQ(s.Responses[1], 1 - 1.11022302462516E-16);  // all responded
+    EXPECT_EQ(s.Trials[2], 0);  // a row without subjects stays, to be inactive in the fit
+    EXPECT_EQ(s.Responses[2], 1.11022302462516E-16);
+    EXPECT_EQ(s.SourceRows, (std::vector<int32_t>{1, 2, 3, 5}));
+    // Weights on: the rows without a weight go too.
+    ASSERT_TRUE(PrepareLogisticData(s, data, {false, 1e-7, true, false}, dropped));
+    EXPECT_EQ(dropped, 4);
+    EXPECT_EQ(s.ParameterCount, 1);
+    // Poisson with exposure: a row whose exposure is not above 0 is left out.
+    ASSERT_TRUE(PreparePoissonData(s, data, {true, 1e-7, false, true}, dropped));
+    EXPECT_EQ(s.SourceRows, (std::vector<int32_t>{2, 5}));
+    EXPECT_EQ(s.Trials, (std::vector<double>{1, 1}));
+    EXPECT_TRUE(s.ExposureGiven);
+    ASSERT_TRUE(PreparePoissonData(s, data, {true, 1e-7, false, false}, dropped));
+    EXPECT_EQ(s.ObservationCount, 4);
+    EXPECT_EQ(s.Trials, (std::vector<double>(4, 1.0)));
+}
+
+TEST_F(GlmRun, OptionsFormShowsThePrecisionInTheUsersNotation) {
+    const QString kept = platform::runtime::DecimalSymbol();
+    platform::runtime::SetDecimalSymbol(QStringLiteral(","));
+    LogisticOptionsForm form;
+    EXPECT_EQ(form.windowTitle(), "Logistic Regression Options");
+    EXPECT_TRUE(form.Response(1)->isChecked());
+    EXPECT_TRUE(form.Intercept()->isChecked());
+    EXPECT_FALSE(form.Weights()->isChecked());
+    form.show();
+    EXPECT_EQ(form.Accuracy()->text(), "0,0000001");
+    EXPECT_EQ(form.Tag(), "Cancel");  // closed from its title bar
+    form.findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
+    EXPECT_EQ(form.Tag(), "OK");
+    EXPECT_FALSE(form.isVisible());
+    platform::runtime::SetDecimalSymbol(kept);
+}
+
+}  // namespace
+}  // namespace korvane::analyses::glm
