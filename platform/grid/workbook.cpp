@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/grid/date_cells.h"
 #include "platform/grid/formula.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/number_format.h"
@@ -224,7 +225,8 @@ double Workbook::number(int32_t row, int32_t column) const {
 
 bool Workbook::writeCell(int32_t row, int32_t column, CellContent content, const QString& text) {
     if (!isValidCell(row, column)) return false;
-    content.style = current().styleAt(row, column);
+    // A typed date brings its own date format.
+    if (content.style == 0) content.style = current().styleAt(row, column);
     changeCells(text, CellRange{row, column, row, column},
                 content.isBlank() ? std::vector<StoredCell>{}
                                   : std::vector<StoredCell>{{CellRef{row, column}, content}});
@@ -244,6 +246,9 @@ QString Workbook::entry(int32_t row, int32_t column) const {
     if (!c.formula.isEmpty()) return u'=' + c.formula;
     switch (c.kind) {
         case ValueKind::Number:
+            // A date reads back as the date text that typing it again gives.
+            if (isDateStyle(c.style))
+                return formatNumber(c.number, m_styles.at(c.style).numberFormat, m_decimal);
             return generalNumberText(c.number, m_decimal);
         case ValueKind::Logical:
             return c.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -308,8 +313,30 @@ CellContent Workbook::parseEntry(const QString& text, QChar decimal, uint16_t st
     return c;
 }
 
+CellContent Workbook::typedEntry(const QString& text, uint16_t style) {
+    CellContent c = parseEntry(text, m_decimal, style);
+    DateEntry date;
+    if (c.kind != ValueKind::Text || text.startsWith(u'\'') ||
+        !readDateEntry(text, QLocale(), date))
+        return c;
+    c.kind = ValueKind::Number;
+    c.text.clear();
+    c.number = date.serial;
+    if (!isDateStyle(style)) {
+        CellStyle dated = m_styles.at(style);
+        dated.numberFormat = date.formatCode;
+        c.style = m_styles.intern(dated);
+    }
+    return c;
+}
+
+bool Workbook::isDateStyle(uint16_t style) const {
+    return style != 0 && isDateFormat(m_styles.at(style).numberFormat);
+}
+
 bool Workbook::setEntry(int32_t row, int32_t column, const QString& text) {
-    return writeCell(row, column, parseEntry(text, m_decimal, 0), tr("Entry"));
+    if (!isValidCell(row, column)) return false;
+    return writeCell(row, column, typedEntry(text, current().styleAt(row, column)), tr("Entry"));
 }
 
 bool Workbook::setText(int32_t row, int32_t column, const QString& text) {
@@ -769,7 +796,7 @@ bool Workbook::pasteText(int32_t row, int32_t column, const QString& text) {
         for (int j = 0; j < rows[i].size(); ++j) {
             const int32_t c = column + j;
             if (c > kMaxColumns) break;
-            CellContent cell = parseEntry(rows[i][j], m_decimal, current().styleAt(r, c));
+            CellContent cell = typedEntry(rows[i][j], current().styleAt(r, c));
             if (!cell.isBlank()) values.push_back({CellRef{r, c}, cell});
         }
     }

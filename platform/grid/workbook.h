@@ -171,6 +171,11 @@ public:
     std::vector<StoredCell> storedCells(int sheet, const CellRange& block) const;
 
     static CellContent parseEntry(const QString& text, QChar decimal, uint16_t style);
+    // parseEntry, and a typed date (the locale's short form or yyyy-mm-dd) as its serial
+    // number under a date format (style keeps its other fields; a date format it has stays).
+    CellContent typedEntry(const QString& text, uint16_t style);
+    // Whether a number under the style is shown as a date or a time.
+    bool isDateStyle(uint16_t style) const;
     static QString rangeAddress(const CellRange& range);
     // Parses "A1", "B2:C5" or lists joined by ","; false on any malformed part.
     static bool parseAddressList(const QString& text, std::vector<CellRange>& out);

@@ -4,6 +4,7 @@
 
 #include "worksheet/tools/categorise_window.h"
 #include "worksheet/tools/column_tools_window.h"
+#include "worksheet/tools/date_intervals_window.h"
 #include "worksheet/tools/dummy_variables_window.h"
 #include "worksheet/tools/expression_columns_window.h"
 #include "worksheet/tools/extraction_window.h"
@@ -55,6 +56,10 @@ void RegisterDataToolRoutines() {
     Bind("RunCategorise", RunCategorise);
     RegisterMenuRoutine(QStringLiteral("RunClearMissingData"), [](const MenuCall& call) {
         RunClearMissingData(call.help);
+        return false;
+    });
+    RegisterMenuRoutine(QStringLiteral("RunDateIntervals"), [](const MenuCall& call) {
+        RunDateIntervals(call.help);
         return false;
     });
     RegisterMenuRoutine(QStringLiteral("LaunchVariableExtraction"), [](const MenuCall& call) {
