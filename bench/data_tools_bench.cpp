@@ -2,6 +2,9 @@
 // sorted copy, a random-number fill and a search-and-replace, each at 100,000 and 1,000,000
 // rows. Target: the cost grows linearly, ten times the rows costing at most twelve times the
 // time (the reported complexity should be O(N)).
+// The writes of the fill and of the replace go through the grid's setNumber and setEntry with
+// the update switch off, which the grid records as one undo command for the run (one command
+// a cell left a million small blocks live and made each allocation slower than the last).
 // Run: build/bench/korvane_data_tools_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
@@ -26,6 +29,8 @@ const bool kNumlibFolder = [] {
     return setenv("KORVANE_NUMLIB_DIR", KORVANE_BENCH_BIN_DIR, 0) == 0;
 }();
 
+// Each size runs for at least two seconds, so that a large run is timed over several
+// iterations and not by the first one alone, whose fresh pages the kernel has yet to map.
 // Freed blocks stay with the allocator, so every size reuses its memory from the run before:
 // otherwise only the large runs pay the kernel for fresh zeroed pages on every iteration, and
 // the ratio measures the machine's page faults instead of the tools.
@@ -61,6 +66,7 @@ BENCHMARK(BM_LogTransformWritten)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
     ->Complexity();
 
 void BM_SortedCopyWritten(benchmark::State& state) {
@@ -77,6 +83,7 @@ BENCHMARK(BM_SortedCopyWritten)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
     ->Complexity();
 
 // 50,000 rows a column (the fill's row limit is 65,000), 2 or 20 columns.
@@ -95,6 +102,7 @@ BENCHMARK(BM_RandomNormalFill)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
     ->Complexity();
 
 // "greater than 90" over the column (about one cell in twenty passes), each hit replaced.
@@ -109,15 +117,16 @@ void BM_SearchAndReplace(benchmark::State& state) {
         tools::WriteColumnValues(book, 1, 1, values);
         book.beginUndoStep();
         state.ResumeTiming();
-        int64_t hits = 0;
+        // As the command does: the hits first, then the writes with the update switch off.
+        std::vector<int32_t> hits;
         for (int32_t r = 1; r <= int32_t(n); ++r) {
             tools::SearchCell cell{tools::SearchCell::Kind::Number, book.number(r, 1), {}};
-            if (tools::CellPasses(criterion, cell)) {
-                book.setEntry(r, 1, QStringLiteral("0"));
-                ++hits;
-            }
+            if (tools::CellPasses(criterion, cell)) hits.push_back(r);
         }
-        benchmark::DoNotOptimize(hits);
+        book.setRepaint(false);
+        for (int32_t r : hits) book.setEntry(r, 1, QStringLiteral("0"));
+        book.setRepaint(true);
+        benchmark::DoNotOptimize(hits.size());
     }
     state.SetComplexityN(n);
 }
@@ -125,6 +134,7 @@ BENCHMARK(BM_SearchAndReplace)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
     ->Complexity();
 
 }  // namespace

@@ -126,7 +126,7 @@ constexpr MenuEntry kMenuEntries[] = {
         GraphSend::None, kSeparatorBefore),
     Sheet("M_Datax", 1, "C&lear Missing Data", 140773, "RunClearMissingData"),
     Sheet("M_Datax", 2, "&Date && Time Intervals", 140707, "RunDateIntervals"),
-    Row("M_Datax", 3, "Dummy &Variables", 140766, "RunDummyVariables", MenuArgs::None, 0),
+    Row("M_Datax", 3, "Dummy &Variables", 140768, "RunDummyVariables", MenuArgs::None, 0),
     Row("M_Datax", 4, "&Fill Series", 140711, "RunFillSeries", MenuArgs::None, 0),
     Row("M_Datax", 5, "&Normal Scores", 140740, "RunNormalScores", MenuArgs::None, 0),
     Row("M_Datax", 6, "&Rank", 140720, "RunRankColumns", MenuArgs::None, 0),

@@ -338,8 +338,11 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
                 break;
             }
             const auto r = int32_t(row), c = int32_t(column);
-            sheet.setContent(r, c,
-                             stream.fieldEntry(j, book.decimalSeparator(), sheet.styleAt(r, c)));
+            CellContent cell = stream.fieldEntry(j, book.decimalSeparator(), sheet.styleAt(r, c));
+            // As typed: a date becomes a date cell.
+            if (cell.kind == ValueKind::Text)
+                cell = book.typedEntry(stream.fieldText(j), sheet.styleAt(r, c));
+            sheet.setContent(r, c, cell);
             lastColumn = std::max(lastColumn, c);
         }
         ++result.linesRead;

@@ -19,6 +19,30 @@ CellBlockCommand::CellBlockCommand(QString text, int sheet, CellRange block,
 void CellBlockCommand::redo(Workbook& book) { book.applyCells(m_sheet, m_block, m_after); }
 void CellBlockCommand::undo(Workbook& book) { book.applyCells(m_sheet, m_block, m_before); }
 
+CellListCommand::CellListCommand(QString text, int sheet, CellRange bounds,
+                                 std::vector<Written> written, std::vector<QString> texts)
+    : GridCommand(std::move(text)),
+      m_sheet(sheet),
+      m_bounds(bounds),
+      m_written(std::move(written)),
+      m_texts(std::move(texts)) {}
+
+void CellListCommand::redo(Workbook&) {}
+
+void CellListCommand::undo(Workbook& book) {
+    Sheet& s = book.sheet(m_sheet);
+    for (auto it = m_written.rbegin(); it != m_written.rend(); ++it) {
+        CellContent c;
+        c.number = it->number;
+        c.style = it->style;
+        c.kind = it->kind;
+        c.error = it->error;
+        if (it->text != 0) c.text = m_texts[it->text - 1];
+        s.setContent(it->cell.row, it->cell.column, c);
+    }
+    book.cellsRestored(m_sheet, m_bounds);
+}
+
 LayoutCommand::LayoutCommand(QString text, int sheet, SheetLayout before, SheetLayout after)
     : GridCommand(std::move(text)),
       m_sheet(sheet),

@@ -43,6 +43,32 @@ private:
     std::vector<StoredCell> m_after;
 };
 
+// Cells written one by one in a bulk write (see Workbook::setRepaint), in a workbook without
+// formulas: each written cell's former value and format, in the order written, so that undo,
+// going backwards, leaves every cell as it was before its first write. Only undo is ever asked
+// of it.
+class CellListCommand : public GridCommand {
+public:
+    struct Written {
+        CellRef cell;
+        double number = 0;
+        uint32_t text = 0;  // 1-based index into the former texts; 0 = none
+        uint16_t style = 0;
+        ValueKind kind = ValueKind::Empty;
+        FormulaError error = FormulaError::None;
+    };
+    CellListCommand(QString text, int sheet, CellRange bounds, std::vector<Written> written,
+                    std::vector<QString> texts);
+    void redo(Workbook& book) override;
+    void undo(Workbook& book) override;
+
+private:
+    int m_sheet;
+    CellRange m_bounds;
+    std::vector<Written> m_written;
+    std::vector<QString> m_texts;
+};
+
 // Changes a sheet's layout (widths, heights, headings, hidden rows, protection, print area).
 class LayoutCommand : public GridCommand {
 public:

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cmath>
 
+#include "platform/grid/date_cells.h"
 #include "platform/runtime/number_format.h"
 
 namespace korvane::platform::grid {
@@ -209,6 +210,7 @@ QString formatNumber(double value, const QString& formatCode, QChar decimalSepar
         formatCode.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return generalNumberText(value, decimalSeparator);
     if (!std::isfinite(value)) return QStringLiteral("#NUM!");
+    if (isDateFormat(formatCode)) return formatDateSerial(value, formatCode);
     const QStringList sections = splitSections(formatCode);
     QString section = sections[0];
     double shown = value;

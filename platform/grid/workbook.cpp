@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/grid/date_cells.h"
 #include "platform/grid/formula.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/number_format.h"
@@ -224,7 +225,34 @@ double Workbook::number(int32_t row, int32_t column) const {
 
 bool Workbook::writeCell(int32_t row, int32_t column, CellContent content, const QString& text) {
     if (!isValidCell(row, column)) return false;
-    content.style = current().styleAt(row, column);
+    // A typed date brings its own date format.
+    if (content.style == 0) content.style = current().styleAt(row, column);
+    if (!m_repaint && content.formula.isEmpty() && !hasFormulas()) {
+        if (m_bulk.sheet != m_current) closeBulkWrite();
+        Sheet& s = current();
+        if (m_bulk.sheet == 0) {
+            m_bulk.sheet = m_current;
+            m_bulk.text = text;
+            m_bulk.bounds = CellRange{row, column, row, column};
+        } else {
+            m_bulk.bounds.row1 = std::min(m_bulk.bounds.row1, row);
+            m_bulk.bounds.row2 = std::max(m_bulk.bounds.row2, row);
+            m_bulk.bounds.column1 = std::min(m_bulk.bounds.column1, column);
+            m_bulk.bounds.column2 = std::max(m_bulk.bounds.column2, column);
+        }
+        if (m_recording) {
+            CellContent former = s.content(row, column);
+            CellListCommand::Written w{CellRef{row, column}, former.number, 0,
+                                       former.style,         former.kind,   former.error};
+            if (!former.text.isEmpty()) {
+                m_bulk.texts.push_back(std::move(former.text));
+                w.text = uint32_t(m_bulk.texts.size());
+            }
+            m_bulk.written.push_back(w);
+        }
+        s.setContent(row, column, content);
+        return true;
+    }
     changeCells(text, CellRange{row, column, row, column},
                 content.isBlank() ? std::vector<StoredCell>{}
                                   : std::vector<StoredCell>{{CellRef{row, column}, content}});
@@ -244,6 +272,9 @@ QString Workbook::entry(int32_t row, int32_t column) const {
     if (!c.formula.isEmpty()) return u'=' + c.formula;
     switch (c.kind) {
         case ValueKind::Number:
+            // A date reads back as the date text that typing it again gives.
+            if (isDateStyle(c.style))
+                return formatNumber(c.number, m_styles.at(c.style).numberFormat, m_decimal);
             return generalNumberText(c.number, m_decimal);
         case ValueKind::Logical:
             return c.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -308,8 +339,30 @@ CellContent Workbook::parseEntry(const QString& text, QChar decimal, uint16_t st
     return c;
 }
 
+CellContent Workbook::typedEntry(const QString& text, uint16_t style) {
+    CellContent c = parseEntry(text, m_decimal, style);
+    DateEntry date;
+    if (c.kind != ValueKind::Text || text.startsWith(u'\'') ||
+        !readDateEntry(text, QLocale(), date))
+        return c;
+    c.kind = ValueKind::Number;
+    c.text.clear();
+    c.number = date.serial;
+    if (!isDateStyle(style)) {
+        CellStyle dated = m_styles.at(style);
+        dated.numberFormat = date.formatCode;
+        c.style = m_styles.intern(dated);
+    }
+    return c;
+}
+
+bool Workbook::isDateStyle(uint16_t style) const {
+    return style != 0 && isDateFormat(m_styles.at(style).numberFormat);
+}
+
 bool Workbook::setEntry(int32_t row, int32_t column, const QString& text) {
-    return writeCell(row, column, parseEntry(text, m_decimal, 0), tr("Entry"));
+    if (!isValidCell(row, column)) return false;
+    return writeCell(row, column, typedEntry(text, current().styleAt(row, column)), tr("Entry"));
 }
 
 bool Workbook::setText(int32_t row, int32_t column, const QString& text) {
@@ -481,7 +534,32 @@ void Workbook::changeLayout(const QString& text, const SheetLayout& after) {
     execute(std::make_unique<LayoutCommand>(text, m_current, current().layout(), after));
 }
 
+bool Workbook::hasFormulas() const {
+    for (const auto& sh : m_sheets)
+        if (!sh->formulas().isEmpty()) return true;
+    return false;
+}
+
+void Workbook::closeBulkWrite() {
+    if (m_bulk.sheet == 0) return;
+    BulkWrite bulk = std::move(m_bulk);
+    m_bulk = BulkWrite{};
+    notifyCells(bulk.sheet, bulk.bounds);
+    if (m_recording && !bulk.written.empty()) {
+        m_step.push_back(std::make_unique<CellListCommand>(
+            bulk.text, bulk.sheet, bulk.bounds, std::move(bulk.written), std::move(bulk.texts)));
+        emit undoStepChanged();
+    }
+    emit modified();
+}
+
+void Workbook::cellsRestored(int sheetIndex, const CellRange& bounds) {
+    if (hasFormulas()) recalculate();
+    notifyCells(sheetIndex, bounds);
+}
+
 void Workbook::execute(std::unique_ptr<GridCommand> command) {
+    closeBulkWrite();
     command->redo(*this);
     if (m_recording) {
         m_step.push_back(std::move(command));
@@ -504,6 +582,7 @@ void Workbook::applyCells(int sheetIndex, const CellRange& block,
 
 void Workbook::adoptCells(const CellRange& changed, const CellRange& block,
                           std::vector<StoredCell> before, const QString& text) {
+    closeBulkWrite();
     bool formulas = false;
     for (const auto& sh : m_sheets) formulas = formulas || !sh->formulas().isEmpty();
     if (formulas) recalculate();
@@ -769,7 +848,7 @@ bool Workbook::pasteText(int32_t row, int32_t column, const QString& text) {
         for (int j = 0; j < rows[i].size(); ++j) {
             const int32_t c = column + j;
             if (c > kMaxColumns) break;
-            CellContent cell = parseEntry(rows[i][j], m_decimal, current().styleAt(r, c));
+            CellContent cell = typedEntry(rows[i][j], current().styleAt(r, c));
             if (!cell.isBlank()) values.push_back({CellRef{r, c}, cell});
         }
     }
@@ -945,18 +1024,21 @@ bool Workbook::setPrintArea(const QString& area) {
 void Workbook::setPrintAreaFromSelection() { setPrintArea(selectionText()); }
 
 void Workbook::beginUndoStep() {
+    closeBulkWrite();
     m_step.clear();
     m_recording = true;
     emit undoStepChanged();
 }
 
 void Workbook::commitUndoStep() {
+    closeBulkWrite();
     m_step.clear();
     m_recording = false;
     emit undoStepChanged();
 }
 
 bool Workbook::undo() {
+    closeBulkWrite();
     if (m_step.empty()) return false;
     std::vector<std::unique_ptr<GridCommand>> step = std::move(m_step);
     m_step.clear();
@@ -966,9 +1048,13 @@ bool Workbook::undo() {
     return true;
 }
 
-QString Workbook::undoText() const { return m_step.empty() ? QString() : m_step.back()->text(); }
+QString Workbook::undoText() const {
+    if (m_bulk.sheet != 0 && !m_bulk.written.empty()) return m_bulk.text;
+    return m_step.empty() ? QString() : m_step.back()->text();
+}
 
 void Workbook::setRepaint(bool on) {
+    if (on) closeBulkWrite();
     m_repaint = on;
     if (on && m_pendingReset) {
         m_pendingReset = false;
@@ -989,6 +1075,7 @@ void Workbook::resetContents(std::vector<std::unique_ptr<Sheet>> sheets, StyleTa
     m_styles = std::move(styles);
     m_current = std::clamp(currentSheet, 1, sheetCount());
     m_step.clear();
+    m_bulk = BulkWrite{};
     recalculate();
     emit undoStepChanged();
     if (m_repaint) {

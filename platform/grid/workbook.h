@@ -134,10 +134,15 @@ public:
     void beginUndoStep();
     void commitUndoStep();
     bool undo();
-    bool canUndo() const { return !m_step.empty(); }
+    bool canUndo() const { return !m_step.empty() || !m_bulk.written.empty(); }
     QString undoText() const;
 
     // Display switches; with repainting off no change signals are sent until it is switched on.
+    // While it is off, setNumber, setEntry and setText write straight into the current sheet
+    // (in a workbook without formulas): one undo command for the whole run keeps each written
+    // cell's former content, instead of one command per cell, so a bulk write of a million
+    // cells costs no more than its cells. Switching it on, any other change and undo close the
+    // run.
     GridOptions& options() { return m_options; }
     const GridOptions& options() const { return m_options; }
     bool repaint() const { return m_repaint; }
@@ -156,6 +161,8 @@ public:
     // Command plumbing for grid_commands.cpp.
     void execute(std::unique_ptr<GridCommand> command);
     void applyCells(int sheet, const CellRange& block, const std::vector<StoredCell>& cells);
+    // Cells of `bounds` were put back directly: recalculates and announces them.
+    void cellsRestored(int sheet, const CellRange& bounds);
     void setLayout(int sheet, const SheetLayout& layout);
     void insertSheetObjects(int position, std::vector<std::unique_ptr<Sheet>> sheets);
     std::unique_ptr<Sheet> takeSheet(int index);
@@ -171,6 +178,11 @@ public:
     std::vector<StoredCell> storedCells(int sheet, const CellRange& block) const;
 
     static CellContent parseEntry(const QString& text, QChar decimal, uint16_t style);
+    // parseEntry, and a typed date (the locale's short form or yyyy-mm-dd) as its serial
+    // number under a date format (style keeps its other fields; a date format it has stays).
+    CellContent typedEntry(const QString& text, uint16_t style);
+    // Whether a number under the style is shown as a date or a time.
+    bool isDateStyle(uint16_t style) const;
     static QString rangeAddress(const CellRange& range);
     // Parses "A1", "B2:C5" or lists joined by ","; false on any malformed part.
     static bool parseAddressList(const QString& text, std::vector<CellRange>& out);
@@ -193,6 +205,17 @@ private:
     void notifyCells(int sheet, const CellRange& range);
     QString uniqueSheetName() const;
     bool writeCell(int32_t row, int32_t column, CellContent content, const QString& text);
+    bool hasFormulas() const;
+    void closeBulkWrite();
+
+    struct BulkWrite {
+        int sheet = 0;
+        QString text;
+        CellRange bounds;
+        std::vector<CellListCommand::Written> written;
+        std::vector<QString> texts;
+    };
+    BulkWrite m_bulk;
 
     std::vector<std::unique_ptr<Sheet>> m_sheets;
     int m_current = 1;

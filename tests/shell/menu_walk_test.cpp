@@ -411,6 +411,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Data/Grouping/Combine", "target"},
         {"Data/Grouping/Split", "select"},
         {"Data/Grouping/Extract", "select"},
+        {"Data/Grouping/Categorise", "select"},
+        {"Data/Date & Time Intervals", "select"},
         {"Data/Rotate Data Block", "options:Select what happens to formulae"},
         {"Data/Dummy Variables", "select"},
         {"Data/Pairwise/*", "select"},

@@ -19,6 +19,7 @@
 #include "worksheet/cell_access.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/tools/missing_data_computation.h"
+#include "worksheet/tools/table_clipboard_keys.h"
 #include "worksheet/tools/tool_road.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
@@ -54,6 +55,7 @@ TextNumForm::TextNumForm(QWidget* owner) : QDialog(owner) {
     grid_ = new QTableWidget(0, 2, this);
     grid_->setHorizontalHeaderLabels({tr("Text"), tr("Code")});
     grid_->horizontalHeader()->setStretchLastSection(true);
+    InstallClipboardKeys(grid_);
     layout->addWidget(grid_);
     connect(ok_, &QPushButton::clicked, this, [this] {
         // A code still being typed counts: taking the focus ends its editor.

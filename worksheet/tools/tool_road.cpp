@@ -109,6 +109,22 @@ void WriteColumnValues(grid::Workbook& book, int32_t column, int32_t firstRow,
     book.adoptCells(block, block, std::move(before), QObject::tr("Data tool"));
 }
 
+void WriteColumnEntries(grid::Workbook& book, int32_t column, int32_t firstRow,
+                        const std::vector<QString>& entries) {
+    const int32_t n = int32_t(entries.size()) - 1;
+    if (n < 1 || firstRow < 1) return;
+    const int32_t last = std::min(firstRow + n - 1, grid::kMaxRows);
+    const grid::CellRange block{firstRow, column, last, column};
+    std::vector<grid::StoredCell> before = book.storedCells(book.currentSheet(), block);
+    grid::Sheet& sheet = book.current();
+    for (int32_t r = firstRow; r <= last; ++r)
+        sheet.setContent(
+            r, column,
+            grid::Workbook::parseEntry(entries[size_t(r - firstRow + 1)], book.decimalSeparator(),
+                                       sheet.styleAt(r, column)));
+    book.adoptCells(block, block, std::move(before), QObject::tr("Data tool"));
+}
+
 bool ChooseResultTarget(int32_t columns, int32_t rows, ResultTarget& target) {
     int32_t offset = columns;
     if (!PrepareResultColumns(offset, rows)) return false;
@@ -127,25 +143,38 @@ bool WriteResultColumns(const std::vector<ResultColumn>& columns, int32_t firstR
 
 void WriteResultColumnsAt(const ResultTarget& target, const std::vector<ResultColumn>& columns,
                           int32_t firstRow) {
+    WriteResultColumnsAt(target, columns, {}, firstRow);
+}
+
+void WriteResultColumnsAt(const ResultTarget& target, const std::vector<ResultColumn>& columns,
+                          const std::vector<EntryColumn>& entryColumns, int32_t firstRow) {
     WorksheetForm* form = workbookTable().currentWorkbook();
     if (form == nullptr) return;
     int32_t rows = 0;
     for (const ResultColumn& c : columns) rows = std::max(rows, int32_t(c.values.size()) - 1);
     const int32_t offset = target.offset;
+    const int32_t count = int32_t(columns.size() + entryColumns.size());
     grid::Workbook& book = form->book();
     const int32_t titleRow = firstRow - 1;
-    for (size_t k = 0; k < columns.size(); ++k) {
-        const int32_t column = offset + 1 + int32_t(k);
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t column = offset + 1 + k;
         if (column > grid::kMaxColumns) break;
+        const bool values = size_t(k) < columns.size();
+        const QString& title =
+            values ? columns[size_t(k)].title : entryColumns[size_t(k) - columns.size()].title;
         // As text: a title that starts with "=" is no formula.
         if (titleRow >= 1)
-            book.setText(titleRow, column, columns[k].title);
+            book.setText(titleRow, column, title);
         else
-            book.setColumnHeading(column, columns[k].title);
-        WriteColumnValues(book, column, firstRow, columns[k].values);
+            book.setColumnHeading(column, title);
+        if (values)
+            WriteColumnValues(book, column, firstRow, columns[size_t(k)].values);
+        else
+            WriteColumnEntries(book, column, firstRow,
+                               entryColumns[size_t(k) - columns.size()].entries);
     }
     if (WindowRecord* record = form->record()) record->Changed = true;
-    const int32_t lastColumn = std::min(offset + int32_t(columns.size()), grid::kMaxColumns);
+    const int32_t lastColumn = std::min(offset + count, grid::kMaxColumns);
     book.fitColumnWidths(grid::CellRange{1, offset + 1, grid::kMaxRows, lastColumn});
     book.setSelection(std::max(titleRow, 1), offset + 1,
                       std::min(titleRow + std::max(rows, 1), grid::kMaxRows), lastColumn);

@@ -34,6 +34,12 @@ struct ResultColumn {
     std::vector<double> values{0.0};
 };
 
+// A result column of typed entries, from index 1.
+struct EntryColumn {
+    QString title;
+    std::vector<QString> entries{QString()};
+};
+
 // What a run of a tool carries from one step to the next.
 struct ToolRun {
     int16_t mode = 0;
@@ -84,11 +90,19 @@ struct ResultTarget {
 bool ChooseResultTarget(int32_t columns, int32_t rows, ResultTarget& target);
 void WriteResultColumnsAt(const ResultTarget& target, const std::vector<ResultColumn>& columns,
                           int32_t firstRow);
+// As WriteResultColumnsAt, the entry columns following the value columns.
+void WriteResultColumnsAt(const ResultTarget& target, const std::vector<ResultColumn>& columns,
+                          const std::vector<EntryColumn>& entryColumns, int32_t firstRow);
 
 // Writes values[1..] into rows firstRow.. of a column of the current sheet in one undo
 // command.
 void WriteColumnValues(platform::grid::Workbook& book, int32_t column, int32_t firstRow,
                        const std::vector<double>& values);
+
+// Writes entries[1..] into rows firstRow.. of a column of the current sheet as typed entries
+// (a number becomes a number cell, an empty entry an empty cell), in one undo command.
+void WriteColumnEntries(platform::grid::Workbook& book, int32_t column, int32_t firstRow,
+                        const std::vector<QString>& entries);
 
 // A number as the tools show it in titles and prompts: up to 15 significant digits, the
 // locale's decimal symbol.

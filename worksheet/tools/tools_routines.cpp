@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/tools/tools_routines.h"
 
+#include "worksheet/tools/categorise_window.h"
 #include "worksheet/tools/column_tools_window.h"
+#include "worksheet/tools/date_intervals_window.h"
 #include "worksheet/tools/dummy_variables_window.h"
 #include "worksheet/tools/expression_columns_window.h"
 #include "worksheet/tools/extraction_window.h"
@@ -51,8 +53,13 @@ void RegisterDataToolRoutines() {
     Bind("RunRotateBlock", RunRotateBlock);
     Bind("RunDummyVariables", RunDummyVariables);
     Bind("RunTextToNumbers", RunTextToNumbers);
+    Bind("RunCategorise", RunCategorise);
     RegisterMenuRoutine(QStringLiteral("RunClearMissingData"), [](const MenuCall& call) {
         RunClearMissingData(call.help);
+        return false;
+    });
+    RegisterMenuRoutine(QStringLiteral("RunDateIntervals"), [](const MenuCall& call) {
+        RunDateIntervals(call.help);
         return false;
     });
     RegisterMenuRoutine(QStringLiteral("LaunchVariableExtraction"), [](const MenuCall& call) {

@@ -1,8 +1,11 @@
 // text_to_numbers_test.cpp: Text to Numbers from its Data menu item: automatic codes, typed
 // codes, the title row, each column over its own rows, Cancel and Undo.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "tests/worksheet/tools/data_tools_fixture.h"
 #include "worksheet/tools/missing_data_computation.h"
@@ -12,6 +15,28 @@ namespace korvane::worksheet::tools::testing {
 namespace {
 
 namespace dlg = platform::dialogs;
+
+TEST_F(DataToolsTest, TextCodeTableTakesTheClipboardKeys) {
+    TextNumForm form;
+    QTableWidget* t = form.inp();
+    t->setRowCount(3);
+    for (int r = 0; r < 3; ++r) {
+        t->setItem(r, 0, new QTableWidgetItem(QString(QChar(u'a' + r))));
+        t->setItem(r, 1, new QTableWidgetItem(QString::number(r + 1)));
+    }
+    t->setCurrentCell(0, 1);
+    QTest::keyClick(t, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "1");
+    t->setCurrentCell(2, 1);
+    QTest::keyClick(t, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(t->item(2, 1)->text(), "1");
+    QTest::keyClick(t, Qt::Key_Delete);  // never reaches the table
+    EXPECT_EQ(t->item(2, 1)->text(), "1");
+    t->setCurrentCell(1, 1);
+    QTest::keyClick(t, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(t->item(1, 1)->text(), "");
+    EXPECT_EQ(QApplication::clipboard()->text(), "2");
+}
 
 TEST(TextCodes, FirstAppearanceWithoutRegardToCase) {
     const std::vector<QString> cells{"Male", "female", "*", "MALE", "", "Female", " "};
