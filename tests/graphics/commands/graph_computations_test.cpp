@@ -147,8 +147,9 @@ TEST(HistogramCountsTest, AgreeWithRCutAndCountWhatLiesOutside) {
         EXPECT_EQ(h.counts, c.counts);
         EXPECT_EQ(h.below, c.below);
         EXPECT_EQ(h.above, c.above);
-        if (!c.counts.empty())
+        if (!c.counts.empty()) {
             EXPECT_EQ(h.largest, *std::max_element(c.counts.begin(), c.counts.end()));
+        }
     }
     EXPECT_EQ(OutsideBinsNote(CountHistogramBins({0, 2, 9}, 2, 2, 1)),
               QStringLiteral("Outside the bins: 1 below, 1 above"));

@@ -52,7 +52,7 @@ protected:
     // Runs the tool on A1:A7 with the reference typed and the unit chosen; the results go to
     // the first sheet.
     void Run(const QStringList& references, int unit) {
-        korvane::testing::WhenModalShown([=](QWidget* w) {
+        korvane::testing::WhenModalShown([=, this](QWidget* w) {
             auto* f = qobject_cast<DatesForm*>(w);
             if (f == nullptr) return;
             shownUnit_ = -1;
