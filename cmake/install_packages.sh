@@ -3,7 +3,7 @@
 # and test.sh.
 # SPDX-License-Identifier: GPL-3.0-or-later
 korvane_packages=(
-  cmake ninja-build g++ ccache pkg-config
+  cmake ninja-build g++ ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   liblapack-dev libblas-dev
   libfreeimage-dev libfreexl-dev libzip-dev
