@@ -40,16 +40,7 @@ bool OddsRatioSection(double a, double b, double c, double d, double level, doub
         e = {m, m, m, m, m, m, m, m, m};
     }
     const QString pc = LevelText(level);
-    report.Fill(QStringLiteral("ci"), pc);
-    report.Fill(QStringLiteral("llf"), StatText(e.ExactLower));
-    report.Fill(QStringLiteral("ulf"), StatText(e.ExactUpper));
-    report.Fill(QStringLiteral("p1f"), PText(e.ExactOneSidedP));
-    report.Fill(QStringLiteral("p2f"), PText(e.ExactTwoSidedP));
-    report.Fill(QStringLiteral("ci"), pc);
-    report.Fill(QStringLiteral("llm"), StatText(e.MidPLower));
-    report.Fill(QStringLiteral("ulm"), StatText(e.MidPUpper));
-    report.Fill(QStringLiteral("p1m"), PText(e.MidPOneSidedP));
-    report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
+    FillExactAndMidP(report, e, QStringLiteral("ci"), pc);
     report.Close();
     report.Flush();
     return code == 0;

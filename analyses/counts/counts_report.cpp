@@ -12,6 +12,7 @@
 #include "launch/input_parsing.h"
 #include "launch/option_form.h"
 #include "launch/standard_messages.h"
+#include "numeric/exact_conditional.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/p_value_text.h"
 #include "platform/dialogs/input_box.h"
@@ -72,6 +73,20 @@ QString StatText(double x) { return report::FormatStatDefault(x); }
 QString PText(double p) { return numeric::FormatPValue(p); }
 QString LevelText(double level, int32_t decimals) {
     return report::FormatStat(100 * level, decimals);
+}
+
+void FillExactAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
+                      const QString& levelField, const QString& pc) {
+    report.Fill(levelField, pc);
+    report.Fill(QStringLiteral("llf"), StatText(e.ExactLower));
+    report.Fill(QStringLiteral("ulf"), StatText(e.ExactUpper));
+    report.Fill(QStringLiteral("p1f"), PText(e.ExactOneSidedP));
+    report.Fill(QStringLiteral("p2f"), PText(e.ExactTwoSidedP));
+    report.Fill(levelField, pc);
+    report.Fill(QStringLiteral("llm"), StatText(e.MidPLower));
+    report.Fill(QStringLiteral("ulm"), StatText(e.MidPUpper));
+    report.Fill(QStringLiteral("p1m"), PText(e.MidPOneSidedP));
+    report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
 }
 
 double NormalQuantile(double level, bool& fault) {

@@ -17,6 +17,10 @@
 
 class QWidget;
 
+namespace korvane::numeric {
+struct ExactConditionalOutputs;
+}
+
 namespace korvane::graphics {
 struct StrataForestPlotArgs;
 }
@@ -105,6 +109,9 @@ QString CountText(double x);
 QString StatText(double x);
 QString PText(double p);
 QString LevelText(double level, int32_t decimals = 2);
+// The exact and the mid-P limits with their P values, each block under its level field.
+void FillExactAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
+                      const QString& levelField, const QString& pc);
 // The two-sided normal quantile of a level; fault set when it has none.
 double NormalQuantile(double level, bool& fault);
 

@@ -157,16 +157,7 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
     } else {
         report.Emit();
         report.Fill(QStringLiteral("eor"), StatText(e.Estimate));
-        report.Fill(QStringLiteral("pc"), pc);
-        report.Fill(QStringLiteral("llf"), StatText(e.ExactLower));
-        report.Fill(QStringLiteral("ulf"), StatText(e.ExactUpper));
-        report.Fill(QStringLiteral("p1f"), PText(e.ExactOneSidedP));
-        report.Fill(QStringLiteral("p2f"), PText(e.ExactTwoSidedP));
-        report.Fill(QStringLiteral("pc"), pc);
-        report.Fill(QStringLiteral("llm"), StatText(e.MidPLower));
-        report.Fill(QStringLiteral("ulm"), StatText(e.MidPUpper));
-        report.Fill(QStringLiteral("p1m"), PText(e.MidPOneSidedP));
-        report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
+        FillExactAndMidP(report, e, QStringLiteral("pc"), pc);
     }
     const int32_t m = p.IncludedCount;
     report.Fill(QStringLiteral("bd"), StatText(p.BreslowDay));
