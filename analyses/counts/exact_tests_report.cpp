@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "analyses/counts/clinical_epidemiology_computation.h"
 #include "analyses/counts/exact_tests_computation.h"
 #include "analyses/tables/fisher_exact_computation.h"
 #include "analyses/tables/fisher_exact_report.h"
@@ -137,18 +138,9 @@ void RunExactOddsRatioCI(const CountsInput& input, CountsReport& report) {
     if (a < 0 || b < 0 || c < 0 || d < 0) return Refuse(report);
     FillTyped(report, CountText(a), CountText(b), CountText(c), CountText(d));
     report.SetBusy(true);
-    numeric::ExactConditionalOutputs e;
-    bool logScale = false;
-    int32_t code = 0;
-    numeric::ComputeExactConditionalInference(1, numeric::kExactTwoByTwo,
-                                              {numeric::TwoByTwoStratum(a, b, c, d)}, level, e,
-                                              logScale, code);
+    const numeric::ExactConditionalOutputs e = ExactOddsRatio(a, b, c, d, level);
     const double odds = b * c > 0 ? a * d / (b * c) : report::InfinityCode;
     report.Fill(QStringLiteral("odds"), StatText(odds));
-    if (code != 0) {
-        const double m = MissingValue;
-        e = {m, m, m, m, m, m, m, m, m};
-    }
     const QString pc = LevelText(level);
     report.Fill(QStringLiteral("eor"), StatText(e.Estimate));
     FillExactAndMidP(report, e, QStringLiteral("pc"), pc);
