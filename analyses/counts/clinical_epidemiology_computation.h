@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analyses/counts/prospective_risk_computation.h"
 #include "numeric/exact_conditional.h"
 
 namespace korvane::analyses::counts {
@@ -34,9 +35,6 @@ struct RetrospectiveRiskResult {
 RetrospectiveRiskResult ComputeRetrospectiveRisk(double a, double b, double c, double d,
                                                  double confidence);
 
-struct AttributableRisk {
-    double exposure = 0, par = 0, lower = 0, upper = 0;
-};
 AttributableRisk RetrospectiveAttributableRisk(const RetrospectiveRiskResult& r, double exposure);
 // The exposure proportion of an answer: blank, missing or outside 0 to 1 gives the offered one.
 double ExposureFromAnswer(const QString& answer, double offered);

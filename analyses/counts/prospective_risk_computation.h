@@ -25,9 +25,10 @@ inline constexpr int32_t kNegativeCount = 2;
 ProspectiveRisk ComputeProspectiveRisk(double a, double b, double c, double d, double level,
                                        double z);
 
-// The attributable risk for the population proportion exposed pe, with its limits.
+// The population attributable risk for the proportion exposed, with its limits; the cohort and
+// case-control routes share it.
 struct AttributableRisk {
-    double par = MissingValue, lower = MissingValue, upper = MissingValue;
+    double exposure = MissingValue, par = MissingValue, lower = MissingValue, upper = MissingValue;
 };
 AttributableRisk ComputeAttributableRisk(double a, double b, double c, double d, double rr,
                                          double pe, double z);
