@@ -36,21 +36,44 @@ function(korvane_shared_layer target)
   korvane_target_defaults(${target})
 endfunction()
 
+# The entry point of every test program, compiled once.
+function(korvane_test_main)
+  if(NOT TARGET korvane_test_main)
+    add_library(korvane_test_main STATIC "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
+    korvane_target_defaults(korvane_test_main)
+    target_link_libraries(korvane_test_main PUBLIC GTest::gtest)
+    target_compile_options(korvane_test_main PRIVATE $<$<CONFIG:RelWithAssert>:-O1 -g0>)
+    target_compile_definitions(korvane_test_main
+      PRIVATE KORVANE_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  endif()
+endfunction()
+
 # One GoogleTest executable per test folder, of the listed test files. A test file the list
 # leaves out is never built: cmake/check_test_lists.sh (run by test.sh) finds it.
-# Usage: korvane_gtest(name SOURCES a_test.cpp b_test.cpp ... LIBS lib1 lib2 ...)
+# Usage: korvane_gtest(name SOURCES a_test.cpp b_test.cpp ... LIBS lib1 lib2 ... [NO_UNITY])
+#
+# Parsing the Qt, GoogleTest and standard headers is about nine tenths of a test file's compile
+# time, so the test files of a program are compiled eight to a unit: file-local names must then
+# differ between the files of one folder (shared constants live in tests/support/).
 function(korvane_gtest name)
-  cmake_parse_arguments(KT "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(KT "NO_UNITY" "" "LIBS;SOURCES" ${ARGN})
   if(NOT KT_SOURCES)
     message(FATAL_ERROR "korvane_gtest(${name}): list the folder's test files after SOURCES")
   endif()
-  add_executable(${name} ${KT_SOURCES} "${PROJECT_SOURCE_DIR}/tests/test_main.cpp")
+  korvane_test_main()
+  add_executable(${name} ${KT_SOURCES})
   korvane_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${KT_LIBS} GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${KT_LIBS} korvane_test_main GTest::gtest)
   # Test code drives the optimised libraries and needs little optimisation of its own; -O1
   # without debug records compiles a test file in about 60% of the time.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithAssert>:-O1 -g0>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  if(NOT KT_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # In a unit the test files are included files, where GCC takes a fixture in an anonymous
+    # namespace for a header's type that leaks into other units.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # The program folder of the build tree, for tests that load what the programs load.
   target_compile_definitions(${name} PRIVATE KORVANE_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
                                              KORVANE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -13,9 +13,8 @@
 #include "calculator/calculator_routines.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
+#include "tests/support/qstring_printer.h"
 #include "tests/support/started_program.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
 namespace korvane::calculator {
 namespace {

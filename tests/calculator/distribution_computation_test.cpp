@@ -13,8 +13,7 @@
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/regional_symbols.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+#include "tests/support/qstring_printer.h"
 
 namespace korvane::calculator {
 namespace {

@@ -16,9 +16,8 @@
 #include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
 #include "shell/services/busy_state.h"
+#include "tests/support/qstring_printer.h"
 #include "tests/support/started_program.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
 namespace korvane::calculator {
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
 #include "tests/report/window/report_window_fixture.h"
+#include "tests/support/test_values.h"
 #include "tests/support/workbook_windows.h"
 #include "worksheet/result_columns.h"
 #include "worksheet/worksheet_form.h"
@@ -33,7 +34,7 @@ namespace {
 namespace rt = platform::runtime;
 namespace chart = platform::chart;
 
-constexpr double kEps = 2.220446049250313e-16;
+using korvane::testing::kEps;
 
 TEST(FunctionPlotter, FormulaCheck) {
     rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());

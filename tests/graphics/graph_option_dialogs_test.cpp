@@ -32,13 +32,14 @@
 #include "platform/runtime/regional_symbols.h"
 #include "report/report_numbers.h"
 #include "tests/qt_test_app.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::graphics {
 namespace {
 
 using Press = ScriptedGraphDialogService::Press;
-constexpr double kMissing = platform::runtime::MissingValue;
+using korvane::testing::M;
 // Designed positions come back through whole pixels: one pixel either way.
 const double kPixelTwips = platform::dialogs::TwipsPerPixel();
 
@@ -444,7 +445,7 @@ TEST_F(GraphOptionDialogsTest, ControlChartMeanSdAndFirstK) {
     EXPECT_EQ(x, "X");
     EXPECT_EQ(v.mean, 12);
     EXPECT_EQ(v.sd, 1.5);
-    EXPECT_EQ(v.lowerWarning, kMissing);
+    EXPECT_EQ(v.lowerWarning, M);
     EXPECT_TRUE(Graph().Options.Manual1);
     EXPECT_FALSE(Graph().Options.Manual2);
 
@@ -516,8 +517,8 @@ TEST_F(GraphOptionDialogsTest, BoxWhiskerBlankGatesAndCancel) {
                        f.plot[2]->setChecked(true);
                    }));
     ASSERT_TRUE(ShowBoxWhiskerOptions("data.kvw", titles, 0, 1, choice));
-    EXPECT_EQ(choice.lowerGate, kMissing);
-    EXPECT_EQ(choice.upperGate, kMissing);
+    EXPECT_EQ(choice.lowerGate, M);
+    EXPECT_EQ(choice.upperGate, M);
     EXPECT_EQ(choice.plotType, 3);
 
     dialogs->Queue(Press::Cancel, EditAs<BoxWhiskerOptionsForm>([](BoxWhiskerOptionsForm& f) {

@@ -9,11 +9,12 @@
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/regional_symbols.h"
 #include "report/report_numbers.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::graphics {
 namespace {
 
-constexpr double kMissing = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 class GraphOptionRulesTest : public ::testing::Test {
 protected:
@@ -106,34 +107,10 @@ TEST_F(GraphOptionRulesTest, ControlChartWriteBack) {
     const Row rows[] = {
         // Limits win; mean and SD stay; a limit that is no number reads 0.
         {"limits", true, true, "40", false, true, {50, 10, 2, 1, 9, 0, 0}},
-        {"mean and SD",
-         false,
-         true,
-         "40",
-         true,
-         false,
-         {50, 12.5, 3, kMissing, kMissing, kMissing, kMissing}},
-        {"first 40",
-         false,
-         false,
-         "40",
-         false,
-         false,
-         {40, 10, 2, kMissing, kMissing, kMissing, kMissing}},
-        {"k 2 kept",
-         false,
-         false,
-         "2",
-         false,
-         false,
-         {50, 10, 2, kMissing, kMissing, kMissing, kMissing}},
-        {"k text kept",
-         false,
-         false,
-         "many",
-         false,
-         false,
-         {50, 10, 2, kMissing, kMissing, kMissing, kMissing}},
+        {"mean and SD", false, true, "40", true, false, {50, 12.5, 3, M, M, M, M}},
+        {"first 40", false, false, "40", false, false, {40, 10, 2, M, M, M, M}},
+        {"k 2 kept", false, false, "2", false, false, {50, 10, 2, M, M, M, M}},
+        {"k text kept", false, false, "many", false, false, {50, 10, 2, M, M, M, M}},
     };
     for (const Row& r : rows) {
         ControlChartValues v = start;
@@ -157,9 +134,9 @@ TEST_F(GraphOptionRulesTest, ControlChartWriteBack) {
 }
 
 TEST_F(GraphOptionRulesTest, BoxWhiskerGatesAndRangeMessage) {
-    EXPECT_EQ(ReadGateText(""), kMissing);
-    EXPECT_EQ(ReadGateText("  "), kMissing);
-    EXPECT_EQ(ReadGateText("low"), kMissing);
+    EXPECT_EQ(ReadGateText(""), M);
+    EXPECT_EQ(ReadGateText("  "), M);
+    EXPECT_EQ(ReadGateText("low"), M);
     EXPECT_EQ(ReadGateText("3.5"), 3.5);
     EXPECT_EQ(ReadGateText("-0"), 0);
     report::SetDecimalPlaces(6);

@@ -11,11 +11,12 @@
 #include "graphics/graph_state.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/regional_symbols.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::graphics {
 namespace {
 
-constexpr double kEps = 2.220446049250313e-16;
+using korvane::testing::kEps;
 
 class HistogramBinsTest : public ::testing::Test {
 protected:

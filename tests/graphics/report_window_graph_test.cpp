@@ -21,7 +21,7 @@
 namespace korvane::graphics {
 namespace {
 
-std::vector<platform::richtext::RtfPicture> picturesOf(const QTextDocument& doc) {
+std::vector<platform::richtext::RtfPicture> picturesInText(const QTextDocument& doc) {
     std::vector<platform::richtext::RtfPicture> out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -57,14 +57,14 @@ TEST_F(ReportWindowGraphTest, NewReportReceivesTheGraphAndKeepsItThroughSaveAndR
     reporteditor::RichTextEditor* editor = report::CurrentReportEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->TextString().contains(QStringLiteral("/h/2104/")));
-    ASSERT_EQ(picturesOf(*editor->RTFObj()->document()).size(), 1u);
+    ASSERT_EQ(picturesInText(*editor->RTFObj()->document()).size(), 1u);
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("report.rtf"));
     ASSERT_EQ(editor->SaveFileRTF(path), 0);
     reporteditor::RichTextEditor reread;
     ASSERT_EQ(reread.OpenFileRTF(path), 0);
-    const auto pictures = picturesOf(*reread.RTFObj()->document());
+    const auto pictures = picturesInText(*reread.RTFObj()->document());
     ASSERT_EQ(pictures.size(), 1u);
     QFile tmp(GraphMetafilePath());
     ASSERT_TRUE(tmp.open(QIODevice::ReadOnly));
@@ -79,7 +79,7 @@ TEST_F(ReportWindowGraphTest, CancellingTheChoiceInsertsNothing) {
     ASSERT_NE(editor, nullptr);
     SendGraphToReport(7);  // the chooser is shown and cancelled
     ASSERT_EQ(chooser->shown.size(), 1u);
-    EXPECT_TRUE(picturesOf(*editor->RTFObj()->document()).empty());
+    EXPECT_TRUE(picturesInText(*editor->RTFObj()->document()).empty());
 }
 
 TEST_F(ReportWindowGraphTest, MarkerCarriesTheCommandsContextNotTheReportsEarlierOne) {

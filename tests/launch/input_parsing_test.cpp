@@ -6,6 +6,7 @@
 
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/missing_value.h"
+#include "tests/support/test_values.h"
 
 namespace rt = korvane::platform::runtime;
 using namespace korvane::launch;
@@ -28,7 +29,7 @@ void CheckRows(const std::vector<Row>& rows) {
     }
 }
 
-constexpr double M = rt::MissingValue;
+using korvane::testing::M;
 
 TEST(InputParsing, PointDecimalLocale) {
     rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());

@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/missing_value.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
 using namespace korvane::numeric;
 using korvane::platform::runtime::MissingValue;
 
-constexpr double kZ = 1.959963984540054;  // R 4.2: qnorm(0.975)
+using korvane::testing::kZ95;
 
 TEST(ISquared, TestBasedInterval) {
     double i2 = 0, lo = 0, hi = 0;
@@ -26,7 +27,7 @@ TEST(ISquared, TestBasedInterval) {
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 100);
     // Identical studies (Q = 0) are 0 % heterogeneity, not a failure.
-    ComputeISquared(0, 6, 0.95, kZ, false, i2, lo, hi);
+    ComputeISquared(0, 6, 0.95, kZ95, false, i2, lo, hi);
     EXPECT_EQ(i2, 0);
     EXPECT_EQ(lo, 0);
     EXPECT_GT(hi, 0);
@@ -42,7 +43,7 @@ TEST(ISquared, RefusedInputs) {
     for (const Case& c :
          {Case{-1, 6, 0.95}, Case{10, 2, 0.95}, Case{10, 6, 0.995}, Case{10, 6, 0.05}}) {
         double i2 = 0, lo = 0, hi = 0;
-        ComputeISquared(c.q, c.k, c.confidence, kZ, false, i2, lo, hi);
+        ComputeISquared(c.q, c.k, c.confidence, kZ95, false, i2, lo, hi);
         EXPECT_EQ(i2, MissingValue) << c.q << " " << c.k << " " << c.confidence;
         EXPECT_EQ(lo, MissingValue);
         EXPECT_EQ(hi, MissingValue);
@@ -52,12 +53,12 @@ TEST(ISquared, RefusedInputs) {
 TEST(ISquared, NoncentralChiSquareInterval) {
     double i2 = 0, lo = 0, hi = 0;
     // R 4.2: uniroot(pchisq(x, 5, ncp = 5) - p): 2.06501059829026 and 23.0124940362543.
-    ComputeISquared(10, 6, 0.95, kZ, true, i2, lo, hi);
+    ComputeISquared(10, 6, 0.95, kZ95, true, i2, lo, hi);
     EXPECT_DOUBLE_EQ(i2, 50);
     EXPECT_EQ(lo, 0);  // sqrt(2.065 / 5) < 1
     EXPECT_NEAR(hi, 100 * (1 - 5 / 23.0124940362543), 1e-4);
     // Q below its degrees of freedom: lower 0 without a search; R 4.2: qchisq(0.975, 5).
-    ComputeISquared(3, 6, 0.95, kZ, true, i2, lo, hi);
+    ComputeISquared(3, 6, 0.95, kZ95, true, i2, lo, hi);
     EXPECT_EQ(lo, 0);
     EXPECT_NEAR(hi, 100 * (1 - 5 / 12.83250199403), 1e-4);
     // A quantile below df would give a negative upper bound: it is 0 %.

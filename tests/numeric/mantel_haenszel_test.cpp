@@ -11,6 +11,7 @@
 #include "numeric/proportion_intervals.h"
 #include "numeric/stratified_tables.h"
 #include "platform/runtime/locale_provider.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using namespace korvane::numeric;
 namespace rt = korvane::platform::runtime;
 using rt::MissingValue;
 
-constexpr double kZ = 1.959963984540054;  // R 4.2: qnorm(0.975)
+using korvane::testing::kZ95;
 
 // R 4.2 fixtures of mh.R: mantelhaen.test(correct = TRUE) for the Mantel-Haenszel estimate,
 // interval and chi-square; Breslow-Day, Q, DerSimonian-Laird and Greenland-Robins computed from
@@ -127,7 +128,7 @@ TEST(MantelHaenszelOddsRatio, WorkedFigures) {
     const MetaStratumTable table = {{2, 1, 1, 2}, {3, 1, 1, 3}};
     StratumLimitArrays limits = Sized(2);
     MantelHaenszelOddsRatioResult r;
-    PoolMantelHaenszelOddsRatio(2, table, kZ, 0.95, {}, limits, r);
+    PoolMantelHaenszelOddsRatio(2, table, kZ95, 0.95, {}, limits, r);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.IncludedCount, 2);
     EXPECT_DOUBLE_EQ(r.PooledOddsRatio, 43.0 / 7.0);
@@ -139,7 +140,7 @@ TEST(MantelHaenszelOddsRatio, WorkedFigures) {
 TEST(MantelHaenszelOddsRatio, AgreesWithR) {
     StratumLimitArrays limits = Sized(4);
     MantelHaenszelOddsRatioResult r;
-    PoolMantelHaenszelOddsRatio(4, kFourStrata, kZ, 0.95, {}, limits, r);
+    PoolMantelHaenszelOddsRatio(4, kFourStrata, kZ95, 0.95, {}, limits, r);
     ASSERT_EQ(r.Status, 0);
     EXPECT_NEAR(r.PooledOddsRatio, 2.68808786400666, 1e-12);
     EXPECT_NEAR(r.PooledLower, 1.37648051694855, 1e-12);
@@ -154,7 +155,7 @@ TEST(MantelHaenszelOddsRatio, AgreesWithR) {
     EXPECT_NEAR(r.RandomChiSquare, 7.96860693688267, 1e-11);
 
     StratumLimitArrays spread = Sized(4);
-    PoolMantelHaenszelOddsRatio(4, kHeterogeneous, kZ, 0.95, {}, spread, r);
+    PoolMantelHaenszelOddsRatio(4, kHeterogeneous, kZ95, 0.95, {}, spread, r);
     ASSERT_EQ(r.Status, 0);
     EXPECT_NEAR(r.PooledOddsRatio, 3.32747155312546, 1e-12);
     EXPECT_NEAR(r.CochranQ, 36.7015468386818, 1e-10);
@@ -167,8 +168,8 @@ TEST(MantelHaenszelOddsRatio, AgreesWithR) {
 TEST(MantelHaenszelOddsRatio, ExclusionCorrectionAndSato) {
     StratumLimitArrays limits = Sized(3);
     MantelHaenszelOddsRatioResult r;
-    PoolMantelHaenszelOddsRatio(3, {{2, 1, 1, 2}, {0, 0, 4, 5}, {3, 0, 1, 3}}, kZ, 0.95, {}, limits,
-                                r);
+    PoolMantelHaenszelOddsRatio(3, {{2, 1, 1, 2}, {0, 0, 4, 5}, {3, 0, 1, 3}}, kZ95, 0.95, {},
+                                limits, r);
     EXPECT_EQ(r.IncludedCount, 2);
     EXPECT_EQ(limits.StratumEstimates[1], MissingValue);
     EXPECT_EQ(limits.StratumLower[1], 0);
@@ -181,28 +182,28 @@ TEST(MantelHaenszelOddsRatio, ExclusionCorrectionAndSato) {
     MetaPoolingOptions delay;
     delay.MetaDelay = true;
     StratumLimitArrays delayed = Sized(2);
-    PoolMantelHaenszelOddsRatio(2, {{2, 1, 1, 2}, {3, 0, 1, 3}}, kZ, 0.95, delay, delayed, r);
+    PoolMantelHaenszelOddsRatio(2, {{2, 1, 1, 2}, {3, 0, 1, 3}}, kZ95, 0.95, delay, delayed, r);
     EXPECT_DOUBLE_EQ(r.PooledOddsRatio, (4.0 / 6 + 9.0 / 7) / (1.0 / 6));
     EXPECT_EQ(delayed.CorrectedFlags[1], -1);
     EXPECT_DOUBLE_EQ(delayed.StratumEstimates[1], 3.5 * 3.5 / (0.5 * 1.5));
 
     // Every b c = 0 with the sums uncorrected: S = 0, Sato's lower limit and no upper one.
     StratumLimitArrays sato = Sized(2);
-    PoolMantelHaenszelOddsRatio(2, {{2, 0, 1, 2}, {3, 1, 0, 3}}, kZ, 0.95, delay, sato, r);
+    PoolMantelHaenszelOddsRatio(2, {{2, 0, 1, 2}, {3, 1, 0, 3}}, kZ95, 0.95, delay, sato, r);
     EXPECT_EQ(r.DenominatorS, 0);
     EXPECT_EQ(r.PooledOddsRatio, MissingValue);
     EXPECT_EQ(r.PooledUpper, MissingValue);
     const double R = 4.0 / 5 + 9.0 / 7;
     // Sato's sum: (1/N + (b + c)/N) a d / N where b c = 0.
     const double W = (2.0 / 5) * (4.0 / 5) + (2.0 / 7) * (9.0 / 7);
-    EXPECT_DOUBLE_EQ(r.PooledLower, R * R / (kZ * kZ * W));
+    EXPECT_DOUBLE_EQ(r.PooledLower, R * R / (kZ95 * kZ95 * W));
     EXPECT_EQ(r.CochranQ, MissingValue);
 
     // Exact stratum limits come from the uncorrected cells.
     MetaPoolingOptions exact;
     exact.MetaExact = true;
     StratumLimitArrays exactLimits = Sized(1);
-    PoolMantelHaenszelOddsRatio(1, {{2, 1, 1, 2}}, kZ, 0.95, exact, exactLimits, r);
+    PoolMantelHaenszelOddsRatio(1, {{2, 1, 1, 2}}, kZ95, 0.95, exact, exactLimits, r);
     EXPECT_NEAR(exactLimits.StratumLower[0], 0.0674038648646582, 1e-10);
 }
 
@@ -217,7 +218,7 @@ TEST(MantelHaenszelOddsRatio, EmptyStratumFails) {
     SetComputationHooks(&hooks);
     StratumLimitArrays limits = Sized(2);
     MantelHaenszelOddsRatioResult r;
-    PoolMantelHaenszelOddsRatio(2, {{2, 1, 1, 2}, {0, 0, 0, 0}}, kZ, 0.95, {}, limits, r);
+    PoolMantelHaenszelOddsRatio(2, {{2, 1, 1, 2}, {0, 0, 0, 0}}, kZ95, 0.95, {}, limits, r);
     EXPECT_EQ(r.Status, -1);
     EXPECT_EQ(hooks.invalidInputs, 1);
     EXPECT_EQ(r.PooledOddsRatio, MissingValue);
@@ -227,7 +228,7 @@ TEST(MantelHaenszelOddsRatio, EmptyStratumFails) {
 TEST(MantelHaenszelRelativeRisk, WorkedFiguresAndR) {
     StratumLimitArrays limits = Sized(2);
     MantelHaenszelRelativeRiskResult r;
-    PoolMantelHaenszelRelativeRisk(2, {{10, 5, 90, 95}, {20, 10, 80, 90}}, kZ, {}, limits, r);
+    PoolMantelHaenszelRelativeRisk(2, {{10, 5, 90, 95}, {20, 10, 80, 90}}, kZ95, {}, limits, r);
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.IncludedCount, 2);
     EXPECT_DOUBLE_EQ(r.PooledRelativeRisk, 2);
@@ -238,7 +239,7 @@ TEST(MantelHaenszelRelativeRisk, WorkedFiguresAndR) {
     EXPECT_NEAR(r.RandomRelativeRisk, 2, 1e-14);
 
     StratumLimitArrays four = Sized(4);
-    PoolMantelHaenszelRelativeRisk(4, kFourStrata, kZ, {}, four, r);
+    PoolMantelHaenszelRelativeRisk(4, kFourStrata, kZ95, {}, four, r);
     ASSERT_EQ(r.Status, 0);
     EXPECT_NEAR(r.PooledRelativeRisk, 2.10761989409511, 1e-12);
     EXPECT_NEAR(r.PooledLower, 1.25938292228043, 1e-12);
@@ -255,7 +256,7 @@ TEST(MantelHaenszelRelativeRisk, CorrectionExclusionAndZeroDenominator) {
     StratumLimitArrays limits = Sized(3);
     limits.CorrectedFlags[1] = 5;
     MantelHaenszelRelativeRiskResult r;
-    PoolMantelHaenszelRelativeRisk(3, {{10, 5, 90, 95}, {0, 0, 50, 50}, {0, 4, 20, 16}}, kZ, {},
+    PoolMantelHaenszelRelativeRisk(3, {{10, 5, 90, 95}, {0, 0, 50, 50}, {0, 4, 20, 16}}, kZ95, {},
                                    limits, r);
     EXPECT_EQ(r.IncludedCount, 2);
     EXPECT_EQ(limits.StratumEstimates[1], MissingValue);
@@ -267,7 +268,7 @@ TEST(MantelHaenszelRelativeRisk, CorrectionExclusionAndZeroDenominator) {
     // No stratum carries information: S = 0 leaves the pooled relative risk undefined.
     StratumLimitArrays none = Sized(1);
     r.PooledRelativeRisk = 1.25;
-    PoolMantelHaenszelRelativeRisk(1, {{0, 0, 7, 3}}, kZ, {}, none, r);
+    PoolMantelHaenszelRelativeRisk(1, {{0, 0, 7, 3}}, kZ95, {}, none, r);
     EXPECT_EQ(r.PooledRelativeRisk, MissingValue);
     EXPECT_EQ(r.PooledLower, MissingValue);
     EXPECT_EQ(r.PooledUpper, MissingValue);

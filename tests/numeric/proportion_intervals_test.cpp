@@ -8,6 +8,7 @@
 
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/missing_value.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using namespace korvane::numeric;
 namespace rt = korvane::platform::runtime;
 using rt::MissingValue;
 
-constexpr double kZ = 1.959963984540054;  // R 4.2: qnorm(0.975)
+using korvane::testing::kZ95;
 
 TEST(ExactBinomialCI, ClopperPearsonAndNotes) {
     rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
@@ -47,16 +48,16 @@ TEST(DifferenceOfProportionsCI, MiettinenNurminenLimits) {
                 {0, 10, 4, 12, -0.615109343660320, -0.002985217992943}};
     for (const auto& r : rows) {
         double lo = 0, hi = 0;
-        DifferenceOfProportionsCI(r.r1, r.n1, r.r2, r.n2, lo, hi, kZ, 95);
+        DifferenceOfProportionsCI(r.r1, r.n1, r.r2, r.n2, lo, hi, kZ95, 95);
         EXPECT_NEAR(lo, r.lower, 1e-7) << r.r1;  // R's optimize() tolerance bounds the reference
         EXPECT_NEAR(hi, r.upper, 1e-7) << r.r1;
     }
     double lo = 0, hi = 0;
-    DifferenceOfProportionsCI(0, 10, 10, 10, lo, hi, kZ, 95);
+    DifferenceOfProportionsCI(0, 10, 10, 10, lo, hi, kZ95, 95);
     EXPECT_EQ(lo, -1);
     EXPECT_LT(hi, 0);
     EXPECT_GT(hi, -1);
-    DifferenceOfProportionsCI(1, 0, 2, 10, lo, hi, kZ, 95);
+    DifferenceOfProportionsCI(1, 0, 2, 10, lo, hi, kZ95, 95);
     EXPECT_EQ(lo, MissingValue);
     EXPECT_EQ(hi, MissingValue);
 }
@@ -72,13 +73,13 @@ TEST(RatioOfProportionsCI, ScoreLimits) {
     // Independent computation in R 4.2: restricted MLE by optimize(), limits by uniroot() on the
     // score statistic (x2 - p2 n2)/q2/sqrt(w) = -+z.
     double lo = 0, hi = 0;
-    RatioOfProportionsCI(10, 15, 40, 30, kZ, lo, hi);
+    RatioOfProportionsCI(10, 15, 40, 30, kZ95, lo, hi);
     EXPECT_NEAR(lo, 1.06476314401394, 1e-6);  // the search stops below an error of 1e-7
     EXPECT_NEAR(hi, 3.83114331262851, 1e-6);
-    RatioOfProportionsCI(0, 0, 10, 10, kZ, lo, hi);
+    RatioOfProportionsCI(0, 0, 10, 10, kZ95, lo, hi);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, InfinityCode);
-    RatioOfProportionsCI(0, 4, 10, 10, kZ, lo, hi);
+    RatioOfProportionsCI(0, 4, 10, 10, kZ95, lo, hi);
     EXPECT_EQ(hi, InfinityCode);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/missing_value.h"
+#include "tests/support/test_values.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using namespace korvane::numeric;
 namespace rt = korvane::platform::runtime;
 using rt::MissingValue;
 
-constexpr double M = MissingValue;
+using korvane::testing::M;
 
 struct Expected {
     std::vector<double> x;

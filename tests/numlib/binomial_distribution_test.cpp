@@ -29,7 +29,7 @@ Tails Bino(int32_t n, double p, int32_t r) {
     return t;
 }
 
-struct TailRow {
+struct BinomialTailRow {
     int32_t n;
     double p;
     int32_t r;
@@ -37,7 +37,7 @@ struct TailRow {
     double tol_eps;
 };
 
-std::string Describe(const TailRow& row) {
+std::string DescribeBinomial(const BinomialTailRow& row) {
     std::ostringstream s;
     s << "n=" << row.n << " p=" << row.p << " r=" << row.r;
     return s.str();
@@ -50,7 +50,7 @@ double LogFactorialTolEps(int32_t n) { return 16 + 2 * std::lgamma(n + 1.0); }
 
 // Exact rationals for n = 10, p = 1/2 (252/1024, 638/1024); the rest from
 // R 4.2: dbinom(r, n, p), pbinom(r, n, p), pbinom(r - 1, n, p, lower.tail = FALSE).
-const TailRow kTailRows[] = {
+const BinomialTailRow kTailRows[] = {
     {10, 0.5, 5, 0.24609375, 0.623046875, 0.623046875, LogFactorialTolEps(10)},
     {20, 0.5, 3, 0.0010871887207031254, 0.0012884140014648451, 0.99979877471923828,
      LogFactorialTolEps(20)},
@@ -73,17 +73,17 @@ const TailRow kTailRows[] = {
 };
 
 TEST(Bino, TailProbabilitiesAgainstReference) {
-    CheckColumn<TailRow>(
-        "BINO PEQ", kTailRows, &TailRow::eq,
-        [](const TailRow& r) { return Bino(r.n, r.p, r.r).eq; }, Describe);
-    CheckColumn<TailRow>(
-        "BINO PLE", kTailRows, &TailRow::le,
-        [](const TailRow& r) { return Bino(r.n, r.p, r.r).le; }, Describe);
+    CheckColumn<BinomialTailRow>(
+        "BINO PEQ", kTailRows, &BinomialTailRow::eq,
+        [](const BinomialTailRow& r) { return Bino(r.n, r.p, r.r).eq; }, DescribeBinomial);
+    CheckColumn<BinomialTailRow>(
+        "BINO PLE", kTailRows, &BinomialTailRow::le,
+        [](const BinomialTailRow& r) { return Bino(r.n, r.p, r.r).le; }, DescribeBinomial);
     // regression: P(X >= 40) for binomial(100, 0.1) is 2.9e-15, not the rounding noise of
     // 1 - P(X <= 40) + P(X = 40)
-    CheckColumn<TailRow>(
-        "BINO PGE", kTailRows, &TailRow::ge,
-        [](const TailRow& r) { return Bino(r.n, r.p, r.r).ge; }, Describe);
+    CheckColumn<BinomialTailRow>(
+        "BINO PGE", kTailRows, &BinomialTailRow::ge,
+        [](const BinomialTailRow& r) { return Bino(r.n, r.p, r.r).ge; }, DescribeBinomial);
 }
 
 // 1e-13 relative: the point probability's logarithm, up to about 700, carries a few eps of
@@ -94,7 +94,7 @@ constexpr double kRelTol = 1e-13 / kEps;
 // R 4.2.2: k <- round(n p + c(-40, -10, -3, -1, -0.3, 0, 0.5, 2, 8, 38) sqrt(n p (1 - p)));
 // dbinom(k, n, p), pbinom(k, n, p), pbinom(k - 1, n, p, lower.tail = FALSE), rows with
 // tails above 1e-280 (a sample of them).
-const TailRow kLargeRows[] = {
+const BinomialTailRow kLargeRows[] = {
     {1000, 0.0001, 0, 0.90483289355854624, 0.90483289355854613, 1, kRelTol},
     {1000, 0.013, 2, 0.00017986247344260669, 0.0002092768800697451, 0.99997058559337293, kRelTol},
     {1000, 0.013, 42, 6.5247602864575955e-11, 0.99999999997326261, 9.1984980952322965e-11, kRelTol},
@@ -141,15 +141,15 @@ const TailRow kLargeRows[] = {
 };
 
 TEST(Bino, LargeCountsAgainstReference) {
-    CheckColumn<TailRow>(
-        "BINO PEQ, large n", kLargeRows, &TailRow::eq,
-        [](const TailRow& r) { return Bino(r.n, r.p, r.r).eq; }, Describe);
-    CheckColumn<TailRow>(
-        "BINO PLE, large n", kLargeRows, &TailRow::le,
-        [](const TailRow& r) { return Bino(r.n, r.p, r.r).le; }, Describe);
-    CheckColumn<TailRow>(
-        "BINO PGE, large n", kLargeRows, &TailRow::ge,
-        [](const TailRow& r) { return Bino(r.n, r.p, r.r).ge; }, Describe);
+    CheckColumn<BinomialTailRow>(
+        "BINO PEQ, large n", kLargeRows, &BinomialTailRow::eq,
+        [](const BinomialTailRow& r) { return Bino(r.n, r.p, r.r).eq; }, DescribeBinomial);
+    CheckColumn<BinomialTailRow>(
+        "BINO PLE, large n", kLargeRows, &BinomialTailRow::le,
+        [](const BinomialTailRow& r) { return Bino(r.n, r.p, r.r).le; }, DescribeBinomial);
+    CheckColumn<BinomialTailRow>(
+        "BINO PGE, large n", kLargeRows, &BinomialTailRow::ge,
+        [](const BinomialTailRow& r) { return Bino(r.n, r.p, r.r).ge; }, DescribeBinomial);
 }
 
 TEST(Bino, CumulativeIsRunningSumAndTailsAddUp) {
@@ -323,10 +323,10 @@ TEST(Binomid, MidPValues) {
     EXPECT_NEAR(v.one, 0.5, LogFactorialTolEps(10) * kEps);
     EXPECT_NEAR(v.two, 1.0, 2 * LogFactorialTolEps(10) * kEps);
     // each mid-P is the smaller tail less half the point probability, on BINO's own outputs
-    for (const TailRow& row : kTailRows) {
+    for (const BinomialTailRow& row : kTailRows) {
         v = Binomid(row.n, row.p, row.r);
         const Tails t = Bino(row.n, row.p, row.r);
-        EXPECT_EQ(v.one, (t.le <= t.ge ? t.le : t.ge) - t.eq / 2) << Describe(row);
+        EXPECT_EQ(v.one, (t.le <= t.ge ? t.le : t.ge) - t.eq / 2) << DescribeBinomial(row);
         EXPECT_EQ(v.two, 2 * v.one);
     }
 }

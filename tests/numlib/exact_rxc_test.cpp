@@ -33,13 +33,13 @@ struct Table {
     std::vector<double> cells;  // column-major
 };
 
-struct Result {
+struct RxcResult {
     double prt = -1;
     double pre = -1;
     int32_t fault = -1;
 };
 
-std::string Describe(const Table& t) {
+std::string DescribeRxc(const Table& t) {
     std::ostringstream s;
     s << t.nrow << " x " << t.ncol << " (column-major";
     for (const double x : t.cells) s << ' ' << x;
@@ -47,8 +47,8 @@ std::string Describe(const Table& t) {
     return s.str();
 }
 
-Result Rcnwa(const Table& t, double expect = 0.0) {
-    Result r;
+RxcResult Rcnwa(const Table& t, double expect = 0.0) {
+    RxcResult r;
     RCNWA(&t.nrow, &t.ncol, t.cells.data(), &expect, &r.prt, &r.pre, &r.fault);
     return r;
 }
@@ -71,7 +71,7 @@ struct Enumerated {
     double p_value;
 };
 
-Enumerated Enumerate(const Table& t) {
+Enumerated EnumerateTables(const Table& t) {
     const int nr = t.nrow, nc = t.ncol;
     std::vector<int> rows(nr, 0), cols(nc, 0);
     long double ln_obs = 0;
@@ -139,12 +139,12 @@ TEST(Rcnwa, AgreesWithEnumerationOfAllTables) {
     auto check = [](const Table& t, const char* what) {
         Table rounded = t;
         for (auto& x : rounded.cells) x = std::round(x);
-        const Enumerated e = Enumerate(rounded);
-        const Result r = Rcnwa(t);
+        const Enumerated e = EnumerateTables(rounded);
+        const RxcResult r = Rcnwa(t);
         ASSERT_EQ(r.fault, 0) << what;
-        EXPECT_NEAR(r.pre, e.p_value, 1e-12 * e.p_value + 1e-300) << what << " " << Describe(t);
+        EXPECT_NEAR(r.pre, e.p_value, 1e-12 * e.p_value + 1e-300) << what << " " << DescribeRxc(t);
         EXPECT_NEAR(r.prt, e.observed * std::exp(kTol), 1e-12 * e.observed) << what;
-        const Result u = Rcnwa(Transposed(t));
+        const RxcResult u = Rcnwa(Transposed(t));
         ASSERT_EQ(u.fault, 0) << what;
         EXPECT_NEAR(u.pre, r.pre, 1e-13 * r.pre) << what << " (transposed)";
         EXPECT_NEAR(u.prt, r.prt, 1e-13 * r.prt) << what << " (transposed)";
@@ -187,7 +187,7 @@ TEST(Rcnwa, AgreesWithRFisherTest) {
     CheckTable<FisherRow>(
         "RCNWA vs fisher.test", std::span<const FisherRow>(rows),
         [](const FisherRow& row) {
-            const Result r = Rcnwa(row.table);
+            const RxcResult r = Rcnwa(row.table);
             EXPECT_EQ(r.fault, 0);
             return r.pre;
         },
@@ -219,7 +219,7 @@ TEST(Rcnwa, HardFiveByFiveTablesAgreeWithR) {
     CheckTable<FisherRow>(
         "RCNWA vs fisher.test, 5 x 5", std::span<const FisherRow>(rows),
         [](const FisherRow& row) {
-            const Result r = Rcnwa(row.table);
+            const RxcResult r = Rcnwa(row.table);
             EXPECT_EQ(r.fault, 0);
             return r.pre;
         },
@@ -230,14 +230,14 @@ TEST(Rcnwa, DocumentedFaultsAndSpecialTables) {
     const double untouched = -5.0;
     {
         const Table t{2, 2, {0, 0, 0, 0}};
-        const Result r = Rcnwa(t);
+        const RxcResult r = Rcnwa(t);
         EXPECT_EQ(r.fault, 2);
         EXPECT_EQ(r.prt, kMissingValue);
         EXPECT_EQ(r.pre, kMissingValue);
     }
     {
         const Table t{2, 2, {1, -1, 2, 3}};
-        Result r{untouched, untouched, 0};
+        RxcResult r{untouched, untouched, 0};
         const double expect = 0;
         RCNWA(&t.nrow, &t.ncol, t.cells.data(), &expect, &r.prt, &r.pre, &r.fault);
         EXPECT_EQ(r.fault, 1);
@@ -246,21 +246,21 @@ TEST(Rcnwa, DocumentedFaultsAndSpecialTables) {
     }
     for (const double bad : {std::nan(""), kMissingValue, HUGE_VAL}) {
         const Table t{2, 2, {1, bad, 2, 3}};
-        const Result r = Rcnwa(t);
+        const RxcResult r = Rcnwa(t);
         EXPECT_EQ(r.fault, 1) << bad;
         EXPECT_EQ(r.pre, kMissingValue) << bad;
     }
     {
         // A single row has one table with its margins.
         const Table t{1, 3, {2, 5, 1}};
-        const Result r = Rcnwa(t);
+        const RxcResult r = Rcnwa(t);
         EXPECT_EQ(r.fault, 0);
         EXPECT_EQ(r.pre, 1.0);
     }
     {
         // The most extreme table of its margins: P is its own probability, 1 / C(10, 5).
         const Table t{2, 2, {5, 0, 0, 5}};
-        const Result r = Rcnwa(t);
+        const RxcResult r = Rcnwa(t);
         EXPECT_EQ(r.fault, 0);
         EXPECT_NEAR(r.pre, 2.0 / 252.0, 1e-14);
         EXPECT_NEAR(r.pre, 2 * r.prt / std::exp(kTol), 1e-14);
@@ -273,13 +273,13 @@ TEST(Rcnwa, OrdinaryLargerTablesGetAnExactP) {
     //          workspace = 2e8)$p.value
     const Table t{
         5, 5, {1, 4, 1, 0, 1, 3, 2, 3, 0, 0, 4, 0, 0, 4, 4, 3, 2, 3, 2, 3, 3, 0, 1, 3, 4}};
-    const Result r = Rcnwa(t);
+    const RxcResult r = Rcnwa(t);
     EXPECT_EQ(r.fault, 0);
     EXPECT_NEAR(r.pre, 0.059125710817501967, 1e-12 * 0.059125710817501967);
     // An 8 x 8 table of ones and zeros (N = 32): nodes far beyond the old fixed limits.
     Table big{8, 8, std::vector<double>(64)};
     for (int k = 0; k < 64; ++k) big.cells[k] = (k * 5 + k / 8) % 2;
-    const Result b = Rcnwa(big);
+    const RxcResult b = Rcnwa(big);
     EXPECT_EQ(b.fault, 0);
     EXPECT_GT(b.pre, 0.0);
     EXPECT_LE(b.pre, 1.0 + 1e-6);
@@ -308,15 +308,15 @@ TEST(Rcnwa, HybridApproximationFollowsTheRule) {
         {{2, 3, {30, 10, 12, 25, 20, 22}}, 0.00063984510110529959, 0.00063639687349178325, 1e-12},
     };
     for (const auto& row : rows) {
-        const Result h = Rcnwa(row.table, 5.0);
+        const RxcResult h = Rcnwa(row.table, 5.0);
         EXPECT_EQ(h.fault, 0);
         // The approximated mass is a chi-square estimate; R's evaluation of the same rule
         // differs from ours by about 2e-7 relative, far inside the approximation's own error.
-        EXPECT_NEAR(h.pre, row.hybrid, 1e-6 * row.hybrid) << Describe(row.table);
+        EXPECT_NEAR(h.pre, row.hybrid, 1e-6 * row.hybrid) << DescribeRxc(row.table);
         EXPECT_GT(std::fabs(h.pre - row.exact), 1e-6 * row.exact);  // the rule did act
-        const Result e = Rcnwa(row.table, 0.0);
+        const RxcResult e = Rcnwa(row.table, 0.0);
         EXPECT_EQ(e.fault, 0);
-        EXPECT_NEAR(e.pre, row.exact, row.exact_tol * row.exact) << Describe(row.table);
+        EXPECT_NEAR(e.pre, row.exact, row.exact_tol * row.exact) << DescribeRxc(row.table);
     }
 }
 
@@ -329,7 +329,7 @@ TEST(Rcnwa, HookCancelsLongRun) {
     KVSETEXACTHOOK(&CancelAfterSome, &calls);
     Table t{6, 6, std::vector<double>(36)};
     for (int k = 0; k < 36; ++k) t.cells[k] = 1 + (k * 7) % 5;
-    const Result r = Rcnwa(t);
+    const RxcResult r = Rcnwa(t);
     KVSETEXACTHOOK(nullptr, nullptr);
     EXPECT_EQ(r.fault, 9);
     EXPECT_EQ(calls, 3);

@@ -16,13 +16,13 @@ namespace {
 
 using namespace korvane::test;
 
-struct Row {
+struct LogGammaRow {
     double x;
     double expected;
     double tol_eps;
 };
 
-std::string Describe(const Row& r) {
+std::string DescribeLogGamma(const LogGammaRow& r) {
     std::ostringstream out;
     out.precision(17);
     out << r.x;
@@ -30,7 +30,7 @@ std::string Describe(const Row& r) {
 }
 
 // mpmath 1.3, 40 digits, at the double x: mp.gamma(mpf(x)).
-constexpr Row kGammaTable[] = {
+constexpr LogGammaRow kGammaTable[] = {
     // Regression: the downward recurrence divided by (x + 1) - 1, which lost a tiny x
     // (DGAMMA(1e-300) gave MissingValue, DGAMMA(1e-5) was 7e-12 off).
     {1e-300, 9.9999999999999997e+299, 4},
@@ -66,8 +66,8 @@ constexpr Row kGammaTable[] = {
 };
 
 TEST(Dgamma, AgreesWithHighPrecisionReference) {
-    CheckTable<Row>(
-        "DGAMMA", kGammaTable, [](const Row& r) { return DGAMMA(&r.x); }, Describe);
+    CheckTable<LogGammaRow>(
+        "DGAMMA", kGammaTable, [](const LogGammaRow& r) { return DGAMMA(&r.x); }, DescribeLogGamma);
 }
 
 TEST(Dgamma, PolesOverflowAndUnderflow) {
@@ -83,7 +83,7 @@ TEST(Dgamma, PolesOverflowAndUnderflow) {
 }
 
 // mpmath 1.3, 40 digits, at the double x: mp.log(abs(mp.gamma(mpf(x)))), or mp.loggamma.
-constexpr Row kLogGammaTable[] = {
+constexpr LogGammaRow kLogGammaTable[] = {
     {1e-300, 690.77552789821371, 4},
     {1e-05, 11.512919692895826, 4},
     {0.1, 2.2527126517342059, 4},
@@ -112,8 +112,9 @@ constexpr Row kLogGammaTable[] = {
 };
 
 TEST(Alogam, AgreesWithHighPrecisionReference) {
-    CheckTable<Row>(
-        "ALOGAM", kLogGammaTable, [](const Row& r) { return ALOGAM(&r.x); }, Describe);
+    CheckTable<LogGammaRow>(
+        "ALOGAM", kLogGammaTable, [](const LogGammaRow& r) { return ALOGAM(&r.x); },
+        DescribeLogGamma);
     // Near its zeros at 1 and 2, ln Gamma = ln(DGAMMA) keeps only absolute accuracy.
     // mpmath 1.3: log(gamma(mpf(0.9))), log(gamma(mpf(1.1)))
     const double near_one = 0.9, past_one = 1.1;
@@ -137,21 +138,22 @@ TEST(D9lgmc, CorrectionTermAndRange) {
     // mpmath 1.3, 80 digits: loggamma(x) - ((x - 1/2) log x - x + log sqrt(2 pi)).
     // The 5-term series stops short of the sixth coefficient (3.4e-16): about 20 eps of the
     // correction itself, below 1e-17 absolute, negligible in ln Gamma.
-    const Row rows[] = {
+    const LogGammaRow rows[] = {
         {10, 0.0083305634333628713, 24},           {12.5, 0.0066652470327076824, 24},
         {30, 0.0027776749297526936, 24},           {100, 0.00083333055563491468, 24},
         {10000.0, 8.3333333305555556e-6, 24},      {10000000.0, 8.3333333333333306e-9, 24},
         {100000000.0, 8.3333333333333333e-10, 24}, {1000000000000.0, 8.3333333333333333e-14, 24},
     };
-    CheckTable<Row>(
-        "D9LGMC", rows, [](const Row& r) { return korvane::numlib::D9LGMC(r.x); }, Describe);
+    CheckTable<LogGammaRow>(
+        "D9LGMC", rows, [](const LogGammaRow& r) { return korvane::numlib::D9LGMC(r.x); },
+        DescribeLogGamma);
     EXPECT_EQ(korvane::numlib::D9LGMC(9.99), kMissingValue);
     EXPECT_EQ(korvane::numlib::D9LGMC(1e15), 0.0);  // beyond XMAX (about 7.5e14) it underflows
 }
 
 TEST(Dlnrel, AgreesWithHighPrecisionReference) {
     // mpmath 1.3, 40 digits: log1p(mpf(x))
-    const Row rows[] = {
+    const LogGammaRow rows[] = {
         {1e-20, 9.9999999999999995e-21, 1},
         {1e-10, 9.9999999995000004e-11, 2},
         {-1e-08, -1.0000000050000001e-8, 2},
@@ -165,8 +167,8 @@ TEST(Dlnrel, AgreesWithHighPrecisionReference) {
         {3, 1.3862943611198906, 2},
         {10000000000.0, 23.025850930040457, 2},
     };
-    CheckTable<Row>(
-        "DLNREL", rows, [](const Row& r) { return DLNREL(&r.x); }, Describe);
+    CheckTable<LogGammaRow>(
+        "DLNREL", rows, [](const LogGammaRow& r) { return DLNREL(&r.x); }, DescribeLogGamma);
     const double minus_one = -1, tiny = 1e-20;
     EXPECT_EQ(DLNREL(&minus_one), kMissingValue);
     EXPECT_EQ(DLNREL(&tiny), 1e-20);

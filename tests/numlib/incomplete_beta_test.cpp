@@ -43,11 +43,11 @@ constexpr BetaRow kTable[] = {
     {0.05, 5, 0.5, 7.8559921787479399e-08, 0.99999992144007821},
 };
 
-struct Row {
+struct BetaRatioRow {
     double x, p, q, expected, tol_eps;
 };
 
-std::string Describe(const Row& r) {
+std::string DescribeBetaRatio(const BetaRatioRow& r) {
     std::ostringstream out;
     out.precision(17);
     out << "x " << r.x << ", p " << r.p << ", q " << r.q;
@@ -63,34 +63,34 @@ double Tolerance(const BetaRow& r, double value, bool direct) {
 }
 
 TEST(Betain, BothTailsAgreeWithR) {
-    std::vector<Row> lower, upper;
+    std::vector<BetaRatioRow> lower, upper;
     for (const auto& r : kTable) {
         const bool swapped = r.p < (r.p + r.q) * r.x;  // the series runs on the upper tail
         lower.push_back({r.x, r.p, r.q, r.lower, Tolerance(r, r.lower, !swapped)});
         upper.push_back({r.x, r.p, r.q, r.upper, Tolerance(r, r.upper, swapped)});
     }
-    CheckTable<Row>(
+    CheckTable<BetaRatioRow>(
         "BETAIN", lower,
-        [](const Row& r) {
+        [](const BetaRatioRow& r) {
             int32_t fault = -1;
             const double v = BETAIN(&r.x, &r.p, &r.q, &fault);
             EXPECT_EQ(fault, 0);
             return v;
         },
-        Describe);
-    CheckTable<Row>(
+        DescribeBetaRatio);
+    CheckTable<BetaRatioRow>(
         "upper incomplete beta", upper,
-        [](const Row& r) {
+        [](const BetaRatioRow& r) {
             int32_t fault = -1;
             return IncompleteBeta(r.x, r.p, r.q, Tail::kUpper, &fault);
         },
-        Describe);
+        DescribeBetaRatio);
     for (const auto& r : kTable) {
         int32_t fault = 0;
         EXPECT_NEAR(IncompleteBeta(r.x, r.p, r.q, Tail::kLower, &fault) +
                         IncompleteBeta(r.x, r.p, r.q, Tail::kUpper, &fault),
                     1.0, 2 * kEps)
-            << Describe({r.x, r.p, r.q, 0, 0});
+            << DescribeBetaRatio({r.x, r.p, r.q, 0, 0});
     }
 }
 
@@ -111,21 +111,21 @@ TEST(Betain, DocumentedValuesAndFaults) {
 
 TEST(Xinbta, InvertsTheRatioInBothHalves) {
     // x = XINBTA(p, q, I_x(p, q)) with R's ratio at each table row, in both halves of alpha.
-    std::vector<Row> rows;
+    std::vector<BetaRatioRow> rows;
     for (const auto& r : kTable) {
         if (r.lower == 0.5 && r.p == r.q) continue;  // x = 1/2 by symmetry: kept below
         // The forward ratio's error (see Tolerance) divided by its elasticity d ln I / d ln x.
         rows.push_back({r.lower, r.p, r.q, r.x, 64 + 16 * (r.p + r.q)});
     }
-    CheckTable<Row>(
+    CheckTable<BetaRatioRow>(
         "XINBTA", rows,
-        [](const Row& r) {
+        [](const BetaRatioRow& r) {
             int32_t fault = -1;
             const double x = XINBTA(r.p, r.q, r.x, &fault);
-            EXPECT_EQ(fault, 0) << Describe(r);
+            EXPECT_EQ(fault, 0) << DescribeBetaRatio(r);
             return x;
         },
-        Describe);
+        DescribeBetaRatio);
     int32_t fault = -1;
     EXPECT_NEAR(XINBTA(10, 10, 0.5, &fault), 0.5, 4 * kEps);
     EXPECT_EQ(XINBTA(2, 3, 1.0, &fault), 1.0);  // the upper end

@@ -24,7 +24,7 @@ struct GammaRow {
 };
 
 // R 4.2.2: sprintf("%.17g", c(pgamma(x, a), pgamma(x, a, lower.tail = FALSE)))
-constexpr GammaRow kTable[] = {
+constexpr GammaRow kGammaRatioTable[] = {
     {0.001, 0.5, 0.035670591729679881, 0.9643294082703201},
     {0.5, 0.5, 0.68268949213708596, 0.31731050786291415},
     {1, 1, 0.63212055882855767, 0.36787944117144233},
@@ -48,11 +48,11 @@ constexpr GammaRow kTable[] = {
     {200, 3, 1, 2.7956093736608839e-83},
 };
 
-struct Row {
+struct GammaRatioRow {
     double x, shape, expected, tol_eps;
 };
 
-std::string Describe(const Row& r) {
+std::string DescribeGammaRatio(const GammaRatioRow& r) {
     std::ostringstream out;
     out.precision(17);
     out << "x " << r.x << ", shape " << r.shape;
@@ -63,36 +63,38 @@ std::string Describe(const Row& r) {
 // shape ln x - x - ln Gamma(shape), bounded by (shape (|ln x| + ln(shape + 1)) + x) eps (the
 // largest seen is 4000 eps at x 800, shape 700);
 // the other tail is 1 minus it, accurate in absolute terms only.
-double Tolerance(double x, double shape, double value, bool direct) {
+double GammaRatioTolerance(double x, double shape, double value, bool direct) {
     const double direct_tol = 32 + shape * (std::fabs(std::log(x)) + std::log(shape + 1)) + x;
     return direct ? direct_tol : direct_tol + 4 / std::fmax(value, 1e-300);
 }
 
 TEST(Gammad, BothTailsAgreeWithR) {
-    std::vector<Row> lower, upper;
-    for (const auto& r : kTable) {
+    std::vector<GammaRatioRow> lower, upper;
+    for (const auto& r : kGammaRatioTable) {
         // Series branch (x <= 1 or x < shape) computes P, the continued fraction Q.
         const bool series = r.x <= 1 || r.x < r.shape;
-        lower.push_back({r.x, r.shape, r.lower, Tolerance(r.x, r.shape, r.lower, series)});
-        upper.push_back({r.x, r.shape, r.upper, Tolerance(r.x, r.shape, r.upper, !series)});
+        lower.push_back(
+            {r.x, r.shape, r.lower, GammaRatioTolerance(r.x, r.shape, r.lower, series)});
+        upper.push_back(
+            {r.x, r.shape, r.upper, GammaRatioTolerance(r.x, r.shape, r.upper, !series)});
     }
-    CheckTable<Row>(
+    CheckTable<GammaRatioRow>(
         "GAMMAD", lower,
-        [](const Row& r) {
+        [](const GammaRatioRow& r) {
             int32_t fault = -1;
             const double v = GAMMAD(&r.x, &r.shape, &fault);
             EXPECT_EQ(fault, 0);
             return v;
         },
-        Describe);
-    CheckTable<Row>(
+        DescribeGammaRatio);
+    CheckTable<GammaRatioRow>(
         "upper incomplete gamma", upper,
-        [](const Row& r) {
+        [](const GammaRatioRow& r) {
             int32_t fault = -1;
             return IncompleteGammaRatio(r.x, r.shape, Tail::kUpper, &fault);
         },
-        Describe);
-    for (const auto& r : kTable) {
+        DescribeGammaRatio);
+    for (const auto& r : kGammaRatioTable) {
         int32_t fault = 0;
         EXPECT_NEAR(IncompleteGammaRatio(r.x, r.shape, Tail::kLower, &fault) +
                         IncompleteGammaRatio(r.x, r.shape, Tail::kUpper, &fault),

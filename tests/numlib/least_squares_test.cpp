@@ -83,7 +83,7 @@ const double kSampleCoef[] = {0.565591575081689, 0.31249794617345189, 0.53504075
                               1.0452401781327425};
 const double kSampleSsres = 5.893195652724466;
 
-void ExpectRelative(double got, double expected, double tol_eps, const char* what) {
+void ExpectWithinRelative(double got, double expected, double tol_eps, const char* what) {
     EXPECT_LE(korvane::test::RelativeErrorEps(got, expected), tol_eps)
         << what << ": got " << got << ", expected " << expected;
 }
@@ -124,8 +124,9 @@ TEST(Glsqr, AgreesWithRWithAndWithoutCentring) {
         EXPECT_EQ(fit->ifault, 0);
         EXPECT_EQ(fit->rank, 4);
         EXPECT_EQ(fit->dferr, 8);
-        for (int k = 0; k < 4; ++k) ExpectRelative(fit->coef(k), kSampleCoef[k], 64, "coefficient");
-        ExpectRelative(fit->ssres, kSampleSsres, 64, "SSRES");
+        for (int k = 0; k < 4; ++k)
+            ExpectWithinRelative(fit->coef(k), kSampleCoef[k], 64, "coefficient");
+        ExpectWithinRelative(fit->ssres, kSampleSsres, 64, "SSRES");
     }
     // The ordinary factor (non-negative diagonal) is unique, so both forms must give it.
     for (int j = 0; j < 4; ++j)
@@ -168,8 +169,8 @@ TEST(Glsqr, RemovingARowRestoresTheFit) {
         EXPECT_EQ(fit.ifault, 0) << centre;
         EXPECT_EQ(fit.dferr, 7) << centre;
         // Downdating loses a little to the condition of the remaining rows.
-        for (int k = 0; k < 4; ++k) ExpectRelative(fit.coef(k), coef[k], 128, "coefficient");
-        ExpectRelative(fit.ssres, ssres, 128, "SSRES");
+        for (int k = 0; k < 4; ++k) ExpectWithinRelative(fit.coef(k), coef[k], 128, "coefficient");
+        ExpectWithinRelative(fit.ssres, ssres, 128, "SSRES");
     }
     // A row holding a regressor's minimum (x1 = 1.5) or maximum (x3 = 2.8) cannot be taken back.
     const struct { int32_t row, ifault; } extremes[] = {{0, 10}, {10, 11}};
@@ -213,7 +214,7 @@ TEST(Glsqr, DependentColumnsAreDroppedWithZeroCoefficient) {
             EXPECT_EQ(fit.R(4, 4), 0.0) << c.what;
             // The coefficients of the columns it depends on absorb it: the fitted values and
             // the residual sum of squares are those of the full-rank fit.
-            ExpectRelative(fit.ssres, kSampleSsres, 64, c.what);
+            ExpectWithinRelative(fit.ssres, kSampleSsres, 64, c.what);
         }
         // GLSR reports the lost rank.
         std::vector<double> x(wide.v.begin(), wide.v.begin() + 4 * d.nrows);
@@ -253,8 +254,8 @@ TEST(Glsqr, FrequenciesWeightsAndMissingRows) {
         EXPECT_EQ(fit.ifault, 0);
         EXPECT_EQ(fit.dferr, 13);  // sum of frequencies 17 less 4 coefficients
         for (int k = 0; k < 4; ++k)
-            ExpectRelative(fit.coef(k), coef[k], 256, "weighted coefficient");
-        ExpectRelative(fit.ssres, ssres, 256, "weighted SSRES");
+            ExpectWithinRelative(fit.coef(k), coef[k], 256, "weighted coefficient");
+        ExpectWithinRelative(fit.ssres, ssres, 256, "weighted SSRES");
 
         // Rows that must change nothing: a zero frequency (not counted) and missing values in
         // each place (counted in NMISS); a zero weight counts in DFERR and the ranges only.
@@ -304,8 +305,8 @@ TEST(Glsqr, FrequencyTwoCountsLikeTwoRows) {
     a.All(twice);
     b.All(doubled);
     EXPECT_EQ(a.dferr, b.dferr);
-    for (int k = 0; k < 4; ++k) ExpectRelative(a.coef(k), b.coef(k), 64, "coefficient");
-    ExpectRelative(a.ssres, b.ssres, 64, "SSRES");
+    for (int k = 0; k < 4; ++k) ExpectWithinRelative(a.coef(k), b.coef(k), 64, "coefficient");
+    ExpectWithinRelative(a.ssres, b.ssres, 64, "SSRES");
 }
 
 TEST(Glsqr, FaultsAndTheirStopping) {
@@ -363,11 +364,11 @@ TEST(Glsqr, SeveralResponsesAreFittedAlike) {
     fit.All(d);
     ASSERT_EQ(fit.ifault, 0);
     for (int k = 0; k < 4; ++k) {
-        ExpectRelative(fit.coef(k, 0), kSampleCoef[k], 64, "first response");
+        ExpectWithinRelative(fit.coef(k, 0), kSampleCoef[k], 64, "first response");
         const double expected = 3 * kSampleCoef[k] - (k == 1 ? 1.0 : 0.0);
-        ExpectRelative(fit.coef(k, 1), expected, 256, "second response");
+        ExpectWithinRelative(fit.coef(k, 1), expected, 256, "second response");
     }
-    ExpectRelative(fit.ssres, kSampleSsres, 64, "SSRES is the first response's");
+    ExpectWithinRelative(fit.ssres, kSampleSsres, 64, "SSRES is the first response's");
 }
 
 TEST(Glsqr, NoInterceptAgreesWithR) {
@@ -377,8 +378,8 @@ TEST(Glsqr, NoInterceptAgreesWithR) {
     fit.All(kSample);
     EXPECT_EQ(fit.ifault, 0);
     EXPECT_EQ(fit.dferr, 9);
-    for (int k = 0; k < 3; ++k) ExpectRelative(fit.coef(k), coef[k], 64, "coefficient");
-    ExpectRelative(fit.ssres, 6.5379607903863084, 64, "SSRES");
+    for (int k = 0; k < 3; ++k) ExpectWithinRelative(fit.coef(k), coef[k], 64, "coefficient");
+    ExpectWithinRelative(fit.ssres, 6.5379607903863084, 64, "SSRES");
 }
 
 TEST(Glsqr, LongleyCertifiedValues) {
@@ -414,8 +415,9 @@ TEST(Glsqr, LongleyCertifiedValues) {
         EXPECT_EQ(fit.rank, 7);
         EXPECT_EQ(fit.dferr, 9);
         // Ill-conditioned (about 5e9 in these units): measured at most 420 eps.
-        for (int k = 0; k < 7; ++k) ExpectRelative(fit.coef(k), certified[k], 1024, "coefficient");
-        ExpectRelative(fit.ssres, certified_ssres, 128, "SSRES");
+        for (int k = 0; k < 7; ++k)
+            ExpectWithinRelative(fit.coef(k), certified[k], 1024, "coefficient");
+        ExpectWithinRelative(fit.ssres, certified_ssres, 128, "SSRES");
     }
 }
 

@@ -20,7 +20,7 @@ using korvane::test::kMissingValue;
 constexpr double kHalfRoot2 = 0.70710678118654752;  // 1/sqrt(2): equal group sizes
 constexpr double kUntouched = -12345.0;
 
-struct Result {
+struct ComparisonResult {
     double value = kUntouched;
     int32_t fault = -1;
 };
@@ -30,15 +30,16 @@ using Routine = void (*)(const int32_t*, const double*, const int32_t*, double*,
 using CritRoutine = void (*)(const int32_t*, const double*, const int32_t*, const double*, double*,
                              int32_t*);
 
-Result Prob(Routine routine, const std::vector<double>& lambda, int32_t df, double t) {
-    Result r;
+ComparisonResult Prob(Routine routine, const std::vector<double>& lambda, int32_t df, double t) {
+    ComparisonResult r;
     const int32_t k = static_cast<int32_t>(lambda.size());
     routine(&k, lambda.data(), &df, &r.value, &t, &r.fault);
     return r;
 }
 
-Result Crit(CritRoutine routine, const std::vector<double>& lambda, int32_t df, double conf) {
-    Result r;
+ComparisonResult Crit(CritRoutine routine, const std::vector<double>& lambda, int32_t df,
+                      double conf) {
+    ComparisonResult r;
     const int32_t k = static_cast<int32_t>(lambda.size());
     routine(&k, lambda.data(), &df, &conf, &r.value, &r.fault);
     return r;
@@ -79,7 +80,7 @@ TEST(MultipleComparisons, WithControlAgreesWithDirectIntegration) {
         {kUnequal, 361, 3, 0.99235884478496361},
     };
     for (const auto& row : rows) {
-        const Result r = Prob(PPD2, row.lambda, row.df, row.t);
+        const ComparisonResult r = Prob(PPD2, row.lambda, row.df, row.t);
         EXPECT_EQ(r.fault, 0);
         EXPECT_NEAR(r.value, row.expected, ProbTolerance(row.df)) << row.df << ", " << row.t;
     }
@@ -97,7 +98,7 @@ TEST(MultipleComparisons, AllPairsIsTheStudentizedRange) {
     };
     for (const auto& row : rows) {
         const std::vector<double> lambda(row.k, kHalfRoot2);
-        const Result r = Prob(PPQ2, lambda, row.df, row.t);
+        const ComparisonResult r = Prob(PPQ2, lambda, row.df, row.t);
         EXPECT_EQ(r.fault, 0);
         EXPECT_NEAR(r.value, row.expected, ProbTolerance(row.df)) << row.k << ", " << row.df;
         // The library's own studentized range agrees to the accuracy of both rule sets.
@@ -134,7 +135,7 @@ TEST(MultipleComparisons, CriticalValuesAgreeWithDirectRoots) {
         {DMCA, std::vector<double>(3, kHalfRoot2), 400, 0.95, 2.569031772553358},
     };
     for (const auto& row : rows) {
-        const Result r = Crit(row.routine, row.lambda, row.df, row.conf);
+        const ComparisonResult r = Crit(row.routine, row.lambda, row.df, row.conf);
         EXPECT_EQ(r.fault, 0);
         EXPECT_NEAR(r.value, row.expected, row.df > 360 ? kKnownVarianceCritTol : kCritTol)
             << row.lambda.size() << ", " << row.df << ", " << row.conf;
@@ -159,12 +160,12 @@ TEST(MultipleComparisons, OneComparisonIsTheTwoSidedPoint) {
     // With K = 1 both start values are the same point and the search returns it.
     const std::vector<double> lambda = {0.3};
     for (CritRoutine routine : {DMCA, DMCC}) {
-        const Result t = Crit(routine, lambda, 12, 0.95);
+        const ComparisonResult t = Crit(routine, lambda, 12, 0.95);
         EXPECT_EQ(t.fault, 0);
         const double alpha = 0.05, df = 12;
         EXPECT_EQ(t.value, TFROMP2(&alpha, &df));
         EXPECT_NEAR(t.value, 2.1788128296672284, 1e-12);  // R 4.2.2: qt(0.975, 12)
-        const Result z = Crit(routine, lambda, 361, 0.95);
+        const ComparisonResult z = Crit(routine, lambda, 361, 0.95);
         EXPECT_EQ(z.fault, 0);
         EXPECT_NEAR(z.value, 1.959963984540054, 1e-15);  // R 4.2.2: qnorm(0.975)
     }
@@ -208,16 +209,16 @@ TEST(MultipleComparisons, FaultsInTheirOrder) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.note);
-        const Result a = Crit(DMCA, row.lambda, row.df, row.conf);
+        const ComparisonResult a = Crit(DMCA, row.lambda, row.df, row.conf);
         EXPECT_EQ(a.fault, row.fault);
         EXPECT_EQ(a.value, kUntouched);  // not written on a fault
         if (row.fault == 2) continue;    // only the all-pairs bracket fails there
-        const Result c = Crit(DMCC, row.lambda, row.df, row.conf);
+        const ComparisonResult c = Crit(DMCC, row.lambda, row.df, row.conf);
         EXPECT_EQ(c.fault, row.fault);
         EXPECT_EQ(c.value, kUntouched);
         if (row.fault == 8) continue;  // the probabilities take no confidence level
         for (Routine routine : {PPQ2, PPD2}) {
-            const Result p = Prob(routine, row.lambda, row.df, 2.0);
+            const ComparisonResult p = Prob(routine, row.lambda, row.df, 2.0);
             EXPECT_EQ(p.fault, row.fault);
             EXPECT_EQ(p.value, kUntouched);
         }
@@ -236,7 +237,7 @@ TEST(MultipleComparisons, StatisticOutsideItsRange) {
                 {-inf, 0.0},          {inf, 1.0}};
     for (const auto& row : rows) {
         for (Routine routine : {PPQ2, PPD2}) {
-            const Result r = Prob(routine, kGraded, 10, row.t);
+            const ComparisonResult r = Prob(routine, kGraded, 10, row.t);
             EXPECT_EQ(r.fault, 0) << row.t;
             EXPECT_EQ(r.value, row.expected) << row.t;
         }

@@ -28,14 +28,14 @@ Probabilities Poisson(double mean, int32_t n, int32_t ifault_in = 0) {
     return p;
 }
 
-struct Row {
+struct PoissonRow {
     int32_t n;
     double mean;
     double eq, le, ge;  // P(X = n), P(X <= n), P(X >= n)
     double tol_eps;
 };
 
-std::string Describe(const Row& row) {
+std::string DescribePoisson(const PoissonRow& row) {
     std::ostringstream s;
     s << "n=" << row.n << " mean=" << row.mean;
     return s.str();
@@ -50,7 +50,7 @@ double LogTermTolEps(int32_t n, double mean) {
 #define ROW(n, mean, eq, le, ge) \
     { n, mean, eq, le, ge, LogTermTolEps(n, mean) }
 // R 4.2: dpois(n, mean), ppois(n, mean), ppois(n - 1, mean, lower.tail = FALSE)
-const Row kRows[] = {
+const PoissonRow kRows[] = {
     ROW(0, 2, 0.1353352832366127, 0.1353352832366127, 1),
     ROW(3, 2, 0.18044704431548361, 0.85712346049854704, 0.3233235838169366),
     ROW(1000, 1000, 0.012614611348721503, 0.50840936716850604, 0.50420524418021551),
@@ -70,68 +70,80 @@ const Row kRows[] = {
 #undef ROW
 
 TEST(Poisson, ProbabilitiesAgainstReference) {
-    CheckColumn<Row>(
-        "PPOISEQ", kRows, &Row::eq, [](const Row& r) { return PPOISEQ(&r.n, &r.mean); }, Describe);
-    CheckColumn<Row>(
-        "PPOISLE", kRows, &Row::le, [](const Row& r) { return PPOISLE(&r.n, &r.mean); }, Describe);
-    CheckColumn<Row>(
-        "POISSON PEQ", kRows, &Row::eq, [](const Row& r) { return Poisson(r.mean, r.n).eq; },
-        Describe);
-    CheckColumn<Row>(
-        "POISSON PLE", kRows, &Row::le, [](const Row& r) { return Poisson(r.mean, r.n).le; },
-        Describe);
+    CheckColumn<PoissonRow>(
+        "PPOISEQ", kRows, &PoissonRow::eq,
+        [](const PoissonRow& r) { return PPOISEQ(&r.n, &r.mean); }, DescribePoisson);
+    CheckColumn<PoissonRow>(
+        "PPOISLE", kRows, &PoissonRow::le,
+        [](const PoissonRow& r) { return PPOISLE(&r.n, &r.mean); }, DescribePoisson);
+    CheckColumn<PoissonRow>(
+        "POISSON PEQ", kRows, &PoissonRow::eq,
+        [](const PoissonRow& r) { return Poisson(r.mean, r.n).eq; }, DescribePoisson);
+    CheckColumn<PoissonRow>(
+        "POISSON PLE", kRows, &PoissonRow::le,
+        [](const PoissonRow& r) { return Poisson(r.mean, r.n).le; }, DescribePoisson);
     // regression: P(X >= 40) at mean 5 is 8.6e-23, not the rounding noise of 1 - PLE + PEQ
-    CheckColumn<Row>(
-        "POISSON PGE", kRows, &Row::ge, [](const Row& r) { return Poisson(r.mean, r.n).ge; },
-        Describe);
-    for (const Row& r : kRows) EXPECT_EQ(Poisson(r.mean, r.n).ifault, 0) << Describe(r);
+    CheckColumn<PoissonRow>(
+        "POISSON PGE", kRows, &PoissonRow::ge,
+        [](const PoissonRow& r) { return Poisson(r.mean, r.n).ge; }, DescribePoisson);
+    for (const PoissonRow& r : kRows)
+        EXPECT_EQ(Poisson(r.mean, r.n).ifault, 0) << DescribePoisson(r);
 }
 
 // 1e-13 relative: the point probability's logarithm, up to about 700, carries a few eps of
 // itself, so tails near 1e-280 are good to about 1.5e-13 in any double computation.
-constexpr double kRelTol = 1e-13 / kEps;
+constexpr double kPoissonRelTol = 1e-13 / kEps;
 
 // Means up to 1e6, at the mean and 0.2 .. 37 standard deviations either side, both tails.
 // R 4.2.2: k <- round(m + c(-36, -10, -3, -1, -0.2, 0, 0.4, 2, 9, 37) sqrt(m)); dpois(k, m),
 // ppois(k, m), ppois(k - 1, m, lower.tail = FALSE), rows with tails above 1e-280 (a sample).
-const Row kLargeRows[] = {
-    {0, 47.5, 2.3496983374528171e-21, 2.3496983374528171e-21, 1, kRelTol},
-    {41, 47.5, 0.038996100353130642, 0.19347987113154189, 0.84551622922158876, kRelTol},
-    {50, 47.5, 0.052798029990960123, 0.67537732186913368, 0.37742070812182643, kRelTol},
-    {303, 47.5, 3.043383733958019e-135, 1, 3.6065688668606761e-135, kRelTol},
-    {0, 99.5, 6.1333683902860925e-44, 6.1333683902860925e-44, 1, kRelTol},
-    {90, 99.5, 0.026293023388184074, 0.18421797573073853, 0.84207504765744556, kRelTol},
-    {103, 99.5, 0.036958466459344946, 0.66092113653448659, 0.37603732992485855, kRelTol},
-    {469, 99.5, 8.6301665555763728e-158, 1, 1.0946177774554251e-157, kRelTol},
-    {0, 150.0, 7.1750959731644108e-66, 7.1750959731644108e-66, 1, kRelTol},
-    {113, 150.0, 0.00025445025942444084, 0.00096419219620321741, 0.99929025806322125, kRelTol},
-    {150, 150.0, 0.032555409456836555, 0.52169717970747698, 0.51085822974935957, kRelTol},
-    {260, 150.0, 1.1385027563089364e-16, 0.99999999999999989, 2.6590845786842743e-16, kRelTol},
-    {684, 1000.0, 5.8600219916930283e-27, 1.8420617944714167e-26, 1, kRelTol},
-    {994, 1000.0, 0.012426461585622656, 0.43297338650792222, 0.5794530750777005, kRelTol},
-    {1063, 1000.0, 0.0017510621429459663, 0.97684487685697174, 0.024906185285974197, kRelTol},
-    {12323, 12345.6, 0.0035201376001764793, 0.42173396395006602, 0.58178617365011043, kRelTol},
-    {96838, 100000.0, 1.4603428444776278e-25, 4.5749499191204273e-24, 1, kRelTol},
-    {99937, 100000.0, 0.0012371608408993952, 0.42186061674457764, 0.57937654409632178, kRelTol},
-    {100632, 100000.0, 0.00017140555741152667, 0.97717223474291726, 0.02299917081449427, kRelTol},
-    {997000, 1000000.0, 4.4185525033734887e-06, 0.0013462037182411051, 0.9986582148342622, kRelTol},
-    {1000000, 1000000.0, 0.00039894224715624404, 0.50026596148628366, 0.50013298076087254, kRelTol},
-    {1009000, 1000000.0, 1.1549642282255028e-21, 1, 1.2794174570640121e-19, kRelTol},
+const PoissonRow kPoissonLargeRows[] = {
+    {0, 47.5, 2.3496983374528171e-21, 2.3496983374528171e-21, 1, kPoissonRelTol},
+    {41, 47.5, 0.038996100353130642, 0.19347987113154189, 0.84551622922158876, kPoissonRelTol},
+    {50, 47.5, 0.052798029990960123, 0.67537732186913368, 0.37742070812182643, kPoissonRelTol},
+    {303, 47.5, 3.043383733958019e-135, 1, 3.6065688668606761e-135, kPoissonRelTol},
+    {0, 99.5, 6.1333683902860925e-44, 6.1333683902860925e-44, 1, kPoissonRelTol},
+    {90, 99.5, 0.026293023388184074, 0.18421797573073853, 0.84207504765744556, kPoissonRelTol},
+    {103, 99.5, 0.036958466459344946, 0.66092113653448659, 0.37603732992485855, kPoissonRelTol},
+    {469, 99.5, 8.6301665555763728e-158, 1, 1.0946177774554251e-157, kPoissonRelTol},
+    {0, 150.0, 7.1750959731644108e-66, 7.1750959731644108e-66, 1, kPoissonRelTol},
+    {113, 150.0, 0.00025445025942444084, 0.00096419219620321741, 0.99929025806322125,
+     kPoissonRelTol},
+    {150, 150.0, 0.032555409456836555, 0.52169717970747698, 0.51085822974935957, kPoissonRelTol},
+    {260, 150.0, 1.1385027563089364e-16, 0.99999999999999989, 2.6590845786842743e-16,
+     kPoissonRelTol},
+    {684, 1000.0, 5.8600219916930283e-27, 1.8420617944714167e-26, 1, kPoissonRelTol},
+    {994, 1000.0, 0.012426461585622656, 0.43297338650792222, 0.5794530750777005, kPoissonRelTol},
+    {1063, 1000.0, 0.0017510621429459663, 0.97684487685697174, 0.024906185285974197,
+     kPoissonRelTol},
+    {12323, 12345.6, 0.0035201376001764793, 0.42173396395006602, 0.58178617365011043,
+     kPoissonRelTol},
+    {96838, 100000.0, 1.4603428444776278e-25, 4.5749499191204273e-24, 1, kPoissonRelTol},
+    {99937, 100000.0, 0.0012371608408993952, 0.42186061674457764, 0.57937654409632178,
+     kPoissonRelTol},
+    {100632, 100000.0, 0.00017140555741152667, 0.97717223474291726, 0.02299917081449427,
+     kPoissonRelTol},
+    {997000, 1000000.0, 4.4185525033734887e-06, 0.0013462037182411051, 0.9986582148342622,
+     kPoissonRelTol},
+    {1000000, 1000000.0, 0.00039894224715624404, 0.50026596148628366, 0.50013298076087254,
+     kPoissonRelTol},
+    {1009000, 1000000.0, 1.1549642282255028e-21, 1, 1.2794174570640121e-19, kPoissonRelTol},
     // 40-digit values (mpmath gammainc), where R's dpois is off by up to 8e-13
-    {11234, 12345.6, 1.4397845981385069e-25, 1.5849125256411046e-24, 1.0, kRelTol},
-    {12234, 12345.6, 0.0021746834030055214, 0.15867793065597524, 0.84349675274703028, kRelTol},
+    {11234, 12345.6, 1.4397845981385069e-25, 1.5849125256411046e-24, 1.0, kPoissonRelTol},
+    {12234, 12345.6, 0.0021746834030055214, 0.15867793065597524, 0.84349675274703028,
+     kPoissonRelTol},
 };
 
 TEST(Poisson, LargeMeansAgainstReference) {
-    CheckColumn<Row>(
-        "PPOISEQ, large means", kLargeRows, &Row::eq,
-        [](const Row& r) { return PPOISEQ(&r.n, &r.mean); }, Describe);
-    CheckColumn<Row>(
-        "PPOISLE, large means", kLargeRows, &Row::le,
-        [](const Row& r) { return PPOISLE(&r.n, &r.mean); }, Describe);
-    CheckColumn<Row>(
-        "POISSON PGE, large means", kLargeRows, &Row::ge,
-        [](const Row& r) { return Poisson(r.mean, r.n).ge; }, Describe);
+    CheckColumn<PoissonRow>(
+        "PPOISEQ, large means", kPoissonLargeRows, &PoissonRow::eq,
+        [](const PoissonRow& r) { return PPOISEQ(&r.n, &r.mean); }, DescribePoisson);
+    CheckColumn<PoissonRow>(
+        "PPOISLE, large means", kPoissonLargeRows, &PoissonRow::le,
+        [](const PoissonRow& r) { return PPOISLE(&r.n, &r.mean); }, DescribePoisson);
+    CheckColumn<PoissonRow>(
+        "POISSON PGE, large means", kPoissonLargeRows, &PoissonRow::ge,
+        [](const PoissonRow& r) { return Poisson(r.mean, r.n).ge; }, DescribePoisson);
 }
 
 TEST(Poisson, DocumentedValues) {

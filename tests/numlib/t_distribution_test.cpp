@@ -96,10 +96,10 @@ TEST(Tfromp, DocumentedValues) {
 }
 
 // R 4.2.2: sprintf("%.17g", qf(p, dfn, dfd, lower.tail = FALSE))
-struct FRow {
+struct TailFRow {
     double dfd, dfn, p, expected, tol_eps;
 };
-constexpr FRow kFQuantiles[] = {
+constexpr TailFRow kFQuantiles[] = {
     {20, 5, 0.05, 2.7108898372096917, 128},   {10, 2, 0.01, 7.5594321575479029, 128},
     {30, 4, 0.5, 0.85843674965451922, 128},   {5, 1, 0.1, 4.0604199468720639, 128},
     {100, 3, 0.001, 5.8568069296275862, 512}, {12, 7, 0.9, 0.37479694104077943, 128},
@@ -108,9 +108,9 @@ constexpr FRow kFQuantiles[] = {
 };
 
 TEST(Ffromp, AgreesWithR) {
-    CheckTable<FRow>(
-        "FFROMP", kFQuantiles, [](const FRow& r) { return FFROMP(&r.dfd, &r.dfn, &r.p); },
-        [](const FRow& r) {
+    CheckTable<TailFRow>(
+        "FFROMP", kFQuantiles, [](const TailFRow& r) { return FFROMP(&r.dfd, &r.dfn, &r.p); },
+        [](const TailFRow& r) {
             std::ostringstream out;
             out.precision(17);
             out << "dfd " << r.dfd << ", dfn " << r.dfn << ", p " << r.p;

@@ -24,7 +24,7 @@ namespace dlg = platform::dialogs;
 // A user's step: acts on the idle dialog, usually ending with a button click.
 using Step = std::function<void(FindDlg&)>;
 
-class FindReplaceTest : public testing::Test {
+class FindReplaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ed.resize(600, 400);

@@ -6,7 +6,7 @@
 
 namespace {
 
-[[maybe_unused]] testing::Environment* const kEnvironment =
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
     korvane::testing::addApplicationEnvironment<QApplication>("reporteditor_tests");
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(MarginUnits, FormatAndParse) {
     EXPECT_EQ(ParseMargin(QStringLiteral("1,25"), 1440), 1800);
 }
 
-class PageDialogTest : public testing::Test {
+class PageDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ed.ReadProperties({{"Inches", true}});

@@ -57,7 +57,7 @@ TEST(TabEntryRules, AddKeepsAscendingOrderAndRefusesNonPositive) {
     EXPECT_EQ(TabPositions(c, 1440), std::vector<int32_t>{2160});
 }
 
-class ParagraphDialogTest : public testing::Test {
+class ParagraphDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ed.ReadProperties({{"Inches", true}});

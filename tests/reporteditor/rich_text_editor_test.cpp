@@ -22,7 +22,7 @@ namespace {
 
 using platform::richtext::RichTextBox;
 
-class EditorTest : public testing::Test {
+class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ed.ReadProperties(

@@ -275,7 +275,7 @@ TEST(RulerGeometry, MarkerShapesInPixels) {
 
 // --- the ruler in the control ----------------------------------------------------------------
 
-class RulerInEditorTest : public testing::Test {
+class RulerInEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ed.ReadProperties({});

@@ -160,7 +160,7 @@ TEST(ToolbarRules, FontBoxTexts) {
     EXPECT_EQ(FontSizeText(10.5f), QStringLiteral("10,5"));
 }
 
-class ToolbarTest : public testing::Test {
+class ToolbarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ed.ReadProperties({});

@@ -1,6 +1,7 @@
 // The categorical fetch: the title-row decision and its question, coding in order of first
 // appearance, aligned and combined variables, and reading each column's own range only.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/worksheet_fetch.h"
 #include "worksheet_fixture.h"
@@ -10,7 +11,7 @@ using namespace korvane::worksheet::testing;
 using namespace korvane::platform;
 
 namespace {
-constexpr double M = MissingValue;
+using korvane::testing::M;
 const QString kMiss = QStringLiteral("* (missing)");
 }  // namespace
 

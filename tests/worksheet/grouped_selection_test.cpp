@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/grouped_selection.h"
 
+#include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet_fixture.h"
 
@@ -13,7 +14,7 @@ using Action = ScriptedSelection::Action;
 
 namespace {
 
-constexpr double M = MissingValue;
+using korvane::testing::M;
 const QString kLengthError5 =
     "Error: all columns selected must be 5 rows long.\r\n\r\nThe rows must contain numeric data "
     "not text.";

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/selection_checks.h"
 
+#include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet_fixture.h"
 
@@ -12,7 +13,7 @@ using namespace korvane::platform;
 using Action = ScriptedSelection::Action;
 
 namespace {
-constexpr double M = MissingValue;
+using korvane::testing::M;
 
 void numbers(grid::Workbook& book, int32_t column, int32_t firstRow, int32_t count) {
     for (int32_t i = 0; i < count; ++i) book.setNumber(firstRow + i, column, column * 100 + i + 1);

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/two_factor_selection.h"
 
+#include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet_fixture.h"
 
@@ -12,7 +13,7 @@ using namespace korvane::platform;
 using Action = ScriptedSelection::Action;
 
 namespace {
-constexpr double M = MissingValue;
+using korvane::testing::M;
 QString oneObservation(const char* entered) {
     return QString(
                "Error: Two way ANOVA requires only one observation per block - you entered "

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "platform/dialogs/dialog_context.h"
+#include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet_fixture.h"
 
@@ -18,7 +19,7 @@ namespace dialogs = korvane::platform::dialogs;
 using Action = ScriptedSelection::Action;
 
 namespace {
-constexpr double M = MissingValue;
+using korvane::testing::M;
 }
 
 TEST_F(WorksheetTest, NumericFetchOfOneColumn) {

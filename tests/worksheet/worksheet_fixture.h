@@ -13,6 +13,7 @@
 
 #include "platform/dialogs/message_box.h"
 #include "tests/support/program_state.h"
+#include "tests/support/qstring_printer.h"
 #include "tests/support/workbook_windows.h"
 #include "worksheet/result_columns.h"
 #include "worksheet/selection_step.h"
@@ -72,15 +73,6 @@ protected:
     platform::dialogs::ScopedScriptedMessages messages;
     std::shared_ptr<ScriptedOutputChooser> chooser;
 };
-
-}  // namespace korvane::worksheet::testing
-
-// Readable QString values in failure output.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
-namespace korvane::worksheet::testing {
 
 // Enters a column of cells from firstRow down as typed; an empty text leaves the cell empty.
 inline void putColumn(platform::grid::Workbook& book, int32_t column, int32_t firstRow,

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/xy_selection.h"
 
+#include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet_fixture.h"
 
@@ -13,7 +14,7 @@ using Action = ScriptedSelection::Action;
 
 namespace {
 
-constexpr double M = MissingValue;
+using korvane::testing::M;
 
 class XYSelectionTest : public WorksheetTest {
 protected:

@@ -8,13 +8,14 @@
 
 #include "analyses/describe/column_summaries_computation.h"
 #include "analyses/describe/column_summaries_window.h"
+#include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {
 namespace {
 
-constexpr double M = worksheet::MissingValue;
-constexpr double kEps = std::numeric_limits<double>::epsilon();
+using korvane::testing::kEps;
+using korvane::testing::M;
 
 // Row 0 unused, as in the analysis data.
 std::vector<double> Rows(std::vector<double> values) {

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "analyses/describe/median_value_computation.h"
+#include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {
 namespace {
 
-constexpr double M = worksheet::MissingValue;
+using korvane::testing::M;
 
 TEST(MedianOfNonMissing, Stretches) {
     struct Case {

@@ -36,7 +36,7 @@ TSample Sample(const std::vector<double>& v, const char* title) {
 }
 
 // The library's tails and quantiles are good to about 1e-12; the comparisons allow 1e-9.
-void ExpectNear(double actual, double expected, const char* what) {
+void ExpectNearRelative(double actual, double expected, const char* what) {
     EXPECT_NEAR(actual, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << what;
 }
 
@@ -56,21 +56,21 @@ TEST(UnpairedTTest, AgreesWithRTTestPooledAndWelch) {
     for (const Row& row : rows) {
         const UnpairedTResult r = UnpairedTTest(a, b, row.conf);
         EXPECT_EQ(r.df, 14);
-        ExpectNear(r.confidencePercent, row.conf * 100, "pc");
+        ExpectNearRelative(r.confidencePercent, row.conf * 100, "pc");
         // t is of the larger mean minus the smaller: positive although y has the larger mean.
-        ExpectNear(r.pooled.t, 4.217140207118708517, "pooled t");    // R: -statistic
-        ExpectNear(r.pooled.se, 0.379027639563538965, "pooled se");  // R: $stderr
-        ExpectNear(r.pooled.p.twoSided, 0.000861368191433077, "pooled P");
-        ExpectNear(r.pooled.p.oneSided, 0.000861368191433077 / 2, "pooled P one-sided");
-        ExpectNear(r.pooled.from, row.pooledFrom, "pooled from");
-        ExpectNear(r.pooled.to, row.pooledTo, "pooled to");
-        ExpectNear(r.welch.t, 4.249077533898129921, "welch t");
-        ExpectNear(r.welch.df, 13.385945640294771408, "welch df");
-        ExpectNear(r.welch.se, 0.376178755426546552, "welch se");
-        ExpectNear(r.welch.p.twoSided, 0.000890944101378751, "welch P");
+        ExpectNearRelative(r.pooled.t, 4.217140207118708517, "pooled t");    // R: -statistic
+        ExpectNearRelative(r.pooled.se, 0.379027639563538965, "pooled se");  // R: $stderr
+        ExpectNearRelative(r.pooled.p.twoSided, 0.000861368191433077, "pooled P");
+        ExpectNearRelative(r.pooled.p.oneSided, 0.000861368191433077 / 2, "pooled P one-sided");
+        ExpectNearRelative(r.pooled.from, row.pooledFrom, "pooled from");
+        ExpectNearRelative(r.pooled.to, row.pooledTo, "pooled to");
+        ExpectNearRelative(r.welch.t, 4.249077533898129921, "welch t");
+        ExpectNearRelative(r.welch.df, 13.385945640294771408, "welch df");
+        ExpectNearRelative(r.welch.se, 0.376178755426546552, "welch se");
+        ExpectNearRelative(r.welch.p.twoSided, 0.000890944101378751, "welch P");
         // The Welch interval takes the critical value of its own degrees of freedom.
-        ExpectNear(r.welch.from, row.welchFrom, "welch from");
-        ExpectNear(r.welch.to, row.welchTo, "welch to");
+        ExpectNearRelative(r.welch.from, row.welchFrom, "welch from");
+        ExpectNearRelative(r.welch.to, row.welchTo, "welch to");
     }
 }
 
@@ -80,21 +80,21 @@ TEST(UnpairedTTest, PowerAndVariancePretest) {
     // R 4.2.2, both tails of the non-central t: q <- qt(0.025, df, lower.tail = FALSE);
     // pt(q, df, ncp, lower.tail = FALSE) + pt(-q, df, ncp), pooled with df 14 and
     // ncp = d/(sp sqrt(1/7 + 1/9)), Welch with df = dfw and ncp = d/sqrt(var(x)/7 + var(y)/9).
-    ExpectNear(r.pooled.power, 0.97461956294275187, "pooled power");
-    ExpectNear(r.welch.power, 0.97548519749781859, "welch power");
+    ExpectNearRelative(r.pooled.power, 0.97461956294275187, "pooled power");
+    ExpectNearRelative(r.welch.power, 0.97548519749781859, "welch power");
     // R 4.2: var.test(y, x)$statistic; pf(F, 8, 6, lower=FALSE): y has the larger variance.
-    ExpectNear(r.F, 1.11945443645084, "F");
-    ExpectNear(r.fTailP, 0.45814044496475, "F tail");
+    ExpectNearRelative(r.F, 1.11945443645084, "F");
+    ExpectNearRelative(r.fTailP, 0.45814044496475, "F tail");
     EXPECT_EQ(r.pretest, VariancePretest::NotSignificant);
 
     // Equal variances put sample 2 on top: F = 1, P = 0.5.
     const UnpairedTResult same = UnpairedTTest(a, a, 0.95);
     EXPECT_DOUBLE_EQ(same.F, 1.0);
-    ExpectNear(same.fTailP, 0.5, "equal variances");
+    ExpectNearRelative(same.fTailP, 0.5, "equal variances");
     EXPECT_EQ(same.pooled.t, 0.0);
     // Equal sizes and variances: the two lines agree.
-    ExpectNear(same.welch.df, same.pooled.df, "df");
-    ExpectNear(same.welch.from, same.pooled.from, "from");
+    ExpectNearRelative(same.welch.df, same.pooled.df, "df");
+    ExpectNearRelative(same.welch.from, same.pooled.from, "from");
 
     TSample wide = b;
     wide.variance *= 25;
@@ -126,19 +126,19 @@ TEST(SingleSampleTTest, AgreesWithRTTest) {
     // R 4.2: t.test(x, mu = 5, conf.level = 0.99): the interval of the mean difference.
     const SingleSampleTResult r = SingleSampleTTest(s.n, s.mean, s.sd, se, 5.0, 0.99);
     EXPECT_EQ(r.df, 6);
-    ExpectNear(r.t, -0.155822256239499, "t");
-    ExpectNear(r.p.twoSided, 0.881283502804746, "P");
-    ExpectNear(r.from, -1.062543137509126, "from");
-    ExpectNear(r.to, 0.976828851794840, "to");
-    ExpectNear(r.confidencePercent, 99, "pc");
+    ExpectNearRelative(r.t, -0.155822256239499, "t");
+    ExpectNearRelative(r.p.twoSided, 0.881283502804746, "P");
+    ExpectNearRelative(r.from, -1.062543137509126, "from");
+    ExpectNearRelative(r.to, 0.976828851794840, "to");
+    ExpectNearRelative(r.confidencePercent, 99, "pc");
     // R 4.2.2: power.t.test(n = 7, delta = mean(x) - 5, sd = sd(x), sig.level = 0.01,
     // type = "one.sample", strict = TRUE)
-    ExpectNear(r.power, 0.010534928108573038, "power");
+    ExpectNearRelative(r.power, 0.010534928108573038, "power");
     // R 4.2: t.test(x, mu = 0)$conf.int, the interval of the mean itself.
     const SingleSampleTResult m = SingleSampleTTest(s.n, s.mean, s.sd, se, 0.0, 0.95);
-    ExpectNear(m.t, 18.02344097170215, "t against 0");
-    ExpectNear(m.from, 4.28414752711649, "from");
-    ExpectNear(m.to, 5.63013818716923, "to");
+    ExpectNearRelative(m.t, 18.02344097170215, "t against 0");
+    ExpectNearRelative(m.from, 4.28414752711649, "from");
+    ExpectNearRelative(m.to, 5.63013818716923, "to");
     EXPECT_EQ(IntervalSubject(0.0), "for the mean");
     EXPECT_EQ(IntervalSubject(5.0), "for mean difference");
     // A constant sample: t and its P are missing, not infinite.
@@ -155,27 +155,27 @@ TEST(PairedTTest, AgreesWithRAndUsesTheNormalQuantileForAgreement) {
     const std::vector<double> p2 = {0, 9.7, 12.9, 9.1, 10.8, 12.1, 10.9, 11.6, 10.2, 4.0};
     const PairedData pairs = CompletePairs(p1, p2, 9);
     ASSERT_EQ(pairs.differences.size(), 8u);  // the row with a missing value is left out
-    ExpectNear(pairs.means[0], 9.9, "pair mean");
+    ExpectNearRelative(pairs.means[0], 9.9, "pair mean");
     double sum = 0;
     for (double d : pairs.differences) sum += d;
     const double mean = sum / 8;
     double dev = 0;
     for (double d : pairs.differences) dev += (d - mean) * (d - mean);
     const PairedTResult r = PairedTTest(8, mean, dev / 7, 0.95);
-    ExpectNear(r.mean, 0.4125, "mean");
-    ExpectNear(r.sd, 0.5383506557731947, "sd");
-    ExpectNear(r.se, 0.1903356996767254, "se");
-    ExpectNear(r.t, 2.1672234935464472, "t");
+    ExpectNearRelative(r.mean, 0.4125, "mean");
+    ExpectNearRelative(r.sd, 0.5383506557731947, "sd");
+    ExpectNearRelative(r.se, 0.1903356996767254, "se");
+    ExpectNearRelative(r.t, 2.1672234935464472, "t");
     EXPECT_EQ(r.df, 7);
-    ExpectNear(r.p.twoSided, 0.0668906868185936, "P");
-    ExpectNear(r.from, -0.0375724113994656, "from");
-    ExpectNear(r.to, 0.8625724113994657, "to");
+    ExpectNearRelative(r.p.twoSided, 0.0668906868185936, "P");
+    ExpectNearRelative(r.from, -0.0375724113994656, "from");
+    ExpectNearRelative(r.to, 0.8625724113994657, "to");
     // R 4.2: mean(d) + c(-1, 1) * qnorm(0.975) * sd(d)
-    ExpectNear(r.lowerAgreement, -0.642647896368981, "lower agreement");
-    ExpectNear(r.upperAgreement, 1.467647896368982, "upper agreement");
+    ExpectNearRelative(r.lowerAgreement, -0.642647896368981, "lower agreement");
+    ExpectNearRelative(r.upperAgreement, 1.467647896368982, "upper agreement");
     // R 4.2.2: power.t.test(n = 8, delta = mean(d), sd = sd(d), type = "paired",
     // strict = TRUE)
-    ExpectNear(r.power, 0.46403721781515872, "power");
+    ExpectNearRelative(r.power, 0.46403721781515872, "power");
 
     // All differences equal: sd and se 0, t and both P missing, power missing.
     const PairedTResult zero = PairedTTest(4, 0.0, 0.0, 0.95);
@@ -191,12 +191,12 @@ TEST(ZTests, UnpairedAgreesWithTheFormulaInR) {
     // R 4.2: se <- sqrt(var(x)/7 + var(y)/9); z <- (mean(x) - mean(y))/se; pnorm(-abs(z));
     //        mean(x) - mean(y) + c(-1, 1) * qnorm(0.975) * se
     const UnpairedZResult r = UnpairedZTest(a, b, 0.95);
-    ExpectNear(r.se, 0.376178755426547, "se");
-    ExpectNear(r.z, -4.24907753389813, "z");
-    ExpectNear(r.p.oneSided, 1.07326309936646e-05, "P");
-    ExpectNear(r.p.twoSided, 2 * 1.07326309936646e-05, "2P");
-    ExpectNear(r.from, -2.33570951079783, "from");
-    ExpectNear(r.to, -0.861115886027566, "to");
+    ExpectNearRelative(r.se, 0.376178755426547, "se");
+    ExpectNearRelative(r.z, -4.24907753389813, "z");
+    ExpectNearRelative(r.p.oneSided, 1.07326309936646e-05, "P");
+    ExpectNearRelative(r.p.twoSided, 2 * 1.07326309936646e-05, "2P");
+    ExpectNearRelative(r.from, -2.33570951079783, "from");
+    ExpectNearRelative(r.to, -0.861115886027566, "to");
     EXPECT_TRUE(r.smallSample);
     TSample large = a, larger = b;
     large.n = 30;
@@ -211,24 +211,24 @@ TEST(ZTests, SingleSampleIntervalUsesTheKnownSigma) {
     // R 4.2: z <- (mean(x) - 5)/(0.8/sqrt(7)); mean(x) - 5 + c(-1, 1)*qnorm(0.95)*0.8/sqrt(7)
     const SingleSampleZResult known = SingleSampleZTest(s, 5.0, 0.8, kX, 0.90);
     EXPECT_TRUE(known.sigmaKnown);
-    ExpectNear(known.z, -0.141736677378460, "z");
-    ExpectNear(known.p.oneSided, 0.443644001515176, "P");
-    ExpectNear(known.from, -0.540214130287566, "from");
-    ExpectNear(known.to, 0.454499844573280, "to");
+    ExpectNearRelative(known.z, -0.141736677378460, "z");
+    ExpectNearRelative(known.p.oneSided, 0.443644001515176, "P");
+    ExpectNearRelative(known.from, -0.540214130287566, "from");
+    ExpectNearRelative(known.to, 0.454499844573280, "to");
     // R 4.2: the same with sd(x) in place of 0.8.
     for (double sigma : {MissingValue, 0.0}) {
         const SingleSampleZResult r = SingleSampleZTest(s, 5.0, sigma, kX, 0.90);
         EXPECT_FALSE(r.sigmaKnown);
-        ExpectNear(r.z, -0.155822256239499, "z");
-        ExpectNear(r.p.oneSided, 0.438086563484027, "P");
-        ExpectNear(r.from, -0.495255462395011, "from");
-        ExpectNear(r.to, 0.409541176680725, "to");
+        ExpectNearRelative(r.z, -0.155822256239499, "z");
+        ExpectNearRelative(r.p.oneSided, 0.438086563484027, "P");
+        ExpectNearRelative(r.from, -0.495255462395011, "from");
+        ExpectNearRelative(r.to, 0.409541176680725, "to");
     }
     // R 4.2: l <- log(x); exp(mean(l)); exp(mean(l) + c(-1, 1)*qnorm(0.95)*sd(l))
     const SingleSampleZResult g = SingleSampleZTest(s, 5.0, 0.8, kX, 0.90);
-    ExpectNear(g.geometricMean, 4.91011653004658, "gmean");
-    ExpectNear(g.lowerRange, 3.83390777160673, "lrr");
-    ExpectNear(g.upperRange, 6.28842574596752, "urr");
+    ExpectNearRelative(g.geometricMean, 4.91011653004658, "gmean");
+    ExpectNearRelative(g.lowerRange, 3.83390777160673, "lrr");
+    ExpectNearRelative(g.upperRange, 6.28842574596752, "urr");
     EXPECT_TRUE(g.smallSample);
 }
 

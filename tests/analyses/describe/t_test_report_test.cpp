@@ -47,7 +47,7 @@ protected:
     QStringList filled;
 };
 
-TSample Sample(const char* title, int32_t n, double mean, double sd) {
+TSample ReportSample(const char* title, int32_t n, double mean, double sd) {
     return SampleFromSummary(QString::fromLatin1(title), n, mean, sd);
 }
 
@@ -61,8 +61,8 @@ TEST_F(TTestReport, ShippedTemplatesAreWellFormed) {
 }
 
 TEST_F(TTestReport, UnpairedFillsItsTwentySixFieldsInOrder) {
-    const TSample a = Sample("left {a}", 7, 4.9571428571, 0.7138);
-    const TSample b = Sample("right", 9, 6.5555555556, 0.7553);
+    const TSample a = ReportSample("left {a}", 7, 4.9571428571, 0.7138);
+    const TSample b = ReportSample("right", 9, 6.5555555556, 0.7553);
     const QString out =
         Run(kUnpairedTTemplate, [&] { FillUnpairedTReport(a, b, UnpairedTTest(a, b, 0.90)); });
     EXPECT_EQ(filled.size(), 26);
@@ -75,7 +75,7 @@ TEST_F(TTestReport, UnpairedFillsItsTwentySixFieldsInOrder) {
 }
 
 TEST_F(TTestReport, UnpairedWithoutSpreadPrintsStarsAndNoAdvice) {
-    const TSample a = Sample("a", 3, 2, 0), b = Sample("b", 2, 3, 0);
+    const TSample a = ReportSample("a", 3, 2, 0), b = ReportSample("b", 2, 3, 0);
     const QString out =
         Run(kUnpairedTTemplate, [&] { FillUnpairedTReport(a, b, UnpairedTTest(a, b, 0.95)); });
     EXPECT_TRUE(out.contains("t = *"));
@@ -85,7 +85,7 @@ TEST_F(TTestReport, UnpairedWithoutSpreadPrintsStarsAndNoAdvice) {
 }
 
 TEST_F(TTestReport, SingleSamplePairedAndZSectionsFillCleanly) {
-    const TSample s = Sample("x", 7, 4.9571428571, 0.7138);
+    const TSample s = ReportSample("x", 7, 4.9571428571, 0.7138);
     QString out = Run(kSingleSampleTTemplate, [&] {
         FillSingleSampleTReport(
             s.title, s.n, s.mean, s.sd, 0.0,
@@ -102,7 +102,7 @@ TEST_F(TTestReport, SingleSamplePairedAndZSectionsFillCleanly) {
     out = Run(kPairedTTemplate, [&] { FillPairedTReport("differences listed in d", p, false); });
     EXPECT_FALSE(out.contains("limits of agreement"));
 
-    const TSample y = Sample("y", 30, 6.5, 0.75);
+    const TSample y = ReportSample("y", 30, 6.5, 0.75);
     out = Run(kUnpairedZTemplate, [&] { FillUnpairedZReport(s, y, UnpairedZTest(s, y, 0.95)); });
     EXPECT_TRUE(out.contains("Sample x: mean = 4.957143")) << out.toStdString();
     EXPECT_TRUE(out.contains("Sample y: mean = 6.5, variance = 0.5625, n = 30"));

@@ -44,8 +44,8 @@ using launch::ScriptedOptionsDialogService;
 
 // R 4.2 data: x <- c(4.2, 5.1, 3.9, 6.0, 5.5, 4.8, 5.2); y <-
 // c(6.1, 5.9, 7.2, 6.8, 5.0, 7.5, 6.6, 6.9, 7.0)
-const char* const kX[] = {"4.2", "5.1", "3.9", "6.0", "5.5", "4.8", "5.2"};
-const char* const kY[] = {"6.1", "5.9", "7.2", "6.8", "5.0", "7.5", "6.6", "6.9", "7.0"};
+const char* const kXCells[] = {"4.2", "5.1", "3.9", "6.0", "5.5", "4.8", "5.2"};
+const char* const kYCells[] = {"6.1", "5.9", "7.2", "6.8", "5.0", "7.5", "6.6", "6.9", "7.0"};
 
 std::vector<QString> Entries(const char* const* values, int count) {
     std::vector<QString> out;
@@ -82,7 +82,7 @@ public:
 };
 
 TEST_F(TTestRoutines, UnpairedFromTwoColumns) {
-    NewBook({{"x", Entries(kX, 7)}, {"y", Entries(kY, 9)}});
+    NewBook({{"x", Entries(kXCells, 7)}, {"y", Entries(kYCells, 9)}});
     Select(Columns({1, 2}, 10));
     Run("RunUnpairedTTest", 140203);
     const QString t = ReportText();
@@ -119,7 +119,7 @@ TEST_F(TTestRoutines, UnpairedFromSummaryData) {
 }
 
 TEST_F(TTestRoutines, SingleSampleWithTypedPopulationMean) {
-    NewBook({{"x", Entries(kX, 7)}});
+    NewBook({{"x", Entries(kXCells, 7)}});
     Select(Columns({1}, 8));
     launch::ScopedScriptedOptions options;
     options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
@@ -175,7 +175,7 @@ TEST_F(TTestRoutines, SingleSamplePowerIsThatOfTheNoncentralT) {
 }
 
 TEST_F(TTestRoutines, SingleSampleRefusesALevelOutsideTheRange) {
-    NewBook({{"x", Entries(kX, 7)}});
+    NewBook({{"x", Entries(kXCells, 7)}});
     Select(Columns({1}, 8));
     launch::ScopedScriptedOptions options;
     options->Queue(ScriptedOptionsDialogService::Press::Ok,
@@ -232,7 +232,7 @@ TEST_F(TTestRoutines, PairedOneColumnOfDifferences) {
 }
 
 TEST_F(TTestRoutines, UnpairedZTest) {
-    NewBook({{"x", Entries(kX, 7)}, {"y", Entries(kY, 9)}});
+    NewBook({{"x", Entries(kXCells, 7)}, {"y", Entries(kYCells, 9)}});
     Select(Columns({1, 2}, 10));
     Run("RunZTest", 140205, 2);
     const QString t = ReportText();
@@ -245,7 +245,7 @@ TEST_F(TTestRoutines, UnpairedZTest) {
 }
 
 TEST_F(TTestRoutines, SingleSampleZTestWithKnownSigma) {
-    NewBook({{"x", Entries(kX, 7)}});
+    NewBook({{"x", Entries(kXCells, 7)}});
     Select(Columns({1}, 8));
     shell::Settings().DefaultConfidence = 90;
     platform::dialogs::ScopedScriptedInput input;

@@ -12,6 +12,7 @@
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/template_checker.h"
+#include "tests/support/test_values.h"
 
 using namespace korvane::analyses::describe;
 using korvane::numeric::Matrix1;
@@ -19,7 +20,7 @@ using korvane::numeric::Matrix1;
 namespace {
 
 constexpr double kMissing = 3E+300;
-constexpr double kEps = std::numeric_limits<double>::epsilon();
+using korvane::testing::kEps;
 
 const std::vector<double> kSample = {2.1, 3.4, 1.9, 5.6, 4.2, 3.3, 2.8, 6.1, 4.4, 3.9};
 const std::vector<double> kWeights = {1, 2, 1, 3, 1, 2, 1, 1, 2, 1};

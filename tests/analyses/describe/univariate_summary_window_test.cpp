@@ -29,8 +29,9 @@ constexpr int32_t kHelp = 140100;
 // R 4.2: x = c(2.1, 3.4, 1.9, 5.6, 4.2, 3.3, 2.8, 6.1, 4.4, 3.9): mean 3.77, var 1.884556,
 // sd 1.372791, mean -/+ qt(0.975, 9) * sd / sqrt(10) = 2.787964, 4.752036.
 // y = c(10, 12, 11, 15, 14): mean 12.4, var 4.3, sd 2.073644, limits 9.825231, 14.974769.
-const SheetColumn kX{"X", {"2.1", "3.4", "1.9", "5.6", "4.2", "3.3", "2.8", "6.1", "4.4", "3.9"}};
-const SheetColumn kY{"Y", {"10", "12", "11", "15", "14"}};
+const SheetColumn kXColumn{"X",
+                           {"2.1", "3.4", "1.9", "5.6", "4.2", "3.3", "2.8", "6.1", "4.4", "3.9"}};
+const SheetColumn kYColumn{"Y", {"10", "12", "11", "15", "14"}};
 // w = c(1, 2, 1, 3, 1, 2, 1, 1, 2, 1): weighted mean sum(x * w) / sum(w) = 4.
 const SheetColumn kW{"W", {"1", "2", "1", "3", "1", "2", "1", "1", "2", "1"}};
 
@@ -75,7 +76,7 @@ std::function<void(OptForm&)> TickOnly(std::vector<int> items) {
 
 // With no report open the first run makes one without asking.
 TEST_F(DescriptiveRoutinesTest, TwoColumnsGiveTheReportTableAndNoPasteOnNo) {
-    NewBook({kX, kY});
+    NewBook({kXColumn, kYColumn});
     Select(Columns({1, 2}, 11));
     AnswerMessage(platform::dialogs::kResultNo);
     RunSummary(1);
@@ -131,7 +132,7 @@ TEST_F(DescriptiveRoutinesTest, TwoColumnsGiveTheReportTableAndNoPasteOnNo) {
 // The confidence prompt cancelled counts as 95% in the captions and the limits.
 TEST_F(DescriptiveRoutinesTest, CancelledLevelShowsNinetyFive) {
     shell::Settings().DefaultConfidence = 0;
-    NewBook({kX});
+    NewBook({kXColumn});
     Select(Columns({1}, 11));
     options->Queue(ScriptedOptionsDialogService::Press::Cancel);  // the confidence prompt
     options->Queue(ScriptedOptionsDialogService::Press::Ok, TickOnly({8, 9}));
@@ -141,7 +142,7 @@ TEST_F(DescriptiveRoutinesTest, CancelledLevelShowsNinetyFive) {
 }
 
 TEST_F(DescriptiveRoutinesTest, CancelledStepsWriteNothing) {
-    NewBook({kX, kY});
+    NewBook({kXColumn, kYColumn});
     CancelSelection();
     RunSummary(1);
     EXPECT_TRUE(options->Shown().empty());
@@ -166,7 +167,7 @@ TEST_F(DescriptiveRoutinesTest, CancelledStepsWriteNothing) {
 }
 
 TEST_F(DescriptiveRoutinesTest, WeightedSummaryOfColumns) {
-    NewBook({kX, kW});
+    NewBook({kXColumn, kW});
     Select(Columns({1}, 11));
     Select(Columns({2}, 11));
     options->Queue(ScriptedOptionsDialogService::Press::Ok, TickOnly({0, 3, 15}));
@@ -186,7 +187,7 @@ TEST_F(DescriptiveRoutinesTest, WeightedSummaryOfColumns) {
 // Groups of one column by identifier: one report column per group, titled by its label.
 TEST_F(DescriptiveRoutinesTest, GroupsByIdentifier) {
     worksheetHost.SetUseGroupID(true);
-    NewBook({{"G", {"1", "2", "1", "2", "2"}}, kY});
+    NewBook({{"G", {"1", "2", "1", "2", "2"}}, kYColumn});
     Select(Columns({1}, 6));
     Select(Columns({2}, 6));
     options->Queue(ScriptedOptionsDialogService::Press::Ok, TickOnly({0, 3}));
@@ -203,7 +204,7 @@ TEST_F(DescriptiveRoutinesTest, GroupsByIdentifier) {
 TEST_F(DescriptiveRoutinesTest, NegativeWeightStopsWithItsMessage) {
     SheetColumn w = kW;
     w.entries[6] = "-1";
-    NewBook({kX, w});
+    NewBook({kXColumn, w});
     Select(Columns({1}, 11));
     Select(Columns({2}, 11));
     RunSummary(2);
@@ -218,7 +219,7 @@ TEST_F(DescriptiveRoutinesTest, NegativeWeightStopsWithItsMessage) {
 }
 
 TEST_F(DescriptiveRoutinesTest, ResultsPastedToANewWorkbook) {
-    platform::grid::Workbook& source = NewBook({kX, kY});
+    platform::grid::Workbook& source = NewBook({kXColumn, kYColumn});
     Select(Columns({1, 2}, 11));
     options->Queue(ScriptedOptionsDialogService::Press::Ok);  // every result, centiles 5 and 95
     AnswerMessage(platform::dialogs::kResultYes);
@@ -270,7 +271,7 @@ TEST_F(DescriptiveRoutinesTest, ResultsPastedToANewWorkbook) {
 }
 
 TEST_F(DescriptiveRoutinesTest, NothingTickedPastesOnlyTheTitles) {
-    NewBook({kX, kY});
+    NewBook({kXColumn, kYColumn});
     Select(Columns({1, 2}, 11));
     AnswerMessage(platform::dialogs::kResultYes);
     options->Queue(ScriptedOptionsDialogService::Press::Ok);
@@ -308,7 +309,7 @@ public:
 };
 
 TEST_F(QuickSummaryTest, ColumnOfTheCurrentCell) {
-    NewBook({kX});
+    NewBook({kXColumn});
     const QStringList lines = RunQuick(1).split(u'\n');
     ASSERT_GE(lines.size(), 23);
     EXPECT_EQ(lines[0], "Title: X");

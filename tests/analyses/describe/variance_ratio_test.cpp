@@ -9,6 +9,7 @@
 #include "analyses/describe/variance_ratio_window.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::describe {
@@ -16,7 +17,7 @@ namespace {
 
 using analyses::testing::AnalysisTest;
 
-constexpr double M = worksheet::MissingValue;
+using korvane::testing::M;
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(VarianceRatio, AgainstR) {

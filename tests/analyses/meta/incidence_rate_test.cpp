@@ -8,6 +8,7 @@
 #include "launch/standard_messages.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::meta {
@@ -16,7 +17,7 @@ namespace {
 using analyses::testing::AnalysisTest;
 using platform::runtime::MissingValue;
 
-constexpr double kZ95 = 1.959963984540054;  // R: qnorm(0.975)
+using korvane::testing::kZ95;
 
 struct Rates {
     std::vector<double> a1, t1, a0, t0;

@@ -7,6 +7,7 @@
 #include "launch/standard_messages.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::meta {
@@ -15,18 +16,18 @@ namespace {
 using analyses::testing::AnalysisTest;
 using platform::runtime::MissingValue;
 
-constexpr double kZ95 = 1.959963984540054;  // R: qnorm(0.975)
+using korvane::testing::kZ95;
 
 // Four studies as (a, b, c, d) = (eT, eC, nT - eT, nC - eC) of nT = 50, 100, 30, 75;
 // eT = 10, 20, 4, 12; nC = 50, 98, 32, 70; eC = 15, 30, 9, 11.
-numeric::MetaStratumTable FourStudies() {
+numeric::MetaStratumTable PetoStudies() {
     return {{10, 15, 40, 35}, {20, 30, 80, 68}, {4, 9, 26, 23}, {12, 11, 63, 59}};
 }
 
 TEST(PetoPooling, AgreesWithMetafor) {
     // R 4.2, metafor 4: rma.peto(ai = eT, n1i = nT, ci = eC, n2i = nC) and
     // escalc(measure = "PETO", ...) for the study figures (V = 1 / vi).
-    const PetoResult r = ComputePetoOddsRatioMeta(FourStudies(), kZ95);
+    const PetoResult r = ComputePetoOddsRatioMeta(PetoStudies(), kZ95);
     ASSERT_EQ(r.fault, 0);
     const double OR[] = {0.58978335761285, 0.571563304361977, 0.415525344363106, 1.02148818010986};
     const double V[] = {4.73484848484848, 9.38990479061238, 2.60793913443988, 4.86573523583036};
@@ -65,10 +66,10 @@ TEST(PetoPooling, StrataWithoutInformation) {
         {"one subject", {1, 0, 0, 0}, 1},
         {"empty", {0, 0, 0, 0}, 0},
     };
-    const PetoResult base = ComputePetoOddsRatioMeta(FourStudies(), kZ95);
+    const PetoResult base = ComputePetoOddsRatioMeta(PetoStudies(), kZ95);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        numeric::MetaStratumTable t = FourStudies();
+        numeric::MetaStratumTable t = PetoStudies();
         t.push_back(c.cells);
         const PetoResult r = ComputePetoOddsRatioMeta(t, kZ95);
         ASSERT_EQ(r.fault, 0);

@@ -8,6 +8,7 @@
 #include "launch/standard_messages.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::meta {
@@ -15,7 +16,7 @@ namespace {
 
 using analyses::testing::AnalysisTest;
 
-constexpr double kZ95 = 1.959963984540054;  // R: qnorm(0.975)
+using korvane::testing::kZ95;
 
 TEST(FreemanTukey, TransformAndBack) {
     // By hand: asin(sqrt(3/11)) + asin(sqrt(4/11)); r = n reaches pi/2 in its second term.

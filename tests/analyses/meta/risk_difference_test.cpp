@@ -6,6 +6,7 @@
 #include "analyses/meta/risk_difference_window.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::meta {
@@ -14,9 +15,9 @@ namespace {
 using analyses::testing::AnalysisTest;
 using platform::runtime::MissingValue;
 
-constexpr double kZ95 = 1.959963984540054;  // R: qnorm(0.975)
+using korvane::testing::kZ95;
 
-struct Pooled {
+struct PooledRisks {
     std::vector<double> RD, W, WR, lci, uci, N;
     std::vector<int32_t> lowerMissing, upperMissing;
     std::vector<int16_t> corrected;
@@ -25,8 +26,8 @@ struct Pooled {
     int32_t status = 0;
 };
 
-Pooled Pool(const numeric::MetaStratumTable& t, bool exact = false) {
-    Pooled p;
+PooledRisks PoolRisks(const numeric::MetaStratumTable& t, bool exact = false) {
+    PooledRisks p;
     const size_t k = t.size();
     for (auto* v : {&p.RD, &p.W, &p.WR, &p.lci, &p.uci, &p.N}) v->assign(k, 0);
     p.lowerMissing.assign(k, 0);
@@ -40,7 +41,7 @@ Pooled Pool(const numeric::MetaStratumTable& t, bool exact = false) {
 
 // (a, b, c, d) of nT = 50, 100, 30, 75; eT = 10, 20, 4, 12; nC = 50, 98, 32, 70;
 // eC = 15, 30, 9, 11.
-numeric::MetaStratumTable FourStudies() {
+numeric::MetaStratumTable RiskStudies() {
     return {{10, 15, 40, 35}, {20, 30, 80, 68}, {4, 9, 26, 23}, {12, 11, 63, 59}};
 }
 
@@ -49,7 +50,7 @@ TEST(RiskDifferencePooling, AgreesWithMetaforWithoutZeroCells) {
     // estimate and Q. metafor's interval uses the Sato-Greenland-Robins variance, so the
     // Greenland-Robins interval and chi-square are by hand in R:
     // sum((a c nC^3 + b d nT^3)/(N^2 nT nC)) / sum(nT nC/N)^2.
-    const Pooled p = Pool(FourStudies());
+    const PooledRisks p = PoolRisks(RiskStudies());
     ASSERT_EQ(p.status, 0);
     EXPECT_NEAR(p.rd, -0.0787680237706527, 1e-13);
     EXPECT_NEAR(p.lo, -0.150152823332826, 1e-12);
@@ -64,7 +65,7 @@ TEST(RiskDifferencePooling, ZeroCellAndEmptyArm) {
     // variances only; rd, Mantel-Haenszel sums from the counts as given; Greenland-Robins
     // variance, Q about the Mantel-Haenszel estimate and DerSimonian-Laird from the corrected
     // cells (metafor's rma.mh gives the same estimate -0.0831831722139631).
-    numeric::MetaStratumTable t = FourStudies();
+    numeric::MetaStratumTable t = RiskStudies();
     t.push_back({0, 3, 20, 19});
     // A study without treated subjects has no difference and stays out of every sum.
     t.push_back({0, 2, 0, 8});
@@ -72,7 +73,7 @@ TEST(RiskDifferencePooling, ZeroCellAndEmptyArm) {
         SCOPED_TRACE(withEmptyArm);
         numeric::MetaStratumTable u = t;
         if (!withEmptyArm) u.pop_back();
-        const Pooled p = Pool(u);
+        const PooledRisks p = PoolRisks(u);
         ASSERT_EQ(p.status, 0);
         EXPECT_NEAR(p.rd, -0.0831831722139631, 1e-13);
         EXPECT_NEAR(p.lo, -0.150346655241137, 1e-12);
@@ -90,7 +91,7 @@ TEST(RiskDifferencePooling, ZeroCellAndEmptyArm) {
         EXPECT_EQ(p.corrected[4], -1);
         EXPECT_EQ(p.corrected[0], 0);
     }
-    const Pooled p = Pool(t);
+    const PooledRisks p = PoolRisks(t);
     EXPECT_EQ(p.RD[5], MissingValue);
     EXPECT_EQ(p.W[5], MissingValue);
     EXPECT_EQ(p.WR[5], MissingValue);
@@ -99,21 +100,21 @@ TEST(RiskDifferencePooling, ZeroCellAndEmptyArm) {
     EXPECT_EQ(p.N[5], 10);
 
     // A stratum without subjects, or no stratum with both arms: failure.
-    EXPECT_EQ(Pool({{10, 15, 40, 35}, {0, 0, 0, 0}}).status, -1);
-    EXPECT_EQ(Pool({{0, 2, 0, 8}}).status, -1);
+    EXPECT_EQ(PoolRisks({{10, 15, 40, 35}, {0, 0, 0, 0}}).status, -1);
+    EXPECT_EQ(PoolRisks({{0, 2, 0, 8}}).status, -1);
 }
 
 TEST(RiskDifferencePooling, OneStratumAndExactLimits) {
     // One stratum: both pooled intervals are its approximate interval (by hand:
     // -0.1 -/+ 1.959964 sqrt(10 40/50^3 + 15 35/50^3) = -0.268602 to 0.068602, R 4.2).
-    const Pooled one = Pool({{10, 15, 40, 35}});
+    const PooledRisks one = PoolRisks({{10, 15, 40, 35}});
     ASSERT_EQ(one.status, 0);
     EXPECT_NEAR(one.lo, -0.268602477067024, 1e-12);
     EXPECT_NEAR(one.loDL, -0.268602477067024, 1e-12);
     EXPECT_NEAR(one.Q, 0, 1e-20);
     // Exact setting: the score limits lie around the same difference and differ from the
     // approximate ones.
-    const Pooled exact = Pool({{10, 15, 40, 35}}, true);
+    const PooledRisks exact = PoolRisks({{10, 15, 40, 35}}, true);
     EXPECT_LT(exact.lci[0], -0.1);
     EXPECT_GT(exact.uci[0], -0.1);
     EXPECT_NE(exact.lci[0], one.lci[0]);

@@ -12,12 +12,13 @@
 #include "numeric/p_value_text.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::analyses::nonparametric {
 namespace {
 
+using korvane::testing::kZ95;
 using platform::runtime::MissingValue;
-constexpr double kZ95 = 1.959963984540054;  // R 4.2: qnorm(0.975)
 
 TEST(Kendall, WorkedCaseAndItsReverse) {
     const std::vector<double> x = {1, 2, 3, 4, 5}, y = {1, 2, 3, 5, 4};

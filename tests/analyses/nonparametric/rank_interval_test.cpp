@@ -99,7 +99,7 @@ TEST(MannWhitneyInterval, CriticalCountsAndEstimates) {
         {500, 500, 0.95, -1, 95, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.n1 << " and " << c.n2);
+        SCOPED_TRACE(::testing::Message() << c.n1 << " and " << c.n2);
         const MannWhitneyCount k = FindMannWhitneyCriticalCount(c.n2, c.n1, c.confidence);
         EXPECT_EQ(k.approximate, c.approximate);
         if (c.K >= 0) {

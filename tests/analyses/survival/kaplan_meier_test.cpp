@@ -11,6 +11,7 @@
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "tests/analyses/survival/survival_test_support.h"
+#include "tests/support/test_values.h"
 #include "worksheet/cell_access.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -18,9 +19,9 @@ namespace korvane::analyses::survival {
 namespace {
 
 using analyses::testing::AnalysisTest;
+using korvane::testing::kZ95;
+using korvane::testing::M;
 using testing::AmlData;
-constexpr double M = MissingValue;
-constexpr double kZ95 = 1.959963984540054;  // R: qnorm(0.975)
 
 struct Columns3 {
     std::vector<double> group, time, event;

@@ -34,7 +34,7 @@ struct Data4 {
     }
 };
 
-Data4 Aml() {
+Data4 AmlGroups() {
     Data4 d;
     for (const auto& r : AmlData()) {
         d.group.push_back(r.maintained);
@@ -63,7 +63,7 @@ TEST(LogRank, TwoGroupsAgainstR) {
         {"Gehan-Breslow", true, kGehanBreslow, -2.08333333333333, 1.59375, 2.72331154684096},
         {"Tarone-Ware", true, kTaroneWare, -12.8379173587844, 55.2763354909101, 2.98160362200709},
     };
-    const Data4 d = Aml();
+    const Data4 d = AmlGroups();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogRankInput in = d.input();

@@ -11,12 +11,13 @@
 #include "launch/option_form.h"
 #include "report/template_checker.h"
 #include "tests/analyses/tables/tables_test_support.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::tables {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 TEST(GoodnessOfFit, AgainstRAndWarnings) {
     struct Case {

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "analyses/tables/kappa_computation.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::analyses::tables {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
-constexpr double z95 = 1.959963984540054;  // R: qnorm(0.975)
+using korvane::testing::kZ95;
+using korvane::testing::M;
 
 AgreementTable Identity(size_t k) {
     AgreementTable w(k, std::vector<double>(k, 0));
@@ -20,7 +21,7 @@ TEST(Kappa, CohenScottAndWeightedAgainstR) {
     // R 4.2, the Fleiss-Cohen-Everitt null-hypothesis formulas coded directly: T = 20 5 / 10 15
     // gives Po 0.7, Pe 0.5, kappa 0.4, SE 0.13856406460551, limits 0.128419423821719 and
     // 0.671580576178281, Scott's Ps 0.505 and pi 0.393939393939394.
-    const KappaStatistics s = ComputeKappaStatistics({{20, 5}, {10, 15}}, Identity(2), z95);
+    const KappaStatistics s = ComputeKappaStatistics({{20, 5}, {10, 15}}, Identity(2), kZ95);
     ASSERT_EQ(s.status, 0);
     EXPECT_NEAR(s.Po, 0.7, 1e-14);
     EXPECT_NEAR(s.Pe, 0.5, 1e-14);
@@ -39,7 +40,7 @@ TEST(Kappa, CohenScottAndWeightedAgainstR) {
     AgreementTable w(3, std::vector<double>(3));
     for (size_t i = 0; i < 3; ++i)
         for (size_t j = 0; j < 3; ++j) w[i][j] = 1 - std::abs(double(i) - double(j)) / 2;
-    const KappaStatistics l = ComputeKappaStatistics({{10, 4, 2}, {6, 12, 3}, {1, 5, 9}}, w, z95);
+    const KappaStatistics l = ComputeKappaStatistics({{10, 4, 2}, {6, 12, 3}, {1, 5, 9}}, w, kZ95);
     ASSERT_EQ(l.status, 0);
     EXPECT_NEAR(l.Pow, 0.769230769230769, 1e-13);
     EXPECT_NEAR(l.Pew, 0.582100591715976, 1e-13);
@@ -48,9 +49,9 @@ TEST(Kappa, CohenScottAndWeightedAgainstR) {
 }
 
 TEST(Kappa, FailuresAreNamed) {
-    EXPECT_EQ(ComputeKappaStatistics({{0, 0}, {0, 0}}, Identity(2), z95).fault, kKappaEmptyTable);
+    EXPECT_EQ(ComputeKappaStatistics({{0, 0}, {0, 0}}, Identity(2), kZ95).fault, kKappaEmptyTable);
     // Both raters use one category: the expected agreement is 1.
-    const KappaStatistics one = ComputeKappaStatistics({{7, 0}, {0, 0}}, Identity(2), z95);
+    const KappaStatistics one = ComputeKappaStatistics({{7, 0}, {0, 0}}, Identity(2), kZ95);
     EXPECT_EQ(one.status, -1);
     EXPECT_EQ(one.fault, kKappaUndefined);
     EXPECT_EQ(one.kappa, M);
@@ -75,7 +76,7 @@ TEST(Kappa, BinaryLimitsAgainstGoodnessOfFitRoots) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.both << " " << c.discordant << " " << c.neither);
-        const BinaryKappaLimits b = ComputeBinaryKappaLimits(c.both, c.discordant, c.neither, z95);
+        const BinaryKappaLimits b = ComputeBinaryKappaLimits(c.both, c.discordant, c.neither, kZ95);
         EXPECT_EQ(b.status, c.status);
         EXPECT_NEAR(b.kappa, c.kappa, 1e-12 * (1 + std::abs(c.kappa)));
         EXPECT_NEAR(b.lower, c.lower, 1e-9 * (1 + std::abs(c.lower)));

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "analyses/tables/rxc_statistics_computation.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::analyses::tables {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 // Rows first.
 ContingencyTable Table(int32_t r, int32_t c, std::initializer_list<double> byRows) {

@@ -6,12 +6,13 @@
 #include "report/template_checker.h"
 #include "shell/services/settings.h"
 #include "tests/analyses/frame/analysis_test_support.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::tables {
 namespace {
 
-constexpr double z95 = 1.959963984540054;  // R: qnorm(0.975)
+using korvane::testing::kZ95;
 
 TEST(Woolf, PooledLogOddsRatiosAgainstR) {
     // R 4.2, metafor 4.x: rma(ai, bi, ci, di, measure = "OR", method = "FE", add = 0) of the
@@ -20,7 +21,7 @@ TEST(Woolf, PooledLogOddsRatiosAgainstR) {
     // the variance from the counts plus 1) the same formulas coded in R: 1.28732416265117,
     // se 0.402420298347388, Q 0.122004636001973. chisq.test of the first table: 5.01278772378517,
     // with Yates' correction 3.68286445012788.
-    const WoolfResult r = ComputeWoolfTest({{12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}}, z95);
+    const WoolfResult r = ComputeWoolfTest({{12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}}, kZ95);
     ASSERT_EQ(r.fault, 0);
     ASSERT_TRUE(r.showUncorrected);
     ASSERT_TRUE(r.showCorrected);
@@ -53,7 +54,7 @@ TEST(Woolf, SummariesAndFaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const WoolfResult r = ComputeWoolfTest(c.tables, z95);
+        const WoolfResult r = ComputeWoolfTest(c.tables, kZ95);
         EXPECT_EQ(r.fault, c.fault);
         if (c.fault == kWoolfEmptyRow) continue;
         EXPECT_EQ(r.showUncorrected, c.uncorrected);
@@ -61,7 +62,7 @@ TEST(Woolf, SummariesAndFaults) {
     }
     // 10 20 / 30 40: 100 a / R1, 100 c / R2, 100 C1 / N; odds ratio 2/3, log -0.405465, variance
     // 1/10 + 1/20 + 1/30 + 1/40 (hand computation).
-    const WoolfTable t = ComputeWoolfTest({{10, 20, 30, 40}}, z95).tables[0];
+    const WoolfTable t = ComputeWoolfTest({{10, 20, 30, 40}}, kZ95).tables[0];
     EXPECT_NEAR(t.pcA, 100.0 / 3, 1e-12);
     EXPECT_NEAR(t.pcC, 300.0 / 7, 1e-12);
     EXPECT_NEAR(t.pcT, 40, 1e-12);

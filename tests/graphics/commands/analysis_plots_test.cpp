@@ -12,6 +12,7 @@
 #include "graphics/xy_scatter_plot.h"
 #include "platform/runtime/missing_value.h"
 #include "tests/graphics/graph_test_support.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::graphics {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using testing::GraphTest;
 using Kind = WmfPrimitive::Kind;
 namespace wmf = platform::metafile::wmf;
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 // The centre of a plot-symbol circle: its box runs from (x - r, y + r) to (x + r + 1, y - r - 1).
 QPoint CircleCentre(const testing::LogicalPrimitive& e) {

@@ -18,14 +18,15 @@
 #include "report/report_output.h"
 #include "report/result_box.h"
 #include "tests/graphics/commands/plot_command_support.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::graphics {
 namespace {
 
 using testing::Drawn;
 using testing::Kind;
-using Press = launch::ScriptedOptionsDialogService::Press;
-constexpr double M = platform::runtime::MissingValue;
+using OptionPress = launch::ScriptedOptionsDialogService::Press;
+using korvane::testing::M;
 
 class ForestCommandTest : public testing::PlotCommandTest {
 protected:
@@ -61,7 +62,7 @@ TEST_F(ForestCommandTest, RowsStayTogetherAndThePlotIsSent) {
     SelectAll();
     inputs->Queue(QStringLiteral("Trials"));
     inputs->Queue(QStringLiteral("odds ratio (95% CI)"));
-    options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
+    options->Queue(OptionPress::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
     RunForest(book);
     for (const auto& m : messages->Shown()) ADD_FAILURE() << m.prompt.toStdString();
     EXPECT_EQ(worksheet::selectionScript().prompts,
@@ -109,7 +110,7 @@ TEST_F(ForestCommandTest, PoolingIndicatorsRoundOrAreRefused) {
         QFile::remove(GraphMetafilePath());
         SelectAll();
         if (c.drawn)
-            options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
+            options->Queue(OptionPress::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
         RunForest(book);
         if (!c.drawn) {
             ASSERT_EQ(messages->Shown().size(), 1u);
@@ -175,7 +176,7 @@ TEST_F(ForestCommandTest, LabelColumnsAndCancelledChoices) {
         worksheet::selectionScript().steps.push_back(
             {{platform::grid::CellRange{heading ? 1 : 2, 1, c.lastRow, 1}},
              c.cancelLabels ? testing::Action::Cancel : testing::Action::Ok});
-        options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
+        options->Queue(OptionPress::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
         RunForest(book);
         const QStringList texts = Texts(Picture());
         for (const QString& t : c.shown) EXPECT_TRUE(texts.contains(t)) << t.toStdString();
@@ -208,7 +209,7 @@ TEST_F(ForestCommandTest, CancelledStepsEndTheCommand) {
             inputs->Queue(c.cancelTitle ? platform::dialogs::kCancelAnswer : QStringLiteral("T"));
             if (c.cancelLabel) inputs->Queue(platform::dialogs::kCancelAnswer);
             if (!c.cancelTitle)
-                options->Queue(c.cancelAxis ? Press::Cancel : Press::Ok,
+                options->Queue(c.cancelAxis ? OptionPress::Cancel : OptionPress::Ok,
                                [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
         }
         RunForest(book);

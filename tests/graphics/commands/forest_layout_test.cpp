@@ -9,11 +9,12 @@
 #include "numeric/proportion_intervals.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/regional_symbols.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::graphics {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 TEST(ForestLayout, LogAxisEndsFromTheCandidateTicks) {
     struct Case {
@@ -34,7 +35,7 @@ TEST(ForestLayout, LogAxisEndsFromTheCandidateTicks) {
         {1e-9, 1e-9, 1e-9, 1e-8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.min << " .. " << c.max);
+        SCOPED_TRACE(::testing::Message() << c.min << " .. " << c.max);
         const ForestLogAxis a = ChooseForestLogAxis(c.min, c.max);
         EXPECT_DOUBLE_EQ(a.start, c.start);
         EXPECT_DOUBLE_EQ(a.end, c.end);
@@ -75,7 +76,7 @@ TEST(ForestLayout, RowGeometryAndSquares) {
         {1, 4, 500, 62, 125, 42},    // 62.5 goes to the even 62
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.slot << " of " << r.bands);
+        SCOPED_TRACE(::testing::Message() << r.slot << " of " << r.bands);
         const ForestRow g = ForestRowGeometry(r.slot, r.bands, r.height);
         EXPECT_EQ(g.centre, r.centre);
         EXPECT_EQ(g.top, r.top);

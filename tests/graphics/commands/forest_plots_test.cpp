@@ -19,13 +19,14 @@
 #include "numeric/proportion_intervals.h"
 #include "platform/runtime/missing_value.h"
 #include "tests/graphics/graph_test_support.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::graphics {
 namespace {
 
 using Kind = WmfPrimitive::Kind;
 namespace wmf = platform::metafile::wmf;
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 constexpr double Inf = numeric::InfinityCode;
 
 class ForestPlotTest : public testing::GraphTest {

@@ -15,7 +15,7 @@ namespace {
 
 using testing::Drawn;
 using testing::Kind;
-using Press = launch::ScriptedOptionsDialogService::Press;
+using OptionPress = launch::ScriptedOptionsDialogService::Press;
 using platform::runtime::MissingValue;
 namespace wmf = platform::metafile::wmf;
 
@@ -36,7 +36,7 @@ protected:
         return bars;
     }
     void QueueFill(int option) {
-        options->Queue(Press::Ok,
+        options->Queue(OptionPress::Ok,
                        [option](launch::OptForm& f) { f.Opt(option)->setChecked(true); });
     }
 };

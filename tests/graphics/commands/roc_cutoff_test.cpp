@@ -21,11 +21,12 @@
 #include "platform/runtime/regional_symbols.h"
 #include "report/report_numbers.h"
 #include "tests/qt_test_app.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::graphics {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 void SetSeries(const std::vector<double>& positives, const std::vector<double>& negatives,
                CutoffRule rule) {

@@ -21,7 +21,7 @@ namespace {
 
 using testing::Drawn;
 using testing::Kind;
-using Press = launch::ScriptedOptionsDialogService::Press;
+using OptionPress = launch::ScriptedOptionsDialogService::Press;
 
 // Present x <- c(3.1, 4.5, 4.5, 6.0, 7.2), absent y <- c(2.0, 3.1, 4.0, 4.5, 5.5, 1.2).
 const QStringList kPresent = {"3.1", "4.5", "4.5", "6.0", "7.2"};
@@ -51,7 +51,7 @@ protected:
         });
     }
     void QueueRule(int option, const QString& weight = QString()) {
-        options->Queue(Press::Ok, [option, weight](launch::OptForm& f) {
+        options->Queue(OptionPress::Ok, [option, weight](launch::OptForm& f) {
             f.Opt(option)->setChecked(true);
             if (!weight.isEmpty()) f.Sel(0)->setEditText(weight);
         });
@@ -69,7 +69,7 @@ TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
     worksheet::WorksheetForm* book = Book({{"Marker", kPresent}, {"Control", kAbsent}});
     ASSERT_NE(book, nullptr);
     inputs->Queue(QStringLiteral("1"));
-    options->Queue(Press::Ok);  // the preselected rule ">=" and weighting 1.0
+    options->Queue(OptionPress::Ok);  // the preselected rule ">=" and weighting 1.0
     Select(1, 1, 6);
     Select(2, 2, 7);
     AcceptCutoffWindows(1);
@@ -204,7 +204,7 @@ TEST_F(RocPlotTest, CancelsEndTheCommandWithoutAReport) {
     EXPECT_EQ(report::reportTable().currentReport(), nullptr);
 
     inputs->Queue(QStringLiteral("1"));
-    options->Queue(Press::Cancel);
+    options->Queue(OptionPress::Cancel);
     Select(1, 1, 6);
     Select(2, 2, 7);
     Run(book, book->H_Graphics, QStringLiteral("&ROC"));

@@ -19,14 +19,14 @@ using platform::runtime::MissingValue;
 
 // Present x <- c(3.1, 4.5, 4.5, 6.0, 7.2), absent y <- c(2.0, 3.1, 4.0, 4.5, 5.5, 1.2), in
 // worksheet order.
-const std::vector<double> kPresent = {3.1, 4.5, 4.5, 6.0, 7.2};
-const std::vector<double> kAbsent = {2.0, 3.1, 4.0, 4.5, 5.5, 1.2};
+const std::vector<double> kPresentValues = {3.1, 4.5, 4.5, 6.0, 7.2};
+const std::vector<double> kAbsentValues = {2.0, 3.1, 4.0, 4.5, 5.5, 1.2};
 
 TEST(RocStatistics, AreaAndStandardErrorAgainstPRoc) {
     // R 4.2, pROC 1.18: r <- roc(controls = y, cases = x, direction = "<");
     // auc(r) = 0.78333333333333333, sqrt(var(r, method = "delong")) = 0.1453921899170959;
     // wilcox.test(x, y)$statistic W = 23.5.
-    const SortedRocSeries s = SortRocSeries(kPresent, kAbsent);
+    const SortedRocSeries s = SortRocSeries(kPresentValues, kAbsentValues);
     const RocAreaEstimate e = EstimateRocArea(s);
     EXPECT_EQ(e.U, 23.5);
     EXPECT_NEAR(e.area, 0.78333333333333333, 1e-15);
@@ -36,7 +36,7 @@ TEST(RocStatistics, AreaAndStandardErrorAgainstPRoc) {
     EXPECT_NEAR(RocCurveArea(RocCurvePoints(s, kCutoffAtLeast), kCutoffAtLeast),
                 0.78333333333333333, 1e-15);
     // Present values below the absent ones: the area turns, theta and the SE stay.
-    const RocAreaEstimate m = EstimateRocArea(SortRocSeries(kAbsent, kPresent));
+    const RocAreaEstimate m = EstimateRocArea(SortRocSeries(kAbsentValues, kPresentValues));
     EXPECT_NEAR(m.area, 1 - 0.78333333333333333, 1e-15);
     EXPECT_NEAR(m.theta, 0.78333333333333333, 1e-15);
     EXPECT_NEAR(m.se, e.se, 1e-15);
@@ -103,7 +103,7 @@ TEST(RocStatistics, OptimumUnderEachWeightAndRule) {
         {kCutoffAtLeast, 0.3, 6, 2, 0, 3, 6}, {kCutoffAtMost, 1, 7.2, 5, 6, 0, 0},
         {kCutoffAbove, 1, 4, 4, 2, 1, 4},     {kCutoffBelow, 1, 1.2, 0, 0, 5, 6},
     };
-    const SortedRocSeries s = SortRocSeries(kPresent, kAbsent);
+    const SortedRocSeries s = SortRocSeries(kPresentValues, kAbsentValues);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule * 10 + c.weight);
         const RocOptimum o = FindOptimumCutoff(s, c.rule, c.weight);
@@ -139,8 +139,8 @@ TEST(RocStatistics, CurveOfCompleteSeparationAndOfExchangedColumns) {
     EXPECT_EQ(o.counts.specificity, 1);
     EXPECT_EQ(RocCurveArea(points, kCutoffAtLeast), 1);
     // Rules 3 and 4 on exchanged columns draw the same curve area as rules 1 and 2.
-    const SortedRocSeries t = SortRocSeries(kAbsent, kPresent);
-    const SortedRocSeries u = SortRocSeries(kPresent, kAbsent);
+    const SortedRocSeries t = SortRocSeries(kAbsentValues, kPresentValues);
+    const SortedRocSeries u = SortRocSeries(kPresentValues, kAbsentValues);
     EXPECT_NEAR(RocCurveArea(RocCurvePoints(t, kCutoffAtMost), kCutoffAtMost),
                 RocCurveArea(RocCurvePoints(u, kCutoffAtLeast), kCutoffAtLeast), 1e-15);
     EXPECT_NEAR(RocCurveArea(RocCurvePoints(t, kCutoffBelow), kCutoffBelow),

@@ -71,10 +71,12 @@ protected:
     }
 };
 
-const QStringList kTen = {"2.3", "4.1", "5.0", "5.5", "7.2", "8.8", "9.1", "12.6", "15.0", "30.2"};
+const QStringList kTenCells = {"2.3", "4.1", "5.0",  "5.5",  "7.2",
+                               "8.8", "9.1", "12.6", "15.0", "30.2"};
 
 TEST_F(StatisticalGraphTest, BoxAndWhiskerMarksTheValueBeyondTheUpperFence) {
-    worksheet::WorksheetForm* book = Book({{"Ten", kTen}, {"Five", {"1", "2", "3", "4", "5"}}});
+    worksheet::WorksheetForm* book =
+        Book({{"Ten", kTenCells}, {"Five", {"1", "2", "3", "4", "5"}}});
     ASSERT_NE(book, nullptr);
     ScopedScriptedGraphDialogs dialogs;
     dialogs->Queue(Press::Ok, [](GraphOptionDialog& d) {

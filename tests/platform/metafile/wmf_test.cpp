@@ -69,7 +69,7 @@ struct Script {
     std::function<void(WmfRecorder&)> draw;
 };
 
-class WmfRoundTrip : public testing::TestWithParam<Script> {};
+class WmfRoundTrip : public ::testing::TestWithParam<Script> {};
 
 TEST_P(WmfRoundTrip, PlayerDecodesWhatTheRecorderDrew) {
     WmfRecorder rec(800, 600);
@@ -137,7 +137,7 @@ const Script kScripts[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scripts, WmfRoundTrip, testing::ValuesIn(kScripts),
+INSTANTIATE_TEST_SUITE_P(Scripts, WmfRoundTrip, ::testing::ValuesIn(kScripts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WmfRecorder, ObjectTableStaysSmall) {

@@ -114,7 +114,7 @@ struct ReadCase {
     const char* text;
 };
 
-class RtfReadText : public testing::TestWithParam<ReadCase> {};
+class RtfReadText : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(RtfReadText, GivesTheText) {
     QTextDocument doc;
@@ -142,7 +142,7 @@ const ReadCase kReadCases[] = {
     {"line_break", R"({\rtf1 a\line b})", "a\u2028b"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtfReadText, testing::ValuesIn(kReadCases),
+INSTANTIATE_TEST_SUITE_P(Cases, RtfReadText, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RtfReader, CharacterAndParagraphFormats) {
