@@ -417,6 +417,82 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
     EXPECT_EQ(messages->Shown().back().prompt, "The number of repeats must not be more than 100.");
 }
 
+// The replicate table's total and its ratios, and the two-way table's ratios of rows and
+// columns.
+TEST_F(AnovaWindowTest, ReplicateTableTotalAndRatios) {
+    NewReport();
+    worksheet::WorksheetForm* form = NewWorkbook();
+    const std::vector<std::vector<QString>> columns = {{"P1", "10", "12", "9"},
+                                                       {"Q1", "14", "15", "11"},
+                                                       {"P2", "11", "13", "8"},
+                                                       {"Q2", "15", "*", "12"}};
+    for (size_t c = 0; c < columns.size(); ++c)
+        for (size_t r = 0; r < columns[c].size(); ++r)
+            form->book().setEntry(int32_t(r) + 1, int32_t(c) + 1, columns[c][r]);
+    form->book().setActiveCell(100, 30);
+    book = form;
+    for (int32_t first : {1, 3})
+        worksheet::selectionScript().steps.push_back(
+            {{CellRange{1, first, 4, first}, CellRange{1, first + 1, 4, first + 1}},
+             ScriptedSelection::Action::Ok});
+    inputs->Queue(QStringLiteral("2"));
+    Open(3, [&](AnovaWindow& f) {
+        // R 4.x: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean.
+        ExpectHolds(f.Out()->text(),
+                    {"Corrected total\t62.916667\t11", "F (VR rows) = 35 P = 0.0005",
+                     "F (VR columns) = 72.2 P = 0.0001"});
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+}
+
+// The means options of the one-way and two-way frames: the caption and state of Calculate,
+// the pair lists, their caption and the confidence list.
+TEST_F(AnovaWindowTest, MeansOptionsSetCalculateListsAndConfidence) {
+    struct Case {
+        int item;
+        int option;
+        const char* caption;
+        bool enabled, lists, confidence;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {1, 0, "&Calculate", false, true, true, "Please select the 1st variable"},
+        {1, 1, "&Calculate", true, false, true, ""},
+        {1, 4, "&Calculate", true, false, true, ""},
+        {1, 5, "&Calculate", true, false, false, ""},
+        {2, 0, "Calculate", false, true, true, "Please select the 1st variable"},
+        {2, 3, "Calculate", true, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " " + std::to_string(c.option));
+        Book(kBlocks);
+        Open(c.item, [&](AnovaWindow& f) {
+            // Another option first, so that this one's handler sets everything afresh.
+            QRadioButton* other =
+                c.item == 1 ? f.SelOne(c.option == 5 ? 0 : 5) : f.SelTwo(c.option == 0 ? 1 : 0);
+            other->click();
+            (c.item == 1 ? f.SelOne(c.option) : f.SelTwo(c.option))->click();
+            EXPECT_EQ(f.CalcButton()->text(), c.caption);
+            EXPECT_EQ(f.CalcButton()->isEnabled(), c.enabled);
+            EXPECT_EQ(f.Col(0)->isVisible(), c.lists);
+            EXPECT_EQ(f.ColBtn(1)->isVisible(), c.lists);
+            EXPECT_EQ(f.ColCap()->text(), c.prompt);
+            EXPECT_EQ(f.Conf()->isVisible(), c.confidence);
+            EXPECT_EQ(f.Conflab()->isVisible(), c.confidence);
+            if (c.confidence) {
+                EXPECT_EQ(f.Conf()->count(), 10);
+                EXPECT_EQ(f.Conflab()->text(), "Confidence (%)");
+            }
+            if (c.option == 0) {
+                EXPECT_EQ(f.ColBtn(1)->property("Tag").toString(), "2");
+            }
+            messages->Queue(dlg::kResultNo);
+            f.close();
+        });
+    }
+}
+
 TEST_F(AnovaWindowTest, FriedmanTableAndComparisons) {
     struct Case {
         const char* name;
