@@ -31,19 +31,6 @@ QString TitleList(const std::vector<QString>& titles) {
     return list.join(QStringLiteral(", "));
 }
 
-// A source-of-variation row: its sum of squares, degrees of freedom and mean square.
-void SourceRow(const char* prefix, double sum, int64_t df, double mean) {
-    const QString p = QString::fromLatin1(prefix);
-    FillTemplateField(p + QStringLiteral("_sum"), Stat(sum));
-    FillTemplateField(p + QStringLiteral("_df"), Whole(df));
-    FillTemplateField(p + QStringLiteral("_mean"), Stat(mean));
-}
-
-void StatAndP(const char* statName, double stat, const char* pName, double p) {
-    Field(statName, Stat(stat));
-    Field(pName, numeric::FormatPValue(p));
-}
-
 void LargerObservationsNote(bool significant) {
     if (significant) {
         report::EmitTemplateBlock();
@@ -89,15 +76,33 @@ void IntervalAndStatistic(const ContrastRecord& c) {
 
 }  // namespace
 
+void FillSourceTable(std::initializer_list<SourceOfVariation> rows, const char* totalPrefix,
+                     double totalSum, int64_t totalDf, const char* df) {
+    const QString dfName = u'_' + QString::fromLatin1(df);
+    for (const SourceOfVariation& row : rows) {
+        const QString p = QString::fromLatin1(row.prefix);
+        FillTemplateField(p + QStringLiteral("_sum"), Stat(row.sum));
+        FillTemplateField(p + dfName, Whole(row.df));
+        FillTemplateField(p + QStringLiteral("_mean"), Stat(row.mean));
+    }
+    const QString total = QString::fromLatin1(totalPrefix);
+    FillTemplateField(total + QStringLiteral("_sum"), Stat(totalSum));
+    FillTemplateField(total + dfName, Whole(totalDf));
+}
+
+void FillStatAndP(const char* statName, double stat, const char* pName, double p) {
+    Field(statName, Stat(stat));
+    Field(pName, numeric::FormatPValue(p));
+}
+
 bool WriteOneWayTable(const OneWayAnovaResult& r, const std::vector<QString>& titles,
                       QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("oneway.rtf"))) return false;
     Field("tlist", TitleList(titles));
-    SourceRow("b", r.betweenSS, r.betweenDf, r.betweenMS);
-    SourceRow("w", r.withinSS, r.errorDf, r.errorMeanSquare);
-    Field("t_sum", Stat(r.totalSS));
-    Field("t_df", Whole(r.totalDf));
-    StatAndP("f", r.F, "p", r.P);
+    FillSourceTable({{"b", r.betweenSS, r.betweenDf, r.betweenMS},
+                     {"w", r.withinSS, r.errorDf, r.errorMeanSquare}},
+                    "t", r.totalSS, r.totalDf);
+    FillStatAndP("f", r.F, "p", r.P);
     Finish(target);
     return true;
 }
@@ -201,10 +206,10 @@ bool WriteKruskalWallisTable(const KruskalWallisResult& r, const std::vector<QSt
         report::EmitTemplateBlock();
     else
         report::DropTemplateBlock();
-    StatAndP("t", r.H, "p", r.P);
+    FillStatAndP("t", r.H, "p", r.P);
     if (r.status == kRankedOk && r.tieSum != 0) {
         report::EmitTemplateBlock();
-        StatAndP("t", r.correctedH, "p", r.correctedP);
+        FillStatAndP("t", r.correctedH, "p", r.correctedP);
     } else {
         report::DropTemplateBlock();
     }
@@ -283,13 +288,12 @@ bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& ti
                      .arg(r.skipped + r.blocks);
     const TwoFactorResult& t = r.table;
     Field("tlist", tlist);
-    SourceRow("sub", t.rowsSS, t.rowsDf, r.rowsMS);
-    SourceRow("grp", t.columnsSS, t.columnsDf, r.columnsMS);
-    SourceRow("res", t.residualSS, t.residualDf, r.errorMeanSquare);
-    Field("tot_sum", Stat(t.totalSS));
-    Field("tot_df", Whole(t.totalDf));
-    StatAndP("sub_vr", r.rowsF, "p", r.rowsP);
-    StatAndP("grp_vr", r.columnsF, "p", r.columnsP);
+    FillSourceTable({{"sub", t.rowsSS, t.rowsDf, r.rowsMS},
+                     {"grp", t.columnsSS, t.columnsDf, r.columnsMS},
+                     {"res", t.residualSS, t.residualDf, r.errorMeanSquare}},
+                    "tot", t.totalSS, t.totalDf);
+    FillStatAndP("sub_vr", r.rowsF, "p", r.rowsP);
+    FillStatAndP("grp_vr", r.columnsF, "p", r.columnsP);
     Finish(target);
     return true;
 }
@@ -299,15 +303,14 @@ bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& de
     if (!report::LoadReportTemplate(QStringLiteral("twomulti.rtf"))) return false;
     const TwoFactorResult& t = r.table;
     Field("tlist", report::RtfEscape(description));
-    SourceRow("sub", t.rowsSS, t.rowsDf, r.rowsMS);
-    SourceRow("grp", t.columnsSS, t.columnsDf, r.columnsMS);
-    SourceRow("int", t.interactionSS, t.interactionDf, r.interactionMS);
-    SourceRow("res", t.residualSS, t.residualDf, r.errorMeanSquare);
-    Field("tot_sum", Stat(t.totalSS));
-    Field("tot_df", Whole(t.totalDf));
-    StatAndP("sub_vr", r.rowsF, "p", r.rowsP);
-    StatAndP("grp_vr", r.columnsF, "p", r.columnsP);
-    StatAndP("int_vr", r.interactionF, "p", r.interactionP);
+    FillSourceTable({{"sub", t.rowsSS, t.rowsDf, r.rowsMS},
+                     {"grp", t.columnsSS, t.columnsDf, r.columnsMS},
+                     {"int", t.interactionSS, t.interactionDf, r.interactionMS},
+                     {"res", t.residualSS, t.residualDf, r.errorMeanSquare}},
+                    "tot", t.totalSS, t.totalDf);
+    FillStatAndP("sub_vr", r.rowsF, "p", r.rowsP);
+    FillStatAndP("grp_vr", r.columnsF, "p", r.columnsP);
+    FillStatAndP("int_vr", r.interactionF, "p", r.interactionP);
     if (r.substituted > 0) {
         report::EmitTemplateBlock();
         Field("warn",
@@ -322,14 +325,13 @@ bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& de
 bool WriteNestedTable(const NestedAnovaResult& r, const QString& titles, QWidget* target) {
     if (!report::LoadReportTemplate(QStringLiteral("twonest.rtf"))) return false;
     Field("tlist", report::RtfEscape(titles));
-    SourceRow("grp", r.groupsSS, r.groupsDf, r.groupsMS);
-    SourceRow("sub", r.subgroupsSS, r.subgroupsDf, r.subgroupsMS);
-    SourceRow("res", r.residualSS, r.residualDf, r.residualMS);
-    Field("tot_sum", Stat(r.totalSS));
-    Field("tot_df", Whole(r.totalDf));
-    StatAndP("f_1", r.f1, "p_1", r.p1);
-    StatAndP("f_2", r.f2, "p_2", r.p2);
-    StatAndP("f_3", r.f3, "p_3", r.p3);
+    FillSourceTable({{"grp", r.groupsSS, r.groupsDf, r.groupsMS},
+                     {"sub", r.subgroupsSS, r.subgroupsDf, r.subgroupsMS},
+                     {"res", r.residualSS, r.residualDf, r.residualMS}},
+                    "tot", r.totalSS, r.totalDf);
+    FillStatAndP("f_1", r.f1, "p_1", r.p1);
+    FillStatAndP("f_2", r.f2, "p_2", r.p2);
+    FillStatAndP("f_3", r.f3, "p_3", r.p3);
     Finish(target);
     return true;
 }
@@ -372,7 +374,7 @@ bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& tit
     Field("nb", Whole(r.blocks));
     Field("t1", Stat(r.T1));
     Field("df", Whole(int64_t(r.rankSums.size()) - 1));
-    StatAndP("t2", r.T2, "p", r.P);
+    FillStatAndP("t2", r.T2, "p", r.P);
     LargerObservationsNote(r.significant);
     Finish(target);
     return true;
