@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <functional>
 
+#include "analyses/anova/anova_report.h"
 #include "launch/calculator_launchers.h"
 #include "numeric/p_value_text.h"
 #include "platform/grid/workbook.h"
@@ -417,33 +418,18 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
     EXPECT_EQ(messages->Shown().back().prompt, "The number of repeats must not be more than 100.");
 }
 
-// The replicate table's total and its ratios, and the two-way table's ratios of rows and
-// columns.
+// The replicate table's total and ratios, as its report filler writes them into a result box.
 TEST_F(AnovaWindowTest, ReplicateTableTotalAndRatios) {
-    NewReport();
-    worksheet::WorksheetForm* form = NewWorkbook();
-    const std::vector<std::vector<QString>> columns = {{"P1", "10", "12", "9"},
-                                                       {"Q1", "14", "15", "11"},
-                                                       {"P2", "11", "13", "8"},
-                                                       {"Q2", "15", "*", "12"}};
-    for (size_t c = 0; c < columns.size(); ++c)
-        for (size_t r = 0; r < columns[c].size(); ++r)
-            form->book().setEntry(int32_t(r) + 1, int32_t(c) + 1, columns[c][r]);
-    form->book().setActiveCell(100, 30);
-    book = form;
-    for (int32_t first : {1, 3})
-        worksheet::selectionScript().steps.push_back(
-            {{CellRange{1, first, 4, first}, CellRange{1, first + 1, 4, first + 1}},
-             ScriptedSelection::Action::Ok});
-    inputs->Queue(QStringLiteral("2"));
-    Open(3, [&](AnovaWindow& f) {
-        // R 4.x: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean.
-        ExpectHolds(f.Out()->text(),
-                    {"Corrected total\t62.916667\t11", "F (VR rows) = 35 P = 0.0005",
-                     "F (VR columns) = 72.2 P = 0.0001"});
-        messages->Queue(dlg::kResultNo);
-        f.close();
-    });
+    // Treatments by subjects by repeats (the data of ReplicateTwoWayAsksForEveryRepeat).
+    const double missing = platform::runtime::MissingValue;
+    const ReplicateTwoWayResult r = ComputeReplicateTwoWayAnova(
+        {{{10, 11}, {12, 13}, {9, 8}}, {{14, 15}, {15, missing}, {11, 12}}});
+    platform::richtext::RichTextBox box;
+    box.setProperty("Tag", QStringLiteral("RTF"));
+    ASSERT_TRUE(WriteReplicateTwoWayTable(r, QStringLiteral("(P1, Q1) (P2, Q2)"), &box));
+    // R 4.x: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean.
+    ExpectHolds(box.text(), {"Corrected total\t62.916667\t11", "F (VR rows) = 35 P = 0.0005",
+                             "F (VR columns) = 72.2 P = 0.0001"});
 }
 
 // The means options of the one-way and two-way frames: the caption and state of Calculate,
