@@ -31,19 +31,6 @@ QString TitleList(const std::vector<QString>& titles) {
     return list.join(QStringLiteral(", "));
 }
 
-// A source-of-variation row: its sum of squares, degrees of freedom and mean square.
-void SourceRow(const char* prefix, double sum, int64_t df, double mean) {
-    const QString p = QString::fromLatin1(prefix);
-    FillTemplateField(p + QStringLiteral("_sum"), Stat(sum));
-    FillTemplateField(p + QStringLiteral("_df"), Whole(df));
-    FillTemplateField(p + QStringLiteral("_mean"), Stat(mean));
-}
-
-void StatAndP(const char* statName, double stat, const char* pName, double p) {
-    Field(statName, Stat(stat));
-    Field(pName, numeric::FormatPValue(p));
-}
-
 void LargerObservationsNote(bool significant) {
     if (significant) {
         report::EmitTemplateBlock();
@@ -54,9 +41,15 @@ void LargerObservationsNote(bool significant) {
     }
 }
 
-void Finish(QWidget* target) {
+// Loads the template, fills it and appends the text to target; false when the template could
+// not be read (its loader has said so).
+template <typename Fill>
+bool WriteReport(const char* file, QWidget* target, Fill fill) {
+    if (!report::LoadReportTemplate(QString::fromLatin1(file))) return false;
+    fill();
     report::CloseReportText();
     report::FlushReportText(target);
+    return true;
 }
 
 QString PText(const ContrastTable& t, size_t row) {
@@ -89,128 +82,138 @@ void IntervalAndStatistic(const ContrastRecord& c) {
 
 }  // namespace
 
+void FillSourceTable(std::initializer_list<SourceOfVariation> rows, const char* totalPrefix,
+                     double totalSum, int64_t totalDf, const char* df) {
+    const QString dfName = u'_' + QString::fromLatin1(df);
+    for (const SourceOfVariation& row : rows) {
+        const QString p = QString::fromLatin1(row.prefix);
+        FillTemplateField(p + QStringLiteral("_sum"), Stat(row.sum));
+        FillTemplateField(p + dfName, Whole(row.df));
+        FillTemplateField(p + QStringLiteral("_mean"), Stat(row.mean));
+    }
+    const QString total = QString::fromLatin1(totalPrefix);
+    FillTemplateField(total + QStringLiteral("_sum"), Stat(totalSum));
+    FillTemplateField(total + dfName, Whole(totalDf));
+}
+
+void FillStatAndP(const char* statName, double stat, const char* pName, double p) {
+    Field(statName, Stat(stat));
+    Field(pName, numeric::FormatPValue(p));
+}
+
 bool WriteOneWayTable(const OneWayAnovaResult& r, const std::vector<QString>& titles,
                       QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("oneway.rtf"))) return false;
-    Field("tlist", TitleList(titles));
-    SourceRow("b", r.betweenSS, r.betweenDf, r.betweenMS);
-    SourceRow("w", r.withinSS, r.errorDf, r.errorMeanSquare);
-    Field("t_sum", Stat(r.totalSS));
-    Field("t_df", Whole(r.totalDf));
-    StatAndP("f", r.F, "p", r.P);
-    Finish(target);
-    return true;
+    return WriteReport("oneway.rtf", target, [&] {
+        Field("tlist", TitleList(titles));
+        FillSourceTable({{"b", r.betweenSS, r.betweenDf, r.betweenMS},
+                         {"w", r.withinSS, r.errorDf, r.errorMeanSquare}},
+                        "t", r.totalSS, r.totalDf);
+        FillStatAndP("f", r.F, "p", r.P);
+    });
 }
 
 bool WriteBonferroniTest(const BonferroniResult& r, const QString& titleA, const QString& titleB,
                          int32_t groups, QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("bonferr.rtf"))) return false;
-    Field("var_a", report::RtfEscape(titleA));
-    Field("var_b", report::RtfEscape(titleB));
-    Field("a-b", Stat(r.difference));
-    Field("std_err", Stat(r.standardError));
-    Field("groups", Whole(groups));
-    Field("pc", Pct(r.alpha, 1));
-    Field("from", Stat(r.lower));
-    Field("to", Stat(r.upper));
-    Field("t", Stat(r.t));
-    Field("df", Whole(r.df));
-    Field("p", numeric::FormatPValue(r.P));
-    Field("comp", Whole(r.comparisons) + (r.comparisons == 1 ? QStringLiteral(" comparison")
-                                                             : QStringLiteral(" comparisons")));
-    Field("bonf", Stat(r.bonferroniLevel));
-    Finish(target);
-    return true;
+    return WriteReport("bonferr.rtf", target, [&] {
+        Field("var_a", report::RtfEscape(titleA));
+        Field("var_b", report::RtfEscape(titleB));
+        Field("a-b", Stat(r.difference));
+        Field("std_err", Stat(r.standardError));
+        Field("groups", Whole(groups));
+        Field("pc", Pct(r.alpha, 1));
+        Field("from", Stat(r.lower));
+        Field("to", Stat(r.upper));
+        Field("t", Stat(r.t));
+        Field("df", Whole(r.df));
+        Field("p", numeric::FormatPValue(r.P));
+        Field("comp", Whole(r.comparisons) + (r.comparisons == 1 ? QStringLiteral(" comparison")
+                                                                 : QStringLiteral(" comparisons")));
+        Field("bonf", Stat(r.bonferroniLevel));
+    });
 }
 
 bool WriteScheffeTable(const ContrastTable& t, QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("scheffe.rtf"))) return false;
-    Field("critical", Stat(t.critical));
-    Field("pc", Pct(t.alpha, 2));
-    PairRows(t, IntervalAndStatistic);
-    Finish(target);
-    return true;
+    return WriteReport("scheffe.rtf", target, [&] {
+        Field("critical", Stat(t.critical));
+        Field("pc", Pct(t.alpha, 2));
+        PairRows(t, IntervalAndStatistic);
+    });
 }
 
 bool WriteNewmanKeulsTable(const ContrastTable& t, QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("nkeuls.rtf"))) return false;
-    PairRows(t, [](const ContrastRecord& c) {
-        Field("gps", Whole(c.SpanOrCount));
-        Field("t", Stat(c.RangeStatistic));
+    return WriteReport("nkeuls.rtf", target, [&] {
+        PairRows(t, [](const ContrastRecord& c) {
+            Field("gps", Whole(c.SpanOrCount));
+            Field("t", Stat(c.RangeStatistic));
+        });
     });
-    Finish(target);
-    return true;
 }
 
 bool WriteTukeyTable(const ContrastTable& t, int32_t firstSize, QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("tukey.rtf"))) return false;
-    Field("method", t.balanced ? QStringLiteral("Tukey") : QStringLiteral("Tukey-Kramer"));
-    Field("q", Stat(t.critical));
-    Field("d", Stat(t.d));
-    Field("psd", Stat(t.pooledSd));
-    Field("cn", Whole(firstSize));
-    Field("pc", Pct(t.alpha, 1));
-    PairRows(t, IntervalAndStatistic);
-    Finish(target);
-    return true;
+    return WriteReport("tukey.rtf", target, [&] {
+        Field("method", t.balanced ? QStringLiteral("Tukey") : QStringLiteral("Tukey-Kramer"));
+        Field("q", Stat(t.critical));
+        Field("d", Stat(t.d));
+        Field("psd", Stat(t.pooledSd));
+        Field("cn", Whole(firstSize));
+        Field("pc", Pct(t.alpha, 1));
+        PairRows(t, IntervalAndStatistic);
+    });
 }
 
 bool WriteDunnettTable(const ContrastTable& t, const QString& control, int32_t controlSize,
                        QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("dunett.rtf"))) return false;
-    Field("d", Stat(t.d));
-    Field("psd", Stat(t.pooledSd));
-    Field("control", report::RtfEscape(control));
-    Field("cn", Whole(controlSize));
-    Field("pc", Pct(t.alpha, 1));
-    for (const ContrastRecord& c : t.rows) {
-        report::RepeatTemplateBlock();
-        Field("level", report::RtfEscape(c.FirstLabel));
-        Field("cn", Whole(c.SpanOrCount));
-        Field("delta", Stat(c.Difference));
-        Field("lci", Stat(c.LowerLimit));
-        Field("uci", Stat(c.UpperLimit));
-        Field("p", numeric::FormatPValue(c.PValue));
-    }
-    report::DropTemplateBlock();
-    Finish(target);
-    return true;
+    return WriteReport("dunett.rtf", target, [&] {
+        Field("d", Stat(t.d));
+        Field("psd", Stat(t.pooledSd));
+        Field("control", report::RtfEscape(control));
+        Field("cn", Whole(controlSize));
+        Field("pc", Pct(t.alpha, 1));
+        for (const ContrastRecord& c : t.rows) {
+            report::RepeatTemplateBlock();
+            Field("level", report::RtfEscape(c.FirstLabel));
+            Field("cn", Whole(c.SpanOrCount));
+            Field("delta", Stat(c.Difference));
+            Field("lci", Stat(c.LowerLimit));
+            Field("uci", Stat(c.UpperLimit));
+            Field("p", numeric::FormatPValue(c.PValue));
+        }
+        report::DropTemplateBlock();
+    });
 }
 
 bool WriteHomogeneityTests(const HomogeneityResult& r, QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("bartlett.rtf"))) return false;
-    Field("f", Stat(r.leveneF));
-    Field("df1", Whole(r.df1));
-    Field("df2", Whole(r.df2));
-    Field("p", numeric::FormatPValue(r.leveneP));
-    Field("x2", Stat(r.bartlett));
-    Field("df", Whole(r.df1));
-    Field("p", numeric::FormatPValue(r.bartlettP));
-    Finish(target);
-    return true;
+    return WriteReport("bartlett.rtf", target, [&] {
+        Field("f", Stat(r.leveneF));
+        Field("df1", Whole(r.df1));
+        Field("df2", Whole(r.df2));
+        Field("p", numeric::FormatPValue(r.leveneP));
+        Field("x2", Stat(r.bartlett));
+        Field("df", Whole(r.df1));
+        Field("p", numeric::FormatPValue(r.bartlettP));
+    });
 }
 
 bool WriteKruskalWallisTable(const KruskalWallisResult& r, const std::vector<QString>& titles,
                              QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("kruskal.rtf"))) return false;
-    Field("tlist", TitleList(titles));
-    Field("grps", Whole(int64_t(titles.size())));
-    Field("df", Whole(int64_t(titles.size()) - 1));
-    Field("tot_obs", Whole(r.rankedCount));
-    if (r.status != kRankedOk)
-        report::EmitTemplateBlock();
-    else
-        report::DropTemplateBlock();
-    StatAndP("t", r.H, "p", r.P);
-    if (r.status == kRankedOk && r.tieSum != 0) {
-        report::EmitTemplateBlock();
-        StatAndP("t", r.correctedH, "p", r.correctedP);
-    } else {
-        report::DropTemplateBlock();
-    }
-    LargerObservationsNote(r.significant);
-    Finish(target);
-    return true;
+    return WriteReport("kruskal.rtf", target, [&] {
+        Field("tlist", TitleList(titles));
+        Field("grps", Whole(int64_t(titles.size())));
+        Field("df", Whole(int64_t(titles.size()) - 1));
+        Field("tot_obs", Whole(r.rankedCount));
+        if (r.status != kRankedOk)
+            report::EmitTemplateBlock();
+        else
+            report::DropTemplateBlock();
+        FillStatAndP("t", r.H, "p", r.P);
+        if (r.status == kRankedOk && r.tieSum != 0) {
+            report::EmitTemplateBlock();
+            FillStatAndP("t", r.correctedH, "p", r.correctedP);
+        } else {
+            report::DropTemplateBlock();
+        }
+        LargerObservationsNote(r.significant);
+    });
 }
 
 namespace {
@@ -231,160 +234,149 @@ void RankLines(const std::vector<RankComparison>& lines, bool bars) {
 }  // namespace
 
 bool WriteKruskalWallisComparisons(const KruskalWallisComparisons& c, QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("kwmulti.rtf"))) return false;
-    Field("q", Stat(c.q));
-    RankLines(c.pairs, true);
-    Field("df", report::FormatStat(c.df, 0));
-    Field("t", Stat(c.t));
-    RankLines(c.meanRanks, false);
-    Finish(target);
-    return true;
+    return WriteReport("kwmulti.rtf", target, [&] {
+        Field("q", Stat(c.q));
+        RankLines(c.pairs, true);
+        Field("df", report::FormatStat(c.df, 0));
+        Field("t", Stat(c.t));
+        RankLines(c.meanRanks, false);
+    });
 }
 
 bool WriteSquaredRanksTest(const SquaredRanksResult& r, QWidget* target) {
-    if (r.twoSamples) {
-        if (!report::LoadReportTemplate(QStringLiteral("sqrank2.rtf"))) return false;
-        Field("z", Stat(r.z));
-        Field("p2", numeric::FormatPValue(r.pTwoSided));
-        Field("p1", numeric::FormatPValue(r.pOneSided));
-        Finish(target);
-        return true;
-    }
-    if (!report::LoadReportTemplate(QStringLiteral("sqrank.rtf"))) return false;
-    Field("x2", Stat(r.T));
-    Field("df", Whole(r.df));
-    Field("p", numeric::FormatPValue(r.P));
-    if (r.compared) {
-        report::EmitTemplateBlock();
-        Field("df", Whole(r.pairDf));
-        Field("t", Stat(r.t));
-        for (const SquaredRanksPair& p : r.pairs) {
-            report::RepeatTemplateBlock();
-            Field("compare", report::RtfEscape(p.compare));
-            Field("dif", p.different ? QStringLiteral("VARIANCES SEEM DIFFERENT")
-                                     : QStringLiteral("variances not different"));
-            Field("val", Stat(p.difference) + QStringLiteral(", ") + Stat(p.critical));
-            Field("p", numeric::FormatPValue(p.P));
+    if (r.twoSamples)
+        return WriteReport("sqrank2.rtf", target, [&] {
+            Field("z", Stat(r.z));
+            Field("p2", numeric::FormatPValue(r.pTwoSided));
+            Field("p1", numeric::FormatPValue(r.pOneSided));
+        });
+    return WriteReport("sqrank.rtf", target, [&] {
+        Field("x2", Stat(r.T));
+        Field("df", Whole(r.df));
+        Field("p", numeric::FormatPValue(r.P));
+        if (r.compared) {
+            report::EmitTemplateBlock();
+            Field("df", Whole(r.pairDf));
+            Field("t", Stat(r.t));
+            for (const SquaredRanksPair& p : r.pairs) {
+                report::RepeatTemplateBlock();
+                Field("compare", report::RtfEscape(p.compare));
+                Field("dif", p.different ? QStringLiteral("VARIANCES SEEM DIFFERENT")
+                                         : QStringLiteral("variances not different"));
+                Field("val", Stat(p.difference) + QStringLiteral(", ") + Stat(p.critical));
+                Field("p", numeric::FormatPValue(p.P));
+            }
         }
-    }
-    report::DropTemplateBlock();
-    Finish(target);
-    return true;
+        report::DropTemplateBlock();
+    });
 }
 
 bool WriteTwoWayTable(const TwoWayAnovaResult& r, const std::vector<QString>& titles,
                       QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("twoway.rtf"))) return false;
-    QString tlist = TitleList(titles);
-    if (r.skipped > 0)
-        tlist += QStringLiteral(
-                     "\\line    (Warning: %1 out of %2 rows were skipped due to missing values)")
-                     .arg(r.skipped)
-                     .arg(r.skipped + r.blocks);
-    const TwoFactorResult& t = r.table;
-    Field("tlist", tlist);
-    SourceRow("sub", t.rowsSS, t.rowsDf, r.rowsMS);
-    SourceRow("grp", t.columnsSS, t.columnsDf, r.columnsMS);
-    SourceRow("res", t.residualSS, t.residualDf, r.errorMeanSquare);
-    Field("tot_sum", Stat(t.totalSS));
-    Field("tot_df", Whole(t.totalDf));
-    StatAndP("sub_vr", r.rowsF, "p", r.rowsP);
-    StatAndP("grp_vr", r.columnsF, "p", r.columnsP);
-    Finish(target);
-    return true;
+    return WriteReport("twoway.rtf", target, [&] {
+        QString tlist = TitleList(titles);
+        if (r.skipped > 0)
+            tlist +=
+                QStringLiteral(
+                    "\\line    (Warning: %1 out of %2 rows were skipped due to missing values)")
+                    .arg(r.skipped)
+                    .arg(r.skipped + r.blocks);
+        const TwoFactorResult& t = r.table;
+        Field("tlist", tlist);
+        FillSourceTable({{"sub", t.rowsSS, t.rowsDf, r.rowsMS},
+                         {"grp", t.columnsSS, t.columnsDf, r.columnsMS},
+                         {"res", t.residualSS, t.residualDf, r.errorMeanSquare}},
+                        "tot", t.totalSS, t.totalDf);
+        FillStatAndP("sub_vr", r.rowsF, "p", r.rowsP);
+        FillStatAndP("grp_vr", r.columnsF, "p", r.columnsP);
+    });
 }
 
 bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& description,
                                QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("twomulti.rtf"))) return false;
-    const TwoFactorResult& t = r.table;
-    Field("tlist", report::RtfEscape(description));
-    SourceRow("sub", t.rowsSS, t.rowsDf, r.rowsMS);
-    SourceRow("grp", t.columnsSS, t.columnsDf, r.columnsMS);
-    SourceRow("int", t.interactionSS, t.interactionDf, r.interactionMS);
-    SourceRow("res", t.residualSS, t.residualDf, r.errorMeanSquare);
-    Field("tot_sum", Stat(t.totalSS));
-    Field("tot_df", Whole(t.totalDf));
-    StatAndP("sub_vr", r.rowsF, "p", r.rowsP);
-    StatAndP("grp_vr", r.columnsF, "p", r.columnsP);
-    StatAndP("int_vr", r.interactionF, "p", r.interactionP);
-    if (r.substituted > 0) {
-        report::EmitTemplateBlock();
-        Field("warn",
-              QStringLiteral("WARNING - %1 missing data - substitution made").arg(r.substituted));
-    } else {
-        report::DropTemplateBlock();
-    }
-    Finish(target);
-    return true;
+    return WriteReport("twomulti.rtf", target, [&] {
+        const TwoFactorResult& t = r.table;
+        Field("tlist", report::RtfEscape(description));
+        FillSourceTable({{"sub", t.rowsSS, t.rowsDf, r.rowsMS},
+                         {"grp", t.columnsSS, t.columnsDf, r.columnsMS},
+                         {"int", t.interactionSS, t.interactionDf, r.interactionMS},
+                         {"res", t.residualSS, t.residualDf, r.errorMeanSquare}},
+                        "tot", t.totalSS, t.totalDf);
+        FillStatAndP("sub_vr", r.rowsF, "p", r.rowsP);
+        FillStatAndP("grp_vr", r.columnsF, "p", r.columnsP);
+        FillStatAndP("int_vr", r.interactionF, "p", r.interactionP);
+        if (r.substituted > 0) {
+            report::EmitTemplateBlock();
+            Field(
+                "warn",
+                QStringLiteral("WARNING - %1 missing data - substitution made").arg(r.substituted));
+        } else {
+            report::DropTemplateBlock();
+        }
+    });
 }
 
 bool WriteNestedTable(const NestedAnovaResult& r, const QString& titles, QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("twonest.rtf"))) return false;
-    Field("tlist", report::RtfEscape(titles));
-    SourceRow("grp", r.groupsSS, r.groupsDf, r.groupsMS);
-    SourceRow("sub", r.subgroupsSS, r.subgroupsDf, r.subgroupsMS);
-    SourceRow("res", r.residualSS, r.residualDf, r.residualMS);
-    Field("tot_sum", Stat(r.totalSS));
-    Field("tot_df", Whole(r.totalDf));
-    StatAndP("f_1", r.f1, "p_1", r.p1);
-    StatAndP("f_2", r.f2, "p_2", r.p2);
-    StatAndP("f_3", r.f3, "p_3", r.p3);
-    Finish(target);
-    return true;
+    return WriteReport("twonest.rtf", target, [&] {
+        Field("tlist", report::RtfEscape(titles));
+        FillSourceTable({{"grp", r.groupsSS, r.groupsDf, r.groupsMS},
+                         {"sub", r.subgroupsSS, r.subgroupsDf, r.subgroupsMS},
+                         {"res", r.residualSS, r.residualDf, r.residualMS}},
+                        "tot", r.totalSS, r.totalDf);
+        FillStatAndP("f_1", r.f1, "p_1", r.p1);
+        FillStatAndP("f_2", r.f2, "p_2", r.p2);
+        FillStatAndP("f_3", r.f3, "p_3", r.p3);
+    });
 }
 
 bool WriteNestedMeans(const NestedAnovaResult& r,
                       const std::vector<std::vector<QString>>& subgroupTitles, QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("nestmean.rtf"))) return false;
-    for (size_t g = 0; g < r.groupSizes.size(); ++g) {
-        report::RepeatTemplateBlock();
-        Field("grp", Whole(int64_t(g) + 1));
-        Field("mean", Stat(r.groupMeans[g]));
-        Field("n", report::FormatStat(r.groupSizes[g], 0));
-    }
-    report::DropTemplateBlock();
-    Field("g_mean", Stat(r.grandMean));
-    Field("g_n", report::FormatStat(r.N, 0));
-    size_t s = 0;
-    for (size_t g = 0; g < subgroupTitles.size(); ++g)
-        for (size_t j = 0; j < subgroupTitles[g].size() && s < r.subgroupMeans.size(); ++j) {
+    return WriteReport("nestmean.rtf", target, [&] {
+        for (size_t g = 0; g < r.groupSizes.size(); ++g) {
             report::RepeatTemplateBlock();
             Field("grp", Whole(int64_t(g) + 1));
-            Field("sub_grp", Whole(int64_t(j) + 1));
-            Field("title", report::RtfEscape(subgroupTitles[g][j]));
-            Field("mean", Stat(r.subgroupMeans[s++]));
+            Field("mean", Stat(r.groupMeans[g]));
+            Field("n", report::FormatStat(r.groupSizes[g], 0));
         }
-    report::DropTemplateBlock();
-    Finish(target);
-    return true;
+        report::DropTemplateBlock();
+        Field("g_mean", Stat(r.grandMean));
+        Field("g_n", report::FormatStat(r.N, 0));
+        size_t s = 0;
+        for (size_t g = 0; g < subgroupTitles.size(); ++g)
+            for (size_t j = 0; j < subgroupTitles[g].size() && s < r.subgroupMeans.size(); ++j) {
+                report::RepeatTemplateBlock();
+                Field("grp", Whole(int64_t(g) + 1));
+                Field("sub_grp", Whole(int64_t(j) + 1));
+                Field("title", report::RtfEscape(subgroupTitles[g][j]));
+                Field("mean", Stat(r.subgroupMeans[s++]));
+            }
+        report::DropTemplateBlock();
+    });
 }
 
 bool WriteFriedmanTable(const FriedmanResult& r, const std::vector<QString>& titles,
                         QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("friedman.rtf"))) return false;
-    QStringList ranks;
-    for (double R : r.rankSums)
-        ranks << (r.blocks > 0 ? report::FormatStat(R / r.blocks, 2) : QStringLiteral("*"));
-    Field("tlist", TitleList(titles));
-    Field("rlist", ranks.join(QStringLiteral(", ")));
-    Field("a2", Stat(r.A2));
-    Field("nb", Whole(r.blocks));
-    Field("t1", Stat(r.T1));
-    Field("df", Whole(int64_t(r.rankSums.size()) - 1));
-    StatAndP("t2", r.T2, "p", r.P);
-    LargerObservationsNote(r.significant);
-    Finish(target);
-    return true;
+    return WriteReport("friedman.rtf", target, [&] {
+        QStringList ranks;
+        for (double R : r.rankSums)
+            ranks << (r.blocks > 0 ? report::FormatStat(R / r.blocks, 2) : QStringLiteral("*"));
+        Field("tlist", TitleList(titles));
+        Field("rlist", ranks.join(QStringLiteral(", ")));
+        Field("a2", Stat(r.A2));
+        Field("nb", Whole(r.blocks));
+        Field("t1", Stat(r.T1));
+        Field("df", Whole(int64_t(r.rankSums.size()) - 1));
+        FillStatAndP("t2", r.T2, "p", r.P);
+        LargerObservationsNote(r.significant);
+    });
 }
 
 bool WriteFriedmanComparisons(const FriedmanComparisons& c, QWidget* target) {
-    if (!report::LoadReportTemplate(QStringLiteral("frmulti.rtf"))) return false;
-    Field("df", report::FormatStat(c.df, 0));
-    Field("t", Stat(c.t));
-    RankLines(c.pairs, true);
-    Finish(target);
-    return true;
+    return WriteReport("frmulti.rtf", target, [&] {
+        Field("df", report::FormatStat(c.df, 0));
+        Field("t", Stat(c.t));
+        RankLines(c.pairs, true);
+    });
 }
 
 }  // namespace korvane::analyses::anova

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "analyses/anova/friedman_computation.h"
@@ -18,6 +20,22 @@
 class QWidget;
 
 namespace korvane::analyses::anova {
+
+// One source of variation of a table: its sum of squares, degrees of freedom and mean square.
+struct SourceOfVariation {
+    const char* prefix = "";
+    double sum = 0;
+    int64_t df = 0;
+    double mean = 0;
+};
+
+// Fills a loaded template's table of sources: each row as <prefix>_sum, <prefix>_<df> and
+// <prefix>_mean, then the total as <totalPrefix>_sum and <totalPrefix>_<df> (df names the
+// degrees-of-freedom field: "df", or "f" in the Latin square's template).
+void FillSourceTable(std::initializer_list<SourceOfVariation> rows, const char* totalPrefix,
+                     double totalSum, int64_t totalDf, const char* df = "df");
+// A statistic and its P value, under the two field names.
+void FillStatAndP(const char* statName, double stat, const char* pName, double p);
 
 bool WriteOneWayTable(const OneWayAnovaResult& r, const std::vector<QString>& titles,
                       QWidget* target);

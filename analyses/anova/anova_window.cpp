@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "analyses/anova/anova_report.h"
@@ -106,6 +107,21 @@ std::vector<QString> SelectedTitles() {
         titles.push_back(size_t(i) < d.ColumnRecords.size() ? d.ColumnRecords[size_t(i)].Title
                                                             : QString());
     return titles;
+}
+
+// A rank table of the selected groups; its result and the titles are kept once it is written.
+template <typename Result>
+void RunRankTable(Result (*compute)(const std::vector<GroupCells>&),
+                  bool (*write)(const Result&, const std::vector<QString>&, QWidget*), QWidget* out,
+                  Result& kept, std::vector<QString>& keptTitles) {
+    shell::SetBusyCursor();
+    const std::vector<QString> titles = SelectedTitles();
+    Result r = compute(SelectedGroups());
+    if (write(r, titles, out)) {
+        kept = std::move(r);
+        keptTitles = titles;
+    }
+    shell::ClearBusyCursor();
 }
 
 }  // namespace
@@ -247,6 +263,17 @@ bool AnovaWindow::RunMainTable() {
     return false;
 }
 
+void AnovaWindow::KeepMeans(const std::vector<QString>& titles, const std::vector<double>& means,
+                            double errorMeanSquare, int32_t errorDf, const QRadioButton* pairs) {
+    state_.GroupMeans = means;
+    state_.ErrorMeanSquare = errorMeanSquare;
+    state_.ErrorDf = errorDf;
+    state_.GroupTitles = titles;
+    // The lists are empty again: the pair is chosen afresh.
+    colBtn_[0]->setEnabled(true);
+    if (pairs->isChecked()) CalcButton()->setEnabled(false);
+}
+
 void AnovaWindow::ListMeans(const std::vector<QString>& titles, const std::vector<double>& means) {
     col_[0]->clear();
     col_[1]->clear();
@@ -268,14 +295,9 @@ void AnovaWindow::RunTwoWayTable() {
     }
     if (WriteTwoWayTable(r, titles, Out())) {
         ListMeans(titles, r.table.columnMeans);
-        state_.GroupMeans = r.table.columnMeans;
-        state_.ErrorMeanSquare = r.errorMeanSquare;
-        state_.ErrorDf = r.table.residualDf;
+        KeepMeans(titles, r.table.columnMeans, r.errorMeanSquare, r.table.residualDf, selTwo_[0]);
         state_.TreatmentSumSquares = r.table.columnsSS;
         state_.TotalSumSquares = r.table.totalSS;
-        state_.GroupTitles = titles;
-        colBtn_[0]->setEnabled(true);
-        if (selTwo_[0]->isChecked()) CalcButton()->setEnabled(false);
     }
     shell::ClearBusyCursor();
 }
@@ -319,12 +341,7 @@ void AnovaWindow::RunReplicateTable() {
     if (WriteReplicateTwoWayTable(r, description, Out())) {
         // A treatment mean is over every repeat of every row.
         state_.GroupSizes.assign(size_t(K), Q * R);
-        state_.GroupMeans = r.table.columnMeans;
-        state_.ErrorMeanSquare = r.errorMeanSquare;
-        state_.ErrorDf = r.table.residualDf;
-        state_.GroupTitles = titles;
-        colBtn_[0]->setEnabled(true);
-        if (selTwo_[0]->isChecked()) CalcButton()->setEnabled(false);
+        KeepMeans(titles, r.table.columnMeans, r.errorMeanSquare, r.table.residualDf, selTwo_[0]);
     }
     shell::ClearBusyCursor();
 }
@@ -382,14 +399,8 @@ void AnovaWindow::RunNestedMeans() {
 }
 
 void AnovaWindow::RunFriedmanTable() {
-    shell::SetBusyCursor();
-    const std::vector<QString> titles = SelectedTitles();
-    FriedmanResult r = ComputeFriedmanTest(SelectedGroups());
-    if (WriteFriedmanTable(r, titles, Out())) {
-        state_.BlockRanks = std::move(r);
-        state_.GroupTitles = titles;
-    }
-    shell::ClearBusyCursor();
+    RunRankTable(ComputeFriedmanTest, WriteFriedmanTable, Out(), state_.BlockRanks,
+                 state_.GroupTitles);
 }
 
 void AnovaWindow::RunFriedmanComparisons() {
@@ -398,29 +409,12 @@ void AnovaWindow::RunFriedmanComparisons() {
 }
 
 void AnovaWindow::SelTwoClicked(int index) {
-    if (index < 0 || index > 4) return;
-    if (!selTwo_[size_t(index)]->isChecked()) selTwo_[size_t(index)]->setChecked(true);
-    CalcButton()->setText(QStringLiteral("Calculate"));
-    CalcButton()->setEnabled(index != 0);
-    ShowPairLists(index == 0);
-    if (index == 0) {
-        colCap_->setText(QStringLiteral("Please select the 1st variable"));
-        colBtn_[1]->setProperty("Tag", QStringLiteral("2"));
-    } else {
-        colCap_->clear();
-    }
-    ShowConfidence(true);
+    ChooseMeansOption(selTwo_, index, QStringLiteral("Calculate"), true);
 }
 
 void AnovaWindow::RunKruskalTable() {
-    shell::SetBusyCursor();
-    const std::vector<QString> titles = SelectedTitles();
-    KruskalWallisResult r = ComputeKruskalWallis(SelectedGroups());
-    if (WriteKruskalWallisTable(r, titles, Out())) {
-        state_.Ranked = std::move(r);
-        state_.GroupTitles = titles;
-    }
-    shell::ClearBusyCursor();
+    RunRankTable(ComputeKruskalWallis, WriteKruskalWallisTable, Out(), state_.Ranked,
+                 state_.GroupTitles);
 }
 
 void AnovaWindow::SelKWClicked(int index) {
@@ -456,21 +450,22 @@ void AnovaWindow::RunOneWayTable() {
     if (WriteOneWayTable(r, titles, Out())) {
         ListMeans(titles, r.groupMeans);
         state_.GroupSizes = r.groupSizes;
-        state_.GroupMeans = r.groupMeans;
-        state_.ErrorMeanSquare = r.errorMeanSquare;
-        state_.ErrorDf = r.errorDf;
-        state_.GroupTitles = titles;
-        // The lists are empty again: the pair is chosen afresh.
-        colBtn_[0]->setEnabled(true);
-        if (selOne_[0]->isChecked()) CalcButton()->setEnabled(false);
+        KeepMeans(titles, r.groupMeans, r.errorMeanSquare, r.errorDf, selOne_[0]);
     }
     shell::ClearBusyCursor();
 }
 
 void AnovaWindow::SelOneClicked(int index) {
-    if (index < 0 || index > 5) return;
-    if (!selOne_[size_t(index)]->isChecked()) selOne_[size_t(index)]->setChecked(true);
-    CalcButton()->setText(QStringLiteral("&Calculate"));
+    // The homogeneity tests (the last option) take no confidence level.
+    ChooseMeansOption(selOne_, index, QStringLiteral("&Calculate"), index != 5);
+}
+
+// Option 0 compares a pair the user picks from the lists; the others take every group.
+void AnovaWindow::ChooseMeansOption(std::span<QRadioButton* const> options, int index,
+                                    const QString& caption, bool confidence) {
+    if (index < 0 || size_t(index) >= options.size()) return;
+    if (!options[size_t(index)]->isChecked()) options[size_t(index)]->setChecked(true);
+    CalcButton()->setText(caption);
     CalcButton()->setEnabled(index != 0);
     ShowPairLists(index == 0);
     if (index == 0) {
@@ -479,7 +474,7 @@ void AnovaWindow::SelOneClicked(int index) {
     } else {
         colCap_->clear();
     }
-    ShowConfidence(index != 5);
+    ShowConfidence(confidence);
 }
 
 void AnovaWindow::ShowPairLists(bool shown) {

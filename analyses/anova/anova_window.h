@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "analyses/anova/friedman_computation.h"
@@ -103,7 +104,12 @@ private:
     void RunFriedmanTable();
     void RunFriedmanComparisons();
     void RunMeansFollowUp(int option);
+    void ChooseMeansOption(std::span<QRadioButton* const> options, int index,
+                           const QString& caption, bool confidence);
     void ListMeans(const std::vector<QString>& titles, const std::vector<double>& means);
+    // What a means table leaves for the comparisons; pairs is the frame's pair option.
+    void KeepMeans(const std::vector<QString>& titles, const std::vector<double>& means,
+                   double errorMeanSquare, int32_t errorDf, const QRadioButton* pairs);
     void RunKruskalComparisons();
     void RunSquaredRanks();
     bool IsMode(const QString& word) const;

@@ -5,11 +5,10 @@
 #include <QString>
 #include <vector>
 
+#include "analyses/anova/anova_report.h"
 #include "analyses/anova/latin_square_computation.h"
 #include "analyses/frame/analysis_frame.h"
-#include "numeric/p_value_text.h"
 #include "platform/dialogs/message_box.h"
-#include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
 #include "shell/services/busy_state.h"
@@ -112,31 +111,15 @@ bool CheckSquare(LatinInput& in, int32_t helpContext) {
 
 bool FillLatinReport(const LatinInput& in) {
     const LatinSquareResult& r = in.result;
-    auto field = [](const char* name, const QString& value) {
-        report::FillTemplateField(QString::fromLatin1(name), value);
-    };
-    auto stat = [](double x) { return report::FormatStatDefault(x); };
-    field("tlist", report::RtfEscape(in.factors));
-    // A source row: sum of squares, degrees of freedom and mean square.
-    auto row = [&](const char* prefix, double sum, int64_t df, double mean) {
-        const QString p = QString::fromLatin1(prefix);
-        report::FillTemplateField(p + QStringLiteral("_sum"), stat(sum));
-        report::FillTemplateField(p + QStringLiteral("_f"), QString::number(df));
-        report::FillTemplateField(p + QStringLiteral("_mean"), stat(mean));
-    };
-    auto ratio = [&](const char* name, double f, double p) {
-        field(name, stat(f));
-        field("p", numeric::FormatPValue(p));
-    };
-    row("row", r.rowSS, r.df, r.rowMS);
-    row("col", r.columnSS, r.df, r.columnMS);
-    row("treat", r.treatmentSS, r.df, r.treatmentMS);
-    row("res", r.residualSS, r.residualDf, r.residualMS);
-    field("tot_sum", stat(r.totalSS));
-    field("tot_f", QString::number(r.totalDf));
-    ratio("f_row", r.rowF, r.rowP);
-    ratio("f_col", r.columnF, r.columnP);
-    ratio("f_treat", r.treatmentF, r.treatmentP);
+    report::FillTemplateField(QStringLiteral("tlist"), report::RtfEscape(in.factors));
+    FillSourceTable({{"row", r.rowSS, r.df, r.rowMS},
+                     {"col", r.columnSS, r.df, r.columnMS},
+                     {"treat", r.treatmentSS, r.df, r.treatmentMS},
+                     {"res", r.residualSS, r.residualDf, r.residualMS}},
+                    "tot", r.totalSS, r.totalDf, "f");
+    FillStatAndP("f_row", r.rowF, "p", r.rowP);
+    FillStatAndP("f_col", r.columnF, "p", r.columnP);
+    FillStatAndP("f_treat", r.treatmentF, "p", r.treatmentP);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "graphics/graph_state.h"
 #include "graphics/normal_scores.h"
 #include "graphics/series_line.h"
+#include "graphics/text_metrics.h"
 #include "graphics/xy_scatter_plot.h"
 #include "numeric/tail_areas.h"
 #include "platform/richtext/rich_text_box.h"
@@ -445,17 +446,37 @@ void PlotProbitCurve(RegressionWindow& w, const ProbitFit& fit, double q) {
         }
         graphics::SetTextAlignment(graphics::TextAlignment::Centre);
         graphics::SelectGraphFont(g.LabelFont);
+        // Equal dose steps crowd towards the right of a log axis: a tick that would merge with
+        // the last one drawn is left out, and a label that would run into the last label
+        // drawn (closer than a space) is left off, its tick drawn short.
+        const graphics::TextMetricsProvider& metrics = graphics::MeasuringSurface();
+        const double space = metrics.textWidth(QStringLiteral(" "));
+        constexpr int32_t kTickGap = 3;
         int32_t lastTick = g.PlotLeft;
+        bool anyTick = false;
+        double labelEnd = 0;
+        bool anyLabel = false;
         for (int32_t j = 0; j <= intervals; ++j) {
             const double v = s0 + j * st;
             if (v <= 0 || std::log10(v) < s.XDataMin) continue;
             const int32_t px = m.X(std::log10(v));
-            const bool labelled = j % every == 0;
+            if (anyTick && px - lastTick < kTickGap) continue;
+            QString label;
+            if (j % every == 0) {
+                label = graphics::FormatTickLabel(v, format);
+                const double half = metrics.textWidth(label) / 2;
+                if (anyLabel && px - half < labelEnd + space) {
+                    label.clear();
+                } else {
+                    labelEnd = px + half;
+                    anyLabel = true;
+                }
+            }
             graphics::MoveToPoint(px, g.PlotBottom);
-            graphics::LineToPoint(px, g.PlotBottom - (labelled ? 12 : 7));
-            if (labelled)
-                graphics::DrawTextAt(px, g.PlotBottom - 12, graphics::FormatTickLabel(v, format));
+            graphics::LineToPoint(px, g.PlotBottom - (label.isEmpty() ? 7 : 12));
+            if (!label.isEmpty()) graphics::DrawTextAt(px, g.PlotBottom - 12, label);
             lastTick = px;
+            anyTick = true;
         }
         graphics::MoveToPoint(g.PlotLeft, g.PlotBottom);
         graphics::LineToPoint(std::max(lastTick, g.PlotLeft + g.PlotWidth), g.PlotBottom);

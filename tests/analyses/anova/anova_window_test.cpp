@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <functional>
 
+#include "analyses/anova/anova_report.h"
 #include "launch/calculator_launchers.h"
 #include "numeric/p_value_text.h"
 #include "platform/grid/workbook.h"
@@ -415,6 +416,67 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
     EXPECT_EQ(calculators->Shown().size(), 1u);
     ASSERT_FALSE(messages->Shown().empty());
     EXPECT_EQ(messages->Shown().back().prompt, "The number of repeats must not be more than 100.");
+}
+
+// The replicate table's total and ratios, as its report filler writes them into a result box.
+TEST_F(AnovaWindowTest, ReplicateTableTotalAndRatios) {
+    // Treatments by subjects by repeats (the data of ReplicateTwoWayAsksForEveryRepeat).
+    const double missing = platform::runtime::MissingValue;
+    const ReplicateTwoWayResult r = ComputeReplicateTwoWayAnova(
+        {{{10, 11}, {12, 13}, {9, 8}}, {{14, 15}, {15, missing}, {11, 12}}});
+    platform::richtext::RichTextBox box;
+    box.setProperty("Tag", QStringLiteral("RTF"));
+    ASSERT_TRUE(WriteReplicateTwoWayTable(r, QStringLiteral("(P1, Q1) (P2, Q2)"), &box));
+    // R 4.x: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean.
+    ExpectHolds(box.text(), {"Corrected total\t62.916667\t11", "F (VR rows) = 35 P = 0.0005",
+                             "F (VR columns) = 72.2 P = 0.0001"});
+}
+
+// The means options of the one-way and two-way frames: the caption and state of Calculate,
+// the pair lists, their caption and the confidence list.
+TEST_F(AnovaWindowTest, MeansOptionsSetCalculateListsAndConfidence) {
+    struct Case {
+        int item;
+        int option;
+        const char* caption;
+        bool enabled, lists, confidence;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {1, 0, "&Calculate", false, true, true, "Please select the 1st variable"},
+        {1, 1, "&Calculate", true, false, true, ""},
+        {1, 4, "&Calculate", true, false, true, ""},
+        {1, 5, "&Calculate", true, false, false, ""},
+        {2, 0, "Calculate", false, true, true, "Please select the 1st variable"},
+        {2, 3, "Calculate", true, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.item) + " " + std::to_string(c.option));
+        Book(kBlocks);
+        Open(c.item, [&](AnovaWindow& f) {
+            // Another option first, so that this one's handler sets everything afresh.
+            QRadioButton* other =
+                c.item == 1 ? f.SelOne(c.option == 5 ? 0 : 5) : f.SelTwo(c.option == 0 ? 1 : 0);
+            other->click();
+            (c.item == 1 ? f.SelOne(c.option) : f.SelTwo(c.option))->click();
+            EXPECT_EQ(f.CalcButton()->text(), c.caption);
+            EXPECT_EQ(f.CalcButton()->isEnabled(), c.enabled);
+            EXPECT_EQ(f.Col(0)->isVisible(), c.lists);
+            EXPECT_EQ(f.ColBtn(1)->isVisible(), c.lists);
+            EXPECT_EQ(f.ColCap()->text(), c.prompt);
+            EXPECT_EQ(f.Conf()->isVisible(), c.confidence);
+            EXPECT_EQ(f.Conflab()->isVisible(), c.confidence);
+            if (c.confidence) {
+                EXPECT_EQ(f.Conf()->count(), 10);
+                EXPECT_EQ(f.Conflab()->text(), "Confidence (%)");
+            }
+            if (c.option == 0) {
+                EXPECT_EQ(f.ColBtn(1)->property("Tag").toString(), "2");
+            }
+            messages->Queue(dlg::kResultNo);
+            f.close();
+        });
+    }
 }
 
 TEST_F(AnovaWindowTest, FriedmanTableAndComparisons) {

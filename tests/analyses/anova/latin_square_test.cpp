@@ -118,6 +118,38 @@ TEST_F(LatinSquareRunTest, MenuItemReportsTheTable) {
     EXPECT_EQ(r->Out->property("HelpContextID").toInt(), 140406);
 }
 
+// A 3 x 3 square through the menu routine: every source row and every ratio of the table.
+TEST_F(LatinSquareRunTest, EveryRowAndRatioOfASmallSquare) {
+    report::SetDecimalPlaces(6);
+    numeric::SetDecimalPlacesP(4);
+    NewReport();
+    worksheet::WorksheetForm* form = NewWorkbook();
+    const std::vector<std::vector<QString>> columns = {
+        {"y", "8.2", "6.1", "7.4", "5.3", "9.0", "6.6", "7.7", "5.8", "9.9"},
+        {"col", "1", "2", "3", "1", "2", "3", "1", "2", "3"},
+        {"row", "1", "1", "1", "2", "2", "2", "3", "3", "3"},
+        {"trt", "1", "2", "3", "2", "3", "1", "3", "1", "2"}};
+    for (size_t c = 0; c < columns.size(); ++c) {
+        for (size_t r = 0; r < columns[c].size(); ++r)
+            form->book().setEntry(int32_t(r) + 1, int32_t(c) + 1, columns[c][r]);
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, int32_t(c) + 1, 10, int32_t(c) + 1}},
+             worksheet::ScriptedSelection::Action::Ok});
+    }
+    form->book().setActiveCell(100, 30);
+    listChooser->answers = {"Report 1"};
+    RunLatinSquare(140406);
+    ASSERT_NE(report::reportTable().form(0), nullptr);
+    const QString text = report::reportTable().form(0)->Out->TextString();
+    // R 4.x: anova(lm(y ~ row + col + trt)); the total is the sum of the four rows.
+    for (const char* line :
+         {"Rows\t1.086667\t2\t0.543333", "Columns\t1.82\t2\t0.91",
+          "Treatments\t2.286667\t2\t1.143333", "Residual\t13.606667\t2\t6.803333", "Total\t18.8\t8",
+          "F (rows) = 0.079863 P = 0.926", "F (columns) = 0.133758 P = 0.882",
+          "F (treatments) = 0.168055 P = 0.8561"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
+}
+
 TEST_F(LatinSquareRunTest, SixteenIsSquareFifteenIsNot) {
     worksheet::WorksheetForm* form = NewWorkbook();
     form->book().setEntry(1, 1, QStringLiteral("Yield"));

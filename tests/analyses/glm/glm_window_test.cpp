@@ -318,6 +318,94 @@ TEST_F(GlmRun, SaturatedGroupedModelHasNoLeverages) {
     EXPECT_EQ(book.current().textAt(4, 2), "*");
 }
 
+// Three large groups with nearly equal proportions, fitted to a precision of 0 (which the fit
+// takes as ten times eps): R 4.x glm(cbind(r, n - r) ~ 1, binomial) gives the null deviance
+// 0.517062, but the intercept-only fit swings between two neighbouring coefficients whose
+// deviances differ by far more than (D + 1) 1.1E-15 and so runs out of its 200 iterations. The
+// full model converges; what it would be compared with is missing.
+TEST_F(GlmRun, FailedInterceptOnlyFitLeavesTheComparisonMissing) {
+    Book({{"n", {"10000", "10000", "1000"}},
+          {"r", {"7600", "7600", "750"}},
+          {"x", {"7", "8", "3"}}});
+    Options([](LogisticOptionsForm& f) {
+        f.Response(0)->setChecked(true);
+        f.Accuracy()->setText(QStringLiteral("0"));
+    });
+    Select(1, 1, 4);
+    Select(2, 2, 4);
+    Select(3, 3, 4);
+    report::TemplateChecker check;
+    QString base, model;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        model = Calculate(w, "Sel_Log", 2);
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // R 4.x: glm(cbind(r, n - r) ~ x, binomial): deviance 0.105098, b0 1.080241 (z 9.849552),
+    // b1 0.009588 (z 0.643458); sum(r log(p) + (n - r) log(1 - p)) = -11583.986256.
+    ExpectHolds(base, {"chi-square = 0.105098 df = 1", "chi-square = * df = 1 P = *",
+                       "Intercept\tb0\t1.080241\t9.849552\t", "x\tb1\t0.009588\t0.643458\t"});
+    EXPECT_FALSE(base.contains("Warning")) << base.toStdString();
+    ExpectHolds(model,
+                {"Accuracy = 0", "Log likelihood with all covariates = -11583.986256",
+                 "Deviance with no covariates = *",
+                 "Deviance (likelihood ratio) chi-square = *, df = 1, P = *",
+                 "Pseudo (McFadden) R-square = *", "Pseudo (likelihood ratio index) R-square = *"});
+}
+
+// A saturated fit that also ran out of iterations or changed rank says so beside the
+// saturation, in the window's own words.
+TEST_F(GlmRun, SaturatedFitWarnsOfItsIterationLimitAndRankChange) {
+    struct Case {
+        const char* name;
+        std::vector<QString> n, r, x;
+        const char* precision;
+        bool intercept;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        // Two groups, two parameters, to a precision of 0: the deviance of the exact fit
+        // stays above (D + 1) 1.1E-15 by its rounding. R 4.x: glm(cbind(r, n - r) ~ x,
+        // binomial) gives b0 77.326119, b1 -85.278617 (the logits through both points).
+        {"iteration limit",
+         {"1000", "100"},
+         {"121", "64"},
+         {"0.93", "0.9"},
+         "0",
+         true,
+         {"Warning: failed to converge in 200 iterations\rWarning: saturated model",
+          "logit r = 77.326119 -85.278617 x"}},
+        // No intercept and every subject responding: the second group is determined first
+        // and dropped, then the first in the refit, whose rank falls to 0.
+        {"rank change",
+         {"100000000", "100000000"},
+         {"100000000", "100000000"},
+         {"0.48", "0.85"},
+         "0.0000001",
+         false,
+         {"Warning: rank changed, consider dropping predictors", "Warning: result not of full rank",
+          "Warning: saturated model", "complete determination of the outcome: 2, 1",
+          "df = 0 P = *"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book({{"n", c.n}, {"r", c.r}, {"x", c.x}});
+        Options([&c](LogisticOptionsForm& f) {
+            f.Response(0)->setChecked(true);
+            f.Accuracy()->setText(QString::fromLatin1(c.precision));
+            f.Intercept()->setChecked(c.intercept);
+        });
+        Select(1, 1, 3);
+        Select(2, 2, 3);
+        Select(3, 3, 3);
+        QString base;
+        Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) { base = w.Out()->text(); });
+        for (const char* line : c.lines)
+            EXPECT_TRUE(base.contains(QString::fromLatin1(line))) << line << "\n"
+                                                                  << base.toStdString();
+    }
+}
+
 // R 4.x: glm(cbind(r, n - r) ~ x, binomial, weights = w), and without the weights.
 class GlmWeights : public GlmRun {
 protected:

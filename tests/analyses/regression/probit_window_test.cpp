@@ -13,6 +13,7 @@
 #include "analyses/regression/regression_window.h"
 #include "graphics/graph_canvas.h"
 #include "graphics/graph_state.h"
+#include "graphics/text_metrics.h"
 #include "launch/option_form.h"
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
@@ -264,6 +265,67 @@ TEST_F(ProbitRun, AskedControlGroupAboveItsSubjectsIsRefused) {
     inputs->Queue(QStringLiteral("90"));
     Run(QStringLiteral("Probit Model..."),
         [&](RegressionWindow&) { EXPECT_EQ(Prompts().value(0), "Responders > Subjects"); });
+}
+
+// Equal dose steps crowd towards the right of the log-dose axis; its labels, as the plot lays
+// them out (centred on their ticks, measured in the label font), never run into each other,
+// and its ticks never merge into a bar.
+TEST_F(ProbitRun, LogDoseAxisLabelsNeverOverlap) {
+    graphics::SetMeasuringSurface(std::make_unique<graphics::FixedTextMetrics>());
+    const std::vector<std::vector<QString>> ranges = {
+        {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"},
+        {"0.001", "0.01", "0.1", "1", "10", "100", "1000"},
+        {"2", "4", "8", "16", "32", "64"},
+    };
+    for (const std::vector<QString>& dose : ranges) {
+        SCOPED_TRACE(dose.back().toStdString());
+        std::vector<QString> n, r;
+        for (size_t i = 0; i < dose.size(); ++i) {
+            n.push_back(QStringLiteral("50"));
+            r.push_back(QString::number(3 + 44 * int(i) / int(dose.size() - 1)));
+        }
+        Book(dose, n, r);
+        Options(true, "95");
+        inputs->Queue(QStringLiteral("0"));
+        inputs->Queue(QStringLiteral("90"));
+        const size_t before = canvases.size();
+        Run(QStringLiteral("Probit Model..."), [&](RegressionWindow& w) { Calculate(w, 0); });
+        ASSERT_EQ(canvases.size(), before + 1);
+        const graphics::RecordingGraphCanvas& c = *canvases.back();
+        const int axisY = c.height() - graphics::Graph().PlotBottom;
+        struct Span {
+            QString text;
+            double left = 0, right = 0;
+        };
+        std::vector<Span> labels;
+        std::vector<int> ticks;
+        for (const auto& p : c.primitives()) {
+            if (p.kind == platform::metafile::WmfPrimitive::Kind::Text &&
+                p.points.at(0).y() == axisY + 12 &&
+                (p.textAlign & platform::metafile::wmf::kTaCenter) ==
+                    platform::metafile::wmf::kTaCenter) {
+                graphics::MeasuringSurface().setFont(
+                    {p.font.faceName, -p.font.height / 1.4, p.font.weight == 700, p.font.italic});
+                const double half = graphics::MeasuringSurface().textWidth(p.text) / 2;
+                labels.push_back({p.text, p.points[0].x() - half, p.points[0].x() + half});
+            } else if (p.kind == platform::metafile::WmfPrimitive::Kind::Line &&
+                       p.points.at(0).y() == axisY && p.points.at(1).y() > axisY &&
+                       p.points[0].x() == p.points[1].x()) {
+                ticks.push_back(p.points[0].x());
+            }
+        }
+        ASSERT_GE(labels.size(), 2u);
+        QStringList overlapping;
+        for (size_t i = 1; i < labels.size(); ++i)
+            if (labels[i - 1].right > labels[i].left)
+                overlapping << labels[i - 1].text + u'/' + labels[i].text;
+        EXPECT_TRUE(overlapping.isEmpty()) << overlapping.join(u' ').toStdString();
+        ASSERT_GE(ticks.size(), 5u);
+        int merged = 0;
+        for (size_t i = 1; i < ticks.size(); ++i) merged += ticks[i] - ticks[i - 1] < 3;
+        EXPECT_EQ(merged, 0);
+    }
+    graphics::SetMeasuringSurface(nullptr);
 }
 
 TEST(ProbitTemplates, FilesAreWellFormed) {
