@@ -109,6 +109,15 @@ std::vector<CountsSection> ExtraCountsSections();
 std::vector<CountsLayout> ExtraCountsLayouts();
 std::vector<CountsDispatch> ExtraCountsDispatches();
 
+// The row builders of both row files. The 2 by 2 entry of a section: four boxes, the captions
+// over them, Enter in Value(5), the focus in Value(1).
+CountsLayout TwoByTwoLayout(const char* section, int32_t index, const char* caption,
+                            const char* heading, int32_t confidence);
+// Value boxes, each with the label of its own index, Enter in enterBox, the focus in Value(0).
+CountsLayout BoxesLayout(const char* section, int32_t index, const char* caption,
+                         std::vector<std::pair<int32_t, const char*>> labels, int32_t confidence,
+                         int32_t enterBox);
+
 // The option button's help context: the layout sets it on the window, Out and
 // CurrentHelpContext.
 int32_t CountsHelpContext(const QString& section, int32_t index);

@@ -39,6 +39,9 @@ struct CountsGrid {
     // The last row and column holding a number; 0 when the grid is empty.
     int32_t LastRow() const;
     int32_t LastColumn() const;
+    // The strata typed as two count rows under each "Table n" row: they end at the first whose
+    // top-left count is not a number, or at the grid's last row (900 when it has none).
+    int32_t StrataCount() const;
 };
 
 struct CountsInput {
@@ -112,6 +115,24 @@ QString LevelText(double level, int32_t decimals = 2);
 // The exact and the mid-P limits with their P values, each block under its level field.
 void FillExactAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
                       const QString& levelField, const QString& pc);
+// The exact estimate in "eor", then both blocks under "pc".
+void FillExactEstimateAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
+                              const QString& pc);
+
+// The report steps' field writers: a field by its name with a value's text.
+namespace fields {
+void Field(CountsReport& o, const char* name, const QString& value);
+void Stat(CountsReport& o, const char* name, double x);   // StatText
+void Plain(CountsReport& o, const char* name, double x);  // CountText
+void P(CountsReport& o, const char* name, double p);      // PText
+void Level(CountsReport& o, double level);                // "pc", LevelText
+}  // namespace fields
+
+// "Error: invalid data input." with the template closed unfilled.
+void RefuseInput(CountsReport& report);
+// The filled template closed and flushed into the result box.
+void FinishReport(CountsReport& report);
+
 // The two-sided normal quantile of a level; fault set when it has none.
 double NormalQuantile(double level, bool& fault);
 

@@ -17,15 +17,13 @@ using platform::runtime::MissingValue;
 using report::FormatStat;
 using report::FormatStatDefault;
 
-void Field(CountsReport& o, const char* name, const QString& value) {
-    o.Fill(QString::fromLatin1(name), value);
-}
-void Stat(CountsReport& o, const char* name, double x) { Field(o, name, FormatStatDefault(x)); }
+using fields::Field;
+using fields::Level;
+using fields::Stat;
 // A rate or rate limit shown per `m` units; a missing one is not multiplied.
 void Rate(CountsReport& o, const char* name, double x, double m) {
     Stat(o, name, x == MissingValue ? x : x * m);
 }
-void Level(CountsReport& o, double c) { Field(o, "pc", FormatStat(100 * c, 2)); }
 
 }  // namespace
 
