@@ -186,18 +186,20 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
     a.confidenceLevel = conf;
     a.measureName = QStringLiteral("odds ratio");
     a.pooledRows = 1;
-    a.weights = st.FixedWeights;
-    a.pooledEstimate = p.PooledOddsRatio;
-    a.pooledLower = p.PooledLower;
-    a.pooledUpper = p.PooledUpper;
-    a.title = QStringLiteral("Odds ratio meta-analysis plot [fixed effects]");
-    report.Plot(a);
-    a.weights = st.RandomWeights;
-    a.pooledEstimate = p.RandomOddsRatio;
-    a.pooledLower = p.RandomLower;
-    a.pooledUpper = p.RandomUpper;
-    a.title = QStringLiteral("Odds ratio meta-analysis plot [random effects]");
-    report.Plot(a);
+    // The fixed effects plot, then the random effects one.
+    auto plot = [&](const std::vector<double>& weights, double estimate, double lower, double upper,
+                    const QString& title) {
+        a.weights = weights;
+        a.pooledEstimate = estimate;
+        a.pooledLower = lower;
+        a.pooledUpper = upper;
+        a.title = title;
+        report.Plot(a);
+    };
+    plot(st.FixedWeights, p.PooledOddsRatio, p.PooledLower, p.PooledUpper,
+         QStringLiteral("Odds ratio meta-analysis plot [fixed effects]"));
+    plot(st.RandomWeights, p.RandomOddsRatio, p.RandomLower, p.RandomUpper,
+         QStringLiteral("Odds ratio meta-analysis plot [random effects]"));
 }
 
 }  // namespace korvane::analyses::counts
