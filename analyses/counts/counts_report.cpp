@@ -96,6 +96,22 @@ void FillExactAndMidP(CountsReport& report, const numeric::ExactConditionalOutpu
     report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
 }
 
+void FillTableCells(CountsReport& report, const QString& a, const QString& b, const QString& c,
+                    const QString& d) {
+    report.Fill(QStringLiteral("tab_a1"), a);
+    report.Fill(QStringLiteral("tab_b1"), b);
+    report.Fill(QStringLiteral("tab_a2"), c);
+    report.Fill(QStringLiteral("tab_b2"), d);
+}
+
+void FillTableWithMargins(CountsReport& report, const std::array<double, 9>& cells,
+                          QString (*text)(double)) {
+    static const char* const kFields[9] = {"tab_a1", "tab_b1", "tab_c1", "tab_a2", "tab_b2",
+                                           "tab_c2", "tab_a3", "tab_b3", "tab_c3"};
+    for (size_t i = 0; i < cells.size(); ++i)
+        report.Fill(QString::fromLatin1(kFields[i]), text(cells[i]));
+}
+
 void FillExactEstimateAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
                               const QString& pc) {
     report.Fill(QStringLiteral("eor"), StatText(e.Estimate));

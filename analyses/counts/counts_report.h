@@ -115,6 +115,14 @@ QString LevelText(double level, int32_t decimals = 2);
 // The exact and the mid-P limits with their P values, each block under its level field.
 void FillExactAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
                       const QString& levelField, const QString& pc);
+// A 2 by 2 table's cells into "tab_a1", "tab_b1" (first row), "tab_a2", "tab_b2".
+void FillTableCells(CountsReport& report, const QString& a, const QString& b, const QString& c,
+                    const QString& d);
+// The table with its margins into "tab_a1" .. "tab_c3", row by row: a, b and the first row's
+// total; c, d and the second's; the column totals and n; each as text gives it.
+void FillTableWithMargins(CountsReport& report, const std::array<double, 9>& cells,
+                          QString (*text)(double));
+
 // The exact estimate in "eor", then both blocks under "pc".
 void FillExactEstimateAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
                               const QString& pc);

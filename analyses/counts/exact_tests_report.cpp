@@ -21,24 +21,11 @@ namespace {
 
 int32_t Whole(double x) { return int32_t(std::nearbyint(x)); }
 
-void FillTyped(CountsReport& report, const QString& a, const QString& b, const QString& c,
-               const QString& d) {
-    report.Fill(QStringLiteral("tab_a1"), a);
-    report.Fill(QStringLiteral("tab_b1"), b);
-    report.Fill(QStringLiteral("tab_a2"), c);
-    report.Fill(QStringLiteral("tab_b2"), d);
-}
-
 void FillArranged(CountsReport& report, const ArrangedTable& t) {
-    report.Fill(QStringLiteral("tab_a1"), CountText(t.a));
-    report.Fill(QStringLiteral("tab_b1"), CountText(t.b));
-    report.Fill(QStringLiteral("tab_c1"), CountText(t.r1));
-    report.Fill(QStringLiteral("tab_a2"), CountText(t.c));
-    report.Fill(QStringLiteral("tab_b2"), CountText(t.d));
-    report.Fill(QStringLiteral("tab_c2"), CountText(t.r2));
-    report.Fill(QStringLiteral("tab_a3"), CountText(t.c1));
-    report.Fill(QStringLiteral("tab_b3"), CountText(t.c2));
-    report.Fill(QStringLiteral("tab_c3"), CountText(t.n));
+    FillTableWithMargins(report,
+                         {double(t.a), double(t.b), double(t.r1), double(t.c), double(t.d),
+                          double(t.r2), double(t.c1), double(t.c2), double(t.n)},
+                         CountText);
 }
 
 }  // namespace
@@ -84,7 +71,7 @@ void RunFisherExact2x2(const CountsInput& input, CountsReport& report) {
 void RunExpandedFisher(const CountsInput& input, CountsReport& report) {
     const int32_t a = input.Long(1), b = input.Long(4), c = input.Long(2), d = input.Long(5);
     if (a < 0 || b < 0 || c < 0 || d < 0) return RefuseInput(report);
-    FillTyped(report, CountText(a), CountText(b), CountText(c), CountText(d));
+    FillTableCells(report, CountText(a), CountText(b), CountText(c), CountText(d));
     const ArrangedTable t = ArrangeTable(a, b, c, d);
     if (t.r1 < 1 || t.r2 < 1 || t.c1 < 1 || t.c2 < 1) return RefuseInput(report);
     FillArranged(report, t);
@@ -129,7 +116,7 @@ void RunExactOddsRatioCI(const CountsInput& input, CountsReport& report) {
     const double level = input.Level();
     const double a = input.Number(1), b = input.Number(4), c = input.Number(2), d = input.Number(5);
     if (a < 0 || b < 0 || c < 0 || d < 0) return RefuseInput(report);
-    FillTyped(report, CountText(a), CountText(b), CountText(c), CountText(d));
+    FillTableCells(report, CountText(a), CountText(b), CountText(c), CountText(d));
     report.SetBusy(true);
     const numeric::ExactConditionalOutputs e = ExactOddsRatio(a, b, c, d, level);
     const double odds = b * c > 0 ? a * d / (b * c) : report::InfinityCode;
@@ -143,8 +130,8 @@ void RunExactOddsRatioCI(const CountsInput& input, CountsReport& report) {
 void RunMatchedPairs(const CountsInput& input, CountsReport& report) {
     const double e = input.Number(1), f = input.Number(4), g = input.Number(2), h = input.Number(5);
     const double level = input.Level();
-    FillTyped(report, CountText(std::nearbyint(e)), CountText(std::nearbyint(f)),
-              CountText(std::nearbyint(g)), CountText(std::nearbyint(h)));
+    FillTableCells(report, CountText(std::nearbyint(e)), CountText(std::nearbyint(f)),
+                   CountText(std::nearbyint(g)), CountText(std::nearbyint(h)));
     const MatchedPairs m = ComputeMatchedPairs(e, f, g, h, level);
     if (m.fault != 0) return RefuseInput(report);
     report.Fill(QStringLiteral("chi"), StatText(m.chi));

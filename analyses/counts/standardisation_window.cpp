@@ -87,6 +87,12 @@ AnalysisFrame LevelFirstFrame(const char* templateFile, int32_t helpContext, dou
     return frame;
 }
 
+// A result goes on to its report; one with a fault shows the input error instead.
+bool Accepted(int32_t fault) {
+    if (fault != 0) launch::ShowInvalidInputError();
+    return fault == 0;
+}
+
 void ShowEventsExceedTime(int32_t stratum) {
     dialogs::ClearBusyCursor();
     dialogs::ShowCenteredMessage(
@@ -168,11 +174,7 @@ void RunIndirectStandardization(int32_t helpContext) {
         if (Cancelled(answer)) return false;
         observed = launch::ParseNumberInput(answer);
         result = ComputeIndirectStandardisation(rates, times, units, observed, c);
-        if (result.fault != 0) {
-            launch::ShowInvalidInputError();
-            return false;
-        }
-        return true;
+        return Accepted(result.fault);
     };
     frame.compute = [&] {
         EngineCountsReport out(nullptr, nullptr);
@@ -220,11 +222,7 @@ void RunDirectStandardization(int32_t helpContext) {
         if (!asked) return false;
         m = *asked;
         result = ComputeDirectStandardisation(strata, c);
-        if (result.fault != 0) {
-            launch::ShowInvalidInputError();
-            return false;
-        }
-        return true;
+        return Accepted(result.fault);
     };
     frame.compute = [&] {
         EngineCountsReport out(nullptr, nullptr);
@@ -307,11 +305,7 @@ void RunStandardizedRateComparison(int32_t helpContext) {
         LastComparisonMultiplier() = m;
         model = form.Opt(1)->isChecked() ? RateModel::Binomial : RateModel::Poisson;
         result = CompareStandardisedRates(strata, c, model);
-        if (result.fault != 0) {
-            launch::ShowInvalidInputError();
-            return false;
-        }
-        return true;
+        return Accepted(result.fault);
     };
     frame.compute = [&] {
         EngineCountsReport out(nullptr, nullptr);
