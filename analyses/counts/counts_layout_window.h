@@ -62,7 +62,8 @@ struct CountsGridSetup {
     int32_t rowHeadings = 0;  // how many rows get one
     const char* columnHeadingPattern = nullptr;
     int32_t columnHeadings = 0;
-    int32_t columnWidth = 0;  // of the heading's columns, in the grid's width unit; 0 default
+    // Of the headed columns, in 1/256ths of the grid's 7-pixel character; 0 the default width.
+    int32_t columnWidth = 0;
 };
 
 struct CountsLayout {
