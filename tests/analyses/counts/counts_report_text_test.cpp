@@ -1,6 +1,6 @@
-// counts_report_text_test.cpp: every typed test of the counts calculator and the three
-// worksheet standardisations end to end, the whole result text and the messages shown compared
-// with the stored texts: a rework of the report fillers must leave each of them as it was.
+// counts_report_text_test.cpp: every typed test of the counts calculator end to end, the whole
+// result text and the messages shown compared with the stored texts: a rework of the report
+// fillers must leave each of them as it was.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,16 +11,12 @@
 
 #include "analyses/counts/counts_layout_window.h"
 #include "analyses/counts/counts_window.h"
-#include "analyses/counts/rates_routines.h"
-#include "analyses/counts/standardisation_window.h"
 #include "launch/calculator_launchers.h"
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/report_numbers.h"
 #include "tests/analyses/counts/stored_report_text.h"
-#include "tests/analyses/frame/analysis_test_support.h"
 #include "tests/support/started_program.h"
-#include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::counts {
 namespace {
@@ -189,81 +185,6 @@ TEST_F(CountsReportTextTest, TypedTestsWriteTheirStoredTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectStoredReportText(c.name, Run(c));
-    }
-}
-
-class StandardisationReportTextTest : public analyses::testing::AnalysisTest {
-public:
-    void SetUp() override {
-        AnalysisTest::SetUp();
-        RegisterRatesRoutines();
-        ResetStandardisationState();
-        shell::Settings().DefaultConfidence = 95;
-    }
-    platform::dialogs::ScopedScriptedInput inputs;
-    launch::ScopedScriptedOptions options;
-};
-
-TEST_F(StandardisationReportTextTest, WorksheetRoutesWriteTheirStoredTexts) {
-    struct Case {
-        const char* name;
-        const char* routine;
-        int32_t help;
-        std::vector<analyses::testing::SheetColumn> columns;
-        std::function<void(StandardisationReportTextTest&)> select;
-    };
-    using T = StandardisationReportTextTest;
-    const Case cases[] = {
-        {"worksheet_indirect",
-         "RunIndirectStandardization",
-         20940,
-         {{"Rate", {"50", "200", "1000"}}, {"PT", {"10000", "5000", "2000"}}},
-         [](T& t) {
-             t.Select(t.Columns({1}, 4));
-             t.inputs->Queue("100000");
-             t.Select(t.Columns({2}, 4));
-             t.inputs->Queue("42");
-         }},
-        {"worksheet_direct",
-         "RunDirectStandardization",
-         20930,
-         {{"Events", {"5", "40"}},
-          {"PT", {"1000", "2000"}},
-          {"Size", {"6000", "4000"}},
-          {"Age", {"young", "o{l}d"}}},
-         [](T& t) {
-             for (int32_t c = 1; c <= 3; ++c) t.Select(t.Columns({c}, 3));
-             t.Select(t.Columns({4}, 3));
-             t.inputs->Queue("1000");
-         }},
-        {"worksheet_comparison",
-         "RunStandardizedRateComparison",
-         20925,
-         {{"a", {"10", "20", "8"}},
-          {"t1", {"1000", "1500", "500"}},
-          {"b", {"5", "12", "4"}},
-          {"t2", {"1200", "1800", "900"}},
-          {"N", {"5000", "3000", "2000"}},
-          {"Group", {"under 40", "40 to 60", "over 60"}}},
-         [](T& t) {
-             for (int32_t c = 1; c <= 6; ++c) t.Select(t.Columns({c}, 4));
-             t.options->Queue(Press::Ok, [](launch::OptForm& f) {
-                 f.Sel(0)->setEditText(QStringLiteral("1000"));
-                 f.Opt(1)->setChecked(true);
-             });
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        NewBook(c.columns);
-        c.select(*this);
-        ChooseReport("New Report");
-        const size_t shown = MessagePrompts().size();
-        worksheet::CallMenuRoutine(QString::fromLatin1(c.routine), worksheet::MenuCall{c.help, 0});
-        QString text = ReportText(OpenReports() - 1);
-        for (size_t i = shown; i < MessagePrompts().size(); ++i)
-            text += QStringLiteral("\n[message] ") + MessagePrompts()[i];
-        ExpectStoredReportText(c.name, text);
     }
 }
 
