@@ -38,6 +38,9 @@ namespace {
 constexpr int kTwips = 15;
 int Px(int twips) { return twips / kTwips; }
 
+// The labels end here at the most, wrapping their text.
+constexpr int kLabelsRight = 9150;
+
 constexpr int kKeyEnter = 13;
 constexpr int kKeyInsert = 45;
 constexpr int kKeyDelete = 46;
@@ -408,7 +411,7 @@ void CountsWindow::ApplyInputVisibility(bool showOption, bool showGrid, bool sho
         // As wide as its text needs, within the window; as tall as the wrapped text.
         QLabel* l = labels_[size_t(i)];
         const int width =
-            std::min(l->fontMetrics().size(0, l->text()).width() + 4, Px(9150) - l->x());
+            std::min(l->fontMetrics().size(0, l->text()).width() + 4, Px(kLabelsRight) - l->x());
         l->resize(width, l->heightForWidth(width));
     }
     // The caption over the inputs keeps its text below the multiplier row, whose own caption
@@ -656,7 +659,8 @@ void CountsWindow::closeEvent(QCloseEvent* event) {
 void CountsWindow::resizeEvent(QResizeEvent* event) {
     ResultBoxWindow::resizeEvent(event);
     if (isMinimized()) return;
-    const int minWidth = Px(8700);
+    // Narrower, the labels' ends and the inputs moved right of a grown frame would be cut off.
+    const int minWidth = std::max(Px(8700) + inputShift_, Px(kLabelsRight) + 7);
     const int minHeight = Px(4550);
     if (width() < minWidth || height() < minHeight) {
         resize(std::max(width(), minWidth), std::max(height(), minHeight));

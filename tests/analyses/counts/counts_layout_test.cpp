@@ -1,6 +1,7 @@
 // counts_layout_test.cpp: every layout of every section of the counts calculator, shown in the
-// started program: no visible caption is cut off by its control and no two visible labels
-// overlap, so that a layout row whose text outgrows its place fails here.
+// started program at its first and its smallest size: no visible caption or grid heading is cut
+// off by its control, no two visible labels' texts overlap, no label's text lies under an input
+// and nothing reaches past the window, so that a layout row whose text outgrows its place fails.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -49,7 +50,8 @@ std::vector<QRect> TextRects(const QLabel* l, const QWidget& window) {
 }
 
 // The faults of the window as shown: a caption wider or taller than its control, a control
-// reaching out of its frame, a label's text over another's or under a visible input.
+// reaching out of its frame, a grid heading wider than its column, a label's text over
+// another's or under a visible input, a control past the window's edge.
 QStringList LayoutFaults(const CountsWindow& w) {
     QStringList faults;
     const auto shown = [&w](const QWidget* c) { return c->isVisibleTo(&w); };
@@ -122,6 +124,10 @@ QStringList LayoutFaults(const CountsWindow& w) {
                               QStringLiteral(" and ") + Describe(c);
         }
     }
+    // Nothing stands past the window's edges.
+    for (const QWidget* c : w.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shown(c) && !w.rect().contains(c->geometry()))
+            faults << QStringLiteral("out of the window: ") + Describe(c);
     return faults;
 }
 
@@ -140,15 +146,22 @@ TEST_F(CountsLayoutTest, NoCaptionIsCutOffAndNoLabelsOverlap) {
             auto* w = qobject_cast<CountsWindow*>(d);
             ASSERT_NE(w, nullptr);
             w->show();
+            const QSize first = w->size();
             for (const CountsLayout& l : CountsLayouts()) {
                 if (section.compare(QString::fromLatin1(l.section), Qt::CaseInsensitive) != 0)
                     continue;
                 w->ApplyLayout(section, l.index);
-                korvane::testing::FlushEvents();
                 ++walked;
-                const QStringList faults = LayoutFaults(*w);
-                EXPECT_TRUE(faults.isEmpty()) << word << " " << l.index << ": "
-                                              << faults.join(QStringLiteral("\n")).toStdString();
+                // At the window's first size, then at the smallest it takes.
+                for (const QSize size : {first, QSize(1, 1)}) {
+                    w->resize(size);
+                    korvane::testing::FlushEvents();
+                    const QStringList faults = LayoutFaults(*w);
+                    EXPECT_TRUE(faults.isEmpty())
+                        << word << " " << l.index << " at " << w->width() << "x" << w->height()
+                        << ": " << faults.join(QStringLiteral("\n")).toStdString();
+                }
+                w->resize(first);
             }
             w->close();
         });
