@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analyses/counts/chi_square_computation.h"
+#include "analyses/counts/clinical_epidemiology_computation.h"
 #include "analyses/counts/exact_tests_report.h"
 #include "analyses/counts/prospective_risk_report.h"
 #include "analyses/tables/rxc_table_window.h"
@@ -29,20 +30,11 @@ bool OddsRatioSection(double a, double b, double c, double d, double level, doub
     report.Fill(QStringLiteral("ci_1"), StatText(o.lower));
     report.Fill(QStringLiteral("ci_2"), StatText(o.upper));
     report.SetBusy(true);
-    numeric::ExactConditionalOutputs e;
-    bool logScale = false;
     int32_t code = 0;
-    numeric::ComputeExactConditionalInference(1, numeric::kExactTwoByTwo,
-                                              {numeric::TwoByTwoStratum(a, b, c, d)}, level, e,
-                                              logScale, code);
-    if (code != 0) {
-        const double m = MissingValue;
-        e = {m, m, m, m, m, m, m, m, m};
-    }
+    const numeric::ExactConditionalOutputs e = ExactOddsRatio(a, b, c, d, level, &code);
     const QString pc = LevelText(level);
     FillExactAndMidP(report, e, QStringLiteral("ci"), pc);
-    report.Close();
-    report.Flush();
+    FinishReport(report);
     return code == 0;
 }
 
@@ -63,24 +55,9 @@ void RunTwoByTwoChiSquare(const CountsInput& input, CountsReport& report) {
     const double z = NormalQuantile(level, zFault);
     const double a = input.Number(1), b = input.Number(4), c = input.Number(2), d = input.Number(5);
     const TwoByTwoChiSquare t = ComputeTwoByTwoChiSquare(a, b, c, d);
-    if (t.fault != 0 || zFault) {
-        report.InvalidInput();
-        report.Close();
-        return;
-    }
-    report.Fill(QStringLiteral("tab_a1"), StatText(a));
-    report.Fill(QStringLiteral("tab_b1"), StatText(b));
-    report.Fill(QStringLiteral("tab_c1"), StatText(t.r1));
-    report.Fill(QStringLiteral("tab_a2"), StatText(c));
-    report.Fill(QStringLiteral("tab_b2"), StatText(d));
-    report.Fill(QStringLiteral("tab_c2"), StatText(t.r2));
-    report.Fill(QStringLiteral("tab_a3"), StatText(t.c1));
-    report.Fill(QStringLiteral("tab_b3"), StatText(t.c2));
-    report.Fill(QStringLiteral("tab_c3"), StatText(t.n));
-    report.Fill(QStringLiteral("tab_a1"), StatText(t.ea));
-    report.Fill(QStringLiteral("tab_b1"), StatText(t.eb));
-    report.Fill(QStringLiteral("tab_a2"), StatText(t.ec));
-    report.Fill(QStringLiteral("tab_b2"), StatText(t.ed));
+    if (t.fault != 0 || zFault) return RefuseInput(report);
+    FillTableWithMargins(report, {a, b, t.r1, c, d, t.r2, t.c1, t.c2, t.n}, StatText);
+    FillTableCells(report, StatText(t.ea), StatText(t.eb), StatText(t.ec), StatText(t.ed));
     report.Fill(QStringLiteral("chi"), StatText(t.chi));
     report.Fill(QStringLiteral("chi_p"), ChiP(t.chi, 1));
     report.Fill(QStringLiteral("yates_chi"), StatText(t.yates));
@@ -94,8 +71,7 @@ void RunTwoByTwoChiSquare(const CountsInput& input, CountsReport& report) {
     } else {
         report.Drop();
     }
-    report.Close();
-    report.Flush();
+    FinishReport(report);
     bool exactSection = false;
     if (input.studyType == 0) {
         if (report.Load(QStringLiteral("odds.rtf")))
@@ -119,11 +95,7 @@ void RunTwoByKChiSquare(const CountsInput& input, CountsReport& report) {
         rows.push_back({input.grid.Number(i, 1), input.grid.Number(i, 2),
                         input.variant == 2 ? input.grid.Number(i, 3) : double(i)});
     const TwoByKChiSquare t = ComputeTwoByKChiSquare(rows, input.variant != 0);
-    if (k == 0 || t.invalidRow != 0) {
-        report.InvalidInput();
-        report.Close();
-        return;
-    }
+    if (k == 0 || t.invalidRow != 0) return RefuseInput(report);
     for (int32_t i = 0; i < k; ++i) {
         const TwoByKRow& row = rows[size_t(i)];
         const double n = row.r + row.f;
@@ -163,8 +135,7 @@ void RunTwoByKChiSquare(const CountsInput& input, CountsReport& report) {
     } else {
         report.Drop();
     }
-    report.Close();
-    report.Flush();
+    FinishReport(report);
     if (t.arithmeticFault) report.CalculationError();
 }
 
@@ -181,11 +152,7 @@ void RunTypedRxCTable(const CountsInput& input, CountsReport& report) {
             total += x;
             negative = negative || x < 0;
         }
-    if (!(total > 0) || negative) {
-        report.InvalidInput();
-        report.Close();
-        return;
-    }
+    if (!(total > 0) || negative) return RefuseInput(report);
     int16_t cancelled = 0;
     tables::AnalyseRxCTable(table, R, C, cancelled, report.Owner(), -1);
     report.Close();
@@ -194,15 +161,8 @@ void RunTypedRxCTable(const CountsInput& input, CountsReport& report) {
 }
 
 void RunTypedWoolfTest(const CountsInput& input, CountsReport& report) {
-    const int32_t rows = input.grid.rows > 0 ? input.grid.rows : 900;
-    int32_t x = 2;
-    while (x <= rows && input.grid.HasNumber(x, 1)) x += 3;
-    const int32_t k = (x - 2) / 3;
-    if (k <= 0) {
-        report.InvalidInput();
-        report.Close();
-        return;
-    }
+    const int32_t k = input.grid.StrataCount();
+    if (k <= 0) return RefuseInput(report);
     const double level = input.Level();
     bool zFault = false;
     const double z = NormalQuantile(level, zFault);
@@ -215,11 +175,7 @@ void RunTypedWoolfTest(const CountsInput& input, CountsReport& report) {
         negative = negative || s.a < 0 || s.b < 0 || s.c < 0 || s.d < 0;
         series.push_back(s);
     }
-    if (negative || zFault) {
-        report.InvalidInput();
-        report.Close();
-        return;
-    }
+    if (negative || zFault) return RefuseInput(report);
     int32_t status = -1;
     tables::ReportWoolfTest(series, input.option ? 1 : 0, z, level, status);
     report.Close();

@@ -68,20 +68,25 @@ NntGroup Group(double estimate, double first, double second) {
 
 }  // namespace
 
-numeric::ExactConditionalOutputs ExactOddsRatio(double a, double b, double c, double d,
-                                                double confidence) {
+numeric::ExactConditionalOutputs ExactOddsRatio(const std::vector<numeric::ExactStratum>& strata,
+                                                double confidence, int32_t* code) {
     numeric::ExactConditionalOutputs o;
     bool logScale = false;
-    int32_t code = 0;
-    numeric::ComputeExactConditionalInference(1, numeric::kExactTwoByTwo,
-                                              {numeric::TwoByTwoStratum(a, b, c, d)}, confidence, o,
-                                              logScale, code);
+    int32_t result = 0;
+    numeric::ComputeExactConditionalInference(int32_t(strata.size()), numeric::kExactTwoByTwo,
+                                              strata, confidence, o, logScale, result);
     // On some codes the service leaves its outputs alone: its starting zeros are no result.
-    if (code != 0) {
+    if (result != 0) {
         o.Estimate = o.ExactUpper = o.ExactLower = o.MidPUpper = o.MidPLower = MissingValue;
         o.ExactOneSidedP = o.ExactTwoSidedP = o.MidPOneSidedP = o.MidPTwoSidedP = MissingValue;
     }
+    if (code != nullptr) *code = result;
     return o;
+}
+
+numeric::ExactConditionalOutputs ExactOddsRatio(double a, double b, double c, double d,
+                                                double confidence, int32_t* code) {
+    return ExactOddsRatio({numeric::TwoByTwoStratum(a, b, c, d)}, confidence, code);
 }
 
 RetrospectiveRiskResult ComputeRetrospectiveRisk(double a, double b, double c, double d,

@@ -15,10 +15,13 @@ namespace korvane::analyses::counts {
 
 inline constexpr int32_t kClinicalInvalidInput = 1;
 
-// Exact conditional inference on one 2 x 2 stratum (a group one with the outcome, b group two
-// with it, c and d without); every output MissingValue unless the service returned 0.
+// Exact conditional inference on 2 x 2 strata; every output MissingValue unless the service
+// returned 0. The service's code goes into code when it is given.
+numeric::ExactConditionalOutputs ExactOddsRatio(const std::vector<numeric::ExactStratum>& strata,
+                                                double confidence, int32_t* code = nullptr);
+// The same on one stratum: a group one with the outcome, b group two with it, c and d without.
 numeric::ExactConditionalOutputs ExactOddsRatio(double a, double b, double c, double d,
-                                                double confidence);
+                                                double confidence, int32_t* code = nullptr);
 
 // ---- Retrospective risk -------------------------------------------------------------------
 

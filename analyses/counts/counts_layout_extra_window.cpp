@@ -15,40 +15,6 @@ namespace {
 
 using P = CountsPrefill;
 
-const std::vector<int32_t> kTwoByTwoBoxes = {1, 2, 4, 5};
-
-CountsLayout TwoByTwo(const char* section, int32_t index, const char* caption, const char* heading,
-                      int32_t confidence) {
-    CountsLayout l;
-    l.section = section;
-    l.index = index;
-    l.caption = caption;
-    l.boxes = kTwoByTwoBoxes;
-    l.twoByTwo = true;
-    l.labels = {{4, heading}};
-    l.confidencePosition = confidence;
-    l.grid.entryColumns = 2;
-    l.enterBox = 5;
-    l.prefill = P::Four;
-    l.focusBox = 1;
-    return l;
-}
-
-CountsLayout Boxes(const char* section, int32_t index, const char* caption,
-                   std::vector<std::pair<int32_t, const char*>> labels, int32_t confidence,
-                   int32_t enterBox) {
-    CountsLayout l;
-    l.section = section;
-    l.index = index;
-    l.caption = caption;
-    for (const auto& [box, text] : labels) l.boxes.push_back(box);
-    l.labels = std::move(labels);
-    l.confidencePosition = confidence;
-    l.enterBox = enterBox;
-    l.focusBox = 0;
-    return l;
-}
-
 // A grid of strata for the standardisations: 300 headed rows, Enter left to the grid.
 CountsGridSetup StrataGrid(std::vector<const char*> headings, int32_t columnWidth,
                            int32_t widthTwips, int32_t heightTwips) {
@@ -77,10 +43,10 @@ void TickConditional(CountsWindow& w) { w.Opt()->setChecked(true); }
 
 std::vector<CountsLayout> MiscLayouts() {
     std::vector<CountsLayout> rows;
-    rows.push_back(TwoByTwo("Misc", 1, "Risk (retrospective)",
-                            "Characteristic (press F1 for an example):\nPresent", 1));
-    CountsLayout diagnostic =
-        TwoByTwo("Misc", 2, "Diagnostic test analysis (2 by 2)", "Disease or feature:\nPresent", 1);
+    rows.push_back(TwoByTwoLayout("Misc", 1, "Risk (retrospective)",
+                                  "Characteristic (press F1 for an example):\nPresent", 1));
+    CountsLayout diagnostic = TwoByTwoLayout("Misc", 2, "Diagnostic test analysis (2 by 2)",
+                                             "Disease or feature:\nPresent", 1);
     diagnostic.labels.push_back({9, "Test:"});
     diagnostic.labels.push_back({8, "Positive"});
     diagnostic.labels.push_back({7, "Negative"});
@@ -106,13 +72,13 @@ std::vector<CountsLayout> MiscLayouts() {
     ratios.prefillRows = 1000;
     rows.push_back(ratios);
 
-    rows.push_back(Boxes("Misc", 4, "Number needed to treat",
-                         {{0, "Total number in CONTROL group"},
-                          {1, "Number in CONTROL group who suffer an event"},
-                          {2, "Total number in TREATED group"},
-                          {3, "Number in TREATED group who suffer an event"},
-                          {6, "Expected risk of event without treatment (optional)"}},
-                         5, 6));
+    rows.push_back(BoxesLayout("Misc", 4, "Number needed to treat",
+                               {{0, "Total number in CONTROL group"},
+                                {1, "Number in CONTROL group who suffer an event"},
+                                {2, "Total number in TREATED group"},
+                                {3, "Number in TREATED group who suffer an event"},
+                                {6, "Expected risk of event without treatment (optional)"}},
+                               5, 6));
 
     CountsLayout kappa;
     kappa.section = "Misc";
@@ -133,53 +99,55 @@ std::vector<CountsLayout> MiscLayouts() {
     kappa.grid.entryColumns = 256;
     rows.push_back(kappa);
 
-    rows.push_back(Boxes("Misc", 6, "Screening test errors",
-                         {{0,
-                           "Probability of a POSITIVE test when subject HAS the test condition "
-                           "(i.e. sensitivity)."},
-                          {1,
-                           "Probability of a POSITIVE test when subject does NOT have the "
-                           "condition (i.e. 1-specificity)."},
-                          {2, "Enter n where the population case rate for the condition is 1/n."}},
-                         -1, 2));
+    rows.push_back(
+        BoxesLayout("Misc", 6, "Screening test errors",
+                    {{0,
+                      "Probability of a POSITIVE test when subject HAS the test condition "
+                      "(i.e. sensitivity)."},
+                     {1,
+                      "Probability of a POSITIVE test when subject does NOT have the "
+                      "condition (i.e. 1-specificity)."},
+                     {2, "Enter n where the population case rate for the condition is 1/n."}},
+                    -1, 2));
     return rows;
 }
 
 std::vector<CountsLayout> PropLayouts() {
-    CountsLayout single = Boxes("Prop", 0, "Single proportion",
-                                {{0, "Total number of observations"},
-                                 {1, "Number responding"},
-                                 {2, "Probability of success on each trial"}},
-                                1, 2);
+    CountsLayout single = BoxesLayout("Prop", 0, "Single proportion",
+                                      {{0, "Total number of observations"},
+                                       {1, "Number responding"},
+                                       {2, "Probability of success on each trial"}},
+                                      1, 2);
     single.extra = SingleProportionDefault;
-    CountsLayout paired = Boxes("Prop", 1, "Paired proportions",
-                                {{0, "TOTAL number in study"},
-                                 {1, "Number responding in BOTH categories"},
-                                 {2, "Number responding in FIRST category only"},
-                                 {3, "Number responding in SECOND category only"}},
-                                2, 3);
+    CountsLayout paired = BoxesLayout("Prop", 1, "Paired proportions",
+                                      {{0, "TOTAL number in study"},
+                                       {1, "Number responding in BOTH categories"},
+                                       {2, "Number responding in FIRST category only"},
+                                       {3, "Number responding in SECOND category only"}},
+                                      2, 3);
     paired.defaults = {{2, ""}};
-    CountsLayout two = Boxes("Prop", 2, "Two independent proportions",
-                             {{0, "Total observations in SAMPLE 1"},
-                              {1, "Number responding in SAMPLE 1"},
-                              {2, "Total observations in SAMPLE 2"},
-                              {3, "Number responding in SAMPLE 2"}},
-                             2, 3);
+    CountsLayout two = BoxesLayout("Prop", 2, "Two independent proportions",
+                                   {{0, "Total observations in SAMPLE 1"},
+                                    {1, "Number responding in SAMPLE 1"},
+                                    {2, "Total observations in SAMPLE 2"},
+                                    {3, "Number responding in SAMPLE 2"}},
+                                   2, 3);
     two.defaults = {{2, ""}};
     return {single, paired, two};
 }
 
 CountsLayout PoissonRateLayout(const char* section, int32_t index, int32_t confidence) {
-    return Boxes(section, index, "Exact confidence limits for Poisson rates",
-                 {{0, "Number of events observed"},
-                  {1, "Time at risk of event during observation period (e.g. person-time)"}},
-                 confidence, 1);
+    return BoxesLayout(section, index, "Exact confidence limits for Poisson rates",
+                       {{0, "Number of events observed"},
+                        {1, "Time at risk of event during observation period (e.g. person-time)"}},
+                       confidence, 1);
 }
 
 std::vector<CountsLayout> RateLayouts() {
     std::vector<CountsLayout> rows;
     rows.push_back(PoissonRateLayout("Rate", 0, 1));
-    CountsLayout two = TwoByTwo("Rate", 1, "Comparison of two rates", "Exposure:\nExposed", 1);
+    CountsLayout two =
+        TwoByTwoLayout("Rate", 1, "Comparison of two rates", "Exposure:\nExposed", 1);
     two.labels.push_back({10, "Not exposed"});
     two.labels.push_back({9, "Outcome:"});
     two.labels.push_back({8, "Cases"});

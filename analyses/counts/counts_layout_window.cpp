@@ -21,26 +21,6 @@ constexpr const char* kStrataCaption =
     "A combined analysis may be performed for a series of tables.\nEnter observed frequencies "
     "for each table:";
 
-const std::vector<int32_t> kTwoByTwoBoxes = {1, 2, 4, 5};
-
-// The 2 by 2 entry of a section: four boxes, the captions over them, Enter in Value(5).
-CountsLayout TwoByTwo(const char* section, int32_t index, const char* caption, const char* heading,
-                      int32_t confidence) {
-    CountsLayout l;
-    l.section = section;
-    l.index = index;
-    l.caption = caption;
-    l.boxes = kTwoByTwoBoxes;
-    l.twoByTwo = true;
-    l.labels = {{4, heading}};
-    l.confidencePosition = confidence;
-    l.grid.entryColumns = 2;
-    l.enterBox = 5;
-    l.prefill = P::Four;
-    l.focusBox = 1;
-    return l;
-}
-
 CountsLayout TwoByK(int32_t index, bool scores) {
     CountsLayout l;
     l.section = "Chi";
@@ -103,21 +83,6 @@ CountsLayout Strata(int32_t index) {
     return l;
 }
 
-CountsLayout Boxes(const char* section, int32_t index, const char* caption,
-                   std::vector<std::pair<int32_t, const char*>> labels, int32_t confidence,
-                   int32_t enterBox) {
-    CountsLayout l;
-    l.section = section;
-    l.index = index;
-    l.caption = caption;
-    for (const auto& [box, text] : labels) l.boxes.push_back(box);
-    l.labels = std::move(labels);
-    l.confidencePosition = confidence;
-    l.enterBox = enterBox;
-    l.focusBox = 0;
-    return l;
-}
-
 std::vector<CountsSection> OwnSections() {
     return {
         {"Chi",
@@ -168,40 +133,41 @@ std::vector<CountsSection> OwnSections() {
 
 std::vector<CountsLayout> OwnLayouts() {
     std::vector<CountsLayout> rows;
-    rows.push_back(TwoByTwo("Chi", 0, "2 by 2 chi-square test", kCharacteristic, 1));
+    rows.push_back(TwoByTwoLayout("Chi", 0, "2 by 2 chi-square test", kCharacteristic, 1));
     rows.push_back(TwoByK(1, false));
     rows.push_back(TwoByK(2, false));
     rows.push_back(TwoByK(3, true));
     rows.push_back(RxC("Chi", 4, {1, 2, 3, 4}, P::SharedTable));
     CountsLayout pairs =
-        TwoByTwo("Chi", 5, "NcNemar and exact matched pairs test", kControlCategory, 1);
+        TwoByTwoLayout("Chi", 5, "NcNemar and exact matched pairs test", kControlCategory, 1);
     pairs.labels.push_back({9, "Case/index category:"});
     rows.push_back(pairs);
     rows.push_back(Strata(6));
     rows.push_back(Strata(7));
 
-    rows.push_back(
-        Boxes("Exact", 0, "Sign test",
-              {{0, "Total observations in your sample"}, {1, "Subjects with study characteristic"}},
-              0, 1));
-    CountsLayout fisher = TwoByTwo("Exact", 1, "Fisher's exact test", kCharacteristic, -1);
+    rows.push_back(BoxesLayout(
+        "Exact", 0, "Sign test",
+        {{0, "Total observations in your sample"}, {1, "Subjects with study characteristic"}}, 0,
+        1));
+    CountsLayout fisher = TwoByTwoLayout("Exact", 1, "Fisher's exact test", kCharacteristic, -1);
     fisher.labels.push_back({9, "Outcome:"});
     rows.push_back(fisher);
-    CountsLayout expanded = TwoByTwo("Exact", 2, "Expanded Fisher-Irwin test", kCharacteristic, -1);
+    CountsLayout expanded =
+        TwoByTwoLayout("Exact", 2, "Expanded Fisher-Irwin test", kCharacteristic, -1);
     expanded.labels.push_back({9, "Outcome:"});
     rows.push_back(expanded);
     rows.push_back(RxC("Exact", 3, {}, P::None));
     CountsLayout exactPairs =
-        TwoByTwo("Exact", 4, "McNemar and exact matched pairs test", kControlCategory, 1);
+        TwoByTwoLayout("Exact", 4, "McNemar and exact matched pairs test", kControlCategory, 1);
     exactPairs.labels.push_back({9, "Case/index category:"});
     rows.push_back(exactPairs);
     CountsLayout orci =
-        TwoByTwo("Exact", 5, "Exact confidence limits for 2 by 2 odds", kCharacteristic, 1);
+        TwoByTwoLayout("Exact", 5, "Exact confidence limits for 2 by 2 odds", kCharacteristic, 1);
     orci.labels.push_back({9, "Outcome:"});
     rows.push_back(orci);
 
-    rows.push_back(TwoByTwo("Misc", 0, "Risk (prospective)",
-                            "Characteristic (press F1 for an example):\nPresent", 1));
+    rows.push_back(TwoByTwoLayout("Misc", 0, "Risk (prospective)",
+                                  "Characteristic (press F1 for an example):\nPresent", 1));
     return rows;
 }
 
@@ -236,6 +202,38 @@ bool SameWord(const char* word, const QString& other) {
 }
 
 }  // namespace
+
+CountsLayout TwoByTwoLayout(const char* section, int32_t index, const char* caption,
+                            const char* heading, int32_t confidence) {
+    CountsLayout l;
+    l.section = section;
+    l.index = index;
+    l.caption = caption;
+    l.boxes = {1, 2, 4, 5};
+    l.twoByTwo = true;
+    l.labels = {{4, heading}};
+    l.confidencePosition = confidence;
+    l.grid.entryColumns = 2;
+    l.enterBox = 5;
+    l.prefill = CountsPrefill::Four;
+    l.focusBox = 1;
+    return l;
+}
+
+CountsLayout BoxesLayout(const char* section, int32_t index, const char* caption,
+                         std::vector<std::pair<int32_t, const char*>> labels, int32_t confidence,
+                         int32_t enterBox) {
+    CountsLayout l;
+    l.section = section;
+    l.index = index;
+    l.caption = caption;
+    for (const auto& [box, text] : labels) l.boxes.push_back(box);
+    l.labels = std::move(labels);
+    l.confidencePosition = confidence;
+    l.enterBox = enterBox;
+    l.focusBox = 0;
+    return l;
+}
 
 const std::vector<CountsSection>& CountsSections() {
     static const std::vector<CountsSection> rows = Joined(OwnSections(), ExtraCountsSections());

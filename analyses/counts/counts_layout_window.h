@@ -62,7 +62,8 @@ struct CountsGridSetup {
     int32_t rowHeadings = 0;  // how many rows get one
     const char* columnHeadingPattern = nullptr;
     int32_t columnHeadings = 0;
-    int32_t columnWidth = 0;  // of the heading's columns, in the grid's width unit; 0 default
+    // Of the headed columns, in 1/256ths of the grid's 7-pixel character; 0 the default width.
+    int32_t columnWidth = 0;
 };
 
 struct CountsLayout {
@@ -108,6 +109,15 @@ const CountsDispatch* FindCountsDispatch(const QString& section, int32_t index);
 std::vector<CountsSection> ExtraCountsSections();
 std::vector<CountsLayout> ExtraCountsLayouts();
 std::vector<CountsDispatch> ExtraCountsDispatches();
+
+// The row builders of both row files. The 2 by 2 entry of a section: four boxes, the captions
+// over them, Enter in Value(5), the focus in Value(1).
+CountsLayout TwoByTwoLayout(const char* section, int32_t index, const char* caption,
+                            const char* heading, int32_t confidence);
+// Value boxes, each with the label of its own index, Enter in enterBox, the focus in Value(0).
+CountsLayout BoxesLayout(const char* section, int32_t index, const char* caption,
+                         std::vector<std::pair<int32_t, const char*>> labels, int32_t confidence,
+                         int32_t enterBox);
 
 // The option button's help context: the layout sets it on the window, Out and
 // CurrentHelpContext.

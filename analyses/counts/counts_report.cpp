@@ -52,6 +52,13 @@ int32_t CountsGrid::LastColumn() const {
     return last;
 }
 
+int32_t CountsGrid::StrataCount() const {
+    const int32_t last = rows > 0 ? rows : 900;
+    int32_t top = 2;
+    while (top <= last && HasNumber(top, 1)) top += 3;
+    return (top - 2) / 3;
+}
+
 double CountsInput::Number(int box) const {
     return launch::ParseNumberInput(values.at(size_t(box)));
 }
@@ -87,6 +94,48 @@ void FillExactAndMidP(CountsReport& report, const numeric::ExactConditionalOutpu
     report.Fill(QStringLiteral("ulm"), StatText(e.MidPUpper));
     report.Fill(QStringLiteral("p1m"), PText(e.MidPOneSidedP));
     report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
+}
+
+void FillTableCells(CountsReport& report, const QString& a, const QString& b, const QString& c,
+                    const QString& d) {
+    report.Fill(QStringLiteral("tab_a1"), a);
+    report.Fill(QStringLiteral("tab_b1"), b);
+    report.Fill(QStringLiteral("tab_a2"), c);
+    report.Fill(QStringLiteral("tab_b2"), d);
+}
+
+void FillTableWithMargins(CountsReport& report, const std::array<double, 9>& cells,
+                          QString (*text)(double)) {
+    static const char* const kFields[9] = {"tab_a1", "tab_b1", "tab_c1", "tab_a2", "tab_b2",
+                                           "tab_c2", "tab_a3", "tab_b3", "tab_c3"};
+    for (size_t i = 0; i < cells.size(); ++i)
+        report.Fill(QString::fromLatin1(kFields[i]), text(cells[i]));
+}
+
+void FillExactEstimateAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
+                              const QString& pc) {
+    report.Fill(QStringLiteral("eor"), StatText(e.Estimate));
+    FillExactAndMidP(report, e, QStringLiteral("pc"), pc);
+}
+
+namespace fields {
+void Field(CountsReport& o, const char* name, const QString& value) {
+    o.Fill(QString::fromLatin1(name), value);
+}
+void Stat(CountsReport& o, const char* name, double x) { Field(o, name, StatText(x)); }
+void Plain(CountsReport& o, const char* name, double x) { Field(o, name, CountText(x)); }
+void P(CountsReport& o, const char* name, double p) { Field(o, name, PText(p)); }
+void Level(CountsReport& o, double level) { Field(o, "pc", LevelText(level)); }
+}  // namespace fields
+
+void RefuseInput(CountsReport& report) {
+    report.InvalidInput();
+    report.Close();
+}
+
+void FinishReport(CountsReport& report) {
+    report.Close();
+    report.Flush();
 }
 
 double NormalQuantile(double level, bool& fault) {

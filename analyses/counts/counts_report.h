@@ -39,6 +39,9 @@ struct CountsGrid {
     // The last row and column holding a number; 0 when the grid is empty.
     int32_t LastRow() const;
     int32_t LastColumn() const;
+    // The strata typed as two count rows under each "Table n" row: they end at the first whose
+    // top-left count is not a number, or at the grid's last row (900 when it has none).
+    int32_t StrataCount() const;
 };
 
 struct CountsInput {
@@ -112,6 +115,32 @@ QString LevelText(double level, int32_t decimals = 2);
 // The exact and the mid-P limits with their P values, each block under its level field.
 void FillExactAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
                       const QString& levelField, const QString& pc);
+// A 2 by 2 table's cells into "tab_a1", "tab_b1" (first row), "tab_a2", "tab_b2".
+void FillTableCells(CountsReport& report, const QString& a, const QString& b, const QString& c,
+                    const QString& d);
+// The table with its margins into "tab_a1" .. "tab_c3", row by row: a, b and the first row's
+// total; c, d and the second's; the column totals and n; each as text gives it.
+void FillTableWithMargins(CountsReport& report, const std::array<double, 9>& cells,
+                          QString (*text)(double));
+
+// The exact estimate in "eor", then both blocks under "pc".
+void FillExactEstimateAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
+                              const QString& pc);
+
+// The report steps' field writers: a field by its name with a value's text.
+namespace fields {
+void Field(CountsReport& o, const char* name, const QString& value);
+void Stat(CountsReport& o, const char* name, double x);   // StatText
+void Plain(CountsReport& o, const char* name, double x);  // CountText
+void P(CountsReport& o, const char* name, double p);      // PText
+void Level(CountsReport& o, double level);                // "pc", LevelText
+}  // namespace fields
+
+// "Error: invalid data input." with the template closed unfilled.
+void RefuseInput(CountsReport& report);
+// The filled template closed and flushed into the result box.
+void FinishReport(CountsReport& report);
+
 // The two-sided normal quantile of a level; fault set when it has none.
 double NormalQuantile(double level, bool& fault);
 

@@ -38,6 +38,9 @@ namespace {
 constexpr int kTwips = 15;
 int Px(int twips) { return twips / kTwips; }
 
+// The labels end here at the most, wrapping their text.
+constexpr int kLabelsRight = 9150;
+
 constexpr int kKeyEnter = 13;
 constexpr int kKeyInsert = 45;
 constexpr int kKeyDelete = 46;
@@ -199,7 +202,10 @@ void CountsWindow::BuildFrames() {
             QFont f = b->font();
             f.setBold(false);
             b->setFont(f);
-            b->setGeometry(Px(120), Px(270 + 300 * int(i)), Px(s.width - 200), Px(255));
+            // As wide as its caption needs: the frame grows with its widest option.
+            const int width = std::max(Px(s.width - 200), b->sizeHint().width());
+            b->setGeometry(Px(120), Px(270 + 300 * int(i)), width, Px(255));
+            frame->resize(std::max(frame->width(), Px(120) + width + Px(80)), frame->height());
             connect(b, &QRadioButton::clicked, this,
                     [this, word, i] { ApplyLayout(word, int32_t(i)); });
             buttons.push_back(b);
@@ -229,10 +235,34 @@ void CountsWindow::FirstActivation() {
     if (section != nullptr) {
         const QString word = QString::fromLatin1(section->word);
         setWindowTitle(QString::fromUtf8(section->caption));
-        if (QGroupBox* f = Frame(word)) f->show();
+        if (QGroupBox* f = Frame(word)) {
+            f->show();
+            ShiftInputsClearOf(*f);
+        }
         ApplyLayout(word, SubItem());
     }
     LayOut();
+}
+
+void CountsWindow::ShiftInputsClearOf(const QGroupBox& frame) {
+    const int shift = std::max(0, frame.geometry().right() + Px(90) - Px(2325));
+    const int dx = shift - inputShift_;
+    inputShift_ = shift;
+    if (dx == 0) return;
+    std::vector<QWidget*> inputs = {conf_, opt_, times_, dat_};
+    inputs.insert(inputs.end(), values_.begin(), values_.end());
+    inputs.insert(inputs.end(), labels_.begin(), labels_.end());
+    inputs.insert(inputs.end(), con_.begin(), con_.end());
+    inputs.insert(inputs.end(), conlab_.begin(), conlab_.end());
+    for (QWidget* w : inputs) w->move(w->x() + dx, w->y());
+}
+
+void CountsWindow::PlaceGrid(const CountsGridSetup& g) {
+    // The grid starts below the caption over it, however many lines the caption wraps to.
+    const int top = Px(1140);
+    const int below = labels_[4]->isVisible() ? labels_[4]->geometry().bottom() + 3 : top;
+    const int drop = std::max(0, below - top);
+    dat_->setGeometry(dat_->x(), top + drop, Px(g.widthTwips), Px(g.heightTwips) - drop);
 }
 
 void CountsWindow::ApplyLayout(const QString& sectionWord, int32_t index) {
@@ -267,6 +297,7 @@ void CountsWindow::ApplyLayout(const QString& sectionWord, int32_t index) {
         PlaceConfidenceRow(l->tails, l->confidencePosition);
         ApplyInputVisibility(l->optCaption != nullptr, l->grid.shown, l->multiplier);
         if (l->grid.shown) {
+            PlaceGrid(l->grid);
             gridSeparatorPeriod_ = l->grid.separatorPeriod;
             if (l->grid.activeRow != 1) dat_->goToCell(l->grid.activeRow, 1);
             lastGridRow_ = datBook_->activeCell().row;
@@ -320,12 +351,21 @@ void CountsWindow::SetUpGrid(const CountsGridSetup& g, bool keep) {
     if (g.rowHeadingPattern != nullptr)
         for (int32_t r = 1; r <= g.rowHeadings; ++r)
             datBook_->setRowHeading(r, QString::fromUtf8(g.rowHeadingPattern).arg(r));
-    if (g.columnWidth > 0) datBook_->setColumnWidth(1, g.columns, g.columnWidth);
+    // A row's column width counts 1/256ths of the grid's 7-pixel character; the workbook counts
+    // pixels. No headed column is narrower than its heading in the header's bold font.
+    if (g.columnWidth > 0) {
+        QFont bold = dat_->table()->horizontalHeader()->font();
+        bold.setBold(true);
+        const QFontMetrics heading(bold);
+        int width = g.columnWidth * 7 / 256;
+        for (const char* h : g.headings)
+            width = std::max(width, heading.horizontalAdvance(QString::fromUtf8(h)) + 12);
+        datBook_->setColumnWidth(1, g.columns, width);
+    }
     dat_->setHeadingBarsVisible(g.headingBars);
     dat_->table()->setHorizontalScrollBarPolicy(g.horizontalScroll ? Qt::ScrollBarAsNeeded
                                                                    : Qt::ScrollBarAlwaysOff);
     gridEnterToGrid_ = g.enterToGrid;
-    dat_->resize(Px(g.widthTwips), Px(g.heightTwips));
 }
 
 void CountsWindow::WriteSeparatorRows() {
@@ -371,9 +411,21 @@ void CountsWindow::ApplyInputVisibility(bool showOption, bool showGrid, bool sho
         // As wide as its text needs, within the window; as tall as the wrapped text.
         QLabel* l = labels_[size_t(i)];
         const int width =
-            std::min(l->fontMetrics().size(0, l->text()).width() + 4, Px(9150) - l->x());
+            std::min(l->fontMetrics().size(0, l->text()).width() + 4, Px(kLabelsRight) - l->x());
         l->resize(width, l->heightForWidth(width));
     }
+    // The caption over the inputs keeps its text below the multiplier row, whose own caption
+    // may wrap; its leading empty line may stand beside the row.
+    QLabel* caption = labels_[4];
+    int drop = 0;
+    if (showMultiplier) {
+        const int place = Px(kLabelPlaces[4].top);
+        const int rowBottom =
+            std::max(times_->geometry().bottom(), labels_[5]->geometry().bottom());
+        const int blank = caption->text().startsWith(QLatin1Char('\n')) ? 1 : 0;
+        drop = std::max(0, rowBottom + 2 - (place + blank * caption->fontMetrics().lineSpacing()));
+    }
+    caption->move(caption->x(), Px(kLabelPlaces[4].top) + drop);
     dat_->goToCell(1, 1);
     dat_->setFirstVisibleRow(1);
     gridSeparatorPeriod_ = 0;
@@ -607,7 +659,8 @@ void CountsWindow::closeEvent(QCloseEvent* event) {
 void CountsWindow::resizeEvent(QResizeEvent* event) {
     ResultBoxWindow::resizeEvent(event);
     if (isMinimized()) return;
-    const int minWidth = Px(8700);
+    // Narrower, the labels' ends and the inputs moved right of a grown frame would be cut off.
+    const int minWidth = std::max(Px(8700) + inputShift_, Px(kLabelsRight) + 7);
     const int minHeight = Px(4550);
     if (width() < minWidth || height() < minHeight) {
         resize(std::max(width(), minWidth), std::max(height(), minHeight));

@@ -86,6 +86,9 @@ private:
     void GridKeyTyped(int& key);
     void GridActiveCellChanged();
     void SetUpGrid(const CountsGridSetup& grid, bool keep);
+    void PlaceGrid(const CountsGridSetup& grid);
+    // Moves the inputs right where the section's frame grew into them.
+    void ShiftInputsClearOf(const QGroupBox& frame);
     void WriteSeparatorRows();
     void LayOut();
 
@@ -111,6 +114,7 @@ private:
     QMap<QString, bool> layoutBusy_;
     QMap<QString, int32_t> previousIndex_;
     int32_t lastGridRow_ = 0;
+    int inputShift_ = 0;  // pixels the inputs stand right of their places
     bool confidenceUpdating_ = false;
     bool running_ = false;
     // A question of the window's own runs: the activation it ends is no return from elsewhere.

@@ -21,36 +21,18 @@ namespace {
 
 int32_t Whole(double x) { return int32_t(std::nearbyint(x)); }
 
-void Refuse(CountsReport& report) {
-    report.InvalidInput();
-    report.Close();
-}
-
-void FillTyped(CountsReport& report, const QString& a, const QString& b, const QString& c,
-               const QString& d) {
-    report.Fill(QStringLiteral("tab_a1"), a);
-    report.Fill(QStringLiteral("tab_b1"), b);
-    report.Fill(QStringLiteral("tab_a2"), c);
-    report.Fill(QStringLiteral("tab_b2"), d);
-}
-
 void FillArranged(CountsReport& report, const ArrangedTable& t) {
-    report.Fill(QStringLiteral("tab_a1"), CountText(t.a));
-    report.Fill(QStringLiteral("tab_b1"), CountText(t.b));
-    report.Fill(QStringLiteral("tab_c1"), CountText(t.r1));
-    report.Fill(QStringLiteral("tab_a2"), CountText(t.c));
-    report.Fill(QStringLiteral("tab_b2"), CountText(t.d));
-    report.Fill(QStringLiteral("tab_c2"), CountText(t.r2));
-    report.Fill(QStringLiteral("tab_a3"), CountText(t.c1));
-    report.Fill(QStringLiteral("tab_b3"), CountText(t.c2));
-    report.Fill(QStringLiteral("tab_c3"), CountText(t.n));
+    FillTableWithMargins(report,
+                         {double(t.a), double(t.b), double(t.r1), double(t.c), double(t.d),
+                          double(t.r2), double(t.c1), double(t.c2), double(t.n)},
+                         CountText);
 }
 
 }  // namespace
 
 void RunSignTest(const CountsInput& input, CountsReport& report) {
     const SignTest s = ComputeSignTest(input.Number(0), input.Number(1));
-    if (s.fault != 0) return Refuse(report);
+    if (s.fault != 0) return RefuseInput(report);
     const double level = input.Level();
     report.Fill(QStringLiteral("sample"), CountText(s.n));
     report.Fill(QStringLiteral("sample_1"), CountText(s.k));
@@ -73,14 +55,13 @@ void RunSignTest(const CountsInput& input, CountsReport& report) {
     report.Fill(QStringLiteral("lower"), StatText(lower));
     report.Fill(QStringLiteral("prop"), StatText(s.k / s.n));
     report.Fill(QStringLiteral("upper"), StatText(upper) + note);
-    report.Close();
-    report.Flush();
+    FinishReport(report);
 }
 
 void RunFisherExact2x2(const CountsInput& input, CountsReport& report) {
     int32_t a = Whole(input.Number(1)), b = Whole(input.Number(4)), c = Whole(input.Number(2)),
             d = Whole(input.Number(5));
-    if (a < 0 || b < 0 || c < 0 || d < 0) return Refuse(report);
+    if (a < 0 || b < 0 || c < 0 || d < 0) return RefuseInput(report);
     int32_t status = 0;
     tables::ReportFisherExactTest(a, b, c, d, status);
     report.Close();
@@ -89,10 +70,10 @@ void RunFisherExact2x2(const CountsInput& input, CountsReport& report) {
 
 void RunExpandedFisher(const CountsInput& input, CountsReport& report) {
     const int32_t a = input.Long(1), b = input.Long(4), c = input.Long(2), d = input.Long(5);
-    if (a < 0 || b < 0 || c < 0 || d < 0) return Refuse(report);
-    FillTyped(report, CountText(a), CountText(b), CountText(c), CountText(d));
+    if (a < 0 || b < 0 || c < 0 || d < 0) return RefuseInput(report);
+    FillTableCells(report, CountText(a), CountText(b), CountText(c), CountText(d));
     const ArrangedTable t = ArrangeTable(a, b, c, d);
-    if (t.r1 < 1 || t.r2 < 1 || t.c1 < 1 || t.c2 < 1) return Refuse(report);
+    if (t.r1 < 1 || t.r2 < 1 || t.c1 < 1 || t.c2 < 1) return RefuseInput(report);
     FillArranged(report, t);
     const FisherDistribution f = ComputeFisherDistribution(t);
     report.Fill(QStringLiteral("exp_a"), CountText(f.expected));
@@ -128,34 +109,31 @@ void RunExpandedFisher(const CountsInput& input, CountsReport& report) {
         report.Fill(QStringLiteral("mid_p"), StatText(f.midP));
         report.Fill(QStringLiteral("mid_p_2"), StatText(numeric::MinOfTwoDoubles(2 * f.midP, 1)));
     }
-    report.Close();
-    report.Flush();
+    FinishReport(report);
 }
 
 void RunExactOddsRatioCI(const CountsInput& input, CountsReport& report) {
     const double level = input.Level();
     const double a = input.Number(1), b = input.Number(4), c = input.Number(2), d = input.Number(5);
-    if (a < 0 || b < 0 || c < 0 || d < 0) return Refuse(report);
-    FillTyped(report, CountText(a), CountText(b), CountText(c), CountText(d));
+    if (a < 0 || b < 0 || c < 0 || d < 0) return RefuseInput(report);
+    FillTableCells(report, CountText(a), CountText(b), CountText(c), CountText(d));
     report.SetBusy(true);
     const numeric::ExactConditionalOutputs e = ExactOddsRatio(a, b, c, d, level);
     const double odds = b * c > 0 ? a * d / (b * c) : report::InfinityCode;
     report.Fill(QStringLiteral("odds"), StatText(odds));
     const QString pc = LevelText(level);
-    report.Fill(QStringLiteral("eor"), StatText(e.Estimate));
-    FillExactAndMidP(report, e, QStringLiteral("pc"), pc);
-    report.Close();
-    report.Flush();
+    FillExactEstimateAndMidP(report, e, pc);
+    FinishReport(report);
     report.SetBusy(false);
 }
 
 void RunMatchedPairs(const CountsInput& input, CountsReport& report) {
     const double e = input.Number(1), f = input.Number(4), g = input.Number(2), h = input.Number(5);
     const double level = input.Level();
-    FillTyped(report, CountText(std::nearbyint(e)), CountText(std::nearbyint(f)),
-              CountText(std::nearbyint(g)), CountText(std::nearbyint(h)));
+    FillTableCells(report, CountText(std::nearbyint(e)), CountText(std::nearbyint(f)),
+                   CountText(std::nearbyint(g)), CountText(std::nearbyint(h)));
     const MatchedPairs m = ComputeMatchedPairs(e, f, g, h, level);
-    if (m.fault != 0) return Refuse(report);
+    if (m.fault != 0) return RefuseInput(report);
     report.Fill(QStringLiteral("chi"), StatText(m.chi));
     report.Fill(QStringLiteral("chi_p"), PText(numeric::ChiSquareTailP(m.chi, 1)));
     report.Fill(QStringLiteral("yates_chi"), StatText(m.corrected));
@@ -172,8 +150,7 @@ void RunMatchedPairs(const CountsInput& input, CountsReport& report) {
         report.Emit();
     else
         report.Drop();
-    report.Close();
-    report.Flush();
+    FinishReport(report);
 }
 
 }  // namespace korvane::analyses::counts

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/mantel_haenszel_report.h"
 
+#include "analyses/counts/clinical_epidemiology_computation.h"
 #include "graphics/strata_forest_plot.h"
 #include "numeric/bias_indicators.h"
 #include "numeric/cornfield_limits.h"
@@ -31,16 +32,8 @@ QString TailText(double x, int32_t df) {
 }  // namespace
 
 void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
-    // Tables end at the first whose top-left count is not a number.
-    const int32_t rows = input.grid.rows > 0 ? input.grid.rows : 900;
-    int32_t i = 2;
-    while (i <= rows && input.grid.HasNumber(i, 1)) i += 3;
-    const int32_t k = (i - 2) / 3;
-    if (k == 0) {
-        report.InvalidInput();
-        report.Close();
-        return;
-    }
+    const int32_t k = input.grid.StrataCount();
+    if (k == 0) return RefuseInput(report);
     numeric::MetaStratumTable table;
     QStringList labels;
     bool negative = false;
@@ -52,11 +45,7 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
         table.push_back(cells);
         labels << QStringLiteral("stratum %1").arg(s);
     }
-    if (negative) {
-        report.InvalidInput();
-        report.Close();
-        return;
-    }
+    if (negative) return RefuseInput(report);
     const double conf = input.Level();
     bool zFault = false;
     const double z = NormalQuantile(conf, zFault);
@@ -82,19 +71,12 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
                        kYesNoQuestionHelp,
                        QStringLiteral("Korvane pooled odds ratios")) == kAnswerYes;
     numeric::ExactConditionalOutputs e;
-    int32_t exactCode = -1;
     if (exactWanted) {
         report.SetBusy(true);
         std::vector<numeric::ExactStratum> strata;
         for (const numeric::StratumCells& c : table)
             strata.push_back(numeric::TwoByTwoStratum(c.a, c.b, c.c, c.d));
-        bool logScale = false;
-        numeric::ComputeExactConditionalInference(k, numeric::kExactTwoByTwo, strata, conf, e,
-                                                  logScale, exactCode);
-    }
-    if (exactCode != 0) {
-        const double m = MissingValue;
-        e = {m, m, m, m, m, m, m, m, m};
+        e = ExactOddsRatio(strata, conf);
     }
     // The counts as typed: a, c the first row, b, d the second, as the worksheet route prints
     // its strata.
@@ -156,8 +138,7 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
         report.Drop();
     } else {
         report.Emit();
-        report.Fill(QStringLiteral("eor"), StatText(e.Estimate));
-        FillExactAndMidP(report, e, QStringLiteral("pc"), pc);
+        FillExactEstimateAndMidP(report, e, pc);
     }
     const int32_t m = p.IncludedCount;
     report.Fill(QStringLiteral("bd"), StatText(p.BreslowDay));
@@ -192,8 +173,7 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
     numeric::ReportBiasIndicators(st.StratumEstimates, woolfLower, woolfUpper, k, biasConf, true,
                                   fill, formats);
     numeric::ScoreBiasRegression(table, k, conf, 1, fill, formats);
-    report.Close();
-    report.Flush();
+    FinishReport(report);
     if (!input.option) return;
     graphics::StrataForestPlotArgs a;
     a.table = table;
@@ -206,18 +186,20 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
     a.confidenceLevel = conf;
     a.measureName = QStringLiteral("odds ratio");
     a.pooledRows = 1;
-    a.weights = st.FixedWeights;
-    a.pooledEstimate = p.PooledOddsRatio;
-    a.pooledLower = p.PooledLower;
-    a.pooledUpper = p.PooledUpper;
-    a.title = QStringLiteral("Odds ratio meta-analysis plot [fixed effects]");
-    report.Plot(a);
-    a.weights = st.RandomWeights;
-    a.pooledEstimate = p.RandomOddsRatio;
-    a.pooledLower = p.RandomLower;
-    a.pooledUpper = p.RandomUpper;
-    a.title = QStringLiteral("Odds ratio meta-analysis plot [random effects]");
-    report.Plot(a);
+    // The fixed effects plot, then the random effects one.
+    auto plot = [&](const std::vector<double>& weights, double estimate, double lower, double upper,
+                    const QString& title) {
+        a.weights = weights;
+        a.pooledEstimate = estimate;
+        a.pooledLower = lower;
+        a.pooledUpper = upper;
+        a.title = title;
+        report.Plot(a);
+    };
+    plot(st.FixedWeights, p.PooledOddsRatio, p.PooledLower, p.PooledUpper,
+         QStringLiteral("Odds ratio meta-analysis plot [fixed effects]"));
+    plot(st.RandomWeights, p.RandomOddsRatio, p.RandomLower, p.RandomUpper,
+         QStringLiteral("Odds ratio meta-analysis plot [random effects]"));
 }
 
 }  // namespace korvane::analyses::counts

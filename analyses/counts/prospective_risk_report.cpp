@@ -14,11 +14,7 @@ void RunProspectiveRisk(const CountsInput& input, CountsReport& report) {
     bool zFault = false;
     const double z = NormalQuantile(level, zFault);
     const ProspectiveRisk r = ComputeProspectiveRisk(a, b, c, d, level, z);
-    if (r.fault == kNegativeCount) {
-        report.InvalidInput();
-        report.Close();
-        return;
-    }
+    if (r.fault == kNegativeCount) return RefuseInput(report);
     if (r.fault == kNoRelativeRisk) {
         report.Message(QStringLiteral("Warning: relative risk can not be calculated for these "
                                       "data."),
@@ -65,8 +61,7 @@ void RunProspectiveRisk(const CountsInput& input, CountsReport& report) {
         report.Fill(QStringLiteral("from"), StatText(100 * par.lower));
         report.Fill(QStringLiteral("to"), StatText(100 * par.upper));
     }
-    report.Close();
-    report.Flush();
+    FinishReport(report);
 }
 
 }  // namespace korvane::analyses::counts

@@ -17,15 +17,19 @@ using platform::runtime::MissingValue;
 using report::FormatStat;
 using report::FormatStatDefault;
 
-void Field(CountsReport& o, const char* name, const QString& value) {
-    o.Fill(QString::fromLatin1(name), value);
-}
-void Stat(CountsReport& o, const char* name, double x) { Field(o, name, FormatStatDefault(x)); }
+using fields::Field;
+using fields::Level;
+using fields::Stat;
 // A rate or rate limit shown per `m` units; a missing one is not multiplied.
-void Rate(CountsReport& o, const char* name, double x, double m) {
-    Stat(o, name, x == MissingValue ? x : x * m);
+QString RateText(double x, double m) { return FormatStatDefault(x == MissingValue ? x : x * m); }
+void Rate(CountsReport& o, const char* name, double x, double m) { Field(o, name, RateText(x, m)); }
+
+// The level with a pair of limits shown per `m` units.
+void Limits(CountsReport& o, double c, double lower, double upper, double m) {
+    Level(o, c);
+    Rate(o, "from", lower, m);
+    Rate(o, "to", upper, m);
 }
-void Level(CountsReport& o, double c) { Field(o, "pc", FormatStat(100 * c, 2)); }
 
 }  // namespace
 
@@ -80,16 +84,10 @@ void FillDirectStandardisationReport(const DirectResult& r,
     Rate(o, "crude", r.crude, m);
     Rate(o, "stdr", r.standardised, m);
     Rate(o, "ser", r.seBinomial, m);
-    Level(o, r.confidence);
-    Rate(o, "from", r.seBinomialLower, m);
-    Rate(o, "to", r.seBinomialUpper, m);
+    Limits(o, r.confidence, r.seBinomialLower, r.seBinomialUpper, m);
     Rate(o, "ser", r.sePoisson, m);
-    Level(o, r.confidence);
-    Rate(o, "from", r.sePoissonLower, m);
-    Rate(o, "to", r.sePoissonUpper, m);
-    Level(o, r.confidence);
-    Rate(o, "from", r.dobsonLower, m);
-    Rate(o, "to", r.dobsonUpper, m);
+    Limits(o, r.confidence, r.sePoissonLower, r.sePoissonUpper, m);
+    Limits(o, r.confidence, r.dobsonLower, r.dobsonUpper, m);
 }
 
 void FillStandardisedComparisonReport(const RateComparisonResult& r,
@@ -130,21 +128,15 @@ void FillStandardisedComparisonReport(const RateComparisonResult& r,
     Rate(o, "cre", r.r1, m);
     Level(o, r.confidence);
     Rate(o, "from", r.r1Lower, m);
-    Field(o, "to",
-          FormatStatDefault(r.r1Upper == MissingValue ? r.r1Upper : r.r1Upper * m) + r.note1);
+    Field(o, "to", RateText(r.r1Upper, m) + r.note1);
     Rate(o, "crne", r.r2, m);
     Level(o, r.confidence);
     Rate(o, "from", r.r2Lower, m);
-    Field(o, "to",
-          FormatStatDefault(r.r2Upper == MissingValue ? r.r2Upper : r.r2Upper * m) + r.note2);
+    Field(o, "to", RateText(r.r2Upper, m) + r.note2);
     Rate(o, "sre", r.sr1, m);
-    Level(o, r.confidence);
-    Rate(o, "from", r.sr1Lower, m);
-    Rate(o, "to", r.sr1Upper, m);
+    Limits(o, r.confidence, r.sr1Lower, r.sr1Upper, m);
     Rate(o, "srne", r.sr2, m);
-    Level(o, r.confidence);
-    Rate(o, "from", r.sr2Lower, m);
-    Rate(o, "to", r.sr2Upper, m);
+    Limits(o, r.confidence, r.sr2Lower, r.sr2Upper, m);
     Stat(o, "srr", r.srr.estimate);
     Level(o, r.confidence);
     Stat(o, "from", r.srr.lower);

@@ -62,6 +62,37 @@ std::optional<double> AskLevel() {
     return c;
 }
 
+// A multiplier asked with 1 proposed; one not above 0 is 1. Empty when the prompt was cancelled.
+std::optional<double> AskMultiplier(const QString& prompt, int32_t helpContext) {
+    const QString answer =
+        dialogs::AskValue(prompt, QStringLiteral("1"), kStandardizationTitle, helpContext);
+    if (Cancelled(answer)) return std::nullopt;
+    const double m = launch::ParseNumberInput(answer);
+    return m > 0 ? m : 1;
+}
+
+// The frame of the indirect and the direct route: the level asked first; a cancelled level
+// stops the analysis, as the other worksheet analyses do.
+AnalysisFrame LevelFirstFrame(const char* templateFile, int32_t helpContext, double& level) {
+    AnalysisFrame frame;
+    frame.templateFile = QString::fromLatin1(templateFile);
+    frame.helpContext = helpContext;
+    frame.busy = BusyPointer::AfterReportChoice;
+    frame.beforeSelection = [&level] {
+        const std::optional<double> asked = AskLevel();
+        if (!asked) return false;
+        level = *asked;
+        return true;
+    };
+    return frame;
+}
+
+// A result goes on to its report; one with a fault shows the input error instead.
+bool Accepted(int32_t fault) {
+    if (fault != 0) launch::ShowInvalidInputError();
+    return fault == 0;
+}
+
 void ShowEventsExceedTime(int32_t stratum) {
     dialogs::ClearBusyCursor();
     dialogs::ShowCenteredMessage(
@@ -111,17 +142,7 @@ void RunIndirectStandardization(int32_t helpContext) {
     double c = 0.95, units = 1, observed = 0;
     std::vector<double> rates, times;
     IndirectResult result;
-    AnalysisFrame frame;
-    frame.templateFile = QStringLiteral("stdmort.rtf");
-    frame.helpContext = helpContext;
-    frame.busy = BusyPointer::AfterReportChoice;
-    // A cancelled level stops the analysis, as the other worksheet analyses do.
-    frame.beforeSelection = [&] {
-        const std::optional<double> level = AskLevel();
-        if (!level) return false;
-        c = *level;
-        return true;
-    };
+    AnalysisFrame frame = LevelFirstFrame("stdmort.rtf", helpContext, c);
     frame.selection.select = [&](bool) {
         int32_t n = 0;
         rates.clear();
@@ -129,13 +150,12 @@ void RunIndirectStandardization(int32_t helpContext) {
         if (!SelectColumn(QStringLiteral("Select EVENT RATE for REFERENCE population"), n, rates))
             return false;
         worksheet::CollapseSelectionToActiveCell();
-        const QString answer = dialogs::AskValue(
+        const std::optional<double> asked = AskMultiplier(
             QStringLiteral("Enter the units for the reference event rate (1 for simple rate, 10 "
                            "for x per 10 etc.)"),
-            QStringLiteral("1"), kStandardizationTitle, helpContext);
-        if (Cancelled(answer)) return false;
-        units = launch::ParseNumberInput(answer);
-        if (!(units > 0)) units = 1;
+            helpContext);
+        if (!asked) return false;
+        units = *asked;
         return SelectColumn(QStringLiteral("Select PERSON-TIME for INDEX population or sample"), n,
                             times);
     };
@@ -154,11 +174,7 @@ void RunIndirectStandardization(int32_t helpContext) {
         if (Cancelled(answer)) return false;
         observed = launch::ParseNumberInput(answer);
         result = ComputeIndirectStandardisation(rates, times, units, observed, c);
-        if (result.fault != 0) {
-            launch::ShowInvalidInputError();
-            return false;
-        }
-        return true;
+        return Accepted(result.fault);
     };
     frame.compute = [&] {
         EngineCountsReport out(nullptr, nullptr);
@@ -173,16 +189,7 @@ void RunDirectStandardization(int32_t helpContext) {
     std::vector<DirectStratum> strata;
     std::vector<QString> labels;
     DirectResult result;
-    AnalysisFrame frame;
-    frame.templateFile = QStringLiteral("dstdr.rtf");
-    frame.helpContext = helpContext;
-    frame.busy = BusyPointer::AfterReportChoice;
-    frame.beforeSelection = [&] {
-        const std::optional<double> level = AskLevel();
-        if (!level) return false;
-        c = *level;
-        return true;
-    };
+    AnalysisFrame frame = LevelFirstFrame("dstdr.rtf", helpContext, c);
     frame.selection.select = [&](bool) {
         int32_t n = 0;
         std::vector<double> events, times, sizes;
@@ -208,19 +215,14 @@ void RunDirectStandardization(int32_t helpContext) {
         return true;
     };
     frame.afterSelection = [&] {
-        const QString answer = dialogs::AskValue(
+        const std::optional<double> asked = AskMultiplier(
             QStringLiteral("Enter a multiplier for the display of person-time results (1 for "
                            "simple rate, 10 for x per 10 etc.)"),
-            QStringLiteral("1"), kStandardizationTitle, helpContext);
-        if (Cancelled(answer)) return false;
-        m = launch::ParseNumberInput(answer);
-        if (!(m > 0)) m = 1;
+            helpContext);
+        if (!asked) return false;
+        m = *asked;
         result = ComputeDirectStandardisation(strata, c);
-        if (result.fault != 0) {
-            launch::ShowInvalidInputError();
-            return false;
-        }
-        return true;
+        return Accepted(result.fault);
     };
     frame.compute = [&] {
         EngineCountsReport out(nullptr, nullptr);
@@ -303,11 +305,7 @@ void RunStandardizedRateComparison(int32_t helpContext) {
         LastComparisonMultiplier() = m;
         model = form.Opt(1)->isChecked() ? RateModel::Binomial : RateModel::Poisson;
         result = CompareStandardisedRates(strata, c, model);
-        if (result.fault != 0) {
-            launch::ShowInvalidInputError();
-            return false;
-        }
-        return true;
+        return Accepted(result.fault);
     };
     frame.compute = [&] {
         EngineCountsReport out(nullptr, nullptr);

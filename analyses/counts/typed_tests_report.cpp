@@ -27,30 +27,14 @@ using platform::runtime::MissingValue;
 using report::FormatStat;
 using report::FormatStatDefault;
 
-void Field(CountsReport& o, const char* name, const QString& value) {
-    o.Fill(QString::fromLatin1(name), value);
-}
-void Stat(CountsReport& o, const char* name, double x) { Field(o, name, FormatStatDefault(x)); }
-void Plain(CountsReport& o, const char* name, double x) { Field(o, name, FormatGeneral(x)); }
-void P(CountsReport& o, const char* name, double p) { Field(o, name, numeric::FormatPValue(p)); }
-void Level(CountsReport& o, double c) { Field(o, "pc", FormatStat(100 * c, 2)); }
+using fields::Field;
+using fields::Level;
+using fields::P;
+using fields::Plain;
+using fields::Stat;
 // A percentage of a proportion; a missing one stays missing.
 QString Percent(double x) { return FormatStat(x == MissingValue ? x : 100 * x, 2); }
 void Block(CountsReport& o, bool keep) { keep ? o.Emit() : o.Drop(); }
-
-void FillExactBlock(CountsReport& o, const numeric::ExactConditionalOutputs& x, double c) {
-    Stat(o, "eor", x.Estimate);
-    Level(o, c);
-    Stat(o, "llf", x.ExactLower);
-    Stat(o, "ulf", x.ExactUpper);
-    P(o, "p1f", x.ExactOneSidedP);
-    P(o, "p2f", x.ExactTwoSidedP);
-    Level(o, c);
-    Stat(o, "llm", x.MidPLower);
-    Stat(o, "ulm", x.MidPUpper);
-    P(o, "p1m", x.MidPOneSidedP);
-    P(o, "p2m", x.MidPTwoSidedP);
-}
 
 void FillPar(CountsReport& o, const AttributableRisk* par, double c) {
     Block(o, par != nullptr);
@@ -105,7 +89,7 @@ void FillRetrospectiveRiskReport(const RetrospectiveRiskResult& r, const Attribu
         Stat(o, "ci_1", r.logitLower);
         Stat(o, "ci_2", r.logitUpper);
     }
-    FillExactBlock(o, r.exact, r.confidence);
+    FillExactEstimateAndMidP(o, r.exact, LevelText(r.confidence));
     FillPar(o, par, r.confidence);
 }
 
@@ -305,7 +289,7 @@ void FillTwoRatesReport(const TwoRatesResult& r, CountsReport& o) {
     Field(o, "to",
           r.irrUpper == MissingValue ? QStringLiteral("infinity") : FormatStatDefault(r.irrUpper));
     Block(o, r.exactRun);
-    if (r.exactRun) FillExactBlock(o, r.exact, r.confidence);
+    if (r.exactRun) FillExactEstimateAndMidP(o, r.exact, LevelText(r.confidence));
 }
 
 namespace {
@@ -314,14 +298,13 @@ bool Cancelled(const QString& answer) {
     return answer.compare(QStringLiteral("~~Cancel"), Qt::CaseInsensitive) == 0;
 }
 
-void Refuse(CountsReport& report) {
-    report.InvalidInput();
-    report.Close();
-}
-
-void Finish(CountsReport& report) {
-    report.Close();
-    report.Flush();
+// A result with a fault is refused; any other fills the template, closed and flushed.
+template <class Result>
+void ReportOrRefuse(const Result& r, void (*fill)(const Result&, CountsReport&),
+                    CountsReport& report) {
+    if (r.fault != 0) return RefuseInput(report);
+    fill(r, report);
+    FinishReport(report);
 }
 
 }  // namespace
@@ -329,7 +312,7 @@ void Finish(CountsReport& report) {
 void RunRetrospectiveRisk(const CountsInput& input, CountsReport& report) {
     const RetrospectiveRiskResult r = ComputeRetrospectiveRisk(
         input.Number(1), input.Number(4), input.Number(2), input.Number(5), input.Level());
-    if (r.fault != 0) return Refuse(report);
+    if (r.fault != 0) return RefuseInput(report);
     report.SetBusy(false);
     AttributableRisk par;
     if (r.askExposure) {
@@ -344,25 +327,20 @@ void RunRetrospectiveRisk(const CountsInput& input, CountsReport& report) {
     }
     report.SetBusy(true);
     FillRetrospectiveRiskReport(r, r.askExposure ? &par : nullptr, report);
-    Finish(report);
+    FinishReport(report);
     report.SetBusy(false);
 }
 
 void RunNumberNeededToTreat(const CountsInput& input, CountsReport& report) {
-    const NumberNeededToTreatResult r =
-        ComputeNumberNeededToTreat(input.Number(0), input.Number(1), input.Number(2),
-                                   input.Number(3), input.values[6], input.Level());
-    if (r.fault != 0) return Refuse(report);
-    FillNumberNeededToTreatReport(r, report);
-    Finish(report);
+    ReportOrRefuse(ComputeNumberNeededToTreat(input.Number(0), input.Number(1), input.Number(2),
+                                              input.Number(3), input.values[6], input.Level()),
+                   FillNumberNeededToTreatReport, report);
 }
 
 void RunDiagnosticTest2x2(const CountsInput& input, CountsReport& report) {
-    const DiagnosticTestResult r = ComputeDiagnosticTest(
-        input.Number(1), input.Number(4), input.Number(2), input.Number(5), input.Level());
-    if (r.fault != 0) return Refuse(report);
-    FillDiagnosticTestReport(r, report);
-    Finish(report);
+    ReportOrRefuse(ComputeDiagnosticTest(input.Number(1), input.Number(4), input.Number(2),
+                                         input.Number(5), input.Level()),
+                   FillDiagnosticTestReport, report);
 }
 
 void RunLikelihoodRatios(const CountsInput& input, CountsReport& report) {
@@ -371,18 +349,13 @@ void RunLikelihoodRatios(const CountsInput& input, CountsReport& report) {
         positive.push_back(input.grid.Number(i, 1));
         negative.push_back(input.grid.Number(i, 2));
     }
-    const LikelihoodRatiosResult r = ComputeLikelihoodRatios(positive, negative, input.Level());
-    if (r.fault != 0) return Refuse(report);
-    FillLikelihoodRatiosReport(r, report);
-    Finish(report);
+    ReportOrRefuse(ComputeLikelihoodRatios(positive, negative, input.Level()),
+                   FillLikelihoodRatiosReport, report);
 }
 
 void RunFalseResultProbability(const CountsInput& input, CountsReport& report) {
-    const FalseResultProbability r =
-        ComputeFalseResultProbability(input.Number(0), input.Number(1), input.Number(2));
-    if (r.fault != 0) return Refuse(report);
-    FillFalseResultReport(r, report);
-    Finish(report);
+    ReportOrRefuse(ComputeFalseResultProbability(input.Number(0), input.Number(1), input.Number(2)),
+                   FillFalseResultReport, report);
 }
 
 void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
@@ -475,31 +448,25 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     Stat(report, "x2m", m.symmetry);
     Field(report, "df", QString::number(m.symmetryDf));
     P(report, "p", numeric::ChiSquareTailP(m.symmetry, m.symmetryDf));
-    Finish(report);
+    FinishReport(report);
 }
 
 void RunSingleProportion(const CountsInput& input, CountsReport& report) {
-    const SingleProportionResult r =
-        ComputeSingleProportion(input.Number(0), input.Number(1), input.Number(2), input.Level());
-    if (r.fault != 0) return Refuse(report);
-    FillSingleProportionReport(r, report);
-    Finish(report);
+    ReportOrRefuse(
+        ComputeSingleProportion(input.Number(0), input.Number(1), input.Number(2), input.Level()),
+        FillSingleProportionReport, report);
 }
 
 void RunPairedProportions(const CountsInput& input, CountsReport& report) {
-    const PairedProportionsResult r = ComputePairedProportions(
-        input.Number(0), input.Number(1), input.Number(2), input.Number(3), input.Level());
-    if (r.fault != 0) return Refuse(report);
-    FillPairedProportionsReport(r, report);
-    Finish(report);
+    ReportOrRefuse(ComputePairedProportions(input.Number(0), input.Number(1), input.Number(2),
+                                            input.Number(3), input.Level()),
+                   FillPairedProportionsReport, report);
 }
 
 void RunTwoIndependentProportions(const CountsInput& input, CountsReport& report) {
-    const TwoProportionsResult r = ComputeTwoProportions(
-        input.Number(0), input.Number(1), input.Number(2), input.Number(3), input.Level());
-    if (r.fault != 0) return Refuse(report);
-    FillTwoProportionsReport(r, report);
-    Finish(report);
+    ReportOrRefuse(ComputeTwoProportions(input.Number(0), input.Number(1), input.Number(2),
+                                         input.Number(3), input.Level()),
+                   FillTwoProportionsReport, report);
 }
 
 void RunPoissonRateInterval(const CountsInput& input, CountsReport& report) {
@@ -510,16 +477,16 @@ void RunPoissonRateInterval(const CountsInput& input, CountsReport& report) {
         if (auto* w = qobject_cast<CountsWindow*>(report.Owner()))
             w->Value(1)->setText(QStringLiteral("1"));
     FillPoissonRateReport(r, report);
-    Finish(report);
+    FinishReport(report);
 }
 
 void Rate_Compare_Two(const CountsInput& input, CountsReport& report) {
     const TwoRatesResult r = CompareTwoRates(input.Number(1), input.Number(4), input.Number(2),
                                              input.Number(5), input.Level(), input.option);
-    if (r.fault != 0) return Refuse(report);
+    if (r.fault != 0) return RefuseInput(report);
     if (r.exactRun && r.exactCode != 0) report.CalculationError();
     FillTwoRatesReport(r, report);
-    Finish(report);
+    FinishReport(report);
 }
 
 void RunTypedIndirectStandardization(const CountsInput& input, CountsReport& report) {
@@ -536,11 +503,9 @@ void RunTypedIndirectStandardization(const CountsInput& input, CountsReport& rep
         rates.push_back(input.grid.Number(i, 1));
         times.push_back(input.grid.Number(i, 2));
     }
-    const IndirectResult r =
-        ComputeIndirectStandardisation(rates, times, units, input.Number(6), input.Level());
-    if (r.fault != 0) return Refuse(report);
-    FillIndirectStandardisationReport(r, report);
-    Finish(report);
+    ReportOrRefuse(
+        ComputeIndirectStandardisation(rates, times, units, input.Number(6), input.Level()),
+        FillIndirectStandardisationReport, report);
 }
 
 void RunTypedDirectStandardization(const CountsInput& input, CountsReport& report) {
@@ -558,9 +523,9 @@ void RunTypedDirectStandardization(const CountsInput& input, CountsReport& repor
         report.Close();
         return;
     }
-    if (r.fault != 0) return Refuse(report);
+    if (r.fault != 0) return RefuseInput(report);
     FillDirectStandardisationReport(r, strata, {}, m, report);
-    Finish(report);
+    FinishReport(report);
 }
 
 }  // namespace korvane::analyses::counts

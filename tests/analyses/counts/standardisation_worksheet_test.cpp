@@ -3,12 +3,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QComboBox>
 #include <QRadioButton>
+#include <functional>
 
 #include "analyses/counts/rates_routines.h"
 #include "analyses/counts/standardisation_window.h"
 #include "launch/option_form.h"
 #include "platform/dialogs/input_box.h"
 #include "report/template_checker.h"
+#include "tests/analyses/counts/stored_report_text.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -176,6 +178,71 @@ TEST_F(StandardisationWorksheetTest, StandardisedComparisonReportAndPlot) {
     options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
     Run("RunStandardizedRateComparison", 20925);
     EXPECT_EQ(launch::TheOptForm().Sel(0)->currentText(), QStringLiteral("1000"));
+}
+
+// Each route's whole report text and messages, compared with the stored texts.
+TEST_F(StandardisationWorksheetTest, WorksheetRoutesWriteTheirStoredTexts) {
+    struct Case {
+        const char* name;
+        const char* routine;
+        int32_t help;
+        std::vector<analyses::testing::SheetColumn> columns;
+        std::function<void(StandardisationWorksheetTest&)> select;
+    };
+    using T = StandardisationWorksheetTest;
+    const Case cases[] = {
+        {"worksheet_indirect",
+         "RunIndirectStandardization",
+         20940,
+         {{"Rate", {"50", "200", "1000"}}, {"PT", {"10000", "5000", "2000"}}},
+         [](T& t) {
+             t.Select(t.Columns({1}, 4));
+             t.inputs->Queue("100000");
+             t.Select(t.Columns({2}, 4));
+             t.inputs->Queue("42");
+         }},
+        {"worksheet_direct",
+         "RunDirectStandardization",
+         20930,
+         {{"Events", {"5", "40"}},
+          {"PT", {"1000", "2000"}},
+          {"Size", {"6000", "4000"}},
+          {"Age", {"young", "o{l}d"}}},
+         [](T& t) {
+             for (int32_t c = 1; c <= 3; ++c) t.Select(t.Columns({c}, 3));
+             t.Select(t.Columns({4}, 3));
+             t.inputs->Queue("1000");
+         }},
+        {"worksheet_comparison",
+         "RunStandardizedRateComparison",
+         20925,
+         {{"a", {"10", "20", "8"}},
+          {"t1", {"1000", "1500", "500"}},
+          {"b", {"5", "12", "4"}},
+          {"t2", {"1200", "1800", "900"}},
+          {"N", {"5000", "3000", "2000"}},
+          {"Group", {"under 40", "40 to 60", "over 60"}}},
+         [](T& t) {
+             for (int32_t c = 1; c <= 6; ++c) t.Select(t.Columns({c}, 4));
+             t.options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                              [](launch::OptForm& f) {
+                                  f.Sel(0)->setEditText(QStringLiteral("1000"));
+                                  f.Opt(1)->setChecked(true);
+                              });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBook(c.columns);
+        c.select(*this);
+        ChooseReport("New Report");
+        const size_t shown = MessagePrompts().size();
+        worksheet::CallMenuRoutine(QString::fromLatin1(c.routine), worksheet::MenuCall{c.help, 0});
+        QString text = ReportText(OpenReports() - 1);
+        for (size_t i = shown; i < MessagePrompts().size(); ++i)
+            text += QStringLiteral("\n[message] ") + MessagePrompts()[i];
+        counts::testing::ExpectStoredReportText(c.name, text);
+    }
 }
 
 }  // namespace
