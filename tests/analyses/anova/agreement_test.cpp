@@ -12,11 +12,12 @@
 #include "report/template_checker.h"
 #include "shell/services/settings.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::analyses::anova {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 // Two methods on eight subjects; the fifth lacks its second measurement.
 const std::vector<GroupCells> kTwo = {{10.2, 11.5, 9.8, 12.1, 10.9, 13.0, 11.2, 9.5},

@@ -33,23 +33,24 @@ using worksheet::ScriptedSelection;
 
 // The data of one_way_anova_test.cpp: three groups, the second with a missing cell; and
 // three groups of five.
-const std::vector<std::vector<QString>> kUnequal = {
+const std::vector<std::vector<QString>> kUnequalCells = {
     {"A", "12.1", "14.3", "9.8", "11.5", "13.2", "10.7"},
     {"B", "8.4", "15.9", "11.2", "*", "7.6", "16.8", "12.3", "9.9"},
     {"C", "15.2", "17.1", "14.8", "16.3", "18.0"}};
-const std::vector<std::vector<QString>> kEqual = {{"X", "4.2", "5.1", "3.8", "4.9", "4.5"},
-                                                  {"Y", "6.3", "5.8", "7.1", "6.6", "5.9"},
-                                                  {"Z", "4.8", "5.5", "5.0", "4.4", "5.6"}};
+const std::vector<std::vector<QString>> kEqualCells = {{"X", "4.2", "5.1", "3.8", "4.9", "4.5"},
+                                                       {"Y", "6.3", "5.8", "7.1", "6.6", "5.9"},
+                                                       {"Z", "4.8", "5.5", "5.0", "4.4", "5.6"}};
 
 // Treatments by blocks (two_way_friedman_test.cpp): the fourth block lacks a value; in the
 // second set the blocks rank the treatments differently.
-const std::vector<std::vector<QString>> kBlocks = {
+const std::vector<std::vector<QString>> kBlockCells = {
     {"T1", "5.1", "4.8", "6.2", "5.5", "4.9", "5.7"},
     {"T2", "6.0", "5.2", "6.8", "*", "5.6", "6.1"},
     {"T3", "4.2", "4.5", "5.1", "4.9", "4.0", "4.8"}};
-const std::vector<std::vector<QString>> kMixed = {{"F1", "3.1", "2.8", "4.0", "3.3", "2.9", "3.6"},
-                                                  {"F2", "3.4", "2.6", "4.4", "3.9", "3.0", "3.6"},
-                                                  {"F3", "2.7", "2.9", "3.8", "3.1", "2.5", "3.2"}};
+const std::vector<std::vector<QString>> kMixedCells = {
+    {"F1", "3.1", "2.8", "4.0", "3.3", "2.9", "3.6"},
+    {"F2", "3.4", "2.6", "4.4", "3.9", "3.0", "3.6"},
+    {"F3", "2.7", "2.9", "3.8", "3.1", "2.5", "3.2"}};
 
 class AnovaWindowTest : public korvane::testing::StartedProgramTest {
 protected:
@@ -120,7 +121,7 @@ protected:
 };
 
 TEST_F(AnovaWindowTest, OneWayTableAndEveryFollowUpReachTheReport) {
-    Book(kUnequal);
+    Book(kUnequalCells);
     report::TemplateChecker check;
     QString table;
     OneWay([&](AnovaWindow& f) {
@@ -213,7 +214,7 @@ TEST_F(AnovaWindowTest, OneWayTableAndEveryFollowUpReachTheReport) {
 }
 
 TEST_F(AnovaWindowTest, EqualGroupsStepThroughTukeyAndNewmanKeuls) {
-    Book(kEqual);
+    Book(kEqualCells);
     OneWay([&](AnovaWindow& f) {
         // R: TukeyHSD of the equal groups.
         ExpectHolds(Follow(f, 1), {"Tukey multiple comparisons", "Group size (first group) = 5",
@@ -290,7 +291,7 @@ TEST_F(AnovaWindowTest, PairListsOptionsAndRefusals) {
 }
 
 TEST_F(AnovaWindowTest, KruskalWallisTableComparisonsAndSquaredRanks) {
-    Book(kUnequal);
+    Book(kUnequalCells);
     report::TemplateChecker check;
     Open(7, [&](AnovaWindow& f) {
         EXPECT_TRUE(f.Frame3()->isVisible());
@@ -335,7 +336,7 @@ TEST_F(AnovaWindowTest, KruskalWallisTableComparisonsAndSquaredRanks) {
 }
 
 TEST_F(AnovaWindowTest, TwoWayTableWithItsComparisons) {
-    Book(kBlocks);
+    Book(kBlockCells);
     report::TemplateChecker check;
     Open(2, [&](AnovaWindow& f) {
         EXPECT_TRUE(f.Frame4()->isVisible());
@@ -452,7 +453,7 @@ TEST_F(AnovaWindowTest, MeansOptionsSetCalculateListsAndConfidence) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.item) + " " + std::to_string(c.option));
-        Book(kBlocks);
+        Book(kBlockCells);
         Open(c.item, [&](AnovaWindow& f) {
             // Another option first, so that this one's handler sets everything afresh.
             QRadioButton* other =
@@ -490,12 +491,12 @@ TEST_F(AnovaWindowTest, FriedmanTableAndComparisons) {
     // A2 = B2 and T2 is infinite.
     const Case cases[] = {
         {"rankings differ",
-         kMixed,
+         kMixedCells,
          {"Mean ranks: 2.08, 2.58, 1.33", "Sum of squared ranks = 83.5, blocks = 6",
           "T1 = 4.956522, df = 2", "T2 = 3.518519, P = 0.0697"},
          false},
         {"every block alike",
-         kBlocks,
+         kBlockCells,
          {"Mean ranks: 2, 3, 1", "blocks = 5", "T1 = 10, df = 2", "T2 = infinity, P < 0.0001"},
          true},
     };

@@ -13,11 +13,12 @@
 #include "report/template_checker.h"
 #include "shell/services/settings.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::analyses::anova {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 // Group 1's fourth subject has drug and placebo but no baseline: left out, not adjusted.
 const CrossoverGroup kGroup1{{12, 15, 11, 14, 16}, {10, 13, 11, 12, 13}, {9, 11, 10, M, 12}};

@@ -7,11 +7,12 @@
 #include "analyses/anova/kruskal_wallis_computation.h"
 #include "analyses/anova/squared_ranks_computation.h"
 #include "platform/runtime/missing_value.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::analyses::anova {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 const std::vector<GroupCells> kDistinct = {{12.1, 14.3, 9.8, 11.5, 13.2, 10.7},
                                            {8.4, 15.9, 11.2, M, 7.6, 16.8, 12.3, 9.9},

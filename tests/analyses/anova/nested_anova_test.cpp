@@ -18,12 +18,13 @@
 #include "report/report_numbers.h"
 #include "report/template_checker.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_host.h"
 
 namespace korvane::analyses::anova {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 // Two groups: subgroups 1-2 in the first, 3-5 in the second; subgroup 3 has a missing cell.
 const NestedGroups kGroups = {{{5.1, 4.8, 5.5}, {6.0, 6.3, 5.7}},

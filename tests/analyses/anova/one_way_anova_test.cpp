@@ -7,11 +7,12 @@
 #include "analyses/anova/multiple_comparisons_computation.h"
 #include "analyses/anova/one_way_anova_computation.h"
 #include "platform/runtime/missing_value.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::analyses::anova {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 // Unequal sizes, a missing cell inside the second group:
 //   A <- c(12.1, 14.3, 9.8, 11.5, 13.2, 10.7); B <- c(8.4, 15.9, 11.2, 7.6, 16.8, 12.3, 9.9)

@@ -9,11 +9,12 @@
 #include "analyses/anova/two_way_anova_computation.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
+#include "tests/support/test_values.h"
 
 namespace korvane::analyses::anova {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 // Three treatments in six blocks; block 4 lacks a value and is left out. Every complete block
 // ranks the treatments alike (T3 < T1 < T2).

@@ -77,7 +77,7 @@ public:
 };
 
 // Two strata under their "Table n" rows.
-const std::vector<std::vector<double>> kStrata = {{}, {10, 20}, {5, 25}, {}, {8, 12}, {4, 16}};
+const std::vector<std::vector<double>> kTypedStrata = {{}, {10, 20}, {5, 25}, {}, {8, 12}, {4, 16}};
 
 TEST_F(CountsReportTextTest, TypedTestsWriteTheirStoredTexts) {
     report::SetDecimalPlaces(6);
@@ -119,19 +119,19 @@ TEST_F(CountsReportTextTest, TypedTestsWriteTheirStoredTexts) {
          "Chi",
          6,
          {},
-         kStrata,
+         kTypedStrata,
          [](T& t, CountsWindow&) { t.messages->Queue(platform::dialogs::kResultYes); }},
         {"chi_mantel_haenszel",
          "Chi",
          6,
          {},
-         kStrata,
+         kTypedStrata,
          [](T& t, CountsWindow&) { t.messages->Queue(platform::dialogs::kResultNo); }},
         {"chi_woolf",
          "Chi",
          7,
          {},
-         kStrata,
+         kTypedStrata,
          [](T&, CountsWindow& w) { w.Opt()->setChecked(true); }},
         {"exact_sign", "Exact", 0, {{0, "10"}, {1, "8"}}},
         {"exact_fisher", "Exact", 1, small},

@@ -31,12 +31,12 @@ using platform::runtime::MissingValue;
 using regression::RegressionWindow;
 
 // Generated in R 4.x (glm_window_reference.R): set.seed(33), 20 subjects.
-const std::vector<QString> kX1 = {"0.89", "0.97", "1.81", "0.87", "-0.73", "1.4", "0.4",
-                                  "1.62", "1.6",  "0.12", "1.13", "0.98",  "2.5", "1.2",
-                                  "1.56", "0.99", "0.89", "1.26", "1.1",   "0.52"};
-const std::vector<QString> kX2 = {"33.2", "25.6", "44.6", "35.2", "50.6", "53.6", "47.1",
-                                  "25.7", "42.9", "57.2", "43.7", "44.2", "48.9", "47.7",
-                                  "59.1", "31.9", "21.3", "21.6", "27.8", "21.9"};
+const std::vector<QString> kX1Cells = {"0.89", "0.97", "1.81", "0.87", "-0.73", "1.4", "0.4",
+                                       "1.62", "1.6",  "0.12", "1.13", "0.98",  "2.5", "1.2",
+                                       "1.56", "0.99", "0.89", "1.26", "1.1",   "0.52"};
+const std::vector<QString> kX2Cells = {"33.2", "25.6", "44.6", "35.2", "50.6", "53.6", "47.1",
+                                       "25.7", "42.9", "57.2", "43.7", "44.2", "48.9", "47.7",
+                                       "59.1", "31.9", "21.3", "21.6", "27.8", "21.9"};
 const std::vector<QString> kY = {"0", "1", "1", "0", "0", "0", "1", "0", "1", "0",
                                  "0", "1", "1", "1", "1", "0", "0", "1", "1", "0"};
 
@@ -206,7 +206,7 @@ TEST_F(GlmRun, PoissonModelWithoutIntercept) {
 }
 
 TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
-    platform::grid::Workbook& book = Book({{"y", kY}, {"x1", kX1}, {"x2", kX2}});
+    platform::grid::Workbook& book = Book({{"y", kY}, {"x1", kX1Cells}, {"x2", kX2Cells}});
     Options({});
     Select(1, 1, 21);
     Select(2, 3, 21);
@@ -491,7 +491,7 @@ TEST_F(GlmRun, EqualPatternsMergeIntoTheFirstCompleteRow) {
 }
 
 TEST_F(GlmRun, BootstrapRefusesBadCountsAndStops) {
-    Book({{"y", kY}, {"x1", kX1}, {"x2", kX2}});
+    Book({{"y", kY}, {"x1", kX1Cells}, {"x2", kX2Cells}});
     Options({});
     Select(1, 1, 21);
     Select(2, 3, 21);
@@ -575,7 +575,7 @@ TEST_F(GlmRun, LaunchersRefuseDataTheyCannotFit) {
 }
 
 TEST_F(GlmRun, CancelledOptionsOpenNoWindow) {
-    Book({{"y", kY}, {"x1", kX1}});
+    Book({{"y", kY}, {"x1", kX1Cells}});
     Options({}, false);
     QAction* action = korvane::testing::AnalysisMenuItem(
         form_, {QStringLiteral("Regression  Correlation"), QStringLiteral("Logistic...")});

@@ -24,13 +24,13 @@ CovarianceSeries Series(const QString& title, const std::vector<double>& x,
     return s;
 }
 
-std::vector<CovarianceSeries> Sample() {
+std::vector<CovarianceSeries> CovarianceSample() {
     return {Series("a", {1, 2, 3, 4, 5}, {2.3, 3.1, 4.2, 4.8, 6.1}),
             Series("b", {2, 3, 4, 5, 6, 7}, {3.5, 4.9, 5.2, 6.8, 7.1, 8.4}),
             Series("c", {1, 3, 5, 6}, {1.1, 2.9, 4.1, 5.6})};
 }
 
-void ExpectNear(double actual, double expected, double relative) {
+void ExpectNearCovariance(double actual, double expected, double relative) {
     EXPECT_NEAR(actual, expected, relative * std::fabs(expected) + 1E-13)
         << "expected " << expected;
 }
@@ -55,20 +55,21 @@ void ExpectNear(double actual, double expected, double relative) {
 // 1.88067061143984, 1.48594765165825 to 2.27539357122143, t 10.4866666714547, P
 // 4.58910991085485e-07.
 TEST(GroupedCovariance, AgreesWithTheNestedLinearModels) {
-    const GroupedCovarianceResult r = ComputeGroupedCovariance(Sample(), 0.95, MissingValue);
+    const GroupedCovarianceResult r =
+        ComputeGroupedCovariance(CovarianceSample(), 0.95, MissingValue);
     EXPECT_EQ(r.fault, 0);
     EXPECT_EQ(r.slopeDf, 9);
     EXPECT_EQ(r.adjustedDf, 11);
-    ExpectNear(r.COM, 34.4930325443787, 1E-12);
-    ExpectNear(r.Fcom, 410.834413992388, 1E-10);
-    ExpectNear(r.Pcom, 8.06982037110429e-09, 1E-8);
-    ExpectNear(r.BET, 0.0671744774130698, 1E-9);
-    ExpectNear(r.BETms, 0.0335872387065349, 1E-9);
-    ExpectNear(r.Fbet, 0.40004582125008, 1E-9);
-    ExpectNear(r.Pbet, 0.681640955433951, 1E-9);
-    ExpectNear(r.Esep, 0.755626311541565, 1E-10);
-    ExpectNear(r.s2, 0.0839584790601739, 1E-10);
-    ExpectNear(r.Wyy, 35.3158333333333, 1E-12);
+    ExpectNearCovariance(r.COM, 34.4930325443787, 1E-12);
+    ExpectNearCovariance(r.Fcom, 410.834413992388, 1E-10);
+    ExpectNearCovariance(r.Pcom, 8.06982037110429e-09, 1E-8);
+    ExpectNearCovariance(r.BET, 0.0671744774130698, 1E-9);
+    ExpectNearCovariance(r.BETms, 0.0335872387065349, 1E-9);
+    ExpectNearCovariance(r.Fbet, 0.40004582125008, 1E-9);
+    ExpectNearCovariance(r.Pbet, 0.681640955433951, 1E-9);
+    ExpectNearCovariance(r.Esep, 0.755626311541565, 1E-10);
+    ExpectNearCovariance(r.s2, 0.0839584790601739, 1E-10);
+    ExpectNearCovariance(r.Wyy, 35.3158333333333, 1E-12);
     EXPECT_FALSE(r.commonNotSignificant);
     EXPECT_TRUE(r.slopesNotDifferent);
     const double dif[] = {0.00428571428571378, 0.0808474576271193, 0.085133171912833};
@@ -82,33 +83,33 @@ TEST(GroupedCovariance, AgreesWithTheNestedLinearModels) {
         const SlopePair& s = r.slopePairs[i];
         EXPECT_EQ(s.i, order[i][0]);
         EXPECT_EQ(s.j, order[i][1]);
-        ExpectNear(s.difference, dif[i], 1E-8);
-        ExpectNear(s.lower, from[i], 1E-9);
-        ExpectNear(s.upper, to[i], 1E-9);
-        ExpectNear(s.t, t[i], 1E-8);
-        ExpectNear(s.p, p[i], 1E-9);
+        ExpectNearCovariance(s.difference, dif[i], 1E-8);
+        ExpectNearCovariance(s.lower, from[i], 1E-9);
+        ExpectNearCovariance(s.upper, to[i], 1E-9);
+        ExpectNearCovariance(s.t, t[i], 1E-8);
+        ExpectNearCovariance(s.p, p[i], 1E-9);
     }
-    ExpectNear(r.Tyy, 53.4893333333333, 1E-12);
-    ExpectNear(r.Txy, 46.22, 1E-12);
-    ExpectNear(r.Txx, 48.4, 1E-12);
-    ExpectNear(r.Vyy, 35.3158333333333, 1E-12);
-    ExpectNear(r.Vxy, 38.175, 1E-12);
-    ExpectNear(r.Vxx, 42.25, 1E-12);
-    ExpectNear(r.Byy, 18.1735, 1E-12);
-    ExpectNear(r.Bxy, 8.045, 1E-12);
-    ExpectNear(r.Bxx, 6.15, 1E-12);
-    ExpectNear(r.ET, 9.35114325068871, 1E-12);
-    ExpectNear(r.EW, 0.822800788954635, 1E-11);
-    ExpectNear(r.EB, 9.35114325068871 - 0.822800788954635, 1E-11);
-    ExpectNear(r.Fadj, 57.00758, 1E-6);
-    ExpectNear(r.Padj, 1.5645e-06, 1E-4);
-    ExpectNear(r.commonSlope, 0.903550295857988, 1E-12);
-    ExpectNear(r.baseline, 3.8, 1E-15);
+    ExpectNearCovariance(r.Tyy, 53.4893333333333, 1E-12);
+    ExpectNearCovariance(r.Txy, 46.22, 1E-12);
+    ExpectNearCovariance(r.Txx, 48.4, 1E-12);
+    ExpectNearCovariance(r.Vyy, 35.3158333333333, 1E-12);
+    ExpectNearCovariance(r.Vxy, 38.175, 1E-12);
+    ExpectNearCovariance(r.Vxx, 42.25, 1E-12);
+    ExpectNearCovariance(r.Byy, 18.1735, 1E-12);
+    ExpectNearCovariance(r.Bxy, 8.045, 1E-12);
+    ExpectNearCovariance(r.Bxx, 6.15, 1E-12);
+    ExpectNearCovariance(r.ET, 9.35114325068871, 1E-12);
+    ExpectNearCovariance(r.EW, 0.822800788954635, 1E-11);
+    ExpectNearCovariance(r.EB, 9.35114325068871 - 0.822800788954635, 1E-11);
+    ExpectNearCovariance(r.Fadj, 57.00758, 1E-6);
+    ExpectNearCovariance(r.Padj, 1.5645e-06, 1E-4);
+    ExpectNearCovariance(r.commonSlope, 0.903550295857988, 1E-12);
+    ExpectNearCovariance(r.baseline, 3.8, 1E-15);
     const double mean[] = {4.82284023668639, 5.35084812623274, 3.47017751479290};
     const double se[] = {0.126858505902617, 0.115473730393209, 0.136764191112053};
     for (size_t i = 0; i < 3; ++i) {
-        ExpectNear(r.adjustedMean[i], mean[i], 1E-12);
-        ExpectNear(r.adjustedSE[i], se[i], 1E-10);
+        ExpectNearCovariance(r.adjustedMean[i], mean[i], 1E-12);
+        ExpectNearCovariance(r.adjustedSE[i], se[i], 1E-10);
     }
     const double D[] = {-0.528007889546351, 1.35266272189349, 1.88067061143984};
     const double Dfrom[] = {-0.918086352419047, 0.942925281357932, 1.48594765165825};
@@ -118,11 +119,11 @@ TEST(GroupedCovariance, AgreesWithTheNestedLinearModels) {
     ASSERT_EQ(r.meanPairs.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         const AdjustedMeanPair& m = r.meanPairs[i];
-        ExpectNear(m.difference, D[i], 1E-11);
-        ExpectNear(m.lower, Dfrom[i], 1E-9);
-        ExpectNear(m.upper, Dto[i], 1E-9);
-        ExpectNear(m.t, Dt[i], 1E-9);
-        ExpectNear(m.p, Dp[i], 1E-8);
+        ExpectNearCovariance(m.difference, D[i], 1E-11);
+        ExpectNearCovariance(m.lower, Dfrom[i], 1E-9);
+        ExpectNearCovariance(m.upper, Dto[i], 1E-9);
+        ExpectNearCovariance(m.t, Dt[i], 1E-9);
+        ExpectNearCovariance(m.p, Dp[i], 1E-8);
     }
 }
 
@@ -143,11 +144,12 @@ TEST(GroupedCovariance, ReplicatesCountObservationsForSlopesAndXValuesForMeans) 
 }
 
 TEST(GroupedCovariance, MissingValuesNeverEnterTheSums) {
-    std::vector<CovarianceSeries> withGaps = Sample();
+    std::vector<CovarianceSeries> withGaps = CovarianceSample();
     withGaps[2].x = {1, 3, MissingValue, 5, 6, 7};
     withGaps[2].y = {{1.1}, {2.9}, {9.9}, {4.1}, {5.6}, {MissingValue}};
     const GroupedCovarianceResult a = ComputeGroupedCovariance(withGaps, 0.95, MissingValue);
-    const GroupedCovarianceResult b = ComputeGroupedCovariance(Sample(), 0.95, MissingValue);
+    const GroupedCovarianceResult b =
+        ComputeGroupedCovariance(CovarianceSample(), 0.95, MissingValue);
     EXPECT_EQ(a.points[2], 4);
     EXPECT_DOUBLE_EQ(a.COM, b.COM);
     EXPECT_DOUBLE_EQ(a.Padj, b.Padj);
@@ -157,7 +159,7 @@ TEST(GroupedCovariance, MissingValuesNeverEnterTheSums) {
 // A series whose x values are all equal has no slope; with no residual degrees of freedom
 // the tests cannot be formed. Each prints "*", never a number from other data.
 TEST(GroupedCovariance, DegenerateDataLeaveMissingFigures) {
-    std::vector<CovarianceSeries> flat = Sample();
+    std::vector<CovarianceSeries> flat = CovarianceSample();
     flat[1] = Series("b", {2, 2, 2}, {3.5, 4.9, 5.2});
     const GroupedCovarianceResult f = ComputeGroupedCovariance(flat, 0.95, MissingValue);
     EXPECT_EQ(f.fault, kCovarianceDegenerate);

@@ -19,7 +19,7 @@ const std::vector<double> kLevels = {2, 1, 4, 3};
 const std::vector<std::vector<double>> kReplicates = {
     {3.9, 4.4, 4.1}, {2.1, 2.5, 1.9}, {7.2, 7.9, 7.5, 7.0}, {6.8, 6.1, 6.5}};
 
-void ExpectNear(double actual, double expected, double relative) {
+void ExpectNearLinearity(double actual, double expected, double relative) {
     EXPECT_NEAR(actual, expected, relative * std::fabs(expected)) << "expected " << expected;
 }
 
@@ -34,16 +34,16 @@ TEST(ReplicateLinearity, AgreesWithTheAnovaOfLineAndLevels) {
     EXPECT_EQ(r.deviationDf, 2);
     EXPECT_EQ(r.residualDf, 9);
     EXPECT_EQ(r.totalDf, 12);
-    ExpectNear(r.regressionSS, 53.81663548163549, 1E-12);
-    ExpectNear(r.regressionF, 474.85266601443050, 1E-10);
-    ExpectNear(r.regressionP, 4.25591701383347e-09, 1E-8);
-    ExpectNear(r.deviationSS, 1.36644144144144, 1E-10);
-    ExpectNear(r.deviationMS, 0.683220720720721, 1E-10);
-    ExpectNear(r.deviationF, 6.02841812400635, 1E-10);
-    ExpectNear(r.deviationP, 0.0218183675449289, 1E-9);
-    ExpectNear(r.residualSS, 1.02, 1E-12);
-    ExpectNear(r.residualMS, 0.113333333333333, 1E-12);
-    ExpectNear(r.totalSS, 56.2030769230769, 1E-12);
+    ExpectNearLinearity(r.regressionSS, 53.81663548163549, 1E-12);
+    ExpectNearLinearity(r.regressionF, 474.85266601443050, 1E-10);
+    ExpectNearLinearity(r.regressionP, 4.25591701383347e-09, 1E-8);
+    ExpectNearLinearity(r.deviationSS, 1.36644144144144, 1E-10);
+    ExpectNearLinearity(r.deviationMS, 0.683220720720721, 1E-10);
+    ExpectNearLinearity(r.deviationF, 6.02841812400635, 1E-10);
+    ExpectNearLinearity(r.deviationP, 0.0218183675449289, 1E-9);
+    ExpectNearLinearity(r.residualSS, 1.02, 1E-12);
+    ExpectNearLinearity(r.residualMS, 0.113333333333333, 1E-12);
+    ExpectNearLinearity(r.totalSS, 56.2030769230769, 1E-12);
     EXPECT_FALSE(r.regressionNotSignificant);
     EXPECT_TRUE(r.notLinear);
 }

@@ -10,8 +10,8 @@
 namespace korvane::analyses::regression {
 namespace {
 
-const std::vector<double> kX = {1, 2, 3, 4, 5, 6, 7, 8};
-const std::vector<double> kY = {2.1, 5.2, 9.8, 17.1, 26.9, 37.8, 50.2, 64.5};
+const std::vector<double> kPolyX = {1, 2, 3, 4, 5, 6, 7, 8};
+const std::vector<double> kPolyY = {2.1, 5.2, 9.8, 17.1, 26.9, 37.8, 50.2, 64.5};
 
 LinearModelFit Fit(const std::vector<double>& y, const std::vector<double>& x, int32_t degree) {
     LinearModelFit fit = BuildPolynomialDesign(y, x, "y", "x", degree);
@@ -20,7 +20,7 @@ LinearModelFit Fit(const std::vector<double>& y, const std::vector<double>& x, i
 }
 
 TEST(Polynomial, PredictionAgainstPredictLm) {
-    const LinearModelFit fit = Fit(kY, kX, 2);
+    const LinearModelFit fit = Fit(kPolyY, kPolyX, 2);
     ASSERT_EQ(fit.FitFault, 0);
     // R 4.x: predict(lm(py ~ px + I(px^2)), data.frame(px = 4.5), interval = "confidence")
     // and interval = "prediction"
@@ -32,14 +32,14 @@ TEST(Polynomial, PredictionAgainstPredictLm) {
     EXPECT_NEAR(p.predictionUpper, 23.0526260256, 1e-9);
     EXPECT_EQ(p.terms, (std::vector<double>{1, 4.5, 20.25}));
     // R: uniroot(function(x) f(x) - 30, c(1, 8)); integrate(f, 1, 8); trapezoids of the data
-    const BackInterpolation b = BackInterpolatePolynomial(fit, kX, 30);
+    const BackInterpolation b = BackInterpolatePolynomial(fit, kPolyX, 30);
     ASSERT_TRUE(b.inRange);
     EXPECT_FALSE(b.failed);
     EXPECT_NEAR(b.x, 5.34373485075, 1e-9);
     double area = 0;
     ASSERT_TRUE(IntegratePolynomialRomberg(1, 8, area, fit.Coefficients, 3));
     EXPECT_NEAR(area, 179.180555556, 1e-8);
-    EXPECT_NEAR(IntegrateDataByTrapezoids(kX, kY), 180.3, 1e-12);
+    EXPECT_NEAR(IntegrateDataByTrapezoids(kPolyX, kPolyY), 180.3, 1e-12);
 }
 
 // y = x^2 fitted exactly at 21 points from -1 to 1.

@@ -124,7 +124,7 @@ protected:
     std::vector<std::shared_ptr<graphics::RecordingGraphCanvas>> canvases;
 };
 
-void ExpectHolds(const QString& text, std::initializer_list<const char*> lines) {
+void ExpectProbitHolds(const QString& text, std::initializer_list<const char*> lines) {
     for (const char* line : lines)
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
 }
@@ -143,15 +143,17 @@ TEST_F(ProbitRun, LogDoseProbitWithEveryOption) {
         EXPECT_TRUE(w.Frame(QStringLiteral("Sel_Probit"))->isVisible());
         // Rscript probit_reference.R ("log probit"): a, b, ED50 and ED10 with 90% limits;
         // no heterogeneity (P = 0.3638), so the limits without it are printed.
-        ExpectHolds(w.Out()->text(),
-                    {"probit sigmoid curve", "a (intercept) = -2.019453", "b (slope) = 1.922607",
-                     "(ED50) = 11.229807", "(No Heterogeneity): 9.476768 to 13.304788",
-                     "10% response = 2.419929", "(No Heterogeneity): 1.703588 to 3.159563",
-                     "heterogeneity = 4.325205 (df = 4) P = 0.3638"});
+        ExpectProbitHolds(
+            w.Out()->text(),
+            {"probit sigmoid curve", "a (intercept) = -2.019453", "b (slope) = 1.922607",
+             "(ED50) = 11.229807", "(No Heterogeneity): 9.476768 to 13.304788",
+             "10% response = 2.419929", "(No Heterogeneity): 1.703588 to 3.159563",
+             "heterogeneity = 4.325205 (df = 4) P = 0.3638"});
         // Predict Y value of dose 10: x is its logarithm; Predict X value of 0.5: ED50.
-        ExpectHolds(Interpolate(w, 0, "10"), {"dose (as used in the model) = 1", "= 0.461424"});
+        ExpectProbitHolds(Interpolate(w, 0, "10"),
+                          {"dose (as used in the model) = 1", "= 0.461424"});
         EXPECT_EQ(w.Label2()->text(), "X value");
-        ExpectHolds(Interpolate(w, 1, "0.5"), {"dose = 11.229807"});
+        ExpectProbitHolds(Interpolate(w, 1, "0.5"), {"dose = 11.229807"});
         EXPECT_EQ(w.Label2()->text(), "Proportional Response (0-1)");
         // Choosing Interpolate again keeps the response direction.
         w.Option(QStringLiteral("Sel_Probit"), 2)->click();
@@ -160,7 +162,7 @@ TEST_F(ProbitRun, LogDoseProbitWithEveryOption) {
         EXPECT_TRUE(Interpolate(w, 1, "1").isEmpty());
         const QString more = Calculate(w, 2);
         // The fit's own rows in dose order; no natural response block.
-        ExpectHolds(more, {"without heterogeneity", "1\t50\t4\t", "6\t50\t48\t"});
+        ExpectProbitHolds(more, {"without heterogeneity", "1\t50\t4\t", "6\t50\t48\t"});
         EXPECT_FALSE(more.contains("Natural response rate"));
         EXPECT_FALSE(more.contains("7\t"));
         EXPECT_EQ(w.CalcButton()->text(), "Calculate");
@@ -198,14 +200,15 @@ TEST_F(ProbitRun, LogitWithAControlRowAndANaturalResponse) {
     report::TemplateChecker check;
     Run(QStringLiteral("Logit Model..."), [&](RegressionWindow& w) {
         EXPECT_EQ(w.Frame(QStringLiteral("Sel_Probit"))->property("Tag").toString(), "Logit");
-        ExpectHolds(w.Out()->text(), {"logit sigmoid curve", "Dose giving 90% response"});
+        ExpectProbitHolds(w.Out()->text(), {"logit sigmoid curve", "Dose giving 90% response"});
         const QString more = Calculate(w, 2);
         // Five dose rows, the control row not among them.
-        ExpectHolds(more, {"Natural response rate", "1\t40\t6\t", "5\t40\t36\t"});
+        ExpectProbitHolds(more, {"Natural response rate", "1\t40\t6\t", "5\t40\t36\t"});
         EXPECT_FALSE(more.contains("\t30\t3\t")) << more.toStdString();
-        ExpectHolds(Interpolate(w, 0, "0"),
-                    {"= -30", "Incorporating natural mortality, proportional response = 0.1"});
-        ExpectHolds(Interpolate(w, 1, "0.5"), {"Not considering natural mortality."});
+        ExpectProbitHolds(
+            Interpolate(w, 0, "0"),
+            {"= -30", "Incorporating natural mortality, proportional response = 0.1"});
+        ExpectProbitHolds(Interpolate(w, 1, "0.5"), {"Not considering natural mortality."});
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // Only the centile was asked.

@@ -31,47 +31,47 @@ SimpleRegressionFit Kept(SimpleRegressionFit fit, double confidence, SimpleRegre
     return fit;
 }
 
-const std::vector<double> kX = {1.2, 2.3, 3.1, 4.8, 5.6, 6.3, 7.9, 8.4};
-const std::vector<double> kY = {2.9, 4.1, 6.2, 8.1, 10.3, 11.1, 14.6, 15.2};
+const std::vector<double> kSimpleX = {1.2, 2.3, 3.1, 4.8, 5.6, 6.3, 7.9, 8.4};
+const std::vector<double> kSimpleY = {2.9, 4.1, 6.2, 8.1, 10.3, 11.1, 14.6, 15.2};
 
-void ExpectNear(double got, double want, double relative = 1e-10) {
+void ExpectNearSimple(double got, double want, double relative = 1e-10) {
     EXPECT_NEAR(got, want, relative * std::max(1.0, std::fabs(want))) << "want " << want;
 }
 
 TEST(SimpleRegression, FiguresAgainstLm) {
     SimpleRegressionSums s;
-    const SimpleRegressionFit fit = Kept(Line(kX, kY), 0.95, s);
+    const SimpleRegressionFit fit = Kept(Line(kSimpleX, kSimpleY), 0.95, s);
     // R 4.x: summary(lm(y ~ x)), confint(), cor(), cor.test()
-    ExpectNear(fit.LineSlope, 1.74683410722);
-    ExpectNear(fit.LineIntercept, 0.41567116927);
-    ExpectNear(s.r, 0.996005349631);
+    ExpectNearSimple(fit.LineSlope, 1.74683410722);
+    ExpectNearSimple(fit.LineIntercept, 0.41567116927);
+    ExpectNearSimple(s.r, 0.996005349631);
     EXPECT_FALSE(s.perfectFit);
     const SlopeInterval b = ComputeSlopeInterval(fit, s, fit.CiCriticalT);
-    ExpectNear(b.standardError, 0.0639344015138);
-    ExpectNear(b.lower, 1.590392262458);
-    ExpectNear(b.upper, 1.90327595198);
+    ExpectNearSimple(b.standardError, 0.0639344015138);
+    ExpectNearSimple(b.lower, 1.590392262458);
+    ExpectNearSimple(b.upper, 1.90327595198);
     const CorrelationTest c = TestCorrelation(s.r, 8, fit.Alpha);
-    ExpectNear(c.lower, 0.977159969105, 1e-9);
-    ExpectNear(c.upper, 0.999306799750, 1e-9);
-    ExpectNear(c.t, 27.3222876238);
-    ExpectNear(c.P, 1.58881846624e-07, 1e-6);
+    ExpectNearSimple(c.lower, 0.977159969105, 1e-9);
+    ExpectNearSimple(c.upper, 0.999306799750, 1e-9);
+    ExpectNearSimple(c.t, 27.3222876238);
+    ExpectNearSimple(c.P, 1.58881846624e-07, 1e-6);
     EXPECT_EQ(c.df, 6);
     // R: anova(lm(y ~ x))
     const SimpleAnovaTable a = SimpleRegressionAnova(fit, 8);
-    ExpectNear(a.regressionSS, 144.57672488);
-    ExpectNear(a.residualMS, 0.19367085, 1e-8);
-    ExpectNear(a.F, 746.5074, 1e-7);
-    ExpectNear(a.rSquared, 0.992026656493);
+    ExpectNearSimple(a.regressionSS, 144.57672488);
+    ExpectNearSimple(a.residualMS, 0.19367085, 1e-8);
+    ExpectNearSimple(a.F, 746.5074, 1e-7);
+    ExpectNearSimple(a.rSquared, 0.992026656493);
     // R: predict(f, data.frame(x = 5), interval = "confidence") and "prediction"
     const MeanYConfidence m = ComputeMeanYConfidence(fit, 8, 5);
-    ExpectNear(m.fitted, 9.14984170536);
-    ExpectNear(m.meanSe, 0.155624791098);
-    ExpectNear(m.meanLower, 8.76904155969);
-    ExpectNear(m.predictionSe, 0.466786812458);
-    ExpectNear(m.predictionUpper, 10.2920278887);
+    ExpectNearSimple(m.fitted, 9.14984170536);
+    ExpectNearSimple(m.meanSe, 0.155624791098);
+    ExpectNearSimple(m.meanLower, 8.76904155969);
+    ExpectNearSimple(m.predictionSe, 0.466786812458);
+    ExpectNearSimple(m.predictionUpper, 10.2920278887);
     // R: (10 - coef(f)[1]) / coef(f)[2]
-    ExpectNear(InterpolateX(fit, 10), 5.48668519302);
-    ExpectNear(InterpolateY(fit, 5), 9.14984170536);
+    ExpectNearSimple(InterpolateX(fit, 10), 5.48668519302);
+    ExpectNearSimple(InterpolateY(fit, 5), 9.14984170536);
 }
 
 // Figures that cannot be formed print "*", never 0.
@@ -85,10 +85,10 @@ TEST(SimpleRegression, UndefinedFiguresAreMissing) {
     EXPECT_EQ(InterpolateY(flat, 3), MissingValue);
     // n = 2: the line exists, the residual mean square and every interval do not.
     SimpleRegressionFit two = Kept(Line({1, 2}, {3, 5}), 0.95, s);
-    ExpectNear(two.LineSlope, 2);
+    ExpectNearSimple(two.LineSlope, 2);
     EXPECT_EQ(s.residualMS, MissingValue);
     const MeanYConfidence m = ComputeMeanYConfidence(two, 2, 1.5);
-    ExpectNear(m.fitted, 4);
+    ExpectNearSimple(m.fitted, 4);
     EXPECT_EQ(m.meanLower, MissingValue);
     EXPECT_EQ(m.predictionSe, MissingValue);
     EXPECT_EQ(ComputeSlopeInterval(two, s, two.CiCriticalT).lower, MissingValue);
@@ -102,8 +102,8 @@ TEST(SimpleRegression, PointsOnALineArePerfect) {
     SimpleRegressionSums s;
     SimpleRegressionFit fit = Kept(Line({1, 2, 3}, {-1, -3, -5}), 0.95, s);
     EXPECT_TRUE(s.perfectFit);
-    ExpectNear(s.r, -1);
-    ExpectNear(fit.LineIntercept, 1);
+    ExpectNearSimple(s.r, -1);
+    ExpectNearSimple(fit.LineIntercept, 1);
 }
 
 }  // namespace
