@@ -126,11 +126,6 @@ BruteForce Enumerate(const Problem& pr, const double beta[2]) {
     return bf;
 }
 
-void ExpectRelative(double got, double expected, double tol_eps, const char* what) {
-    EXPECT_LE(korvane::test::RelativeErrorEps(got, expected), tol_eps)
-        << what << ": got " << got << ", expected " << expected;
-}
-
 TEST(Clmain, FitAgreesWithRClogitExact) {
     // R 4.2, survival 3.5.3: clogit(case ~ x1 + x2 + strata(set), method = "exact",
     //   control = coxph.control(eps = 1e-14, iter.max = 50, toler.chol = 1e-15)) on kSets:
@@ -141,17 +136,18 @@ TEST(Clmain, FitAgreesWithRClogitExact) {
     const double var[] = {0.48813601100817267, -0.030190044970352808, 0.70631621452463844};
     const Problem pr = Prepare(kSets);
     const Result first = Clmain(pr, {0, 0}, 0, 0);
-    ExpectRelative(first.logl, loglik_null, 8, "log-likelihood at 0");
-    ExpectRelative(first.logl, -std::log(10800.0), 8, "sum of -ln C(N, m)");
+    korvane::test::ExpectWithinEps(first.logl, loglik_null, 8, "log-likelihood at 0");
+    korvane::test::ExpectWithinEps(first.logl, -std::log(10800.0), 8, "sum of -ln C(N, m)");
 
     const Result r = Clmain(pr, {0, 0}, 25, 1e-13);
     EXPECT_EQ(r.ifault, 0);
     EXPECT_GT(r.iter, 2);
     EXPECT_LT(r.iter, 25);
     // Both fits are iterated to full convergence; measured within 20 eps.
-    for (int a = 0; a < 2; ++a) ExpectRelative(r.beta[a], coef[a], 64, "coefficient");
-    ExpectRelative(r.logl, loglik, 64, "log-likelihood");
-    for (int k = 0; k < 3; ++k) ExpectRelative(r.cov[k], var[k], 64, "covariance");
+    for (int a = 0; a < 2; ++a)
+        korvane::test::ExpectWithinEps(r.beta[a], coef[a], 64, "coefficient");
+    korvane::test::ExpectWithinEps(r.logl, loglik, 64, "log-likelihood");
+    for (int k = 0; k < 3; ++k) korvane::test::ExpectWithinEps(r.cov[k], var[k], 64, "covariance");
 }
 
 TEST(Clmain, OnePassAtFixedCoefficientsMatchesEnumerationAndR) {
@@ -163,16 +159,18 @@ TEST(Clmain, OnePassAtFixedCoefficientsMatchesEnumerationAndR) {
     EXPECT_EQ(r.beta[0], beta[0]);
     EXPECT_EQ(r.beta[1], beta[1]);
     const BruteForce bf = Enumerate(pr, beta);
-    ExpectRelative(r.logl, bf.logl, 16, "log-likelihood");
+    korvane::test::ExpectWithinEps(r.logl, bf.logl, 16, "log-likelihood");
     // R 4.2, survival 3.5.3: the same model with init = c(0.5, -0.25), iter.max = 0.
-    ExpectRelative(r.logl, -8.5262144152669279, 16, "R log-likelihood");
+    korvane::test::ExpectWithinEps(r.logl, -8.5262144152669279, 16, "R log-likelihood");
     for (int a = 0; a < 2; ++a) EXPECT_NEAR(r.u[a], bf.u[a], 64 * kEps) << a;
     // COV is the inverse of the information.
     const double det = bf.info[0] * bf.info[2] - bf.info[1] * bf.info[1];
     const double inverse[3] = {bf.info[2] / det, -bf.info[1] / det, bf.info[0] / det};
-    for (int k = 0; k < 3; ++k) ExpectRelative(r.cov[k], inverse[k], 64, "inverse information");
+    for (int k = 0; k < 3; ++k)
+        korvane::test::ExpectWithinEps(r.cov[k], inverse[k], 64, "inverse information");
     const double r_var[3] = {0.32988203124502757, -0.11983302875058251, 0.69229680551653994};
-    for (int k = 0; k < 3; ++k) ExpectRelative(r.cov[k], r_var[k], 64, "R variance");
+    for (int k = 0; k < 3; ++k)
+        korvane::test::ExpectWithinEps(r.cov[k], r_var[k], 64, "R variance");
 }
 
 TEST(Clmain, IterationLimitsAndFaultCodes) {

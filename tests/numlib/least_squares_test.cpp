@@ -83,11 +83,6 @@ const double kSampleCoef[] = {0.565591575081689, 0.31249794617345189, 0.53504075
                               1.0452401781327425};
 const double kSampleSsres = 5.893195652724466;
 
-void ExpectWithinRelative(double got, double expected, double tol_eps, const char* what) {
-    EXPECT_LE(korvane::test::RelativeErrorEps(got, expected), tol_eps)
-        << what << ": got " << got << ", expected " << expected;
-}
-
 TEST(Glsqr, StraightLineThroughFourPoints) {
     // y = 1 + 2x exactly.
     const Data line = {{0, 1}, {1, 3}, {2, 5}, {3, 7}};
@@ -125,8 +120,8 @@ TEST(Glsqr, AgreesWithRWithAndWithoutCentring) {
         EXPECT_EQ(fit->rank, 4);
         EXPECT_EQ(fit->dferr, 8);
         for (int k = 0; k < 4; ++k)
-            ExpectWithinRelative(fit->coef(k), kSampleCoef[k], 64, "coefficient");
-        ExpectWithinRelative(fit->ssres, kSampleSsres, 64, "SSRES");
+            korvane::test::ExpectWithinEps(fit->coef(k), kSampleCoef[k], 64, "coefficient");
+        korvane::test::ExpectWithinEps(fit->ssres, kSampleSsres, 64, "SSRES");
     }
     // The ordinary factor (non-negative diagonal) is unique, so both forms must give it.
     for (int j = 0; j < 4; ++j)
@@ -169,8 +164,9 @@ TEST(Glsqr, RemovingARowRestoresTheFit) {
         EXPECT_EQ(fit.ifault, 0) << centre;
         EXPECT_EQ(fit.dferr, 7) << centre;
         // Downdating loses a little to the condition of the remaining rows.
-        for (int k = 0; k < 4; ++k) ExpectWithinRelative(fit.coef(k), coef[k], 128, "coefficient");
-        ExpectWithinRelative(fit.ssres, ssres, 128, "SSRES");
+        for (int k = 0; k < 4; ++k)
+            korvane::test::ExpectWithinEps(fit.coef(k), coef[k], 128, "coefficient");
+        korvane::test::ExpectWithinEps(fit.ssres, ssres, 128, "SSRES");
     }
     // A row holding a regressor's minimum (x1 = 1.5) or maximum (x3 = 2.8) cannot be taken back.
     const struct { int32_t row, ifault; } extremes[] = {{0, 10}, {10, 11}};
@@ -214,7 +210,7 @@ TEST(Glsqr, DependentColumnsAreDroppedWithZeroCoefficient) {
             EXPECT_EQ(fit.R(4, 4), 0.0) << c.what;
             // The coefficients of the columns it depends on absorb it: the fitted values and
             // the residual sum of squares are those of the full-rank fit.
-            ExpectWithinRelative(fit.ssres, kSampleSsres, 64, c.what);
+            korvane::test::ExpectWithinEps(fit.ssres, kSampleSsres, 64, c.what);
         }
         // GLSR reports the lost rank.
         std::vector<double> x(wide.v.begin(), wide.v.begin() + 4 * d.nrows);
@@ -254,8 +250,8 @@ TEST(Glsqr, FrequenciesWeightsAndMissingRows) {
         EXPECT_EQ(fit.ifault, 0);
         EXPECT_EQ(fit.dferr, 13);  // sum of frequencies 17 less 4 coefficients
         for (int k = 0; k < 4; ++k)
-            ExpectWithinRelative(fit.coef(k), coef[k], 256, "weighted coefficient");
-        ExpectWithinRelative(fit.ssres, ssres, 256, "weighted SSRES");
+            korvane::test::ExpectWithinEps(fit.coef(k), coef[k], 256, "weighted coefficient");
+        korvane::test::ExpectWithinEps(fit.ssres, ssres, 256, "weighted SSRES");
 
         // Rows that must change nothing: a zero frequency (not counted) and missing values in
         // each place (counted in NMISS); a zero weight counts in DFERR and the ranges only.
@@ -305,8 +301,9 @@ TEST(Glsqr, FrequencyTwoCountsLikeTwoRows) {
     a.All(twice);
     b.All(doubled);
     EXPECT_EQ(a.dferr, b.dferr);
-    for (int k = 0; k < 4; ++k) ExpectWithinRelative(a.coef(k), b.coef(k), 64, "coefficient");
-    ExpectWithinRelative(a.ssres, b.ssres, 64, "SSRES");
+    for (int k = 0; k < 4; ++k)
+        korvane::test::ExpectWithinEps(a.coef(k), b.coef(k), 64, "coefficient");
+    korvane::test::ExpectWithinEps(a.ssres, b.ssres, 64, "SSRES");
 }
 
 TEST(Glsqr, FaultsAndTheirStopping) {
@@ -364,11 +361,11 @@ TEST(Glsqr, SeveralResponsesAreFittedAlike) {
     fit.All(d);
     ASSERT_EQ(fit.ifault, 0);
     for (int k = 0; k < 4; ++k) {
-        ExpectWithinRelative(fit.coef(k, 0), kSampleCoef[k], 64, "first response");
+        korvane::test::ExpectWithinEps(fit.coef(k, 0), kSampleCoef[k], 64, "first response");
         const double expected = 3 * kSampleCoef[k] - (k == 1 ? 1.0 : 0.0);
-        ExpectWithinRelative(fit.coef(k, 1), expected, 256, "second response");
+        korvane::test::ExpectWithinEps(fit.coef(k, 1), expected, 256, "second response");
     }
-    ExpectWithinRelative(fit.ssres, kSampleSsres, 64, "SSRES is the first response's");
+    korvane::test::ExpectWithinEps(fit.ssres, kSampleSsres, 64, "SSRES is the first response's");
 }
 
 TEST(Glsqr, NoInterceptAgreesWithR) {
@@ -378,8 +375,9 @@ TEST(Glsqr, NoInterceptAgreesWithR) {
     fit.All(kSample);
     EXPECT_EQ(fit.ifault, 0);
     EXPECT_EQ(fit.dferr, 9);
-    for (int k = 0; k < 3; ++k) ExpectWithinRelative(fit.coef(k), coef[k], 64, "coefficient");
-    ExpectWithinRelative(fit.ssres, 6.5379607903863084, 64, "SSRES");
+    for (int k = 0; k < 3; ++k)
+        korvane::test::ExpectWithinEps(fit.coef(k), coef[k], 64, "coefficient");
+    korvane::test::ExpectWithinEps(fit.ssres, 6.5379607903863084, 64, "SSRES");
 }
 
 TEST(Glsqr, LongleyCertifiedValues) {
@@ -416,8 +414,8 @@ TEST(Glsqr, LongleyCertifiedValues) {
         EXPECT_EQ(fit.dferr, 9);
         // Ill-conditioned (about 5e9 in these units): measured at most 420 eps.
         for (int k = 0; k < 7; ++k)
-            ExpectWithinRelative(fit.coef(k), certified[k], 1024, "coefficient");
-        ExpectWithinRelative(fit.ssres, certified_ssres, 128, "SSRES");
+            korvane::test::ExpectWithinEps(fit.coef(k), certified[k], 1024, "coefficient");
+        korvane::test::ExpectWithinEps(fit.ssres, certified_ssres, 128, "SSRES");
     }
 }
 

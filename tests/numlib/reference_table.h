@@ -100,6 +100,12 @@ inline std::string Describe(const QuantileRow& r) {
     return out.str();
 }
 
+// One value within tol_eps of its reference, in eps relative.
+inline void ExpectWithinEps(double got, double expected, double tol_eps, const char* what) {
+    EXPECT_LE(RelativeErrorEps(got, expected), tol_eps)
+        << what << ": got " << got << ", expected " << expected;
+}
+
 }  // namespace korvane::test
 
 #endif  // KORVANE_TESTS_NUMLIB_REFERENCE_TABLE_H

@@ -8,11 +8,14 @@
 
 #include "analyses/describe/column_summaries_computation.h"
 #include "analyses/describe/column_summaries_window.h"
+#include "tests/support/expect_near.h"
 #include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::describe {
 namespace {
+
+using korvane::testing::ExpectRelativelyNear;
 
 using korvane::testing::kEps;
 using korvane::testing::M;
@@ -21,10 +24,6 @@ using korvane::testing::M;
 std::vector<double> Rows(std::vector<double> values) {
     values.insert(values.begin(), 0.0);
     return values;
-}
-
-void ExpectNear(double got, double want, double relTol) {
-    EXPECT_NEAR(got, want, std::fabs(want) * relTol) << "want " << want;
 }
 
 TEST(ColumnSummaries, ValuesAgainstR) {
@@ -51,7 +50,7 @@ TEST(ColumnSummaries, ValuesAgainstR) {
         SCOPED_TRACE(c.name);
         const ColumnSummary s = SummariseValues(Rows(c.rows), int32_t(c.rows.size()));
         EXPECT_EQ(s.count, c.count);
-        ExpectNear(s.mean, c.mean, 1e-13);
+        ExpectRelativelyNear(s.mean, c.mean, 1e-13);
         EXPECT_NEAR(s.correctedSS, c.correctedSS, 1e-12 * std::max(1.0, c.correctedSS));
         EXPECT_NEAR(s.variance, c.variance, 1e-12 * std::max(1.0, c.variance));
         EXPECT_NEAR(s.sd, std::sqrt(c.variance), 1e-12);
@@ -92,11 +91,11 @@ TEST(ColumnSummaries, OverflowGuardBeforeEachAddition) {
     // The second squared deviation is added to a sum already past 1E+300: given up.
     const ColumnSummary big = SummariseValues(Rows({1e151, -1e151, 1e151}), 3);
     EXPECT_EQ(big.count, 3);
-    ExpectNear(big.mean, 1e151 / 3, 4 * kEps);
+    ExpectRelativelyNear(big.mean, 1e151 / 3, 4 * kEps);
     for (double v : {big.correctedSS, big.variance, big.sd, big.se}) EXPECT_EQ(v, M);
     // Passing 1E+300 only with the last term still gives a number: (8/9 + 16/9) 1E300 / 2.
     const ColumnSummary last = SummariseValues(Rows({0, 0, 2e150}), 3);
-    ExpectNear(last.variance, 4e300 / 3, 1e-13);
+    ExpectRelativelyNear(last.variance, 4e300 / 3, 1e-13);
     EXPECT_TRUE(std::isfinite(last.sd));
 }
 

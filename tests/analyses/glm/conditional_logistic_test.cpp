@@ -11,9 +11,12 @@
 #include "analyses/glm/conditional_logistic_computation.h"
 #include "shell/services/settings.h"
 #include "tests/analyses/glm/grouped_glm_test_support.h"
+#include "tests/support/expect_near.h"
 
 namespace korvane::analyses::glm {
 namespace {
+
+using korvane::testing::ExpectRelativelyNear;
 
 using platform::runtime::MissingValue;
 
@@ -41,10 +44,6 @@ ConditionalLogisticInput Sample() {
     return in;
 }
 
-void ExpectNear(double actual, double expected, double relative) {
-    EXPECT_NEAR(actual, expected, relative * std::fabs(expected)) << "expected " << expected;
-}
-
 // R 4.x, survival 3.5-3: clogit(case ~ x1 + x2 + strata(s), method = "exact") on these data:
 // loglik -8.26565016558033, -7.93515597689191; coef 0.5170190543361716, 0.0668263591844993;
 // se 0.735241337925089, 0.860711485470819; z 0.7031963896307052, 0.0776408358811949;
@@ -54,11 +53,11 @@ void ExpectNear(double actual, double expected, double relative) {
 TEST(ConditionalLogistic, AgreesWithTheExactConditionalLikelihood) {
     const ConditionalLogisticResult r = ComputeConditionalLogistic(Sample(), 1E-12, 0.95);
     ASSERT_EQ(r.fault, 0);
-    ExpectNear(r.nullDeviance, 16.5313003311607, 1E-12);
-    ExpectNear(r.deviance, 15.8703119537838, 1E-10);
-    ExpectNear(r.chiSquare, 0.660988377376844, 1E-8);
-    ExpectNear(r.p, 0.718568537229228, 1E-8);
-    ExpectNear(r.r2, 0.0399840523210939, 1E-8);
+    ExpectRelativelyNear(r.nullDeviance, 16.5313003311607, 1E-12);
+    ExpectRelativelyNear(r.deviance, 15.8703119537838, 1E-10);
+    ExpectRelativelyNear(r.chiSquare, 0.660988377376844, 1E-8);
+    ExpectRelativelyNear(r.p, 0.718568537229228, 1E-8);
+    ExpectRelativelyNear(r.r2, 0.0399840523210939, 1E-8);
     ASSERT_EQ(r.terms.size(), 2u);
     const double b[] = {0.5170190543361716, 0.0668263591844993};
     const double se[] = {0.735241337925089, 0.860711485470819};
@@ -67,12 +66,12 @@ TEST(ConditionalLogistic, AgreesWithTheExactConditionalLikelihood) {
     const double lower[] = {0.396917238237887, 0.197871558461820};
     const double upper[] = {7.08560737683016, 5.77645326163996};
     for (size_t k = 0; k < 2; ++k) {
-        ExpectNear(r.terms[k].b, b[k], 1E-7);
-        ExpectNear(r.terms[k].se, se[k], 1E-7);
-        ExpectNear(r.terms[k].z, z[k], 1E-7);
-        ExpectNear(r.terms[k].p, p[k], 1E-7);
-        ExpectNear(r.terms[k].lower, lower[k], 1E-7);
-        ExpectNear(r.terms[k].upper, upper[k], 1E-7);
+        ExpectRelativelyNear(r.terms[k].b, b[k], 1E-7);
+        ExpectRelativelyNear(r.terms[k].se, se[k], 1E-7);
+        ExpectRelativelyNear(r.terms[k].z, z[k], 1E-7);
+        ExpectRelativelyNear(r.terms[k].p, p[k], 1E-7);
+        ExpectRelativelyNear(r.terms[k].lower, lower[k], 1E-7);
+        ExpectRelativelyNear(r.terms[k].upper, upper[k], 1E-7);
     }
     // The missing-x1 row took no part; the one-case set is counted but adds nothing.
     EXPECT_EQ(r.controls[2], 2);
@@ -86,8 +85,8 @@ TEST(ConditionalLogistic, AgreesWithTheExactConditionalLikelihood) {
 TEST(ConditionalLogistic, TheFitDescribesTheOddsOfBeingAControl) {
     const ConditionalLogisticFit fit = FitConditionalLogistic(Sample(), 1E-12, 15);
     ASSERT_EQ(fit.fault, 0);
-    ExpectNear(fit.coefficients[0], -0.5170190543361716, 1E-7);
-    ExpectNear(fit.deviance, 15.8703119537838, 1E-10);
+    ExpectRelativelyNear(fit.coefficients[0], -0.5170190543361716, 1E-7);
+    ExpectRelativelyNear(fit.deviance, 15.8703119537838, 1E-10);
 }
 
 TEST(ConditionalLogistic, RefusesBadArgumentsAndCodes) {
@@ -145,7 +144,7 @@ TEST(ConditionalLogistic, AConstantCovariateGivesTheNullDevianceAndASingularMatr
     in.covariates = {std::vector<double>(in.stratum.size(), 1.0)};
     const ConditionalLogisticFit fit = FitConditionalLogistic(in, 1E-6, 15);
     EXPECT_EQ(fit.fault, kClogitSingular);
-    ExpectNear(fit.deviance, 16.5313003311607, 1E-12);  // R: -2 * loglik[1]
+    ExpectRelativelyNear(fit.deviance, 16.5313003311607, 1E-12);  // R: -2 * loglik[1]
     // In the analysis a constant predictor has standard error 0: no z and no P.
     const ConditionalLogisticResult r = ComputeConditionalLogistic(in, 1E-6, 0.95);
     EXPECT_EQ(r.fault, kClogitSingular);

@@ -8,10 +8,13 @@
 
 #include "analyses/glm/grouped_covariance_computation.h"
 #include "tests/analyses/glm/grouped_glm_test_support.h"
+#include "tests/support/expect_near.h"
 #include "worksheet/worksheet_host.h"
 
 namespace korvane::analyses::glm {
 namespace {
+
+using korvane::testing::ExpectRelativelyNear;
 
 using platform::runtime::MissingValue;
 
@@ -28,11 +31,6 @@ std::vector<CovarianceSeries> CovarianceSample() {
     return {Series("a", {1, 2, 3, 4, 5}, {2.3, 3.1, 4.2, 4.8, 6.1}),
             Series("b", {2, 3, 4, 5, 6, 7}, {3.5, 4.9, 5.2, 6.8, 7.1, 8.4}),
             Series("c", {1, 3, 5, 6}, {1.1, 2.9, 4.1, 5.6})};
-}
-
-void ExpectNearCovariance(double actual, double expected, double relative) {
-    EXPECT_NEAR(actual, expected, relative * std::fabs(expected) + 1E-13)
-        << "expected " << expected;
 }
 
 // R 4.x on the three series (g the series factor): anova(lm(y ~ g + x + g:x)) gives x
@@ -60,16 +58,16 @@ TEST(GroupedCovariance, AgreesWithTheNestedLinearModels) {
     EXPECT_EQ(r.fault, 0);
     EXPECT_EQ(r.slopeDf, 9);
     EXPECT_EQ(r.adjustedDf, 11);
-    ExpectNearCovariance(r.COM, 34.4930325443787, 1E-12);
-    ExpectNearCovariance(r.Fcom, 410.834413992388, 1E-10);
-    ExpectNearCovariance(r.Pcom, 8.06982037110429e-09, 1E-8);
-    ExpectNearCovariance(r.BET, 0.0671744774130698, 1E-9);
-    ExpectNearCovariance(r.BETms, 0.0335872387065349, 1E-9);
-    ExpectNearCovariance(r.Fbet, 0.40004582125008, 1E-9);
-    ExpectNearCovariance(r.Pbet, 0.681640955433951, 1E-9);
-    ExpectNearCovariance(r.Esep, 0.755626311541565, 1E-10);
-    ExpectNearCovariance(r.s2, 0.0839584790601739, 1E-10);
-    ExpectNearCovariance(r.Wyy, 35.3158333333333, 1E-12);
+    ExpectRelativelyNear(r.COM, 34.4930325443787, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.Fcom, 410.834413992388, 1E-10, 1E-13);
+    ExpectRelativelyNear(r.Pcom, 8.06982037110429e-09, 1E-8, 1E-13);
+    ExpectRelativelyNear(r.BET, 0.0671744774130698, 1E-9, 1E-13);
+    ExpectRelativelyNear(r.BETms, 0.0335872387065349, 1E-9, 1E-13);
+    ExpectRelativelyNear(r.Fbet, 0.40004582125008, 1E-9, 1E-13);
+    ExpectRelativelyNear(r.Pbet, 0.681640955433951, 1E-9, 1E-13);
+    ExpectRelativelyNear(r.Esep, 0.755626311541565, 1E-10, 1E-13);
+    ExpectRelativelyNear(r.s2, 0.0839584790601739, 1E-10, 1E-13);
+    ExpectRelativelyNear(r.Wyy, 35.3158333333333, 1E-12, 1E-13);
     EXPECT_FALSE(r.commonNotSignificant);
     EXPECT_TRUE(r.slopesNotDifferent);
     const double dif[] = {0.00428571428571378, 0.0808474576271193, 0.085133171912833};
@@ -83,33 +81,33 @@ TEST(GroupedCovariance, AgreesWithTheNestedLinearModels) {
         const SlopePair& s = r.slopePairs[i];
         EXPECT_EQ(s.i, order[i][0]);
         EXPECT_EQ(s.j, order[i][1]);
-        ExpectNearCovariance(s.difference, dif[i], 1E-8);
-        ExpectNearCovariance(s.lower, from[i], 1E-9);
-        ExpectNearCovariance(s.upper, to[i], 1E-9);
-        ExpectNearCovariance(s.t, t[i], 1E-8);
-        ExpectNearCovariance(s.p, p[i], 1E-9);
+        ExpectRelativelyNear(s.difference, dif[i], 1E-8, 1E-13);
+        ExpectRelativelyNear(s.lower, from[i], 1E-9, 1E-13);
+        ExpectRelativelyNear(s.upper, to[i], 1E-9, 1E-13);
+        ExpectRelativelyNear(s.t, t[i], 1E-8, 1E-13);
+        ExpectRelativelyNear(s.p, p[i], 1E-9, 1E-13);
     }
-    ExpectNearCovariance(r.Tyy, 53.4893333333333, 1E-12);
-    ExpectNearCovariance(r.Txy, 46.22, 1E-12);
-    ExpectNearCovariance(r.Txx, 48.4, 1E-12);
-    ExpectNearCovariance(r.Vyy, 35.3158333333333, 1E-12);
-    ExpectNearCovariance(r.Vxy, 38.175, 1E-12);
-    ExpectNearCovariance(r.Vxx, 42.25, 1E-12);
-    ExpectNearCovariance(r.Byy, 18.1735, 1E-12);
-    ExpectNearCovariance(r.Bxy, 8.045, 1E-12);
-    ExpectNearCovariance(r.Bxx, 6.15, 1E-12);
-    ExpectNearCovariance(r.ET, 9.35114325068871, 1E-12);
-    ExpectNearCovariance(r.EW, 0.822800788954635, 1E-11);
-    ExpectNearCovariance(r.EB, 9.35114325068871 - 0.822800788954635, 1E-11);
-    ExpectNearCovariance(r.Fadj, 57.00758, 1E-6);
-    ExpectNearCovariance(r.Padj, 1.5645e-06, 1E-4);
-    ExpectNearCovariance(r.commonSlope, 0.903550295857988, 1E-12);
-    ExpectNearCovariance(r.baseline, 3.8, 1E-15);
+    ExpectRelativelyNear(r.Tyy, 53.4893333333333, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.Txy, 46.22, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.Txx, 48.4, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.Vyy, 35.3158333333333, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.Vxy, 38.175, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.Vxx, 42.25, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.Byy, 18.1735, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.Bxy, 8.045, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.Bxx, 6.15, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.ET, 9.35114325068871, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.EW, 0.822800788954635, 1E-11, 1E-13);
+    ExpectRelativelyNear(r.EB, 9.35114325068871 - 0.822800788954635, 1E-11, 1E-13);
+    ExpectRelativelyNear(r.Fadj, 57.00758, 1E-6, 1E-13);
+    ExpectRelativelyNear(r.Padj, 1.5645e-06, 1E-4, 1E-13);
+    ExpectRelativelyNear(r.commonSlope, 0.903550295857988, 1E-12, 1E-13);
+    ExpectRelativelyNear(r.baseline, 3.8, 1E-15, 1E-13);
     const double mean[] = {4.82284023668639, 5.35084812623274, 3.47017751479290};
     const double se[] = {0.126858505902617, 0.115473730393209, 0.136764191112053};
     for (size_t i = 0; i < 3; ++i) {
-        ExpectNearCovariance(r.adjustedMean[i], mean[i], 1E-12);
-        ExpectNearCovariance(r.adjustedSE[i], se[i], 1E-10);
+        ExpectRelativelyNear(r.adjustedMean[i], mean[i], 1E-12, 1E-13);
+        ExpectRelativelyNear(r.adjustedSE[i], se[i], 1E-10, 1E-13);
     }
     const double D[] = {-0.528007889546351, 1.35266272189349, 1.88067061143984};
     const double Dfrom[] = {-0.918086352419047, 0.942925281357932, 1.48594765165825};
@@ -119,11 +117,11 @@ TEST(GroupedCovariance, AgreesWithTheNestedLinearModels) {
     ASSERT_EQ(r.meanPairs.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         const AdjustedMeanPair& m = r.meanPairs[i];
-        ExpectNearCovariance(m.difference, D[i], 1E-11);
-        ExpectNearCovariance(m.lower, Dfrom[i], 1E-9);
-        ExpectNearCovariance(m.upper, Dto[i], 1E-9);
-        ExpectNearCovariance(m.t, Dt[i], 1E-9);
-        ExpectNearCovariance(m.p, Dp[i], 1E-8);
+        ExpectRelativelyNear(m.difference, D[i], 1E-11, 1E-13);
+        ExpectRelativelyNear(m.lower, Dfrom[i], 1E-9, 1E-13);
+        ExpectRelativelyNear(m.upper, Dto[i], 1E-9, 1E-13);
+        ExpectRelativelyNear(m.t, Dt[i], 1E-9, 1E-13);
+        ExpectRelativelyNear(m.p, Dp[i], 1E-8, 1E-13);
     }
 }
 

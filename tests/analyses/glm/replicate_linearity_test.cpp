@@ -7,10 +7,13 @@
 
 #include "analyses/glm/replicate_linearity_computation.h"
 #include "tests/analyses/glm/grouped_glm_test_support.h"
+#include "tests/support/expect_near.h"
 #include "worksheet/worksheet_host.h"
 
 namespace korvane::analyses::glm {
 namespace {
+
+using korvane::testing::ExpectRelativelyNear;
 
 using platform::runtime::MissingValue;
 
@@ -18,10 +21,6 @@ using platform::runtime::MissingValue;
 const std::vector<double> kLevels = {2, 1, 4, 3};
 const std::vector<std::vector<double>> kReplicates = {
     {3.9, 4.4, 4.1}, {2.1, 2.5, 1.9}, {7.2, 7.9, 7.5, 7.0}, {6.8, 6.1, 6.5}};
-
-void ExpectNearLinearity(double actual, double expected, double relative) {
-    EXPECT_NEAR(actual, expected, relative * std::fabs(expected)) << "expected " << expected;
-}
 
 // R 4.x: anova(lm(y ~ x + factor(x))) on the 13 observations: x 53.81663548163549 (F
 // 474.85266601443050, P 4.25591701383347e-09), factor(x) 1.36644144144144 on 2 df (MS
@@ -34,16 +33,16 @@ TEST(ReplicateLinearity, AgreesWithTheAnovaOfLineAndLevels) {
     EXPECT_EQ(r.deviationDf, 2);
     EXPECT_EQ(r.residualDf, 9);
     EXPECT_EQ(r.totalDf, 12);
-    ExpectNearLinearity(r.regressionSS, 53.81663548163549, 1E-12);
-    ExpectNearLinearity(r.regressionF, 474.85266601443050, 1E-10);
-    ExpectNearLinearity(r.regressionP, 4.25591701383347e-09, 1E-8);
-    ExpectNearLinearity(r.deviationSS, 1.36644144144144, 1E-10);
-    ExpectNearLinearity(r.deviationMS, 0.683220720720721, 1E-10);
-    ExpectNearLinearity(r.deviationF, 6.02841812400635, 1E-10);
-    ExpectNearLinearity(r.deviationP, 0.0218183675449289, 1E-9);
-    ExpectNearLinearity(r.residualSS, 1.02, 1E-12);
-    ExpectNearLinearity(r.residualMS, 0.113333333333333, 1E-12);
-    ExpectNearLinearity(r.totalSS, 56.2030769230769, 1E-12);
+    ExpectRelativelyNear(r.regressionSS, 53.81663548163549, 1E-12);
+    ExpectRelativelyNear(r.regressionF, 474.85266601443050, 1E-10);
+    ExpectRelativelyNear(r.regressionP, 4.25591701383347e-09, 1E-8);
+    ExpectRelativelyNear(r.deviationSS, 1.36644144144144, 1E-10);
+    ExpectRelativelyNear(r.deviationMS, 0.683220720720721, 1E-10);
+    ExpectRelativelyNear(r.deviationF, 6.02841812400635, 1E-10);
+    ExpectRelativelyNear(r.deviationP, 0.0218183675449289, 1E-9);
+    ExpectRelativelyNear(r.residualSS, 1.02, 1E-12);
+    ExpectRelativelyNear(r.residualMS, 0.113333333333333, 1E-12);
+    ExpectRelativelyNear(r.totalSS, 56.2030769230769, 1E-12);
     EXPECT_FALSE(r.regressionNotSignificant);
     EXPECT_TRUE(r.notLinear);
 }

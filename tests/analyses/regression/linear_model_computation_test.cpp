@@ -8,17 +8,16 @@
 
 #include "analyses/regression/regression_arithmetic.h"
 #include "tests/analyses/regression/stackloss_test_support.h"
+#include "tests/support/expect_near.h"
 
 namespace korvane::analyses::regression {
 namespace {
 
+using korvane::testing::ExpectNearScaled;
+
 LinearModelInput StackLoss(bool intercept = true) {
     return testing::StackLossInput(
         {"stack.loss", "stack.loss", "Air.Flow", "Water.Temp", "Acid.Conc."}, intercept);
-}
-
-void ExpectNear(double got, double want, double relative) {
-    EXPECT_NEAR(got, want, relative * std::max(1.0, std::fabs(want))) << "want " << want;
 }
 
 TEST(LinearModel, StackLossAgainstLm) {
@@ -32,19 +31,20 @@ TEST(LinearModel, StackLossAgainstLm) {
     const double b[] = {-39.919674420124, 0.715640200485, 1.295286124389, -0.152122519149};
     const double se[] = {11.895996850644, 0.134858185355, 0.368024265273, 0.156294043249};
     for (int j = 0; j < 4; ++j) {
-        ExpectNear(fit.Coefficients[size_t(j)], b[j], 1e-10);
-        ExpectNear(fit.StandardErrors[size_t(j)], se[j], 1e-10);
+        ExpectNearScaled(fit.Coefficients[size_t(j)], b[j], 1e-10);
+        ExpectNearScaled(fit.StandardErrors[size_t(j)], se[j], 1e-10);
     }
     // R: anova(): regression 1750.1219894 + 130.3207720 + 9.9653723, residual 178.8299616
-    ExpectNear(fit.RegressionSumOfSquares, 1890.4081337, 1e-10);
-    ExpectNear(fit.TotalSumOfSquares - fit.RegressionSumOfSquares, 178.8299616, 1e-9);
+    ExpectNearScaled(fit.RegressionSumOfSquares, 1890.4081337, 1e-10);
+    ExpectNearScaled(fit.TotalSumOfSquares - fit.RegressionSumOfSquares, 178.8299616, 1e-9);
     // R: 1 / (1 - R^2) of each predictor on the others
     const double vif[] = {2.90648362743, 2.57263238032, 1.33358746210};
-    for (int j = 0; j < 3; ++j) ExpectNear(fit.InflationFactors[size_t(j) + 1], vif[j], 1e-10);
+    for (int j = 0; j < 3; ++j)
+        ExpectNearScaled(fit.InflationFactors[size_t(j) + 1], vif[j], 1e-10);
     // (X'WX)^-1 times the residual mean square is vcov(): its diagonal is se^2.
     const double s2 = fit.ResidualMeanSquare();
     for (int j = 0; j < 4; ++j)
-        ExpectNear(fit.InverseCrossProducts[size_t(j) * 5] * s2, se[j] * se[j], 1e-9);
+        ExpectNearScaled(fit.InverseCrossProducts[size_t(j) * 5] * s2, se[j] * se[j], 1e-9);
 
     const std::vector<CoefficientRow> rows = CoefficientTable(fit);
     ASSERT_EQ(rows.size(), 4u);
@@ -52,31 +52,31 @@ TEST(LinearModel, StackLossAgainstLm) {
     EXPECT_EQ(rows[3].label, "Acid.Conc.");
     EXPECT_EQ(rows[3].number, 3);
     // R: t / sqrt(t^2 + 17), and Pr(>|t|)
-    ExpectNear(rows[1].partialR, 0.789659327512, 1e-10);
-    ExpectNear(rows[3].P, 3.44046096696e-01, 1e-9);
-    ExpectNear(rows[1].P, 5.79902472425e-05, 1e-7);
+    ExpectNearScaled(rows[1].partialR, 0.789659327512, 1e-10);
+    ExpectNearScaled(rows[3].P, 3.44046096696e-01, 1e-9);
+    ExpectNearScaled(rows[1].P, 5.79902472425e-05, 1e-7);
 
     const LinearAnovaTable a = LinearModelAnova(fit, true, 0.95);
     EXPECT_EQ(a.regressionDf, 3);
     EXPECT_EQ(a.residualDf, 17);
     EXPECT_EQ(a.totalDf, 20);
     // R: summary()$fstatistic, r.squared, adj.r.squared; sum(diff(e)^2)/sum(e^2)
-    ExpectNear(a.F, 59.9022258997, 1e-9);
-    ExpectNear(a.P, 3.01632724342e-09, 1e-6);
-    ExpectNear(a.rSquared, 0.913576904461, 1e-10);
-    ExpectNear(a.adjustedRSquared, 0.898325769954, 1e-10);
-    ExpectNear(a.durbinWatson, 1.48513103434, 1e-9);
+    ExpectNearScaled(a.F, 59.9022258997, 1e-9);
+    ExpectNearScaled(a.P, 3.01632724342e-09, 1e-6);
+    ExpectNearScaled(a.rSquared, 0.913576904461, 1e-10);
+    ExpectNearScaled(a.adjustedRSquared, 0.898325769954, 1e-10);
+    ExpectNearScaled(a.durbinWatson, 1.48513103434, 1e-9);
     EXPECT_FALSE(a.oneSlope);
 
     // R: confint(m)
     const ParameterDetail d = ComputeParameterDetail(fit, 0.95);
-    ExpectNear(d.limits[0].lower, -65.018033889469, 1e-9);
-    ExpectNear(d.limits[3].upper, 0.17762908802, 1e-9);
+    ExpectNearScaled(d.limits[0].lower, -65.018033889469, 1e-9);
+    ExpectNearScaled(d.limits[3].upper, 0.17762908802, 1e-9);
     EXPECT_EQ(d.limits[0].label, "constant");
     ASSERT_EQ(d.inflation.size(), 3u);
     EXPECT_EQ(d.inflation[0].label, "Air.Flow");  // largest first
     EXPECT_EQ(d.inflation[2].label, "Acid.Conc.");
-    ExpectNear(d.meanInflation, (2.90648362743 + 2.57263238032 + 1.33358746210) / 3, 1e-10);
+    ExpectNearScaled(d.meanInflation, (2.90648362743 + 2.57263238032 + 1.33358746210) / 3, 1e-10);
 }
 
 TEST(LinearModel, DependentColumnIsDroppedWithItsTitle) {
@@ -94,8 +94,8 @@ TEST(LinearModel, DependentColumnIsDroppedWithItsTitle) {
     ASSERT_EQ(fit.ParameterCount, 4);
     EXPECT_EQ(fit.DesignTitle(4), "Acid.Conc.");
     // The same fit as without the copy (R as in StackLossAgainstLm).
-    ExpectNear(fit.Coefficients[3], -0.152122519149, 1e-9);
-    ExpectNear(fit.StandardErrors[2], 0.368024265273, 1e-9);
+    ExpectNearScaled(fit.Coefficients[3], -0.152122519149, 1e-9);
+    ExpectNearScaled(fit.StandardErrors[2], 0.368024265273, 1e-9);
 }
 
 TEST(LinearModel, MissingRowsAreLeftOutAndTheirRowsKept) {
@@ -143,11 +143,11 @@ TEST(LinearModel, PerfectFitKeepsTheInverseCrossProducts) {
     LinearModelFit fit = BuildPolynomialDesign({3, 5, 7, 9}, {1, 2, 3, 4}, "y", "x", 1);
     FitLinearModel(fit);
     ASSERT_EQ(fit.FitFault, 0);
-    ExpectNear(fit.Coefficients[1], 2, 1e-12);
+    ExpectNearScaled(fit.Coefficients[1], 2, 1e-12);
     EXPECT_EQ(fit.StandardErrors[1], 0);
     // (X'X)^-1 of x = 1..4 with an intercept: [[1.5, -0.5], [-0.5, 0.2]]
-    ExpectNear(fit.InverseCrossProducts[0], 1.5, 1e-12);
-    ExpectNear(fit.InverseCrossProducts[3], 0.2, 1e-12);
+    ExpectNearScaled(fit.InverseCrossProducts[0], 1.5, 1e-12);
+    ExpectNearScaled(fit.InverseCrossProducts[3], 0.2, 1e-12);
     const std::vector<CoefficientRow> rows = CoefficientTable(fit);
     EXPECT_EQ(rows[1].t, MissingValue);
     EXPECT_EQ(rows[1].P, MissingValue);
@@ -163,11 +163,11 @@ TEST(LinearModel, PolynomialDesignAgainstLm) {
     FitLinearModel(fit);
     ASSERT_EQ(fit.FitFault, 0);
     // R 4.x: summary(lm(py ~ px + I(px^2)))
-    ExpectNear(fit.Coefficients[0], 0.4, 1e-10);
-    ExpectNear(fit.Coefficients[1], 0.488095238095, 1e-10);
-    ExpectNear(fit.Coefficients[2], 0.945238095238, 1e-10);
-    ExpectNear(fit.StandardErrors[2], 0.0347651661875, 1e-9);
-    ExpectNear(fit.RegressionSumOfSquares, 3398.400952 + 150.103810, 1e-8);
+    ExpectNearScaled(fit.Coefficients[0], 0.4, 1e-10);
+    ExpectNearScaled(fit.Coefficients[1], 0.488095238095, 1e-10);
+    ExpectNearScaled(fit.Coefficients[2], 0.945238095238, 1e-10);
+    ExpectNearScaled(fit.StandardErrors[2], 0.0347651661875, 1e-9);
+    ExpectNearScaled(fit.RegressionSumOfSquares, 3398.400952 + 150.103810, 1e-8);
 }
 
 TEST(LinearModel, WithoutInterceptAndWeighted) {
@@ -187,12 +187,12 @@ TEST(LinearModel, WithoutInterceptAndWeighted) {
     const double b[] = {0.763855013875, 1.116406818416, -0.601339511953};
     const double se[] = {0.1626095454737, 0.4330079590303, 0.0787447058531};
     for (int j = 0; j < 3; ++j) {
-        ExpectNear(fit.Coefficients[size_t(j)], b[j], 1e-10);
-        ExpectNear(fit.StandardErrors[size_t(j)], se[j], 1e-10);
+        ExpectNearScaled(fit.Coefficients[size_t(j)], b[j], 1e-10);
+        ExpectNearScaled(fit.StandardErrors[size_t(j)], se[j], 1e-10);
     }
     // anova(): the uncentred regression sum 10609.128566 + 7.339714 + 1242.137590
-    ExpectNear(fit.RegressionSumOfSquares, 11858.60587, 1e-9);
-    ExpectNear(fit.TotalSumOfSquares - fit.RegressionSumOfSquares, 383.394129, 1e-8);
+    ExpectNearScaled(fit.RegressionSumOfSquares, 11858.60587, 1e-9);
+    ExpectNearScaled(fit.TotalSumOfSquares - fit.RegressionSumOfSquares, 383.394129, 1e-8);
 }
 
 }  // namespace
