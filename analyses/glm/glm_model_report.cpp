@@ -411,8 +411,11 @@ void ReportLogisticModelAnalysis(GlmModelState& s, const GlmPanel& panel) {
     FillTemplateField(QStringLiteral("dev"), Stat(s.Deviance));
     FillTemplateField(QStringLiteral("df"), QString::number(df));
     FillTemplateField(QStringLiteral("p"), ChiP(s.Deviance, df));
+    // Fewer than three groups leave the test no degrees of freedom: no statistic, and no
+    // negative df.
+    const int32_t hlDf = df > 0 ? std::max(hl.df, 0) : 0;
+    if (hlDf < 1) hlStat = MissingValue;
     FillTemplateField(QStringLiteral("hl"), Stat(hlStat));
-    const int32_t hlDf = df > 0 ? hl.df : 0;
     FillTemplateField(QStringLiteral("df"), QString::number(hlDf));
     FillTemplateField(QStringLiteral("p"), hlDf > 0 && hlStat != MissingValue
                                                ? ChiP(hlStat, hlDf)

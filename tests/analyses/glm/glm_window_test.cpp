@@ -353,6 +353,23 @@ TEST_F(GlmRun, FailedInterceptOnlyFitLeavesTheComparisonMissing) {
                  "Pseudo (McFadden) R-square = *", "Pseudo (likelihood ratio index) R-square = *"});
 }
 
+// Fewer than three Hosmer-Lemeshow groups leave the test without degrees of freedom: neither a
+// statistic nor a negative df is printed.
+TEST_F(GlmRun, HosmerLemeshowWithoutDegreesOfFreedomPrintsNoStatistic) {
+    Book({{"n", {"10000", "10000", "1000"}},
+          {"r", {"7600", "7600", "750"}},
+          {"x", {"7", "8", "3"}}});
+    Options([](LogisticOptionsForm& f) { f.Response(0)->setChecked(true); });
+    Select(1, 1, 4);
+    Select(2, 2, 4);
+    Select(3, 3, 4);
+    QString model;
+    Run(QStringLiteral("Logistic..."),
+        [&](RegressionWindow& w) { model = Calculate(w, "Sel_Log", 2); });
+    ExpectHolds(model, {"Hosmer-Lemeshow test = *, df = 0, P = *"});
+    EXPECT_FALSE(model.contains("df = -")) << model.toStdString();
+}
+
 // A saturated fit that also ran out of iterations or changed rank says so beside the
 // saturation, in the window's own words.
 TEST_F(GlmRun, SaturatedFitWarnsOfItsIterationLimitAndRankChange) {
