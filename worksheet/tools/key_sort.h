@@ -1,0 +1,91 @@
+// key_sort.h: stable sorts by double keys in time linear in their number.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace korvane::worksheet::tools {
+
+namespace key_sort_detail {
+
+inline constexpr uint64_t kSignBit = uint64_t(1) << 63;
+inline constexpr int kDigitBits = 11;
+inline constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
+inline constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
+
+// An unsigned key in the order of the doubles: the sign bit flipped for a positive number,
+// every bit for a negative one, both zeros the same key.
+inline uint64_t OrderedKey(double x) {
+    if (x == 0) return kSignBit;  // -0.0 too
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
+}
+
+// Stable counting passes over the digits of keyOf(record), least significant first; a digit
+// that every key shares is skipped. Returns the one of the two buffers that holds the result.
+template <class Record, class KeyOf>
+Record* RadixPasses(Record* from, Record* to, size_t n, KeyOf keyOf) {
+    std::vector<std::array<uint32_t, size_t(1) << kDigitBits>> counts(kDigits);
+    for (auto& c : counts) c.fill(0);
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t k = keyOf(from[i]);
+        for (int digit = 0; digit < kDigits; ++digit)
+            ++counts[size_t(digit)][(k >> (digit * kDigitBits)) & kDigitMask];
+    }
+    for (int digit = 0; digit < kDigits && n > 0; ++digit) {
+        auto& count = counts[size_t(digit)];
+        const int shift = digit * kDigitBits;
+        if (count[(keyOf(from[0]) >> shift) & kDigitMask] == n) continue;
+        uint32_t start = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = start;
+            start += here;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[(keyOf(from[i]) >> shift) & kDigitMask]++] = from[i];
+        std::swap(from, to);
+    }
+    return from;
+}
+
+}  // namespace key_sort_detail
+
+// The sorts below are least-significant-digit radix sorts of the keys' bit patterns, mapped
+// to unsigned keys of the same order (complemented for a descending order). Equal keys keep
+// their order in either direction; -0.0 equals +0.0. A NaN is placed by its bit pattern,
+// beyond the infinity of its sign.
+
+// Puts items into the order of their keys (keys[i] is the key of items[i]).
+template <class Item>
+void StableSortByKey(std::span<const double> keys, std::vector<Item>& items, bool descending) {
+    namespace d = key_sort_detail;
+    struct Record {
+        uint64_t key;
+        Item item;
+    };
+    const size_t n = std::min(keys.size(), items.size());
+    if (n < 2) return;
+    // Left uninitialised: every pass writes each record once.
+    std::unique_ptr<Record[]> a(new Record[n]), b(new Record[n]);
+    const uint64_t flip = descending ? ~uint64_t(0) : 0;
+    for (size_t i = 0; i < n; ++i) a[i] = Record{d::OrderedKey(keys[i]) ^ flip, items[i]};
+    const Record* sorted =
+        d::RadixPasses(a.get(), b.get(), n, [](const Record& r) { return r.key; });
+    for (size_t i = 0; i < n; ++i) items[i] = sorted[i].item;
+}
+
+// The positions 0 .. n-1 of keys in the order that StableSortByKey gives.
+std::vector<uint32_t> StableKeyOrder(std::span<const double> keys, bool descending);
+
+// Sorts the values by themselves: StableSortByKey with each value its own key (a -0.0 stays
+// where its order among the zeros puts it), moving only the keys.
+void StableSortValues(std::vector<double>& values, bool descending);
+
+}  // namespace korvane::worksheet::tools
