@@ -24,11 +24,14 @@ void StableSortValues(std::vector<double>& values, bool descending) {
     std::vector<double> zeros;
     std::unique_ptr<uint64_t[]> a(new uint64_t[n]), b(new uint64_t[n]);
     const uint64_t flip = descending ? ~uint64_t(0) : 0;
+    d::DigitCounts counts = d::NoDigitCounts();
     for (size_t i = 0; i < n; ++i) {
         if (values[i] == 0) zeros.push_back(values[i]);
         a[i] = d::OrderedKey(values[i]) ^ flip;
+        d::CountDigits(counts, a[i]);
     }
-    const uint64_t* sorted = d::RadixPasses(a.get(), b.get(), n, [](uint64_t k) { return k; });
+    const uint64_t* sorted =
+        d::RadixPasses(a.get(), b.get(), n, counts, [](uint64_t k) { return k; });
     size_t zero = 0;
     for (size_t i = 0; i < n; ++i) {
         const uint64_t k = sorted[i] ^ flip;

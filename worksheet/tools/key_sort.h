@@ -27,17 +27,24 @@ inline uint64_t OrderedKey(double x) {
     return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
 }
 
-// Stable counting passes over the digits of keyOf(record), least significant first; a digit
-// that every key shares is skipped. Returns the one of the two buffers that holds the result.
-template <class Record, class KeyOf>
-Record* RadixPasses(Record* from, Record* to, size_t n, KeyOf keyOf) {
-    std::vector<std::array<uint32_t, size_t(1) << kDigitBits>> counts(kDigits);
+using DigitCounts = std::vector<std::array<uint32_t, size_t(1) << kDigitBits>>;
+
+inline DigitCounts NoDigitCounts() {
+    DigitCounts counts(kDigits);
     for (auto& c : counts) c.fill(0);
-    for (size_t i = 0; i < n; ++i) {
-        const uint64_t k = keyOf(from[i]);
-        for (int digit = 0; digit < kDigits; ++digit)
-            ++counts[size_t(digit)][(k >> (digit * kDigitBits)) & kDigitMask];
-    }
+    return counts;
+}
+
+inline void CountDigits(DigitCounts& counts, uint64_t key) {
+    for (int digit = 0; digit < kDigits; ++digit)
+        ++counts[size_t(digit)][(key >> (digit * kDigitBits)) & kDigitMask];
+}
+
+// Stable counting passes over the digits of keyOf(record), least significant first, with
+// counts the digits' counts over the n records; a digit that every key shares is skipped.
+// Returns the one of the two buffers that holds the result.
+template <class Record, class KeyOf>
+Record* RadixPasses(Record* from, Record* to, size_t n, DigitCounts& counts, KeyOf keyOf) {
     for (int digit = 0; digit < kDigits && n > 0; ++digit) {
         auto& count = counts[size_t(digit)];
         const int shift = digit * kDigitBits;
@@ -75,9 +82,13 @@ void StableSortByKey(std::span<const double> keys, std::vector<Item>& items, boo
     // Left uninitialised: every pass writes each record once.
     std::unique_ptr<Record[]> a(new Record[n]), b(new Record[n]);
     const uint64_t flip = descending ? ~uint64_t(0) : 0;
-    for (size_t i = 0; i < n; ++i) a[i] = Record{d::OrderedKey(keys[i]) ^ flip, items[i]};
+    d::DigitCounts counts = d::NoDigitCounts();
+    for (size_t i = 0; i < n; ++i) {
+        a[i] = Record{d::OrderedKey(keys[i]) ^ flip, items[i]};
+        d::CountDigits(counts, a[i].key);
+    }
     const Record* sorted =
-        d::RadixPasses(a.get(), b.get(), n, [](const Record& r) { return r.key; });
+        d::RadixPasses(a.get(), b.get(), n, counts, [](const Record& r) { return r.key; });
     for (size_t i = 0; i < n; ++i) items[i] = sorted[i].item;
 }
 
