@@ -65,9 +65,9 @@ Record* RadixPasses(Record* from, Record* to, size_t n, DigitCounts& counts, Key
 }  // namespace key_sort_detail
 
 // The sorts below are least-significant-digit radix sorts of the keys' bit patterns, mapped
-// to unsigned keys of the same order (complemented for a descending order). Equal keys keep
-// their order in either direction; -0.0 equals +0.0. A NaN is placed by its bit pattern,
-// beyond the infinity of its sign.
+// to unsigned keys of the same order (complemented for a descending order), for fewer than
+// 2^32 keys. Equal keys keep their order in either direction; -0.0 equals +0.0. A NaN is
+// placed by its bit pattern, beyond the infinity of its sign.
 
 // Puts items into the order of their keys (keys[i] is the key of items[i]).
 template <class Item>
