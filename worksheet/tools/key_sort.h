@@ -35,28 +35,40 @@ inline DigitCounts NoDigitCounts() {
     return counts;
 }
 
-inline void CountDigits(DigitCounts& counts, uint64_t key) {
-    for (int digit = 0; digit < kDigits; ++digit)
-        ++counts[size_t(digit)][(key >> (digit * kDigitBits)) & kDigitMask];
+inline size_t DigitOf(uint64_t key, int digit) {
+    return size_t((key >> (digit * kDigitBits)) & kDigitMask);
 }
 
-// Stable counting passes over the digits of keyOf(record), least significant first, with
-// counts the digits' counts over the n records; a digit that every key shares is skipped.
-// Returns the one of the two buffers that holds the result.
-template <class Record, class KeyOf>
-Record* RadixPasses(Record* from, Record* to, size_t n, DigitCounts& counts, KeyOf keyOf) {
-    for (int digit = 0; digit < kDigits && n > 0; ++digit) {
+inline void CountDigits(DigitCounts& counts, uint64_t key) {
+    for (int digit = 0; digit < kDigits; ++digit) ++counts[size_t(digit)][DigitOf(key, digit)];
+}
+
+// The digits on which the n keys counted differ (anyKey one of them), least significant first;
+// their counts become the first position of each digit value.
+inline std::vector<int> PassDigits(DigitCounts& counts, uint64_t anyKey, size_t n) {
+    std::vector<int> digits;
+    for (int digit = 0; digit < kDigits; ++digit) {
         auto& count = counts[size_t(digit)];
-        const int shift = digit * kDigitBits;
-        if (count[(keyOf(from[0]) >> shift) & kDigitMask] == n) continue;
+        if (count[DigitOf(anyKey, digit)] == n) continue;
         uint32_t start = 0;
         for (uint32_t& c : count) {
             const uint32_t here = c;
             c = start;
             start += here;
         }
-        for (size_t i = 0; i < n; ++i)
-            to[count[(keyOf(from[i]) >> shift) & kDigitMask]++] = from[i];
+        digits.push_back(digit);
+    }
+    return digits;
+}
+
+// Stable counting passes over the digits of keyOf(record), with counts the digits' counts over
+// the n records. Returns the one of the two buffers that holds the result.
+template <class Record, class KeyOf>
+Record* RadixPasses(Record* from, Record* to, size_t n, DigitCounts& counts, KeyOf keyOf) {
+    if (n == 0) return from;
+    for (int digit : PassDigits(counts, keyOf(from[0]), n)) {
+        auto& next = counts[size_t(digit)];
+        for (size_t i = 0; i < n; ++i) to[next[DigitOf(keyOf(from[i]), digit)]++] = from[i];
         std::swap(from, to);
     }
     return from;
@@ -96,7 +108,8 @@ void StableSortByKey(std::span<const double> keys, std::vector<Item>& items, boo
 std::vector<uint32_t> StableKeyOrder(std::span<const double> keys, bool descending);
 
 // Sorts the values by themselves: StableSortByKey with each value its own key (a -0.0 stays
-// where its order among the zeros puts it), moving only the keys.
+// where its order among the zeros puts it), moving only the keys, the first pass reading the
+// values and the last writing them.
 void StableSortValues(std::vector<double>& values, bool descending);
 
 }  // namespace korvane::worksheet::tools

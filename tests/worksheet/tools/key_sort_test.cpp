@@ -49,6 +49,7 @@ TEST(StableKeyOrder, SmallCasesBothWays) {
         std::vector<uint32_t> ascending, descending;
     };
     const double tiny = Limits::denorm_min();
+    const double epsilon = Limits::epsilon();
     const Case cases[] = {
         {"empty", {}, {}, {}},
         {"one", {4}, {0}, {0}},
@@ -56,6 +57,9 @@ TEST(StableKeyOrder, SmallCasesBothWays) {
         // -0.0 and +0.0 are one key: rows 0, 1, 3, 4 stay in row order both ways.
         {"zeros", {0.0, -0.0, -1, -0.0, 0.0, 1}, {2, 0, 1, 3, 4, 5}, {5, 0, 1, 3, 4, 2}},
         {"ties", {2, 1, 2, 1, 3}, {1, 3, 0, 2, 4}, {4, 0, 2, 1, 3}},
+        // Keys that differ in their last bits only (one pass), and keys all equal (none).
+        {"last bits", {1 + 2 * epsilon, 1, 1 + epsilon, 1}, {1, 3, 2, 0}, {0, 2, 1, 3}},
+        {"all zeros", {-0.0, 0.0, -0.0}, {0, 1, 2}, {0, 1, 2}},
         {"magnitudes",
          {Limits::max(), -Limits::infinity(), 1e300, -Limits::max(), Limits::infinity(), -1e-300},
          {1, 3, 5, 2, 0, 4},
