@@ -105,7 +105,7 @@ BENCHMARK(BM_RandomNormalFill)
     ->MinTime(2)
     ->Complexity();
 
-// "greater than 90" over the column (about one cell in twenty passes), each hit replaced.
+// "greater than 90" over the column (98 cells in 100 pass), each hit replaced.
 void BM_SearchAndReplace(benchmark::State& state) {
     const int64_t n = state.range(0);
     const std::vector<double> values = Values(n);

@@ -85,10 +85,10 @@ ExtractionForm::ExtractionForm(QString dataTitle, std::vector<double> data,
     connect(close, &QPushButton::clicked, this, &ExtractionForm::reject);
 }
 
-void ExtractionForm::done(int result) {
-    KeepRowPositionsChoice() = rowsIntact_->isChecked();
-    LastExpressionText() = expression_->text();
-    QDialog::done(result);
+bool ExtractionForm::takeShowAgain() {
+    const bool again = showAgain_;
+    showAgain_ = false;
+    return again;
 }
 
 void ExtractionForm::Refuse(const QString& text, const QString& reset) {
@@ -131,6 +131,10 @@ void ExtractionForm::extract(bool count) {
     name = dlg::AskValue(QStringLiteral("Name for new variable"), name,
                          QStringLiteral("Extract variables from ") + dataTitle_);
     if (name == dlg::kCancelAnswer) return;
+    // Out of the way of the target choice and the written column; hiding ends the modal run,
+    // and the launcher shows the window again.
+    showAgain_ = true;
+    hide();
     const size_t n = data_.size() - 1;
     ResultTarget target;
     if (!ChooseResultTarget(1, int32_t(n), target)) return;
@@ -183,7 +187,10 @@ void LaunchVariableExtraction(int32_t helpContext) {
     }
     ExtractionForm form(data.title, data.values, titles, values, ids[0].firstRow, helpContext,
                         dlg::MainWindow());
-    ShowToolWindow(form);
+    ShowToolWindowModally(form, [&form] { return form.takeShowAgain(); });
+    KeepRowPositionsChoice() = form.rowsIntact()->isChecked();
+    LastExpressionText() = form.expression()->text();
+    EndToolWindow();
 }
 
 }  // namespace korvane::worksheet::tools

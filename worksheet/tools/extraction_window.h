@@ -33,11 +33,10 @@ public:
     QPushButton* extractButton() const { return extract_; }
     QPushButton* countButton() const { return count_; }
 
-    // count: only count the matches.
+    // count: only count the matches. An extraction hides the window.
     void extract(bool count);
-
-protected:
-    void done(int result) override;
+    // Whether an extraction hid the window since the last call (it is then shown again).
+    bool takeShowAgain();
 
 private:
     void Refuse(const QString& text, const QString& reset);
@@ -54,6 +53,7 @@ private:
     QLabel* msg_;
     QPushButton* extract_;
     QPushButton* count_;
+    bool showAgain_ = false;
 };
 
 }  // namespace korvane::worksheet::tools

@@ -4,7 +4,7 @@
 //   van der Waerden scores Phi^-1(r / (n + 1)), Blom scores Phi^-1((r - 3/8) / (n + 1/4)) and
 //   expected normal order statistics; a copy of the values in the order of a key.
 // Method: the numeric library's RANK, GAUINV (AS 241) and EXPNOS (Royston's approximation);
-//   the sorting library's stable record sort of (key, value) pairs.
+//   a stable radix sort of the keys (linear in the rows).
 // Special cases: missing rows take no part and stay empty; a failed quantile is MissingValue.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worksheet/tools/rank_scores_computation.h"
@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
-#include "platform/sortlib/record_sort.h"
+#include "worksheet/tools/key_sort.h"
 
 namespace korvane::worksheet::tools {
 
@@ -46,11 +46,6 @@ std::vector<double> Ranks(const std::vector<double>& packed, TieCorrection corre
     numeric::lib::RANK(packed.data(), ranks.data(), &n, &kind, &tieSum);
     return ranks;
 }
-
-struct SortRecord {
-    double key;
-    double value;
-};
 
 }  // namespace
 
@@ -98,24 +93,25 @@ ScoredColumn NormalScoreColumn(const std::vector<double>& values, ScoreMethod me
 std::vector<double> SortedColumn(const std::vector<double>& values, const std::vector<double>& link,
                                  bool descending) {
     const std::vector<double>& keys = link.empty() ? values : link;
-    std::vector<SortRecord> records;
-    records.reserve(values.size());
+    auto present = [&](size_t i) {
+        return values[i] != MissingValue && i < keys.size() && keys[i] != MissingValue;
+    };
+    std::vector<double> presentKeys, presentValues;
+    presentValues.reserve(values.size());
     for (size_t i = 1; i < values.size(); ++i)
-        if (values[i] != MissingValue && i < keys.size() && keys[i] != MissingValue)
-            records.push_back({keys[i], values[i]});
-    const int32_t last = int32_t(records.size()) - 1;
-    if (descending)
-        platform::sortlib::DxSortArrayMulti(records, 0, last,
-                                            platform::sortlib::Descending(&SortRecord::key));
-    else
-        platform::sortlib::DxSortArrayMulti(records, 0, last,
-                                            platform::sortlib::Ascending(&SortRecord::key));
+        if (present(i)) presentValues.push_back(values[i]);
+    if (link.empty()) {
+        StableSortValues(presentValues, descending);
+    } else {
+        presentKeys.reserve(presentValues.size());
+        for (size_t i = 1; i < values.size(); ++i)
+            if (present(i)) presentKeys.push_back(keys[i]);
+        StableSortByKey(presentKeys, presentValues, descending);
+    }
     std::vector<double> out(values.size(), 0);
     size_t j = 0;
     for (size_t i = 1; i < values.size(); ++i)
-        out[i] = values[i] != MissingValue && i < keys.size() && keys[i] != MissingValue
-                     ? records[j++].value
-                     : kEmptyResult;
+        out[i] = present(i) ? presentValues[j++] : kEmptyResult;
     return out;
 }
 

@@ -195,12 +195,22 @@ void RunColumnTool(const ColumnTool& tool, int16_t mode) {
     ReleaseAnalysisData();
 }
 
-void ShowToolWindow(QDialog& form) {
+void ShowToolWindowModally(QDialog& form, const std::function<bool()>& showAgain) {
     platform::dialogs::CenterFormOnParent(&form, platform::dialogs::MainWindow());
-    QApplication::processEvents();
-    form.exec();
+    do {
+        QApplication::processEvents();
+        form.exec();
+    } while (showAgain && showAgain());
+}
+
+void EndToolWindow() {
     if (WorksheetForm* current = workbookTable().currentWorkbook()) current->inp()->setFocus();
     ReleaseAnalysisData();
+}
+
+void ShowToolWindow(QDialog& form) {
+    ShowToolWindowModally(form);
+    EndToolWindow();
 }
 
 }  // namespace korvane::worksheet::tools

@@ -112,4 +112,9 @@ QString GeneralNumber(double value);
 // worksheet and releases the data.
 void ShowToolWindow(QDialog& form);
 
+// The halves of ShowToolWindow. The window is shown again each time its modal run ends with
+// showAgain() true (a window that hides itself while it writes).
+void ShowToolWindowModally(QDialog& form, const std::function<bool()>& showAgain = {});
+void EndToolWindow();
+
 }  // namespace korvane::worksheet::tools

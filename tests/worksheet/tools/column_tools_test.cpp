@@ -211,5 +211,27 @@ TEST_F(DataToolsTest, SortedCopyFollowsALinkColumn) {
     EXPECT_EQ(ColumnEntries(3, 1, 4), (QStringList{"Sort: V (on order of B)", "20", "30", "10"}));
 }
 
+// Rows with equal keys (0 and -0 among them) keep their row order in either direction.
+TEST_F(DataToolsTest, SortedCopyKeepsTiedRowsInRowOrder) {
+    for (bool descending : {false, true}) {
+        SCOPED_TRACE(descending);
+        Book({{"V", "10", "20", "30", "40", "50", "60"}, {"B", "2", "0", "2", "-0", "3", "0"}});
+        const QStringList before = Snapshot();
+        Select(1, 1, 7, 1);
+        options->Queue(Press::Ok, [descending](launch::OptForm& f) {
+            f.Opt(descending ? 1 : 0)->setChecked(true);
+            f.Chk(2)->setChecked(true);
+        });
+        Select(1, 2, 7, 2);
+        outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+        Trigger("M_Sort_New");
+        EXPECT_EQ(ColumnEntries(3, 2, 7), descending
+                                              ? (QStringList{"50", "10", "30", "20", "40", "60"})
+                                              : (QStringList{"20", "40", "60", "10", "30", "50"}));
+        Undo();
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::worksheet::tools::testing

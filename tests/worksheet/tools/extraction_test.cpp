@@ -1,6 +1,8 @@
 // extraction_test.cpp: the Extract window from the Grouping submenu: the rule's matches,
-// packed or in their rows, the refused rules, a missing identifier, and Undo.
+// packed or in their rows, the window hidden while the column is written and shown again,
+// the cancelled name and target, the refused rules, a missing identifier, and Undo.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,16 +31,56 @@ TEST(RuleMatches, PresentDataAndTheNamedIdentifiers) {
               (std::vector<bool>{false, true, false}));
 }
 
+// Answers as the scripted chooser does and notes, each time, whether the Extract window is
+// shown while the target is chosen.
+class WatchingChooser final : public worksheet::OutputChooser {
+public:
+    explicit WatchingChooser(std::shared_ptr<worksheet::OutputChooser> scripted)
+        : scripted_(std::move(scripted)) {}
+    int choose(const std::vector<worksheet::OutputChoice>& entries, int preselected) override {
+        bool shown = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown = shown || (qobject_cast<ExtractionForm*>(w) != nullptr && w->isVisible());
+        windowShown.push_back(shown);
+        return scripted_->choose(entries, preselected);
+    }
+    std::vector<bool> windowShown;
+
+private:
+    std::shared_ptr<worksheet::OutputChooser> scripted_;
+};
+
 class ExtractionTest : public DataToolsTest {
 protected:
-    void InWindow(std::function<void(ExtractionForm&)> act) {
-        korvane::testing::WhenModalShown([act](QWidget* w) {
+    using Act = std::function<void(ExtractionForm&)>;
+    // Runs the acts in turn, one in each showing of the window. After an act that leaves the
+    // window shown, the Close button ends the launcher; a window hidden by an extraction is
+    // shown again by the launcher and gets the next act. showings counts them.
+    void InWindow(std::vector<Act> acts) {
+        showings = 0;
+        AnswerShowing(std::make_shared<std::vector<Act>>(std::move(acts)), 0);
+        Trigger("M_Grp_1");
+    }
+    std::shared_ptr<WatchingChooser> WatchTargetChoice() {
+        auto watching = std::make_shared<WatchingChooser>(outputChooser);
+        worksheet::SetOutputChooser(watching);
+        return watching;
+    }
+    QString Sheet1() const { return form_->Caption() + QStringLiteral(" Sheet1"); }
+
+    int showings = 0;
+
+private:
+    void AnswerShowing(std::shared_ptr<std::vector<Act>> acts, size_t k) {
+        korvane::testing::WhenModalShown([this, acts, k](QWidget* w) {
             auto* f = qobject_cast<ExtractionForm*>(w);
             if (f == nullptr) return;
-            act(*f);
-            f->reject();
+            ++showings;
+            if (k < acts->size()) (*acts)[k](*f);
+            if (!f->isVisible()) return AnswerShowing(acts, k + 1);
+            for (QPushButton* b : f->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("&Close")) b->click();
         });
-        Trigger("M_Grp_1");
     }
 };
 
@@ -50,29 +92,74 @@ TEST_F(ExtractionTest, CountsAndExtractsPackedOrInPlace) {
         Select(1, 1, 5, 1);
         Select(1, 2, 5, 2);
         inputs->Queue(QStringLiteral("~~Default"));
-        outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
-        QString counted, extracted, idList;
-        InWindow([&](ExtractionForm& f) {
-            idList = f.idList()->text();
-            f.expression()->setText(QStringLiteral("v1=1"));
-            f.rowsIntact()->setChecked(intact);
-            f.countButton()->click();
-            counted = f.msg()->text();
-            f.extractButton()->click();
-            extracted = f.msg()->text();
-        });
+        outputChooser->answers = {Sheet1()};
+        const std::shared_ptr<WatchingChooser> watching = WatchTargetChoice();
+        QString counted, extracted, idList, recounted;
+        bool shownAfterExtract = true;
+        InWindow({[&](ExtractionForm& f) {
+                      idList = f.idList()->text();
+                      f.expression()->setText(QStringLiteral("v1=1"));
+                      f.rowsIntact()->setChecked(intact);
+                      f.countButton()->click();
+                      counted = f.msg()->text();
+                      f.extractButton()->click();
+                      shownAfterExtract = f.isVisible();
+                  },
+                  // Shown again over the written column: count once more, then Close.
+                  [&](ExtractionForm& f) {
+                      extracted = f.msg()->text();
+                      f.expression()->setText(QStringLiteral("v1=2"));
+                      f.countButton()->click();
+                      recounted = f.msg()->text();
+                  }});
         EXPECT_EQ(idList, "V1: sex\r\n");
         EXPECT_EQ(counted, "2 data points match your expression.");
         ASSERT_FALSE(inputs->Shown().empty());
         EXPECT_EQ(inputs->Shown().back().proposed, "weight [sex=1]");
+        EXPECT_FALSE(shownAfterExtract);
+        EXPECT_EQ(watching->windowShown, std::vector<bool>{false});
+        EXPECT_EQ(showings, 2);
         EXPECT_EQ(extracted, "2 data points were extracted into the new variable: ~~Default");
+        EXPECT_EQ(recounted, "1 data points match your expression.");
         EXPECT_EQ(ColumnEntries(3, 1, 5), intact ? (QStringList{"~~Default", "5", "", "", "9"})
                                                  : (QStringList{"~~Default", "5", "9", "", ""}));
         Undo();
         EXPECT_EQ(Snapshot(), before);
     }
+    // Stored once the window is closed: the last rule and the box's last state.
     EXPECT_EQ(KeepRowPositionsChoice(), true);
-    EXPECT_EQ(LastExpressionText(), "v1=1");
+    EXPECT_EQ(LastExpressionText(), "v1=2");
+}
+
+// Cancel at the name prompt leaves the window shown; a cancelled target choice brings it back
+// without a message. Nothing is written either way.
+TEST_F(ExtractionTest, CancelledNameOrTarget) {
+    for (bool atName : {true, false}) {
+        SCOPED_TRACE(atName);
+        Book({{"weight", "5", "7"}, {"sex", "1", "2"}});
+        const QStringList before = Snapshot();
+        Select(1, 1, 3, 1);
+        Select(1, 2, 3, 2);
+        inputs->Queue(atName ? platform::dialogs::kCancelAnswer : QStringLiteral("w1"));
+        outputChooser->answers.clear();
+        const std::shared_ptr<WatchingChooser> watching = WatchTargetChoice();
+        bool shownAfterExtract = false;
+        QString message = QStringLiteral("not shown again");
+        std::vector<Act> acts{[&](ExtractionForm& f) {
+            f.expression()->setText(QStringLiteral("v1=1"));
+            f.extractButton()->click();
+            shownAfterExtract = f.isVisible();
+        }};
+        if (!atName) acts.push_back([&](ExtractionForm& f) { message = f.msg()->text(); });
+        InWindow(acts);
+        EXPECT_EQ(shownAfterExtract, atName);
+        EXPECT_EQ(showings, atName ? 1 : 2);
+        EXPECT_EQ(watching->windowShown, atName ? std::vector<bool>{} : std::vector<bool>{false});
+        if (!atName) {
+            EXPECT_EQ(message, "");
+        }
+        EXPECT_EQ(Snapshot(), before);
+    }
 }
 
 TEST_F(ExtractionTest, RefusedRules) {
@@ -93,11 +180,11 @@ TEST_F(ExtractionTest, RefusedRules) {
         Select(1, 1, 3, 1);
         Select(1, 2, 3, 3);
         QString reset;
-        InWindow([&](ExtractionForm& f) {
+        InWindow({[&](ExtractionForm& f) {
             f.expression()->setText(QString::fromLatin1(c.rule));
             f.countButton()->click();
             reset = f.expression()->text();
-        });
+        }});
         ASSERT_EQ(messages->Shown().size(), 1u) << c.rule;
         EXPECT_EQ(messages->Shown()[0].prompt, c.message);
         EXPECT_EQ(messages->Shown()[0].caption, "Extract variable");
