@@ -50,13 +50,13 @@ endfunction()
 
 # One GoogleTest executable per test folder, of the listed test files. A test file the list
 # leaves out is never built: cmake/check_test_lists.sh (run by test.sh) finds it.
-# Usage: korvane_gtest(name SOURCES a_test.cpp b_test.cpp ... LIBS lib1 lib2 ... [NO_UNITY])
+# Usage: korvane_gtest(name SOURCES a_test.cpp b_test.cpp ... LIBS lib1 lib2 ...)
 #
 # Parsing the Qt, GoogleTest and standard headers is about nine tenths of a test file's compile
 # time, so the test files of a program are compiled eight to a unit: file-local names must then
 # differ between the files of one folder (shared constants live in tests/support/).
 function(korvane_gtest name)
-  cmake_parse_arguments(KT "NO_UNITY" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(KT "" "" "LIBS;SOURCES" ${ARGN})
   if(NOT KT_SOURCES)
     message(FATAL_ERROR "korvane_gtest(${name}): list the folder's test files after SOURCES")
   endif()
@@ -68,12 +68,10 @@ function(korvane_gtest name)
   # without debug records compiles a test file in about 60% of the time.
   target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithAssert>:-O1 -g0>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  if(NOT KT_NO_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    # In a unit the test files are included files, where GCC takes a fixture in an anonymous
-    # namespace for a header's type that leaks into other units.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  # In a unit the test files are included files, where GCC takes a fixture in an anonymous
+  # namespace for a header's type that leaks into other units.
+  target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   # The program folder of the build tree, for tests that load what the programs load.
   target_compile_definitions(${name} PRIVATE KORVANE_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
                                              KORVANE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

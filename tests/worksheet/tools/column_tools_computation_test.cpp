@@ -5,13 +5,14 @@
 
 #include <cmath>
 
+#include "tests/support/test_values.h"
 #include "worksheet/tools/column_transform_computation.h"
 #include "worksheet/tools/rank_scores_computation.h"
 
 namespace korvane::worksheet::tools {
 namespace {
 
-constexpr double M = MissingValue;
+using korvane::testing::M;
 constexpr double E = kEmptyResult;
 
 // Values from index 1, as the fetch gives them.

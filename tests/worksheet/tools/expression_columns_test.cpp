@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "tests/support/test_values.h"
 #include "tests/worksheet/tools/data_tools_fixture.h"
 #include "worksheet/tools/expression_column_computation.h"
 #include "worksheet/tools/expression_columns_window.h"
@@ -11,7 +12,7 @@
 namespace korvane::worksheet::tools::testing {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 TEST(ExpressionColumn, ValuesEnterWholeAndParenthesised) {
     struct Case {

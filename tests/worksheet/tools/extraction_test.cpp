@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "tests/support/test_values.h"
 #include "tests/worksheet/tools/data_tools_fixture.h"
 #include "worksheet/tools/expression_column_computation.h"
 #include "worksheet/tools/expression_columns_window.h"
@@ -16,7 +17,7 @@
 namespace korvane::worksheet::tools::testing {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 TEST(RuleMatches, PresentDataAndTheNamedIdentifiers) {
     const std::vector<double> data{0, 5, M, 7, 9, 4};

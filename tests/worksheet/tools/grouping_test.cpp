@@ -1,13 +1,14 @@
 // grouping_test.cpp: Combine and Split from the Grouping submenu: the titles each writes for
 // the other, the rows paired by worksheet row, and Undo.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/test_values.h"
 #include "tests/worksheet/tools/data_tools_fixture.h"
 #include "worksheet/tools/grouping_computation.h"
 
 namespace korvane::worksheet::tools::testing {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 TEST(StackColumns, SplitTitlesAreReadBack) {
     struct Case {

@@ -2,13 +2,14 @@
 // Kendall interval, and the Pairwise items run from the Data menu.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numeric/tail_areas.h"
+#include "tests/support/test_values.h"
 #include "tests/worksheet/tools/data_tools_fixture.h"
 #include "worksheet/tools/pairwise_computation.h"
 
 namespace korvane::worksheet::tools::testing {
 namespace {
 
-constexpr double M = platform::runtime::MissingValue;
+using korvane::testing::M;
 
 TEST(PairwiseComputation, DifferencesMeansSlopesAndCounts) {
     EXPECT_EQ(PairwiseDifferences({0, 10, 20}, {0, 1, 2, 3}),
