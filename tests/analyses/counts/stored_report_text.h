@@ -11,12 +11,14 @@
 
 namespace korvane::analyses::counts::testing {
 
-// Paragraph breaks are stored as line feeds, whatever the box ends its paragraphs with.
-inline void ExpectStoredReportText(const char* name, QString text) {
+// Paragraph breaks are stored as line feeds, whatever the box ends its paragraphs with. The
+// texts stand in tests/analyses/<folder>/report_texts/.
+inline void ExpectStoredReportText(const char* name, QString text, const char* folder = "counts") {
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QString path = QStringLiteral(KORVANE_TEST_SOURCE_DIR) +
-                         QStringLiteral("/tests/analyses/counts/report_texts/") +
-                         QString::fromLatin1(name) + QStringLiteral(".txt");
+                         QStringLiteral("/tests/analyses/") + QString::fromLatin1(folder) +
+                         QStringLiteral("/report_texts/") + QString::fromLatin1(name) +
+                         QStringLiteral(".txt");
     QFile file(path);
     if (qEnvironmentVariableIntValue("KORVANE_WRITE_REPORT_TEXTS") == 1) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
