@@ -10,6 +10,7 @@
 #include "graphics/labbe_plot.h"
 #include "graphics/plot_kernels.h"
 #include "launch/standard_messages.h"
+#include "numeric/bias_indicators.h"
 #include "numeric/i_squared.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/p_value_text.h"
@@ -197,10 +198,23 @@ void DrawBiasAssessmentPlot(graphics::FunnelPlotArgs f, QWidget* out) {
     if (drawn) graphics::InsertAnalysisPlot(out);
 }
 
+void FillStratumRatioBiasIndicators(const StratumSelection& s, const std::vector<double>& estimates,
+                                    StratumRatioLimits limits, int32_t tableType,
+                                    double continuityCorrection, std::vector<double>& lower,
+                                    std::vector<double>& upper) {
+    lower.assign(size_t(s.k), 0);
+    upper.assign(size_t(s.k), 0);
+    limits(s.table, s.k, s.z, lower, upper, continuityCorrection);
+    double conf = s.conf;
+    numeric::ReportBiasIndicators(estimates, lower, upper, s.k, conf, true, Fill, Formats());
+    numeric::ScoreBiasRegression(s.table, s.k, conf, tableType, Fill, Formats());
+}
+
 void DrawStratumRatioPlots(const StratumSelection& s, const numeric::StratumLimitArrays& st,
                            const std::vector<double>& biasLower,
                            const std::vector<double>& biasUpper, const QString& estimateLabel,
-                           double pooledRatio, QWidget* out) {
+                           const QString& measureName, bool forest, const PooledForestLine& fixed,
+                           const PooledForestLine& random, QWidget* out) {
     if (s.k > 3) {
         graphics::FunnelPlotArgs f;
         f.estimates = st.StratumEstimates;
@@ -211,15 +225,18 @@ void DrawStratumRatioPlots(const StratumSelection& s, const numeric::StratumLimi
         f.upperLimits = biasUpper;
         f.confidenceLevel = s.conf;
         f.z = s.z;
-        f.pooledEstimate = pooledRatio;
+        f.pooledEstimate = fixed.estimate;
         f.logScale = true;
         DrawBiasAssessmentPlot(f, out);
     }
     graphics::LabbePlotArgs l;
     l.table = s.table;
-    l.ratio = pooledRatio;
+    l.ratio = fixed.estimate;
     l.target = out;
     graphics::DrawLabbePlot(l);
+    if (!forest) return;
+    DrawFixedAndRandomForestPlots(StratumForestArgs(s, st, measureName, out),
+                                  graphics::DrawStrataForestPlot, fixed, random);
 }
 
 bool PooledOrShowInvalid(int32_t status) {

@@ -97,13 +97,25 @@ void DrawFixedAndRandomStudyForestPlots(const std::vector<QString>& labels,
 // out; nothing when the graph metafile cannot be opened.
 void DrawBiasAssessmentPlot(graphics::FunnelPlotArgs f, QWidget* out);
 
-// The plots of a ratio pooled over strata before its forest plots: the bias assessment plot
-// (more than three strata) of st's estimates, totals and fixed weights with the bias limits,
-// then the L'Abbe plot with the pooled ratio's line.
+// The bias indicators of a ratio pooled over strata on its per-stratum estimates, with the
+// approximate limits from limits, which it leaves in lower and upper for the plots, and the
+// score regression for the table type.
+using StratumRatioLimits = void (*)(const numeric::MetaStratumTable&, int32_t, double,
+                                    std::vector<double>&, std::vector<double>&, double);
+void FillStratumRatioBiasIndicators(const StratumSelection& s, const std::vector<double>& estimates,
+                                    StratumRatioLimits limits, int32_t tableType,
+                                    double continuityCorrection, std::vector<double>& lower,
+                                    std::vector<double>& upper);
+
+// The plots of a ratio pooled over strata: the bias assessment plot (more than three strata) of
+// st's estimates, totals and fixed weights with the bias limits, the L'Abbe plot with the fixed
+// pooled ratio's line, then, where forest, the strata's forest plot with the fixed and the
+// random-effects pooled lines, measureName under its axis.
 void DrawStratumRatioPlots(const StratumSelection& s, const numeric::StratumLimitArrays& st,
                            const std::vector<double>& biasLower,
                            const std::vector<double>& biasUpper, const QString& estimateLabel,
-                           double pooledRatio, QWidget* out);
+                           const QString& measureName, bool forest, const PooledForestLine& fixed,
+                           const PooledForestLine& random, QWidget* out);
 
 // A pooling's status as the frame's next step: true for 0, otherwise the invalid-input message
 // and false.

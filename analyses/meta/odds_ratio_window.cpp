@@ -135,27 +135,20 @@ void FillOddsRatioReport(OddsRatioRun& r) {
     FillRandomEffectsEstimate(QStringLiteral("dsor"), p.RandomOddsRatio, p.RandomLower,
                               p.RandomUpper, conf);
     FillChiSquareTest(QStringLiteral("dsx2"), p.RandomChiSquare, 1);
-    r.biasLower.assign(size_t(s.k), 0);
-    r.biasUpper.assign(size_t(s.k), 0);
-    numeric::StratumOddsRatioLimits(s.table, s.k, s.z, r.biasLower, r.biasUpper, r.options.MetaCC);
-    numeric::ReportBiasIndicators(st.StratumEstimates, r.biasLower, r.biasUpper, s.k, conf, true,
-                                  Fill, Formats());
-    numeric::ScoreBiasRegression(s.table, s.k, conf, 1, Fill, Formats());
+    FillStratumRatioBiasIndicators(s, st.StratumEstimates, numeric::StratumOddsRatioLimits, 1,
+                                   r.options.MetaCC, r.biasLower, r.biasUpper);
 }
 
 void DrawOddsRatioPlots(const OddsRatioRun& r, QWidget* out) {
-    const StratumSelection& s = r.s;
     const numeric::MantelHaenszelOddsRatioResult& p = r.pooled;
-    DrawStratumRatioPlots(s, r.st, r.biasLower, r.biasUpper, QStringLiteral("Odds ratio"),
-                          p.PooledOddsRatio, out);
-    if (p.DenominatorS == 0) return;
-    DrawFixedAndRandomForestPlots(
-        StratumForestArgs(s, r.st, QStringLiteral("odds ratio"), out),
-        graphics::DrawStrataForestPlot,
-        {r.st.FixedWeights, p.PooledOddsRatio, p.PooledLower, p.PooledUpper,
-         QStringLiteral("Odds ratio meta-analysis plot [fixed effects]")},
-        {r.st.RandomWeights, p.RandomOddsRatio, p.RandomLower, p.RandomUpper,
-         QStringLiteral("Odds ratio meta-analysis plot [random effects]")});
+    // An unbounded pooled odds ratio has no place on a forest plot.
+    DrawStratumRatioPlots(r.s, r.st, r.biasLower, r.biasUpper, QStringLiteral("Odds ratio"),
+                          QStringLiteral("odds ratio"), p.DenominatorS != 0,
+                          {r.st.FixedWeights, p.PooledOddsRatio, p.PooledLower, p.PooledUpper,
+                           QStringLiteral("Odds ratio meta-analysis plot [fixed effects]")},
+                          {r.st.RandomWeights, p.RandomOddsRatio, p.RandomLower, p.RandomUpper,
+                           QStringLiteral("Odds ratio meta-analysis plot [random effects]")},
+                          out);
 }
 
 }  // namespace

@@ -66,26 +66,19 @@ void FillRelativeRiskReport(RelativeRiskRun& r) {
     FillRandomEffectsEstimate(QStringLiteral("dsrr"), p.RandomRelativeRisk, p.RandomLower,
                               p.RandomUpper, conf);
     FillChiSquareTest(QStringLiteral("dsx2"), p.RandomChiSquare, 1);
-    r.aLower.assign(size_t(s.k), 0);
-    r.aUpper.assign(size_t(s.k), 0);
-    numeric::StratumRelativeRiskLimits(s.table, s.k, s.z, r.aLower, r.aUpper, r.options.MetaCC);
-    numeric::ReportBiasIndicators(r.st.StratumEstimates, r.aLower, r.aUpper, s.k, conf, true, Fill,
-                                  Formats());
-    numeric::ScoreBiasRegression(s.table, s.k, conf, 2, Fill, Formats());
+    FillStratumRatioBiasIndicators(s, r.st.StratumEstimates, numeric::StratumRelativeRiskLimits, 2,
+                                   r.options.MetaCC, r.aLower, r.aUpper);
 }
 
 void DrawRelativeRiskPlots(const RelativeRiskRun& r, QWidget* out) {
-    const StratumSelection& s = r.s;
     const numeric::MantelHaenszelRelativeRiskResult& p = r.pooled;
-    DrawStratumRatioPlots(s, r.st, r.aLower, r.aUpper, QStringLiteral("Relative risk"),
-                          p.PooledRelativeRisk, out);
-    DrawFixedAndRandomForestPlots(
-        StratumForestArgs(s, r.st, QStringLiteral("relative risk"), out),
-        graphics::DrawStrataForestPlot,
-        {r.st.FixedWeights, p.PooledRelativeRisk, p.PooledLower, p.PooledUpper,
-         QStringLiteral("Relative risk meta-analysis plot (fixed effects)")},
-        {r.st.RandomWeights, p.RandomRelativeRisk, p.RandomLower, p.RandomUpper,
-         QStringLiteral("Relative risk meta-analysis plot (random effects)")});
+    DrawStratumRatioPlots(r.s, r.st, r.aLower, r.aUpper, QStringLiteral("Relative risk"),
+                          QStringLiteral("relative risk"), true,
+                          {r.st.FixedWeights, p.PooledRelativeRisk, p.PooledLower, p.PooledUpper,
+                           QStringLiteral("Relative risk meta-analysis plot (fixed effects)")},
+                          {r.st.RandomWeights, p.RandomRelativeRisk, p.RandomLower, p.RandomUpper,
+                           QStringLiteral("Relative risk meta-analysis plot (random effects)")},
+                          out);
 }
 
 }  // namespace
