@@ -2,9 +2,13 @@
 // workbook window's Analysis menu of the program as it starts.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
+#include <QCryptographicHash>
+#include <algorithm>
 
 #include "platform/grid/workbook.h"
 #include "shell/services/settings.h"
+#include "tests/analyses/counts/stored_report_text.h"
+#include "tests/analyses/tables/tables_test_support.h"
 #include "tests/support/analysis_menu.h"
 #include "tests/support/started_program.h"
 
@@ -94,6 +98,65 @@ TEST_F(StartedProgramTables, RxCWorksheetDataFromTheChiSquareMenu) {
           "Cramer's V = -0.089087  (signed)"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
     EXPECT_EQ(report->Out->property("HelpContextID").toInt(), 1305);
+}
+
+TEST_F(StartedProgramTables, StratifiedCrosstabsReportsAsStored) {
+    // Five strata a b / c d (rows case/control, columns exposed/unexposed), the last with an
+    // empty cell: continuity corrections, the funnel plot and both forest plots.
+    const int cells[5][4] = {
+        {12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}, {20, 11, 9, 16}, {6, 0, 2, 5}};
+    std::vector<testing::RecordGroup> groups;
+    for (int s = 0; s < 5; ++s) {
+        const QString st = QStringLiteral("s%1 & co").arg(s + 1);
+        groups.push_back({{"case", "exposed", st}, cells[s][0]});
+        groups.push_back({{"case", "unexposed", st}, cells[s][1]});
+        groups.push_back({{"control", "exposed", st}, cells[s][2]});
+        groups.push_back({{"control", "unexposed", st}, cells[s][3]});
+    }
+    const auto columns = testing::RecordColumns({"Status", "Exposure", "Centre"}, groups);
+    const struct {
+        const char* name;
+        int study;  // case-control 0, cohort 1
+        bool exact;
+    } cases[] = {{"stratified_odds_ratios", 0, false},
+                 {"stratified_odds_ratios_exact", 0, true},
+                 {"stratified_relative_risks", 1, false},
+                 {"stratified_relative_risks_exact", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        worksheet::WorksheetForm* form = NewWorkbook();
+        ASSERT_NE(form, nullptr);
+        shell::Settings().DefaultConfidence = 95;
+        shell::Settings().Meta = {0.5, false, c.exact, 1, true};
+        platform::grid::Workbook& book = form->book();
+        int32_t lastRow = 1;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const int32_t column = int32_t(k) + 1;
+            book.setEntry(1, column, columns[k].title);
+            for (size_t i = 0; i < columns[k].entries.size(); ++i)
+                book.setEntry(int32_t(i) + 2, column, columns[k].entries[i]);
+            lastRow = std::max(lastRow, int32_t(columns[k].entries.size()) + 1);
+        }
+        messages->ClearShown();
+        Select(1, lastRow);
+        Select(2, lastRow);
+        messages->Queue(platform::dialogs::kResultNo);  // not made symmetrical
+        Select(3, lastRow);
+        listChooser->answers.push_back(QStringLiteral("New Report"));
+        const int study = c.study;
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                       [study](launch::OptForm& f) { f.Opt(study)->setChecked(true); });
+        report::ReportForm* report = nullptr;
+        ASSERT_NO_FATAL_FAILURE(
+            RunItem(form, {QStringLiteral("Descriptive"), QStringLiteral("Crosstabs")}, report));
+        QString text = report->Out->TextString();
+        text += QStringLiteral("\n[rich text] ") +
+                QString::fromLatin1(QCryptographicHash::hash(report->Out->RTFString().toUtf8(),
+                                                             QCryptographicHash::Sha1)
+                                        .toHex());
+        for (const auto& m : messages->Shown()) text += QStringLiteral("\n[message] ") + m.prompt;
+        counts::testing::ExpectStoredReportText(c.name, text, "tables");
+    }
 }
 
 }  // namespace
