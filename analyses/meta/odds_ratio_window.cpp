@@ -53,16 +53,8 @@ struct OddsRatioRun {
         exactCode = -9;
         if (options.MetaExact) {
             std::vector<numeric::ExactStratum> strata;
-            for (const numeric::StratumCells& c : s.table) {
-                numeric::ExactStratum e;
-                e.Count = c.a;
-                e.Total = c.a + c.b;
-                e.SizeOne = c.a + c.c;
-                e.SizeTwo = c.b + c.d;
-                e.Multiplicity = 1;
-                e.Informative = (c.a * c.d != 0 || c.b * c.c != 0) ? -1 : 0;
-                strata.push_back(e);
-            }
+            for (const numeric::StratumCells& c : s.table)
+                strata.push_back(numeric::TwoByTwoStratum(c.a, c.b, c.c, c.d));
             bool logScale = false;
             numeric::ComputeExactConditionalInference(s.k, numeric::kExactTwoByTwo, strata, s.conf,
                                                       exact, logScale, exactCode);

@@ -296,16 +296,8 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
         return;
     }
     std::vector<numeric::ExactStratum> exact;
-    for (const numeric::StratumCells& s : T) {
-        numeric::ExactStratum e;
-        e.Count = s.a;
-        e.Total = s.a + s.b;
-        e.SizeOne = s.a + s.c;
-        e.SizeTwo = s.b + s.d;
-        e.Multiplicity = 1;
-        e.Informative = (s.a * s.d != 0 || s.b * s.c != 0) ? -1 : 0;
-        exact.push_back(e);
-    }
+    for (const numeric::StratumCells& s : T)
+        exact.push_back(numeric::TwoByTwoStratum(s.a, s.b, s.c, s.d));
     numeric::ExactConditionalOutputs ex;
     bool logScale = false;
     int32_t exactCode = 0;
