@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,8 @@ public:
         std::vector<std::vector<double>> grid = {};
         // Answers queued before Calculate, and inputs the boxes cannot say.
         std::function<void(CountsReportTextTest&, CountsWindow&)> script = {};
+        // The digest of the result box's rich text too, for a test that draws plots.
+        bool richText = false;
     };
 
     // The result box after Calculate, then each message and input prompt shown.
@@ -58,6 +61,11 @@ public:
             if (c.script) c.script(*this, *w);
             w->CalcButton()->click();
             out = w->Out()->text();
+            if (c.richText)
+                out += QStringLiteral("\n[rich text] ") +
+                       QString::fromLatin1(
+                           QCryptographicHash::hash(w->Out()->textRtf(), QCryptographicHash::Sha1)
+                               .toHex());
             w->Out()->clear();
             w->close();
         });
@@ -127,6 +135,16 @@ TEST_F(CountsReportTextTest, TypedTestsWriteTheirStoredTexts) {
          {},
          kTypedStrata,
          [](T& t, CountsWindow&) { t.messages->Queue(platform::dialogs::kResultNo); }},
+        {"chi_mantel_haenszel_forest",
+         "Chi",
+         6,
+         {},
+         kTypedStrata,
+         [](T& t, CountsWindow& w) {
+             w.Opt()->setChecked(true);
+             t.messages->Queue(platform::dialogs::kResultNo);
+         },
+         true},
         {"chi_woolf",
          "Chi",
          7,
