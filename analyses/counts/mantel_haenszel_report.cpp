@@ -3,6 +3,7 @@
 #include "analyses/counts/mantel_haenszel_report.h"
 
 #include "analyses/counts/clinical_epidemiology_computation.h"
+#include "analyses/tables/stratified_tables_window.h"
 #include "graphics/strata_forest_plot.h"
 #include "numeric/bias_indicators.h"
 #include "numeric/cornfield_limits.h"
@@ -175,31 +176,17 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
     numeric::ScoreBiasRegression(table, k, conf, 1, fill, formats);
     FinishReport(report);
     if (!input.option) return;
-    graphics::StrataForestPlotArgs a;
-    a.table = table;
-    a.labels = labels;
-    a.estimates = st.StratumEstimates;
-    a.lowerLimits = st.StratumLower;
-    a.upperLimits = st.StratumUpper;
-    a.lowerOpen = st.LowerMissingFlags;
-    a.upperOpen = st.UpperMissingFlags;
-    a.confidenceLevel = conf;
-    a.measureName = QStringLiteral("odds ratio");
+    graphics::StrataForestPlotArgs a =
+        tables::StratumForestPlotArgs(table, labels, st, conf, QStringLiteral("odds ratio"));
     a.pooledRows = 1;
     // The fixed effects plot, then the random effects one.
-    auto plot = [&](const std::vector<double>& weights, double estimate, double lower, double upper,
-                    const QString& title) {
-        a.weights = weights;
-        a.pooledEstimate = estimate;
-        a.pooledLower = lower;
-        a.pooledUpper = upper;
-        a.title = title;
-        report.Plot(a);
-    };
-    plot(st.FixedWeights, p.PooledOddsRatio, p.PooledLower, p.PooledUpper,
-         QStringLiteral("Odds ratio meta-analysis plot [fixed effects]"));
-    plot(st.RandomWeights, p.RandomOddsRatio, p.RandomLower, p.RandomUpper,
-         QStringLiteral("Odds ratio meta-analysis plot [random effects]"));
+    tables::SetPooledForestLine(a, st.FixedWeights, p.PooledOddsRatio, p.PooledLower, p.PooledUpper,
+                                QStringLiteral("Odds ratio meta-analysis plot [fixed effects]"));
+    report.Plot(a);
+    tables::SetPooledForestLine(a, st.RandomWeights, p.RandomOddsRatio, p.RandomLower,
+                                p.RandomUpper,
+                                QStringLiteral("Odds ratio meta-analysis plot [random effects]"));
+    report.Plot(a);
 }
 
 }  // namespace korvane::analyses::counts

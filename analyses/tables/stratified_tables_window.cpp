@@ -126,70 +126,6 @@ void FlushSection(int32_t helpContext) {
     }
 }
 
-// The plots that follow a stratified report, in the order funnel (more than three strata),
-// L'Abbe, then the fixed and random-effects forest plots (when forest is set).
-struct StratifiedPlots {
-    const char* measure;  // "Odds ratio" or "Relative risk"
-    QString fixedTitle, randomTitle, measureName;
-    bool forest = true;
-};
-
-void DrawStratifiedPlots(const StratifiedPlots& p, const numeric::MetaStratumTable& T,
-                         const numeric::StratumLimitArrays& st, const std::vector<QString>& labels,
-                         const std::vector<double>& logLower, const std::vector<double>& logUpper,
-                         double conf, double z, double pooled, double pooledLower,
-                         double pooledUpper, double random, double randomLower,
-                         double randomUpper) {
-    QWidget* out = report::CurrentReportEditor();
-    if (!out) return;
-    const size_t k = T.size();
-    if (k > 3 && graphics::OpenCloseGraphMetafile(true)) {
-        graphics::FunnelPlotArgs f;
-        f.estimates = st.StratumEstimates;
-        f.sizes = st.StratumTotals;
-        f.weights = st.FixedWeights;
-        f.estimateLabel = QString::fromLatin1(p.measure);
-        f.lowerLimits = logLower;
-        f.upperLimits = logUpper;
-        f.confidenceLevel = conf;
-        f.z = z;
-        f.pooledEstimate = pooled;
-        f.logScale = true;
-        const bool drawn = graphics::DrawFunnelPlot(f);
-        graphics::OpenCloseGraphMetafile(false);
-        if (drawn) graphics::InsertAnalysisPlot(out);
-    }
-    graphics::LabbePlotArgs l;
-    l.table = T;
-    l.ratio = pooled;
-    l.target = out;
-    graphics::DrawLabbePlot(l);
-    if (!p.forest) return;
-    graphics::StrataForestPlotArgs a;
-    a.table = T;
-    for (const QString& label : labels) a.labels << label;
-    a.estimates = st.StratumEstimates;
-    a.lowerLimits = st.StratumLower;
-    a.upperLimits = st.StratumUpper;
-    a.lowerOpen = st.LowerMissingFlags;
-    a.upperOpen = st.UpperMissingFlags;
-    a.confidenceLevel = conf;
-    a.measureName = p.measureName;
-    a.target = out;
-    a.weights = st.FixedWeights;
-    a.pooledEstimate = pooled;
-    a.pooledLower = pooledLower;
-    a.pooledUpper = pooledUpper;
-    a.title = p.fixedTitle;
-    graphics::DrawStrataForestPlot(a);
-    a.weights = st.RandomWeights;
-    a.pooledEstimate = random;
-    a.pooledLower = randomLower;
-    a.pooledUpper = randomUpper;
-    a.title = p.randomTitle;
-    graphics::DrawStrataForestPlot(a);
-}
-
 // The strata as both pooled analyses read them, with the confidence level asked for.
 struct StratifiedInput {
     double conf = 0.95, z = 0;
@@ -253,6 +189,54 @@ void FillRandomEffects(const QString& key, double estimate, double lower, double
     Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(chiSquare, 1)));
 }
 
+// The plots that follow a stratified report, in the order funnel (more than three strata),
+// L'Abbe, then the fixed and random-effects forest plots (when forest is set).
+struct StratifiedPlots {
+    const char* measure;  // "Odds ratio" or "Relative risk"
+    QString fixedTitle, randomTitle, measureName;
+    bool forest = true;
+};
+
+void DrawStratifiedPlots(const StratifiedPlots& p, const StratifiedInput& in,
+                         const std::vector<double>& logLower, const std::vector<double>& logUpper,
+                         double pooled, double pooledLower, double pooledUpper, double random,
+                         double randomLower, double randomUpper) {
+    QWidget* out = report::CurrentReportEditor();
+    if (!out) return;
+    const numeric::MetaStratumTable& T = in.T;
+    const numeric::StratumLimitArrays& st = in.st;
+    const size_t k = T.size();
+    if (k > 3 && graphics::OpenCloseGraphMetafile(true)) {
+        graphics::FunnelPlotArgs f;
+        f.estimates = st.StratumEstimates;
+        f.sizes = st.StratumTotals;
+        f.weights = st.FixedWeights;
+        f.estimateLabel = QString::fromLatin1(p.measure);
+        f.lowerLimits = logLower;
+        f.upperLimits = logUpper;
+        f.confidenceLevel = in.conf;
+        f.z = in.z;
+        f.pooledEstimate = pooled;
+        f.logScale = true;
+        const bool drawn = graphics::DrawFunnelPlot(f);
+        graphics::OpenCloseGraphMetafile(false);
+        if (drawn) graphics::InsertAnalysisPlot(out);
+    }
+    graphics::LabbePlotArgs l;
+    l.table = T;
+    l.ratio = pooled;
+    l.target = out;
+    graphics::DrawLabbePlot(l);
+    if (!p.forest) return;
+    graphics::StrataForestPlotArgs a = StratumForestPlotArgs(
+        T, QStringList(in.labels.begin(), in.labels.end()), st, in.conf, p.measureName);
+    a.target = out;
+    SetPooledForestLine(a, st.FixedWeights, pooled, pooledLower, pooledUpper, p.fixedTitle);
+    graphics::DrawStrataForestPlot(a);
+    SetPooledForestLine(a, st.RandomWeights, random, randomLower, randomUpper, p.randomTitle);
+    graphics::DrawStrataForestPlot(a);
+}
+
 using StratumLimits = void (*)(const numeric::MetaStratumTable&, int32_t, double,
                                std::vector<double>&, std::vector<double>&, double);
 
@@ -276,6 +260,22 @@ void Closing() {
             platform::dialogs::kStyleOkExclamation);
 }
 
+// A pooling's status as a go-ahead: a failed pooling has told the user of an empty stratum
+// itself, any other failure is invalid input.
+bool Pooled(const StratifiedInput& in, int32_t status) {
+    if (status == 0) return true;
+    if (!in.emptyStratum) launch::ShowInvalidInputError();
+    shell::ClearBusyCursor();
+    return false;
+}
+
+// The report template, or the close of a run that cannot report.
+bool TemplateLoaded(const QString& file) {
+    if (report::LoadReportTemplate(file)) return true;
+    Closing();
+    return false;
+}
+
 }  // namespace
 
 void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
@@ -289,12 +289,7 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
     numeric::StratumLimitArrays& st = in.st;
     numeric::MantelHaenszelOddsRatioResult pooled;
     numeric::PoolMantelHaenszelOddsRatio(k, T, z, conf, options, st, pooled);
-    if (pooled.Status != 0) {
-        // The pooling step has told the user of an empty stratum itself.
-        if (!in.emptyStratum) launch::ShowInvalidInputError();
-        shell::ClearBusyCursor();
-        return;
-    }
+    if (!Pooled(in, pooled.Status)) return;
     std::vector<numeric::ExactStratum> exact;
     for (const numeric::StratumCells& s : T)
         exact.push_back(numeric::TwoByTwoStratum(s.a, s.b, s.c, s.d));
@@ -306,10 +301,7 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
     if (exactCode != 0)
         ex = {MissingValue, MissingValue, MissingValue, MissingValue, MissingValue,
               MissingValue, MissingValue, MissingValue, MissingValue};
-    if (!report::LoadReportTemplate(QStringLiteral("mantel.rtf"))) {
-        Closing();
-        return;
-    }
+    if (!TemplateLoaded(QStringLiteral("mantel.rtf"))) return;
     double W = 0, WR = 0;
     FillStratumHeader(in, false,
                       options.MetaExact ? QStringLiteral("CML") : QStringLiteral("logit"), W, WR);
@@ -370,9 +362,8 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
         {"Odds ratio", QStringLiteral("Odds ratio meta-analysis plot [fixed effects]"),
          QStringLiteral("Odds ratio meta-analysis plot [random effects]"),
          QStringLiteral("odds ratio"), bounded},
-        T, st, in.labels, logitLower, logitUpper, conf, z, pooled.PooledOddsRatio,
-        pooled.PooledLower, pooled.PooledUpper, pooled.RandomOddsRatio, pooled.RandomLower,
-        pooled.RandomUpper);
+        in, logitLower, logitUpper, pooled.PooledOddsRatio, pooled.PooledLower, pooled.PooledUpper,
+        pooled.RandomOddsRatio, pooled.RandomLower, pooled.RandomUpper);
     Closing();
 }
 
@@ -387,15 +378,8 @@ void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
     numeric::StratumLimitArrays& st = in.st;
     numeric::MantelHaenszelRelativeRiskResult pooled;
     numeric::PoolMantelHaenszelRelativeRisk(k, T, z, options, st, pooled);
-    if (pooled.Status != 0) {
-        if (!in.emptyStratum) launch::ShowInvalidInputError();
-        shell::ClearBusyCursor();
-        return;
-    }
-    if (!report::LoadReportTemplate(QStringLiteral("rrmeta.rtf"))) {
-        Closing();
-        return;
-    }
+    if (!Pooled(in, pooled.Status)) return;
+    if (!TemplateLoaded(QStringLiteral("rrmeta.rtf"))) return;
     double W = 0, WR = 0;
     FillStratumHeader(in, true,
                       options.MetaExact ? QStringLiteral("Koopman") : QStringLiteral("approximate"),
@@ -425,9 +409,8 @@ void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
         {"Relative risk", QStringLiteral("Relative risk meta-analysis plot (fixed effects)"),
          QStringLiteral("Relative risk meta-analysis plot (random effects)"),
          QStringLiteral("relative risk"), pooled.PooledRelativeRisk != MissingValue},
-        T, st, in.labels, logLower, logUpper, conf, z, pooled.PooledRelativeRisk,
-        pooled.PooledLower, pooled.PooledUpper, pooled.RandomRelativeRisk, pooled.RandomLower,
-        pooled.RandomUpper);
+        in, logLower, logUpper, pooled.PooledRelativeRisk, pooled.PooledLower, pooled.PooledUpper,
+        pooled.RandomRelativeRisk, pooled.RandomLower, pooled.RandomUpper);
     Closing();
 }
 
@@ -484,6 +467,32 @@ void ReportGeneralizedCmh(const std::vector<ContingencyTable>& strata, const QSt
     Fill(QStringLiteral("nt"), QString::number(std::nearbyint(N), 'f', 0));
     FlushSection(13099);
     shell::ClearBusyCursor();
+}
+
+graphics::StrataForestPlotArgs StratumForestPlotArgs(const numeric::MetaStratumTable& T,
+                                                     const QStringList& labels,
+                                                     const numeric::StratumLimitArrays& st,
+                                                     double conf, const QString& measureName) {
+    graphics::StrataForestPlotArgs a;
+    a.table = T;
+    a.labels = labels;
+    a.estimates = st.StratumEstimates;
+    a.lowerLimits = st.StratumLower;
+    a.upperLimits = st.StratumUpper;
+    a.lowerOpen = st.LowerMissingFlags;
+    a.upperOpen = st.UpperMissingFlags;
+    a.confidenceLevel = conf;
+    a.measureName = measureName;
+    return a;
+}
+
+void SetPooledForestLine(graphics::StrataForestPlotArgs& a, const std::vector<double>& weights,
+                         double estimate, double lower, double upper, const QString& title) {
+    a.weights = weights;
+    a.pooledEstimate = estimate;
+    a.pooledLower = lower;
+    a.pooledUpper = upper;
+    a.title = title;
 }
 
 }  // namespace korvane::analyses::tables

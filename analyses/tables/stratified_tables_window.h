@@ -6,10 +6,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "analyses/tables/category_lists_computation.h"
 #include "analyses/tables/rxc_statistics_computation.h"
+#include "graphics/strata_forest_plot.h"
+#include "numeric/stratified_tables.h"
 
 namespace korvane::analyses::tables {
 
@@ -22,5 +25,17 @@ void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
 // Strata of r x c tables; asks for the scores and reports through "gencmh.rtf".
 void ReportGeneralizedCmh(const std::vector<ContingencyTable>& strata, const QString& rowTitle,
                           const QString& columnTitle, const QString& strataTitle);
+
+// The strata's forest plot before its pooled line: the cells and labels, each stratum's
+// estimate and limits (open where flagged), the confidence level and measureName under the
+// axis.
+graphics::StrataForestPlotArgs StratumForestPlotArgs(const numeric::MetaStratumTable& T,
+                                                     const QStringList& labels,
+                                                     const numeric::StratumLimitArrays& st,
+                                                     double conf, const QString& measureName);
+// a's pooled line: the weights of its strata, the pooled estimate with its limits, and the
+// plot's title.
+void SetPooledForestLine(graphics::StrataForestPlotArgs& a, const std::vector<double>& weights,
+                         double estimate, double lower, double upper, const QString& title);
 
 }  // namespace korvane::analyses::tables
