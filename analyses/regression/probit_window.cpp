@@ -16,6 +16,7 @@
 #include "analyses/regression/probit_computation.h"
 #include "analyses/regression/regression_arithmetic.h"
 #include "analyses/regression/regression_plots_window.h"
+#include "analyses/regression/regression_report.h"
 #include "analyses/regression/regression_window.h"
 #include "launch/calculator_launchers.h"
 #include "launch/confidence_options.h"
@@ -157,19 +158,6 @@ const ProbitFit* FittedProbit(RegressionWindow& w) {
         QStringLiteral("The probit model could not be fitted: there are no results to use."),
         dlg::kStyleOkExclamation, w.windowTitle(), std::nullopt, std::nullopt, &w);
     return nullptr;
-}
-
-bool Begin(const char* file) {
-    shell::SetBusyCursor();
-    if (report::LoadReportTemplate(QString::fromLatin1(file))) return true;
-    shell::ClearBusyCursor();
-    return false;
-}
-
-void Finish(RegressionWindow& w) {
-    report::CloseReportText();
-    report::FlushReportText(w.Out());
-    shell::ClearBusyCursor();
 }
 
 // One fetched column, rows 1..n, element 0 unused.

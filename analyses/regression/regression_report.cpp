@@ -60,20 +60,6 @@ int32_t PairCount() {
     return records.empty() ? 0 : records[0].N;
 }
 
-// Loads the template under the busy pointer; false (pointer cleared) when it is missing.
-bool Begin(const char* file) {
-    shell::SetBusyCursor();
-    if (report::LoadReportTemplate(QString::fromLatin1(file))) return true;
-    shell::ClearBusyCursor();
-    return false;
-}
-
-void Finish(RegressionWindow& w) {
-    report::CloseReportText();
-    report::FlushReportText(w.Out());
-    shell::ClearBusyCursor();
-}
-
 double ValueText(RegressionWindow& w) {
     return platform::runtime::ParseNumberInput(w.Value(0)->text());
 }
@@ -132,6 +118,19 @@ int32_t LastSourceRow(int32_t n, const std::vector<int32_t>& sourceRows) {
 }
 
 }  // namespace
+
+bool Begin(const char* file) {
+    shell::SetBusyCursor();
+    if (report::LoadReportTemplate(QString::fromLatin1(file))) return true;
+    shell::ClearBusyCursor();
+    return false;
+}
+
+void Finish(RegressionWindow& w) {
+    report::CloseReportText();
+    report::FlushReportText(w.Out());
+    shell::ClearBusyCursor();
+}
 
 void RunSimpleRegression(RegressionWindow& w) {
     SimpleRegressionFit fit;

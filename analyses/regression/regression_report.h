@@ -7,6 +7,12 @@ namespace korvane::analyses::regression {
 
 class RegressionWindow;
 
+// The steps every report of the window's modes starts and ends with: the template loaded under
+// the busy pointer (false, pointer cleared, when it is missing); the text closed and appended
+// to the result box.
+bool Begin(const char* file);
+void Finish(RegressionWindow& w);
+
 // Simple linear regression.
 void RunSimpleRegression(RegressionWindow& w);
 void ReportSimpleRegressionAnova(RegressionWindow& w);
