@@ -351,3 +351,39 @@ TEST(Workbook, RepaintOffHoldsSignalsUntilOn) {
     book.setRepaint(true);
     EXPECT_EQ(reset.count(), 1);
 }
+
+TEST(Workbook, LayoutSettersStoreOnlyWhatDiffersFromTheDefault) {
+    Workbook book;
+    const SheetLayout empty = book.current().layout();
+    EXPECT_TRUE(book.setRowHeading(2, QStringLiteral("second")));
+    EXPECT_TRUE(book.setColumnHeading(3, QStringLiteral("third")));
+    EXPECT_TRUE(book.setColumnWidth(5, 4, 90));  // ends in either order
+    EXPECT_TRUE(book.setRowHeight(7, 6, 33));
+    EXPECT_TRUE(book.setRowsHidden(9, 8, true));
+    EXPECT_TRUE(book.setColumnsHidden(2, 3, true));
+    const SheetLayout& l = book.current().layout();
+    EXPECT_EQ(l.rowHeadings, (QHash<int32_t, QString>{{2, QStringLiteral("second")}}));
+    EXPECT_EQ(l.columnHeadings, (QHash<int32_t, QString>{{3, QStringLiteral("third")}}));
+    EXPECT_EQ(l.columnWidths, (QHash<int32_t, int32_t>{{4, 90}, {5, 90}}));
+    EXPECT_EQ(l.rowHeights, (QHash<int32_t, int32_t>{{6, 33}, {7, 33}}));
+    EXPECT_EQ(l.hiddenRows, (QHash<int32_t, bool>{{8, true}, {9, true}}));
+    EXPECT_EQ(l.hiddenColumns, (QHash<int32_t, bool>{{2, true}, {3, true}}));
+    EXPECT_EQ(book.rowHeading(2), QStringLiteral("second"));
+    EXPECT_EQ(book.columnWidth(4), 90);
+    EXPECT_EQ(book.rowHeight(6), 33);
+    // Out of the sheet: refused, nothing changed.
+    EXPECT_FALSE(book.setRowHeading(0, QStringLiteral("x")));
+    EXPECT_FALSE(book.setColumnHeading(kMaxColumns + 1, QStringLiteral("x")));
+    EXPECT_FALSE(book.setColumnWidth(1, 2, 4001));
+    EXPECT_FALSE(book.setRowHeight(1, 2, -1));
+    EXPECT_FALSE(book.setRowsHidden(0, 2, true));
+    EXPECT_FALSE(book.setColumnsHidden(1, kMaxColumns + 1, true));
+    // The default value, an empty heading or shown again drops the entry.
+    book.setRowHeading(2, QString());
+    book.setColumnHeading(3, QString());
+    book.setColumnWidth(4, 5, kDefaultColumnWidth);
+    book.setRowHeight(6, 7, kDefaultRowHeight);
+    book.setRowsHidden(8, 9, false);
+    book.setColumnsHidden(2, 3, false);
+    EXPECT_TRUE(book.current().layout() == empty);
+}
