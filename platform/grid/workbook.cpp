@@ -133,6 +133,18 @@ ShiftedBlock shiftedBlock(const CellRange& range, ShiftKind shift) {
     return {r, &a, r.*a.last - r.*a.first + 1, block};
 }
 
+// A layout keeps only what differs from the default: entries first..last of map are set to
+// value, or dropped where drop says value is the default.
+template <class T>
+void SetOrDrop(QHash<int32_t, T>& map, int32_t first, int32_t last, const T& value, bool drop) {
+    for (int32_t i = first; i <= last; ++i) {
+        if (drop)
+            map.remove(i);
+        else
+            map.insert(i, value);
+    }
+}
+
 }  // namespace
 
 Workbook::Workbook(QObject* parent) : QObject(parent) {
@@ -410,10 +422,7 @@ QString Workbook::rowHeading(int32_t row) const {
 bool Workbook::setRowHeading(int32_t row, const QString& text) {
     if (row < 1 || row > kMaxRows) return false;
     SheetLayout after = current().layout();
-    if (text.isEmpty())
-        after.rowHeadings.remove(row);
-    else
-        after.rowHeadings.insert(row, text);
+    SetOrDrop(after.rowHeadings, row, row, text, text.isEmpty());
     changeLayout(tr("Heading"), after);
     return true;
 }
@@ -425,10 +434,7 @@ QString Workbook::columnHeading(int32_t column) const {
 bool Workbook::setColumnHeading(int32_t column, const QString& text) {
     if (column < 1 || column > kMaxColumns) return false;
     SheetLayout after = current().layout();
-    if (text.isEmpty())
-        after.columnHeadings.remove(column);
-    else
-        after.columnHeadings.insert(column, text);
+    SetOrDrop(after.columnHeadings, column, column, text, text.isEmpty());
     changeLayout(tr("Heading"), after);
     return true;
 }
@@ -909,12 +915,7 @@ bool Workbook::setColumnWidth(int32_t column1, int32_t column2, int32_t width) {
     if (column1 > column2) std::swap(column1, column2);
     if (column1 < 1 || column2 > kMaxColumns || width < 0 || width > 4000) return false;
     SheetLayout after = current().layout();
-    for (int32_t c = column1; c <= column2; ++c) {
-        if (width == kDefaultColumnWidth)
-            after.columnWidths.remove(c);
-        else
-            after.columnWidths.insert(c, width);
-    }
+    SetOrDrop(after.columnWidths, column1, column2, width, width == kDefaultColumnWidth);
     changeLayout(tr("Column Width"), after);
     return true;
 }
@@ -928,12 +929,7 @@ bool Workbook::setRowHeight(int32_t row1, int32_t row2, int32_t height) {
     if (row1 < 1 || row2 > kMaxRows || height < 0 || height > 2000 || row2 - row1 > 100000)
         return false;
     SheetLayout after = current().layout();
-    for (int32_t r = row1; r <= row2; ++r) {
-        if (height == kDefaultRowHeight)
-            after.rowHeights.remove(r);
-        else
-            after.rowHeights.insert(r, height);
-    }
+    SetOrDrop(after.rowHeights, row1, row2, height, height == kDefaultRowHeight);
     changeLayout(tr("Row Height"), after);
     return true;
 }
@@ -963,12 +959,7 @@ bool Workbook::setRowsHidden(int32_t row1, int32_t row2, bool hidden) {
     if (row1 > row2) std::swap(row1, row2);
     if (row1 < 1 || row2 > kMaxRows || row2 - row1 > 100000) return false;
     SheetLayout after = current().layout();
-    for (int32_t r = row1; r <= row2; ++r) {
-        if (hidden)
-            after.hiddenRows.insert(r, true);
-        else
-            after.hiddenRows.remove(r);
-    }
+    SetOrDrop(after.hiddenRows, row1, row2, true, !hidden);
     changeLayout(tr("Hide"), after);
     return true;
 }
@@ -977,12 +968,7 @@ bool Workbook::setColumnsHidden(int32_t column1, int32_t column2, bool hidden) {
     if (column1 > column2) std::swap(column1, column2);
     if (column1 < 1 || column2 > kMaxColumns) return false;
     SheetLayout after = current().layout();
-    for (int32_t c = column1; c <= column2; ++c) {
-        if (hidden)
-            after.hiddenColumns.insert(c, true);
-        else
-            after.hiddenColumns.remove(c);
-    }
+    SetOrDrop(after.hiddenColumns, column1, column2, true, !hidden);
     changeLayout(tr("Hide"), after);
     return true;
 }
