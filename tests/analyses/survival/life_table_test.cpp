@@ -12,6 +12,7 @@
 #include "numeric/generator_seed.h"
 #include "platform/dialogs/input_box.h"
 #include "report/template_checker.h"
+#include "tests/analyses/counts/stored_report_text.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "worksheet/cell_access.h"
 #include "worksheet/worksheet_menus.h"
@@ -149,6 +150,13 @@ TEST(LifeTable, FollowUpAgainstByHand) {
 
 class LifeTableRun : public AnalysisTest {
 public:
+    // The report's whole text with every input prompt shown, against the stored copy.
+    void ExpectStoredRun(const char* name) {
+        QString text = ReportText();
+        for (const auto& shown : input->Shown())
+            text += QStringLiteral("\n[input] ") + shown.prompt;
+        counts::testing::ExpectStoredReportText(name, text, "survival");
+    }
     launch::ScopedScriptedOptions options;
     platform::dialogs::ScopedScriptedInput input;
 };
@@ -174,6 +182,7 @@ TEST_F(LifeTableRun, FollowUpReport) {
                      "0 to 1\t0.871795\t100\t*\t* to\t*",
                      "1 to 2\t0.746032\t87.179487\t44.756445\t71.902682 to\t94.453015",
                      "3 up\t*\t52.938448\t24.962856\t35.435572 to\t67.70959"});
+    ExpectStoredRun("follow_up_life_table");
 }
 
 TEST_F(LifeTableRun, AbridgedReportAndRefusals) {
@@ -198,6 +207,7 @@ TEST_F(LifeTableRun, AbridgedReportAndRefusals) {
                      "0 to 1\t100000\t1965\t0.1", "10 up\t96770\t96770\t*",
                      "10 up\t4838488\t4838488", "0 to 1\t58.120498", "Median age at death = 10",
                      "= 58.120498 (95% CI: 57.488915 to 58.75208)"});
+    ExpectStoredRun("abridged_life_table");
 
     // A blank between the values would pair the wrong intervals: refused.
     struct Case {
