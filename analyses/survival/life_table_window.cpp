@@ -55,6 +55,20 @@ QString FollowUpLabel(const std::vector<FollowUpInterval>& iv, size_t j) {
     return Whole(iv[j].T) + QStringLiteral(" up");
 }
 
+// Both life tables: the level asked into C before any selection, the busy pointer left to
+// their own steps.
+AnalysisFrame LifeTableFrame(const char* templateFile, int32_t helpContext, double& C) {
+    AnalysisFrame frame;
+    frame.templateFile = QString::fromLatin1(templateFile);
+    frame.helpContext = helpContext;
+    frame.busy = BusyPointer::Never;
+    frame.beforeSelection = [&C] {
+        C = launch::AskConfidenceLevel().value_or(0);
+        return C > 0;
+    };
+    return frame;
+}
+
 }  // namespace
 
 void RunFollowUpLifeTable(int32_t helpContext) {
@@ -62,14 +76,7 @@ void RunFollowUpLifeTable(int32_t helpContext) {
     int32_t n = 0;
     double N = 0;
     std::vector<double> times, deaths, withdrawals;
-    AnalysisFrame frame;
-    frame.templateFile = QStringLiteral("lifetab.rtf");
-    frame.helpContext = helpContext;
-    frame.busy = BusyPointer::Never;
-    frame.beforeSelection = [&] {
-        C = launch::AskConfidenceLevel().value_or(0);
-        return C > 0;
-    };
+    AnalysisFrame frame = LifeTableFrame("lifetab.rtf", helpContext, C);
     frame.selection.select = [&](bool) {
         worksheet::CollapseSelectionToActiveCell();
         if (!worksheet::FetchWorksheetData(2, 1, 1, QStringLiteral("select data for TIMES"), false))
@@ -177,14 +184,7 @@ void RunAbridgedLifeTable(int32_t helpContext) {
             if (out[size_t(i)] == MissingValue) return refuse(kBlankInsideColumn);
         return true;
     };
-    AnalysisFrame frame;
-    frame.templateFile = QStringLiteral("abridged.rtf");
-    frame.helpContext = helpContext;
-    frame.busy = BusyPointer::Never;
-    frame.beforeSelection = [&] {
-        C = launch::AskConfidenceLevel().value_or(0);
-        return C > 0;
-    };
+    AnalysisFrame frame = LifeTableFrame("abridged.rtf", helpContext, C);
     frame.selection.select = [&](bool) {
         worksheet::CollapseSelectionToActiveCell();
         if (!worksheet::FetchWorksheetData(
