@@ -15,6 +15,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
+#include "platform/runtime/program_state.h"
 
 namespace korvane::launch {
 
@@ -218,6 +219,12 @@ void UnloadOptForm() {
     if (!s.form.isNull()) delete s.form.data();
     s.form.clear();
 }
+
+namespace {
+// A fresh program has no options form loaded, so no choice of an earlier run carries over.
+[[maybe_unused]] const bool kStateResetRegistered =
+    platform::runtime::RegisterStateReset(&UnloadOptForm);
+}  // namespace
 
 OptFormShown DescribeOptForm(const OptForm& form, QWidget* centredOver) {
     OptFormShown d;
