@@ -5,6 +5,7 @@
 #include "analyses/cox/cox_plots_window.h"
 #include "graphics/graph_state.h"
 #include "tests/graphics/graph_test_support.h"
+#include "tests/support/recording_canvases.h"
 
 namespace korvane::analyses::cox {
 namespace {
@@ -16,10 +17,7 @@ class CoxPlots : public graphics::testing::GraphTest {
 protected:
     void SetUp() override {
         GraphTest::SetUp();
-        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
-            canvases.push_back(std::make_shared<RecordingGraphCanvas>(w, h));
-            return canvases.back();
-        });
+        korvane::testing::RecordGraphCanvases(canvases);
         // Eight observations in two strata; the two-valued term takes the values 2 and 5.
         model.n = 8;
         model.m = 2;
@@ -56,7 +54,7 @@ protected:
         return t;
     }
     CoxModelState model;
-    std::vector<std::shared_ptr<RecordingGraphCanvas>> canvases;
+    korvane::testing::RecordedCanvases canvases;
 };
 
 TEST_F(CoxPlots, SubGroupChoices) {

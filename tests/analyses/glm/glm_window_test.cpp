@@ -19,7 +19,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
-#include "tests/support/analysis_menu.h"
+#include "tests/analyses/regression/regression_window_run.h"
 #include "tests/support/started_program.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -79,21 +79,8 @@ protected:
     // Runs the menu item; work runs on the shown window, which then closes copying its
     // results to a new report.
     void Run(const QString& item, std::function<void(RegressionWindow&)> work) {
-        calculators->Queue([this, work = std::move(work)](QDialog* d) {
-            auto* w = qobject_cast<RegressionWindow*>(d);
-            ASSERT_NE(w, nullptr);
-            w->show();
-            work(*w);
-            messages->Queue(dlg::kResultYes);
-            listChooser->answers.push_back(QStringLiteral("New Report"));
-            w->close();
-        });
-        QAction* action = korvane::testing::AnalysisMenuItem(
-            form_, {QStringLiteral("Regression  Correlation"), item});
-        ASSERT_NE(action, nullptr) << item.toStdString();
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        korvane::testing::FlushEvents();
+        korvane::testing::RunRegressionWindow(
+            *this, form_, {QStringLiteral("Regression  Correlation"), item}, std::move(work));
     }
     static QString Calculate(RegressionWindow& w, const QString& menu, int32_t option,
                              std::function<void()> panel = {}) {

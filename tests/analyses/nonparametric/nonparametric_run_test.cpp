@@ -20,6 +20,7 @@
 #include "report/template_checker.h"
 #include "shell/services/busy_state.h"
 #include "tests/analyses/frame/analysis_test_support.h"
+#include "tests/support/recording_canvases.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::nonparametric {
@@ -69,12 +70,7 @@ public:
     }
     std::unique_ptr<QTimer> canceller;
     // Records the graphs the next runs draw.
-    void RecordGraphs() {
-        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
-            canvases.push_back(std::make_shared<graphics::RecordingGraphCanvas>(w, h));
-            return canvases.back();
-        });
-    }
+    void RecordGraphs() { korvane::testing::RecordGraphCanvases(canvases); }
     // The lines of the last graph drawn with a pen of the given width and colour.
     std::vector<platform::metafile::WmfPrimitive> Lines(int width, int32_t colour) const {
         std::vector<platform::metafile::WmfPrimitive> lines;
@@ -85,7 +81,7 @@ public:
                 lines.push_back(p);
         return lines;
     }
-    std::vector<std::shared_ptr<graphics::RecordingGraphCanvas>> canvases;
+    korvane::testing::RecordedCanvases canvases;
     launch::ScopedScriptedOptions options;
     platform::dialogs::ScopedScriptedInput input;
 };

@@ -9,6 +9,7 @@
 #include "graphics/graph_canvas.h"
 #include "graphics/graph_state.h"
 #include "platform/richtext/rich_text_box.h"
+#include "tests/support/recording_canvases.h"
 #include "tests/support/started_program.h"
 
 namespace korvane::analyses::regression {
@@ -100,10 +101,7 @@ class GlmPlots : public korvane::testing::StartedProgramTest {
 protected:
     void SetUp() override {
         StartedProgramTest::SetUp();
-        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
-            canvases.push_back(std::make_shared<graphics::RecordingGraphCanvas>(w, h));
-            return canvases.back();
-        });
+        korvane::testing::RecordGraphCanvases(canvases);
     }
     void TearDown() override {
         graphics::SetGraphCanvasFactory({});
@@ -121,7 +119,7 @@ protected:
             n += p.kind == platform::metafile::WmfPrimitive::Kind::Ellipse;
         return n;
     }
-    std::vector<std::shared_ptr<graphics::RecordingGraphCanvas>> canvases;
+    korvane::testing::RecordedCanvases canvases;
 };
 
 TEST_F(GlmPlots, LogisticGraphsInOrder) {

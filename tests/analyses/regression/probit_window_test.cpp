@@ -18,7 +18,8 @@
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
-#include "tests/support/analysis_menu.h"
+#include "tests/analyses/regression/regression_window_run.h"
+#include "tests/support/recording_canvases.h"
 #include "tests/support/started_program.h"
 
 namespace korvane::analyses::regression {
@@ -30,10 +31,7 @@ class ProbitRun : public korvane::testing::StartedProgramTest {
 protected:
     void SetUp() override {
         StartedProgramTest::SetUp();
-        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
-            canvases.push_back(std::make_shared<graphics::RecordingGraphCanvas>(w, h));
-            return canvases.back();
-        });
+        korvane::testing::RecordGraphCanvases(canvases);
     }
     void TearDown() override {
         graphics::SetGraphCanvasFactory({});
@@ -68,22 +66,10 @@ protected:
     }
     // Runs the menu item; work runs on the shown window, which closes copying to a new report.
     void Run(const QString& item, std::function<void(RegressionWindow&)> work) {
-        calculators->Queue([this, work = std::move(work)](QDialog* d) {
-            auto* w = qobject_cast<RegressionWindow*>(d);
-            ASSERT_NE(w, nullptr);
-            w->show();
-            work(*w);
-            messages->Queue(dlg::kResultYes);
-            listChooser->answers.push_back(QStringLiteral("New Report"));
-            w->close();
-        });
-        QAction* action = korvane::testing::AnalysisMenuItem(
-            form_,
-            {QStringLiteral("Regression  Correlation"), QStringLiteral("Probit Analysis"), item});
-        ASSERT_NE(action, nullptr) << item.toStdString();
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        korvane::testing::FlushEvents();
+        korvane::testing::RunRegressionWindow(
+            *this, form_,
+            {QStringLiteral("Regression  Correlation"), QStringLiteral("Probit Analysis"), item},
+            std::move(work));
     }
     static QString Calculate(RegressionWindow& w, int32_t option) {
         w.Option(QStringLiteral("Sel_Probit"), option)->click();
@@ -121,7 +107,7 @@ protected:
         return shown;
     }
     worksheet::WorksheetForm* form_ = nullptr;
-    std::vector<std::shared_ptr<graphics::RecordingGraphCanvas>> canvases;
+    korvane::testing::RecordedCanvases canvases;
 };
 
 void ExpectProbitHolds(const QString& text, std::initializer_list<const char*> lines) {

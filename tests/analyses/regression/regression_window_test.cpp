@@ -17,7 +17,8 @@
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
-#include "tests/support/analysis_menu.h"
+#include "tests/analyses/regression/regression_window_run.h"
+#include "tests/support/recording_canvases.h"
 #include "tests/support/started_program.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -75,21 +76,8 @@ protected:
     // Runs the menu item; work runs on the shown window, which then closes copying its
     // results to a new report.
     void Run(const QString& item, std::function<void(RegressionWindow&)> work) {
-        calculators->Queue([this, work = std::move(work)](QDialog* d) {
-            auto* w = qobject_cast<RegressionWindow*>(d);
-            ASSERT_NE(w, nullptr);
-            w->show();
-            work(*w);
-            messages->Queue(dlg::kResultYes);
-            listChooser->answers.push_back(QStringLiteral("New Report"));
-            w->close();
-        });
-        QAction* action = korvane::testing::AnalysisMenuItem(
-            form_, {QStringLiteral("Regression  Correlation"), item});
-        ASSERT_NE(action, nullptr) << item.toStdString();
-        ASSERT_TRUE(action->isEnabled());
-        action->trigger();
-        korvane::testing::FlushEvents();
+        korvane::testing::RunRegressionWindow(
+            *this, form_, {QStringLiteral("Regression  Correlation"), item}, std::move(work));
     }
     static QString Calculate(RegressionWindow& w, const QString& menu, int32_t option,
                              const QString& value = QString()) {
@@ -418,10 +406,7 @@ class RegressionPlots : public RegressionRun {
 protected:
     void SetUp() override {
         RegressionRun::SetUp();
-        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
-            canvases.push_back(std::make_shared<graphics::RecordingGraphCanvas>(w, h));
-            return canvases.back();
-        });
+        korvane::testing::RecordGraphCanvases(canvases);
     }
     void TearDown() override {
         graphics::SetGraphCanvasFactory({});
@@ -439,7 +424,7 @@ protected:
             n += p.kind == platform::metafile::WmfPrimitive::Kind::Line && p.pen.color == colour;
         return n;
     }
-    std::vector<std::shared_ptr<graphics::RecordingGraphCanvas>> canvases;
+    korvane::testing::RecordedCanvases canvases;
 };
 
 TEST_F(RegressionPlots, LineBandsAndPolynomialCurves) {

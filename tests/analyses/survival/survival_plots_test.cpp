@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/survival/survival_plots_window.h"
 #include "tests/graphics/graph_test_support.h"
+#include "tests/support/recording_canvases.h"
 
 namespace korvane::analyses::survival {
 namespace {
@@ -22,10 +23,7 @@ class SurvivalPlots : public graphics::testing::GraphTest {
 protected:
     void SetUp() override {
         GraphTest::SetUp();
-        graphics::SetGraphCanvasFactory([this](const QString&, int w, int h) {
-            canvases.push_back(std::make_shared<RecordingGraphCanvas>(w, h));
-            return canvases.back();
-        });
+        korvane::testing::RecordGraphCanvases(canvases);
     }
     // Lines of 7 units straight up (y down on the canvas) from the end of a step of the curve.
     static int Ticks(const RecordingGraphCanvas& c) {
@@ -49,7 +47,7 @@ protected:
             if (p.kind == WmfPrimitive::Kind::Text) t << p.text;
         return t;
     }
-    std::vector<std::shared_ptr<RecordingGraphCanvas>> canvases;
+    korvane::testing::RecordedCanvases canvases;
 };
 
 TEST_F(SurvivalPlots, FiveGraphsWithTicksAndLegend) {
