@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "numeric/numlib_routines.h"
 #include "numeric/tail_areas.h"
@@ -127,16 +128,21 @@ void BinomialForward(DistributionFields& f, QString& line) {
            QStringLiteral(" successes]");
 }
 
+// The three labels name the count n the probabilities belong to.
+void PoissonLabels(DistributionFields& f, int32_t n) {
+    const QString head = QStringLiteral("Probability of ") + General(n);
+    f.lblp = head + QStringLiteral(" events");
+    f.lbup = head + QStringLiteral(" or more events");
+    f.lb2p = head + QStringLiteral(" or fewer events");
+}
+
 void PoissonForward(DistributionFields& f, QString& line) {
     int32_t n = Whole(f.eddf);
     double mean = Num(f.eddf2);
     if (n < 0 || mean < 0) {
         f.edlp = f.edup = f.ed2p = kError;
     } else {
-        const QString head = QStringLiteral("Probability of ") + General(n);
-        f.lblp = head + QStringLiteral(" events");
-        f.lbup = head + QStringLiteral(" or more events");
-        f.lb2p = head + QStringLiteral(" or fewer events");
+        PoissonLabels(f, n);
         double pge = 0, ple = 0, peq = 0;
         int32_t fault = 0;  // POISSON never clears it
         lib::POISSON(&mean, &n, &pge, &ple, &peq, &fault);
@@ -164,7 +170,7 @@ void KendallForward(DistributionFields& f, QString& line) {
         if (tau > 1 || n < 1) {
             f.eddf2 = kError;
         } else {
-            S = RoundWhole(tau * pairs);
+            S = AttainableKendallScore(tau, n);
             f.eddf2 = General(S);
         }
     } else {
@@ -188,7 +194,7 @@ void SpearmanForward(DistributionFields& f, QString& line) {
     int32_t T = 0;
     if (!f.edpdf.trimmed().isEmpty()) {
         const double rho = Num(f.edpdf);
-        if (rho <= 1 && n > 3) {
+        if (rho <= 1 && n > 1) {
             T = RoundWhole((1.0 - rho) * span);
             f.eddf2 = General(T);
         } else {
@@ -198,7 +204,7 @@ void SpearmanForward(DistributionFields& f, QString& line) {
         T = RoundWhole(Num(f.eddf2));
         if (span != 0) f.edpdf = xval15(1.0 - T / span);
     }
-    if (IsError(f.eddf2) || n < 4) {
+    if (IsError(f.eddf2) || n < 2) {
         f.edup = kError;
     } else {
         // PRHO gives P(S >= T); the upper tail of rho is P(S <= T) = 1 - P(S >= T + 1).
@@ -229,39 +235,52 @@ void NoncentralForward(DistributionFields& f, QString& line) {
 
 // ---- Inverse calculations ------------------------------------------------------------------
 
-void NormalInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+void NormalInverse(DistributionFields& f, const TailPair& tails, ProbabilityField, QString& line,
                    const InverseServices&) {
     int32_t fault = 0;
     double z = 0;
-    // The smaller tail goes to the quantile: 1 - P would lose an upper P below 1E-16.
-    if (P < 0.5) {
-        z = -lib::GAUINV(&P, &fault);
+    // The smaller tail goes to the quantile: 1 minus it would lose its digits.
+    if (tails.upper < tails.lower) {
+        double upper = tails.upper;
+        z = -lib::GAUINV(&upper, &fault);
     } else {
-        double lower = 1.0 - P;
+        double lower = tails.lower;
         z = lib::GAUINV(&lower, &fault);
     }
     f.edpdf = fault != 0 ? kError : xval15(z);
-    line = QStringLiteral("z(upper P ") + PT(P) + QStringLiteral(") = ") + Trim(f.edpdf);
+    line = QStringLiteral("z(upper P ") + PT(tails.upper) + QStringLiteral(") = ") + Trim(f.edpdf);
 }
 
-void StudentInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+void StudentInverse(DistributionFields& f, const TailPair& tails, ProbabilityField, QString& line,
                     const InverseServices&) {
     double df = Num(f.eddf);
-    f.edpdf = xval15(lib::TFROMP(&P, &df));
-    line = QStringLiteral("t(upper P ") + PT(P) + QStringLiteral(", df ") + Trim(f.eddf) +
+    double t = 0;
+    if (tails.upper <= tails.lower) {
+        double upper = tails.upper;
+        t = lib::TFROMP(&upper, &df);
+    } else {
+        // By symmetry, from the small lower tail itself.
+        double lower = tails.lower;
+        t = lib::TFROMP(&lower, &df);
+        if (t != MissingValue) t = -t;
+    }
+    f.edpdf = xval15(t);
+    line = QStringLiteral("t(upper P ") + PT(tails.upper) + QStringLiteral(", df ") + Trim(f.eddf) +
            QStringLiteral(") = ") + Trim(f.edpdf);
 }
 
-void FInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+void FInverse(DistributionFields& f, const TailPair& tails, ProbabilityField, QString& line,
               const InverseServices&) {
+    double P = tails.upper;
     double dfd = Num(f.eddf2), dfn = Num(f.eddf);
     f.edpdf = xval15(lib::FFROMP(&dfd, &dfn, &P));
     line = QStringLiteral("F(upper P ") + PT(P) + QStringLiteral(", dfn ") + Trim(f.eddf) +
            QStringLiteral(", dfd ") + Trim(f.eddf2) + QStringLiteral(") = ") + Trim(f.edpdf);
 }
 
-void ChiSquareInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+void ChiSquareInverse(DistributionFields& f, const TailPair& tails, ProbabilityField, QString& line,
                       const InverseServices&) {
+    const double P = tails.upper;
     int32_t fault = 0;
     const double x = ChiSquareUpperQuantile(P, Num(f.eddf), fault);
     f.edpdf = fault != 0 ? kError : xval15(x);
@@ -269,9 +288,10 @@ void ChiSquareInverse(DistributionFields& f, double P, ProbabilityField, QString
            QStringLiteral(") = ") + Trim(f.edpdf);
 }
 
-void RangeInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+void RangeInverse(DistributionFields& f, const TailPair& tails, ProbabilityField, QString& line,
                   const InverseServices&) {
-    double lower = 1.0 - P, k = Num(f.eddf2), df = Num(f.eddf);
+    const double P = tails.upper;
+    double lower = tails.lower, k = Num(f.eddf2), df = Num(f.eddf);
     const double q = lib::QUANTSR(&lower, &k, &df);
     f.edpdf = q == MissingValue || !std::isfinite(q) ? kError : report::FormatStat(q, 7);
     line = QStringLiteral("Q(upper P ") + report::FormatStat(P, 7) + QStringLiteral(", df ") +
@@ -279,8 +299,9 @@ void RangeInverse(DistributionFields& f, double P, ProbabilityField, QString& li
            Trim(f.edpdf);
 }
 
-void PoissonInverse(DistributionFields& f, double P, ProbabilityField field, QString& line,
-                    const InverseServices& services) {
+void PoissonInverse(DistributionFields& f, const TailPair& tails, ProbabilityField field,
+                    QString& line, const InverseServices& services) {
+    double P = tails.upper;
     int32_t n = RoundWhole(Num(f.eddf));
     int32_t fault = 0;
     double mean = 0, peq = 0, pge = 0, ple = 0;
@@ -297,11 +318,58 @@ void PoissonInverse(DistributionFields& f, double P, ProbabilityField field, QSt
         f.edup = PT(pge);
         f.ed2p = PT(ple);
         f.eddf2 = report::FormatStat(mean, 15);
+        PoissonLabels(f, n);
     }
     line = QStringLiteral("Poisson mean(P of ") + Trim(f.eddf) + QStringLiteral(" events ") +
            PT(ProbabilityInput(f.edlp)) + QStringLiteral(", fewer ") +
            PT(ProbabilityInput(f.ed2p)) + QStringLiteral(", more ") + PT(ProbabilityInput(f.edup)) +
            QStringLiteral(") = ") + Trim(f.eddf2);
+}
+
+// The count for a given mean: the smallest n with P(X <= n) >= P (the "or fewer" field) or
+// with P(X >= n) <= P (the "or more" field); both hold for every n beyond it.
+void PoissonCountInverse(DistributionFields& f, double P, ProbabilityField field, QString& line) {
+    const double mean = Num(f.eddf2);
+    const bool fewer = field == ProbabilityField::TwoSided;
+    double peq = 0, pge = 0, ple = 0;
+    auto at = [&](int32_t n) {
+        int32_t count = n, fault = 0;
+        double m = mean;
+        lib::POISSON(&m, &count, &pge, &ple, &peq, &fault);
+        return fault == 0;
+    };
+    // A fault counts as not reached, so that the search ends in a refusal.
+    auto reached = [&](int32_t n) { return at(n) && (fewer ? ple >= P : pge <= P); };
+    int32_t found = -1;
+    if (mean > 0 && P > 0 && P < 1) {
+        int32_t lo = -1, hi = 1;  // reached(lo) is false, hi is tried
+        while (!reached(hi) && hi < (int32_t(1) << 30)) {
+            lo = hi;
+            hi *= 2;
+        }
+        if (reached(hi)) {
+            while (hi - lo > 1) {
+                const int32_t mid = lo + (hi - lo) / 2;
+                if (reached(mid))
+                    hi = mid;
+                else
+                    lo = mid;
+            }
+            if (at(hi)) found = hi;
+        }
+    }
+    if (found < 0) {
+        f.eddf = f.edlp = f.edup = f.ed2p = kError;
+    } else {
+        f.eddf = General(found);
+        PoissonLabels(f, found);
+        f.edlp = PT(peq);
+        f.edup = PT(pge);
+        f.ed2p = PT(ple);
+    }
+    line = QStringLiteral("Poisson events(\u00b5 ") + Trim(f.eddf2) + QStringLiteral(", P of n ") +
+           (fewer ? QStringLiteral("or fewer") : QStringLiteral("or more")) +
+           QStringLiteral(" events ") + PT(P) + QStringLiteral(") = ") + Trim(f.eddf);
 }
 
 // Kendall's and Spearman's inverses: the critical statistic of n samples for an upper tail P,
@@ -323,27 +391,30 @@ void RankCriticalInverse(DistributionFields& f, double P, QString& line,
            Trim(f.eddf) + QStringLiteral(") = ") + Trim(f.edup);
 }
 
-void KendallInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+void KendallInverse(DistributionFields& f, const TailPair& tails, ProbabilityField, QString& line,
                     const InverseServices&) {
-    RankCriticalInverse(f, P, line, numeric::KendallCriticalTau, QStringLiteral("Kendall's T"));
+    RankCriticalInverse(f, tails.upper, line, numeric::KendallCriticalTau,
+                        QStringLiteral("Kendall's T"));
 }
 
-void SpearmanInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
+void SpearmanInverse(DistributionFields& f, const TailPair& tails, ProbabilityField, QString& line,
                      const InverseServices&) {
-    RankCriticalInverse(f, P, line, numeric::SpearmanCriticalRho, QStringLiteral("Hotelling T"));
+    RankCriticalInverse(f, tails.upper, line, numeric::SpearmanCriticalRho,
+                        QStringLiteral("Hotelling T"));
 }
 
-void NoncentralInverse(DistributionFields& f, double P, ProbabilityField, QString& line,
-                       const InverseServices&) {
+void NoncentralInverse(DistributionFields& f, const TailPair& tails, ProbabilityField,
+                       QString& line, const InverseServices&) {
+    double P = tails.upper;
     int32_t df = Whole(f.eddf), fault = 0;
     double delta = Num(f.eddf2);
     double t = 0;
-    if (P < 0.5) {
+    if (P < tails.lower) {
         // P(T'(delta) > t) = P(T'(-delta) < -t): a small upper tail is a small lower one.
         double minusDelta = -delta;
         t = -lib::TNCT(&P, &df, &minusDelta, &fault);
     } else {
-        double lower = 1.0 - P;
+        double lower = tails.lower;
         t = lib::TNCT(&lower, &df, &delta, &fault);
     }
     f.edpdf = fault != 0 || std::fabs(t) == MissingValue ? kError : xval15(t);
@@ -438,6 +509,66 @@ double ChiSquareUpperQuantile(double P, double df, int32_t& fault) {
     return lo + hi;  // (lo + hi) / 2 on the x / 2 scale, doubled
 }
 
+int32_t AttainableKendallScore(double tau, int32_t n) {
+    const double pairs = (double(n) - 1.0) * double(n) / 2.0;
+    const double x = tau * pairs;
+    int32_t S = RoundWhole(x);
+    // Every score has the parity of the number of pairs; a score of the other parity lies
+    // between two that occur, and the nearer one (the larger when halfway) is taken.
+    const bool pairsOdd = std::fmod(pairs, 2.0) != 0;
+    if ((S % 2 != 0) != pairsOdd) S = x < double(S) ? S - 1 : S + 1;
+    return S;
+}
+
+TailPair TailsFromField(double P, ProbabilityField field) {
+    switch (field) {
+        case ProbabilityField::Lower:
+            return {1.0 - P, P};
+        case ProbabilityField::TwoSided:
+            return {P / 2.0, 1.0 - P / 2.0};
+        case ProbabilityField::Upper:
+            break;
+    }
+    return {P, 1.0 - P};
+}
+
+namespace {
+
+bool IsNumber(const QString& text) {
+    const double v = rt::ParseDoubleOrMissing(text);
+    return v != MissingValue && !std::isnan(v);
+}
+
+InputState StateOf(const std::vector<const QString*>& boxes) {
+    InputState state = InputState::Numbers;
+    for (const QString* box : boxes) {
+        if (box->trimmed().isEmpty()) {
+            if (state == InputState::Numbers) state = InputState::Empty;
+        } else if (!IsNumber(*box)) {
+            return InputState::NotNumber;
+        }
+    }
+    return state;
+}
+
+bool RankTag(const DistributionRow& row) {
+    return QLatin1String(row.tag) == QLatin1String("k") ||
+           QLatin1String(row.tag) == QLatin1String("s");
+}
+
+}  // namespace
+
+InputState ForwardInputState(int index, const DistributionFields& f) {
+    if (index < 0 || index >= kDistributionCount) return InputState::Empty;
+    const DistributionRow& row = DistributionTable()[size_t(index)];
+    if (RankTag(row)) return StateOf({&f.eddf, f.edpdf.trimmed().isEmpty() ? &f.eddf2 : &f.edpdf});
+    std::vector<const QString*> boxes;
+    if (row.valueLabel != nullptr) boxes.push_back(&f.edpdf);
+    if (row.dfLabel != nullptr) boxes.push_back(&f.eddf);
+    if (row.df2Label != nullptr) boxes.push_back(&f.eddf2);
+    return StateOf(boxes);
+}
+
 QString ProbabilityText(double p) {
     if (p == MissingValue) return kError;
     if (std::isnan(p)) return kError;
@@ -482,6 +613,15 @@ const std::array<DistributionRow, kDistributionCount>& DistributionTable() {
 
 QString ComputeTailProbabilities(int index, DistributionFields& fields) {
     if (index < 0 || index >= kDistributionCount) return QString();
+    const InputState state = ForwardInputState(index, fields);
+    if (state != InputState::Numbers) {
+        // Nothing is computed from an empty box or from text: no figure may stand for it.
+        const QString shown = state == InputState::Empty ? QString() : kError;
+        fields.edlp = fields.edup = fields.ed2p = shown;
+        if (RankTag(DistributionTable()[size_t(index)]) && !fields.edpdf.trimmed().isEmpty())
+            fields.eddf2 = shown;
+        return QString();
+    }
     QString line;
     DistributionTable()[size_t(index)].forward(fields, line);
     return line;
@@ -489,12 +629,41 @@ QString ComputeTailProbabilities(int index, DistributionFields& fields) {
 
 QString ComputeInverse(int index, double P, ProbabilityField field, DistributionFields& fields,
                        const InverseServices& services) {
+    return ComputeInverse(index, TailPair{P, 1.0 - P}, field, fields, services);
+}
+
+QString ComputeInverse(int index, const TailPair& tails, ProbabilityField field,
+                       DistributionFields& fields, const InverseServices& services,
+                       bool solveCount) {
     if (index < 0 || index >= kDistributionCount) return QString();
     const DistributionRow& row = DistributionTable()[size_t(index)];
-    if (row.dfLabel != nullptr && Num(fields.eddf) < 1) fields.eddf = QStringLiteral("1");
     if (row.inverse == nullptr) return QString();
+    const bool poisson = QLatin1String(row.tag) == QLatin1String("p");
+    const bool countWanted = poisson && (solveCount || fields.eddf.trimmed().isEmpty());
+    // The boxes the inverse reads; S or T and the Poisson unknown are results.
+    static const QString kNone = QStringLiteral("0");
+    const QString* first = row.dfLabel != nullptr && !countWanted ? &fields.eddf : &kNone;
+    const QString* second = row.df2Label != nullptr && !RankTag(row) && (!poisson || countWanted)
+                                ? &fields.eddf2
+                                : &kNone;
+    const InputState state = StateOf({first, second});
+    if (state != InputState::Numbers) {
+        const QString shown = state == InputState::Empty ? QString() : kError;
+        if (poisson)
+            (countWanted ? fields.eddf : fields.eddf2) = shown;
+        else if (RankTag(row))
+            fields.edpdf = fields.eddf2 = shown;
+        else
+            fields.edpdf = shown;
+        return QString();
+    }
     QString line;
-    row.inverse(fields, P, field, line, services);
+    if (countWanted) {
+        PoissonCountInverse(fields, tails.upper, field, line);
+        return line;
+    }
+    if (row.dfLabel != nullptr && Num(fields.eddf) < 1) fields.eddf = QStringLiteral("1");
+    row.inverse(fields, tails, field, line, services);
     return line;
 }
 

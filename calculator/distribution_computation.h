@@ -26,6 +26,21 @@ struct InverseServices {
 
 enum class ProbabilityField : int32_t { Lower = 1, Upper = 2, TwoSided = 3 };
 
+// An upper and a lower tail probability. The quantiles work from the smaller of the two, so
+// that a tail typed as 1E-10 is not first turned into 1 - 1E-10 and back.
+struct TailPair {
+    double upper = 0, lower = 1;
+};
+// The pair for P typed into field: lower, upper, or two-sided (halved into the upper tail).
+TailPair TailsFromField(double P, ProbabilityField field);
+
+// How the boxes a calculation reads stand: all numbers, one empty, or one holding text that
+// is no number.
+enum class InputState { Numbers, Empty, NotNumber };
+// The boxes the forward calculation of index reads (for Kendall's tau and Spearman's rho,
+// the coefficient when it is there, else S or T).
+InputState ForwardInputState(int index, const DistributionFields& fields);
+
 // One distribution: how the window lays it out and which calculations serve it.
 struct DistributionRow {
     const char* caption;     // window caption without " distribution"
@@ -39,9 +54,10 @@ struct DistributionRow {
     bool probabilityFieldsEnabled;
     bool confidenceControls;  // Poisson limits
     void (*forward)(DistributionFields&, QString& line);
-    // P is the upper-tail probability (Poisson: of the tail the field names).
-    void (*inverse)(DistributionFields&, double P, ProbabilityField field, QString& line,
-                    const InverseServices&);
+    // The tails as typed: the one typed is exact, the other is 1 minus it (Poisson: upper is
+    // the probability of the tail the field names).
+    void (*inverse)(DistributionFields&, const TailPair& tails, ProbabilityField field,
+                    QString& line, const InverseServices&);
 };
 
 inline constexpr int kDistributionCount = 10;
@@ -57,12 +73,24 @@ QString xval15(double x);  // NOLINT(readability-identifier-naming)
 double ProbabilityInput(const QString& text);
 
 // The forward calculation of distribution index (0..9); returns the result line. Indexes
-// outside the table compute nothing and return an empty line.
+// outside the table compute nothing and return an empty line. When a box it reads is empty
+// the probability boxes are emptied, when one holds text that is no number they show "error";
+// either way nothing is computed and the line is empty.
 QString ComputeTailProbabilities(int index, DistributionFields& fields);
-// The inverse; the first parameter, when shown, is raised to 1 first. The binomial computes
-// nothing and returns an empty line.
+// The inverse; the first parameter, when shown and not empty, is raised to 1 first. The
+// binomial computes nothing and returns an empty line. An empty parameter computes nothing
+// and empties the result boxes. The Poisson inverse solves for the mean, or, when the count
+// box is empty or solveCount is set, for the count: the smallest n with P(X <= n) >= P
+// (tail "or fewer"), or with P(X >= n) <= P (tail "or more").
 QString ComputeInverse(int index, double P, ProbabilityField field, DistributionFields& fields,
                        const InverseServices& services = {});
+QString ComputeInverse(int index, const TailPair& tails, ProbabilityField field,
+                       DistributionFields& fields, const InverseServices& services = {},
+                       bool solveCount = false);
+
+// The Kendall score S nearest tau x n(n - 1)/2 that the score can take: S has the parity of
+// n(n - 1)/2. Halfway between two such scores the larger one is taken.
+int32_t AttainableKendallScore(double tau, int32_t n);
 
 // The chi-square value with upper-tail probability P, solved on the upper tail itself so that
 // tails down to the smallest doubles keep their digits. fault 1 for df <= 0 or P outside

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVariant>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "calculator/form_font.h"
 #include "launch/window_services.h"
@@ -21,6 +23,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/input_parsing.h"
+#include "platform/runtime/missing_value.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/regional_symbols.h"
 #include "platform/runtime/vb_conversions.h"
@@ -49,6 +52,15 @@ const char* const kOptionCaptions[kDistributionCount] = {
     "&Binomial", "&Poisson",     "&Kendall's tau",      "Spearman's &rho", "Non-c&entral t"};
 
 double ClampProbability(double p) { return std::clamp(p, 0.0, 1.0); }
+
+bool Blank(const QLineEdit* e) { return e->text().trimmed().isEmpty(); }
+
+bool IsNumber(const QString& text) {
+    const double v = rt::ParseDoubleOrMissing(text);
+    return v != rt::MissingValue && !std::isnan(v);
+}
+
+const QString kSolvedNote = QStringLiteral(" (solved from P)");
 
 }  // namespace
 
@@ -82,6 +94,8 @@ DistributionWindow::DistributionWindow(QWidget* parent) : QDialog(parent) {
         e->setFont(plain);
         e->setGeometry(Px(left), Px(top), Px(2400), Px(height));
         e->installEventFilter(this);
+        // Only the user's own typing counts; results written by the program do not.
+        connect(e, &QLineEdit::textEdited, this, [this, e] { MarkTyped(e); });
         return e;
     };
     auto label = [&](const char* name, int top, const QString& text = QString()) {
@@ -184,8 +198,23 @@ void DistributionWindow::showEvent(QShowEvent* event) {
     suppressExitRecalc_ = true;
 }
 
+int DistributionWindow::FieldIndex(const QObject* field) const {
+    const QObject* fields[] = {edpdf_, eddf_, eddf2_, edlp_, edup_, ed2p_};
+    for (size_t i = 0; i < std::size(fields); ++i)
+        if (fields[i] == field) return int(i);
+    return -1;
+}
+
+void DistributionWindow::MarkTyped(QLineEdit* field) {
+    const int i = FieldIndex(field);
+    if (i < 0) return;
+    typedAt_[size_t(i)] = ++typingClock_;
+    typedText_[size_t(i)] = field->text();
+}
+
 void DistributionWindow::Layout(int index) {
     const DistributionRow& row = DistributionTable()[size_t(index)];
+    typedAt_.fill(0);
     lbpdf_->setProperty("Tag", QString());
     for (QLineEdit* e : {edpdf_, eddf_, eddf2_, edlp_, edup_, ed2p_}) e->clear();
     for (QWidget* w : std::initializer_list<QWidget*>{labelCl_, comboCl_, ucl_, lcl_})
@@ -220,8 +249,10 @@ void DistributionWindow::Layout(int index) {
     if (tag == QStringLiteral("b") || tag == QStringLiteral("p")) lb2p_->clear();
     lbpdf_->setProperty("Tag", tag);
     pFieldsEnabled_ = row.probabilityFieldsEnabled;
-    if (tag == QStringLiteral("b"))
+    if (tag == QStringLiteral("b")) {
         edpdf_->setText(QStringLiteral(".5").replace(u'.', rt::DecimalSymbol()));
+        MarkTyped(edpdf_);  // the preset stands for what the user would type
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{labelCl_, comboCl_, ucl_, lcl_})
         w->setVisible(row.confidenceControls);
     for (QLineEdit* e : {edlp_, edup_, ed2p_}) e->setEnabled(pFieldsEnabled_);
@@ -260,23 +291,142 @@ void DistributionWindow::WriteFields(const DistributionFields& f) {
     for (QLabel* l : {lblp_, lbup_, lb2p_}) l->adjustSize();
 }
 
+void DistributionWindow::ShowParameterLabels(const QString& countNote, const QString& meanNote) {
+    const int index = DistributionIndex();
+    if (index < 0) return;
+    const DistributionRow& row = DistributionTable()[size_t(index)];
+    if (row.dfLabel) lbdf_->setText(QString::fromUtf8(row.dfLabel) + countNote);
+    if (row.df2Label) lbdf2_->setText(QString::fromUtf8(row.df2Label) + meanNote);
+    lbdf_->adjustSize();
+    lbdf2_->adjustSize();
+}
+
+void DistributionWindow::MarkResults(const DistributionFields& before, const QLineEdit* source) {
+    const QString DistributionFields::*members[] = {
+        &DistributionFields::edpdf, &DistributionFields::eddf, &DistributionFields::eddf2,
+        &DistributionFields::edlp,  &DistributionFields::edup, &DistributionFields::ed2p};
+    const DistributionFields after = ReadFields();
+    for (size_t i = 0; i < std::size(members); ++i)
+        if (int(i) != FieldIndex(source) && before.*members[i] != after.*members[i])
+            typedAt_[i] = 0;
+}
+
+QLineEdit* DistributionWindow::Source() const {
+    const QString tag = LabelTag();
+    std::vector<QLineEdit*> candidates;
+    if (tag == QStringLiteral("p"))
+        candidates = {eddf2_};
+    else if (tag == QStringLiteral("k") || tag == QStringLiteral("s"))
+        candidates = {edpdf_, eddf2_};
+    else if (!edpdf_->isHidden())
+        candidates = {edpdf_};
+    if (pFieldsEnabled_)
+        for (QLineEdit* e : {edlp_, edup_, ed2p_})
+            if (!e->isHidden() && e->isEnabled()) candidates.push_back(e);
+    // Of the boxes that hold text the one typed last; results alone are nothing to start from.
+    QLineEdit* best = nullptr;
+    quint64 bestAt = 0;
+    for (QLineEdit* e : candidates) {
+        const quint64 at = typedAt_[size_t(FieldIndex(e))];
+        if (!Blank(e) && at > bestAt) {
+            best = e;
+            bestAt = at;
+        }
+    }
+    return best;
+}
+
+void DistributionWindow::Compute() {
+    QLineEdit* source = Source();
+    if (source == nullptr) return;
+    if (source == edlp_ || source == edup_ || source == ed2p_) {
+        InverseFrom(source);
+        return;
+    }
+    // Kendall and Spearman: the coefficient is worked out from S or T when those were typed.
+    const QString tag = LabelTag();
+    if (source == eddf2_ && (tag == QStringLiteral("k") || tag == QStringLiteral("s")))
+        edpdf_->clear();
+    RunForward();
+}
+
 void DistributionWindow::RunForward() {
     shell::SetBusyCursor();
     const int index = DistributionIndex();
     if (index >= 0) {
         DistributionFields f = ReadFields();
+        const DistributionFields before = f;
         lastResultLine_ = ComputeTailProbabilities(index, f);
         WriteFields(f);
+        ShowParameterLabels(QString(), QString());
+        MarkResults(before, nullptr);
     }
     shell::ClearBusyCursor();
     suppressExitRecalc_ = false;
 }
 
-void DistributionWindow::RunInverse(double P, ProbabilityField field) {
+void DistributionWindow::InverseFrom(QLineEdit* field) {
+    if (!pFieldsEnabled_) return;
+    const QString tag = LabelTag();
+    const bool poisson = tag == QStringLiteral("p");
+    const bool rank = tag == QStringLiteral("k") || tag == QStringLiteral("s");
+    // The probability the user asked for, though the box may show the tail reached since.
+    const size_t at = size_t(FieldIndex(field));
+    const double typed =
+        rt::ParseDoubleOrMissing(typedAt_[at] != 0 ? typedText_[at] : field->text());
+    if (typed == rt::MissingValue || std::isnan(typed)) {
+        // Text that is no number gives no value: the results read "error" and the typed text
+        // stays for the user to mend.
+        const DistributionFields before = ReadFields();
+        QLineEdit* results[] = {poisson ? eddf2_ : edpdf_, rank ? eddf2_ : nullptr};
+        for (QLineEdit* e : results)
+            if (e != nullptr) e->setText(QStringLiteral("error"));
+        for (QLineEdit* e : {edlp_, edup_, ed2p_})
+            if (e != field) e->clear();
+        lastResultLine_.clear();
+        MarkResults(before, field);
+        suppressExitRecalc_ = false;
+        return;
+    }
+    const double P = ClampProbability(typed);
+    // The other probability boxes are rewritten to match: they hold results from here on.
+    for (QLineEdit* e : {edlp_, edup_, ed2p_})
+        if (e != field && !poisson) typedAt_[size_t(FieldIndex(e))] = 0;
+    if (field == edlp_) {
+        edlp_->setText(ProbabilityText(P));
+        edup_->setText(ProbabilityText(1.0 - P));
+        ed2p_->setText(ProbabilityText(2.0 * std::min(P, 1.0 - P)));
+        RunInverse(field, TailsFromField(P, ProbabilityField::Lower), ProbabilityField::Lower,
+                   false);
+        return;
+    }
+    const ProbabilityField which =
+        field == edup_ ? ProbabilityField::Upper : ProbabilityField::TwoSided;
+    field->setText(ProbabilityText(P));
+    if (!poisson) {
+        const TailPair tails = TailsFromField(P, which);
+        edlp_->setText(ProbabilityText(tails.lower));
+        if (field == edup_)
+            ed2p_->setText(ProbabilityText(2.0 * std::min(P, 1.0 - P)));
+        else
+            edup_->setText(ProbabilityText(tails.upper));
+        RunInverse(field, tails, which, false);
+        return;
+    }
+    // Poisson: the probability belongs to the tail its box names. The count is solved when
+    // its box is empty, or holds a result while the user typed the mean.
+    const bool solveCount =
+        Blank(eddf_) || (typedAt_[1] == 0 && typedAt_[2] != 0 && !Blank(eddf2_));
+    RunInverse(field, TailPair{P, 1.0 - P}, which, solveCount);
+}
+
+void DistributionWindow::RunInverse(QLineEdit* source, const TailPair& tails,
+                                    ProbabilityField field, bool solveCount) {
     shell::SetBusyCursor();
     const int index = DistributionIndex();
     if (index >= 0) {
         DistributionFields f = ReadFields();
+        const DistributionFields before = f;
         InverseServices services;
         services.confirmLongPoissonSearch = [this] {
             shell::ClearBusyCursor();
@@ -288,8 +438,14 @@ void DistributionWindow::RunInverse(double P, ProbabilityField field) {
             shell::SetBusyCursor();
             return true;
         };
-        const QString line = ComputeInverse(index, P, field, f, services);
+        const QString line = ComputeInverse(index, tails, field, f, services, solveCount);
         WriteFields(f);
+        if (LabelTag() == QStringLiteral("p") && !line.isEmpty()) {
+            // Say which of the two the probability was turned into.
+            const bool count = solveCount || before.eddf.trimmed().isEmpty();
+            ShowParameterLabels(count ? kSolvedNote : QString(), count ? QString() : kSolvedNote);
+        }
+        MarkResults(before, source);
         if (DistributionTable()[size_t(index)].inverse != nullptr) lastResultLine_ = line;
     }
     shell::ClearBusyCursor();
@@ -299,24 +455,27 @@ void DistributionWindow::RunInverse(double P, ProbabilityField field) {
 void DistributionWindow::DoubleClick(QLineEdit* field) {
     const QString tag = LabelTag();
     const bool rankTag = tag == QStringLiteral("k") || tag == QStringLiteral("s");
+    // Empty boxes and text that is no number are left as they stand: neither is an input.
     if (field == edpdf_) {
-        edpdf_->setText(xval15(rt::ParseNumberInput(edpdf_->text())));
-        if (!eddf_->isHidden() && eddf_->text().isEmpty())
+        if (IsNumber(edpdf_->text())) edpdf_->setText(xval15(rt::ParseNumberInput(edpdf_->text())));
+        if (!eddf_->isHidden() && Blank(eddf_))
             eddf_->setFocus();
         else
-            RunForward();
+            Compute();
     } else if (field == eddf_) {
-        if (rankTag && !edpdf_->text().trimmed().isEmpty()) {
-            RunForward();
+        if (rankTag && !Blank(edpdf_)) {
+            Compute();
             return;
         }
-        eddf_->setText(xval15(std::max(0.0, rt::ParseNumberInput(eddf_->text()))));
-        if (!eddf2_->isHidden() && eddf2_->text().isEmpty())
+        if (IsNumber(eddf_->text()))
+            eddf_->setText(xval15(std::max(0.0, rt::ParseNumberInput(eddf_->text()))));
+        if (!eddf2_->isHidden() && Blank(eddf2_))
             eddf2_->setFocus();
         else
-            RunForward();
+            Compute();
     } else if (field == eddf2_) {
-        if (tag == QStringLiteral("p") || tag == QStringLiteral("nct")) {
+        if (!IsNumber(eddf2_->text())) {
+        } else if (tag == QStringLiteral("p") || tag == QStringLiteral("nct")) {
             eddf2_->setText(xval15(rt::ParseNumberInput(eddf2_->text())));
         } else {
             int32_t v = rt::ParseLongInput(eddf2_->text());
@@ -325,31 +484,9 @@ void DistributionWindow::DoubleClick(QLineEdit* field) {
             if (v <= 0 && tag.isEmpty()) v = 1;
             eddf2_->setText(rt::FormatGeneral(v));
         }
-        RunForward();
+        Compute();
     } else if (pFieldsEnabled_) {
-        double P = ClampProbability(ProbabilityInput(field->text()));
-        const bool poisson = tag == QStringLiteral("p");
-        if (field == edlp_) {
-            edlp_->setText(ProbabilityText(P));
-            edup_->setText(ProbabilityText(1.0 - P));
-            ed2p_->setText(ProbabilityText(2.0 * std::min(P, 1.0 - P)));
-            RunInverse(1.0 - P, ProbabilityField::Lower);
-        } else if (field == edup_) {
-            edup_->setText(ProbabilityText(P));
-            if (!poisson) {
-                edlp_->setText(ProbabilityText(1.0 - P));
-                ed2p_->setText(ProbabilityText(2.0 * std::min(P, 1.0 - P)));
-            }
-            RunInverse(P, ProbabilityField::Upper);
-        } else if (field == ed2p_) {
-            ed2p_->setText(ProbabilityText(P));
-            if (!poisson) {
-                P /= 2.0;
-                edlp_->setText(ProbabilityText(1.0 - P));
-                edup_->setText(ProbabilityText(P));
-            }
-            RunInverse(P, ProbabilityField::TwoSided);
-        }
+        Compute();
     }
 }
 
@@ -376,6 +513,7 @@ void DistributionWindow::Calculate() {
             DoubleClick(e);
             return;
         }
+    Compute();
 }
 
 void DistributionWindow::ConfidenceLimit(bool lower) {
@@ -386,7 +524,14 @@ void DistributionWindow::ConfidenceLimit(bool lower) {
     const double c = rt::ParseNumberInput(comboCl_->currentText()) / 100.0;
     QLineEdit* target = lower ? edup_ : ed2p_;
     target->setText(rt::FormatGeneral((1.0 - c) / 2.0));
-    DoubleClick(target);
+    // The limits are means for the count observed; without a count there is nothing to do.
+    if (Blank(eddf_)) {
+        eddf_->setFocus();
+        return;
+    }
+    MarkTyped(target);
+    RunInverse(target, TailPair{(1.0 - c) / 2.0, 1.0 - (1.0 - c) / 2.0},
+               lower ? ProbabilityField::Upper : ProbabilityField::TwoSided, false);
 }
 
 void DistributionWindow::SaveLine() {
@@ -410,6 +555,8 @@ bool DistributionWindow::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
         case QEvent::MouseButtonDblClick:
+            // A double-click asks for the calculation from this box.
+            if (!Blank(field)) MarkTyped(field);
             DoubleClick(field);
             return true;
         case QEvent::KeyPress: {

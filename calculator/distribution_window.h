@@ -45,8 +45,19 @@ private:
     void Calculate();
     void ConfidenceLimit(bool lower);
     void SaveLine();
+    // Calculates from the box the user typed last among those that hold text: the value (the
+    // mean for the Poisson distribution) forward, a probability inverse.
+    void Compute();
+    QLineEdit* Source() const;
     void RunForward();
-    void RunInverse(double P, ProbabilityField field);
+    void InverseFrom(QLineEdit* field);
+    void RunInverse(QLineEdit* source, const TailPair& tails, ProbabilityField field,
+                    bool solveCount);
+    // Boxes the calculation rewrote hold results from then on, the source excepted.
+    void MarkResults(const DistributionFields& before, const QLineEdit* source);
+    void ShowParameterLabels(const QString& countNote, const QString& meanNote);
+    int FieldIndex(const QObject* field) const;
+    void MarkTyped(QLineEdit* field);
     DistributionFields ReadFields() const;
     void WriteFields(const DistributionFields& f);
     QString LabelTag() const;
@@ -62,6 +73,13 @@ private:
     bool suppressExitRecalc_ = false;
     bool activated_ = false;
     bool unloaded_ = false;
+    // When the user last typed into each of the six boxes (0: never, or since rewritten with
+    // a result), in the order edpdf, eddf, eddf2, edlp, edup, ed2p.
+    std::array<quint64, 6> typedAt_{};
+    // What the user typed there: an inverse that shows the tail its answer reaches (Kendall,
+    // Spearman, a Poisson count) keeps solving for the probability asked for.
+    std::array<QString, 6> typedText_{};
+    quint64 typingClock_ = 0;
     QString resultsLog_;
     QString lastResultLine_;
 };

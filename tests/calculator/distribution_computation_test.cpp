@@ -217,6 +217,20 @@ TEST_F(RankInverses, CriticalValuesCarryTheirExactTail) {
     EXPECT_TRUE(k2.edpdf.isEmpty());
 }
 
+// S has the parity of n(n - 1)/2: a tau between two scores that occur gives the nearer one
+// (the larger when halfway), worked by hand.
+TEST(KendallScores, OnlyScoresThatOccur) {
+    struct Case {
+        double tau;
+        int32_t n, S;
+    };
+    const Case cases[] = {{0.5, 10, 23},  {-0.5, 10, -23}, {0.47, 10, 21}, {0.49, 10, 23},
+                          {0.45, 10, 21}, {0.5, 9, 18},    {1, 10, 45},    {0, 10, 1},
+                          {0, 9, 0},      {-1, 4, -6}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AttainableKendallScore(c.tau, c.n), c.S) << c.tau << " " << c.n;
+}
+
 using ResultLines = PointDecimal;
 
 TEST_F(ResultLines, ExactTexts) {
@@ -270,7 +284,7 @@ TEST_F(ResultLines, RefusedInputsShowError) {
         {"Poisson mean 0", 6, "", "3", "0", "error", "error", "error", nullptr},
         {"Poisson negative count", 6, "", "-1", "2", "error", "error", "error", nullptr},
         {"Kendall tau above 1", 7, "1.2", "10", "", nullptr, "error", nullptr, "error"},
-        {"Spearman with n = 3", 8, "0.5", "3", "", nullptr, "error", nullptr, "error"},
+        {"Spearman with n = 1", 8, "0.5", "1", "", nullptr, "error", nullptr, "error"},
         {"non-central t with df 0", 9, "1", "0", "0", "error", "error", nullptr, nullptr},
     };
     for (const Case& c : cases) {

@@ -51,6 +51,12 @@ protected:
         field->selectAll();
         QTest::keyClicks(field, text);
     }
+    // Empties a box as the user does: select its text and delete it.
+    static void Clear(QLineEdit* field) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+    }
     static void Click(QWidget& w, const char* name) {
         QTest::mouseClick(w.findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
     }
@@ -130,6 +136,266 @@ TEST_F(DistributionWindowTest, EachDistributionForwardAndInverse) {
             QTest::mouseDClick(p, Qt::LeftButton);
             EXPECT_NEAR(Shown(w, c.inverseField), c.inverse,
                         std::max(c.rel * std::fabs(c.inverse), c.index == 4 ? 5e-8 : 5e-16));
+        });
+    }
+}
+
+// Each calculation reads the boxes as they stand when Calculate is pressed: a parameter
+// changed after a result is used, in both directions, and the box the user typed last decides
+// the direction. Values from R (as named) or exact enumeration.
+TEST_F(DistributionWindowTest, CalculateReadsEveryBoxAsItStands) {
+    struct Case {
+        int index;
+        const char *value, *df, *df2;
+        const char* changed;  // parameter box changed before each Calculate
+        const char *forwardWith, *forwardField;
+        double forward;
+        const char *probabilityField, *P, *inverseWith, *inverseField;
+        double inverse, rel;
+    };
+    const Case cases[] = {
+        // R: pt(-3, 3); qt(1E-8, 10)
+        {1, "-3", "5", nullptr, "eddf", "3", "edlp", 0.028834442811218657, "edlp", "1E-08", "10",
+         "edpdf", -15.895687652513544, 1e-14},
+        // R: pf(3.5, 2, 12, lower = FALSE); qf(0.05, 3, 12, lower = FALSE) with dfn changed
+        {2, "3.5", "2", "10", "eddf2", "12", "edup", 0.063469615969142953, "edup", "0.05", nullptr,
+         "edpdf", 0, 0},
+        // R: pchisq(3.84, 2, lower = FALSE); qchisq(0.05, 4, lower = FALSE)
+        {3, "3.84", "1", nullptr, "eddf", "2", "edup", 0.14660696213035015, "edup", "0.05", "4",
+         "edpdf", 9.487729036781154, 1e-12},
+        // R: ptukey(3.5, 3, 10); qtukey(0.95, 3, 30)
+        {4, "3.5", "20", "3", "eddf", "10", "edlp", 0.9228966891613396, "edup", "0.05", "30",
+         "edpdf", 3.486420064766385, 2e-7},
+        // R: pbinom(5, 10, 0.5, lower = FALSE); no inverse
+        {5, "0.5", "10", "5", "eddf2", "6", "edup", 0.37695312500000011, nullptr, nullptr, nullptr,
+         nullptr, 0, 0},
+        // R: ppois(5, 3); the mean with P(X >= 6) = 0.025 is qchisq(0.025, 12) / 2
+        {6, nullptr, "5", "2.5", "eddf2", "3", "ed2p", 0.91608205796869657, "edup", "0.025",
+         nullptr, "eddf2", 0, 0},
+        // Exact P(S' >= 16), n = 12 (Mahonian numbers in R); for 0.05 and n = 8 the largest S
+        // with a tail above 0.05 is 14, P(S' >= 14) = 0.054340277777777779
+        {7, nullptr, "10", "16", "eddf", "12", "edup", 0.15540500699788895, "edup", "0.05", "8",
+         "edup", 0.054340277777777779, 1e-13},
+        // Exact P(D <= 10), n = 7 (all 5040 permutations in R); for 0.05 and n = 5 the critical
+        // D is 4 with P(D' < 4) = 1/24
+        {8, nullptr, "6", "10", "eddf", "7", "edup", 0.017063492063492062, "edup", "0.05", "5",
+         "edup", 1.0 / 24, 1e-13},
+        // R: pt(2, 10, ncp = 0.5); qt(0.05, 10, ncp = 1.5, lower = FALSE)
+        {9, "2", "10", "1", "eddf2", "0.5", "edlp", 0.90811109954230307, "edup", "0.05", "1.5",
+         "edpdf", 3.689789189411762, 1e-8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "distribution " << c.index);
+        Open(c.index, [&](DistributionWindow& w) {
+            TypeInputs(w, c.value, c.df, c.df2);
+            Type(Field(w, c.changed), QString::fromLatin1(c.forwardWith));
+            Click(w, "Calc");
+            // The studentized range shows seven decimals; PNCT holds about 12 digits.
+            const double tolerance = c.index == 4 ? 5e-8 : c.index == 9 ? 1e-11 : 1e-13;
+            EXPECT_NEAR(Shown(w, c.forwardField), c.forward, tolerance * c.forward);
+            if (c.probabilityField == nullptr) return;
+            QLineEdit* p = Field(w, c.probabilityField);
+            Type(p, QString::fromLatin1(c.P));
+            if (c.inverseWith != nullptr)
+                Type(Field(w, c.changed), QString::fromLatin1(c.inverseWith));
+            Click(w, "Calc");
+            if (c.rel > 0) {
+                EXPECT_NEAR(Shown(w, c.inverseField), c.inverse, c.rel * std::fabs(c.inverse));
+            } else {
+                EXPECT_FALSE(Field(w, c.inverseField)->text().isEmpty());
+            }
+            // The probability typed is still there (Kendall and Spearman show the tail their
+            // critical value reaches).
+            if (c.index != 7 && c.index != 8) {
+                const double P = QString::fromLatin1(c.P).toDouble();
+                EXPECT_NEAR(Shown(w, c.probabilityField), P, 1e-12 * P);
+            }
+        });
+    }
+    // The F inverse with its numerator changed after the P was typed, and the Poisson mean.
+    Open(2, [&](DistributionWindow& w) {
+        TypeInputs(w, "3.5", "2", "12");
+        Type(Field(w, "edup"), QStringLiteral("0.05"));
+        Type(Field(w, "eddf"), QStringLiteral("3"));
+        Click(w, "Calc");
+        // R: qf(0.05, 3, 12, lower = FALSE)
+        EXPECT_NEAR(Shown(w, "edpdf"), 3.4902948194976053, 1e-10);
+    });
+    Open(6, [&](DistributionWindow& w) {
+        TypeInputs(w, nullptr, "5", "2.5");
+        Type(Field(w, "edup"), QStringLiteral("0.025"));
+        Type(Field(w, "eddf"), QStringLiteral("6"));
+        Click(w, "Calc");
+        // R: qchisq(0.025, 12) / 2
+        EXPECT_NEAR(Shown(w, "eddf2"), 2.2018942534908508, 1e-9);
+        EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbup"))->text(),
+                  QStringLiteral("Probability of 6 or more events"));
+        EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbdf2"))->text(),
+                  QStringLiteral("Mean (solved from P)"));
+    });
+}
+
+// The steps of the report: t = -3 with df 5, then t cleared, lower P 1E-8 typed and df changed
+// to 3: the t of df 3 (R: qt(1E-8, 3)), and the P typed stays.
+TEST_F(DistributionWindowTest, StudentInverseUsesTheDegreesOfFreedomShown) {
+    Open(1, [&](DistributionWindow& w) {
+        TypeInputs(w, "-3", "5", nullptr);
+        EXPECT_NEAR(Shown(w, "edlp"), 0.015049623948731284, 1e-15);  // R: pt(-3, 5)
+        Clear(Field(w, "edpdf"));
+        Type(Field(w, "edlp"), QStringLiteral("1e-8"));
+        Type(Field(w, "eddf"), QStringLiteral("3"));
+        Click(w, "Calc");
+        EXPECT_NEAR(Shown(w, "edpdf"), -479.52506957973867, 1e-12 * 479.5);
+        EXPECT_EQ(Field(w, "edlp")->text(), QStringLiteral("1E-08"));
+        EXPECT_EQ(Field(w, "eddf")->text(), QStringLiteral("3"));
+    });
+}
+
+// An empty box is never an input: with F, df 2 and 10 typed and the focus in the empty upper
+// P box, Calculate gives the P of F (R: pf(3.5, 2, 10, lower = FALSE)), and the F stays.
+TEST_F(DistributionWindowTest, AnEmptyBoxIsNoInput) {
+    Open(2, [&](DistributionWindow& w) {
+        for (auto [name, text] : {std::pair{"edpdf", "3.5"}, {"eddf", "2"}, {"eddf2", "10"}})
+            Type(Field(w, name), QString::fromLatin1(text));
+        QTest::mouseClick(Field(w, "edup"), Qt::LeftButton);
+        Click(w, "Calc");
+        EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral("3.5"));
+        EXPECT_NEAR(Shown(w, "edup"), 0.07042962777237427, 1e-15);
+    });
+    // Both directions hold values: the one typed last decides. Normal: z typed after P.
+    Open(0, [&](DistributionWindow& w) {
+        Type(Field(w, "edup"), QStringLiteral("0.025"));
+        Type(Field(w, "edpdf"), QStringLiteral("1"));
+        QTest::mouseClick(Field(w, "edup"), Qt::LeftButton);
+        Click(w, "Calc");
+        EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral("1"));
+        EXPECT_NEAR(Shown(w, "edup"), 0.15865525393145707, 1e-15);  // R: pnorm(1, lower = F)
+    });
+    // An empty parameter computes nothing: t with df cleared.
+    Open(1, [&](DistributionWindow& w) {
+        TypeInputs(w, "2", "10", nullptr);
+        Clear(Field(w, "eddf"));
+        Click(w, "Calc");
+        EXPECT_TRUE(Field(w, "eddf")->text().isEmpty());
+        for (const char* f : {"edlp", "edup", "ed2p"})
+            EXPECT_TRUE(Field(w, f)->text().isEmpty()) << f;
+    });
+}
+
+// The inverses keep a double's digits for tails typed far out, in either tail box.
+// R: qnorm(1E-10), qt(1E-8, 10), qnorm(1E-10, lower = FALSE)
+TEST_F(DistributionWindowTest, InversesToFullPrecision) {
+    struct Case {
+        int index;
+        const char *df, *field, *P;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, nullptr, "edlp", "1E-10", -6.3613409024040557},
+        {0, nullptr, "edup", "1E-10", 6.3613409024040557},
+        {1, "10", "edlp", "1E-8", -15.895687652513544},
+        {1, "10", "edup", "1E-8", 15.895687652513544},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.index << " " << c.field);
+        Open(c.index, [&](DistributionWindow& w) {
+            if (c.df != nullptr) Type(Field(w, "eddf"), QString::fromLatin1(c.df));
+            Type(Field(w, c.field), QString::fromLatin1(c.P));
+            Click(w, "Calc");
+            EXPECT_NEAR(Shown(w, "edpdf"), c.expected, 4e-15 * std::fabs(c.expected));
+        });
+    }
+}
+
+// Text that is no number gives no figure: "error" (or nothing) in every result box.
+TEST_F(DistributionWindowTest, TextIsNoNumber) {
+    Open(3, [&](DistributionWindow& w) {
+        TypeInputs(w, "abc", "2", nullptr);
+        EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral("abc"));
+        EXPECT_EQ(Field(w, "edup")->text(), QStringLiteral("error"));
+        Type(Field(w, "edup"), QStringLiteral("xyz"));
+        Click(w, "Calc");
+        EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral("error"));
+        EXPECT_EQ(Field(w, "edup")->text(), QStringLiteral("xyz"));
+    });
+    Open(1, [&](DistributionWindow& w) {
+        TypeInputs(w, "2", "ten", nullptr);
+        for (const char* f : {"edlp", "edup", "ed2p"})
+            EXPECT_EQ(Field(w, f)->text(), QStringLiteral("error")) << f;
+    });
+}
+
+// Poisson inverse: with the mean given and the count empty the count is solved (R: qpois(0.9,
+// 2.5) = 5, and the smallest n with P(X >= n) <= 0.05 is qpois(0.05, 2.5, lower = FALSE) + 1 =
+// 6); the labels name that count and the figures are its own (R: dpois, ppois).
+TEST_F(DistributionWindowTest, PoissonInverseNamesItsCount) {
+    struct Case {
+        const char *field, *P;
+        const char* count;
+        double equal, more, fewer;
+    };
+    const Case cases[] = {
+        // R: dpois(5, 2.5), ppois(4, 2.5, lower = FALSE), ppois(5, 2.5)
+        {"ed2p", "0.9", "5", 0.066800942890542628, 0.10882198108584877, 0.95797896180469388},
+        // R: dpois(6, 2.5), ppois(5, 2.5, lower = FALSE), ppois(6, 2.5)
+        {"edup", "0.05", "6", 0.027833726204392766, 0.042021038195306087, 0.98581268800908661},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Open(6, [&](DistributionWindow& w) {
+            TypeInputs(w, nullptr, "3", "2.5");
+            Clear(Field(w, "eddf"));
+            Type(Field(w, c.field), QString::fromLatin1(c.P));
+            Click(w, "Calc");
+            EXPECT_EQ(Field(w, "eddf")->text(), QString::fromLatin1(c.count));
+            EXPECT_EQ(Field(w, "eddf2")->text(), QStringLiteral("2.5"));
+            const QString n = QString::fromLatin1(c.count);
+            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblp"))->text(),
+                      QStringLiteral("Probability of ") + n + QStringLiteral(" events"));
+            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbup"))->text(),
+                      QStringLiteral("Probability of ") + n + QStringLiteral(" or more events"));
+            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lb2p"))->text(),
+                      QStringLiteral("Probability of ") + n + QStringLiteral(" or fewer events"));
+            EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbdf"))->text(),
+                      QStringLiteral("Number of random events (solved from P)"));
+            EXPECT_NEAR(Shown(w, "edlp"), c.equal, 1e-14);
+            EXPECT_NEAR(Shown(w, "edup"), c.more, 1e-14);
+            EXPECT_NEAR(Shown(w, "ed2p"), c.fewer, 1e-14);
+        });
+    }
+    // With the count given the mean is solved, and the window says so; the labels name the
+    // count used. R: the mean with P(X <= 1) = 0.9 is qchisq(0.1, 4) / 2.
+    Open(6, [&](DistributionWindow& w) {
+        Type(Field(w, "eddf"), QStringLiteral("1"));
+        Type(Field(w, "ed2p"), QStringLiteral("0.9"));
+        Click(w, "Calc");
+        EXPECT_NEAR(Shown(w, "eddf2"), 0.53181160838961206, 1e-9);
+        EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbup"))->text(),
+                  QStringLiteral("Probability of 1 or more events"));
+        EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbdf2"))->text(),
+                  QStringLiteral("Mean (solved from P)"));
+        EXPECT_NEAR(Shown(w, "edup"), 1 - std::exp(-0.53181160838961206), 1e-9);
+    });
+}
+
+// Kendall's S shown is one the score takes (the parity of n(n - 1)/2), and the P is its tail:
+// tau 0.5, n 10 gives S = 23 (22.5 is nearest 23), exact P(S' >= 23) = 0.023311287477954145
+// (Mahonian numbers in R). Spearman's rho for n = 2 and 3 is exact: P(rho >= 1) = 1/2 for n = 2,
+// P(rho >= 0.5) = 1/2 for n = 3 (all permutations).
+TEST_F(DistributionWindowTest, RankStatisticsExactAtEveryN) {
+    Open(7, [&](DistributionWindow& w) {
+        TypeInputs(w, "0.5", "10", nullptr);
+        Click(w, "Calc");
+        EXPECT_EQ(Field(w, "eddf2")->text(), QStringLiteral("23"));
+        EXPECT_NEAR(Shown(w, "edup"), 0.023311287477954145, 1e-14);
+    });
+    const std::pair<const char*, const char*> spearman[] = {{"2", "1"}, {"3", "0.5"}};
+    for (const auto& [n, rho] : spearman) {
+        SCOPED_TRACE(n);
+        Open(8, [&](DistributionWindow& w) {
+            TypeInputs(w, rho, n, nullptr);
+            Click(w, "Calc");
+            EXPECT_NEAR(Shown(w, "edup"), 0.5, 1e-15);
         });
     }
 }
@@ -270,11 +536,12 @@ TEST_F(DistributionWindowTest, CommaDecimalSymbol) {
 TEST_F(DistributionWindowTest, SavedLinesReachAReport) {
     report::TemplateChecker check;
     Open(2, [&](DistributionWindow& w) {
-        // Before the first calculation leaving a field keeps its text: typed braces and
-        // backslashes reach the line as they stand.
+        // Text that is no number gives no figure and no line to save.
         TypeInputs(w, "3\\{}", "4", "12");
-        EXPECT_TRUE(w.LastResultLine().startsWith(QStringLiteral("P(F 3\\{}, dfn 4, dfd 12)")))
-            << w.LastResultLine().toStdString();
+        EXPECT_EQ(Field(w, "edup")->text(), QStringLiteral("error"));
+        EXPECT_TRUE(w.LastResultLine().isEmpty()) << w.LastResultLine().toStdString();
+        Type(Field(w, "edpdf"), QStringLiteral("3"));
+        Click(w, "Calc");
         Click(w, "Save");
         QTest::mouseClick(w.findChild<QRadioButton*>(QStringLiteral("Test_6")), Qt::LeftButton);
         TypeInputs(w, nullptr, "3", "2.5");
@@ -291,7 +558,8 @@ TEST_F(DistributionWindowTest, SavedLinesReachAReport) {
         "P(Poisson n 3, \u00b5 2.5) = 0.213763017249736 for n events,  0.45618688411667 for n or "
         "more events,  0.757576133133066 for n or fewer events")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("P(F 3\\{}, dfn 4, dfd 12) = 1 upper")))
+    // R: pf(3, 4, 12, lower = FALSE)
+    EXPECT_TRUE(text.contains(QStringLiteral("P(F 3, dfn 4, dfd 12) = 0.0625 upper")))
         << text.toStdString();
     // Closing with an empty log writes nothing.
     const QString before = r->Out->TextString();
