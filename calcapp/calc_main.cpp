@@ -147,6 +147,7 @@ calculator::CalculatorServices CalculatorProgramServices(QWidget** owner) {
     s.sink = CopyTextToClipboard;
     s.checkRegionalSettings = [owner] { return CheckRegionalSettings(owner ? *owner : nullptr); };
     s.evaluator = numeric::CalculatorParameters();
+    s.evaluator.fullPrecision = true;
     return s;
 }
 

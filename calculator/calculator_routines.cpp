@@ -38,6 +38,7 @@ CalculatorServices MainProgramCalculatorServices() {
     s.sink = [](const QString& text) { report::AppendTextToChosenReport(text); };
     s.checkRegionalSettings = [] { return shell::CheckRegionalSettings(); };
     s.evaluator = numeric::MainProgramParameters();
+    s.evaluator.fullPrecision = true;
     return s;
 }
 

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numeric/expression_evaluator.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,35 @@ QString Text(double v) {
         g.error = true;
         return QStringLiteral("0");
     }
+    if (g.params.fullPrecision) {
+        QString t = QString::number(v, 'g', QLocale::FloatingPointShortest).toUpper();
+        if (g.ds != QStringLiteral(".")) t.replace(u'.', g.ds);
+        return t;
+    }
     return rt::FormatGeneral(v, g.ds);
+}
+
+// Every operator of arithmetic needs an operand on either side: "2+*3", "*5", "5*" and "5-"
+// are malformed. A sign may follow an operator ("2*-3"). Quoted texts are not looked into.
+bool OperatorsHaveOperands(const QString& formula) {
+    QString t = formula;
+    t.replace(QStringLiteral("**"), QStringLiteral("^"));
+    const QString binary = QStringLiteral("*/\\^");
+    bool quoted = false;
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = t.at(i);
+        if (c == u'"') quoted = !quoted;
+        if (quoted || c == u'"') continue;
+        const bool isBinary = binary.contains(c);
+        if (!isBinary && !IsSign(c)) continue;
+        const QChar next = i + 1 < n ? t.at(i + 1) : QChar();
+        if (next.isNull() || binary.contains(next) || next == u')') return false;
+        if (!isBinary) continue;
+        const QChar prev = i > 0 ? t.at(i - 1) : QChar();
+        if (prev.isNull() || binary.contains(prev) || IsSign(prev) || prev == u'(') return false;
+    }
+    return true;
 }
 
 double Val(const QString& text) {
@@ -807,6 +836,7 @@ double EvaluateExpression(const QString& text, const EvaluatorParameters& parame
             QStringLiteral(" Expression nested too deeply, use fewer parentheses");
         return rt::MissingValue;
     }
+    if (!OperatorsHaveOperands(s)) return rt::MissingValue;
     ResolveParentheses(s);
     if (g.error) return rt::MissingValue;
     double v = ReadsWhole(s) ? Val(s) : rt::MissingValue;

@@ -18,6 +18,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/profile/profile_file.h"
+#include "platform/runtime/app_folders.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
 #include "tests/qt_test_app.h"
@@ -109,6 +110,31 @@ TEST_F(CalculatorProgram, KeepsItsPlaceBetweenRuns) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->pos(), moved);
     delete again;
+    // Nothing is written beside the program: an installed copy cannot write there.
+    EXPECT_FALSE(QFile::exists(rt::ProgramFolder() + QStringLiteral("/Korvane.ini")));
+}
+
+// Expressions typed key by key: a malformed one is an error, and each step keeps a double's
+// digits. R: sqrt(2)^2 - 2 = 4.440892e-16.
+TEST_F(CalculatorProgram, MalformedExpressionsAndPowers) {
+    calculator::CalculatorWindow* w = StartCalculatorProgram();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    auto* text = w->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    const std::pair<const char*, const char*> cases[] = {
+        {"2+*3", "error"}, {"3/*2", "error"},
+        {"2+", "error"},   {"sqrt(2)^2-2", " 4.44089209850063E-16"},
+        {"2^10", " 1024"},
+    };
+    for (const auto& [expression, result] : cases) {
+        text->clear();
+        QTest::keyClicks(text, QString::fromLatin1(expression));
+        QTest::keyClick(text, Qt::Key_Return);
+        EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("Solution"))->text(),
+                  QString::fromLatin1(result))
+            << expression;
+    }
+    delete w;
 }
 
 TEST_F(CalculatorProgram, ExportGoesToTheClipboard) {

@@ -190,6 +190,33 @@ TEST_F(CalculatorInProgram, ToolsEntryOpensTheProgramsWindow) {
     EXPECT_EQ(OpenedCalculatorWindow(), nullptr);
 }
 
+// Tools > Calculator, expressions typed key by key: a malformed one is an error, and powers
+// keep a double's digits. R: sqrt(2)^2 - 2 = 4.440892e-16; 2^0.5 = 1.414214.
+TEST_F(CalculatorInProgram, MalformedExpressionsAndFullPrecision) {
+    main->ToolbarCommand(QStringLiteral("Calculator"));
+    FlushEvents();
+    CalculatorWindow* w = OpenedCalculatorWindow();
+    ASSERT_NE(w, nullptr);
+    const std::pair<const char*, const char*> cases[] = {
+        {"2+*3", "error"},
+        {"2*/3", "error"},
+        {"5-", "error"},
+        {"2^*3", "error"},
+        {"2*-3", " -6"},
+        {"sqrt(2)^2-2", " 4.44089209850063E-16"},
+        {"2^0.5", " 1.4142135623731"},
+        {"(0.1+0.2)*10-3", " 4.44089209850063E-16"},
+    };
+    for (const auto& [expression, result] : cases) {
+        Text1(*w)->clear();
+        QTest::keyClicks(Text1(*w), QString::fromLatin1(expression));
+        QTest::keyClick(Text1(*w), Qt::Key_Return);
+        EXPECT_EQ(Solution(*w), QString::fromLatin1(result)) << expression;
+    }
+    w->close();
+    FlushEvents();
+}
+
 // Closing the program asks about the saved results first, while the reports are still open.
 TEST_F(CalculatorInProgram, CloseDownAsksWhileTheReportIsOpen) {
     report::ReportForm* r = NewReport();

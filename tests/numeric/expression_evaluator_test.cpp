@@ -173,8 +173,27 @@ TEST_F(ExpressionEvaluator, FormulaTable) {
         {"(-3)!", F},
         {"LOG!(-1)", F},
         {"LOG!(-1)*0", F},
+        // an operator with no operand on one side is malformed
+        {"2+*3", F},
+        {"2*/3", F},
+        {"2^*3", F},
+        {"2-", F},
+        {"(2*)3", F},
+        {"2*(-3)", -6},
     };
     for (const auto& c : cases) Check(c, EvaluateExpression(QString::fromUtf8(c.formula)));
+}
+
+// With full precision each step's value keeps every digit of its double.
+// R: sqrt(2)^2 - 2 = 4.440892098500626e-16; (0.1 + 0.2) * 10 - 3 = 4.440892098500626e-16.
+TEST_F(ExpressionEvaluator, FullPrecisionSteps) {
+    EvaluatorParameters full = MainProgramParameters();
+    full.fullPrecision = true;
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("SQRT(2)^2-2"), full), 4.440892098500626e-16);
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("(0.1+0.2)*10-3"), full), 4.440892098500626e-16);
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("2^0.5*2^0.5"), full), 2.0000000000000004);
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("1E-300*1E-10"), full), 1e-310);
+    EXPECT_EQ(EvaluateExpression(QStringLiteral("-2^2+1"), full), 5);
 }
 
 TEST_F(ExpressionEvaluator, LastResultFollowsEvaluations) {
