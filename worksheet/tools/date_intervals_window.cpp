@@ -46,6 +46,13 @@ int& RememberedUnit() {
     return unit;
 }
 
+// 1 March 1970 as the program writes dates under the user's regional settings, which is
+// also a form the reference box reads.
+QString ExampleDateText() {
+    return grid::formatDateSerial(grid::dateSerial(QDate(1970, 3, 1)),
+                                  grid::dateEntryCode(QLocale(), true, false));
+}
+
 QString GeneralDateText(const QDateTime& when) {
     const QLocale locale;
     return grid::formatDateSerial(grid::dateSerial(when.date(), when.time()),
@@ -64,10 +71,12 @@ DatesForm::DatesForm(QWidget* owner) : QDialog(owner) {
     reference_ = new QLineEdit(this);
     top->addWidget(reference_, 1);
     layout->addLayout(top);
-    auto* hint =
-        new QLabel(tr("Enter a date (e.g. 1/3/70), a time (e.g. 10:00:00) or both date and "
-                      "time (e.g. 1/3/70 10:00:00) in the box above."),
-                   this);
+    const QString example = ExampleDateText();
+    auto* hint = new QLabel(tr("Enter a date (e.g. %1), a time (e.g. 10:00:00) or both date and "
+                               "time (e.g. %1 10:00:00) in the box above.")
+                                .arg(example),
+                            this);
+    hint->setObjectName(QStringLiteral("Label3"));
     hint->setWordWrap(true);
     layout->addWidget(hint);
     auto* middle = new QGridLayout;
@@ -158,7 +167,7 @@ void RunDateIntervals(int32_t help) {
     const int32_t r0 = firstRows[0];
     const int32_t last = r0 + rowCounts[0] - 1;
     std::vector<QString> table(static_cast<size_t>(rowCounts[0]));
-    int32_t firstDate = 0, lastDate = 0, converted = 0, titleRow = 0;
+    int32_t firstDate = 0, lastDate = 0, converted = 0, titleRow = 0, unread = 0;
     QString title;
     for (int32_t w = r0; w <= last; ++w) {
         const int16_t type = source->cellType(w, c);
@@ -177,8 +186,9 @@ void RunDateIntervals(int32_t help) {
             cell = QString::number(DateInterval(form.reference(), source->number(w, c), unit));
             lastDate = w;
             ++converted;
-        } else if (number) {
-            cell = QStringLiteral("*");
+        } else {
+            if (number) cell = QStringLiteral("*");
+            if (w != titleRow) ++unread;
         }
     }
     if (titleRow == 0) title = GetColumnTitle(*source, 0, c);
@@ -211,6 +221,17 @@ void RunDateIntervals(int32_t help) {
     book.fitColumnWidths(grid::CellRange{1, f, grid::kMaxRows, f});
     book.setSelection(std::max(titleRow, 1), f, lastDate, f);
     out->inp()->setFocus();
+    if (unread > 0) {
+        // Cells that are not dates get no interval; the user hears of them.
+        shell::ClearBusyCursor();
+        dlg::ShowCenteredMessage(
+            (unread == 1 ? QStringLiteral("1 cell")
+                         : QString::number(unread) + QStringLiteral(" cells")) +
+                QStringLiteral(" of the selection could not be read as a date or time and got "
+                               "no interval. Dates are read as %1 (e.g. %2).")
+                    .arg(grid::dateEntryCode(QLocale(), true, false), ExampleDateText()),
+            dlg::kExclamation, kCaption);
+    }
     ReleaseAnalysisData();
 }
 

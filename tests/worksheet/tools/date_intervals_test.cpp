@@ -1,9 +1,11 @@
 // date_intervals_test.cpp: Date & Time Intervals from its Data menu item: calendar units, the
 // title, plain numbers and texts among the dates, a refused reference, and Undo.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "platform/grid/date_cells.h"
 #include "tests/worksheet/tools/data_tools_fixture.h"
@@ -79,9 +81,13 @@ TEST_F(DateIntervalsTest, IntervalsStandBesideTheirDates) {
     const QStringList before = Snapshot();
     // A reference that is no date is refused and the dialog stays.
     Run({"yesterday", "2000-01-01"}, 1);
-    ASSERT_EQ(messages->Shown().size(), 1u);
+    ASSERT_EQ(messages->Shown().size(), 2u);
     EXPECT_TRUE(messages->Shown()[0].prompt.startsWith("Error: "))
         << messages->Shown()[0].prompt.toStdString();
+    // "5", "text" and "2" are no dates, and the user is told so.
+    EXPECT_TRUE(messages->Shown()[1].prompt.startsWith(
+        "3 cells of the selection could not be read as a date or time and got no interval."))
+        << messages->Shown()[1].prompt.toStdString();
     const QString reference =
         grid::formatDateSerial(Serial(2000, 1, 1), grid::dateEntryCode(QLocale(), true, false));
     EXPECT_EQ(Col(2, 1, 7), ("Admitted~Weeks from " + reference + "|0|10|*|-2||").toStdString());
@@ -93,6 +99,35 @@ TEST_F(DateIntervalsTest, IntervalsStandBesideTheirDates) {
     EXPECT_EQ(Col(2, 2, 3), "-6|1776");
     Run({"2000-01-01"}, -1);  // Cancel
     EXPECT_EQ(shownUnit_, 4);
+}
+
+// The hint's example date is one the program reads: typed (keys) into the reference box it is
+// accepted, and a cell holding it is a date. Days from 1 March 1970 to 1 January 2000: 10898
+// (R: as.Date("2000-01-01") - as.Date("1970-03-01")); a cell that is no date is counted.
+TEST_F(DateIntervalsTest, TheHintShowsAFormatThatIsRead) {
+    const QString example =
+        grid::formatDateSerial(Serial(1970, 3, 1), grid::dateEntryCode(QLocale(), true, false));
+    Book({{"Admitted", example.toUtf8().constData(), "2000-01-01", "no date"}});
+    QString hint;
+    korvane::testing::WhenModalShown([&](QWidget* w) {
+        auto* f = qobject_cast<DatesForm*>(w);
+        if (f == nullptr) return;
+        hint = f->findChild<QLabel*>(QStringLiteral("Label3"))->text();
+        f->Text1()->selectAll();
+        QTest::keyClicks(f->Text1(), example);
+        f->Option1(0)->setChecked(true);
+        QTest::mouseClick(f->okButton(), Qt::LeftButton);
+    });
+    outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+    Select(1, 1, 4, 1);
+    Trigger("M_Datax_2");
+    EXPECT_TRUE(hint.startsWith(QStringLiteral("Enter a date (e.g. ") + example + u')'))
+        << hint.toStdString();
+    EXPECT_EQ(Col(2, 1, 4), ("Admitted~Days from " + example + "|0|10898|").toStdString());
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_TRUE(messages->Shown()[0].prompt.startsWith(
+        "1 cell of the selection could not be read as a date or time"))
+        << messages->Shown()[0].prompt.toStdString();
 }
 
 TEST_F(DateIntervalsTest, NumbersAreNoDates) {
