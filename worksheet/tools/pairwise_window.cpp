@@ -116,13 +116,22 @@ void RunPairwiseColumns(int16_t mode) {
                                        "so few points."),
                         dlg::kExclamation, kCaption);
                 } else {
-                    const MedianSlope m = MedianWithInterval(results, s);
+                    MedianSlope m = MedianWithInterval(results, s);
+                    // An interval with one end out of reach is no interval: both ends are
+                    // marked, and the user is told why.
+                    const bool reached = m.lower != MissingValue && m.upper != MissingValue;
+                    if (!reached) m.lower = m.upper = MissingValue;
                     title += QStringLiteral(" [Median slope (") +
                              report::FormatStat(100 * *level, 2) + QStringLiteral("% CI)= ") +
                              report::FormatStatDefault(m.median) + QStringLiteral(" (") +
                              Limit(m.lower) + QStringLiteral(" to ") + Limit(m.upper) +
                              QStringLiteral(")]");
                     book.setText(1, column, title);
+                    if (!reached)
+                        dlg::ShowCenteredMessage(
+                            QStringLiteral("There are too few slopes for the confidence "
+                                           "interval at this level: its limits are shown as *."),
+                            dlg::kExclamation, kCaption);
                 }
             }
         }

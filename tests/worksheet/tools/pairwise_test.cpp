@@ -83,16 +83,39 @@ TEST_F(DataToolsTest, PairwiseItemsWriteTheirColumn) {
         Undo();
         EXPECT_EQ(Snapshot(), before);
     }
-    // The median slope in the title; the limits of so few points are "*".
-    Book({{"Y", "2", "4", "5", "8"}, {"X", "1", "2", "2", "4"}});
-    Select(1, 1, 5, 1);
-    Select(1, 2, 5, 2);
-    messages->Queue(platform::dialogs::kResultYes);
-    outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
-    Trigger("M_Pairwise_3");
-    const QString title = form_->book().entry(1, 3);
-    EXPECT_TRUE(title.startsWith("Slopes(X, Y) [Median slope (")) << title.toStdString();
-    EXPECT_TRUE(title.endsWith("% CI)= 2 (* to *)]")) << title.toStdString();
+}
+
+// The median slope in the title. When a limit's rank falls outside the slopes both limits are
+// "*" and a message says why: with 5 points at 95 % Kendall's critical S is 8 (exact
+// P(S >= 8) = 0.0417, P(S >= 10) = 0.0083, n = 5), and with x = 1, 2, 2, 3, 4 there are 9
+// slopes, so the lower rank is (9 - 8) / 2 = 0 while the upper, 8, is a slope.
+TEST_F(DataToolsTest, MedianSlopeIntervalOutOfReach) {
+    struct Case {
+        std::vector<std::vector<const char*>> columns;
+        const char* titleEnd;
+    };
+    const Case cases[] = {
+        {{{"Y", "2", "4", "5", "8"}, {"X", "1", "2", "2", "4"}}, "% CI)= 2 (* to *)]"},
+        // Slopes by hand: 1, 2, 2, 1, 3, 1, 2, 0.5, -1; median 1.
+        {{{"Y", "1", "2", "3", "5", "4"}, {"X", "1", "2", "2", "3", "4"}}, "% CI)= 1 (* to *)]"},
+    };
+    for (const Case& c : cases) {
+        Book(c.columns);
+        const int32_t rows = int32_t(c.columns[0].size());
+        Select(1, 1, rows, 1);
+        Select(1, 2, rows, 2);
+        messages->ClearShown();
+        messages->Queue(platform::dialogs::kResultYes);
+        outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+        Trigger("M_Pairwise_3");
+        const QString title = form_->book().entry(1, 3);
+        EXPECT_TRUE(title.startsWith("Slopes(X, Y) [Median slope (")) << title.toStdString();
+        EXPECT_TRUE(title.endsWith(QString::fromLatin1(c.titleEnd))) << title.toStdString();
+        ASSERT_FALSE(messages->Shown().empty());
+        EXPECT_EQ(messages->Shown().back().prompt,
+                  QStringLiteral("There are too few slopes for the confidence interval at this "
+                                 "level: its limits are shown as *."));
+    }
 }
 
 }  // namespace
