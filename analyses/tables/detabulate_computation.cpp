@@ -15,8 +15,11 @@ DetabulateResult ExpandCountTable(const std::vector<std::vector<CountCell>>& col
         rows = std::max(rows, column.size());
         for (const CountCell& cell : column) {
             if (cell.kind == CountCell::Empty) continue;
-            if (cell.kind != CountCell::Number || !(cell.value >= 0) ||
-                !std::isfinite(cell.value)) {
+            if (cell.kind != CountCell::Number) {
+                r.fault = kDetabulateTextCell;
+                return r;
+            }
+            if (!(cell.value >= 0) || !std::isfinite(cell.value)) {
                 r.fault = kDetabulateInvalidCell;
                 return r;
             }

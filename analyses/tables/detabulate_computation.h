@@ -14,8 +14,9 @@ struct CountCell {
     double value = 0;
 };
 
-inline constexpr int32_t kDetabulateInvalidCell = 1;  // a negative, text or other non-number
+inline constexpr int32_t kDetabulateInvalidCell = 1;  // a negative or not finite count
 inline constexpr int32_t kDetabulateTooMany = 2;      // more than 64000 observations
+inline constexpr int32_t kDetabulateTextCell = 3;     // text or another non-number, as labels
 
 inline constexpr int64_t kDetabulateLimit = 64000;
 

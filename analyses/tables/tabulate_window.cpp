@@ -139,6 +139,16 @@ void RunDetabulate() {
         launch::ShowInvalidInputError();
         return Tail();
     }
+    if (r.fault == kDetabulateTextCell) {
+        // The usual selection mistake: a table as Tabulate writes it, labels included.
+        shell::ClearBusyCursor();
+        dialogs::ShowCenteredMessage(
+            launch::kInvalidInputText +
+                QStringLiteral("\r\n\r\nSelect only the numeric counts of the table, without "
+                               "its labels or headings."),
+            dialogs::kExclamation | dialogs::kHelpButton, QStringLiteral("Detabulate"));
+        return Tail();
+    }
     if (r.fault == kDetabulateTooMany) {
         shell::ClearBusyCursor();
         dialogs::ShowCenteredMessage(

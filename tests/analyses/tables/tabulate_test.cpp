@@ -42,7 +42,7 @@ TEST(Detabulate, CellsKeepTheirRows) {
          {1, 1, 1, 1, 1, 1, 2},
          {1, 1, 2, 2, 2, 2, 2}},
         {"negative cell", {{{K::Number, -1}}, {{K::Number, 2}}}, kDetabulateInvalidCell, {}, {}},
-        {"text cell", {{{K::Other, 0}}, {{K::Number, 2}}}, kDetabulateInvalidCell, {}, {}},
+        {"text cell", {{{K::Other, 0}}, {{K::Number, 2}}}, kDetabulateTextCell, {}, {}},
         // The limit counts the rows written: 60000 + 4000 passes, one more does not.
         {"at the limit", {{{K::Number, 60000}}, {{K::Number, 4000}}}, 0, {}, {}},
         {"over the limit", {{{K::Number, 60000}}, {{K::Number, 4001}}}, kDetabulateTooMany, {}, {}},
@@ -114,16 +114,44 @@ TEST_F(TabulateTest, DetabulateWritesOneRowPerObservation) {
 }
 
 TEST_F(TabulateTest, DetabulateRefusesANegativeOrTextCell) {
-    for (const char* bad : {"-2", "many"}) {
+    const QString kCountsOnly = QStringLiteral(
+        "Error: invalid data input.\r\n\r\nSelect only the numeric counts of the table, "
+        "without its labels or headings.");
+    const std::pair<const char*, QString> cases[] = {
+        {"-2", QStringLiteral("Error: invalid data input.")}, {"many", kCountsOnly}};
+    for (const auto& [bad, prompt] : cases) {
         SCOPED_TRACE(bad);
         messages->ClearShown();
         platform::grid::Workbook& book = NewBook({{"first", {"2", bad}}, {"second", {"0", "3"}}});
         Select(Columns({1, 2}, 3));
         worksheet::CallMenuRoutine("RunDetabulate", worksheet::MenuCall{140783, 0});
         ASSERT_FALSE(MessagePrompts().empty());
-        EXPECT_EQ(MessagePrompts().back(), "Error: invalid data input.");
+        EXPECT_EQ(MessagePrompts().back(), prompt);
         EXPECT_EQ(book.sheetCount(), 1);
     }
+}
+
+// The table Tabulate has just written, selected with its label column: the refusal says what
+// to select.
+TEST_F(TabulateTest, DetabulateOfATabulatedTableWithItsLabels) {
+    platform::grid::Workbook& book = NewBook(
+        RecordColumns({"Smoker", "Sex"}, {{{"no", "F"}, 3}, {{"no", "M"}, 2}, {{"yes", "F"}, 1}}));
+    Select(Columns({1}, 7));
+    Select(Columns({2}, 7));
+    AnswerMessage(dialogs::kResultYes);  // sorted
+    resultChooser->answers = {"New Sheet in Book 1"};
+    worksheet::CallMenuRoutine("RunTabulate", worksheet::MenuCall{140782, 0});
+    ASSERT_EQ(book.sheetCount(), 2);
+    book.setCurrentSheet(1);
+    ASSERT_EQ(book.text(2, 1), "Smoker:no");
+    messages->ClearShown();
+    Select(Columns({1, 2, 3}, 3));
+    worksheet::CallMenuRoutine("RunDetabulate", worksheet::MenuCall{140783, 0});
+    ASSERT_FALSE(MessagePrompts().empty());
+    EXPECT_TRUE(MessagePrompts().back().contains(
+        QStringLiteral("Select only the numeric counts of the table")))
+        << MessagePrompts().back().toStdString();
+    EXPECT_EQ(book.sheetCount(), 2);
 }
 
 }  // namespace
