@@ -60,7 +60,10 @@ bool IsNumber(const QString& text) {
     return v != rt::MissingValue && !std::isnan(v);
 }
 
-const QString kSolvedNote = QStringLiteral(" (solved from P)");
+// The Poisson inverse solves for the count or the mean; its label then says so, short
+// enough to stay clear of the confidence-limit buttons.
+const QString kSolvedCount = QStringLiteral("Number of events (solved)");
+const QString kSolvedMean = QStringLiteral("Mean (solved)");
 
 }  // namespace
 
@@ -291,12 +294,12 @@ void DistributionWindow::WriteFields(const DistributionFields& f) {
     for (QLabel* l : {lblp_, lbup_, lb2p_}) l->adjustSize();
 }
 
-void DistributionWindow::ShowParameterLabels(const QString& countNote, const QString& meanNote) {
+void DistributionWindow::ShowParameterLabels() {
     const int index = DistributionIndex();
     if (index < 0) return;
     const DistributionRow& row = DistributionTable()[size_t(index)];
-    if (row.dfLabel) lbdf_->setText(QString::fromUtf8(row.dfLabel) + countNote);
-    if (row.df2Label) lbdf2_->setText(QString::fromUtf8(row.df2Label) + meanNote);
+    if (row.dfLabel) lbdf_->setText(QString::fromUtf8(row.dfLabel));
+    if (row.df2Label) lbdf2_->setText(QString::fromUtf8(row.df2Label));
     lbdf_->adjustSize();
     lbdf2_->adjustSize();
 }
@@ -358,7 +361,7 @@ void DistributionWindow::RunForward() {
         const DistributionFields before = f;
         lastResultLine_ = ComputeTailProbabilities(index, f);
         WriteFields(f);
-        ShowParameterLabels(QString(), QString());
+        ShowParameterLabels();
         MarkResults(before, nullptr);
     }
     shell::ClearBusyCursor();
@@ -443,7 +446,9 @@ void DistributionWindow::RunInverse(QLineEdit* source, const TailPair& tails,
         if (LabelTag() == QStringLiteral("p") && !line.isEmpty()) {
             // Say which of the two the probability was turned into.
             const bool count = solveCount || before.eddf.trimmed().isEmpty();
-            ShowParameterLabels(count ? kSolvedNote : QString(), count ? QString() : kSolvedNote);
+            ShowParameterLabels();
+            (count ? lbdf_ : lbdf2_)->setText(count ? kSolvedCount : kSolvedMean);
+            (count ? lbdf_ : lbdf2_)->adjustSize();
         }
         MarkResults(before, source);
         if (DistributionTable()[size_t(index)].inverse != nullptr) lastResultLine_ = line;

@@ -55,7 +55,8 @@ private:
                     bool solveCount);
     // Boxes the calculation rewrote hold results from then on, the source excepted.
     void MarkResults(const DistributionFields& before, const QLineEdit* source);
-    void ShowParameterLabels(const QString& countNote, const QString& meanNote);
+    // The parameter labels of the distribution, as the layout sets them.
+    void ShowParameterLabels();
     int FieldIndex(const QObject* field) const;
     void MarkTyped(QLineEdit* field);
     DistributionFields ReadFields() const;

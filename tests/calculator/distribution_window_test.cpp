@@ -231,7 +231,7 @@ TEST_F(DistributionWindowTest, CalculateReadsEveryBoxAsItStands) {
         EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbup"))->text(),
                   QStringLiteral("Probability of 6 or more events"));
         EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbdf2"))->text(),
-                  QStringLiteral("Mean (solved from P)"));
+                  QStringLiteral("Mean (solved)"));
     });
 }
 
@@ -357,7 +357,7 @@ TEST_F(DistributionWindowTest, PoissonInverseNamesItsCount) {
             EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lb2p"))->text(),
                       QStringLiteral("Probability of ") + n + QStringLiteral(" or fewer events"));
             EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbdf"))->text(),
-                      QStringLiteral("Number of random events (solved from P)"));
+                      QStringLiteral("Number of events (solved)"));
             EXPECT_NEAR(Shown(w, "edlp"), c.equal, 1e-14);
             EXPECT_NEAR(Shown(w, "edup"), c.more, 1e-14);
             EXPECT_NEAR(Shown(w, "ed2p"), c.fewer, 1e-14);
@@ -373,7 +373,7 @@ TEST_F(DistributionWindowTest, PoissonInverseNamesItsCount) {
         EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbup"))->text(),
                   QStringLiteral("Probability of 1 or more events"));
         EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbdf2"))->text(),
-                  QStringLiteral("Mean (solved from P)"));
+                  QStringLiteral("Mean (solved)"));
         EXPECT_NEAR(Shown(w, "edup"), 1 - std::exp(-0.53181160838961206), 1e-9);
     });
 }
