@@ -29,7 +29,7 @@ CountsGridRule Grid(std::vector<CountsEntry> columns, bool strata = false) {
 
 std::vector<CountsInputRules> Rules() {
     const std::vector<CountsBoxRule> none;
-    const std::vector<CountsBoxRule> poisson = {{0, E::NonNegative}, {1, E::Positive}};
+    const std::vector<CountsBoxRule> poisson = {{0, E::Events}, {1, E::Positive}};
     return {
         {"Chi", 0, TableOfCounts(), {}, {}},
         {"Chi", 1, none, {}, Grid({E::Count, E::Count})},
@@ -45,7 +45,6 @@ std::vector<CountsInputRules> Rules() {
         {"Exact", 3, none, {}, Grid({E::Count})},
         {"Exact", 4, TableOfCounts(), {}, {}},
         {"Exact", 5, TableOfCounts(), {}, {}},
-        // The Poisson limits are defined for a fractional count too.
         {"Exact", 6, poisson, {}, {}},
         {"Misc", 0, TableOfCounts(), {}, {}},
         {"Misc", 1, TableOfCounts(), {}, {}},
@@ -90,26 +89,20 @@ std::optional<double> TypedValue(const QString& text) {
 
 // Why the value does not fit the entry; empty when it fits.
 QString EntryFault(double x, CountsEntry entry) {
-    switch (entry) {
-        case E::Count:
-        case E::Total: {
-            const double least = entry == E::Total ? 1 : 0;
-            if (!std::isfinite(x) || x < least || x != std::floor(x))
-                return QStringLiteral("must hold a count: a whole number of %1 or more").arg(least);
-            if (x > kLargestCount)
-                return QStringLiteral("holds a count above %1, the largest the tests take")
-                    .arg(platform::runtime::CStr(kLargestCount));
-            return {};
-        }
-        case E::NonNegative:
-            return std::isfinite(x) && x >= 0 ? QString()
-                                              : QStringLiteral("must hold a number of 0 or more");
-        case E::Positive:
-            return std::isfinite(x) && x > 0 ? QString()
-                                             : QStringLiteral("must hold a number above 0");
-        case E::Number:
-            return std::isfinite(x) ? QString() : QStringLiteral("does not hold a number");
-    }
+    const bool finite = std::isfinite(x);
+    const bool counted = entry == E::Count || entry == E::Total || entry == E::Events;
+    if ((entry == E::Count || entry == E::Total) &&
+        (!finite || x < (entry == E::Total ? 1 : 0) || x != std::floor(x)))
+        return QStringLiteral("must hold a count: a whole number of %1 or more")
+            .arg(entry == E::Total ? 1 : 0);
+    if ((entry == E::Events || entry == E::NonNegative) && !(finite && x >= 0))
+        return QStringLiteral("must hold a number of 0 or more");
+    if (entry == E::Positive && !(finite && x > 0))
+        return QStringLiteral("must hold a number above 0");
+    if (!finite) return QStringLiteral("does not hold a number");
+    if (counted && x > kLargestCount)
+        return QStringLiteral("holds a count above %1, the largest the tests take")
+            .arg(platform::runtime::CStr(kLargestCount));
     return {};
 }
 

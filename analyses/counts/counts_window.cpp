@@ -46,9 +46,9 @@ constexpr int kKeyEnter = 13;
 constexpr int kKeyInsert = 45;
 constexpr int kKeyDelete = 46;
 constexpr int kShift = 1;
+constexpr int kCtrl = 2;
 // OK with the exclamation icon and a Help button.
 constexpr int32_t kInputRefusedButtons = 48 + 16384;
-constexpr int kCtrl = 2;
 
 struct Place {
     int left, top;
@@ -679,7 +679,6 @@ bool CountsWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         // Enter in a cell editor: the edit is stored and the window's own movement follows.
-
         if (enter && w != nullptr && w != dat_->table() &&
             dat_->table()->viewport()->isAncestorOf(w)) {
             dat_->commitEdit();
