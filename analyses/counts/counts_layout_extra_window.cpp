@@ -153,6 +153,7 @@ std::vector<CountsLayout> RateLayouts() {
     two.labels.push_back({8, "Cases"});
     two.labels.push_back({7, "Person-time"});
     two.optCaption = "Conditional maxiumum likelihood analysis";
+    two.boxesSharedAs = nullptr;  // cases and person-time, no table of counts
     two.extra = TickConditional;
     rows.push_back(two);
 

@@ -211,6 +211,7 @@ CountsLayout TwoByTwoLayout(const char* section, int32_t index, const char* capt
     l.caption = caption;
     l.boxes = {1, 2, 4, 5};
     l.twoByTwo = true;
+    l.boxesSharedAs = "2 by 2 table of counts";
     l.labels = {{4, heading}};
     l.confidencePosition = confidence;
     l.grid.entryColumns = 2;

@@ -74,7 +74,10 @@ struct CountsLayout {
     std::vector<std::pair<int32_t, const char*>> labels;  // label index, caption (shown)
     bool twoByTwo = false;  // SetTwoByTwoLabels before the labels above are written
     std::vector<std::pair<int32_t, const char*>> defaults;  // box, default text
-    int32_t confidencePosition = -1;                        // 0 .. 5, -1 hidden
+    // Layouts of one name share what is typed in their boxes; any other layout's boxes start
+    // with its own texts, kept while another layout is shown.
+    const char* boxesSharedAs = nullptr;
+    int32_t confidencePosition = -1;  // 0 .. 5, -1 hidden
     bool tails = false;
     const char* optCaption = nullptr;  // null: Opt hidden
     bool optUntick = false;

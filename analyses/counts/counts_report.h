@@ -32,6 +32,8 @@ struct CountsGrid {
     int32_t rows = 0;     // the grid's row count in the layout
     int32_t columns = 0;  // and its column count
     std::map<std::pair<int32_t, int32_t>, double> numbers;
+    // The cells that hold something else than a number (text, a logical or an error value).
+    std::map<std::pair<int32_t, int32_t>, QString> texts;
 
     double Number(int32_t row, int32_t column) const;
     bool HasNumber(int32_t row, int32_t column) const;

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "analyses/counts/counts_input_checks.h"
 #include "analyses/counts/shared_work_table_computation.h"
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"
@@ -46,6 +47,8 @@ constexpr int kKeyInsert = 45;
 constexpr int kKeyDelete = 46;
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
+// OK with the exclamation icon and a Help button.
+constexpr int32_t kInputRefusedButtons = 48 + 16384;
 
 struct Place {
     int left, top;
@@ -274,6 +277,10 @@ void CountsWindow::ApplyLayout(const QString& sectionWord, int32_t index) {
     selectedTest_ = index;
     if (QRadioButton* b = SectionOption(sectionWord, index)) b->setChecked(true);
     if (const CountsLayout* l = FindCountsLayout(sectionWord, index)) {
+        if (previousIndex_.contains(key))
+            if (const CountsLayout* before = FindCountsLayout(sectionWord, previousIndex_[key]))
+                KeepBoxTexts(*before);
+        RestoreBoxTexts(*l);
         setWindowTitle(QString::fromUtf8(l->caption));
         for (int32_t box : l->boxes) valueBoxVisible_.at(size_t(box)) = true;
         if (l->twoByTwo) SetTwoByTwoLabels();
@@ -333,6 +340,25 @@ void CountsWindow::ApplyLayout(const QString& sectionWord, int32_t index) {
     platform::help::SetCurrentHelpContext(help);
     layoutBusy_[key] = false;
     previousIndex_[key] = index;
+}
+
+namespace {
+
+QString BoxTextsKey(const CountsLayout& l) {
+    if (l.boxesSharedAs != nullptr) return QString::fromUtf8(l.boxesSharedAs);
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(l.section)).arg(l.index);
+}
+
+}  // namespace
+
+void CountsWindow::KeepBoxTexts(const CountsLayout& l) {
+    QMap<int32_t, QString>& kept = boxTexts_[BoxTextsKey(l)];
+    for (int32_t box : l.boxes) kept[box] = values_.at(size_t(box))->text();
+}
+
+void CountsWindow::RestoreBoxTexts(const CountsLayout& l) {
+    const QMap<int32_t, QString> kept = boxTexts_.value(BoxTextsKey(l));
+    for (int32_t box : l.boxes) values_.at(size_t(box))->setText(kept.value(box));
 }
 
 void CountsWindow::SetUpGrid(const CountsGridSetup& g, bool keep) {
@@ -492,8 +518,11 @@ CountsInput CountsWindow::ReadInputs() const {
     const grid::Sheet& sheet = datBook_->current();
     for (int32_t c = 1; c <= columns; ++c)
         sheet.forEachInColumn(c, 1, rows, [&](int32_t r, const grid::CellContent&) {
-            if (std::abs(datBook_->cellType(r, c)) == grid::kTypeNumber)
+            const int type = std::abs(datBook_->cellType(r, c));
+            if (type == grid::kTypeNumber)
                 in.grid.Set(r, c, datBook_->number(r, c));
+            else if (type != grid::kTypeEmpty && !datBook_->text(r, c).trimmed().isEmpty())
+                in.grid.texts[{r, c}] = datBook_->text(r, c);
         });
     in.grid.rows = rows;
     in.grid.columns = columns;
@@ -525,6 +554,12 @@ void CountsWindow::RunCalculation() {
     CountsInput input = ReadInputs();
     input.variant = d->variant;
     WindowReport report(Out(), this, ownDialogs_);
+    // Input a test cannot take is refused before any question, naming the box concerned.
+    const QString refusal = CheckCountsInput(Tag(), selectedTest_, input);
+    if (!refusal.isEmpty()) {
+        report.Message(refusal, kInputRefusedButtons, windowTitle());
+        return;
+    }
     if (d->before != nullptr && !d->before(input, report)) return;
     if (!report.Load(QString::fromLatin1(d->templateFile))) return;
     d->run(input, report);
@@ -552,16 +587,14 @@ void CountsWindow::TailChanged() {
 
 void CountsWindow::GridKeyDown(int& key, int shift) {
     if (key == kKeyEnter) {
+        // Either movement is the only one: the grid's own Enter would move the cell once more.
         if (gridEnterToGrid_) {
             const grid::CellRef a = datBook_->activeCell();
             dat_->goToCell(a.row + 1, a.column);
-            return;
+        } else {
+            StepInReadingOrder(1);
         }
-        const grid::CellRef a = datBook_->activeCell();
-        if (a.column < gridEntryColumns_)
-            dat_->goToCell(a.row, a.column + 1);
-        else
-            dat_->goToCell(a.row + 1, 1);
+        key = 0;
         return;
     }
     if (key == kKeyInsert) {
@@ -573,6 +606,27 @@ void CountsWindow::GridKeyDown(int& key, int shift) {
         if (shift & kShift) dat_->cut();
         key = 0;
     }
+}
+
+void CountsWindow::StepInReadingOrder(int step) {
+    const grid::CellRef a = datBook_->activeCell();
+    const int32_t columns = std::max(1, std::min(gridEntryColumns_, dat_->extentColumns()));
+    int32_t row = a.row;
+    int32_t column = std::min(a.column, columns) + step;
+    if (column > columns) {
+        column = 1;
+        ++row;
+    } else if (column < 1) {
+        column = columns;
+        --row;
+    }
+    // The separator row is passed here, not after the move: the cell shown as the active one is
+    // at once the one that takes what is typed next.
+    const int32_t n = gridSeparatorPeriod_;
+    if (n > 0 && row >= 1 && (row - 1) % n == 0) row += step;
+    if (row < 1 || row > dat_->extentRows()) return;
+    lastGridRow_ = row;
+    dat_->goToCell(row, column);
 }
 
 void CountsWindow::GridKeyTyped(int& key) {
@@ -610,8 +664,21 @@ bool CountsWindow::eventFilter(QObject* watched, QEvent* event) {
                     launch::FocusNextControl(this);
                 return true;
             }
-        // Enter in a cell editor: the edit is stored and the window's own movement follows.
         auto* w = qobject_cast<QWidget*>(watched);
+        // Tab and Shift+Tab in the grid or its cell editor: the edit is stored and the active
+        // cell moves one cell in reading order; the focus stays in the grid.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        const Qt::KeyboardModifiers others =
+            key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (tab && others == Qt::NoModifier && w != nullptr &&
+            (w == dat_->table() || dat_->table()->viewport()->isAncestorOf(w))) {
+            dat_->commitEdit();
+            const bool back =
+                key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+            StepInReadingOrder(back ? -1 : 1);
+            return true;
+        }
+        // Enter in a cell editor: the edit is stored and the window's own movement follows.
         if (enter && w != nullptr && w != dat_->table() &&
             dat_->table()->viewport()->isAncestorOf(w)) {
             dat_->commitEdit();

@@ -85,6 +85,12 @@ private:
     void GridKeyDown(int& key, int shift);
     void GridKeyTyped(int& key);
     void GridActiveCellChanged();
+    // What the boxes of a layout hold, kept while another layout is shown, and put back.
+    void KeepBoxTexts(const CountsLayout& layout);
+    void RestoreBoxTexts(const CountsLayout& layout);
+    // Tab, Shift+Tab and Enter: one cell on in reading order over the entry columns, past the
+    // separator rows; at the grid's first or last cell the cell stays.
+    void StepInReadingOrder(int step);
     void SetUpGrid(const CountsGridSetup& grid, bool keep);
     void PlaceGrid(const CountsGridSetup& grid);
     // Moves the inputs right where the section's frame grew into them.
@@ -113,6 +119,7 @@ private:
     bool gridEnterToGrid_ = false;
     QMap<QString, bool> layoutBusy_;
     QMap<QString, int32_t> previousIndex_;
+    QMap<QString, QMap<int32_t, QString>> boxTexts_;  // by layout, or shared name: box, text
     int32_t lastGridRow_ = 0;
     int inputShift_ = 0;  // pixels the inputs stand right of their places
     bool confidenceUpdating_ = false;

@@ -2,12 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/typed_tests_report.h"
 
-#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "analyses/counts/counts_window.h"
 #include "analyses/counts/standardisation_computation.h"
 #include "analyses/counts/standardisation_report.h"
 #include "analyses/tables/kappa_computation.h"
@@ -472,10 +470,8 @@ void RunTwoIndependentProportions(const CountsInput& input, CountsReport& report
 void RunPoissonRateInterval(const CountsInput& input, CountsReport& report) {
     const PoissonRateInterval r =
         ComputePoissonRateInterval(input.Number(0), input.Number(1), input.Level());
-    // The time at risk taken as 1 shows in its box too.
-    if (r.timeReplaced)
-        if (auto* w = qobject_cast<CountsWindow*>(report.Owner()))
-            w->Value(1)->setText(QStringLiteral("1"));
+    // A time at risk not above 0 is refused, never taken as another.
+    if (r.timeReplaced) return RefuseInput(report);
     FillPoissonRateReport(r, report);
     FinishReport(report);
 }

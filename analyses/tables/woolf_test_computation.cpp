@@ -96,8 +96,10 @@ WoolfResult ComputeWoolfTest(const TableSeries2x2& T, double z) {
             WLu += w.raw.weight * w.raw.log;
             WLLu += w.raw.weight * w.raw.log * w.raw.log;
         }
-        w.corrected = ComputeLogOddsRatio(a + 0.5, b + 0.5, c + 0.5, d + 0.5,
-                                          1 / (a + 1) + 1 / (b + 1) + 1 / (c + 1) + 1 / (d + 1), z);
+        // Haldane's correction: the variance is formed from the same corrected cells as the
+        // log odds ratio it belongs to.
+        const double ac = a + 0.5, bc = b + 0.5, cc = c + 0.5, dc = d + 0.5;
+        w.corrected = ComputeLogOddsRatio(ac, bc, cc, dc, 1 / ac + 1 / bc + 1 / cc + 1 / dc, z);
         if (!Finite(w.corrected)) undefined = true;
         ++Kc;
         Wc += w.corrected.weight;

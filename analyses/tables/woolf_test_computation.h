@@ -50,7 +50,7 @@ struct WoolfResult {
     int32_t fault = 0;
 };
 
-// The log odds ratio's variance of the corrected table uses the counts plus 1.
+// The corrected table adds 0.5 to every cell, for its log odds ratio and its variance alike.
 WoolfResult ComputeWoolfTest(const TableSeries2x2& T, double z);
 
 }  // namespace korvane::analyses::tables

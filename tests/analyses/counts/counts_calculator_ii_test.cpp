@@ -53,9 +53,11 @@ protected:
                 EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
             }
             out = w->Out()->text();
-            if (QString::fromLatin1(c.name) == QLatin1String("Poisson rate, no time at risk")) {
-                EXPECT_EQ(w->Value(1)->text(), QStringLiteral("1"));
-            }
+            // A refused input stays as it was typed.
+            for (size_t i = 0; i < c.boxes.size(); ++i)
+                if (c.boxes[i] != nullptr && c.texts.empty()) {
+                    EXPECT_EQ(w->Value(int(i))->text(), QString::fromUtf8(c.boxes[i]));
+                }
             w->Out()->clear();
             w->close();
         });
@@ -139,7 +141,8 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
          {},
          nullptr,
          {},
-         QStringLiteral("Error: invalid data input.")},
+         QStringLiteral("Error: the box \"Total number of observations\" must hold a count: a "
+                        "whole number of 1 or more.")},
         {"paired proportions",
          launch::LaunchProportionsCalculator,
          1,
@@ -161,7 +164,8 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
          {},
          nullptr,
          {},
-         QStringLiteral("Error: invalid data input.")},
+         QStringLiteral("Error: the box \"Total observations in SAMPLE 2\" must hold a count: a "
+                        "whole number of 1 or more.")},
         {"Poisson rate",
          launch::LaunchRatesCalculator,
          0,
@@ -175,7 +179,9 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
          {"5", "-3"},
          {},
          nullptr,
-         {"time at risk = 1", "interval = 1.623486 to 11.668332"}},
+         {},
+         QStringLiteral("Error: the box \"Time at risk of event during observation period (e.g. "
+                        "person-time)\" must hold a number above 0.")},
         {"Poisson rate, exact section",
          launch::LaunchExactTestsCalculator,
          6,
@@ -201,7 +207,8 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
          {},
          nullptr,
          {},
-         QStringLiteral("Error: invalid data input.")},
+         QStringLiteral("Error: the box in row \"Cases\", column \"Exposed\" must hold a count: "
+                        "a whole number of 0 or more.")},
         {"direct standardisation",
          launch::LaunchRatesCalculator,
          2,

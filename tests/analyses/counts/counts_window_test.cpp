@@ -262,15 +262,22 @@ TEST_F(CountsTest, NegativeCountsAreRefused) {
             if (c.sub == 0 && QString(c.launcher).contains("Chi")) AnswerStudyType(2);
             EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
         });
+        // The box named by its row and column captions.
         ASSERT_EQ(Prompts().size(), 1u);
-        EXPECT_EQ(Prompts()[0], "Error: invalid data input.");
+        EXPECT_EQ(Prompts()[0],
+                  "Error: the box in row \"Present\", column \"Absent\" must hold a count: a "
+                  "whole number of 0 or more.");
         messages->ClearShown();
     }
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 
 TEST_F(CountsTest, NegativeCountsInTheGridAreRefused) {
-    for (int16_t sub : {1, 4, 6, 7}) {
+    const std::pair<int16_t, const char*> cases[] = {{1, "the cell in row 2, column \"+ success\""},
+                                                     {4, "the cell in row 2, column \"A\""},
+                                                     {6, "the cell in Table 1, row 2, column 1"},
+                                                     {7, "the cell in Table 1, row 2, column 1"}};
+    for (const auto& [sub, cell] : cases) {
         SCOPED_TRACE(sub);
         Open("LaunchChiSquareCalculator", sub, [&](CountsWindow& w) {
             platform::grid::Workbook* b = w.DatBook();
@@ -281,7 +288,9 @@ TEST_F(CountsTest, NegativeCountsInTheGridAreRefused) {
             b->setNumber(r + 1, 2, 9);
             EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
         });
-        EXPECT_EQ(Prompts(), std::vector<QString>{"Error: invalid data input."});
+        EXPECT_EQ(Prompts(), std::vector<QString>{QStringLiteral("Error: %1 must hold a count: a "
+                                                                 "whole number of 0 or more.")
+                                                      .arg(QString::fromUtf8(cell))});
         messages->ClearShown();
     }
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
@@ -377,7 +386,9 @@ void TypeStrata(CountsWindow& w) {
 TEST_F(CountsTest, MantelHaenszelPoolsTypedStrata) {
     Open("LaunchChiSquareCalculator", 6, [&](CountsWindow& w) {
         TypeStrata(w);
-        w.DatBook()->setNumber(11, 1, 3);  // table 4, after the empty table 3: not read
+        // Table 4, after the empty table 3: not read.
+        for (int r = 11; r <= 12; ++r)
+            for (int c = 1; c <= 2; ++c) w.DatBook()->setNumber(r, c, 3);
         messages->Queue(dlg::kResultYes);
         const QString out = Calculate(w);
         // R 4.x: mantelhaen.test(array(c(10,5,20,25, 8,4,12,16), c(2,2,2))); the exact
@@ -394,10 +405,17 @@ TEST_F(CountsTest, MantelHaenszelPoolsTypedStrata) {
         w.ClearButton()->click();
         messages->Queue(dlg::kResultNo);
         EXPECT_FALSE(Calculate(w).contains("Conditional maximum likelihood odds ratio"));
-        // An empty first table: refused.
+        // A first table without its first count: refused by name, never dropped.
         messages->ClearShown();
         w.ClearButton()->click();
         w.DatBook()->clearRange({2, 1, 2, 1}, platform::grid::ClearKind::All);
+        EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+        EXPECT_EQ(Prompts(),
+                  std::vector<QString>{"Error: Table 1 holds 3 of its four counts; type all four, "
+                                       "or clear the table."});
+        // An empty first table: refused.
+        messages->ClearShown();
+        w.DatBook()->clearRange({2, 1, 3, 2}, platform::grid::ClearKind::All);
         EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
         EXPECT_EQ(Prompts(), std::vector<QString>{"Error: invalid data input."});
     });

@@ -17,10 +17,12 @@ using korvane::testing::kZ95;
 TEST(Woolf, PooledLogOddsRatiosAgainstR) {
     // R 4.2, metafor 4.x: rma(ai, bi, ci, di, measure = "OR", method = "FE", add = 0) of the
     // tables 12 8 / 5 15, 7 10 / 3 14, 9 6 / 4 11: estimate 1.3834419511152, se
-    // 0.435784361520213, zval^2 10.0780985208023, QE 0.0940272838551549. With 0.5 added (and
-    // the variance from the counts plus 1) the same formulas coded in R: 1.28732416265117,
-    // se 0.402420298347388, Q 0.122004636001973. chisq.test of the first table: 5.01278772378517,
-    // with Yates' correction 3.68286445012788.
+    // 0.435784361520213, zval^2 10.0780985208023, QE 0.0940272838551549. With 0.5 added to
+    // every cell, for the log odds ratios and their variances alike, the inverse-variance
+    // formulas coded in R (L = log((a+.5)(d+.5)/((b+.5)(c+.5))), v = sum(1/(cells+.5)),
+    // M = sum(L/v)/sum(1/v), Q = sum(L^2/v) - sum(L/v)^2/sum(1/v)): 1.28894829189033,
+    // se 0.417882005086589, Q 0.112562477777274. chisq.test of the first table:
+    // 5.01278772378517, with Yates' correction 3.68286445012788.
     const WoolfResult r = ComputeWoolfTest({{12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}}, kZ95);
     ASSERT_EQ(r.fault, 0);
     ASSERT_TRUE(r.showUncorrected);
@@ -30,12 +32,27 @@ TEST(Woolf, PooledLogOddsRatiosAgainstR) {
     EXPECT_NEAR(r.uncorrected.chi2, 10.0780985208023, 1e-10);
     EXPECT_NEAR(r.uncorrected.Q, 0.0940272838551549, 1e-12);
     EXPECT_EQ(r.uncorrected.df, 2);
-    EXPECT_NEAR(r.corrected.mean, 1.28732416265117, 1e-12);
-    EXPECT_NEAR(r.corrected.se, 0.402420298347388, 1e-12);
-    EXPECT_NEAR(r.corrected.Q, 0.122004636001973, 1e-12);
+    EXPECT_NEAR(r.corrected.mean, 1.28894829189033, 1e-12);
+    EXPECT_NEAR(r.corrected.se, 0.417882005086589, 1e-12);
+    EXPECT_NEAR(r.corrected.Q, 0.112562477777274, 1e-12);
     EXPECT_NEAR(r.tables[0].chi2, 5.01278772378517, 1e-12);
     EXPECT_NEAR(r.tables[0].yatesChi2, 3.68286445012788, 1e-12);
     EXPECT_FALSE(r.tables[0].smallExpected);  // smallest expected 8.5
+}
+
+TEST(Woolf, CorrectedEstimateAddsAHalfToTheVarianceToo) {
+    // R 4.2, the formulas above with 0.5 added to every cell of 10 20 / 15 25 and 8 12 / 6 18:
+    // M 0.14412550893507, variance 0.15379589160043, chi-square 0.13506318087976,
+    // Q 1.05835519668144 (with the counts plus 1 in the variances: 0.147428 and 1.109803).
+    const WoolfResult r = ComputeWoolfTest({{10, 20, 15, 25}, {8, 12, 6, 18}}, kZ95);
+    ASSERT_EQ(r.fault, 0);
+    ASSERT_TRUE(r.showCorrected);
+    EXPECT_NEAR(r.corrected.mean, 0.14412550893507, 1e-12);
+    EXPECT_NEAR(r.corrected.variance, 0.15379589160043, 1e-12);
+    EXPECT_NEAR(r.corrected.chi2, 0.13506318087976, 1e-12);
+    EXPECT_NEAR(r.corrected.Q, 1.05835519668144, 1e-12);
+    // Each table's own corrected variance: 1/10.5 + 1/20.5 + 1/15.5 + 1/25.5 (hand computation).
+    EXPECT_NEAR(r.tables[0].corrected.variance, 1 / 10.5 + 1 / 20.5 + 1 / 15.5 + 1 / 25.5, 1e-15);
 }
 
 TEST(Woolf, SummariesAndFaults) {
@@ -93,7 +110,8 @@ TEST_F(WoolfWorksheetTest, ReportAgreesWithR) {
                            "Pooled log odds ratio = 1.383442, odds ratio = 3.988607",
                            "for the odds ratio = 1.697778 to 9.370473",
                            "Chi-square for heterogeneity = 0.094027 (DF = 2)",
-                           "Pooled log odds ratio = 1.287324"});
+                           // With 0.5 added, as in PooledLogOddsRatiosAgainstR.
+                           "Pooled log odds ratio = 1.288948", "Variance = 0.174625"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 1308);
 }
 
