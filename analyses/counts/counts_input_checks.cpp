@@ -174,8 +174,12 @@ QString CheckGrid(const QString& section, int32_t index, const CountsGridRule& g
         lastColumn = std::max(lastColumn, cell.second);
     }
     if (g.strata) lastColumn = std::min(lastColumn, 2);
-    if (g.strata)
+    if (g.strata) {
+        // The strata are read up to the first empty table, so a table after a gap would be
+        // left out without a word.
+        int32_t firstEmpty = 0;
         for (int32_t top = 2; top <= lastRow; top += 3) {
+            const int32_t table = (top + 1) / 3;
             int32_t typed = 0;
             for (int32_t r = top; r <= top + 1; ++r)
                 for (int32_t c = 1; c <= 2; ++c)
@@ -184,9 +188,17 @@ QString CheckGrid(const QString& section, int32_t index, const CountsGridRule& g
                 return QStringLiteral(
                            "Error: Table %1 holds %2 of its four counts; type all four, "
                            "or clear the table.")
-                    .arg((top + 1) / 3)
+                    .arg(table)
                     .arg(typed);
+            if (typed == 0 && firstEmpty == 0) firstEmpty = table;
+            if (typed == 4 && firstEmpty != 0)
+                return QStringLiteral(
+                           "Error: Table %1 is empty but Table %2 holds counts; type the "
+                           "tables one after another from Table 1.")
+                    .arg(firstEmpty)
+                    .arg(table);
         }
+    }
     for (int32_t r = 1; r <= lastRow; ++r) {
         if (g.strata && SeparatorRow(r)) continue;
         for (int32_t c = 1; c <= lastColumn; ++c) {

@@ -261,6 +261,10 @@ TEST_F(EntryTest, AStratumTypedInPartIsRefusedByName) {
         // Table 2 without its first row.
         {"10 Tab 5 Tab 8 Tab 12 Tab Tab Tab 5 Tab 9",
          "Error: Table 2 holds 2 of its four counts; type all four, or clear the table."},
+        // Table 3 after an empty Table 2 would not be read.
+        {"10 Tab 5 Tab 8 Tab 12 Tab Tab Tab Tab Tab 3 Tab 3 Tab 2 Tab 6",
+         "Error: Table 2 is empty but Table 3 holds counts; type the tables one after another "
+         "from Table 1."},
         {"10 Tab 5 Tab 8 Tab abc",
          "Error: the cell in Table 1, row 2, column 2 does not hold a number."},
         {"10 Tab 5 Tab 8 Tab 1e300",

@@ -386,9 +386,15 @@ void TypeStrata(CountsWindow& w) {
 TEST_F(CountsTest, MantelHaenszelPoolsTypedStrata) {
     Open("LaunchChiSquareCalculator", 6, [&](CountsWindow& w) {
         TypeStrata(w);
-        // Table 4, after the empty table 3: not read.
+        // Table 4, after the empty table 3, would not be read: refused, never dropped.
         for (int r = 11; r <= 12; ++r)
             for (int c = 1; c <= 2; ++c) w.DatBook()->setNumber(r, c, 3);
+        EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+        EXPECT_EQ(Prompts(), std::vector<QString>{"Error: Table 3 is empty but Table 4 holds "
+                                                  "counts; type the tables one after another "
+                                                  "from Table 1."});
+        messages->ClearShown();
+        w.DatBook()->clearRange({11, 1, 12, 2}, platform::grid::ClearKind::All);
         messages->Queue(dlg::kResultYes);
         const QString out = Calculate(w);
         // R 4.x: mantelhaen.test(array(c(10,5,20,25, 8,4,12,16), c(2,2,2))); the exact
@@ -413,11 +419,13 @@ TEST_F(CountsTest, MantelHaenszelPoolsTypedStrata) {
         EXPECT_EQ(Prompts(),
                   std::vector<QString>{"Error: Table 1 holds 3 of its four counts; type all four, "
                                        "or clear the table."});
-        // An empty first table: refused.
+        // An empty first table before a full one: refused.
         messages->ClearShown();
         w.DatBook()->clearRange({2, 1, 3, 2}, platform::grid::ClearKind::All);
         EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
-        EXPECT_EQ(Prompts(), std::vector<QString>{"Error: invalid data input."});
+        EXPECT_EQ(Prompts(), std::vector<QString>{"Error: Table 1 is empty but Table 2 holds "
+                                                  "counts; type the tables one after another "
+                                                  "from Table 1."});
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
