@@ -88,7 +88,8 @@ bool DrawForestPlot(ForestPlotArgs& a) {
         if (!log || e > 0) estMin = std::min(estMin, e);
         double& lo = a.lowerLimits[i];
         double& up = a.upperLimits[i];
-        if (lo > up) std::swap(lo, up);
+        // Only two present limits can be the wrong way round; a missing one keeps its side.
+        if (Present(lo) && Present(up) && lo > up) std::swap(lo, up);
         if (!log || lo > 0) lowerMin = std::min(lowerMin, lo);
         if (Present(up)) upperMax = std::max(upperMax, up);
     }

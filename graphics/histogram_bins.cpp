@@ -37,14 +37,25 @@ bool Shorter(const Scale1& a, const Scale1& b) {
 
 }  // namespace
 
-std::vector<double> HistogramDataValues(const std::vector<std::vector<double>>& columns) {
-    const std::vector<double>* chosen = nullptr;
-    for (const auto& c : columns)
-        if (!chosen || c.size() > chosen->size()) chosen = &c;
+std::vector<double> HistogramDataValues(const std::vector<std::vector<double>>& columns,
+                                        const std::vector<int32_t>& counts) {
+    // Row 0 holds no datum: read as one, its 0 would fill or keep an empty first bin.
+    size_t chosen = columns.size();
+    int32_t largest = 0;
+    for (size_t c = 0; c < columns.size() && c < counts.size(); ++c) {
+        const int32_t n =
+            std::min(counts[c], int32_t(columns[c].empty() ? 0 : columns[c].size() - 1));
+        if (chosen == columns.size() || n > largest) {
+            chosen = c;
+            largest = n;
+        }
+    }
     std::vector<double> values;
-    if (!chosen) return values;
-    for (double v : *chosen)
+    if (chosen == columns.size()) return values;
+    for (int32_t r = 1; r <= largest; ++r) {
+        const double v = columns[chosen][size_t(r)];
         if (v != rt::MissingValue) values.push_back(v);
+    }
     return values;
 }
 

@@ -10,10 +10,12 @@
 
 namespace korvane::graphics {
 
-// The values the proposal reads: of the columns (each its rows 1..N, index 0 first), the first
-// with the largest N, cells equal to MissingValue dropped. Callers pass columns sorted
-// ascending, so the values come out ascending.
-std::vector<double> HistogramDataValues(const std::vector<std::vector<double>>& columns);
+// The values the proposal reads: of the columns (indexed [column][row], rows used from 1,
+// column i holding counts[i] rows), the first with the largest count, its rows 1..count with
+// cells equal to MissingValue dropped. Callers pass columns sorted ascending, so the values
+// come out ascending.
+std::vector<double> HistogramDataValues(const std::vector<std::vector<double>>& columns,
+                                        const std::vector<int32_t>& counts);
 
 // The automatic search tries 1..k0 bins: n^0.88 / 4 to the nearest whole number, within 7..20.
 int32_t HistogramSearchLimit(int64_t n);

@@ -19,8 +19,8 @@ HistogramCounts CountHistogramBins(const std::vector<double>& sorted, int32_t bi
         return h;
     }
     const double firstLower = firstMid - interval / 2;
-    // Values on or below the first lower edge lie in no bin.
-    auto at = std::upper_bound(sorted.begin(), sorted.end(), firstLower);
+    // The first bin is closed below as well: only values under its lower edge lie in no bin.
+    auto at = std::lower_bound(sorted.begin(), sorted.end(), firstLower);
     h.below = at - sorted.begin();
     for (int32_t i = 0; i < k; ++i) {
         const double upperEdge = h.midPoints[size_t(i)] + interval / 2;

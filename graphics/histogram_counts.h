@@ -8,14 +8,15 @@
 namespace korvane::graphics {
 
 struct HistogramCounts {
-    std::vector<int64_t> counts;    // bin k (from 0): lower edge < v <= upper edge
+    std::vector<int64_t> counts;    // bin k (from 0): lower edge < v <= upper edge, bin 0 closed
     std::vector<double> midPoints;  // firstMid + k x interval
-    int64_t below = 0, above = 0;   // values at or below the first lower edge, above the last
+    int64_t below = 0, above = 0;   // values below the first lower edge, above the last
     int64_t largest = 0;            // the largest count
 };
 
 // Bins of mid-points firstMid + k x interval, k = 0..bins - 1, each bin reaching half an
-// interval either side; a value on an edge belongs to the bin below it. sorted is ascending.
+// interval either side; a value on an edge belongs to the bin below it, and one on the first
+// bin's lower edge to the first bin (closed on both sides). sorted is ascending.
 // Fewer than one bin: no bins, every value counted below or above the first mid-point.
 HistogramCounts CountHistogramBins(const std::vector<double>& sorted, int32_t bins, double firstMid,
                                    double interval);

@@ -57,8 +57,10 @@ struct HistogramRun {
         AxisScale& s = Scale();
         worksheet::SortDataColumns(s.XDataMin, s.XDataMax);
         CurrentGraphHost().ClearBusyCursor();
-        const std::vector<double> sorted =
-            HistogramDataValues(worksheet::analysisData().DataMatrix);
+        const worksheet::AnalysisData& d = worksheet::analysisData();
+        std::vector<int32_t> counts;
+        for (const worksheet::ColumnRecord& r : d.ColumnRecords) counts.push_back(r.N);
+        const std::vector<double> sorted = HistogramDataValues(d.DataMatrix, counts);
         if (!ShowHistogramBinSetup(sorted, s.XDataMin, s.XDataMax, bins, interval, firstMid))
             return false;
         if (!textMode)

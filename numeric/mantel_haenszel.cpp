@@ -185,6 +185,9 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
         run.Add(sumW, w);
         run.Add(sumW2, w * w);
     }
+    // One stratum is its own pooled estimate: what the two sums hold then is rounding alone,
+    // on no degree of freedom.
+    if (result.IncludedCount <= 1) breslowDay = Q = 0;
     if (defined && logPsi != MissingValue) {
         result.BreslowDay = breslowDay;
         result.CochranQ = Q;
@@ -282,6 +285,8 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
         run.Add(sumW, w);
         run.Add(sumW2, w * w);
     }
+    // One stratum is its own pooled estimate: what the sum holds then is rounding alone.
+    if (result.IncludedCount <= 1) Q = 0;
     if (logPooled != MissingValue) result.CochranQ = Q;
     double tau2 = 0;
     const double denominator = sumW - sumW2 / sumW;

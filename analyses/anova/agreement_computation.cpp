@@ -80,7 +80,7 @@ AgreementResult ComputeAgreement(const std::vector<GroupCells>& columns, double 
     }
     const double c = r.c;
     r.meanScaled = Divide(sumE, c);
-    r.sdScaled = r.c > 1 ? Root((sumE2 - sumE * sumE / c) / (c - 1)) : kMissing;
+    r.sdScaled = r.c > 1 ? Root(NonNegative(sumE2 - sumE * sumE / c) / (c - 1)) : kMissing;
     double p = 1 - (1 - confidence) / 2;
     int32_t fault = 0;
     const double z = Finite(numeric::lib::GAUINV(&p, &fault));
@@ -96,8 +96,8 @@ AgreementResult ComputeAgreement(const std::vector<GroupCells>& columns, double 
         r.upper = r.meanScaled + zq * r.sdScaled;
     }
     const double C = Divide(G * G, N);
-    const double SST = C == kMissing ? kMissing : sumQ - C;
-    const double SSB = C == kMissing ? kMissing : sumT2u - C;
+    const double SST = C == kMissing ? kMissing : NonNegative(sumQ - C);
+    const double SSB = C == kMissing ? kMissing : NonNegative(sumT2u - C);
     r.icc = SST == kMissing || K < 2 ? kMissing : Divide(K * SSB - SST, (K - 1) * SST);
     return r;
 }

@@ -7,6 +7,7 @@
 
 #include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
+#include "report/report_numbers.h"
 
 namespace korvane::analyses::anova {
 
@@ -20,6 +21,21 @@ inline double Divide(double a, double b) {
 }
 
 inline double Root(double x) { return x == kMissing || x < 0 ? kMissing : std::sqrt(x); }
+
+// A sum of squares left as a difference of sums: below 0 only through rounding, so 0.
+inline double NonNegative(double ss) { return ss != kMissing && ss < 0 ? 0.0 : ss; }
+
+// F = ms / errorMS and its upper tail on df1, df2. An error mean square of exactly 0 under a
+// positive mean square is an unbounded ratio (InfinityCode, P 0); 0 / 0 stays MissingValue.
+inline void VarianceRatio(double ms, double df1, double errorMS, double df2, double& F, double& P) {
+    if (errorMS == 0 && ms != kMissing && ms > 0 && df1 >= 1 && df2 >= 1) {
+        F = report::InfinityCode;
+        P = 0;
+        return;
+    }
+    F = Divide(ms, errorMS);
+    P = F == kMissing || df1 < 1 || df2 < 1 ? kMissing : Finite(numeric::FTailP(F, df1, df2));
+}
 
 // Twice the smaller tail of t on df; t and df are taken as they come.
 inline double TwoSidedTail(double t, double df) {

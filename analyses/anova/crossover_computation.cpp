@@ -75,15 +75,16 @@ CrossoverResult ComputeCrossover(const CrossoverGroup& group1, const CrossoverGr
     const double e = Divide(a.d - b.d, N);
     r.paired.difference = e;
     r.paired.df = a.k + b.k - 1;
-    r.paired.se =
-        e == kMissing ? kMissing : Root(Divide(Divide(a.d2 + b.d2 - N * e * e, N - 1), N));
+    r.paired.se = e == kMissing
+                      ? kMissing
+                      : Root(Divide(Divide(NonNegative(a.d2 + b.d2 - N * e * e), N - 1), N));
     Finish(r.paired);
 
     const int32_t df = a.k + b.k - 2;
-    const double ssd =
-        (a.k > 0 ? a.d2 - a.d * a.d / a.k : 0) + (b.k > 0 ? b.d2 - b.d * b.d / b.k : 0);
-    const double ssw =
-        (a.k > 0 ? a.w2 - a.w * a.w / a.k : 0) + (b.k > 0 ? b.w2 - b.w * b.w / b.k : 0);
+    const double ssd = (a.k > 0 ? NonNegative(a.d2 - a.d * a.d / a.k) : 0) +
+                       (b.k > 0 ? NonNegative(b.d2 - b.d * b.d / b.k) : 0);
+    const double ssw = (a.k > 0 ? NonNegative(a.w2 - a.w * a.w / a.k) : 0) +
+                       (b.k > 0 ? NonNegative(b.w2 - b.w * b.w / b.k) : 0);
     const double weight = a.k > 0 && b.k > 0 ? 1.0 / b.k + 1.0 / a.k : kMissing;
     auto se = [&](double ss) {
         const double v = Divide(ss, df);

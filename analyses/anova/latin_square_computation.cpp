@@ -99,7 +99,7 @@ LatinSquareResult ComputeLatinSquare(const std::vector<double>& observations,
     }
     const double mean = G / (double(p) * p);
     for (double x : cell) r.totalSS += (x - mean) * (x - mean);
-    r.residualSS = r.totalSS - r.rowSS - r.columnSS - r.treatmentSS;
+    r.residualSS = NonNegative(r.totalSS - r.rowSS - r.columnSS - r.treatmentSS);
     r.df = p - 1;
     r.residualDf = (p - 1) * (p - 2);
     r.totalDf = p * p - 1;
@@ -108,8 +108,7 @@ LatinSquareResult ComputeLatinSquare(const std::vector<double>& observations,
     r.treatmentMS = Divide(r.treatmentSS, r.df);
     r.residualMS = Divide(r.residualSS, r.residualDf);
     auto test = [&](double ms, double& F, double& P) {
-        F = Divide(ms, r.residualMS);
-        P = F == kMissing ? kMissing : Finite(numeric::FTailP(F, r.df, r.residualDf));
+        VarianceRatio(ms, r.df, r.residualMS, r.residualDf, F, P);
     };
     test(r.rowMS, r.rowF, r.rowP);
     test(r.columnMS, r.columnF, r.columnP);

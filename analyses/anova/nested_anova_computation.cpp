@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Computes: between groups sum n_g (mean_g - grand)^2, between subgroups within groups
-//           sum n_s (mean_s - mean_g)^2, the residual by difference, on G - 1, S - G and
+//           sum n_s (mean_s - mean_g)^2, the residual within subgroups, on G - 1, S - G and
 //           N - S df; the groups tested against the residual and against the subgroups, the
 //           subgroups against the residual.
 // Method:   Armitage, Berry and Matthews, Statistical Methods in Medical Research, 4th ed.,
@@ -63,7 +63,23 @@ NestedAnovaResult ComputeNestedAnova(const NestedGroups& groups) {
             r.subgroupsSS += n * e * e;
         }
     }
-    r.residualSS = r.totalSS - r.subgroupsSS - r.groupsSS;
+    // The residual is summed about each subgroup's mean, not left as a difference of sums
+    // whose rounding keeps it off 0 when every subgroup is constant; a constant subgroup
+    // adds exactly 0.
+    s = 0;
+    for (const auto& group : groups)
+        for (const GroupCells& cells : group) {
+            const double mean = r.subgroupMeans[s++];
+            double first = kMissing, ss = 0;
+            bool equal = true;
+            for (double x : cells)
+                if (x != kMissing) {
+                    if (first == kMissing) first = x;
+                    equal = equal && x == first;
+                    ss += (x - mean) * (x - mean);
+                }
+            if (!equal) r.residualSS += ss;
+        }
     r.groupsDf = G - 1;
     r.subgroupsDf = S - G;
     r.residualDf = r.N - S;
@@ -72,13 +88,9 @@ NestedAnovaResult ComputeNestedAnova(const NestedGroups& groups) {
     r.groupsMS = Divide(r.groupsSS, r.groupsDf);
     r.subgroupsMS = Divide(r.subgroupsSS, r.subgroupsDf);
     r.residualMS = Divide(r.residualSS, r.residualDf);
-    auto test = [](double a, double b, int32_t df1, int32_t df2, double& F, double& P) {
-        F = Divide(a, b);
-        P = F == kMissing || df1 < 1 || df2 < 1 ? kMissing : Finite(numeric::FTailP(F, df1, df2));
-    };
-    test(r.groupsMS, r.residualMS, r.groupsDf, r.residualDf, r.f1, r.p1);
-    test(r.groupsMS, r.subgroupsMS, r.groupsDf, r.subgroupsDf, r.f2, r.p2);
-    test(r.subgroupsMS, r.residualMS, r.subgroupsDf, r.residualDf, r.f3, r.p3);
+    VarianceRatio(r.groupsMS, r.groupsDf, r.residualMS, r.residualDf, r.f1, r.p1);
+    VarianceRatio(r.groupsMS, r.groupsDf, r.subgroupsMS, r.subgroupsDf, r.f2, r.p2);
+    VarianceRatio(r.subgroupsMS, r.subgroupsDf, r.residualMS, r.residualDf, r.f3, r.p3);
     r.status = 0;
     return r;
 }

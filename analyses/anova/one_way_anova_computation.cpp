@@ -9,7 +9,8 @@
 //           modified by Brown and Forsythe, JASA 69 (1974) 364-367; Bartlett, Proc. R. Soc.
 //           A 160 (1937) 268-282.
 // Special cases: a group without values has a MissingValue mean; N = k leaves the error mean
-//           square, F and P MissingValue.
+//           square, F and P MissingValue; no spread within any group (error mean square 0)
+//           under distinct group means gives F InfinityCode with P 0.
 #include "analyses/anova/one_way_anova_computation.h"
 
 #include <cmath>
@@ -56,15 +57,30 @@ OneWayAnovaResult ComputeOneWayAnova(const std::vector<GroupCells>& groups) {
             const double d = r.groupMeans[size_t(i)] - grandMean;
             r.betweenSS += r.groupSizes[size_t(i)] * d * d;
         }
-    r.withinSS = r.totalSS - r.betweenSS;
+    // The within-groups sum is summed about each group's mean rather than left as total -
+    // between, whose rounding can fall below 0; a group of equal values adds exactly 0.
+    r.withinSS = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        const GroupCells& g = groups[size_t(i)];
+        const double mean = r.groupMeans[size_t(i)];
+        if (mean == kMissing) continue;
+        double first = kMissing, ss = 0;
+        bool equal = true;
+        for (double x : g)
+            if (x != kMissing) {
+                if (first == kMissing) first = x;
+                equal = equal && x == first;
+                ss += (x - mean) * (x - mean);
+            }
+        if (!equal) r.withinSS += ss;
+    }
     r.betweenDf = k - 1;
     r.errorDf = int32_t(N) - k;
     r.totalDf = int32_t(N) - 1;
     r.betweenMS = Divide(r.betweenSS, r.betweenDf);
     r.errorMeanSquare = Divide(r.withinSS, r.errorDf);
     if (r.errorDf <= 0 && r.fault == 0) r.fault = kOneWayNoErrorDf;
-    r.F = Divide(r.betweenMS, r.errorMeanSquare);
-    r.P = r.F == kMissing ? kMissing : Finite(numeric::FTailP(r.F, r.betweenDf, r.errorDf));
+    VarianceRatio(r.betweenMS, r.betweenDf, r.errorMeanSquare, r.errorDf, r.F, r.P);
     return r;
 }
 
@@ -136,10 +152,9 @@ HomogeneityResult ComputeHomogeneityOfVariance(const std::vector<GroupCells>& gr
     r.df1 = k - 1;
     r.df2 = int32_t(N) - k;
     const double C0 = grand * grand / double(N);
-    const double SSb = betweenSum - C0;
-    const double SSw = (devSquares - C0) - SSb;
-    r.leveneF = Divide(Divide(SSb, r.df1), Divide(SSw, r.df2));
-    r.leveneP = r.leveneF == kMissing ? kMissing : Finite(numeric::FTailP(r.leveneF, r.df1, r.df2));
+    const double SSb = NonNegative(betweenSum - C0);
+    const double SSw = NonNegative((devSquares - C0) - SSb);
+    VarianceRatio(Divide(SSb, r.df1), r.df1, Divide(SSw, r.df2), r.df2, r.leveneF, r.leveneP);
     const double pooled = pooledSum / nu;
     if (logDefined && pooled > 0 && k > 1) {
         const double M = nu * std::log(pooled) - logSum;

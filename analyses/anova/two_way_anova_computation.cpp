@@ -73,16 +73,6 @@ TwoFactorResult ComputeTwoFactorAnova(const ObservationCube& cube, int32_t Q, in
     return t;
 }
 
-namespace {
-
-// A mean square over the error mean square, and its upper F tail.
-void VarianceRatio(double ms, int32_t df, double errorMS, int32_t errorDf, double& F, double& P) {
-    F = Divide(ms, errorMS);
-    P = F == kMissing ? kMissing : Finite(numeric::FTailP(F, df, errorDf));
-}
-
-}  // namespace
-
 TwoWayAnovaResult ComputeTwoWayAnova(const std::vector<GroupCells>& treatments) {
     TwoWayAnovaResult w;
     const auto k = int32_t(treatments.size());

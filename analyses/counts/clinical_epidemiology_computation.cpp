@@ -34,7 +34,10 @@ double NormalQuantile(double p) {
     return numeric::lib::GAUINV(&p, &fault);
 }
 
-bool Marker(double x) { return x == MissingValue || x == InfinityCode; }
+// The code printed "-infinity": the negative of InfinityCode.
+constexpr double kMinusInfinityCode = -InfinityCode;
+
+bool Marker(double x) { return x == MissingValue || x == InfinityCode || x == kMinusInfinityCode; }
 
 // 1 / d, InfinityCode for d = 0; a missing or unbounded d gives no number.
 double Reciprocal(double d) {
@@ -176,12 +179,17 @@ NumberNeededToTreatResult ComputeNumberNeededToTreat(double nC, double eC, doubl
     r.orUpper = o.ExactUpper;
     const double orDen = (nT - eT) * eC;
     r.oddsRatio = orDen == 0 ? MissingValue : eT * (nC - eC) / orDen;
-    r.rrr = CER == 0 ? 0.0 : (CER - EER) / CER;
-    // A limit of an unbounded relative risk gives no reduction to report.
-    auto reduction = [](double rr) { return Marker(rr) ? MissingValue : 1 - rr; };
+    // Without control events (CER - EER) / CER is unbounded below once the treated have any,
+    // as 1 - RR is at an unbounded limit of RR.
+    r.rrr = CER == 0 ? (EER > 0 ? kMinusInfinityCode : 0.0) : (CER - EER) / CER;
+    auto reduction = [](double rr) {
+        if (rr == InfinityCode) return kMinusInfinityCode;
+        return rr == MissingValue ? MissingValue : 1 - rr;
+    };
     r.rrrLower = reduction(r.rrLower);
     r.rrrUpper = reduction(r.rrUpper);
-    if (!Marker(r.rrrLower) && !Marker(r.rrrUpper) && r.rrrLower > r.rrrUpper)
+    if (r.rrrUpper == kMinusInfinityCode ||
+        (!Marker(r.rrrLower) && !Marker(r.rrrUpper) && r.rrrLower > r.rrrUpper))
         std::swap(r.rrrLower, r.rrrUpper);
     r.arr = CER - EER;
     numeric::DifferenceOfProportionsCI(int32_t(std::nearbyint(eC)), int32_t(std::nearbyint(nC)),

@@ -11,7 +11,9 @@
 //            cumulative risk-set sums (Kalbfleisch and Prentice 2002, ch. 4); the information
 //            is factorised by a Cholesky decomposition with rank detection, covariates
 //            constant within every stratum or aliased get a zero step.
-// Accuracy:  the relative change of the log-likelihood below the tolerance (default 1E-4).
+// Accuracy:  the relative change of the log-likelihood below the tolerance (default 1E-4),
+//            then Newton steps until no coefficient moves by more than 1E-10 of itself (or
+//            of 1); the covariance is taken at the coefficients returned.
 // Special cases: risk exponents are clamped to [-30, 30]; observations with a missing time,
 //            weight, code, stratum or covariate, a weight of 0 or a code of 2 or 3 are left
 //            out of the fit.
@@ -27,6 +29,9 @@ namespace korvane::analyses::cox {
 namespace {
 
 constexpr double kClamp = 30;
+// A Newton step this small relative to its coefficient (or to 1) leaves it settled: the
+// remaining error is of the order of its square.
+constexpr double kSettledStep = 1e-10;
 
 double Clamp(double v) { return std::clamp(v, -kClamp, kClamp); }
 
@@ -666,6 +671,30 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     // Converging in the last allowed iteration is a success; running out of iterations, or of
     // step halvings in the last one, is not.
     if (!converged && (fault == 0 || iteration >= limit)) fault = int32_t(CoxFault::IterationLimit);
+    // The log-likelihood settles long before the coefficients do: Newton steps on the observed
+    // information go on until the coefficients stop moving, so that the estimates and every
+    // figure taken at them are those of the maximum, whatever the tolerance.
+    if (converged && !splitSeen) {
+        CoxEvaluation at = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio);
+        for (int32_t extra = 0; extra < limit && !at.fault && !at.split; ++extra) {
+            bool moving = false;
+            for (int32_t j = 0; j < m; ++j) {
+                trial[size_t(j)] = beta[size_t(j)] + at.step[size_t(j)];
+                moving = moving || std::fabs(at.step[size_t(j)]) >
+                                       kSettledStep * std::max(1.0, std::fabs(beta[size_t(j)]));
+            }
+            if (!moving) break;
+            CoxEvaluation next = EvaluateCoxLikelihood(st, trial, true, in.splittingRatio);
+            if (next.split) splitSeen = true;
+            if (next.fault || next.split ||
+                next.logLikelihood < at.logLikelihood - kSettledStep * std::fabs(at.logLikelihood))
+                break;
+            beta = trial;
+            ll = next.logLikelihood;
+            at = std::move(next);
+        }
+        if (at.split) splitSeen = true;
+    }
     if (splitSeen) {
         res.fault = int32_t(CoxFault::SplitInIterations);
         return res;

@@ -30,6 +30,8 @@ namespace {
 constexpr double kLowestLevel = 0.000001;
 constexpr double kNoteLimit = 3.1;
 constexpr double kLargestSize = 2147483647.0;
+// The relative accuracy of the solved sizes of the t tests and of the correlation.
+constexpr double kRootTolerance = 1e-12;
 
 double Gauinv(double p, int32_t& fault) {
     fault = 0;
@@ -127,19 +129,21 @@ TTestSizeResult ComputeTTestSize(const TTestSizeInput& in) {
     // Secant iteration; equal shortfalls leave the next point undefined, so they end it. The t
     // equation needs one degree of freedom at least, and a large effect puts the normal start
     // below that: the search stays at or above it, and a root below it gives the smallest size.
-    constexpr double tolerance = 0.0001;
+    // The shortfall falls by about 1 per subject, so a shortfall within kRootTolerance of the
+    // size leaves the root good to that relative accuracy.
     const double lowest = in.unpaired ? 3 / (r.ratio + 1) : 2;
     double x0 = std::max(r.start, lowest);
     double x1 = x0 + 1;
     bool solved = false;
-    if (TTestSizeShortfall(in.unpaired, lowest, alpha, beta, r.effect, r.ratio) <= tolerance) {
+    if (TTestSizeShortfall(in.unpaired, lowest, alpha, beta, r.effect, r.ratio) <=
+        kRootTolerance * lowest) {
         x0 = lowest;
         solved = true;
     }
     for (int steps = 0; !solved; ++steps) {
         const double f0 = TTestSizeShortfall(in.unpaired, x0, alpha, beta, r.effect, r.ratio);
         const double f1 = TTestSizeShortfall(in.unpaired, x1, alpha, beta, r.effect, r.ratio);
-        if (std::fabs(f0) <= tolerance) {
+        if (std::fabs(f0) <= kRootTolerance * x0) {
             solved = f0 != MissingValue;
             break;
         }
@@ -377,7 +381,9 @@ SurvivalResult ComputeSurvivalSize(const SurvivalInput& in) {
         }
     }
     r.experimentalMedian = me;
-    r.ratio = hr;
+    // Both routes name both quantities alike: the same design reads the same either way.
+    r.medianRatio = mc != 0 ? me / mc : 0;
+    r.hazardRatio = me != 0 ? mc / me : 0;
     r.accrual = in.accrual;
     r.m = in.m;
     const bool valid = mc > 0 && power > 0 && power < 1 && alpha > 0 && alpha < 1 && hr != 1 &&
@@ -431,9 +437,11 @@ CorrelationResult ComputeCorrelationSize(const CorrelationInput& in) {
     double n = r.start;
     double step = r.start / 10;
     double prev = 0;
+    // The power settles within 1E-7 long before the size does: the search goes on until its
+    // step, which brackets the root once halved, is within kRootTolerance of the size.
     for (int i = 1;; ++i) {
         const double d = power - numeric::CorrelationPower(r0, r1, n, alpha);
-        if (std::fabs(d) < 0.0000001) {
+        if (d == 0 || (std::fabs(d) < 0.0000001 && std::fabs(step) <= kRootTolerance * n)) {
             r.solved = n;
             r.size = NextWhole(n);
             return r;

@@ -164,8 +164,10 @@ struct SurvivalInput {
 struct SurvivalResult {
     int32_t fault = 0;
     double experimentalMedian = 0;
-    double ratio = 0;    // what the report's "hr" shows
-    double accrual = 0;  // after a zero accrual was replaced
+    double medianRatio = 0;  // experimental over control median, the report's "hr"
+    double hazardRatio = 0;  // experimental over control hazard: the inverse under exponential
+                             // survival
+    double accrual = 0;      // after a zero accrual was replaced
     bool accrualReplaced = false;
     double m = 1;
     bool mReplaced = false;

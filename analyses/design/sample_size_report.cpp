@@ -247,7 +247,8 @@ void CalculateSizeSurvivalTimes(FormulaWindow& form) {
     if (r.accrualReplaced) form.SetBoxText(2, Plain(r.accrual));
     if (r.mReplaced) form.SetBoxText(4, QStringLiteral("1"));
     FillTemplateField(QStringLiteral("ct"), Stat(in.controlMedian));
-    FillTemplateField(QStringLiteral("hr"), Stat(r.ratio));
+    FillTemplateField(QStringLiteral("hr"), Stat(r.medianRatio));
+    FillTemplateField(QStringLiteral("hzr"), Stat(r.hazardRatio));
     FillTemplateField(QStringLiteral("at"), Stat(r.accrual));
     FillTemplateField(QStringLiteral("fut"), Stat(in.followUp));
     FillTemplateField(QStringLiteral("alpha"), Stat(in.alpha));

@@ -9,7 +9,9 @@
 //           first group ahead of the second and the covariates centred on the first group;
 //           the controls are packed first, so the coefficients it returns describe the odds
 //           of being a control and the report negates them.
-// Accuracy: that of CLMAIN's converged fit; at tolerance 1E-12 the figures agree with R's
+// Accuracy: CLMAIN's fit, then single Newton steps until no coefficient moves by more than
+//           1E-10 of itself (or of 1), the covariance taken at the coefficients returned; at
+//           any accuracy of the options list the figures agree with R's
 //           survival::clogit(method = "exact") within 1E-7 relative (the tests' data).
 // Special cases: a set without cases or without controls is counted but adds nothing to the
 //           likelihood. The null model's constant covariate centres to 0 in every set that
@@ -28,6 +30,10 @@
 namespace korvane::analyses::glm {
 
 namespace {
+
+// A Newton step this small relative to its coefficient (or to 1) leaves it settled: the
+// remaining error is of the order of its square.
+constexpr double kSettledStep = 1e-10;
 
 using platform::runtime::MissingValue;
 
@@ -143,6 +149,39 @@ ConditionalLogisticFit FitConditionalLogistic(const ConditionalLogisticInput& in
                          &logl, fit.coefficients.data(), fit.score.data(), fit.covariance.data(),
                          wb.data(), wd1.data(), wd2.data(), we.data(), &iterationLimit,
                          &fit.accuracy, &fit.iterations, &fault);
+    // The library stops on the log-likelihood, which settles long before the coefficients,
+    // and leaves the covariance at the point before its last step. Single Newton steps go on
+    // until no coefficient moves by more than kSettledStep of itself (or of 1), and a last
+    // evaluation without a step gives the log-likelihood, score and covariance at the
+    // estimates returned.
+    if (fault == 0) {
+        std::vector<double> before;
+        int32_t one = 1, none = 0, used = 0;
+        for (int32_t extra = 0; extra < iterationLimit; ++extra) {
+            before = fit.coefficients;
+            int32_t stepFault = 0;
+            numeric::lib::CLMAIN(&S, fit.controls.data() + 1, fit.cases.data() + 1, &r,
+                                 packed.data(), &r, &logl, fit.coefficients.data(),
+                                 fit.score.data(), fit.covariance.data(), wb.data(), wd1.data(),
+                                 wd2.data(), we.data(), &one, &fit.accuracy, &used, &stepFault);
+            // One pass always reports its limit reached; only the other codes are faults.
+            if (stepFault != 6) {
+                fit.coefficients = before;
+                fault = stepFault;
+                break;
+            }
+            bool moving = false;
+            for (int32_t k = 0; k < r; ++k)
+                moving = moving || std::fabs(fit.coefficients[size_t(k)] - before[size_t(k)]) >
+                                       kSettledStep * std::max(1.0, std::fabs(before[size_t(k)]));
+            if (!moving) break;
+        }
+        if (fault == 0)
+            numeric::lib::CLMAIN(&S, fit.controls.data() + 1, fit.cases.data() + 1, &r,
+                                 packed.data(), &r, &logl, fit.coefficients.data(),
+                                 fit.score.data(), fit.covariance.data(), wb.data(), wd1.data(),
+                                 wd2.data(), we.data(), &none, &fit.accuracy, &used, &fault);
+    }
     fit.fault = fault;
     fit.deviance = -2 * logl;
     for (int32_t k = 0; k < r; ++k) {

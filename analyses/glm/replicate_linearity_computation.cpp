@@ -13,6 +13,7 @@
 //           are not positive is MissingValue, never a number left from other data.
 #include "analyses/glm/replicate_linearity_computation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -51,12 +52,13 @@ ReplicateLinearityResult ComputeReplicateLinearity(const std::vector<double>& x,
     r.residualDf = int32_t(N) - k;
     r.totalDf = int32_t(N) - 1;
     if (N > 0) {
-        r.totalSS = SY2 - SY * SY / N;
-        r.residualSS = SY2 - C;
+        // Sums of squares left as differences fall below 0 only through rounding.
+        r.totalSS = std::max(0.0, SY2 - SY * SY / N);
+        r.residualSS = std::max(0.0, SY2 - C);
         const double Sxy = SXY - SX * SY / N, Sxx = SX2 - SX * SX / N;
         if (Sxx > 64 * std::numeric_limits<double>::epsilon() * std::fabs(SX2)) {
             r.regressionSS = Sxy * Sxy / Sxx;
-            r.deviationSS = r.totalSS - r.regressionSS - r.residualSS;
+            r.deviationSS = std::max(0.0, r.totalSS - r.regressionSS - r.residualSS);
         }
     }
     if (r.residualDf > 0) r.residualMS = r.residualSS / r.residualDf;

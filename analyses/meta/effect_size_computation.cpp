@@ -6,10 +6,12 @@
 // 1/(s_e^2/n_e + s_c^2/n_c); inverse-variance fixed effects and DerSimonian-Laird random effects
 // (Control Clin Trials 1986;7:177-188). Exact limits of g invert the non-central t
 // distribution (Steiger JH, Fouladi RT, 1997).
-// Accuracy: the exact limits stop within 1e-4 of their tail probabilities.
+// Accuracy: the exact limits' stepping search stops within 1e-4 of its tail probability; the
+// limit is then refined to 1e-12 of itself (agrees with uniroot on R's pt to 1e-9).
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/meta/effect_size_computation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
@@ -32,7 +34,45 @@ double Pnct(double t, int32_t df, double delta) {
     return numeric::lib::PNCT(&t, &df, &delta, &fault);
 }
 
-// One limit: the non-centrality delta with P(T' <= t | delta) within 1e-4 of target.
+// The non-centrality where P(T' <= t | delta) = target, from a delta whose probability the
+// stepping search has brought within its tolerance: P falls as delta grows, so a bracket
+// about delta, widened until the target lies within it, is closed by Illinois steps until it
+// is within kLimitTolerance of delta. Without a bracket delta is kept as found.
+double RefineLimit(double t, int32_t df, double delta, double step, double target) {
+    constexpr double kLimitTolerance = 1e-12;
+    auto excess = [&](double d) { return Pnct(t, df, d) - target; };
+    double width = std::max(std::fabs(step), 1e-6 * std::max(1.0, std::fabs(delta)));
+    double lo = delta - width, hi = delta + width;
+    double flo = excess(lo), fhi = excess(hi);
+    for (int i = 0; i < 60 && !(flo >= 0 && fhi <= 0); ++i) {
+        width *= 2;
+        if (flo < 0) flo = excess(lo -= width);
+        if (fhi > 0) fhi = excess(hi += width);
+    }
+    if (!(flo >= 0 && fhi <= 0) || !std::isfinite(flo) || !std::isfinite(fhi)) return delta;
+    int32_t kept = 0;  // the end kept by the last two steps: -1 lo, +1 hi
+    for (int i = 0; i < 200 && hi - lo > kLimitTolerance * std::max(1.0, std::fabs(lo)); ++i) {
+        double m = flo != fhi ? (lo * fhi - hi * flo) / (fhi - flo) : 0.5 * (lo + hi);
+        if (!(m > lo && m < hi)) m = 0.5 * (lo + hi);
+        const double fm = excess(m);
+        if (fm == 0) return m;
+        if (fm > 0) {
+            lo = m;
+            flo = fm;
+            if (kept == 1) fhi /= 2;
+            kept = 1;
+        } else {
+            hi = m;
+            fhi = fm;
+            if (kept == -1) flo /= 2;
+            kept = -1;
+        }
+    }
+    return 0.5 * (lo + hi);
+}
+
+// One limit: the non-centrality delta with P(T' <= t | delta) = target, found by the stepping
+// search to within 1e-4 of target and then refined to the root.
 double SearchLimit(double t, int32_t df, double delta0, double target, double multiplier) {
     constexpr double kTolerance = 1e-4;
     double prev = std::fabs(Pnct(t, df, delta0) - target);
@@ -47,7 +87,7 @@ double SearchLimit(double t, int32_t df, double delta0, double target, double mu
     for (int i = 0; i < 500; ++i) {
         delta += h;
         const double diff = std::fabs(Pnct(t, df, delta) - target);
-        if (diff < kTolerance) return delta / multiplier;
+        if (diff < kTolerance) return RefineLimit(t, df, delta, h, target) / multiplier;
         if (diff > prev) h = -h / 10;
         prev = diff;
     }
@@ -130,6 +170,8 @@ EffectSizeResult ComputeEffectSizeMeta(const EffectSizeInput& in) {
         const double e = r.estimate[i] - r.fixedEstimate;
         r.Q += r.weight[i] * e * e;
     }
+    // One study is its own pooled estimate: what the sum holds then is rounding alone.
+    if (k <= 1) r.Q = 0;
     const double spread = S1 - S2 / S1;
     r.tauSquared = spread != 0 ? (r.Q - double(k - 1)) / spread : 0;
     if (!(r.tauSquared > 0)) r.tauSquared = 0;

@@ -44,6 +44,8 @@ void Pool(size_t k, const std::vector<double>& w, Y y, Back back, double z, doub
     Q = 0;
     for (size_t i = 0; i < k; ++i)
         if (w[i] != MissingValue) Q += w[i] * (y(i) - P) * (y(i) - P);
+    // One study is its own pooled estimate: what the sum holds then is rounding alone.
+    if (included <= 1) Q = 0;
     const double D = W - W2 / W;
     tauSquared = D != 0 ? (Q - (included - 1)) / D : 0;
     if (!(tauSquared >= 0)) tauSquared = 0;

@@ -86,11 +86,12 @@ std::vector<QString> SelectStratumLabels(int32_t k, bool& selected, const QStrin
 bool SelectMetaStratumData(StratumSelection& out) {
     AskMetaConfidence(out.conf, out.z);
     std::vector<std::vector<double>> c;
-    if (!SelectRowPairedColumns({QStringLiteral("Select number of TREATED subjects"),
-                                 QStringLiteral("Select number of TREATED events"),
-                                 QStringLiteral("Select number of CONTROL subjects"),
-                                 QStringLiteral("Select number of CONTROL events")},
-                                c))
+    if (!SelectRowPairedColumns(
+            {QStringLiteral("Select TOTAL numbers of subjects in EXPERIMENTAL/TREATED groups"),
+             QStringLiteral("Select numbers of EXPERIMENTAL/TREATED subjects with DISEASE/OUTCOME"),
+             QStringLiteral("Select TOTAL numbers of subjects in CONTROL groups"),
+             QStringLiteral("Select numbers of CONTROL subjects with DISEASE/OUTCOME")},
+            c))
         return false;
     out.k = int32_t(c[0].size());
     out.labels = SelectStratumLabels(out.k, out.labelsSelected);

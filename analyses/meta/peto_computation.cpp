@@ -60,6 +60,8 @@ PetoResult ComputePetoOddsRatioMeta(const numeric::MetaStratumTable& table, doub
         const double e = r.OE[i] / r.V[i] - logPooled;
         r.Q += r.V[i] * e * e;
     }
+    // One stratum is its own pooled estimate: what the sum holds then is rounding alone.
+    if (r.m <= 1) r.Q = 0;
     return r;
 }
 

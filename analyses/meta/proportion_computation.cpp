@@ -71,6 +71,8 @@ ProportionMetaResult ComputeProportionMeta(const std::vector<double>& r,
         const double e = res.t[i] - fixed;
         res.Q += res.w[i] * e * e;
     }
+    // One study is its own pooled estimate: what the sum holds then is rounding alone.
+    if (k <= 1) res.Q = 0;
     const double D = W - W2 / W;
     res.tauSquared = D != 0 ? (res.Q - double(k - 1)) / D : 0;
     if (!(res.tauSquared > 0)) res.tauSquared = 0;

@@ -82,10 +82,7 @@ void FillProportionReport(const ProportionRun& run) {
     Fill(QStringLiteral("pc"), pc2);
     Fill(QStringLiteral("from"), Stat(res.fixedLower));
     Fill(QStringLiteral("to"), Stat(res.fixedUpper));
-    Fill(QStringLiteral("qc"), Stat(res.Q));
-    Fill(QStringLiteral("df"), General(double(k - 1)));
-    Fill(QStringLiteral("xp"),
-         numeric::FormatPValue(numeric::ChiSquareTailP(res.Q, double(k - 1))));
+    FillChiSquareTest(QStringLiteral("qc"), res.Q, int32_t(k) - 1);
     Fill(QStringLiteral("tausq"), Stat(res.tauSquared));
     FillISquared(res.Q, int32_t(k), conf, run.z);
     Fill(QStringLiteral("dspr"), Stat(res.random));

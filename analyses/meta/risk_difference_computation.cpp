@@ -108,6 +108,8 @@ void StratumRiskDifferences(int32_t strataCount, const numeric::MetaStratumTable
         W += w;
         W2 += w * w;
     }
+    // One stratum is its own pooled estimate: what the sum holds then is rounding alone.
+    if (usedCount <= 1) Q = 0;
     heterogeneityQ = Q;
     const double spread = W - W2 / W;
     tauSquared = spread != 0 && std::isfinite(spread) ? (Q - (usedCount - 1)) / spread : 0;

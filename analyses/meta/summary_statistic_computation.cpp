@@ -63,6 +63,8 @@ SummaryStatisticResult ComputeSummaryStatisticMeta(const SummaryStatisticInput& 
     r.fixedUpper = scale(mF + z * seF);
     r.fixedZ = mF / seF;
     for (size_t i = 0; i < k; ++i) r.Q += r.w[i] * (t(i) - mF) * (t(i) - mF);
+    // One study is its own pooled estimate: what the sum holds then is rounding alone.
+    if (k <= 1) r.Q = 0;
     const double D = W - W2 / W;
     r.tauSquared = D != 0 ? (r.Q - double(k - 1)) / D : 0;
     if (!(r.tauSquared > 0)) r.tauSquared = 0;

@@ -135,9 +135,7 @@ void FillSummaryReport(const SummaryRun& run) {
     Fill(QStringLiteral("stat"), test);
     Fill(QStringLiteral("z"), Stat(r.fixedZ));
     Fill(QStringLiteral("p"), NormalTwoSidedPText(r.fixedZ));
-    Fill(QStringLiteral("qc"), Stat(r.Q));
-    Fill(QStringLiteral("df"), General(double(k - 1)));
-    Fill(QStringLiteral("xp"), numeric::FormatPValue(numeric::ChiSquareTailP(r.Q, double(k - 1))));
+    FillChiSquareTest(QStringLiteral("qc"), r.Q, int32_t(k) - 1);
     Fill(QStringLiteral("tausq"), Stat(r.tauSquared));
     FillISquared(r.Q, int32_t(k), conf, run.in.z);
     Fill(QStringLiteral("stat"), name);

@@ -310,7 +310,9 @@ DiversityResult ComputeDiversity(const std::vector<double>& counts, int32_t B, d
     r.richnessVariance = f2 * (0.25 * x * x * x * x + x * x * x + 0.5 * x * x);
     if (r.richnessVariance >= 0) {
         const double sv = std::sqrt(r.richnessVariance);
-        r.richnessLower = int64_t(RoundEven(double(r.richness) - z * sv));
+        // The population holds at least the classes seen: a lower limit below them is no
+        // limit at all.
+        r.richnessLower = std::max(int64_t(RoundEven(double(r.richness) - z * sv)), int64_t(r.s));
         r.richnessUpper = int64_t(RoundEven(double(r.richness) + z * sv));
     }
     return r;

@@ -65,8 +65,9 @@ BestSubset FindBestSubset(const LinearModelFit& fit, std::vector<int32_t> forced
                     const double reg = candidate.RegressionSumOfSquares,
                                  tot = candidate.TotalSumOfSquares;
                     const double dfReg = c == 1 ? s - 1 : s;
-                    const double F = Div(Div(reg, dfReg), Div(tot - reg, double(n - s)));
-                    const double cp = Sub(Div(tot - reg, s2full), double(n - 2 * s));
+                    const double rss = ResidualSum(tot, reg);
+                    const double F = Div(Div(reg, dfReg), Div(rss, double(n - s)));
+                    const double cp = Sub(Div(rss, s2full), double(n - 2 * s));
                     const bool accept =
                         byCp ? IsValue(cp) && cp <= best.Cp : IsValue(F) && F > best.F;
                     if (accept) {

@@ -107,7 +107,8 @@ void FitBySvd(LinearModelFit& fit) {
         fit.TotalSumOfSquares += wi * dy * dy;
         fit.RegressionSumOfSquares += wi * df * df;
     }
-    const double s2 = Div(fit.TotalSumOfSquares - fit.RegressionSumOfSquares, double(n - p));
+    const double s2 =
+        Div(ResidualSum(fit.TotalSumOfSquares, fit.RegressionSumOfSquares), double(n - p));
     for (int32_t k = 0; k < p; ++k) {
         const double se = Sqrt(Mul(s2, fit.InverseCrossProducts[size_t(k) * size_t(p + 1)]));
         fit.StandardErrors[size_t(k)] = IsValue(se) ? se : 0.0;
@@ -134,7 +135,8 @@ QString LinearModelFit::DesignTitle(int32_t j) const {
 }
 
 double LinearModelFit::ResidualMeanSquare() const {
-    return Div(TotalSumOfSquares - RegressionSumOfSquares, double(RowCount - ParameterCount));
+    return Div(ResidualSum(TotalSumOfSquares, RegressionSumOfSquares),
+               double(RowCount - ParameterCount));
 }
 
 LinearModelFit PrepareLinearModelData(const LinearModelInput& in, int32_t& dropped) {
@@ -333,13 +335,12 @@ LinearAnovaTable LinearModelAnova(const LinearModelFit& fit, bool hasIntercept, 
     a.totalDf = hasIntercept ? n - 1 : n;
     a.regressionSS = fit.RegressionSumOfSquares;
     a.totalSS = fit.TotalSumOfSquares;
-    a.residualSS = Sub(a.totalSS, a.regressionSS);
+    a.residualSS = ResidualSum(a.totalSS, a.regressionSS);
     a.regressionMS = Div(a.regressionSS, double(a.regressionDf));
     a.residualMS = Div(a.residualSS, double(a.residualDf));
     a.rootMse = Sqrt(a.residualMS);
-    a.F = Div(a.regressionMS, a.residualMS);
-    if (IsValue(a.F) && a.residualDf > 0)
-        a.P = numeric::FTailP(a.F, double(a.regressionDf), double(a.residualDf));
+    VarianceRatio(a.regressionMS, double(a.regressionDf), a.residualMS, double(a.residualDf), a.F,
+                  a.P);
     a.rSquared = Div(a.regressionSS, a.totalSS);
     a.r = Sqrt(a.rSquared);
     a.adjustedRSquared =

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
+#include "report/report_numbers.h"
 
 namespace korvane::analyses::regression {
 
@@ -34,6 +36,24 @@ inline double Log(double x) {
 }
 inline double Exp(double x) {
     return IsValue(x) ? Checked(std::exp(x)) : platform::runtime::MissingValue;
+}
+// The residual sum of squares as total - regression: below 0 only through rounding, so 0.
+inline double ResidualSum(double total, double regression) {
+    const double r = Sub(total, regression);
+    return IsValue(r) && r < 0 ? 0.0 : r;
+}
+
+// F = ms / residualMS and its upper tail on df1, df2. A perfect fit (residual mean square 0)
+// under a positive mean square is an unbounded ratio: InfinityCode with P 0.
+inline void VarianceRatio(double ms, double df1, double residualMS, double df2, double& F,
+                          double& P) {
+    if (residualMS == 0 && IsValue(ms) && ms > 0 && df2 > 0) {
+        F = report::InfinityCode;
+        P = 0;
+        return;
+    }
+    F = Div(ms, residualMS);
+    if (IsValue(F) && df2 > 0) P = numeric::FTailP(F, df1, df2);
 }
 
 }  // namespace korvane::analyses::regression

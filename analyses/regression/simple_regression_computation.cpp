@@ -37,7 +37,7 @@ SimpleRegressionSums ComputeSimpleRegression(SimpleRegressionFit& fit) {
     s.r = Div(sxy, Sqrt(Mul(s.sxx, s.syy)));
     s.perfectFit = IsValue(s.r) && std::fabs(s.r) >= 1;
     s.regressionSS = s.sxx > 0 ? Div(sxy * sxy, s.sxx) : MissingValue;
-    s.residualMS = Div(Sub(s.syy, s.regressionSS), n - 2);
+    s.residualMS = Div(ResidualSum(s.syy, s.regressionSS), n - 2);
     s.residualSD =
         IsValue(s.residualMS) && s.residualMS > 0 ? std::sqrt(s.residualMS) : MissingValue;
     return s;
@@ -83,12 +83,11 @@ SimpleAnovaTable SimpleRegressionAnova(const SimpleRegressionFit& fit, int32_t n
     SimpleAnovaTable a;
     a.regressionSS = fit.RegressionSumOfSquares;
     a.totalSS = fit.TotalSumOfSquares;
-    a.residualSS = Sub(a.totalSS, a.regressionSS);
+    a.residualSS = ResidualSum(a.totalSS, a.regressionSS);
     a.residualDf = n - 2;
     a.totalDf = n - 1;
     a.residualMS = Div(a.residualSS, double(n) - 2);
-    a.F = Div(a.regressionSS, a.residualMS);
-    if (IsValue(a.F) && n > 2) a.P = numeric::FTailP(a.F, 1, double(n - 2));
+    VarianceRatio(a.regressionSS, 1, a.residualMS, double(n - 2), a.F, a.P);
     a.rSquared = Div(a.regressionSS, a.totalSS);
     a.rootMse = Sqrt(a.residualMS);
     return a;

@@ -101,6 +101,7 @@ void FillSection(const LogRankSection& sec, const LogRankSelection& sel, int32_t
     }
     report::DropTemplateBlock();
     FillTemplateField(QStringLiteral("chi"), FormatStatDefault(sec.chiSquare));
+    FillTemplateField(QStringLiteral("df"), QString::number(k - 1));
     FillTemplateField(QStringLiteral("p"),
                       sec.chiSquare == MissingValue ? QString() : ChiP(sec.chiSquare, k - 1));
     if (k >= 3) {
@@ -122,6 +123,7 @@ void FillSection(const LogRankSection& sec, const LogRankSelection& sel, int32_t
         }
         report::DropTemplateBlock();
         FillTemplateField(QStringLiteral("chi"), FormatStatDefault(sec.pooledChiSquare));
+        FillTemplateField(QStringLiteral("df"), QString::number(k - 1));
         FillTemplateField(QStringLiteral("p"), ChiP(sec.pooledChiSquare, k - 1));
         if (k >= 3) {
             report::EmitTemplateBlock();

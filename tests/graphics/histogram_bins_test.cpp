@@ -168,9 +168,11 @@ TEST_F(HistogramBinsTest, ManualPreviewTakesTheTypedTexts) {
 
 TEST_F(HistogramBinsTest, DataValuesComeFromTheFirstLongestColumn) {
     const double m = platform::runtime::MissingValue;
-    const std::vector<std::vector<double>> columns = {{1, 2}, {3, 4, m}, {5, 6, 7}};
-    EXPECT_EQ(HistogramDataValues(columns), (std::vector<double>{3, 4}));
-    EXPECT_TRUE(HistogramDataValues({}).empty());
+    // Row 0 of each column holds 0 and is no datum; N counts the missing cells too.
+    const std::vector<std::vector<double>> columns = {{0, 1, 2}, {0, 3, 4, m}, {0, 5, 6, 7}};
+    EXPECT_EQ(HistogramDataValues(columns, {2, 3, 3}), (std::vector<double>{3, 4}));
+    EXPECT_EQ(HistogramDataValues(columns, {2, 2, 3}), (std::vector<double>{5, 6, 7}));
+    EXPECT_TRUE(HistogramDataValues({}, {}).empty());
 }
 
 }  // namespace

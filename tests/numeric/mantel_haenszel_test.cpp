@@ -207,6 +207,27 @@ TEST(MantelHaenszelOddsRatio, ExclusionCorrectionAndSato) {
     EXPECT_NEAR(exactLimits.StratumLower[0], 0.0674038648646582, 1e-10);
 }
 
+TEST(MantelHaenszelPooling, OneStratumHasNoHeterogeneity) {
+    // A single stratum is its own pooled estimate: Q and Breslow-Day are 0 exactly on 0 df,
+    // not the rounding residue of a sum of squares about itself.
+    for (const StratumCells& cells : {StratumCells{7, 13, 11, 9}, StratumCells{3, 17, 29, 5}}) {
+        StratumLimitArrays oddsLimits = Sized(1);
+        MantelHaenszelOddsRatioResult odds;
+        PoolMantelHaenszelOddsRatio(1, {cells}, kZ95, 0.95, {}, oddsLimits, odds);
+        ASSERT_EQ(odds.Status, 0);
+        EXPECT_DOUBLE_EQ(odds.PooledOddsRatio, cells.a * cells.d / (cells.b * cells.c));
+        EXPECT_EQ(odds.CochranQ, 0);
+        EXPECT_EQ(odds.BreslowDay, 0);
+        EXPECT_EQ(odds.TauSquared, 0);
+        StratumLimitArrays riskLimits = Sized(1);
+        MantelHaenszelRelativeRiskResult risk;
+        PoolMantelHaenszelRelativeRisk(1, {cells}, kZ95, {}, riskLimits, risk);
+        ASSERT_EQ(risk.Status, 0);
+        EXPECT_EQ(risk.CochranQ, 0);
+        EXPECT_EQ(risk.TauSquared, 0);
+    }
+}
+
 class RecordingHooks : public ComputationHooks {
 public:
     int invalidInputs = 0;

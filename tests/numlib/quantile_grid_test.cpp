@@ -102,6 +102,10 @@ TEST(QuantileGrid, RegressionRows) {
         // The same for p 1e-10 with 1 and 1 degrees of freedom (R 4.2.2 qf; t(1)^2 in closed
         // form: tan(pi/2 (1 - 1e-10))^2).
         {1e-10, 1, 1, 4.0528473456935092e+19, 64},
+        // Upper P 0.999 on 1 and 1e5 df, F = t^2: R 4.2 qt(0.5005, 1e5)^2 (pt of its root
+        // gives 0.5005 exactly), to 1e-10 relative. R's own qf(0.999, 1, 1e5, lower = FALSE),
+        // 1.5708101486211490e-06, is 3.3e-6 off: pf of it misses 0.999 by 1.6e-9.
+        {0.999, 1e5, 1, 1.5708050032798628e-06, 1e-10 / kEps},
     };
     CheckTable<FRow>("FFROMP regressions", f_rows, Ffromp, DescribeF);
     // TFROMP(0.1, 1000) gave Hill's 1.2823984 unrefined. R 4.2.2: qt(0.1, 1000, lower = FALSE)

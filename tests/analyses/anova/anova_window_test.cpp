@@ -213,6 +213,21 @@ TEST_F(AnovaWindowTest, OneWayTableAndEveryFollowUpReachTheReport) {
     EXPECT_TRUE(worksheet::analysisData().DataMatrix.empty());
 }
 
+TEST_F(AnovaWindowTest, GroupsWithoutSpreadPrintNoNegativeSumOrRatio) {
+    // One value repeated per group (the data column chosen as its own identifier gives
+    // these). R: summary(aov(y ~ g)): between 6464.304, 3 df, residuals 0 on 11 df.
+    Book({{"a", "54.4", "54.4", "54.4", "54.4", "54.4"},
+          {"b", "26.8", "26.8", "26.8", "26.8"},
+          {"c", "84.5", "84.5", "84.5"},
+          {"d", "70.2", "70.2", "70.2"}});
+    OneWay([&](AnovaWindow& f) {
+        ExpectHolds(f.Out()->text(), {"Between Groups\t6464.304\t3\t2154.768",
+                                      "Within Groups\t0\t11\t0", "F = infinity P < 0.0001"});
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+}
+
 TEST_F(AnovaWindowTest, EqualGroupsStepThroughTukeyAndNewmanKeuls) {
     Book(kEqualCells);
     OneWay([&](AnovaWindow& f) {

@@ -39,6 +39,25 @@ TEST(LatinSquare, AgreesWithLm) {
     EXPECT_NEAR(r.treatmentP, 0.100771930010069, 1e-12);
 }
 
+TEST(LatinSquare, AdditiveSquareHasNoResidual) {
+    // Row, column and treatment effects that add exactly; total less the three sums rounds
+    // to -1.6E-14. R: anova(lm(y ~ factor(rows) + factor(cols) + factor(trt))): rows 89.71,
+    // columns 68.19, treatments 4.11, residuals 0 on 6 df ("essentially perfect fit").
+    const std::vector<double> y = {13.5, 14,   8,    9.7, 20.4, 19.2, 14.4, 16.8,
+                                   14.9, 14.9, 10.8, 13,  14.4, 15.1, 10.8, 11.3};
+    const std::vector<double> rows = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
+    const std::vector<double> columns = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+    const LatinSquareResult r = ComputeLatinSquare(y, columns, rows, kTreatments);
+    ASSERT_EQ(r.fault, 0);
+    EXPECT_NEAR(r.rowSS, 89.71, 1e-10);
+    EXPECT_NEAR(r.columnSS, 68.19, 1e-10);
+    EXPECT_NEAR(r.treatmentSS, 4.11, 1e-10);
+    EXPECT_EQ(r.residualSS, 0);
+    EXPECT_EQ(r.residualMS, 0);
+    for (double F : {r.rowF, r.columnF, r.treatmentF}) EXPECT_EQ(F, report::InfinityCode);
+    for (double P : {r.rowP, r.columnP, r.treatmentP}) EXPECT_EQ(P, 0);
+}
+
 TEST(LatinSquare, RefusesWhatIsNoLatinSquare) {
     struct Case {
         const char* name;

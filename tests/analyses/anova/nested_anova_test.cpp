@@ -60,6 +60,10 @@ TEST(NestedAnova, AgreesWithLm) {
         {"one group", {{{1, 2}, {3, 4}}}},
         {"an empty subgroup", {{{1, 2}, {M}}, {{3, 4}}}},
         {"every subgroup constant", {{{1, 1}, {2, 2}}, {{3, 3}}}},
+        // Total less the two sums rounds to +3.6E-12 here, not to 0.
+        {"every subgroup constant, sums that round off",
+         {{{97.9, 97.9, 97.9, 97.9}, {30.3, 30.3, 30.3, 30.3}},
+          {{50, 50, 50, 50}, {16.7, 16.7, 16.7, 16.7, 16.7}}}},
     };
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "analyses/anova/multiple_comparisons_computation.h"
 #include "analyses/anova/one_way_anova_computation.h"
 #include "platform/runtime/missing_value.h"
+#include "report/report_numbers.h"
 #include "tests/support/test_values.h"
 
 namespace korvane::analyses::anova {
@@ -90,6 +91,35 @@ TEST(OneWayAnova, UndefinedFiguresAreMissing) {
     EXPECT_EQ(empty.fault, kOneWayEmptyGroup);
     EXPECT_EQ(empty.groupMeans[1], M);
     EXPECT_EQ(empty.groupSizes[1], 0);
+}
+
+TEST(OneWayAnova, GroupsWithoutSpreadHaveNoWithinSum) {
+    // Each group holds one value repeated, as when the data column is its own identifier;
+    // total - between rounds to -9.09E-13 on these. R: summary(aov(y ~ g)) with
+    //   y <- rep(c(54.4, 26.8, 84.5, 70.2), c(5, 4, 3, 3)): between 6464.304 on 3 df,
+    //   residuals 0 on 11 df ("essentially perfect fit").
+    const std::vector<GroupCells> constant = {{54.4, 54.4, 54.4, 54.4, 54.4},
+                                              {26.8, 26.8, 26.8, 26.8},
+                                              {84.5, 84.5, 84.5},
+                                              {70.2, 70.2, 70.2}};
+    const OneWayAnovaResult r = ComputeOneWayAnova(constant);
+    EXPECT_EQ(r.fault, 0);
+    EXPECT_NEAR(r.betweenSS, 6464.304, 1e-9);
+    EXPECT_EQ(r.withinSS, 0);
+    EXPECT_EQ(r.errorDf, 11);
+    EXPECT_EQ(r.errorMeanSquare, 0);
+    EXPECT_EQ(r.F, report::InfinityCode);
+    EXPECT_EQ(r.P, 0);
+    // Equal means as well: 0 / 0 has no F.
+    const OneWayAnovaResult flat = ComputeOneWayAnova({{2.5, 2.5}, {2.5, 2.5, 2.5}});
+    EXPECT_EQ(flat.betweenSS, 0);
+    EXPECT_EQ(flat.withinSS, 0);
+    EXPECT_EQ(flat.F, M);
+    EXPECT_EQ(flat.P, M);
+    // Levene's deviations are all 0 in every group: no F either, never a negative one.
+    const HomogeneityResult h = ComputeHomogeneityOfVariance(constant);
+    EXPECT_EQ(h.leveneF, M);
+    EXPECT_EQ(h.leveneP, M);
 }
 
 struct Row {

@@ -105,14 +105,28 @@ TEST(NumberNeededToTreat, EqualRatesAndNoControlEvents) {
     EXPECT_EQ(x_ben_harm(equal.fromRrr.estimate, true), QStringLiteral("infinity_harm"));
     EXPECT_LT(equal.nnt.first, 0);  // one harm limit, then one benefit limit
     EXPECT_GT(equal.nnt.second, 0);
-    // No control events: the unbounded relative risk gives no reduction limit to derive from.
+    // No control events: RR and its upper limit are unbounded, so the reduction 1 - RR and
+    // its lower limit are unbounded below ("-infinity"). Koopman's lower limit of RR for 10/100
+    // over 0/100, by uniroot over the restricted likelihood in R 4.x: 2.67693425189921.
     const NumberNeededToTreatResult none =
         ComputeNumberNeededToTreat(100, 0, 100, 10, QStringLiteral("0.3"), 0.95);
     ASSERT_EQ(none.fault, 0);
     EXPECT_EQ(none.rr, InfinityCode);
-    EXPECT_EQ(none.rrr, 0);
-    EXPECT_EQ(none.rrrUpper, MissingValue);
+    EXPECT_EQ(none.rrUpper, InfinityCode);
+    EXPECT_NEAR(none.rrLower, 2.67693425189921, 1e-6);
+    EXPECT_EQ(none.rrr, -InfinityCode);
+    EXPECT_EQ(none.rrrLower, -InfinityCode);
+    EXPECT_EQ(none.rrrUpper, 1 - none.rrLower);
+    EXPECT_EQ(report::FormatStatDefault(none.rrr), QStringLiteral("-infinity"));
+    // From the reduction: 1 / (0.3 RRR) over RRR below -1.676934 runs from -1.987754 (harm)
+    // to 0, the unbounded end giving no number.
+    EXPECT_EQ(x_ben_harm(none.fromRrr.estimate, false), QStringLiteral("*"));
+    EXPECT_EQ(x_ben_harm(none.fromRrr.first, false), QStringLiteral("1.987754_harm"));
     EXPECT_EQ(x_ben_harm(none.fromRrr.second, false), QStringLiteral("*"));
+    // No events in either group: no reduction, and nothing unbounded about it.
+    const NumberNeededToTreatResult neither =
+        ComputeNumberNeededToTreat(100, 0, 100, 0, QString(), 0.95);
+    EXPECT_EQ(neither.rrr, 0);
     // Limit order: both benefits ascending, both harms with the smaller harm first.
     double lo = 20, up = 5;
     x_nn_swap(lo, up);

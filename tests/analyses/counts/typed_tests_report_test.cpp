@@ -44,6 +44,14 @@ TEST_F(TypedTestsReportTest, EveryTemplateTakesItsFieldsInOrder) {
                  ComputeNumberNeededToTreat(100, 20, 100, 10, QString(), 0.95), out);
          },
          {"Number needed to treat = 10_benefit"}},
+        // No control events: RR 1.0 / 0 and a reduction unbounded below.
+        {"treat.rtf",
+         [](CountsReport& out) {
+             FillNumberNeededToTreatReport(
+                 ComputeNumberNeededToTreat(100, 0, 100, 10, QString(), 0.95), out);
+         },
+         {"Relative risk = infinity, confidence interval 2.67693", "to infinity",
+          "Relative risk reduction = -infinity, confidence interval -infinity to -1.67693"}},
         // a = 5, b = 3, c = 5, d = 27: prevalence 25%, PPV 62.5%, change 37.
         {"diagnost.rtf",
          [](CountsReport& out) {

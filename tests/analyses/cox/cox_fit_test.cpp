@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "analyses/cox/cox_fit_computation.h"
 #include "tests/analyses/cox/cox_test_support.h"
@@ -50,6 +51,43 @@ TEST(CoxFit, AgreesWithCoxphBreslow) {
         EXPECT_NEAR(r.logLikelihood, c.ll, 1e-10) << c.strata;
         EXPECT_NEAR(r.z[0], c.b1 / c.se1, 1e-8);
         EXPECT_EQ(r.estimatedTerms, 2);
+    }
+}
+
+TEST(CoxFit, DefaultAndLooseTolerancesGiveTheConvergedFit) {
+    // R 4.x, survival 3.5-3: coxph(..., ties = "breslow", weights = w, control =
+    // coxph.control(eps = 1e-14, toler.chol = 1e-15, iter.max = 100)); the weighted fit is
+    // stratified with w[5] = 3, w[7] = 2 (R's rows). The default accuracy 1E-7 and a loose
+    // 1E-3 stop on the log-likelihood well before the coefficients settle.
+    struct Case {
+        const char* name;
+        bool weighted;
+        double b1, b2, se1, se2, ll;
+    } cases[] = {
+        {"plain", false, -0.3234108417675431, -0.5091956491965181, 0.7688288606795950,
+         0.4304698098378855, -20.61628724300559},
+        {"weighted, strata", true, -0.6495948769978069, -0.4599253810027805, 0.7305539603126473,
+         0.6119675213176373, -19.17850048735891},
+    };
+    for (const Case& c : cases) {
+        for (const double tolerance : {1e-7, 1e-3}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(tolerance));
+            CoxFitInput in = DataInput(c.weighted);
+            in.tolerance = tolerance;
+            if (c.weighted) {
+                in.weight.assign(16, 1.0);
+                in.weight[4] = 3;
+                in.weight[6] = 2;
+            }
+            const CoxFitResult r = FitCoxModel(in);
+            ASSERT_EQ(r.fault, 0);
+            EXPECT_NEAR(r.b[0], c.b1, 1e-11);
+            EXPECT_NEAR(r.b[1], c.b2, 1e-11);
+            EXPECT_NEAR(r.se[0], c.se1, 1e-11);
+            EXPECT_NEAR(r.se[1], c.se2, 1e-11);
+            EXPECT_NEAR(r.z[1], c.b2 / c.se2, 1e-10);
+            EXPECT_NEAR(r.logLikelihood, c.ll, 1e-12);
+        }
     }
 }
 

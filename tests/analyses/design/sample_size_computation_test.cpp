@@ -14,8 +14,8 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 // R 4.2: the root of n = (qt(1 - a/2, df) + qt(power, df))^2 (1/ratio + 1) / effect^2 by
-// uniroot (df = n - 1 paired, (ratio + 1) n - 2 unpaired); power.t.test gives 33.367 and
-// 63.766 for the first two (it counts the other tail too).
+// uniroot(tol = 1e-14) (df = n - 1 paired, (ratio + 1) n - 2 unpaired); power.t.test gives 33.367
+// and 63.766 for the first two (it counts the other tail too).
 TEST(TTestSize, AgreesWithTheRootInR) {
     struct Case {
         const char* name;
@@ -25,9 +25,9 @@ TEST(TTestSize, AgreesWithTheRootInR) {
         bool note;
     };
     const Case cases[] = {
-        {"paired", false, 1, 2, 1, 0.8, 0.05, 33.3819133556909, 34, 33, 34, false},
+        {"paired", false, 1, 2, 1, 0.8, 0.05, 33.3819133557151, 34, 33, 34, false},
         {"unpaired, ratio 1", true, 1, 2, 1, 0.8, 0.05, 63.7786468479227, 64, 126, 64, false},
-        {"unpaired, ratio 2", true, 1, 2, 2, 0.8, 0.05, 47.7507592500544, 48, 142, 96, false},
+        {"unpaired, ratio 2", true, 1, 2, 2, 0.8, 0.05, 47.7507592500545, 48, 142, 96, false},
         // D = 2 t(0.1, 59) + t(0.35, 59) = 2.98: the note is written.
         {"paired, low power", false, 0.2, 2, 1, 0.3, 0.2, 59.1354602797673, 60, 59, 60, true},
         // D = 3.105: dropped.
@@ -38,7 +38,7 @@ TEST(TTestSize, AgreesWithTheRootInR) {
         const TTestSizeResult r =
             ComputeTTestSize({c.unpaired, c.difference, c.sd, c.ratio, c.power, c.alpha});
         ASSERT_EQ(r.fault, 0);
-        EXPECT_NEAR(r.solved, c.solved, 2e-4);  // the secant tolerance is on the shortfall
+        EXPECT_NEAR(r.solved / c.solved, 1, 1e-9);
         EXPECT_EQ(r.size, c.size);
         EXPECT_EQ(r.df, c.df);
         EXPECT_EQ(r.controls, c.controls);
@@ -67,18 +67,18 @@ TEST(SizeSearch, UnsettledSearchesAreFaults) {
 }
 
 // Large effects put the normal start below one degree of freedom, where the t equation has no
-// value; the search stays above it. Roots by R 4.2 uniroot of the same t equation.
+// value; the search stays above it. Roots by R 4.2 uniroot(tol = 1e-14) of the same t equation.
 TEST(TTestSize, LargeEffectsStillGetASize) {
     struct Case {
         bool unpaired;
         double difference, solved, size;
     } cases[] = {
-        {false, 2, 4.145523, 5},
-        {true, 2, 5.076678, 6},
-        {false, 3, 3.056494961, 4},
-        {true, 3, 3.036012709, 4},
-        {false, 5, 2.410209185, 3},
-        {true, 5, 2.070177829, 3},
+        {false, 2, 4.14552341492979, 5},
+        {true, 2, 5.07667750966507, 6},
+        {false, 3, 3.05649496135001, 4},
+        {true, 3, 3.03601270908252, 4},
+        {false, 5, 2.41020918501962, 3},
+        {true, 5, 2.07017782940326, 3},
         // The root lies below one degree of freedom: the search ends there, at the next whole size.
         {false, 15, 2, 3},
     };
@@ -86,7 +86,7 @@ TEST(TTestSize, LargeEffectsStillGetASize) {
         SCOPED_TRACE(c.difference);
         const TTestSizeResult r = ComputeTTestSize({c.unpaired, c.difference, 1, 1, 0.8, 0.05});
         ASSERT_EQ(r.fault, 0);
-        EXPECT_NEAR(r.solved, c.solved, 2e-4);
+        EXPECT_NEAR(r.solved / c.solved, 1, 1e-9);
         EXPECT_EQ(r.size, c.size);
     }
 }
@@ -257,14 +257,17 @@ TEST(SurvivalSize, AgreesWithR) {
         double mc, second;
         bool hazardRatio;
         double a, f, m, power;
-        double size, controls, ratio;
+        double size, controls, medianRatio;
         bool note;
     };
+    // Exponential survival: the hazard ln 2 / median, so the hazard ratio is the inverse of
+    // the median ratio.
     const Case cases[] = {
         {"two medians", 10, 15, false, 5, 10, 1, 0.8, 192, 192, 1.5, false},  // 191.58
         // The hazard ratio of experimental subjects: median 10 / 0.5 = 20; 74.677.
-        {"hazard ratio 0.5", 10, 0.5, true, 5, 10, 1, 0.8, 75, 75, 0.5, false},
-        {"hazard ratio 2", 10, 2, true, 5, 10, 1, 0.8, 48, 48, 2, false},      // 47.89
+        {"hazard ratio 0.5", 10, 0.5, true, 5, 10, 1, 0.8, 75, 75, 2, false},
+        {"medians 10 and 20", 10, 20, false, 5, 10, 1, 0.8, 75, 75, 2, false},
+        {"hazard ratio 2", 10, 2, true, 5, 10, 1, 0.8, 48, 48, 0.5, false},    // 47.89
         {"no accrual", 10, 15, false, 0, 10, 1, 0.8, 225, 225, 1.5, false},    // 224.32
         {"two controls", 10, 15, false, 5, 10, 2, 0.8, 144, 288, 1.5, false},  // 143.69
         {"power 20 %", 10, 15, false, 5, 10, 1, 0.2, 31, 31, 1.5, true},       // 30.53
@@ -277,7 +280,8 @@ TEST(SurvivalSize, AgreesWithR) {
         ASSERT_EQ(r.fault, 0);
         EXPECT_EQ(r.size, c.size);
         EXPECT_EQ(r.controls, c.controls);
-        EXPECT_EQ(r.ratio, c.ratio);
+        EXPECT_DOUBLE_EQ(r.medianRatio, c.medianRatio);
+        EXPECT_DOUBLE_EQ(r.hazardRatio, 1 / c.medianRatio);
         EXPECT_EQ(r.note.written, c.note);
     }
     const SurvivalResult r = ComputeSurvivalSize({10, 15, false, 0, 10, 0, 0.8, 0.05});
@@ -306,21 +310,21 @@ TEST(SurvivalSize, Refusals) {
     }
 }
 
-// R 4.2: uniroot of the power of the two-sided Fisher-z test (with its bias corrections, as
-// the numeric services compute it) minus the power.
+// R 4.2: uniroot(tol = 1e-14) of the power of the two-sided Fisher-z test (with its bias
+// corrections, as the numeric services compute it) minus the power.
 TEST(CorrelationSize, AgreesWithRAndRefuses) {
     struct Case {
         double r0, r1, power, alpha, solved, size;
     };
     const Case cases[] = {
         {0, 0.3, 0.8, 0.05, 85.8305905316599, 86},
-        {0.2, 0.5, 0.9, 0.05, 91.3903070113542, 92},
-        {0.5, 0.3, 0.8, 0.01, 207.08185007029, 208},
+        {0.2, 0.5, 0.9, 0.05, 91.3903070113539, 92},
+        {0.5, 0.3, 0.8, 0.01, 207.081850070289, 208},
     };
     for (const Case& c : cases) {
         const CorrelationResult r = ComputeCorrelationSize({c.r0, c.r1, c.power, c.alpha});
         ASSERT_EQ(r.fault, 0) << c.r0 << " " << c.r1;
-        EXPECT_NEAR(r.solved, c.solved, 1e-3);
+        EXPECT_NEAR(r.solved / c.solved, 1, 1e-9);
         EXPECT_EQ(r.size, c.size);
     }
     for (const CorrelationInput& bad :

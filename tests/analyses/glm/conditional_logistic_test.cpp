@@ -80,6 +80,26 @@ TEST(ConditionalLogistic, AgreesWithTheExactConditionalLikelihood) {
     EXPECT_EQ(r.controls[8], 0);
 }
 
+// Every accuracy of the options list, the default 1E-6 and the loosest 1E-3 included, gives
+// the converged fit: the coefficients, and the standard errors taken at them, as R's
+// clogit(method = "exact", control = coxph.control(eps = 1e-14, iter.max = 100)) has them
+// (the figures above).
+TEST(ConditionalLogistic, EveryAccuracyOfTheListIsConverged) {
+    const double b[] = {0.51701905433617157, 0.06682635918449932};
+    const double se[] = {0.7352413379250886, 0.8607114854708193};
+    for (const double accuracy : {1E-12, 1E-10, 1E-8, 1E-6, 1E-4, 1E-3}) {
+        SCOPED_TRACE(accuracy);
+        const ConditionalLogisticResult r = ComputeConditionalLogistic(Sample(), accuracy, 0.95);
+        ASSERT_EQ(r.fault, 0);
+        ExpectRelativelyNear(r.deviance, 15.8703119537838, 1E-12);
+        for (size_t k = 0; k < 2; ++k) {
+            ExpectRelativelyNear(r.terms[k].b, b[k], 1E-9);
+            ExpectRelativelyNear(r.terms[k].se, se[k], 1E-9);
+            ExpectRelativelyNear(r.terms[k].z, b[k] / se[k], 1E-9);
+        }
+    }
+}
+
 // The fit models the odds of being a control (the controls are the library's first group);
 // swapping the codes swaps the sign, which is why the analysis negates.
 TEST(ConditionalLogistic, TheFitDescribesTheOddsOfBeingAControl) {

@@ -89,17 +89,18 @@ TEST(EffectSizePooling, AgreesWithMetafor) {
 }
 
 TEST(EffectSizePooling, ExactLimitsAndCorrectionFactor) {
-    // R 4.2: uniroot(function(d) pt(g sqrt(n_e n_c/N), N - 2, d) - p) / sqrt(n_e n_c/N) for
-    // p = 0.975 and 0.025; the search stops within 1e-4 of p, so within 1e-3 of the root.
-    const double lower[] = {-0.133018113230989, 0.143610186878022, -0.75476198233496,
-                            -0.18123950033471};
-    const double upper[] = {1.12666127529381, 1.18428585704561, 0.356829474036904,
-                            0.710734898263819};
+    // R 4.2: uniroot(function(d) pt(g sqrt(n_e n_c/N), N - 2, d) - p, tol = 1e-15) /
+    // sqrt(n_e n_c/N) for p = 0.975 and 0.025: the limits hold far more than the decimals the
+    // report shows (the 1e-4 on p only stops the stepping search).
+    const double lower[] = {-0.133018113230988, 0.143610186878011, -0.754761982334959,
+                            -0.181239500334709};
+    const double upper[] = {1.12666127529381, 1.18428585704561, 0.356829474036901,
+                            0.710734898263813};
     const EffectSizeResult r = ComputeEffectSizeMeta(FourStudies(StandardizedFromMeans));
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(r.exactLower[i], lower[i], 1e-3);
-        EXPECT_NEAR(r.exactUpper[i], upper[i], 1e-3);
+        EXPECT_NEAR(r.exactLower[i], lower[i], 1e-9);
+        EXPECT_NEAR(r.exactUpper[i], upper[i], 1e-9);
     }
     // R: gamma(m/2) / (sqrt(m/2) gamma((m - 1)/2)) for m = 18 and 199; 1 - 3/799 for m = 200.
     EXPECT_NEAR(HedgesCorrection(18), 0.957646427023718, 1e-13);

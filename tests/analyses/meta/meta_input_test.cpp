@@ -81,6 +81,14 @@ TEST_F(StratumSelectionRun, ColumnsPairByRowAndBlanksAreRefused) {
     EXPECT_EQ(s.table[1].c, 80);
     EXPECT_EQ(s.table[2].d, 23);
     EXPECT_TRUE(MessagePrompts().empty());
+    EXPECT_EQ(
+        SelectionPrompts(),
+        std::vector<QString>(
+            {"Select TOTAL numbers of subjects in EXPERIMENTAL/TREATED groups (1 column)",
+             "Select numbers of EXPERIMENTAL/TREATED subjects with DISEASE/OUTCOME (1 column)",
+             "Select TOTAL numbers of subjects in CONTROL groups (1 column)",
+             "Select numbers of CONTROL subjects with DISEASE/OUTCOME (1 column)",
+             "Select stratum LABELS [cancel for default] (1 column)"}));
 
     // Cancelled labels: defaults, not selected.
     ActivateBook();

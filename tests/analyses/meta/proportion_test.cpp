@@ -94,6 +94,14 @@ TEST_F(ProportionRun, ReportAndPlotsFromTheMenu) {
     ASSERT_FALSE(MessagePrompts().empty());
     EXPECT_EQ(MessagePrompts().back(), launch::kInvalidInputText);
     EXPECT_EQ(OpenReports(), 1);
+
+    // One study is its own pooled estimate: no heterogeneity at all, on no degree of freedom.
+    NewBook({{"n", {"19"}}, {"r", {"7"}}, {"Study", {"A"}}});
+    for (int32_t c = 1; c <= 3; ++c) Select(Columns({c}, 2));
+    ChooseReport(QStringLiteral("New Report"));
+    const int32_t single = OpenReports();
+    worksheet::CallMenuRoutine("RunProportionMeta", worksheet::MenuCall{140909, 0});
+    ExpectTextHolds(ReportText(single), {"Cochran Q = 0 (df = 0) *"});
 }
 
 }  // namespace

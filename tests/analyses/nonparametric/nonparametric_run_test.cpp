@@ -393,10 +393,11 @@ TEST_F(NonparametricRun, DiversityIndicesAndTooFewClasses) {
     Select(Columns({1}, 6));
     input->Queue(QStringLiteral("200"));
     const QString text = Run("RunDiversityIndices", 151203);
-    // The formulas coded in R 4.2 (see the computation test).
+    // The formulas coded in R 4.2 (see the computation test); 7 - 1.96 x 3.74 = -0.33 lies
+    // below the 5 classes observed, which are the lower limit.
     ExpectTextHolds(
         text, {"Site: total count = 20", "Classes observed = 5",
-               "(Chao) = 7, standard error = 3.741657", "interval = 0 to 14",
+               "(Chao) = 7, standard error = 3.741657", "interval = 5 to 14",
                "Simpson's index of diversity = 0.694737", "reciprocal of dominance = 3.275862",
                "Standard error = 0.075697 (small sample: 0.081299)", "Shannon's index = 1.277288",
                "Standard error = 0.162252 (small sample: 0.176991)", "Bootstrap resamples = 200"});

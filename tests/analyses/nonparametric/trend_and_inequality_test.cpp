@@ -129,7 +129,8 @@ TEST(Diversity, IndicesAndAsymptoticIntervals) {
     EXPECT_EQ(r.s, 5);
     EXPECT_EQ(r.richness, 7);
     EXPECT_NEAR(std::sqrt(r.richnessVariance), 3.7416573867739, 1e-12);
-    EXPECT_EQ(r.richnessLower, 0);
+    // 7 - 1.96 x 3.74 = -0.33 lies below the 5 classes observed: the lower limit is 5.
+    EXPECT_EQ(r.richnessLower, 5);
     EXPECT_EQ(r.richnessUpper, 14);
     EXPECT_NEAR(r.simpson, 0.6947368421053, 1e-12);
     EXPECT_NEAR(r.dominance, 0.3052631578947, 1e-12);
@@ -153,6 +154,16 @@ TEST(Diversity, IndicesAndAsymptoticIntervals) {
     EXPECT_EQ(ones.VH, 0);
     EXPECT_NEAR(ones.shannonLower, std::log(3.0), 1e-15);
     EXPECT_EQ(ones.richness, 7);  // 3 + round(9 / 2)
+    // Six singletons among 8 classes. R: 8 + round(6^2 / 2) = 26, sqrt(V) = 23.6220236220354,
+    // 26 -+ qnorm(0.975) sqrt(V) = -20.298 and 72.298: the lower limit is the 8 observed.
+    const DiversityResult sparse =
+        ComputeDiversity({1, 1, 1, 1, 1, 1, 2, 5}, 20, 0.95, 1.959963984540054, 2.09,
+                         [] { return numeric::lib::MTRND(); });
+    EXPECT_EQ(sparse.s, 8);
+    EXPECT_EQ(sparse.richness, 26);
+    EXPECT_NEAR(std::sqrt(sparse.richnessVariance), 23.6220236220354, 1e-12);
+    EXPECT_EQ(sparse.richnessLower, 8);
+    EXPECT_EQ(sparse.richnessUpper, 72);
     const DiversityResult stopped = ComputeDiversity(
         {10, 5, 3, 1, 1}, 20, 0.95, 1.96, 2.09, [] { return numeric::lib::MTRND(); },
         [](double) { return true; });

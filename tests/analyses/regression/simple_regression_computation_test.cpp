@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "numeric/tail_areas.h"
+#include "report/report_numbers.h"
 
 namespace korvane::analyses::regression {
 namespace {
@@ -104,6 +105,21 @@ TEST(SimpleRegression, PointsOnALineArePerfect) {
     EXPECT_TRUE(s.perfectFit);
     ExpectNearSimple(s.r, -1);
     ExpectNearSimple(fit.LineIntercept, 1);
+}
+
+TEST(SimpleRegression, PerfectFitHasNoNegativeResidualSum) {
+    // y = 8.1 + 2.2 x exactly; Syy - Sxy^2 / Sxx rounds to -5.7E-13 here. R: anova(lm(y ~ x)):
+    // regression 775.432533333333 on 1 df, residuals 0 on 4 df ("essentially perfect fit").
+    SimpleRegressionSums s;
+    const SimpleRegressionFit fit = Kept(
+        Line({11.7, 0.2, 5.9, 5.5, 16.3, 5.2}, {33.84, 8.54, 21.08, 20.2, 43.96, 19.54}), 0.95, s);
+    EXPECT_EQ(s.residualMS, 0);
+    const SimpleAnovaTable a = SimpleRegressionAnova(fit, 6);
+    ExpectNearSimple(a.regressionSS, 775.432533333333);
+    EXPECT_EQ(a.residualSS, 0);
+    EXPECT_EQ(a.residualMS, 0);
+    EXPECT_EQ(a.F, report::InfinityCode);
+    EXPECT_EQ(a.P, 0);
 }
 
 }  // namespace

@@ -201,8 +201,8 @@ TEST_F(LogRankRun, ReportOfTwoGroups) {
     const QString text = ReportText();
     // Figures as in TwoGroupsAgainstR.
     ExpectTextHolds(text, {"Log-rank (Peto)", "1 (Arm = Maintained)\t7\t10.689336\t0.654858",
-                           "Chi-square = 3.396389", "Generalised Wilcoxon (Gehan-Breslow)",
-                           "Chi-square = 2.723312", "Group 1 vs. Group 2\t0.435223",
+                           "Chi-square = 3.396389 (df = 1)", "Generalised Wilcoxon (Gehan-Breslow)",
+                           "Chi-square = 2.723312 (df = 1)", "Group 1 vs. Group 2\t0.435223",
                            "hazard ratio = 0.3978", "two sided P = 0.0808"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140603);
 }
@@ -230,9 +230,9 @@ TEST_F(LogRankRun, ReportOfThreeGroupsInTwoStrata) {
     // Figures as in StrataPooledAndTrend.
     ExpectTextHolds(
         ReportText(),
-        {"Log-rank (Peto) * [STRATUM 1 of 2: Site=early]", "Chi-square = 7.280616",
+        {"Log-rank (Peto) * [STRATUM 1 of 2: Site=early]", "Chi-square = 7.280616 (df = 2)",
          "Chi-square for trend = 7.2694", "Log-rank (Peto) * [STRATUM 2 of 2: Site=late]",
-         "Pooled over strata: Log-rank (Peto)", "Pooled chi-square = 0.832814",
+         "Pooled over strata: Log-rank (Peto)", "Pooled chi-square = 0.832814 (df = 2)",
          "Pooled chi-square for trend = 0.730147", "1\t4\t3.217857", "Group 2 vs. Group 3"});
 }
 

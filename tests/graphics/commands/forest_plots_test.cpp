@@ -600,6 +600,36 @@ TEST_F(ForestPlotTest, GeneralPlotRowsAndTheirSwappedLimits) {
               QPoint(RoundPosition(g.PlotLeft + g.PlotWidth / 2.0), 50));
 }
 
+TEST_F(ForestPlotTest, MissingLowerLimitKeepsItsSide) {
+    // An estimate and an upper limit without a lower one: nothing to swap, the open end on
+    // the left, on a ratio axis and on a linear one.
+    for (const bool log : {true, false}) {
+        SCOPED_TRACE(log);
+        ResetGraphState();
+        ForestPlotArgs a;
+        a.labels = {"Open below", "Closed"};
+        a.estimates = {0.7, 1.1};
+        a.lowerLimits = {M, 0.9};
+        a.upperLimits = {1.3, 1.6};
+        a.logScale = log;
+        ASSERT_TRUE(DrawForestPlot(a));
+        EXPECT_EQ(a.lowerLimits[0], M);
+        EXPECT_EQ(a.upperLimits[0], 1.3);
+        EXPECT_NE(Text("0.70 (*, 1.30)"), nullptr);
+        EXPECT_EQ(Text("0.70 (1.30, *)"), nullptr);
+        const GraphState& g = Graph();
+        const AxisScale& sc = Scale();
+        const double start = log ? std::exp(sc.XDataMin) : sc.XScaleStart;
+        const double end = log ? std::exp(sc.XDataMax) : sc.XScaleEnd;
+        const ForestXMapping m = MakeForestXMapping(log, start, end, g.PlotLeft, g.PlotWidth);
+        // Two rows of 300: the first at 450 with h 100.
+        const int32_t y = g.PlotBottom + 450;
+        EXPECT_TRUE(HasLine({g.PlotLeft, y}, {m.x(1.3), y}));
+        EXPECT_TRUE(HasArrowhead(g.PlotLeft, y, 100, true));
+        EXPECT_FALSE(HasArrowhead(g.PlotLeft + g.PlotWidth, y, 100, false));
+    }
+}
+
 TEST_F(ForestPlotTest, GeneralPlotLinearAxisAndCanvas) {
     ForestPlotArgs a;
     a.labels = {"A", "B"};

@@ -127,15 +127,20 @@ TEST(HistogramCountsTest, AgreeWithRCutAndCountWhatLiesOutside) {
         int64_t below, above;
     };
     const std::vector<Case> cases = {
-        // R: table(cut(h, seq(0.5, 4.5, 1))); sum(h <= 0.5); sum(h > 4.5)
+        // The first bin is closed below, as hist() has it. R: table(cut(h, seq(0.5, 4.5, 1),
+        // include.lowest = TRUE)); sum(h < 0.5); sum(h > 4.5)
         {"edges",
          {0.5, 1, 1.2, 1.5, 2, 2.49, 2.5, 2.51, 3.7, 4.5, 4.6, 9},
          4,
          1,
          1,
-         {3, 3, 1, 2},
-         1,
+         {4, 3, 1, 2},
+         0,
          2},
+        // Whole numbers on whole-number edges: the smallest values stay in the first bar.
+        // R: hist(c(2, 2, 2, 2, 3, 4, 4, 5, 6), breaks = seq(2, 6, 1))$counts
+        {"whole numbers", {2, 2, 2, 2, 3, 4, 4, 5, 6}, 4, 2.5, 1, {5, 2, 1, 1}, 0, 0},
+        {"below the first edge", {0.49, 0.5, 1}, 1, 1, 1, {2}, 1, 0},
         {"1 2 2 3", {1, 2, 2, 3}, 3, 1, 1, {1, 2, 1}, 0, 0},
         // Values outside the bins go into no bar.
         {"0 and 9", {0, 2, 9}, 2, 2, 1, {1, 0}, 1, 1},

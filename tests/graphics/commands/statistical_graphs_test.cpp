@@ -218,6 +218,37 @@ TEST_F(StatisticalGraphTest, HistogramWithCurveSaysWhatLiesOutsideItsBins) {
     }));
 }
 
+TEST_F(StatisticalGraphTest, AutomaticBinsStartAtTheData) {
+    // Values 36.1 to 77.2: the proposal reads the selected rows only (row 0 of the working
+    // data is no value), so its first bin holds the smallest value and none lies outside.
+    worksheet::WorksheetForm* book =
+        Book({{"Weight",
+               {"36.1", "41.5", "44.2", "48.9", "50.3", "52.7", "55.1", "58.4", "61", "63.8",
+                "66.2", "70.5", "73.9", "77.2"}}});
+    ASSERT_NE(book, nullptr);
+    ScopedScriptedGraphDialogs dialogs;
+    double low = 0, high = 0, lastHigh = 0;
+    dialogs->Queue(Press::Ok, [&](GraphOptionDialog& d) {
+        auto& f = static_cast<HistogramBinForm&>(d);
+        const int bins = f.Bins->text().toInt();
+        const double mid = f.MidMin->text().toDouble(), width = f.MidInt->text().toDouble();
+        low = mid - width / 2;
+        high = mid + width / 2;
+        lastHigh = mid + (bins - 1) * width + width / 2;
+    });
+    messages->Queue(7);  // no normal curve
+    inputs->Queue(QStringLiteral("Weights"));
+    inputs->Queue(QStringLiteral("kg"));
+    Select(1, 1, 15);
+    Run(book, QStringLiteral("&Histogram"));
+    EXPECT_LT(low, 36.1);
+    EXPECT_GE(high, 36.1);
+    EXPECT_GE(lastHigh, 77.2);
+    for (const Drawn& d : Picture())
+        EXPECT_FALSE(d.kind == Kind::Text && d.text.startsWith(QStringLiteral("Outside")))
+            << d.text.toStdString();
+}
+
 TEST_F(StatisticalGraphTest, TextHistogramsOfTwoColumnsGoToOneReport) {
     worksheet::WorksheetForm* book =
         Book({{"A", {"1", "2", "2", "3"}}, {"B", {"0", "2", "3", "3"}}});
