@@ -138,8 +138,12 @@ struct PyramidRun {
         int32_t intervals = 0;
         ChooseAxisScale(minimum, maximum, intervals, start, step);
         const double proposed = start + step * intervals;
-        const QString answer = dialogs::AskValue(QStringLiteral("Scale maximum for group sizes"),
-                                                 platform::runtime::CStr(proposed), kCaption);
+        // What a smaller or unreadable answer gives is said in the prompt, so it is no surprise.
+        const QString answer = dialogs::AskValue(
+            QStringLiteral("Scale maximum for group sizes\r\n\r\nA value below the largest "
+                           "group size, or text that is not a number, gives ") +
+                platform::runtime::CStr(largest) + u'.',
+            platform::runtime::CStr(proposed), kCaption);
         if (IsCancelAnswer(answer)) return false;
         scaleMaximum = platform::runtime::ParseDoubleOrMissing(answer);
         if (scaleMaximum == MissingValue || scaleMaximum < largest) scaleMaximum = largest;

@@ -161,11 +161,10 @@ bool RunSeries(RocRun& run, int32_t k, int32_t n, launch::OptForm& form) {
 void Run(int32_t helpContext) {
     namespace dialogs = platform::dialogs;
     GraphHost& host = CurrentGraphHost();
-    const QString count = dialogs::AskValue(QStringLiteral("How many series to plot? (Max 9)"),
-                                            QStringLiteral("1"), kTitle);
-    if (IsCancelAnswer(count)) return;
-    const int32_t n = platform::runtime::ParseLongInput(count);
-    if (n < 1 || n > 9) return;
+    const std::optional<int32_t> count = dialogs::AskWholeNumber(
+        QStringLiteral("How many series to plot? (Max 9)"), QStringLiteral("1"), kTitle, 1, 9);
+    if (!count) return;
+    const int32_t n = *count;
     const std::optional<double> level = launch::AskConfidenceLevel();
     if (!level || !(*level > 0)) return;
     double z = 0, alpha = 0;

@@ -16,14 +16,17 @@
 #include "graphics/graph_settings.h"
 #include "graphics/graph_state.h"
 #include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/runtime/input_parsing.h"
+#include "platform/runtime/missing_value.h"
 #include "platform/runtime/vb_conversions.h"
 
 namespace korvane::graphics {
 namespace {
 
 namespace dlg = platform::dialogs;
+using platform::runtime::MissingValue;
 
 QListWidget* PreviewList(QWidget* parent) {
     auto* list = new QListWidget(parent);
@@ -93,6 +96,7 @@ ScaleForm::ScaleForm() {
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Calc, &QPushButton::clicked, this, [this] {
+        if (!limitsAccepted()) return;
         SetTag(QStringLiteral("x"));
         hide();
     });
@@ -111,6 +115,44 @@ QStringList ScaleForm::PreviewX() const { return Items(List1); }
 
 void ScaleForm::PressOk() { Calc->click(); }
 void ScaleForm::PressCancel() { close(); }
+
+bool ScaleForm::limitsAccepted() {
+    struct Axis {
+        const char* name;
+        QLineEdit* upper;
+        QLineEdit* lower;
+    };
+    const Axis axes[] = {{"Y", Text1, Text2}, {"X", Text3, Text4}};
+    for (const Axis& a : axes) {
+        // An axis the graph does not ask about is not read back.
+        if (!a.upper->isEnabled()) continue;
+        const QString axis = QString::fromLatin1(a.name);
+        QLineEdit* wrong = nullptr;
+        QString message;
+        const double upper = platform::runtime::ParseDoubleOrMissing(a.upper->text());
+        const double lower = platform::runtime::ParseDoubleOrMissing(a.lower->text());
+        if (upper == MissingValue) {
+            wrong = a.upper;
+            message = QStringLiteral("The upper limit of the %1 axis must be a number.").arg(axis);
+        } else if (lower == MissingValue) {
+            wrong = a.lower;
+            message = QStringLiteral("The lower limit of the %1 axis must be a number.").arg(axis);
+        } else if (!(platform::runtime::RoundTo14Places(upper) >
+                     platform::runtime::RoundTo14Places(lower))) {
+            wrong = a.upper;
+            message =
+                QStringLiteral("The upper limit of the %1 axis must be above its lower limit.")
+                    .arg(axis);
+        }
+        if (!wrong) continue;
+        dlg::ShowCenteredMessage(message, dlg::kStyleOkExclamation, windowTitle(), std::nullopt,
+                                 std::nullopt, this);
+        wrong->setFocus();
+        wrong->selectAll();
+        return false;
+    }
+    return true;
+}
 
 void ScaleForm::preview(QLineEdit* upper, QLineEdit* lower, QListWidget* list) {
     list->clear();

@@ -44,13 +44,17 @@ public:
     void PressCancel() override;
 
 private:
+    // Each asked axis needs two numbers, the upper above the lower; otherwise a message names
+    // the limit, its box takes the focus and the form stays up.
+    bool limitsAccepted();
     void preview(QLineEdit* upper, QLineEdit* lower, QListWidget* list);
     bool changed_ = false;
 };
 
 // When "Request scale limits for each graph" is on, asks for the limits of the axes asked
-// for, showing the current ones; after OK they are replaced by the typed numbers (a text that
-// is no number gives 0). Otherwise nothing happens.
+// for, showing the current ones; after OK they are replaced by the typed numbers, which OK
+// accepts only as numbers with each upper limit above its lower one. Otherwise nothing
+// happens.
 void RequestScaleLimits(double& xMin, double& xMax, double& yMin, double& yMax, bool askX,
                         bool askY);
 

@@ -38,9 +38,13 @@ struct SurvivalGroup {
     std::vector<int32_t> code;                  // -1 for a missing indicator
 };
 
-// One column of the current selection through the length check; rows 1..N of column 0.
-bool SelectColumn(int32_t requiredRows, const QString& prompt) {
-    worksheet::CollapseSelectionToActiveCell();
+// One column of the current selection through the length check; rows 1..N of column 0. The
+// first column asked for may be the one the user selected before the command.
+bool SelectColumn(int32_t requiredRows, const QString& prompt, bool first = false) {
+    if (first)
+        worksheet::KeepFittingSelection(1, 1);
+    else
+        worksheet::CollapseSelectionToActiveCell();
     return worksheet::CheckEqualColumns(requiredRows, 2, 1, 1, prompt, false);
 }
 
@@ -65,7 +69,7 @@ struct SurvivalRun {
             CurrentGraphHost().SetBusyCursor();
             const QString n = QString::number(g + 1);
             SurvivalGroup group;
-            if (!SelectColumn(0, QStringLiteral("Select data for times of group ") + n))
+            if (!SelectColumn(0, QStringLiteral("Select data for times of group ") + n, g == 0))
                 return false;
             double mn = 0, mx = 0;
             worksheet::GetColumnRange(0, mn, mx);
@@ -203,9 +207,10 @@ bool PlotSurvivalCurves() {
     GraphCommand c;
     c.messageTitle = kCaption;
     c.beforeSelection = [&] {
-        run.count = platform::runtime::ParseLongInput(platform::dialogs::AskValue(
-            QStringLiteral("How many groups? (Max 10)"), QStringLiteral("1"), kCaption));
-        if (run.count < 1) return false;
+        const std::optional<int32_t> count = platform::dialogs::AskWholeNumber(
+            QStringLiteral("How many groups? (Max 10)"), QStringLiteral("1"), kCaption, 1, 10);
+        if (!count) return false;
+        run.count = *count;
         AxisScale& s = Scale();
         s.XDataMin = MissingValue;
         s.XDataMax = -MissingValue;

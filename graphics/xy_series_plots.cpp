@@ -49,8 +49,12 @@ std::vector<double> SelectedColumn(QString* title) {
     return out;
 }
 
-bool SelectOne(int32_t rows, const QString& prompt, bool groupingChoice) {
-    worksheet::CollapseSelectionToActiveCell();
+// The first column asked for may be the one the user selected before the command.
+bool SelectOne(int32_t rows, const QString& prompt, bool groupingChoice, bool first = false) {
+    if (first)
+        worksheet::KeepFittingSelection(1, 1);
+    else
+        worksheet::CollapseSelectionToActiveCell();
     return worksheet::CheckEqualColumns(rows, 2, 1, 1, prompt, groupingChoice);
 }
 
@@ -80,10 +84,10 @@ struct XYRun {
             n = 1;
             return true;
         }
-        const std::optional<int32_t> count = ParseSeriesCount(platform::dialogs::AskValue(
+        const std::optional<int32_t> count = platform::dialogs::AskWholeNumber(
             errorBars ? QStringLiteral("How many XY series to plot on graph? (Max =10)")
                       : QStringLiteral("How many XY series to plot on graph? (Max=10)"),
-            QStringLiteral("1"), caption));
+            QStringLiteral("1"), caption, 1, kMaxSeries);
         if (!count) return false;
         n = *count;
         return true;
@@ -124,7 +128,8 @@ struct XYRun {
             CurrentGraphHost().SetBusyCursor();
             const QString suffix = QStringLiteral(": SERIES ") + QString::number(k);
             XYSeries one;
-            if (!SelectOne(0, QStringLiteral("Select data for Y axis") + suffix, !errorBars))
+            if (!SelectOne(0, QStringLiteral("Select data for Y axis") + suffix, !errorBars,
+                           k == 1))
                 return false;
             one.y = SelectedColumn(&one.title);
             yTitle = one.title;
@@ -293,12 +298,7 @@ bool RunXY(XYRun& run) {
 
 std::optional<int32_t> ParseSeriesCount(const QString& answer) {
     if (IsCancelAnswer(answer)) return std::nullopt;
-    bool ok = false;
-    const double v = answer.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    const double n = std::nearbyint(v);
-    if (n < 1 || n > kMaxSeries) return std::nullopt;
-    return int32_t(n);
+    return platform::dialogs::ParseWholeNumberAnswer(answer, 1, kMaxSeries);
 }
 
 std::vector<int32_t> CompleteErrorBarRows(const std::vector<double>& y,

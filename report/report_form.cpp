@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTextCursor>
@@ -422,10 +424,15 @@ void ReportForm::closeEvent(QCloseEvent* event) {
 
 void ReportForm::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow())
-            Activate();
-        else
+        // Inside the main window every report hears the main window's activation; only the
+        // MDI area's active window becomes the current document.
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        const bool activeHere = !sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
+        if (isActiveWindow()) {
+            if (activeHere) Activate();
+        } else {
             Deactivate();
+        }
     }
     QWidget::changeEvent(event);
 }

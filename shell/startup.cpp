@@ -38,6 +38,7 @@
 #include "shell/services/settings.h"
 #include "shell/services/settings_file.h"
 #include "shell/shell_utils.h"
+#include "shell/termination_close.h"
 #include "shell/tools_menu.h"
 
 #ifndef KORVANE_VERSION_MAJOR
@@ -204,6 +205,9 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
     SplashWaiting() = true;
 
     InstallProgramRoutines();
+    // From here a SIGTERM closes the program as File > Exit does, once the start is over.
+    SetTerminationCloseReady(false);
+    InstallTerminationClose();
     auto* main = new MainWindow;
     main->setAttribute(Qt::WA_DeleteOnClose, false);
     dlg::SetMainWindow(main);
@@ -266,6 +270,7 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
         ShowOpeningDialog(main, 5);
     }
     ClearBusyCursor();
+    SetTerminationCloseReady(true);
     // Close requests are served once the start is over: a close while it still runs would
     // leave it going on with the main window gone.
     if (server)

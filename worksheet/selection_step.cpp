@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -94,6 +95,12 @@ SelectionScript& selectionScript() {
 
 SelectionPanel::SelectionPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Btn_Multi"));
+    // An opaque white strip: while it waits it covers the window tabs and the toolbar under
+    // it, so the prompt is never drawn over them.
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
     auto* layout = new QHBoxLayout(this);
     prompt_ = new QLabel(this);
     prompt_->setObjectName(QStringLiteral("Lab_M"));
@@ -238,6 +245,20 @@ void CollapseSelectionToActiveCell() {
         const platform::grid::CellRef a = book->activeCell();
         book->setSelection(a.row, a.column, a.row, a.column);
     }
+}
+
+void KeepFittingSelection(int32_t minColumns, int32_t maxColumns) {
+    Workbook* book = CurrentBook();
+    if (!book) return;
+    bool fits = SelectionIsRange();
+    int32_t columns = 0;
+    const int32_t lastRow = book->lastUsedRow();
+    for (int k = 0; k < book->selectionCount() && fits; ++k) {
+        const CellRange r = book->selectionRange(k);
+        fits = std::min(r.row2, lastRow) > r.row1;
+        columns += r.column2 - r.column1 + 1;
+    }
+    if (!fits || columns < minColumns || columns > maxColumns) CollapseSelectionToActiveCell();
 }
 
 void SetPrintAreaFromSelection(int32_t& count) {

@@ -93,6 +93,10 @@ void CheckColumnCount(int32_t minColumns, int32_t maxColumns, int32_t count, con
 
 // Makes the active cell the grid's only selection.
 void CollapseSelectionToActiveCell();
+// Keeps a selection of minColumns to maxColumns columns of two or more rows each (within the
+// used rows), which then answers the next selection prompt as it stands; any other selection
+// collapses to the active cell.
+void KeepFittingSelection(int32_t minColumns, int32_t maxColumns);
 
 // Sets the print area from all selected ranges, each clamped to the used area; count gets the
 // size of the last range as the print-area command reports it.

@@ -572,7 +572,13 @@ void WorksheetForm::paintEvent(QPaintEvent* event) {
 }
 
 bool WorksheetForm::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate && !unloaded_) Activate();
+    // Inside the main window every document window hears the main window's activation (as
+    // when a dialog closes); only the MDI area's active window is the current document, or a
+    // report chosen for output would lose its place to a workbook.
+    if (event->type() == QEvent::WindowActivate && !unloaded_) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (!sub || !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub) Activate();
+    }
     return QWidget::event(event);
 }
 

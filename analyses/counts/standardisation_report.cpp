@@ -76,7 +76,11 @@ void FillDirectStandardisationReport(const DirectResult& r,
         Rate(o, "idxr", r.rate[i], m);
         Rate(o, "from", r.lower[i], m);
         Rate(o, "to", r.upper[i], m);
-        Field(o, "label", i < labels.size() ? report::RtfEscape(labels[i]) : QString());
+        // A stratum without a label of its own is named by its number, as an empty label cell
+        // is, so the column under its heading is never blank.
+        const QString label = i < labels.size() ? labels[i] : QString();
+        Field(o, "label",
+              label.isEmpty() ? QStringLiteral("stratum %1").arg(i + 1) : report::RtfEscape(label));
     }
     o.Drop();
     Stat(o, "events", r.events);

@@ -780,16 +780,21 @@ void ReportCronbachAlpha(RegressionWindow& w) {
     const double c = level && *level > 0 && *level < 1 ? *level : 0.95;
     if (!Begin("cronbach.rtf")) return;
     const CronbachAlphaResult a = ComputeCronbachAlpha(*r, c);
+    // "*" is the table's mark of an item the scale is better without, so a value that cannot
+    // be formed (one item left) is named in words rather than printed as the missing "*".
+    auto orUndefined = [](double v) { return IsValue(v) ? Stat(v) : QStringLiteral("undefined"); };
     auto items = [&](const std::vector<double>& deleted, double all) {
         for (int32_t m = 1; m <= r->N; ++m) {
             const double d = deleted[size_t(m)];
             report::RepeatTemplateBlock();
             FillTemplateField(QStringLiteral("lab"), ComponentTitle(*r, m));
-            FillTemplateField(QStringLiteral("a"), Stat(d));
+            FillTemplateField(QStringLiteral("a"), orUndefined(d));
             // Marked: the scale is more consistent without the item.
             FillTemplateField(QStringLiteral("x"),
                               IsValue(d) && d > all ? QStringLiteral("*") : QString());
-            FillTemplateField(QStringLiteral("a-t"), Stat(Sub(d, all)));
+            FillTemplateField(QStringLiteral("a-t"), IsValue(d) && IsValue(all)
+                                                         ? Stat(Sub(d, all))
+                                                         : QStringLiteral("undefined"));
         }
         report::DropTemplateBlock();
     };

@@ -1,14 +1,15 @@
 // kappa_computation.cpp: kappa and Maxwell kernels.
 //
-// Method: Cohen J (1960), and the null-hypothesis standard errors of Fleiss JL, Cohen J,
-// Everitt BS (1969) Large sample standard errors of kappa and weighted kappa, Psychol Bull
-// 72:323-327; Scott WA (1955); Donner A, Eliasziw M (1992) A goodness-of-fit approach to
+// Method: Cohen J (1960), and the null-hypothesis and large-sample standard errors of Fleiss
+// JL, Cohen J, Everitt BS (1969) Large sample standard errors of kappa and weighted kappa, Psychol
+// Bull 72:323-327; Scott WA (1955); Donner A, Eliasziw M (1992) A goodness-of-fit approach to
 // inference procedures for the kappa statistic, Stat Med 11:1511-1519; Maxwell AE (1970)
 // Comparing the classification of subjects by two independent judges, Br J Psychiatry
 // 116:651-655, with Stuart's quadratic form.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/tables/kappa_computation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numeric/expression_evaluator.h"
@@ -17,6 +18,51 @@
 namespace korvane::analyses::tables {
 
 using platform::runtime::MissingValue;
+
+namespace {
+
+struct LargeSampleLimits {
+    double se = MissingValue, lower = MissingValue, upper = MissingValue;
+};
+
+// Fleiss, Cohen and Everitt's large-sample variance of a (weighted) kappa kw with expected
+// agreement pe:
+//   [sum p(i,j) (w(i,j) - (wr(i) + wc(j))(1 - kw))^2 - (kw - pe(1 - kw))^2] / (n (1 - pe)^2),
+// with wr(i) and wc(j) the weights averaged over the other rater's margin. The expected
+// agreement pairs W[i][j] with c(i) r(j), so the weight of cell (a, b) here is W[b][a];
+// identity weights give the variance of plain kappa. The limits are bounded to [-1, 1].
+LargeSampleLimits largeSampleLimits(const AgreementTable& T, const AgreementTable& W,
+                                    const std::vector<double>& r, const std::vector<double>& c,
+                                    double n, double kw, double pe, double z) {
+    LargeSampleLimits out;
+    const size_t k = T.size();
+    std::vector<double> wr(k, 0), wc(k, 0);
+    for (size_t a = 0; a < k; ++a)
+        for (size_t b = 0; b < k; ++b) {
+            wr[a] += W[b][a] * c[b];
+            wc[b] += W[b][a] * r[a];
+        }
+    double sum = 0;
+    for (size_t a = 0; a < k; ++a)
+        for (size_t b = 0; b < k; ++b) {
+            const double d = W[b][a] - (wr[a] + wc[b]) * (1 - kw);
+            sum += T[a][b] / n * d * d;
+        }
+    // The shift is the p-weighted mean of the deviations, so v is their variance; rounding can
+    // leave it a hair below 0 when every subject sits on the diagonal.
+    const double shift = kw - pe * (1 - kw);
+    const double v = std::max(sum - shift * shift, 0.0);
+    out.se = std::sqrt(v) / ((1 - pe) * std::sqrt(n));
+    if (!std::isfinite(out.se)) {
+        out.se = MissingValue;
+        return out;
+    }
+    out.lower = std::clamp(kw - z * out.se, -1.0, 1.0);
+    out.upper = std::clamp(kw + z * out.se, -1.0, 1.0);
+    return out;
+}
+
+}  // namespace
 
 KappaStatistics ComputeKappaStatistics(const AgreementTable& T, const AgreementTable& W, double z) {
     KappaStatistics s;
@@ -49,11 +95,7 @@ KappaStatistics ComputeKappaStatistics(const AgreementTable& T, const AgreementT
         s.kappa = (Po - Pe) / (1 - Pe);
         const double v = Pe + Pe * Pe - S0;
         ok = v >= 0;
-        if (ok) {
-            s.se = std::sqrt(v) / ((1 - Pe) * std::sqrt(n));
-            s.lower = s.kappa - z * s.se;
-            s.upper = s.kappa + z * s.se;
-        }
+        if (ok) s.se = std::sqrt(v) / ((1 - Pe) * std::sqrt(n));
     }
     double Pow = 0, Pew = 0;
     for (size_t i = 0; i < k; ++i)
@@ -77,15 +119,26 @@ KappaStatistics ComputeKappaStatistics(const AgreementTable& T, const AgreementT
                 const double d = W[i][j] - (u[i] + v[j]);
                 S1 += c[i] * r[j] * d * d;
             }
-        if (S1 - Pew * Pew >= 0) {
+        if (S1 - Pew * Pew >= 0)
             s.seWeighted = std::sqrt(S1 - Pew * Pew) / ((1 - Pew) * std::sqrt(n));
-            s.lowerWeighted = s.weighted - z * s.seWeighted;
-            s.upperWeighted = s.weighted + z * s.seWeighted;
-        } else {
+        else
             ok = false;
-        }
     } else {
         ok = false;
+    }
+    // The intervals use the large-sample standard errors, which hold away from chance
+    // agreement; the standard errors above are for the test of kappa = 0 only.
+    if (ok) {
+        AgreementTable identity(k, std::vector<double>(k, 0));
+        for (size_t i = 0; i < k; ++i) identity[i][i] = 1;
+        const LargeSampleLimits plain = largeSampleLimits(T, identity, r, c, n, s.kappa, Pe, z);
+        const LargeSampleLimits weighted = largeSampleLimits(T, W, r, c, n, s.weighted, Pew, z);
+        s.seLarge = plain.se;
+        s.lower = plain.lower;
+        s.upper = plain.upper;
+        s.seWeightedLarge = weighted.se;
+        s.lowerWeighted = weighted.lower;
+        s.upperWeighted = weighted.upper;
     }
     double Ps = 0;
     for (size_t i = 0; i < k; ++i) {

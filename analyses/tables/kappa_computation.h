@@ -1,6 +1,6 @@
 // kappa_computation.h: the agreement of two raters on k categories: Cohen's kappa and
-// weighted kappa with their null-hypothesis standard errors, Scott's pi, the kappa of a
-// dichotomous rating with its goodness-of-fit limits, and the Maxwell chi-squares of marginal
+// weighted kappa with their null-hypothesis and large-sample standard errors, Scott's pi, the kappa
+// of a dichotomous rating with its goodness-of-fit limits, and the Maxwell chi-squares of marginal
 // homogeneity and symmetry. The counts calculator's kappa and Maxwell screen calls all three.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
@@ -25,6 +25,10 @@ struct KappaStatistics {
     double weighted = platform::runtime::MissingValue, seWeighted = platform::runtime::MissingValue;
     double lowerWeighted = platform::runtime::MissingValue;
     double upperWeighted = platform::runtime::MissingValue;
+    // The large-sample standard errors from which the limits are formed; se and seWeighted
+    // hold under chance agreement and belong to the z tests.
+    double seLarge = platform::runtime::MissingValue;
+    double seWeightedLarge = platform::runtime::MissingValue;
     double Po = platform::runtime::MissingValue, Pe = platform::runtime::MissingValue;
     double Pow = platform::runtime::MissingValue, Pew = platform::runtime::MissingValue;
     double Ps = platform::runtime::MissingValue, scottPi = platform::runtime::MissingValue;
@@ -32,7 +36,8 @@ struct KappaStatistics {
     int32_t fault = 0;    // kKappaEmptyTable or kKappaUndefined when status is -1
 };
 
-// W[i][j] is the credit of the pair (i, j); z the two-sided normal quantile of the level. The
+// W[i][j] is the credit of the pair (i, j); z the two-sided normal quantile of the level; the
+// limits are kappa -/+ z times the large-sample standard error, bounded to [-1, 1]. The
 // weighted expected agreement pairs W[i][j] with the second rater's share of i and the first
 // rater's share of j. Figures formed before an undefined step stay.
 KappaStatistics ComputeKappaStatistics(const AgreementTable& T, const AgreementTable& W, double z);

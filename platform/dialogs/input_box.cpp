@@ -8,10 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cmath>
 
 #include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
+#include "platform/runtime/vb_conversions.h"
 
 namespace korvane::platform::dialogs {
 
@@ -162,6 +165,30 @@ QString AskValue(const QString& prompt, const QString& proposed, const QString& 
     const QString answer = service->Ask(r);
     SetScreenPointer(pointer);
     return answer;
+}
+
+std::optional<int32_t> ParseWholeNumberAnswer(const QString& answer, int32_t minimum,
+                                              int32_t maximum) {
+    const std::optional<double> v = runtime::CDbl(answer.trimmed());
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    const double n = std::nearbyint(*v);
+    if (n < minimum || n > maximum) return std::nullopt;
+    return int32_t(n);
+}
+
+std::optional<int32_t> AskWholeNumber(const QString& prompt, const QString& proposed,
+                                      const QString& title, int32_t minimum, int32_t maximum,
+                                      std::optional<int32_t> helpContext, QWidget* owner) {
+    for (;;) {
+        const QString answer = AskValue(prompt, proposed, title, helpContext, owner);
+        if (answer.compare(kCancelAnswer, Qt::CaseInsensitive) == 0) return std::nullopt;
+        if (const std::optional<int32_t> n = ParseWholeNumberAnswer(answer, minimum, maximum))
+            return n;
+        ShowCenteredMessage(
+            QStringLiteral("Please enter a whole number from %1 to %2.").arg(minimum).arg(maximum),
+            kStyleOkExclamation, title.isEmpty() ? kProgramTitle : title, std::nullopt, helpContext,
+            owner);
+    }
 }
 
 }  // namespace korvane::platform::dialogs

@@ -111,4 +111,17 @@ private:
 QString AskValue(const QString& prompt, const QString& proposed, const QString& title,
                  std::optional<int32_t> helpContext = std::nullopt, QWidget* owner = nullptr);
 
+// The whole number a typed answer stands for: a number, rounded halves to even, from minimum
+// to maximum; nullopt for any other text.
+std::optional<int32_t> ParseWholeNumberAnswer(const QString& answer, int32_t minimum,
+                                              int32_t maximum);
+
+// Asks through AskValue until the answer is such a whole number; any other answer gets a
+// message saying what is needed, and the prompt comes back with the proposed text. nullopt
+// after Cancel.
+std::optional<int32_t> AskWholeNumber(const QString& prompt, const QString& proposed,
+                                      const QString& title, int32_t minimum, int32_t maximum,
+                                      std::optional<int32_t> helpContext = std::nullopt,
+                                      QWidget* owner = nullptr);
+
 }  // namespace korvane::platform::dialogs

@@ -26,6 +26,7 @@
 #include "graphics/scale_limits_dialog.h"
 #include "platform/dialogs/colour_dialog.h"
 #include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/missing_value.h"
@@ -99,7 +100,7 @@ TEST_F(GraphOptionDialogsTest, ScaleLimitsShowsAndTakesTypedLimits) {
             EXPECT_FALSE(f.PreviewX().isEmpty());  // setting the boxes fired the previews
             f.Text1->setText("1");
             EXPECT_EQ(f.PreviewY(), (QStringList{"0.00", "0.25", "0.50", "0.75", "1.00"}));
-            f.Text4->setText("low");  // not a number: 0
+            f.Text4->setText("0");
         }));
     RequestScaleLimits(xMin, xMax, yMin, yMax, true, true);
     EXPECT_EQ(dialogs->Shown(), QStringList{"Scale Limits"});
@@ -108,6 +109,62 @@ TEST_F(GraphOptionDialogsTest, ScaleLimitsShowsAndTakesTypedLimits) {
     EXPECT_EQ(xMax, 7.5);
     EXPECT_EQ(xMin, 0);
     EXPECT_EQ(stored("Graphics", "RequestScales"), "<none>");  // the option was not clicked
+}
+
+// OK refuses a limit that is no number, and an upper limit not above its lower one, naming
+// it while the form stays up; once mended, the limits are taken.
+TEST_F(GraphOptionDialogsTest, ScaleLimitsRefusesImpossibleLimitsAndStaysUp) {
+    Graph().Options.RequestScales = true;
+    platform::dialogs::ScopedScriptedMessages messages;
+    double xMin = 0, xMax = 10, yMin = 0, yMax = 10;
+    struct Typed {
+        const char *yUpper, *yLower, *xUpper, *xLower;
+        const char* message;  // empty: accepted
+    };
+    const Typed typed[] = {
+        {"10", "0", "abc", "0", "The upper limit of the X axis must be a number."},
+        {"10", "", "20", "0", "The lower limit of the Y axis must be a number."},
+        {"2", "5", "20", "0", "The upper limit of the Y axis must be above its lower limit."},
+        {"5", "5", "20", "0", "The upper limit of the Y axis must be above its lower limit."},
+        {"10", "0", "-1", "0", "The upper limit of the X axis must be above its lower limit."},
+    };
+    dialogs->Queue(Press::Ok, EditAs<ScaleForm>([&](ScaleForm& f) {
+                       for (const Typed& t : typed) {
+                           SCOPED_TRACE(t.message);
+                           f.Text1->setText(QString::fromLatin1(t.yUpper));
+                           f.Text2->setText(QString::fromLatin1(t.yLower));
+                           f.Text3->setText(QString::fromLatin1(t.xUpper));
+                           f.Text4->setText(QString::fromLatin1(t.xLower));
+                           const size_t before = messages->Shown().size();
+                           f.Calc->click();
+                           ASSERT_EQ(messages->Shown().size(), before + 1);
+                           EXPECT_EQ(messages->Shown().back().prompt, t.message);
+                           EXPECT_EQ(messages->Shown().back().caption, "Scale Limits");
+                           EXPECT_TRUE(f.isVisible());
+                           EXPECT_TRUE(f.Tag().isEmpty());
+                       }
+                       f.Text1->setText("8");
+                       f.Text2->setText("2");
+                       f.Text3->setText("1e3");
+                       f.Text4->setText("-1");
+                   }));
+    RequestScaleLimits(xMin, xMax, yMin, yMax, true, true);
+    EXPECT_EQ(messages->Shown().size(), std::size(typed));
+    EXPECT_EQ(yMax, 8);
+    EXPECT_EQ(yMin, 2);
+    EXPECT_EQ(xMax, 1000);
+    EXPECT_EQ(xMin, -1);
+}
+
+// An axis the graph does not ask about is not checked.
+TEST_F(GraphOptionDialogsTest, ScaleLimitsChecksOnlyTheAskedAxis) {
+    Graph().Options.RequestScales = true;
+    platform::dialogs::ScopedScriptedMessages messages;
+    double xMin = 1, xMax = 2, yMin = 3, yMax = 4;
+    dialogs->Queue(Press::Ok, EditAs<ScaleForm>([](ScaleForm& f) { f.Text1->setText("6"); }));
+    RequestScaleLimits(xMin, xMax, yMin, yMax, false, true);
+    EXPECT_TRUE(messages->Shown().empty());
+    EXPECT_EQ(yMax, 6);
 }
 
 TEST_F(GraphOptionDialogsTest, ScaleLimitsUnaskedAxisIsDisabledAndKept) {

@@ -4,11 +4,13 @@
 #include "shell/main_window.h"
 
 #include <QAction>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
+#include <cmath>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/help/help_service.h"
@@ -129,6 +131,32 @@ TEST_F(MainWindowTest, ToolbarAndTabsWaitDuringASelectionToo) {
     EXPECT_FALSE(reportDuring);
     EXPECT_TRUE(main_->Toolbar()->isEnabled());
     EXPECT_TRUE(main_->Bar()->TabsEnabled());
+}
+
+// While a selection waits its prompt has a strip of its own: an opaque white panel over the
+// window tabs and the toolbar, never text drawn over them.
+TEST_F(MainWindowTest, TheSelectionPromptCoversTheTabsAndToolbar) {
+    ASSERT_TRUE(NewDocumentWindow(0));
+    Flush();
+    const QImage before = main_->Bar()->grab().toImage();
+    QImage during;
+    QTimer::singleShot(0, [&] {
+        during = main_->Bar()->grab().toImage();
+        main_->Panel()->setOutcomeTag(QStringLiteral("Cancel"));
+    });
+    EXPECT_FALSE(worksheet::WaitForGridSelection(QStringLiteral("Select data for X axis")));
+    ASSERT_FALSE(during.isNull());
+    // The first tab's left edge runs down the tab row; under the panel that column is white.
+    const int x = int(std::lround(WindowTabs().TabLeft() / dlg::TwipsPerPixel()));
+    auto darkInColumn = [x](const QImage& image) {
+        int dark = 0;
+        for (int y = dlg::TwipsToPixels(100); y < dlg::TwipsToPixels(380); ++y)
+            if (qGray(image.pixel(x, y)) < 128) ++dark;
+        return dark;
+    };
+    ASSERT_GT(darkInColumn(before), 0);  // the tab's edge is there to be covered
+    EXPECT_EQ(darkInColumn(during), 0);
+    EXPECT_EQ(during.pixelColor(x, dlg::TwipsToPixels(200)), QColor(Qt::white));
 }
 
 TEST_F(MainWindowTest, ClickingATabActivatesItsWindow) {

@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/started_program.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,17 +14,20 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+#include <csignal>
 #include <map>
 
 #include "graphics/graph_host.h"
 #include "graphics/graph_state.h"
 #include "numeric/computation_hooks.h"
+#include "platform/grid/grid_files.h"
 #include "platform/grid/grid_widget.h"
 #include "platform/grid/workbook.h"
 #include "platform/profile/profile_file.h"
 #include "platform/richtext/rich_text_box.h"
 #include "shell/services/busy_state.h"
 #include "shell/services/settings_file.h"
+#include "shell/termination_close.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -93,6 +97,39 @@ TEST_F(StartedProgram, SaveReportFromTheReportWindowWritesTheReportNotTheWorkboo
     EXPECT_EQ(Bytes(bookPath), savedBook);
     EXPECT_EQ(report->Caption(), QStringLiteral("results.rtf"));
     EXPECT_EQ(book->Caption(), QStringLiteral("data.kvw"));
+}
+
+// SIGTERM closes the program as File > Exit does but asks nothing: the changed workbook and
+// the report with unsaved results are first copied into the settings folder's "Recovered"
+// folder, and the user's own file is left as it was.
+TEST_F(StartedProgram, TerminationSignalKeepsUnsavedWorkAndClosesWithoutAQuestion) {
+    const QString bookPath = SettingsPath(QStringLiteral("data.kvw"));
+    worksheet::WorksheetForm* book = SavedWorkbook(bookPath);
+    ASSERT_NE(book, nullptr);
+    const QByteArray savedBook = Bytes(bookPath);
+    RunUnpairedT(book);
+    book->book().setEntry(1, 3, QStringLiteral("typed after the save"));
+    book->record()->Changed = true;
+    ASSERT_EQ(report::reportTable().OpenReportCount, 1);
+
+    ::raise(SIGTERM);
+    for (int i = 0; i < 500 && main->isVisible(); ++i) {
+        FlushEvents();
+        if (main->isVisible()) QTest::qWait(10);
+    }
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(messages->Shown().empty());
+    EXPECT_EQ(Bytes(bookPath), savedBook);
+    const QDir kept(RecoveredDocumentsFolder());
+    const QStringList books = kept.entryList({QStringLiteral("data.kvw *.kvw")}, QDir::Files);
+    const QStringList reports = kept.entryList({QStringLiteral("Report 1 *.rtf")}, QDir::Files);
+    ASSERT_EQ(books.size(), 1) << kept.entryList().join(u',').toStdString();
+    ASSERT_EQ(reports.size(), 1) << kept.entryList().join(u',').toStdString();
+    platform::grid::Workbook copy;
+    ASSERT_TRUE(platform::grid::loadWorkbookFile(copy, kept.filePath(books[0])).ok);
+    EXPECT_EQ(copy.entry(1, 3), QStringLiteral("typed after the save"));
+    EXPECT_TRUE(QString::fromLatin1(Bytes(kept.filePath(reports[0])))
+                    .contains(QStringLiteral("Mean of x")));
 }
 
 // A report chosen for results comes to the front and becomes the current document.

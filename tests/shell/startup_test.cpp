@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 
 #include "platform/dialogs/dialog_context.h"
 #include "shell/main_window.h"
@@ -88,6 +89,38 @@ TEST_F(StartupTest, FirstRunCopiesTheShippedFilesIntoANewSettingsFolder) {
     QFile ini(settings + QStringLiteral("/Korvane.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("test.kvw"));
+}
+
+// The program itself, sent SIGTERM while its opening dialog waits: it closes as File > Exit
+// does, without a question, and ends normally with the settings written.
+TEST_F(StartupTest, TerminationSignalClosesTheRunningProgram) {
+    const QString settings = Path(QStringLiteral("term"));
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVANE_SETTINGS_DIR"), settings);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KORVANE_NUMLIB_DIR"), QStringLiteral(KORVANE_TEST_BIN_DIR));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KORVANE_TEST_BIN_DIR "/Korvane"), QStringList{});
+    ASSERT_TRUE(program.waitForStarted(60000));
+    // The single-instance socket is made after the handler is in place.
+    const QDir folder(runtime.path());
+    for (int i = 0;
+         i < 1200 && program.state() == QProcess::Running &&
+         folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+         ++i)
+        program.waitForFinished(50);
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_FALSE(errors.contains("not asked")) << errors.toStdString();
+    EXPECT_TRUE(QFileInfo(settings + QStringLiteral("/Korvane.ini")).isFile());
 }
 
 TEST_F(StartupTest, MissingNumericLibraryFailsTheInstallationTest) {

@@ -230,7 +230,8 @@ double AskTransformConstant(const std::vector<double>& values, const QString& fu
         QStringLiteral("Enter constant c to make all x+c > 0 for ") + functionName +
         QStringLiteral(" (x+c), or press cancel to skip impossible ") + functionName +
         QStringLiteral("(x) values.\r\n\r\n") + QStringLiteral("Minimum x in data selected is ") +
-        GeneralNumber(minimum) + u'.';
+        GeneralNumber(minimum) + QStringLiteral(".\r\nText that is not a number gives ") +
+        GeneralNumber(proposed) + u'.';
     const QString answer = platform::dialogs::AskValue(
         prompt, GeneralNumber(proposed), QStringLiteral("Transformation where fn(x) needs x >= 0"));
     if (answer.compare(QStringLiteral("~~Cancel"), Qt::CaseInsensitive) == 0) return 0;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -64,7 +65,12 @@ FillSeriesForm::FillSeriesForm(QWidget* owner) : QDialog(owner) {
     formula_ = new QLineEdit(QStringLiteral("VX+1"), this);
     title_ = new QLineEdit(this);
     fields->addRow(tr("Length"), length_);
+    // What the tool makes of a length it cannot use is said beside the box, not done silently.
+    fields->addRow(QString(), new QLabel(tr("1 to 65000 (more gives 65000; less, or text that "
+                                            "is not a number, gives 100)"),
+                                         this));
     fields->addRow(tr("Start Value"), start_);
+    fields->addRow(QString(), new QLabel(tr("(text that is not a number gives 0)"), this));
     fields->addRow(tr("Formula"), formula_);
     fields->addRow(tr("Title"), title_);
     layout->addLayout(fields);

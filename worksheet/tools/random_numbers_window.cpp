@@ -94,6 +94,7 @@ const RandomItem kItems[] = {
 };
 
 const QString kTitle = QStringLiteral("Random Numbers");
+const QString kNotANumberGivesZero = QStringLiteral("\r\n\r\n(text that is not a number gives 0)");
 
 // The leading number of an answer, blanks ignored, a full stop as decimal point.
 double LeadingNumber(const QString& answer) {
@@ -108,7 +109,8 @@ double LeadingNumber(const QString& answer) {
     return ok ? v : 0;
 }
 
-// Asks until the answer lies in 1..maximum; false on Cancel.
+// Asks until the answer lies in 1..maximum, saying what is needed after any other answer;
+// false on Cancel.
 bool AskCount(const QString& prompt, const QString& proposed, int32_t maximum, bool roundHalfEven,
               int32_t& out) {
     for (;;) {
@@ -119,6 +121,9 @@ bool AskCount(const QString& prompt, const QString& proposed, int32_t maximum, b
                             : platform::runtime::ParseLongInput(numeric::NumberText(v));
         if (out >= 1 && out <= maximum) return true;
         QApplication::beep();
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Please enter a whole number from 1 to %1.").arg(maximum),
+            dlg::kStyleOkExclamation, kTitle);
     }
 }
 
@@ -153,16 +158,18 @@ void RunRandomNumberFill(int16_t index) {
         return shell::ClearBusyCursor();
     double values[2] = {MissingValue, MissingValue};
     for (int k = 0; k < item.count; ++k) {
-        const QString answer = dlg::AskValue(QString::fromLatin1(item.prompts[k].text),
-                                             numeric::NumberText(item.prompts[k].proposed),
-                                             QString::fromLatin1(item.title));
+        // A parameter is taken as typed, text that is no number as 0; the prompt says so.
+        const QString answer = dlg::AskValue(
+            QString::fromLatin1(item.prompts[k].text) + kNotANumberGivesZero,
+            numeric::NumberText(item.prompts[k].proposed), QString::fromLatin1(item.title));
         if (answer == dlg::kCancelAnswer) return shell::ClearBusyCursor();
         values[k] = item.distribution == FillDistribution::Binomial && k == 0
                         ? double(platform::runtime::ParseLongInput(answer))
                         : platform::runtime::ParseNumberInput(answer);
     }
-    const QString seedAnswer = dlg::AskValue(QStringLiteral("Seed for random number generator"),
-                                             QString::number(numeric::MakeDefaultSeed()), kTitle);
+    const QString seedAnswer =
+        dlg::AskValue(QStringLiteral("Seed for random number generator") + kNotANumberGivesZero,
+                      QString::number(numeric::MakeDefaultSeed()), kTitle);
     if (seedAnswer == dlg::kCancelAnswer) return shell::ClearBusyCursor();
     const int32_t seed =
         platform::runtime::ParseLongInput(numeric::NumberText(LeadingNumber(seedAnswer)));

@@ -116,6 +116,18 @@ TEST_F(StandardisationWorksheetTest, DirectStandardisationWithLabels) {
          "Standard error = 1.843909", "= 7.386005 to 14.613995", "= 7.652948 to 15.181802"});
 }
 
+TEST_F(StandardisationWorksheetTest, DirectStandardisationWithoutLabelsNumbersTheStrata) {
+    NewBook({{"Events", {"5", "40"}}, {"PT", {"1000", "2000"}}, {"Size", {"6000", "4000"}}});
+    for (int32_t c = 1; c <= 3; ++c) Select(Columns({c}, 3));
+    CancelSelection();  // no labels
+    inputs->Queue("1000");
+    ChooseReport("New Report");
+    Run("RunDirectStandardization", 20930);
+    // The limits of DirectStandardisationWithLabels; the column headed "Stratum" names each.
+    ExpectTextHolds(ReportText(), {"Stratum", "5\t1.623486 to 11.668332\tstratum 1",
+                                   "20\t14.288293 to 27.234323\tstratum 2"});
+}
+
 TEST_F(StandardisationWorksheetTest, DirectStandardisationRefusals) {
     struct Case {
         const char* name;

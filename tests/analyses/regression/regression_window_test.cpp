@@ -360,6 +360,35 @@ TEST_F(RegressionRun, PrincipalComponentsWithScaleReversalAndAlpha) {
     EXPECT_TRUE(scores.contains("8\t")) << scores.toStdString();
 }
 
+TEST_F(RegressionRun, CronbachAlphaOfTwoItemsNamesTheDeletionsItCannotForm) {
+    Book({{"a", {"3", "4", "2", "5", "4", "3", "5", "2"}},
+          {"b", {"2", "4", "3", "5", "5", "3", "4", "1"}}});
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 1, 9, 2}}, worksheet::ScriptedSelection::Action::Ok});
+    QString alpha;
+    calculators->Queue([&](QDialog* d) {
+        auto* w = qobject_cast<RegressionWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        w->show();
+        alpha = Calculate(*w, "Sel_Principal", 3);
+        messages->Queue(dlg::kResultNo);
+        w->close();
+    });
+    QAction* action = korvane::testing::AnalysisMenuItem(
+        form_,
+        {QStringLiteral("Agreement"), QStringLiteral("Reliability  Reducibility (Alpha...)")});
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    korvane::testing::FlushEvents();
+    // R 4.x: 2 (1 - (var(a) + var(b)) / var(a + b)) and 2 r / (1 + r) with r = cor(a, b).
+    ExpectHolds(alpha, {"alpha = 0.886297", "alpha = 0.89289", "a\tundefined\t\tundefined",
+                        "b\tundefined\t\tundefined"});
+    // "*" marks an item the scale is better without; with one item left no row carries it,
+    // so the footnote holds the only one.
+    EXPECT_EQ(alpha.count(u'*'), 1) << alpha.toStdString();
+    EXPECT_TRUE(alpha.contains("* the scale is more consistent without the item"));
+}
+
 TEST_F(RegressionRun, CovarianceComponentsFromBothMenuItems) {
     const QStringList items[2] = {
         {QStringLiteral("Regression  Correlation"), QStringLiteral("Principal Components"),

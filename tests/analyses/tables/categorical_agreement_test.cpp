@@ -49,12 +49,15 @@ TEST_F(AgreementTest, TwoRatersAgreeWithR) {
     // R 4.2, the Fleiss-Cohen-Everitt formulas coded directly: Po 59.615385%, Pe 34.134615%,
     // kappa 0.3868613139, se 0.09852574795, z 3.92649964, 1 - pnorm(z) = 4.3e-05; linear
     // weights: weighted kappa 0.447787610619469, se 0.106436925902281; Maxwell: Stuart's
-    // statistic 0.134328358208955, mcnemar.test (Bowker) 1.23333333333333 on 3 df.
-    ExpectTextHolds(text, {"a\t10\t4\t2", "b\t6\t12\t3", "Observed agreement = 59.62%",
-                           "Expected agreement = 34.13%", "Kappa = 0.386861 (se = 0.098526)",
-                           "z (for k = 0) = 3.9265", "Kappa = 0.447788 (se = 0.106437)",
-                           "1\t0.5\t0", "Marginal homogeneity: chi-square = 0.134328 (DF = 2)",
-                           "Symmetry: chi-square = 1.233333 (DF = 3)"});
+    // statistic 0.134328358208955, mcnemar.test (Bowker) 1.23333333333333 on 3 df. The limits
+    // use the large-sample standard errors of kappa_test.cpp's LimitsUseTheLargeSampleError...
+    ExpectTextHolds(
+        text, {"a\t10\t4\t2", "b\t6\t12\t3", "Observed agreement = 59.62%",
+               "Expected agreement = 34.13%", "Kappa = 0.386861 (se = 0.098526)",
+               "95% confidence interval = 0.182172 to 0.59155", "z (for k = 0) = 3.9265",
+               "Kappa = 0.447788 (se = 0.106437)", "95% confidence interval = 0.246364 to 0.649212",
+               "1\t0.5\t0", "Marginal homogeneity: chi-square = 0.134328 (DF = 2)",
+               "Symmetry: chi-square = 1.233333 (DF = 3)"});
     EXPECT_FALSE(text.contains("dichotomous"));
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 1405);
 }

@@ -19,16 +19,17 @@ AgreementTable Identity(size_t k) {
 
 TEST(Kappa, CohenScottAndWeightedAgainstR) {
     // R 4.2, the Fleiss-Cohen-Everitt null-hypothesis formulas coded directly: T = 20 5 / 10 15
-    // gives Po 0.7, Pe 0.5, kappa 0.4, SE 0.13856406460551, limits 0.128419423821719 and
-    // 0.671580576178281, Scott's Ps 0.505 and pi 0.393939393939394.
+    // gives Po 0.7, Pe 0.5, kappa 0.4, SE 0.13856406460551, Scott's Ps 0.505 and pi
+    // 0.393939393939394. The limits use their large-sample SE 0.1269960629311 (see
+    // LimitsUseTheLargeSampleErrorBoundedToOne for its source).
     const KappaStatistics s = ComputeKappaStatistics({{20, 5}, {10, 15}}, Identity(2), kZ95);
     ASSERT_EQ(s.status, 0);
     EXPECT_NEAR(s.Po, 0.7, 1e-14);
     EXPECT_NEAR(s.Pe, 0.5, 1e-14);
     EXPECT_NEAR(s.kappa, 0.4, 1e-14);
     EXPECT_NEAR(s.se, 0.13856406460551, 1e-13);
-    EXPECT_NEAR(s.lower, 0.128419423821719, 1e-13);
-    EXPECT_NEAR(s.upper, 0.671580576178281, 1e-13);
+    EXPECT_NEAR(s.lower, 0.151092290476661, 1e-13);
+    EXPECT_NEAR(s.upper, 0.648907709523339, 1e-13);
     EXPECT_NEAR(s.Ps, 0.505, 1e-14);
     EXPECT_NEAR(s.scottPi, 0.393939393939394, 1e-13);
     // Identity weights: weighted kappa is kappa.
@@ -46,6 +47,81 @@ TEST(Kappa, CohenScottAndWeightedAgainstR) {
     EXPECT_NEAR(l.Pew, 0.582100591715976, 1e-13);
     EXPECT_NEAR(l.weighted, 0.447787610619469, 1e-13);
     EXPECT_NEAR(l.seWeighted, 0.106436925902281, 1e-13);
+}
+
+// The limits are kappa -/+ z times the large-sample standard error of Fleiss, Cohen and
+// Everitt (1969), for kappa and weighted kappa alike, bounded to [-1, 1]; the null standard
+// errors stay for the z tests. The limits once used the null standard error and went above 1.
+TEST(Kappa, LimitsUseTheLargeSampleErrorBoundedToOne) {
+    struct Case {
+        const char* name;
+        AgreementTable T;
+        bool linear;  // weights 1 - |i - j| / (k - 1), else the identity
+        double weighted, seLarge, lower, upper;
+    };
+    // R 4.2, psych 2.2.9: cohen.kappa(T, n.obs = sum(T))$confid, unweighted rows (psych bounds
+    // the last upper limit at 1). The weighted rows: the Fleiss-Cohen-Everitt variance coded in
+    // R, (sum(p * (w - outer(w %*% c, t(w) %*% r, "+") * (1 - kw))^2) - (kw - pe (1 - kw))^2)
+    // / (n (1 - pe)^2), checked against the delta-method variance of kw from numerical
+    // derivatives in the cell proportions (psych's weighted variance pairs the margins
+    // otherwise and gives another figure).
+    const Case cases[] = {
+        {"2 x 2",
+         {{20, 5}, {10, 15}},
+         false,
+         0.4,
+         0.1269960629311,
+         0.151092290476661,
+         0.648907709523339},
+        {"3 x 3 unweighted",
+         {{10, 4, 2}, {6, 12, 3}, {1, 5, 9}},
+         false,
+         0.386861313868613,
+         0.104435063714283,
+         0.182172350265472,
+         0.591550277471754},
+        {"3 x 3 linear",
+         {{10, 4, 2}, {6, 12, 3}, {1, 5, 9}},
+         true,
+         0.447787610619469,
+         0.102769196538876,
+         0.246363686683154,
+         0.649211534555784},
+        {"upper limit bounded at 1",
+         {{9, 0}, {1, 1}},
+         false,
+         0.620689655172414,
+         0.334631326503455,
+         -0.035175692873222,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t k = c.T.size();
+        AgreementTable w = Identity(k);
+        if (c.linear)
+            for (size_t i = 0; i < k; ++i)
+                for (size_t j = 0; j < k; ++j)
+                    w[i][j] = 1 - std::abs(double(i) - double(j)) / double(k - 1);
+        const KappaStatistics s = ComputeKappaStatistics(c.T, w, kZ95);
+        ASSERT_EQ(s.status, 0);
+        EXPECT_NEAR(s.weighted, c.weighted, 1e-13);
+        EXPECT_NEAR(s.seWeightedLarge, c.seLarge, 1e-13);
+        EXPECT_NEAR(s.lowerWeighted, c.lower, 1e-13);
+        EXPECT_NEAR(s.upperWeighted, c.upper, 1e-13);
+        EXPECT_LE(s.upperWeighted, 1.0);
+        if (!c.linear) {
+            EXPECT_NEAR(s.seLarge, c.seLarge, 1e-13);
+            EXPECT_NEAR(s.lower, c.lower, 1e-13);
+            EXPECT_NEAR(s.upper, c.upper, 1e-13);
+        }
+    }
+    // Perfect agreement: no spread at all, both limits at 1.
+    const KappaStatistics perfect = ComputeKappaStatistics({{6, 0}, {0, 4}}, Identity(2), kZ95);
+    ASSERT_EQ(perfect.status, 0);
+    EXPECT_NEAR(perfect.seLarge, 0, 1e-7);
+    EXPECT_NEAR(perfect.lower, 1, 1e-6);
+    EXPECT_EQ(perfect.upper, 1);
 }
 
 TEST(Kappa, FailuresAreNamed) {

@@ -197,9 +197,18 @@ TEST_F(GraphCommandTest, SurvivalPlotOfTwoGroupsWithMarkersTicsAndConfidenceBars
 TEST_F(GraphCommandTest, SurvivalPlotCancelsAndCountsBelowOneDrawNothing) {
     worksheet::WorksheetForm* book = Book(SurvivalColumns(QStringLiteral("A"), kGroupA));
     ASSERT_NE(book, nullptr);
-    for (const char* count : {"abc", "0", "-2"}) inputs->Queue(QString::fromLatin1(count));
-    for (int i = 0; i < 3; ++i) Run(book, QStringLiteral("S&urvival"));
+    // A count that is no whole number from 1 to 10 is named in a message and asked again;
+    // Cancel ends the command before any selection.
+    for (const char* count : {"abc", "0", "-2", "11", "~~Cancel"})
+        inputs->Queue(QString::fromLatin1(count));
+    Run(book, QStringLiteral("S&urvival"));
     EXPECT_TRUE(worksheet::selectionScript().prompts.empty());
+    ASSERT_EQ(messages->Shown().size(), 4u);
+    for (const auto& m : messages->Shown()) {
+        EXPECT_EQ(m.prompt, QStringLiteral("Please enter a whole number from 1 to 10."));
+        EXPECT_EQ(m.caption, QStringLiteral("Survival Plot"));
+    }
+    messages->ClearShown();
     // A cancelled lower limit is no cancel: the command goes on without bars; a cancelled
     // title ends it.
     inputs->Queue(QStringLiteral("1"));
@@ -208,13 +217,14 @@ TEST_F(GraphCommandTest, SurvivalPlotCancelsAndCountsBelowOneDrawNothing) {
     Select(4, 4, 8, Action::Cancel);
     Run(book, QStringLiteral("S&urvival"));
     EXPECT_EQ(worksheet::selectionScript().prompts.size(), 4u);
-    EXPECT_EQ(inputs->Shown().size(), 5u);
+    EXPECT_EQ(inputs->Shown().size(), 7u);
     EXPECT_TRUE(messages->Shown().empty());
     EXPECT_EQ(report::reportTable().currentReport(), nullptr);
     EXPECT_EQ(platform::dialogs::ScreenPointer(), 0);  // the busy pointer is off
 
     // Limits cancelled, the series title emptied, markers off: the curve alone, no bars, no
-    // legend row.
+    // legend row. A click on A1 first: a column still selected would answer the first prompt.
+    book->book().setSelection(1, 1, 1, 1);
     inputs->Queue(QStringLiteral("1"));
     inputs->Queue(QStringLiteral("One group"));
     inputs->Queue(QString());
@@ -244,6 +254,24 @@ TEST_F(GraphCommandTest, SurvivalPlotCancelsAndCountsBelowOneDrawNothing) {
             EXPECT_NE(d.points[0].x(), 24) << d.text.toStdString();
         }
     }
+}
+
+// The column the user selected before the command answers its first question, the times of
+// group 1; the questions after it are asked.
+TEST_F(GraphCommandTest, SurvivalPlotTakesTheUsersColumnForTheFirstTimes) {
+    worksheet::WorksheetForm* book = Book(SurvivalColumns(QStringLiteral("A"), kGroupA));
+    ASSERT_NE(book, nullptr);
+    book->book().setSelection(1, 1, 8, 1);
+    inputs->Queue(QStringLiteral("1"));
+    inputs->Queue(QStringLiteral("~~Cancel"));  // the title: the command ends there
+    for (int32_t c = 2; c <= 3; ++c) Select(c, c, 8);
+    Select(4, 4, 8, Action::Cancel);
+    Run(book, QStringLiteral("S&urvival"));
+    const std::vector<QString>& prompts = worksheet::selectionScript().prompts;
+    ASSERT_EQ(prompts.size(), 3u);
+    EXPECT_TRUE(
+        prompts[0].startsWith(QStringLiteral("Select data for censorship/death/event of group 1")));
+    EXPECT_TRUE(messages->Shown().empty());
 }
 
 TEST(SpreadRuns, OnePassOverTheSortedColumn) {

@@ -66,7 +66,10 @@ TEST_F(PopulationPyramidTest, MaleAndFemaleRowsWithLabelsAndAGap) {
         prompts[0].startsWith(QStringLiteral("Select NUMBERS in AGE GROUPS [MALE or TOTAL]")));
     EXPECT_TRUE(prompts[2].startsWith(QStringLiteral("Select group LABELS [cancel for none]")));
     ASSERT_EQ(inputs->Shown().size(), 2u);
-    EXPECT_EQ(inputs->Shown()[0].prompt, QStringLiteral("Scale maximum for group sizes"));
+    // The prompt says what an answer below the largest count, as 500 here, gives.
+    EXPECT_EQ(inputs->Shown()[0].prompt,
+              QStringLiteral("Scale maximum for group sizes\r\n\r\nA value below the largest "
+                             "group size, or text that is not a number, gives 940."));
     EXPECT_EQ(inputs->Shown()[0].proposed, QStringLiteral("1000"));
     EXPECT_EQ(inputs->Shown()[1].proposed, QStringLiteral("Population pyramid from Book 1"));
     ASSERT_EQ(options->Shown().size(), 1u);

@@ -228,13 +228,16 @@ TEST_F(RocPlotTest, CancelsEndTheCommandWithoutAReport) {
     EXPECT_TRUE(messages->Shown().empty());
     EXPECT_EQ(weightings,
               QStringList{QStringLiteral("For optimum, sensitivity:specificity weighting = 1:1")});
-    // Counts that are no count end it before any selection.
-    for (const char* count : {"0", "10", "many"}) {
+    // Counts that are no count are named in a message and asked again; Cancel then ends the
+    // command before any selection.
+    for (const char* count : {"0", "10", "many", "~~Cancel"})
         inputs->Queue(QString::fromLatin1(count));
-        Run(book, book->H_Graphics, QStringLiteral("&ROC"));
-    }
+    Run(book, book->H_Graphics, QStringLiteral("&ROC"));
     EXPECT_TRUE(worksheet::selectionScript().steps.empty());
     EXPECT_EQ(worksheet::selectionScript().prompts.size(), 6u);
+    ASSERT_EQ(messages->Shown().size(), 3u);
+    for (const auto& m : messages->Shown())
+        EXPECT_EQ(m.prompt, QStringLiteral("Please enter a whole number from 1 to 9."));
 }
 
 TEST(RocTemplate, FileIsWellFormed) {

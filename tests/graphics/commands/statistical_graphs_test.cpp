@@ -4,12 +4,17 @@
 // metafile or the text graph read back from the report.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <algorithm>
 
 #include "graphics/axis_scaling.h"
@@ -293,6 +298,107 @@ TEST_F(StatisticalGraphTest, TextHistogramsOfTwoColumnsGoToOneReport) {
     EXPECT_FALSE(report::reportOutputState().ReportChoiceLocked);
 }
 
+// The report picked in "Select report for output" receives the graph, whichever report was
+// current before. The choice is made in the list dialog itself, as the user makes it: its
+// closing gives the main window back its activation, which every document window inside
+// hears, and the graph once followed that to Report 1.
+TEST_F(StatisticalGraphTest, EachGraphGoesToTheReportTheUserPicks) {
+    worksheet::WorksheetForm* book = Book({{"Height", {"1", "2", "3"}}, {"Age", {"2", "4", "5"}}});
+    ASSERT_NE(book, nullptr);
+    report::ReportForm* first = NewReport();
+    ASSERT_NE(first, nullptr);
+    report::SetListChooser(nullptr);  // the list dialog, answered by its own Select button
+    // As the dialog closes the window manager hands the main window its activation back,
+    // which each document window inside it hears.
+    QWidget* mainWindow = main;
+    auto reactivate = [mainWindow] {
+        QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
+        QApplication::sendEvent(mainWindow, &deactivate);
+        QApplication::sendEvent(mainWindow, &activate);
+        for (QWidget* w : mainWindow->findChildren<QWidget*>()) {
+            QEvent change(QEvent::ActivationChange);
+            QApplication::sendEvent(w, &change);
+        }
+    };
+    auto pick = [reactivate](const QString& row) {
+        korvane::testing::WhenModalShown([row, reactivate](QWidget* w) {
+            QObject::connect(qobject_cast<QDialog*>(w), &QDialog::finished, qApp,
+                             [reactivate] { QTimer::singleShot(0, qApp, reactivate); });
+            ASSERT_EQ(w->windowTitle(), QStringLiteral("Select report for output"));
+            auto* list = w->findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            const QList<QListWidgetItem*> found = list->findItems(row, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            list->setCurrentItem(found.front());
+            for (QPushButton* b : w->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("&Select")) b->click();
+        });
+    };
+    auto pictures = [](report::ReportForm* r) {
+        return r ? r->Out->RTFString().count(QStringLiteral("\\pict")) : -1;
+    };
+    struct Step {
+        const char* choice;
+        int first, second;  // pictures in Report 1 and Report 2 afterwards
+    };
+    const Step steps[] = {{"New Report", 0, 1}, {"Report 1", 1, 1}, {"Report 2", 1, 2}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.choice);
+        ScopedScriptedGraphDialogs dialogs;
+        dialogs->Queue(Press::Ok);
+        inputs->Queue(QStringLiteral("1"));
+        Select(1, 1, 4);
+        Select(2, 2, 4);
+        pick(QString::fromLatin1(step.choice));
+        book->book().setSelection(1, 1, 1, 1);  // a click on A1: nothing chosen beforehand
+        book->Activate();
+        korvane::testing::FlushEvents();
+        Run(book, QStringLiteral("&Scatter"));
+        report::ReportForm* second = report::reportTable().form(1);
+        EXPECT_EQ(pictures(first), step.first);
+        EXPECT_EQ(pictures(second), step.second);
+    }
+}
+
+// A series count that is not a whole number from 1 to 10 is met with a message saying so and
+// the prompt again; the columns the user selected before the command answer its first
+// question, so only the X axis is asked for.
+TEST_F(StatisticalGraphTest, ScatterSaysWhatCountItNeedsAndKeepsTheUsersColumn) {
+    worksheet::WorksheetForm* book = Book({{"Height", {"1", "2", "3"}}, {"Age", {"2", "4", "5"}}});
+    ASSERT_NE(book, nullptr);
+    ScopedScriptedGraphDialogs dialogs;
+    dialogs->Queue(Press::Ok);
+    for (const char* typed : {"abc", "0", "11", "2"}) inputs->Queue(QString::fromLatin1(typed));
+    book->Activate();
+    korvane::testing::FlushEvents();
+    Run(book, QStringLiteral("&Scatter"));
+    ASSERT_EQ(inputs->Shown().size(), 4u);
+    for (const auto& shown : inputs->Shown()) {
+        EXPECT_EQ(shown.prompt, QStringLiteral("How many XY series to plot on graph? (Max=10)"));
+        EXPECT_EQ(shown.proposed, QStringLiteral("1"));
+    }
+    // "2" was taken: its first Y prompt waited for a selection the script did not give.
+    ASSERT_EQ(messages->Shown().size(), 3u);
+    for (const auto& m : messages->Shown()) {
+        EXPECT_EQ(m.prompt, QStringLiteral("Please enter a whole number from 1 to 10."));
+        EXPECT_EQ(m.caption, QStringLiteral("Scatter Plot"));
+    }
+
+    // The user's own column (rows 1 to 4 of column 1) is the Y of the first series.
+    worksheet::selectionScript().prompts.clear();
+    book->book().setSelection(1, 1, 4, 1);
+    inputs->Queue(QStringLiteral("1"));
+    Select(2, 2, 4);
+    dialogs->Queue(Press::Ok);
+    listChooser->answers = {QStringLiteral("New Report")};
+    Run(book, QStringLiteral("&Scatter"));
+    EXPECT_EQ(
+        worksheet::selectionScript().prompts,
+        (std::vector<QString>{QStringLiteral("Select data for X axis: SERIES 1 (1 column)")}));
+    EXPECT_TRUE(ReportText().contains(QStringLiteral("\\pict")));
+    EXPECT_TRUE(HasText(Picture(), QStringLiteral("Height")));
+}
+
 TEST_F(StatisticalGraphTest, ScatterOfTwoSeriesDrawsItsLegend) {
     worksheet::WorksheetForm* book = Book({{"Height A", {"1", "2", "3"}},
                                            {"Age A", {"1", "", "3"}},
@@ -321,8 +427,10 @@ TEST_F(StatisticalGraphTest, ScatterOfTwoSeriesDrawsItsLegend) {
         })) << row;
     }
 
-    // A count above ten is refused like one below one.
+    // A count above ten is refused like one below one, with a message, and the prompt comes
+    // back; Cancel there ends the command.
     inputs->Queue(QStringLiteral("11"));
+    inputs->Queue(platform::dialogs::kCancelAnswer);
     report::ReportForm* report = report::reportTable().currentReport();
     ASSERT_NE(report, nullptr);
     const QString before = report->Out->RTFString();
@@ -331,6 +439,9 @@ TEST_F(StatisticalGraphTest, ScatterOfTwoSeriesDrawsItsLegend) {
     Run(book, QStringLiteral("&Scatter"));
     EXPECT_EQ(report->Out->RTFString(), before);
     EXPECT_TRUE(worksheet::selectionScript().steps.empty());
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              QStringLiteral("Please enter a whole number from 1 to 10."));
 }
 
 TEST_F(StatisticalGraphTest, TextScatterMarksEachPointAndCountsRepeats) {

@@ -144,12 +144,15 @@ TEST_F(DataToolsTest, TransformConstantPromptDefaultsAndCancels) {
     Trigger("M_transform_1");
     ASSERT_EQ(inputs->Shown().size(), 1u);
     EXPECT_EQ(inputs->Shown()[0].title, "Transformation where fn(x) needs x >= 0");
-    EXPECT_EQ(inputs->Shown()[0].prompt,
-              "Enter constant c to make all x+c > 0 for ln (x+c), or press cancel to skip "
-              "impossible ln(x) values.\r\n\r\nMinimum x in data selected is -3.");
-    // The default is the start of the graph kit's axis over the data, made positive.
+    // The default is the start of the graph kit's axis over the data, made positive; the
+    // prompt says that an answer that is no number takes it.
     double low = -3, high = 2, start = 0, step = 0;
     graphics::AutoScaleAxis(low, high, 20, start, step);
+    EXPECT_EQ(inputs->Shown()[0].prompt,
+              "Enter constant c to make all x+c > 0 for ln (x+c), or press cancel to skip "
+              "impossible ln(x) values.\r\n\r\nMinimum x in data selected is -3.\r\nText that "
+              "is not a number gives " +
+                  numeric::NumberText(-start) + ".");
     EXPECT_EQ(inputs->Shown()[0].proposed, numeric::NumberText(-start));
     EXPECT_GT(-start, 3);  // strictly above -min, so ln(x + c) exists for every x
 

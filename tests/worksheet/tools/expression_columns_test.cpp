@@ -1,6 +1,7 @@
 // expression_columns_test.cpp: expression columns and fill series, the computation and the
 // Data menu's Apply Function and Fill Series in the started program.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -145,6 +146,21 @@ TEST_F(DataToolsTest, FillSeriesFromItsDialog) {
     Trigger("M_Datax_4");
     EXPECT_EQ(kept, "7");
     EXPECT_EQ(form_->book().entry(1, 1), "");
+
+    // What a length or start value it cannot use gives (the "x" case above) is said in the
+    // dialog, beside the boxes.
+    QStringList labels;
+    korvane::testing::WhenModalShown([&labels](QWidget* w) {
+        if (auto* f = qobject_cast<FillSeriesForm*>(w)) {
+            for (const QLabel* l : f->findChildren<QLabel*>()) labels << l->text();
+            f->cancelButton()->click();
+        }
+    });
+    Trigger("M_Datax_4");
+    EXPECT_TRUE(labels.contains(
+        "1 to 65000 (more gives 65000; less, or text that is not a number, gives 100)"))
+        << labels.join(u'|').toStdString();
+    EXPECT_TRUE(labels.contains("(text that is not a number gives 0)"));
 }
 
 }  // namespace

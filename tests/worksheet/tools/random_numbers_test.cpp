@@ -19,9 +19,21 @@ TEST_F(DataToolsTest, RandomNormalBlockIsTheSeededStream) {
     Trigger("m_rand_fill_3");
     ASSERT_EQ(inputs->Shown().size(), 8u);
     EXPECT_EQ(inputs->Shown()[3].prompt, "How many rows to fill? (Max 65000)");
+    // Each count asked again was met with a message saying what is needed.
+    const char* const needed[] = {"Please enter a whole number from 1 to 50.",
+                                  "Please enter a whole number from 1 to 50.",
+                                  "Please enter a whole number from 1 to 65000."};
+    ASSERT_EQ(messages->Shown().size(), std::size(needed));
+    for (size_t i = 0; i < std::size(needed); ++i) {
+        EXPECT_EQ(messages->Shown()[i].prompt, needed[i]);
+        EXPECT_EQ(messages->Shown()[i].caption, "Random Numbers");
+    }
     EXPECT_EQ(inputs->Shown()[5].title, "Normal/Gaussian deviates");
-    EXPECT_EQ(inputs->Shown()[6].prompt, "Population standard deviation");
-    EXPECT_EQ(inputs->Shown()[7].prompt, "Seed for random number generator");
+    // What text that is no number gives is said in the prompt.
+    EXPECT_EQ(inputs->Shown()[6].prompt,
+              "Population standard deviation\r\n\r\n(text that is not a number gives 0)");
+    EXPECT_EQ(inputs->Shown()[7].prompt,
+              "Seed for random number generator\r\n\r\n(text that is not a number gives 0)");
     std::vector<double> expected;
     analyses::design::DrawFillDeviates(FillDistribution::Normal, 6, 1, {0, 1}, 7,
                                        [&](int32_t, int32_t r, double v) {

@@ -1,0 +1,182 @@
+// termination_close.cpp: SIGTERM through a self-pipe into the main thread, the copies of the
+// unsaved documents, and the close that asks nothing.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "shell/termination_close.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "platform/dialogs/message_box.h"
+#include "platform/grid/grid_files.h"
+#include "report/report_form.h"
+#include "report/report_output.h"
+#include "report/report_table.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/document_windows.h"
+#include "shell/services/busy_state.h"
+#include "shell/services/settings_file.h"
+#include "worksheet/workbook_table.h"
+#include "worksheet/worksheet_form.h"
+
+namespace korvane::shell {
+
+namespace {
+
+namespace dlg = platform::dialogs;
+
+int signalPipe[2] = {-1, -1};
+bool startOver = false;
+bool closing = false;
+
+// Only async-signal-safe calls here: the byte wakes the main thread, which does the work.
+void onTerminate(int) {
+    const int saved = errno;
+    const char byte = 't';
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// While the program closes on a signal nobody is there to answer: each question takes the
+// answer that keeps things as they are (No, else Cancel, else OK).
+class UnattendedMessages final : public dlg::MessageService {
+public:
+    int32_t Show(const dlg::MessageRequest& request) override {
+        std::fprintf(stderr, "Korvane: closing on a signal, not asked: %s\n",
+                     qPrintable(request.prompt));
+        const std::vector<int32_t> results = dlg::ButtonResults(request.style);
+        for (int32_t wanted : {dlg::kResultNo, dlg::kResultCancel, dlg::kResultOk})
+            for (int32_t r : results)
+                if (r == wanted) return r;
+        return dlg::DefaultResult(request.style);
+    }
+};
+
+QString fileSafe(QString caption) {
+    for (QChar& ch : caption)
+        if (ch == u'/' || ch == u'\\' || ch == u':' || ch.unicode() < 0x20) ch = u'_';
+    caption = caption.trimmed();
+    return caption.isEmpty() ? QStringLiteral("document") : caption;
+}
+
+QString freePath(const QString& folder, const QString& caption, const QString& extension) {
+    const QString stem = folder + u'/' + fileSafe(caption) + u' ' +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hhmmss"));
+    QString path = stem + extension;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = stem + u'~' + QString::number(n) + extension;
+    return path;
+}
+
+void closeNow() {
+    closing = true;
+    dlg::SetMessageService(std::make_shared<UnattendedMessages>());
+    const QStringList kept = KeepUnsavedDocuments(RecoveredDocumentsFolder());
+    for (const QString& path : kept)
+        std::fprintf(stderr, "Korvane: unsaved work kept in %s\n", qPrintable(path));
+    // What the copies hold needs no question at the close.
+    worksheet::WorkbookTable& books = worksheet::workbookTable();
+    for (worksheet::WindowRecord& r : books.WorkbookRecords) r.Changed = false;
+    report::ReportTable& reports = report::reportTable();
+    for (size_t i = 0; i < reports.ReportRecords.size(); ++i)
+        if (report::ReportForm* w = reports.form(int32_t(i))) {
+            bool unchanged = false;
+            w->Out->setChanged(unchanged);
+        }
+    if (ProgressShown()) {
+        SetProgressCancelled(true);
+        if (ProgressWindow* p = CurrentProgressWindow()) p->hide();
+    }
+    QWidget* main = CurrentShellFrame() ? CurrentShellFrame()->FrameWindow() : nullptr;
+    // The close of File > Exit; with nothing left to ask about it goes through.
+    if (main) main->close();
+    if (!main || main->isVisible()) QCoreApplication::exit(0);
+    closing = false;
+}
+
+// A modal window runs its own loop, and the start-up its own steps: the close waits for both
+// to end, closing the modal windows, so no code is left running over windows already gone.
+void closeWhenFree(int attempts) {
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool nested = QThread::currentThread()->loopLevel() > 1;
+    if ((modal || nested || !startOver) && attempts < 500) {
+        if (modal) modal->close();
+        QTimer::singleShot(10, qApp, [attempts] { closeWhenFree(attempts + 1); });
+        return;
+    }
+    closeNow();
+}
+
+void onPipeReadable() {
+    char buffer[16];
+    while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+    if (!closing) closeWhenFree(0);
+}
+
+}  // namespace
+
+void InstallTerminationClose() {
+    static bool installed = false;
+    if (installed || qApp == nullptr) return;
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    installed = true;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { onPipeReadable(); });
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void SetTerminationCloseReady(bool ready) { startOver = ready; }
+
+QString RecoveredDocumentsFolder() { return SettingsFolder() + QStringLiteral("/Recovered"); }
+
+QStringList KeepUnsavedDocuments(const QString& folder) {
+    QStringList written;
+    auto ensureFolder = [&folder] { return QDir().mkpath(folder); };
+    worksheet::WorkbookTable& books = worksheet::workbookTable();
+    for (size_t i = 0; i < books.WorkbookRecords.size(); ++i) {
+        const worksheet::WindowRecord& r = books.WorkbookRecords[i];
+        worksheet::WorksheetForm* form = books.form(int32_t(i));
+        if (!r.InUse || !r.Changed || !form || !ensureFolder()) continue;
+        const QString path = freePath(folder, r.Caption, QStringLiteral(".kvw"));
+        const platform::grid::FileResult saved =
+            platform::grid::saveWorkbookFile(form->book(), path);
+        if (saved.ok)
+            written << path;
+        else
+            std::fprintf(stderr, "Korvane: %s could not be kept: %s\n", qPrintable(r.Caption),
+                         qPrintable(saved.error));
+    }
+    report::ReportTable& reports = report::reportTable();
+    for (size_t i = 0; i < reports.ReportRecords.size(); ++i) {
+        const worksheet::WindowRecord& r = reports.ReportRecords[i];
+        report::ReportForm* w = reports.form(int32_t(i));
+        if (!r.InUse || !w || !report::HasUnsavedResults(w->Out) || !ensureFolder()) continue;
+        QString path = freePath(folder, w->Caption(), QStringLiteral(".rtf"));
+        // A copy: the report keeps its own name and file.
+        if (w->Out->SaveFileRTF(path) == 0)
+            written << path;
+        else
+            std::fprintf(stderr, "Korvane: %s could not be kept: %s\n", qPrintable(w->Caption()),
+                         qPrintable(w->Out->LastFileError()));
+    }
+    return written;
+}
+
+}  // namespace korvane::shell
