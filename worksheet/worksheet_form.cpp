@@ -47,6 +47,8 @@ WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
     connect(book_, &platform::grid::Workbook::modified, this, [this] {
         if (WindowRecord* r = record()) r->Changed = true;
     });
+    connect(book_, &platform::grid::Workbook::undoStepChanged, this,
+            [this] { pendingCut_.clear(); });
 }
 
 WorksheetForm::~WorksheetForm() = default;
@@ -668,5 +670,13 @@ void WorksheetForm::SaveWorkbookTemplate() {
 void WorksheetForm::UndoLast() { EditCommand(*this, 7); }
 
 void WorksheetForm::refreshLockMark() { M_Lock->setChecked(book_->isProtected()); }
+
+void WorksheetForm::noteCut(const QString& clipboardText) { pendingCut_ = clipboardText; }
+
+bool WorksheetForm::takeCutFor(const QString& clipboardText) {
+    const bool joins = !pendingCut_.isEmpty() && pendingCut_ == clipboardText;
+    pendingCut_.clear();
+    return joins;
+}
 
 }  // namespace korvane::worksheet
