@@ -33,6 +33,8 @@ WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
     menuBar_ = new QMenuBar(this);
     layout->setMenuBar(menuBar_);
     layout->addWidget(grid_);
+    // Focus given to the window (after a file is read, after a selection) goes to the grid.
+    setFocusProxy(grid_);
 
     buildMenus();
     showPopup = [](QMenu& menu, QPoint at) { return menu.exec(at); };

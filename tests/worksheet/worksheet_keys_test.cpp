@@ -1,11 +1,13 @@
 // The workbook window driven from the keyboard and its menus as a user does: cut, paste and
-// fill with the undo each leaves, sorting part of a table in place, and Ctrl+Home and Ctrl+End.
+// fill with the undo each leaves, sorting part of a table in place, Ctrl+Home and Ctrl+End, and
+// a reopened workbook's view and keyboard.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
 #include <QHeaderView>
 #include <QTest>
 
 #include "platform/grid/grid_dialogs.h"
+#include "platform/grid/grid_files.h"
 #include "worksheet/worksheet_commands.h"
 #include "worksheet_fixture.h"
 
@@ -222,4 +224,66 @@ TEST_F(KeysTest, TheDataBlockAroundARange) {
     for (const auto& c : cases)
         EXPECT_EQ(DataBlockAround(book(), c.range), c.block)
             << grid::Workbook::rangeAddress(c.range).toStdString();
+}
+
+// Ctrl+Home selects A1 and Ctrl+End the last used cell (last used row, last used column),
+// each shown, wherever the view was.
+TEST_F(KeysTest, CtrlHomeAndCtrlEndSelectA1AndTheLastUsedCell) {
+    putColumn(book(), 2, 1, {"y", "6", "7"});
+    book().setEntry(19, 20, QStringLiteral("z"));
+    book().setEntry(4, 22, QStringLiteral("w"));
+    const auto shown = [&](int32_t row, int32_t column) {
+        const QRect cell = table()->visualRect(table()->model()->index(row - 1, column - 1));
+        return table()->viewport()->rect().contains(cell);
+    };
+    click(5, 3);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(book().activeCell(), (grid::CellRef{19, 22}));
+    EXPECT_EQ(book().selectionText(), "V19");
+    EXPECT_TRUE(shown(19, 22));
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(book().activeCell(), (grid::CellRef{1, 1}));
+    EXPECT_EQ(book().selectionText(), "A1");
+    EXPECT_EQ(table()->rowAt(0), 0);
+    EXPECT_EQ(table()->columnAt(0), 0);
+    // From far down and right.
+    form->inp()->goToCell(5000, 60);
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(book().selectionText(), "A1");
+    EXPECT_EQ(table()->rowAt(0), 0);
+    EXPECT_EQ(table()->columnAt(0), 0);
+}
+
+// A workbook saved with its active cell far to the right opens at A1, and the keyboard the
+// window is given reaches its grid: Ctrl+End and Ctrl+Home work at once.
+TEST_F(KeysTest, AReopenedWorkbookShowsA1AndTakesTheKeys) {
+    putColumn(book(), 1, 1, {"x", "1", "2"});
+    book().setEntry(19, 20, QStringLiteral("z"));
+    click(20, 20);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("wide.kvw");
+    ASSERT_TRUE(grid::saveWorkbookFile(book(), path).ok);
+
+    // As the program opens a file: a new window, the file read into it, the keyboard given to
+    // the window.
+    ASSERT_TRUE(worksheetHost().NewDocumentWindow(0));
+    WorksheetForm* opened = workbookTable().currentWorkbook();
+    ASSERT_TRUE(opened != nullptr && opened != form);
+    opened->resize(1000, 700);
+    QApplication::setActiveWindow(opened);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(opened));
+    int16_t type = 0;
+    ASSERT_TRUE(grid::readGridFile(opened->book(), path, type).ok);
+    opened->setFocus();
+    QCoreApplication::processEvents();
+    grid::GridTableView* view = opened->inp()->table();
+    EXPECT_EQ(opened->book().activeCell(), (grid::CellRef{20, 20}));
+    EXPECT_EQ(view->columnAt(0), 0);
+    EXPECT_EQ(view->rowAt(0), 0);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(opened->book().selectionText(), "T19");
+    key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(opened->book().selectionText(), "A1");
+    EXPECT_EQ(view->columnAt(0), 0);
 }
