@@ -7,22 +7,59 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/grid/workbook.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/cell_access.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_fetch.h"
 
 namespace korvane::worksheet {
 
 namespace dialogs = platform::dialogs;
+namespace grid = platform::grid;
 
 namespace {
 const QString kCaption = QStringLiteral("Worksheet Data Selection");
 }
 
+namespace {
+
+// The first text cell (not a missing mark) of a fetched column that the selection gave enough
+// rows but that came out shorter: the text, not the selection, cut the column short.
+bool TextCutColumnShort(int32_t requiredRows, QString& title, QString& cell, QString& text) {
+    const grid::Workbook* book = CurrentWorkbookModel();
+    if (book == nullptr) return false;
+    const AnalysisData& d = analysisData();
+    const std::vector<FetchedSpan>& spans = LastFetchSpans();
+    for (size_t k = 0; k < spans.size() && k < d.ColumnRecords.size(); ++k) {
+        const FetchedSpan& span = spans[k];
+        if (d.ColumnRecords[k].N == requiredRows || span.rowCount < requiredRows) continue;
+        for (int32_t row = span.firstRow; row < span.firstRow + span.rowCount; ++row) {
+            if (ReadCellNumber(*book, row, span.column) != MissingValue ||
+                book->cellType(row, span.column) == grid::kTypeEmpty)
+                continue;
+            title = d.ColumnRecords[k].Title;
+            cell =
+                grid::Workbook::rangeAddress(grid::CellRange{row, span.column, row, span.column});
+            text = book->formattedText(row, span.column);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void ShowColumnLengthError(int32_t requiredRows, int32_t mode) {
     dialogs::ClearBusyCursor();
-    QString text =
-        QStringLiteral("Error: all columns selected must be %1 rows long.").arg(requiredRows);
+    QString title, cell, cellText;
+    QString text;
+    if ((mode == 1 || mode == 2) && TextCutColumnShort(requiredRows, title, cell, cellText))
+        text = QStringLiteral("Error: %1 holds text, not numbers (cell %2 holds \"%3\").")
+                   .arg(title, cell, cellText);
+    else
+        text =
+            QStringLiteral("Error: all columns selected must be %1 rows long.").arg(requiredRows);
     if (mode == 1 || mode == 2)
         text += QStringLiteral("\r\n\r\nThe rows must contain numeric data not text.");
     dialogs::ShowCenteredMessage(text, dialogs::kHelpButton + dialogs::kExclamation, kCaption);

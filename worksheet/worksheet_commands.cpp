@@ -51,6 +51,8 @@ void MarkChanged(WorksheetForm& form) {
 void Busy(WorksheetForm& form) { form.inp()->setMousePointer(11); }
 void Idle(WorksheetForm& form) { form.inp()->setMousePointer(0); }
 
+// Opened before a command's change, so that Undo Last takes back that command and nothing the
+// user did before it.
 void NewUndoStep(Workbook& book) {
     book.commitUndoStep();
     book.beginUndoStep();
@@ -72,9 +74,11 @@ void EditCommand(WorksheetForm& form, int16_t index) {
     Workbook& book = f.book();
     switch (index) {
         case 1:
+            // The cut is a step of its own, so that Undo Last puts the cut cells back.
             Busy(f);
-            f.inp()->cut();
             NewUndoStep(book);
+            f.inp()->cut();
+            f.noteCut(QGuiApplication::clipboard()->text());
             MarkChanged(f);
             Idle(f);
             break;
@@ -82,8 +86,10 @@ void EditCommand(WorksheetForm& form, int16_t index) {
             f.inp()->copy();
             break;
         case 3:
+            // The paste of a cut's cells finishes a move: it joins the cut's step, so that
+            // Undo Last brings the moved values back to where they were.
             Busy(f);
-            NewUndoStep(book);
+            if (!f.takeCutFor(QGuiApplication::clipboard()->text())) NewUndoStep(book);
             f.inp()->paste();
             MarkChanged(f);
             Idle(f);
@@ -96,8 +102,9 @@ void EditCommand(WorksheetForm& form, int16_t index) {
             break;
         case 5:
         case 6:
-            // A fill joins the undo step of the command before it; changed cells mark the
-            // workbook changed through the workbook's own notice.
+            // A fill is a step of its own: Undo Last takes back the fill and nothing before it.
+            // Changed cells mark the workbook changed through the workbook's own notice.
+            NewUndoStep(book);
             for (int k = 0; k < book.selectionCount(); ++k) {
                 const CellRange r = book.selectionRange(k).normalized();
                 if (index == 5)
@@ -110,6 +117,8 @@ void EditCommand(WorksheetForm& form, int16_t index) {
             Busy(f);
             book.undo();
             book.beginUndoStep();
+            // An undone Lock Sheet shows in its check mark.
+            f.refreshLockMark();
             Idle(f);
             break;
         default:
@@ -119,12 +128,15 @@ void EditCommand(WorksheetForm& form, int16_t index) {
 
 void SearchCommand(WorksheetForm& form, int16_t index) {
     WorksheetForm& f = Target(form);
-    if (index == 1)
+    if (index == 1) {
         grid::findDialog(f.book(), &f);
-    else if (index == 2)
+    } else if (index == 2) {
+        // Replacing is a step of its own; finding and going to a cell change nothing.
+        NewUndoStep(f.book());
         grid::replaceDialog(f.book(), &f);
-    else if (index == 3)
+    } else if (index == 3) {
         grid::goToCellDialog(f.book(), &f);
+    }
 }
 
 void DeleteCommand(WorksheetForm& form, int16_t index) {
@@ -186,6 +198,7 @@ void InsertCommand(WorksheetForm& form, int16_t index) {
 
 void LockSheetCommand(WorksheetForm& form) {
     WorksheetForm& f = Target(form);
+    NewUndoStep(f.book());
     f.book().setProtected(!f.book().isProtected());
     f.refreshLockMark();
     if (&f != &form) form.refreshLockMark();
@@ -200,6 +213,7 @@ void DescribeColumnCommand(WorksheetForm& form) {
 
 void FormatCellsCommand(WorksheetForm& form) {
     WorksheetForm& f = Target(form);
+    NewUndoStep(f.book());
     grid::formatCellsDialog(f.book(), &f);
 }
 
@@ -212,6 +226,7 @@ void ColourPaletteCommand(WorksheetForm& form) {
     const int32_t value = int32_t(dialogs::QColorToRgbValue(before));
     const int32_t chosen = dialogs::ChooseColour(&f, value);
     if (chosen != value) {
+        NewUndoStep(book);
         grid::CellStyle style;
         style.fillColour = dialogs::RgbValueToQColor(chosen).rgba();
         for (int k = 0; k < book.selectionCount(); ++k)
@@ -243,6 +258,7 @@ void DefaultFontCommand(WorksheetForm& form) {
 void FormatRowCommand(WorksheetForm& form, int16_t index) {
     WorksheetForm& f = Target(form);
     Workbook& book = f.book();
+    NewUndoStep(book);
     const CellRange r = FirstRange(book);
     switch (index) {
         case 1:
@@ -266,6 +282,7 @@ void FormatRowCommand(WorksheetForm& form, int16_t index) {
 void FormatColumnCommand(WorksheetForm& form, int16_t index) {
     WorksheetForm& f = Target(form);
     Workbook& book = f.book();
+    NewUndoStep(book);
     const CellRange r = FirstRange(book);
     switch (index) {
         case 1:
@@ -323,6 +340,7 @@ void FreezePanesCommand(WorksheetForm& form) {
     const CellRange r = FirstRange(book);
     const grid::SheetLayout& layout = book.current().layout();
     if (layout.frozenColumns >= 1 || layout.frozenRows >= 1) {
+        NewUndoStep(book);
         book.setFrozen(0, 0);
         MarkChanged(f);
         return;
@@ -344,6 +362,7 @@ void FreezePanesCommand(WorksheetForm& form) {
     // line stays in view.
     const int32_t rows = panes.rows > 0 ? panes.firstRow - 1 + panes.rows : 0;
     const int32_t columns = panes.columns > 0 ? panes.firstColumn - 1 + panes.columns : 0;
+    NewUndoStep(book);
     book.setFrozen(rows, columns);
     // Frozen panes are kept in the workbook file, so freezing from one cell counts as a change too.
     MarkChanged(f);
@@ -380,6 +399,7 @@ void PrintCommand(WorksheetForm& form, int16_t index) {
             if (chosen) {
                 int32_t count = 0;
                 ClampSelectionToUsedArea(book, count);
+                NewUndoStep(book);
                 book.setPrintAreaFromSelection();
             }
             f.inp()->table()->setFocus();
@@ -480,6 +500,48 @@ int32_t LastDataRow(const Workbook& book, const CellRange& range) {
     return range.row1 - 1;
 }
 
+namespace {
+
+bool HasDataInRows(const Workbook& book, int32_t column, int32_t row1, int32_t row2) {
+    for (int32_t row = row1; row <= row2; ++row)
+        if (book.cellType(row, column) != grid::kTypeEmpty) return true;
+    return false;
+}
+
+bool HasDataInColumns(const Workbook& book, int32_t row, int32_t column1, int32_t column2) {
+    for (int32_t c = column1; c <= column2; ++c)
+        if (book.cellType(row, c) != grid::kTypeEmpty) return true;
+    return false;
+}
+
+}  // namespace
+
+CellRange DataBlockAround(const Workbook& book, const CellRange& range) {
+    CellRange block = range.normalized();
+    const int32_t lastRow = book.lastUsedRow(), lastColumn = book.lastUsedColumn();
+    // Columns beside the block and rows under it join while they hold data; the rows above
+    // stay out, as they may be the titles the user left out of the selection.
+    for (bool grew = true; grew;) {
+        grew = false;
+        while (block.column1 > 1 &&
+               HasDataInRows(book, block.column1 - 1, block.row1, block.row2)) {
+            --block.column1;
+            grew = true;
+        }
+        while (block.column2 < lastColumn &&
+               HasDataInRows(book, block.column2 + 1, block.row1, block.row2)) {
+            ++block.column2;
+            grew = true;
+        }
+        while (block.row2 < lastRow &&
+               HasDataInColumns(book, block.row2 + 1, block.column1, block.column2)) {
+            ++block.row2;
+            grew = true;
+        }
+    }
+    return block;
+}
+
 void SortInPlaceCommand(WorksheetForm& form) {
     WorksheetForm& f = Target(form);
     Workbook& book = f.book();
@@ -490,6 +552,27 @@ void SortInPlaceCommand(WorksheetForm& form) {
     // With no data from the first row down the selection is left for the dialog as it is.
     if (bottom != r.row2 && bottom >= r.row1)
         book.setSelection(r.row1, r.column1, bottom, r.column2);
+    if (bottom >= r.row1) {
+        // Sorting some columns of a table would tear its records apart: with data beside the
+        // selection the user chooses between the whole block (the default) and the selection.
+        const CellRange selected{r.row1, r.column1, bottom, r.column2};
+        const CellRange whole = DataBlockAround(book, selected);
+        if (!(whole == selected)) {
+            Idle(f);
+            const int32_t answer = dialogs::ShowCenteredMessage(
+                QStringLiteral("The cells beside the selection %1 hold data.\r\n\r\n"
+                               "Sort the whole block %2, so that each row keeps its values "
+                               "together?\r\n\r\n"
+                               "Yes sorts the whole block, No sorts only the selected cells.")
+                    .arg(Workbook::rangeAddress(selected), Workbook::rangeAddress(whole)),
+                dialogs::kYesNoCancel | dialogs::kQuestion, kWorkbookTitle, std::nullopt,
+                std::nullopt, &f);
+            if (answer == dialogs::kResultCancel) return;
+            Busy(f);
+            if (answer == dialogs::kResultYes)
+                book.setSelection(whole.row1, whole.column1, whole.row2, whole.column2);
+        }
+    }
     grid::sortDialog(book, &f);
     MarkChanged(f);
     Idle(f);
@@ -509,6 +592,7 @@ void SortedColumnsCommand(WorksheetForm& form) {
 
 void SheetSettingsCommand(WorksheetForm& form) {
     WorksheetForm& f = Target(form);
+    NewUndoStep(f.book());
     grid::sheetSettingsDialog(f.book(), &f);
     f.applyDisplaySettings();
     MarkChanged(f);

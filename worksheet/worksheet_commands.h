@@ -73,6 +73,10 @@ void SortedColumnsCommand(WorksheetForm& form);
 // The last row with text in the first of columns c1..c2 that holds any from r1 down; r1 - 1
 // when none does.
 int32_t LastDataRow(const platform::grid::Workbook& book, const platform::grid::CellRange& range);
+// The block of data that holds the range: the range grown by the columns beside it and the
+// rows below it for as long as they hold any cell; the rows above are never added.
+platform::grid::CellRange DataBlockAround(const platform::grid::Workbook& book,
+                                          const platform::grid::CellRange& range);
 
 // Format menu options.
 void SheetSettingsCommand(WorksheetForm& form);

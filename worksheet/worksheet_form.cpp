@@ -33,6 +33,8 @@ WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
     menuBar_ = new QMenuBar(this);
     layout->setMenuBar(menuBar_);
     layout->addWidget(grid_);
+    // Focus given to the window (after a file is read, after a selection) goes to the grid.
+    setFocusProxy(grid_);
 
     buildMenus();
     showPopup = [](QMenu& menu, QPoint at) { return menu.exec(at); };
@@ -47,6 +49,8 @@ WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
     connect(book_, &platform::grid::Workbook::modified, this, [this] {
         if (WindowRecord* r = record()) r->Changed = true;
     });
+    connect(book_, &platform::grid::Workbook::undoStepChanged, this,
+            [this] { pendingCut_.clear(); });
 }
 
 WorksheetForm::~WorksheetForm() = default;
@@ -674,5 +678,13 @@ void WorksheetForm::SaveWorkbookTemplate() {
 void WorksheetForm::UndoLast() { EditCommand(*this, 7); }
 
 void WorksheetForm::refreshLockMark() { M_Lock->setChecked(book_->isProtected()); }
+
+void WorksheetForm::noteCut(const QString& clipboardText) { pendingCut_ = clipboardText; }
+
+bool WorksheetForm::takeCutFor(const QString& clipboardText) {
+    const bool joins = !pendingCut_.isEmpty() && pendingCut_ == clipboardText;
+    pendingCut_.clear();
+    return joins;
+}
 
 }  // namespace korvane::worksheet

@@ -95,6 +95,11 @@ public:
     void UndoLast();
     // After a file was read: the lock item shows the sheet protection.
     void refreshLockMark();
+    // A cut whose undo step is still open and whose text is on the clipboard: a paste of that
+    // text joins the step, so that one Undo Last takes back the whole move. Any other change
+    // or step of the workbook forgets the cut.
+    void noteCut(const QString& clipboardText);
+    bool takeCutFor(const QString& clipboardText);
 
     // Grid events.
     void onCellEdit();
@@ -118,6 +123,7 @@ private:
     std::vector<QAction*> recentItems_;
     std::vector<QAction*> toolItems_;
     std::vector<QAction*> windowItems_;
+    QString pendingCut_;
     bool activatedOnce_ = false;
     bool unloaded_ = false;
     bool closingByQuestion_ = false;

@@ -102,7 +102,35 @@ void GridTableView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+        state() != EditingState) {
+        goToCorner(event->key() == Qt::Key_End);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+void GridTableView::goToCorner(bool lastUsed) {
+    // The view's own Ctrl+Home and Ctrl+End move only the focus frame, to the sheet's far
+    // corner; a spreadsheet selects A1, or the last used cell, and shows it.
+    int row = 0, column = 0;
+    if (lastUsed) {
+        auto* grid = qobject_cast<GridTableModel*>(model());
+        const Workbook* book = grid ? grid->workbook() : nullptr;
+        if (book) {
+            row = book->lastUsedRow() - 1;
+            column = book->lastUsedColumn() - 1;
+        }
+        // A dialog's grid shows fewer rows and columns than the sheet holds.
+        row = std::max(0, std::min(row, model()->rowCount() - 1));
+        column = std::max(0, std::min(column, model()->columnCount() - 1));
+    }
+    const QModelIndex target = model()->index(row, column);
+    if (!target.isValid()) return;
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    scrollTo(target);
 }
 
 void GridTableView::keyReleaseEvent(QKeyEvent* event) {
@@ -176,6 +204,8 @@ GridWidget::GridWidget(Workbook* book, QWidget* parent) : QWidget(parent), m_boo
     m_table->setWordWrap(false);
     m_table->setCornerButtonEnabled(true);
     layout->addWidget(m_table, 1);
+    // The keyboard given to the grid goes to its table, where the keys are handled.
+    setFocusProxy(m_table);
     m_tabs = new QTabBar(this);
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
@@ -204,6 +234,12 @@ GridWidget::GridWidget(Workbook* book, QWidget* parent) : QWidget(parent), m_boo
         rebuildTabs();
         applyLayout();
         syncSelectionFromBook();
+    });
+    // A workbook read from a file opens at its top left corner: scrolled only as far as its
+    // saved active cell, the view would hide the first columns.
+    connect(book, &Workbook::contentsReplaced, this, [this] {
+        m_table->horizontalScrollBar()->setValue(0);
+        m_table->verticalScrollBar()->setValue(0);
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GridWidget::syncSelectionToBook);

@@ -34,6 +34,8 @@ public:
     // Stores a cell edit in progress and closes its editor.
     void commitEditor();
     bool editing() const { return state() == EditingState; }
+    // Selects A1, or the last used cell, and scrolls it into view (Ctrl+Home, Ctrl+End).
+    void goToCorner(bool lastUsed);
 
 signals:
     void rightClicked(QPoint globalPosition);

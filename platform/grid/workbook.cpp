@@ -1047,6 +1047,10 @@ void Workbook::setRepaint(bool on) {
         emit sheetsChanged();
         emit currentSheetChanged(m_current);
     }
+    if (on && m_pendingReplaced) {
+        m_pendingReplaced = false;
+        emit contentsReplaced();
+    }
 }
 
 void Workbook::setDecimalSeparator(QChar c) {
@@ -1067,8 +1071,10 @@ void Workbook::resetContents(std::vector<std::unique_ptr<Sheet>> sheets, StyleTa
     if (m_repaint) {
         emit sheetsChanged();
         emit currentSheetChanged(m_current);
+        emit contentsReplaced();
     } else {
         m_pendingReset = true;
+        m_pendingReplaced = true;
     }
 }
 

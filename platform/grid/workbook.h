@@ -198,6 +198,8 @@ signals:
     void modified();
     void userEditStarting(int row, int column);
     void undoStepChanged();
+    // The whole workbook was replaced (a file was read): a view starts again from A1.
+    void contentsReplaced();
 
 private:
     void changeCells(const QString& text, const CellRange& block, std::vector<StoredCell> after);
@@ -226,6 +228,7 @@ private:
     GridOptions m_options;
     bool m_repaint = true;
     bool m_pendingReset = false;
+    bool m_pendingReplaced = false;
     QChar m_decimal = u'.';
     std::function<int(const QString&, const CellStyle&)> m_measure;
 };

@@ -1,4 +1,4 @@
-// The workbook window's commands on the grid model: undo with paste, cut and fill, sheets,
+// The workbook window's commands on the grid model: one undo step per command, sheets,
 // protection, frozen panes, auto-fit, sorting in place, print areas, export and the close
 // question after an edit made through a command.
 // SPDX-License-Identifier: GPL-3.0-or-later
@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <functional>
 
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/print_dialog.h"
@@ -43,7 +44,7 @@ protected:
 
 }  // namespace
 
-TEST_F(CommandsTest, UndoTakesBackPasteAndTheFillAfterIt) {
+TEST_F(CommandsTest, UndoTakesBackTheLastCommandAlone) {
     column(1, {"1", "2", "3"});
     unchange();
     QGuiApplication::clipboard()->setText(QStringLiteral("9\r\n"));
@@ -52,20 +53,65 @@ TEST_F(CommandsTest, UndoTakesBackPasteAndTheFillAfterIt) {
     EXPECT_EQ(book().number(1, 2), 9);
     EXPECT_TRUE(changed());
     book().setSelection(1, 2, 3, 2);
-    EditCommand(*form, 5);  // Fill Down joins the paste's undo step
+    EditCommand(*form, 5);  // Fill Down is a step of its own
     EXPECT_EQ(book().number(3, 2), 9);
     EditCommand(*form, 7);  // Undo Last
-    EXPECT_EQ(book().cellType(1, 2), grid::kTypeEmpty);
+    EXPECT_EQ(book().number(1, 2), 9);
     EXPECT_EQ(book().cellType(3, 2), grid::kTypeEmpty);
-    EXPECT_EQ(book().number(2, 1), 2);
+    EditCommand(*form, 7);  // one step deep: the paste stays
+    EXPECT_EQ(book().number(1, 2), 9);
 
-    // Cut commits its own step: Undo Last right after it changes nothing.
+    // Undo Last right after Cut puts the cut cell back; the cut text stays on the clipboard.
     book().setSelection(1, 1, 1, 1);
     EditCommand(*form, 1);
     EXPECT_EQ(book().cellType(1, 1), grid::kTypeEmpty);
     EditCommand(*form, 7);
-    EXPECT_EQ(book().cellType(1, 1), grid::kTypeEmpty);
+    EXPECT_EQ(book().number(1, 1), 1);
     EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), "1");
+
+    // A format, a lock and a replacement are each a step of their own too: Undo Last after
+    // each takes back that command and keeps the entry typed before it.
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        std::function<bool()> done;
+    } commands[] = {
+        {"Format Cells",
+         [&] {
+             gridDialogs->Queue([](grid::GridDialogData& d) {
+                 d.style.bold = true;
+                 d.fields = grid::kStyleBold;
+             });
+             FormatCellsCommand(*form);
+         },
+         [&] { return book().cellStyle(2, 1).bold; }},
+        {"Hide Row", [&] { FormatRowCommand(*form, 1); }, [&] { return book().isRowHidden(2); }},
+        {"Lock Sheet", [&] { LockSheetCommand(*form); },
+         [&] { return book().isProtected() && form->M_Lock->isChecked(); }},
+        {"Replace All",
+         [&] {
+             gridDialogs->Queue([](grid::GridDialogData& d) {
+                 d.findText = QStringLiteral("3");
+                 d.replaceText = QStringLiteral("5");
+                 d.replaceAll = true;
+             });
+             SearchCommand(*form, 2);
+         },
+         [&] { return book().number(3, 1) == 5; }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        book().setSelection(2, 1, 2, 1);
+        auto* model = form->inp()->table()->model();
+        ASSERT_TRUE(model->setData(model->index(1, 0), "7"));  // typed into A2
+        book().setSelection(2, 1, 2, 1);
+        c.command();
+        EXPECT_TRUE(c.done());
+        EditCommand(*form, 7);
+        EXPECT_FALSE(c.done());
+        EXPECT_FALSE(form->M_Lock->isChecked());
+        EXPECT_EQ(book().number(2, 1), 7);
+    }
 }
 
 TEST_F(CommandsTest, AFillMarksTheWorkbookChanged) {

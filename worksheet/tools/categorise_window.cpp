@@ -234,8 +234,11 @@ void GrouperForm::describeColumn() {
         {QStringLiteral("Range"), stat(summary.Range)},
     };
     QString text = QStringLiteral("Title: ") + columnTitle_ + QStringLiteral("\r\n\r\n");
+    // Labels right-aligned to one column and the values after a gap, so that no value runs
+    // into its label.
     for (const auto& [label, value] : rows)
-        text += report::FitTextToWidth(label, 19) + value + QStringLiteral("\r\n");
+        text += report::FitTextToWidth(label, 19) + QStringLiteral("  ") + value +
+                QStringLiteral("\r\n");
     describe_->setPlainText(text);
 
     // The intervals of the last use when they still cover the column, else a new scale.

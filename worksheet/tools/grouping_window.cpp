@@ -50,6 +50,15 @@ void RunCombineColumns() {
     }
     const StackedColumns stacked = StackColumns(titles, values);
     const int32_t rows = int32_t(stacked.ids.size());
+    // A selection of titles alone (as Split leaves it) would give columns without data.
+    if (rows == 0) {
+        shell::ClearBusyCursor();
+        dlg::ShowCenteredMessage(QStringLiteral("Error: no data rows in the selection.\r\n\r\n"
+                                                "Select the columns with the data under their "
+                                                "titles."),
+                                 dlg::kExclamation | dlg::kHelpButton);
+        return ReleaseAnalysisData();
+    }
     if (int64_t(rows) + 1 > grid::kMaxRows) {
         shell::ClearBusyCursor();
         dlg::ShowCenteredMessage(

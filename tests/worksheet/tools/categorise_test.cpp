@@ -93,8 +93,10 @@ TEST_F(CategoriseTest, QuartileCodesAndTheKeyStandBesideTheValues) {
     });
     EXPECT_EQ(title_, "Categorised: Weight");
     EXPECT_TRUE(summary_.startsWith("Title: Weight\n\n")) << summary_.toStdString();
-    EXPECT_TRUE(summary_.contains("\n         Valid data10\n            Missing1\n"))
+    // Labels right-aligned, each value two blanks after its label.
+    EXPECT_TRUE(summary_.contains("\n         Valid data  10\n            Missing  1\n"))
         << summary_.toStdString();
+    EXPECT_TRUE(summary_.contains("\n               Mean  5.5\n")) << summary_.toStdString();
     EXPECT_EQ(Col(2, 1, 13), "Categorised: Weight|1|1|1|2|2||3|3|3|4|4|");
     EXPECT_EQ(Col(3, 1, 6), "category|<= 3|> 3; <= 5.5|> 5.5; <= 8|> 8|");
     EXPECT_EQ(Col(4, 1, 6), "count|3|2|3|2|");

@@ -194,5 +194,42 @@ TEST_F(ExtractionTest, RefusedRules) {
     }
 }
 
+// Identifiers that are text name the column and the cell in the refusal, not a length the
+// column already has; a column that is really shorter keeps the length message. The
+// identifiers are asked for again after the message.
+TEST_F(ExtractionTest, TextIdentifiersAreNamedAsTheCause) {
+    const QString hint = QStringLiteral("\r\n\r\nThe rows must contain numeric data not text.");
+    const struct {
+        const char* name;
+        std::vector<const char*> ids;
+        QString message;
+    } cases[] = {
+        {"all text",
+         {"group", "a", "b", "a", "c", "b", "a", "c", "b"},
+         "Error: group holds text, not numbers (cell B2 holds \"a\")." + hint},
+        {"text after the numbers",
+         {"group", "1", "2", "1", "2", "1", "2", "x", "y"},
+         "Error: group holds text, not numbers (cell B8 holds \"x\")." + hint},
+        {"a shorter column",
+         {"group", "1", "2", "1", "2", "1", "2"},
+         "Error: all columns selected must be 8 rows long." + hint},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book({{"weight", "5", "6", "7", "8", "9", "10", "11", "12"}, c.ids});
+        const QStringList before = Snapshot();
+        messages->ClearShown();
+        Select(1, 1, 9, 1);
+        Select(1, 2, int32_t(c.ids.size()), 2);
+        CancelSelection();
+        Trigger("M_Grp_1");
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        EXPECT_EQ(messages->Shown()[0].prompt, c.message);
+        EXPECT_EQ(messages->Shown()[0].caption, "Worksheet Data Selection");
+        EXPECT_TRUE(worksheet::selectionScript().steps.empty());
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::worksheet::tools::testing

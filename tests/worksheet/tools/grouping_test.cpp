@@ -70,5 +70,22 @@ TEST_F(DataToolsTest, CombineThenSplitRoundTrip) {
     EXPECT_EQ(Snapshot(), unsplit);
 }
 
+// The title row alone, as Split leaves its columns selected, holds no rows to combine: the
+// tool says so and writes nothing.
+TEST_F(DataToolsTest, CombineRefusesASelectionWithoutDataRows) {
+    Book({{"Height~Sex=F", "160", "165"}, {"Height~Sex=M", "180"}});
+    const QStringList before = Snapshot();
+    Select(1, 1, 1, 2);
+    Trigger("M_Grp_2");
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "Error: no data rows in the selection.\r\n\r\nSelect the columns with the data "
+              "under their titles.");
+    EXPECT_EQ(messages->Shown()[0].style,
+              platform::dialogs::kExclamation | platform::dialogs::kHelpButton);
+    EXPECT_TRUE(outputChooser->shown.empty());
+    EXPECT_EQ(Snapshot(), before);
+}
+
 }  // namespace
 }  // namespace korvane::worksheet::tools::testing
