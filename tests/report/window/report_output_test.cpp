@@ -207,6 +207,57 @@ TEST_F(ReportOutput, PlainTextToTheChosenReport) {
     EXPECT_TRUE(f->Out->TextString().contains("{\\b not rtf}"));
 }
 
+// A result after text the user typed at the end of the report starts a paragraph of its own;
+// after an empty paragraph it adds none.
+TEST_F(ReportOutput, AResultStartsItsOwnParagraphAfterTheUsersText) {
+    struct Case {
+        const char* typed;
+        bool graph;
+        const char* expected;  // the report's text from its second result on
+    };
+    const Case cases[] = {
+        {"note added", false, "note added\rMann-Whitney U test\r"},
+        {"note added", true, "note added\r\xEF\xBF\xBC"},
+        {"", false, "Mann-Whitney U test\r"},
+        {"", true, "\xEF\xBF\xBC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.graph ? " graph" : " fragment"));
+        ReportForm* f = NewReport();
+        f->show();
+        reportBuffers().ReportOutputBuffer = "{\\rtf1\\ansi First result\\par/h//}";
+        FlushReportText(f->Out);
+        RichTextBox* box = f->Out->RTFObj();
+        const int32_t firstEnd = box->textLength();
+        // The user clicks at the end and types.
+        f->Out->CursorEnd();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        if (c.graph) {
+            WriteGraph();
+            InsertGraphInReport(f->Out, false, 1000, 750);
+        } else {
+            reportBuffers().ReportOutputBuffer =
+                "{\\rtf1\\ansi {\\b Mann-Whitney U test}\\par/h//}";
+            FlushReportText(f->Out);
+        }
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_TRUE(box->text().mid(firstEnd).startsWith(expected))
+            << box->text().mid(firstEnd).toStdString();
+        // Saved and read again, the result keeps its paragraph.
+        QTemporaryDir dir;
+        QString file = dir.filePath(QStringLiteral("r.rtf"));
+        ASSERT_EQ(f->Out->SaveFileRTF(file), 0);
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        RichTextBox reread;
+        reread.setTextRtf(saved.readAll());
+        EXPECT_TRUE(reread.text().mid(firstEnd).startsWith(expected))
+            << reread.text().mid(firstEnd).toStdString();
+        f->Unload();
+        delete f;
+    }
+}
+
 // --- a graph in the report window, as the user selects and copies it -------------------------
 
 class ReportGraph : public ReportWindowTest {
