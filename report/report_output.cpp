@@ -58,22 +58,20 @@ bool makeCurrent(int32_t slot) {
     return true;
 }
 
-// A result starts a paragraph of its own: text the user typed at the end of the report would
-// otherwise run on into its first line.
-void startOwnParagraph(RichTextBox* box) {
+}  // namespace
+
+void StartResultParagraph(RichTextBox* box) {
     if (!box || box->textCursor().block().length() <= 1) return;
     box->setSelText(QStringLiteral("\r"));
 }
 
-void startOwnParagraph(RichTextEditor* editor) {
-    RichTextBox* box = editor->RTFObj();
+void StartResultParagraph(RichTextEditor* editor) {
+    RichTextBox* box = editor ? editor->RTFObj() : nullptr;
     if (!box || box->textCursor().block().length() <= 1) return;
     QString brk = QStringLiteral("\r");
     QString none;
     editor->InsertStringText(brk, none);
 }
-
-}  // namespace
 
 bool IsResultBox(const QWidget* target) {
     return target && target->property("Tag").toString().compare(QStringLiteral("RTF"),
@@ -122,14 +120,14 @@ void FlushReportText(QWidget* target) {
         auto* box = qobject_cast<RichTextBox*>(target);
         if (!box) return;
         MoveCaretToEnd(box);
-        startOwnParagraph(box);
+        StartResultParagraph(box);
         InsertRtfAtSelection(box, buffer);
         MoveCaretToEnd(box);
     } else if (auto* editor = qobject_cast<RichTextEditor*>(target)) {
         QString text = buffer;
         QString none;
         editor->CursorEnd();
-        startOwnParagraph(editor);
+        StartResultParagraph(editor);
         editor->InsertStringRTF(text, none);
         editor->CursorEnd();
     }
@@ -183,7 +181,7 @@ void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth,
     if (IsResultBox(target)) {
         if (auto* box = qobject_cast<RichTextBox*>(target)) {
             MoveCaretToEnd(box);
-            startOwnParagraph(box);
+            StartResultParagraph(box);
             InsertRtfAtSelection(box, MetafileToRtfPicture());
             InsertHiddenTextInBox(box, marker, breaks);
             MoveCaretToEnd(box);
@@ -195,7 +193,7 @@ void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth,
         QString none;
         editor->setRedraw(false);
         editor->CursorEnd();
-        startOwnParagraph(editor);
+        StartResultParagraph(editor);
         editor->InsertStringRTF(picture, none);
         editor->InsertStringHidden(hidden, after);
         editor->CursorEnd();

@@ -20,6 +20,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
 #include "report/graph_picture.h"
+#include "report/result_box.h"
 #include "report_window_fixture.h"
 
 namespace korvane::report::testing {
@@ -210,19 +211,25 @@ TEST_F(ReportOutput, PlainTextToTheChosenReport) {
 // A result after text the user typed at the end of the report starts a paragraph of its own;
 // after an empty paragraph it adds none.
 TEST_F(ReportOutput, AResultStartsItsOwnParagraphAfterTheUsersText) {
+    // How the second result arrives: an analysis's fragment, a graph, or the result box of an
+    // analysis window copied into the report as the window closes.
+    enum class Result { Fragment, Graph, ResultBox };
     struct Case {
         const char* typed;
-        bool graph;
+        Result result;
         const char* expected;  // the report's text from its second result on
     };
     const Case cases[] = {
-        {"note added", false, "note added\rMann-Whitney U test\r"},
-        {"note added", true, "note added\r\xEF\xBF\xBC"},
-        {"", false, "Mann-Whitney U test\r"},
-        {"", true, "\xEF\xBF\xBC"},
+        {"note added", Result::Fragment, "note added\rMann-Whitney U test\r"},
+        {"note added", Result::Graph, "note added\r\xEF\xBF\xBC"},
+        {"note added", Result::ResultBox, "note added\rRandom order of a series\r"},
+        {"", Result::Fragment, "Mann-Whitney U test\r"},
+        {"", Result::Graph, "\xEF\xBF\xBC"},
+        {"", Result::ResultBox, "Random order of a series\r"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.typed) + (c.graph ? " graph" : " fragment"));
+        SCOPED_TRACE(std::string(c.typed) + " then result kind " +
+                     std::to_string(static_cast<int>(c.result)));
         ReportForm* f = NewReport();
         f->show();
         reportBuffers().ReportOutputBuffer = "{\\rtf1\\ansi First result\\par/h//}";
@@ -232,13 +239,21 @@ TEST_F(ReportOutput, AResultStartsItsOwnParagraphAfterTheUsersText) {
         // The user clicks at the end and types.
         f->Out->CursorEnd();
         QTest::keyClicks(box, QString::fromLatin1(c.typed));
-        if (c.graph) {
+        if (c.result == Result::Graph) {
             WriteGraph();
             InsertGraphInReport(f->Out, false, 1000, 750);
-        } else {
+        } else if (c.result == Result::Fragment) {
             reportBuffers().ReportOutputBuffer =
                 "{\\rtf1\\ansi {\\b Mann-Whitney U test}\\par/h//}";
             FlushReportText(f->Out);
+        } else {
+            RichTextBox results;
+            MarkAsResultBox(&results, 5);
+            ApplyResultBoxFormat(&results);
+            reportBuffers().ReportOutputBuffer =
+                "{\\rtf1\\ansi {\\b Random order of a series}\\par/h//}";
+            FlushReportText(&results);
+            CopyResultBoxToReport(&results, 5);
         }
         const QString expected = QString::fromUtf8(c.expected);
         EXPECT_TRUE(box->text().mid(firstEnd).startsWith(expected))
