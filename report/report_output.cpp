@@ -3,6 +3,8 @@
 #include "report/report_output.h"
 
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/richtext/rich_text_box.h"
@@ -58,6 +60,19 @@ bool makeCurrent(int32_t slot) {
 
 }  // namespace
 
+void StartResultParagraph(RichTextBox* box) {
+    if (!box || box->textCursor().block().length() <= 1) return;
+    box->setSelText(QStringLiteral("\r"));
+}
+
+void StartResultParagraph(RichTextEditor* editor) {
+    RichTextBox* box = editor ? editor->RTFObj() : nullptr;
+    if (!box || box->textCursor().block().length() <= 1) return;
+    QString brk = QStringLiteral("\r");
+    QString none;
+    editor->InsertStringText(brk, none);
+}
+
 bool IsResultBox(const QWidget* target) {
     return target && target->property("Tag").toString().compare(QStringLiteral("RTF"),
                                                                 Qt::CaseInsensitive) == 0;
@@ -105,12 +120,14 @@ void FlushReportText(QWidget* target) {
         auto* box = qobject_cast<RichTextBox*>(target);
         if (!box) return;
         MoveCaretToEnd(box);
+        StartResultParagraph(box);
         InsertRtfAtSelection(box, buffer);
         MoveCaretToEnd(box);
     } else if (auto* editor = qobject_cast<RichTextEditor*>(target)) {
         QString text = buffer;
         QString none;
         editor->CursorEnd();
+        StartResultParagraph(editor);
         editor->InsertStringRTF(text, none);
         editor->CursorEnd();
     }
@@ -164,6 +181,7 @@ void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth,
     if (IsResultBox(target)) {
         if (auto* box = qobject_cast<RichTextBox*>(target)) {
             MoveCaretToEnd(box);
+            StartResultParagraph(box);
             InsertRtfAtSelection(box, MetafileToRtfPicture());
             InsertHiddenTextInBox(box, marker, breaks);
             MoveCaretToEnd(box);
@@ -175,6 +193,7 @@ void InsertGraphInReport(QWidget* target, bool withMarker, int32_t canvasWidth,
         QString none;
         editor->setRedraw(false);
         editor->CursorEnd();
+        StartResultParagraph(editor);
         editor->InsertStringRTF(picture, none);
         editor->InsertStringHidden(hidden, after);
         editor->CursorEnd();

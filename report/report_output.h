@@ -11,6 +11,9 @@ class QWidget;
 namespace korvane::platform::richtext {
 class RichTextBox;
 }
+namespace korvane::reporteditor {
+class RichTextEditor;
+}
 
 namespace korvane::report {
 
@@ -33,6 +36,12 @@ void AppendTextToChosenReport(const QString& text);
 
 // A result box: its text is not empty. A report editor: changed and not empty.
 bool HasUnsavedResults(QWidget* target);
+
+// With the caret at the end of a report or result box whose last paragraph holds text (the
+// user's, typed there), starts a new paragraph, so that the result inserted next does not run
+// on into that text.
+void StartResultParagraph(platform::richtext::RichTextBox* box);
+void StartResultParagraph(reporteditor::RichTextEditor* editor);
 
 // Caret after the last character of a result box, nothing selected.
 void MoveCaretToEnd(platform::richtext::RichTextBox* box);

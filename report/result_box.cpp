@@ -110,6 +110,7 @@ void CopyResultBoxToReport(RichTextBox* box, int32_t helpContext) {
     box->hide();
     box->selectAll();
     editor->CursorEnd();
+    StartResultParagraph(editor);
     QString rtf = EndWithBlankParagraph(QString::fromLatin1(box->selRtf()));
     QString none;
     editor->InsertStringRTF(rtf, none);

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/richtext/rich_text_box.h"
@@ -44,18 +45,34 @@ bool PagePicture::LoadPicture(const QString& file, QSizeF sourceSize) {
     picture_ = next;
     source_ = sourceSize;
     file_ = file;
+    shown_ = QImage();
     update();
     return true;
 }
 
 void PagePicture::paintEvent(QPaintEvent*) {
     if (picture_.isNull() || !(source_.width() > 0) || !(source_.height() > 0)) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    // Stretched to the rectangle: zooming never lays the text out again.
-    p.scale(width() / source_.width(), height() / source_.height());
-    p.drawPicture(0, 0, picture_);
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
+    if (shown_.size() != pixels) {
+        // Played into an image first: played straight onto the widget's painter, the page
+        // picture left the widget blank.
+        shown_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        shown_.fill(Qt::transparent);
+        QPainter p(&shown_);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        // Stretched to the rectangle: zooming never lays the text out again. Playing scales
+        // from the picture's resolution to the image's, which the stretch takes back.
+        const QPicture reference;
+        p.scale(
+            pixels.width() / source_.width() * reference.logicalDpiX() / shown_.logicalDpiX(),
+            pixels.height() / source_.height() * reference.logicalDpiY() / shown_.logicalDpiY());
+        p.drawPicture(0, 0, picture_);
+        p.end();
+        shown_.setDevicePixelRatio(ratio);
+    }
+    QPainter(this).drawImage(0, 0, shown_);
 }
 
 PageBox::PageBox(QWidget* parent) : QWidget(parent) {
@@ -246,9 +263,10 @@ void RunPrintPreview(const PreviewRequest& r) {
     v->metrics = metrics;
     v->printerWidth = now.PaperWidth;
     v->printerHeight = now.PaperHeight;
-    const double dpi = r.printer->resolution();
-    v->pictureSize =
-        QSizeF(metrics.PrintableWidth * dpi / 1440.0, metrics.PrintableHeight * dpi / 1440.0);
+    // The pictures' own size: the printable area at their reference resolution.
+    const QPicture reference;
+    v->pictureSize = QSizeF(metrics.PrintableWidth * reference.logicalDpiX() / 1440.0,
+                            metrics.PrintableHeight * reference.logicalDpiY() / 1440.0);
 
     int32_t current = 1;
     auto showButtons = [&] {

@@ -4,6 +4,7 @@
 #ifndef KORVANE_REPORTEDITOR_PRINT_PREVIEW_H
 #define KORVANE_REPORTEDITOR_PRINT_PREVIEW_H
 
+#include <QImage>
 #include <QPicture>
 #include <QWidget>
 #include <functional>
@@ -38,6 +39,7 @@ private:
     QPicture picture_;
     QSizeF source_;
     QString file_;
+    QImage shown_;  // the picture played at the widget's size, until either changes
 };
 
 // The sheet of paper: white, with the page picture on its printable area.

@@ -119,6 +119,13 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
     doc.setPageSize(QSizeF(width, height));
     const int pages = std::max(1, doc.pageCount());
 
+    // Page pictures hold the toolkit's reference resolution, which every device they are played
+    // on scales from: recorded at the printer's resolution as it is, they would print that many
+    // times too large.
+    const QPicture reference;
+    const qreal toPictureX = reference.logicalDpiX() / static_cast<qreal>(printer->logicalDpiX());
+    const qreal toPictureY = reference.logicalDpiY() / static_cast<qreal>(printer->logicalDpiY());
+
     QString failure;
     QPainter out;
     if (!previewOnly && !out.begin(printer))
@@ -130,6 +137,7 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
         QPicture picture;
         {
             QPainter p(&picture);
+            p.scale(toPictureX, toPictureY);
             p.translate(left, top - static_cast<qreal>(i) * height);
             doc.drawContents(&p, QRectF(0, static_cast<qreal>(i) * height, width, height));
         }

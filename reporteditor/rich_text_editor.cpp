@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,11 +153,25 @@ void RichTextEditorPrivate::Initialize() {
     ruler = new Ruler(q);
     status = new QStatusBar(q);
     status->setSizeGripEnabled(false);
+    auto* datePanel = new QLabel(status);
+    auto* timePanel = new QLabel(status);
+    status->addPermanentWidget(datePanel);
+    status->addPermanentWidget(timePanel);
     for (const QString& panel :
-         {QDate::currentDate().toString(Qt::ISODate),
-          QTime::currentTime().toString(QStringLiteral("HH:mm")), QStringLiteral("INS"),
-          QStringLiteral("CAPS"), QStringLiteral("NUM")})
+         {QStringLiteral("INS"), QStringLiteral("CAPS"), QStringLiteral("NUM")})
         status->addPermanentWidget(new QLabel(panel, status));
+    // The date and time panels follow the clock: each tick shows the time and is due again
+    // just past the next whole minute.
+    auto* clock = new QTimer(status);
+    clock->setSingleShot(true);
+    auto tick = [datePanel, timePanel, clock] {
+        const QDateTime now = QDateTime::currentDateTime();
+        datePanel->setText(now.date().toString(Qt::ISODate));
+        timePanel->setText(now.time().toString(QStringLiteral("HH:mm")));
+        clock->start(60000 - (now.time().second() * 1000 + now.time().msec()) + 20);
+    };
+    QObject::connect(clock, &QTimer::timeout, status, tick);
+    tick();
     rtf = new RichTextBox(q);
     rtf->setOutgoingTextFilter([](QString& t) { StripHelpMarkers(t); });
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QPicture>
 #include <QTextDocument>
 
 #include "platform/richtext/rtf_format.h"
@@ -66,11 +67,20 @@ const PictureObjectHandler::Decoded& PictureObjectHandler::decode(const RtfPictu
     return cache_.front();
 }
 
-QSizeF PictureObjectHandler::intrinsicSize(QTextDocument*, int, const QTextFormat& format) {
+QSizeF PictureObjectHandler::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
     RtfPicture pic;
     if (!pictureOf(format.toCharFormat(), &pic)) return {};
     const QSizeF twips = pic.shownTwips();
-    return QSizeF(twipsToUnits(twips.width()), twipsToUnits(twips.height()));
+    QSizeF size(twipsToUnits(twips.width()), twipsToUnits(twips.height()));
+    // Laid out for a device (a printer), the layout scales every length from the toolkit's
+    // reference resolution to the device's; a picture keeps its size on paper only if it does
+    // the same.
+    if (const QPaintDevice* device = doc ? doc->documentLayout()->paintDevice() : nullptr) {
+        const QPicture reference;
+        size = QSizeF(size.width() * device->logicalDpiX() / reference.logicalDpiX(),
+                      size.height() * device->logicalDpiY() / reference.logicalDpiY());
+    }
+    return size;
 }
 
 void PictureObjectHandler::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,

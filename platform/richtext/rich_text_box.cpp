@@ -3,13 +3,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/richtext/rich_text_box.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QTextList>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/richtext/picture_object.h"
@@ -155,7 +161,11 @@ void RichTextBox::setSelText(const QString& t) {
         setCurrentCharFormat(kept);
         return;
     }
-    c.insertText(fromBoxText(t), currentCharFormat());
+    // Text inserted right after a picture must not become part of it.
+    QTextCharFormat f = currentCharFormat();
+    f.clearProperty(QTextFormat::ObjectType);
+    f.clearProperty(prop::kPicture);
+    c.insertText(fromBoxText(t), f);
     setTextCursor(c);
 }
 
@@ -172,7 +182,11 @@ void RichTextBox::setSelRtf(const QByteArray& rtf) {
 void RichTextBox::setText(const QString& t) {
     QTextCursor c(document());
     c.select(QTextCursor::Document);
-    c.insertText(fromBoxText(t), currentCharFormat());
+    // Text inserted right after a picture must not become part of it.
+    QTextCharFormat f = currentCharFormat();
+    f.clearProperty(QTextFormat::ObjectType);
+    f.clearProperty(prop::kPicture);
+    c.insertText(fromBoxText(t), f);
     setTextCursor(c);
 }
 
@@ -568,14 +582,56 @@ static int buttonState(Qt::MouseButtons b) {
            ((b & Qt::MiddleButton) ? 4 : 0);
 }
 
+int32_t RichTextBox::pictureAt(QPointF viewportPoint) const {
+    const QPointF at =
+        viewportPoint + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const int near = layout->hitTest(at, Qt::FuzzyHit);
+    if (near < 0) return -1;
+    // A point on a picture's left half gives the position before it, on its right half the
+    // position after it.
+    for (const int pos : {near, near - 1}) {
+        if (pos < 0 || document()->characterAt(pos) != QChar::ObjectReplacementCharacter) continue;
+        QTextCursor probe(document());
+        probe.setPosition(pos);
+        probe.setPosition(pos + 1, QTextCursor::KeepAnchor);
+        if (!pictureOf(probe.charFormat(), nullptr)) continue;
+        const QTextBlock block = document()->findBlock(pos);
+        const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
+        if (!line.isValid()) continue;
+        const qreal left = line.cursorToX(pos - block.position());
+        const qreal right = line.cursorToX(pos + 1 - block.position());
+        const QRectF box =
+            QRectF(std::min(left, right), line.y(), std::abs(right - left), line.height())
+                .translated(layout->blockBoundingRect(block).topLeft());
+        if (box.contains(at)) return pos;
+    }
+    return -1;
+}
+
+bool RichTextBox::selectPictureAt(QPointF viewportPoint) {
+    const int32_t pos = pictureAt(viewportPoint);
+    if (pos < 0) return false;
+    QTextCursor c = textCursor();
+    c.setPosition(pos);
+    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    return true;
+}
+
 void RichTextBox::mousePressEvent(QMouseEvent* e) {
     emit mouseDown(buttonState(e->buttons()), shiftState(e->modifiers()),
                    unitsToTwips(e->position().x()), unitsToTwips(e->position().y()));
+    if (e->button() == Qt::LeftButton) pressAt_ = e->position();
     QTextEdit::mousePressEvent(e);
 }
 
 void RichTextBox::mouseReleaseEvent(QMouseEvent* e) {
     QTextEdit::mouseReleaseEvent(e);
+    // A click on a picture selects the picture, as a graph is taken whole.
+    if (e->button() == Qt::LeftButton && e->modifiers() == Qt::NoModifier &&
+        (e->position() - pressAt_).manhattanLength() < QApplication::startDragDistance())
+        selectPictureAt(e->position());
     if (e->button() == Qt::LeftButton) emit clicked();
     emit mouseUp(buttonState(e->button()), shiftState(e->modifiers()),
                  unitsToTwips(e->position().x()), unitsToTwips(e->position().y()));
@@ -583,7 +639,53 @@ void RichTextBox::mouseReleaseEvent(QMouseEvent* e) {
 
 void RichTextBox::mouseDoubleClickEvent(QMouseEvent* e) {
     QTextEdit::mouseDoubleClickEvent(e);
+    // The word next to a picture is its hidden help marker; the picture is what is meant.
+    if (e->button() == Qt::LeftButton) selectPictureAt(e->position());
     emit doubleClicked();
+}
+
+void RichTextBox::paintEvent(QPaintEvent* e) {
+    QTextEdit::paintEvent(e);
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection()) return;
+    // The selection's colours would show hidden text: where it is selected, the document is
+    // drawn again as it looks unselected.
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    const int from = c.selectionStart(), to = c.selectionEnd();
+    QRegion hidden;
+    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        const QPointF origin = layout->blockBoundingRect(block).topLeft() - scroll;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid() || !richtext::isHidden(frag.charFormat())) continue;
+            const int s = std::max(from, frag.position()) - block.position();
+            const int end = std::min(to, frag.position() + frag.length()) - block.position();
+            if (s >= end) continue;
+            const QTextLayout* text = block.layout();
+            for (int i = 0; i < text->lineCount(); ++i) {
+                const QTextLine line = text->lineAt(i);
+                const int a = std::max(s, line.textStart());
+                const int b = std::min(end, line.textStart() + line.textLength());
+                if (a >= b) continue;
+                const qreal x0 = line.cursorToX(a), x1 = line.cursorToX(b);
+                hidden |= QRectF(std::min(x0, x1), line.y(), std::abs(x1 - x0), line.height())
+                              .translated(origin)
+                              .toAlignedRect();
+            }
+        }
+    }
+    hidden &= e->region();
+    if (hidden.isEmpty()) return;
+    QPainter p(viewport());
+    p.setClipRegion(hidden);
+    p.fillRect(hidden.boundingRect(), viewport()->palette().brush(viewport()->backgroundRole()));
+    p.translate(-scroll);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette = palette();
+    ctx.clip = QRectF(hidden.boundingRect()).translated(scroll);
+    layout->draw(&p, ctx);
 }
 
 void RichTextBox::focusInEvent(QFocusEvent* e) {

@@ -115,8 +115,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The position of the picture under a point of the viewport, or -1.
+    int32_t pictureAt(QPointF viewportPoint) const;
+    // Selects the picture under the point; false when there is none.
+    bool selectPictureAt(QPointF viewportPoint);
     template <typename T, typename F>
     std::optional<T> uniformChar(F get) const;
     template <typename T, typename F>
@@ -130,6 +135,7 @@ private:
     int32_t bulletIndentTwips_ = 0;
     int32_t charSet_ = 0;
     std::function<void(QString&)> outgoingFilter_;
+    QPointF pressAt_;  // where the left button went down, in the viewport
 };
 
 // The key code of a Qt key as the control's key events carry it (letters upper case, Insert 45).

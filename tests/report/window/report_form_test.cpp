@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "platform/help/help_service.h"
 #include "platform/metafile/wmf_recorder.h"
@@ -216,6 +220,36 @@ TEST_F(ReportWindow, EditorDialogItemsReachTheEditor) {
     PageDlg::SetShowHook(nullptr);
     EXPECT_EQ(opened, (QStringList{"Find and Replace", "Find and Replace", "Paragraph Format",
                                    "Page Setup"}));
+}
+
+// The status bar's date and time follow the clock while the window stays open.
+TEST_F(ReportWindow, StatusBarClockTicks) {
+    ReportForm* f = NewReport();
+    f->show();
+    auto* status = f->Out->findChild<QStatusBar*>();
+    ASSERT_NE(status, nullptr);
+    const QList<QLabel*> panels = status->findChildren<QLabel*>();
+    ASSERT_GE(panels.size(), 2);
+    QLabel* date = panels[0];
+    QLabel* time = panels[1];
+    auto* clock = status->findChild<QTimer*>();
+    ASSERT_NE(clock, nullptr);
+    // Due again within the minute.
+    EXPECT_TRUE(clock->isActive());
+    EXPECT_LE(clock->remainingTime(), 60100);
+    // The panels as they stood a while ago; the tick, brought forward, sets them right.
+    date->setText(QStringLiteral("2000-01-01"));
+    time->setText(QStringLiteral("--:--"));
+    clock->start(0);
+    for (int pass = 0; pass < 100 && time->text() == QLatin1String("--:--"); ++pass)
+        QCoreApplication::processEvents();
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_EQ(date->text(), now.date().toString(Qt::ISODate));
+    // The minute may turn between the tick and the reading.
+    EXPECT_TRUE(time->text() == now.time().toString(QStringLiteral("HH:mm")) ||
+                time->text() == now.addSecs(-60).time().toString(QStringLiteral("HH:mm")))
+        << time->text().toStdString();
+    EXPECT_TRUE(clock->isActive()) << "and it keeps ticking";
 }
 
 TEST_F(ReportWindow, PopUpCloseIsTheCloseRequest) {

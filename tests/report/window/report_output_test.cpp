@@ -3,14 +3,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_output.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
 #include "report/graph_picture.h"
+#include "report/result_box.h"
 #include "report_window_fixture.h"
 
 namespace korvane::report::testing {
@@ -196,6 +206,164 @@ TEST_F(ReportOutput, PlainTextToTheChosenReport) {
     ReportForm* f = reportTable().currentReport();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->Out->TextString().contains("{\\b not rtf}"));
+}
+
+// A result after text the user typed at the end of the report starts a paragraph of its own;
+// after an empty paragraph it adds none.
+TEST_F(ReportOutput, AResultStartsItsOwnParagraphAfterTheUsersText) {
+    // How the second result arrives: an analysis's fragment, a graph, or the result box of an
+    // analysis window copied into the report as the window closes.
+    enum class Result { Fragment, Graph, ResultBox };
+    struct Case {
+        const char* typed;
+        Result result;
+        const char* expected;  // the report's text from its second result on
+    };
+    const Case cases[] = {
+        {"note added", Result::Fragment, "note added\rMann-Whitney U test\r"},
+        {"note added", Result::Graph, "note added\r\xEF\xBF\xBC"},
+        {"note added", Result::ResultBox, "note added\rRandom order of a series\r"},
+        {"", Result::Fragment, "Mann-Whitney U test\r"},
+        {"", Result::Graph, "\xEF\xBF\xBC"},
+        {"", Result::ResultBox, "Random order of a series\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " then result kind " +
+                     std::to_string(static_cast<int>(c.result)));
+        ReportForm* f = NewReport();
+        f->show();
+        reportBuffers().ReportOutputBuffer = "{\\rtf1\\ansi First result\\par/h//}";
+        FlushReportText(f->Out);
+        RichTextBox* box = f->Out->RTFObj();
+        const int32_t firstEnd = box->textLength();
+        // The user clicks at the end and types.
+        f->Out->CursorEnd();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        if (c.result == Result::Graph) {
+            WriteGraph();
+            InsertGraphInReport(f->Out, false, 1000, 750);
+        } else if (c.result == Result::Fragment) {
+            reportBuffers().ReportOutputBuffer =
+                "{\\rtf1\\ansi {\\b Mann-Whitney U test}\\par/h//}";
+            FlushReportText(f->Out);
+        } else {
+            RichTextBox results;
+            MarkAsResultBox(&results, 5);
+            ApplyResultBoxFormat(&results);
+            reportBuffers().ReportOutputBuffer =
+                "{\\rtf1\\ansi {\\b Random order of a series}\\par/h//}";
+            FlushReportText(&results);
+            CopyResultBoxToReport(&results, 5);
+        }
+        const QString expected = QString::fromUtf8(c.expected);
+        EXPECT_TRUE(box->text().mid(firstEnd).startsWith(expected))
+            << box->text().mid(firstEnd).toStdString();
+        // Saved and read again, the result keeps its paragraph.
+        QTemporaryDir dir;
+        QString file = dir.filePath(QStringLiteral("r.rtf"));
+        ASSERT_EQ(f->Out->SaveFileRTF(file), 0);
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        RichTextBox reread;
+        reread.setTextRtf(saved.readAll());
+        EXPECT_TRUE(reread.text().mid(firstEnd).startsWith(expected))
+            << reread.text().mid(firstEnd).toStdString();
+        f->Unload();
+        delete f;
+    }
+}
+
+// --- a graph in the report window, as the user selects and copies it -------------------------
+
+class ReportGraph : public ReportWindowTest {
+protected:
+    void SetUp() override {
+        ReportWindowTest::SetUp();
+        form = NewReport();
+        ASSERT_NE(form, nullptr);
+        form->resize(1000, 800);
+        form->show();
+        form->Out->setProperty("HelpContextID", 150600);
+        WriteGraph();
+        InsertGraphInReport(form->Out, true, 1000, 750);
+        box = form->Out->RTFObj();
+        box->verticalScrollBar()->setValue(0);
+        ASSERT_EQ(box->text().left(11),
+                  QString(QChar::ObjectReplacementCharacter) + QStringLiteral("/h/150600/"));
+    }
+    // The marker's place on the screen: it follows the picture on the picture's line.
+    QRect markerRect() const {
+        const QTextBlock block = box->document()->begin();
+        const QTextLine line = block.layout()->lineAt(0);
+        const QPointF origin =
+            box->document()->documentLayout()->blockBoundingRect(block).topLeft();
+        return QRectF(line.cursorToX(1), line.y(), line.cursorToX(11) - line.cursorToX(1),
+                      line.height())
+            .translated(origin)
+            .toRect()
+            .adjusted(1, 1, -1, -1);
+    }
+    // Pixels of the marker's place that are not the page's white.
+    int inkOverMarker() {
+        const QImage shot = box->viewport()->grab().toImage();
+        const QRect r = markerRect() & shot.rect();
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shot.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
+        return ink;
+    }
+    bool exportEnabled() {
+        form->H_Edit->aboutToShow();
+        return form->M_ExportPic->isEnabled();
+    }
+
+    ReportForm* form = nullptr;
+    RichTextBox* box = nullptr;
+};
+
+TEST_F(ReportGraph, OneClickSelectsTheGraphAndEnablesExportGraphic) {
+    const QPoint onGraph(60, 60);  // the graph starts the report
+    EXPECT_FALSE(exportEnabled());
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, onGraph);
+    EXPECT_EQ(box->selStart(), 0);
+    EXPECT_EQ(box->selLength(), 1);
+    EXPECT_TRUE(exportEnabled());
+    // A click on the text leaves a caret and Export Graphic grey again.
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, markerRect().center());
+    EXPECT_EQ(box->selLength(), 0);
+    EXPECT_FALSE(exportEnabled());
+    // A double click takes the graph, not the marker word beside it.
+    QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, onGraph);
+    EXPECT_EQ(box->selStart(), 0);
+    EXPECT_EQ(box->selLength(), 1);
+    EXPECT_TRUE(exportEnabled());
+    // The marker's first character, as a double click beside the graph selects it, is text,
+    // not the graph.
+    box->setSelStart(1);
+    box->setSelLength(1);
+    EXPECT_FALSE(exportEnabled());
+}
+
+TEST_F(ReportGraph, TheHelpMarkerStaysInvisibleWhenSelectedAndIsNotCopied) {
+    EXPECT_EQ(inkOverMarker(), 0);
+    // Selected with the graph and the lines after it, as a drag or Select All would.
+    box->setSelStart(0);
+    box->setSelLength(box->textLength());
+    EXPECT_EQ(inkOverMarker(), 0);
+    QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, QPoint(60, 60));
+    EXPECT_EQ(inkOverMarker(), 0);
+
+    box->setSelStart(0);
+    box->setSelLength(box->textLength());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FALSE(copied->text().contains(QStringLiteral("/h/")));
+    const QByteArray rtf = copied->data(QStringLiteral("text/rtf"));
+    EXPECT_TRUE(rtf.contains("\\pict")) << "the graph is copied";
+    EXPECT_FALSE(rtf.contains("/h/")) << rtf.left(200).constData();
 }
 
 }  // namespace
