@@ -19,6 +19,8 @@ fi
 
 # Every test file listed in its folder's CMakeLists.txt, so none is silently left unbuilt.
 cmake/check_test_lists.sh
+# Calls go down the layers: no file includes a folder above its own.
+cmake/check_layers.sh
 
 build_dir=build
 cmake_args=()

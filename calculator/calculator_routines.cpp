@@ -8,9 +8,9 @@
 #include "calculator/distribution_window.h"
 #include "launch/calculator_launchers.h"
 #include "report/report_output.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/regional_check.h"
-#include "shell/services/window_placement.h"
+#include "services/busy_state.h"
+#include "services/regional_check.h"
+#include "services/window_placement.h"
 
 namespace korvane::calculator {
 

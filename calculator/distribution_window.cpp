@@ -33,8 +33,8 @@
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/window_placement.h"
+#include "services/busy_state.h"
+#include "services/window_placement.h"
 
 namespace korvane::calculator {
 

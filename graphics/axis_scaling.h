@@ -1,45 +1,28 @@
-// axis_scaling.h: the numeric scale of a graph axis chosen from the data limits: start, tick
-// step, number of intervals, which ticks carry labels, and the tick-label number format.
+// axis_scaling.h: the graphs' axis scale. The scale arithmetic is the numeric services' (the
+// worksheet uses it too); the graph kit keeps the one scale it draws with and the label
+// spacing of its graph state.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
 #include <cstdint>
+
+#include "numeric/axis_scaling.h"
 
 namespace korvane::graphics {
 
-struct AxisScale {
-    double XDataMin = 0;
-    double XDataMax = 0;
-    double YDataMin = 0;
-    double YDataMax = 0;
-    double XScaleStart = 0;
-    double XScaleEnd = 0;
-    double YScaleStart = 0;
-    double YScaleEnd = 0;
-    double XTickStep = 0;
-    double YTickStep = 0;
-};
+using numeric::AutoScaleAxis;
+using numeric::AxisScale;
+using numeric::CompareAxisScales;
+using numeric::ComputeIntervalScale;
+using numeric::CountSignificantDigits;
+using numeric::FormatTickLabel;
+using numeric::MakeTickLabelFormat;
+using numeric::ScoreAxisScale;
 
 // The one axis scale of the program.
 AxisScale& Scale();
 
-// min and max are widened by 1 each, in place, when they are equal. start and step are left
-// unwritten when intervals < 1 or the data span is not positive.
-void AutoScaleAxis(double& min, double& max, int32_t intervals, double& start, double& step);
 // Sets LabelEvery of the graph state.
 void ChooseAxisScale(double& min, double& max, int32_t& intervals, double& start, double& step);
-void ScoreAxisScale(double min, double max, double& start, double step, int32_t& intervals,
-                    double& score);
-void CompareAxisScales(double bestStart, double candidateStart, double bestStep,
-                       double candidateStep, bool& notWorse, bool& winsOutright,
-                       int32_t bestIntervals, int32_t candidateIntervals);
-double CountSignificantDigits(double value, int32_t& exponent, int32_t& digits);
-void ComputeIntervalScale(double& min, double& max, int32_t intervals, double& start, double& step);
-void MakeTickLabelFormat(double step, double start, int32_t intervals, int32_t labelEvery,
-                         QString& format);
-
-// A tick value as its label in the given format, with the program's decimal symbol.
-QString FormatTickLabel(double value, const QString& format);
 
 }  // namespace korvane::graphics

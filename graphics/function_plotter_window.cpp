@@ -25,7 +25,7 @@
 #include "report/report_output.h"
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/result_columns.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"

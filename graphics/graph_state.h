@@ -11,9 +11,19 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/graph_canvas.h"
+#include "platform/metafile/graph_canvas.h"
 
 namespace korvane::graphics {
+
+// The graph kit draws through the metafile layer's canvas.
+using platform::metafile::GraphCanvas;
+using platform::metafile::RecordingGraphCanvas;
+using platform::metafile::WmfBrush;
+using platform::metafile::WmfColor;
+using platform::metafile::WmfFont;
+using platform::metafile::WmfGraphCanvas;
+using platform::metafile::WmfPen;
+using platform::metafile::WmfPrimitive;
 
 struct GraphFont {
     QString FaceName = QStringLiteral("Arial");

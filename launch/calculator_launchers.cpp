@@ -9,8 +9,8 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/window_placement.h"
+#include "services/busy_state.h"
+#include "services/window_placement.h"
 
 namespace korvane::launch {
 

@@ -17,7 +17,7 @@
 #include "platform/help/help_service.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/program_state.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 
 namespace korvane::launch {
 

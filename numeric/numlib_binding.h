@@ -11,8 +11,13 @@
 #include <string>
 
 #include "numlib/korvane.h"
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::numeric {
+
+// The library and the program mark a missing number alike; results pass between them as they
+// stand.
+static_assert(KORVANE_MISSING_VALUE == platform::runtime::MissingValue);
 
 // A routine of the numeric library could not be reached (library or entry missing).
 class NumlibUnavailable : public std::runtime_error {

@@ -12,6 +12,9 @@
 
 #include <stdint.h>
 
+/* The number that marks a missing or not computed value, in and out of every routine. */
+#define KORVANE_MISSING_VALUE 3E+300
+
 #if defined(KORVANE_BUILDING_LIBRARY)
 #define KORVANE_API __attribute__((visibility("default")))
 #else

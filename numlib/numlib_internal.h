@@ -6,13 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/runtime/missing_value.h"
+#include "numlib/korvane.h"
 
 namespace korvane::numlib {
 
-inline constexpr double kMissingValue = 3E+300;
-// The library keeps its own copy (it builds without the program); both must agree.
-static_assert(kMissingValue == platform::runtime::MissingValue);
+inline constexpr double kMissingValue = KORVANE_MISSING_VALUE;
 inline constexpr double kMinNormal = 2.2250738585072014e-308;  // DPMACH(2)
 inline constexpr double kHalfEps = 1.1102230246251565e-16;     // DPMACH(3)
 inline constexpr double kMaxDouble = 1.7976931348623157e+308;  // DPMACH(4)

@@ -16,9 +16,9 @@
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/vb_conversions.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/settings.h"
-#include "shell/services/settings_file.h"
+#include "services/busy_state.h"
+#include "services/settings.h"
+#include "services/settings_file.h"
 
 namespace korvane::report {
 

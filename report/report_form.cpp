@@ -27,9 +27,9 @@
 #include "report/report_text.h"
 #include "reporteditor/help_markers.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/help_calls.h"
-#include "shell/services/settings_file.h"
+#include "services/busy_state.h"
+#include "services/help_calls.h"
+#include "services/settings_file.h"
 
 namespace korvane::report {
 

@@ -16,8 +16,8 @@
 #include "report/report_text.h"
 #include "report/result_box.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/help_calls.h"
-#include "shell/services/regional_check.h"
+#include "services/help_calls.h"
+#include "services/regional_check.h"
 
 namespace korvane::report {
 

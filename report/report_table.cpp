@@ -13,9 +13,9 @@
 #include "report/report_form.h"
 #include "report/report_template.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/help_calls.h"
-#include "shell/services/settings.h"
-#include "shell/services/settings_file.h"
+#include "services/help_calls.h"
+#include "services/settings.h"
+#include "services/settings_file.h"
 #include "worksheet/worksheet_host.h"
 
 namespace korvane::report {

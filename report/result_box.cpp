@@ -14,9 +14,9 @@
 #include "report/report_text.h"
 #include "reporteditor/help_markers.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/settings.h"
-#include "shell/services/settings_file.h"
+#include "services/busy_state.h"
+#include "services/settings.h"
+#include "services/settings_file.h"
 
 namespace korvane::report {
 

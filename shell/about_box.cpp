@@ -18,7 +18,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
 #include "reporteditor/font_dialog.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 namespace korvane::shell {
 

@@ -15,10 +15,10 @@
 #include "report/report_output.h"
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
+#include "services/busy_state.h"
+#include "services/help_calls.h"
+#include "services/settings.h"
 #include "shell/document_windows.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/help_calls.h"
-#include "shell/services/settings.h"
 #include "worksheet/worksheet_form.h"
 
 namespace korvane::shell {

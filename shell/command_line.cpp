@@ -10,8 +10,8 @@
 #include "platform/instance/single_instance.h"
 #include "platform/runtime/app_folders.h"
 #include "report/report_table.h"
+#include "services/busy_state.h"
 #include "shell/document_windows.h"
-#include "shell/services/busy_state.h"
 #include "shell/shell_utils.h"
 
 namespace korvane::shell {

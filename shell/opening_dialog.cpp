@@ -17,9 +17,9 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/runtime/app_folders.h"
+#include "services/busy_state.h"
+#include "services/settings.h"
 #include "shell/document_windows.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/settings.h"
 #include "shell/shell_utils.h"
 
 namespace korvane::shell {

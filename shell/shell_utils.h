@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/services/settings.h"
+#include "services/settings.h"
 
 namespace korvane::shell {
 

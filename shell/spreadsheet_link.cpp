@@ -7,8 +7,8 @@
 #include <QFileInfo>
 
 #include "platform/profile/profile_file.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/settings_file.h"
+#include "services/busy_state.h"
+#include "services/settings_file.h"
 
 namespace korvane::shell {
 

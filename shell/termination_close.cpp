@@ -25,9 +25,9 @@
 #include "report/report_output.h"
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
+#include "services/busy_state.h"
+#include "services/settings_file.h"
 #include "shell/document_windows.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/settings_file.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 

@@ -10,8 +10,8 @@
 #include "platform/grid/grid_types.h"
 #include "platform/grid/workbook.h"
 #include "reporteditor/rich_text_editor.h"
+#include "services/busy_state.h"
 #include "shell/document_shell.h"
-#include "shell/services/busy_state.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 

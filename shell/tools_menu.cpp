@@ -26,8 +26,8 @@
 #include "platform/grid/workbook.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/app_folders.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/settings_file.h"
+#include "services/busy_state.h"
+#include "services/settings_file.h"
 #include "shell/spreadsheet_link.h"
 
 namespace korvane::shell {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/axis_scaling.h"
+#include "numeric/axis_scaling.h"
 #include "platform/runtime/checked_arithmetic.h"
 #include "platform/runtime/missing_value.h"
 
@@ -28,7 +28,7 @@ struct ColumnRecord {
 
 // The plots' axis record: the data limits a selection leaves for the plot that follows, then
 // the scale limits and tick steps the plot draws with (the graph kit's own record type).
-using graphics::AxisScale;
+using numeric::AxisScale;
 
 // The row and column counters of the analysis data, saved and restored as one record.
 struct DataBoundsRecord {

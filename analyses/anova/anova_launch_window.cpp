@@ -13,7 +13,7 @@
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/vb_conversions.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"

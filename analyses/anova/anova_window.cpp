@@ -29,7 +29,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/vb_conversions.h"
 #include "report/report_numbers.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::anova {

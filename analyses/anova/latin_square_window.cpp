@@ -11,7 +11,7 @@
 #include "platform/dialogs/message_box.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"

@@ -28,7 +28,7 @@
 #include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/number_format.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 namespace korvane::analyses::counts {
 

@@ -14,7 +14,7 @@
 #include "numeric/stratified_tables.h"
 #include "numeric/tail_areas.h"
 #include "report/report_numbers.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 
 namespace korvane::analyses::counts {
 

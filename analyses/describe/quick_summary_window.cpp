@@ -18,7 +18,7 @@
 #include "platform/grid/grid_widget.h"
 #include "platform/grid/workbook.h"
 #include "platform/help/help_service.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/workbook_table.h"

@@ -18,7 +18,7 @@
 #include "platform/dialogs/message_box.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 namespace korvane::analyses::describe {
 

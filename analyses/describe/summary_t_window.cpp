@@ -16,7 +16,7 @@
 #include "launch/window_services.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 namespace korvane::analyses::describe {
 

@@ -22,7 +22,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_output.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"

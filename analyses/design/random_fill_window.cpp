@@ -2,54 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/design/random_fill_window.h"
 
-#include "platform/dialogs/message_box.h"
-#include "platform/grid/workbook.h"
-#include "shell/services/busy_state.h"
-#include "worksheet/workbook_table.h"
-#include "worksheet/worksheet_form.h"
-
 namespace korvane::analyses::design {
-
-namespace {
-
-namespace dlg = platform::dialogs;
-
-void Reject(FillDistribution d) {
-    shell::ClearBusyCursor();
-    dlg::ShowCenteredMessage(QStringLiteral("The parameters are not acceptable."),
-                             dlg::kExclamation | dlg::kHelpButton, FillCaption(d));
-}
-
-Workbook* Target(Workbook* book) {
-    if (book != nullptr) return book;
-    worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
-    return form != nullptr ? &form->book() : nullptr;
-}
-
-}  // namespace
-
-void FillDeviates(FillDistribution distribution, int32_t& column, int32_t firstColumn, int32_t rows,
-                  int32_t columns, const FillParameters& parameters, int32_t seed, Workbook* book) {
-    if (CheckFillParameters(distribution, rows, parameters) != 0) return Reject(distribution);
-    Workbook* target = Target(book);
-    if (target == nullptr) return;
-    const QString header = FillHeader(distribution, parameters, seed);
-    // Repainting waits for the whole block: up to 50 x 65 000 cells.
-    const bool repaint = target->repaint();
-    target->setRepaint(false);
-    column = 0;
-    const int32_t fault = DrawFillDeviates(distribution, rows, columns, parameters, seed,
-                                           [&](int32_t c, int32_t r, double v) {
-                                               column = c;
-                                               if (r < 0)
-                                                   target->setText(1, firstColumn + c, header);
-                                               else
-                                                   target->setNumber(r + 2, firstColumn + c, v);
-                                           });
-    column = fault == 0 ? columns : column;
-    target->setRepaint(repaint);
-    if (fault == kFillDeviateFailed) Reject(distribution);
-}
 
 void FillUniformDeviates(int32_t& column, int32_t firstColumn, int32_t rows, int32_t columns,
                          double a, double b, int32_t seed, Workbook* book) {

@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "analyses/design/random_fill_computation.h"
+#include "numeric/random_fill.h"
+#include "worksheet/random_fill.h"
 
 namespace korvane::platform::grid {
 class Workbook;
@@ -16,12 +17,17 @@ class Workbook;
 
 namespace korvane::analyses::design {
 
+using numeric::CheckFillParameters;
+using numeric::DrawFillDeviates;
+using numeric::FillCaption;
+using numeric::FillDistribution;
+using numeric::FillHeader;
+using numeric::FillParameters;
+using numeric::kFillDeviateFailed;
+using numeric::kFillRejected;
 using platform::grid::Workbook;
-
 // The one fill the others are cut from.
-void FillDeviates(FillDistribution distribution, int32_t& column, int32_t firstColumn, int32_t rows,
-                  int32_t columns, const FillParameters& parameters, int32_t seed,
-                  Workbook* book = nullptr);
+using worksheet::FillDeviates;
 
 // a or b MissingValue: uniform on (0, 1).
 void FillUniformDeviates(int32_t& column, int32_t firstColumn, int32_t rows, int32_t columns,

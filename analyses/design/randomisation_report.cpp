@@ -15,7 +15,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "report/report_output.h"
 #include "report/report_template.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 namespace korvane::analyses::design {
 

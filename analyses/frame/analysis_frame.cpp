@@ -9,7 +9,7 @@
 #include "report/report_table.h"
 #include "report/report_template.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/value_tabulation.h"

@@ -12,9 +12,9 @@
 #include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/result_box.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/help_calls.h"
-#include "shell/services/window_placement.h"
+#include "services/busy_state.h"
+#include "services/help_calls.h"
+#include "services/window_placement.h"
 
 namespace korvane::analyses {
 

@@ -19,7 +19,7 @@
 #include "report/report_numbers.h"
 #include "report/report_output.h"
 #include "report/report_template.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 namespace korvane::analyses::glm {
 

@@ -19,7 +19,7 @@
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 
 namespace korvane::analyses::meta {
 

@@ -7,7 +7,7 @@
 #include "numeric/numlib_routines.h"
 #include "platform/grid/workbook.h"
 #include "platform/runtime/missing_value.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"

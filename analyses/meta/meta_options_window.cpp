@@ -12,8 +12,8 @@
 #include "platform/runtime/input_parsing.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/regional_symbols.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/settings.h"
+#include "services/busy_state.h"
+#include "services/settings.h"
 
 namespace korvane::analyses::meta {
 

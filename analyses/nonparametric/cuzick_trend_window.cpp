@@ -11,7 +11,7 @@
 #include "platform/dialogs/message_box.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::nonparametric {

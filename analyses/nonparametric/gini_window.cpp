@@ -20,7 +20,7 @@
 #include "platform/sortlib/array_sort.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/workbook_table.h"

@@ -13,7 +13,7 @@
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 namespace korvane::analyses::nonparametric {
 

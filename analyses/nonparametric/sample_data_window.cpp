@@ -3,7 +3,7 @@
 #include "analyses/nonparametric/sample_data_window.h"
 
 #include "report/rtf_escape.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"

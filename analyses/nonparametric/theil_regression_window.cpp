@@ -21,7 +21,7 @@
 #include "report/report_numbers.h"
 #include "report/report_output.h"
 #include "report/report_template.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_fetch.h"

@@ -13,7 +13,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/report_output.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 namespace korvane::analyses::regression {
 

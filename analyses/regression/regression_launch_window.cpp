@@ -13,7 +13,7 @@
 #include "launch/calculator_launchers.h"
 #include "launch/categorical_check.h"
 #include "launch/option_form.h"
-#include "shell/services/window_placement.h"
+#include "services/window_placement.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"

@@ -22,7 +22,7 @@
 #include "platform/runtime/input_parsing.h"
 #include "report/report_numbers.h"
 #include "report/report_output.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::regression {

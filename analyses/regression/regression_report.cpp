@@ -31,7 +31,7 @@
 #include "report/report_output.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/cell_access.h"
 #include "worksheet/result_columns.h"

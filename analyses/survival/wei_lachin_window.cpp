@@ -13,7 +13,7 @@
 #include "platform/runtime/vb_conversions.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/categorical_fetch.h"
 #include "worksheet/selection_checks.h"

@@ -25,7 +25,7 @@
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"

@@ -14,7 +14,7 @@
 #include "launch/standard_messages.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/runtime/program_state.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"

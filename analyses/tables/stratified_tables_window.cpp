@@ -32,8 +32,8 @@
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/settings.h"
+#include "services/busy_state.h"
+#include "services/settings.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::analyses::tables {

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/graph_canvas.h"
 #include "platform/chart/chart_scale.h"
+#include "platform/metafile/graph_canvas.h"
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/runtime/regional_symbols.h"
 
@@ -53,7 +53,7 @@ mf::WmfFont ChartFont(int height, int escapement = 0) {
 }
 
 // The graph kit's canvas over a metafile kept in memory.
-class MemoryMetafileCanvas final : public graphics::GraphCanvas {
+class MemoryMetafileCanvas final : public mf::GraphCanvas {
 public:
     MemoryMetafileCanvas(int width, int height) : recorder_(width, height) {}
     QByteArray bytes() const { return recorder_.bytes(); }
@@ -78,7 +78,7 @@ private:
     mf::WmfBrush brush_;
 };
 
-void Box(graphics::GraphCanvas& c, int l, int t, int r, int b) {
+void Box(mf::GraphCanvas& c, int l, int t, int r, int b) {
     c.polygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b)});
 }
 
@@ -195,7 +195,7 @@ QString ChartControl::ColumnLabel(int32_t column, int32_t row) const {
     return QStringLiteral("Series %1").arg(s + 1);
 }
 
-void ChartControl::Render(graphics::GraphCanvas& canvas, int width, int height) const {
+void ChartControl::Render(mf::GraphCanvas& canvas, int width, int height) const {
     using mf::WmfBrush;
     using mf::WmfPen;
     namespace w = mf::wmf;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace korvane::graphics {
+namespace korvane::platform::metafile {
 class GraphCanvas;
 }
 
@@ -86,7 +86,7 @@ public:
     int32_t RowCount() const { return points_; }
 
     // Draws the chart over width x height logical units of the canvas (y downwards).
-    void Render(graphics::GraphCanvas& canvas, int width = kCanvasWidth,
+    void Render(metafile::GraphCanvas& canvas, int width = kCanvasWidth,
                 int height = kCanvasHeight) const;
     // The chart as standard metafile bytes, without and with the placeable header.
     QByteArray MetafileBytes() const;

@@ -15,7 +15,7 @@
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "tests/support/qstring_printer.h"
 #include "tests/support/started_program.h"
 

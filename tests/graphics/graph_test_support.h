@@ -13,10 +13,10 @@
 
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_axes.h"
-#include "graphics/graph_canvas.h"
 #include "graphics/graph_host.h"
 #include "graphics/graph_state.h"
 #include "graphics/text_metrics.h"
+#include "platform/metafile/graph_canvas.h"
 #include "platform/metafile/wmf_player.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/regional_symbols.h"

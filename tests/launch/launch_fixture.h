@@ -15,8 +15,8 @@
 #include "platform/help/help_service.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
-#include "shell/services/settings.h"
-#include "shell/services/settings_file.h"
+#include "services/settings.h"
+#include "services/settings_file.h"
 #include "tests/qt_test_app.h"
 
 namespace korvane::launch::testing {

@@ -1,6 +1,6 @@
 // busy_state_test.cpp: calculation flags, progress window and its Cancel, interface enabling.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "report/report_output.h"
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "tests/shell/shell_test_support.h"
 #include "worksheet/worksheet_form.h"
 

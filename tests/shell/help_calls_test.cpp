@@ -1,7 +1,7 @@
 // help_calls_test.cpp: help markers in reports, the owner rule of the help calls, and a topic
 // for every help context the program can call.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/help_calls.h"
+#include "services/help_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@
 #include "platform/help/help_service.h"
 #include "report/report_form.h"
 #include "report/report_table.h"
+#include "services/busy_state.h"
 #include "shell/program_wiring.h"
-#include "shell/services/busy_state.h"
 #include "tests/qt_test_app.h"
 #include "tests/shell/shell_test_support.h"
 #include "worksheet/workbook_table.h"

@@ -14,7 +14,7 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/help/help_service.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "tests/shell/shell_test_support.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/worksheet_form.h"

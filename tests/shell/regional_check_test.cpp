@@ -1,6 +1,6 @@
 // regional_check_test.cpp: the regional check passes when the decimal symbols agree.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/regional_check.h"
+#include "services/regional_check.h"
 
 #include <gtest/gtest.h>
 

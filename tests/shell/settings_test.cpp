@@ -1,7 +1,7 @@
 // settings_test.cpp: value texts, reading rules, first-run defaults and the load/save round
 // trip in a fresh settings folder.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/settings.h"
+#include "services/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
-#include "shell/services/settings_file.h"
+#include "services/settings_file.h"
 #include "tests/qt_test_app.h"
 
 namespace sh = korvane::shell;

@@ -12,10 +12,10 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
+#include "services/settings.h"
+#include "services/settings_file.h"
 #include "shell/document_windows.h"
 #include "shell/main_window.h"
-#include "shell/services/settings.h"
-#include "shell/services/settings_file.h"
 #include "tests/qt_test_app.h"
 #include "tests/support/program_state.h"
 

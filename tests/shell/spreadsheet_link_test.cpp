@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "platform/profile/profile_file.h"
-#include "shell/services/settings_file.h"
+#include "services/settings_file.h"
 #include "tests/qt_test_app.h"
 
 namespace sh = korvane::shell;

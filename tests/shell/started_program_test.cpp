@@ -17,6 +17,7 @@
 #include <csignal>
 #include <map>
 
+#include "graphics/axis_scaling.h"
 #include "graphics/graph_host.h"
 #include "graphics/graph_state.h"
 #include "numeric/computation_hooks.h"
@@ -25,8 +26,8 @@
 #include "platform/grid/workbook.h"
 #include "platform/profile/profile_file.h"
 #include "platform/richtext/rich_text_box.h"
-#include "shell/services/busy_state.h"
-#include "shell/services/settings_file.h"
+#include "services/busy_state.h"
+#include "services/settings_file.h"
 #include "shell/termination_close.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/worksheet_menus.h"

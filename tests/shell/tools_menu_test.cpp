@@ -15,7 +15,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
-#include "shell/services/settings_file.h"
+#include "services/settings_file.h"
 #include "tests/qt_test_app.h"
 
 namespace sh = korvane::shell;

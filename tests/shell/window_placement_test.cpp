@@ -1,6 +1,6 @@
 // window_placement_test.cpp: the placement arithmetic and a restore/save round trip.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/window_placement.h"
+#include "services/window_placement.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/profile/profile_file.h"
-#include "shell/services/settings_file.h"
+#include "services/settings_file.h"
 #include "tests/qt_test_app.h"
 
 namespace sh = korvane::shell;

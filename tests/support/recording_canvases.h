@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/graph_canvas.h"
 #include "graphics/graph_state.h"
+#include "platform/metafile/graph_canvas.h"
 
 namespace korvane::testing {
 

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "graphics/axis_scaling.h"
+#include "numeric/axis_scaling.h"
 #include "numeric/expression_evaluator.h"
 #include "numeric/summary.h"
 #include "platform/dialogs/dialog_context.h"
@@ -28,7 +28,7 @@
 #include "platform/runtime/input_parsing.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/tools/categorise_computation.h"
 #include "worksheet/tools/column_transform_computation.h"
@@ -251,7 +251,7 @@ void GrouperForm::describeColumn() {
         step_->setText(Rounded(s.step));
     } else {
         double start = 0, step = 0;
-        graphics::ComputeIntervalScale(lo, hi, n2, start, step);
+        numeric::ComputeIntervalScale(lo, hi, n2, start, step);
         count_->setText(QString::number(n2));
         start_->setText(Rounded(start));
         step_->setText(Rounded(step));

@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <cmath>
 
-#include "graphics/axis_scaling.h"
 #include "launch/option_form.h"
+#include "numeric/axis_scaling.h"
 #include "numeric/expression_evaluator.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/runtime/input_parsing.h"
@@ -222,7 +222,7 @@ double AskTransformConstant(const std::vector<double>& values, const QString& fu
     double minimum = 0, maximum = 0;
     if (!NeedsTransformShift(values, minimum, maximum) || minimum > maximum) return 0;
     double low = minimum, high = maximum, start = 0, step = 0;
-    graphics::AutoScaleAxis(low, high, 20, start, step);
+    numeric::AutoScaleAxis(low, high, 20, start, step);
     double proposed = std::fabs(start);
     // The default must lift the smallest value above 0, not onto it.
     if (proposed + minimum <= 0) proposed = -minimum + (step > 0 ? step : 1);

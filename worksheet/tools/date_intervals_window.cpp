@@ -19,7 +19,7 @@
 #include "platform/grid/date_cells.h"
 #include "platform/grid/workbook.h"
 #include "platform/help/help_service.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/cell_access.h"
 #include "worksheet/selection_step.h"

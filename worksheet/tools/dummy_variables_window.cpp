@@ -14,7 +14,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/categorical_fetch.h"
 #include "worksheet/tools/grouping_computation.h"

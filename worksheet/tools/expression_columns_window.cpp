@@ -18,7 +18,7 @@
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/input_parsing.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/tools/expression_column_computation.h"

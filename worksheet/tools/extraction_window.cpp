@@ -17,7 +17,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/regional_symbols.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/tools/column_transform_computation.h"

@@ -5,7 +5,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
 #include "platform/runtime/missing_value.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/categorical_fetch.h"
 #include "worksheet/selection_step.h"

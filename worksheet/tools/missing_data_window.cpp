@@ -19,7 +19,7 @@
 #include "platform/help/help_service.h"
 #include "platform/runtime/input_parsing.h"
 #include "platform/runtime/missing_value.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/cell_access.h"
 #include "worksheet/selection_step.h"

@@ -8,7 +8,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/tools/pairwise_computation.h"

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <cmath>
 
-#include "analyses/design/random_fill_window.h"
 #include "numeric/expression_evaluator.h"
 #include "numeric/generator_seed.h"
 #include "platform/dialogs/input_box.h"
@@ -13,8 +12,9 @@
 #include "platform/grid/workbook.h"
 #include "platform/runtime/input_parsing.h"
 #include "platform/runtime/missing_value.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/random_fill.h"
 #include "worksheet/tools/tool_road.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
@@ -24,7 +24,7 @@ namespace korvane::worksheet::tools {
 namespace {
 
 namespace dlg = platform::dialogs;
-using analyses::design::FillDistribution;
+using numeric::FillDistribution;
 using platform::runtime::MissingValue;
 
 struct Prompt {
@@ -177,7 +177,7 @@ void RunRandomNumberFill(int16_t index) {
         shell::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("The parameters are not acceptable."),
                                  dlg::kExclamation | dlg::kHelpButton,
-                                 analyses::design::FillCaption(item.distribution));
+                                 numeric::FillCaption(item.distribution));
         return ReleaseAnalysisData();
     }
     ResultTarget target;
@@ -187,8 +187,7 @@ void RunRandomNumberFill(int16_t index) {
     platform::grid::Workbook& book = form->book();
     const int32_t f = target.offset + 1;
     int32_t counter = 0;
-    analyses::design::FillDeviates(item.distribution, counter, f, rows, columns,
-                                   {values[0], values[1]}, seed, &book);
+    FillDeviates(item.distribution, counter, f, rows, columns, {values[0], values[1]}, seed, &book);
     book.fitColumnWidths(platform::grid::CellRange{1, f, platform::grid::kMaxRows, f});
     book.setSelection(1, f, rows + 1, f);
     if (WindowRecord* record = form->record()) record->Changed = true;

@@ -8,7 +8,7 @@
 #include "launch/option_form.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/cell_access.h"
 #include "worksheet/selection_step.h"

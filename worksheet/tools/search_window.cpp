@@ -20,7 +20,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/missing_value.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/cell_access.h"
 #include "worksheet/selection_step.h"

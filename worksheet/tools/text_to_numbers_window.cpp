@@ -14,7 +14,7 @@
 #include "platform/dialogs/window_centering.h"
 #include "platform/grid/workbook.h"
 #include "platform/help/help_service.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/cell_access.h"
 #include "worksheet/selection_step.h"

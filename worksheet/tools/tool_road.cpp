@@ -10,7 +10,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/grid/workbook.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/result_columns.h"
 #include "worksheet/selection_checks.h"

@@ -11,7 +11,7 @@
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
 #include "report/template_checker.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_values.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "launch/option_form.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 #include "tests/qt_test_app.h"
 
 namespace korvane::analyses::describe {

@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "analyses/glm/conditional_logistic_computation.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 #include "tests/analyses/glm/grouped_glm_test_support.h"
 #include "tests/support/expect_near.h"
 

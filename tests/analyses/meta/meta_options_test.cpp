@@ -8,7 +8,7 @@
 
 #include "analyses/meta/meta_options_window.h"
 #include "launch/option_form.h"
-#include "shell/services/settings_file.h"
+#include "services/settings_file.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 
 namespace korvane::analyses::meta {

@@ -6,7 +6,7 @@
 #include <QCryptographicHash>
 
 #include "platform/grid/workbook.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 #include "tests/analyses/counts/stored_report_text.h"
 #include "tests/support/analysis_menu.h"
 #include "tests/support/started_program.h"

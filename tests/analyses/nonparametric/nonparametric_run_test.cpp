@@ -11,14 +11,14 @@
 #include <climits>
 
 #include "analyses/nonparametric/nonparametric_routines.h"
-#include "graphics/graph_canvas.h"
 #include "graphics/graph_drawing.h"
 #include "graphics/graph_state.h"
 #include "launch/option_form.h"
 #include "numeric/generator_seed.h"
 #include "platform/dialogs/input_box.h"
+#include "platform/metafile/graph_canvas.h"
 #include "report/template_checker.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "tests/support/recording_canvases.h"
 #include "worksheet/worksheet_menus.h"

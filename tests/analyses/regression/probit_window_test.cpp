@@ -11,11 +11,11 @@
 #include <QRadioButton>
 
 #include "analyses/regression/regression_window.h"
-#include "graphics/graph_canvas.h"
 #include "graphics/graph_state.h"
 #include "graphics/text_metrics.h"
 #include "launch/option_form.h"
 #include "platform/grid/workbook.h"
+#include "platform/metafile/graph_canvas.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
 #include "tests/analyses/regression/regression_window_run.h"

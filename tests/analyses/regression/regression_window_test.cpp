@@ -12,9 +12,9 @@
 #include <QRadioButton>
 
 #include "analyses/regression/linear_model_computation.h"
-#include "graphics/graph_canvas.h"
 #include "graphics/graph_state.h"
 #include "platform/grid/workbook.h"
+#include "platform/metafile/graph_canvas.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
 #include "tests/analyses/regression/regression_window_run.h"

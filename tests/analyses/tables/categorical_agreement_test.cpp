@@ -4,7 +4,7 @@
 #include "analyses/tables/tables_routines.h"
 #include "launch/option_form.h"
 #include "report/template_checker.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 #include "tests/analyses/tables/tables_test_support.h"
 #include "worksheet/worksheet_menus.h"
 

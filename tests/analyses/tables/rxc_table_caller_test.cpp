@@ -10,7 +10,7 @@
 #include "platform/grid/workbook.h"
 #include "report/report_template.h"
 #include "report/template_checker.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 #include "tests/analyses/tables/tables_test_support.h"
 
 namespace korvane::analyses::tables {

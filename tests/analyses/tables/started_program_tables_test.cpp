@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/grid/workbook.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 #include "tests/analyses/counts/stored_report_text.h"
 #include "tests/analyses/tables/tables_test_support.h"
 #include "tests/support/analysis_menu.h"

@@ -4,7 +4,7 @@
 #include "analyses/tables/tables_routines.h"
 #include "analyses/tables/woolf_test_computation.h"
 #include "report/template_checker.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"

@@ -13,7 +13,7 @@
 #include "graphics/graph_layout_rules.h"
 #include "graphics/roc_cutoff_window.h"
 #include "report/template_checker.h"
-#include "shell/services/settings.h"
+#include "services/settings.h"
 #include "tests/graphics/commands/plot_command_support.h"
 
 namespace korvane::graphics {

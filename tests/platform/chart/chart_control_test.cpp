@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <limits>
 
-#include "graphics/graph_canvas.h"
 #include "platform/chart/chart_scale.h"
+#include "platform/metafile/graph_canvas.h"
 #include "platform/metafile/wmf_player.h"
 
 namespace korvane::platform::chart {
@@ -92,9 +92,11 @@ TEST(ChartControl, LinesBreakAtPointsWithoutValueAndBarsDrawOneBoxEach) {
     c.OpenData(kValueBlock, 1, 6);
     for (int p = 0; p < 6; ++p) c.SetValue(0, p, p == 3 ? kNoValue : p * 2.0);
     c.CloseData(kValueBlock);
-    graphics::RecordingGraphCanvas lines(ChartControl::kCanvasWidth, ChartControl::kCanvasHeight);
+    platform::metafile::RecordingGraphCanvas lines(ChartControl::kCanvasWidth,
+                                                   ChartControl::kCanvasHeight);
     c.Render(lines);
-    graphics::RecordingGraphCanvas plain(ChartControl::kCanvasWidth, ChartControl::kCanvasHeight);
+    platform::metafile::RecordingGraphCanvas plain(ChartControl::kCanvasWidth,
+                                                   ChartControl::kCanvasHeight);
     ChartControl empty;
     empty.Render(plain);
     // Both have two axis lines and six value ticks; the data add six category ticks and the
@@ -103,7 +105,8 @@ TEST(ChartControl, LinesBreakAtPointsWithoutValueAndBarsDrawOneBoxEach) {
                   CountKind(plain.primitives(), WmfPrimitive::Kind::Line),
               6u + 3u);
     c.SetChartType(kChartBars);
-    graphics::RecordingGraphCanvas bars(ChartControl::kCanvasWidth, ChartControl::kCanvasHeight);
+    platform::metafile::RecordingGraphCanvas bars(ChartControl::kCanvasWidth,
+                                                  ChartControl::kCanvasHeight);
     c.Render(bars);
     // The background and one bar for each of the five values.
     EXPECT_EQ(CountKind(bars.primitives(), WmfPrimitive::Kind::Polygon), 6u);

@@ -1,13 +1,13 @@
 // random_numbers_test.cpp: the Random Numbers items: the prompts, the block the seeded fill
 // writes, the refused parameters, Cancel and Undo.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/design/random_fill_computation.h"
+#include "numeric/random_fill.h"
 #include "tests/worksheet/tools/data_tools_fixture.h"
 
 namespace korvane::worksheet::tools::testing {
 namespace {
 
-using analyses::design::FillDistribution;
+using numeric::FillDistribution;
 
 TEST_F(DataToolsTest, RandomNormalBlockIsTheSeededStream) {
     Book({{"x"}});
@@ -35,10 +35,10 @@ TEST_F(DataToolsTest, RandomNormalBlockIsTheSeededStream) {
     EXPECT_EQ(inputs->Shown()[7].prompt,
               "Seed for random number generator\r\n\r\n(text that is not a number gives 0)");
     std::vector<double> expected;
-    analyses::design::DrawFillDeviates(FillDistribution::Normal, 6, 1, {0, 1}, 7,
-                                       [&](int32_t, int32_t r, double v) {
-                                           if (r >= 0) expected.push_back(v);
-                                       });
+    numeric::DrawFillDeviates(FillDistribution::Normal, 6, 1, {0, 1}, 7,
+                              [&](int32_t, int32_t r, double v) {
+                                  if (r >= 0) expected.push_back(v);
+                              });
     platform::grid::Workbook& b = form_->book();
     for (int32_t c = 2; c <= 4; ++c) {
         EXPECT_EQ(b.entry(1, c), "Normal (seed 7, mean = 0, sd = 1)");

@@ -1,6 +1,6 @@
 // help_calls.cpp: help calls and the owner rule.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/help_calls.h"
+#include "services/help_calls.h"
 
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -10,7 +10,7 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/help/help_service.h"
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 namespace korvane::shell {
 

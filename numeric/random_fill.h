@@ -1,4 +1,4 @@
-// random_fill_computation.h: the deviates of the sixteen random-number fills, their parameter
+// random_fill.h: the deviates of the sixteen random-number fills, their parameter
 // tests and their column headers, drawn column by column from one seeded generator.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace korvane::analyses::design {
+namespace korvane::numeric {
 
 enum class FillDistribution : int32_t {
     Uniform,
@@ -51,4 +51,4 @@ QString FillHeader(FillDistribution d, const FillParameters& p, int32_t seed);
 int32_t DrawFillDeviates(FillDistribution d, int32_t rows, int32_t columns, const FillParameters& p,
                          int32_t seed, const std::function<void(int32_t, int32_t, double)>& write);
 
-}  // namespace korvane::analyses::design
+}  // namespace korvane::numeric

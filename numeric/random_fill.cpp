@@ -1,4 +1,4 @@
-// random_fill_computation.cpp: the random-number fills.
+// random_fill.cpp: the random-number fills.
 //
 // Method: one generator object of the random-variate classes per fill, seeded once (one
 // re-initialisation of the shared uniform stream), so column j holds the draws jn + 1 to
@@ -6,7 +6,7 @@
 // Special cases: MissingValue deviates are handed on as numbers, except in the chi-square
 // fill, which stops; the binomial fill refuses what its generator cannot draw.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/design/random_fill_computation.h"
+#include "numeric/random_fill.h"
 
 #include <cfloat>
 #include <cmath>
@@ -17,7 +17,7 @@
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/number_format.h"
 
-namespace korvane::analyses::design {
+namespace korvane::numeric {
 
 namespace {
 
@@ -278,4 +278,4 @@ int32_t DrawFillDeviates(FillDistribution d, int32_t rows, int32_t columns, cons
     return 0;
 }
 
-}  // namespace korvane::analyses::design
+}  // namespace korvane::numeric

@@ -10,13 +10,7 @@
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/metafile/wmf_types.h"
 
-namespace korvane::graphics {
-
-using platform::metafile::WmfBrush;
-using platform::metafile::WmfColor;
-using platform::metafile::WmfFont;
-using platform::metafile::WmfPen;
-using platform::metafile::WmfPrimitive;
+namespace korvane::platform::metafile {
 
 // A device context in metafile coordinates (y downwards). Every coordinate handed in already
 // lies in the 16-bit range of the format.
@@ -109,4 +103,4 @@ private:
     std::vector<WmfPen> pens_;
 };
 
-}  // namespace korvane::graphics
+}  // namespace korvane::platform::metafile

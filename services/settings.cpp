@@ -1,6 +1,6 @@
 // settings.cpp: loading, saving and first-run defaults of the settings.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/settings.h"
+#include "services/settings.h"
 
 #include <QDir>
 #include <QPointer>
@@ -14,8 +14,8 @@
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/vb_conversions.h"
-#include "shell/services/settings_file.h"
-#include "shell/services/window_placement.h"
+#include "services/settings_file.h"
+#include "services/window_placement.h"
 
 namespace korvane::shell {
 

@@ -1,10 +1,10 @@
 // graph_canvas.cpp: the metafile and recording backends of the graph canvas.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graphics/graph_canvas.h"
+#include "platform/metafile/graph_canvas.h"
 
 #include <QFile>
 
-namespace korvane::graphics {
+namespace korvane::platform::metafile {
 
 WmfGraphCanvas::WmfGraphCanvas(const QString& path, int width, int height)
     : path_(path), recorder_(width, height) {
@@ -68,4 +68,4 @@ bool RecordingGraphCanvas::finish() {
     return true;
 }
 
-}  // namespace korvane::graphics
+}  // namespace korvane::platform::metafile

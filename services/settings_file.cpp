@@ -1,6 +1,6 @@
 // settings_file.cpp: settings folder, key reads and writes, value texts.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/settings_file.h"
+#include "services/settings_file.h"
 
 #include <charconv>
 #include <cmath>

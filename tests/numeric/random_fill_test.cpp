@@ -1,7 +1,7 @@
-// random_fill_computation_test.cpp: the random-number fills: headers, parameter tests, the
+// random_fill_test.cpp: the random-number fills: headers, parameter tests, the
 // draw order over columns against an independent MT19937, and the special deviates.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analyses/design/random_fill_computation.h"
+#include "numeric/random_fill.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/runtime/missing_value.h"
 
-namespace korvane::analyses::design {
+namespace korvane::numeric {
 namespace {
 
 using platform::runtime::MissingValue;
@@ -134,4 +134,4 @@ TEST(RandomFill, ColumnsTakeSuccessiveDrawsOfTheSeededStream) {
 }
 
 }  // namespace
-}  // namespace korvane::analyses::design
+}  // namespace korvane::numeric

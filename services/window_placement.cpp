@@ -1,13 +1,13 @@
 // window_placement.cpp: placement arithmetic and the widget moves.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/window_placement.h"
+#include "services/window_placement.h"
 
 #include <QWidget>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/runtime/vb_conversions.h"
-#include "shell/services/settings_file.h"
+#include "services/settings_file.h"
 
 namespace korvane::shell {
 

@@ -1,6 +1,6 @@
 // regional_check.cpp: the regional settings check and its messages.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/regional_check.h"
+#include "services/regional_check.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // busy_state.cpp: calculation flags, interface enabling and the progress window.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/services/busy_state.h"
+#include "services/busy_state.h"
 
 #include <QApplication>
 #include <QLabel>
