@@ -82,6 +82,7 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
     setFont(FormFont(true));
     setFixedSize(Px(7875), Px(3810));
     setProperty("HelpContextID", kCalculatorHelpContext);
+    platform::help::InstallHelpKey(this, kCalculatorHelpContext);
     const QFont plain = FormFont(false);
 
     auto* label3 = new QLabel(QStringLiteral("Expression to evaluate:"), this);

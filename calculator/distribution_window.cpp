@@ -86,7 +86,9 @@ DistributionWindow::DistributionWindow(QWidget* parent) : QDialog(parent) {
         b->setFont(plain);
         b->setProperty("HelpContextID", 5101 + i);
         const int top = i < 8 ? 300 + 300 * i : (i == 8 ? 2688 : 2964);
-        b->setGeometry(Px(120), Px(top), Px(i == 9 ? 1680 : 1875), Px(i == 9 ? 252 : 255));
+        // The studentized range's caption needs a little more than the designed width.
+        const int width = i == 9 ? 1680 : (i == 4 ? 1900 : 1875);
+        b->setGeometry(Px(120), Px(top), Px(width), Px(i == 9 ? 252 : 255));
         connect(b, &QRadioButton::clicked, this, [this, i] { Layout(i); });
         test_[size_t(i)] = b;
     }

@@ -198,8 +198,12 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
     Command1->setDefault(true);
     Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
 
+    // The series, fonts and switches in one column beside the pictures: stacked under them
+    // they made the window taller than a 1000-pixel screen holds.
     auto* top = new QHBoxLayout;
-    top->addWidget(seriesBox);
+    auto* left = new QVBoxLayout;
+    left->addWidget(seriesBox);
+    top->addLayout(left);
     auto* pictures = new QVBoxLayout;
     pictures->addWidget(markerBox);
     auto* lines = new QHBoxLayout;
@@ -217,10 +221,11 @@ GraphicsOptionsForm::GraphicsOptionsForm() {
     buttons->addStretch();
     buttons->addWidget(Command1);
     buttons->addWidget(Command2);
+    left->addLayout(fonts);
+    for (QCheckBox* c : {ScalAgain, Black, boxin, rotate}) left->addWidget(c);
+    left->addStretch();
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
-    outer->addLayout(fonts);
-    for (QCheckBox* c : {ScalAgain, Black, boxin, rotate}) outer->addWidget(c);
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <array>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
@@ -287,6 +289,51 @@ void SetOptionsDialogService(std::shared_ptr<OptionsDialogService> service) {
     Exchange(std::move(service));
 }
 
+namespace {
+
+// The designed columns hold captions of about 40 characters; a longer caption, in the font
+// the program runs with, widens its column, and the second column, the lists and the buttons
+// move right. The window is as wide as the columns and its title need.
+void WidenOptFormToItsTexts(OptForm& form) {
+    const auto px = [](int twips) { return dlg::TwipsToPixels(twips); };
+    std::array<int, 2> column{px(2700), px(2700)};
+    const auto shown = [&form](int i) -> QAbstractButton* {
+        if (!form.Chk(i)->isHidden()) return form.Chk(i);
+        if (!form.Opt(i)->isHidden()) return form.Opt(i);
+        return nullptr;
+    };
+    for (int i = 0; i < kOptionSlots; ++i)
+        if (QAbstractButton* b = shown(i))
+            column[size_t(i % 2)] = std::max(column[size_t(i % 2)], b->sizeHint().width());
+    const int gap = px(kOptSlotLeftOdd - kOptSlotLeftEven - 2700);
+    const int second = std::max(px(kOptSlotLeftOdd), px(kOptSlotLeftEven) + column[0] + gap);
+    for (int i = 0; i < kOptionSlots; ++i) {
+        const int left = i % 2 == 0 ? px(kOptSlotLeftEven) : second;
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(form.Chk(i)),
+                                   static_cast<QAbstractButton*>(form.Opt(i))})
+            b->setGeometry(left, b->y(), column[size_t(i % 2)], b->height());
+    }
+    form.Label(1)->move(second, form.Label(1)->y());
+    form.Sel(1)->move(second, form.Sel(1)->y());
+    // A list's label is as wide as its text; the first's stops short of the second list.
+    for (int k = 0; k < kOptionLists; ++k) {
+        QLabel* l = form.Label(k);
+        l->resize(std::max(px(2550), l->fontMetrics().horizontalAdvance(l->text()) + 2),
+                  l->height());
+    }
+    column[1] = std::max(column[1], form.Label(1)->width());
+    if (form.Label(1)->text().isEmpty()) column[0] = std::max(column[0], form.Label(0)->width());
+    const int designed = px(kOptFormWidthTwips - kFrameWidthTwips);
+    const int width = std::max({designed, second + column[1] + gap, dlg::TitleBarWidth(&form)});
+    const int shift = width - designed;
+    form.Calc()->move(px(2175) + shift, form.Calc()->y());
+    form.HelpButton()->move(px(3375) + shift, form.HelpButton()->y());
+    form.CancelButton()->move(px(4575) + shift, form.CancelButton()->y());
+    form.setFixedWidth(width);
+}
+
+}  // namespace
+
 bool RunOptionsDialog(const QString& items, const QString& caption,
                       std::optional<int32_t> helpContext, QWidget* owner) {
     OptForm& form = TheOptForm();
@@ -323,6 +370,7 @@ bool RunOptionsDialog(const QString& items, const QString& caption,
         form.Sel(k)->move(form.Sel(k)->x(), dlg::TwipsToPixels(layout.listTop));
     }
     form.SetHeightTwips(LayoutOptForm(static_cast<int>(list.size()) - 1, anyLabel).windowHeight);
+    WidenOptFormToItsTexts(form);
 
     const int pointer = dlg::ScreenPointer();
     QWidget* over = owner != nullptr ? owner : dlg::MainWindow();

@@ -42,6 +42,7 @@ int InteractiveListChooser::choose(const ListRequest& request, QWidget* owner) {
     dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint);
     dialog.setWindowTitle(request.caption);
+    platform::dialogs::WidenToTitle(&dialog);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(request.label, &dialog));
     auto* list = new QListWidget(&dialog);

@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/desktop_programs.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/vb_conversions.h"
 #include "services/settings_file.h"
@@ -129,11 +130,11 @@ void LoadSettings() {
         }
     }
 
-    // 7. The data folder.
-    QString data =
-        ReadIniKey(kPaths, QStringLiteral("Data"), SettingsFolder() + QStringLiteral("/Data/"));
+    // 7. The data folder: the user's documents folder unless the settings name another that
+    // exists. Never the program folder, which an installed copy cannot write to.
+    QString data = ReadIniKey(kPaths, QStringLiteral("Data"), rt::UserDocumentsFolder());
     while (data.size() > 2 && data.endsWith(QStringLiteral("//"))) data.chop(1);
-    if (!rt::FolderExists(data)) data = ProgramFolderPath() + QStringLiteral("/Data/");
+    if (!rt::FolderExists(data)) data = rt::UserDocumentsFolder();
     dlg::SetDataFolder(data);
 
     // 8. Analyses.
@@ -268,7 +269,7 @@ bool WriteDefaultSettings() {
         WriteIniKey(kFileHistory, "Caption" + QString::number(i), QString());
         WriteIniKey(kFileHistory, "Path" + QString::number(i), QString());
     }
-    WriteIniKey(kPaths, QStringLiteral("Data"), program + QStringLiteral("/data/"));
+    WriteIniKey(kPaths, QStringLiteral("Data"), rt::UserDocumentsFolder());
     WriteIniKey(kTools, QStringLiteral("Caption1"), QStringLiteral("&Calculator"));
     WriteIniKey(kTools, QStringLiteral("CommandLine1"),
                 program + QStringLiteral("/KorvaneCalculator"));
@@ -276,9 +277,10 @@ bool WriteDefaultSettings() {
     WriteIniKey(kTools, QStringLiteral("CommandLine2"),
                 program + QStringLiteral("/KorvaneUpdater"));
     WriteIniKey(kTools, QStringLiteral("Caption3"), QStringLiteral("&Notepad"));
-    WriteIniKey(kTools, QStringLiteral("CommandLine3"), QStringLiteral("gedit"));
+    // The desktop's own editor and word processor, so that both entries run on a fresh system.
+    WriteIniKey(kTools, QStringLiteral("CommandLine3"), rt::DefaultTextEditorCommand());
     WriteIniKey(kTools, QStringLiteral("Caption4"), QStringLiteral("&Wordpad"));
-    WriteIniKey(kTools, QStringLiteral("CommandLine4"), QStringLiteral("libreoffice --writer"));
+    WriteIniKey(kTools, QStringLiteral("CommandLine4"), rt::DefaultWordProcessorCommand());
     return true;
 }
 

@@ -225,9 +225,9 @@ void ShowOpenFileDialog(QWidget* owner) {
     r.Filter = QStringLiteral(
         "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Separated "
         "Vector File "
-        "(*.csv)|*.csv|Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files "
-        "(*.*)|*");
-    r.FilePattern = QStringLiteral("*.kvw;*.bxw;*.csv;*.tab;*.xls;*.rtf");
+        "(*.csv)|*.csv|Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|Excel "
+        "Workbooks (*.xlsx)|*.xlsx|All files (*.*)|*");
+    r.FilePattern = QStringLiteral("*.kvw;*.bxw;*.csv;*.tab;*.xls;*.xlsx;*.rtf");
     r.Action = dlg::kFileDialogOpen;
     if (r.Folder.isEmpty()) r.Folder = dlg::DataFolder();
     if (!dlg::ChooseFile(owner)) return;

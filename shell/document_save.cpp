@@ -23,11 +23,11 @@ namespace grid = platform::grid;
 
 namespace {
 
+// Every pattern with its dot: a pattern "*tab" would also list a file named "vocab".
 const QString kWorkbookFilter = QStringLiteral(
-    "Korvane (*.kvw)|*.kvw|Excel 8/97 (*.xls)|*xls|Excel 5 and 7/95 (*.xls)|*xls|Tabbed Text "
-    "(*.tab)|*tab|"
-    "Tabbed Text values only (*.tab)|*tab|HTML (write only) (*.htm)|*htm|HTML data only (write "
-    "only) (*.htm)|*htm");
+    "Korvane (*.kvw)|*.kvw|Excel 8/97 (*.xls)|*.xls|Excel 5 and 7/95 (*.xls)|*.xls|Tabbed Text "
+    "(*.tab)|*.tab|Tabbed Text values only (*.tab)|*.tab|HTML (write only) (*.htm)|*.htm|HTML "
+    "data only (write only) (*.htm)|*.htm");
 
 bool containsExcelCopy(const QString& text) {
     return text.contains(QLatin1String("~excel"), Qt::CaseInsensitive);

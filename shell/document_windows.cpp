@@ -620,7 +620,8 @@ dlg::FileDialogRequestRecord& PrepareOpenFileRequest() {
     req.Filter = QStringLiteral(
         "Korvane Workbooks (*.kvw)|*.kvw;*.bxw|Rich Text Reports (*.rtf)|*.rtf|Comma Delimited "
         "Workbook(*.csv)|*.csv|"
-        "Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|All files (*.*)|*");
+        "Tabbed Text Workbook (*.tab)|*.tab|Excel Workbooks (*.xls)|*.xls|Excel Workbooks "
+        "(*.xlsx)|*.xlsx|All files (*.*)|*");
     req.Action = dlg::kFileDialogOpen;
     if (req.Folder.isEmpty()) req.Folder = dlg::DataFolder();
     return req;

@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <algorithm>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
+#include "platform/help/help_service.h"
 #include "platform/runtime/app_folders.h"
 #include "services/busy_state.h"
 #include "services/settings.h"
@@ -60,6 +62,7 @@ OpeningDialog::OpeningDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setProperty("HelpContextID", 50100);
+    platform::help::InstallHelpKey(this, 50100);
     auto px = [](int twips) { return dlg::TwipsToPixels(twips); };
     setFixedSize(px(6060), px(4125));
 
@@ -99,6 +102,27 @@ OpeningDialog::OpeningDialog(QWidget* parent) : QDialog(parent) {
     ok_->setDefault(true);
     cancel_ = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel_->setGeometry(px(4500), px(3550), px(1300), px(400));
+
+    // Each option as wide as its caption needs in the running font, the report's icon and
+    // option after it, and the window as wide as that row.
+    const int gap = px(100);
+    newWorkbook_->resize(std::max(newWorkbook_->width(), newWorkbook_->sizeHint().width()),
+                         newWorkbook_->height());
+    reportIcon_->move(std::max(reportIcon_->x(), newWorkbook_->geometry().right() + gap),
+                      reportIcon_->y());
+    newReport_->setGeometry(reportIcon_->geometry().right() + px(70), newReport_->y(),
+                            std::max(newReport_->width(), newReport_->sizeHint().width()),
+                            newReport_->height());
+    const int grow = std::max(0, newReport_->geometry().right() + px(120) - create->width());
+    if (grow > 0) {
+        setFixedSize(width() + grow, height());
+        create->resize(create->width() + grow, create->height());
+        open->resize(open->width() + grow, open->height());
+        list_->resize(list_->width() + grow, list_->height());
+        for (QWidget* w : {static_cast<QWidget*>(browse_), static_cast<QWidget*>(browseIcon_),
+                           static_cast<QWidget*>(ok_), static_cast<QWidget*>(cancel_)})
+            w->move(w->x() + grow, w->y());
+    }
 
     newWorkbook_->installEventFilter(this);
     newReport_->installEventFilter(this);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/desktop_programs.h"
 #include "services/busy_state.h"
 #include "services/settings_file.h"
 #include "shell/spreadsheet_link.h"
@@ -86,6 +89,18 @@ bool runCommand(const QString& command) {
     if (words.isEmpty()) return false;
     const QString program = words.takeFirst();
     return startProgram(program, words);
+}
+
+// A new, empty file of the type in the system's temporary folder, opened in the desktop's
+// program for that type. Not in the program's private folder: the user's text must outlive
+// the program's close-down.
+bool openNewFile(const QString& extension) {
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/Korvane document XXXXXX") + extension);
+    file.setAutoRemove(false);
+    if (!file.open()) return false;
+    const QString path = file.fileName();
+    file.close();
+    return openDocument(path);
 }
 
 void defaultTools() {
@@ -234,7 +249,8 @@ void RunTool(int16_t index) {
         }
         return;
     }
-    if (!runCommand(command)) {
+    const QString extension = platform::runtime::NewFileCommandExtension(command);
+    if (!(extension.isEmpty() ? runCommand(command) : openNewFile(extension))) {
         ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Could not run external application"),
                                  dlg::kStyleOkExclamation);

@@ -12,6 +12,7 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
@@ -41,6 +42,7 @@ void SetOutputChooser(std::shared_ptr<OutputChooser> chooser) {
 int InteractiveOutputChooser::choose(const std::vector<OutputChoice>& entries, int preselected) {
     QDialog dialog(worksheetHost().MainWindow());
     dialog.setWindowTitle(QObject::tr("Select worksheet for output"));
+    platform::dialogs::WidenToTitle(&dialog);
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(QObject::tr("Output destination:"), &dialog));
     auto* list = new QListWidget(&dialog);

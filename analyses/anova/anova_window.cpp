@@ -172,7 +172,7 @@ AnovaWindow::AnovaWindow() : ResultBoxWindow(kAnovaFormName, QStringLiteral("Cle
         b->setObjectName(QStringLiteral("ColBtn_%1").arg(i));
         b->setFont(plain);
         b->setAutoDefault(false);
-        b->setGeometry(i == 0 ? Px(5490) : Px(6360), Px(1830), Px(800), Px(330));
+        b->setGeometry(i == 0 ? Px(5490) : Px(6360), Px(1830), Px(840), Px(330));
         connect(b, &QPushButton::clicked, this, [this, i] { ColBtnClicked(i); });
     }
     colBtn_[1]->setProperty("Tag", QStringLiteral("2"));

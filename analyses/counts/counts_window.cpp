@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -265,7 +266,17 @@ void CountsWindow::PlaceGrid(const CountsGridSetup& g) {
     const int top = Px(1140);
     const int below = labels_[4]->isVisible() ? labels_[4]->geometry().bottom() + 3 : top;
     const int drop = std::max(0, below - top);
-    dat_->setGeometry(dat_->x(), top + drop, Px(g.widthTwips), Px(g.heightTwips) - drop);
+    // Without a horizontal scroll bar each column shows whole, beside the row headings and the
+    // vertical scroll bar, in whatever font the program runs with.
+    int width = Px(g.widthTwips);
+    if (!g.horizontalScroll) {
+        const QTableView* t = dat_->table();
+        int need = 2 * t->frameWidth() + t->verticalHeader()->sizeHint().width() +
+                   t->verticalScrollBar()->sizeHint().width();
+        for (int32_t c = 0; c < g.columns; ++c) need += t->columnWidth(c);
+        width = std::max(width, need);
+    }
+    dat_->setGeometry(dat_->x(), top + drop, width, Px(g.heightTwips) - drop);
 }
 
 void CountsWindow::ApplyLayout(const QString& sectionWord, int32_t index) {

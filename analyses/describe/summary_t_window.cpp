@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"
@@ -59,7 +60,8 @@ SummaryTForm::SummaryTForm() {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8.25);
     setFont(font);
-    setFixedSize(Px(4200), Px(3270));
+    // As wide as the title needs; the controls keep their places at the left.
+    setFixedSize(std::max(Px(4200), platform::dialogs::TitleBarWidth(this)), Px(3270));
     for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(QString::fromLatin1(kDesignCaptions[i]), this);
         label->setObjectName(QStringLiteral("Label%1").arg(i + 1));

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
@@ -110,6 +111,11 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(top);
         layout->addWidget(buttons);
+        // A short prompt under a long title: the box is as wide as the title needs.
+        const QMargins m = layout->contentsMargins();
+        const int titleWidth = std::min(TitleBarWidth(this), AvailableScreenArea(this).width());
+        layout->addItem(new QSpacerItem(titleWidth - m.left() - m.right(), 0, QSizePolicy::Fixed,
+                                        QSizePolicy::Fixed));
         layout->setSizeConstraint(QLayout::SetFixedSize);
     }
 
@@ -141,6 +147,13 @@ private:
     MessageRequest request_;
     std::optional<int32_t> escape_;
 };
+
+// The program's window that has the keyboard: a modal dialog first, else the active window.
+QWidget* ActiveProgramWindow() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return nullptr;
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
 
 }  // namespace
 
@@ -212,8 +225,11 @@ int32_t ShowCenteredMessage(const QString& prompt, int32_t style,
                             const std::optional<QString>& helpFile,
                             std::optional<int32_t> helpContext, QWidget* owner) {
     auto& st = State();
-    // An owner that cannot be had keeps the previous message's owner.
-    QWidget* chosen = owner != nullptr ? owner : MainWindow();
+    // A message stands over the window it is about: the one the user works in (a calculator
+    // window, a dialog), not the main window, which would come to the front and hide it. An
+    // owner that cannot be had keeps the previous message's owner.
+    QWidget* chosen = owner != nullptr ? owner : ActiveProgramWindow();
+    if (chosen == nullptr) chosen = MainWindow();
     if (chosen != nullptr) st.lastOwner = chosen;
     MessageRequest r;
     r.prompt = prompt;

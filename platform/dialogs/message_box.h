@@ -110,7 +110,8 @@ private:
 };
 
 // The message service of the program: caption defaults to "Korvane", help file to the
-// application's, help context to CurrentHelpContext, owner to the main window. Returns the
+// application's, help context to CurrentHelpContext, owner to the program's active window
+// (its modal dialog first), else the main window. Returns the
 // button pressed (1 OK ... 7 No).
 int32_t ShowCenteredMessage(const QString& prompt, int32_t style,
                             const std::optional<QString>& caption = std::nullopt,

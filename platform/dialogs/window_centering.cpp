@@ -2,6 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/dialogs/window_centering.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/dialogs/dialog_context.h"
@@ -22,9 +27,14 @@ void CenterFormOnParent(QWidget* form, QRect parentTwips) {
     SetBusyCursor();
     if (form == nullptr) return;
     form->setWindowState(form->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    // A form laid out by its layout takes its size only when first shown: centre it at that
+    // size, or its bottom lands where the centring did not look.
+    if (!form->isVisible() && !form->testAttribute(Qt::WA_Resized) && form->layout() != nullptr)
+        form->adjustSize();
     const QRect f = FrameTwips(form);
     const QPoint p = CenteredFormPosition(f.size(), parentTwips, ScreenSizeTwips());
     form->move(TwipsToPixels(p.x()), TwipsToPixels(p.y()));
+    KeepOnScreen(form);
 }
 
 void CenterFormOnParent(QWidget* form, QWidget* parent) {
@@ -40,6 +50,46 @@ QPoint CenteredBoxPosition(QRect owner, QSize box) {
     const double left = owner.left() + owner.width() / 2.0 - box.width() / 2.0;
     const double top = owner.top() + owner.height() / 2.0 - box.height() / 2.0;
     return {static_cast<int>(std::nearbyint(left)), static_cast<int>(std::nearbyint(top))};
+}
+
+int TitleBarWidth(const QWidget* window) {
+    QFont bold = window->font();
+    bold.setBold(true);
+    const QFontMetrics m(bold);
+    return m.horizontalAdvance(window->windowTitle()) + 6 * m.height();
+}
+
+void WidenToTitle(QWidget* window) {
+    if (window == nullptr) return;
+    const int widest = AvailableScreenArea(window).width();
+    int need = TitleBarWidth(window);
+    if (widest > 0) need = std::min(need, widest);
+    if (window->minimumWidth() < need) window->setMinimumWidth(need);
+}
+
+QRect AvailableScreenArea(const QWidget* widget) {
+    const QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+int TallestDialogHeight(const QWidget* widget) {
+    return AvailableScreenArea(widget).height() * 9 / 10;
+}
+
+void KeepOnScreen(QWidget* window) {
+    if (window == nullptr) return;
+    const QRect area = AvailableScreenArea(window);
+    if (area.isEmpty()) return;
+    // A window's position is that of its frame. Before the window is first shown the frame is
+    // not known: allow for a title bar.
+    QSize frame = window->frameGeometry().size();
+    if (frame == window->size())
+        frame.rheight() += window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const QPoint at = window->pos();
+    const int left = std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width()));
+    const int top = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height()));
+    if (left != at.x() || top != at.y()) window->move(left, top);
 }
 
 }  // namespace korvane::platform::dialogs

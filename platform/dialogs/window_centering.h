@@ -22,4 +22,19 @@ void CenterFormOnParent(QWidget* form, QRect parentTwips);
 // Top-left of a box centred on an owner rectangle, halves to even, not kept on the screen.
 QPoint CenteredBoxPosition(QRect owner, QSize box);
 
+// The width a window needs for its title bar to show its whole title: the title in the bold
+// form of the window's font, with room for the window's icon and buttons.
+int TitleBarWidth(const QWidget* window);
+// Makes a window that sizes itself by its layout at least as wide as its title needs (at
+// most the screen's width).
+void WidenToTitle(QWidget* window);
+
+// The available area of the screen the widget is on (the primary screen's when it has none).
+QRect AvailableScreenArea(const QWidget* widget);
+// The tallest a dialog may be: 90% of the available screen height.
+int TallestDialogHeight(const QWidget* widget);
+// Moves a window whose frame reaches out of the available screen area back inside it (its
+// top-left corner first, when it is larger than the area).
+void KeepOnScreen(QWidget* window);
+
 }  // namespace korvane::platform::dialogs

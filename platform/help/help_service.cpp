@@ -3,6 +3,7 @@
 #include "platform/help/help_service.h"
 
 #include <QApplication>
+#include <QShortcut>
 
 #include "platform/help/help_viewer.h"
 #include "platform/runtime/app_folders.h"
@@ -81,6 +82,13 @@ ScopedHelpService::~ScopedHelpService() { Exchange(previous_); }
 
 void ShowHelpForWindow(QWidget* owner, int32_t context) {
     CurrentHelpService().ShowTopic(owner, ApplicationHelpFile(), context);
+}
+
+void InstallHelpKey(QWidget* window, int32_t context) {
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), window);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, window,
+                     [window, context] { ShowHelpForWindow(window, context); });
 }
 
 }  // namespace korvane::platform::help

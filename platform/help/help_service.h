@@ -74,4 +74,7 @@ private:
 // The topic of the context number, owned by the given window (Help buttons of dialogs).
 void ShowHelpForWindow(QWidget* owner, int32_t context);
 
+// F1 anywhere in the window shows the topic of the context number, as its Help button does.
+void InstallHelpKey(QWidget* window, int32_t context);
+
 }  // namespace korvane::platform::help

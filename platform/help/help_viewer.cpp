@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/help/help_viewer.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,6 +119,11 @@ HelpViewerWindow* HelpViewerService::Open(const QString& helpFile) {
         w = new HelpViewerWindow(LoadHelpMap(helpFile));
         windows_[helpFile] = w;
     }
+    // While a modal dialog is up, a viewer of its own would be blocked by it and could not
+    // be read or closed: the viewer then belongs to the dialog, and goes with it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == w) modal = nullptr;
+    if (w->parentWidget() != modal) w->setParent(modal, w->windowFlags() | Qt::Window);
     w->show();
     w->raise();
     w->activateWindow();

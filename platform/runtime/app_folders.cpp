@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,30 @@ std::unique_ptr<QTemporaryDir>& TempSlot() {
     // Destroyed at exit, which removes the folder and its files.
     static std::unique_ptr<QTemporaryDir> slot;
     return slot;
+}
+
+// The value of XDG_DOCUMENTS_DIR as user-dirs.dirs writes it: a quoted path, absolute or
+// starting with "$HOME/". Empty when the file does not name one.
+QString DocumentsDirFromUserDirs() {
+    QString config = EnvPath("XDG_CONFIG_HOME");
+    if (config.isEmpty() || QDir::isRelativePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    QFile file(config + QStringLiteral("/user-dirs.dirs"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*XDG_DOCUMENTS_DIR\\s*=\\s*\"([^\"]*)\"\\s*$"));
+    QString found;
+    while (!file.atEnd()) {
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(file.readLine()).trimmed());
+        if (m.hasMatch()) found = m.captured(1);  // the last setting wins, as the shell reads it
+    }
+    return found;
+}
+
+QString ExpandHome(QString path) {
+    if (path == QLatin1String("$HOME") || path.startsWith(QLatin1String("$HOME/")))
+        path.replace(0, 5, QDir::homePath());
+    return path;
 }
 
 }  // namespace
@@ -79,6 +105,16 @@ bool FileExists(const QString& path) {
 bool FolderExists(const QString& path) {
     const QFileInfo info(path);
     return !path.isEmpty() && info.exists() && info.isDir();
+}
+
+QString UserDocumentsFolder() {
+    for (const QString& candidate :
+         {ExpandHome(DocumentsDirFromUserDirs()), ExpandHome(EnvPath("XDG_DOCUMENTS_DIR")),
+          QDir::homePath() + QStringLiteral("/Documents")}) {
+        if (candidate.isEmpty() || QDir::isRelativePath(candidate)) continue;
+        if (QFileInfo(candidate).isDir()) return AddTrailingSlash(QDir::cleanPath(candidate));
+    }
+    return AddTrailingSlash(QDir::homePath());
 }
 
 QString AddTrailingSlash(const QString& path) { return path.endsWith(u'/') ? path : path + u'/'; }

@@ -14,6 +14,11 @@ QString DefaultSettingsFolder();
 // The folder of the running program file, no trailing "/".
 QString ProgramFolder();
 
+// The user's documents folder, with a trailing "/": XDG_DOCUMENTS_DIR of the user's
+// user-dirs.dirs ($XDG_CONFIG_HOME, else ~/.config) or of the environment, else ~/Documents,
+// else the home folder; only a folder that exists counts. Read afresh at every call.
+QString UserDocumentsFolder();
+
 // A folder private to this process (mode 0700) under KORVANE_TEMP_DIR or the system
 // temporary folder, made on first use and removed at exit; ends with "/". Empty when it
 // cannot be made.

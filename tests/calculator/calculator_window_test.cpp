@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "calculator/calculator_routines.h"
+#include "platform/help/help_service.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
 #include "tests/support/qstring_printer.h"
@@ -137,6 +138,24 @@ TEST_F(CalculatorWindowUnit, ClosingAsksAndExportsOnYesOnly) {
             EXPECT_EQ(exported, QStringList{QStringLiteral("XYZ = error\r\n\r\n\r\n")});
         else
             EXPECT_TRUE(exported.isEmpty());
+    }
+}
+
+// F1 in the expression box (whose tip says to press it for the functions), on the list or
+// anywhere in the window, and the Help button, all show the calculator's topic.
+TEST_F(CalculatorWindowUnit, F1AndHelpShowTheCalculatorTopic) {
+    auto recorder = std::make_shared<platform::help::RecordingHelpService>();
+    platform::help::ScopedHelpService scope(recorder);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    Text1(*window)->setFocus();
+    QTest::keyClick(Text1(*window), Qt::Key_F1);
+    Button(*window, "Command1")->setFocus();
+    QTest::keyClick(Button(*window, "Command1"), Qt::Key_F1);
+    Button(*window, "Help")->click();
+    ASSERT_EQ(recorder->Calls().size(), 3u);
+    for (const auto& call : recorder->Calls()) {
+        EXPECT_EQ(call.context, kCalculatorHelpContext);
+        EXPECT_EQ(call.ownerAtCall, window.get());
     }
 }
 

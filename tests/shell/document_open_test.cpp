@@ -3,12 +3,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/document_open.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 #include "platform/runtime/locale_provider.h"
 #include "shell/document_save.h"
+#include "shell/document_windows.h"
 #include "tests/shell/document_test_support.h"
 
 namespace dlg = korvane::platform::dialogs;
@@ -287,6 +290,48 @@ TEST_F(DocumentOpenTest, OpenDialogReportsAMissingFileInCapitals) {
     ShowOpenFileDialog(nullptr);
     ASSERT_EQ(shell_.recent.size(), 1u);
     EXPECT_EQ(shell_.recent[0], folder() + "found.kvw");
+}
+
+// Each entry of the open and save dialogs, in the form the dialog shows it, lists a file of its
+// own type and no other: "Tabbed Text (*.tab)" lists data.tab, not vocab. The two Open dialogs
+// offer the .xlsx workbooks the program reads.
+TEST_F(DocumentOpenTest, EveryFileDialogEntryListsTheFilesOfItsOwnType) {
+    grid::Workbook book;
+    ASSERT_TRUE(grid::saveWorkbookFile(book, folder() + "trial.kvw").ok);
+    ASSERT_TRUE(OpenDocumentPath(folder() + "trial.kvw"));
+    dialogs_->QueueCancel();
+    ShowOpenFileDialog(nullptr);
+    dialogs_->QueueCancel();
+    OpenFileCommand();
+    dialogs_->QueueCancel();
+    EXPECT_FALSE(SaveDocumentAs());
+    ASSERT_EQ(dialogs_->Shown().size(), 3u);
+    static const QRegularExpression entry(QStringLiteral("^(.*) \\(([^()]*)\\)$"));
+    for (const dlg::FileDialogShown& shown : dialogs_->Shown()) {
+        const std::string title = shown.title.toStdString();
+        ASSERT_FALSE(shown.nameFilters.isEmpty()) << title;
+        for (const QString& filter : shown.nameFilters) {
+            const QRegularExpressionMatch m = entry.match(filter);
+            ASSERT_TRUE(m.hasMatch()) << title << ": " << filter.toStdString();
+            const QStringList patterns = m.captured(2).split(u' ');
+            const bool all = patterns == QStringList{QStringLiteral("*")} ||
+                             patterns == QStringList{QStringLiteral("*.*")};
+            if (all) continue;
+            for (const QString& pattern : patterns) {
+                EXPECT_TRUE(pattern.startsWith(QLatin1String("*.")))
+                    << title << ": " << filter.toStdString();
+                const QString extension = pattern.mid(2);
+                EXPECT_TRUE(QDir::match(patterns, QStringLiteral("data.") + extension))
+                    << title << ": " << filter.toStdString();
+                EXPECT_FALSE(QDir::match(patterns, QStringLiteral("data") + extension))
+                    << title << ": " << filter.toStdString();
+            }
+        }
+        if (shown.action == dlg::kFileDialogOpen) {
+            EXPECT_TRUE(shown.nameFilters.contains(QStringLiteral("Excel Workbooks (*.xlsx)")))
+                << title << ": " << shown.nameFilters.join(QStringLiteral(", ")).toStdString();
+        }
+    }
 }
 
 TEST_F(DocumentOpenTest, SecondWindowOnTheSameFileGetsANumberedCaption) {

@@ -10,6 +10,7 @@
 
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
+#include "platform/help/help_service.h"
 #include "report/report_form.h"
 #include "report/report_output.h"
 #include "report/report_table.h"
@@ -50,6 +51,20 @@ protected:
         return f ? f->Caption() : QString();
     }
 };
+
+// F1 shows the dialog's topic, wherever the focus is in it.
+TEST_F(OpeningDialogTest, F1ShowsTheDialogsTopic) {
+    auto recorder = std::make_shared<platform::help::RecordingHelpService>();
+    platform::help::ScopedHelpService scope(recorder);
+    Run([&](OpeningDialog* d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+        QTest::keyClick(d->List1(), Qt::Key_F1);
+        QTest::keyClick(d->NewWorkbookOption(), Qt::Key_F1);
+        EXPECT_TRUE(d->isVisible());  // the dialog stays
+    });
+    ASSERT_EQ(recorder->Calls().size(), 2u);
+    for (const auto& call : recorder->Calls()) EXPECT_EQ(call.context, 50100);
+}
 
 TEST_F(OpeningDialogTest, ListsRecentFilesFirstSelectedAndEnterOpensIt) {
     QStringList listed;

@@ -13,6 +13,7 @@
 #include "platform/dialogs/file_dialog.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/desktop_programs.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
 #include "services/settings_file.h"
@@ -37,8 +38,16 @@ protected:
         gr::ResetGraphState();
         dlg::FileDialogRequest() = {};
         rt::SetDecimalSymbol(".");
+        // A home of the test's own, with a documents folder, for the data folder's default.
+        ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(QDir(home_.path()).mkpath("Documents"));
+        qputenv("HOME", home_.path().toLocal8Bit());
     }
-    void TearDown() override { gr::ResetGraphState(); }
+    void TearDown() override {
+        qputenv("HOME", home_before_);
+        gr::ResetGraphState();
+    }
+    QString Documents() const { return home_.path() + "/Documents/"; }
     void Put(const QByteArray& text) {
         QFile f(sh::SettingsFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -50,6 +59,8 @@ protected:
     }
     rt::ScopedLocaleProvider locale_{rt::PointDecimalSymbols()};
     QTemporaryDir dir_;
+    QTemporaryDir home_;
+    QByteArray home_before_ = qgetenv("HOME");
 };
 
 TEST_F(SettingsTest, SettingsFileFollowsTheFolder) {
@@ -128,8 +139,25 @@ TEST_F(SettingsTest, FirstRunDefaultsWrittenOnceThenLoaded) {
     EXPECT_FLOAT_EQ(s.Page.PrintMarginLeft, 1.0f);
     EXPECT_FLOAT_EQ(s.Page.PageIndentHanging, 0.25f);
     EXPECT_TRUE(s.Meta.ExactMethods);
-    // The program folder's data folder does not exist here: the fallback is taken.
-    EXPECT_EQ(dlg::DataFolder(), rt::ProgramFolder() + "/Data/");
+    // The data folder starts as the user's documents folder, never the program's own.
+    EXPECT_EQ(Key("Paths", "Data"), Documents());
+    EXPECT_EQ(dlg::DataFolder(), Documents());
+}
+
+// A data folder the settings name is kept while it exists; one that is gone, or none named,
+// gives the documents folder.
+TEST_F(SettingsTest, DataFolderDefaultsToTheDocumentsFolder) {
+    const struct {
+        QByteArray stored;
+        QString expected;
+    } rows[] = {{"[Paths]\nData=" + dir_.path().toUtf8() + "/\n", dir_.path() + "/"},
+                {"[Paths]\nData=" + dir_.path().toUtf8() + "/gone/\n", Documents()},
+                {"[Paths]\n", Documents()}};
+    for (const auto& row : rows) {
+        Put(row.stored);
+        sh::LoadSettings();
+        EXPECT_EQ(dlg::DataFolder(), row.expected) << row.stored.toStdString();
+    }
 }
 
 TEST_F(SettingsTest, AFirstRunMarkerThatIsNoBooleanWritesNothing) {
@@ -212,7 +240,8 @@ TEST_F(SettingsTest, ASaveAfterTheFirstRunWritesThisFile) {
     QFile file(sh::SettingsFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // Lines end in CR LF.
-    const QString expected = QString::fromUtf8(R"([MainWindow]
+    const QString expected =
+        QString::fromUtf8(R"([MainWindow]
 R1=False
 State=2
 [KVCalc]
@@ -271,16 +300,16 @@ Path3=
 Caption4=
 Path4=
 [Paths]
-Data=<program>/data/
+Data=<documents>
 [Tools]
 Caption1=&Calculator
 CommandLine1=<program>/KorvaneCalculator
 Caption2=Korvane &Update
 CommandLine2=<program>/KorvaneUpdater
 Caption3=&Notepad
-CommandLine3=gedit
+CommandLine3=<editor>
 Caption4=&Wordpad
-CommandLine4=libreoffice --writer
+CommandLine4=<writer>
 [Graphics]
 TitleFont=Liberation Serif
 TitleSize=28
@@ -359,8 +388,11 @@ PageIndentLeft=0.25
 PageIndentHanging=0.25
 PageIndentRight=0
 )")
-                                 .replace(QStringLiteral("<program>"), rt::ProgramFolder())
-                                 .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+            .replace(QStringLiteral("<program>"), rt::ProgramFolder())
+            .replace(QStringLiteral("<documents>"), Documents())
+            .replace(QStringLiteral("<editor>"), rt::DefaultTextEditorCommand())
+            .replace(QStringLiteral("<writer>"), rt::DefaultWordProcessorCommand())
+            .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     EXPECT_EQ(file.readAll().toStdString(), expected.toStdString());
 }
 

@@ -57,6 +57,10 @@ TEST_F(StartupTest, InteractiveStartShowsTheOpeningDialogThenQuitsCleanly) {
     dlg::SetMainWindow(nullptr);
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
     Flush();
+    // The close-down's request to end the application, made again once its loop had ended,
+    // would end every later modal loop of this process at once: a loop of its own takes it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 
     EXPECT_EQ(code, 0);
     EXPECT_EQ(dialogTitle, QStringLiteral("Open or Create File"));

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 #include "platform/grid/workbook.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
+#include "services/settings.h"
 #include "services/settings_file.h"
 #include "tests/qt_test_app.h"
 
@@ -165,6 +167,34 @@ TEST_F(ToolsMenuTest, SpecialWordsAndCommandsRunWithoutAShell) {
     EXPECT_EQ(started_[3].program, "/usr/bin/Some-Updater");
     EXPECT_EQ(started_[3].arguments, QStringList({"--check"}));
     EXPECT_TRUE(messages_->Shown().empty());
+}
+
+// The first start's editor and word processor entries run on a system with none of the
+// listed programs: each opens a new, empty file of its type in the desktop's own program.
+TEST_F(ToolsMenuTest, DefaultEditorEntriesOpenANewFileOfTheirType) {
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir emptyPath;
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    ASSERT_TRUE(sh::WriteDefaultSettings());
+    qputenv("PATH", path);
+    sh::LoadToolsList();
+    ASSERT_EQ(sh::ToolsTable().size(), 5u);
+    EXPECT_EQ(sh::ToolsTable()[3].Caption, "&Notepad");
+    EXPECT_EQ(sh::ToolsTable()[4].Caption, "&Wordpad");
+    sh::RunTool(3);
+    sh::RunTool(4);
+    sh::RunTool(3);
+    EXPECT_TRUE(messages_->Shown().empty());
+    EXPECT_TRUE(started_.empty());
+    ASSERT_EQ(opened_.size(), 3u);
+    EXPECT_TRUE(opened_[0].endsWith(".txt")) << opened_[0].toStdString();
+    EXPECT_TRUE(opened_[1].endsWith(".odt")) << opened_[1].toStdString();
+    EXPECT_NE(opened_[0], opened_[2]);  // each a file of its own
+    for (const QString& file : opened_) {
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).size(), 0) << file.toStdString();
+        QFile::remove(file);
+    }
 }
 
 // The updater's entry is the one whose program is KorvaneUpdater, nothing else.

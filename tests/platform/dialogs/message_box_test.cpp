@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/help/help_service.h"
@@ -102,6 +104,45 @@ TEST_F(MessageBoxTest, InteractiveBoxCentresOnItsOwnerAndAnswersTheButton) {
     const QPoint centre = main_.frameGeometry().center();
     EXPECT_NEAR(boxFrame.center().x(), centre.x(), 1);
     EXPECT_NEAR(boxFrame.center().y(), centre.y(), 1);
+}
+
+// A message raised without an owner stands over the window the user works in (a calculator
+// window), not over the main window, which would come to the front and hide the cells it is
+// about; inside a modal dialog, over that dialog.
+TEST_F(MessageBoxTest, MessageWithoutOwnerStandsOverTheActiveWindow) {
+    main_.show();
+    QWidget calculator;
+    calculator.setWindowTitle("Counts");
+    calculator.setGeometry(QRect(500, 300, 360, 240));
+    calculator.show();
+    calculator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&calculator));
+    QWidget* parent = nullptr;
+    QRect boxFrame;
+    korvane::testing::WhenModalShown([&](QWidget* box) {
+        parent = box->parentWidget();
+        boxFrame = box->frameGeometry();
+        for (auto* b : box->findChildren<QPushButton*>())
+            if (b->text() == "OK") b->click();
+    });
+    EXPECT_EQ(dlg::ShowCenteredMessage("Error: invalid data input.", 16432), dlg::kResultOk);
+    EXPECT_EQ(parent, &calculator);
+    EXPECT_NEAR(boxFrame.center().x(), calculator.frameGeometry().center().x(), 1);
+    EXPECT_NEAR(boxFrame.center().y(), calculator.frameGeometry().center().y(), 1);
+
+    dlg::ScopedScriptedMessages script;
+    calculator.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&calculator));
+    dlg::ShowCenteredMessage("a", 48);
+    QDialog options(&calculator);
+    QTimer::singleShot(0, &options, [&] {
+        dlg::ShowCenteredMessage("b", 48);
+        options.reject();
+    });
+    options.exec();
+    ASSERT_EQ(script->Shown().size(), 2u);
+    EXPECT_EQ(script->Shown()[0].owner.data(), &calculator);
+    EXPECT_EQ(script->Shown()[1].owner.data(), &options);
 }
 
 TEST_F(MessageBoxTest, HelpButtonOpensTheTopicAndKeepsTheBox) {

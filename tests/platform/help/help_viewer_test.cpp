@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +12,13 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <set>
 
 #include "platform/help/help_map.h"
+#include "platform/help/help_service.h"
 #include "tests/qt_test_app.h"
 
 namespace help = korvane::platform::help;
@@ -51,9 +55,10 @@ TEST(HelpContent, EveryTopicPageExistsAndKnownContextsAreMapped) {
     ASSERT_FALSE(m.topics.empty());
     for (const auto& t : m.topics)
         EXPECT_TRUE(QFileInfo::exists(m.folder + t.page)) << t.page.toStdString();
-    // The method-selection topic of the Help menus and the colour dialog's topic.
-    EXPECT_NE(help::FindTopic(m, 120999), nullptr);
-    EXPECT_NE(help::FindTopic(m, 1509), nullptr);
+    // The method-selection topic of the Help menus, the colour dialog's topic and that of the
+    // font dialog's character-set message.
+    for (const int32_t context : {120999, 1509, 12897})
+        EXPECT_NE(help::FindTopic(m, context), nullptr) << context;
 }
 
 // Every page has a title, lies in the map (so the contents reach it), and links only to pages
@@ -110,6 +115,38 @@ TEST(HelpViewer, MissingHelpFileIsReportedInTheViewer) {
                     ->Page()
                     ->toPlainText()
                     .contains("Help not available"));
+}
+
+// Help asked for from a modal dialog (the opening dialog, an options window) can be read: the
+// viewer is not blocked by the dialog, so a click on its contents opens that topic; the
+// dialog's F1 asks for the dialog's topic.
+TEST(HelpViewer, ViewerOverAModalDialogTakesTheUsersClicks) {
+    korvane::testing::EnsureApp();
+    auto service = std::make_shared<help::HelpViewerService>();
+    help::ScopedHelpService scope(service);
+    help::SetApplicationHelpFile(kShippedMap);
+    QDialog dialog;
+    dialog.setWindowTitle("Open or Create File");
+    help::InstallHelpKey(&dialog, 50100);
+    int32_t keyed = -1, clicked = -1;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        if (help::HelpViewerWindow* w = service->Window(kShippedMap)) {
+            keyed = w->ShownContext();
+            QListWidget* contents = w->Contents();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            const QRect item = contents->visualItemRect(contents->item(0));
+            QTest::mouseClick(contents->viewport(), Qt::LeftButton, {}, item.center());
+            clicked = w->ShownContext();
+        }
+        dialog.reject();
+    });
+    dialog.exec();
+    help::SetApplicationHelpFile(QString());
+    EXPECT_EQ(keyed, 50100);
+    EXPECT_EQ(clicked, 0);  // the first entry of the contents, the welcome page
+    service->CloseAll();
 }
 
 }  // namespace

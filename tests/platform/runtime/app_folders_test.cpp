@@ -45,6 +45,35 @@ TEST(SettingsFolder, OverrideThenXdgThenHome) {
     EXPECT_EQ(rt::DefaultSettingsFolder(), QDir::homePath() + "/.config/Korvane");
 }
 
+// The documents folder as the desktop names it, then ~/Documents, then home; a named folder
+// that does not exist is passed over.
+TEST(DocumentsFolder, UserDirsThenDocumentsThenHome) {
+    EnvGuard a("HOME"), b("XDG_CONFIG_HOME"), c("XDG_DOCUMENTS_DIR");
+    QTemporaryDir home;
+    const QString h = home.path();
+    qputenv("HOME", h.toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    EXPECT_EQ(rt::UserDocumentsFolder(), h + "/");
+    ASSERT_TRUE(QDir(h).mkpath("Documents"));
+    EXPECT_EQ(rt::UserDocumentsFolder(), h + "/Documents/");
+    ASSERT_TRUE(QDir(h).mkpath(".config"));
+    const auto userDirs = [&](const QString& folder, const QByteArray& line) {
+        QFile f(folder + "/user-dirs.dirs");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" + line);
+    };
+    userDirs(h + "/.config", "XDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n");
+    EXPECT_EQ(rt::UserDocumentsFolder(), h + "/Documents/");  // Papiere does not exist
+    ASSERT_TRUE(QDir(h).mkpath("Papiere"));
+    EXPECT_EQ(rt::UserDocumentsFolder(), h + "/Papiere/");
+    // XDG_CONFIG_HOME holds the file when it is set; an absolute path stands as it is.
+    QTemporaryDir config, elsewhere;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    userDirs(config.path(), "XDG_DOCUMENTS_DIR=\"" + elsewhere.path().toLocal8Bit() + "\"\n");
+    EXPECT_EQ(rt::UserDocumentsFolder(), elsewhere.path() + "/");
+}
+
 TEST(PrivateTemp, OwnerOnlyFolderUnderTheOverride) {
     EnvGuard g("KORVANE_TEMP_DIR");
     QTemporaryDir base;

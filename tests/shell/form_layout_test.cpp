@@ -1,0 +1,205 @@
+// form_layout_test.cpp: the layout walk of the program's forms and options dialogs, in the
+// started program: the windows the opening, calculator and tools commands show, and every form,
+// options dialog and window that the workbook window's menus open on a selected block of data,
+// each at its first and at its smallest size. No caption, title, label or cell text is cut off,
+// no label lies over another or under an input, nothing reaches out of its frame, and no window
+// is taller than 90% of the screen or opens past its edges.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "calculator/calculator_window.h"
+#include "graphics/graphics_options_dialog.h"
+#include "platform/grid/grid_widget.h"
+#include "platform/grid/workbook.h"
+#include "tests/support/layout_faults.h"
+#include "tests/support/started_program.h"
+
+namespace korvane::shell {
+namespace {
+
+using korvane::testing::FlushEvents;
+
+// Forms whose faults the walk finds and that are still to be mended, by window title: their
+// faults are printed for the record and do not fail the walk. Every other window must be
+// free of faults.
+const char* const kStillToMend[] = {
+    // The options of the frames are wider than the frames; the window shrinks to nothing.
+    "Analysis of Variance ",
+    // Shrinks to nothing: no smallest size.
+    "Regression and Correlation",
+    // The Sample Size and Randomization options are wider than their frames.
+    "Comparision of means for paired or single sample t test",
+    "Comparision of means for unpaired two sample t test",
+    "Comparision of proportions for independent case control study",
+    "Comparision of proportions for independent cohort study",
+    "Comparision of proportions for matched case control study",
+    "Comparision of proportions for paired cohort study",
+    "Population survey",
+    "Survival times for two groups",
+    "Pearson's correlation",
+    "Randomize a series of numbers from x to y",
+    "Allocate intervention-control pairs",
+    "Allocate unpaired intervention-control groups",
+    "Allocate subjects in blocks",
+    // A series option below its frame, the series labels' caption under its list.
+    "Chart settings",
+};
+
+// The calculator windows of the Analysis menu come back 4 pixels larger at each opening
+// (their stored placement), until they reach past the screen: still to mend, their place on
+// the screen is not walked.
+bool GrowsAtEachOpening(const QWidget* w) { return w->objectName() == QLatin1String("Analysis"); }
+
+bool StillToMend(const QWidget* w) {
+    for (const char* t : kStillToMend)
+        if (w->windowTitle() == QString::fromUtf8(t)) return true;
+    return false;
+}
+
+class FormLayoutTest : public korvane::testing::StartedProgramTest {
+protected:
+    // The window's faults at its first size and at the smallest it takes, the first size
+    // restored; where is what the report names it by.
+    void Check(QWidget* w, const QString& where) {
+        // The walk's own closing of new windows, which runs while events are flushed, leaves
+        // a window that is being walked alone.
+        w->setProperty("korvaneWalked", true);
+        if (!w->isVisible()) w->show();
+        FlushEvents();
+        const QSize first = w->size();
+        for (const QSize size : {first, QSize(1, 1)}) {
+            w->resize(size);
+            FlushEvents();
+            QStringList faults = korvane::testing::LayoutFaults(*w);
+            if (size == first && !GrowsAtEachOpening(w))
+                faults << korvane::testing::ScreenFaults(*w);
+            const QString key = where + u'|' + QString::fromLatin1(w->metaObject()->className()) +
+                                u'|' + w->windowTitle();
+            if (faults.isEmpty() || !reported_.insert(key).second) continue;
+            const std::string text = where.toStdString() + ": \"" + w->windowTitle().toStdString() +
+                                     "\" at " + std::to_string(w->width()) + "x" +
+                                     std::to_string(w->height()) + ":\n  " +
+                                     faults.join(QStringLiteral("\n  ")).toStdString();
+            if (StillToMend(w))
+                std::printf("still to mend: %s\n", text.c_str());
+            else
+                ADD_FAILURE() << text;
+        }
+        w->resize(first);
+        ++checked_;
+    }
+
+    std::set<QString> reported_;
+    int checked_ = 0;
+};
+
+QString Clean(QString caption) {
+    caption = caption.section(u'\t', 0, 0);
+    caption.remove(u'&');
+    return caption;
+}
+
+void Leaves(QMenu* menu, const QString& prefix, std::vector<std::pair<QString, QAction*>>& out) {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled()) continue;
+        const QString path = prefix + u'/' + Clean(a->text());
+        if (a->menu())
+            Leaves(a->menu(), path, out);
+        else
+            out.emplace_back(path, a);
+    }
+}
+
+TEST_F(FormLayoutTest, OpeningCalculatorToolsAndGraphicsOptionsWindowsFit) {
+    OpeningDialog opening(main);
+    Check(&opening, QStringLiteral("opening dialog"));
+    calculator::CalculatorWindow calc({}, main);
+    Check(&calc, QStringLiteral("calculator"));
+    AppsDialog tools(main);
+    Check(&tools, QStringLiteral("Setup Tools"));
+    graphics::GraphicsOptionsForm graphics;
+    Check(&graphics, QStringLiteral("Graphics Options"));
+}
+
+// Every item of the workbook window's Analysis, Graphics and Data menus, run on a selected
+// block of three numeric columns under their headings: each form, options dialog and window it
+// shows is walked, then closed.
+TEST_F(FormLayoutTest, EveryFormAndOptionsDialogOfTheWorkbookMenusFits) {
+    worksheet::WorksheetForm* book = NewWorkbook();
+    ASSERT_NE(book, nullptr);
+    platform::grid::Workbook& data = book->book();
+    for (int32_t c = 1; c <= 3; ++c) {
+        data.setEntry(1, c, QStringLiteral("V%1").arg(c));
+        for (int32_t r = 2; r <= 11; ++r) data.setNumber(r, c, (r * 7 + c * 3) % 11 + c);
+    }
+    std::vector<std::pair<QString, QAction*>> items;
+    for (QAction* top : book->menuBar()->actions()) {
+        const QString name = Clean(top->text());
+        if (top->menu() && (name == QLatin1String("Analysis") ||
+                            name == QLatin1String("Graphics") || name == QLatin1String("Data")))
+            Leaves(top->menu(), name, items);
+    }
+    ASSERT_FALSE(items.empty());
+    QString current;
+    size_t calculatorsQueued = 0;
+    for (const auto& [path, action] : items) {
+        if (!action) continue;
+        current = path;
+        worksheet::workbookTable().CurrentWindowKind = 0;
+        book->activateWindow();
+        data.setSelection(1, 1, 11, 3);
+        if (options->PendingAnswers() == 0)
+            options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel,
+                           [&](launch::OptForm& f) { Check(&f, current); });
+        if (calculatorsQueued <= calculators->Shown().size()) {
+            calculators->Queue([&](QDialog* d) {
+                Check(d, current);
+                d->close();
+            });
+            calculatorsQueued = calculators->Shown().size() + 1;
+        }
+        std::vector<QPointer<QWidget>> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) before.emplace_back(w);
+        const auto isNew = [&before](QWidget* w) {
+            return w->isVisible() && !qobject_cast<QMenu*>(w) &&
+                   std::find(before.begin(), before.end(), w) == before.end();
+        };
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets()) {
+                if (!isNew(t) || t->property("korvaneWalked").toBool()) continue;
+                t->setProperty("korvaneWalked", true);
+                Check(t, current);
+                if (auto* d = qobject_cast<QDialog*>(t))
+                    d->reject();
+                else
+                    t->close();
+            }
+        });
+        closer.start();
+        action->trigger();
+        FlushEvents();
+        closer.stop();
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (isNew(t)) {
+                if (!t->property("korvaneWalked").toBool()) Check(t, current);
+                t->setProperty("korvaneWalked", false);
+                t->close();
+            }
+        FlushEvents();
+        worksheet::selectionScript().steps.clear();
+    }
+    EXPECT_GT(checked_, 20);
+}
+
+}  // namespace
+}  // namespace korvane::shell
