@@ -127,7 +127,9 @@ TEST_F(DocumentOpenTest, CsvIsImportedIntoAnUnnamedWorkbookWhoseFirstSaveAsks) {
 
 TEST_F(DocumentOpenTest, UnreadableWorkbookClosesItsWindowAndSaysWhy) {
     QDir().mkpath(folder() + "old.xls files");
-    const QString path = write("old.xls files/book.kvw", "not a workbook");
+    // Not a damaged workbook: a file of some other kind under the name, which only the
+    // spreadsheet application might read.
+    const QString path = write("old.xls files/book.kvw", "not a workbook of any kind");
     EXPECT_FALSE(OpenDocumentPath(path));
     EXPECT_EQ(openWorkbooks(), 0);
     ASSERT_EQ(messages_->Shown().size(), 1u);
@@ -138,7 +140,7 @@ TEST_F(DocumentOpenTest, UnreadableWorkbookClosesItsWindowAndSaysWhy) {
     EXPECT_EQ(messages_->Shown()[0].caption, "Reading Workbook File");
 
     messages_->ClearShown();
-    const QString plain = write("survey.kvw", "not a workbook");
+    const QString plain = write("survey.kvw", "not a workbook of any kind");
     EXPECT_FALSE(OpenDocumentPath(plain));
     EXPECT_EQ(messages_->Shown()[0].prompt, plain + " could not be read.");
 }
