@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -25,8 +26,9 @@ using metafile::windows1252ToChar;
 
 // A font no taller than a page, in half-points.
 constexpr int kMaxHalfPoints = kMaxPageTwips / 10;
-// \sl with \slmult gives lines in 240ths; more than this many lines' space per line is no
-// spacing a page can show.
+// \sl with \slmult gives lines in 240ths (a sign there means nothing: a negative multiple would
+// stack the lines upwards); more than this many lines' space per line is no spacing a page can
+// show.
 constexpr int kMaxLineMultiple = 10;
 constexpr int kMaxPictureScale = 1000;  // percent
 
@@ -313,7 +315,7 @@ private:
         b.setBottomMargin(twipsToUnits(p.sa));
         if (p.sl != 0) {
             if (p.slmult)
-                b.setLineHeight(std::min(p.sl, kMaxLineMultiple * 240) * 100.0 / 240.0,
+                b.setLineHeight(std::min(std::abs(p.sl), kMaxLineMultiple * 240) * 100.0 / 240.0,
                                 QTextBlockFormat::ProportionalHeight);
             else if (p.sl > 0)
                 b.setLineHeight(twipsToUnits(p.sl), QTextBlockFormat::MinimumHeight);

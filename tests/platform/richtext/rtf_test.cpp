@@ -395,6 +395,9 @@ TEST(RtfReader, SizesAndSpacingsAreKeptToAPage) {
         {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28360\\sl278804\\slmult1 first "
          "item\\par second\\par}",
          [](const QTextDocument& d) { return d.begin().blockFormat().lineHeight(); }, 1000},
+        // A negative multiple once gave lines a negative height (found by fuzzing).
+        {"{\\rtf1\\sl-9999999\\slmult1 x\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().lineHeight(); }, 1000},
         {"{\\rtf1\\fs28360 x\\par}",
          [](const QTextDocument& d) {
              return d.begin().begin().fragment().charFormat().fontPointSize();
