@@ -83,9 +83,11 @@ TEST_F(CommandLineTest, OpenFormsAndTheDataFolder) {
     // A double quote inside a name is part of it.
     const QString quoted = SaveBook(QStringLiteral("q\"x.kvw"), 9);
     ExecuteCommand(quoted);
+    EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 5);
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(), QStringLiteral("q\"x.kvw"));
     ExecuteCommand(QStringLiteral("FileOpen ") + quoted);
     EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 6);
-    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(), QStringLiteral("q\"x.kvw"));
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->book().number(2, 1), 9);
     EXPECT_TRUE(messages_->Shown().empty());
 
     // After a file named like the temporary conversion file, dialogs start in the data folder.

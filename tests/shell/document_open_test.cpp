@@ -164,6 +164,37 @@ TEST_F(DocumentOpenTest, DamagedNativeWorkbookGivesTheReadersReasonAndIsNotConve
               path + " could not be read.\r\nThe workbook file is damaged: the file is cut short.");
 }
 
+TEST_F(DocumentOpenTest, DamagedSpreadsheetWorkbooksGiveTheirReasonAndAreNotConverted) {
+    int calls = 0;
+    SetWorkbookConverter([&](const QString&, const QString&) {
+        ++calls;
+        return 0;
+    });
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } rows[] = {
+        {"empty.xlsx", QByteArray(), "The file is empty."},
+        {"cut.xlsx", "PK\x03\x04\x14",
+         "The file is not a spreadsheet workbook: it is no zip archive or it is damaged."},
+        {"torn.xlsx", "PK\x05\x06 torn",
+         "The spreadsheet workbook is damaged: it is no zip archive."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages_->ClearShown();
+        // An .xlsx file brings up the list of file types: the user takes the spreadsheet one.
+        shell_.fileTypeAnswers = {"1"};
+        const QString path = write(row.name, row.bytes);
+        EXPECT_FALSE(OpenDocumentPath(path));
+        EXPECT_EQ(openWorkbooks(), 0);
+        ASSERT_EQ(messages_->Shown().size(), 1u);
+        EXPECT_EQ(messages_->Shown()[0].prompt, path + " could not be read.\r\n" + row.reason);
+    }
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(DocumentOpenTest, EmptyAndBinaryTextFilesAreRefusedWithTheirReason) {
     // A comma-separated file goes through the import, a tabbed one through the grid's reader.
     const struct {

@@ -2,9 +2,7 @@
 // main() starts it: damaged workbooks refused at once with their reader's reason, a conversion
 // by the office suite that yields nothing, and a report whose spacing no page holds.
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <QDialog>
 #include <QFile>
-#include <QListWidget>
 #include <QTimer>
 
 #include "platform/grid/grid_files.h"
@@ -120,9 +118,6 @@ TEST_F(HostileInput, DamagedWorkbooksAreRefusedWithTheirReadersReasonAndNotConve
         {"records.xls", DamagedXls(),
          "The spreadsheet workbook is damaged: its records are malformed."},
         {"empty.xls", QByteArray(), "The file is empty."},
-        {"empty.xlsx", QByteArray(), "The file is empty."},
-        {"cut.xlsx", "PK\x03\x04\x14\x00",
-         "The file is not a spreadsheet workbook: it is no zip archive or it is damaged."},
         {"empty.csv", QByteArray(), "Error - empty.csv is empty. reading\r\n"},
     };
     const HangGuard guard("opening damaged workbooks");
@@ -130,12 +125,6 @@ TEST_F(HostileInput, DamagedWorkbooksAreRefusedWithTheirReadersReasonAndNotConve
         SCOPED_TRACE(c.name);
         messages->ClearShown();
         const QString path = Write(QString::fromLatin1(c.name), c.bytes);
-        // The open asks what an .xlsx file is: the user takes the spreadsheet workbook.
-        if (path.endsWith(QLatin1String(".xlsx")))
-            korvane::testing::WhenModalShown([](QWidget* w) {
-                if (auto* list = w->findChild<QListWidget*>()) list->setCurrentRow(1);
-                if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->accept();
-            });
         EXPECT_FALSE(files::OpenDocumentPath(path));
         FlushEvents();
         EXPECT_EQ(OpenWorkbooks(), 0);
