@@ -44,7 +44,8 @@ Lines ReadFile(const QString& path) {
         out.tooLarge = true;
         return out;
     }
-    QByteArray bytes = f.read(kMaxProfileFileBytes + 1);
+    // Read what the file holds, not a buffer of the limit's size for every read.
+    QByteArray bytes = f.read(f.isSequential() ? kMaxProfileFileBytes + 1 : f.size() + 1);
     if (bytes.size() > kMaxProfileFileBytes) {
         out.tooLarge = true;
         return out;
