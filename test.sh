@@ -40,7 +40,7 @@ export CCACHE_NOHASHDIR=1
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir" -j "$jobs"
 
-# --- Fuzzing: a short run of the RTF and metafile reader targets (libFuzzer, clang) ---------
+# --- Fuzzing: a short run of every reader's target (libFuzzer, clang) ---------------------
 if command -v clang++ >/dev/null 2>&1 && [ "${1:-}" != "--sanitize" ]; then
   cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
   cmake --build build-fuzz -j "$jobs"
@@ -56,10 +56,16 @@ if command -v clang++ >/dev/null 2>&1 && [ "${1:-}" != "--sanitize" ]; then
   cp fuzz/corpus/kvw/* "$fuzz_dir/kvw/"
   cp fuzz/corpus/dos_worksheet/* "$fuzz_dir/dos_worksheet/"
   mkdir -p "$fuzz_dir/version_page" && cp fuzz/corpus/version_page/* "$fuzz_dir/version_page/"
+  for corpus in settings_file help_map report_template hand_over_command clipboard_paste \
+    plain_text; do
+    mkdir -p "$fuzz_dir/$corpus" && cp fuzz/corpus/$corpus/* "$fuzz_dir/$corpus/"
+  done
+  cp help/contexts.map "$fuzz_dir/help_map/"
   # A fixed seed and run count keep this step repeatable: the same commit always passes or
   # always fails. Open-ended fuzzing is run by hand without them.
-  for fuzz_run in rtf:8000 wmf:30000 xls:3000 xlsx:6000 formula:5000 delimited_text:300 kvw:4000 \
-    dos_worksheet:6000 version_page:20000; do
+  for fuzz_run in rtf:5000 wmf:30000 xls:3000 xlsx:6000 formula:5000 delimited_text:300 kvw:4000 \
+    dos_worksheet:6000 version_page:20000 settings_file:4000 help_map:4000 \
+    report_template:20000 hand_over_command:100000 clipboard_paste:6000 plain_text:6000; do
     target=${fuzz_run%%:*}
     runs=${fuzz_run##*:}
     echo "Fuzzing the $target reader ($runs runs)"

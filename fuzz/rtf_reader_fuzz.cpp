@@ -28,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QTextDocument again;
     korvane::platform::richtext::readRtf(again, out);
     if (again.toPlainText() != doc.toPlainText()) std::abort();
+    // The report window lays the document out at its own width: a layout that does not end
+    // is caught by the per-input time limit.
+    doc.setTextWidth(600);
+    if (!(doc.size().height() >= 0)) std::abort();
     if (size < 4000) {
         QImage img(64, 64, QImage::Format_RGB32);
         QPainter p(&img);

@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/settings_file.h"
 
+#include <QSet>
 #include <charconv>
 #include <cmath>
 #include <string>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/locale_provider.h"
@@ -23,6 +25,7 @@ struct FileState {
     QString folder;
     bool folderSet = false;
     double measureUnit = 0;
+    QSet<QString> failedWrites;  // settings files whose failed write the user was told of
 };
 
 FileState& State() {
@@ -75,7 +78,22 @@ QString ReadIniKeyText(const QString& section, const QString& key, const QString
 }
 
 void WriteIniKeyText(const QString& section, const QString& key, const QString& text) {
-    platform::profile::WriteProfileString(SettingsFile(), section, key, text);
+    const QString file = SettingsFile();
+    if (platform::profile::WriteProfileString(file, section, key, text)) return;
+    // Settings are written key by key: one message says it for all of them.
+    if (State().failedWrites.contains(file)) return;
+    State().failedWrites.insert(file);
+    const QString prompt =
+        platform::profile::ProfileFileTooLarge(file)
+            ? QStringLiteral(
+                  "The settings file %1 is larger than %2 KB, which no settings file "
+                  "of Korvane is. It is left unchanged, and Korvane works with its "
+                  "default settings.")
+                  .arg(file)
+                  .arg(platform::profile::kMaxProfileFileBytes / 1024)
+            : QStringLiteral("The settings could not be saved in %1.").arg(file);
+    platform::dialogs::ShowCenteredMessage(prompt, platform::dialogs::kStyleOkExclamation,
+                                           QStringLiteral("Korvane Settings"));
 }
 
 std::optional<int32_t> IniToLong(const QString& text) { return rt::CLng(text); }

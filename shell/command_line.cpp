@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/command_line.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 #include "platform/instance/single_instance.h"
@@ -26,7 +28,20 @@ CommandHooks& Hooks() {
     return hooks;
 }
 
+// A command names its file from outside the program: one that is not there is said so, as a
+// file chosen in the open dialog is.
+void ReportMissingFile(const QString& path) {
+    QApplication::beep();
+    ClearBusyCursor();
+    dlg::ShowCenteredMessage(path + QStringLiteral(" is not available"), dlg::kStyleOkExclamation,
+                             QStringLiteral("File Open"));
+}
+
 void OpenPath(const QString& path) {
+    if (!rt::FileExists(path)) {
+        ReportMissingFile(path);
+        return;
+    }
     dlg::CurrentFilePath() = path;
     dlg::SplitChosenPath();
     OpenChosenDocument();
@@ -102,15 +117,18 @@ CommandOutcome ExecuteCommand(const QString& text) {
             break;
         }
         case CommandForm::BarePath: {
-            if (rt::FileExists(cmd.text)) {
-                OpenPath(cmd.text);
+            if (rt::FileExists(cmd.path)) {
+                OpenPath(cmd.path);
                 break;
             }
-            QString inData = cmd.text;
+            QString inData = cmd.path;
             const QString data = dlg::DataFolder();
             if (data.endsWith(u'/') && inData.startsWith(u'/')) inData.remove(0, 1);
             inData.prepend(data);
-            if (rt::FileExists(inData)) OpenPath(inData);
+            if (rt::FileExists(inData))
+                OpenPath(inData);
+            else
+                ReportMissingFile(cmd.path);
             break;
         }
         case CommandForm::Empty:

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
@@ -71,6 +72,12 @@ bool runImport(Importer importer) {
     return true;
 }
 
+bool hasCells(const grid::Workbook& book) {
+    for (int s = 1; s <= book.sheetCount(); ++s)
+        if (book.sheet(s).lastRow() > 0) return true;
+    return false;
+}
+
 bool newWindow(int16_t kind) { return worksheet::worksheetHost().NewDocumentWindow(kind); }
 
 }  // namespace
@@ -111,11 +118,22 @@ bool ReadWorkbookFile() {
     int32_t conversion = 0;
     // A file the grid recognised and refused keeps the grid's reason; a converter would only
     // hide it.
-    const bool refused = readError == grid::kReadErrorRefused;
+    bool refused = readError == grid::kReadErrorRefused;
     if (!read.ok && !refused && conversionWorthTrying(path)) {
         conversionPath = platform::runtime::PrivateTempDir() + QStringLiteral("~xl2xl5.tmp");
+        // The conversion takes seconds while the windows repaint (and a repaint of the new
+        // window ends the hourglass): the progress window says the program is busy meanwhile.
+        ShowProgress(QStringLiteral("Converting workbook"));
         conversion = ConvertWorkbookWithSpreadsheetApp(path, conversionPath);
+        ShowProgress(QString());
         if (conversion == 0) read = grid::readGridFile(form->book(), conversionPath, fileType);
+        // A file with something in it that converts to a workbook without a single cell was
+        // not understood: opening the empty workbook would invite saving it over the file.
+        if (conversion == 0 && read.ok && !hasCells(form->book()) && QFileInfo(path).size() > 0) {
+            read = grid::FileResult::failure(
+                QStringLiteral("The spreadsheet application found no cells in it."));
+            refused = true;
+        }
     }
     bool result = false;
     if (!read.ok || conversion != 0) {

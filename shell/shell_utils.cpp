@@ -21,22 +21,29 @@ QString PathAfterFirstBlank(const QString& text) {
     return text.mid(blank + 1);
 }
 
+// A path in one pair of double quotes, as a shortcut or a Windows command line gives it, loses
+// that pair; a quote anywhere else is a character of the file's name.
+QString Unquoted(const QString& text) {
+    if (text.size() > 2 && text.startsWith(u'"') && text.endsWith(u'"'))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
 }  // namespace
 
 // ---- Command line ---------------------------------------------------------------------
 
 ParsedCommand ParseCommandText(const QString& raw) {
     ParsedCommand out;
-    out.text = raw.trimmed();
-    if (out.text.size() > 2) out.text.remove(u'"');
+    out.text = Unquoted(raw.trimmed());
     if (out.text.isEmpty()) return out;
     const QString first = out.text.section(u' ', 0, 0);
     if (SameText(first, QStringLiteral("FileOpen"))) {
         out.form = CommandForm::FileOpen;
-        out.path = PathAfterFirstBlank(out.text);
+        out.path = Unquoted(PathAfterFirstBlank(out.text));
     } else if (SameText(first, QStringLiteral("FileConvert"))) {
         out.form = CommandForm::FileConvert;
-        out.path = PathAfterFirstBlank(out.text);
+        out.path = Unquoted(PathAfterFirstBlank(out.text));
     } else {
         out.form = CommandForm::BarePath;
         out.path = out.text;

@@ -18,12 +18,13 @@ enum class CommandForm { Empty, FileOpen, FileConvert, BarePath };
 
 struct ParsedCommand {
     CommandForm form = CommandForm::Empty;
-    QString text;  // trimmed, with double quotes removed when longer than 2 characters
+    QString text;  // trimmed, without one pair of double quotes around the whole
     QString path;  // the path to act on; empty when the command names none usable
 };
 
 // The command word counts only as the first word, in any letter case; the path of a command
-// is everything after its first blank, when more than 2 characters follow it.
+// is everything after its first blank, when more than 2 characters follow it. One pair of
+// double quotes around the text or around the path goes; every other character is kept.
 ParsedCommand ParseCommandText(const QString& raw);
 // The program's arguments as one command text.
 QString CommandLineText(const QStringList& arguments);

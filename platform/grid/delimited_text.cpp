@@ -571,6 +571,34 @@ FileResult writeFileAtomically(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
+namespace {
+
+bool named(const QString& path, const char* extension) {
+    return path.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
+}
+
+// A file that has the name of a workbook type the grid reads, but not its signature, is damaged
+// when nothing is left of it or what is left is the grid's own header with a broken signature;
+// anything else may be an older or foreign type that only the spreadsheet application reads.
+QString damagedWithoutSignature(const QString& path, const QByteArray& head, qint64 size) {
+    if (size == 0) return tr("The file is empty.");
+    if (named(path, ".kvw")) {
+        static const char kSignature[] = "KVWB";
+        int matching = 0;
+        for (int i = 0; i < 4 && i < head.size(); ++i) matching += head[i] == kSignature[i];
+        // After the signature: a 2-byte version and ten zero bytes.
+        const bool header = head.size() >= 16 && head.mid(6, 10) == QByteArray(10, '\0') &&
+                            head[4] != '\0' && head[5] == '\0';
+        if (size < 16 || matching >= 2 || header)
+            return tr("The workbook file is damaged: its signature is wrong or cut short.");
+    }
+    if (named(path, ".xlsx") && head.startsWith("PK"))
+        return tr("The spreadsheet workbook is damaged: it is no zip archive.");
+    return {};
+}
+
+}  // namespace
+
 FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType) {
     int32_t errorNumber = 0;
     return readGridFile(book, path, fileType, errorNumber);
@@ -584,12 +612,20 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
         errorNumber = file.exists() ? kReadErrorAccess : kReadErrorNotFound;
         return FileResult::failure(tr("Cannot open %1: %2").arg(path, file.errorString()));
     }
-    const QByteArray head = file.peek(8);
+    const QByteArray head = file.peek(16);
     auto understood = [&](FileResult r, int16_t type) {
         if (r.ok)
             fileType = type;
         else
             errorNumber = kReadErrorFormat;
+        return r;
+    };
+    // A spreadsheet workbook under its own name that its reader refused is damaged: the reason
+    // is the reader's, and no other program is asked to make something of it.
+    const bool ownName = named(path, ".xls") || named(path, ".xlsx") || named(path, ".kvw");
+    auto spreadsheet = [&](FileResult r, int16_t type) {
+        r = understood(std::move(r), type);
+        if (!r.ok && ownName) errorNumber = kReadErrorRefused;
         return r;
     };
     if (head.startsWith(QByteArrayLiteral("KVWB"))) {
@@ -607,7 +643,7 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
         int version = 0;
         FileResult r = readXlsFile(path, imported, version);
         if (r.ok) r = installImportedBook(book, std::move(imported));
-        return understood(r, version == 8 ? kFileXls8 : kFileXls5);
+        return spreadsheet(r, version == 8 ? kFileXls8 : kFileXls5);
     }
     if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
         file.close();
@@ -615,7 +651,12 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
         ImportedBook imported;
         FileResult r = readXlsxFile(path, imported);
         if (r.ok) r = installImportedBook(book, std::move(imported));
-        return understood(r, kFileXls8);
+        return spreadsheet(r, kFileXls8);
+    }
+    if (const QString damage = damagedWithoutSignature(path, head, file.size());
+        ownName && !damage.isEmpty()) {
+        errorNumber = kReadErrorRefused;
+        return FileResult::failure(damage);
     }
     if (path.endsWith(QLatin1String(".kvw"), Qt::CaseInsensitive))
         return understood(FileResult::failure(tr("The file is not a Korvane workbook.")), 0);

@@ -394,8 +394,9 @@ double roundDigits(double x, int digits) {
     return std::round(y) / scale;
 }
 
-// Nesting of eval calls on this thread, across the formulas of cells that read one another: a
-// column of cells each reading the next through a deep formula nests them all.
+// Nesting of eval calls on this thread. The recalculation computes the cells a formula reads
+// before the formula itself, so this counts the nesting inside one formula, not the length of
+// a chain of cells.
 thread_local int32_t t_evaluationDepth = 0;
 constexpr int32_t kMaxEvaluationDepth = 4 * kMaxFormulaDepth;
 // The stack the outermost eval may use below itself. The level count alone is not enough where

@@ -13,8 +13,9 @@ namespace korvane::platform::grid {
 inline constexpr int32_t kReadErrorNotFound = 53;
 inline constexpr int32_t kReadErrorAccess = 75;
 inline constexpr int32_t kReadErrorFormat = 321;
-// A file the grid recognised and refused for a reason of its own (a damaged native workbook, a
-// text file that is empty or not text): the reason is the message, and no conversion is tried.
+// A file the grid recognised and refused for a reason of its own (a damaged workbook or
+// spreadsheet file under its own name, a text file that is empty or not text): the reason is the
+// message, and no conversion is tried.
 inline constexpr int32_t kReadErrorRefused = 322;
 
 // readGridFile with the error number of a failure (0 on success).

@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
 
 #include "platform/grid/date_cells.h"
 #include "platform/grid/formula.h"
@@ -658,33 +661,43 @@ void Workbook::recalculate() {
     for (int si = 1; si <= sheetCount(); ++si) {
         Sheet& s = sheet(si);
         if (s.formulas().isEmpty()) continue;
+        // The rows of each column's formula cells, to find the ones a range reads.
+        std::map<int32_t, std::vector<int32_t>> formulaRows;
+        for (const auto& f : s.formulas()) formulaRows[f.column].push_back(f.row);
+        for (auto& [column, rows] : formulaRows) std::sort(rows.begin(), rows.end());
         // 0 not yet, 1 under way (a second visit is a cycle), 2 done.
         QHash<uint64_t, int> state;
         bool changed = false;
-        int depth = 0;
+        // The formula cells that a cell's formula reads.
+        auto dependencies = [&](const Sheet::FormulaCell& cell) {
+            std::vector<std::pair<int32_t, int32_t>> out;
+            if (!cell.node) return out;
+            for (const CellRange& r : formulaReferences(*cell.node)) {
+                for (auto c = formulaRows.lower_bound(r.column1);
+                     c != formulaRows.end() && c->first <= r.column2; ++c) {
+                    const std::vector<int32_t>& rows = c->second;
+                    for (auto row = std::lower_bound(rows.begin(), rows.end(), r.row1);
+                         row != rows.end() && *row <= r.row2; ++row)
+                        out.emplace_back(*row, c->first);
+                }
+            }
+            return out;
+        };
         std::function<void(int32_t, int32_t)> evaluate;
         CellReader read = [&](int32_t row, int32_t column) -> FormulaValue {
             if (!isValidCell(row, column)) return FormulaValue::fromError(FormulaError::Ref);
             if (s.isFormula(row, column)) {
                 const int st = state.value(cellKey(row, column));
                 if (st == 1) return FormulaValue::fromError(FormulaError::Circular);
-                if (st == 0) evaluate(row, column);
+                if (st == 0) evaluate(row, column);  // a read the references did not name
             }
             return valueOf(s.content(row, column));
         };
-        evaluate = [&](int32_t row, int32_t column) {
-            const uint64_t key = cellKey(row, column);
-            state.insert(key, 1);
-            FormulaValue v;
-            const auto it = s.formulas().constFind(key);
-            // Deep chains are evaluated in row order, so recursion stays shallow in practice;
-            // the cap turns a pathological chain into an error instead of a stack overflow.
-            if (it == s.formulas().constEnd() || !it->node || ++depth > 4000) {
-                v = FormulaValue::fromError(FormulaError::Ref);
-            } else {
-                v = evaluateFormula(*it->node, read);
-            }
-            if (it != s.formulas().constEnd()) --depth;
+        auto compute = [&](int32_t row, int32_t column) {
+            const auto it = s.formulas().constFind(cellKey(row, column));
+            FormulaValue v = it == s.formulas().constEnd() || !it->node
+                                 ? FormulaValue::fromError(FormulaError::Ref)
+                                 : evaluateFormula(*it->node, read);
             if (v.kind == ValueKind::Empty) v = FormulaValue::fromNumber(0);
             const CellContent before = s.content(row, column);
             if (before.kind != v.kind || before.number != v.number || before.text != v.text ||
@@ -692,7 +705,39 @@ void Workbook::recalculate() {
                 s.setFormulaResult(row, column, v.kind, v.number, v.text, v.error);
                 changed = true;
             }
-            state.insert(key, 2);
+        };
+        // Each cell is computed after the formula cells it reads, with a stack of its own in
+        // place of the call stack: a running total down a column is a chain as long as the
+        // column, far deeper than recursion could follow.
+        struct Pending {
+            int32_t row, column;
+            std::vector<std::pair<int32_t, int32_t>> reads;
+            size_t next = 0;
+        };
+        evaluate = [&](int32_t row, int32_t column) {
+            std::vector<Pending> stack;
+            auto enter = [&](int32_t r, int32_t c) {
+                const uint64_t key = cellKey(r, c);
+                state.insert(key, 1);
+                const auto it = s.formulas().constFind(key);
+                stack.push_back(Pending{r, c,
+                                        it == s.formulas().constEnd()
+                                            ? std::vector<std::pair<int32_t, int32_t>>{}
+                                            : dependencies(*it),
+                                        0});
+            };
+            enter(row, column);
+            while (!stack.empty()) {
+                Pending& top = stack.back();
+                if (top.next < top.reads.size()) {
+                    const auto [r, c] = top.reads[top.next++];
+                    if (state.value(cellKey(r, c)) == 0) enter(r, c);
+                    continue;
+                }
+                compute(top.row, top.column);
+                state.insert(cellKey(top.row, top.column), 2);
+                stack.pop_back();
+            }
         };
         std::vector<std::pair<int32_t, int32_t>> order;
         for (const auto& f : s.formulas()) order.emplace_back(f.row, f.column);

@@ -14,8 +14,11 @@ HelpMap LoadHelpMap(const QString& path) {
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return map;
     map.loaded = true;
     map.folder = QFileInfo(path).absolutePath() + u'/';
-    // A help map is a few kilobytes; a huge file is not one.
-    const QString text = QString::fromUtf8(f.read(4 * 1024 * 1024));
+    // A help map is a few kilobytes; a huge file is not one. What the file holds is read, not
+    // a buffer of the limit's size.
+    constexpr qint64 kLimit = 4 * 1024 * 1024;
+    const QString text =
+        QString::fromUtf8(f.read(f.isSequential() ? kLimit : std::min(f.size(), kLimit)));
     for (const QString& raw : text.split(u'\n')) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u'#')) continue;

@@ -15,12 +15,10 @@ namespace korvane::platform::profile {
 
 namespace {
 
-// Settings files larger than this are not ours; reading stops there rather than exhaust memory.
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
-
 struct Lines {
     std::vector<QString> lines;
     bool exists = false;
+    bool tooLarge = false;  // refused: neither read nor written
 };
 
 struct CacheState {
@@ -40,7 +38,18 @@ Lines ReadFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return out;
     out.exists = true;
-    QByteArray bytes = f.read(kMaxFileBytes);
+    // A file of another kind, or grown without bound: reading part of it and writing that part
+    // back would lose the rest, so it is left alone.
+    if (f.size() > kMaxProfileFileBytes) {
+        out.tooLarge = true;
+        return out;
+    }
+    // Read what the file holds, not a buffer of the limit's size for every read.
+    QByteArray bytes = f.read(f.isSequential() ? kMaxProfileFileBytes + 1 : f.size() + 1);
+    if (bytes.size() > kMaxProfileFileBytes) {
+        out.tooLarge = true;
+        return out;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -172,6 +181,8 @@ ScopedProfileCache::~ScopedProfileCache() {
 
 void ForgetCachedProfile(const QString& file) { Cache().files.erase(file); }
 
+bool ProfileFileTooLarge(const QString& file) { return Load(file).tooLarge; }
+
 int ProfileFileReads(const QString& file) {
     const auto it = Cache().reads.find(file);
     return it == Cache().reads.end() ? 0 : it->second;
@@ -193,6 +204,7 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value) {
     Lines l = Load(file);
+    if (l.tooLarge) return false;
     const QString entry = OneLine(key).trimmed() + u'=' + OneLine(value);
     const Span s = FindSection(l.lines, section);
     if (!s.found) {
@@ -211,6 +223,7 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
 
 bool DeleteProfileKey(const QString& file, const QString& section, const QString& key) {
     Lines l = Load(file);
+    if (l.tooLarge) return false;
     if (!l.exists) return true;
     const Span s = FindSection(l.lines, section);
     if (!s.found) return true;
@@ -222,6 +235,7 @@ bool DeleteProfileKey(const QString& file, const QString& section, const QString
 
 bool DeleteProfileSection(const QString& file, const QString& section) {
     Lines l = Load(file);
+    if (l.tooLarge) return false;
     if (!l.exists) return true;
     const Span s = FindSection(l.lines, section);
     if (!s.found) return true;

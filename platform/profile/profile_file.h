@@ -9,6 +9,10 @@
 
 namespace korvane::platform::profile {
 
+// A settings file is a few kilobytes. One larger than this is refused whole: reads give the
+// defaults and writes fail, and the file stays as it is.
+inline constexpr qint64 kMaxProfileFileBytes = 1024 * 1024;
+
 // Longest value a read returns (the old 512-character buffer less its terminating NUL).
 inline constexpr int kMaxValueLength = 511;
 
@@ -20,7 +24,7 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
 
 // Sets key in section to value, creating the file, the section (appended at the end) or the
 // key (after the section's last entry) as needed; every other line, comments included, stays.
-// The file is replaced atomically. False when the file cannot be written.
+// The file is replaced atomically. False when the file cannot be written or is too large.
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
 
@@ -42,6 +46,9 @@ public:
     ScopedProfileCache(const ScopedProfileCache&) = delete;
     ScopedProfileCache& operator=(const ScopedProfileCache&) = delete;
 };
+
+// True when the file exists and is larger than kMaxProfileFileBytes.
+bool ProfileFileTooLarge(const QString& file);
 
 // A file replaced by other means (a copy) is read afresh at its next use.
 void ForgetCachedProfile(const QString& file);

@@ -3,6 +3,7 @@
 #include "platform/richtext/rtf_format.h"
 
 #include <QTextCursor>
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::platform::richtext {
@@ -19,7 +20,14 @@ QSizeF RtfPicture::shownTwips() const {
         w = metafile ? picw * 1440.0 / 2540.0 : picw * 15.0;
         h = metafile ? pich * 1440.0 / 2540.0 : pich * 15.0;
     }
-    return QSizeF(std::max(0.0, w * scalex / 100.0), std::max(0.0, h * scaley / 100.0));
+    w = std::max(0.0, w * scalex / 100.0);
+    h = std::max(0.0, h * scaley / 100.0);
+    const double largest = std::max(w, h);
+    if (largest > kMaxPageTwips) {
+        w *= kMaxPageTwips / largest;
+        h *= kMaxPageTwips / largest;
+    }
+    return QSizeF(w, h);
 }
 
 bool isHidden(const QTextCharFormat& format) { return format.boolProperty(prop::kHidden); }

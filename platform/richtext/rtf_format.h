@@ -14,6 +14,9 @@ namespace korvane::platform::richtext {
 
 // Lengths in a document are device-independent pixels at 96 per inch: 15 twips each.
 inline constexpr double kTwipsPerDocumentUnit = 15.0;
+// The largest length a page can hold, 22 inches in twips: indents, spacing, line heights, table
+// widths and pictures are kept within it, as text layout slows to a halt on lengths far beyond.
+inline constexpr int kMaxPageTwips = 22 * 1440;
 inline double twipsToUnits(double twips) { return twips / kTwipsPerDocumentUnit; }
 int unitsToTwips(double units);
 
@@ -39,7 +42,7 @@ struct RtfPicture {
     int scalex = 100, scaley = 100;  // percent
     bool operator==(const RtfPicture&) const = default;
 
-    // The size the picture is shown at, in twips.
+    // The size the picture is shown at, in twips, reduced to a page's size at most.
     QSizeF shownTwips() const;
 };
 

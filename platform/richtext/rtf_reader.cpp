@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -22,6 +23,17 @@ namespace korvane::platform::richtext {
 namespace {
 
 using metafile::windows1252ToChar;
+
+// A font no taller than a page, in half-points.
+constexpr int kMaxHalfPoints = kMaxPageTwips / 10;
+// \sl with \slmult gives lines in 240ths (a sign there means nothing: a negative multiple would
+// stack the lines upwards); more than this many lines' space per line is no spacing a page can
+// show.
+constexpr int kMaxLineMultiple = 10;
+constexpr int kMaxPictureScale = 1000;  // percent
+
+// An indent or an exact line height: within a page's length either way.
+int pageLength(int twips) { return std::clamp(twips, -kMaxPageTwips, kMaxPageTwips); }
 
 struct CharState {
     int font = -1;  // font number; -1: the document's default font
@@ -303,7 +315,8 @@ private:
         b.setBottomMargin(twipsToUnits(p.sa));
         if (p.sl != 0) {
             if (p.slmult)
-                b.setLineHeight(p.sl * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+                b.setLineHeight(std::min(std::abs(p.sl), kMaxLineMultiple * 240) * 100.0 / 240.0,
+                                QTextBlockFormat::ProportionalHeight);
             else if (p.sl > 0)
                 b.setLineHeight(twipsToUnits(p.sl), QTextBlockFormat::MinimumHeight);
             else
@@ -702,17 +715,17 @@ private:
             picture_.kind = K::DeviceIndependentBitmap;
             pictureKnown_ = true;
         } else if (w == "picw")
-            picture_.picw = param;
+            picture_.picw = std::max(param, 0);
         else if (w == "pich")
-            picture_.pich = param;
+            picture_.pich = std::max(param, 0);
         else if (w == "picwgoal")
-            picture_.goalw = param;
+            picture_.goalw = std::clamp(param, 0, kMaxPageTwips);
         else if (w == "pichgoal")
-            picture_.goalh = param;
+            picture_.goalh = std::clamp(param, 0, kMaxPageTwips);
         else if (w == "picscalex")
-            picture_.scalex = hasParam ? param : 100;
+            picture_.scalex = hasParam ? std::clamp(param, 1, kMaxPictureScale) : 100;
         else if (w == "picscaley")
-            picture_.scaley = hasParam ? param : 100;
+            picture_.scaley = hasParam ? std::clamp(param, 1, kMaxPictureScale) : 100;
     }
 
     void textWord(const QByteArray& w, bool hasParam, int param) {
@@ -829,7 +842,7 @@ private:
             return;
         }
         if (w == "fs") {
-            ch.fs = hasParam ? std::clamp(param, 1, 3276) : 24;
+            ch.fs = hasParam ? std::clamp(param, 1, kMaxHalfPoints) : 24;
             return;
         }
         if (w == "cf") {
@@ -841,11 +854,11 @@ private:
             return;
         }
         if (w == "up") {
-            ch.offset = hasParam ? param : 6;
+            ch.offset = hasParam ? std::clamp(param, -kMaxHalfPoints, kMaxHalfPoints) : 6;
             return;
         }
         if (w == "dn") {
-            ch.offset = -(hasParam ? param : 6);
+            ch.offset = -(hasParam ? std::clamp(param, -kMaxHalfPoints, kMaxHalfPoints) : 6);
             return;
         }
         if (w == "super") {
@@ -889,27 +902,27 @@ private:
             return;
         }
         if (w == "li") {
-            p.li = param;
+            p.li = pageLength(param);
             return;
         }
         if (w == "ri") {
-            p.ri = param;
+            p.ri = pageLength(param);
             return;
         }
         if (w == "fi") {
-            p.fi = param;
+            p.fi = pageLength(param);
             return;
         }
         if (w == "sb") {
-            p.sb = param;
+            p.sb = std::clamp(param, 0, kMaxPageTwips);
             return;
         }
         if (w == "sa") {
-            p.sa = param;
+            p.sa = std::clamp(param, 0, kMaxPageTwips);
             return;
         }
         if (w == "sl") {
-            p.sl = param;
+            p.sl = pageLength(param);
             return;
         }
         if (w == "slmult") {
@@ -930,7 +943,8 @@ private:
         }
         if (w == "tx" || w == "tb") {
             if (p.tabs.size() < 64) {
-                QTextOption::Tab tab(twipsToUnits(param), p.nextTabType);
+                QTextOption::Tab tab(twipsToUnits(std::clamp(param, 0, kMaxPageTwips)),
+                                     p.nextTabType);
                 if (p.nextTabType == QTextOption::DelimiterTab) tab.delimiter = QLatin1Char('.');
                 p.tabs.push_back(tab);
             }
@@ -952,7 +966,8 @@ private:
         }
         if (w == "cellx") {
             if (cellx_.size() < 63)
-                cellx_.push_back(std::max(param, cellx_.empty() ? 1 : cellx_.back() + 1));
+                cellx_.push_back(std::max(std::clamp(param, 1, kMaxPageTwips),
+                                          cellx_.empty() ? 1 : cellx_.back() + 1));
             return;
         }
         if (w.startsWith("clbrdr") || w.startsWith("trbrdr")) {

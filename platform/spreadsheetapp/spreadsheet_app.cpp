@@ -5,12 +5,15 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <csignal>
 
@@ -21,6 +24,20 @@ namespace korvane::platform::spreadsheetapp {
 namespace {
 
 QString converterProgram() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+
+// A conversion takes seconds: the program's windows go on repainting while it runs, and input
+// waits until it is over, so nothing the user does starts in the middle of it.
+bool waitForConverter(QProcess& process, int timeoutMs) {
+    if (QCoreApplication::instance() == nullptr) return process.waitForFinished(timeoutMs);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return process.state() == QProcess::NotRunning;
+}
 
 }  // namespace
 
@@ -64,7 +81,7 @@ int32_t ConvertToWorkbook(const QString& sourcePath, const QString& targetPath, 
     process.start(program, arguments);
     if (!process.waitForStarted(30000)) return kAppNotAvailable;
     const auto group = static_cast<pid_t>(process.processId());
-    const bool finished = process.waitForFinished(timeoutMs);
+    const bool finished = waitForConverter(process, timeoutMs);
     ::kill(-group, SIGKILL);
     if (!finished) {
         process.waitForFinished(5000);

@@ -63,10 +63,31 @@ TEST_F(CommandLineTest, OpenFormsAndTheDataFolder) {
 
     ExecuteCommand(QStringLiteral("fileopen ") + spaced);
     EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 4);
-    // Two characters after the blank open nothing; a missing bare path is ignored silently.
+    // Two characters after the blank open nothing.
     ExecuteCommand(QStringLiteral("FileOpen ab"));
-    ExecuteCommand(Path(QStringLiteral("missing.kvw")));
+    EXPECT_TRUE(messages_->Shown().empty());
+    // A file that is not there is said to be missing, under the name as given.
+    for (const QString& command :
+         {Path(QStringLiteral("missing.kvw")), QStringLiteral("FileOpen ") + Path("gone.rtf")}) {
+        SCOPED_TRACE(command.toStdString());
+        messages_->ClearShown();
+        ExecuteCommand(command);
+        ASSERT_EQ(messages_->Shown().size(), 1u);
+        EXPECT_EQ(messages_->Shown()[0].prompt,
+                  command.section(u' ', -1) + QStringLiteral(" is not available"));
+        EXPECT_EQ(messages_->Shown()[0].caption, QStringLiteral("File Open"));
+    }
     EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 4);
+    messages_->ClearShown();
+
+    // A double quote inside a name is part of it.
+    const QString quoted = SaveBook(QStringLiteral("q\"x.kvw"), 9);
+    ExecuteCommand(quoted);
+    EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 5);
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(), QStringLiteral("q\"x.kvw"));
+    ExecuteCommand(QStringLiteral("FileOpen ") + quoted);
+    EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 6);
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->book().number(2, 1), 9);
     EXPECT_TRUE(messages_->Shown().empty());
 
     // After a file named like the temporary conversion file, dialogs start in the data folder.
@@ -113,7 +134,6 @@ TEST_F(CommandLineTest, ProgramConvertsWithoutAWindowAndExits) {
 }
 
 TEST_F(CommandLineTest, SecondStartHandsItsPathToTheRunningInstance) {
-    const QString path = SaveBook(QStringLiteral("handed over.kvw"), 11);
     QTemporaryDir runtime;
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     const QString socket = runtime.filePath(QStringLiteral("Korvane-KorvaneDDE"));
@@ -121,22 +141,32 @@ TEST_F(CommandLineTest, SecondStartHandsItsPathToTheRunningInstance) {
     std::unique_ptr<platform::instance::InstanceServer> server(
         StartInstanceServer(socket, nullptr, nullptr));
     ASSERT_NE(server, nullptr);
-
-    QProcess second;
-    second.setProcessEnvironment(ProgramEnvironment(runtime.path()));
-    QEventLoop loop;
-    QObject::connect(&second, &QProcess::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    second.start(Program(), {path});
-    loop.exec();
-    ASSERT_EQ(second.state(), QProcess::NotRunning);
-    EXPECT_EQ(second.exitCode(), 0);
-    Flush();
-    ASSERT_EQ(worksheet::workbookTable().OpenWorkbookCount, 1);
-    worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->Caption(), QStringLiteral("handed over.kvw"));
-    EXPECT_EQ(form->book().number(2, 1), 11);
+    // Each start hands over its path, every character of it, and the instance opens it.
+    const struct {
+        const char* name;
+        double value;
+    } starts[] = {{"handed over.kvw", 11}, {"q\"x.kvw", 12}, {"it's \"quoted\".kvw", 13}};
+    int opened = 0;
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        const QString path = SaveBook(QString::fromUtf8(start.name), start.value);
+        QProcess second;
+        second.setProcessEnvironment(ProgramEnvironment(runtime.path()));
+        QEventLoop loop;
+        QObject::connect(&second, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        second.start(Program(), {path});
+        loop.exec();
+        ASSERT_EQ(second.state(), QProcess::NotRunning);
+        EXPECT_EQ(second.exitCode(), 0);
+        Flush();
+        ASSERT_EQ(worksheet::workbookTable().OpenWorkbookCount, ++opened);
+        worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Caption(), QString::fromUtf8(start.name));
+        EXPECT_EQ(form->book().number(2, 1), start.value);
+    }
+    EXPECT_TRUE(messages_->Shown().empty());
 }
 
 TEST_F(CommandLineTest, SecondStartWithADeadSocketRunsOnItsOwn) {

@@ -130,7 +130,9 @@ TEST_F(DocumentOpenTest, CsvIsImportedIntoAnUnnamedWorkbookWhoseFirstSaveAsks) {
 
 TEST_F(DocumentOpenTest, UnreadableWorkbookClosesItsWindowAndSaysWhy) {
     QDir().mkpath(folder() + "old.xls files");
-    const QString path = write("old.xls files/book.kvw", "not a workbook");
+    // Not a damaged workbook: a file of some other kind under the name, which only the
+    // spreadsheet application might read.
+    const QString path = write("old.xls files/book.kvw", "not a workbook of any kind");
     EXPECT_FALSE(OpenDocumentPath(path));
     EXPECT_EQ(openWorkbooks(), 0);
     ASSERT_EQ(messages_->Shown().size(), 1u);
@@ -141,7 +143,7 @@ TEST_F(DocumentOpenTest, UnreadableWorkbookClosesItsWindowAndSaysWhy) {
     EXPECT_EQ(messages_->Shown()[0].caption, "Reading Workbook File");
 
     messages_->ClearShown();
-    const QString plain = write("survey.kvw", "not a workbook");
+    const QString plain = write("survey.kvw", "not a workbook of any kind");
     EXPECT_FALSE(OpenDocumentPath(plain));
     EXPECT_EQ(messages_->Shown()[0].prompt, plain + " could not be read.");
 }
@@ -163,6 +165,37 @@ TEST_F(DocumentOpenTest, DamagedNativeWorkbookGivesTheReadersReasonAndIsNotConve
     ASSERT_EQ(messages_->Shown().size(), 1u);
     EXPECT_EQ(messages_->Shown()[0].prompt,
               path + " could not be read.\r\nThe workbook file is damaged: the file is cut short.");
+}
+
+TEST_F(DocumentOpenTest, DamagedSpreadsheetWorkbooksGiveTheirReasonAndAreNotConverted) {
+    int calls = 0;
+    SetWorkbookConverter([&](const QString&, const QString&) {
+        ++calls;
+        return 0;
+    });
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    } rows[] = {
+        {"empty.xlsx", QByteArray(), "The file is empty."},
+        {"cut.xlsx", "PK\x03\x04\x14",
+         "The file is not a spreadsheet workbook: it is no zip archive or it is damaged."},
+        {"torn.xlsx", "PK\x05\x06 torn",
+         "The spreadsheet workbook is damaged: it is no zip archive."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages_->ClearShown();
+        // An .xlsx file brings up the list of file types: the user takes the spreadsheet one.
+        shell_.fileTypeAnswers = {"1"};
+        const QString path = write(row.name, row.bytes);
+        EXPECT_FALSE(OpenDocumentPath(path));
+        EXPECT_EQ(openWorkbooks(), 0);
+        ASSERT_EQ(messages_->Shown().size(), 1u);
+        EXPECT_EQ(messages_->Shown()[0].prompt, path + " could not be read.\r\n" + row.reason);
+    }
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(DocumentOpenTest, EmptyAndBinaryTextFilesAreRefusedWithTheirReason) {

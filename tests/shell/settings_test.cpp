@@ -11,6 +11,7 @@
 
 #include "graphics/graph_state.h"
 #include "platform/dialogs/file_dialog.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/desktop_programs.h"
@@ -158,6 +159,39 @@ TEST_F(SettingsTest, DataFolderDefaultsToTheDocumentsFolder) {
         sh::LoadSettings();
         EXPECT_EQ(dlg::DataFolder(), row.expected) << row.stored.toStdString();
     }
+}
+
+// A settings file far larger than any the program writes is not cut down to what was read: it
+// stays as it is, and the user is told once, however many keys fail.
+TEST_F(SettingsTest, OversizedSettingsFileIsKeptAndReportedOnce) {
+    QByteArray big = "[Analyses]\r\nDecimalPlaces=9\r\n";
+    big += QByteArray(korvane::platform::profile::kMaxProfileFileBytes, ';') + "\r\n";
+    Put(big);
+    dlg::ScopedScriptedMessages messages;
+    sh::WriteDefaultSettings();
+    sh::LoadSettings();
+    sh::SaveSettings();
+    sh::SaveSettings();
+    QFile f(sh::SettingsFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == big);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "The settings file " + sh::SettingsFile() +
+                  " is larger than 1024 KB, which no settings file of Korvane is. It is left "
+                  "unchanged, and Korvane works with its default settings.");
+    EXPECT_EQ(messages->Shown()[0].caption, "Korvane Settings");
+}
+
+TEST_F(SettingsTest, FailedSettingsWriteIsReportedOnce) {
+    // The settings file's place is taken by a folder: no write can succeed.
+    ASSERT_TRUE(QDir().mkpath(sh::SettingsFile()));
+    dlg::ScopedScriptedMessages messages;
+    sh::SaveSettings();
+    sh::SaveSettings();
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "The settings could not be saved in " + sh::SettingsFile() + ".");
 }
 
 TEST_F(SettingsTest, AFirstRunMarkerThatIsNoBooleanWritesNothing) {

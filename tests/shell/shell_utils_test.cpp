@@ -15,11 +15,17 @@ TEST(CommandText, FormsAndPaths) {
         const char* path;
     };
     const Case cases[] = {
-        // Quotes go when more than 2 characters remain, so a quoted path with blanks opens.
+        // A pair of quotes around a path goes when more than 2 characters remain, so a quoted
+        // path with blanks opens.
         {"  \"/data/my trial.kvw\"  ", CommandForm::BarePath, "/data/my trial.kvw"},
         {"\"a", CommandForm::BarePath, "\"a"},
         {"fileopen /d/x.kvw", CommandForm::FileOpen, "/d/x.kvw"},
         {"FILEOPEN \"/d/a b.kvw\"", CommandForm::FileOpen, "/d/a b.kvw"},
+        // A quote inside a name is a character of it.
+        {"q\"x.kvw", CommandForm::BarePath, "q\"x.kvw"},
+        {"FileOpen /d/q\"x.kvw", CommandForm::FileOpen, "/d/q\"x.kvw"},
+        {"\"FileOpen /d/a\"b.kvw\"", CommandForm::FileOpen, "/d/a\"b.kvw"},
+        {"FileConvert \"/d/\"s\".kvw\"", CommandForm::FileConvert, "/d/\"s\".kvw"},
         // Two characters after the blank open nothing; three open those three.
         {"FileOpen ab", CommandForm::FileOpen, ""},
         {"FileOpen abc", CommandForm::FileOpen, "abc"},

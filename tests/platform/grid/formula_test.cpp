@@ -192,9 +192,9 @@ TEST(Formula, DeepFormulasInFilesLoadAsErrors) {
     EXPECT_EQ(loaded.number(1, 2), 2);
 }
 
-TEST(Formula, DeepChainsAcrossCellsStayBounded) {
-    // Each cell reads the one below it through many negations, so evaluating the first cell
-    // nests every formula of the column inside one another.
+TEST(Formula, DeepFormulasAlongAChainCompute) {
+    // Each cell reads the one below it through many negations: the nesting of one formula
+    // stays within its limit, and the chain of cells is no nesting at all.
     const int rows = 400;
     const QString negations = repeated("-", 100);
     QString text;
@@ -202,9 +202,39 @@ TEST(Formula, DeepChainsAcrossCellsStayBounded) {
     text += "7\t=A1\n";
     Workbook book;
     ASSERT_TRUE(loadDelimitedText(book, text, u'\t').ok);
-    // Too deep to follow to the end: an error, not a crash.
-    EXPECT_EQ(book.cellType(1, 1), kTypeFormulaError);
-    EXPECT_EQ(book.cellType(rows, 2), kTypeFormulaError);
-    // The cells near the number are within reach: 100 negations cancel out.
+    // 100 negations cancel out all the way up.
+    EXPECT_EQ(book.number(1, 1), 7);
+    EXPECT_EQ(book.number(rows, 2), 7);
     EXPECT_EQ(book.number(rows - 1, 1), 7);
+}
+
+// A running total read upwards: each cell is the one below plus 1, down to a constant, and a
+// sum over the whole chain beside it.
+TEST(Formula, LongChainsOfCellsComputeAndCyclesGiveTheErrorValue) {
+    for (const int rows : {600, 10000, 100000}) {
+        SCOPED_TRACE(rows);
+        QString text;
+        text.reserve(rows * 16);
+        for (int r = 1; r < rows; ++r) text += "\t=B" + QString::number(r + 1) + "+1\n";
+        text += "=SUM(B1:B" + QString::number(rows) + ")\t0\n";
+        Workbook book;
+        ASSERT_TRUE(loadDelimitedText(book, text, u'\t').ok);
+        EXPECT_EQ(book.number(1, 2), rows - 1);
+        EXPECT_EQ(book.number(rows / 2, 2), rows - rows / 2);
+        EXPECT_EQ(book.number(rows - 1, 2), 1);
+        EXPECT_EQ(book.number(rows, 1), double(rows) * (rows - 1) / 2);
+    }
+    // The same chain closed into a ring: every cell of it is the error value.
+    const int ring = 10000;
+    QString text;
+    for (int r = 1; r <= ring; ++r) text += "\t=B" + QString::number(r % ring + 1) + "+1\n";
+    Workbook book;
+    ASSERT_TRUE(loadDelimitedText(book, text, u'\t').ok);
+    for (const int row : {1, ring / 2, ring}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(book.cellType(row, 2), kTypeFormulaError);
+    }
+    // Opening the ring at one cell lets the whole chain compute again.
+    ASSERT_TRUE(book.setEntry(ring, 2, "5"));
+    EXPECT_EQ(book.number(1, 2), 5 + ring - 1);
 }

@@ -315,6 +315,17 @@ TEST(DelimitedText, FilesRoundTripThroughTheGrid) {
     EXPECT_EQ(read.formattedText(2, 1), QString::fromUtf8("Müller"));
 }
 
+TEST(DelimitedText, TextThatLooksLikeAFormulaIsExportedAsItStands) {
+    // Text cells are data: no mark is put in front of them, whatever another program might make
+    // of the first character.
+    const QString texts[] = {"=cmd|' /C calc'!A0", "+1", "-x", "@SUM(A1)"};
+    Workbook book;
+    for (int r = 0; r < 4; ++r) ASSERT_TRUE(book.setText(r + 1, 1, texts[r]));
+    const QString csv = delimitedText(book, u',', false);
+    EXPECT_EQ(csv, "=cmd|' /C calc'!A0\r\n+1\r\n-x\r\n@SUM(A1)\r\n");
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(book.text(r + 1, 1), texts[r]);
+}
+
 namespace {
 
 QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {

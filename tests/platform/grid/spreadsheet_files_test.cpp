@@ -262,19 +262,25 @@ TEST(SpreadsheetFiles, DamagedFilesGiveAClearErrorAndLeaveTheWorkbookAlone) {
     for (qsizetype k = 512; k < flipped.size(); k += 7) flipped[k] = char(flipped[k] ^ 0x5A);
     QByteArray bogusDirectory = xls;
     qToLittleEndian<uint32_t>(0x7FFFFFF0, bogusDirectory.data() + 48);
+    // A damaged file under its own type's name is refused for good: its reader's reason is
+    // the answer, and no other program is asked. Under another name, or with content of no
+    // type the grid reads, the spreadsheet application may still be tried.
     const struct {
         const char* name;
         QByteArray bytes;
+        int32_t number;
     } cases[] = {
-        {"cut.xls", xls.left(xls.size() / 2)},
-        {"header_only.xls", xls.left(512)},
-        {"flipped.xls", flipped},
-        {"bad_directory.xls", bogusDirectory},
-        {"cut.xlsx", xlsx.left(xlsx.size() / 2)},
-        {"zip_head.xlsx", QByteArray("PK\x03\x04garbage", 11)},
-        {"bad_string_index.xlsx", readAll(kFixtures + "bad_string_index.xlsx")},
-        {"missing_sheet.xlsx", readAll(kFixtures + "missing_sheet.xlsx")},
-        {"not_a_zip.xlsx", QByteArray("Name\tWeight\n")},
+        {"cut.xls", xls.left(xls.size() / 2), kReadErrorRefused},
+        {"header_only.xls", xls.left(512), kReadErrorRefused},
+        {"flipped.xls", flipped, kReadErrorRefused},
+        {"bad_directory.xls", bogusDirectory, kReadErrorRefused},
+        {"cut.xlsx", xlsx.left(xlsx.size() / 2), kReadErrorRefused},
+        {"zip_head.xlsx", QByteArray("PK\x03\x04garbage", 11), kReadErrorRefused},
+        {"bad_string_index.xlsx", readAll(kFixtures + "bad_string_index.xlsx"), kReadErrorRefused},
+        {"missing_sheet.xlsx", readAll(kFixtures + "missing_sheet.xlsx"), kReadErrorRefused},
+        {"not_a_zip.xlsx", QByteArray("Name\tWeight\n"), kReadErrorFormat},
+        {"cut.wk4", xls.left(xls.size() / 2), kReadErrorFormat},
+        {"zip_head.ods", QByteArray("PK\x03\x04garbage", 11), kReadErrorFormat},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +294,7 @@ TEST(SpreadsheetFiles, DamagedFilesGiveAClearErrorAndLeaveTheWorkbookAlone) {
         const FileResult r = readGridFile(book, path, type, number);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.isEmpty());
-        EXPECT_EQ(number, kReadErrorFormat) << r.error.toStdString();
+        EXPECT_EQ(number, c.number) << r.error.toStdString();
         EXPECT_EQ(type, -7);
         EXPECT_EQ(book.sheetCount(), 1);
         EXPECT_EQ(book.entry(1, 1), "kept");

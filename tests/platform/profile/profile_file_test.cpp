@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace pf = korvane::platform::profile;
 
@@ -93,6 +94,29 @@ TEST_F(ProfileTest, UnwritablePlaceFailsWithoutHarm) {
     EXPECT_EQ(Bytes(), QByteArray("[A]\r\nk=1\r\n"));
     // The target itself a folder.
     EXPECT_FALSE(pf::WriteProfileString(dir_.path(), "A", "k", "2"));
+}
+
+TEST_F(ProfileTest, FileAboveTheSizeLimitIsNeitherReadNorChanged) {
+    QByteArray big = "[A]\r\nk=1\r\n";
+    big += QByteArray(pf::kMaxProfileFileBytes, ';');
+    big += "\r\n[B]\r\nz=2\r\n";
+    Put(big);
+    for (const bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        std::optional<pf::ScopedProfileCache> cache;
+        if (cached) cache.emplace();
+        EXPECT_TRUE(pf::ProfileFileTooLarge(path_));
+        EXPECT_EQ(pf::ReadProfileString(path_, "A", "k", "def"), "def");
+        EXPECT_FALSE(pf::WriteProfileString(path_, "A", "k", "2"));
+        EXPECT_FALSE(pf::DeleteProfileKey(path_, "B", "z"));
+        EXPECT_FALSE(pf::DeleteProfileSection(path_, "A"));
+        EXPECT_EQ(Bytes(), big);
+    }
+    // At the limit itself the file is still a settings file.
+    Put("[A]\r\nk=1\r\n" + QByteArray(pf::kMaxProfileFileBytes - 10, ';'));
+    EXPECT_FALSE(pf::ProfileFileTooLarge(path_));
+    EXPECT_EQ(pf::ReadProfileString(path_, "A", "k", "def"), "1");
+    EXPECT_FALSE(pf::ProfileFileTooLarge(dir_.path() + "/absent.ini"));
 }
 
 TEST_F(ProfileTest, DeleteKeyAndSectionAndListNames) {

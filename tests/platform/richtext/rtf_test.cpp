@@ -18,6 +18,7 @@
 #include "platform/richtext/rtf_format.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
+#include "tests/support/hang_guard.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -379,6 +380,75 @@ TEST(RtfReader, MalformedInputNeverCrashes) {
         QTextDocument back;
         readRtf(back, out);
         EXPECT_EQ(back.toPlainText(), doc.toPlainText()) << in.left(60).toStdString();
+    }
+}
+
+// Sizes and spacings far beyond a page once kept the layout busy for minutes: each is read as
+// no more than a page holds, and the document lays out at a window's width.
+TEST(RtfReader, SizesAndSpacingsAreKeptToAPage) {
+    constexpr double kPage = kMaxPageTwips / kTwipsPerDocumentUnit;
+    const struct {
+        const char* rtf;
+        double (*measure)(const QTextDocument&);
+        double expected;
+    } cases[] = {
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28360\\sl278804\\slmult1 first "
+         "item\\par second\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().lineHeight(); }, 1000},
+        // A negative multiple once gave lines a negative height (found by fuzzing).
+        {"{\\rtf1\\sl-9999999\\slmult1 x\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().lineHeight(); }, 1000},
+        {"{\\rtf1\\fs28360 x\\par}",
+         [](const QTextDocument& d) {
+             return d.begin().begin().fragment().charFormat().fontPointSize();
+         },
+         1584},
+        {"{\\rtf1\\sl-99999999 x\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().lineHeight(); }, kPage},
+        {"{\\rtf1\\sl99999999 x\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().lineHeight(); }, kPage},
+        {"{\\rtf1\\li99999999 x\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().leftMargin(); }, kPage},
+        {"{\\rtf1\\ri99999999 x\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().rightMargin(); }, kPage},
+        {"{\\rtf1\\fi-99999999 x\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().textIndent(); }, -kPage},
+        {"{\\rtf1\\sb99999999 x\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().topMargin(); }, kPage},
+        {"{\\rtf1\\sa99999999 x\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().bottomMargin(); }, kPage},
+        {"{\\rtf1\\tx99999999 a\\tab b\\par}",
+         [](const QTextDocument& d) { return d.begin().blockFormat().tabPositions()[0].position; },
+         kPage},
+        {"{\\rtf1\\trowd\\trgaph99999999\\trleft-99999999\\cellx99999999\\intbl a\\cell\\row}",
+         [](const QTextDocument& d) {
+             const QTextTable* t = qobject_cast<QTextTable*>(d.rootFrame()->childFrames()[0]);
+             return t->format().columnWidthConstraints()[0].rawValue();
+         },
+         kPage},
+        {"{\\rtf1 a{\\pict\\pngblip\\picw10\\pich10\\picwgoal99999999\\pichgoal9999999"
+         "\\picscalex99999 00}\\par}",
+         [](const QTextDocument& d) {
+             for (QTextBlock::iterator it = d.begin().begin(); !it.atEnd(); ++it) {
+                 RtfPicture picture;
+                 if (pictureOf(it.fragment().charFormat(), &picture))
+                     return std::max(picture.shownTwips().width(), picture.shownTwips().height());
+             }
+             return -1.0;
+         },
+         kMaxPageTwips},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        QTextDocument doc;
+        registerPictureHandler(&doc);
+        readRtf(doc, c.rtf);
+        EXPECT_DOUBLE_EQ(c.measure(doc), c.expected);
+        const korvane::testing::HangGuard guard(std::string("laying out ") + c.rtf);
+        for (const double width : {64.0, 600.0}) {
+            doc.setTextWidth(width);
+            EXPECT_GT(doc.size().height(), 0);
+        }
     }
 }
 

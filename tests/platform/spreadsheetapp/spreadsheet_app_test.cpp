@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
@@ -109,6 +111,33 @@ TEST(SpreadsheetApp, AFailingConverterLeavesNoTarget) {
     const QString target = data.filePath("~xl2xl5.tmp");
     EXPECT_EQ(ConvertToWorkbook(source, target), kConversionFailed);
     EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST(SpreadsheetApp, TheProgramHandlesItsEventsWhileTheConverterWorks) {
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "spreadsheetapp_tests";
+        static char* argv[] = {name, nullptr};
+        new QCoreApplication(argc, argv);
+    }
+    QTemporaryDir bin, data;
+    const QString script = bin.filePath("soffice");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nsleep 1\nexit 3\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    PathGuard path(bin.path() + ":/usr/bin:/bin");
+    // A window's repaint is an event like this timer's: it runs while the conversion waits.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    EXPECT_EQ(ConvertToWorkbook(data.filePath("book.wk4"), data.filePath("out.tmp")),
+              kConversionFailed);
+    EXPECT_GT(ticks, 0);
 }
 
 TEST(SpreadsheetApp, AConverterPastTheTimeLimitIsStoppedWithItsChildren) {
