@@ -164,6 +164,8 @@ void RichTextEditorPrivate::Initialize() {
     // just past the next whole minute.
     auto* clock = new QTimer(status);
     clock->setSingleShot(true);
+    // A coarse timer may fire up to 5% late, three seconds into the next minute.
+    clock->setTimerType(Qt::PreciseTimer);
     auto tick = [datePanel, timePanel, clock] {
         const QDateTime now = QDateTime::currentDateTime();
         datePanel->setText(now.date().toString(Qt::ISODate));
