@@ -74,10 +74,22 @@ QRect FitStoredPlacement(const QRect& stored, const QRect& current, QSize screen
     return {left, top, width, height};
 }
 
+namespace {
+
+// Where the window's frame stands, and the window's own size: its frame is known only once it
+// is shown, after the restore, so a restored window comes back at the size it was saved with.
+QRect PlaceTwips(const QWidget* form) {
+    const QRect frame = dlg::FrameTwips(form);
+    return {frame.topLeft(), QSize(int(std::nearbyint(dlg::PixelsToTwips(form->width()))),
+                                   int(std::nearbyint(dlg::PixelsToTwips(form->height()))))};
+}
+
+}  // namespace
+
 void RestoreFormPlacement(QWidget* form, bool keepSize) {
     if (form == nullptr) return;
     const QString section = form->objectName();
-    const QRect current = dlg::FrameTwips(form);
+    const QRect current = PlaceTwips(form);
     auto read = [&](const char* key, int32_t now) {
         return StoredWhole(
             ReadCalculatorIniKey(section, QString::fromLatin1(key), QString::number(now)));
@@ -93,7 +105,7 @@ void RestoreFormPlacement(QWidget* form, bool keepSize) {
 void SaveFormPlacement(QWidget* form) {
     if (form == nullptr) return;
     const QString section = form->objectName();
-    const QRect r = dlg::FrameTwips(form);
+    const QRect r = PlaceTwips(form);
     // Written as the text of a single-precision number, read back as a whole number.
     auto put = [&](const char* key, int32_t v) {
         WriteCalculatorIniKey(section, QString::fromLatin1(key), QString::number(float(v)));

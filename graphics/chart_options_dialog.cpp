@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "graphics/graph_state.h"
 #include "platform/dialogs/dialog_context.h"
@@ -27,6 +28,17 @@ constexpr int kBox = 315;  // a text box
 
 void PlaceAt(QWidget* w, int left, int top) {
     w->move(dlg::TwipsToPixels(left), dlg::TwipsToPixels(top));
+}
+
+// The series labels' caption at the left and the list beside it, clear of the caption's end,
+// to the frames' right edge.
+void PlaceSeries(QLabel* caption, QWidget* list, int top) {
+    caption->setGeometry(dlg::TwipsToPixels(105), dlg::TwipsToPixels(top),
+                         std::max(dlg::TwipsToPixels(990), caption->sizeHint().width()),
+                         dlg::TwipsToPixels(kRow));
+    const int left = std::max(dlg::TwipsToPixels(1095), caption->geometry().right() + 1 + 6);
+    list->setGeometry(left, dlg::TwipsToPixels(top), dlg::TwipsToPixels(105 + kFrameWidth) - left,
+                      dlg::TwipsToPixels(1700));
 }
 
 template <class T>
@@ -48,7 +60,7 @@ QLineEdit* TextBox(QWidget* parent, int left, int top, int width) {
 void AxisFrame(QWidget* parent, const QString& title, int top, const QString& choiceCaption,
                const QString& firstChoice, const QString& secondChoice, QGroupBox*& frame,
                QLineEdit*& label, QRadioButton*& first, QRadioButton*& second) {
-    frame = Make<QGroupBox>(parent, title, 105, top, kFrameWidth, 1200);
+    frame = Make<QGroupBox>(parent, title, 105, top, kFrameWidth, 1290);
     Make<QLabel>(frame, QStringLiteral("Label:"), 120, 330, 800, kRow);
     label = TextBox(frame, 990, 300, kFrameWidth - 1100);
     Make<QLabel>(frame, choiceCaption, 120, 750, 1500, kRow);
@@ -92,8 +104,6 @@ ChartOptionsForm::ChartOptionsForm() {
     join = Make<QCheckBox>(this, QStringLiteral("Join markers with lines"), 105, 4380, 4500, kRow);
     Label2 = Make<QLabel>(this, QStringLiteral("Series labels:"), 105, 4740, 990, kRow);
     series = new SeriesLabelList(this);
-    series->setGeometry(dlg::TwipsToPixels(1095), dlg::TwipsToPixels(4740),
-                        dlg::TwipsToPixels(kFrameWidth - 990), dlg::TwipsToPixels(1700));
 
     ccframe =
         Make<QGroupBox>(this, QStringLiteral("Control chart lines"), 105, 4350, kFrameWidth, 3500);
@@ -139,6 +149,7 @@ ChartOptionsForm::ChartOptionsForm() {
 
     // The grid reads in the title box's font.
     series->setFont(title->font());
+    PlaceSeries(Label2, series, 4740);
 
     connect(opt_xnumber, &QRadioButton::toggled, this, [this](bool on) { xlabel->setEnabled(on); });
     connect(usermeansd, &QCheckBox::toggled, this, [this](bool on) { meanSdClicked(on); });
@@ -194,8 +205,7 @@ void Common(ChartOptionsForm& f) {
 void PlaceSwitches(ChartOptionsForm& f, int top) {
     PlaceAt(f.autoscale, 105, top);
     PlaceAt(f.boxin, 105, top + 360);
-    PlaceAt(f.Label2, 105, top + 360 + 450);
-    PlaceAt(f.series, 1095, top + 360 + 450);
+    PlaceSeries(f.Label2, f.series, top + 360 + 450);
     f.SetHeightTwips(5530);
 }
 
@@ -263,8 +273,7 @@ bool ShowXYPlotOptions(QString& title, QString& yLabel, QString& xLabel, QString
     f.Label2->setVisible(grid);
     f.series->setVisible(grid);
     if (grid) {
-        PlaceAt(f.Label2, 105, 4740);
-        PlaceAt(f.series, 1095, 4740);
+        PlaceSeries(f.Label2, f.series, 4740);
     }
     f.SetHeightTwips(grid ? 7065 : 5300);
     if (lock) {

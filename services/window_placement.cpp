@@ -3,6 +3,7 @@
 #include "services/window_placement.h"
 
 #include <QWidget>
+#include <cmath>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
@@ -33,6 +34,16 @@ int32_t ReadWhole(const QString& section, const QString& key, int32_t def) {
     return IniToLong(ReadIniKey(section, key, def)).value_or(0);
 }
 
+// The window's place in twips: where its frame stands, and the size of the window itself. A
+// window's frame is known only once it is shown, after the restore, so the stored size is the
+// window's own: restored, a window comes back at the size it was saved with.
+QRect PlaceTwips(const QWidget* window) {
+    const QRect frame = dlg::FrameTwips(window);
+    const QSize size = window->size();
+    return {frame.topLeft(), QSize(int(std::nearbyint(dlg::PixelsToTwips(size.width()))),
+                                   int(std::nearbyint(dlg::PixelsToTwips(size.height()))))};
+}
+
 }  // namespace
 
 PlacementResult PlaceFromStored(const StoredPlacement& s, const QRect& current, QSize screen,
@@ -59,7 +70,7 @@ void RestoreFormPlacement(QWidget* window, bool keepSize) {
     dlg::SetBusyCursor();
     if (window == nullptr) return;
     const QString section = window->objectName();
-    const QRect current = dlg::FrameTwips(window);
+    const QRect current = PlaceTwips(window);
     const Qt::WindowStates ws = window->windowState();
     const int32_t currentState = (ws & Qt::WindowMinimized)   ? 1
                                  : (ws & Qt::WindowMaximized) ? 2
@@ -75,11 +86,9 @@ void RestoreFormPlacement(QWidget* window, bool keepSize) {
         dlg::CenterFormOnParent(window, nullptr);
     } else {
         window->move(dlg::TwipsToPixels(r.rect.left()), dlg::TwipsToPixels(r.rect.top()));
-        if (!keepSize) {
-            const QSize extra = window->frameGeometry().size() - window->geometry().size();
-            window->resize(std::max(1, dlg::TwipsToPixels(r.rect.width()) - extra.width()),
-                           std::max(1, dlg::TwipsToPixels(r.rect.height()) - extra.height()));
-        }
+        if (!keepSize)
+            window->resize(std::max(1, dlg::TwipsToPixels(r.rect.width())),
+                           std::max(1, dlg::TwipsToPixels(r.rect.height())));
     }
     window->setWindowState(r.maximise ? Qt::WindowMaximized : Qt::WindowNoState);
 }
@@ -90,7 +99,7 @@ void SaveFormPlacement(QWidget* window) {
     const Qt::WindowStates ws = window->windowState();
     const int16_t state = (ws & Qt::WindowMinimized) ? 1 : (ws & Qt::WindowMaximized) ? 2 : 0;
     if (state == 0) {
-        const QRect f = dlg::FrameTwips(window);
+        const QRect f = PlaceTwips(window);
         WriteIniKey(section, QStringLiteral("Top"), static_cast<float>(f.top()));
         WriteIniKey(section, QStringLiteral("Left"), static_cast<float>(f.left()));
         WriteIniKey(section, QStringLiteral("Width"), static_cast<float>(f.width()));

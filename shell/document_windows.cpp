@@ -30,6 +30,7 @@
 #include "services/settings_file.h"
 #include "shell/about_box.h"
 #include "shell/document_save.h"
+#include "shell/document_shell.h"
 #include "shell/main_window.h"
 #include "shell/text_import.h"
 #include "shell/tools_menu.h"
@@ -185,6 +186,11 @@ void ResetState() {
     s.frame = nullptr;
     s.tabs = TabBarModel{};
     s.resizeSuppressed = false;
+    // The program's own opening and saving by file type, installed at start-up, go with it.
+    s.opener = {};
+    s.save = {};
+    s.saveAs = {};
+    SetDocumentShell(nullptr);
     ResetSettings();
     SetSettingsMainWindow(nullptr);
     ResetHelpCalls();

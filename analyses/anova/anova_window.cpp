@@ -198,6 +198,24 @@ AnovaWindow::AnovaWindow() : ResultBoxWindow(kAnovaFormName, QStringLiteral("Cle
         RunMainTable();
         Out()->setFocus();
     });
+    // The frames grow to their widest option; the lists and the confidence entry move right
+    // by as much, and the window is never narrower than its controls nor shorter than the
+    // result box's first lines.
+    int frameWidth = Px(3200);
+    for (QGroupBox* f : {frame1_, frame2_, frame3_, frame4_})
+        for (const QRadioButton* b : f->findChildren<QRadioButton*>())
+            frameWidth = std::max(frameWidth, Px(120) + b->sizeHint().width() + Px(120));
+    const int shift = frameWidth - Px(3200);
+    for (QGroupBox* f : {frame1_, frame2_, frame3_, frame4_}) {
+        f->resize(frameWidth, f->height());
+        for (QRadioButton* b : f->findChildren<QRadioButton*>())
+            b->resize(frameWidth - 2 * Px(120), b->height());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{col_[0], col_[1], colBtn_[0], colBtn_[1],
+                                                      colCap_, conf_, conflab_})
+        w->move(w->x() + shift, w->y());
+    setMinimumSize(Px(9330) + shift, Px(2850) + Px(1500));
+    if (width() < minimumWidth()) resize(minimumWidth(), height());
     PlaceResultBox(Px(2850), Px(2532));
 }
 

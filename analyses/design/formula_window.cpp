@@ -344,12 +344,30 @@ FormulaWindow::FormulaWindow()
     optGroup->addButton(opt_[0]);
     optGroup->addButton(opt_[1]);
     opt_[0]->setChecked(true);
+    // The frames grow to their widest option in the regular weight; the inputs and their
+    // labels move right by as much.
+    int frameWidth = Px(2300);
+    for (QGroupBox* f : {testSize_, testRandom_})
+        for (const QRadioButton* b : f->findChildren<QRadioButton*>())
+            frameWidth = std::max(frameWidth, Px(120) + b->sizeHint().width() + Px(120));
+    shift_ = frameWidth - Px(2300);
+    for (QGroupBox* f : {testSize_, testRandom_}) {
+        f->resize(frameWidth, f->height());
+        for (QRadioButton* b : f->findChildren<QRadioButton*>())
+            b->resize(frameWidth - Px(150), b->height());
+        for (QWidget* w : f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!qobject_cast<QRadioButton*>(w)) w->resize(frameWidth - 2 * Px(100), w->height());
+    }
+    for (int i = 0; i < 5; ++i)
+        for (QWidget* w :
+             {static_cast<QWidget*>(values_[size_t(i)]), static_cast<QWidget*>(labels_[size_t(i)])})
+            w->move(w->x() + shift_, w->y());
     PlacePercentLists(-1, true);
     CalcButton()->setProperty("TabIndex", 10);
     HelpButton()->setProperty("TabIndex", 11);
     CloseButton()->setProperty("TabIndex", 12);
     ClearButton()->setProperty("TabIndex", 13);
-    resize(Px(9330), Px(7290));
+    resize(Px(9330) + shift_, Px(7290));
 }
 
 void FormulaWindow::FirstActivation() {
@@ -439,8 +457,11 @@ void FormulaWindow::PlacePercentLists(int32_t placement, bool both) {
     if (placed)
         for (int i = 0; i < 2; ++i) {
             const int top = Px(tops[placement][i]);
-            pc_[size_t(i)]->setGeometry(Px(2505), top, Px(900), Px(330));
-            pcLabels_[size_t(i)]->setGeometry(Px(3500), top - 4, Px(5600), Px(420));
+            pc_[size_t(i)]->setGeometry(Px(2505) + shift_, top, Px(900), Px(330));
+            QLabel* l = pcLabels_[size_t(i)];
+            l->setGeometry(Px(3500) + shift_, top - 4, Px(5600), Px(420));
+            // A long caption shown alone takes the lines it wraps to.
+            if (!both) l->resize(l->width(), std::max(l->height(), l->heightForWidth(l->width())));
         }
     if (both) {
         for (int i = 0; i < 2; ++i) {
@@ -455,8 +476,17 @@ void FormulaWindow::PlacePercentLists(int32_t placement, bool both) {
     }
     // The option pair sits below the lists it follows.
     const int optTop = placed ? Px(tops[placement][1]) + Px(450) : Px(2460);
-    opt_[0]->move(Px(2505), optTop);
-    opt_[1]->move(Px(5205), optTop);
+    // Each option as wide as its caption, the second clear of the first.
+    opt_[0]->setGeometry(Px(2505) + shift_, optTop, std::max(Px(2600), opt_[0]->sizeHint().width()),
+                         Px(270));
+    opt_[1]->setGeometry(std::max(Px(5205) + shift_, opt_[0]->geometry().right() + Px(150)), optTop,
+                         std::max(Px(2600), opt_[1]->sizeHint().width()), Px(270));
+    // Never narrower than the inputs and the options shown, nor shorter than the result box's
+    // first lines.
+    int minWidth = Px(9300) + shift_;
+    if (opt_[1]->isVisibleTo(this))
+        minWidth = std::max(minWidth, opt_[1]->geometry().right() + 1 + Px(105));
+    setMinimumSize(minWidth, Px(5500));
 }
 
 void FormulaWindow::OptChanged() {
@@ -532,8 +562,8 @@ bool FormulaWindow::eventFilter(QObject* watched, QEvent* event) {
 void FormulaWindow::resizeEvent(QResizeEvent* event) {
     ResultBoxWindow::resizeEvent(event);
     if (isMinimized()) return;
-    const int minWidth = Px(9300);
-    const int minHeight = Px(4650);
+    const int minWidth = minimumWidth();
+    const int minHeight = minimumHeight();
     if (width() < minWidth || height() < minHeight) {
         resize(std::max(width(), minWidth), std::max(height(), minHeight));
         return;

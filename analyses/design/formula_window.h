@@ -109,6 +109,8 @@ private:
     std::array<bool, 6> boxFlags_{};
     std::array<bool, 6> labelFlags_{};
     bool applying_ = false;
+    // How far the inputs stand right of their designed place, clear of the grown frames.
+    int shift_ = 0;
 };
 
 // The form's help context numbers by family and index, as its option buttons carry them.

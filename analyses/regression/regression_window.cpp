@@ -304,6 +304,9 @@ RegressionWindow::RegressionWindow()
     connect(value_, &QLineEdit::returnPressed, this, [this] { Calculate(); });
     // The frame empties the box first; then the base analysis runs again.
     connect(ClearButton(), &QPushButton::clicked, this, [this] { ClearResults(); });
+    // Never narrower than the controls right of the frames, nor shorter than the result
+    // box's first lines.
+    setMinimumSize(700, 245 + 100 + 39);
     PlaceResultBox(245, 215);
 }
 

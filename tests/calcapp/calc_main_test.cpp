@@ -78,6 +78,20 @@ TEST_F(CalculatorProgram, PlacementFitsTheScreen) {
               QRect(4800, 0, 9600, 3810));
 }
 
+TEST_F(CalculatorProgram, ShownWindowSavedAndRestoredComesBackAtTheSameSize) {
+    // Saved while shown, with its frame; restored before it is shown again, without one.
+    for (int opening = 0; opening < 3; ++opening) {
+        QWidget w;
+        w.setObjectName(QStringLiteral("Distribution"));
+        w.setGeometry(40, 50, 300, 200);
+        RestoreFormPlacement(&w, false);
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.size(), QSize(300, 200)) << "opening " << opening;
+        SaveFormPlacement(&w);
+    }
+}
+
 TEST_F(CalculatorProgram, KeepsItsPlaceBetweenRuns) {
     QPoint moved;
     QRect movedTwips;

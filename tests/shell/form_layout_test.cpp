@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -24,43 +23,6 @@ namespace korvane::shell {
 namespace {
 
 using korvane::testing::FlushEvents;
-
-// Forms whose faults the walk finds and that are still to be mended, by window title: their
-// faults are printed for the record and do not fail the walk. Every other window must be
-// free of faults.
-const char* const kStillToMend[] = {
-    // The options of the frames are wider than the frames; the window shrinks to nothing.
-    "Analysis of Variance ",
-    // Shrinks to nothing: no smallest size.
-    "Regression and Correlation",
-    // The Sample Size and Randomization options are wider than their frames.
-    "Comparision of means for paired or single sample t test",
-    "Comparision of means for unpaired two sample t test",
-    "Comparision of proportions for independent case control study",
-    "Comparision of proportions for independent cohort study",
-    "Comparision of proportions for matched case control study",
-    "Comparision of proportions for paired cohort study",
-    "Population survey",
-    "Survival times for two groups",
-    "Pearson's correlation",
-    "Randomize a series of numbers from x to y",
-    "Allocate intervention-control pairs",
-    "Allocate unpaired intervention-control groups",
-    "Allocate subjects in blocks",
-    // A series option below its frame, the series labels' caption under its list.
-    "Chart settings",
-};
-
-// The calculator windows of the Analysis menu come back 4 pixels larger at each opening
-// (their stored placement), until they reach past the screen: still to mend, their place on
-// the screen is not walked.
-bool GrowsAtEachOpening(const QWidget* w) { return w->objectName() == QLatin1String("Analysis"); }
-
-bool StillToMend(const QWidget* w) {
-    for (const char* t : kStillToMend)
-        if (w->windowTitle() == QString::fromUtf8(t)) return true;
-    return false;
-}
 
 class FormLayoutTest : public korvane::testing::StartedProgramTest {
 protected:
@@ -77,8 +39,7 @@ protected:
             w->resize(size);
             FlushEvents();
             QStringList faults = korvane::testing::LayoutFaults(*w);
-            if (size == first && !GrowsAtEachOpening(w))
-                faults << korvane::testing::ScreenFaults(*w);
+            if (size == first) faults << korvane::testing::ScreenFaults(*w);
             const QString key = where + u'|' + QString::fromLatin1(w->metaObject()->className()) +
                                 u'|' + w->windowTitle();
             if (faults.isEmpty() || !reported_.insert(key).second) continue;
@@ -86,10 +47,7 @@ protected:
                                      "\" at " + std::to_string(w->width()) + "x" +
                                      std::to_string(w->height()) + ":\n  " +
                                      faults.join(QStringLiteral("\n  ")).toStdString();
-            if (StillToMend(w))
-                std::printf("still to mend: %s\n", text.c_str());
-            else
-                ADD_FAILURE() << text;
+            ADD_FAILURE() << text;
         }
         w->resize(first);
         ++checked_;

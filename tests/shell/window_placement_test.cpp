@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -112,6 +113,20 @@ TEST_F(PlacementWindowTest, SaveThenRestoreAndMaximisedKeepsTheNormalPlace) {
     again.setGeometry(500, 500, 100, 100);
     sh::RestoreFormPlacement(&again, false);
     EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(PlacementWindowTest, ShownWindowSavedAndRestoredComesBackAtTheSameSize) {
+    // Saved while shown, with its frame; restored before it is shown again, without one.
+    for (int opening = 0; opening < 3; ++opening) {
+        QWidget w;
+        w.setObjectName("Analysis");
+        w.setGeometry(40, 50, 300, 200);
+        sh::RestoreFormPlacement(&w, false);
+        w.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.size(), QSize(300, 200)) << "opening " << opening;
+        sh::SaveFormPlacement(&w);
+    }
 }
 
 TEST_F(PlacementWindowTest, StoredBelowTheOffscreenScreenIsCentredVertically) {
