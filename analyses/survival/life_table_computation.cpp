@@ -182,8 +182,8 @@ std::vector<FollowUpInterval> BuildFollowUpLifeTable(const std::vector<double>& 
 void FollowUpLimits(double S, double V, double z, double& se100, double& lower, double& upper) {
     se100 = lower = upper = MissingValue;
     if (!(V > 0) || !(S > 0) || S >= 1) return;
+    se100 = 100 * std::sqrt(V);
     const double s = std::sqrt(V) / (-S * std::log(S));
-    se100 = 100 * s;
     lower = 100 * std::pow(S, std::exp(z * s));
     upper = 100 * std::pow(S, std::exp(-z * s));
 }

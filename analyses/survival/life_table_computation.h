@@ -64,8 +64,8 @@ std::vector<FollowUpInterval> BuildFollowUpLifeTable(const std::vector<double>& 
                                                      const std::vector<double>& withdrawals,
                                                      int32_t n, double N);
 
-// The complementary log-log limits of 100 S at z: the standard error of ln(-ln S) times 100
-// and the limits; MissingValue for all three when V <= 0.
+// Greenwood's standard error of S in percent, 100 sqrt(V), and the complementary log-log limits
+// of 100 S at z (from the standard error of ln(-ln S)); MissingValue for all three when V <= 0.
 void FollowUpLimits(double S, double V, double z, double& se100, double& lower, double& upper);
 
 }  // namespace korvane::analyses::survival

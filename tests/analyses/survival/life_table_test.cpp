@@ -113,7 +113,7 @@ TEST(LifeTable, FollowUpAgainstByHand) {
     // R 4.2 by hand: T <- 0:3, D <- c(5, 8, 4, 3), W <- c(2, 3, 1, 4), N = 40;
     // R = N - cumsum(c(0, head(D + W, -1))), n' = R - W/2, q = D/n', S = cumprod(1 - q),
     // G = cumsum(q / (n' p)), V = S^2 G, s = sqrt(V) / (-S log S):
-    // 100 s = 44.7564445328524, 28.0665431434681, 24.9628563783701;
+    // 100 sqrt(V) = 5.3533735662912, 7.85270140850086, 8.40524001398325;
     // 100 S^exp(z s) = 71.9026818218227, 47.4404345942234, 35.4355721363255;
     // 100 S^exp(-z s) = 94.4530154120972, 78.0224434953125, 67.7095901476240.
     // The rows come unsorted, with times truncated and counts rounded half to even, and a
@@ -125,7 +125,7 @@ TEST(LifeTable, FollowUpAgainstByHand) {
     ASSERT_EQ(iv.size(), 4u);
     const double R[] = {40, 33, 22, 17}, nx[] = {39, 31.5, 21.5, 15};
     const double S[] = {0.871794871794872, 0.650386650386650, 0.529384482872855};
-    const double se[] = {44.7564445328524, 28.0665431434681, 24.9628563783701};
+    const double se[] = {5.3533735662912, 7.85270140850086, 8.40524001398325};
     const double lo[] = {71.9026818218227, 47.4404345942234, 35.4355721363255};
     const double hi[] = {94.4530154120972, 78.0224434953125, 67.7095901476240};
     const double z = 1.959963984540054;
@@ -177,12 +177,36 @@ TEST_F(LifeTableRun, FollowUpReport) {
     worksheet::CallMenuRoutine("RunFollowUpLifeTable", worksheet::MenuCall{140602, 0});
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // Figures as in FollowUpAgainstByHand.
-    ExpectTextHolds(ReportText(),
-                    {"0 to 1\t5\t2\t40\t39\t0.128205", "3 up\t3\t4\t17\t*\t*",
-                     "0 to 1\t0.871795\t100\t*\t* to\t*",
-                     "1 to 2\t0.746032\t87.179487\t44.756445\t71.902682 to\t94.453015",
-                     "3 up\t*\t52.938448\t24.962856\t35.435572 to\t67.70959"});
+    ExpectTextHolds(ReportText(), {"0 to 1\t5\t2\t40\t39\t0.128205", "3 up\t3\t4\t17\t*\t*",
+                                   "0 to 1\t0.871795\t100\t*\t* to\t*",
+                                   "1 to 2\t0.746032\t87.179487\t5.353374\t71.902682 to\t94.453015",
+                                   "3 up\t*\t52.938448\t8.40524\t35.435572 to\t67.70959"});
     ExpectStoredRun("follow_up_life_table");
+}
+
+TEST_F(LifeTableRun, FollowUpStandardErrorIsThatOfTheSurvivors) {
+    // The "SE (lx)" column is Greenwood's standard error of the survivors in percent, beside
+    // limits on the complementary log-log scale. R 4.2 by hand as in FollowUpAgainstByHand with
+    // D <- c(5, 4, 3, 2, 1), W <- c(2, 3, 1, 2, 4), N = 40:
+    // 100 S = 87.1794871794872, 76.1090761090761, 67.1550671550671, 60.7593464736322;
+    // 100 sqrt(V) = 5.3533735662912, 6.97067055815912, 7.8364818249381, 8.29306836942931;
+    // 100 S^exp(z s) = 71.9026818218227, 59.0430473001297, 49.3032865233312, 42.6405936986108;
+    // 100 S^exp(-z s) = 94.4530154120972, 86.8098630658537, 79.9170681652774, 74.732753805701.
+    RegisterSurvivalRoutines();
+    NewBook({{"Time", {"1", "2", "3", "4", "5"}},
+             {"Deaths", {"5", "4", "3", "2", "1"}},
+             {"Withdrawn", {"2", "3", "1", "2", "4"}}});
+    Select(Columns({1}, 6));
+    Select(Columns({2}, 6));
+    Select(Columns({3}, 6));
+    input->Queue(QStringLiteral("40"));
+    ChooseReport(QStringLiteral("New Report"));
+    worksheet::CallMenuRoutine("RunFollowUpLifeTable", worksheet::MenuCall{140602, 0});
+    ExpectTextHolds(ReportText(), {"1 to 2\t0.871795\t100\t*\t* to\t*",
+                                   "2 to 3\t0.873016\t87.179487\t5.353374\t71.902682 to\t94.453015",
+                                   "3 to 4\t0.882353\t76.109076\t6.970671\t59.043047 to\t86.809863",
+                                   "4 to 5\t0.904762\t67.155067\t7.836482\t49.303287 to\t79.917068",
+                                   "5 up\t*\t60.759346\t8.293068\t42.640594 to\t74.732754"});
 }
 
 TEST_F(LifeTableRun, AbridgedReportAndRefusals) {
