@@ -305,10 +305,18 @@ ProbitFit FitProbitAnalysis(const ProbitInput& in) {
     ComputeLimits(in, f, s, n);
     f.HeterogeneityP = numeric::ChiSquareTailP(f.ChiSquare, f.HeterogeneityDf);
     if (f.LimitsFault != 0) return f;
-    f.SlopeT = f.Slope / (f.Heterogeneous() ? f.SlopeSeHet : f.SlopeSe);
-    double p1 = numeric::TTailP(f.SlopeT, f.HeterogeneityDf);
-    if (1 - p1 < p1) p1 = 1 - p1;
-    f.SlopeP = 2 * p1;
+    // The slope is tested on the distribution its limits use: Student's t on the heterogeneity
+    // df once the variance carries the heterogeneity factor, the normal distribution otherwise.
+    if (f.Heterogeneous()) {
+        f.SlopeT = f.Slope / f.SlopeSeHet;
+        double p1 = numeric::TTailP(f.SlopeT, f.HeterogeneityDf);
+        if (1 - p1 < p1) p1 = 1 - p1;
+        f.SlopeP = 2 * p1;
+    } else {
+        f.SlopeT = f.Slope / f.SlopeSe;
+        const double below = -std::fabs(f.SlopeT);  // the lower tail keeps a tiny P exact
+        f.SlopeP = 2 * numeric::lib::ALNORM(&below);
+    }
     return f;
 }
 

@@ -216,7 +216,9 @@ void RunProbitAnalysis(RegressionWindow& w) {
     Fill("df", df);
     Fill("p", numeric::FormatPValue(fit.HeterogeneityP));
     Fill("t", Stat(fit.SlopeT));
-    Fill("df", df);
+    // Without heterogeneity the slope's t is referred to the normal distribution, which is t
+    // on infinite degrees of freedom.
+    Fill("df", het ? df : QStringLiteral("infinity"));
     Fill("p", numeric::FormatPValue(fit.SlopeP));
     if (fit.SlopeP > 0.05)
         report::EmitTemplateBlock();

@@ -117,6 +117,50 @@ TEST(ProbitFit, AgainstGlmWithFiducialLimits) {
     EXPECT_NEAR(f.AdjustedProportion[0], 4.0 / 50, 1e-15);
 }
 
+TEST(ProbitFit, SlopeTestOnTheDistributionOfTheLimits) {
+    // Rscript probit_reference.R ("slope test"): without heterogeneity the slope's test is
+    // glm(binomial(link = "probit"))'s z and normal P; with heterogeneity it is
+    // glm(quasibinomial(link = "probit"))'s t (the Pearson dispersion chi2 / df) on k - 2 df.
+    struct Case {
+        const char* name;
+        std::vector<double> dose, n, r;
+        bool heterogeneous;
+        double t, p;
+    };
+    const Case cases[] = {
+        {"steep",
+         {1, 2, 4, 8, 16},
+         {40, 40, 40, 40, 40},
+         {2, 8, 19, 31, 38},
+         false,
+         8.65638256541,
+         4.86972275694e-18},
+        {"shallow",
+         {1, 2, 4, 8, 16},
+         {40, 40, 40, 40, 40},
+         {10, 12, 17, 18, 22},
+         false,
+         3.06209194982,
+         2.19795923471e-03},
+        {"heterogeneous",
+         {1, 2, 4, 8, 16, 32},
+         {40, 40, 40, 40, 40, 40},
+         {2, 14, 9, 30, 24, 39},
+         true,
+         3.52859603325,
+         0.0242612379890},
+    };
+    for (const Case& c : cases) {
+        ProbitInput in = Input(c.dose, c.n, c.r);
+        in.LogDose = true;
+        const ProbitFit f = FitProbitAnalysis(in);
+        ASSERT_EQ(f.LimitsFault, 0) << c.name;
+        EXPECT_EQ(f.Heterogeneous(), c.heterogeneous) << c.name;
+        ExpectRelative(f.SlopeT, c.t, c.name, 1e-6);
+        ExpectRelative(f.SlopeP, c.p, c.name, 1e-5);
+    }
+}
+
 TEST(ProbitFit, NaturalResponseAgainstMaximumLikelihood) {
     // Rscript probit_reference.R: optim of the binomial likelihood of the five dose levels and
     // the 30 controls with 3 responders; standard errors from the expected information.

@@ -69,3 +69,19 @@ show("natural a b C seb seC", c(opt$par, se[2], se[3]))
 # Expected responders of the Bliss probit fit.
 print(fitted(glm(cbind(r1, n1 - r1) ~ x1, family = binomial(link = "probit"),
                   control = glm.control(epsilon = 1e-15, maxit = 100))) * n1)
+
+# The slope test: the normal z of glm(binomial) without heterogeneity, the t of
+# glm(quasibinomial) on k - 2 df (dispersion chi2 / df) with it.
+slope <- function(label, d, n, r) {
+  x <- log10(d)
+  for (family in list(binomial(link = "probit"), quasibinomial(link = "probit"))) {
+    fit <- glm(cbind(r, n - r) ~ x, family = family,
+               control = glm.control(epsilon = 1e-13, maxit = 100))
+    show(paste("slope test", label, family$family), coef(summary(fit))[2, 3:4])
+  }
+  chi2 <- sum(residuals(fit, "pearson")^2)
+  show(paste("slope test", label, "Phet"), pchisq(chi2, length(x) - 2, lower.tail = FALSE))
+}
+slope("steep", c(1, 2, 4, 8, 16), rep(40, 5), c(2, 8, 19, 31, 38))
+slope("shallow", c(1, 2, 4, 8, 16), rep(40, 5), c(10, 12, 17, 18, 22))
+slope("heterogeneous", c(1, 2, 4, 8, 16, 32), rep(40, 6), c(2, 14, 9, 30, 24, 39))

@@ -177,6 +177,46 @@ TEST_F(ProbitRun, LogDoseProbitWithEveryOption) {
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 
+// The slope's P is on the distribution its limits use: the normal one without heterogeneity,
+// t on k - 2 df with it. The shallow slope would be "not significant" on t with 3 df
+// (P = 0.055) though its normal P is 0.0022.
+TEST_F(ProbitRun, SlopeTestFollowsTheHeterogeneity) {
+    struct Case {
+        std::vector<QString> dose, r;
+        const char* chiSquare;
+        const char* slope;
+    };
+    // R: glm(cbind(r, n - r) ~ log10(dose), binomial(link = "probit")) gives z and P without
+    // heterogeneity, quasibinomial(link = "probit") t and P on k - 2 df with it
+    // (probit_reference.R, "slope test").
+    const Case cases[] = {
+        {{"1", "2", "4", "8", "16"},
+         {"2", "8", "19", "31", "38"},
+         "heterogeneity = 0.056613 (df = 3) P = 0.9965",
+         "t for the slope = 8.656383 (df = infinity) P < 0.0001"},  // R: z 8.656383, P 4.9e-18
+        {{"1", "2", "4", "8", "16"},
+         {"10", "12", "17", "18", "22"},
+         "heterogeneity = 0.307056 (df = 3) P = 0.9587",
+         "t for the slope = 3.062092 (df = infinity) P = 0.0022"},  // R: z 3.062092, P 0.00220
+        {{"1", "2", "4", "8", "16", "32"},
+         {"2", "14", "9", "30", "24", "39"},
+         "heterogeneity = 23.780056 (df = 4) P < 0.0001",
+         "t for the slope = 3.528596 (df = 4) P = 0.0243"},  // R: t 3.528596, P 0.02426
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slope);
+        Book(c.dose, std::vector<QString>(c.dose.size(), QStringLiteral("40")), c.r);
+        Options(true, "95");
+        inputs->Queue(QStringLiteral("0"));
+        inputs->Queue(QStringLiteral("90"));
+        Run(QStringLiteral("Probit Model..."), [&](RegressionWindow& w) {
+            const QString out = w.Out()->text();
+            ExpectProbitHolds(out, {c.chiSquare, c.slope});
+            EXPECT_FALSE(out.contains("The slope is not significant")) << out.toStdString();
+        });
+    }
+}
+
 TEST_F(ProbitRun, LogitWithAControlRowAndANaturalResponse) {
     // The dose-0 row is the control group: 30 subjects, 3 responders; nothing asked about it.
     Book({"0", "1", "2", "4", "8", "16"}, {"30", "40", "40", "40", "40", "40"},
