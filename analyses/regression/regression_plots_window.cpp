@@ -20,6 +20,7 @@
 #include "numeric/tail_areas.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/input_parsing.h"
+#include "platform/runtime/number_format.h"
 #include "report/report_numbers.h"
 #include "report/report_output.h"
 #include "services/busy_state.h"
@@ -364,6 +365,85 @@ void PlotMultipleRegressionResiduals(RegressionWindow& w) {
     shell::ClearBusyCursor();
 }
 
+namespace {
+
+// One tick of the log-dose axis: v = mantissa x 10^exponent at log10(v).
+struct LogDoseTick {
+    double value = 0;
+    int32_t px = 0;
+    int32_t mantissa = 1;
+    QString label;
+};
+
+// Whole powers of ten exactly, so 3 x 10^-1 prints as 0.3.
+double TimesPowerOfTen(int32_t mantissa, int32_t exponent) {
+    return exponent >= 0 ? mantissa * std::pow(10.0, exponent)
+                         : mantissa / std::pow(10.0, -exponent);
+}
+
+// The dose axis of a log-dose plot, in dose units at their log10 positions from the smallest
+// dose (lo, a log10) to the right end of the scale (hi). Ticks go at 1 to 9 times each power
+// of ten, thinned to 1, 2 and 5 times, then to the powers alone, where they would merge. Labels
+// go first at the powers of ten, then at 5 and 2 times them, wherever they fit beside the labels
+// already placed (a space apart); the other multiples are labelled too when that leaves fewer
+// than three labels, so a range within one decade still reads.
+void DrawLogDoseAxis(double lo, double hi, const PlotMapping& m) {
+    graphics::GraphState& g = graphics::Graph();
+    graphics::SelectGraphPen(g.SeriesStyles[10], true);
+    graphics::SetTextAlignment(graphics::TextAlignment::Centre);
+    graphics::SelectGraphFont(g.LabelFont);
+    constexpr int32_t kTickGap = 3;
+    constexpr double kSlack = 1e-12;
+    std::vector<LogDoseTick> ticks;
+    // A dose in double precision lies within 10^-324..10^309.
+    if (std::fabs(lo) < 400 && std::fabs(hi) < 400 && m.XSpan > 0) {
+        const double perDecade = g.PlotWidth / m.XSpan;
+        // The narrowest gap of each thinning: 9 to 10, 5 to 10 (or 1 to 2), 1 to 10.
+        const bool all = perDecade * std::log10(10.0 / 9) >= kTickGap;
+        const bool some = perDecade * std::log10(2.0) >= kTickGap;
+        const int32_t everyDecade = std::max(1, int32_t(std::ceil(kTickGap / perDecade)));
+        for (int32_t e = int32_t(std::floor(lo)) - 1; e <= int32_t(std::floor(hi)) + 1; ++e) {
+            if (e % everyDecade != 0) continue;
+            for (int32_t mant = 1; mant <= 9; ++mant) {
+                if (!all && !(some && (mant == 2 || mant == 5)) && mant != 1) continue;
+                const double v = TimesPowerOfTen(mant, e);
+                const double lv = std::log10(v);
+                if (lv < lo - kSlack || lv > hi + kSlack) continue;
+                ticks.push_back({v, m.X(lv), mant, QString()});
+            }
+        }
+    }
+    const graphics::TextMetricsProvider& metrics = graphics::MeasuringSurface();
+    const double space = metrics.textWidth(QStringLiteral(" "));
+    std::vector<std::pair<double, double>> placed;
+    auto place = [&](LogDoseTick& t) {
+        const QString text = platform::runtime::FormatGeneral(t.value);
+        const double half = metrics.textWidth(text) / 2;
+        for (const auto& [left, right] : placed)
+            if (t.px - half < right + space && t.px + half > left - space) return;
+        placed.emplace_back(t.px - half, t.px + half);
+        t.label = text;
+    };
+    const auto isOther = [](int32_t mant) { return mant != 1 && mant != 2 && mant != 5; };
+    for (const int32_t mant : {1, 5, 2})
+        for (LogDoseTick& t : ticks)
+            if (t.mantissa == mant) place(t);
+    if (placed.size() < 3)
+        for (LogDoseTick& t : ticks)
+            if (isOther(t.mantissa)) place(t);
+    int32_t lastTick = g.PlotLeft;
+    for (const LogDoseTick& t : ticks) {
+        graphics::MoveToPoint(t.px, g.PlotBottom);
+        graphics::LineToPoint(t.px, g.PlotBottom - (t.label.isEmpty() ? 7 : 12));
+        if (!t.label.isEmpty()) graphics::DrawTextAt(t.px, g.PlotBottom - 12, t.label);
+        lastTick = std::max(lastTick, t.px);
+    }
+    graphics::MoveToPoint(g.PlotLeft, g.PlotBottom);
+    graphics::LineToPoint(std::max(lastTick, g.PlotLeft + g.PlotWidth), g.PlotBottom);
+}
+
+}  // namespace
+
 void PlotProbitCurve(RegressionWindow& w, const ProbitFit& fit, double q) {
     shell::SetBusyCursor();
     if (!graphics::OpenCloseGraphMetafile(true)) {
@@ -431,56 +511,7 @@ void PlotProbitCurve(RegressionWindow& w, const ProbitFit& fit, double q) {
             return Checked(ProbitResponse(fit.Model, eta(v) + c.factor * se(v)));
         });
     }
-    if (fit.LogDose && k > 0) {
-        // The dose axis: dose values at their log10 positions.
-        double lo = fit.Dose.front(), hi = fit.Dose.back(), s0 = 0, st = 0;
-        int32_t intervals = 0;
-        graphics::SelectGraphPen(g.SeriesStyles[10], true);
-        graphics::ChooseAxisScale(lo, hi, intervals, s0, st);
-        const int32_t every = std::max(g.LabelEvery, 1);  // as the scale chose it
-        QString format;
-        graphics::MakeTickLabelFormat(st, s0, intervals, every, format);
-        if (st > 0) {
-            const double reach = std::floor(std::pow(10.0, s.XScaleEnd) / st);
-            if (reach > intervals && reach < 1e6) intervals = int32_t(reach);
-        }
-        graphics::SetTextAlignment(graphics::TextAlignment::Centre);
-        graphics::SelectGraphFont(g.LabelFont);
-        // Equal dose steps crowd towards the right of a log axis: a tick that would merge with
-        // the last one drawn is left out, and a label that would run into the last label
-        // drawn (closer than a space) is left off, its tick drawn short.
-        const graphics::TextMetricsProvider& metrics = graphics::MeasuringSurface();
-        const double space = metrics.textWidth(QStringLiteral(" "));
-        constexpr int32_t kTickGap = 3;
-        int32_t lastTick = g.PlotLeft;
-        bool anyTick = false;
-        double labelEnd = 0;
-        bool anyLabel = false;
-        for (int32_t j = 0; j <= intervals; ++j) {
-            const double v = s0 + j * st;
-            if (v <= 0 || std::log10(v) < s.XDataMin) continue;
-            const int32_t px = m.X(std::log10(v));
-            if (anyTick && px - lastTick < kTickGap) continue;
-            QString label;
-            if (j % every == 0) {
-                label = graphics::FormatTickLabel(v, format);
-                const double half = metrics.textWidth(label) / 2;
-                if (anyLabel && px - half < labelEnd + space) {
-                    label.clear();
-                } else {
-                    labelEnd = px + half;
-                    anyLabel = true;
-                }
-            }
-            graphics::MoveToPoint(px, g.PlotBottom);
-            graphics::LineToPoint(px, g.PlotBottom - (label.isEmpty() ? 7 : 12));
-            if (!label.isEmpty()) graphics::DrawTextAt(px, g.PlotBottom - 12, label);
-            lastTick = px;
-            anyTick = true;
-        }
-        graphics::MoveToPoint(g.PlotLeft, g.PlotBottom);
-        graphics::LineToPoint(std::max(lastTick, g.PlotLeft + g.PlotWidth), g.PlotBottom);
-    }
+    if (fit.LogDose && k > 0) DrawLogDoseAxis(s.XDataMin, s.XScaleEnd, m);
     CloseAndInsert(w);
     shell::ClearBusyCursor();
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cmath>
 
 #include "analyses/regression/regression_window.h"
 #include "graphics/graph_state.h"
@@ -355,6 +356,58 @@ TEST_F(ProbitRun, LogDoseAxisLabelsNeverOverlap) {
         EXPECT_EQ(merged, 0);
     }
     graphics::SetMeasuringSurface(nullptr);
+}
+
+// A log-dose axis is labelled across the whole range of the doses, its low end as its high
+// end: the first label no more than half a decade (a factor of 10^0.5) above the smallest dose,
+// the last no more than that below the largest, and no decade without a label between them.
+TEST_F(ProbitRun, LogDoseAxisLabelsCoverTheDoses) {
+    struct Case {
+        std::vector<QString> dose;
+        QStringList labels;  // when set, the labels drawn, in order
+    };
+    const Case cases[] = {
+        {{"1", "2", "4", "8", "16"}, {"1", "2", "5", "10", "20"}},
+        {{"3", "4", "5", "6", "7", "8", "9"}, {}},
+        {{"0.001", "0.01", "0.1", "1", "10", "100", "1000"}, {}},
+        {{"2", "4", "8", "16", "32", "64"}, {}},
+        {{"50", "100", "200", "400"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dose.back().toStdString());
+        std::vector<QString> n, r;
+        for (size_t i = 0; i < c.dose.size(); ++i) {
+            n.push_back(QStringLiteral("40"));
+            r.push_back(QString::number(2 + 36 * int(i) / int(c.dose.size() - 1)));
+        }
+        Book(c.dose, n, r);
+        Options(true, "95");
+        inputs->Queue(QStringLiteral("0"));
+        inputs->Queue(QStringLiteral("90"));
+        const size_t before = canvases.size();
+        Run(QStringLiteral("Probit Model..."), [&](RegressionWindow& w) { Calculate(w, 0); });
+        ASSERT_EQ(canvases.size(), before + 1);
+        const graphics::RecordingGraphCanvas& canvas = *canvases.back();
+        const int axisY = canvas.height() - graphics::Graph().PlotBottom;
+        QStringList labels;
+        for (const auto& p : canvas.primitives())
+            if (p.kind == platform::metafile::WmfPrimitive::Kind::Text &&
+                p.points.at(0).y() == axisY + 12 &&
+                (p.textAlign & platform::metafile::wmf::kTaCenter) ==
+                    platform::metafile::wmf::kTaCenter)
+                labels << p.text;
+        if (!c.labels.isEmpty()) EXPECT_EQ(labels, c.labels);
+        ASSERT_GE(labels.size(), 2) << labels.join(u' ').toStdString();
+        std::vector<double> at;
+        for (const QString& l : labels) at.push_back(std::log10(l.toDouble()));
+        const double lo = std::log10(c.dose.front().toDouble());
+        const double hi = std::log10(c.dose.back().toDouble());
+        EXPECT_GE(at.front(), lo - 1e-12) << labels.join(u' ').toStdString();  // none below
+        EXPECT_LE(at.front() - lo, 0.5) << labels.join(u' ').toStdString();
+        EXPECT_LE(hi - at.back(), 0.5) << labels.join(u' ').toStdString();
+        for (size_t i = 1; i < at.size(); ++i)
+            EXPECT_LE(at[i] - at[i - 1], 1 + 1e-12) << labels.join(u' ').toStdString();
+    }
 }
 
 TEST(ProbitTemplates, FilesAreWellFormed) {
