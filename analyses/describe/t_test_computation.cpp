@@ -185,6 +185,15 @@ SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double 
     return r;
 }
 
+void MarkValuesAllEqual(const std::vector<double>& values, SingleSampleTResult& r) {
+    if (values.size() < 2) return;
+    for (double v : values)
+        if (v != values.front()) return;
+    r.allEqual = true;
+    r.from = r.to = r.t = r.power = MissingValue;
+    r.p = {MissingValue, MissingValue};
+}
+
 QString IntervalSubject(double mu0) {
     return mu0 == 0 ? QStringLiteral("for the mean") : QStringLiteral("for mean difference");
 }

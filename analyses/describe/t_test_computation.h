@@ -71,10 +71,17 @@ struct SingleSampleTResult {
     double from = 0;  // of mean - mu0
     double to = 0;
     double power = 0;
+    bool allEqual = false;  // no spread: no interval, t, P or power
 };
 // se: the sample's standard error.
 SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double se, double mu0,
                                       double confidence);
+// Two or more values that are all equal have no spread for a t statistic to measure against:
+// the interval, t, P and power of r become missing and r is marked.
+void MarkValuesAllEqual(const std::vector<double>& values, SingleSampleTResult& r);
+// Beside the "*" of t when the values are all equal.
+inline const QString kValuesAllEqualNote =
+    QStringLiteral("the values are all equal, so the test does not apply");
 // "for the mean" when mu0 is 0, else "for mean difference".
 QString IntervalSubject(double mu0);
 

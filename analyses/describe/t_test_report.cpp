@@ -44,9 +44,9 @@ void SubjectInterval(double percent, double mu0, double from, double to) {
 
 // The closing lines of a t test over whole degrees of freedom.
 void WholeDfT(int32_t df, double t, const char* one, const char* two, const TwoTailP& p,
-              double power, double alpha) {
+              double power, double alpha, const QString& note = QString()) {
     Whole("df", df);
-    Stat("t", t);
+    Fill("t", note.isEmpty() ? FormatStatDefault(t) : QStringLiteral("* ") + note);
     PValues(one, two, p);
     report::FillPowerField(power, alpha);
 }
@@ -95,7 +95,8 @@ void FillSingleSampleTReport(const QString& name, int32_t n, double mean, double
     Whole("size", n);
     Stat("sd", sd);
     SubjectInterval(r.confidencePercent, mu0, r.from, r.to);
-    WholeDfT(r.df, r.t, "p_1", "p_2", r.p, r.power, r.alpha);
+    WholeDfT(r.df, r.t, "p_1", "p_2", r.p, r.power, r.alpha,
+             r.allEqual ? kValuesAllEqualNote : QString());
 }
 
 void FillPairedTReport(const QString& label, const PairedTResult& r, bool agreement) {

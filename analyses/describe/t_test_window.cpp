@@ -136,9 +136,10 @@ void RunSingleSampleTTest(int32_t helpContext) {
     };
     frame.compute = [&] {
         const TSample s = ColumnSample(0);
-        FillSingleSampleTReport(s.title, s.n, s.mean, s.sd, mu0,
-                                SingleSampleTTest(s.n, s.mean, s.sd, s.sd / std::sqrt(double(s.n)),
-                                                  mu0, percent / 100));
+        SingleSampleTResult r =
+            SingleSampleTTest(s.n, s.mean, s.sd, s.sd / std::sqrt(double(s.n)), mu0, percent / 100);
+        MarkValuesAllEqual(ColumnValues(0), r);
+        FillSingleSampleTReport(s.title, s.n, s.mean, s.sd, mu0, r);
         return true;
     };
     RunAnalysisFrame(frame);

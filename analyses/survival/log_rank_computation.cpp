@@ -97,6 +97,7 @@ std::vector<LogRankSection> ComputeLogRankTests(const LogRankInput& in) {
             LogRankSection sec;
             sec.stratum = S > 0 ? s : 0;
             sec.wilcoxon = test == 1;
+            for (size_t g = 1; g < K; ++g) sec.events += groupEvents[g];
             sec.expected.assign(K, 0);
             sec.statistic.assign(K, 0);
             sec.variance.assign(K, std::vector<double>(K, 0));

@@ -43,6 +43,7 @@ struct HazardRatioPair {
 struct LogRankSection {
     int32_t stratum = 0;  // 1..S, 0 without strata
     bool wilcoxon = false;
+    int32_t events = 0;  // of all groups in the stratum
     std::vector<int32_t> groupEvents;
     std::vector<double> expected, statistic, ratio;
     std::vector<std::vector<double>> variance;

@@ -102,8 +102,12 @@ void FillSection(const LogRankSection& sec, const LogRankSelection& sel, int32_t
     report::DropTemplateBlock();
     FillTemplateField(QStringLiteral("chi"), FormatStatDefault(sec.chiSquare));
     FillTemplateField(QStringLiteral("df"), QString::number(k - 1));
-    FillTemplateField(QStringLiteral("p"),
-                      sec.chiSquare == MissingValue ? QString() : ChiP(sec.chiSquare, k - 1));
+    QString p;
+    if (sec.chiSquare != MissingValue)
+        p = ChiP(sec.chiSquare, k - 1);
+    else if (sec.events == 0)
+        p = kNoEventsNote;
+    FillTemplateField(QStringLiteral("p"), p);
     if (k >= 3) {
         report::EmitTemplateBlock();
         FillTemplateField(QStringLiteral("trend"), FormatStatDefault(sec.trend));

@@ -23,6 +23,9 @@ struct LogRankSelection {
     bool Cancelled = true;
 };
 
+// After the "*" of a chi-square whose stratum has no events.
+inline const QString kNoEventsNote = QStringLiteral("no events, so the test does not apply");
+
 // Rebuilds the analysis data as four columns (group, time, event code, stratum), a row for
 // every further event of a count; Cancelled stays true when the command must end.
 void SelectLogRankData(LogRankSelection& selection);

@@ -10,6 +10,8 @@
 #include "graphics/graph_state.h"
 #include "numeric/numlib_routines.h"
 #include "report/report_output.h"
+#include "report/rtf_escape.h"
+#include "reporteditor/rich_text_editor.h"
 
 namespace korvane::analyses::survival {
 
@@ -68,6 +70,43 @@ bool PointOf(int i, const ProductLimitTable& tb, int32_t k, PlotPoint& p) {
     }
 }
 
+// Why graph i has no point in any group.
+QString NothingToDraw(int i, const std::vector<ProductLimitTable>& tables) {
+    bool times = false, events = false;
+    for (const ProductLimitTable& tb : tables)
+        for (int32_t k = 1; k <= tb.K; ++k) {
+            times = true;
+            events = events || tb.d[size_t(k)] > 0;
+        }
+    if (!times) return QStringLiteral("there are no survival times.");
+    if (!events) return QStringLiteral("there are no events.");
+    switch (i) {
+        case 1:
+            return QStringLiteral("the cumulative hazard is infinite at every time.");
+        case 2:
+            return QStringLiteral("no time above 0 has a finite cumulative hazard above 0.");
+        case 3:
+            return QStringLiteral("no time above 0 has a survival estimate between 0 and 1.");
+        default:
+            return QStringLiteral("no time other than 0 has a finite cumulative hazard.");
+    }
+}
+
+// One line at the end of the report in place of a graph, in the font of the report's text.
+void AppendNote(QWidget* report, const QString& note) {
+    auto* editor = qobject_cast<reporteditor::RichTextEditor*>(report);
+    if (!editor) return;
+    QString rtf = QStringLiteral(
+                      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                      "\\pard\\plain\\f0\\fs20 ") +
+                  report::RtfEscape(note) + QStringLiteral("\\par\\par }");
+    QString none;
+    editor->CursorEnd();
+    report::StartResultParagraph(editor);
+    editor->InsertStringRTF(rtf, none);
+    editor->CursorEnd();
+}
+
 }  // namespace
 
 void DrawSurvivalPlots(const std::vector<ProductLimitTable>& tables,
@@ -76,25 +115,34 @@ void DrawSurvivalPlots(const std::vector<ProductLimitTable>& tables,
     const int32_t G = int32_t(tables.size());
     for (int i = 0; i < 5; ++i) {
         const GraphLayout& graph = kGraphs[i];
-        if (!graphics::OpenCloseGraphMetafile(true)) return;
         std::vector<std::vector<PlotPoint>> points(static_cast<size_t>(G));
-        graphics::AxisScale& s = graphics::Scale();
-        s.XDataMin = s.YDataMin = MissingValue;
-        s.XDataMax = s.YDataMax = -MissingValue;
+        double xMin = MissingValue, yMin = MissingValue;
+        double xMax = -MissingValue, yMax = -MissingValue;
+        bool any = false;
         for (int32_t g = 0; g < G; ++g)
             for (int32_t k = 1; k <= tables[size_t(g)].K; ++k) {
                 PlotPoint p;
                 if (!PointOf(i, tables[size_t(g)], k, p)) continue;
                 points[size_t(g)].push_back(p);
-                s.XDataMin = std::min(s.XDataMin, p.x);
-                s.XDataMax = std::max(s.XDataMax, p.x);
-                s.YDataMin = std::min(s.YDataMin, p.y);
-                s.YDataMax = std::max(s.YDataMax, p.y);
+                any = true;
+                xMin = std::min(xMin, p.x);
+                xMax = std::max(xMax, p.x);
+                yMin = std::min(yMin, p.y);
+                yMax = std::max(yMax, p.y);
             }
-        if (i == 0) {
-            s.YDataMin = 0;
-            s.YDataMax = 1;
+        // Axes with no data to span would be scaled from the empty limits: the graph is left
+        // out and the report says why.
+        if (!any) {
+            AppendNote(report, QString::fromLatin1(graph.title) + QStringLiteral(" not drawn: ") +
+                                   NothingToDraw(i, tables));
+            continue;
         }
+        if (!graphics::OpenCloseGraphMetafile(true)) return;
+        graphics::AxisScale& s = graphics::Scale();
+        s.XDataMin = xMin;
+        s.XDataMax = xMax;
+        s.YDataMin = i == 0 ? 0 : yMin;
+        s.YDataMax = i == 0 ? 1 : yMax;
         int32_t axisMode = 3;
         graphics::DrawAxes(true, QString::fromLatin1(graph.title), axisMode, 0);
         graphics::GraphState& gs = graphics::Graph();

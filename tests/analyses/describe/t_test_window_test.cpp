@@ -174,6 +174,59 @@ TEST_F(TTestRoutines, SingleSamplePowerIsThatOfTheNoncentralT) {
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
 }
 
+// Values that are all equal have no spread to test against: R's t.test(rep(5, 5)) stops with
+// "data are essentially constant". The report gives the sample and "*" for what needs the
+// spread, and says why beside t.
+TEST_F(TTestRoutines, SingleSampleOfEqualValuesSaysSo) {
+    const QString note = QStringLiteral("t = * ") + kValuesAllEqualNote;
+    struct Case {
+        const char* name;
+        std::vector<QString> x;
+        const char* mu0;
+        std::vector<QString> lines;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"all 5, mu0 0",
+         {"5", "5", "5", "5", "5"},
+         "0",
+         {"Sample mean = 5", "Sample size n = 5", "Sample SD = 0",
+          "95% confidence interval for the mean = * to *", "df = 4", "One sided P = *",
+          "Two sided P = *", "Power (for 5% significance) *"},
+         true},
+        {"all 5, mu0 5",
+         {"5", "5", "", "5"},
+         "5",
+         {"Sample size n = 3", "95% confidence interval for mean difference = * to *",
+          "Two sided P = *"},
+         true},
+        // A spread however small is tested. R: t.test(c(5, 5, 5, 5, 5.000001), mu = 5):
+        // t = 0.9999999982, p = 0.373901.
+        {"one value apart",
+         {"5", "5", "5", "5", "5.000001"},
+         "5",
+         {"t = 1", "Two sided P = 0.3739"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBook({{"x", c.x}});
+        Select(Columns({1}, int32_t(c.x.size()) + 1));
+        launch::ScopedScriptedOptions options;
+        options->Queue(ScriptedOptionsDialogService::Press::Ok, [&](launch::OptForm& f) {
+            f.Sel(0)->setEditText("95");
+            f.Sel(1)->setEditText(QString::fromLatin1(c.mu0));
+        });
+        ChooseReport(QStringLiteral("New Report"));
+        const int32_t slot = OpenReports();
+        Run("RunSingleSampleTTest", 140202);
+        const QString t = ReportText(slot);
+        ExpectTextHolds(t, c.lines);
+        EXPECT_EQ(t.contains(note), c.noted) << t.toStdString();
+        EXPECT_EQ(t.contains(kValuesAllEqualNote), c.noted);
+    }
+}
+
 TEST_F(TTestRoutines, SingleSampleRefusesALevelOutsideTheRange) {
     NewBook({{"x", Entries(kXCells, 7)}});
     Select(Columns({1}, 8));

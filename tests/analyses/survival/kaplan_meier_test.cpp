@@ -7,10 +7,12 @@
 #include "analyses/survival/kaplan_meier_computation.h"
 #include "analyses/survival/kaplan_meier_window.h"
 #include "analyses/survival/survival_routines.h"
+#include "graphics/graph_state.h"
 #include "launch/option_form.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "tests/analyses/survival/survival_test_support.h"
+#include "tests/support/recording_canvases.h"
 #include "tests/support/test_values.h"
 #include "worksheet/cell_access.h"
 #include "worksheet/worksheet_menus.h"
@@ -331,6 +333,119 @@ TEST_F(KaplanMeierRun, ReportWorksheetAndPlots) {
     EXPECT_EQ(out->formattedText(13, 16), "*");
     EXPECT_EQ(out->formattedText(13, 18), "*");
     EXPECT_EQ(worksheet::ReadCellNumber(*out, 14, 12), MissingValue);
+}
+
+// The tick labels of a recorded graph as numbers: those under the X axis and those left of
+// the Y axis, where the graph kit places them.
+struct DrawnAxes {
+    QString title;
+    std::vector<double> x, y;
+};
+
+DrawnAxes AxesOf(const graphics::RecordingGraphCanvas& c) {
+    const graphics::GraphState& g = graphics::Graph();
+    DrawnAxes a;
+    for (const platform::metafile::WmfPrimitive& p : c.primitives()) {
+        if (p.kind != platform::metafile::WmfPrimitive::Kind::Text) continue;
+        if (a.title.isEmpty()) a.title = p.text;
+        bool number = false;
+        const double v = p.text.toDouble(&number);
+        if (!number) continue;
+        const QPoint at = p.points.at(0);
+        if (at.y() == c.height() - (g.PlotBottom - 12))
+            a.x.push_back(v);
+        else if (at.x() == g.PlotLeft - 15)
+            a.y.push_back(v);
+    }
+    return a;
+}
+
+// Labels that span [lo, hi] and reach past it by no more than the data's own span (1 for a
+// single value): an axis scaled from the data, not from empty limits.
+void ExpectAxisOver(const std::vector<double>& labels, double lo, double hi, const char* axis) {
+    SCOPED_TRACE(axis);
+    ASSERT_GE(labels.size(), 2u);
+    const auto [first, last] = std::minmax_element(labels.begin(), labels.end());
+    const double slack = std::max(hi - lo, 1.0);
+    EXPECT_LT(*first, *last);
+    EXPECT_LE(*first, lo);
+    EXPECT_GE(*last, hi);
+    EXPECT_GE(*first, lo - slack);
+    EXPECT_LE(*last, hi + slack);
+}
+
+TEST_F(KaplanMeierRun, PlotsWithNothingToDrawAreLeftOutWithTheReason) {
+    RegisterSurvivalRoutines();
+    launch::ScopedScriptedOptions options;
+    korvane::testing::RecordedCanvases canvases;
+    korvane::testing::RecordGraphCanvases(canvases);
+    struct Graph {
+        const char* title;
+        double xLo, xHi, yLo, yHi;  // the range of the points drawn
+    };
+    struct Case {
+        const char* name;
+        std::vector<QString> events;
+        std::vector<Graph> graphs;
+        std::vector<QString> notes;
+    };
+    // Times 1 to 10, group 1 the odd times. R: survfit(Surv(t, e) ~ g): with events at 1, 3, 5
+    // and 7 group 1 has S = 0.8, 0.6, 0.4, 0.2, 0.2 at 1, 3, 5, 7, 9; group 0 (no events)
+    // S = 1 throughout, so H = 0: no point on the log hazard or lognormal plot. log(-log(S)) from
+    // -1.49993998675952 to 0.475884995327111, qnorm(S) from -0.841621233572914 to
+    // 0.841621233572914, -log(S) / t at most 0.2299197017763, log(9) = 2.19722457733622.
+    const double lnMax = 2.19722457733622;
+    const Case cases[] = {
+        {"every event censored",
+         {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"},
+         {{"Survival Plot (PL estimates)", 1, 10, 0, 1},
+          {"Hazard Plot", 1, 10, 0, 0},
+          {"Hazard Rate Plot", 1, 10, 0, 0}},
+         {"Log Hazard Plot not drawn: there are no events.",
+          "Lognormal Survival Plot not drawn: there are no events."}},
+        {"one group without events",
+         {"1", "0", "1", "0", "1", "0", "1", "0", "0", "0"},
+         {{"Survival Plot (PL estimates)", 1, 10, 0, 1},
+          {"Hazard Plot", 1, 10, 0, 1.6094379124341},
+          {"Log Hazard Plot", 0, lnMax, -1.49993998675952, 0.475884995327111},
+          {"Lognormal Survival Plot", 0, lnMax, -0.841621233572914, 0.841621233572914},
+          {"Hazard Rate Plot", 1, 10, 0, 0.2299197017763}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvases.clear();
+        std::vector<QString> t, g;
+        for (int i = 1; i <= 10; ++i) {
+            t.push_back(QString::number(i));
+            g.push_back(QString::number(i % 2));
+        }
+        NewBook({{"time", t}, {"status", c.events}, {"grp", g}});
+        Select(Columns({1}, 11));
+        Select(Columns({2}, 11));
+        Select(Columns({3}, 11));
+        AnswerMessage(platform::dialogs::kResultNo);
+        ChooseReport(QStringLiteral("New Report"));
+        const int32_t slot = OpenReports();
+        worksheet::CallMenuRoutine("RunKaplanMeier", worksheet::MenuCall{140601, 0});
+        const QString text = ReportText(slot);
+        ExpectTextHolds(text, {"Median survival time = can not estimate"});
+        ExpectTextHolds(text, c.notes);
+        if (c.notes.empty()) {
+            EXPECT_FALSE(text.contains(QStringLiteral("not drawn"))) << text.toStdString();
+        }
+        EXPECT_EQ(ReportRtf(slot).count(QStringLiteral("\\pict")), qsizetype(c.graphs.size()));
+        ASSERT_EQ(canvases.size(), c.graphs.size());
+        for (size_t i = 0; i < c.graphs.size(); ++i) {
+            const Graph& e = c.graphs[i];
+            SCOPED_TRACE(e.title);
+            const DrawnAxes a = AxesOf(*canvases[i]);
+            EXPECT_EQ(a.title, QString::fromLatin1(e.title));
+            ExpectAxisOver(a.x, e.xLo, e.xHi, "X");
+            ExpectAxisOver(a.y, e.yLo, e.yHi, "Y");
+        }
+    }
+    graphics::SetGraphCanvasFactory({});
 }
 
 TEST(KaplanMeierTemplate, FileIsWellFormed) {

@@ -236,6 +236,61 @@ TEST_F(LogRankRun, ReportOfThreeGroupsInTwoStrata) {
          "Pooled chi-square for trend = 0.730147", "1\t4\t3.217857", "Group 2 vs. Group 3"});
 }
 
+TEST_F(LogRankRun, ASectionWithoutEventsSaysSoBesideItsStar) {
+    launch::ScopedScriptedOptions options;
+    // Nothing to weigh without events: R's survdiff(Surv(t, e) ~ g) prints observed and
+    // expected 0 and chisq 0 on -1 degrees of freedom with p = NA; here the chi-square is "*".
+    const QString none = QStringLiteral("Chi-square = * (df = 1) ") + kNoEventsNote;
+    struct Case {
+        const char* name;
+        std::vector<QString> status, site;  // no site: no strata
+        qsizetype notes;
+        QString notedAfter;  // every note stands after this text
+    };
+    const Case cases[] = {
+        {"every event censored",
+         {"0", "0", "0", "0", "0", "0", "0", "0"},
+         {},
+         2,
+         "Log-rank (Peto)"},
+        // The early stratum has events and a P value; only the late one's sections say it.
+        {"a stratum without events",
+         {"1", "1", "0", "1", "0", "0", "0", "0"},
+         {"early", "early", "early", "early", "late", "late", "late", "late"},
+         2,
+         "[STRATUM 2 of 2: Site=late]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> g, t;
+        for (int i = 1; i <= 8; ++i) {
+            g.push_back(i % 2 ? QStringLiteral("A") : QStringLiteral("B"));
+            t.push_back(QString::number(i));
+        }
+        std::vector<analyses::testing::SheetColumn> columns = {
+            {"Arm", g}, {"time", t}, {"status", c.status}};
+        if (!c.site.empty()) columns.push_back({"Site", c.site});
+        NewBook(columns);
+        for (int32_t col = 1; col <= 3; ++col) Select(Columns({col}, 9));
+        if (c.site.empty())
+            CancelSelection();
+        else
+            Select(Columns({4}, 9));
+        ChooseReport(QStringLiteral("New Report"));
+        const int32_t slot = OpenReports();
+        report::TemplateChecker check;
+        RunLogRankTests(140603);
+        EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+        const QString text = ReportText(slot);
+        EXPECT_EQ(text.count(none), c.notes) << text.toStdString();
+        EXPECT_GT(text.indexOf(none), text.indexOf(c.notedAfter)) << text.toStdString();
+        if (!c.site.empty()) {
+            ExpectTextHolds(text, {"[STRATUM 1 of 2: Site=early]"});
+            EXPECT_FALSE(text.left(text.indexOf(c.notedAfter)).contains(kNoEventsNote));
+        }
+    }
+}
+
 TEST_F(LogRankRun, EventCountPastMemoryIsRefused) {
     launch::ScopedScriptedOptions options;
     NewBook({{"Arm", {"one", "two"}}, {"T", {"4", "5"}}, {"E", {"1", "1e12"}}});

@@ -1,7 +1,9 @@
 // started_program_survival_test.cpp: the Kaplan-Meier command from the workbook window's
-// Survival menu of the program as it starts, into a new report and a new sheet.
+// Survival menu of the program as it starts, into a new report and a new sheet, and with
+// every event censored, its plots that have nothing to draw left out.
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "launch/option_form.h"
 #include "platform/grid/workbook.h"
 #include "tests/analyses/survival/survival_test_support.h"
 #include "tests/support/analysis_menu.h"
@@ -51,6 +53,44 @@ TEST_F(StartedProgramSurvival, KaplanMeierFromTheSurvivalMenu) {
     ASSERT_EQ(book.sheetCount(), 2);
     book.setCurrentSheet(1);
     EXPECT_EQ(book.current().textAt(1, 3), "Survival Proportion (S) (group 1)");
+}
+
+TEST_F(StartedProgramSurvival, KaplanMeierWithEveryEventCensored) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    platform::grid::Workbook& book = form->book();
+    book.setEntry(1, 1, QStringLiteral("time"));
+    book.setEntry(1, 2, QStringLiteral("status"));
+    book.setEntry(1, 3, QStringLiteral("grp"));
+    for (int32_t i = 1; i <= 10; ++i) {
+        book.setNumber(i + 1, 1, i);
+        book.setNumber(i + 1, 2, 0);
+        book.setNumber(i + 1, 3, i % 2);
+    }
+    for (int32_t c = 1; c <= 3; ++c)
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, c, 11, c}}, worksheet::ScriptedSelection::Action::Ok});
+    messages->Queue(platform::dialogs::kResultNo);
+    listChooser->answers.push_back(QStringLiteral("New Report"));
+    launch::ScopedScriptedOptions options;
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok);  // the plot options
+    QAction* item = korvane::testing::AnalysisMenuItem(
+        form, {QStringLiteral("Survival"), QStringLiteral("Kaplan-Meier")});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    korvane::testing::FlushEvents();
+    report::ReportForm* report = report::reportTable().currentReport();
+    ASSERT_NE(report, nullptr);
+    const QString text = report->Out->TextString();
+    // R 4.2, survfit(Surv(time, status) ~ grp): S = 1 throughout, no median, restricted means
+    // 9 and 10.
+    for (const char* line :
+         {"Median survival time = can not estimate", "95% CI = 9 (* to *)", "95% CI = 10 (* to *)",
+          "Log Hazard Plot not drawn: there are no events.",
+          "Lognormal Survival Plot not drawn: there are no events."})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
+    // The survival, hazard and hazard rate plots (H = 0) are drawn.
+    EXPECT_EQ(report->Out->RTFString().count(QStringLiteral("\\pict")), 3);
 }
 
 }  // namespace

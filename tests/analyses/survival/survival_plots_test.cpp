@@ -1,6 +1,6 @@
 // survival_plots_test.cpp: the Kaplan-Meier graphs on a recording canvas: five graphs with
 // their titles, a legend only for several groups, a 7-unit tick at every censoring-only time
-// that has a point, and no point where the hazard has no value.
+// that has a point, no point where the hazard has no value, and no graph without points.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/survival/survival_plots_window.h"
 #include "tests/graphics/graph_test_support.h"
@@ -79,13 +79,26 @@ TEST_F(SurvivalPlots, FiveGraphsWithTicksAndLegend) {
             EXPECT_EQ(Ticks(*canvases[size_t(i)]), 2 * c.expected);
         }
     }
-    // Without deaths graphs 3 to 5 have no point, and without records none has: each is still
-    // drawn and closed.
-    for (const ProductLimitTable& t : {Group(1, {2, 5}, {0, 0}), Group(1, {}, {})}) {
+    // A graph with no point in any group is left out: without deaths the log hazard and
+    // lognormal plots (H = 0, S = 1), without records every graph. The others are drawn and
+    // closed.
+    struct Empty {
+        ProductLimitTable table;
+        std::vector<QString> titles;
+    };
+    const Empty empties[] = {
+        {Group(1, {2, 5}, {0, 0}),
+         {"Survival Plot (PL estimates)", "Hazard Plot", "Hazard Rate Plot"}},
+        {Group(1, {}, {}), {}},
+    };
+    for (const Empty& e : empties) {
         canvases.clear();
-        DrawSurvivalPlots({t}, {QStringLiteral("A")}, true, false, nullptr);
-        ASSERT_EQ(canvases.size(), 5u);
-        for (const auto& c : canvases) EXPECT_TRUE(c->finished());
+        DrawSurvivalPlots({e.table}, {QStringLiteral("A")}, true, false, nullptr);
+        ASSERT_EQ(canvases.size(), e.titles.size());
+        for (size_t i = 0; i < e.titles.size(); ++i) {
+            EXPECT_TRUE(canvases[i]->finished());
+            EXPECT_TRUE(Texts(*canvases[i]).contains(e.titles[i]));
+        }
     }
     // One group: no legend.
     canvases.clear();
