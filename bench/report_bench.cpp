@@ -67,7 +67,7 @@ void BM_LoadReport(benchmark::State& state) {
     for (auto _ : state) {
         QTextDocument doc;
         richtext::registerPictureHandler(&doc);
-        richtext::readRtf(doc, rtf);
+        if (!richtext::readRtf(doc, rtf).ok()) state.SkipWithError("the report was refused");
         benchmark::DoNotOptimize(doc.characterCount());
     }
     state.SetBytesProcessed(state.iterations() * rtf.size());
@@ -77,7 +77,7 @@ BENCHMARK(BM_LoadReport)->Unit(benchmark::kMillisecond);
 void BM_SaveReport(benchmark::State& state) {
     ensureApplication();
     QTextDocument doc;
-    richtext::readRtf(doc, makeReport());
+    if (!richtext::readRtf(doc, makeReport()).ok()) state.SkipWithError("the report was refused");
     for (auto _ : state) {
         const QByteArray out = richtext::writeRtf(doc);
         benchmark::DoNotOptimize(out.size());

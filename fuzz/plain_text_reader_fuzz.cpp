@@ -22,12 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     if (input.trimmed().startsWith('{')) input.prepend('x');
     QTextDocument doc;
-    korvane::platform::richtext::readRtf(doc, input);
+    // Text that could pass the height Qt lays out is refused and leaves nothing.
+    if (!korvane::platform::richtext::readRtf(doc, input).ok() && !doc.isEmpty()) std::abort();
     doc.setTextWidth(600);
     if (!(doc.size().height() >= 0)) std::abort();
     const QByteArray out = korvane::platform::richtext::writeRtf(doc);
     QTextDocument again;
-    korvane::platform::richtext::readRtf(again, out);
-    if (again.toPlainText() != doc.toPlainText()) std::abort();
+    // Read as RTF the text is estimated afresh: at the edge it may be refused then.
+    if (korvane::platform::richtext::readRtf(again, out).ok() &&
+        again.toPlainText() != doc.toPlainText())
+        std::abort();
     return 0;
 }

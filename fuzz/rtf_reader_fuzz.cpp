@@ -22,12 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QTextDocument doc;
     korvane::platform::richtext::registerPictureHandler(&doc);
-    korvane::platform::richtext::readRtf(doc, input);
-    // What was read must write and read again.
+    // A document that could pass the height Qt lays out is refused and leaves nothing.
+    const auto read = korvane::platform::richtext::readRtf(doc, input);
+    if (!read.ok() && !doc.isEmpty()) std::abort();
+    // What was read must write and read again, unless it is refused then: what the writer puts
+    // out is estimated afresh, and a document at the edge may fall on the other side of it.
     const QByteArray out = korvane::platform::richtext::writeRtf(doc);
     QTextDocument again;
-    korvane::platform::richtext::readRtf(again, out);
-    if (again.toPlainText() != doc.toPlainText()) std::abort();
+    if (korvane::platform::richtext::readRtf(again, out).ok() &&
+        again.toPlainText() != doc.toPlainText())
+        std::abort();
     // The report window lays the document out at its own width: a layout that does not end
     // is caught by the per-input time limit.
     doc.setTextWidth(600);

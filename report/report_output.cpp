@@ -7,6 +7,7 @@
 #include <QTextCursor>
 
 #include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/graph_picture.h"
 #include "report/output_chooser.h"
@@ -166,7 +167,10 @@ void MoveCaretToEnd(RichTextBox* box) {
 int32_t InsertRtfAtSelection(RichTextBox* box, const QString& rtf) {
     if (!box) return 0;
     box->setFocus();
-    box->setSelRtf(rtfBytes(rtf));
+    if (const platform::richtext::RtfReadResult read = box->setSelRtf(rtfBytes(rtf)); !read.ok()) {
+        platform::dialogs::ShowCenteredMessage(read.error, platform::dialogs::kStyleOkExclamation);
+        return box->selStart();
+    }
     box->setFontCharSet(0);  // the ANSI character set
     return box->selStart();
 }

@@ -105,9 +105,7 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
     QTextDocument doc;
     doc.setDefaultFont(box.document()->defaultFont());
     doc.setDocumentMargin(0);
-    doc.documentLayout()->setPaintDevice(printer);
     platform::richtext::registerPictureHandler(&doc);
-    platform::richtext::readRtf(doc, code.toLatin1());
 
     metrics = ReadPageMetrics(*printer);
     const TwipsRect text = TextRectangle(metrics, margins);
@@ -115,6 +113,27 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
     // A page with no room left for text still gets one device pixel, so the layout stays finite.
     const int width = std::max(1, toDevice(text.right - text.left, dpi));
     const int height = std::max(1, toDevice(text.bottom - text.top, dpi));
+    // The printer lays the text out many times taller than the screen does, so a document the
+    // screen shows may pass the height Qt can lay out there. It is read and paged at the
+    // screen's resolution first, which the reader keeps within that height, and printed only
+    // when its height scaled to the printer's stays clear of it too: being the layout's own
+    // rather than an estimate, that height is off only by the rounding of fonts at the finer
+    // resolution, and so may take a larger share.
+    const double scale = dpi / 96.0;
+    const platform::richtext::RtfReadResult read =
+        platform::richtext::readRtf(doc, code.toLatin1(), width / scale);
+    QString refusal = read.error;
+    if (refusal.isEmpty()) {
+        doc.setPageSize(QSizeF(width / scale, height / scale));
+        if (doc.pageCount() * static_cast<double>(height) >
+            platform::richtext::kMaxLayoutHeight * 3 / 4)
+            refusal = QString::fromLatin1(platform::richtext::kRtfTooLongMessage);
+    }
+    if (!refusal.isEmpty()) {
+        dlg::ShowCenteredMessage(refusal, dlg::kOkOnly);
+        return 0;
+    }
+    doc.documentLayout()->setPaintDevice(printer);
     const int left = toDevice(text.left, dpi), top = toDevice(text.top, dpi);
     doc.setPageSize(QSizeF(width, height));
     const int pages = std::max(1, doc.pageCount());

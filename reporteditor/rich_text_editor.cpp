@@ -53,6 +53,7 @@ constexpr int32_t kErrDiskFull = 61;
 constexpr int32_t kErrPermissionDenied = 70;
 constexpr int32_t kErrFileAccess = 75;
 constexpr int32_t kErrPathNotFound = 76;
+constexpr int32_t kErrBadFileFormat = 321;
 
 // The error number of a failed write, from the system's own reason where it names one.
 int32_t writeErrorNumber(int error) {
@@ -281,7 +282,11 @@ int32_t RichTextEditorPrivate::InsertRtfBytes(const QByteArray& code, const QStr
     rtf->setFocus();
     if (!ApplyFindText(findText)) return -1;
     SaveUndoSnapshot();
-    rtf->setSelRtf(code);
+    lastFileError.clear();
+    if (const platform::richtext::RtfReadResult read = rtf->setSelRtf(code); !read.ok()) {
+        lastFileError = read.error;
+        return -1;
+    }
     const int32_t result = rtf->selStart();
     UpdateTools();
     rtf->setFontCharSet(SystemCharacterSet());
@@ -541,10 +546,14 @@ int32_t RichTextEditor::OpenFileText(QString& fileName) {
 
 int32_t RichTextEditor::OpenFileRTF(QString& fileName) {
     QByteArray content;
-    // A missing file is a failure: the document stays as it was.
+    d->lastFileError.clear();
+    // A missing file is a failure: the document stays as it was, as it does when it is refused.
     if (const int32_t err = readWholeFile(fileName, content)) return err;
     d->rtf->setFocus();
-    d->rtf->setTextRtf(content);
+    if (const platform::richtext::RtfReadResult read = d->rtf->setTextRtf(content); !read.ok()) {
+        d->lastFileError = read.error;
+        return kErrBadFileFormat;
+    }
     d->snapshot.start = -1;
     d->changed = false;
     d->UpdateTools();
@@ -710,7 +719,12 @@ int32_t RichTextEditor::InsertStringText(QString& txt, QString& findText) {
 }
 
 int32_t RichTextEditor::InsertStringRTF(QString& richtext, QString& findText) {
-    return d->InsertRtfBytes(rtfBytes(richtext), findText);
+    const int32_t result = d->InsertRtfBytes(rtfBytes(richtext), findText);
+    // No file names what was refused, so the user is told here.
+    if (result < 0 && !d->lastFileError.isEmpty())
+        platform::dialogs::ShowCenteredMessage(d->lastFileError,
+                                               platform::dialogs::kStyleOkExclamation);
+    return result;
 }
 
 int32_t RichTextEditor::InsertStringHidden(QString& txth, QString& lf) {

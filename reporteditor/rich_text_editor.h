@@ -83,7 +83,8 @@ public:
     int32_t InsertStringRTF(QString& richtext, QString& findText);
     int32_t SaveFileRTF(QString& fileName);
     // The system's reason for the last failed SaveFileRTF ("No space left on device"), empty
-    // after a save that worked.
+    // after a save that worked; or why the last OpenFileRTF or InsertFileRTF refused the
+    // document it read.
     QString LastFileError() const;
     QString TextString();
     void Undo();

@@ -181,10 +181,14 @@ bool ReadReportFile() {
             if (worksheet::WindowRecord* rec = CurrentDocumentRecord()) rec->FileFolder.clear();
         return true;
     }
+    // A document refused as too long says so; any other failure is a file we cannot read.
+    const QString reason = control ? control->LastFileError() : QString();
     EndCalculation();
     shell.UnloadReport(index);
     ClearBusyCursor();
-    dlg::ShowCenteredMessage(path + QStringLiteral("\r\n is not a valid (rich) text file"),
+    dlg::ShowCenteredMessage(reason.isEmpty()
+                                 ? path + QStringLiteral("\r\n is not a valid (rich) text file")
+                                 : path + QStringLiteral("\r\n") + reason,
                              dlg::kStyleOkExclamation, QStringLiteral("Reading Rich Text File"));
     return false;
 }

@@ -441,8 +441,11 @@ bool BasicOpen() {
         QString name = path;
         if (w == nullptr || w->Out->OpenFileRTF(name) != 0) {
             ClearBusyCursor();
-            dlg::ShowCenteredMessage(QStringLiteral("Unable to open ") + path, dlg::kExclamation,
-                                     QStringLiteral("Opening Report"));
+            const QString reason = w ? w->Out->LastFileError() : QString();
+            dlg::ShowCenteredMessage(
+                QStringLiteral("Unable to open ") + path +
+                    (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason),
+                dlg::kExclamation, QStringLiteral("Opening Report"));
             if (w) w->Unload();
             return false;
         }

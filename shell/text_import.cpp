@@ -157,8 +157,11 @@ void ImportTextData() {
                     grid::textImportRefusal(path, file.peek(grid::kTextProbeBytes), file.size());
             file.close();
             QString find;
-            if (refusal.isEmpty() && control->InsertFileRTF(path, find) < 0)
-                refusal = QStringLiteral("Error reading ") + path;
+            if (refusal.isEmpty() && control->InsertFileRTF(path, find) < 0) {
+                const QString reason = control->LastFileError();
+                refusal = QStringLiteral("Error reading ") + path +
+                          (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason);
+            }
             if (!refusal.isEmpty())
                 dlg::ShowCenteredMessage(refusal, dlg::kStyleOkExclamation,
                                          QStringLiteral("Import Text"));

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/richtext/picture_object.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
@@ -112,7 +113,12 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(true);
     registerPictureHandler(document());
     document()->setDocumentMargin(4);
-    connect(this, &QTextEdit::textChanged, this, &RichTextBox::changed);
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (reading_)
+            changedWhileReading_ = true;
+        else
+            emit changed();
+    });
 }
 
 int32_t RichTextBox::textLength() const { return document()->characterCount() - 1; }
@@ -173,10 +179,21 @@ QByteArray RichTextBox::selRtf() const {
     return writeRtf(*document(), selStart(), selStart() + selLength());
 }
 
-void RichTextBox::setSelRtf(const QByteArray& rtf) {
+RtfReadResult RichTextBox::readRtfAt(QTextCursor& cursor, const QByteArray& rtf) {
+    // A refused document is taken out again: the text is as it was, and not changed.
+    reading_ = true;
+    changedWhileReading_ = false;
+    RtfReadResult result = insertRtf(cursor, rtf);
+    reading_ = false;
+    if (result.ok() && changedWhileReading_) emit changed();
+    return result;
+}
+
+RtfReadResult RichTextBox::setSelRtf(const QByteArray& rtf) {
     QTextCursor c = textCursor();
-    insertRtf(c, rtf);
-    setTextCursor(c);
+    RtfReadResult result = readRtfAt(c, rtf);
+    if (result.ok()) setTextCursor(c);
+    return result;
 }
 
 void RichTextBox::setText(const QString& t) {
@@ -192,16 +209,14 @@ void RichTextBox::setText(const QString& t) {
 
 QByteArray RichTextBox::textRtf() const { return writeRtf(*document()); }
 
-void RichTextBox::setTextRtf(const QByteArray& rtf) {
+RtfReadResult RichTextBox::setTextRtf(const QByteArray& rtf) {
     QTextCursor c(document());
-    c.beginEditBlock();
     c.select(QTextCursor::Document);
-    c.removeSelectedText();
-    c.setBlockFormat(QTextBlockFormat());
-    insertRtf(c, rtf);
-    c.endEditBlock();
+    RtfReadResult result = readRtfAt(c, rtf);
+    if (!result.ok()) return result;
     c.setPosition(0);
     setTextCursor(c);
+    return result;
 }
 
 int32_t RichTextBox::find(const QString& what, int32_t start, int options) {
@@ -540,7 +555,8 @@ void RichTextBox::insertFromMimeData(const QMimeData* source) {
                          : source->hasFormat(kRtfMimeAlt) ? kRtfMimeAlt
                                                           : QString();
     if (!type.isEmpty()) {
-        setSelRtf(source->data(type));
+        const RtfReadResult read = setSelRtf(source->data(type));
+        if (!read.ok()) dialogs::ShowCenteredMessage(read.error, dialogs::kStyleOkExclamation);
         return;
     }
     if (source->hasText()) {

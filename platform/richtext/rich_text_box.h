@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/richtext/rtf_format.h"
+#include "platform/richtext/rtf_reader.h"
 
 namespace korvane::platform::richtext {
 
@@ -31,11 +32,13 @@ public:
     QString selText() const;
     void setSelText(const QString& text);  // plain text; the caret ends after it
     QByteArray selRtf() const;
-    void setSelRtf(const QByteArray& rtf);  // parsed; the caret ends after it
+    // Parsed; the caret ends after it. A document refused (too long to lay out) changes
+    // nothing, and the result says why.
+    RtfReadResult setSelRtf(const QByteArray& rtf);
     QString text() const;
     void setText(const QString& text);
     QByteArray textRtf() const;
-    void setTextRtf(const QByteArray& rtf);
+    RtfReadResult setTextRtf(const QByteArray& rtf);  // refused as setSelRtf is
     int32_t textLength() const;
     // Selects and returns the first match at or after start (whole document when start < 0), or -1.
     int32_t find(const QString& what, int32_t start = -1, int options = 0);
@@ -131,6 +134,9 @@ private:
     void changeBlocks(F change);
     static int shiftState(Qt::KeyboardModifiers m);
 
+    RtfReadResult readRtfAt(QTextCursor& cursor, const QByteArray& rtf);
+
+    bool reading_ = false, changedWhileReading_ = false;
     int32_t rightMarginTwips_ = 0;
     int32_t bulletIndentTwips_ = 0;
     int32_t charSet_ = 0;

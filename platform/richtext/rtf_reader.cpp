@@ -2,15 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/richtext/rtf_reader.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -52,6 +56,178 @@ struct ParState {
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     bool intbl = false;
     bool bullet = false;
+};
+
+// --- the height the document can take ------------------------------------------------------
+//
+// Every length the reader takes is kept within a page, but a document of many such pages can
+// still pass the height Qt can lay out (kMaxLayoutHeight), so while reading we keep an upper
+// bound of the height the text takes and refuse the document before it gets there.
+// The bound is an estimate of fonts the reader never measures, so half of the height is kept
+// in reserve: for fallback fonts taller than the line height assumed below, for a view down to
+// half the narrowest width assumed, and for the space page breaks leave.
+constexpr double kSafeLayoutHeight = kMaxLayoutHeight / 2;
+// A line's height and its widest character in ems of its font: ordinary text fonts (Latin,
+// Greek, Cyrillic, CJK) have lines of 1.1 to 1.45 em and no character wider than an em.
+constexpr double kLineHeightEm = 1.5;
+constexpr double kWidestCharacterEm = 1.0;
+// A report window wraps its text at the width of the printed page's text (a small page less
+// its margins), a narrow result window at its own width: neither is usefully narrower than
+// three inches, so wrapped lines are counted at that width when the view's width can change.
+constexpr double kNarrowestTextWidth = 3 * 96.0;
+// What a table adds beyond its cells' text: cell padding and border per row, frame per table.
+constexpr double kTableRowExtra = 8.0;
+constexpr double kTableExtra = 8.0;
+// Qt's default distance between tab stops when a paragraph sets none beyond the text.
+constexpr double kDefaultTabDistance = 80.0;
+
+double fontPixels(int halfPoints) { return (halfPoints > 0 ? halfPoints : 24) * 2.0 / 3.0; }
+
+class HeightBound {
+public:
+    // `width`: the body text's width in document pixels; `limit`: the height allowed.
+    HeightBound(double width, double limit) : width_(std::max(1.0, width)), limit_(limit) {}
+
+    double bodyWidth() const { return width_; }
+    // Whether the text so far, with the paragraph being read in the formats in force, could
+    // pass the height allowed.
+    bool passed(const ParState& p, int halfPoints) const { return total(p, halfPoints) > limit_; }
+
+    // A run of text of one format in a paragraph laid out at `width`.
+    void text(QStringView s, int halfPoints, int offset, const ParState& p, double width) {
+        const double px = fontPixels(halfPoints);
+        // An empty paragraph after this run takes its font, as a new block takes the format
+        // of the text before it.
+        lastRun_ = lineHeightOf(halfPoints, offset);
+        lineHeight_ = std::max(lineHeight_, lastRun_);
+        const double w = lineWidth(p, width);
+        lastWidth_ = w;
+        const double ch = std::min(px * kWidestCharacterEm, w);
+        for (QChar c : s) {
+            if (c == QChar::LineSeparator) {
+                endWord(w);
+                ++lines_;
+                fill_ = 0;
+            } else if (c == QLatin1Char('\t')) {
+                endWord(w);
+                tab(p, w);
+            } else if (c == QLatin1Char(' ')) {
+                // A space ends a word; it may hang past the line's end, but counting it in the
+                // line only adds lines.
+                endWord(w);
+                fill_ += ch;
+            } else {
+                word_ += ch;
+            }
+        }
+    }
+
+    // A picture shown at `size` document pixels: its height added to its line.
+    void picture(QSizeF size, const ParState& p, double width) {
+        const double w = lineWidth(p, width);
+        lastWidth_ = w;
+        endWord(w);
+        word_ = std::min(size.width(), w);
+        endWord(w);
+        pictures_ += size.height();
+    }
+
+    // The end of a paragraph; `halfPoints` is the font in force, which an empty one takes.
+    void endParagraph(const ParState& p, int halfPoints, bool inTable) {
+        const double h = paragraph(p, halfPoints);
+        if (inTable)
+            cell_ += h;
+        else
+            body_ += h;
+        lines_ = 0;
+        fill_ = word_ = lineHeight_ = pictures_ = 0;
+    }
+    void endCell() {
+        row_ = std::max(row_, cell_);
+        cell_ = 0;
+    }
+    void endRow() {
+        endCell();
+        body_ += row_ + kTableRowExtra;
+        row_ = 0;
+    }
+    void endTable() {
+        endRow();
+        body_ += kTableExtra;
+    }
+
+    double total(const ParState& p, int halfPoints) const {
+        return body_ + std::max(row_, cell_ + paragraph(p, halfPoints));
+    }
+
+private:
+    static double lineHeightOf(int halfPoints, int offset) {
+        return fontPixels(halfPoints) * kLineHeightEm + std::abs(offset) * 2.0 / 3.0;
+    }
+
+    // The room a line of the paragraph has: an indent past the width leaves every character a
+    // line of its own, as Qt lays out at least one per line.
+    static double lineWidth(const ParState& p, double width) {
+        const double indents = (std::max(0, p.li) + std::max(0, p.ri) + std::max(0, p.fi)) / 15.0;
+        return std::max(1.0, width - indents);
+    }
+
+    // Words wrap whole: a word that no longer fits starts a new line, one wider than a line is
+    // broken anywhere.
+    static void placeWord(double word, double w, double& lines, double& fill) {
+        if (word <= 0) return;
+        if (fill > 0 && fill + word > w) {
+            ++lines;
+            fill = 0;
+        }
+        if (word > w) {
+            const double whole = std::floor(word / w);
+            lines += whole;
+            word -= whole * w;
+        }
+        fill += word;
+    }
+    void endWord(double w) {
+        placeWord(word_, w, lines_, fill_);
+        word_ = 0;
+    }
+
+    void tab(const ParState& p, double w) {
+        auto nextStop = [&](double x) {
+            double stop = -1;
+            for (const QTextOption::Tab& t : p.tabs)
+                if (t.position > x && (stop < 0 || t.position < stop)) stop = t.position;
+            return stop >= 0 ? stop
+                             : (std::floor(x / kDefaultTabDistance) + 1) * kDefaultTabDistance;
+        };
+        double stop = nextStop(fill_);
+        if (stop > w) {
+            ++lines_;
+            stop = std::min(nextStop(0), w);
+        }
+        fill_ = stop;
+    }
+
+    double paragraph(const ParState& p, int halfPoints) const {
+        double line = std::max({lineHeight_, lastRun_, lineHeightOf(halfPoints, 0)});
+        if (p.sl != 0) {
+            if (p.slmult)
+                line *= std::max(1.0, std::min(std::abs(p.sl), kMaxLineMultiple * 240) / 240.0);
+            else
+                line = std::max(line, std::abs(p.sl) / 15.0);
+        }
+        // The lines so far, with the word being read, and the last line.
+        double lines = lines_, fill = fill_;
+        placeWord(word_, lastWidth_, lines, fill);
+        return (p.sb + p.sa) / 15.0 + (lines + 1) * line + pictures_;
+    }
+
+    double width_, limit_;
+    double lastRun_ = 0, lastWidth_ = 1;
+    double body_ = 0, row_ = 0, cell_ = 0;
+    // The paragraph being read: whole lines, the width of the last line and of the word being
+    // read, its tallest line and its pictures.
+    double lines_ = 0, fill_ = 0, word_ = 0, lineHeight_ = 0, pictures_ = 0;
 };
 
 enum class Dest { Text, FontTable, ColorTable, Picture, Bullet, Skip };
@@ -136,15 +312,19 @@ bool isSkippedDestination(const QByteArray& w) {
 
 class Parser {
 public:
-    Parser(QTextCursor& cursor, const QByteArray& input) : cur_(cursor), in_(input) {
+    Parser(QTextCursor& cursor, const QByteArray& input, const HeightBound& bound)
+        : cur_(cursor), in_(input), bound_(bound) {
         utf8Raw_ = hasHighBytes(input) && isValidUtf8(input);
     }
+
+    // Whether reading stopped because the document could pass the height Qt can lay out.
+    bool refused() const { return refused_; }
 
     void run() {
         startPosition_ = cur_.position();
         stack_.push_back(Group{});
         const qsizetype n = in_.size();
-        while (pos_ < n) {
+        while (pos_ < n && !refused_) {
             const char c = in_[pos_];
             if (c == '{') {
                 ++pos_;
@@ -184,6 +364,7 @@ public:
             }
             addByte(static_cast<unsigned char>(c), false);
         }
+        if (refused_) return;
         flushText();
         while (stack_.size() > 1) popGroup();
         flushText();
@@ -258,9 +439,12 @@ private:
 
     void flushText() {
         flushBytes();
-        if (pending_.isEmpty()) return;
+        if (pending_.isEmpty() || refused_) return;
         enterContent();
-        cur_.insertText(pending_, charFormat(top().ch));
+        const CharState& ch = top().ch;
+        bound_.text(pending_, ch.fs, ch.offset, top().par, textWidth());
+        if (checkHeight()) return;
+        cur_.insertText(pending_, charFormat(ch));
         pending_.clear();
         paragraphHasContent_ = true;
         lastParagraphApplied_ = false;
@@ -348,10 +532,33 @@ private:
 
     void paragraphBreak() {
         flushText();
+        if (refused_) return;
         enterContent();
+        bound_.endParagraph(top().par, top().ch.fs, table_ != nullptr);
+        if (checkHeight()) return;
         applyParagraph();
         cur_.insertBlock();
         paragraphHasContent_ = false;
+    }
+
+    // Stops reading once the text could pass the height Qt can lay out.
+    bool checkHeight() {
+        if (!refused_ && bound_.passed(top().par, top().ch.fs)) {
+            refused_ = true;
+            pending_.clear();
+        }
+        return refused_;
+    }
+
+    // The width the text being read wraps at: its cell's in a table, no wider than the table's
+    // share of the body's, which Qt may narrow its columns to.
+    double textWidth() const {
+        if (!table_) return bound_.bodyWidth();
+        const int columns = std::max(1, table_->columns());
+        double cell = twipsToUnits(1440);
+        if (col_ < static_cast<int>(cellx_.size()))
+            cell = twipsToUnits(cellx_[col_] - (col_ > 0 ? cellx_[col_ - 1] : 0));
+        return std::max(1.0, std::min(cell, bound_.bodyWidth() / columns) - 4);
     }
 
     // --- tables -----------------------------------------------------------------------------
@@ -411,8 +618,12 @@ private:
 
     void endCell() {
         flushText();
+        if (refused_) return;
         top().par.intbl = true;  // a cell mark is table content even without \intbl
         enterContent();
+        bound_.endParagraph(top().par, top().ch.fs, true);
+        bound_.endCell();
+        if (checkHeight()) return;
         applyParagraph();
         paragraphHasContent_ = false;
         cellEnded_ = true;
@@ -420,7 +631,9 @@ private:
 
     void endRow() {
         flushText();
-        if (!table_) return;
+        if (!table_ || refused_) return;
+        bound_.endRow();
+        if (checkHeight()) return;
         if (cellEnded_ || paragraphHasContent_) {
             // widen the table's recorded column widths to the latest row definition
             QTextTableFormat tf = table_->format();
@@ -436,6 +649,7 @@ private:
     void leaveTable() {
         cur_.setPosition(table_->lastPosition() + 1);
         table_ = nullptr;
+        bound_.endTable();
     }
 
     // --- destinations -----------------------------------------------------------------------
@@ -489,8 +703,13 @@ private:
             !fontName_.isEmpty())
             endFont();
         if (closing.dest == Dest::Picture && top().dest != Dest::Picture) {
-            if (top().dest == Dest::Text && pictureKnown_) {
+            if (top().dest == Dest::Text && pictureKnown_ && !refused_) {
                 enterContent();
+                const QSizeF shown = picture_.shownTwips();
+                bound_.picture(QSizeF(twipsToUnits(shown.width()), twipsToUnits(shown.height())),
+                               top().par, textWidth());
+            }
+            if (top().dest == Dest::Text && pictureKnown_ && !checkHeight()) {
                 QTextCharFormat f = charFormat(closing.ch);
                 cur_.setCharFormat(f);
                 insertPicture(cur_, picture_);
@@ -979,6 +1198,8 @@ private:
 
     QTextCursor& cur_;
     const QByteArray& in_;
+    HeightBound bound_;
+    bool refused_ = false;
     qsizetype pos_ = 0;
     int startPosition_ = 0;
     std::vector<Group> stack_;
@@ -1026,12 +1247,57 @@ QString decodeEightBitText(const QByteArray& bytes) {
     return metafile::fromWindows1252(bytes);
 }
 
-void insertRtf(QTextCursor& cursor, const QByteArray& rtf) {
+namespace {
+
+// The bound of a read into the document: the height allowed in document pixels, which the
+// document's paint device (a printer) may lay out at a finer resolution than the screen's.
+HeightBound heightBound(QTextDocument& document, double textWidth) {
+    const QPaintDevice* device = document.documentLayout()->paintDevice();
+    const double scale = device && device->logicalDpiY() > 0 ? device->logicalDpiY() / 96.0 : 1.0;
+    return HeightBound(textWidth > 0 ? textWidth / scale : kNarrowestTextWidth,
+                       kSafeLayoutHeight / scale);
+}
+
+// Whether plain text in the cursor's format could pass the height allowed.
+bool plainTextPasses(const QString& text, const QTextCursor& cursor, HeightBound bound) {
+    double points = cursor.charFormat().fontPointSize();
+    if (points <= 0) points = cursor.document()->defaultFont().pointSizeF();
+    const int halfPoints = std::clamp(static_cast<int>(std::ceil(points * 2)), 1, kMaxHalfPoints);
+    const ParState paragraph;
+    for (qsizetype from = 0; from <= text.size();) {
+        qsizetype to = text.indexOf(QLatin1Char('\n'), from);
+        if (to < 0) to = text.size();
+        bound.text(QStringView(text).mid(from, to - from), halfPoints, 0, paragraph,
+                   bound.bodyWidth());
+        bound.endParagraph(paragraph, halfPoints, false);
+        if (bound.passed(paragraph, halfPoints)) return true;
+        from = to + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textWidth) {
     qsizetype i = 0;
     while (i < rtf.size() && (rtf[i] == ' ' || rtf[i] == '\r' || rtf[i] == '\n' || rtf[i] == '\t'))
         ++i;
+    QTextDocument& document = *cursor.document();
+    const HeightBound bound = heightBound(document, textWidth);
+    const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+    // What follows the insertion, which a refused read leaves as it was.
+    const int after = document.characterCount() - end;
+    const bool wholeDocument = start == 0 && after == 1;
+    const int undoSteps = document.availableUndoSteps();
+    // Without an undo stack a refused read puts the selection back from a copy.
+    QTextDocumentFragment selection;
+    if (!document.isUndoRedoEnabled() && cursor.hasSelection()) selection = cursor.selection();
+
+    bool refused = false;
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
+    // A document replaced whole starts from a plain paragraph.
+    if (wholeDocument) cursor.setBlockFormat(QTextBlockFormat());
     if (i >= rtf.size() || rtf[i] != '{') {
         QString text = decodeEightBitText(rtf);
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -1041,17 +1307,39 @@ void insertRtf(QTextCursor& cursor, const QByteArray& rtf) {
             return (u < 0x20 && u != '\t' && u != '\n') || u == QChar::ObjectReplacementCharacter ||
                    u == 0xFDD0 || u == 0xFDD1 || u == 0xFDD2;
         });
-        cursor.insertText(text);
+        refused = plainTextPasses(text, cursor, bound);
+        if (!refused) cursor.insertText(text);
     } else {
-        Parser(cursor, rtf).run();
+        Parser parser(cursor, rtf, bound);
+        parser.run();
+        refused = parser.refused();
+    }
+    if (refused) {
+        // What was read goes before the edit ends, so the layout never sees it.
+        QTextCursor read(&document);
+        read.setPosition(start);
+        read.setPosition(document.characterCount() - after, QTextCursor::KeepAnchor);
+        read.removeSelectedText();
     }
     cursor.endEditBlock();
+    if (!refused) return {};
+
+    if (document.availableUndoSteps() > undoSteps) {
+        document.undo();
+        document.clearUndoRedoStacks(QTextDocument::RedoStack);
+    } else if (!selection.isEmpty()) {
+        cursor.setPosition(start);
+        cursor.insertFragment(selection);
+    }
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    return {QString::fromLatin1(kRtfTooLongMessage)};
 }
 
-void readRtf(QTextDocument& document, const QByteArray& rtf) {
+RtfReadResult readRtf(QTextDocument& document, const QByteArray& rtf, double textWidth) {
     document.clear();
     QTextCursor cursor(&document);
-    insertRtf(cursor, rtf);
+    return insertRtf(cursor, rtf, textWidth);
 }
 
 }  // namespace korvane::platform::richtext

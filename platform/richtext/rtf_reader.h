@@ -4,19 +4,39 @@
 #define KORVANE_PLATFORM_RICHTEXT_RTF_READER_H
 
 #include <QByteArray>
+#include <QString>
+#include <climits>
 
 class QTextCursor;
 class QTextDocument;
 
 namespace korvane::platform::richtext {
 
+// How a read ended: `error` says, for the user, why the RTF was not read; empty when it was.
+struct RtfReadResult {
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Qt keeps laid-out positions in fixed point below QFIXED_MAX, INT_MAX / 256 device pixels:
+// past it the layout's positions overflow and it no longer ends.
+inline constexpr double kMaxLayoutHeight = INT_MAX / 256.0;
+
+// The reason a document is refused whose text would pass the height Qt can lay out.
+inline constexpr const char* kRtfTooLongMessage =
+    "This document is too long to show: its pages would pass the height the report can lay out.";
+
 // Inserts RTF at the cursor, replacing its selection, and leaves the cursor after it. Reading
 // is lenient: unknown control words are skipped, missing closing braces are supplied, stray
 // ones ignored. Input that does not start with '{' is inserted as plain text.
-void insertRtf(QTextCursor& cursor, const QByteArray& rtf);
+// A document whose laid-out height could pass what Qt can position is refused: nothing of it
+// is inserted, the selection stays in place and the result says why. `textWidth` is the fixed
+// width the document is laid out at, in its paint device's pixels (printing); 0 stands for a
+// view whose width may change. The cursor must not be inside an edit block of the caller's.
+RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textWidth = 0);
 
-// Replaces the whole document by the RTF.
-void readRtf(QTextDocument& document, const QByteArray& rtf);
+// Replaces the whole document by the RTF; a refused document leaves it empty.
+RtfReadResult readRtf(QTextDocument& document, const QByteArray& rtf, double textWidth = 0);
 
 // Plain text from an 8-bit file: UTF-8 when it is valid UTF-8, else Windows-1252.
 QString decodeEightBitText(const QByteArray& bytes);

@@ -15,6 +15,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
 #include "reporteditor/rich_text_editor.h"
 
@@ -105,6 +106,23 @@ TEST_F(PrintingTest, ShortAndLongDocumentsPrintTheirPagesAndLeaveTheDocumentAlon
         QFile::remove(pdf);
     }
     EXPECT_TRUE(messages->Shown().empty());
+}
+
+// At the printer's resolution the text is many times taller than on screen: a document the
+// screen shows whole can pass the height Qt lays out there. It is not printed; the user is told
+// once, and the document stays as it is.
+TEST_F(PrintingTest, DocumentTooTallForThePrinterIsReportedAndNotPrinted) {
+    QByteArray tall = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs3168 ";
+    for (int i = 0; i < 300; ++i) tall += "x\\par ";
+    tall += "}";
+    ASSERT_TRUE(box->setTextRtf(tall).ok());
+    const QByteArray before = box->textRtf();
+    EXPECT_EQ(preview(), 0);
+    EXPECT_FALSE(QFile::exists(PageFileName(1)));
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              QString::fromLatin1(platform::richtext::kRtfTooLongMessage));
+    EXPECT_EQ(box->textRtf(), before);
 }
 
 TEST_F(PrintingTest, HelpMarkersStayOutOfThePagesButInTheDocument) {

@@ -15,6 +15,7 @@
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/locale_provider.h"
 
 namespace korvane::reporteditor {
@@ -179,6 +180,37 @@ TEST_F(EditorTest, FilesSaveAndOpenSafely) {
     EXPECT_EQ(ed.OpenFileRTF(name), 0);
     EXPECT_EQ(ed.TextString(), QStringLiteral("Report body\r"));
     EXPECT_FALSE(ed.Changed());
+}
+
+// A report whose pages would pass the height Qt can lay out is refused whole: opening or
+// inserting it leaves the document as it was and says why.
+TEST_F(EditorTest, ReportTooLongToLayOutIsRefusedAndLeavesTheDocument) {
+    QByteArray tall = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs3168 ";
+    for (int i = 0; i < 4000; ++i) tall += "x\\par ";
+    tall += "}";
+    QString name = dir.filePath("tall.rtf");
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tall);
+    f.close();
+    appendRtf("{\\rtf1 Report body\\par }");
+    bool unchanged = false;
+    ed.setChanged(unchanged);
+    const QString before = ed.RTFString();
+    const QString reason = QString::fromLatin1(platform::richtext::kRtfTooLongMessage);
+
+    EXPECT_GT(ed.OpenFileRTF(name), 0);
+    EXPECT_EQ(ed.LastFileError(), reason);
+    QString none;
+    EXPECT_LT(ed.InsertFileRTF(name, none), 0);
+    EXPECT_EQ(ed.LastFileError(), reason);
+    EXPECT_EQ(ed.RTFString(), before);
+    EXPECT_FALSE(ed.Changed());
+    // A document that opens clears the reason.
+    QString good = dir.filePath("good.rtf");
+    EXPECT_EQ(ed.SaveFileRTF(good), 0);
+    EXPECT_EQ(ed.OpenFileRTF(good), 0);
+    EXPECT_TRUE(ed.LastFileError().isEmpty());
 }
 
 TEST_F(EditorTest, PictureFromAMetafileShowsAndSurvivesReload) {

@@ -9,6 +9,7 @@
 
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/locale_provider.h"
 #include "shell/document_save.h"
 #include "shell/document_windows.h"
@@ -272,6 +273,16 @@ TEST_F(DocumentOpenTest, ReportThatCannotBeLoadedIsClosedAndReported) {
     EXPECT_EQ(messages_->Shown()[0].prompt,
               folder() + "gone.rtf\r\n is not a valid (rich) text file");
     EXPECT_EQ(messages_->Shown()[0].caption, "Reading Rich Text File");
+
+    // A report whose pages would pass the height the window can lay out is refused with why.
+    QByteArray tall = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs3168 ";
+    for (int i = 0; i < 4000; ++i) tall += "x\\par ";
+    const QString path = write("tall.rtf", tall + "}");
+    EXPECT_FALSE(OpenDocumentPath(path));
+    EXPECT_FALSE(shell_.ReportRecords()[0].InUse);
+    ASSERT_EQ(messages_->Shown().size(), 2u);
+    EXPECT_EQ(messages_->Shown()[1].prompt, path + "\r\n" + platform::richtext::kRtfTooLongMessage);
+    EXPECT_EQ(messages_->Shown()[1].caption, "Reading Rich Text File");
 }
 
 TEST_F(DocumentOpenTest, FileTypeListChoosesTheReaderOrOpensNothing) {

@@ -452,5 +452,107 @@ TEST(RtfReader, SizesAndSpacingsAreKeptToAPage) {
     }
 }
 
+// `n` paragraphs of `paragraph` in Arial at `halfPoints`.
+QByteArray paragraphs(int n, int halfPoints, const QByteArray& paragraph) {
+    QByteArray rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs" + QByteArray::number(halfPoints) + " ";
+    for (int i = 0; i < n; ++i) rtf += paragraph;
+    return rtf + "}";
+}
+
+// Pages of text in the largest font once passed the height Qt can lay out, and the layout at
+// the end of the read never ended. Such documents are refused before anything of them is laid
+// out, and the document they were read into stays as it was.
+TEST(RtfReader, DocumentsTooLongToLayOutAreRefusedAndChangeNothing) {
+    const QByteArray words = [] {
+        QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs400 ";
+        for (int i = 0; i < 20000; ++i) rtf += "word ";
+        return rtf + "}";
+    }();
+    const struct {
+        const char* name;
+        QByteArray rtf;
+    } cases[] = {
+        {"4000 lines at the largest font", paragraphs(4000, 3168, "x\\par ")},
+        {"empty paragraphs after a run at the largest font",
+         "{\\rtf1{\\fs3168 x}" + QByteArray(40000, '!').replace("!", "\\par ") + "}"},
+        // One paragraph whose words each fit a page's width but take lines of their own, and
+        // more, in a narrow window.
+        {"one paragraph of large words", words},
+        {"plain text of many lines", QByteArray(400000, '\n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const korvane::testing::HangGuard guard(c.name);
+        for (const bool undo : {true, false}) {
+            QTextDocument doc;
+            doc.setUndoRedoEnabled(undo);
+            QTextCursor typing(&doc);
+            typing.insertText(QStringLiteral("Before "));
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            typing.insertText(QStringLiteral("the middle"), bold);
+            typing.insertBlock();
+            typing.insertText(QStringLiteral("and after"));
+            const QString html = doc.toHtml();
+            const int undoSteps = doc.availableUndoSteps();
+            QTextCursor cursor(&doc);
+            cursor.setPosition(4);
+            cursor.setPosition(12, QTextCursor::KeepAnchor);
+
+            const RtfReadResult read = insertRtf(cursor, c.rtf);
+            EXPECT_FALSE(read.ok());
+            EXPECT_EQ(read.error, QString::fromLatin1(kRtfTooLongMessage));
+            EXPECT_EQ(doc.toHtml(), html);
+            EXPECT_EQ(doc.availableUndoSteps(), undoSteps);
+            EXPECT_EQ(doc.availableRedoSteps(), 0);
+            EXPECT_EQ(cursor.selectionStart(), 4);
+            EXPECT_EQ(cursor.selectionEnd(), 12);
+            doc.setTextWidth(600);
+            EXPECT_GT(doc.size().height(), 0);
+        }
+        QTextDocument doc;
+        EXPECT_FALSE(readRtf(doc, c.rtf).ok());
+        EXPECT_TRUE(doc.isEmpty());
+    }
+}
+
+// Long reports at ordinary sizes, and a document of the largest font well within the height Qt
+// lays out, read whole and lay out at a narrow window's width and a page's.
+TEST(RtfReader, LongReportsAtOrdinarySizesAreRead) {
+    QByteArray table;
+    for (int row = 0; row < 3; ++row) {
+        table += "\\trowd\\cellx2000\\cellx4000\\cellx6000";
+        for (int c = 0; c < 3; ++c) table += "\\pard\\intbl 12.345\\cell";
+        table += "\\row\r\n";
+    }
+    const struct {
+        const char* name;
+        QByteArray rtf;
+        int paragraphs;
+    } cases[] = {
+        {"10,000 result lines with tabs at 10 pt",
+         paragraphs(10000, 20,
+                    "\\pard\\tx2000\\tx4000 Variable 12\\tab mean = 15.25\\tab SD = 0.5 of the "
+                    "sample\\par\r\n"),
+         10000},
+        {"2,000 tables of three rows at 10 pt", paragraphs(2000, 20, table + "\\pard\\par\r\n"),
+         2000 * 10},
+        {"1,000 lines at the largest font", paragraphs(1000, 3168, "x\\par "), 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const korvane::testing::HangGuard guard(c.name);
+        QTextDocument doc;
+        const RtfReadResult read = readRtf(doc, c.rtf);
+        EXPECT_TRUE(read.ok()) << read.error.toStdString();
+        EXPECT_GE(doc.blockCount(), c.paragraphs);
+        for (const double width : {288.0, 600.0}) {
+            doc.setTextWidth(width);
+            EXPECT_GT(doc.size().height(), 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvane::platform::richtext
