@@ -1251,11 +1251,15 @@ namespace {
 
 // The bound of a read into the document: the height allowed in document pixels, which the
 // document's paint device (a printer) may lay out at a finer resolution than the screen's.
-HeightBound heightBound(QTextDocument& document, double textWidth) {
-    const QPaintDevice* device = document.documentLayout()->paintDevice();
+// What the document holds already takes its share, so that reads appended one after another
+// cannot pass the limit together.
+HeightBound heightBound(QTextDocument& document, double textWidth, bool wholeDocument) {
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const QPaintDevice* device = layout->paintDevice();
     const double scale = device && device->logicalDpiY() > 0 ? device->logicalDpiY() / 96.0 : 1.0;
+    const double held = wholeDocument ? 0.0 : layout->documentSize().height();
     return HeightBound(textWidth > 0 ? textWidth / scale : kNarrowestTextWidth,
-                       kSafeLayoutHeight / scale);
+                       (kSafeLayoutHeight - held) / scale);
 }
 
 // Whether plain text in the cursor's format could pass the height allowed.
@@ -1283,11 +1287,11 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     while (i < rtf.size() && (rtf[i] == ' ' || rtf[i] == '\r' || rtf[i] == '\n' || rtf[i] == '\t'))
         ++i;
     QTextDocument& document = *cursor.document();
-    const HeightBound bound = heightBound(document, textWidth);
     const int start = cursor.selectionStart(), end = cursor.selectionEnd();
     // What follows the insertion, which a refused read leaves as it was.
     const int after = document.characterCount() - end;
     const bool wholeDocument = start == 0 && after == 1;
+    const HeightBound bound = heightBound(document, textWidth, wholeDocument);
     const int undoSteps = document.availableUndoSteps();
     // Without an undo stack a refused read puts the selection back from a copy.
     QTextDocumentFragment selection;

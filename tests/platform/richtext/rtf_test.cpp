@@ -554,5 +554,26 @@ TEST(RtfReader, LongReportsAtOrdinarySizesAreRead) {
     }
 }
 
+// Each read of a long document within the height, appended one after another to the same
+// report, once passed it together; what the report holds already counts against each read.
+TEST(RtfReader, ReadsAppendedToALongDocumentCountWhatItHolds) {
+    const QByteArray tall = paragraphs(1000, 3168, "x\\par ");
+    const korvane::testing::HangGuard guard("appending tall documents");
+    QTextDocument doc;
+    doc.setTextWidth(600);
+    ASSERT_TRUE(readRtf(doc, tall).ok());
+    const int blocks = doc.blockCount();
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    const RtfReadResult second = insertRtf(end, tall, 600);
+    EXPECT_EQ(second.error, QString::fromLatin1(kRtfTooLongMessage));
+    EXPECT_EQ(doc.blockCount(), blocks);
+    // Replacing the whole document is measured on what replaces it alone.
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    EXPECT_TRUE(insertRtf(all, tall, 600).ok());
+    EXPECT_EQ(doc.blockCount(), blocks);
+}
+
 }  // namespace
 }  // namespace korvane::platform::richtext
