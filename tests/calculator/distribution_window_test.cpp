@@ -114,9 +114,9 @@ TEST_F(DistributionWindowTest, EachDistributionForwardAndInverse) {
         // exact tail is 0.14562417328042329
         {7, nullptr, "10", "15", "edup", 0.10818672839506173, "edup", "0.11", "edup",
          0.14562417328042329, 1e-13},
-        // Exact P(D <= 10), n = 6 (all permutations in R); the
-        // critical value for 0.05: the largest D with P(D' < D) below it is 8, P(D' < 8) =
-        // 0.029166666666666667 (the same enumeration)
+        // Exact P(D <= 10), n = 6 (all permutations in R); the critical value for 0.05: the
+        // largest D with P(D' <= D) within it is 6, P(D' <= 6) = 0.029166666666666667 (the same
+        // enumeration)
         {8, nullptr, "6", "10", "edup", 0.06805555555555555, "edup", "0.05", "edup",
          0.029166666666666667, 1e-13},
         // R: pt(2, 10, ncp = 1); qt(0.05, 10, ncp = 1, lower = FALSE)
@@ -177,7 +177,7 @@ TEST_F(DistributionWindowTest, CalculateReadsEveryBoxAsItStands) {
         {7, nullptr, "10", "16", "eddf", "12", "edup", 0.15540500699788895, "edup", "0.05", "8",
          "edup", 0.054340277777777779, 1e-13},
         // Exact P(D <= 10), n = 7 (all 5040 permutations in R); for 0.05 and n = 5 the critical
-        // D is 4 with P(D' < 4) = 1/24
+        // D is 2 with P(D' <= 2) = 1/24
         {8, nullptr, "6", "10", "eddf", "7", "edup", 0.017063492063492062, "edup", "0.05", "5",
          "edup", 1.0 / 24, 1e-13},
         // R: pt(2, 10, ncp = 0.5); qt(0.05, 10, ncp = 1.5, lower = FALSE)
@@ -396,6 +396,43 @@ TEST_F(DistributionWindowTest, RankStatisticsExactAtEveryN) {
             TypeInputs(w, rho, n, nullptr);
             Click(w, "Calc");
             EXPECT_NEAR(Shown(w, "edup"), 0.5, 1e-15);
+        });
+    }
+}
+
+// Spearman's inverse shows one critical value: the largest T whose upper tail of rho,
+// P(D' <= T), is within the P typed, with its own rho and tail; typing that T back gives the
+// same tail. Exact figures: counts of all n! permutations by their sum of squared rank
+// differences (R, dynamic programming over the ranks used); for n = 10, P(D' <= 72) =
+// 174688/10! and P(D' <= 74) = 0.05244130291005291 is above 0.05. For n = 7, P(D' <= 24) is
+// exactly 0.1, so 24 is the critical value of 0.1.
+TEST_F(DistributionWindowTest, SpearmanInverseShowsOneCriticalValue) {
+    struct Case {
+        const char *n, *P, *T;
+        double rho, tail;
+    };
+    const Case cases[] = {
+        {"10", "0.05", "72", 1.0 - 72.0 / 165, 0.048139329805996472},
+        {"10", "0.01", "42", 1.0 - 42.0 / 165, 0.0087028769841269848},
+        {"7", "0.1", "24", 1.0 - 24.0 / 56, 0.1},
+        {"6", "0.05", "6", 1.0 - 6.0 / 35, 0.029166666666666667},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "n " << c.n << ", P " << c.P);
+        Open(8, [&](DistributionWindow& w) {
+            Type(Field(w, "eddf"), QString::fromLatin1(c.n));
+            Type(Field(w, "edup"), QString::fromLatin1(c.P));
+            Click(w, "Calc");
+            EXPECT_EQ(Field(w, "eddf2")->text(), QString::fromLatin1(c.T));
+            EXPECT_NEAR(Shown(w, "edpdf"), c.rho, 1e-14);
+            EXPECT_NEAR(Shown(w, "edup"), c.tail, 1e-14);
+            const QString rho = Field(w, "edpdf")->text();
+            const QString tail = Field(w, "edup")->text();
+            // The same T typed: the forward calculation shows the same rho and tail.
+            Type(Field(w, "eddf2"), QString::fromLatin1(c.T));
+            Click(w, "Calc");
+            EXPECT_EQ(Field(w, "edpdf")->text(), rho);
+            EXPECT_EQ(Field(w, "edup")->text(), tail);
         });
     }
 }
