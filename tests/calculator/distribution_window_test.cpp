@@ -437,6 +437,88 @@ TEST_F(DistributionWindowTest, SpearmanInverseShowsOneCriticalValue) {
     }
 }
 
+// Enter in the value box moves on to the first parameter box and from there to the second, so
+// a form can be filled from the keyboard alone; Enter in the last one calculates. R:
+// pf(3.5, 4, 12, lower = FALSE).
+TEST_F(DistributionWindowTest, EnterWalksFromTheValueToTheParameters) {
+    Open(2, [&](DistributionWindow& w) {
+        QTest::mouseClick(Field(w, "edpdf"), Qt::LeftButton);
+        for (const char* text : {"3.5", "4", "12"}) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral("3.5"));
+        EXPECT_EQ(Field(w, "eddf")->text(), QStringLiteral("4"));
+        EXPECT_EQ(Field(w, "eddf2")->text(), QStringLiteral("12"));
+        EXPECT_NEAR(Shown(w, "edup"), 0.040894671662120727, 1e-15);
+    });
+}
+
+// A fresh window answers its first Calculate as it answers the same input again: every
+// inverse from a P typed into a fresh form, the parameters typed first, as the user fills
+// it. The non-central t is also filled from the keyboard (Enter past the empty t box).
+TEST_F(DistributionWindowTest, FirstCalculateOfAFreshWindowIsTheSecond) {
+    struct Case {
+        int index;
+        const char *df, *df2, *P, *result;
+        double expected, rel;
+        bool keyboard;
+    };
+    const Case cases[] = {
+        // R: qnorm(0.05, lower = FALSE)
+        {0, nullptr, nullptr, "0.05", "edpdf", 1.6448536269514726, 4e-15, false},
+        // R: qt(0.05, 10, lower = FALSE)
+        {1, "10", nullptr, "0.05", "edpdf", 1.8124611228116763, 1e-14, false},
+        // R: qf(0.05, 4, 12, lower = FALSE)
+        {2, "4", "12", "0.05", "edpdf", 3.2591667269012499, 1e-10, false},
+        // R: qchisq(0.05, 1, lower = FALSE)
+        {3, "1", nullptr, "0.05", "edpdf", 3.8414588206941258, 1e-12, false},
+        // R: qtukey(0.95, 3, 20), shown with seven decimals
+        {4, "20", "3", "0.05", "edpdf", 3.577934581525569, 1e-6, false},
+        // R: the mean with P(X >= 5) = 0.025 is qchisq(0.025, 10) / 2
+        {6, "5", nullptr, "0.025", "eddf2", 1.6234863901184207, 1e-9, false},
+        // Exact P(S' >= 19), n = 10 (Mahonian numbers in R): the largest S with a tail above
+        // 0.05
+        {7, "10", nullptr, "0.05", "edup", 0.054156746031746035, 1e-14, false},
+        // Exact P(D' <= 72), n = 10 (all permutations, as above)
+        {8, "10", nullptr, "0.05", "edup", 0.048139329805996472, 1e-14, false},
+        // R: qt(0.95, 10, 2), whose non-central tail holds about 12 digits
+        {9, "10", "2", "0.05", "edpdf", 4.3574751786690342, 5e-12, false},
+        {9, "10", "2", "0.05", "edpdf", 4.3574751786690342, 5e-12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "distribution " << c.index << (c.keyboard ? " keys" : ""));
+        Open(c.index, [&](DistributionWindow& w) {
+            if (c.keyboard) {
+                QTest::mouseClick(Field(w, "edpdf"), Qt::LeftButton);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.df));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.df2));
+            } else {
+                Type(Field(w, "eddf"), QString::fromLatin1(c.df));
+                if (c.df2 != nullptr) Type(Field(w, "eddf2"), QString::fromLatin1(c.df2));
+            }
+            Type(Field(w, "edup"), QString::fromLatin1(c.P));
+            Click(w, "Calc");
+            EXPECT_EQ(Field(w, "eddf")->text(), QString::fromLatin1(c.df));
+            EXPECT_NEAR(Shown(w, c.result), c.expected, c.rel * c.expected);
+            const DistributionFields first{Field(w, "edpdf")->text(), Field(w, "eddf")->text(),
+                                           Field(w, "eddf2")->text(), Field(w, "edlp")->text(),
+                                           Field(w, "edup")->text(),  Field(w, "ed2p")->text()};
+            const QString firstLine = w.LastResultLine();
+            Type(Field(w, "edup"), QString::fromLatin1(c.P));
+            Click(w, "Calc");
+            EXPECT_EQ(Field(w, "edpdf")->text(), first.edpdf);
+            EXPECT_EQ(Field(w, "eddf2")->text(), first.eddf2);
+            EXPECT_EQ(Field(w, "edlp")->text(), first.edlp);
+            EXPECT_EQ(Field(w, "edup")->text(), first.edup);
+            EXPECT_EQ(w.LastResultLine(), firstLine);
+        });
+    }
+}
+
 TEST_F(DistributionWindowTest, LayoutsFollowTheMenuItem) {
     Open(6, [&](DistributionWindow& w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Poisson distribution"));
