@@ -435,6 +435,23 @@ TEST_F(DistributionWindowTest, SpearmanInverseShowsOneCriticalValue) {
             EXPECT_EQ(Field(w, "edup")->text(), tail);
         });
     }
+    // Above n = 10 the tail is a series: the T shown is still the last within the P typed,
+    // the next sum that occurs (T + 2) is beyond it, and T typed back gives the same tail.
+    Open(8, [&](DistributionWindow& w) {
+        Type(Field(w, "eddf"), QStringLiteral("20"));
+        Type(Field(w, "edup"), QStringLiteral("0.05"));
+        Click(w, "Calc");
+        const QString tail = Field(w, "edup")->text();
+        const int T = Field(w, "eddf2")->text().toInt();
+        EXPECT_EQ(T % 2, 0);
+        EXPECT_LE(Shown(w, "edup"), 0.05);
+        Type(Field(w, "eddf2"), QString::number(T));
+        Click(w, "Calc");
+        EXPECT_EQ(Field(w, "edup")->text(), tail);
+        Type(Field(w, "eddf2"), QString::number(T + 2));
+        Click(w, "Calc");
+        EXPECT_GT(Shown(w, "edup"), 0.05);
+    });
 }
 
 // Enter in the value box moves on to the first parameter box and from there to the second, so
