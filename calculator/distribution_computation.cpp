@@ -397,10 +397,22 @@ void KendallInverse(DistributionFields& f, const TailPair& tails, ProbabilityFie
                         QStringLiteral("Kendall's T"));
 }
 
+// The critical-value search stops at the smallest sum D whose strict tail P(S < D) is within
+// alpha, while the forward calculation gives a sum its own tail, P(S' <= T). S is always even,
+// so the sum that tail belongs to is the largest even one below D: the critical T, with its rho
+// and that same tail, as the forward calculation shows them for T.
+double SpearmanCriticalSum(double alpha, double& P, int32_t& T, int32_t n, int32_t& fault) {
+    int32_t D = 0;
+    numeric::SpearmanCriticalRho(alpha, P, D, n, fault);
+    if (fault != 0) return 0.0;
+    T = D % 2 != 0 ? D - 1 : D - 2;
+    const double dn = n;
+    return 1.0 - static_cast<double>(T) / (dn * (dn * dn - 1.0) / 6.0);
+}
+
 void SpearmanInverse(DistributionFields& f, const TailPair& tails, ProbabilityField, QString& line,
                      const InverseServices&) {
-    RankCriticalInverse(f, tails.upper, line, numeric::SpearmanCriticalRho,
-                        QStringLiteral("Hotelling T"));
+    RankCriticalInverse(f, tails.upper, line, SpearmanCriticalSum, QStringLiteral("Hotelling T"));
 }
 
 void NoncentralInverse(DistributionFields& f, const TailPair& tails, ProbabilityField,

@@ -113,17 +113,19 @@ DistributionWindow::DistributionWindow(QWidget* parent) : QDialog(parent) {
         l->setFixedWidth(Px(kLabelWidth));
         return l;
     };
+    // The boxes first and their labels after them, so that no label stands between two boxes
+    // in the tab order and Enter moves on from one box to the next.
     edpdf_ = field("edpdf", 2352, 828, 285);
-    lbpdf_ = label("lbpdf", 840);
     eddf_ = field("eddf", 2352, 1248, 288);
-    lbdf_ = label("lbdf", 1260, QStringLiteral("Degrees of freedom"));
     eddf2_ = field("eddf2", 2352, 1668, 288);
-    lbdf2_ = label("lbdf2", 1680);
     edlp_ = field("edlp", 2352, 2268, 288);
-    lblp_ = label("lblp", 2280, QStringLiteral("Lower tail P"));
     edup_ = field("edup", 2352, 2688, 288);
-    lbup_ = label("lbup", 2700, QStringLiteral("Upper tail P"));
     ed2p_ = field("ed2p", 2355, 3108, 288);
+    lbpdf_ = label("lbpdf", 840);
+    lbdf_ = label("lbdf", 1260, QStringLiteral("Degrees of freedom"));
+    lbdf2_ = label("lbdf2", 1680);
+    lblp_ = label("lblp", 2280, QStringLiteral("Lower tail P"));
+    lbup_ = label("lbup", 2700, QStringLiteral("Upper tail P"));
     lb2p_ = label("lb2p", 3120, QStringLiteral("Two tailed P"));
 
     auto button = [&](const char* name, const char* caption, int left, int top) {

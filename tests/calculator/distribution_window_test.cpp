@@ -114,9 +114,9 @@ TEST_F(DistributionWindowTest, EachDistributionForwardAndInverse) {
         // exact tail is 0.14562417328042329
         {7, nullptr, "10", "15", "edup", 0.10818672839506173, "edup", "0.11", "edup",
          0.14562417328042329, 1e-13},
-        // Exact P(D <= 10), n = 6 (all permutations in R); the
-        // critical value for 0.05: the largest D with P(D' < D) below it is 8, P(D' < 8) =
-        // 0.029166666666666667 (the same enumeration)
+        // Exact P(D <= 10), n = 6 (all permutations in R); the critical value for 0.05: the
+        // largest D with P(D' <= D) within it is 6, P(D' <= 6) = 0.029166666666666667 (the same
+        // enumeration)
         {8, nullptr, "6", "10", "edup", 0.06805555555555555, "edup", "0.05", "edup",
          0.029166666666666667, 1e-13},
         // R: pt(2, 10, ncp = 1); qt(0.05, 10, ncp = 1, lower = FALSE)
@@ -177,7 +177,7 @@ TEST_F(DistributionWindowTest, CalculateReadsEveryBoxAsItStands) {
         {7, nullptr, "10", "16", "eddf", "12", "edup", 0.15540500699788895, "edup", "0.05", "8",
          "edup", 0.054340277777777779, 1e-13},
         // Exact P(D <= 10), n = 7 (all 5040 permutations in R); for 0.05 and n = 5 the critical
-        // D is 4 with P(D' < 4) = 1/24
+        // D is 2 with P(D' <= 2) = 1/24
         {8, nullptr, "6", "10", "eddf", "7", "edup", 0.017063492063492062, "edup", "0.05", "5",
          "edup", 1.0 / 24, 1e-13},
         // R: pt(2, 10, ncp = 0.5); qt(0.05, 10, ncp = 1.5, lower = FALSE)
@@ -396,6 +396,142 @@ TEST_F(DistributionWindowTest, RankStatisticsExactAtEveryN) {
             TypeInputs(w, rho, n, nullptr);
             Click(w, "Calc");
             EXPECT_NEAR(Shown(w, "edup"), 0.5, 1e-15);
+        });
+    }
+}
+
+// Spearman's inverse shows one critical value: the largest T whose upper tail of rho,
+// P(D' <= T), is within the P typed, with its own rho and tail; typing that T back gives the
+// same tail. Exact figures: counts of all n! permutations by their sum of squared rank
+// differences (R, dynamic programming over the ranks used); for n = 10, P(D' <= 72) =
+// 174688/10! and P(D' <= 74) = 0.05244130291005291 is above 0.05. For n = 7, P(D' <= 24) is
+// exactly 0.1, so 24 is the critical value of 0.1.
+TEST_F(DistributionWindowTest, SpearmanInverseShowsOneCriticalValue) {
+    struct Case {
+        const char *n, *P, *T;
+        double rho, tail;
+    };
+    const Case cases[] = {
+        {"10", "0.05", "72", 1.0 - 72.0 / 165, 0.048139329805996472},
+        {"10", "0.01", "42", 1.0 - 42.0 / 165, 0.0087028769841269848},
+        {"7", "0.1", "24", 1.0 - 24.0 / 56, 0.1},
+        {"6", "0.05", "6", 1.0 - 6.0 / 35, 0.029166666666666667},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "n " << c.n << ", P " << c.P);
+        Open(8, [&](DistributionWindow& w) {
+            Type(Field(w, "eddf"), QString::fromLatin1(c.n));
+            Type(Field(w, "edup"), QString::fromLatin1(c.P));
+            Click(w, "Calc");
+            EXPECT_EQ(Field(w, "eddf2")->text(), QString::fromLatin1(c.T));
+            EXPECT_NEAR(Shown(w, "edpdf"), c.rho, 1e-14);
+            EXPECT_NEAR(Shown(w, "edup"), c.tail, 1e-14);
+            const QString rho = Field(w, "edpdf")->text();
+            const QString tail = Field(w, "edup")->text();
+            // The same T typed: the forward calculation shows the same rho and tail.
+            Type(Field(w, "eddf2"), QString::fromLatin1(c.T));
+            Click(w, "Calc");
+            EXPECT_EQ(Field(w, "edpdf")->text(), rho);
+            EXPECT_EQ(Field(w, "edup")->text(), tail);
+        });
+    }
+    // Above n = 10 the tail is a series: the T shown is still the last within the P typed,
+    // the next sum that occurs (T + 2) is beyond it, and T typed back gives the same tail.
+    Open(8, [&](DistributionWindow& w) {
+        Type(Field(w, "eddf"), QStringLiteral("20"));
+        Type(Field(w, "edup"), QStringLiteral("0.05"));
+        Click(w, "Calc");
+        const QString tail = Field(w, "edup")->text();
+        const int T = Field(w, "eddf2")->text().toInt();
+        EXPECT_EQ(T % 2, 0);
+        EXPECT_LE(Shown(w, "edup"), 0.05);
+        Type(Field(w, "eddf2"), QString::number(T));
+        Click(w, "Calc");
+        EXPECT_EQ(Field(w, "edup")->text(), tail);
+        Type(Field(w, "eddf2"), QString::number(T + 2));
+        Click(w, "Calc");
+        EXPECT_GT(Shown(w, "edup"), 0.05);
+    });
+}
+
+// Enter in the value box moves on to the first parameter box and from there to the second, so
+// a form can be filled from the keyboard alone; Enter in the last one calculates. R:
+// pf(3.5, 4, 12, lower = FALSE).
+TEST_F(DistributionWindowTest, EnterWalksFromTheValueToTheParameters) {
+    Open(2, [&](DistributionWindow& w) {
+        QTest::mouseClick(Field(w, "edpdf"), Qt::LeftButton);
+        for (const char* text : {"3.5", "4", "12"}) {
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        EXPECT_EQ(Field(w, "edpdf")->text(), QStringLiteral("3.5"));
+        EXPECT_EQ(Field(w, "eddf")->text(), QStringLiteral("4"));
+        EXPECT_EQ(Field(w, "eddf2")->text(), QStringLiteral("12"));
+        EXPECT_NEAR(Shown(w, "edup"), 0.040894671662120727, 1e-15);
+    });
+}
+
+// A fresh window answers its first Calculate as it answers the same input again: every
+// inverse from a P typed into a fresh form, the parameters typed first, as the user fills
+// it. The non-central t is also filled from the keyboard (Enter past the empty t box).
+TEST_F(DistributionWindowTest, FirstCalculateOfAFreshWindowIsTheSecond) {
+    struct Case {
+        int index;
+        const char *df, *df2, *P, *result;
+        double expected, rel;
+        bool keyboard;
+    };
+    const Case cases[] = {
+        // R: qnorm(0.05, lower = FALSE)
+        {0, nullptr, nullptr, "0.05", "edpdf", 1.6448536269514726, 4e-15, false},
+        // R: qt(0.05, 10, lower = FALSE)
+        {1, "10", nullptr, "0.05", "edpdf", 1.8124611228116763, 1e-14, false},
+        // R: qf(0.05, 4, 12, lower = FALSE)
+        {2, "4", "12", "0.05", "edpdf", 3.2591667269012499, 1e-10, false},
+        // R: qchisq(0.05, 1, lower = FALSE)
+        {3, "1", nullptr, "0.05", "edpdf", 3.8414588206941258, 1e-12, false},
+        // R: qtukey(0.95, 3, 20), shown with seven decimals
+        {4, "20", "3", "0.05", "edpdf", 3.577934581525569, 1e-6, false},
+        // R: the mean with P(X >= 5) = 0.025 is qchisq(0.025, 10) / 2
+        {6, "5", nullptr, "0.025", "eddf2", 1.6234863901184207, 1e-9, false},
+        // Exact P(S' >= 19), n = 10 (Mahonian numbers in R): the largest S with a tail above
+        // 0.05
+        {7, "10", nullptr, "0.05", "edup", 0.054156746031746035, 1e-14, false},
+        // Exact P(D' <= 72), n = 10 (all permutations, as above)
+        {8, "10", nullptr, "0.05", "edup", 0.048139329805996472, 1e-14, false},
+        // R: qt(0.95, 10, 2), whose non-central tail holds about 12 digits
+        {9, "10", "2", "0.05", "edpdf", 4.3574751786690342, 5e-12, false},
+        {9, "10", "2", "0.05", "edpdf", 4.3574751786690342, 5e-12, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "distribution " << c.index << (c.keyboard ? " keys" : ""));
+        Open(c.index, [&](DistributionWindow& w) {
+            if (c.keyboard) {
+                QTest::mouseClick(Field(w, "edpdf"), Qt::LeftButton);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.df));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(c.df2));
+            } else {
+                Type(Field(w, "eddf"), QString::fromLatin1(c.df));
+                if (c.df2 != nullptr) Type(Field(w, "eddf2"), QString::fromLatin1(c.df2));
+            }
+            Type(Field(w, "edup"), QString::fromLatin1(c.P));
+            Click(w, "Calc");
+            EXPECT_EQ(Field(w, "eddf")->text(), QString::fromLatin1(c.df));
+            EXPECT_NEAR(Shown(w, c.result), c.expected, c.rel * c.expected);
+            const DistributionFields first{Field(w, "edpdf")->text(), Field(w, "eddf")->text(),
+                                           Field(w, "eddf2")->text(), Field(w, "edlp")->text(),
+                                           Field(w, "edup")->text(),  Field(w, "ed2p")->text()};
+            const QString firstLine = w.LastResultLine();
+            Type(Field(w, "edup"), QString::fromLatin1(c.P));
+            Click(w, "Calc");
+            EXPECT_EQ(Field(w, "edpdf")->text(), first.edpdf);
+            EXPECT_EQ(Field(w, "eddf2")->text(), first.eddf2);
+            EXPECT_EQ(Field(w, "edlp")->text(), first.edlp);
+            EXPECT_EQ(Field(w, "edup")->text(), first.edup);
+            EXPECT_EQ(w.LastResultLine(), firstLine);
         });
     }
 }
