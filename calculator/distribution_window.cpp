@@ -603,10 +603,10 @@ void DistributionWindow::QueryUnload() {
             } else {
                 report::FillTemplateField(QStringLiteral("gr"), resultsLog_);
                 report::CloseReportText();
-                if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+                if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
                     report::FlushReportText(out);
                     shell::ClearBusyCursor();
-                    if (report::ReportForm* form = report::reportTable().currentReport())
+                    if (report::ReportForm* form = report::OutputReport())
                         report::reportHost().SelectWindowTab(form->Caption());
                 }
                 shell::EndCalculation();

@@ -163,7 +163,7 @@ void ChartMakerWindow::Insert() {
         QApplication::processEvents();
         return;
     }
-    if (reporteditor::RichTextEditor* editor = report::CurrentReportEditor()) {
+    if (reporteditor::RichTextEditor* editor = report::OutputReportEditor()) {
         editor->setRedraw(false);
         editor->CursorEnd();
         QApplication::processEvents();

@@ -97,7 +97,7 @@ void DrawForestZeroLine(int32_t x0, int32_t yTop) {
 }
 
 bool InsertAnalysisPlot(QWidget* target) {
-    if (!target) target = report::CurrentReportEditor();
+    if (!target) target = report::OutputReportEditor();
     if (!target) return false;
     const GraphState& g = Graph();
     report::InsertGraphInReport(target, false, g.CanvasWidth, g.CanvasHeight);

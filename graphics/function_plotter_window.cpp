@@ -221,7 +221,7 @@ void FunctionPlotterWindow::Insert() {
     }
     if (Check1->isChecked()) WriteWorksheetColumns(p);
     if (report::ChooseReportWindow(true, false, this)) {
-        if (reporteditor::RichTextEditor* editor = report::CurrentReportEditor()) {
+        if (reporteditor::RichTextEditor* editor = report::OutputReportEditor()) {
             editor->setRedraw(false);
             editor->CursorEnd();
             QString none;

@@ -12,12 +12,12 @@ namespace korvane::graphics {
 bool ReportWindowGraphSink::ChooseReportWindow() { return report::ChooseReportWindow(); }
 
 void ReportWindowGraphSink::SetReportHelpContext(int32_t helpContext) {
-    if (reporteditor::RichTextEditor* editor = report::CurrentReportEditor())
+    if (reporteditor::RichTextEditor* editor = report::OutputReportEditor())
         editor->setProperty("HelpContextID", helpContext);
 }
 
 QString ReportWindowGraphSink::InsertGraphInReport(bool withMarker) {
-    reporteditor::RichTextEditor* editor = report::CurrentReportEditor();
+    reporteditor::RichTextEditor* editor = report::OutputReportEditor();
     if (!editor) return QStringLiteral("no report window is current.");
     const GraphState& g = Graph();
     report::InsertGraphInReport(editor, withMarker, g.CanvasWidth, g.CanvasHeight);

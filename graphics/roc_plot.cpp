@@ -239,7 +239,7 @@ void Run(int32_t helpContext) {
     if (!FillRocReport(series, *level, z)) return;
     host.BeginCalculation();
     CurrentGraphReportSink().SetReportHelpContext(helpContext);
-    if (reporteditor::RichTextEditor* editor = report::CurrentReportEditor())
+    if (reporteditor::RichTextEditor* editor = report::OutputReportEditor())
         report::FlushReportText(editor);
     host.EndCalculation();
 }

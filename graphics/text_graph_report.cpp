@@ -53,7 +53,7 @@ bool SendTextGraphToReport(int32_t helpContext) {
             report::FillTemplateField(QStringLiteral("gr"), f.graph);
             report::CloseReportText();
             sink.SetReportHelpContext(helpContext);
-            if (reporteditor::RichTextEditor* editor = report::CurrentReportEditor()) {
+            if (reporteditor::RichTextEditor* editor = report::OutputReportEditor()) {
                 report::FlushReportText(editor);
                 reached = true;
             }

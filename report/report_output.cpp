@@ -3,6 +3,7 @@
 #include "report/report_output.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -104,13 +105,29 @@ bool ChooseReportWindow(bool ask, bool newReport, QWidget* owner) {
         else
             ok = makeCurrent(tag.toInt());
     }
-    ReportForm* f = table.currentReport();
+    QPointer<ReportForm> f = table.currentReport();
     if (!ok || !f) return false;
     if (f->isMinimized()) f->showNormal();
     reportHost().BringReportToFront(*f);
     QApplication::processEvents();
+    if (!f) return false;
+    // An activation among those events must not take the choice back.
+    if (table.currentReport() != f && makeCurrent(f->Slot())) reportHost().BringReportToFront(*f);
     state.OutputReportCaption = f->Caption();
+    state.OutputReport = f;
     return true;
+}
+
+ReportForm* OutputReport() {
+    const ReportTable& table = reportTable();
+    ReportForm* chosen = reportOutputState().OutputReport.data();
+    if (chosen && table.form(chosen->Slot()) == chosen) return chosen;
+    return table.currentReport();
+}
+
+RichTextEditor* OutputReportEditor() {
+    ReportForm* f = OutputReport();
+    return f ? f->Out : nullptr;
 }
 
 void FlushReportText(QWidget* target) {
@@ -139,7 +156,7 @@ void AppendTextToChosenReport(const QString& text) {
     if (QWidget* main = reportHost().MainWindow(); main && main->isMinimized())
         main->showMaximized();
     if (!ChooseReportWindow(true, false)) return;
-    RichTextEditor* editor = CurrentReportEditor();
+    RichTextEditor* editor = OutputReportEditor();
     if (!editor) return;
     QString plain = text;
     QString none;

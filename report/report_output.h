@@ -17,6 +17,8 @@ class RichTextEditor;
 
 namespace korvane::report {
 
+class ReportForm;
+
 // A target is a report editor or a result box: a rich-text box whose "Tag" property is "RTF"
 // (letter case ignored). Both carry their help context in the "HelpContextID" property.
 bool IsResultBox(const QWidget* target);
@@ -26,6 +28,15 @@ int32_t TargetHelpContext(const QWidget* target);
 // the output chooser ("New Report" makes one); without ask the current report is used when a
 // report is current, and newReport asks for a new one. False when cancelled.
 bool ChooseReportWindow(bool ask = true, bool newReport = false, QWidget* owner = nullptr);
+
+// The report that receives the output: the one ChooseReportWindow last made the output, while
+// it is open, else the current report; null when there is neither. Results are written here
+// rather than to whichever report is current when they are ready: events run between the
+// choice and the writing (the chooser's closing hands the main window's activation to its
+// documents, a computation or a further question lets events run), and an activation among
+// them makes another document current.
+ReportForm* OutputReport();
+reporteditor::RichTextEditor* OutputReportEditor();
 
 // Appends ReportOutputBuffer, finished with its help marker and "\par \par }", to the end of
 // the target.

@@ -42,6 +42,8 @@ struct ReportOutputState {
     bool ReportChoiceLocked = false;
     // Caption of the report last made the output; the chooser preselects it.
     QString OutputReportCaption;
+    // The report last made the output, which receives the results that follow.
+    QPointer<ReportForm> OutputReport;
     // The current report's editor window.
     int32_t CurrentEditorHandle = 0;
 };

@@ -104,7 +104,7 @@ void DeleteSelectedText(RichTextBox* box) {
 }
 
 void CopyResultBoxToReport(RichTextBox* box, int32_t helpContext) {
-    reporteditor::RichTextEditor* editor = CurrentReportEditor();
+    reporteditor::RichTextEditor* editor = OutputReportEditor();
     if (!box || !editor) return;
     platform::dialogs::SetBusyCursor();
     box->hide();

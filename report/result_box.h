@@ -32,8 +32,8 @@ void CopyWithoutHelpMarkers(RichTextBox* box);
 void CutWithoutHelpMarkers(RichTextBox* box);
 void DeleteSelectedText(RichTextBox* box);
 
-// The whole box to the end of the current report, ending with an empty paragraph; the
-// report editor takes helpContext.
+// The whole box to the end of the output report (OutputReport), ending with an empty
+// paragraph; the report editor takes helpContext.
 void CopyResultBoxToReport(RichTextBox* box, int32_t helpContext);
 
 // The close question of a window with a result box: true keeps the window open. Yes copies

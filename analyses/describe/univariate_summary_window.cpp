@@ -214,7 +214,7 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant) {
         shell::BeginCalculation();
         if (report::ChooseReportWindow()) {
             WriteDescriptiveReport(run.summaries, chosen.Ticked, level);
-            if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+            if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
                 out->setProperty("HelpContextID", helpContext);
                 report::FlushReportText(out);
             }

@@ -98,7 +98,7 @@ void RunPreferenceAllocation(int32_t helpContext) {
     }
     report::DropTemplateBlock();
     report::CloseReportText();
-    if (reporteditor::RichTextEditor* editor = report::CurrentReportEditor()) {
+    if (reporteditor::RichTextEditor* editor = report::OutputReportEditor()) {
         editor->setProperty("HelpContextID", helpContext);
         report::FlushReportText(editor);
     }

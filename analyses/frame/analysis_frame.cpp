@@ -160,7 +160,7 @@ bool RunAnalysisFrame(const AnalysisFrame& frame) {
     if (filled) {
         report::CloseReportText();
         // The chosen report may have been closed while the computation let events run.
-        if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+        if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
             out->setProperty("HelpContextID", frame.helpContext);
             report::FlushReportText(out);
             reached = true;

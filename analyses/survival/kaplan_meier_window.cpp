@@ -302,7 +302,7 @@ void RunKaplanMeier(int32_t helpContext) {
         shell::BeginCalculation();
         calculating = true;
         if (report::ChooseReportWindow()) {
-            if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+            if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
                 out->setProperty("HelpContextID", helpContext);
                 report::FlushReportText(out);
                 shell::ClearBusyCursor();
@@ -319,7 +319,7 @@ void RunKaplanMeier(int32_t helpContext) {
                     const bool markers = launch::TheOptForm().Chk(1)->isChecked();
                     DrawSurvivalPlots(tables, legend, ticks, markers, out);
                 }
-                if (report::ReportForm* f = report::reportTable().currentReport()) f->Activate();
+                if (report::ReportForm* f = report::OutputReport()) f->Activate();
             }
         }
     } catch (const std::exception& e) {

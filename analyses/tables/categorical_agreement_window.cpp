@@ -142,7 +142,7 @@ void RunMultiRaterKappa(int32_t helpContext) {
                                               "tests do not apply"));
     }
     report::CloseReportText();
-    if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+    if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
         out->setProperty("HelpContextID", helpContext);
         report::FlushReportText(out);
     }
@@ -235,7 +235,7 @@ void RunCategoricalAgreement(int32_t helpContext) {
         }
         report::DropTemplateBlock();
         report::CloseReportText();
-        if (reporteditor::RichTextEditor* out = report::CurrentReportEditor())
+        if (reporteditor::RichTextEditor* out = report::OutputReportEditor())
             report::FlushReportText(out);
     }
     if (!report::LoadReportTemplate(QStringLiteral("kappa.rtf"))) return Finish(true);
@@ -302,7 +302,7 @@ void RunCategoricalAgreement(int32_t helpContext) {
     Fill("df", QString::number(m.symmetryDf));
     Fill("p", numeric::FormatPValue(numeric::ChiSquareTailP(m.symmetry, m.symmetryDf)));
     report::CloseReportText();
-    if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+    if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
         out->setProperty("HelpContextID", helpContext);
         report::FlushReportText(out);
     }

@@ -56,7 +56,7 @@ void EndWithoutRun() { worksheet::ReleaseAnalysisData(); }
 
 void Flush(int32_t helpContext) {
     report::CloseReportText();
-    if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+    if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
         out->setProperty("HelpContextID", helpContext);
         report::FlushReportText(out);
     }
@@ -208,7 +208,7 @@ void RunCrosstabs(int32_t helpContext) {
                             m == 0 ? -1 : 0);
             report::CloseReportText();
             if (cancelled == 0) {
-                if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+                if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
                     out->setProperty("HelpContextID", helpContext);
                     report::FlushReportText(out);
                 }

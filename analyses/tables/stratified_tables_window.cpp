@@ -120,7 +120,7 @@ void FillHeterogeneity(double q, int32_t m, double tau2, double conf, double z, 
 
 void FlushSection(int32_t helpContext) {
     report::CloseReportText();
-    if (reporteditor::RichTextEditor* out = report::CurrentReportEditor()) {
+    if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
         out->setProperty("HelpContextID", helpContext);
         report::FlushReportText(out);
     }
@@ -201,7 +201,7 @@ void DrawStratifiedPlots(const StratifiedPlots& p, const StratifiedInput& in,
                          const std::vector<double>& logLower, const std::vector<double>& logUpper,
                          double pooled, double pooledLower, double pooledUpper, double random,
                          double randomLower, double randomUpper) {
-    QWidget* out = report::CurrentReportEditor();
+    QWidget* out = report::OutputReportEditor();
     if (!out) return;
     const numeric::MetaStratumTable& T = in.T;
     const numeric::StratumLimitArrays& st = in.st;
