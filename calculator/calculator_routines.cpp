@@ -30,13 +30,13 @@ void RegisterCalculatorRoutines() {
 CalculatorServices MainProgramCalculatorServices() {
     CalculatorServices s;
     s.restorePlacement = [](QWidget* w, bool keepSize) {
-        shell::RestoreFormPlacement(w, keepSize);
+        services::RestoreFormPlacement(w, keepSize);
     };
-    s.savePlacement = [](QWidget* w) { shell::SaveFormPlacement(w); };
-    s.clearBusyCursor = [] { shell::ClearBusyCursor(); };
-    s.focusCurrentDocument = [] { shell::FocusCurrentDocument(); };
+    s.savePlacement = [](QWidget* w) { services::SaveFormPlacement(w); };
+    s.clearBusyCursor = [] { services::ClearBusyCursor(); };
+    s.focusCurrentDocument = [] { services::FocusCurrentDocument(); };
     s.sink = [](const QString& text) { report::AppendTextToChosenReport(text); };
-    s.checkRegionalSettings = [] { return shell::CheckRegionalSettings(); };
+    s.checkRegionalSettings = [] { return services::CheckRegionalSettings(); };
     s.evaluator = numeric::MainProgramParameters();
     s.evaluator.fullPrecision = true;
     return s;
@@ -51,9 +51,9 @@ void OpenCalculatorWindow() {
         // Closing releases the instance: the next opening starts with an empty list.
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
-    shell::RestoreFormPlacement(window.data(), true);
+    services::RestoreFormPlacement(window.data(), true);
     window->setProperty("Tag", QStringLiteral("*"));
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     window->show();
     window->raise();
     window->activateWindow();

@@ -190,7 +190,7 @@ QString DistributionWindow::LabelTag() const { return lbpdf_->property("Tag").to
 
 // A window that has drawn itself is ready for the user, whatever busy pointer opened it.
 void DistributionWindow::paintEvent(QPaintEvent* event) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     QDialog::paintEvent(event);
 }
 
@@ -358,7 +358,7 @@ void DistributionWindow::Compute() {
 }
 
 void DistributionWindow::RunForward() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const int index = DistributionIndex();
     if (index >= 0) {
         DistributionFields f = ReadFields();
@@ -368,7 +368,7 @@ void DistributionWindow::RunForward() {
         ShowParameterLabels();
         MarkResults(before, nullptr);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     suppressExitRecalc_ = false;
 }
 
@@ -429,20 +429,20 @@ void DistributionWindow::InverseFrom(QLineEdit* field) {
 
 void DistributionWindow::RunInverse(QLineEdit* source, const TailPair& tails,
                                     ProbabilityField field, bool solveCount) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const int index = DistributionIndex();
     if (index >= 0) {
         DistributionFields f = ReadFields();
         const DistributionFields before = f;
         InverseServices services;
         services.confirmLongPoissonSearch = [this] {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             const int32_t answer = dlg::ShowCenteredMessage(
                 QStringLiteral("This calculation can take a long time with large numbers.\r\n"
                                "\r\nDo you wish to continue?"),
                 16676, QStringLiteral("Korvane Poisson Inverse"), std::nullopt, std::nullopt, this);
             if (answer != dlg::kResultYes) return false;
-            shell::SetBusyCursor();
+            services::SetBusyCursor();
             return true;
         };
         const QString line = ComputeInverse(index, tails, field, f, services, solveCount);
@@ -457,7 +457,7 @@ void DistributionWindow::RunInverse(QLineEdit* source, const TailPair& tails,
         MarkResults(before, source);
         if (DistributionTable()[size_t(index)].inverse != nullptr) lastResultLine_ = line;
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     suppressExitRecalc_ = false;
 }
 
@@ -592,32 +592,32 @@ void DistributionWindow::QueryUnload() {
     if (!resultsLog_.isEmpty()) {
         const bool alive = isVisible();
         if (alive) hide();
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         if (!report::LoadReportTemplate(QStringLiteral("probcal.rtf"))) {
             resultsLog_.clear();
         } else {
-            shell::BeginCalculation();
+            services::BeginCalculation();
             if (!report::ChooseReportWindow(true, false, this)) {
-                shell::EndCalculation();
+                services::EndCalculation();
                 resultsLog_.clear();
             } else {
                 report::FillTemplateField(QStringLiteral("gr"), resultsLog_);
                 report::CloseReportText();
                 if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
                     report::FlushReportText(out);
-                    shell::ClearBusyCursor();
+                    services::ClearBusyCursor();
                     if (report::ReportForm* form = report::OutputReport())
                         report::reportHost().SelectWindowTab(form->Caption());
                 }
-                shell::EndCalculation();
+                services::EndCalculation();
                 resultsLog_.clear();
             }
         }
     }
     hide();
-    shell::SaveFormPlacement(this);
-    shell::FocusCurrentDocument();
-    shell::ClearBusyCursor();
+    services::SaveFormPlacement(this);
+    services::FocusCurrentDocument();
+    services::ClearBusyCursor();
 }
 
 void DistributionWindow::closeEvent(QCloseEvent* event) {

@@ -123,7 +123,7 @@ ChartMakerWindow::ChartMakerWindow(QWidget* parent) : QDialog(parent) {
 }
 
 ChartMakerWindow::~ChartMakerWindow() {
-    if (calculating_) shell::EndCalculation();
+    if (calculating_) services::EndCalculation();
 }
 
 void ChartMakerWindow::resizeEvent(QResizeEvent* event) {
@@ -147,15 +147,15 @@ void ChartMakerWindow::hideEvent(QHideEvent* event) {
 void ChartMakerWindow::FinishInsert() {
     if (!calculating_) return;
     calculating_ = false;
-    shell::EndCalculation();
-    shell::ClearBusyCursor();
+    services::EndCalculation();
+    services::ClearBusyCursor();
 }
 
 void ChartMakerWindow::Insert() {
     QString path = platform::runtime::PrivateTempDir() + QStringLiteral("~place.wmf");
     ch->chart().ExportChart(chart::kExportMetafile, path);
     if (!calculating_) {
-        shell::BeginCalculation();
+        services::BeginCalculation();
         calculating_ = true;
     }
     // The window stays up while the report is chosen; a cancelled choice leaves it as it was.
@@ -173,7 +173,7 @@ void ChartMakerWindow::Insert() {
         editor->setRedraw(true);
         editor->setFocus();
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     hide();  // ends the modal show; the report keeps the focus
     FinishInsert();
 }
@@ -203,7 +203,7 @@ void LaunchChartMaker(int32_t helpContext) {
     LoadChartControl(window.ch->chart(), y, x, labels);
     dlg::CenterFormOnParent(&window, dlg::MainWindow());
     window.setProperty("HelpContextID", helpContext);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     QApplication::processEvents();
     if (ShowHook()) {
         ShowHook()(window);
@@ -211,7 +211,7 @@ void LaunchChartMaker(int32_t helpContext) {
         window.setWindowModality(Qt::ApplicationModal);
         window.exec();
     }
-    shell::FocusCurrentDocument();
+    services::FocusCurrentDocument();
 }
 
 }  // namespace korvane::graphics

@@ -105,7 +105,7 @@ FunctionPlotterWindow::FunctionPlotterWindow(QWidget* parent) : QDialog(parent) 
 }
 
 FunctionPlotterWindow::~FunctionPlotterWindow() {
-    if (calculating_) shell::EndCalculation();
+    if (calculating_) services::EndCalculation();
 }
 
 void FunctionPlotterWindow::Load() {
@@ -131,7 +131,7 @@ void FunctionPlotterWindow::Load() {
 void FunctionPlotterWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!activated_) Activate();
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void FunctionPlotterWindow::hideEvent(QHideEvent* event) {
@@ -147,7 +147,7 @@ void FunctionPlotterWindow::Activate() {
 }
 
 void FunctionPlotterWindow::Refuse(const QString& message, QLineEdit* focus) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(message, kMessageStyle, windowTitle(), std::nullopt,
                              platform::help::CurrentHelpContext(), this);
     focus->setFocus();
@@ -166,7 +166,7 @@ void FunctionPlotterWindow::Plot() {
         return;
     }
     Func->setText(checked.formula);
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     chart::ChartControl& c = ch->chart();
     c.OpenData(chart::kValueBlock, 1, n);
     c.OpenData(chart::kXValueBlock, 1, n);
@@ -182,7 +182,7 @@ void FunctionPlotterWindow::Plot() {
     }
     c.CloseData(chart::kValueBlock);
     c.CloseData(chart::kXValueBlock);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void FunctionPlotterWindow::WriteWorksheetColumns(int32_t points) {
@@ -210,13 +210,13 @@ void FunctionPlotterWindow::WriteWorksheetColumns(int32_t points) {
 void FunctionPlotterWindow::Insert() {
     const int32_t p = ch->chart().PointCount();
     if (p < 3) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return;
     }
     QString path = platform::runtime::PrivateTempDir() + QStringLiteral("~place.wmf");
     ch->chart().ExportChart(chart::kExportMetafile, path);
     if (!calculating_) {
-        shell::BeginCalculation();
+        services::BeginCalculation();
         calculating_ = true;
     }
     if (Check1->isChecked()) WriteWorksheetColumns(p);
@@ -232,15 +232,15 @@ void FunctionPlotterWindow::Insert() {
             editor->setFocus();
         }
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     QApplication::processEvents();
 }
 
 void FunctionPlotterWindow::FinishInsert() {
     if (!calculating_) return;
     calculating_ = false;
-    shell::EndCalculation();
-    shell::ClearBusyCursor();
+    services::EndCalculation();
+    services::ClearBusyCursor();
 }
 
 void RegisterFunctionPlotterWindow() {

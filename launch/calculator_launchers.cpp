@@ -86,10 +86,10 @@ void RunLaunch(const QString& formName, Placement placement,
     Attempt([&] {
         switch (placement) {
             case Placement::Restore:
-                shell::RestoreFormPlacement(form.data(), false);
+                services::RestoreFormPlacement(form.data(), false);
                 break;
             case Placement::RestoreKeepSize:
-                shell::RestoreFormPlacement(form.data(), true);
+                services::RestoreFormPlacement(form.data(), true);
                 break;
             case Placement::Centre:
                 if (!form.isNull()) dlg::CenterFormOnParent(form.data(), dlg::MainWindow());
@@ -255,7 +255,7 @@ void LaunchPlotFunction(int32_t helpContext) {
     RunLaunch(
         kPlotFunctionForm, Placement::Centre,
         [&](QDialog* f) { f->setProperty("HelpContextID", helpContext); }, false);
-    Attempt([] { shell::FocusCurrentDocument(); });
+    Attempt([] { services::FocusCurrentDocument(); });
     dlg::ClearBusyCursor();
 }
 

@@ -56,7 +56,7 @@ namespace {
 }  // namespace
 
 std::optional<double> AskConfidenceLevel() {
-    const int32_t stored = shell::Settings().DefaultConfidence;
+    const int32_t stored = services::Settings().DefaultConfidence;
     if (stored >= 1) {
         const double level = stored / 100.0;
         return (level > 0.0 && level < 1.0) ? level : 0.95;
@@ -86,7 +86,7 @@ std::optional<double> AskConfidenceLevel() {
 }
 
 bool AnalysisOptionsDialog() {
-    shell::ProgramSettings& s = shell::Settings();
+    services::ProgramSettings& s = services::Settings();
     OptForm& form = TheOptForm();
     form.Label(1)->setText(QString());
     if (s.DefaultConfidence <= 0) {
@@ -147,7 +147,7 @@ bool AnalysisOptionsDialog() {
         QApplication::beep();
         s.DecimalPlacesP = 3;
     }
-    shell::SaveSettings();
+    services::SaveSettings();
     return true;
 }
 

@@ -44,7 +44,7 @@ float ParsePageLength(const QString& text) {
 
 ReportDefaults::ReportDefaults(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Default Page Settings for Reports"));
-    const shell::ReportPageSettings& p = shell::Settings().Page;
+    const services::ReportPageSettings& p = services::Settings().Page;
     auto* layout = new QVBoxLayout(this);
     auto* margins = new QGroupBox(QStringLiteral("Printer Margins"), this);
     auto* mf = new QFormLayout(margins);
@@ -67,8 +67,8 @@ ReportDefaults::ReportDefaults(QWidget* parent) : QDialog(parent) {
     layout->addWidget(indents);
     auto* unitRow = new QHBoxLayout;
     unitRow->addWidget(new QLabel(QStringLiteral("System measurement units used:"), this));
-    units = new QLabel(shell::MeasureUnitTwips() == 1440.0 ? QStringLiteral("INCHES")
-                                                           : QStringLiteral("CENTIMETERS"),
+    units = new QLabel(services::MeasureUnitTwips() == 1440.0 ? QStringLiteral("INCHES")
+                                                              : QStringLiteral("CENTIMETERS"),
                        this);
     units->setObjectName(QStringLiteral("units"));
     unitRow->addWidget(units);
@@ -85,7 +85,7 @@ ReportDefaults::ReportDefaults(QWidget* parent) : QDialog(parent) {
 }
 
 void ReportDefaults::Ok() {
-    shell::ReportPageSettings& p = shell::Settings().Page;
+    services::ReportPageSettings& p = services::Settings().Page;
     p.PrintMarginTop = ParsePageLength(TopMargin->text());
     p.PrintMarginBottom = ParsePageLength(BottomMargin->text());
     p.PrintMarginLeft = ParsePageLength(LeftMargin->text());
@@ -93,7 +93,7 @@ void ReportDefaults::Ok() {
     p.PageIndentLeft = ParsePageLength(LeftIndent->text());
     p.PageIndentHanging = ParsePageLength(HangingIndent->text());
     p.PageIndentRight = ParsePageLength(RightIndent->text());
-    shell::SaveSettings();
+    services::SaveSettings();
     accept();
 }
 
@@ -103,7 +103,7 @@ void ShowReportDefaults(int32_t helpContext) {
     platform::dialogs::CenterFormOnParent(&dialog, platform::dialogs::MainWindow());
     platform::dialogs::ClearBusyCursor();
     dialog.exec();
-    shell::FocusCurrentDocument();
+    services::FocusCurrentDocument();
     platform::dialogs::ClearBusyCursor();
 }
 

@@ -117,9 +117,9 @@ void ReportForm::buildMenus() {
     for (int i = 0; i < 2; ++i) {
         add(H_File, QStringLiteral("M_New(%1)").arg(i),
             i == 0 ? QStringLiteral("New &Workbook") : QStringLiteral("New &Report"), [i] {
-                shell::BeginCalculation();
+                services::BeginCalculation();
                 reportHost().NewDocumentWindow(int16_t(i));
-                shell::EndCalculation();
+                services::EndCalculation();
             });
     }
     add(H_File, "M_Open", QStringLiteral("&Open File..."),
@@ -291,7 +291,7 @@ void ReportForm::buildMenus() {
         [] { reportHost().ShowHelpTopic(120999); });
     add(H_Help, "M_About", QStringLiteral("&About Korvane..."), [] {
         reportHost().ShowAbout();
-        shell::FocusCurrentDocument();
+        services::FocusCurrentDocument();
     });
 
     // The tab bar's pop-up menu.
@@ -318,7 +318,7 @@ void ReportForm::Load() {
     if (QWidget* main = reportHost().MainWindow()) Out->resize(main->size());
     reportHost().CopyRecentFilesMenu(*this);
     reportHost().BuildToolsMenu(*this);
-    bool inches = shell::MeasureUnitTwips() == 1440.0;
+    bool inches = services::MeasureUnitTwips() == 1440.0;
     Out->setMeasureInches(inches);
 }
 
@@ -330,7 +330,7 @@ void ReportForm::Activate() {
     books.CurrentWindowKind = 1;
     if (ReportForm* f = reportTable().form(slot)) {
         reportOutputState().CurrentEditorHandle = f->Out->hWnd();
-        shell::SetLastReportWindowHandle(f->Out);
+        services::SetLastReportWindowHandle(f->Out);
     }
     reportHost().ShowTabBar();
     reportHost().SelectWindowTab(Caption());
@@ -356,7 +356,7 @@ void ReportForm::ResizeEditor() {
 bool ReportForm::QueryUnload() {
     worksheet::WorksheetState& state = worksheet::worksheetState();
     state.WindowsChanging = true;
-    if (shell::CalculationRunning()) return true;
+    if (services::CalculationRunning()) return true;
     if (!HasUnsavedResults(Out)) return false;
     dlg::ClearBusyCursor();
     const worksheet::WindowRecord* rec = record();
@@ -446,7 +446,7 @@ void ReportForm::resizeEvent(QResizeEvent* event) {
 void ReportForm::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
         event->accept();
-        shell::ShowHelpForControl(Out);
+        services::ShowHelpForControl(Out);
         return;
     }
     QWidget::keyPressEvent(event);
@@ -459,7 +459,7 @@ void ReportForm::keyReleaseEvent(QKeyEvent* event) {
 
 bool ReportForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        shell::ShowHelpForControl(Out);
+        services::ShowHelpForControl(Out);
         return true;
     }
     if (event->type() == QEvent::KeyRelease &&

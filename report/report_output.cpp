@@ -56,7 +56,7 @@ bool makeCurrent(int32_t slot) {
     books.CurrentWindowKind = 1;
     books.CurrentWindowIndex = slot;
     reportOutputState().CurrentEditorHandle = f->Out->hWnd();
-    shell::SetLastReportWindowHandle(f->Out);
+    services::SetLastReportWindowHandle(f->Out);
     return true;
 }
 
@@ -87,7 +87,7 @@ int32_t TargetHelpContext(const QWidget* target) {
 bool ChooseReportWindow(bool ask, bool newReport, QWidget* owner) {
     ReportOutputState& state = reportOutputState();
     if (state.ReportChoiceLocked) return true;
-    shell::CheckRegionalSettings();
+    services::CheckRegionalSettings();
     if (ask) newReport = false;
     ReportTable& table = reportTable();
     worksheet::WorkbookTable& books = worksheet::workbookTable();

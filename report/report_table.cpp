@@ -108,8 +108,8 @@ bool ReportHost::SaveDocument() {
     return true;
 }
 
-void ReportHost::ShowHelpTopic(int32_t context) { shell::ShowHelpTopic(context); }
-void ReportHost::ShowHelpContents() { shell::ShowHelpContents(); }
+void ReportHost::ShowHelpTopic(int32_t context) { services::ShowHelpTopic(context); }
+void ReportHost::ShowHelpContents() { services::ShowHelpContents(); }
 QWidget* ReportHost::MainWindow() const { return platform::dialogs::MainWindow(); }
 void ReportHost::BringReportToFront(ReportForm& form) { form.raise(); }
 
@@ -155,8 +155,8 @@ ReportForm* CreateReportWindow(QWidget* parent) {
     f->Load();
 
     // Margins and indents of the report page defaults, in their unit.
-    const shell::ReportPageSettings& page = shell::Settings().Page;
-    const bool inches = shell::MeasureUnitTwips() == 1440.0;
+    const services::ReportPageSettings& page = services::Settings().Page;
+    const bool inches = services::MeasureUnitTwips() == 1440.0;
     bool measure = inches;
     f->Out->setMeasureInches(measure);
     f->Out->setTopMargin(page.PrintMarginTop);
@@ -176,7 +176,7 @@ ReportForm* CreateReportWindow(QWidget* parent) {
     books.CurrentWindowKind = 1;
     books.CurrentWindowIndex = slot;
     reportOutputState().CurrentEditorHandle = f->Out->hWnd();
-    shell::SetLastReportWindowHandle(f->Out);
+    services::SetLastReportWindowHandle(f->Out);
     state.WindowsChanging = false;
     return f;
 }

@@ -76,8 +76,8 @@ void ApplyResultBoxFormat(RichTextBox* box) {
     box->setSelTabCount(0);
     box->setSelLength(0);
     box->setFontCharSet(0);
-    const double t = shell::MeasureUnitTwips() == 1440.0 ? 1440.0 : 567.0;
-    const shell::ReportPageSettings& page = shell::Settings().Page;
+    const double t = services::MeasureUnitTwips() == 1440.0 ? 1440.0 : 567.0;
+    const services::ReportPageSettings& page = services::Settings().Page;
     if (page.PageIndentLeft >= 0) box->setSelIndent(twips(page.PageIndentLeft * t));
     if (page.PageIndentRight >= 0) box->setSelRightIndent(twips(page.PageIndentRight * t));
     if (page.PageIndentHanging - page.PageIndentLeft >= 0)
@@ -131,10 +131,10 @@ bool QueryCloseWithResults(QWidget* window, RichTextBox* box) {
     if (answer == platform::dialogs::kResultCancel) return true;
     if (answer != platform::dialogs::kResultYes) return false;
     window->hide();
-    shell::BeginCalculation();
+    services::BeginCalculation();
     const bool chosen = ChooseReportWindow(true, false, window);
     if (chosen) CopyResultBoxToReport(box, window->property("HelpContextID").toInt());
-    shell::EndCalculation();
+    services::EndCalculation();
     // A cancelled report choice keeps the window and its results.
     if (!chosen) window->show();
     return !chosen;

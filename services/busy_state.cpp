@@ -12,7 +12,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
 
-namespace korvane::shell {
+namespace korvane::services {
 
 namespace dlg = platform::dialogs;
 
@@ -184,4 +184,4 @@ void FocusDocumentControl() {
     if (QWidget* c = docs->CurrentDocumentControl()) c->setFocus();
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

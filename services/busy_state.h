@@ -11,7 +11,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace korvane::shell {
+namespace korvane::services {
 
 // What these routines need to know of the document windows; the main window installs it.
 class DocumentWindows {
@@ -83,4 +83,4 @@ private:
 // The progress window while it is loaded, else null.
 ProgressWindow* CurrentProgressWindow();
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

@@ -12,7 +12,7 @@
 #include "platform/help/help_service.h"
 #include "services/busy_state.h"
 
-namespace korvane::shell {
+namespace korvane::services {
 
 namespace help = platform::help;
 namespace dlg = platform::dialogs;
@@ -115,4 +115,4 @@ void UndoInControl(QWidget* control) {
     QMetaObject::invokeMethod(control, "undo", Qt::DirectConnection);
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace korvane::shell {
+namespace korvane::services {
 
 // The report editor last created, chosen as output or activated; null until the first and
 // never cleared. Help only asks whether a report was ever opened.
@@ -37,4 +37,4 @@ void PasteIntoControl(QWidget* control);
 // Undo, done when it returns.
 void UndoInControl(QWidget* control);
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

@@ -7,7 +7,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/regional_symbols.h"
 
-namespace korvane::shell {
+namespace korvane::services {
 
 namespace rt = platform::runtime;
 namespace dlg = platform::dialogs;
@@ -50,4 +50,4 @@ bool StartupRegionalCheck() {
     return false;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

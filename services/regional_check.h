@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace korvane::shell {
+namespace korvane::services {
 
 // Refreshes DecimalSymbol; True when the symbols agree, else shows the warning and False.
 bool CheckRegionalSettings();
@@ -17,4 +17,4 @@ bool StartupRegionalCheck();
 QString RegionalWarningText();
 QString RegionalStartupText();
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

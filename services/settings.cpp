@@ -18,7 +18,7 @@
 #include "services/settings_file.h"
 #include "services/window_placement.h"
 
-namespace korvane::shell {
+namespace korvane::services {
 
 namespace rt = platform::runtime;
 namespace dlg = platform::dialogs;
@@ -284,4 +284,4 @@ bool WriteDefaultSettings() {
     return true;
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

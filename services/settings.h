@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace korvane::shell {
+namespace korvane::services {
 
 struct MetaOptions {
     double ContinuityCorrection = 0;
@@ -79,4 +79,4 @@ void SaveSettings();
 // when R1 holds text that is no Boolean.
 bool WriteDefaultSettings();
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

@@ -15,7 +15,7 @@
 #include "platform/runtime/regional_symbols.h"
 #include "platform/runtime/vb_conversions.h"
 
-namespace korvane::shell {
+namespace korvane::services {
 
 namespace rt = platform::runtime;
 
@@ -109,4 +109,4 @@ double ParseDecimalSetting(const QString& text) {
     return rt::Val(t);
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

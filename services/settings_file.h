@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace korvane::shell {
+namespace korvane::services {
 
 // The folder that holds Korvane.ini (no trailing "/"); start-up chooses it, the default is
 // the per-user settings folder.
@@ -62,4 +62,4 @@ void WriteIniKey(const QString& section, const QString& key, const T& value) {
     WriteIniKeyText(section, key, IniText(value));
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

@@ -10,7 +10,7 @@
 #include "platform/runtime/vb_conversions.h"
 #include "services/settings_file.h"
 
-namespace korvane::shell {
+namespace korvane::services {
 
 namespace rt = platform::runtime;
 namespace dlg = platform::dialogs;
@@ -117,4 +117,4 @@ void WriteWindowDefaults(const QString& section) {
     WriteIniKey(section, QStringLiteral("WindowState"), int16_t{0});
 }
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

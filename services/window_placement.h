@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace korvane::shell {
+namespace korvane::services {
 
 // A place in twips with its window state (0 normal, 1 minimised, 2 maximised).
 struct StoredPlacement {
@@ -36,4 +36,4 @@ void SaveFormPlacement(QWidget* window);
 // The first-run place of one window section.
 void WriteWindowDefaults(const QString& section);
 
-}  // namespace korvane::shell
+}  // namespace korvane::services

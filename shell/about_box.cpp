@@ -193,7 +193,7 @@ void AboutBox::showEvent(QShowEvent* event) {
     QString version = QCoreApplication::applicationVersion();
     m_version->setText(QStringLiteral("Version ") + version);
     RefreshSysInfo();
-    ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void ShowAboutBox() {

@@ -74,7 +74,7 @@ bool SaveSlot(int32_t kind, int32_t slot) {
 bool CloseProgramOnRequest(QWidget& mainWindow) {
     static bool closing = false;
     if (closing || QApplication::activeModalWidget() != nullptr ||
-        QApplication::activePopupWidget() != nullptr || CalculationRunning())
+        QApplication::activePopupWidget() != nullptr || services::CalculationRunning())
         return false;
     closing = true;
     const bool closed = mainWindow.close();
@@ -88,13 +88,13 @@ QStringList CloseDownTemporaryFiles() {
 }
 
 bool QueryCloseDown() {
-    if (ProgressShown()) {
+    if (services::ProgressShown()) {
         const int answer = dlg::ShowCenteredMessage(
             QStringLiteral("A calculation is running, are you sure you want to quit?"),
             dlg::kStyleYesNoQuestionNoDefault);
         if (answer == dlg::kResultYes) {
-            SetProgressCancelled(true);
-            if (ProgressWindow* p = CurrentProgressWindow()) p->hide();
+            services::SetProgressCancelled(true);
+            if (services::ProgressWindow* p = services::CurrentProgressWindow()) p->hide();
         }
         return true;
     }
@@ -116,7 +116,7 @@ bool QueryCloseDown() {
             worksheet::WorksheetForm* form = books.form(int32_t(i));
             if (!rec || !rec->InUse || !rec->Changed || !form) continue;
             ActivateDocumentWindow(form);
-            ClearBusyCursor();
+            services::ClearBusyCursor();
             Yield();
             const int answer = AskSave(rec->Caption, form);
             if (answer == dlg::kResultCancel) {
@@ -145,7 +145,7 @@ bool QueryCloseDown() {
             report::ReportForm* w = reports.form(int32_t(i));
             if (!rec || !rec->InUse || !w || !report::HasUnsavedResults(w->Out)) continue;
             ActivateDocumentWindow(w);
-            ClearBusyCursor();
+            services::ClearBusyCursor();
             Yield();
             const int answer = AskSave(rec->Caption, w);
             if (answer == dlg::kResultCancel) {
@@ -169,7 +169,7 @@ bool QueryCloseDown() {
     // The program may close: nothing is left to ask about.
     if (ShellFrame* f = CurrentShellFrame())
         if (QWidget* main = f->FrameWindow()) main->hide();
-    EndCalculation();
+    services::EndCalculation();
     for (size_t i = 0; i < reports.ReportForms.size(); ++i)
         if (report::ReportForm* w = reports.form(int32_t(i))) {
             w->Unload();
@@ -192,7 +192,7 @@ void FinishCloseDown() {
             const QFileInfo info(temp + name);
             if (info.isFile()) QFile::remove(info.filePath());
         }
-    SaveSettings();
+    services::SaveSettings();
     Yield();
     for (QWidget* w : OpenDocumentWindows()) {
         if (auto* form = qobject_cast<worksheet::WorksheetForm*>(w))
@@ -211,7 +211,7 @@ void FinishCloseDown() {
         ++unloads;
         Yield();
     }
-    CloseAllHelpWindows();
+    services::CloseAllHelpWindows();
     platform::runtime::RemovePrivateTempDir();
     Yield();
 }

@@ -32,7 +32,7 @@ CommandHooks& Hooks() {
 // file chosen in the open dialog is.
 void ReportMissingFile(const QString& path) {
     QApplication::beep();
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(path + QStringLiteral(" is not available"), dlg::kStyleOkExclamation,
                              QStringLiteral("File Open"));
 }
@@ -86,7 +86,7 @@ bool ConvertWorkbookFile(const QString& source, const QString& target, QString& 
 CommandOutcome ExecuteCommand(const QString& text) {
     CommandOutcome outcome;
     const ParsedCommand cmd = ParseCommandText(text);
-    SetBusyCursor();
+    services::SetBusyCursor();
     switch (cmd.form) {
         case CommandForm::FileOpen:
             if (!cmd.path.isEmpty()) OpenPath(cmd.path);
@@ -139,7 +139,7 @@ CommandOutcome ExecuteCommand(const QString& text) {
     // the data folder instead.
     if (req.FilePattern.toLower().contains(QStringLiteral("~excel")))
         req.Folder = dlg::DataFolder();
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     if (outcome.closeProgram && Hooks().closeProgram) Hooks().closeProgram(outcome);
     return outcome;
 }

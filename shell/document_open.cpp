@@ -58,10 +58,10 @@ bool runImport(Importer importer) {
     if (!form) return false;
     const QString path = dlg::CurrentFilePath();
     documentShell().HideOpeningDialog();
-    ShowProgress(QStringLiteral("Importing data"));
+    services::ShowProgress(QStringLiteral("Importing data"));
     form->book().setRepaint(false);
     const ImportResult result = importer(form->book(), path);
-    ShowProgress(QString());
+    services::ShowProgress(QString());
     form->book().setRepaint(true);
     form->setFocus();
     ReportImportResult(result, path);
@@ -104,10 +104,10 @@ int32_t ConvertWorkbookWithSpreadsheetApp(const QString& sourcePath, const QStri
 }
 
 bool ReadWorkbookFile() {
-    SetBusyCursor();
+    services::SetBusyCursor();
     worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
     if (!form) {
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         return false;
     }
     const QString path = dlg::CurrentFilePath();
@@ -123,9 +123,9 @@ bool ReadWorkbookFile() {
         conversionPath = platform::runtime::PrivateTempDir() + QStringLiteral("~xl2xl5.tmp");
         // The conversion takes seconds while the windows repaint (and a repaint of the new
         // window ends the hourglass): the progress window says the program is busy meanwhile.
-        ShowProgress(QStringLiteral("Converting workbook"));
+        services::ShowProgress(QStringLiteral("Converting workbook"));
         conversion = ConvertWorkbookWithSpreadsheetApp(path, conversionPath);
-        ShowProgress(QString());
+        services::ShowProgress(QString());
         if (conversion == 0) read = grid::readGridFile(form->book(), conversionPath, fileType);
         // A file with something in it that converts to a workbook without a single cell was
         // not understood: opening the empty workbook would invite saving it over the file.
@@ -139,7 +139,7 @@ bool ReadWorkbookFile() {
     if (!read.ok || conversion != 0) {
         form->Unload();
         QApplication::processEvents();
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         QString text = path + QStringLiteral(" could not be read.");
         if (refused) {
             text += QStringLiteral("\r\n") + read.error;
@@ -163,7 +163,7 @@ bool ReadWorkbookFile() {
         form->refreshLockMark();
     }
     if (!conversionPath.isEmpty() && QFile::exists(conversionPath)) QFile::remove(conversionPath);
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     return result;
 }
 
@@ -183,9 +183,9 @@ bool ReadReportFile() {
     }
     // A document refused as too long says so; any other failure is a file we cannot read.
     const QString reason = control ? control->LastFileError() : QString();
-    EndCalculation();
+    services::EndCalculation();
     shell.UnloadReport(index);
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(reason.isEmpty()
                                  ? path + QStringLiteral("\r\n is not a valid (rich) text file")
                                  : path + QStringLiteral("\r\n") + reason,
@@ -194,7 +194,7 @@ bool ReadReportFile() {
 }
 
 bool OpenDocumentFile() {
-    BeginCalculation();
+    services::BeginCalculation();
     bool result = false;
     switch (ClassifyFile(dlg::FileDialogRequest().FilePattern)) {
         case FileClass::Workbook:
@@ -223,8 +223,8 @@ bool OpenDocumentFile() {
             break;
         }
     }
-    EndCalculation();
-    ClearBusyCursor();
+    services::EndCalculation();
+    services::ClearBusyCursor();
     worksheet::WorkbookTable& table = worksheet::workbookTable();
     if (result && table.CurrentWindowKind == 1)
         if (RichTextEditor* control = documentShell().ReportControl(table.CurrentWindowIndex)) {
@@ -253,17 +253,17 @@ void ShowOpenFileDialog(QWidget* owner) {
     r.Action = dlg::kFileDialogOpen;
     if (r.Folder.isEmpty()) r.Folder = dlg::DataFolder();
     if (!dlg::ChooseFile(owner)) return;
-    SetBusyCursor();
+    services::SetBusyCursor();
     const QString path = dlg::CurrentFilePath();
     if (!platform::runtime::FileExists(path)) {
         QApplication::beep();
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage((path + QStringLiteral(" is not available")).toUpper(),
                                  dlg::kStyleOkExclamation, QStringLiteral("File Open"));
         return;
     }
     const bool opened = OpenDocumentFile();
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     if (opened) documentShell().AddRecentFile(dlg::CurrentFilePath());
 }
 

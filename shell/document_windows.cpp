@@ -126,7 +126,7 @@ bool WorkbookBranch(int32_t& slot) {
         table.Forms[size_t(i)] = form;
         form->Load();
         // The template is optional: a missing or damaged one leaves the empty workbook.
-        const QString templatePath = SettingsFolder() + QStringLiteral("/Korvane.kvw");
+        const QString templatePath = services::SettingsFolder() + QStringLiteral("/Korvane.kvw");
         if (rt::FileExists(templatePath)) {
             int16_t type = 0;
             platform::grid::readGridFile(form->book(), templatePath, type);
@@ -141,7 +141,7 @@ bool WorkbookBranch(int32_t& slot) {
         options.showHeadings = true;
         rec.Changed = false;
     } catch (const std::bad_alloc&) {
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Not enough memory to load Worksheet"),
                                  dlg::kExclamation, QStringLiteral("Loading Workbook"));
         rec.InUse = false;
@@ -167,7 +167,7 @@ bool ReportBranch(int32_t& slot) {
     }
     DocumentResizeSuppressed() = false;
     if (form == nullptr) {
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Not enough memory to load Report"),
                                  dlg::kExclamation, QStringLiteral("Loading Report"));
         return false;
@@ -191,12 +191,12 @@ void ResetState() {
     s.save = {};
     s.saveAs = {};
     SetDocumentShell(nullptr);
-    ResetSettings();
-    SetSettingsMainWindow(nullptr);
-    ResetHelpCalls();
+    services::ResetSettings();
+    services::SetSettingsMainWindow(nullptr);
+    services::ResetHelpCalls();
     ToolsTable() = {ToolEntry{}};
     SetToolLaunchers({});
-    SetProgressCancelled(false);
+    services::SetProgressCancelled(false);
 }
 
 namespace {
@@ -209,11 +209,11 @@ ShellFrame* CurrentShellFrame() { return State().frame; }
 bool& DocumentResizeSuppressed() { return State().resizeSuppressed; }
 
 bool NewDocumentWindow(int16_t kind) {
-    SetBusyCursor();
+    services::SetBusyCursor();
     int32_t slot = -1;
     const bool made = kind == 1 ? ReportBranch(slot) : WorkbookBranch(slot);
     if (!made) {
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         return false;
     }
     QWidget* window = nullptr;
@@ -338,28 +338,30 @@ void ClickWindowTab(int slot) {
 
 void AddRecentFile(const QString& path) {
     const QString label = RecentFileLabel(path, dlg::DataFolder(), rt::ProgramFolder());
-    if (shell::AddRecentFile(Settings().RecentFiles, path, label)) RefreshRecentFilesMenus();
+    if (shell::AddRecentFile(services::Settings().RecentFiles, path, label))
+        RefreshRecentFilesMenus();
 }
 
 void BringRecentFileToTop(int index) {
-    if (shell::BringRecentFileToTop(Settings().RecentFiles, index)) RefreshRecentFilesMenus();
+    if (shell::BringRecentFileToTop(services::Settings().RecentFiles, index))
+        RefreshRecentFilesMenus();
 }
 
 void OpenRecentFile(int index) {
-    const std::vector<RecentFileItem>& items = Settings().RecentFiles;
+    const std::vector<services::RecentFileItem>& items = services::Settings().RecentFiles;
     if (index < 1 || size_t(index) > items.size()) return;
     QString& path = dlg::CurrentFilePath();
     path = RecentFileFullPath(items[size_t(index - 1)].Path, dlg::DataFolder());
     dlg::SplitChosenPath();
-    SetBusyCursor();
+    services::SetBusyCursor();
     if (rt::FileExists(path)) {
         BringRecentFileToTop(index);
         OpenChosenDocument();
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         return;
     }
     QApplication::beep();
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation,
                              QStringLiteral("Loading File"));
 }
@@ -389,7 +391,7 @@ void CopyRecentFilesMenu(QMenu* fileMenu) {
             before = a;
         }
     }
-    const std::vector<RecentFileItem>& items = Settings().RecentFiles;
+    const std::vector<services::RecentFileItem>& items = services::Settings().RecentFiles;
     const int n = RecentFileCount(items);
     auto add = [&](QAction* a, int index) {
         a->setProperty(kRecentProperty, index);
@@ -440,7 +442,7 @@ bool BasicOpen() {
         report::ReportForm* w = Reports().form(Books().CurrentWindowIndex);
         QString name = path;
         if (w == nullptr || w->Out->OpenFileRTF(name) != 0) {
-            ClearBusyCursor();
+            services::ClearBusyCursor();
             const QString reason = w ? w->Out->LastFileError() : QString();
             dlg::ShowCenteredMessage(
                 QStringLiteral("Unable to open ") + path +
@@ -452,7 +454,7 @@ bool BasicOpen() {
         bool unchanged = false;
         w->Out->setChanged(unchanged);
         NameAfterFile(w, *w->record(), path);
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         return true;
     }
     if (!NewDocumentWindow(0)) return false;
@@ -461,7 +463,7 @@ bool BasicOpen() {
     int16_t type = 0;
     const platform::grid::FileResult r = platform::grid::readGridFile(form->book(), path, type);
     if (!r.ok) {
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(
             QStringLiteral("Unable to open ") + path + QStringLiteral("\r\n") + r.error,
             dlg::kExclamation, QStringLiteral("Opening Workbook"));
@@ -473,7 +475,7 @@ bool BasicOpen() {
     NameAfterFile(form, *rec, path);
     form->refreshLockMark();
     rec->Changed = false;
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     return true;
 }
 
@@ -525,9 +527,9 @@ bool BasicSaveAs() {
     req.DefaultExtension = report ? QStringLiteral("rtf") : QStringLiteral("kvw");
     if (!dlg::ChooseFile()) return false;
     const QString path = dlg::CurrentFilePath();
-    SetBusyCursor();
+    services::SetBusyCursor();
     const bool ok = BasicSaveTo(path, true);
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     if (ok) AddRecentFile(path);
     return ok;
 }
@@ -541,9 +543,9 @@ bool BasicSave() {
         rec = report->record();
     if (rec == nullptr) return false;
     if (rec->FileFolder.isEmpty() || rec->FilePath.isEmpty()) return SaveCurrentDocumentAs();
-    SetBusyCursor();
+    services::SetBusyCursor();
     const bool ok = BasicSaveTo(rec->FilePath, false);
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     return ok;
 }
 
@@ -552,9 +554,9 @@ bool BasicSave() {
 void SetDocumentOpener(DocumentOpener opener) { State().opener = std::move(opener); }
 
 bool OpenChosenDocument() {
-    BeginCalculation();
+    services::BeginCalculation();
     const bool ok = State().opener ? State().opener() : BasicOpen();
-    EndCalculation();
+    services::EndCalculation();
     return ok;
 }
 
@@ -579,19 +581,19 @@ void ShellHost::HideTabBarWhenEmpty() { shell::HideTabBarWhenEmpty(); }
 bool ShellHost::SaveDocument() { return SaveCurrentDocument(); }
 bool ShellHost::SaveDocumentAs() { return SaveCurrentDocumentAs(); }
 bool ShellHost::NewDocumentWindow(int16_t kind) { return shell::NewDocumentWindow(kind); }
-void ShellHost::ShowHelpTopic(int32_t contextId) { shell::ShowHelpTopic(contextId); }
-void ShellHost::SetUiEnabled(bool enabled) { shell::SetUiEnabled(enabled); }
-bool ShellHost::ProgressShown() const { return shell::ProgressShown(); }
+void ShellHost::ShowHelpTopic(int32_t contextId) { services::ShowHelpTopic(contextId); }
+void ShellHost::SetUiEnabled(bool enabled) { services::SetUiEnabled(enabled); }
+bool ShellHost::ProgressShown() const { return services::ProgressShown(); }
 
 void ShellHost::CancelProgress() {
-    SetProgressCancelled(true);
-    if (ProgressWindow* p = CurrentProgressWindow()) p->hide();
+    services::SetProgressCancelled(true);
+    if (services::ProgressWindow* p = services::CurrentProgressWindow()) p->hide();
 }
 
-bool ShellHost::UseGroupID() const { return Settings().UseGroupID; }
-void ShellHost::SetUseGroupID(bool on) { Settings().UseGroupID = on; }
-void ShellHost::SaveSettings() { shell::SaveSettings(); }
-QString ShellHost::SettingsFolder() const { return shell::SettingsFolder(); }
+bool ShellHost::UseGroupID() const { return services::Settings().UseGroupID; }
+void ShellHost::SetUseGroupID(bool on) { services::Settings().UseGroupID = on; }
+void ShellHost::SaveSettings() { services::SaveSettings(); }
+QString ShellHost::SettingsFolder() const { return services::SettingsFolder(); }
 
 QWidget* ShellHost::MainWindow() const {
     ShellFrame* f = State().frame;
@@ -610,12 +612,12 @@ void ShellHost::ShowToolsSetup() { ShowSetupToolsDialog(); }
 void ShellHost::ArrangeWindows(int16_t arrangement) {
     if (ShellFrame* f = State().frame) f->ArrangeWindows(arrangement);
 }
-void ShellHost::ShowHelpContents() { shell::ShowHelpContents(); }
+void ShellHost::ShowHelpContents() { services::ShowHelpContents(); }
 void ShellHost::ShowAboutBox() { shell::ShowAboutBox(); }
-void ShellHost::BeginCalculation() { shell::BeginCalculation(); }
-void ShellHost::EndCalculation() { shell::EndCalculation(); }
-void ShellHost::ShowProgress(const QString& text) { shell::ShowProgress(text); }
-bool ShellHost::UpdateProgress(double fraction) { return shell::UpdateProgress(fraction); }
+void ShellHost::BeginCalculation() { services::BeginCalculation(); }
+void ShellHost::EndCalculation() { services::EndCalculation(); }
+void ShellHost::ShowProgress(const QString& text) { services::ShowProgress(text); }
+bool ShellHost::UpdateProgress(double fraction) { return services::UpdateProgress(fraction); }
 
 void ExitProgramCommand() {
     if (ShellFrame* f = State().frame)
@@ -651,7 +653,7 @@ worksheet::SelectionPanel& ShellHost::Panel() {
 
 namespace {
 
-class TableDocumentWindows final : public DocumentWindows {
+class TableDocumentWindows final : public services::DocumentWindows {
 public:
     int CurrentWindowKind() const override { return Books().CurrentWindowKind; }
     QWidget* CurrentWorkbookWindow() const override { return Books().currentWorkbook(); }
@@ -708,8 +710,8 @@ public:
     void ArrangeWindows(int mode) override {
         if (ShellFrame* f = State().frame) f->ArrangeWindows(mode);
     }
-    void ShowHelpTopic(int32_t context) override { shell::ShowHelpTopic(context); }
-    void ShowHelpContents() override { shell::ShowHelpContents(); }
+    void ShowHelpTopic(int32_t context) override { services::ShowHelpTopic(context); }
+    void ShowHelpContents() override { services::ShowHelpContents(); }
     // The report window's Analysis menu reaches the main window's routines by name.
     void RunAnalysis(const QString& routine, int32_t helpContext, int32_t subItem) override {
         if (const MenuRoutine* r = FindMenuRoutine(routine))
@@ -740,7 +742,7 @@ void InstallShellHost() {
     static ShellReportHost reports;
     worksheet::SetWorksheetHost(&host);
     report::SetReportHost(&reports);
-    SetDocumentWindows(std::make_shared<TableDocumentWindows>());
+    services::SetDocumentWindows(std::make_shared<TableDocumentWindows>());
     dlg::SetGridPointerHooks(
         [] {
             WorksheetForm* f = Books().currentWorkbook();

@@ -158,9 +158,9 @@ QPointer<MainWindow>& TheMainWindow() {
 }
 
 void NewDocumentCommand(int16_t kind) {
-    BeginCalculation();
+    services::BeginCalculation();
     NewDocumentWindow(kind);
-    EndCalculation();
+    services::EndCalculation();
 }
 
 void RegisterShellRoutines() {
@@ -171,9 +171,10 @@ void RegisterShellRoutines() {
     RegisterMenuRoutine(QStringLiteral("NewReport"), [](int, int) { NewDocumentCommand(1); });
     RegisterMenuRoutine(QStringLiteral("ShowOpenFileDialog"), [](int, int) { OpenFileCommand(); });
     RegisterMenuRoutine(QStringLiteral("Exit"), [](int, int) { ExitProgramCommand(); });
-    RegisterMenuRoutine(QStringLiteral("ShowHelpContents"), [](int, int) { ShowHelpContents(); });
+    RegisterMenuRoutine(QStringLiteral("ShowHelpContents"),
+                        [](int, int) { services::ShowHelpContents(); });
     RegisterMenuRoutine(QStringLiteral("ShowMethodSelection"),
-                        [](int, int) { ShowHelpTopic(120999); });
+                        [](int, int) { services::ShowHelpTopic(120999); });
 }
 
 int Px(int twips) { return dlg::TwipsToPixels(twips); }
@@ -381,7 +382,7 @@ void MainWindow::onSubWindowActivated(QMdiSubWindow* sub) {
 }
 
 void MainWindow::onFocusChanged(QWidget* now) {
-    if (now == nullptr || CalculationRunning()) return;
+    if (now == nullptr || services::CalculationRunning()) return;
     for (QWidget* w = now; w != nullptr && w != this; w = w->parentWidget()) {
         auto* form = qobject_cast<worksheet::WorksheetForm*>(w);
         auto* report = qobject_cast<report::ReportForm*>(w);
@@ -450,7 +451,7 @@ void MainWindow::ToolbarCommand(const QString& word) {
         SaveCurrentDocument();
     } else if (is("Print")) {
         if (form) form->inp()->printWithDialog();
-        FocusDocumentControl();
+        services::FocusDocumentControl();
     } else if (is("Copy") || is("Cut") || is("Paste") || is("Undo")) {
         if (workbook && form) {
             if (is("Copy"))
@@ -471,14 +472,14 @@ void MainWindow::ToolbarCommand(const QString& word) {
             else
                 report->Out->Undo();
         }
-        FocusDocumentControl();
+        services::FocusDocumentControl();
     } else if (is("Calculator")) {
         if (!OpenProgramCalculator()) ShowCalculatorWindow();
     } else if (is("Help")) {
         if (report)
-            ShowHelpForControl(report->Out);
+            services::ShowHelpForControl(report->Out);
         else
-            ShowHelpContents();
+            services::ShowHelpContents();
     }
 }
 
@@ -685,7 +686,7 @@ void DocumentBar::Press(QPoint at, Qt::MouseButton button) {
             }
         }
     } else {
-        FocusCurrentDocument();
+        services::FocusCurrentDocument();
     }
     DocumentResizeSuppressed() = false;
 }

@@ -47,7 +47,7 @@ QLabel* Icon(QStyle::StandardPixmap which, const QString& tip, QWidget* parent) 
 bool ChosenFileFound(const QString& path, QWidget* dialog) {
     if (platform::runtime::FileExists(path)) return true;
     QApplication::beep();
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(NotAvailableText(path), dlg::kExclamation,
                              QStringLiteral("Looking for File"), std::nullopt, std::nullopt,
                              dialog);
@@ -140,7 +140,7 @@ void OpeningDialog::FillRecentFiles(const QStringList& captions) {
 
 void OpeningDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     list_->setFocus();
     if (list_->count() > 0) list_->setCurrentRow(0);
 }
@@ -184,11 +184,11 @@ bool OpeningDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OpeningDialog::NewDocument(int16_t kind) {
-    BeginCalculation();
-    SetBusyCursor();
+    services::BeginCalculation();
+    services::SetBusyCursor();
     NewDocumentWindow(kind);
-    ClearBusyCursor();
-    EndCalculation();
+    services::ClearBusyCursor();
+    services::EndCalculation();
     done(QDialog::Accepted);
 }
 
@@ -203,17 +203,17 @@ void OpeningDialog::Ok() {
 
 void OpeningDialog::OpenSelectedRecentFile() {
     const int row = list_->currentRow();
-    const std::vector<RecentFileItem>& items = Settings().RecentFiles;
+    const std::vector<services::RecentFileItem>& items = services::Settings().RecentFiles;
     // An empty list and no option chosen: nothing to do, the dialog stays.
     if (row < 0 || size_t(row) >= items.size()) return;
     QString& path = dlg::CurrentFilePath();
     path = RecentFileFullPath(items[size_t(row)].Path, dlg::DataFolder());
     dlg::SplitChosenPath();
-    SetBusyCursor();
+    services::SetBusyCursor();
     if (!ChosenFileFound(path, this)) return;
     BringRecentFileToTop(row + 1);
     const bool opened = OpenChosenDocument();
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     if (opened) {
         setEnabled(false);
         done(QDialog::Accepted);
@@ -225,21 +225,21 @@ void OpeningDialog::Browse() {
     PrepareOpenFileRequest().FilePattern = QStringLiteral("*.kvw;*.bxw;*.csv;*.tab;*.xls;*.rtf");
     if (!dlg::ChooseFile(this)) return;
     const QString path = dlg::CurrentFilePath();
-    SetBusyCursor();
+    services::SetBusyCursor();
     if (!ChosenFileFound(path, this)) return;
     hide();
     QCoreApplication::processEvents();
     const bool opened = OpenChosenDocument();
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     if (opened) AddRecentFile(path);
     done(QDialog::Accepted);
 }
 
 void ShowOpeningDialog(QWidget* owner, int maxEntries) {
     OpeningDialog dialog(owner);
-    dialog.FillRecentFiles(RecentFileListCaptions(Settings().RecentFiles, maxEntries));
+    dialog.FillRecentFiles(RecentFileListCaptions(services::Settings().RecentFiles, maxEntries));
     dlg::CenterFormOnParent(&dialog, owner);
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     QCoreApplication::processEvents();
     Shown() = &dialog;
     dialog.exec();

@@ -19,8 +19,8 @@ namespace dlg = platform::dialogs;
 
 int32_t ShellGraphHost::MousePointer() const { return dlg::ScreenPointer(); }
 void ShellGraphHost::SetMousePointer(int32_t pointer) { dlg::SetScreenPointer(pointer); }
-void ShellGraphHost::SetBusyCursor() { shell::SetBusyCursor(); }
-void ShellGraphHost::ClearBusyCursor() { shell::ClearBusyCursor(); }
+void ShellGraphHost::SetBusyCursor() { services::SetBusyCursor(); }
+void ShellGraphHost::ClearBusyCursor() { services::ClearBusyCursor(); }
 
 int32_t ShellGraphHost::ShowCenteredMessage(const QString& prompt, int32_t style,
                                             const QString& title) {
@@ -37,15 +37,15 @@ QStringList ShellGraphHost::CategoryTitles() const {
     return titles;
 }
 
-void ShellGraphHost::BeginCalculation() { shell::BeginCalculation(); }
-void ShellGraphHost::EndCalculation() { shell::EndCalculation(); }
+void ShellGraphHost::BeginCalculation() { services::BeginCalculation(); }
+void ShellGraphHost::EndCalculation() { services::EndCalculation(); }
 
-void ShellComputationHooks::ShowProgress(const QString& text) { shell::ShowProgress(text); }
+void ShellComputationHooks::ShowProgress(const QString& text) { services::ShowProgress(text); }
 bool ShellComputationHooks::UpdateProgress(double fraction) {
-    return shell::UpdateProgress(fraction);
+    return services::UpdateProgress(fraction);
 }
-void ShellComputationHooks::SetBusyCursor() { shell::SetBusyCursor(); }
-void ShellComputationHooks::ClearBusyCursor() { shell::ClearBusyCursor(); }
+void ShellComputationHooks::SetBusyCursor() { services::SetBusyCursor(); }
+void ShellComputationHooks::ClearBusyCursor() { services::ClearBusyCursor(); }
 void ShellComputationHooks::ShowInvalidInputError() { launch::ShowInvalidInputError(); }
 
 void ShellComputationHooks::ShowCalculationError(const QString& text) {

@@ -56,7 +56,7 @@ void RegisterCalculatorLaunchers() {
 }  // namespace
 
 void InstallProgramRoutines() {
-    graphics::SetSaveSettingsHandler([] { SaveSettings(); });
+    graphics::SetSaveSettingsHandler([] { services::SaveSettings(); });
     static bool done = false;
     if (done) return;
     done = true;
@@ -103,7 +103,7 @@ void InstallProgramRoutines() {
     calculator::RegisterCalculatorRoutines();
     SetCalculatorOpener(calculator::OpenCalculatorWindow);
     RegisterCalculatorLaunchers();
-    SetToolsLoader([] { LoadToolsList(); });
+    services::SetToolsLoader([] { LoadToolsList(); });
     files::SetWorkbookConverter([](const QString& source, const QString& target) {
         return platform::spreadsheetapp::ConvertToWorkbook(source, target);
     });
@@ -111,7 +111,7 @@ void InstallProgramRoutines() {
 }
 
 void ApplyNumberSettings() {
-    const ProgramSettings& s = Settings();
+    const services::ProgramSettings& s = services::Settings();
     report::SetDecimalPlaces(s.DecimalPlaces);
     numeric::SetDecimalPlacesP(s.DecimalPlacesP);
 }

@@ -68,7 +68,7 @@ bool IsAcceptableHandOver(const QString& text) {
 
 // ---- Recent files ---------------------------------------------------------------------
 
-int RecentFileCount(const std::vector<RecentFileItem>& items) {
+int RecentFileCount(const std::vector<services::RecentFileItem>& items) {
     for (int k = 1; k <= 5; ++k)
         if (size_t(k) > items.size() || items[size_t(k - 1)].Caption == QStringLiteral("-"))
             return k - 1;
@@ -98,7 +98,7 @@ QString RecentFileLabel(const QString& path, const QString& dataFolder,
 
 namespace {
 
-RecentFileItem& ItemAt(std::vector<RecentFileItem>& items, int index) {
+services::RecentFileItem& ItemAt(std::vector<services::RecentFileItem>& items, int index) {
     if (items.size() < size_t(index)) items.resize(size_t(index));
     return items[size_t(index - 1)];
 }
@@ -109,14 +109,15 @@ QString Renumbered(const QString& caption, int number) {
 
 }  // namespace
 
-bool AddRecentFile(std::vector<RecentFileItem>& items, const QString& path, const QString& label) {
+bool AddRecentFile(std::vector<services::RecentFileItem>& items, const QString& path,
+                   const QString& label) {
     const int n = RecentFileCount(items);
     if (n > 0 && SameText(items[0].Path, path)) return false;
     for (int k = 2; k <= n; ++k)
         if (SameText(items[size_t(k - 1)].Path, path)) return BringRecentFileToTop(items, k);
     if (n >= 4) {
         for (int k = 4; k >= 2; --k) {
-            const RecentFileItem above = ItemAt(items, k - 1);
+            const services::RecentFileItem above = ItemAt(items, k - 1);
             ItemAt(items, k) = {Renumbered(above.Caption, k), above.Path};
         }
         ItemAt(items, 1) = {QStringLiteral("&1") + label, path};
@@ -127,10 +128,10 @@ bool AddRecentFile(std::vector<RecentFileItem>& items, const QString& path, cons
     return true;
 }
 
-bool BringRecentFileToTop(std::vector<RecentFileItem>& items, int index) {
+bool BringRecentFileToTop(std::vector<services::RecentFileItem>& items, int index) {
     if (index < 2 || size_t(index) > items.size()) return false;
-    RecentFileItem& first = items[0];
-    RecentFileItem& other = items[size_t(index - 1)];
+    services::RecentFileItem& first = items[0];
+    services::RecentFileItem& other = items[size_t(index - 1)];
     std::swap(first.Path, other.Path);
     std::swap(first.Caption, other.Caption);
     first.Caption = Renumbered(first.Caption, 1);
@@ -138,10 +139,10 @@ bool BringRecentFileToTop(std::vector<RecentFileItem>& items, int index) {
     return true;
 }
 
-QStringList RecentFileListCaptions(const std::vector<RecentFileItem>& items, int max) {
+QStringList RecentFileListCaptions(const std::vector<services::RecentFileItem>& items, int max) {
     QStringList out;
     for (int k = 1; k <= max && size_t(k) <= items.size(); ++k) {
-        const RecentFileItem& item = items[size_t(k - 1)];
+        const services::RecentFileItem& item = items[size_t(k - 1)];
         if (item.Path.trimmed().isEmpty() || item.Caption == QStringLiteral("-")) break;
         out << (item.Caption.startsWith(u'&') ? item.Caption.mid(3) : item.Caption);
     }

@@ -39,17 +39,18 @@ bool IsAcceptableHandOver(const QString& text);
 
 // n: the index of the first item from 1 to 5 whose caption is "-", minus 1 (5 when none; an
 // item that does not exist counts as the separator).
-int RecentFileCount(const std::vector<RecentFileItem>& items);
+int RecentFileCount(const std::vector<services::RecentFileItem>& items);
 // The label of a path, beginning with a blank (see the rules in the implementation).
 QString RecentFileLabel(const QString& path, const QString& dataFolder,
                         const QString& programFolder);
 // Puts the path into the list; True when the list changed (the copies need a refresh).
-bool AddRecentFile(std::vector<RecentFileItem>& items, const QString& path, const QString& label);
+bool AddRecentFile(std::vector<services::RecentFileItem>& items, const QString& path,
+                   const QString& label);
 // Exchanges entry index (from 1) with entry 1; True when anything moved.
-bool BringRecentFileToTop(std::vector<RecentFileItem>& items, int index);
+bool BringRecentFileToTop(std::vector<services::RecentFileItem>& items, int index);
 // The opening dialog's list: the captions of entries 1 to max (at most), stopping at a blank
 // path or a separator, without the "&N " prefix.
-QStringList RecentFileListCaptions(const std::vector<RecentFileItem>& items, int max);
+QStringList RecentFileListCaptions(const std::vector<services::RecentFileItem>& items, int max);
 // A stored entry's path as a full path: a bare file name lies in the data folder.
 QString RecentFileFullPath(const QString& stored, const QString& dataFolder);
 // The message for a file that is not there: the path and " is not available", in capitals.

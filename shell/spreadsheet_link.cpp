@@ -55,10 +55,12 @@ void SetSpreadsheetApplication(std::shared_ptr<SpreadsheetApplication> applicati
     installed() = std::move(application);
 }
 
-QString LinkSettingsFile() { return SettingsFolder() + QStringLiteral("/KorvaneLink.ini"); }
+QString LinkSettingsFile() {
+    return services::SettingsFolder() + QStringLiteral("/KorvaneLink.ini");
+}
 
 bool InstallSpreadsheetAddIn(const QString& addInFile, const QString& sourceFolder) {
-    SetBusyCursor();
+    services::SetBusyCursor();
     const QString source = copyPath(sourceFolder, addInFile);
     SpreadsheetApplication& app = spreadsheetApplication();
     const bool available = app.Available();
@@ -72,13 +74,13 @@ bool InstallSpreadsheetAddIn(const QString& addInFile, const QString& sourceFold
         if (!libraryCopy.isEmpty() && QFileInfo::exists(libraryCopy)) QFile::remove(libraryCopy);
     }
     // Without a spreadsheet application nothing was installed, and the switch must say so.
-    WriteIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), available);
-    ClearBusyCursor();
+    services::WriteIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), available);
+    services::ClearBusyCursor();
     return available;
 }
 
 void RemoveSpreadsheetAddIn(const QString& addInFile) {
-    SetBusyCursor();
+    services::SetBusyCursor();
     SpreadsheetApplication& app = spreadsheetApplication();
     if (app.Available()) {
         const QString startupCopy = copyPath(app.StartupPath(), addInFile);
@@ -90,7 +92,7 @@ void RemoveSpreadsheetAddIn(const QString& addInFile) {
             if (name.toLower().contains(QLatin1String("korvaneexcel")))
                 app.SetAddInInstalled(name, false);
     }
-    ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void UpdateSpreadsheetLinkAtStartup(const QString& programFolder, const QString& dataFolder) {

@@ -129,17 +129,18 @@ void SetupStartupFolders() {
     QString folder = rt::DefaultSettingsFolder();
     QDir().mkpath(folder);
     if (!rt::FolderExists(folder)) folder = program;
-    SetSettingsFolder(folder);
-    QString user = ReadIniKey(QStringLiteral("PATHS"), QStringLiteral("USER"), folder).trimmed();
+    services::SetSettingsFolder(folder);
+    QString user =
+        services::ReadIniKey(QStringLiteral("PATHS"), QStringLiteral("USER"), folder).trimmed();
     while (user.size() > 1 && user.endsWith(u'/')) user.chop(1);
     if (user.isEmpty()) user = folder;
     // A folder is made only under a parent that exists.
     if (!rt::FolderExists(user)) QDir().mkdir(user);
     if (!rt::FolderExists(user)) {
-        SetSettingsFolder(program);
+        services::SetSettingsFolder(program);
         return;
     }
-    SetSettingsFolder(user);
+    services::SetSettingsFolder(user);
     if (!rt::FileExists(user + QStringLiteral("/Korvane.ini"))) {
         CopyIfThere(program + QStringLiteral("/Korvane.ini"),
                     user + QStringLiteral("/Korvane.ini"));
@@ -165,7 +166,7 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
             return nullptr;
     }
     QCoreApplication::setApplicationName(dlg::kProgramTitle);
-    SetSettingsFolder(rt::ProgramFolder());
+    services::SetSettingsFolder(rt::ProgramFolder());
     // The start reads the settings key by key: the file is read once and parsed once.
     auto settingsCache = std::make_unique<platform::profile::ScopedProfileCache>();
 
@@ -179,8 +180,8 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
         exitCode = 1;
         return nullptr;
     }
-    if (converting ? rt::DecimalSymbolsDiffer() : !StartupRegionalCheck()) {
-        if (converting) std::fprintf(stderr, "%s\n", qPrintable(RegionalStartupText()));
+    if (converting ? rt::DecimalSymbolsDiffer() : !services::StartupRegionalCheck()) {
+        if (converting) std::fprintf(stderr, "%s\n", qPrintable(services::RegionalStartupText()));
         exitCode = 1;
         return nullptr;
     }
@@ -189,7 +190,7 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
         VersionText(KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH,
                     QLocale::system().decimalPoint(), ProgramDate());
     SetupStartupFolders();
-    WriteDefaultSettings();
+    services::WriteDefaultSettings();
     dlg::SetScreenPointer(11);
 
     QPointer<Splash> splash;
@@ -216,10 +217,10 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
     // Opening, importing and saving by file type, and the report side of the file routines.
     InstallShellDocuments();
     InstallProgramHosts();
-    SetSettingsMainWindow(main);
-    SetMeasureUnitTwips(QLocale::system().measurementSystem() == QLocale::MetricSystem ? 567.0
-                                                                                       : 1440.0);
-    LoadSettings();
+    services::SetSettingsMainWindow(main);
+    services::SetMeasureUnitTwips(
+        QLocale::system().measurementSystem() == QLocale::MetricSystem ? 567.0 : 1440.0);
+    services::LoadSettings();
     ApplyNumberSettings();
     if (!converting) UpdateSpreadsheetLink();
     settingsCache.reset();
@@ -269,7 +270,7 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
         Yield();
         ShowOpeningDialog(main, 5);
     }
-    ClearBusyCursor();
+    services::ClearBusyCursor();
     SetTerminationCloseReady(true);
     // Close requests are served once the start is over: a close while it still runs would
     // leave it going on with the main window gone.

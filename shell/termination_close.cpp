@@ -95,9 +95,9 @@ void closeNow() {
             bool unchanged = false;
             w->Out->setChanged(unchanged);
         }
-    if (ProgressShown()) {
-        SetProgressCancelled(true);
-        if (ProgressWindow* p = CurrentProgressWindow()) p->hide();
+    if (services::ProgressShown()) {
+        services::SetProgressCancelled(true);
+        if (services::ProgressWindow* p = services::CurrentProgressWindow()) p->hide();
     }
     QWidget* main = CurrentShellFrame() ? CurrentShellFrame()->FrameWindow() : nullptr;
     // The close of File > Exit; with nothing left to ask about it goes through.
@@ -144,7 +144,9 @@ void InstallTerminationClose() {
 
 void SetTerminationCloseReady(bool ready) { startOver = ready; }
 
-QString RecoveredDocumentsFolder() { return SettingsFolder() + QStringLiteral("/Recovered"); }
+QString RecoveredDocumentsFolder() {
+    return services::SettingsFolder() + QStringLiteral("/Recovered");
+}
 
 QStringList KeepUnsavedDocuments(const QString& folder) {
     QStringList written;

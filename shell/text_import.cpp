@@ -55,7 +55,8 @@ grid::Workbook* currentBook() {
 
 ImportResult ReadDelimitedTextFile(grid::Workbook& book, const QString& path) {
     const grid::DelimitedImport read = grid::importDelimitedFile(
-        book, path, book.activeCell(), [](double fraction) { return UpdateProgress(fraction); });
+        book, path, book.activeCell(),
+        [](double fraction) { return services::UpdateProgress(fraction); });
     ImportResult result;
     result.ok = read.ok;
     result.error = read.error;
@@ -70,7 +71,7 @@ ImportResult ReadBriselDosFile(grid::Workbook& book, const QString& path) {
     QString error;
     if (!readFile(path, bytes, error)) return failure(error);
     return ReadBriselDosText(book, grid::decodeText(bytes),
-                             [](double fraction) { return UpdateProgress(fraction); });
+                             [](double fraction) { return services::UpdateProgress(fraction); });
 }
 
 ImportResult ReadDelimitedTextFile() {
@@ -122,19 +123,19 @@ void ImportTextData() {
         r.FilePattern = QStringLiteral("*.csv;*.tab;*.txt");
         r.Action = dlg::kFileDialogOpen;
         if (!dlg::ChooseFile(form)) {
-            ClearBusyCursor();
+            services::ClearBusyCursor();
             return;
         }
         const QString path = dlg::CurrentFilePath();
-        ShowProgress(QStringLiteral("Importing data"));
+        services::ShowProgress(QStringLiteral("Importing data"));
         form->book().setRepaint(false);
         const ImportResult result = LooksLikeBriselDosFile(path)
                                         ? ReadBriselDosFile(form->book(), path)
                                         : ReadDelimitedTextFile(form->book(), path);
-        ShowProgress(QString());
+        services::ShowProgress(QString());
         form->book().setRepaint(true);
         if (worksheet::WindowRecord* rec = form->record()) rec->Changed = true;
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         ReportImportResult(result, path);
         return;
     }
@@ -167,7 +168,7 @@ void ImportTextData() {
                                          QStringLiteral("Import Text"));
             control->setFocus();
         }
-        ClearBusyCursor();
+        services::ClearBusyCursor();
     }
 }
 

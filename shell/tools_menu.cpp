@@ -131,9 +131,11 @@ void LoadToolsList() {
     std::vector<ToolEntry> table{ToolEntry{}};
     for (int n = 1; n <= kMaxStoredTools; ++n) {
         const QString caption =
-            ReadIniKeyText(kTools, QStringLiteral("Caption%1").arg(n), QString()).trimmed();
+            services::ReadIniKeyText(kTools, QStringLiteral("Caption%1").arg(n), QString())
+                .trimmed();
         const QString command =
-            ReadIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(n), QString()).trimmed();
+            services::ReadIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(n), QString())
+                .trimmed();
         if (caption.isEmpty() || command.isEmpty()) break;
         table.push_back({caption, command});
     }
@@ -146,11 +148,12 @@ void SaveToolsList() {
     const std::vector<ToolEntry>& table = ToolsTable();
     const size_t n = table.size() - 1;
     for (size_t k = 1; k <= n; ++k) {
-        WriteIniKeyText(kTools, QStringLiteral("Caption%1").arg(k), table[k].Caption);
-        WriteIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(k), table[k].CommandLine);
+        services::WriteIniKeyText(kTools, QStringLiteral("Caption%1").arg(k), table[k].Caption);
+        services::WriteIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(k),
+                                  table[k].CommandLine);
     }
-    WriteIniKeyText(kTools, QStringLiteral("Caption%1").arg(n + 1), QString());
-    WriteIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(n + 1), QString());
+    services::WriteIniKeyText(kTools, QStringLiteral("Caption%1").arg(n + 1), QString());
+    services::WriteIniKeyText(kTools, QStringLiteral("CommandLine%1").arg(n + 1), QString());
 }
 
 void BuildToolsMenu(QMenu& menu, const QString& placeholderCaption) {
@@ -236,14 +239,14 @@ void RunTool(int16_t index) {
     if (index < 1 || size_t(index) >= table.size()) return;
     const QString command = table[size_t(index)].CommandLine.trimmed();
     if (command.contains(QLatin1String("KorvaneCalculator"), Qt::CaseInsensitive)) {
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         ShowCalculatorWindow();
         return;
     }
     if (IsUpdaterCommand(command)) {
         if (!startProgram(platform::runtime::ProgramFolder() + QStringLiteral("/KorvaneUpdater"),
                           {versionText()})) {
-            ClearBusyCursor();
+            services::ClearBusyCursor();
             dlg::ShowCenteredMessage(QStringLiteral("Could not run updater"),
                                      dlg::kStyleOkExclamation);
         }
@@ -251,7 +254,7 @@ void RunTool(int16_t index) {
     }
     const QString extension = platform::runtime::NewFileCommandExtension(command);
     if (!(extension.isEmpty() ? runCommand(command) : openNewFile(extension))) {
-        ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Could not run external application"),
                                  dlg::kStyleOkExclamation);
     }
@@ -326,14 +329,14 @@ void AppsDialog::switchLink(bool on) {
             xloff->setChecked(true);
     } else {
         RemoveSpreadsheetAddIn(kSpreadsheetAddInFile);
-        WriteIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), false);
+        services::WriteIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), false);
     }
 }
 
 void AppsDialog::Activate() {
-    const bool addIn =
-        IniToBool(ReadIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), false))
-            .value_or(false);
+    const bool addIn = services::IniToBool(services::ReadIniKey(QStringLiteral("Excel"),
+                                                                QStringLiteral("AddIn"), false))
+                           .value_or(false);
     (addIn ? xlon : xloff)->setChecked(true);
     switchLink(addIn);
     LoadToolsList();
@@ -370,7 +373,7 @@ void AppsDialog::Cancel() { reject(); }
 void AppsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Activate();
-    ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void AppsDialog::keyPressEvent(QKeyEvent* event) {

@@ -17,7 +17,7 @@ using numeric::FillDistribution;
 using platform::grid::Workbook;
 
 void Reject(FillDistribution d) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(QStringLiteral("The parameters are not acceptable."),
                              dlg::kExclamation | dlg::kHelpButton, numeric::FillCaption(d));
 }

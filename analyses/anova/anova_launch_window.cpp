@@ -83,7 +83,7 @@ RepeatsRead ReadRepeats(int32_t n) {
             T = d.Bounds.DataLastColumn;
             cube.reset(R + 1, T + 1, n + 1, worksheet::MissingValue);
         } else if (d.Bounds.DataMinRows != R || d.Bounds.DataLastColumn != T) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             platform::dialogs::ShowCenteredMessage(
                 QStringLiteral("You must have the same number of subjects and treatments for each "
                                "repeat, mark missing data with an asterisk if they are at the end "
@@ -208,7 +208,7 @@ void LaunchKruskalWallisTest(int32_t helpContext) {
         launch::LaunchAnalysisForm(kAnovaFormName, kKruskalMode, helpContext);
     // The rank test's front end restores the pointer and leaves the data to the next
     // selection, which frees them.
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void LaunchTwoWayAnova(int32_t helpContext) {
@@ -220,7 +220,7 @@ void LaunchTwoWayAnova(int32_t helpContext) {
 void LaunchFriedmanTest(int32_t helpContext) {
     if (SelectLoop([](bool byGroups) { return SelectBlocks(byGroups, 0); }))
         launch::LaunchAnalysisForm(kAnovaFormName, kFriedmanMode, helpContext);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void LaunchReplicateTwoWayAnova(int32_t helpContext) {

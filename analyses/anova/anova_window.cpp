@@ -114,14 +114,14 @@ template <typename Result>
 void RunRankTable(Result (*compute)(const std::vector<GroupCells>&),
                   bool (*write)(const Result&, const std::vector<QString>&, QWidget*), QWidget* out,
                   Result& kept, std::vector<QString>& keptTitles) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const std::vector<QString> titles = SelectedTitles();
     Result r = compute(SelectedGroups());
     if (write(r, titles, out)) {
         kept = std::move(r);
         keptTitles = titles;
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 }  // namespace
@@ -301,7 +301,7 @@ void AnovaWindow::ListMeans(const std::vector<QString>& titles, const std::vecto
 }
 
 void AnovaWindow::RunTwoWayTable() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const std::vector<QString> titles = SelectedTitles();
     const TwoWayAnovaResult r = ComputeTwoWayAnova(SelectedGroups());
     state_.GroupSizes.assign(titles.size(), r.blocks);
@@ -317,11 +317,11 @@ void AnovaWindow::RunTwoWayTable() {
         state_.TreatmentSumSquares = r.table.columnsSS;
         state_.TotalSumSquares = r.table.totalSS;
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void AnovaWindow::RunReplicateTable() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const worksheet::AnalysisData& d = worksheet::analysisData();
     const int32_t K = d.Bounds.DataLastColumn + 1;
     const int32_t Q = d.Bounds.CellRowCount;
@@ -361,7 +361,7 @@ void AnovaWindow::RunReplicateTable() {
         state_.GroupSizes.assign(size_t(K), Q * R);
         KeepMeans(titles, r.table.columnMeans, r.errorMeanSquare, r.table.residualDf, selTwo_[0]);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void AnovaWindow::SelNestClicked() {
@@ -372,7 +372,7 @@ void AnovaWindow::SelNestClicked() {
 }
 
 void AnovaWindow::RunNestedTable() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const worksheet::AnalysisData& d = worksheet::analysisData();
     const worksheet::DataCube& cube = d.GroupedDataCube;
     NestedGroups groups;
@@ -408,7 +408,7 @@ void AnovaWindow::RunNestedTable() {
         state_.Nested = std::move(r);
         state_.SubgroupTitles = std::move(titles);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void AnovaWindow::RunNestedMeans() {
@@ -459,7 +459,7 @@ void AnovaWindow::RunSquaredRanks() {
 }
 
 void AnovaWindow::RunOneWayTable() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const std::vector<GroupCells> groups = SelectedGroups();
     const std::vector<QString> titles = SelectedTitles();
     const OneWayAnovaResult r = ComputeOneWayAnova(groups);
@@ -470,7 +470,7 @@ void AnovaWindow::RunOneWayTable() {
         state_.GroupSizes = r.groupSizes;
         KeepMeans(titles, r.groupMeans, r.errorMeanSquare, r.errorDf, selOne_[0]);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void AnovaWindow::SelOneClicked(int index) {
@@ -545,7 +545,7 @@ double AnovaWindow::ConfidenceText() const {
 }
 
 void AnovaWindow::ShowFault(const QString& prompt, const QString& title, int32_t style) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(prompt, style, title, std::nullopt,
                              platform::help::CurrentHelpContext(), this);
 }
@@ -624,7 +624,7 @@ void AnovaWindow::RunBonferroni() {
     if (answer.compare(dlg::kCancelAnswer, Qt::CaseInsensitive) == 0) return;
     const double typed = std::nearbyint(platform::runtime::Val(answer));
     bonferroniCount_ = typed < 1 ? 1 : typed > 2e9 ? 2000000000 : int32_t(typed);
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const BonferroniResult r =
         ComputeBonferroniTest(Summary(state_), a, b, ConfidenceText(), bonferroniCount_);
     WriteBonferroniTest(r, state_.GroupTitles[size_t(a)], state_.GroupTitles[size_t(b)], k, Out());

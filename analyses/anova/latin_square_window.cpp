@@ -31,7 +31,7 @@ struct LatinInput {
 };
 
 void Refuse(const QString& text, int32_t helpContext) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(QStringLiteral("Error: ") + text, dlg::kExclamation | dlg::kHelpButton,
                              QStringLiteral("Latin Square"), std::nullopt, helpContext);
 }

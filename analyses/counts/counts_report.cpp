@@ -163,7 +163,7 @@ void EngineCountsReport::InvalidInput() { launch::ShowInvalidInputError(); }
 void EngineCountsReport::CalculationError() { launch::ShowCalculationError(); }
 
 int32_t EngineCountsReport::Message(const QString& prompt, int32_t buttons, const QString& title) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     const std::optional<QString> caption =
         title.isEmpty() ? std::nullopt : std::optional<QString>(title);
     return platform::dialogs::ShowCenteredMessage(prompt, buttons, caption, std::nullopt,
@@ -172,13 +172,13 @@ int32_t EngineCountsReport::Message(const QString& prompt, int32_t buttons, cons
 
 QString EngineCountsReport::AskValue(const QString& prompt, const QString& proposed,
                                      const QString& title) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     return platform::dialogs::AskValue(prompt, proposed, title, std::nullopt, owner_);
 }
 
 std::optional<CountsChoice> EngineCountsReport::AskOptions(const QString& items,
                                                            const QString& caption, bool noLists) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     launch::OptForm& form = launch::TheOptForm();
     if (noLists)
         for (int k = 0; k < launch::kOptionLists; ++k) form.Label(k)->setText(QString());
@@ -199,9 +199,9 @@ bool EngineCountsReport::Plot(graphics::StrataForestPlotArgs& args) {
 
 void EngineCountsReport::SetBusy(bool busy) {
     if (busy)
-        shell::SetBusyCursor();
+        services::SetBusyCursor();
     else
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
 }
 
 void EngineCountsReport::LetEventsThrough() {

@@ -406,7 +406,7 @@ void CountsWindow::SetUpGrid(const CountsGridSetup& g, bool keep) {
 }
 
 void CountsWindow::WriteSeparatorRows() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const bool repaint = datBook_->repaint();
     datBook_->setRepaint(false);
     grid::CellStyle shade;
@@ -418,7 +418,7 @@ void CountsWindow::WriteSeparatorRows() {
                              grid::kStyleFillColour | grid::kStyleBorders);
     }
     datBook_->setRepaint(repaint);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void CountsWindow::PlaceConfidenceRow(bool showTails, int32_t position) {
@@ -485,7 +485,7 @@ namespace {
 
 // The current workbook's grid when the current document is a workbook.
 grid::Workbook* CurrentWorksheet() {
-    const shell::DocumentWindows* w = shell::CurrentDocumentWindows();
+    const services::DocumentWindows* w = services::CurrentDocumentWindows();
     if (w == nullptr || w->CurrentWindowKind() != 0) return nullptr;
     auto* g = qobject_cast<grid::GridWidget*>(w->CurrentDocumentControl());
     return g != nullptr ? g->workbook() : nullptr;

@@ -50,7 +50,7 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
     const double conf = input.Level();
     bool zFault = false;
     const double z = NormalQuantile(conf, zFault);
-    const shell::MetaOptions& meta = shell::Settings().Meta;
+    const services::MetaOptions& meta = services::Settings().Meta;
     const numeric::MetaPoolingOptions options{meta.ContinuityCorrection, meta.ExactMethods,
                                               meta.DelayedCorrection};
     numeric::StratumLimitArrays st;

@@ -135,7 +135,7 @@ void CoxOptionsDialog::showEvent(QShowEvent* event) {
         QString text = acc_->text();
         acc_->setText(text.replace(u'.', symbol));
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 double CoxOptionsDialog::Tolerance() const { return launch::ParseNumberInput(acc_->text()); }
@@ -381,14 +381,14 @@ void RunCoxRegression(int32_t helpContext) {
 
         CoxOptionsDialog options;
         platform::dialogs::CenterFormOnParent(&options, nullptr);
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         QCoreApplication::processEvents();
         options.exec();
         if (options.Tag().compare(QStringLiteral("Cancel"), Qt::CaseInsensitive) == 0) {
             worksheet::ReleaseAnalysisData();
             return;
         }
-        shell::SetBusyCursor();
+        services::SetBusyCursor();
         in.tolerance = options.Tolerance();
         in.splittingRatio = options.SplittingRatio();
         const bool centre = options.Centre()->isChecked();
@@ -415,7 +415,7 @@ void RunCoxRegression(int32_t helpContext) {
 
         const CoxFitResult fit = FitCoxModel(in);
         if (fit.fault != 0) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             dlg::ShowCenteredMessage(FaultMessage(fit.fault, predictors), kOkExclamationHelp,
                                      kCaption);
             worksheet::ReleaseAnalysisData();
@@ -451,10 +451,10 @@ void RunCoxRegression(int32_t helpContext) {
             if (row.stratum >= 0 && row.event != 0)
                 model.d += in.weight.empty() ? 1.0 : in.weight[size_t(i)];
         }
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
 
         CoxRegressionWindow window(model);
-        shell::RestoreFormPlacement(&window, false);
+        services::RestoreFormPlacement(&window, false);
         window.SetHelpContextID(helpContext);
         QCoreApplication::processEvents();
         window.exec();
@@ -462,7 +462,7 @@ void RunCoxRegression(int32_t helpContext) {
         dlg::ShowCenteredMessage(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()),
                                  dlg::kStyleOkExclamation);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     worksheet::ReleaseAnalysisData();
 }
 

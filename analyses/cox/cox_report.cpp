@@ -51,7 +51,7 @@ void FillLikelihoodRatio(const CoxModelState& model) {
 }
 
 bool AskToSave(const QString& prompt, int32_t rows, int32_t& columns) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     if (dlg::ShowCenteredMessage(prompt, kSaveQuestionStyle, kCaption) != dlg::kResultYes)
         return false;
     return worksheet::PrepareResultColumns(columns, rows);
@@ -154,7 +154,7 @@ void ComputeCoxBaselineSurvival(QWidget* target, const CoxModelState& model, boo
     if (!plotMode)
         save = AskToSave(QStringLiteral("Save survival probabilities and hazards to worksheet?"),
                          model.n, base);
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     std::vector<CoxBaselineRecord> records = MakeBaselineRecords(model);
     const int32_t strata = EstimateCoxBaseline(records);
     if (!plotMode && report::LoadReportTemplate(QStringLiteral("cox_s.rtf"))) {
@@ -186,13 +186,13 @@ void ComputeCoxBaselineSurvival(QWidget* target, const CoxModelState& model, boo
              QStringLiteral("Hazard ratio")},
             values);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void ComputeCoxResiduals(QWidget* target, const CoxModelState& model) {
     int32_t base = 6;
     const bool save = AskToSave(QStringLiteral("Save residuals to worksheet?"), model.n, base);
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     std::vector<CoxBaselineRecord> records = MakeBaselineRecords(model);
     EstimateCoxBaseline(records);
     std::vector<double> times, deviance;
@@ -223,7 +223,7 @@ void ComputeCoxResiduals(QWidget* target, const CoxModelState& model) {
                      QStringLiteral("Martingale residual"), QStringLiteral("Deviance residual")},
                     values);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 }  // namespace korvane::analyses::cox

@@ -142,7 +142,7 @@ void ShowQuickSummary(int32_t column) {
     dlg::ClearBusyCursor();
     QApplication::processEvents();
     window.exec();
-    shell::FocusCurrentDocument();
+    services::FocusCurrentDocument();
 }
 
 }  // namespace korvane::analyses::describe

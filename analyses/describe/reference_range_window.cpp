@@ -121,7 +121,7 @@ void RunReferenceRange(int32_t helpContext) {
     frame.afterSelection = [&choice] {
         // Counted over the valid values: missing cells inside the column do not count.
         if (CountValidValues(FirstColumn(), FirstColumnRows()) < kReferenceRangeMinValues) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             platform::dialogs::ShowCenteredMessage(QStringLiteral("Too few data for this method."),
                                                    kCheckMessageStyle, kReferenceRangeTitle);
             return false;
@@ -129,7 +129,7 @@ void RunReferenceRange(int32_t helpContext) {
         if (!AskReferenceRangeChoice(choice)) return false;
         double zr = 0.0;
         if (!ReferenceMultiplier(choice.coverage, zr)) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             platform::dialogs::ShowCenteredMessage(QStringLiteral("Coverage not possible."),
                                                    kCheckMessageStyle, kReferenceRangeTitle);
             return false;

@@ -92,7 +92,7 @@ void RunShapiroWilkTest(int32_t helpContext) {
     frame.afterSelection = [&, helpContext] {
         sample = CollectShapiroWilkSample(FirstColumn(), FirstColumnRows());
         if (sample.k < 3 || sample.k > 5000) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             platform::dialogs::ShowCenteredMessage(
                 QStringLiteral("Sample size must be between 3 and 5000."), kCheckMessageStyle,
                 kShapiroWilkTitle, std::nullopt, helpContext);

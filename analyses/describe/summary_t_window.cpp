@@ -124,7 +124,7 @@ bool SummaryTForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void SummaryTForm::paintEvent(QPaintEvent* e) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     QDialog::paintEvent(e);
 }
 
@@ -163,7 +163,7 @@ std::optional<SummaryTValues> RunSummaryTForm(SummaryTMode mode, int32_t helpCon
     QCoreApplication::processEvents();
     const std::shared_ptr<SummaryTFormService> show = service();
     show->Show(*form);
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const bool cancelled =
         form->Tag().compare(QStringLiteral("Cancel"), Qt::CaseInsensitive) == 0 ||
         form->Tag().isEmpty();
@@ -179,12 +179,12 @@ std::optional<SummaryTValues> RunSummaryTForm(SummaryTMode mode, int32_t helpCon
     v.mean2 = launch::ParseNumberInput(form->Text(5)->text());
     form.reset();
     if (mode == SummaryTMode::SingleSample) QCoreApplication::processEvents();
-    shell::FocusCurrentDocument();
+    services::FocusCurrentDocument();
     // A standard deviation must be positive: a negative one is a typing slip, not a spread.
     bool valid = !cancelled && v.n1 >= 2 && v.sd1 > 0;
     if (mode == SummaryTMode::Unpaired) valid = valid && v.n2 >= 2 && v.sd2 > 0;
     if (!valid) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         if (!cancelled) beep()();
         return std::nullopt;
     }

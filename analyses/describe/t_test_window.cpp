@@ -129,7 +129,7 @@ void RunSingleSampleTTest(int32_t helpContext) {
         mu0 = launch::ParseNumberInput(opt.Sel(1)->currentText());
         // A level of 0 or 100 and beyond gives no interval: refused before a report is chosen.
         if (percent > 0 && percent < 100) return true;
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         platform::dialogs::ShowCenteredMessage(launch::kConfidenceRangeError,
                                                platform::dialogs::kStyleOkExclamation);
         return false;

@@ -127,7 +127,7 @@ void FinishRun() {
             QStringLiteral("Error: ") + ws::pendingAnalysisFault().Description(),
             dlg::kStyleOkExclamation);
     ws::ReleaseAnalysisData();
-    shell::FocusCurrentDocument();
+    services::FocusCurrentDocument();
 }
 
 }  // namespace
@@ -211,7 +211,7 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant) {
         run.Compute(chosen.CentileA, chosen.CentileB, state.UnivariateCentileType);
 
         if (!report::LoadReportTemplate(kDescribeTemplate)) return FinishRun();
-        shell::BeginCalculation();
+        services::BeginCalculation();
         if (report::ChooseReportWindow()) {
             WriteDescriptiveReport(run.summaries, chosen.Ticked, level);
             if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
@@ -219,11 +219,11 @@ void RunUnivariateDescriptives(int32_t helpContext, int32_t variant) {
                 report::FlushReportText(out);
             }
         }
-        shell::EndCalculation();
+        services::EndCalculation();
         if (run.summaries.size() > 1) OfferDescriptiveWorksheet(run);
     } catch (const std::exception& e) {
         NoteAnalysisFault(QString::fromLocal8Bit(e.what()));
-        shell::EndCalculation();
+        services::EndCalculation();
     }
     FinishRun();
 }

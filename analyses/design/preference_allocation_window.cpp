@@ -71,18 +71,18 @@ void RunPreferenceAllocation(int32_t helpContext) {
 
     const PreferenceAllocationResult result = AllocatePreferences(capacities, preferences);
     if (result.fault != 0) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Error: ") + result.message,
                                  dlg::kExclamation | dlg::kHelpButton,
                                  QStringLiteral("Preference Groups"), std::nullopt, helpContext);
         return worksheet::ReleaseAnalysisData();
     }
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (!report::LoadReportTemplate(QStringLiteral("prefer.rtf")))
         return worksheet::ReleaseAnalysisData();
-    shell::BeginCalculation();
+    services::BeginCalculation();
     if (!report::ChooseReportWindow()) {
-        shell::EndCalculation();
+        services::EndCalculation();
         return worksheet::ReleaseAnalysisData();
     }
     using report::FillTemplateField;
@@ -102,7 +102,7 @@ void RunPreferenceAllocation(int32_t helpContext) {
         editor->setProperty("HelpContextID", helpContext);
         report::FlushReportText(editor);
     }
-    shell::EndCalculation();
+    services::EndCalculation();
     worksheet::ReleaseAnalysisData();
 }
 

@@ -27,7 +27,7 @@ using report::FillTemplateField;
 QString N(int64_t x) { return QString::number(x); }
 
 int32_t Ask(FormulaWindow& form, const QString& prompt, int32_t style) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     return dlg::ShowCenteredMessage(prompt, style, form.windowTitle(), std::nullopt,
                                     platform::help::CurrentHelpContext(), &form);
 }
@@ -82,7 +82,7 @@ void RandomisePairs(FormulaWindow& form) {
                        QStringLiteral("Use equal number of intervention-control and "
                                       "control-intervention pairs?"),
                        dlg::kYesNo | dlg::kQuestion) == dlg::kResultYes;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     FillTemplateField(QStringLiteral("seed"),
                       balanced ? N(seed) + QStringLiteral(",  balanced allocation") : N(seed));
     const PairsResult r = RandomisePairs(seed, n, balanced);

@@ -30,7 +30,7 @@ QString Plain(double x) { return platform::runtime::FormatGeneral(x); }
 QString Stat(double x) { return report::FormatStatDefault(x); }
 
 void Show(FormulaWindow& form, const QString& prompt, int32_t style) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(prompt, style, form.windowTitle(), std::nullopt,
                              platform::help::CurrentHelpContext(), &form);
 }
@@ -109,7 +109,7 @@ void CalculateSizeT(FormulaWindow& form, bool unpaired) {
     FillTemplateField(QStringLiteral("df"), Plain(r.df));
     PowerNote(r.note, r.size, true, false);
     Finish(form);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     if (!r.displayable)
         Show(form,
              QStringLiteral("Estimate of sample size is greater than Korvane can display: a very "
@@ -260,7 +260,7 @@ void CalculateSizeSurvivalTimes(FormulaWindow& form) {
 }
 
 void CalculateSizeCorrelation(FormulaWindow& form) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     CorrelationInput in;
     in.power = form.Percent(0);
     in.alpha = form.Percent(1);
@@ -268,7 +268,7 @@ void CalculateSizeCorrelation(FormulaWindow& form) {
     in.r1 = form.Number(1);
     const CorrelationResult r = ComputeCorrelationSize(in);
     ShowLevels(form, r.levels);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     if (r.fault == kSizeInvalidInput) return Refuse();
     if (r.fault != 0) {
         report::CloseReportText();
@@ -280,7 +280,7 @@ void CalculateSizeCorrelation(FormulaWindow& form) {
     FillTemplateField(QStringLiteral("r1"), Stat(in.r1));
     FillTemplateField(QStringLiteral("size"), Plain(r.size));
     Finish(form);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 }  // namespace korvane::analyses::design

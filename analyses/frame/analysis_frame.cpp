@@ -67,8 +67,8 @@ bool SelectData(const AnalysisSelection& s) {
 // The end of the calculation and the clean-up, from wherever the routine left off: the
 // calculation flag, the busy pointer, the one fault message and the analysis data.
 void Finish(bool calculationStarted) {
-    if (calculationStarted) shell::EndCalculation();
-    shell::ClearBusyCursor();
+    if (calculationStarted) services::EndCalculation();
+    services::ClearBusyCursor();
     platform::runtime::PendingFault& fault = worksheet::pendingAnalysisFault();
     if (fault.HasFault())
         platform::dialogs::ShowCenteredMessage(QStringLiteral("Error: ") + fault.Description(),
@@ -116,7 +116,7 @@ bool AnalysisFaultPending() { return worksheet::pendingAnalysisFault().HasFault(
 bool RunAnalysisFrame(const AnalysisFrame& frame) {
     // A fault left by code that ran outside a frame is not this routine's.
     worksheet::pendingAnalysisFault().Clear();
-    if (frame.busy == BusyPointer::BeforeSelection) shell::SetBusyCursor();
+    if (frame.busy == BusyPointer::BeforeSelection) services::SetBusyCursor();
 
     if (frame.beforeSelection && !Guarded(frame.beforeSelection, false)) {
         Finish(false);
@@ -130,18 +130,18 @@ bool RunAnalysisFrame(const AnalysisFrame& frame) {
         Finish(false);
         return false;
     }
-    if (frame.busy == BusyPointer::BeforeTemplate) shell::SetBusyCursor();
+    if (frame.busy == BusyPointer::BeforeTemplate) services::SetBusyCursor();
     if (!report::LoadReportTemplate(frame.templateFile)) {
         Finish(false);
         return false;
     }
 
-    shell::BeginCalculation();
+    services::BeginCalculation();
     if (!Guarded([] { return report::ChooseReportWindow(); }, false)) {
         Finish(true);
         return false;
     }
-    if (frame.busy == BusyPointer::AfterReportChoice) shell::SetBusyCursor();
+    if (frame.busy == BusyPointer::AfterReportChoice) services::SetBusyCursor();
 
     // A computation that threw has left its fields half filled: nothing goes to the report.
     bool filled = true;

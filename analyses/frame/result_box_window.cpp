@@ -68,13 +68,13 @@ void ResultBoxWindow::SetHelpContextID(int32_t context) {
 int32_t ResultBoxWindow::SubItem() const { return clear_->property("Tag").toString().toInt(); }
 
 void ResultBoxWindow::Calculate() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     try {
         RunCalculation();
     } catch (...) {
         // A failing method leaves the box as it stood.
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     out_->setFocus();
 }
 
@@ -91,7 +91,7 @@ void ResultBoxWindow::showEvent(QShowEvent* event) {
 
 void ResultBoxWindow::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void ResultBoxWindow::reject() { close(); }
@@ -119,9 +119,9 @@ void ResultBoxWindow::closeEvent(QCloseEvent* event) {
 
 void ResultBoxWindow::Unload() {
     QDialog::setVisible(false);
-    shell::SaveFormPlacement(this);
-    shell::FocusCurrentDocument();
-    shell::ClearBusyCursor();
+    services::SaveFormPlacement(this);
+    services::FocusCurrentDocument();
+    services::ClearBusyCursor();
     activated_ = false;
 }
 
@@ -153,14 +153,14 @@ void ResultBoxWindow::BuildContextMenu() {
         connect(a, &QAction::triggered, this, std::move(run));
     };
     add("P_Undo", "Undo Last", QKeySequence(QStringLiteral("Ctrl+Z")),
-        [this] { shell::UndoInControl(out_); });
+        [this] { services::UndoInControl(out_); });
     popup_->addSeparator();
     add("P_Cut", "Cut", QKeySequence(QStringLiteral("Ctrl+X")),
         [this] { report::CutWithoutHelpMarkers(out_); });
     add("P_Copy", "Copy", QKeySequence(QStringLiteral("Ctrl+C")),
         [this] { report::CopyWithoutHelpMarkers(out_); });
     add("P_Paste", "Paste", QKeySequence(QStringLiteral("Ctrl+V")),
-        [this] { shell::PasteIntoControl(out_); });
+        [this] { services::PasteIntoControl(out_); });
     add("P_Delete", "Delete", QKeySequence(QStringLiteral("Del")),
         [this] { report::DeleteSelectedText(out_); });
     out_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -174,7 +174,7 @@ bool ResultBoxWindow::ResultBoxKey(QKeyEvent* key) {
     const int k = key->key();
     if ((mods == Qt::ControlModifier && k == Qt::Key_V) ||
         (mods == Qt::ShiftModifier && k == Qt::Key_Insert)) {
-        shell::PasteIntoControl(out_);
+        services::PasteIntoControl(out_);
         return true;
     }
     // Ctrl+Insert copies too: every copy path leaves the help markers out.

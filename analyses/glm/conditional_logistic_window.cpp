@@ -47,7 +47,7 @@ struct ClogitRun {
 };
 
 void Refuse(const QString& text, int32_t helpContext) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(text, dlg::kExclamation | dlg::kHelpButton, kCaption, std::nullopt,
                              helpContext);
 }
@@ -104,7 +104,7 @@ bool SelectData(ClogitRun& run) {
     bool proceed = true;
     launch::CheckCategoricalPredictors(d.DataMatrix, d.ColumnRecords, 0, q - 1, n, proceed);
     if (!proceed) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return false;
     }
     in.covariates.assign(size_t(q), std::vector<double>(size_t(n), 0.0));
@@ -121,7 +121,7 @@ bool SelectData(ClogitRun& run) {
 }
 
 bool AskOptions(ClogitRun& run) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     launch::OptForm& form = launch::TheOptForm();
     form.Label(0)->setText(QStringLiteral("Accuracy"));
     form.Label(1)->setText(QString());
@@ -133,7 +133,7 @@ bool AskOptions(ClogitRun& run) {
         list->addItem(QString::fromLatin1(entry).replace(u'.', decimal));
     list->setCurrentIndex(3);
     if (!launch::RunOptionsDialog(QStringLiteral("Display case-control counts"), kCaption)) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return false;
     }
     run.accuracy = platform::runtime::ParseNumberInput(list->currentText());

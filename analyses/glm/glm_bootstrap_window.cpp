@@ -93,7 +93,7 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
         N += Nearest(s.Trials[size_t(i)]);
         cumulative[size_t(i)] = N;
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     const QString answer =
         dlg::AskValue(QStringLiteral("How many bootstrap iterations?"), QStringLiteral("1000"),
                       QStringLiteral("Logistic regression"), std::nullopt, panel.owner);
@@ -218,7 +218,7 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
         Finish(panel);
     }
     Unlock(locked);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 }  // namespace korvane::analyses::glm

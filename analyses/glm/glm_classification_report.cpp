@@ -106,7 +106,7 @@ void ReportLogisticClassification(const GlmModelState& s, const GlmPanel& panel)
                                     gr::Graph().CanvasHeight);
         gr::Graph().Options.BoxAxes = box;
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 namespace {

@@ -70,7 +70,7 @@ void SaveFitsToWorksheet(const GlmModelState& s, const GlmPanel& panel,
     form.Label(1)->setText(QString());
     QStringList captions;
     for (const SavedItem& it : items) captions << QString::fromLatin1(it.caption);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     if (!launch::RunOptionsDialog(captions.join(u'|'),
                                   QStringLiteral("Save fits and residuals to a worksheet"),
                                   std::nullopt, panel.owner))
@@ -84,7 +84,7 @@ void SaveFitsToWorksheet(const GlmModelState& s, const GlmPanel& panel,
     int32_t lastRow = s.ObservationCount;
     for (int32_t r : s.SourceRows) lastRow = std::max(lastRow, r);
     int32_t count = int32_t(ticked.size());
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (!worksheet::PrepareResultColumns(count, lastRow + T - 1)) return;
     platform::grid::Workbook* book = worksheet::CurrentWorkbookModel();
     if (book == nullptr) return;
@@ -149,7 +149,7 @@ void ReportLogisticFitsResiduals(const GlmModelState& s, const GlmPanel& panel) 
          item("Std Pearson Residual", &R::stdPearson), item("Delta Beta", &R::deltaBeta),
          item("Std Delta Beta", &R::stdDeltaBeta), item("Delta Deviance", &R::deltaDeviance),
          item("Delta Chi-square", &R::deltaChi)});
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void ReportPoissonFitsResiduals(const GlmModelState& s, const GlmPanel& panel) {
@@ -188,7 +188,7 @@ void ReportPoissonFitsResiduals(const GlmModelState& s, const GlmPanel& panel) {
          item("Residual Events", &R::residual), item("Freeman-Tukey Residual", &R::freemanTukey),
          item("Deviance Residual", &R::deviance), item("Pearson Residual", &R::pearson),
          item("Leverage", &R::leverage), item("Std Pearson Residual", &R::stdPearson)});
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 }  // namespace korvane::analyses::glm

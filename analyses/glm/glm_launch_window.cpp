@@ -98,7 +98,7 @@ void LogisticOptionsForm::showEvent(QShowEvent* event) {
 }
 
 void LogisticOptionsForm::paintEvent(QPaintEvent* event) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     QDialog::paintEvent(event);
 }
 
@@ -132,7 +132,7 @@ ColumnRecord RecordOf(size_t c) {
 bool AskOptions(int32_t helpContext, const QString& title, const char* first, const char* second,
                 int32_t rows, bool& firstChosen) {
     SizeAuxiliaryMatrix(rows);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     LogisticOptionsForm& form = TheLogisticOptionsForm();
     form.SetHelpContextID(helpContext);
     dlg::CenterFormOnParent(&form, nullptr);
@@ -161,7 +161,7 @@ void EndRun() {
 
 void ShowRegressionWindow(const QString& mode, int32_t helpContext) {
     QPointer<regression::RegressionWindow> w = new regression::RegressionWindow;
-    shell::RestoreFormPlacement(w.data(), false);
+    services::RestoreFormPlacement(w.data(), false);
     w->setProperty("Tag", mode);
     w->SetHelpContextID(helpContext);
     QApplication::processEvents();
@@ -190,7 +190,7 @@ bool FetchPredictors(int32_t n, std::vector<std::vector<double>>& x,
 }
 
 void TooFewObservations(const QString& title) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(QStringLiteral("You must have more observations than parameters"),
                              dlg::kStyleOkExclamation | dlg::kHelpButton, title);
 }
@@ -245,7 +245,7 @@ void LaunchLogisticRegression(int32_t helpContext) {
         base[1] = Fetched(0, n);
         for (int32_t r = 1; r <= n; ++r)
             if (Present(base[1][size_t(r)]) && base[1][size_t(r)] > 1) {
-                shell::ClearBusyCursor();
+                services::ClearBusyCursor();
                 dlg::ShowCenteredMessage(
                     QStringLiteral("Response data must be either 0 (not responded) or 1 "
                                    "(responded), if you want to use grouped response data then "
@@ -327,7 +327,7 @@ void LaunchLogisticRegression(int32_t helpContext) {
     for (int32_t r = 1; r <= n; ++r)
         if (!merged[size_t(r)]) rows.push_back(r);
     HandOver(base, kept, x, xRecords, rows, n);
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     ShowRegressionWindow(QStringLiteral("Logistic"), helpContext);
     EndRun();
 }
@@ -398,7 +398,7 @@ void LaunchPoissonRegression(int32_t helpContext) {
         if (ok) rows.push_back(r);
     }
     HandOver(base, kept, x, xRecords, rows, n);
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     ShowRegressionWindow(QStringLiteral("Poisson"), helpContext);
     EndRun();
 }

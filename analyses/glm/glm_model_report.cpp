@@ -55,7 +55,7 @@ GlmLaunchData LaunchedData() {
 }
 
 void WarnDroppedObservations(int32_t count, const GlmPanel& panel) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(
         QString::number(count) + QStringLiteral(" observations dropped due to missing data.\r\n"
                                                 "Make sure that observations with missing data "
@@ -84,15 +84,15 @@ double NormalTwoSided(double z) {
     return 2 * (1 - numeric::lib::ALNORM(&a));
 }
 bool Begin(const char* file) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (report::LoadReportTemplate(QString::fromLatin1(file))) return true;
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     return false;
 }
 void Finish(const GlmPanel& panel) {
     report::CloseReportText();
     report::FlushReportText(panel.out);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 ConfidenceLevel ReadConfidence(const GlmPanel& panel) {
     ConfidenceLevel c;
@@ -269,7 +269,7 @@ QString Equation(const GlmModelState& s, const QString& head) {
 }
 
 bool RunBase(GlmModelState& state, const GlmPanel& panel, bool poisson) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const GlmLaunchData data = LaunchedData();
     int32_t dropped = 0;
     const GlmLaunchOptions options = LaunchedOptions();
@@ -277,7 +277,7 @@ bool RunBase(GlmModelState& state, const GlmPanel& panel, bool poisson) {
     const bool prepared = poisson ? PreparePoissonData(state, data, options, dropped)
                                   : PrepareLogisticData(state, data, options, dropped);
     if (!prepared) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return true;
     }
     if (dropped > 0) WarnDroppedObservations(dropped, panel);
@@ -286,7 +286,7 @@ bool RunBase(GlmModelState& state, const GlmPanel& panel, bool poisson) {
         for (double t : state.Trials) offset.push_back(std::log(t));
     const GlmFitResult full = FitBoth(state, poisson, offset);
     if (!Accepted(full.fault)) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(
             QStringLiteral("Error: ") + FitErrorText(full.fault, poisson), dlg::kExclamation,
             poisson ? QStringLiteral("Poisson regression") : QStringLiteral("Logistic Regression"),
@@ -561,11 +561,11 @@ void ReportIncidenceRateRatios(const GlmModelState& s, const GlmPanel& panel) {
         form.Sel(0)->clear();
         for (int32_t c : candidates) form.Sel(0)->addItem(s.Labels[size_t(c)]);
         form.Sel(0)->setCurrentIndex(0);
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         const bool ok = launch::RunOptionsDialog(
             QString(), QStringLiteral("Select covariate for sub-population relative risk"), 1200,
             panel.owner);
-        shell::SetBusyCursor();
+        services::SetBusyCursor();
         const int32_t pick = ok ? launch::TheOptForm().Sel(0)->currentIndex() : -1;
         if (pick >= 0 && size_t(pick) < candidates.size()) {
             const int32_t c = candidates[size_t(pick)];

@@ -54,7 +54,7 @@ struct IncidenceRun {
                 wr, lo, hi, loMissing, hiMissing, Q, random, randomZ, randomLower, randomUpper,
                 included, tau2, status);
         exactCode = -9;
-        if (status == 0 && ratio() && shell::Settings().Meta.ExactMethods) {
+        if (status == 0 && ratio() && services::Settings().Meta.ExactMethods) {
             std::vector<numeric::ExactStratum> strata;
             for (size_t i = 0; i < n; ++i) {
                 numeric::ExactStratum e;

@@ -21,7 +21,7 @@ namespace {
 
 const QString kTreatmentArm = QStringLiteral("Treatment arm");
 
-bool EditCalculationOptions(shell::MetaOptions& m) {
+bool EditCalculationOptions(services::MetaOptions& m) {
     launch::OptForm& opt = launch::TheOptForm();
     const QString symbol = platform::runtime::DecimalSymbol();
     opt.Label(0)->setText(QStringLiteral("Continuity correction for sparse tables"));
@@ -53,7 +53,7 @@ bool EditCalculationOptions(shell::MetaOptions& m) {
     return true;
 }
 
-bool EditPlotOptions(shell::MetaOptions& m) {
+bool EditPlotOptions(services::MetaOptions& m) {
     launch::OptForm& opt = launch::TheOptForm();
     opt.Label(0)->setText(QString());
     opt.Label(1)->setText(QString());
@@ -81,12 +81,12 @@ bool EditPlotOptions(shell::MetaOptions& m) {
 
 void EditMetaOptions(bool plotOptions) {
     // Edited on a copy, so that Cancel leaves the settings as they were.
-    shell::MetaOptions m = shell::Settings().Meta;
+    services::MetaOptions m = services::Settings().Meta;
     if (!(plotOptions ? EditPlotOptions(m) : EditCalculationOptions(m))) return;
-    shell::Settings().Meta = m;
-    shell::SetBusyCursor();
-    shell::SaveSettings();
-    shell::ClearBusyCursor();
+    services::Settings().Meta = m;
+    services::SetBusyCursor();
+    services::SaveSettings();
+    services::ClearBusyCursor();
 }
 
 }  // namespace korvane::analyses::meta

@@ -55,7 +55,7 @@ QString StratumNote(const StratumSelection& s, int32_t i, const std::vector<int1
 
 void FillISquared(double q, int32_t m, double conf, double z) {
     double isq = MissingValue, lo = MissingValue, hi = MissingValue;
-    numeric::ComputeISquared(q, m, conf, z, shell::Settings().Meta.ExactMethods, isq, lo, hi);
+    numeric::ComputeISquared(q, m, conf, z, services::Settings().Meta.ExactMethods, isq, lo, hi);
     Fill(QStringLiteral("isq"), report::FormatStat(isq, 1));
     Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 1));
     Fill(QStringLiteral("llisq"), report::FormatStat(lo, 1));
@@ -63,7 +63,7 @@ void FillISquared(double q, int32_t m, double conf, double z) {
 }
 
 numeric::MetaPoolingOptions PoolingOptionsFromSettings() {
-    const shell::MetaOptions& m = shell::Settings().Meta;
+    const services::MetaOptions& m = services::Settings().Meta;
     return {m.ContinuityCorrection, m.ExactMethods, m.DelayedCorrection};
 }
 
@@ -190,7 +190,7 @@ void DrawFixedAndRandomStudyForestPlots(const std::vector<QString>& labels,
 
 void DrawBiasAssessmentPlot(graphics::FunnelPlotArgs f, QWidget* out) {
     if (!graphics::OpenCloseGraphMetafile(true)) return;
-    const shell::MetaOptions& m = shell::Settings().Meta;
+    const services::MetaOptions& m = services::Settings().Meta;
     f.plotMode = m.BiasPlotAxis;
     f.showLimits = m.BiasPlotCI;
     const bool drawn = graphics::DrawFunnelPlot(f);

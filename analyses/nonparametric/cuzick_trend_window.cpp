@@ -30,7 +30,7 @@ void RunCuzickTrendTest(int32_t helpContext) {
         for (int32_t i = 0; i < k; ++i) groups.push_back(ColumnValues(i));
         std::vector<double> scores(static_cast<size_t>(k));
         for (int32_t i = 0; i < k; ++i) scores[size_t(i)] = i + 1;
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         const int32_t answer = dlg::ShowCenteredMessage(
             QStringLiteral("Specify group scores?"), 16676, QStringLiteral("Cuzick's trend test"),
             std::nullopt, helpContext);
@@ -45,7 +45,7 @@ void RunCuzickTrendTest(int32_t helpContext) {
                 scores[size_t(i)] = v == worksheet::MissingValue ? 0 : v;
             }
         }
-        shell::SetBusyCursor();
+        services::SetBusyCursor();
         const CuzickTrend c = ComputeCuzickTrend(groups, scores);
         FillTemplateField(QStringLiteral("groups"), QString::number(k));
         FillTemplateField(QStringLiteral("obs"), QString::number(c.N));

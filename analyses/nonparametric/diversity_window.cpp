@@ -50,7 +50,7 @@ void RunDiversityIndices(int32_t helpContext) {
             double total = 0;
             for (double v : Classes(i)) total += v;
             if (total > 2147483647.0) {
-                shell::ClearBusyCursor();
+                services::ClearBusyCursor();
                 dlg::ShowCenteredMessage(
                     QStringLiteral("Error: the total count of a sample must not exceed "
                                    "2147483647."),
@@ -69,12 +69,12 @@ void RunDiversityIndices(int32_t helpContext) {
         auto whole = [](int64_t v) { return v == -1 ? QStringLiteral("*") : QString::number(v); };
         auto root = [](double v) { return FormatStatDefault(v > 0 ? std::sqrt(v) : MissingValue); };
         for (int32_t i = 0; i < SelectedColumns(); ++i) {
-            shell::ShowProgress(QStringLiteral("Bootstrapping diversity indices"));
-            shell::ClearBusyCursor();
+            services::ShowProgress(QStringLiteral("Bootstrapping diversity indices"));
+            services::ClearBusyCursor();
             const std::vector<double> counts = Classes(i);
             if (counts.size() < 3) {
-                shell::ShowProgress(QString());
-                shell::ClearBusyCursor();
+                services::ShowProgress(QString());
+                services::ClearBusyCursor();
                 dlg::ShowCenteredMessage(QStringLiteral("Too few observations.  Please use three "
                                                         "or more non-zero positive integers."),
                                          kDiversityMessageStyle,
@@ -83,7 +83,7 @@ void RunDiversityIndices(int32_t helpContext) {
             }
             const DiversityResult r = ComputeDiversity(
                 counts, B, c, z, t, [] { return numeric::lib::MTRND(); }, ShellProgress());
-            shell::ShowProgress(QString());
+            services::ShowProgress(QString());
             report::RepeatTemplateBlock();
             FillTemplateField(QStringLiteral("ti"), ColumnTitle(i));
             FillTemplateField(QStringLiteral("n"), CountText(r.N));

@@ -36,7 +36,7 @@ int32_t AskResampleCount(const QString& title, int32_t helpContext) {
     const double v = std::nearbyint(launch::ParseNumberInput(typed));
     if (!(v >= 1)) return 0;
     if (v > kMaxResamples) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Error: at most 1000000 bootstrap iterations can "
                                                 "be run."),
                                  dlg::kStyleOkExclamation, title, std::nullopt, helpContext);
@@ -87,15 +87,15 @@ void RunGiniCoefficient(int32_t helpContext) {
         const auto& records = worksheet::analysisData().ColumnRecords;
         const int32_t columns = SelectedColumns();
         for (int32_t i = 0; i < columns; ++i) {
-            shell::ShowProgress(QStringLiteral("Bootstrapping Gini coefficient"));
-            shell::ClearBusyCursor();
+            services::ShowProgress(QStringLiteral("Bootstrapping Gini coefficient"));
+            services::ClearBusyCursor();
             std::vector<double> x;
             for (double v : ColumnValues(i))
                 if (v > 0) x.push_back(v);
             platform::sortlib::DxSortArray(x, 0, int32_t(x.size()) - 1);
             const GiniResult g = ComputeGini(
                 x, B, c, z, [] { return numeric::lib::MTRND(); }, ShellProgress());
-            shell::ShowProgress(QString());
+            services::ShowProgress(QString());
             const int32_t n = int32_t(x.size()), all = records[size_t(i)].N;
             const double scale = n > 1 ? double(n) / (n - 1) : MissingValue;
             auto scaled = [&](double v) {

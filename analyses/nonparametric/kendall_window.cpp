@@ -70,9 +70,9 @@ void FillKendallReport(const KendallStatistics& k, double confidence) {
 
 KendallStatistics ComputeKendallWithProgress(double z, const std::vector<double>& x,
                                              const std::vector<double>& y) {
-    shell::ShowProgress(QStringLiteral("Calculating Kendall"));
+    services::ShowProgress(QStringLiteral("Calculating Kendall"));
     const KendallStatistics k = ComputeKendallStatistics(z, x, y, ShellProgress());
-    if (k.fault != KendallStatistics::kCancelled) shell::ShowProgress(QString());
+    if (k.fault != KendallStatistics::kCancelled) services::ShowProgress(QString());
     if (k.fault == KendallStatistics::kAllTied) launch::ShowCalculationError();
     return k;
 }

@@ -58,10 +58,10 @@ void FillMannWhitneyReport(double confidence) {
     FillTemplateField(
         QStringLiteral("k"),
         QString::number(c.K) + (c.approximate ? QStringLiteral(" (approx) ") : QString()));
-    shell::ShowProgress(QStringLiteral("Calculating Confidence Interval"));
-    shell::ClearBusyCursor();
+    services::ShowProgress(QStringLiteral("Calculating Confidence Interval"));
+    services::ClearBusyCursor();
     const ShiftInterval s = EstimateMannWhitneyInterval(x, y, c.K, ShellProgress());
-    if (!s.cancelled) shell::ShowProgress(QString());
+    if (!s.cancelled) services::ShowProgress(QString());
     const QString star = QStringLiteral("*");
     FillTemplateField(QStringLiteral("median"), s.cancelled ? star : FormatStatDefault(s.estimate));
     FillTemplateField(QStringLiteral("from"), s.cancelled ? star : FormatStatDefault(s.lower));

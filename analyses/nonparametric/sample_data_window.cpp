@@ -54,7 +54,7 @@ QString ColumnTitle(int32_t column) {
 int32_t SelectedColumns() { return worksheet::analysisData().Bounds.DataLastColumn + 1; }
 
 ProgressCallback ShellProgress() {
-    return [](double fraction) { return shell::UpdateProgress(fraction); };
+    return [](double fraction) { return services::UpdateProgress(fraction); };
 }
 
 QString CountText(double count) { return QString::number(count, 'f', 0); }

@@ -85,10 +85,10 @@ void FillSignedRankReport(const SignedRankRun& run) {
     }
     std::vector<double> d(run.x.size());
     for (size_t i = 0; i < d.size(); ++i) d[i] = run.x[i] - run.y[i];
-    shell::ShowProgress(QStringLiteral("Calculating Confidence Interval"));
-    shell::ClearBusyCursor();
+    services::ShowProgress(QStringLiteral("Calculating Confidence Interval"));
+    services::ClearBusyCursor();
     const ShiftInterval s = EstimateSignedRankInterval(d, c.K, ShellProgress());
-    if (!s.cancelled) shell::ShowProgress(QString());
+    if (!s.cancelled) services::ShowProgress(QString());
     const QString star = QStringLiteral("*");
     FillTemplateField(QStringLiteral("from"), s.cancelled ? star : FormatStatDefault(s.lower));
     FillTemplateField(QStringLiteral("to"), s.cancelled ? star : FormatStatDefault(s.upper));
@@ -120,7 +120,7 @@ void RunWilcoxonSignedRanks(int32_t helpContext) {
         if (run.x.size() < 2) return false;
         run.test = ComputeSignedRankStatistics(run.x, run.y);
         if (run.test.fault != 0) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             platform::dialogs::ShowCenteredMessage(
                 QStringLiteral("Calculation Error"), platform::dialogs::kStyleOkExclamation,
                 QStringLiteral("Wilcoxon"), std::nullopt, helpContext);
@@ -133,7 +133,7 @@ void RunWilcoxonSignedRanks(int32_t helpContext) {
         return true;
     };
     RunAnalysisFrame(frame);
-    if (asked) shell::FocusCurrentDocument();
+    if (asked) services::FocusCurrentDocument();
 }
 
 }  // namespace korvane::analyses::nonparametric

@@ -125,7 +125,7 @@ void RunNonparametricRegression(int32_t helpContext) {
     frame.selection.select = [&](bool) { return SelectColumns(run); };
     frame.afterSelection = [&] {
         if (run.x.size() <= 4) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             platform::dialogs::ShowCenteredMessage(
                 QStringLiteral("Too few observations."),
                 platform::dialogs::kStyleOkExclamation | platform::dialogs::kHelpButton,

@@ -77,7 +77,7 @@ void PlotLogisticDiagnostics(RegressionWindow& w, const GlmModelState& model) {
 }
 
 void PlotPoissonResiduals(RegressionWindow& w, const GlmModelState& model) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const size_t n = size_t(std::max(model.ObservationCount, 0));
     std::vector<double> fitted(n, MissingValue), residual(n, MissingValue), absolute(n);
     for (size_t i = 0; i < n; ++i) {
@@ -97,7 +97,7 @@ void PlotPoissonResiduals(RegressionWindow& w, const GlmModelState& model) {
                 QStringLiteral("Residuals vs. Predictor %1 [Poisson regression]").arg(s.Predictor),
                 true);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void RunLogisticDiagnosticPlots(RegressionWindow& w) {

@@ -89,7 +89,7 @@ QString FaultMessage(int32_t code) {
 // True when there was a fault to show.
 bool ShowProbitFault(RegressionWindow& w, int32_t code) {
     if (code == 0) return false;
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(FaultMessage(code), dlg::kStyleOkExclamation | dlg::kHelpButton,
                              QStringLiteral("Fault in Probit Analysis"), std::nullopt, std::nullopt,
                              &w);
@@ -342,7 +342,7 @@ void LaunchProbitAnalysis(int16_t model, int32_t helpContext) {
     d.DataMatrix = columns;
     d.ColumnRecords = records;
     QPointer<RegressionWindow> w = new RegressionWindow;
-    shell::RestoreFormPlacement(w.data(), false);
+    services::RestoreFormPlacement(w.data(), false);
     w->Frame(QStringLiteral("Sel_Probit"))
         ->setProperty("Tag", model == 0 ? QStringLiteral("Probit") : QStringLiteral("Logit"));
     w->setProperty("Tag", QStringLiteral("Probit"));

@@ -54,7 +54,7 @@ bool FetchSingleColumn(const QString& prompt) {
 void ShowWindow(const QString& mode, int32_t helpContext, std::vector<int32_t> pairRows,
                 bool intercept) {
     QPointer<RegressionWindow> w = new RegressionWindow;
-    shell::RestoreFormPlacement(w.data(), false);
+    services::RestoreFormPlacement(w.data(), false);
     w->setProperty("Tag", mode);
     w->SetHelpContextID(helpContext);
     w->PairRows() = std::move(pairRows);

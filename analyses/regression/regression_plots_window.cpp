@@ -161,9 +161,9 @@ void CloseAndInsert(RegressionWindow& w) {
 void PlotLine(RegressionWindow& w, int band) {
     const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
     if (fit == nullptr) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (!OpenWithDataLimits()) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return;
     }
     const int32_t n = PairCount();
@@ -215,7 +215,7 @@ void PlotLine(RegressionWindow& w, int band) {
         }
     }
     CloseAndInsert(w);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 }  // namespace
@@ -254,7 +254,7 @@ void PlotPolynomialFunction(RegressionWindow& w) {
                      v[size_t(j)];
         return Mul(t, Sqrt(std::fabs((mode == 2 ? h + 1 : h) * s2)));
     };
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const QString pc = report::FormatStat((1 - alpha) * 100, 1);
     for (int mode = 0; mode <= 2; ++mode) {
         if (!OpenWithDataLimits()) continue;
@@ -274,14 +274,14 @@ void PlotPolynomialFunction(RegressionWindow& w) {
         }
         CloseAndInsert(w);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void PlotLinearisedFunction(RegressionWindow& w) {
     if (w.ModelAs<SimpleRegressionFit>() == nullptr) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (!OpenWithDataLimits()) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return;
     }
     DrawAxes(QString());
@@ -294,7 +294,7 @@ void PlotLinearisedFunction(RegressionWindow& w) {
     DrawCurve(s.XScaleStart, s.XScaleEnd, m.HalfStep, m, Rule::Line,
               [&](double x) { return EvaluateLinearised(model, c[0], c[1], x); });
     CloseAndInsert(w);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 namespace {
@@ -323,7 +323,7 @@ std::vector<double> NormalScoresOf(const std::vector<double>& residuals) {
 void PlotSimpleRegressionResiduals(RegressionWindow& w) {
     const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
     if (fit == nullptr) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const int32_t n = PairCount();
     std::vector<double> x(static_cast<size_t>(n)), fitted(static_cast<size_t>(n)),
         residual(static_cast<size_t>(n));
@@ -340,13 +340,13 @@ void PlotSimpleRegressionResiduals(RegressionWindow& w) {
     ResidualGraph(w, residual, NormalScoresOf(residual), QStringLiteral("Residual (Y - y fit)"),
                   QStringLiteral("van der Waerden normal score"),
                   QStringLiteral("Normal Plot for Residuals [linear regression]"), false);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void PlotMultipleRegressionResiduals(RegressionWindow& w) {
     const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
     if (fit == nullptr || fit->FitFault != 0) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const QString r = QStringLiteral("Residual (Y - y fit)");
     ResidualGraph(w, fit->FittedValues, fit->Residuals, QStringLiteral("Fitted Y (y fit)"), r,
                   QStringLiteral("Residuals vs. Fitted Y [linear regression]"), true);
@@ -362,7 +362,7 @@ void PlotMultipleRegressionResiduals(RegressionWindow& w) {
     ResidualGraph(w, fit->Residuals, NormalScoresOf(fit->Residuals), r,
                   QStringLiteral("van der Waerden normal score"),
                   QStringLiteral("Normal Plot for Residuals (linear regression)"), false);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 namespace {
@@ -445,9 +445,9 @@ void DrawLogDoseAxis(double lo, double hi, const PlotMapping& m) {
 }  // namespace
 
 void PlotProbitCurve(RegressionWindow& w, const ProbitFit& fit, double q) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (!graphics::OpenCloseGraphMetafile(true)) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return;
     }
     const size_t k = size_t(std::max(fit.DoseRowCount, 0));
@@ -513,7 +513,7 @@ void PlotProbitCurve(RegressionWindow& w, const ProbitFit& fit, double q) {
     }
     if (fit.LogDose && k > 0) DrawLogDoseAxis(s.XDataMin, s.XScaleEnd, m);
     CloseAndInsert(w);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 }  // namespace korvane::analyses::regression

@@ -120,16 +120,16 @@ int32_t LastSourceRow(int32_t n, const std::vector<int32_t>& sourceRows) {
 }  // namespace
 
 bool Begin(const char* file) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (report::LoadReportTemplate(QString::fromLatin1(file))) return true;
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     return false;
 }
 
 void Finish(RegressionWindow& w) {
     report::CloseReportText();
     report::FlushReportText(w.Out());
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void RunSimpleRegression(RegressionWindow& w) {
@@ -273,19 +273,19 @@ void ReportMeanYConfidence(RegressionWindow& w) {
 void SaveRegressionAndCi(RegressionWindow& w) {
     const SimpleRegressionFit* fit = w.ModelAs<SimpleRegressionFit>();
     if (fit == nullptr) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const int32_t n = PairCount();
     // Each value goes beside the worksheet row its pair came from; rows left out get "*".
     const std::vector<int32_t>& rows = w.PairRows();
     const int32_t lastRow = LastSourceRow(n, rows);
     int32_t c = 3;
     if (!worksheet::PrepareResultColumns(c, lastRow)) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return;
     }
     platform::grid::Workbook* book = worksheet::CurrentWorkbookModel();
     if (book == nullptr) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return;
     }
     const QString y = worksheet::analysisData().ColumnRecords[0].Title;
@@ -306,7 +306,7 @@ void SaveRegressionAndCi(RegressionWindow& w) {
     }
     book->fitColumnWidths(platform::grid::CellRange{1, c + 1, lastRow + 1, c + 3});
     MarkCurrentWorkbookChanged();
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 namespace {
@@ -392,7 +392,7 @@ void RunMultipleRegression(RegressionWindow& w) {
     int32_t dropped = 0;
     LinearModelFit fit = PrepareLinearModelData(in, dropped);
     if (dropped > 0) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(
             QString::number(dropped) +
                 QStringLiteral(" observations dropped due to missing data.") +
@@ -694,19 +694,19 @@ void RunPrincipalComponents(RegressionWindow& w) {
     if (r.fault == 0) {
         const std::vector<bool> flags = ReversedVariables(r);
         if (std::find(flags.begin(), flags.end(), true) != flags.end()) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             const int32_t answer = dlg::ShowCenteredMessage(
                 QStringLiteral("Do you want Korvane to correct for possible scale reversal?"),
                 dlg::kYesNo | dlg::kQuestion | dlg::kHelpButton,
                 QStringLiteral("Principal components"), std::nullopt, std::nullopt, &w);
             if (answer == dlg::kResultYes) note = ReverseVariables(r, flags);
-            shell::SetBusyCursor();
+            services::SetBusyCursor();
         }
         DecomposePrincipalComponents(r);
     }
     if (r.fault != 0) {
         report::CloseReportText();
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         w.Model() = std::move(r);
         dlg::ShowCenteredMessage(kNoComponents, dlg::kStyleOkExclamation,
                                  QStringLiteral("Principal components"), std::nullopt, std::nullopt,
@@ -847,12 +847,12 @@ void PredictFromPolynomial(RegressionWindow& w) {
 void BackInterpolatePolynomial(RegressionWindow& w) {
     const LinearModelFit* fit = FittedModel(w);
     if (fit == nullptr) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const BackInterpolation b =
         regression::BackInterpolatePolynomial(*fit, PairColumn(1), ValueText(w));
     const QString title = QStringLiteral("Polynomial Interpolation");
     if (!b.inRange) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(
             QStringLiteral("Y must lie within the fitted curve (") + Stat(b.minFitted) +
                 QStringLiteral(" to ") + Stat(b.maxFitted) + u')',
@@ -862,7 +862,7 @@ void BackInterpolatePolynomial(RegressionWindow& w) {
     if (!Begin("backint.rtf")) return;
     FillTemplateField(QStringLiteral("y"), Stat(b.y));
     FillTemplateField(QStringLiteral("x"), Stat(b.x));
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     if (b.failed)
         dlg::ShowCenteredMessage(QStringLiteral("Error in calculation"), dlg::kStyleOkExclamation,
                                  title, std::nullopt, std::nullopt, &w);
@@ -947,7 +947,7 @@ void FillMatrix(const char* file, const LinearModelFit& fit, double factor) {
 void ReportModelMatrices(RegressionWindow& w) {
     const LinearModelFit* fit = FittedModel(w);
     if (fit == nullptr) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const int32_t k = fit->ParameterCount;
     const double s2 = fit->ResidualMeanSquare();
     const int32_t answer = dlg::ShowCenteredMessage(
@@ -988,7 +988,7 @@ void SaveFittedValues(RegressionWindow& w) {
     if (!worksheet::PrepareResultColumns(c, lastRow)) return;
     platform::grid::Workbook* book = worksheet::CurrentWorkbookModel();
     if (book == nullptr) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const double s2 = fit->ResidualMeanSquare();
     double t = 0, alpha = 0;
     numeric::QuantileForConfidence(
@@ -1017,7 +1017,7 @@ void SaveFittedValues(RegressionWindow& w) {
     }
     book->fitColumnWidths(platform::grid::CellRange{1, c + 1, lastRow + 1, c + 4});
     MarkCurrentWorkbookChanged();
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void RunBestSubset(RegressionWindow& w) {
@@ -1040,7 +1040,7 @@ void RunBestSubset(RegressionWindow& w) {
     w.Stp()->hide();
     if (best.fault != 0) {
         report::CloseReportText();
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         const QString prompt =
             best.fault == kSubsetTooManyTerms
                 ? QStringLiteral(
@@ -1067,14 +1067,14 @@ void RunBestSubset(RegressionWindow& w) {
         QStringLiteral("Apply subset to regression analysis?"),
         dlg::kYesNo | dlg::kQuestion | dlg::kHelpButton, title, std::nullopt, std::nullopt, &w);
     if (answer != dlg::kResultYes) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     LinearModelFit subset = SubsetDesign(*fit, best.columns);
     FitLinearModel(subset);
     w.AppliedSubset() = subset.DesignSources;
     w.Model() = std::move(subset);
     ReportLinearModel(w, false);
     w.ClickOption(QStringLiteral("Sel_Multi"), 2);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 }  // namespace korvane::analyses::regression

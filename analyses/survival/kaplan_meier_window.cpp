@@ -168,7 +168,7 @@ bool SelectKaplanMeierData(int32_t& GroupCount, QString& GroupTitle,
                 ? (e > double(kMaxExpandedRows) ? kMaxExpandedRows + 1 : int64_t(std::nearbyint(e)))
                 : 1;
         if (rows > kMaxExpandedRows) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             dlg::ShowCenteredMessage(kTooManyEventRows, dlg::kStyleOkExclamation,
                                      QStringLiteral("Kaplan-Meier"));
             return false;
@@ -263,7 +263,7 @@ void RunKaplanMeier(int32_t helpContext) {
             worksheet::ReleaseAnalysisData();
             return;
         }
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         bool save = false;
         int32_t base = 0;
         if (dlg::ShowCenteredMessage(QStringLiteral("Save estimates and CIs to worksheet?"),
@@ -292,20 +292,20 @@ void RunKaplanMeier(int32_t helpContext) {
             } else {
                 report::DropTemplateBlock();
             }
-            shell::SetBusyCursor();
+            services::SetBusyCursor();
             FillGroupRows(tb);
             FillGroupSummary(SummariseProductLimit(tb, conf, z), pc);
             if (save) SaveKaplanMeierEstimates(tb, g, G, conf, z, base);
         }
         report::DropTemplateBlock();
         report::CloseReportText();
-        shell::BeginCalculation();
+        services::BeginCalculation();
         calculating = true;
         if (report::ChooseReportWindow()) {
             if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
                 out->setProperty("HelpContextID", helpContext);
                 report::FlushReportText(out);
-                shell::ClearBusyCursor();
+                services::ClearBusyCursor();
                 launch::OptForm& form = launch::TheOptForm();
                 form.Label(0)->setText(QString());
                 form.Label(1)->setText(QString());
@@ -326,8 +326,8 @@ void RunKaplanMeier(int32_t helpContext) {
         dlg::ShowCenteredMessage(QStringLiteral("Error: ") + QString::fromLocal8Bit(e.what()),
                                  dlg::kStyleOkExclamation);
     }
-    if (calculating) shell::EndCalculation();
-    shell::ClearBusyCursor();
+    if (calculating) services::EndCalculation();
+    services::ClearBusyCursor();
     worksheet::ReleaseAnalysisData();
 }
 

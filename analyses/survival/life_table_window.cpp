@@ -170,7 +170,7 @@ void RunAbridgedLifeTable(int32_t helpContext) {
     QString utilityTitle;
     std::vector<double> len, x, P, D, a, u;
     auto refuse = [&](const QString& text) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(text, dlg::kExclamation | dlg::kHelpButton,
                                  QStringLiteral("Life table"), std::nullopt, helpContext);
         return false;
@@ -247,7 +247,7 @@ void RunAbridgedLifeTable(int32_t helpContext) {
     };
     frame.afterSelection = [&] {
         worksheet::CollapseSelectionToActiveCell();
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         launch::OptForm& form = launch::TheOptForm();
         form.Label(0)->setText(QStringLiteral("Iterations in simulation"));
         form.Label(1)->setText(QString());
@@ -263,7 +263,7 @@ void RunAbridgedLifeTable(int32_t helpContext) {
         R = std::max(platform::runtime::ParseLongInput(launch::TheOptForm().Sel(0)->currentText()),
                      3000);
         save = launch::TheOptForm().Chk(0)->isChecked();
-        shell::SetBusyCursor();
+        services::SetBusyCursor();
         return true;
     };
     // The table, kept for the worksheet after the report.

@@ -236,7 +236,7 @@ void SelectLogRankData(LogRankSelection& sel) {
                 ? (v > double(kMaxExpandedRows) ? kMaxExpandedRows + 1 : int64_t(std::nearbyint(v)))
                 : 1;
         if (rows > kMaxExpandedRows) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             dlg::ShowCenteredMessage(kTooManyEventRows, dlg::kStyleOkExclamation,
                                      QStringLiteral("Log-rank and Wilcoxon"));
             return;
@@ -262,7 +262,7 @@ void SelectLogRankData(LogRankSelection& sel) {
     if (k < 2) return;
     if (k >= 3) {
         sel.TrendScores.assign(size_t(k) + 1, 0.0);
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         const int32_t answer = dlg::ShowCenteredMessage(
             QStringLiteral("Use 1, 2, 3... etc. for group scores in trend test?"),
             dlg::kStyleYesNoCancelQuestionHelp, QStringLiteral("Log-rank and Wilcoxon"));

@@ -29,7 +29,7 @@ using report::FillTemplateField;
 using report::FormatStatDefault;
 
 void Refuse(const QString& text, int32_t helpContext) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(text, dlg::kExclamation | dlg::kHelpButton,
                              QStringLiteral("Wei-Lachin"), std::nullopt, helpContext);
 }
@@ -74,7 +74,7 @@ bool SelectWeiLachinData(WeiLachinInput& in, int32_t helpContext) {
     }
     const int32_t m = int32_t(std::nearbyint(typed));
     if (m < 1) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return false;
     }
     in.m = m;
@@ -85,7 +85,7 @@ bool SelectWeiLachinData(WeiLachinInput& in, int32_t helpContext) {
         worksheet::CollapseSelectionToActiveCell();
         if (!worksheet::CheckEqualColumns(
                 n, 2, 1, 1, QStringLiteral("Select data for TIMES (repeat %1)").arg(r), false)) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             return false;
         }
         for (int32_t k = 1; k <= n; ++k) {
@@ -97,7 +97,7 @@ bool SelectWeiLachinData(WeiLachinInput& in, int32_t helpContext) {
         if (!worksheet::CheckEqualColumns(
                 n, 2, 1, 1, QStringLiteral("Select data for CENSORSHIP (repeat %1)").arg(r),
                 false)) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             return false;
         }
         for (int32_t k = 1; k <= n; ++k) {

@@ -53,8 +53,8 @@ void FillTest(double kappa, double se) {
 }
 
 void Finish(bool calculating) {
-    if (calculating) shell::EndCalculation();
-    shell::ClearBusyCursor();
+    if (calculating) services::EndCalculation();
+    services::ClearBusyCursor();
     if (AnalysisFaultPending())
         platform::dialogs::ShowCenteredMessage(
             QStringLiteral("Error: ") + worksheet::pendingAnalysisFault().Description(),
@@ -100,7 +100,7 @@ void RunMultiRaterKappa(int32_t helpContext) {
         launch::ShowInvalidInputError();
         return Finish(false);
     }
-    shell::BeginCalculation();
+    services::BeginCalculation();
     if (!report::ChooseReportWindow()) return Finish(true);
     const QString ratingsText = r.constant ? QString::number(qint64(r.minimum))
                                            : QStringLiteral("%1 to %2 (median %3)")
@@ -153,7 +153,7 @@ void RunMultiRaterKappa(int32_t helpContext) {
 
 void RunCategoricalAgreement(int32_t helpContext) {
     worksheet::pendingAnalysisFault().Clear();
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     double conf = launch::AskConfidenceLevel().value_or(0);
     if (!(conf > 0)) conf = 0.95;
     double p = 1 - (1 - conf) / 2;
@@ -214,7 +214,7 @@ void RunCategoricalAgreement(int32_t helpContext) {
                 W[size_t(c)][size_t(r - 1)] = w == MissingValue ? 0 : w;
             }
     }
-    shell::BeginCalculation();
+    services::BeginCalculation();
     if (!report::ChooseReportWindow()) return Finish(true);
     if (report::LoadReportTemplate(QStringLiteral("xtab.rtf"))) {
         Fill("ylab", report::RtfEscape(title1));

@@ -98,10 +98,10 @@ void RunCrosstabs(int32_t helpContext) {
         EndWithoutRun();
         return;
     }
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const int32_t N = worksheet::analysisData().ColumnRecords[0].N;
     Classifier rows = TakeClassifier(0, N);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 
     worksheet::CollapseSelectionToActiveCell();
     if (!worksheet::CheckEqualColumns(
@@ -140,16 +140,16 @@ void RunCrosstabs(int32_t helpContext) {
                     N, 4, 1, 100,
                     QStringLiteral("select data for THIRD CLASSIFIER (STRATA) [cancel if none]"),
                     false)) {
-                shell::SetBusyCursor();
+                services::SetBusyCursor();
                 strata = TakeClassifier(0, N);
                 withStrata = strata.categories.size() >= 2;
             }
         }
         if (!reportChosen) {
-            shell::BeginCalculation();
+            services::BeginCalculation();
             if (!report::ChooseReportWindow()) {
                 worksheet::ReleaseAnalysisData();
-                shell::EndCalculation();
+                services::EndCalculation();
                 return;
             }
             reportChosen = true;
@@ -216,7 +216,7 @@ void RunCrosstabs(int32_t helpContext) {
             }
         }
     }
-    shell::EndCalculation();
+    services::EndCalculation();
     worksheet::ReleaseAnalysisData();
 }
 

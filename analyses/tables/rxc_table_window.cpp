@@ -45,7 +45,7 @@ void AnalyseRxCTable(const ContingencyTable& table, int32_t rows, int32_t column
     RxCOptions& o = rxcOptions();
     bool exactWanted = false;
     if (showDialog == -1) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         launch::OptForm& opt = launch::TheOptForm();
         opt.Label(0)->setText(QString());
         opt.Label(1)->setText(QString());
@@ -85,7 +85,7 @@ void AnalyseRxCTable(const ContingencyTable& table, int32_t rows, int32_t column
         show.scores = true;
         if (!AskTableScores(u, v, owner)) o.SpecifyTrendScores = false;
     }
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const RxCStatistics s = ComputeRxCStatistics(table, u, v, conf, exactWanted);
     FillRxCReport(table, s, u, v, conf, show);
 }

@@ -72,7 +72,7 @@ std::vector<QString> StratumLabels(const CategoryList& labels) {
 }
 
 numeric::MetaPoolingOptions PoolingOptions() {
-    const shell::MetaOptions& m = shell::Settings().Meta;
+    const services::MetaOptions& m = services::Settings().Meta;
     return {m.ContinuityCorrection, m.ExactMethods, m.DelayedCorrection};
 }
 
@@ -253,7 +253,7 @@ void FillBiasIndicators(StratifiedInput& in, StratumLimits limits, int32_t table
 }
 
 void Closing() {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     if (AnalysisFaultPending())
         platform::dialogs::ShowCenteredMessage(
             QStringLiteral("Error: ") + worksheet::pendingAnalysisFault().Description(),
@@ -265,7 +265,7 @@ void Closing() {
 bool Pooled(const StratifiedInput& in, int32_t status) {
     if (status == 0) return true;
     if (!in.emptyStratum) launch::ShowInvalidInputError();
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     return false;
 }
 
@@ -280,7 +280,7 @@ bool TemplateLoaded(const QString& file) {
 
 void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
                                  const CategoryList& labelList) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     StratifiedInput in = PrepareStrata(strata, labelList);
     double &conf = in.conf, &z = in.z;
     const numeric::MetaStratumTable& T = in.T;
@@ -369,7 +369,7 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
 
 void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
                                     const CategoryList& labelList) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     StratifiedInput in = PrepareStrata(strata, labelList);
     double &conf = in.conf, &z = in.z;
     const numeric::MetaStratumTable& T = in.T;
@@ -432,7 +432,7 @@ void ReportGeneralizedCmh(const std::vector<ContingencyTable>& strata, const QSt
     for (int32_t i = 0; i < r; ++i) u[size_t(i)] = i + 1;
     for (int32_t j = 0; j < c; ++j) v[size_t(j)] = j + 1;
     if (!AskTableScores(u, v, platform::dialogs::MainWindow(), rowTitle, columnTitle)) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     double stat[3], df[3], p[3];
     for (int32_t n = 0; n < 3; ++n) {
         const int32_t selector = 3 - n;
@@ -447,7 +447,7 @@ void ReportGeneralizedCmh(const std::vector<ContingencyTable>& strata, const QSt
         return parts.join(QStringLiteral(", "));
     };
     if (!report::LoadReportTemplate(QStringLiteral("gencmh.rtf"))) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return;
     }
     Fill(QStringLiteral("ylab"), report::RtfEscape(rowTitle));
@@ -466,7 +466,7 @@ void ReportGeneralizedCmh(const std::vector<ContingencyTable>& strata, const QSt
     }
     Fill(QStringLiteral("nt"), QString::number(std::nearbyint(N), 'f', 0));
     FlushSection(13099);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 graphics::StrataForestPlotArgs StratumForestPlotArgs(const numeric::MetaStratumTable& T,

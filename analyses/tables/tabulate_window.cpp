@@ -25,7 +25,7 @@ namespace {
 namespace dialogs = platform::dialogs;
 
 void Tail() {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     worksheet::ReleaseAnalysisData();
 }
 
@@ -59,12 +59,12 @@ void RunTabulate() {
     if (!worksheet::FetchWorksheetData(
             4, 1, 1, QStringLiteral("select data for FIRST CLASSIFIER (ROWS)"), false))
         return Tail();
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const worksheet::ColumnRecord rowRecord = worksheet::analysisData().ColumnRecords[0];
     const int32_t N = rowRecord.N;
     CategoryList rows = FetchedCategories(rowRecord);
     const std::vector<double> rowCodes = Codes(0, N);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     worksheet::CollapseSelectionToActiveCell();
     if (!worksheet::CheckEqualColumns(
             N, 4, 1, 100, QStringLiteral("select data for SECOND CLASSIFIER(S) (COLUMNS)"), false))
@@ -77,7 +77,7 @@ void RunTabulate() {
     const int32_t last = worksheet::analysisData().Bounds.DataLastColumn;
     int32_t C0 = -1, R0 = 1;
     for (int32_t m = 0; m <= last; ++m) {
-        shell::SetBusyCursor();
+        services::SetBusyCursor();
         const worksheet::ColumnRecord& rec = worksheet::analysisData().ColumnRecords[size_t(m)];
         CategoryList columns = FetchedCategories(rec);
         if (sort) SortCategoryLabels(columns);
@@ -86,7 +86,7 @@ void RunTabulate() {
         double n = 0;
         for (double x : t.cells) n += x;
         if (C0 < 0) {
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             int32_t cols = k + 1;
             if (!worksheet::PrepareResultColumns(cols, r)) return Tail();
             C0 = cols;
@@ -114,7 +114,7 @@ void RunDetabulate() {
             2, 2, 200, QStringLiteral("select TABLE to expand into row and column variables"),
             false))
         return Tail();
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     // The cells as the worksheet holds them, so that each keeps its row and a text cell is seen.
     platform::grid::Workbook* book = worksheet::CurrentWorkbookModel();
     if (!book) return Tail();
@@ -141,7 +141,7 @@ void RunDetabulate() {
     }
     if (r.fault == kDetabulateTextCell) {
         // The usual selection mistake: a table as Tabulate writes it, labels included.
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dialogs::ShowCenteredMessage(
             launch::kInvalidInputText +
                 QStringLiteral("\r\n\r\nSelect only the numeric counts of the table, without "
@@ -150,7 +150,7 @@ void RunDetabulate() {
         return Tail();
     }
     if (r.fault == kDetabulateTooMany) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dialogs::ShowCenteredMessage(
             QStringLiteral("Number of observations exceeds row limit of worksheet."),
             dialogs::kExclamation | dialogs::kHelpButton, QStringLiteral("Detabulate"));

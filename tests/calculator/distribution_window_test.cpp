@@ -546,7 +546,7 @@ TEST_F(DistributionWindowTest, LayoutsFollowTheMenuItem) {
         EXPECT_FALSE(w.findChild<QComboBox*>(QStringLiteral("combo_cl"))->isHidden());
         EXPECT_EQ(w.property("HelpContextID").toInt(), 5107);
         // Drawing the window ends whatever busy pointer opened it.
-        korvane::shell::SetBusyCursor();
+        korvane::services::SetBusyCursor();
         w.repaint();
         EXPECT_EQ(platform::dialogs::ScreenPointer(), 0);
         // Switching distribution inside the window: the binomial's preset and disabled fields.

@@ -11,7 +11,7 @@
 #include "tests/launch/launch_fixture.h"
 
 namespace dlg = korvane::platform::dialogs;
-namespace sh = korvane::shell;
+namespace sv = korvane::services;
 using namespace korvane::launch;
 
 namespace {
@@ -122,7 +122,7 @@ TEST_F(LauncherTest, EachFamilyLauncherTellsItsForm) {
 TEST_F(LauncherTest, DistributionCalculatorKeepsItsDesignedSize) {
     RegisterAll();
     ScopedScriptedCalculatorShow script;
-    const QString ini = sh::SettingsFile();
+    const QString ini = sv::SettingsFile();
     namespace pf = korvane::platform::profile;
     pf::WriteProfileString(ini, "pdf", "Top", "300");
     pf::WriteProfileString(ini, "pdf", "Left", "300");

@@ -13,7 +13,7 @@
 
 namespace dlg = korvane::platform::dialogs;
 namespace rt = korvane::platform::runtime;
-namespace sh = korvane::shell;
+namespace sv = korvane::services;
 using namespace korvane::launch;
 using Press = ScriptedOptionsDialogService::Press;
 
@@ -28,7 +28,7 @@ protected:
         return [text](OptForm& f) { f.Sel(0)->setEditText(text); };
     }
     QString Key(const char* key) {
-        return korvane::platform::profile::ReadProfileString(sh::SettingsFile(), "Analyses", key,
+        return korvane::platform::profile::ReadProfileString(sv::SettingsFile(), "Analyses", key,
                                                              "<none>");
     }
 };
@@ -40,7 +40,7 @@ TEST_F(ConfidenceTest, AStoredDefaultAsksNothing) {
         double level;
     } rows[] = {{95, 0.95}, {97, 0.97}, {80, 0.80}, {1, 0.01}, {100, 0.95}, {250, 0.95}};
     for (const auto& r : rows) {
-        sh::Settings().DefaultConfidence = r.stored;
+        sv::Settings().DefaultConfidence = r.stored;
         EXPECT_EQ(AskConfidenceLevel(), std::optional<double>(r.level)) << r.stored;
     }
     EXPECT_TRUE(script->Shown().empty());
@@ -48,7 +48,7 @@ TEST_F(ConfidenceTest, AStoredDefaultAsksNothing) {
 
 TEST_F(ConfidenceTest, PromptRemembersTheChoiceAndCancelStops) {
     ScopedScriptedOptions script;
-    sh::Settings().DefaultConfidence = 0;
+    sv::Settings().DefaultConfidence = 0;
     script->Queue(Press::Ok, Pick(0));
     EXPECT_EQ(AskConfidenceLevel(), std::optional<double>(0.80));
     script->Queue(Press::Cancel);
@@ -71,7 +71,7 @@ TEST_F(ConfidenceTest, PromptRemembersTheChoiceAndCancelStops) {
 TEST_F(ConfidenceTest, TypedLevelsAreTakenAsTypedOrRefused) {
     ScopedScriptedOptions script;
     dlg::ScopedScriptedMessages messages;
-    sh::Settings().DefaultConfidence = 0;
+    sv::Settings().DefaultConfidence = 0;
     script->Queue(Press::Ok, Type("97.5"));
     EXPECT_EQ(AskConfidenceLevel(), std::optional<double>(0.975));
     EXPECT_TRUE(messages->Shown().empty());
@@ -96,14 +96,14 @@ TEST_F(ConfidenceTest, TypedLevelsAreTakenAsTypedOrRefused) {
 TEST_F(ConfidenceTest, TypedLevelInACommaLocale) {
     rt::ScopedLocaleProvider comma(rt::CommaDecimalSymbols());
     ScopedScriptedOptions script;
-    sh::Settings().DefaultConfidence = 0;
+    sv::Settings().DefaultConfidence = 0;
     script->Queue(Press::Ok, Type("97,5"));
     EXPECT_EQ(AskConfidenceLevel(), std::optional<double>(0.975));
 }
 
 TEST_F(ConfidenceTest, OptionsWindowShowsTheStoredSettings) {
     ScopedScriptedOptions script;
-    sh::ProgramSettings& s = sh::Settings();
+    sv::ProgramSettings& s = sv::Settings();
     const struct {
         int32_t stored;
         bool useDefault;
@@ -141,19 +141,19 @@ TEST_F(ConfidenceTest, OptionsWindowShowsTheStoredSettings) {
 TEST_F(ConfidenceTest, OkWithoutChangesKeepsTheSettings) {
     ScopedScriptedOptions script;
     for (int32_t level : {0, 90, 99}) {
-        sh::Settings().DefaultConfidence = level;
-        sh::Settings().DecimalPlaces = 6;
-        sh::Settings().DecimalPlacesP = 4;
+        sv::Settings().DefaultConfidence = level;
+        sv::Settings().DecimalPlaces = 6;
+        sv::Settings().DecimalPlacesP = 4;
         script->Queue(Press::Ok);
         EXPECT_TRUE(AnalysisOptionsDialog());
-        EXPECT_EQ(sh::Settings().DefaultConfidence, level);
+        EXPECT_EQ(sv::Settings().DefaultConfidence, level);
         EXPECT_EQ(Key("DefaultConfidence"), QString::number(level));
     }
 }
 
 TEST_F(ConfidenceTest, OptionsRoundTripThroughTheSettingsFile) {
     ScopedScriptedOptions script;
-    sh::ProgramSettings& s = sh::Settings();
+    sv::ProgramSettings& s = sv::Settings();
     s.DefaultConfidence = 0;
     s.UseGroupID = false;
     s.DecimalPlaces = 6;
@@ -170,8 +170,8 @@ TEST_F(ConfidenceTest, OptionsRoundTripThroughTheSettingsFile) {
     EXPECT_EQ(Key("UseGroupID"), "True");
     EXPECT_EQ(Key("DecimalPlaces"), "10");
     EXPECT_EQ(Key("DecimalPlacesP"), "5");
-    sh::ResetSettings();
-    sh::LoadSettings();
+    sv::ResetSettings();
+    sv::LoadSettings();
     EXPECT_EQ(s.DefaultConfidence, 80);
     EXPECT_TRUE(s.UseGroupID);
     EXPECT_EQ(s.DecimalPlaces, 10);
@@ -185,23 +185,23 @@ TEST_F(ConfidenceTest, OptionsRoundTripThroughTheSettingsFile) {
 
 TEST_F(ConfidenceTest, DecimalPlacesOutsideTheirRangeFallBack) {
     ScopedScriptedOptions script;
-    sh::Settings().DecimalPlaces = 6;
-    sh::Settings().DecimalPlacesP = 4;
+    sv::Settings().DecimalPlaces = 6;
+    sv::Settings().DecimalPlacesP = 4;
     script->Queue(Press::Ok, [](OptForm& f) {
         f.Sel(0)->setEditText("15");
         f.Sel(1)->setEditText("8");
     });
     EXPECT_TRUE(AnalysisOptionsDialog());
-    EXPECT_EQ(sh::Settings().DecimalPlaces, 6);
-    EXPECT_EQ(sh::Settings().DecimalPlacesP, 3);  // 3, not the missing key's 4
+    EXPECT_EQ(sv::Settings().DecimalPlaces, 6);
+    EXPECT_EQ(sv::Settings().DecimalPlacesP, 3);  // 3, not the missing key's 4
     EXPECT_EQ(Key("DecimalPlacesP"), "3");
     script->Queue(Press::Ok, [](OptForm& f) {
         f.Sel(0)->setEditText("many");
         f.Sel(1)->setEditText("");
     });
     EXPECT_TRUE(AnalysisOptionsDialog());
-    EXPECT_EQ(sh::Settings().DecimalPlaces, 6);
-    EXPECT_EQ(sh::Settings().DecimalPlacesP, 3);
+    EXPECT_EQ(sv::Settings().DecimalPlaces, 6);
+    EXPECT_EQ(sv::Settings().DecimalPlacesP, 3);
 }
 
 }  // namespace

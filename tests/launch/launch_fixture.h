@@ -26,8 +26,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         qputenv("KORVANE_SETTINGS_DIR", dir_.path().toLocal8Bit());
-        shell::SetSettingsFolder(dir_.path());
-        shell::ResetSettings();
+        services::SetSettingsFolder(dir_.path());
+        services::ResetSettings();
         platform::runtime::SetDecimalSymbol(QStringLiteral("."));
         main_.setGeometry(100, 80, 800, 600);
         platform::dialogs::SetMainWindow(&main_);

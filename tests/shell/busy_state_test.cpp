@@ -13,12 +13,12 @@
 #include "platform/dialogs/dialog_context.h"
 #include "tests/qt_test_app.h"
 
-namespace sh = korvane::shell;
+namespace sv = korvane::services;
 namespace dlg = korvane::platform::dialogs;
 
 namespace {
 
-class FakeDocuments : public sh::DocumentWindows {
+class FakeDocuments : public sv::DocumentWindows {
 public:
     int kind = -1;
     QWidget* workbook = nullptr;
@@ -42,11 +42,11 @@ protected:
         main_.setGeometry(0, 0, 800, 600);
         dlg::SetMainWindow(&main_);
         docs_ = std::make_shared<FakeDocuments>();
-        sh::SetDocumentWindows(docs_);
+        sv::SetDocumentWindows(docs_);
     }
     void TearDown() override {
-        sh::ShowProgress("");
-        sh::SetDocumentWindows(nullptr);
+        sv::ShowProgress("");
+        sv::SetDocumentWindows(nullptr);
         dlg::SetMainWindow(nullptr);
         dlg::SetScreenPointer(0);
     }
@@ -57,55 +57,55 @@ protected:
 
 TEST_F(BusyTest, CalculationFlag) {
     dlg::SetScreenPointer(11);
-    sh::BeginCalculation();
-    EXPECT_TRUE(sh::CalculationRunning());
-    sh::EndCalculation();
-    EXPECT_FALSE(sh::CalculationRunning());
+    sv::BeginCalculation();
+    EXPECT_TRUE(sv::CalculationRunning());
+    sv::EndCalculation();
+    EXPECT_FALSE(sv::CalculationRunning());
     EXPECT_EQ(dlg::ScreenPointer(), 0);
 }
 
 TEST_F(BusyTest, FractionsAreClampedAndWrittenBack) {
-    sh::ShowProgress("Importing data");
-    ASSERT_NE(sh::CurrentProgressWindow(), nullptr);
-    EXPECT_EQ(sh::CurrentProgressWindow()->windowTitle(), "Korvane: Importing data");
-    EXPECT_TRUE(sh::ProgressShown());
+    sv::ShowProgress("Importing data");
+    ASSERT_NE(sv::CurrentProgressWindow(), nullptr);
+    EXPECT_EQ(sv::CurrentProgressWindow()->windowTitle(), "Korvane: Importing data");
+    EXPECT_TRUE(sv::ProgressShown());
     EXPECT_TRUE(docs_->tagCleared);
     double f = 1.5;
-    EXPECT_FALSE(sh::UpdateProgress(f));
+    EXPECT_FALSE(sv::UpdateProgress(f));
     EXPECT_EQ(f, 1.0);
-    EXPECT_EQ(sh::CurrentProgressWindow()->Bar()->value(),
-              sh::CurrentProgressWindow()->Bar()->maximum());
+    EXPECT_EQ(sv::CurrentProgressWindow()->Bar()->value(),
+              sv::CurrentProgressWindow()->Bar()->maximum());
     f = -0.2;
-    sh::UpdateProgress(f);
+    sv::UpdateProgress(f);
     EXPECT_EQ(f, 0.0);
     f = std::nan("");
-    sh::UpdateProgress(f);
+    sv::UpdateProgress(f);
     EXPECT_EQ(f, 0.0);
-    sh::ShowProgress("");
-    EXPECT_FALSE(sh::ProgressShown());
-    EXPECT_EQ(sh::CurrentProgressWindow(), nullptr);
+    sv::ShowProgress("");
+    EXPECT_FALSE(sv::ProgressShown());
+    EXPECT_EQ(sv::CurrentProgressWindow(), nullptr);
 }
 
 TEST_F(BusyTest, CancelIsSeenByTheRunningComputation) {
-    sh::ShowProgress("Exact test");
+    sv::ShowProgress("Exact test");
     // The user presses Cancel while the loop runs; the click arrives through the yield.
     QTimer::singleShot(20, [] {
-        if (auto* p = sh::CurrentProgressWindow()) p->CancelButton()->click();
+        if (auto* p = sv::CurrentProgressWindow()) p->CancelButton()->click();
     });
     int steps = 0;
     bool cancelled = false;
     for (; steps < 100000 && !cancelled; ++steps) {
         double f = steps / 100000.0;
-        cancelled = sh::UpdateProgress(f);
+        cancelled = sv::UpdateProgress(f);
         if (!cancelled) QThread::msleep(1);
     }
     EXPECT_TRUE(cancelled);
     EXPECT_LT(steps, 100000);
-    EXPECT_FALSE(sh::ProgressShown());  // the cancelled update closed the window
+    EXPECT_FALSE(sv::ProgressShown());  // the cancelled update closed the window
     double f = 0.5;
-    EXPECT_TRUE(sh::UpdateProgress(f));  // and every further call says so again
-    sh::ShowProgress("Next");
-    EXPECT_FALSE(sh::ProgressCancelled());  // a new progress starts uncancelled
+    EXPECT_TRUE(sv::UpdateProgress(f));  // and every further call says so again
+    sv::ShowProgress("Next");
+    EXPECT_FALSE(sv::ProgressCancelled());  // a new progress starts uncancelled
 }
 
 TEST_F(BusyTest, DisablingKeepsTheCurrentWorkbookAndTheProgressUsable) {
@@ -116,19 +116,19 @@ TEST_F(BusyTest, DisablingKeepsTheCurrentWorkbookAndTheProgressUsable) {
     workbook.show();
     docs_->kind = 0;
     docs_->workbook = &workbook;
-    sh::ShowProgress("Sorting");
+    sv::ShowProgress("Sorting");
     EXPECT_TRUE(main_.isEnabled());
     EXPECT_FALSE(other.isEnabled());
     EXPECT_TRUE(workbook.isEnabled());
-    EXPECT_FALSE(sh::SystemMenuEnabled(&workbook));
+    EXPECT_FALSE(sv::SystemMenuEnabled(&workbook));
     EXPECT_FALSE(workbook.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(docs_->menusEnabled, 0);
     // A second progress text while the window is up: Cancel must stay usable.
-    sh::ShowProgress("Sorting again");
-    EXPECT_TRUE(sh::CurrentProgressWindow()->isEnabled());
-    sh::ShowProgress("");
+    sv::ShowProgress("Sorting again");
+    EXPECT_TRUE(sv::CurrentProgressWindow()->isEnabled());
+    sv::ShowProgress("");
     EXPECT_TRUE(other.isEnabled());
-    EXPECT_TRUE(sh::SystemMenuEnabled(&workbook));
+    EXPECT_TRUE(sv::SystemMenuEnabled(&workbook));
     EXPECT_TRUE(workbook.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(docs_->menusEnabled, 1);
     docs_->kind = -1;
@@ -139,12 +139,12 @@ TEST_F(BusyTest, WithoutDocumentsTheWindowsKeepTheirState) {
     docs_->bar = false;
     QWidget other;
     other.show();
-    sh::ShowProgress("Working");
+    sv::ShowProgress("Working");
     EXPECT_TRUE(other.isEnabled());
-    sh::SetUiEnabled(false);  // with a report current: every window but the main one
+    sv::SetUiEnabled(false);  // with a report current: every window but the main one
     EXPECT_FALSE(other.isEnabled());
     EXPECT_TRUE(main_.isEnabled());
-    sh::SetUiEnabled(true);
+    sv::SetUiEnabled(true);
 }
 
 }  // namespace

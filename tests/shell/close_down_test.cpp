@@ -108,20 +108,20 @@ TEST_F(CloseDownTest, FailedOrCancelledSaveKeepsTheProgramOpen) {
 
 TEST_F(CloseDownTest, RunningCalculationRefusesAndYesCancelsIt) {
     ASSERT_TRUE(NewDocumentWindow(0));
-    ShowProgress(QStringLiteral("Testing"));
+    services::ShowProgress(QStringLiteral("Testing"));
     messages_->Queue(dlg::kResultNo);
     EXPECT_TRUE(QueryCloseDown());
-    EXPECT_FALSE(ProgressCancelled());
+    EXPECT_FALSE(services::ProgressCancelled());
     messages_->Queue(dlg::kResultYes);
     EXPECT_TRUE(QueryCloseDown());
-    EXPECT_TRUE(ProgressCancelled());
+    EXPECT_TRUE(services::ProgressCancelled());
     ASSERT_EQ(messages_->Shown().size(), 2u);
     EXPECT_EQ(messages_->Shown()[0].prompt,
               QStringLiteral("A calculation is running, are you sure you want to quit?"));
     EXPECT_EQ(messages_->Shown()[0].style, dlg::kStyleYesNoQuestionNoDefault);
     double done = 0.5;
-    EXPECT_TRUE(UpdateProgress(done));
-    EXPECT_FALSE(ProgressShown());
+    EXPECT_TRUE(services::UpdateProgress(done));
+    EXPECT_FALSE(services::ProgressShown());
     EXPECT_EQ(OpenDocumentWindows().size(), 1u);
 }
 

@@ -69,7 +69,7 @@ TEST_F(DocumentOpenTest, NativeWorkbookSurvivesOpenEditSaveReopen) {
     EXPECT_EQ(form->Caption(), "trial.kvw");
     EXPECT_EQ(currentRecord()->FileType, grid::kFileWorkbook);
     EXPECT_FALSE(currentRecord()->Changed);
-    EXPECT_FALSE(CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
     form->book().setEntry(2, 1, "added");
     ASSERT_TRUE(SaveDocument());
     EXPECT_TRUE(dialogs_->Shown().empty());
@@ -123,7 +123,7 @@ TEST_F(DocumentOpenTest, CsvIsImportedIntoAnUnnamedWorkbookWhoseFirstSaveAsks) {
     EXPECT_TRUE(currentRecord()->FileFolder.isEmpty());
     EXPECT_EQ(form->book().text(2, 1), "Smith, J");
     EXPECT_TRUE(form->book().repaint());
-    EXPECT_FALSE(ProgressShown());
+    EXPECT_FALSE(services::ProgressShown());
     dialogs_->QueueCancel();
     EXPECT_FALSE(SaveDocument());
     EXPECT_EQ(dialogs_->Shown().size(), 1u);

@@ -71,7 +71,7 @@ protected:
         worksheet::SetWorksheetHost(&host_);
         platform::dialogs::FileDialogRequest() = {};
         platform::dialogs::SetDataFolder(folder());
-        SetProgressCancelled(false);
+        services::SetProgressCancelled(false);
     }
     void TearDown() override {
         closeAll();

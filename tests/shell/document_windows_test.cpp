@@ -94,13 +94,13 @@ TEST_F(DocumentWindowsTest, ReportsAreNumberedBySlotAndReleaseTheirSlot) {
 }
 
 TEST_F(DocumentWindowsTest, NewReportTakesThePageSettingsInTheCurrentUnit) {
-    const double savedUnit = MeasureUnitTwips();
-    ReportPageSettings& page = Settings().Page;
+    const double savedUnit = services::MeasureUnitTwips();
+    services::ReportPageSettings& page = services::Settings().Page;
     page.PrintMarginTop = 0.5f;
     page.PrintMarginLeft = 0.75f;
     page.PageIndentLeft = 0.25f;
     page.PageIndentHanging = 0.5f;
-    SetMeasureUnitTwips(1440);
+    services::SetMeasureUnitTwips(1440);
     ASSERT_TRUE(NewDocumentWindow(1));
     reporteditor::RichTextEditor* out = report::reportTable().form(0)->Out;
     EXPECT_TRUE(out->MeasureInches());
@@ -111,10 +111,10 @@ TEST_F(DocumentWindowsTest, NewReportTakesThePageSettingsInTheCurrentUnit) {
     EXPECT_EQ(out->RTFObj()->selIndent().value_or(-1), 360);
     EXPECT_EQ(out->RTFObj()->selHangingIndent().value_or(-1), 360);
     EXPECT_FALSE(report::HasUnsavedResults(report::reportTable().form(0)->Out));
-    SetMeasureUnitTwips(567);
+    services::SetMeasureUnitTwips(567);
     ASSERT_TRUE(NewDocumentWindow(1));
     EXPECT_FALSE(report::reportTable().form(1)->Out->MeasureInches());
-    SetMeasureUnitTwips(savedUnit);
+    services::SetMeasureUnitTwips(savedUnit);
 }
 
 TEST_F(DocumentWindowsTest, NewWorkbookStartsFromTheTemplateUnchanged) {
@@ -158,21 +158,21 @@ TEST_F(DocumentWindowsTest, RecentFileThatIsGoneIsReportedAndKept) {
     ASSERT_EQ(messages_->Shown().size(), 1u);
     EXPECT_EQ(messages_->Shown()[0].prompt, NotAvailableText(Path(QStringLiteral("gone.kvw"))));
     EXPECT_EQ(messages_->Shown()[0].caption, QStringLiteral("Loading File"));
-    EXPECT_EQ(RecentFileCount(Settings().RecentFiles), 1);
+    EXPECT_EQ(RecentFileCount(services::Settings().RecentFiles), 1);
     EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 0);
 
     // A bare name opens from the data folder, and the entry keeps its bare name.
     platform::grid::Workbook data;
     data.setNumber(2, 1, 42);
     ASSERT_TRUE(platform::grid::saveWorkbookFile(data, Path(QStringLiteral("bare.kvw"))).ok);
-    Settings().RecentFiles = {{QStringLiteral("&1 bare.kvw"), QStringLiteral("bare.kvw")},
-                              {QStringLiteral("-"), QString()}};
+    services::Settings().RecentFiles = {{QStringLiteral("&1 bare.kvw"), QStringLiteral("bare.kvw")},
+                                        {QStringLiteral("-"), QString()}};
     OpenRecentFile(1);
     ASSERT_NE(Book(0), nullptr);
     EXPECT_EQ(Book(0)->book().number(2, 1), 42);
     EXPECT_EQ(Book(0)->Caption(), QStringLiteral("bare.kvw"));
     EXPECT_EQ(WindowTabs().Target(0), Path(QStringLiteral("bare.kvw")));
-    EXPECT_EQ(Settings().RecentFiles[0].Path, QStringLiteral("bare.kvw"));
+    EXPECT_EQ(services::Settings().RecentFiles[0].Path, QStringLiteral("bare.kvw"));
 }
 
 }  // namespace

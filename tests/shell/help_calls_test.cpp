@@ -29,6 +29,8 @@
 #include "worksheet/worksheet_menus.h"
 
 namespace sh = korvane::shell;
+
+namespace sv = korvane::services;
 namespace help = korvane::platform::help;
 namespace dlg = korvane::platform::dialogs;
 
@@ -48,10 +50,10 @@ TEST(HelpMarkers, NearestMarkerBeforeTheCursor) {
         {1000, 0},                                         // past the end: the last marker, "abc"
     };
     for (const auto& r : rows)
-        EXPECT_EQ(sh::HelpMarkerBefore(report, r.position), r.expected) << r.position;
+        EXPECT_EQ(sv::HelpMarkerBefore(report, r.position), r.expected) << r.position;
 }
 
-class FakeDocs : public sh::DocumentWindows {
+class FakeDocs : public sv::DocumentWindows {
 public:
     int kind = -1;
     QWidget* control = nullptr;
@@ -67,25 +69,25 @@ public:
 TEST(HelpCalls, OwnerRuleAndReportSections) {
     korvane::testing::AppGuard app;
     // A report window opened by an earlier test in this process would decide the owner.
-    sh::ResetHelpCalls();
+    sv::ResetHelpCalls();
     auto recorder = std::make_shared<help::RecordingHelpService>();
     help::ScopedHelpService scope(recorder);
     QWidget main, grid;
     QTextEdit report;
     dlg::SetMainWindow(&main);
     auto docs = std::make_shared<FakeDocs>();
-    sh::SetDocumentWindows(docs);
+    sv::SetDocumentWindows(docs);
     docs->kind = 0;
     docs->control = &grid;
 
     // Before any report window: the main window owns the index, even with a workbook current.
-    sh::ShowHelpContents();
+    sv::ShowHelpContents();
     ASSERT_EQ(recorder->Calls().size(), 1u);
     EXPECT_EQ(recorder->Calls()[0].kind, help::RecordingHelpService::Kind::Index);
     EXPECT_EQ(recorder->Calls()[0].ownerAtCall, &main);
 
-    sh::SetLastReportWindowHandle(&report);
-    sh::ShowHelpContents();
+    sv::SetLastReportWindowHandle(&report);
+    sv::ShowHelpContents();
     EXPECT_EQ(recorder->Calls()[1].ownerAtCall, &grid);
 
     // F1 in a report: the marker of the section at the cursor, else the control's context.
@@ -96,25 +98,25 @@ TEST(HelpCalls, OwnerRuleAndReportSections) {
     QTextCursor c = report.textCursor();
     c.setPosition(static_cast<int>(report.toPlainText().indexOf("more")));
     report.setTextCursor(c);
-    sh::ShowHelpForControl(&report);
+    sv::ShowHelpForControl(&report);
     EXPECT_EQ(recorder->Calls()[2].context, 200);
     EXPECT_EQ(recorder->Calls()[2].ownerAtCall, &report);
     c.setPosition(0);
     report.setTextCursor(c);
-    sh::ShowHelpForControl(&report);
+    sv::ShowHelpForControl(&report);
     EXPECT_EQ(recorder->Calls()[3].context, 42);
     report.setProperty("HelpContextID", 0);
-    sh::ShowHelpForControl(&report);
+    sv::ShowHelpForControl(&report);
     EXPECT_EQ(recorder->Calls()[4].kind, help::RecordingHelpService::Kind::Index);
 
     docs->kind = -1;  // no current document: no owner
-    sh::ShowHelpTopic(120999);
+    sv::ShowHelpTopic(120999);
     EXPECT_EQ(recorder->Calls()[5].ownerAtCall, nullptr);
-    sh::CloseAllHelpWindows();
+    sv::CloseAllHelpWindows();
     EXPECT_EQ(recorder->Calls()[6].kind, help::RecordingHelpService::Kind::CloseAll);
-    sh::SetDocumentWindows(nullptr);
+    sv::SetDocumentWindows(nullptr);
     dlg::SetMainWindow(nullptr);
-    sh::ResetHelpCalls();
+    sv::ResetHelpCalls();
 }
 
 TEST(HelpCalls, UndoAndPasteReachTheControl) {
@@ -125,9 +127,9 @@ TEST(HelpCalls, UndoAndPasteReachTheControl) {
     c.movePosition(QTextCursor::End);
     c.insertText("d");
     box.setTextCursor(c);
-    sh::UndoInControl(&box);
+    sv::UndoInControl(&box);
     EXPECT_EQ(box.toPlainText(), "abc");
-    sh::PasteIntoControl(nullptr);  // nothing to do, no crash
+    sv::PasteIntoControl(nullptr);  // nothing to do, no crash
 }
 
 // ---- Coverage of the help content --------------------------------------------------------

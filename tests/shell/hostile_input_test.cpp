@@ -154,7 +154,7 @@ TEST_F(HostileInput, AConversionThatGivesNoCellsIsAFailureAndTheProgramStaysAwak
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!QFile::exists(running)) return;
         ++ticks;
-        if (ProgressShown()) ++busyTicks;
+        if (services::ProgressShown()) ++busyTicks;
     });
     watch.start(50);
     {
@@ -165,7 +165,7 @@ TEST_F(HostileInput, AConversionThatGivesNoCellsIsAFailureAndTheProgramStaysAwak
     EXPECT_EQ(OfficeCalls(), 1);
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(busyTicks, ticks);
-    EXPECT_FALSE(ProgressShown());
+    EXPECT_FALSE(services::ProgressShown());
     FlushEvents();
     EXPECT_EQ(OpenWorkbooks(), 0);
     ASSERT_EQ(messages->Shown().size(), 1u);

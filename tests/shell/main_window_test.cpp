@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, ToolbarAndTabsWaitWhileAComputationRuns) {
     ASSERT_TRUE(NewDocumentWindow(0));
     ASSERT_TRUE(NewDocumentWindow(1));
     Flush();
-    ShowProgress(QStringLiteral("Testing"));
+    services::ShowProgress(QStringLiteral("Testing"));
     EXPECT_FALSE(main_->Toolbar()->isEnabled());
     EXPECT_FALSE(main_->Bar()->TabsEnabled());
     // A tab click now changes nothing.
@@ -100,7 +100,7 @@ TEST_F(MainWindowTest, ToolbarAndTabsWaitWhileAComputationRuns) {
     main_->Bar()->Press(QPoint(dlg::TwipsToPixels(45 + 600), dlg::TwipsToPixels(200)),
                         Qt::LeftButton);
     EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, before);
-    ShowProgress(QString());
+    services::ShowProgress(QString());
     EXPECT_TRUE(main_->Toolbar()->isEnabled());
     EXPECT_TRUE(main_->Bar()->TabsEnabled());
 }

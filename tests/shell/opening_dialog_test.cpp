@@ -82,7 +82,7 @@ TEST_F(OpeningDialogTest, ListsRecentFilesFirstSelectedAndEnterOpensIt) {
     EXPECT_TRUE(focused);
     EXPECT_EQ(OpenCaption(), QStringLiteral("third.kvw"));
     // Opening the third entry made it the first of the recent-files list.
-    EXPECT_EQ(Settings().RecentFiles[0].Path, Path(QStringLiteral("third.kvw")));
+    EXPECT_EQ(services::Settings().RecentFiles[0].Path, Path(QStringLiteral("third.kvw")));
 }
 
 TEST_F(OpeningDialogTest, EscapeClosesWithoutOpening) {
@@ -138,8 +138,8 @@ TEST_F(OpeningDialogTest, BrowsedFileOpensAndJoinsTheRecentList) {
     ASSERT_EQ(files_->Shown().size(), 1u);
     EXPECT_EQ(files_->Shown()[0].title, QStringLiteral("Open File"));
     EXPECT_EQ(OpenCaption(), QStringLiteral("browsed.kvw"));
-    EXPECT_EQ(RecentFileCount(Settings().RecentFiles), 4);
-    EXPECT_EQ(Settings().RecentFiles[3].Path, Path(QStringLiteral("browsed.kvw")));
+    EXPECT_EQ(RecentFileCount(services::Settings().RecentFiles), 4);
+    EXPECT_EQ(services::Settings().RecentFiles[3].Path, Path(QStringLiteral("browsed.kvw")));
 }
 
 }  // namespace

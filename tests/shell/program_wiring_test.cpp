@@ -129,25 +129,26 @@ TEST_F(ProgramWiringTest, GraphOptionsSurviveALaterSaveOfTheOtherSettings) {
     graphics::Graph().Options.Join = true;
     graphics::CallSaveSettings();  // what the option dialogs call after OK
     // Another setting changes and is saved: the shell's own copy must not undo the dialog's.
-    Settings().UseGroupID = true;
-    SaveSettings();
+    services::Settings().UseGroupID = true;
+    services::SaveSettings();
     graphics::Graph().Options.Join = false;
-    LoadSettings();
+    services::LoadSettings();
     EXPECT_TRUE(graphics::Graph().Options.Join);
-    EXPECT_EQ(platform::profile::ReadProfileString(SettingsFile(), "Chart", "Join", "?").toLower(),
+    EXPECT_EQ(platform::profile::ReadProfileString(services::SettingsFile(), "Chart", "Join", "?")
+                  .toLower(),
               "true");
     graphics::Graph().Options.Join = false;
-    SaveSettings();
+    services::SaveSettings();
 }
 
 TEST_F(ProgramWiringTest, NumberSettingsReachTheReportAndPValueTexts) {
-    Settings().DecimalPlaces = 3;
-    Settings().DecimalPlacesP = 5;
+    services::Settings().DecimalPlaces = 3;
+    services::Settings().DecimalPlacesP = 5;
     ApplyNumberSettings();
     EXPECT_EQ(report::DecimalPlaces(), 3);
     EXPECT_EQ(numeric::DecimalPlacesP(), 5);
-    Settings().DecimalPlaces = 6;
-    Settings().DecimalPlacesP = 4;
+    services::Settings().DecimalPlaces = 6;
+    services::Settings().DecimalPlacesP = 4;
     ApplyNumberSettings();
     EXPECT_EQ(report::DecimalPlaces(), 6);
 }

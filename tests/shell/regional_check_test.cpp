@@ -8,7 +8,7 @@
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
 
-namespace sh = korvane::shell;
+namespace sv = korvane::services;
 namespace rt = korvane::platform::runtime;
 namespace dlg = korvane::platform::dialogs;
 
@@ -19,8 +19,8 @@ TEST(RegionalCheck, CommaNumbersAndCommaCurrencyPass) {
     s.digitGrouping = ".";  // grouping differs from currency's blank: not tested
     rt::ScopedLocaleProvider scope(s);
     dlg::ScopedScriptedMessages script;
-    EXPECT_TRUE(sh::CheckRegionalSettings());
-    EXPECT_TRUE(sh::StartupRegionalCheck());
+    EXPECT_TRUE(sv::CheckRegionalSettings());
+    EXPECT_TRUE(sv::StartupRegionalCheck());
     EXPECT_TRUE(script->Shown().empty());
     EXPECT_EQ(rt::DecimalSymbol(), ",");
 }
@@ -30,8 +30,8 @@ TEST(RegionalCheck, DifferingSymbolsWarn) {
     s.currencyDecimal = ",";
     rt::ScopedLocaleProvider scope(s);
     dlg::ScopedScriptedMessages script;
-    EXPECT_FALSE(sh::StartupRegionalCheck());
-    EXPECT_FALSE(sh::CheckRegionalSettings());
+    EXPECT_FALSE(sv::StartupRegionalCheck());
+    EXPECT_FALSE(sv::CheckRegionalSettings());
     ASSERT_EQ(script->Shown().size(), 2u);
     EXPECT_EQ(script->Shown()[0].style, 16);
     EXPECT_TRUE(script->Shown()[0].prompt.endsWith(
@@ -48,7 +48,7 @@ TEST(RegionalCheck, NoCurrencySymbolPasses) {
     s.currencyDecimal.clear();  // the C locale of most build machines
     rt::ScopedLocaleProvider scope(s);
     dlg::ScopedScriptedMessages script;
-    EXPECT_TRUE(sh::StartupRegionalCheck());
+    EXPECT_TRUE(sv::StartupRegionalCheck());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 #include "services/settings_file.h"
 #include "tests/qt_test_app.h"
 
-namespace sh = korvane::shell;
+namespace sv = korvane::services;
 namespace rt = korvane::platform::runtime;
 namespace dlg = korvane::platform::dialogs;
 namespace gr = korvane::graphics;
@@ -33,9 +33,9 @@ protected:
         korvane::testing::EnsureApp();
         ASSERT_TRUE(dir_.isValid());
         qputenv("KORVANE_SETTINGS_DIR", dir_.path().toLocal8Bit());
-        sh::SetSettingsFolder(dir_.path());
-        sh::SetMeasureUnitTwips(567);
-        sh::ResetSettings();
+        sv::SetSettingsFolder(dir_.path());
+        sv::SetMeasureUnitTwips(567);
+        sv::ResetSettings();
         gr::ResetGraphState();
         dlg::FileDialogRequest() = {};
         rt::SetDecimalSymbol(".");
@@ -50,12 +50,12 @@ protected:
     }
     QString Documents() const { return home_.path() + "/Documents/"; }
     void Put(const QByteArray& text) {
-        QFile f(sh::SettingsFile());
+        QFile f(sv::SettingsFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
     QString Key(const char* section, const char* key) {
-        return korvane::platform::profile::ReadProfileString(sh::SettingsFile(), section, key,
+        return korvane::platform::profile::ReadProfileString(sv::SettingsFile(), section, key,
                                                              "<none>");
     }
     rt::ScopedLocaleProvider locale_{rt::PointDecimalSymbols()};
@@ -65,19 +65,19 @@ protected:
 };
 
 TEST_F(SettingsTest, SettingsFileFollowsTheFolder) {
-    EXPECT_EQ(sh::SettingsFile(), dir_.path() + "/Korvane.ini");
-    sh::SetSettingsFolder(dir_.path() + "/other/");
-    EXPECT_EQ(sh::SettingsFile(), dir_.path() + "/other/Korvane.ini");
+    EXPECT_EQ(sv::SettingsFile(), dir_.path() + "/Korvane.ini");
+    sv::SetSettingsFolder(dir_.path() + "/other/");
+    EXPECT_EQ(sv::SettingsFile(), dir_.path() + "/other/Korvane.ini");
 }
 
 TEST_F(SettingsTest, ValueTexts) {
-    EXPECT_EQ(sh::IniText(int32_t{-12}), "-12");
-    EXPECT_EQ(sh::IniText(true), "True");
-    EXPECT_EQ(sh::IniText(0.5), "0.5");
-    EXPECT_EQ(sh::IniText(0.39f), "0.39");  // shortest single digits, not 0.389999985694885
-    EXPECT_EQ(sh::IniText(0.39f / 2.54f), "0.1535433");
+    EXPECT_EQ(sv::IniText(int32_t{-12}), "-12");
+    EXPECT_EQ(sv::IniText(true), "True");
+    EXPECT_EQ(sv::IniText(0.5), "0.5");
+    EXPECT_EQ(sv::IniText(0.39f), "0.39");  // shortest single digits, not 0.389999985694885
+    EXPECT_EQ(sv::IniText(0.39f / 2.54f), "0.1535433");
     rt::ScopedLocaleProvider comma(rt::CommaDecimalSymbols());
-    EXPECT_EQ(sh::IniText(0.5), "0,5");
+    EXPECT_EQ(sv::IniText(0.5), "0,5");
 }
 
 TEST_F(SettingsTest, ReadingRulesOfTheSettingsFile) {
@@ -85,11 +85,11 @@ TEST_F(SettingsTest, ReadingRulesOfTheSettingsFile) {
     Put("[Graphics]\nTitleSize=\nTitleBold=700.5\nLabelBold=701.5\nRequestScales=-1\nBoxAxes=true\n"
         "RotateAllY=yes\n[paths]\nData=" +
         dir_.path().toUtf8() + "//\n[ANALYSES]\nDecimalPlaces=1\nDecimalPlacesP=9\n");
-    sh::ProgramSettings& s = sh::Settings();
+    sv::ProgramSettings& s = sv::Settings();
     gr::GraphState& g = gr::Graph();
     g.TitleFont.Size = 33;
     g.Options.RotateAllY = true;
-    sh::LoadSettings();
+    sv::LoadSettings();
     EXPECT_EQ(g.TitleFont.Size, 33);  // empty value: no default, the setting keeps its value
     EXPECT_EQ(g.TitleFont.Weight, 700);
     EXPECT_EQ(g.LabelFont.Weight, 702);
@@ -106,28 +106,28 @@ TEST_F(SettingsTest, ReadingRulesOfTheSettingsFile) {
 }
 
 TEST_F(SettingsTest, DecimalSettingsInBothLocales) {
-    EXPECT_DOUBLE_EQ(sh::ParseDecimalSetting("0.39"), 0.39);
-    EXPECT_DOUBLE_EQ(sh::ParseDecimalSetting("0,39"), 0.0);
-    EXPECT_DOUBLE_EQ(sh::ParseDecimalSetting("abc"), 0.0);
+    EXPECT_DOUBLE_EQ(sv::ParseDecimalSetting("0.39"), 0.39);
+    EXPECT_DOUBLE_EQ(sv::ParseDecimalSetting("0,39"), 0.0);
+    EXPECT_DOUBLE_EQ(sv::ParseDecimalSetting("abc"), 0.0);
     rt::SetDecimalSymbol(",");
-    EXPECT_DOUBLE_EQ(sh::ParseDecimalSetting("0,39"), 0.39);
-    EXPECT_DOUBLE_EQ(sh::ParseDecimalSetting("0.39"), 0.39);
-    EXPECT_DOUBLE_EQ(sh::ParseDecimalSetting(" 1 ,5 cm"), 1.5);
+    EXPECT_DOUBLE_EQ(sv::ParseDecimalSetting("0,39"), 0.39);
+    EXPECT_DOUBLE_EQ(sv::ParseDecimalSetting("0.39"), 0.39);
+    EXPECT_DOUBLE_EQ(sv::ParseDecimalSetting(" 1 ,5 cm"), 1.5);
 }
 
 TEST_F(SettingsTest, FirstRunDefaultsWrittenOnceThenLoaded) {
-    ASSERT_TRUE(sh::WriteDefaultSettings());
+    ASSERT_TRUE(sv::WriteDefaultSettings());
     EXPECT_EQ(Key("MainWindow", "R1"), "False");
     EXPECT_EQ(Key("FileHistory", "Caption1"), "&1 test.kvw");
     EXPECT_EQ(Key("Varform", "WindowState"), "0");
     // The user changes a value; a second call must not write the defaults again.
-    korvane::platform::profile::WriteProfileString(sh::SettingsFile(), "Analyses", "DecimalPlaces",
+    korvane::platform::profile::WriteProfileString(sv::SettingsFile(), "Analyses", "DecimalPlaces",
                                                    "9");
-    ASSERT_TRUE(sh::WriteDefaultSettings());
+    ASSERT_TRUE(sv::WriteDefaultSettings());
     EXPECT_EQ(Key("Analyses", "DecimalPlaces"), "9");
 
-    sh::LoadSettings();
-    const sh::ProgramSettings& s = sh::Settings();
+    sv::LoadSettings();
+    const sv::ProgramSettings& s = sv::Settings();
     ASSERT_EQ(s.RecentFiles.size(), 2u);
     EXPECT_EQ(s.RecentFiles[0].Caption, "&1 test.kvw");
     EXPECT_EQ(s.RecentFiles[1].Caption, "-");
@@ -156,7 +156,7 @@ TEST_F(SettingsTest, DataFolderDefaultsToTheDocumentsFolder) {
                 {"[Paths]\n", Documents()}};
     for (const auto& row : rows) {
         Put(row.stored);
-        sh::LoadSettings();
+        sv::LoadSettings();
         EXPECT_EQ(dlg::DataFolder(), row.expected) << row.stored.toStdString();
     }
 }
@@ -168,16 +168,16 @@ TEST_F(SettingsTest, OversizedSettingsFileIsKeptAndReportedOnce) {
     big += QByteArray(korvane::platform::profile::kMaxProfileFileBytes, ';') + "\r\n";
     Put(big);
     dlg::ScopedScriptedMessages messages;
-    sh::WriteDefaultSettings();
-    sh::LoadSettings();
-    sh::SaveSettings();
-    sh::SaveSettings();
-    QFile f(sh::SettingsFile());
+    sv::WriteDefaultSettings();
+    sv::LoadSettings();
+    sv::SaveSettings();
+    sv::SaveSettings();
+    QFile f(sv::SettingsFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll() == big);
     ASSERT_EQ(messages->Shown().size(), 1u);
     EXPECT_EQ(messages->Shown()[0].prompt,
-              "The settings file " + sh::SettingsFile() +
+              "The settings file " + sv::SettingsFile() +
                   " is larger than 1024 KB, which no settings file of Korvane is. It is left "
                   "unchanged, and Korvane works with its default settings.");
     EXPECT_EQ(messages->Shown()[0].caption, "Korvane Settings");
@@ -185,25 +185,25 @@ TEST_F(SettingsTest, OversizedSettingsFileIsKeptAndReportedOnce) {
 
 TEST_F(SettingsTest, FailedSettingsWriteIsReportedOnce) {
     // The settings file's place is taken by a folder: no write can succeed.
-    ASSERT_TRUE(QDir().mkpath(sh::SettingsFile()));
+    ASSERT_TRUE(QDir().mkpath(sv::SettingsFile()));
     dlg::ScopedScriptedMessages messages;
-    sh::SaveSettings();
-    sh::SaveSettings();
+    sv::SaveSettings();
+    sv::SaveSettings();
     ASSERT_EQ(messages->Shown().size(), 1u);
     EXPECT_EQ(messages->Shown()[0].prompt,
-              "The settings could not be saved in " + sh::SettingsFile() + ".");
+              "The settings could not be saved in " + sv::SettingsFile() + ".");
 }
 
 TEST_F(SettingsTest, AFirstRunMarkerThatIsNoBooleanWritesNothing) {
     Put("[MainWindow]\nR1=maybe\n");
-    EXPECT_FALSE(sh::WriteDefaultSettings());
+    EXPECT_FALSE(sv::WriteDefaultSettings());
     EXPECT_EQ(Key("FileHistory", "Caption1"), "<none>");
 }
 
 TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
-    sh::WriteDefaultSettings();
-    sh::LoadSettings();
-    sh::ProgramSettings& s = sh::Settings();
+    sv::WriteDefaultSettings();
+    sv::LoadSettings();
+    sv::ProgramSettings& s = sv::Settings();
     gr::GraphState& g = gr::Graph();
     g.TitleFont = {"Liberation Serif", 31, 700, -1, -1, 0, 255};
     g.LabelFont.Colour = 65280;
@@ -220,11 +220,11 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
     s.Page = {1.5f, 2.25f, 0.75f, 1.25f, 0.5f, 0.125f, 0.1f};
     s.MainWindow = {0, 150, 300, 9000, 6000};
     s.RecentFiles = {{"&1 a.kvw", "/x/a.kvw"}, {"&2 b.rtf", "/x/b.rtf"}, {"-", ""}};
-    sh::SaveSettings();
+    sv::SaveSettings();
     const QString savedFace = g.TitleFont.FaceName;
-    sh::ResetSettings();
+    sv::ResetSettings();
     gr::ResetGraphState();
-    sh::LoadSettings();
+    sv::LoadSettings();
     EXPECT_EQ(g.TitleFont.FaceName, savedFace);
     EXPECT_EQ(g.TitleFont.Size, 31);
     EXPECT_EQ(g.TitleFont.Italic, -1);
@@ -257,21 +257,21 @@ TEST_F(SettingsTest, RoundTripKeepsEveryValue) {
 // The whole file a save writes after the first-run defaults: sections, key order and value
 // texts are the file format other versions and the user's own edits rely on.
 TEST_F(SettingsTest, ASaveAfterTheFirstRunWritesThisFile) {
-    ASSERT_TRUE(sh::WriteDefaultSettings());
-    sh::LoadSettings();
+    ASSERT_TRUE(sv::WriteDefaultSettings());
+    sv::LoadSettings();
     gr::Graph().TitleFont.FaceName = "Liberation Serif";
     gr::Graph().LabelFont.Weight = 700;
     gr::Graph().Options.Join = true;
     gr::Graph().Options.Show2SD = false;
     gr::Graph().SeriesStyles[2] = {4, 4242, 2, 0, 0};
-    sh::ProgramSettings& s = sh::Settings();
+    sv::ProgramSettings& s = sv::Settings();
     s.DecimalPlaces = 8;
     s.Meta.ContinuityCorrection = 0.25;
     s.Page.PrintMarginTop = 1.5f;
     s.RecentFiles = {{"&1 a.kvw", "/x/a.kvw"}, {"-", ""}};
-    sh::SaveSettings();
+    sv::SaveSettings();
 
-    QFile file(sh::SettingsFile());
+    QFile file(sv::SettingsFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // Lines end in CR LF.
     const QString expected =
@@ -432,46 +432,46 @@ PageIndentRight=0
 
 TEST_F(SettingsTest, NoUnitsKeyMeansTheCurrentUnit) {
     // An inch user without a Units key keeps the stored margins as inches.
-    sh::SetMeasureUnitTwips(1440);
+    sv::SetMeasureUnitTwips(1440);
     Put("[Report]\nPrintMarginLeft=0.5\n");
-    sh::LoadSettings();
-    EXPECT_FLOAT_EQ(sh::Settings().Page.PrintMarginLeft, 0.5f);
-    EXPECT_FLOAT_EQ(sh::Settings().Page.PrintMarginTop, 0.39f);
-    sh::SaveSettings();
+    sv::LoadSettings();
+    EXPECT_FLOAT_EQ(sv::Settings().Page.PrintMarginLeft, 0.5f);
+    EXPECT_FLOAT_EQ(sv::Settings().Page.PrintMarginTop, 0.39f);
+    sv::SaveSettings();
     EXPECT_EQ(Key("Report", "Units"), "1440");
     EXPECT_EQ(Key("Report", "PrintMarginTop"), "0.39");
 }
 
 TEST_F(SettingsTest, StoredUnitsConvertByTwoPointFiveFour) {
     Put("[Report]\nUnits=1440\nPrintMarginLeft=1\n");
-    sh::LoadSettings();  // centimetres now
-    EXPECT_FLOAT_EQ(sh::Settings().Page.PrintMarginLeft, 2.54f);
-    sh::SetMeasureUnitTwips(1440);
+    sv::LoadSettings();  // centimetres now
+    EXPECT_FLOAT_EQ(sv::Settings().Page.PrintMarginLeft, 2.54f);
+    sv::SetMeasureUnitTwips(1440);
     Put("[Report]\nUnits=567\nPrintMarginLeft=2.54\n");
-    sh::LoadSettings();
-    EXPECT_FLOAT_EQ(sh::Settings().Page.PrintMarginLeft, 1.0f);
+    sv::LoadSettings();
+    EXPECT_FLOAT_EQ(sv::Settings().Page.PrintMarginLeft, 1.0f);
 }
 
 TEST_F(SettingsTest, DataFolderKeptWithoutAFileDialogAndNeverATemporaryOne) {
     Put("[Paths]\nData=/home/u/kept/\n");
-    sh::LoadSettings();
-    sh::SaveSettings();
+    sv::LoadSettings();
+    sv::SaveSettings();
     EXPECT_EQ(Key("Paths", "Data"), "/home/u/kept/");
     dlg::FileDialogRequest().Folder = rt::PrivateTempDir();
-    sh::SaveSettings();
+    sv::SaveSettings();
     EXPECT_EQ(Key("Paths", "Data"), "/home/u/kept/");
     dlg::FileDialogRequest().Folder = dir_.path() + "/";
     // The test's own folder may lie under the system temporary folder; use one that does not.
     dlg::FileDialogRequest().Folder = "/home/u/used/";
-    sh::SaveSettings();
+    sv::SaveSettings();
     EXPECT_EQ(Key("Paths", "Data"), "/home/u/used/");
 }
 
 TEST_F(SettingsTest, RecentFilesStopAtTheFirstGap) {
     Put("[FileHistory]\nCaption1=&1 a.kvw\nPath1=/a.kvw\nCaption2=b.kvw\nPath2=/b.kvw\nCaption3=\n"
         "Path3=/c.kvw\nCaption4=&4 d.kvw\nPath4=/d.kvw\n");
-    sh::LoadSettings();
-    const auto& s = sh::Settings();
+    sv::LoadSettings();
+    const auto& s = sv::Settings();
     ASSERT_EQ(s.RecentFiles.size(), 3u);
     EXPECT_EQ(s.RecentFiles[2].Caption, "-");
     EXPECT_EQ(s.OpeningRecentList, (QStringList{"a.kvw", "b.kvw"}));

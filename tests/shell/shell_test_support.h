@@ -35,9 +35,9 @@ protected:
         korvane::testing::ResetProgramState();
         ASSERT_TRUE(dir_.isValid());
         qputenv("KORVANE_SETTINGS_DIR", dir_.path().toUtf8());
-        SetSettingsFolder(dir_.path());
-        ResetSettings();
-        Settings().RecentFiles = {{QStringLiteral("-"), QString()}};
+        services::SetSettingsFolder(dir_.path());
+        services::ResetSettings();
+        services::Settings().RecentFiles = {{QStringLiteral("-"), QString()}};
         platform::dialogs::SetDataFolder(dir_.path() + u'/');
         InstallShellHost();
         ResetDocumentTables();

@@ -64,22 +64,22 @@ TEST(CommandText, ConversionTargetAndHandOverForms) {
     EXPECT_FALSE(IsAcceptableHandOver(QString(5000, u'a')));
 }
 
-std::vector<RecentFileItem> Listed(std::initializer_list<const char*> paths) {
-    std::vector<RecentFileItem> items;
+std::vector<services::RecentFileItem> Listed(std::initializer_list<const char*> paths) {
+    std::vector<services::RecentFileItem> items;
     for (const char* p : paths)
         AddRecentFile(items, QString::fromUtf8(p), u' ' + QString::fromUtf8(p));
     if (items.empty()) items.push_back({QStringLiteral("-"), QString()});
     return items;
 }
 
-QStringList Captions(const std::vector<RecentFileItem>& items) {
+QStringList Captions(const std::vector<services::RecentFileItem>& items) {
     QStringList out;
     for (int k = 0; k < RecentFileCount(items); ++k) out << items[size_t(k)].Caption;
     return out;
 }
 
 TEST(RecentFiles, GrowToFourThenNewFilesGoOnTop) {
-    std::vector<RecentFileItem> items{{QStringLiteral("-"), QString()}};
+    std::vector<services::RecentFileItem> items{{QStringLiteral("-"), QString()}};
     for (const char* p : {"A", "B", "C"})
         EXPECT_TRUE(AddRecentFile(items, p, QStringLiteral(" ") + p));
     EXPECT_EQ(Captions(items), QStringList({"&1 A", "&2 B", "&3 C"}));
@@ -104,7 +104,7 @@ TEST(RecentFiles, ReusedFileSwapsWithTheFirstAndCaseIsIgnored) {
 }
 
 TEST(RecentFiles, FifthEntryFromTheSettingsStaysInPlace) {
-    std::vector<RecentFileItem> items;
+    std::vector<services::RecentFileItem> items;
     for (int i = 1; i <= 5; ++i)
         items.push_back({QStringLiteral("&%1 f%1").arg(i), QStringLiteral("/d/f%1").arg(i)});
     items.push_back({QStringLiteral("-"), QString()});

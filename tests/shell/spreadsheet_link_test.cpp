@@ -16,6 +16,8 @@
 #include "tests/qt_test_app.h"
 
 namespace sh = korvane::shell;
+
+namespace sv = korvane::services;
 namespace profile = korvane::platform::profile;
 
 namespace {
@@ -38,7 +40,7 @@ protected:
     void SetUp() override {
         korvane::testing::EnsureApp();
         ASSERT_TRUE(dir_.isValid());
-        sh::SetSettingsFolder(dir_.path() + "/settings");
+        sv::SetSettingsFolder(dir_.path() + "/settings");
         QDir(dir_.path()).mkpath("settings");
         QDir(dir_.path()).mkpath("program");
         QDir(dir_.path()).mkpath("startup");
@@ -59,7 +61,7 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
-    QString addInState() { return sh::ReadIniKeyText("Excel", "AddIn", "<none>"); }
+    QString addInState() { return sv::ReadIniKeyText("Excel", "AddIn", "<none>"); }
 
     QTemporaryDir dir_;
     std::shared_ptr<StandInApplication> app_;
@@ -99,7 +101,7 @@ TEST_F(SpreadsheetLinkTest, RemoveDeletesBothCopiesAndUninstallsEveryMatchingAdd
     writeFile(app_->startup + "/" + sh::kSpreadsheetAddInFile, "x");
     writeFile(app_->library + "/" + sh::kSpreadsheetAddInFile, "x");
     app_->addIns = {"/elsewhere/KORVANEEXCELLINK.XLA", "/x/solver.xla", "/y/korvaneexcel_old.xla"};
-    sh::WriteIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), true);
+    sv::WriteIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), true);
     sh::RemoveSpreadsheetAddIn(sh::kSpreadsheetAddInFile);
     EXPECT_FALSE(QFileInfo::exists(app_->startup + "/" + sh::kSpreadsheetAddInFile));
     EXPECT_FALSE(QFileInfo::exists(app_->library + "/" + sh::kSpreadsheetAddInFile));

@@ -259,8 +259,8 @@ TEST_F(StartedProgram, ToolsAndRecentFilesStandWhereTheyBelong) {
     worksheet::WorksheetForm* book = NewWorkbook();
     report::ReportForm* report = NewReport();
     ASSERT_TRUE(book && report);
-    ASSERT_GE(Settings().RecentFiles.size(), 1u);
-    const QString first = Settings().RecentFiles[0].Caption;
+    ASSERT_GE(services::Settings().RecentFiles.size(), 1u);
+    const QString first = services::Settings().RecentFiles[0].Caption;
     ASSERT_FALSE(first.isEmpty());
     for (QMenu* file : {main->FileMenu(), book->H_File, report->H_File}) {
         const QStringList items = texts(file);
@@ -306,7 +306,7 @@ TEST_F(StartedProgram, LongComputationsShowProgressAndCanBeCancelled) {
     NewWorkbook();
     numeric::ComputationHooks& hooks = numeric::computationHooks();
     hooks.ShowProgress(QStringLiteral("Multiplying polynomials"));
-    ProgressWindow* progress = CurrentProgressWindow();
+    services::ProgressWindow* progress = services::CurrentProgressWindow();
     ASSERT_NE(progress, nullptr);
     EXPECT_TRUE(progress->isVisible());
     EXPECT_FALSE(hooks.UpdateProgress(0.5));
@@ -314,7 +314,7 @@ TEST_F(StartedProgram, LongComputationsShowProgressAndCanBeCancelled) {
     QTest::mouseClick(progress->CancelButton(), Qt::LeftButton);
     EXPECT_TRUE(hooks.UpdateProgress(0.6));
     FlushEvents();
-    EXPECT_FALSE(ProgressShown());
+    EXPECT_FALSE(services::ProgressShown());
 
     hooks.ShowInvalidInputError();
     ASSERT_FALSE(messages->Shown().empty());
@@ -324,7 +324,7 @@ TEST_F(StartedProgram, LongComputationsShowProgressAndCanBeCancelled) {
 // The start reads the settings file once (a later start of the same settings; the first run
 // reads it again after copying the shipped one in).
 TEST_F(StartedProgram, TheSettingsFileIsReadOnceAtStartUp) {
-    const QString ini = SettingsFile();
+    const QString ini = services::SettingsFile();
     ASSERT_TRUE(QFile::exists(ini));
     EXPECT_LE(platform::profile::ProfileFileReads(ini), 2);
     QueryCloseDown();

@@ -21,6 +21,8 @@
 #include "tests/qt_test_app.h"
 
 namespace sh = korvane::shell;
+
+namespace sv = korvane::services;
 namespace dlg = korvane::platform::dialogs;
 namespace rt = korvane::platform::runtime;
 
@@ -37,7 +39,7 @@ protected:
         korvane::testing::EnsureApp();
         ASSERT_TRUE(dir_.isValid());
         qputenv("KORVANE_SETTINGS_DIR", dir_.path().toLocal8Bit());
-        sh::SetSettingsFolder(dir_.path());
+        sv::SetSettingsFolder(dir_.path());
         sh::ToolLaunchers l;
         l.startProgram = [this](const QString& p, const QStringList& a) {
             started_.push_back({p, a});
@@ -53,12 +55,12 @@ protected:
     }
     void TearDown() override { sh::SetToolLaunchers({}); }
     void put(const QByteArray& text) {
-        QFile f(sh::SettingsFile());
+        QFile f(sv::SettingsFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
     QString key(const QString& k) {
-        return korvane::platform::profile::ReadProfileString(sh::SettingsFile(), "Tools", k,
+        return korvane::platform::profile::ReadProfileString(sv::SettingsFile(), "Tools", k,
                                                              "<none>");
     }
     void useTools(std::vector<sh::ToolEntry> entries) {
@@ -175,7 +177,7 @@ TEST_F(ToolsMenuTest, DefaultEditorEntriesOpenANewFileOfTheirType) {
     const QByteArray path = qgetenv("PATH");
     QTemporaryDir emptyPath;
     qputenv("PATH", emptyPath.path().toLocal8Bit());
-    ASSERT_TRUE(sh::WriteDefaultSettings());
+    ASSERT_TRUE(sv::WriteDefaultSettings());
     qputenv("PATH", path);
     sh::LoadToolsList();
     ASSERT_EQ(sh::ToolsTable().size(), 5u);
@@ -263,14 +265,14 @@ TEST_F(ToolsMenuTest, DialogShowsTheListAndOkStoresTheEditedRows) {
 }
 
 TEST_F(ToolsMenuTest, LinkSwitchStaysOffWithoutASpreadsheetApplication) {
-    sh::WriteIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), true);
+    sv::WriteIniKey(QStringLiteral("Excel"), QStringLiteral("AddIn"), true);
     sh::AppsDialog dialog;
     dialog.Activate();
     EXPECT_TRUE(dialog.xloff->isChecked());
-    EXPECT_EQ(sh::ReadIniKeyText("Excel", "AddIn", "<none>"), "False");
+    EXPECT_EQ(sv::ReadIniKeyText("Excel", "AddIn", "<none>"), "False");
     dialog.xlon->click();
     EXPECT_TRUE(dialog.xloff->isChecked());
-    EXPECT_EQ(sh::ReadIniKeyText("Excel", "AddIn", "<none>"), "False");
+    EXPECT_EQ(sv::ReadIniKeyText("Excel", "AddIn", "<none>"), "False");
 }
 
 }  // namespace

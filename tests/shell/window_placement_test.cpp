@@ -13,7 +13,7 @@
 #include "services/settings_file.h"
 #include "tests/qt_test_app.h"
 
-namespace sh = korvane::shell;
+namespace sv = korvane::services;
 namespace dlg = korvane::platform::dialogs;
 
 namespace {
@@ -24,7 +24,7 @@ TEST(PlacementArithmetic, CasesOfTheRestore) {
     const QRect current(100, 200, 4000, 3000);
     const struct {
         const char* what;
-        sh::StoredPlacement stored;
+        sv::StoredPlacement stored;
         bool keepSize;
         bool centre;
         QRect expected;
@@ -50,7 +50,7 @@ TEST(PlacementArithmetic, CasesOfTheRestore) {
          {1440, 500, 11520, 3000}},
     };
     for (const auto& r : rows) {
-        const sh::PlacementResult p = sh::PlaceFromStored(r.stored, current, kScreen, r.keepSize);
+        const sv::PlacementResult p = sv::PlaceFromStored(r.stored, current, kScreen, r.keepSize);
         EXPECT_EQ(p.centreOnMain, r.centre) << r.what;
         if (!r.centre) {
             EXPECT_EQ(p.rect, r.expected) << r.what;
@@ -60,15 +60,15 @@ TEST(PlacementArithmetic, CasesOfTheRestore) {
 
 TEST(PlacementArithmetic, OnlyStateTwoMaximises) {
     const QRect current(0, 0, 100, 100);
-    EXPECT_TRUE(sh::PlaceFromStored({10, 10, 50, 50, 2}, current, kScreen, false).maximise);
-    EXPECT_FALSE(sh::PlaceFromStored({10, 10, 50, 50, 1}, current, kScreen, false).maximise);
+    EXPECT_TRUE(sv::PlaceFromStored({10, 10, 50, 50, 2}, current, kScreen, false).maximise);
+    EXPECT_FALSE(sv::PlaceFromStored({10, 10, 50, 50, 1}, current, kScreen, false).maximise);
 }
 
 class PlacementWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qputenv("KORVANE_SETTINGS_DIR", dir_.path().toLocal8Bit());
-        sh::SetSettingsFolder(dir_.path());
+        sv::SetSettingsFolder(dir_.path());
         main_.setGeometry(0, 0, 960, 720);
         dlg::SetMainWindow(&main_);
     }
@@ -85,7 +85,7 @@ TEST_F(PlacementWindowTest, UnknownWindowIsCentredOverTheMainWindowInTheNormalSt
     QWidget w;
     w.setObjectName("Regress");
     w.resize(200, 100);
-    sh::RestoreFormPlacement(&w, false);
+    sv::RestoreFormPlacement(&w, false);
     EXPECT_EQ(w.windowState(), Qt::WindowNoState);
     EXPECT_NEAR(w.frameGeometry().center().x(), main_.frameGeometry().center().x(), 2);
     EXPECT_EQ(dlg::ScreenPointer(), 11);  // the busy pointer until the window paints
@@ -95,14 +95,14 @@ TEST_F(PlacementWindowTest, SaveThenRestoreAndMaximisedKeepsTheNormalPlace) {
     QWidget w;
     w.setObjectName("Analysis");
     w.setGeometry(30, 40, 300, 200);
-    sh::SaveFormPlacement(&w);
-    const QString file = sh::SettingsFile();
+    sv::SaveFormPlacement(&w);
+    const QString file = sv::SettingsFile();
     const QString storedTop =
         korvane::platform::profile::ReadProfileString(file, "analysis", "Top", "");
     EXPECT_EQ(storedTop,
               QString::number(static_cast<int>(dlg::PixelsToTwips(w.frameGeometry().top()))));
     w.setWindowState(Qt::WindowMaximized);
-    sh::SaveFormPlacement(&w);
+    sv::SaveFormPlacement(&w);
     EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "Analysis", "WindowState", ""),
               "2");
     EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "Analysis", "Top", ""),
@@ -111,7 +111,7 @@ TEST_F(PlacementWindowTest, SaveThenRestoreAndMaximisedKeepsTheNormalPlace) {
     QWidget again;
     again.setObjectName("Analysis");
     again.setGeometry(500, 500, 100, 100);
-    sh::RestoreFormPlacement(&again, false);
+    sv::RestoreFormPlacement(&again, false);
     EXPECT_TRUE(again.windowState() & Qt::WindowMaximized);
 }
 
@@ -121,11 +121,11 @@ TEST_F(PlacementWindowTest, ShownWindowSavedAndRestoredComesBackAtTheSameSize) {
         QWidget w;
         w.setObjectName("Analysis");
         w.setGeometry(40, 50, 300, 200);
-        sh::RestoreFormPlacement(&w, false);
+        sv::RestoreFormPlacement(&w, false);
         w.show();
         QCoreApplication::processEvents();
         EXPECT_EQ(w.size(), QSize(300, 200)) << "opening " << opening;
-        sh::SaveFormPlacement(&w);
+        sv::SaveFormPlacement(&w);
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(PlacementWindowTest, StoredBelowTheOffscreenScreenIsCentredVertically) {
     // Against the offscreen platform's own screen: a window stored partly below its bottom
     // keeps its stored height and left, and is centred vertically.
     const QSize screen = dlg::ScreenSizeTwips();
-    const QString file = sh::SettingsFile();
+    const QString file = sv::SettingsFile();
     const int height = screen.height() / 3;
     auto put = [&](const char* key, int v) {
         korvane::platform::profile::WriteProfileString(file, "Formula", key, QString::number(v));
@@ -146,7 +146,7 @@ TEST_F(PlacementWindowTest, StoredBelowTheOffscreenScreenIsCentredVertically) {
     QWidget w;
     w.setObjectName("formula");  // section names match without regard to case
     w.setGeometry(10, 10, 100, 100);
-    sh::RestoreFormPlacement(&w, false);
+    sv::RestoreFormPlacement(&w, false);
     const QRect f = dlg::FrameTwips(&w);
     const double tpp = dlg::TwipsPerPixel();
     EXPECT_NEAR(f.height(), height, tpp);
@@ -156,11 +156,11 @@ TEST_F(PlacementWindowTest, StoredBelowTheOffscreenScreenIsCentredVertically) {
 }
 
 TEST_F(PlacementWindowTest, WindowDefaultsAreFractionsOfTheScreen) {
-    sh::WriteWindowDefaults("KVCalc");
+    sv::WriteWindowDefaults("KVCalc");
     const QSize s = dlg::ScreenSizeTwips();
-    const QString file = sh::SettingsFile();
+    const QString file = sv::SettingsFile();
     EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "KVCalc", "Width", ""),
-              sh::IniText(0.8 * s.width()));
+              sv::IniText(0.8 * s.width()));
     EXPECT_EQ(korvane::platform::profile::ReadProfileString(file, "KVCalc", "WindowState", ""),
               "0");
 }

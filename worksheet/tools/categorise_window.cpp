@@ -190,7 +190,7 @@ void GrouperForm::showEvent(QShowEvent* event) {
     if (s.option >= 0 && s.option <= 7) options_[size_t(s.option)]->setChecked(true);
     key_->setChecked(s.saveKey);
     regroup();
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void GrouperForm::describeColumn() {
@@ -202,7 +202,7 @@ void GrouperForm::describeColumn() {
         describe_->setPlainText(tr("Not enough numeric data in this column to analyse."));
         return;
     }
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     numeric::Summary summary;
     std::vector<double> x(values_.begin() + 1, values_.end());
     std::vector<double> xs;
@@ -256,7 +256,7 @@ void GrouperForm::describeColumn() {
         start_->setText(Rounded(start));
         step_->setText(Rounded(step));
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void GrouperForm::regroup() {
@@ -291,7 +291,7 @@ int32_t GrouperForm::lastUsedRow() const {
 }
 
 void GrouperForm::fillTable(const std::vector<double>& cutoffs) {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     filling_ = true;
     const std::vector<int32_t> counts = CategoryCounts(sorted_, cutoffs);
     const int32_t categories = cutoffs.empty() ? 0 : int32_t(cutoffs.size()) + 1;
@@ -305,7 +305,7 @@ void GrouperForm::fillTable(const std::vector<double>& cutoffs) {
     for (size_t r = 1; r < values_.size(); ++r) codes_[r] = CategoryCode(cutoffs, values_[r]);
     filling_ = false;
     edited_ = false;
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void RunCategorise() {
@@ -337,7 +337,7 @@ void RunCategorise() {
                 }
         }
     }
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     ResultTarget target;
     if (ChooseResultTarget(int32_t(results.size() + key.size()), source.rows(), target))
         WriteResultColumnsAt(target, results, key, source.firstRow);

@@ -148,8 +148,8 @@ void RunDateIntervals(int32_t help) {
     if (!SelectDataDialog(columns, firstRows, rowCounts, n, m, 1, 1,
                           QStringLiteral("Select a column of dates"), false) ||
         n < 1) {
-        shell::FocusCurrentDocument();
-        shell::ClearBusyCursor();
+        services::FocusCurrentDocument();
+        services::ClearBusyCursor();
         return;
     }
     DatesForm form(dlg::MainWindow());
@@ -193,10 +193,10 @@ void RunDateIntervals(int32_t help) {
     }
     if (titleRow == 0) title = GetColumnTitle(*source, 0, c);
     if (converted == 0) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("No date data was found."),
                                  dlg::kExclamation | dlg::kHelpButton, kCaption);
-        shell::FocusCurrentDocument();
+        services::FocusCurrentDocument();
         return ReleaseAnalysisData();
     }
     ResultTarget target;
@@ -223,7 +223,7 @@ void RunDateIntervals(int32_t help) {
     out->inp()->setFocus();
     if (unread > 0) {
         // Cells that are not dates get no interval; the user hears of them.
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(
             (unread == 1 ? QStringLiteral("1 cell")
                          : QString::number(unread) + QStringLiteral(" cells")) +

@@ -70,7 +70,7 @@ void DummyForm::reject() {
 }
 
 void RunDummyVariables() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (!FetchWorksheetData(4, 1, 1, QStringLiteral("Select CATEGORICAL DATA column"), false))
         return ReleaseAnalysisData();
     const AnalysisData& data = analysisData();
@@ -91,7 +91,7 @@ void RunDummyVariables() {
     const QString title = record.Title;
     const std::vector<CategoryEntry> categories = SortedCategories(codes, labels, missingCode);
     const int32_t k = std::max<int32_t>(int32_t(categories.size()), 1);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     if (k - 1 < 1) {
         dlg::ShowCenteredMessage(
             QStringLiteral("You must have more than one category in your data"),
@@ -131,7 +131,7 @@ void RunDummyVariables() {
         results.push_back(
             {title + QStringLiteral(" (") + categories[j].label + u')', dummies[c++]});
     }
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     WriteResultColumns(results, firstRow);
     ReleaseAnalysisData();
 }

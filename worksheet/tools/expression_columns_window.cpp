@@ -41,7 +41,7 @@ QPointer<FillSeriesForm>& FillSeriesInstance() {
 
 void RefuseGrouping(const QString& what, const QString& caption) {
     QApplication::beep();
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(
         QStringLiteral("You must not use digit grouping symbols in the ") + what,
         dlg::kExclamation | dlg::kHelpButton,
@@ -99,7 +99,7 @@ void FillSeriesForm::reject() {
 }
 
 void RunApplyFunction() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     std::vector<FetchedColumn> columns;
     if (!FetchColumns(QStringLiteral("Select data for FUNCTION"), 1, 9, columns)) {
         ReleaseAnalysisData();
@@ -146,7 +146,7 @@ void RunFillSeries() {
     QApplication::processEvents();
     form->exec();
     if (form->Tag() != QStringLiteral("OK")) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return;
     }
     int32_t length = platform::runtime::ParseLongInput(form->length()->text());

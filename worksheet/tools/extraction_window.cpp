@@ -141,7 +141,7 @@ void ExtractionForm::extract(bool count) {
     WorksheetForm* form = workbookTable().currentWorkbook();
     if (form == nullptr) return;
     platform::grid::Workbook& book = form->book();
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const int32_t column = target.offset + 1;
     const int32_t offset = firstRow_ - 1;
     if (offset >= 1)
@@ -161,7 +161,7 @@ void ExtractionForm::extract(bool count) {
     if (WindowRecord* record = form->record()) record->Changed = true;
     book.fitColumnWidths(platform::grid::CellRange{1, column, platform::grid::kMaxRows, column});
     book.setSelection(std::max(offset, 1), column, std::max(offset + last, 1), column);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     msg_->setText(QString::number(m) +
                   QStringLiteral(" data points were extracted into the new variable: ") + name);
 }
@@ -176,7 +176,7 @@ void LaunchVariableExtraction(int32_t helpContext) {
     if (!FetchEqualColumns(QStringLiteral("Select IDENTIFIERS for extraction rules"), data.rows(),
                            1, 9, ids))
         return ReleaseAnalysisData();
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     std::vector<QString> titles;
     std::vector<std::vector<double>> values;
     for (const FetchedColumn& c : ids) {

@@ -38,7 +38,7 @@ void MarkChanged() {
 }  // namespace
 
 void RunCombineColumns() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (!FetchWorksheetData(2, 1, 200, QStringLiteral("Select columns to COMBINE"), false))
         return ReleaseAnalysisData();
     const std::vector<FetchedColumn> columns = TakeFetchedColumns();
@@ -52,7 +52,7 @@ void RunCombineColumns() {
     const int32_t rows = int32_t(stacked.ids.size());
     // A selection of titles alone (as Split leaves it) would give columns without data.
     if (rows == 0) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Error: no data rows in the selection.\r\n\r\n"
                                                 "Select the columns with the data under their "
                                                 "titles."),
@@ -60,7 +60,7 @@ void RunCombineColumns() {
         return ReleaseAnalysisData();
     }
     if (int64_t(rows) + 1 > grid::kMaxRows) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(
             QStringLiteral("The combined columns would be longer than the worksheet."),
             dlg::kExclamation | dlg::kHelpButton);
@@ -82,7 +82,7 @@ void RunCombineColumns() {
 }
 
 void RunSplitByGroup() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     CollapseSelectionToActiveCell();
     if (!FetchWorksheetData(4, 1, 1, QStringLiteral("Select GROUP IDENTIFIERS"), false))
         return ReleaseAnalysisData();
@@ -120,7 +120,7 @@ void RunSplitByGroup() {
         }
         aligned.push_back(std::move(values));
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     if (dlg::ShowCenteredMessage(
             QStringLiteral("Number of groups = ") + QString::number(labels.size()),
             dlg::kOkCancel | dlg::kQuestion | dlg::kHelpButton, kSplitCaption) != dlg::kResultOk)
@@ -133,12 +133,12 @@ void RunSplitByGroup() {
         dlg::ShowCenteredMessage(QStringLiteral("Not enough column space in this sheet, try again "
                                                 "but select a new sheet."),
                                  dlg::kExclamation, kSplitCaption);
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return ReleaseAnalysisData();
     }
     grid::Workbook* book = TargetBook();
     if (book == nullptr) return ReleaseAnalysisData();
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     for (size_t k = 0; k < split.size(); ++k) {
         const int32_t column = target.offset + 1 + int32_t(k);
         book->setText(1, column, split[k].title);

@@ -125,7 +125,7 @@ void RunClearMissingData(int32_t helpContext) {
     double userNumber = MissingValue;
     for (;;) {
         dlg::CenterFormOnParent(form, dlg::MainWindow());
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         QApplication::processEvents();
         form->exec();
         if (form->Tag().compare(QStringLiteral("Cancel"), Qt::CaseInsensitive) == 0)
@@ -146,7 +146,7 @@ void RunClearMissingData(int32_t helpContext) {
     const QString userText = form->userText()->text();
     form->deleteLater();
     instance = nullptr;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
 
     platform::grid::Workbook* source = CurrentWorkbookModel();
     if (source == nullptr) return ReleaseAnalysisData();

@@ -34,7 +34,7 @@ std::vector<double> Packed(const std::vector<double>& v) {
 }
 
 void Refuse(const QString& text, int32_t style) {
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     dlg::ShowCenteredMessage(QStringLiteral("Error: ") + text, style, kCaption);
 }
 
@@ -46,7 +46,7 @@ QString Limit(double v) {
 
 void RunPairwiseColumns(int16_t mode) {
     if (mode < 1 || mode > 3) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     CollapseSelectionToActiveCell();
     FetchedColumn y, x;
     if (!FetchColumn(QStringLiteral("Select Y"), y)) return ReleaseAnalysisData();
@@ -95,11 +95,11 @@ void RunPairwiseColumns(int16_t mode) {
     if (form == nullptr) return ReleaseAnalysisData();
     platform::grid::Workbook& book = form->book();
     const int32_t column = target.offset + 1;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     book.setText(1, column, title);
     WriteColumnValues(book, column, 2, results);
     if (mode == 3) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         if (dlg::ShowCenteredMessage(
                 QStringLiteral("Calculate median slope with confidence interval?"),
                 dlg::kYesNo | dlg::kQuestion | dlg::kHelpButton, kCaption) == dlg::kResultYes) {

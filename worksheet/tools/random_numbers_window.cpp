@@ -149,20 +149,20 @@ bool OutsideRange(FillDistribution d, double a, double b) {
 void RunRandomNumberFill(int16_t index) {
     if (index < 1 || index > 17) return;
     const RandomItem& item = kItems[index - 1];
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     int32_t columns = 0, rows = 0;
     if (!AskCount(QStringLiteral("How many columns to fill? (Max 50)"), QStringLiteral("1"), 50,
                   true, columns) ||
         !AskCount(QStringLiteral("How many rows to fill? (Max 65000)"), QStringLiteral("100"),
                   65000, false, rows))
-        return shell::ClearBusyCursor();
+        return services::ClearBusyCursor();
     double values[2] = {MissingValue, MissingValue};
     for (int k = 0; k < item.count; ++k) {
         // A parameter is taken as typed, text that is no number as 0; the prompt says so.
         const QString answer = dlg::AskValue(
             QString::fromLatin1(item.prompts[k].text) + kNotANumberGivesZero,
             numeric::NumberText(item.prompts[k].proposed), QString::fromLatin1(item.title));
-        if (answer == dlg::kCancelAnswer) return shell::ClearBusyCursor();
+        if (answer == dlg::kCancelAnswer) return services::ClearBusyCursor();
         values[k] = item.distribution == FillDistribution::Binomial && k == 0
                         ? double(platform::runtime::ParseLongInput(answer))
                         : platform::runtime::ParseNumberInput(answer);
@@ -170,11 +170,11 @@ void RunRandomNumberFill(int16_t index) {
     const QString seedAnswer =
         dlg::AskValue(QStringLiteral("Seed for random number generator") + kNotANumberGivesZero,
                       QString::number(numeric::MakeDefaultSeed()), kTitle);
-    if (seedAnswer == dlg::kCancelAnswer) return shell::ClearBusyCursor();
+    if (seedAnswer == dlg::kCancelAnswer) return services::ClearBusyCursor();
     const int32_t seed =
         platform::runtime::ParseLongInput(numeric::NumberText(LeadingNumber(seedAnswer)));
     if (OutsideRange(item.distribution, values[0], values[1])) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("The parameters are not acceptable."),
                                  dlg::kExclamation | dlg::kHelpButton,
                                  numeric::FillCaption(item.distribution));

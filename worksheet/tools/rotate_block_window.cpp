@@ -28,7 +28,7 @@ void RunRotateBlock() {
         n < 1)
         return ReleaseAnalysisData();
     if (m > 256) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("Error: you must select fewer than 257 rows."),
                                  dlg::kExclamation | dlg::kHelpButton, QStringLiteral("Rotate"));
         return ReleaseAnalysisData();
@@ -39,11 +39,11 @@ void RunRotateBlock() {
     if (!launch::RunOptionsDialog(
             QStringLiteral("^Maintain formulae|^Rotate results only"),
             QStringLiteral("Select what happens to formulae in the rotated block"))) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return ReleaseAnalysisData();
     }
     const bool formulas = options.Opt(0)->isChecked();
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const platform::grid::Workbook* source = CurrentWorkbookModel();
     if (source == nullptr) return ReleaseAnalysisData();
     // Each column over its own selected rows only; a shorter one leaves its tail empty.

@@ -179,14 +179,14 @@ bool SearchForm::BuildCriterion(SearchMode mode, SearchCriterion& criterion) {
             BuildSearchCriterion(mode, ComparisonIndex(), value_->text(), criterion)) {
         count_->setText(RefusalText(fault));
         QApplication::beep();
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         return false;
     }
     return true;
 }
 
 void SearchForm::Count() {
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     Selection selection;
     ReadSelection(selection);
     const SearchMode mode = Numerical() ? SearchMode::Numerical : SearchMode::Text;
@@ -206,7 +206,7 @@ void SearchForm::Count() {
     else
         text += u'"' + value_->text() + u'"';
     count_->setText(text);
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
 }
 
 void SearchForm::Replace(int index) {
@@ -217,7 +217,7 @@ void SearchForm::Replace(int index) {
     }
     int deletion = 0;
     if (replacement.isEmpty()) {
-        shell::ClearBusyCursor();
+        services::ClearBusyCursor();
         if (index == 0 &&
             Ask(QStringLiteral("You have not specified anything to replace with,\r\nif you "
                                "continue the search hits will be removed\r\n- do you wish to "
@@ -236,14 +236,14 @@ void SearchForm::Replace(int index) {
                        ? 2
                        : 1;
     }
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     Selection selection;
     ReadSelection(selection);
     const SearchMode mode = Numerical() ? SearchMode::Numerical : SearchMode::Text;
     SearchCriterion criterion;
     if (!BuildCriterion(mode, criterion)) return;
     WorksheetForm* form = workbookTable().currentWorkbook();
-    if (form == nullptr) return shell::ClearBusyCursor();
+    if (form == nullptr) return services::ClearBusyCursor();
     grid::Workbook& book = form->book();
     // One Undo takes back the whole command.
     book.commitUndoStep();
@@ -316,7 +316,7 @@ void SearchForm::Replace(int index) {
         QApplication::processEvents();
         setEnabled(true);
     }
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     if (h > 0) {
         form->inp()->update();
         if (WindowRecord* record = form->record()) record->Changed = true;

@@ -78,7 +78,7 @@ void RunTextToNumbers() {
                           QStringLiteral("Select text data to CODE as numbers"), false) ||
         n < 1)
         return ReleaseAnalysisData();
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const platform::grid::Workbook* source = CurrentWorkbookModel();
     if (source == nullptr) return ReleaseAnalysisData();
     // Each column over its own selected rows only.
@@ -86,7 +86,7 @@ void RunTextToNumbers() {
     for (size_t i = 0; i < size_t(n); ++i)
         for (int32_t k = 0; k < rowCounts[i]; ++k)
             table[i].push_back(source->entry(firstRows[i] + k, columns[i]));
-    shell::ClearBusyCursor();
+    services::ClearBusyCursor();
     const int32_t titles =
         Ask(QStringLiteral("Does the top row of your selection contain titles?"));
     if (titles == dlg::kResultCancel) return ReleaseAnalysisData();
@@ -94,7 +94,7 @@ void RunTextToNumbers() {
         QStringLiteral("Do you want to specify a numeric code for each different text string?"));
     if (own == dlg::kResultCancel) return ReleaseAnalysisData();
     const size_t from = titles == dlg::kResultYes ? 1 : 0;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     for (auto& cells : table) {
         const std::vector<QString> distinct = DistinctEntries(cells, from);
         std::vector<QString> codes;
@@ -107,7 +107,7 @@ void RunTextToNumbers() {
                 form.inp()->setItem(int(v), 1, new QTableWidgetItem(codes[v]));
             }
             dlg::CenterFormOnParent(&form, dlg::MainWindow());
-            shell::ClearBusyCursor();
+            services::ClearBusyCursor();
             QApplication::processEvents();
             form.exec();
             if (form.Tag() == QStringLiteral("Cancel")) return ReleaseAnalysisData();
@@ -124,7 +124,7 @@ void RunTextToNumbers() {
     WorksheetForm* form = workbookTable().currentWorkbook();
     if (form == nullptr) return ReleaseAnalysisData();
     platform::grid::Workbook& book = form->book();
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     const int32_t f = target.offset + 1;
     for (size_t i = 0; i < table.size(); ++i)
         for (size_t k = 0; k < table[i].size(); ++k)

@@ -184,7 +184,7 @@ void RunColumnTool(const ColumnTool& tool, int16_t mode) {
     ToolRun run;
     run.mode = mode;
     if (tool.askBefore && !tool.askBefore(run)) return;
-    shell::SetBusyCursor();
+    services::SetBusyCursor();
     if (FetchColumn(tool.prompt, run.source)) {
         run.firstRow = run.source.firstRow;
         if (!tool.askAfter || tool.askAfter(run)) {

@@ -57,7 +57,7 @@ class AgreementRunTest : public korvane::testing::StartedProgramTest {};
 TEST_F(AgreementRunTest, MenuItemReportsTheFiguresAndThreePlots) {
     report::SetDecimalPlaces(6);
     numeric::SetDecimalPlacesP(4);
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     NewReport();
     worksheet::WorksheetForm* form = NewWorkbook();
     const char* titles[] = {"Method A", "Method B"};

@@ -96,7 +96,7 @@ protected:
 
 TEST_F(CrossoverRunTest, MenuItemReportsEveryTest) {
     worksheet::WorksheetForm* form = Book();
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     for (int32_t c = 1; c <= 3; ++c) Pick(c, 6);
     for (int32_t c = 4; c <= 6; ++c) Pick(c, 5);
     listChooser->answers = {"Report 1"};
@@ -125,13 +125,13 @@ TEST_F(CrossoverRunTest, MenuItemReportsEveryTest) {
 TEST_F(CrossoverRunTest, CancelledBaselineAndConfidence) {
     worksheet::WorksheetForm* form = Book();
     // A cancelled confidence prompt ends the run before any selection.
-    shell::Settings().DefaultConfidence = 0;
+    services::Settings().DefaultConfidence = 0;
     options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
     form->menuAction(QStringLiteral("M_ANOVA_6"))->trigger();
     korvane::testing::FlushEvents();
     EXPECT_TRUE(worksheet::selectionScript().prompts.empty());
     // Without a group 1 baseline group 2 is not asked for one.
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     Pick(1, 6);
     Pick(2, 6);
     worksheet::selectionScript().steps.push_back(

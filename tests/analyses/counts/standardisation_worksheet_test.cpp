@@ -23,7 +23,7 @@ public:
         AnalysisTest::SetUp();
         RegisterRatesRoutines();
         ResetStandardisationState();
-        shell::Settings().DefaultConfidence = 95;
+        services::Settings().DefaultConfidence = 95;
     }
     void Run(const char* routine, int32_t help) {
         report::TemplateChecker check;
@@ -54,13 +54,13 @@ TEST_F(StandardisationWorksheetTest, IndirectStandardisationReport) {
 
 TEST_F(StandardisationWorksheetTest, CancelledLevelOrNegativeCountWritesNothing) {
     NewBook({{"Rate", {"50", "200", "1000"}}, {"PT", {"10000", "5000", "2000"}}});
-    shell::Settings().DefaultConfidence = 0;  // asked
+    services::Settings().DefaultConfidence = 0;  // asked
     options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
     Run("RunIndirectStandardization", 20940);
     EXPECT_TRUE(SelectionPrompts().empty());
     EXPECT_EQ(OpenReports(), 0);
 
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     ActivateBook();
     Select(Columns({1}, 4));
     inputs->Queue("100000");
@@ -78,7 +78,7 @@ TEST_F(StandardisationWorksheetTest, CancelledLevelEndsDirectButNotTheComparison
              {"b", {"5", "12"}},
              {"t2", {"1200", "1800"}},
              {"N", {"5000", "3000"}}});
-    shell::Settings().DefaultConfidence = 0;  // asked
+    services::Settings().DefaultConfidence = 0;  // asked
     options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
     Run("RunDirectStandardization", 20930);
     EXPECT_TRUE(SelectionPrompts().empty());

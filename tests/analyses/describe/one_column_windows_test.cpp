@@ -41,7 +41,7 @@ public:
     void Run(const char* routine, int32_t help) {
         ASSERT_TRUE(worksheet::IsMenuRoutineRegistered(routine)) << routine;
         worksheet::CallMenuRoutine(routine, worksheet::MenuCall{help, 0});
-        EXPECT_FALSE(shell::CalculationRunning());
+        EXPECT_FALSE(services::CalculationRunning());
     }
 
     void ExpectLines(const std::vector<QString>& lines) {

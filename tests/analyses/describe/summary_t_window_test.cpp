@@ -22,7 +22,7 @@ class SummaryForm : public ::testing::Test {
 protected:
     void SetUp() override {
         korvane::testing::EnsureApp();
-        shell::Settings().DefaultConfidence = 95;  // no confidence prompt
+        services::Settings().DefaultConfidence = 95;  // no confidence prompt
         form = std::make_shared<ScriptedSummaryTForm>();
         SetSummaryTFormService(form);
         SetSummaryTBeep([this] { ++beeps; });
@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         SetSummaryTFormService(nullptr);
         SetSummaryTBeep(nullptr);
-        shell::Settings().DefaultConfidence = 0;
+        services::Settings().DefaultConfidence = 0;
     }
     std::optional<SummaryTValues> Run(SummaryTMode mode, ScriptedSummaryTForm::Answer a) {
         form->Queue(std::move(a));
@@ -89,7 +89,7 @@ TEST_F(SummaryForm, RefusedInputBeepsAndCancelIsSilent) {
 }
 
 TEST_F(SummaryForm, CancelledConfidencePromptEndsBeforeTheForm) {
-    shell::Settings().DefaultConfidence = 0;
+    services::Settings().DefaultConfidence = 0;
     launch::ScopedScriptedOptions options;
     options->Queue(launch::ScriptedOptionsDialogService::Press::Cancel);
     EXPECT_FALSE(RunSummaryTForm(SummaryTMode::SingleSample, 140202));

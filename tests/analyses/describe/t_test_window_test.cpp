@@ -57,7 +57,7 @@ class TTestRoutines : public testing::AnalysisTest {
 public:
     void SetUp() override {
         AnalysisTest::SetUp();
-        shell::Settings().DefaultConfidence = 95;
+        services::Settings().DefaultConfidence = 95;
         report::SetTemplateFolder(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/templates"));
         summaryForm = std::make_shared<ScriptedSummaryTForm>();
         SetSummaryTFormService(summaryForm);
@@ -300,7 +300,7 @@ TEST_F(TTestRoutines, UnpairedZTest) {
 TEST_F(TTestRoutines, SingleSampleZTestWithKnownSigma) {
     NewBook({{"x", Entries(kXCells, 7)}});
     Select(Columns({1}, 8));
-    shell::Settings().DefaultConfidence = 90;
+    services::Settings().DefaultConfidence = 90;
     platform::dialogs::ScopedScriptedInput input;
     input->Queue("5");
     input->Queue("0.8");

@@ -42,7 +42,8 @@ public:
         launch::UnloadOptForm();
         analyses::describe::ResetDescribeState();
         analyses::describe::RegisterDescriptiveRoutines();
-        shell::Settings().DefaultConfidence = 95;  // no confidence prompt unless a test wants one
+        services::Settings().DefaultConfidence =
+            95;  // no confidence prompt unless a test wants one
     }
     void TearDown() override {
         launch::UnloadOptForm();
@@ -107,7 +108,7 @@ TEST_F(DescriptiveRoutinesTest, TwoColumnsGiveTheReportTableAndNoPasteOnNo) {
     EXPECT_EQ(LineStarting("Centile 5"), "Centile 5\t1.9\t10");
     EXPECT_EQ(report::TargetHelpContext(Report()->Out), kHelp);
     EXPECT_EQ(MessagePrompts(), (std::vector<QString>{"Save results to a worksheet?"}));
-    EXPECT_FALSE(shell::CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
     EXPECT_TRUE(worksheet::analysisData().DataMatrix.empty());
 
     // The choices are remembered for the next run: the report then holds only the mean.
@@ -131,7 +132,7 @@ TEST_F(DescriptiveRoutinesTest, TwoColumnsGiveTheReportTableAndNoPasteOnNo) {
 
 // The confidence prompt cancelled counts as 95% in the captions and the limits.
 TEST_F(DescriptiveRoutinesTest, CancelledLevelShowsNinetyFive) {
-    shell::Settings().DefaultConfidence = 0;
+    services::Settings().DefaultConfidence = 0;
     NewBook({kXColumn});
     Select(Columns({1}, 11));
     options->Queue(ScriptedOptionsDialogService::Press::Cancel);  // the confidence prompt
@@ -163,7 +164,7 @@ TEST_F(DescriptiveRoutinesTest, CancelledStepsWriteNothing) {
     EXPECT_EQ(OpenReports(), 1);
     EXPECT_FALSE(ReportText().contains("Valid data"));
     EXPECT_EQ(MessagePrompts(), (std::vector<QString>{"Save results to a worksheet?"}));
-    EXPECT_FALSE(shell::CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
 }
 
 TEST_F(DescriptiveRoutinesTest, WeightedSummaryOfColumns) {

@@ -126,7 +126,7 @@ TEST_F(VarianceRatioTest, CancelledSelectionWritesNothing) {
     RunVarianceRatioTest(140204);
     EXPECT_EQ(OpenReports(), 0);
     EXPECT_TRUE(MessagePrompts().empty());
-    EXPECT_FALSE(shell::CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
 }
 
 TEST(VarianceRatioTestTemplate, FileIsWellFormed) {

@@ -44,7 +44,7 @@ protected:
         frame.compute = [this] {
             ++computeRuns;
             pointerInCompute = dlg::ScreenPointer();
-            calculationInCompute = shell::CalculationRunning();
+            calculationInCompute = services::CalculationRunning();
             const auto& records = worksheet::analysisData().ColumnRecords;
             titles.clear();
             for (const auto& r : records) titles.push_back(r.Title);
@@ -79,7 +79,7 @@ TEST_F(AnalysisFrameTest, FullRunAppendsTheFragmentAndCleansUp) {
     EXPECT_TRUE(ReportText().contains("First Left, second Right.")) << ReportText().toStdString();
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), kHelp);
     EXPECT_TRUE(MessagePrompts().empty());
-    EXPECT_FALSE(shell::CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
     EXPECT_EQ(dlg::ScreenPointer(), 0);
     EXPECT_TRUE(worksheet::analysisData().DataMatrix.empty());
     EXPECT_EQ(SelectionPrompts(), (std::vector<QString>{"Select DATA (2 columns)"}));
@@ -149,17 +149,17 @@ TEST_F(AnalysisFrameTest, EarlyExitsWriteNothing) {
         ActivateBook();
         AnalysisFrame frame = TwoColumns();
         c.arrange(*this, frame);
-        shell::BeginCalculation();
+        services::BeginCalculation();
         EXPECT_FALSE(RunAnalysisFrame(frame));
         EXPECT_EQ(computeRuns, 0);
-        EXPECT_EQ(shell::CalculationRunning(), c.calculationAfter);
+        EXPECT_EQ(services::CalculationRunning(), c.calculationAfter);
         EXPECT_EQ(MessagePrompts(), c.messages);
         EXPECT_EQ(OpenReports(), c.reports);
         EXPECT_TRUE(ReportText().trimmed().isEmpty());
         EXPECT_EQ(dlg::ScreenPointer(), 0);
         EXPECT_TRUE(worksheet::analysisData().DataMatrix.empty());
         EXPECT_TRUE(worksheet::selectionScript().steps.empty());
-        shell::EndCalculation();
+        services::EndCalculation();
     }
 }
 
@@ -187,7 +187,7 @@ TEST_F(AnalysisFrameTest, OwnCheckAfterTheReportWasChosen) {
     EXPECT_EQ(OpenReports(), 1);
     EXPECT_TRUE(ReportText().trimmed().isEmpty());
     EXPECT_EQ(MessagePrompts(), (std::vector<QString>{"Variance is zero."}));
-    EXPECT_FALSE(shell::CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
     EXPECT_TRUE(worksheet::analysisData().DataMatrix.empty());
 }
 
@@ -233,7 +233,7 @@ TEST_F(AnalysisFrameTest, ComputationThatThrowsWritesNothing) {
     EXPECT_FALSE(RunAnalysisFrame(frame));
     EXPECT_TRUE(ReportText().trimmed().isEmpty());
     EXPECT_EQ(MessagePrompts(), (std::vector<QString>{"Error: Subscript out of range"}));
-    EXPECT_FALSE(shell::CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
 }
 
 TEST_F(AnalysisFrameTest, GroupingSwitchSelectsAgainByTheOtherMethod) {

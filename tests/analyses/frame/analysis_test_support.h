@@ -65,9 +65,9 @@ public:
         korvane::testing::ResetProgramState();
         ASSERT_TRUE(settings.isValid());
         qputenv("KORVANE_SETTINGS_DIR", settings.path().toLocal8Bit());
-        shell::SetSettingsFolder(settings.path());
-        shell::SetMeasureUnitTwips(567);
-        shell::ResetSettings();
+        services::SetSettingsFolder(settings.path());
+        services::SetMeasureUnitTwips(567);
+        services::ResetSettings();
         report::SetDecimalPlaces(6);
         numeric::SetDecimalPlacesP(4);
         worksheet::SetWorksheetHost(&worksheetHost);

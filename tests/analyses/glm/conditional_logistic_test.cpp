@@ -198,7 +198,7 @@ TEST_F(ConditionalLogisticRun, ReportsTheMatchedAnalysisFromTheMenu) {
     Select(1, 1, 25);
     Select(2, 2, 25);
     Select(3, 4, 25);
-    shell::Settings().DefaultConfidence = 90;
+    services::Settings().DefaultConfidence = 90;
     options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
                    [](launch::OptForm& f) { f.Chk(0)->setChecked(true); });
     report::TemplateChecker check;

@@ -166,8 +166,8 @@ public:
 
 TEST_F(EffectSizeRun, ReportsFromTheMenu) {
     RegisterMetaRoutines();
-    shell::Settings().DefaultConfidence = 95;
-    shell::Settings().Meta = {0.5, false, false, 1, true};
+    services::Settings().DefaultConfidence = 95;
+    services::Settings().Meta = {0.5, false, false, 1, true};
     struct Case {
         int button;
         // Figures as in AgreesWithMetafor and the exact limits; J of 38 degrees of freedom

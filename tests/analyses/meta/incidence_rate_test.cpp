@@ -135,8 +135,8 @@ class IncidenceRateRun : public AnalysisTest {};
 
 TEST_F(IncidenceRateRun, BothModesFromTheMenu) {
     RegisterMetaRoutines();
-    shell::Settings().DefaultConfidence = 95;
-    shell::Settings().Meta = {0.5, false, false, 1, true};
+    services::Settings().DefaultConfidence = 95;
+    services::Settings().Meta = {0.5, false, false, 1, true};
     struct Case {
         int16_t sub;  // the menu row's mode
         std::vector<QString> lines;

@@ -64,7 +64,7 @@ TEST(StratumTable, CellsAndRefusals) {
 class StratumSelectionRun : public AnalysisTest {};
 
 TEST_F(StratumSelectionRun, ColumnsPairByRowAndBlanksAreRefused) {
-    shell::Settings().DefaultConfidence = 90;
+    services::Settings().DefaultConfidence = 90;
     NewBook({{"nT", {"50", "100", "30"}},
              {"eT", {"10", "20", "4"}},
              {"nC", {"50", "98", "32"}},

@@ -20,7 +20,7 @@ using Press = launch::ScriptedOptionsDialogService::Press;
 class MetaOptionsDialogs : public AnalysisTest {
 public:
     QString IniFile() const {
-        QFile f(shell::SettingsFile());
+        QFile f(services::SettingsFile());
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
     }
     launch::ScopedScriptedOptions options;
@@ -40,8 +40,8 @@ TEST_F(MetaOptionsDialogs, CalculationOptionsStoreAndReload) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        shell::ResetSettings();
-        shell::Settings().Meta = {0.5, false, true, 1, true};
+        services::ResetSettings();
+        services::Settings().Meta = {0.5, false, true, 1, true};
         options->Queue(Press::Ok, [&](launch::OptForm& f) {
             if (c.typed.isEmpty())
                 f.Sel(0)->setCurrentIndex(0);
@@ -51,16 +51,16 @@ TEST_F(MetaOptionsDialogs, CalculationOptionsStoreAndReload) {
             f.Chk(1)->setChecked(true);
         });
         EditMetaOptions(false);
-        const shell::MetaOptions& m = shell::Settings().Meta;
+        const services::MetaOptions& m = services::Settings().Meta;
         EXPECT_EQ(m.ContinuityCorrection, c.stored);
         EXPECT_FALSE(m.ExactMethods);
         EXPECT_TRUE(m.DelayedCorrection);
         // Round trip through the settings file.
-        shell::ResetSettings();
-        shell::LoadSettings();
-        EXPECT_EQ(shell::Settings().Meta.ContinuityCorrection, c.stored);
-        EXPECT_TRUE(shell::Settings().Meta.DelayedCorrection);
-        EXPECT_FALSE(shell::Settings().Meta.ExactMethods);
+        services::ResetSettings();
+        services::LoadSettings();
+        EXPECT_EQ(services::Settings().Meta.ContinuityCorrection, c.stored);
+        EXPECT_TRUE(services::Settings().Meta.DelayedCorrection);
+        EXPECT_FALSE(services::Settings().Meta.ExactMethods);
     }
     const launch::OptFormShown& shown = options->Shown().front();
     EXPECT_EQ(shown.caption, "Meta-Analysis Calculation Options");
@@ -75,7 +75,7 @@ TEST_F(MetaOptionsDialogs, CalculationOptionsStoreAndReload) {
     EXPECT_FALSE(shown.items[1].value);
 
     // The stored treatment-arm correction opens as its list text.
-    shell::Settings().Meta.ContinuityCorrection = -9;
+    services::Settings().Meta.ContinuityCorrection = -9;
     options->Queue(Press::Cancel);
     EditMetaOptions(false);
     EXPECT_EQ(options->Shown().back().lists[0].text, "Treatment arm");
@@ -85,19 +85,19 @@ TEST_F(MetaOptionsDialogs, PlotOptionsStoreTheAxisAndLimitLines) {
     // Buttons 0 to 6 are the axes 1 to 7; with none of the first six the axis is 7.
     for (int button = 0; button <= 6; ++button) {
         SCOPED_TRACE(button);
-        shell::Settings().Meta.BiasPlotAxis = 1;
-        shell::Settings().Meta.BiasPlotCI = true;
+        services::Settings().Meta.BiasPlotAxis = 1;
+        services::Settings().Meta.BiasPlotCI = true;
         options->Queue(Press::Ok, [&](launch::OptForm& f) {
             f.Opt(button)->setChecked(true);
             f.Chk(7)->setChecked(false);
         });
         EditMetaOptions(true);
-        EXPECT_EQ(shell::Settings().Meta.BiasPlotAxis, button + 1);
-        EXPECT_FALSE(shell::Settings().Meta.BiasPlotCI);
-        shell::ResetSettings();
-        shell::LoadSettings();
-        EXPECT_EQ(shell::Settings().Meta.BiasPlotAxis, button + 1);
-        EXPECT_FALSE(shell::Settings().Meta.BiasPlotCI);
+        EXPECT_EQ(services::Settings().Meta.BiasPlotAxis, button + 1);
+        EXPECT_FALSE(services::Settings().Meta.BiasPlotCI);
+        services::ResetSettings();
+        services::LoadSettings();
+        EXPECT_EQ(services::Settings().Meta.BiasPlotAxis, button + 1);
+        EXPECT_FALSE(services::Settings().Meta.BiasPlotCI);
     }
     const launch::OptFormShown& shown = options->Shown().front();
     EXPECT_EQ(shown.caption, "Vertical Axis in Meta-Analysis Bias Plot");
@@ -114,18 +114,18 @@ TEST_F(MetaOptionsDialogs, PlotOptionsStoreTheAxisAndLimitLines) {
 TEST_F(MetaOptionsDialogs, CancelChangesNothing) {
     for (bool plot : {false, true}) {
         SCOPED_TRACE(plot);
-        QFile::remove(shell::SettingsFile());
-        shell::Settings().Meta = {0.5, false, true, 3, true};
+        QFile::remove(services::SettingsFile());
+        services::Settings().Meta = {0.5, false, true, 3, true};
         options->Queue(Press::Cancel, [](launch::OptForm& f) {
             f.Sel(0)->setEditText(QStringLiteral("0.2"));
             f.Chk(0)->setChecked(false);
             f.Opt(0)->setChecked(true);
         });
         EditMetaOptions(plot);
-        EXPECT_EQ(shell::Settings().Meta.ContinuityCorrection, 0.5);
-        EXPECT_TRUE(shell::Settings().Meta.ExactMethods);
-        EXPECT_EQ(shell::Settings().Meta.BiasPlotAxis, 3);
-        EXPECT_FALSE(QFile::exists(shell::SettingsFile()));
+        EXPECT_EQ(services::Settings().Meta.ContinuityCorrection, 0.5);
+        EXPECT_TRUE(services::Settings().Meta.ExactMethods);
+        EXPECT_EQ(services::Settings().Meta.BiasPlotAxis, 3);
+        EXPECT_FALSE(QFile::exists(services::SettingsFile()));
     }
 }
 

@@ -47,8 +47,8 @@ public:
         worksheet::WorksheetForm* form = NewWorkbook();
         EXPECT_NE(form, nullptr);
         if (form == nullptr) return {};
-        shell::Settings().DefaultConfidence = 95;
-        shell::Settings().Meta = {0.5, c.delayedCorrection, c.exact, 1, true};
+        services::Settings().DefaultConfidence = 95;
+        services::Settings().Meta = {0.5, c.delayedCorrection, c.exact, 1, true};
         platform::grid::Workbook& book = form->book();
         const MetaSheet& sheet = *c.sheet;
         for (size_t k = 0; k < sheet.size(); ++k) {

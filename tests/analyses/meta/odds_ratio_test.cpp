@@ -17,7 +17,7 @@ class OddsRatioRun : public AnalysisTest {};
 
 TEST_F(OddsRatioRun, ReportAndPlotsFromTheMenu) {
     RegisterMetaRoutines();
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     // R 4.2, metafor 4: rma.mh(measure = "OR", ai = eT, n1i = nT, ci = eC, n2i = nC):
     // 0.627385 (0.409048 to 0.962263); mantelhaen.test(exact = TRUE): conditional estimate
     // 0.628991 with limits 0.39973 to 0.983876, P = 0.0405; R finds these roots with uniroot's
@@ -35,7 +35,7 @@ TEST_F(OddsRatioRun, ReportAndPlotsFromTheMenu) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exact);
-        shell::Settings().Meta = {0.5, false, c.exact, 1, true};
+        services::Settings().Meta = {0.5, false, c.exact, 1, true};
         NewBook({{"nT", {"50", "100", "30", "75"}},
                  {"eT", {"10", "20", "4", "12"}},
                  {"nC", {"50", "98", "32", "70"}},

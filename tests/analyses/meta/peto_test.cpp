@@ -106,8 +106,8 @@ public:
 
 TEST_F(PetoRun, ReportAndPlotsFromTheMenu) {
     RegisterMetaRoutines();
-    shell::Settings().DefaultConfidence = 95;
-    shell::Settings().Meta = {0.5, false, false, 1, true};
+    services::Settings().DefaultConfidence = 95;
+    services::Settings().Meta = {0.5, false, false, 1, true};
     Book({{"50", "100", "30", "75", "40"},
           {"10", "20", "4", "12", "0"},
           {"50", "98", "32", "70", "42"},
@@ -139,7 +139,7 @@ TEST_F(PetoRun, ReportAndPlotsFromTheMenu) {
 
 TEST_F(PetoRun, FewStrataDrawFewerPlotsAndRefusals) {
     RegisterMetaRoutines();
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     struct Case {
         const char* name;
         int32_t strata;

@@ -65,7 +65,7 @@ class ProportionRun : public AnalysisTest {};
 
 TEST_F(ProportionRun, ReportAndPlotsFromTheMenu) {
     RegisterMetaRoutines();
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     NewBook({{"n", {"10", "40", "15", "25"}},
              {"r", {"3", "10", "0", "20"}},
              {"Study", {"A", "B", "C", "D"}}});

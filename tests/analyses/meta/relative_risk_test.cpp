@@ -15,8 +15,8 @@ class RelativeRiskRun : public AnalysisTest {};
 
 TEST_F(RelativeRiskRun, ReportAndPlotsFromTheMenu) {
     RegisterMetaRoutines();
-    shell::Settings().DefaultConfidence = 95;
-    shell::Settings().Meta = {0.5, false, false, 1, true};
+    services::Settings().DefaultConfidence = 95;
+    services::Settings().Meta = {0.5, false, false, 1, true};
     NewBook({{"nT", {"50", "100", "30", "75", "40"}},
              {"eT", {"10", "20", "4", "12", "0"}},
              {"nC", {"50", "98", "32", "70", "42"}},

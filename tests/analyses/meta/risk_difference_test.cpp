@@ -124,8 +124,8 @@ class RiskDifferenceRun : public AnalysisTest {};
 
 TEST_F(RiskDifferenceRun, ReportAndPlotsFromTheMenu) {
     RegisterMetaRoutines();
-    shell::Settings().DefaultConfidence = 95;
-    shell::Settings().Meta = {0.5, false, false, 1, true};
+    services::Settings().DefaultConfidence = 95;
+    services::Settings().Meta = {0.5, false, false, 1, true};
     NewBook({{"nT", {"50", "100", "30", "75", "20", "0"}},
              {"eT", {"10", "20", "4", "12", "0", "0"}},
              {"nC", {"50", "98", "32", "70", "22", "10"}},

@@ -111,7 +111,7 @@ public:
 
 TEST_F(SummaryStatisticRun, ReportAndPlotsFromTheMenu) {
     RegisterMetaRoutines();
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     NewBook({{"OR", {"0.8", "0.6", "1.2", "0.5"}},
              {"lower", {"0.5", "0.4", "0.7", "0.2"}},
              {"upper", {"1.3", "0.9", "2", "1.25"}},

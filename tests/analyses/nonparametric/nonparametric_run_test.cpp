@@ -61,7 +61,7 @@ public:
         canceller->setInterval(0);
         QTimer* t = canceller.get();
         QObject::connect(t, &QTimer::timeout, [t] {
-            shell::ProgressWindow* p = shell::CurrentProgressWindow();
+            services::ProgressWindow* p = services::CurrentProgressWindow();
             if (p == nullptr || !p->isVisible()) return;
             p->CancelButton()->click();
             t->stop();
@@ -153,7 +153,7 @@ TEST_F(NonparametricRun, MannWhitneyBranches) {
         const QString text = Run("RunMannWhitney", 140301);
         ExpectTextHolds(text, c.lines);
         if (c.cancel) {
-            EXPECT_EQ(shell::CurrentProgressWindow(), nullptr);
+            EXPECT_EQ(services::CurrentProgressWindow(), nullptr);
         }
         TearDown();
         SetUp();
@@ -425,7 +425,7 @@ TEST_F(NonparametricRun, DiversityIndicesAndTooFewClasses) {
     EXPECT_TRUE(Run("RunDiversityIndices", 151203, false).isEmpty());
     EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Too few observations.  Please use three or "
                                                      "more non-zero positive integers."});
-    EXPECT_FALSE(shell::CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
 }
 
 TEST_F(NonparametricRun, NormalSignedRanksScoredTrendAndCancelledKendallInTheRegression) {
@@ -483,7 +483,7 @@ TEST_F(NonparametricRun, BootstrapQuestionsAndRefusals) {
     EXPECT_TRUE(Run("RunDiversityIndices", 151203, false).isEmpty());
     ASSERT_EQ(MessagePrompts().size(), 1u);
     EXPECT_TRUE(MessagePrompts()[0].contains(QStringLiteral("2147483647")));
-    EXPECT_FALSE(shell::CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
 }
 
 TEST(NonparametricTemplates, FilesAreWellFormed) {

@@ -19,7 +19,7 @@ public:
     void SetUp() override {
         AnalysisTest::SetUp();
         RegisterTablesRoutines();
-        shell::Settings().DefaultConfidence = 95;
+        services::Settings().DefaultConfidence = 95;
     }
     launch::ScopedScriptedOptions options;
 };

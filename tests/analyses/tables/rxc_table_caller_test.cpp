@@ -22,7 +22,7 @@ class RxCCallerTest : public analyses::testing::AnalysisTest {
 public:
     void SetUp() override {
         AnalysisTest::SetUp();
-        shell::Settings().DefaultConfidence = 95;
+        services::Settings().DefaultConfidence = 95;
     }
     // One call as the calculator makes it; the fragment's text, empty when cancelled.
     QString Call(const ContingencyTable& t, int16_t showDialog, int16_t& cancelled) {

@@ -38,7 +38,7 @@ protected:
 TEST_F(StartedProgramTables, CrosstabsFromTheAnalysisMenu) {
     worksheet::WorksheetForm* form = NewWorkbook();
     ASSERT_NE(form, nullptr);
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     platform::grid::Workbook& book = form->book();
     book.setEntry(1, 1, QStringLiteral("Level"));
     book.setEntry(1, 2, QStringLiteral("Answer"));
@@ -73,7 +73,7 @@ TEST_F(StartedProgramTables, CrosstabsFromTheAnalysisMenu) {
 TEST_F(StartedProgramTables, RxCWorksheetDataFromTheChiSquareMenu) {
     worksheet::WorksheetForm* form = NewWorkbook();
     ASSERT_NE(form, nullptr);
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     platform::grid::Workbook& book = form->book();
     const int counts[2][2] = {{10, 30}, {20, 40}};  // columns of the table 10 20 / 30 40
     for (int32_t c = 0; c < 2; ++c) {
@@ -126,8 +126,8 @@ TEST_F(StartedProgramTables, StratifiedCrosstabsReportsAsStored) {
         SCOPED_TRACE(c.name);
         worksheet::WorksheetForm* form = NewWorkbook();
         ASSERT_NE(form, nullptr);
-        shell::Settings().DefaultConfidence = 95;
-        shell::Settings().Meta = {0.5, false, c.exact, 1, true};
+        services::Settings().DefaultConfidence = 95;
+        services::Settings().Meta = {0.5, false, c.exact, 1, true};
         platform::grid::Workbook& book = form->book();
         int32_t lastRow = 1;
         for (size_t k = 0; k < columns.size(); ++k) {

@@ -27,7 +27,7 @@ public:
     void SetUp() override {
         AnalysisTest::SetUp();
         RegisterTablesRoutines();
-        shell::Settings().DefaultConfidence = 95;  // the level is not asked
+        services::Settings().DefaultConfidence = 95;  // the level is not asked
     }
     void Run(const char* routine, int32_t help) {
         worksheet::CallMenuRoutine(routine, worksheet::MenuCall{help, 0});
@@ -113,7 +113,7 @@ TEST_F(TablesTest, WorksheetAreaRefusesCellsThatAreNoCounts) {
         ASSERT_FALSE(prompts.empty());
         EXPECT_EQ(prompts.back(), "Error: invalid data input.");
         EXPECT_EQ(OpenReports(), 0);
-        EXPECT_FALSE(shell::CalculationRunning());
+        EXPECT_FALSE(services::CalculationRunning());
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(TablesTest, CrosstabsTwoWayWithMissingAndSymmetryQuestion) {
                     {"Rows: Level", "Columns: Answer", "\tno\tyes", "hi\t10\t20", "lo\t30\t40",
                      "Chi-square = 0.793651 DF = 1 P = 0.373", "Cramer's V = -0.089087  (signed)"});
     EXPECT_FALSE(text.contains("missing"));
-    EXPECT_FALSE(shell::CalculationRunning());
+    EXPECT_FALSE(services::CalculationRunning());
 }
 
 TEST_F(TablesTest, CrosstabsSymmetryMergeAndLaterColumnsReuseOptions) {

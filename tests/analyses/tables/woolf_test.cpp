@@ -92,7 +92,7 @@ using WoolfWorksheetTest = analyses::testing::AnalysisTest;
 
 TEST_F(WoolfWorksheetTest, ReportAgreesWithR) {
     RegisterTablesRoutines();
-    shell::Settings().DefaultConfidence = 95;
+    services::Settings().DefaultConfidence = 95;
     NewBook({{"Exp size", {"20", "17", "15"}},
              {"Exp events", {"12", "7", "9"}},
              {"Ctrl size", {"20", "17", "15"}},

@@ -153,7 +153,7 @@ TEST_F(RocPlotTest, MixedRulesFromTheNonparametricMenuReportEverySeries) {
     inputs->Queue(QStringLiteral("2"));
     inputs->Queue(QStringLiteral("First {a}"));
     inputs->Queue(QStringLiteral("Second"));
-    shell::Settings().DefaultConfidence = 90;
+    services::Settings().DefaultConfidence = 90;
     QueueRule(4);
     QueueRule(0, QStringLiteral("2.5"));
     for (int i = 0; i < 2; ++i) {

@@ -17,13 +17,13 @@ namespace {
 namespace rt = platform::runtime;
 
 QString Stored(const char* key) {
-    return platform::profile::ReadProfileString(shell::SettingsFile(), "Report", key, "<none>");
+    return platform::profile::ReadProfileString(services::SettingsFile(), "Report", key, "<none>");
 }
 
 using PageDefaults = ReportWindowTest;
 
 TEST_F(PageDefaults, OkStoresTheValuesInTheSettings) {
-    shell::LoadSettings();  // no [Report] keys: the centimetre defaults
+    services::LoadSettings();  // no [Report] keys: the centimetre defaults
     ReportDefaults dialog;
     EXPECT_EQ(dialog.units->text(), "CENTIMETERS");
     EXPECT_EQ(dialog.TopMargin->text(), "1");
@@ -33,7 +33,7 @@ TEST_F(PageDefaults, OkStoresTheValuesInTheSettings) {
     dialog.LeftMargin->setText("-1");  // stored unchanged
     dialog.HangingIndent->setText("0.5");
     dialog.Ok();
-    const shell::ReportPageSettings& p = shell::Settings().Page;
+    const services::ReportPageSettings& p = services::Settings().Page;
     EXPECT_EQ(p.PrintMarginTop, 0.0f);
     EXPECT_EQ(p.PrintMarginBottom, 2.5f);
     EXPECT_EQ(p.PrintMarginLeft, -1.0f);
@@ -44,9 +44,9 @@ TEST_F(PageDefaults, OkStoresTheValuesInTheSettings) {
     EXPECT_EQ(Stored("PageIndentHanging"), "0.5");
 
     // Read back at the next start, and given to the next new report.
-    shell::ResetSettings();
-    shell::LoadSettings();
-    EXPECT_EQ(shell::Settings().Page.PrintMarginBottom, 2.5f);
+    services::ResetSettings();
+    services::LoadSettings();
+    EXPECT_EQ(services::Settings().Page.PrintMarginBottom, 2.5f);
     ReportForm* f = NewReport();
     EXPECT_NEAR(f->Out->BottomMargin(), 2.5f, 0.01);  // the editor keeps whole twips
     EXPECT_FALSE(f->Out->MeasureInches());
@@ -55,9 +55,9 @@ TEST_F(PageDefaults, OkStoresTheValuesInTheSettings) {
 }
 
 TEST_F(PageDefaults, CancelChangesNothingAndInchesShowAsInches) {
-    shell::SetMeasureUnitTwips(1440);
-    shell::LoadSettings();
-    const shell::ReportPageSettings before = shell::Settings().Page;
+    services::SetMeasureUnitTwips(1440);
+    services::LoadSettings();
+    const services::ReportPageSettings before = services::Settings().Page;
     EXPECT_FLOAT_EQ(before.PrintMarginTop, 0.39f);
     {
         ReportDefaults dialog;
@@ -65,7 +65,7 @@ TEST_F(PageDefaults, CancelChangesNothingAndInchesShowAsInches) {
         dialog.TopMargin->setText("3");
         dialog.reject();
     }
-    EXPECT_EQ(shell::Settings().Page.PrintMarginTop, before.PrintMarginTop);
+    EXPECT_EQ(services::Settings().Page.PrintMarginTop, before.PrintMarginTop);
     EXPECT_EQ(Stored("PrintMarginTop"), "<none>");
 }
 

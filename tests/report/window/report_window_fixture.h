@@ -52,9 +52,9 @@ protected:
         korvane::testing::ResetProgramState();
         ASSERT_TRUE(settings_.isValid());
         qputenv("KORVANE_SETTINGS_DIR", settings_.path().toLocal8Bit());
-        shell::SetSettingsFolder(settings_.path());
-        shell::SetMeasureUnitTwips(567);
-        shell::ResetSettings();
+        services::SetSettingsFolder(settings_.path());
+        services::SetMeasureUnitTwips(567);
+        services::ResetSettings();
         SetReportHost(&host);
         chooser = std::make_shared<ScriptedListChooser>();
         SetListChooser(chooser);

@@ -20,9 +20,9 @@ using platform::richtext::RichTextBox;
 using ResultBox = ReportWindowTest;
 
 TEST_F(ResultBox, FirstFormatTakesThePageIndents) {
-    shell::Settings().Page.PageIndentLeft = 0.25f;
-    shell::Settings().Page.PageIndentHanging = 0.25f;
-    shell::Settings().Page.PageIndentRight = 0;
+    services::Settings().Page.PageIndentLeft = 0.25f;
+    services::Settings().Page.PageIndentHanging = 0.25f;
+    services::Settings().Page.PageIndentRight = 0;
     RichTextBox box;
     ApplyResultBoxFormat(&box);
     EXPECT_EQ(box.selIndent().value_or(-1), 142);  // 0.25 x 567 = 141.75
@@ -31,7 +31,7 @@ TEST_F(ResultBox, FirstFormatTakesThePageIndents) {
     EXPECT_EQ(box.selFontName().value_or(""), "Arial");
     EXPECT_EQ(box.selFontSize().value_or(0), 10.0f);
     // A negative indent is skipped.
-    shell::Settings().Page.PageIndentLeft = -1;
+    services::Settings().Page.PageIndentLeft = -1;
     RichTextBox other;
     other.setSelIndent(30);
     ApplyResultBoxFormat(&other);
