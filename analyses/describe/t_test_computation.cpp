@@ -293,6 +293,15 @@ UnpairedZResult UnpairedZTest(const TSample& a, const TSample& b, double confide
     return r;
 }
 
+void MarkGroupValuesAllEqual(const std::vector<double>& a, const std::vector<double>& b,
+                             UnpairedZResult& r) {
+    if (a.empty() || b.empty() || a.size() + b.size() < 3) return;
+    if (!AllEqual(a) || !AllEqual(b)) return;
+    r.allEqual = true;
+    r.from = r.to = r.z = MissingValue;
+    r.p = {MissingValue, MissingValue};
+}
+
 SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma,
                                       const std::vector<double>& values, double confidence) {
     SingleSampleZResult r;
@@ -333,6 +342,13 @@ SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma
     }
     r.smallSample = s.n < 30;
     return r;
+}
+
+void MarkValuesAllEqual(const std::vector<double>& values, SingleSampleZResult& r) {
+    if (r.sigmaKnown || values.size() < 2 || !AllEqual(values)) return;
+    r.allEqual = true;
+    r.from = r.to = r.z = MissingValue;
+    r.p = {MissingValue, MissingValue};
 }
 
 }  // namespace korvane::analyses::describe

@@ -138,8 +138,13 @@ struct UnpairedZResult {
     double z = 0;
     TwoTailP p;
     bool smallSample = false;  // a sample of fewer than 30 values
+    bool allEqual = false;     // no spread in either sample: no interval, z or P
 };
 UnpairedZResult UnpairedZTest(const TSample& a, const TSample& b, double confidence);
+// As for the unpaired t test: the values of each sample all equal leave z without a standard
+// error; the interval, z and P become missing and r is marked.
+void MarkGroupValuesAllEqual(const std::vector<double>& a, const std::vector<double>& b,
+                             UnpairedZResult& r);
 
 struct SingleSampleZResult {
     double confidencePercent = 0;
@@ -153,10 +158,15 @@ struct SingleSampleZResult {
     double upperRange = 0;
     int32_t positiveCount = 0;
     bool smallSample = false;
+    bool allEqual = false;  // no spread and no known sigma: no interval, z or P
 };
 // sigma: MissingValue or 0 when not known; values: the column's rows 1..N (MissingValue
 // skipped; values that are not positive stay out of the geometric mean).
 SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma,
                                       const std::vector<double>& values, double confidence);
+// Two or more values that are all equal, with no known population deviation to stand in for
+// their spread: the interval, z and P of r become missing and r is marked. The range around the
+// geometric mean stays, as every value lies on it.
+void MarkValuesAllEqual(const std::vector<double>& values, SingleSampleZResult& r);
 
 }  // namespace korvane::analyses::describe

@@ -124,7 +124,8 @@ void FillUnpairedZReport(const TSample& a, const TSample& b, const UnpairedZResu
     report::DropTemplateBlock();
     Stat("error", r.se);
     Interval(r.confidencePercent, r.from, r.to);
-    Stat("z", r.z);
+    Fill("z",
+         r.allEqual ? QStringLiteral("* ") + kGroupValuesAllEqualNote : FormatStatDefault(r.z));
     PValues("p_1", "p_2", r.p);
     EmitOrDrop(r.smallSample);
 }
@@ -138,7 +139,7 @@ void FillSingleSampleZReport(const TSample& s, double mu0, double sigma,
     Stat("sd", s.sd);
     Fill("psd", r.sigmaKnown ? FormatStatDefault(sigma) : QStringLiteral("not known"));
     SubjectInterval(r.confidencePercent, mu0, r.from, r.to);
-    Stat("z", r.z);
+    Fill("z", r.allEqual ? QStringLiteral("* ") + kValuesAllEqualNote : FormatStatDefault(r.z));
     PValues("p_1", "p_2", r.p);
     Stat("gmean", r.geometricMean);
     Percent("pc2", r.confidencePercent);

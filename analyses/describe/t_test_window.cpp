@@ -254,7 +254,9 @@ void RunZTest(int32_t mode, int32_t helpContext) {
         frame.selection = TwoSampleSelection();
         frame.compute = [&] {
             const TSample a = ColumnSample(0), b = ColumnSample(1);
-            FillUnpairedZReport(a, b, UnpairedZTest(a, b, conf));
+            UnpairedZResult r = UnpairedZTest(a, b, conf);
+            MarkGroupValuesAllEqual(ColumnValues(0), ColumnValues(1), r);
+            FillUnpairedZReport(a, b, r);
             return true;
         };
     } else {
@@ -277,8 +279,10 @@ void RunZTest(int32_t mode, int32_t helpContext) {
         };
         frame.compute = [&] {
             const TSample s = ColumnSample(0);
-            FillSingleSampleZReport(s, mu0, sigma,
-                                    SingleSampleZTest(s, mu0, sigma, ColumnValues(0), conf));
+            const std::vector<double> values = ColumnValues(0);
+            SingleSampleZResult r = SingleSampleZTest(s, mu0, sigma, values, conf);
+            MarkValuesAllEqual(values, r);
+            FillSingleSampleZReport(s, mu0, sigma, r);
             return true;
         };
     }

@@ -440,5 +440,66 @@ TEST_F(TTestRoutines, SingleSampleZTestWithKnownSigma) {
     EXPECT_EQ(ReportText(), before);
 }
 
+// The z tests share the fault: values all equal and no known population deviation leave z
+// without a standard error. A known deviation stands in for the spread and is tested.
+TEST_F(TTestRoutines, ZTestsOfEqualValuesSayWhy) {
+    struct Case {
+        const char* name;
+        int16_t mode;  // 1 single sample, 2 unpaired
+        std::vector<QString> x, y;
+        std::vector<QString> answers;  // population mean and SD prompts
+        std::vector<QString> lines;
+        QString note;  // empty: z is computed
+    };
+    const std::vector<QString> fives = {"5", "5", "5", "5"};
+    const Case cases[] = {
+        {"unpaired, 5s beside 3s",
+         2,
+         {"5", "5", "5"},
+         {"3", "3", "3", "3"},
+         {},
+         {"Standard error of the difference = 0", "= * to *", "Two sided P = *"},
+         kGroupValuesAllEqualNote},
+        {"single sample, SD not known",
+         1,
+         fives,
+         {},
+         {"4", platform::dialogs::kCancelAnswer},
+         {"Population SD = not known", "95% confidence interval for mean difference = * to *",
+          "One sided P = *", "Geometric mean of the positive values = 5", "= 5 to 5"},
+         kValuesAllEqualNote},
+        // R: 2 * pnorm(-2) = 0.0455003; 1 + c(-1, 1) * qnorm(0.975) * 1 / sqrt(4)
+        // = 0.02001801 to 1.97998199.
+        {"single sample, SD known",
+         1,
+         fives,
+         {},
+         {"4", "1"},
+         {"= 0.020018 to 1.979982", "z = 2", "Two sided P = 0.0455"},
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<testing::SheetColumn> book = {{QStringLiteral("x"), c.x}};
+        if (!c.y.empty()) book.push_back({QStringLiteral("y"), c.y});
+        NewBook(book);
+        const int32_t rows = int32_t(std::max(c.x.size(), c.y.size())) + 1;
+        Select(c.y.empty() ? Columns({1}, rows) : Columns({1, 2}, rows));
+        platform::dialogs::ScopedScriptedInput input;
+        for (const QString& a : c.answers) input->Queue(a);
+        ChooseReport(QStringLiteral("New Report"));
+        const int32_t slot = OpenReports();
+        Run("RunZTest", 140205, c.mode);
+        const QString t = ReportText(slot);
+        ExpectTextHolds(t, c.lines);
+        if (c.note.isEmpty()) {
+            EXPECT_FALSE(t.contains(kValuesAllEqualNote)) << t.toStdString();
+            EXPECT_FALSE(t.contains(kGroupValuesAllEqualNote));
+        } else {
+            EXPECT_TRUE(t.contains(QStringLiteral("z = * ") + c.note)) << t.toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvane::analyses::describe
