@@ -59,6 +59,19 @@ double NormalUpperTail(double z) {
 
 double Power(double p) { return Usable(p) ? p : MissingValue; }
 
+// Values exactly equal, not a standard deviation of 0: rounding leaves an SD of equal values
+// a hair above 0 and a tiny true spread may round to 0.
+bool AllEqual(const std::vector<double>& values) {
+    for (double v : values)
+        if (v != values.front()) return false;
+    return true;
+}
+
+void SetMissing(TTestLine& line) {
+    line.from = line.to = line.t = line.power = MissingValue;
+    line.p = {MissingValue, MissingValue};
+}
+
 }  // namespace
 
 TwoTailP FoldUpperTail(double upper) {
@@ -126,19 +139,31 @@ UnpairedTResult UnpairedTTest(const TSample& a, const TSample& b, double confide
             : MissingValue;
 
     // Two-sided F pre-test at 5 %: equal variances put sample 2 on top.
-    if (std::fabs(b.variance) >= std::fabs(a.variance)) {
-        r.F = Divide(b.variance, a.variance);
-        r.fTailP = Usable(r.F) ? numeric::FTailP(r.F, n2 - 1, n1 - 1) : MissingValue;
-    } else {
-        r.F = Divide(a.variance, b.variance);
-        r.fTailP = Usable(r.F) ? numeric::FTailP(r.F, n1 - 1, n2 - 1) : MissingValue;
-    }
+    const bool bOnTop = std::fabs(b.variance) >= std::fabs(a.variance);
+    const double top = bOnTop ? b.variance : a.variance;
+    const double bottom = bOnTop ? a.variance : b.variance;
+    r.F = Divide(top, bottom);
+    r.fTailP = Usable(r.F)
+                   ? numeric::FTailP(r.F, bOnTop ? n2 - 1 : n1 - 1, bOnTop ? n1 - 1 : n2 - 1)
+                   : MissingValue;
+    // A sample without spread beside one with spread: F is unbounded and its tail 0. Two
+    // samples without spread (0 / 0) stay not computed.
+    if (bottom == 0 && Usable(top) && top > 0 && n1 > 1 && n2 > 1) r.fTailP = 0;
     if (!Usable(r.fTailP) || !Usable(b.variance) || !Usable(a.variance))
         r.pretest = VariancePretest::NotComputed;
     else
         r.pretest =
             r.fTailP < 0.025 ? VariancePretest::Significant : VariancePretest::NotSignificant;
     return r;
+}
+
+void MarkGroupValuesAllEqual(const std::vector<double>& a, const std::vector<double>& b,
+                             UnpairedTResult& r) {
+    if (a.empty() || b.empty() || a.size() + b.size() < 3) return;
+    if (!AllEqual(a) || !AllEqual(b)) return;
+    r.allEqual = true;
+    SetMissing(r.pooled);
+    SetMissing(r.welch);
 }
 
 QString PretestVerdict(VariancePretest verdict) {
@@ -186,9 +211,7 @@ SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double 
 }
 
 void MarkValuesAllEqual(const std::vector<double>& values, SingleSampleTResult& r) {
-    if (values.size() < 2) return;
-    for (double v : values)
-        if (v != values.front()) return;
+    if (values.size() < 2 || !AllEqual(values)) return;
     r.allEqual = true;
     r.from = r.to = r.t = r.power = MissingValue;
     r.p = {MissingValue, MissingValue};
@@ -226,6 +249,13 @@ PairedTResult PairedTTest(int32_t k, double mean, double variance, double confid
     return r;
 }
 
+void MarkDifferencesAllEqual(const std::vector<double>& differences, PairedTResult& r) {
+    if (differences.size() < 2 || !AllEqual(differences)) return;
+    r.allEqual = true;
+    r.from = r.to = r.t = r.power = MissingValue;
+    r.p = {MissingValue, MissingValue};
+}
+
 PairedData CompletePairs(const std::vector<double>& x0, const std::vector<double>& x1,
                          int32_t rows) {
     PairedData d;
@@ -261,6 +291,15 @@ UnpairedZResult UnpairedZTest(const TSample& a, const TSample& b, double confide
     r.p = FoldUpperTail(NormalUpperTail(r.z));
     r.smallSample = a.n < 30 || b.n < 30;
     return r;
+}
+
+void MarkGroupValuesAllEqual(const std::vector<double>& a, const std::vector<double>& b,
+                             UnpairedZResult& r) {
+    if (a.empty() || b.empty() || a.size() + b.size() < 3) return;
+    if (!AllEqual(a) || !AllEqual(b)) return;
+    r.allEqual = true;
+    r.from = r.to = r.z = MissingValue;
+    r.p = {MissingValue, MissingValue};
 }
 
 SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma,
@@ -303,6 +342,13 @@ SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma
     }
     r.smallSample = s.n < 30;
     return r;
+}
+
+void MarkValuesAllEqual(const std::vector<double>& values, SingleSampleZResult& r) {
+    if (r.sigmaKnown || values.size() < 2 || !AllEqual(values)) return;
+    r.allEqual = true;
+    r.from = r.to = r.z = MissingValue;
+    r.p = {MissingValue, MissingValue};
 }
 
 }  // namespace korvane::analyses::describe

@@ -53,6 +53,7 @@ struct UnpairedTResult {
     double F = 0;
     double fTailP = 0;  // upper tail of F
     VariancePretest pretest = VariancePretest::NotComputed;
+    bool allEqual = false;  // no spread in either sample: no interval, t, P or power
 };
 // t is of the larger mean minus the smaller; the intervals are of mean 1 - mean 2. The Welch
 // interval uses the critical value of its own degrees of freedom.
@@ -60,6 +61,14 @@ UnpairedTResult UnpairedTTest(const TSample& a, const TSample& b, double confide
 // The two pre-test texts ("say1", "say2").
 QString PretestVerdict(VariancePretest verdict);
 QString PretestAdvice(VariancePretest verdict);
+// When the values of each sample are all equal (and there is a degree of freedom), the pooled
+// and the approximate tests have no spread to measure against: their intervals, t, P and power
+// become missing and r is marked. One sample with spread keeps both tests.
+void MarkGroupValuesAllEqual(const std::vector<double>& a, const std::vector<double>& b,
+                             UnpairedTResult& r);
+// Beside the "*" of each t when the values of each sample are all equal.
+inline const QString kGroupValuesAllEqualNote =
+    QStringLiteral("the values of each group are all equal, so the test does not apply");
 
 struct SingleSampleTResult {
     double confidencePercent = 0;
@@ -100,9 +109,16 @@ struct PairedTResult {
     double power = 0;
     double lowerAgreement = 0;  // mean - z sd, z the normal quantile
     double upperAgreement = 0;
+    bool allEqual = false;  // no spread in the differences: no interval, t, P or power
 };
 // The differences' sum, mean and variance as the vector summary gives them.
 PairedTResult PairedTTest(int32_t k, double mean, double variance, double confidence);
+// Two or more differences that are all equal: the interval, t, P and power of r become missing
+// and r is marked. The limits of agreement stay: every difference lies on them.
+void MarkDifferencesAllEqual(const std::vector<double>& differences, PairedTResult& r);
+// Beside the "*" of t when the differences are all equal.
+inline const QString kDifferencesAllEqualNote =
+    QStringLiteral("the differences are all equal, so the test does not apply");
 
 // The complete pairs of two columns (rows 1..rows of each, MissingValue skipped), in row order.
 struct PairedData {
@@ -122,8 +138,13 @@ struct UnpairedZResult {
     double z = 0;
     TwoTailP p;
     bool smallSample = false;  // a sample of fewer than 30 values
+    bool allEqual = false;     // no spread in either sample: no interval, z or P
 };
 UnpairedZResult UnpairedZTest(const TSample& a, const TSample& b, double confidence);
+// As for the unpaired t test: the values of each sample all equal leave z without a standard
+// error; the interval, z and P become missing and r is marked.
+void MarkGroupValuesAllEqual(const std::vector<double>& a, const std::vector<double>& b,
+                             UnpairedZResult& r);
 
 struct SingleSampleZResult {
     double confidencePercent = 0;
@@ -137,10 +158,15 @@ struct SingleSampleZResult {
     double upperRange = 0;
     int32_t positiveCount = 0;
     bool smallSample = false;
+    bool allEqual = false;  // no spread and no known sigma: no interval, z or P
 };
 // sigma: MissingValue or 0 when not known; values: the column's rows 1..N (MissingValue
 // skipped; values that are not positive stay out of the geometric mean).
 SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma,
                                       const std::vector<double>& values, double confidence);
+// Two or more values that are all equal, with no known population deviation to stand in for
+// their spread: the interval, z and P of r become missing and r is marked. The range around the
+// geometric mean stays, as every value lies on it.
+void MarkValuesAllEqual(const std::vector<double>& values, SingleSampleZResult& r);
 
 }  // namespace korvane::analyses::describe

@@ -51,13 +51,13 @@ void WholeDfT(int32_t df, double t, const char* one, const char* two, const TwoT
     report::FillPowerField(power, alpha);
 }
 
-void TLine(const TTestLine& line, bool wholeDf, double percent, double alpha) {
+void TLine(const TTestLine& line, bool wholeDf, double percent, double alpha, const QString& note) {
     Stat("error", line.se);
     if (wholeDf)
         Whole("df", int32_t(line.df));
     else
         Stat("df", line.df);
-    Stat("t", line.t);
+    Fill("t", note.isEmpty() ? FormatStatDefault(line.t) : QStringLiteral("* ") + note);
     PValues("p_1", "p_2", line.p);
     Interval(percent, line.from, line.to);
     report::FillPowerField(line.power, alpha);
@@ -81,8 +81,9 @@ void EmitOrDrop(bool keep) {
 void FillUnpairedTReport(const TSample& a, const TSample& b, const UnpairedTResult& r) {
     SampleHead(a, "title_0", "mean_0", "n0");
     SampleHead(b, "title_1", "mean_1", "n1");
-    TLine(r.pooled, true, r.confidencePercent, r.alpha);
-    TLine(r.welch, false, r.confidencePercent, r.alpha);
+    const QString note = r.allEqual ? kGroupValuesAllEqualNote : QString();
+    TLine(r.pooled, true, r.confidencePercent, r.alpha, note);
+    TLine(r.welch, false, r.confidencePercent, r.alpha, note);
     Fill("say1", PretestVerdict(r.pretest));
     Fill("say2", PretestAdvice(r.pretest));
 }
@@ -106,7 +107,8 @@ void FillPairedTReport(const QString& label, const PairedTResult& r, bool agreem
     Stat("sd", r.sd);
     Stat("sem", r.se);
     Interval(r.confidencePercent, r.from, r.to);
-    WholeDfT(r.df, r.t, "tail_1", "tail_2", r.p, r.power, r.alpha);
+    WholeDfT(r.df, r.t, "tail_1", "tail_2", r.p, r.power, r.alpha,
+             r.allEqual ? kDifferencesAllEqualNote : QString());
     EmitOrDrop(agreement);
     if (agreement) Interval(r.confidencePercent, r.lowerAgreement, r.upperAgreement);
 }
@@ -122,7 +124,8 @@ void FillUnpairedZReport(const TSample& a, const TSample& b, const UnpairedZResu
     report::DropTemplateBlock();
     Stat("error", r.se);
     Interval(r.confidencePercent, r.from, r.to);
-    Stat("z", r.z);
+    Fill("z",
+         r.allEqual ? QStringLiteral("* ") + kGroupValuesAllEqualNote : FormatStatDefault(r.z));
     PValues("p_1", "p_2", r.p);
     EmitOrDrop(r.smallSample);
 }
@@ -136,7 +139,7 @@ void FillSingleSampleZReport(const TSample& s, double mu0, double sigma,
     Stat("sd", s.sd);
     Fill("psd", r.sigmaKnown ? FormatStatDefault(sigma) : QStringLiteral("not known"));
     SubjectInterval(r.confidencePercent, mu0, r.from, r.to);
-    Stat("z", r.z);
+    Fill("z", r.allEqual ? QStringLiteral("* ") + kValuesAllEqualNote : FormatStatDefault(r.z));
     PValues("p_1", "p_2", r.p);
     Stat("gmean", r.geometricMean);
     Percent("pc2", r.confidencePercent);

@@ -88,7 +88,9 @@ void RunUnpairedTTest(int32_t helpContext) {
     frame.helpContext = helpContext;
     frame.compute = [&] {
         const TSample a = ColumnSample(0), b = ColumnSample(1);
-        FillUnpairedTReport(a, b, UnpairedTTest(a, b, *conf));
+        UnpairedTResult r = UnpairedTTest(a, b, *conf);
+        MarkGroupValuesAllEqual(ColumnValues(0), ColumnValues(1), r);
+        FillUnpairedTReport(a, b, r);
         return true;
     };
     RunAnalysisFrame(frame);
@@ -213,7 +215,8 @@ void RunPairedTTest(int32_t helpContext) {
         std::copy(pairs.differences.begin(), pairs.differences.end(), d.begin() + 1);
         double sum = 0, mean = 0, variance = 0;
         describe::SummariseVector(d, k, sum, mean, variance);
-        const PairedTResult r = PairedTTest(k, mean, variance, conf);
+        PairedTResult r = PairedTTest(k, mean, variance, conf);
+        MarkDifferencesAllEqual(pairs.differences, r);
         const bool withBlock = agreement && twoColumns;
         FillPairedTReport(label, r, withBlock);
         if (withBlock) {
@@ -251,7 +254,9 @@ void RunZTest(int32_t mode, int32_t helpContext) {
         frame.selection = TwoSampleSelection();
         frame.compute = [&] {
             const TSample a = ColumnSample(0), b = ColumnSample(1);
-            FillUnpairedZReport(a, b, UnpairedZTest(a, b, conf));
+            UnpairedZResult r = UnpairedZTest(a, b, conf);
+            MarkGroupValuesAllEqual(ColumnValues(0), ColumnValues(1), r);
+            FillUnpairedZReport(a, b, r);
             return true;
         };
     } else {
@@ -274,8 +279,10 @@ void RunZTest(int32_t mode, int32_t helpContext) {
         };
         frame.compute = [&] {
             const TSample s = ColumnSample(0);
-            FillSingleSampleZReport(s, mu0, sigma,
-                                    SingleSampleZTest(s, mu0, sigma, ColumnValues(0), conf));
+            const std::vector<double> values = ColumnValues(0);
+            SingleSampleZResult r = SingleSampleZTest(s, mu0, sigma, values, conf);
+            MarkValuesAllEqual(values, r);
+            FillSingleSampleZReport(s, mu0, sigma, r);
             return true;
         };
     }

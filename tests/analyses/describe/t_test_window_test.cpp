@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <algorithm>
 #include <memory>
 
 #include "analyses/describe/describe_routines.h"
@@ -284,6 +285,121 @@ TEST_F(TTestRoutines, PairedOneColumnOfDifferences) {
     EXPECT_FALSE(ReportRtf().contains("\\pict"));
 }
 
+// Differences that are all equal leave nothing for t to measure against: R's
+// t.test(x, y, paired = TRUE) stops with "data are essentially constant". The report keeps the
+// mean, n, SD and SE, gives "*" for the interval, P and power and says why beside t. The limits
+// of agreement stay: every difference lies on them.
+TEST_F(TTestRoutines, PairedOfEqualDifferencesSaysSo) {
+    const QString note = QStringLiteral("t = * ") + kDifferencesAllEqualNote;
+    struct Case {
+        const char* name;
+        std::vector<std::vector<QString>> columns;
+        bool agreement;
+        std::vector<QString> lines;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"y = x + 2, with agreement",
+         {{"1", "2", "3", "4", "5"}, {"3", "4", "5", "6", "7"}},
+         true,
+         {"Mean of differences between A and B = -2 (n = 5)", "Standard deviation = 0",
+          "Standard error = 0", "95% confidence interval for difference between means = * to *",
+          "df = 4", "One sided P = *", "Two sided P = *", "Power (for 5% significance) *",
+          "95% limits of agreement = -2 to -2"},
+         true},
+        {"a column of equal differences with a gap",
+         {{"0.5", "0.5", "", "0.5"}},
+         false,
+         {"Mean of differences listed in A = 0.5 (n = 3)", "= * to *", "df = 2", "Two sided P = *"},
+         true},
+        // R: t.test(1:5, c(3, 4, 5, 6, 8), paired = TRUE): t = -11, df = 4, p = 0.0003882,
+        // interval -2.755289 to -1.644711.
+        {"one difference apart",
+         {{"1", "2", "3", "4", "5"}, {"3", "4", "5", "6", "8"}},
+         false,
+         {"= -2.755289 to -1.644711", "t = -11", "Two sided P = 0.0004"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<testing::SheetColumn> book;
+        const char* const names[] = {"A", "B"};
+        for (size_t i = 0; i < c.columns.size(); ++i)
+            book.push_back({QString::fromLatin1(names[i]), c.columns[i]});
+        NewBook(book);
+        const int32_t rows = int32_t(c.columns[0].size()) + 1;
+        Select(c.columns.size() == 2 ? Columns({1, 2}, rows) : Columns({1}, rows));
+        launch::ScopedScriptedOptions options;
+        if (c.columns.size() == 2)
+            options->Queue(ScriptedOptionsDialogService::Press::Ok,
+                           [&](launch::OptForm& f) { f.Chk(0)->setChecked(c.agreement); });
+        ChooseReport(QStringLiteral("New Report"));
+        const int32_t slot = OpenReports();
+        Run("RunPairedTTest", 140201);
+        const QString t = ReportText(slot);
+        ExpectTextHolds(t, c.lines);
+        EXPECT_EQ(t.contains(note), c.noted) << t.toStdString();
+        EXPECT_EQ(t.contains(kDifferencesAllEqualNote), c.noted);
+    }
+}
+
+// Two samples whose values are each all equal have no spread for the pooled or the approximate
+// test: R's t.test(c(5, 5, 5), c(3, 3, 3, 3)) stops with "data are essentially constant", with
+// var.equal = TRUE as well. Each test gives "*" and says why; the F test of 0 / 0 is not
+// computed. One sample with spread keeps both tests.
+TEST_F(TTestRoutines, UnpairedOfGroupsWithoutSpreadSaysSo) {
+    const QString note = QStringLiteral("t = * ") + kGroupValuesAllEqualNote;
+    const QString welchNote = QStringLiteral("t(d) = * ") + kGroupValuesAllEqualNote;
+    struct Case {
+        const char* name;
+        std::vector<QString> x, y;
+        std::vector<QString> lines;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"5s beside 3s",
+         {"5", "5", "5"},
+         {"3", "3", "3", "3"},
+         {"Mean of x = 5 (n = 3)", "Mean of y = 3 (n = 4)", "Combined standard error = 0", "df = 5",
+          "95% confidence interval for difference between means = * to *", "One sided P = *",
+          "Two sided P = *", "Power (for 5% significance) *",
+          "Two sided F test could not be computed"},
+         true},
+        {"equal means",
+         {"5", "5"},
+         {"5", "", "5", "5"},
+         {"Mean of y = 5 (n = 3)", "= * to *"},
+         true},
+        {"a single value beside equal values", {"5"}, {"3", "3"}, {"df = 1", "= * to *"}, true},
+        // R: t.test(c(5, 5, 5), c(1, 2, 3), var.equal = TRUE): t = 5.196152, df = 4,
+        // p = 0.006533, interval 1.397019 to 4.602981; power.t.test(n = 3, delta = 3,
+        // sd = sqrt(0.5), strict = TRUE)$power = 0.9660942. Welch: t = 5.196152, df = 2,
+        // p = 0.0351, interval 0.5158623 to 5.4841377. var.test(c(1, 2, 3), c(5, 5, 5)):
+        // F = Inf, p < 2.2e-16.
+        {"one sample with spread",
+         {"5", "5", "5"},
+         {"1", "2", "3"},
+         {"t = 5.196152", "df = 4", "Two sided P = 0.0065",
+          "95% confidence interval for difference between means = 1.397019 to 4.602981",
+          "(for 5% significance) = 96.61%", "t(d) = 5.196152", "df = 2", "Two sided P = 0.0351",
+          "= 0.515862 to 5.484138", "TWO SIDED F TEST IS SIGNIFICANT"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBook({{"x", c.x}, {"y", c.y}});
+        Select(Columns({1, 2}, int32_t(std::max(c.x.size(), c.y.size())) + 1));
+        ChooseReport(QStringLiteral("New Report"));
+        const int32_t slot = OpenReports();
+        Run("RunUnpairedTTest", 140203);
+        const QString t = ReportText(slot);
+        ExpectTextHolds(t, c.lines);
+        EXPECT_EQ(t.contains(note), c.noted) << t.toStdString();
+        EXPECT_EQ(t.contains(welchNote), c.noted);
+        EXPECT_EQ(t.contains(kGroupValuesAllEqualNote), c.noted);
+    }
+}
+
 TEST_F(TTestRoutines, UnpairedZTest) {
     NewBook({{"x", Entries(kXCells, 7)}, {"y", Entries(kYCells, 9)}});
     Select(Columns({1, 2}, 10));
@@ -322,6 +438,67 @@ TEST_F(TTestRoutines, SingleSampleZTestWithKnownSigma) {
     input->Queue(platform::dialogs::kCancelAnswer);
     Run("RunZTest", 140205, 1);
     EXPECT_EQ(ReportText(), before);
+}
+
+// The z tests share the fault: values all equal and no known population deviation leave z
+// without a standard error. A known deviation stands in for the spread and is tested.
+TEST_F(TTestRoutines, ZTestsOfEqualValuesSayWhy) {
+    struct Case {
+        const char* name;
+        int16_t mode;  // 1 single sample, 2 unpaired
+        std::vector<QString> x, y;
+        std::vector<QString> answers;  // population mean and SD prompts
+        std::vector<QString> lines;
+        QString note;  // empty: z is computed
+    };
+    const std::vector<QString> fives = {"5", "5", "5", "5"};
+    const Case cases[] = {
+        {"unpaired, 5s beside 3s",
+         2,
+         {"5", "5", "5"},
+         {"3", "3", "3", "3"},
+         {},
+         {"Standard error of the difference = 0", "= * to *", "Two sided P = *"},
+         kGroupValuesAllEqualNote},
+        {"single sample, SD not known",
+         1,
+         fives,
+         {},
+         {"4", platform::dialogs::kCancelAnswer},
+         {"Population SD = not known", "95% confidence interval for mean difference = * to *",
+          "One sided P = *", "Geometric mean of the positive values = 5", "= 5 to 5"},
+         kValuesAllEqualNote},
+        // R: 2 * pnorm(-2) = 0.0455003; 1 + c(-1, 1) * qnorm(0.975) * 1 / sqrt(4)
+        // = 0.02001801 to 1.97998199.
+        {"single sample, SD known",
+         1,
+         fives,
+         {},
+         {"4", "1"},
+         {"= 0.020018 to 1.979982", "z = 2", "Two sided P = 0.0455"},
+         QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<testing::SheetColumn> book = {{QStringLiteral("x"), c.x}};
+        if (!c.y.empty()) book.push_back({QStringLiteral("y"), c.y});
+        NewBook(book);
+        const int32_t rows = int32_t(std::max(c.x.size(), c.y.size())) + 1;
+        Select(c.y.empty() ? Columns({1}, rows) : Columns({1, 2}, rows));
+        platform::dialogs::ScopedScriptedInput input;
+        for (const QString& a : c.answers) input->Queue(a);
+        ChooseReport(QStringLiteral("New Report"));
+        const int32_t slot = OpenReports();
+        Run("RunZTest", 140205, c.mode);
+        const QString t = ReportText(slot);
+        ExpectTextHolds(t, c.lines);
+        if (c.note.isEmpty()) {
+            EXPECT_FALSE(t.contains(kValuesAllEqualNote)) << t.toStdString();
+            EXPECT_FALSE(t.contains(kGroupValuesAllEqualNote));
+        } else {
+            EXPECT_TRUE(t.contains(QStringLiteral("z = * ") + c.note)) << t.toStdString();
+        }
+    }
 }
 
 }  // namespace
