@@ -260,7 +260,19 @@ std::optional<T> RichTextBox::uniformChar(F get) const {
     return value ? value : std::optional<T>(get(currentCharFormat()));
 }
 
-void RichTextBox::mergeChar(const QTextCharFormat& f) { mergeCurrentCharFormat(f); }
+bool RichTextBox::formatFits(const FormatChange& change) const {
+    if (!FormattingWouldPassLayout(textCursor(), change)) return true;
+    dialogs::ShowCenteredMessage(QString::fromLatin1(kFormatTooLongMessage),
+                                 dialogs::kStyleOkExclamation);
+    return false;
+}
+
+bool RichTextBox::mergeChar(const QTextCharFormat& f) {
+    // Without a selection the format waits at the caret, and only an empty paragraph takes it.
+    if (!formatFits({[&](QTextCharFormat& g) { g.merge(f); }, {}})) return false;
+    mergeCurrentCharFormat(f);
+    return true;
+}
 
 std::optional<QString> RichTextBox::selFontName() const {
     const QString fallback = document()->defaultFont().family();
@@ -283,11 +295,11 @@ std::optional<float> RichTextBox::selFontSize() const {
     });
 }
 
-void RichTextBox::setSelFontSize(float points) {
-    if (!(points > 0) || points > 1638) return;
+bool RichTextBox::setSelFontSize(float points) {
+    if (!(points > 0) || points > 1638) return false;
     QTextCharFormat f;
     f.setFontPointSize(points);
-    mergeChar(f);
+    return mergeChar(f);
 }
 
 std::optional<bool> RichTextBox::selBold() const {
@@ -343,7 +355,7 @@ std::optional<int32_t> RichTextBox::selCharOffset() const {
         [](const QTextCharFormat& f) { return f.intProperty(prop::kOffset) * 10; });
 }
 
-void RichTextBox::setSelCharOffset(int32_t twips) {
+bool RichTextBox::setSelCharOffset(int32_t twips) {
     // The offset is kept in half-points, as the file stores it; the baseline shift is drawn as
     // a share of each run's own size.
     const int half = static_cast<int>(std::lround(twips / 10.0));
@@ -363,8 +375,9 @@ void RichTextBox::setSelCharOffset(int32_t twips) {
         QTextCharFormat f = currentCharFormat();
         apply(f);
         setCurrentCharFormat(f);
-        return;
+        return true;
     }
+    if (!formatFits({apply, {}})) return false;
     std::vector<std::tuple<int, int, QTextCharFormat>> runs;
     forEachFragment(
         document(), c.selectionStart(), c.selectionEnd(),
@@ -378,6 +391,7 @@ void RichTextBox::setSelCharOffset(int32_t twips) {
         w.setCharFormat(f);
     }
     w.endEditBlock();
+    return true;
 }
 
 void RichTextBox::setSelHidden(bool hidden) {
@@ -404,7 +418,8 @@ std::optional<T> RichTextBox::uniformBlock(F get) const {
 }
 
 template <typename F>
-void RichTextBox::changeBlocks(F change) {
+bool RichTextBox::changeBlocks(F change) {
+    if (!formatFits({{}, change})) return false;
     const QTextCursor c = textCursor();
     QTextCursor w(document());
     w.beginEditBlock();
@@ -416,6 +431,7 @@ void RichTextBox::changeBlocks(F change) {
         if (b.contains(c.selectionEnd()) || b.position() > c.selectionEnd()) break;
     }
     w.endEditBlock();
+    return true;
 }
 
 std::optional<int32_t> RichTextBox::selIndent() const {

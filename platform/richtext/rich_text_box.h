@@ -43,11 +43,15 @@ public:
     // Selects and returns the first match at or after start (whole document when start < 0), or -1.
     int32_t find(const QString& what, int32_t start = -1, int options = 0);
 
-    // Character formats of the selection (of the caret when nothing is selected).
+    // Character formats of the selection (of the caret when nothing is selected). Here and
+    // for paragraph formats, a change that would make the document too long to lay out is
+    // refused: the user is told and the text keeps its formats.
     std::optional<QString> selFontName() const;
     void setSelFontName(const QString& name);
     std::optional<float> selFontSize() const;
-    void setSelFontSize(float points);  // sizes <= 0 are refused
+    // Sizes <= 0 and above 1638 are refused, and so is a change that would make the document
+    // too long to lay out (saying so); false when refused.
+    bool setSelFontSize(float points);
     std::optional<bool> selBold() const;
     void setSelBold(bool on);
     std::optional<bool> selItalic() const;
@@ -59,7 +63,7 @@ public:
     std::optional<uint32_t> selColor() const;  // 0x00BBGGRR
     void setSelColor(uint32_t rgb);
     std::optional<int32_t> selCharOffset() const;  // twips, positive raises
-    void setSelCharOffset(int32_t twips);
+    bool setSelCharOffset(int32_t twips);          // refused as setSelFontSize is
     void setSelHidden(bool hidden);
 
     // Paragraph formats of the selection.
@@ -129,9 +133,13 @@ private:
     std::optional<T> uniformChar(F get) const;
     template <typename T, typename F>
     std::optional<T> uniformBlock(F get) const;
-    void mergeChar(const QTextCharFormat& f);
+    // Whether the change leaves the document within the height Qt can lay out; when it does
+    // not, the user is told and nothing is changed. Every format change of a selection that can
+    // make its text taller passes here.
+    bool formatFits(const FormatChange& change) const;
+    bool mergeChar(const QTextCharFormat& f);
     template <typename F>
-    void changeBlocks(F change);
+    bool changeBlocks(F change);
     static int shiftState(Qt::KeyboardModifiers m);
 
     RtfReadResult readRtfAt(QTextCursor& cursor, const QByteArray& rtf);

@@ -1253,20 +1253,25 @@ namespace {
 // document's paint device (a printer) may lay out at a finer resolution than the screen's.
 // What the document holds already takes its share, so that reads appended one after another
 // cannot pass the limit together.
-HeightBound heightBound(QTextDocument& document, double textWidth, bool wholeDocument) {
+// `held`: the laid-out height, in device pixels, that stays beside what is measured.
+HeightBound heightBound(QTextDocument& document, double textWidth, double held) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     const QPaintDevice* device = layout->paintDevice();
     const double scale = device && device->logicalDpiY() > 0 ? device->logicalDpiY() / 96.0 : 1.0;
-    const double held = wholeDocument ? 0.0 : layout->documentSize().height();
     return HeightBound(textWidth > 0 ? textWidth / scale : kNarrowestTextWidth,
                        (kSafeLayoutHeight - held) / scale);
 }
 
+// The size of text in a format, in half-points, as the reader keeps it.
+int halfPointsOf(const QTextCharFormat& format, const QTextDocument& document) {
+    double points = format.fontPointSize();
+    if (points <= 0) points = document.defaultFont().pointSizeF();
+    return std::clamp(static_cast<int>(std::ceil(points * 2)), 1, kMaxHalfPoints);
+}
+
 // Whether plain text in the cursor's format could pass the height allowed.
 bool plainTextPasses(const QString& text, const QTextCursor& cursor, HeightBound bound) {
-    double points = cursor.charFormat().fontPointSize();
-    if (points <= 0) points = cursor.document()->defaultFont().pointSizeF();
-    const int halfPoints = std::clamp(static_cast<int>(std::ceil(points * 2)), 1, kMaxHalfPoints);
+    const int halfPoints = halfPointsOf(cursor.charFormat(), *cursor.document());
     const ParState paragraph;
     for (qsizetype from = 0; from <= text.size();) {
         qsizetype to = text.indexOf(QLatin1Char('\n'), from);
@@ -1280,7 +1285,96 @@ bool plainTextPasses(const QString& text, const QTextCursor& cursor, HeightBound
     return false;
 }
 
+// A paragraph's format as the reader would hold it, in twips; a list's indent and the block's
+// own indent level add to its left margin.
+ParState paragraphOf(const QTextBlockFormat& b, const QTextBlock& block) {
+    auto twips = [](double units) {
+        return static_cast<int>(std::clamp(units * kTwipsPerDocumentUnit, -1e9, 1e9));
+    };
+    ParState p;
+    const QTextDocument* document = block.document();
+    int levels = b.indent();
+    if (const QTextList* list = block.textList()) levels += list->format().indent();
+    p.li = twips(b.leftMargin() + std::max(0, levels) * document->indentWidth());
+    p.ri = twips(b.rightMargin());
+    p.fi = twips(b.textIndent());
+    p.sb = std::max(0, twips(b.topMargin()));
+    p.sa = std::max(0, twips(b.bottomMargin()));
+    switch (b.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            p.slmult = true;
+            p.sl = static_cast<int>(std::clamp(b.lineHeight() * 240 / 100, 0.0, 1e9));
+            break;
+        case QTextBlockFormat::FixedHeight:
+        case QTextBlockFormat::MinimumHeight:
+            p.sl = twips(std::abs(b.lineHeight()));
+            break;
+        case QTextBlockFormat::LineDistanceHeight:
+            // The distance adds to every line: counted as the line of the paragraph's font
+            // with the distance, at least.
+            p.sl = twips(std::abs(b.lineHeight()) +
+                         fontPixels(halfPointsOf(block.charFormat(), *document)) * kLineHeightEm);
+            break;
+        default:
+            break;
+    }
+    const QList<QTextOption::Tab> tabs = b.tabPositions();
+    p.tabs.assign(tabs.begin(), tabs.end());
+    return p;
+}
+
 }  // namespace
+
+bool FormattingWouldPassLayout(const QTextCursor& selection, const FormatChange& change,
+                               double textWidth) {
+    QTextDocument& document = *selection.document();
+    const int from = selection.selectionStart(), to = selection.selectionEnd();
+    const QTextBlock first = document.findBlock(from), last = document.findBlock(to);
+    if (!first.isValid() || !last.isValid()) return false;
+    // The paragraphs touched are measured anew; the rest of the document keeps its height.
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const double touched =
+        layout->blockBoundingRect(last).bottom() - layout->blockBoundingRect(first).top();
+    HeightBound bound =
+        heightBound(document, textWidth, layout->documentSize().height() - std::max(0.0, touched));
+    const ParState none;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        QTextBlockFormat blockFormat = block.blockFormat();
+        if (change.blocks) change.blocks(blockFormat);
+        const ParState p = paragraphOf(blockFormat, block);
+        auto measure = [&](const QString& text, QTextCharFormat format, bool changed) {
+            if (changed && change.chars) change.chars(format);
+            RtfPicture picture;
+            if (pictureOf(format, &picture)) {
+                const QSizeF shown = picture.shownTwips();
+                for (qsizetype i = 0; i < text.size(); ++i)
+                    bound.picture(QSizeF(twipsToUnits(shown.width()), twipsToUnits(shown.height())),
+                                  p, bound.bodyWidth());
+                return;
+            }
+            bound.text(text, halfPointsOf(format, document), format.intProperty(prop::kOffset), p,
+                       bound.bodyWidth());
+        };
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString text = fragment.text();
+            const int start = fragment.position(), end = start + fragment.length();
+            // The part before the selection, the selected part and the part after it.
+            const int a = std::clamp(from, start, end), b = std::clamp(to, start, end);
+            if (a > start) measure(text.left(a - start), fragment.charFormat(), false);
+            if (b > a) measure(text.mid(a - start, b - a), fragment.charFormat(), true);
+            if (end > b) measure(text.mid(b - start), fragment.charFormat(), false);
+        }
+        // An empty paragraph takes the block's character format, which a change of the
+        // selection's text reaches when the selection holds the paragraph's start.
+        QTextCharFormat empty = block.charFormat();
+        if (change.chars && block.position() >= from && block.position() <= to) change.chars(empty);
+        bound.endParagraph(p, halfPointsOf(empty, document), false);
+        if (bound.passed(none, 1)) return true;
+        if (block == last) break;
+    }
+    return false;
+}
 
 RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textWidth) {
     qsizetype i = 0;
@@ -1291,7 +1385,9 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     // What follows the insertion, which a refused read leaves as it was.
     const int after = document.characterCount() - end;
     const bool wholeDocument = start == 0 && after == 1;
-    const HeightBound bound = heightBound(document, textWidth, wholeDocument);
+    const HeightBound bound =
+        heightBound(document, textWidth,
+                    wholeDocument ? 0.0 : document.documentLayout()->documentSize().height());
     const int undoSteps = document.availableUndoSteps();
     // Without an undo stack a refused read puts the selection back from a copy.
     QTextDocumentFragment selection;

@@ -6,7 +6,10 @@
 #include <QByteArray>
 #include <QString>
 #include <climits>
+#include <functional>
 
+class QTextBlockFormat;
+class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
 
@@ -25,6 +28,10 @@ inline constexpr double kMaxLayoutHeight = INT_MAX / 256.0;
 // The reason a document is refused whose text would pass the height Qt can lay out.
 inline constexpr const char* kRtfTooLongMessage =
     "This document is too long to show: its pages would pass the height the report can lay out.";
+// The reason a format change is refused that would make the text pass that height.
+inline constexpr const char* kFormatTooLongMessage =
+    "This change would make the document too long to show: its pages would pass the height the "
+    "report can lay out.";
 
 // Inserts RTF at the cursor, replacing its selection, and leaves the cursor after it. Reading
 // is lenient: unknown control words are skipped, missing closing braces are supplied, stray
@@ -37,6 +44,20 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
 
 // Replaces the whole document by the RTF; a refused document leaves it empty.
 RtfReadResult readRtf(QTextDocument& document, const QByteArray& rtf, double textWidth = 0);
+
+// A change of the formats of a selection: `chars` changes the format of the selected text,
+// `blocks` that of each paragraph the selection touches; either may be empty.
+struct FormatChange {
+    std::function<void(QTextCharFormat&)> chars;
+    std::function<void(QTextBlockFormat&)> blocks;
+};
+
+// Whether the change to the cursor's selection could make the document's laid-out height pass
+// what Qt can position, measured as a read is (`textWidth` as insertRtf takes it): the height
+// laid out outside the paragraphs touched, and an upper bound of theirs in the new formats. It
+// walks the selected text only and changes nothing.
+bool FormattingWouldPassLayout(const QTextCursor& selection, const FormatChange& change,
+                               double textWidth = 0);
 
 // Plain text from an 8-bit file: UTF-8 when it is valid UTF-8, else Windows-1252.
 QString decodeEightBitText(const QByteArray& bytes);

@@ -575,5 +575,110 @@ TEST(RtfReader, ReadsAppendedToALongDocumentCountWhatItHolds) {
     EXPECT_EQ(doc.blockCount(), blocks);
 }
 
+// `n` paragraphs of `text`, typed into a document laid out at 600 pixels.
+void typeParagraphs(QTextDocument& doc, int n, const QString& text, double points) {
+    doc.setTextWidth(600);
+    QTextCharFormat f;
+    f.setFontPointSize(points);
+    QTextCursor typing(&doc);
+    typing.beginEditBlock();
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) typing.insertBlock();
+        typing.insertText(text, f);
+    }
+    typing.endEditBlock();
+}
+
+QTextCursor selectAll(QTextDocument& doc) {
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    return all;
+}
+
+FormatChange fontSize(double points) {
+    return {[points](QTextCharFormat& f) { f.setFontPointSize(points); }, {}};
+}
+
+// Formatting a selection once passed the height Qt can lay out without any read: 5,000 short
+// paragraphs made the largest size, or indented past the line's width so that each character
+// wraps onto a line of its own, never finished laying out. Such a change is told apart before
+// it is applied, from the selected text alone.
+TEST(RtfFormatting, ChangesThatWouldPassTheLayoutHeightAreTold) {
+    const QString words = QString(QStringLiteral("word ")).repeated(20);
+    const FormatChange indent{
+        {}, [](QTextBlockFormat& b) { b.setLeftMargin(twipsToUnits(kMaxPageTwips)); }};
+    const FormatChange spacing{
+        {}, [](QTextBlockFormat& b) { b.setTopMargin(twipsToUnits(kMaxPageTwips)); }};
+    const struct {
+        const char* name;
+        int paragraphs;
+        QString text;
+        FormatChange change;
+    } cases[] = {
+        {"5,000 lines made 1584 points", 5000, QStringLiteral("x"), fontSize(1584)},
+        {"5,000 paragraphs indented past the line", 5000, words, indent},
+        {"5,000 paragraphs spaced a page apart", 5000, QStringLiteral("x"), spacing},
+        {"5,000 lines raised by the most",
+         5000,
+         QStringLiteral("x"),
+         {[](QTextCharFormat& f) { f.setProperty(prop::kOffset, kMaxPageTwips / 10); }, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const korvane::testing::HangGuard guard(c.name);
+        QTextDocument doc;
+        typeParagraphs(doc, c.paragraphs, c.text, 10);
+        const QString html = doc.toHtml();
+        EXPECT_TRUE(FormattingWouldPassLayout(selectAll(doc), c.change));
+        EXPECT_EQ(doc.toHtml(), html);
+    }
+}
+
+// Ordinary formatting of long reports is never refused, and lays out: a whole report of 10,000
+// lines made larger, and small selections of a long document made the largest size.
+TEST(RtfFormatting, OrdinaryChangesOfLongReportsAreAllowed) {
+    const korvane::testing::HangGuard guard("formatting long reports");
+    const QString line = QStringLiteral("Variable 12\tmean = 15.25\tSD = 0.5 of the sample");
+    {
+        QTextDocument doc;
+        typeParagraphs(doc, 10000, line, 10);
+        QTextCursor all = selectAll(doc);
+        const FormatChange tabsAndSize{
+            [](QTextCharFormat& f) { f.setFontPointSize(12); },
+            [](QTextBlockFormat& b) {
+                b.setLeftMargin(twipsToUnits(720));
+                b.setTabPositions({QTextOption::Tab(twipsToUnits(2000), QTextOption::LeftTab)});
+            }};
+        EXPECT_FALSE(FormattingWouldPassLayout(all, tabsAndSize));
+        all.beginEditBlock();
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            QTextCursor paragraph(b);
+            QTextBlockFormat f = b.blockFormat();
+            tabsAndSize.blocks(f);
+            paragraph.setBlockFormat(f);
+        }
+        QTextCharFormat twelve;
+        twelve.setFontPointSize(12);
+        all.mergeCharFormat(twelve);
+        all.endEditBlock();
+        EXPECT_GT(doc.size().height(), 0);
+    }
+    // A long document of the largest font, well within the height, and one of ordinary lines:
+    // a word of either made the largest size counts the rest at its laid-out height.
+    for (const double points : {10.0, 1584.0}) {
+        SCOPED_TRACE(points);
+        QTextDocument doc;
+        typeParagraphs(doc, points > 100 ? 1000 : 10000, QStringLiteral("x"), points);
+        QTextCursor word(&doc);
+        word.setPosition(doc.findBlockByNumber(500).position());
+        word.setPosition(word.position() + 1, QTextCursor::KeepAnchor);
+        EXPECT_FALSE(FormattingWouldPassLayout(word, fontSize(1584)));
+        QTextCharFormat largest;
+        largest.setFontPointSize(1584);
+        word.mergeCharFormat(largest);
+        EXPECT_GT(doc.size().height(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::platform::richtext
