@@ -118,7 +118,8 @@ void RichTextEditor::WrapEmptySelection(bool& begin) {
 }
 
 void RichTextEditorPrivate::ApplyFontSize(float& size) {
-    rtf->setSelFontSize(size);
+    // A size refused (the document would grow too long to lay out) leaves the text as it was.
+    if (!rtf->setSelFontSize(size)) return;
     const int32_t s = rtf->selStart(), l = rtf->selLength();
     if (l == 0) return;  // nothing selected: the caret carries the size
     QString r = QString::fromLatin1(rtf->selRtf());
@@ -162,8 +163,11 @@ void RichTextEditor::SetScriptOffset(bool pressed, int16_t factor) {
     box->setSelStart(s);
     box->setSelLength(l);
     if (pressed) {
-        if (box->selCharOffset() == std::optional<int32_t>(0)) box->setSelFontSize(base * 0.7f);
-        box->setSelCharOffset(static_cast<int32_t>(std::lround(base * factor)));
+        const bool shrunk =
+            box->selCharOffset() == std::optional<int32_t>(0) && box->setSelFontSize(base * 0.7f);
+        // An offset refused takes back the smaller size it came with.
+        if (!box->setSelCharOffset(static_cast<int32_t>(std::lround(base * factor))) && shrunk)
+            box->setSelFontSize(base);
     } else {
         box->setSelLength(l);
         box->setSelCharOffset(0);

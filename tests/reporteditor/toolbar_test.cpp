@@ -7,14 +7,18 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
 #include "platform/runtime/locale_provider.h"
 #include "reporteditor/rich_text_editor.h"
+#include "tests/support/hang_guard.h"
 
 namespace korvane::reporteditor {
 namespace {
@@ -254,6 +258,44 @@ TEST_F(ToolbarTest, ParagraphButtonsAndFontBoxes) {
     key(Qt::Key_Shift);
     EXPECT_TRUE(state("left").mixed && state("right").mixed && state("centre").mixed);
     EXPECT_EQ(cfSize->currentText(), QString());
+}
+
+// Making 5,000 paragraphs of a report the largest size from the Font Size box, or indenting
+// them past the line's width so that each character takes a line, once made a document Qt
+// never finished laying out. The change is
+// refused before it is made: one message says why and the report keeps its formats.
+TEST_F(ToolbarTest, FormatsThatWouldMakeTheReportTooLongAreRefused) {
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (int i = 0; i < 5000; ++i) rtf += QByteArray("word ").repeated(20) + "\\par ";
+    load((rtf + "}").constData());
+    QComboBox* cfSize = nullptr;
+    for (QComboBox* c : bar->findChildren<QComboBox*>())
+        if (c->isEditable()) cfSize = c;
+    ASSERT_NE(cfSize, nullptr);
+    const QString before = ed.RTFString();
+    platform::dialogs::ScopedScriptedMessages messages;
+    const korvane::testing::HangGuard guard("formatting 5,000 paragraphs");
+    key(Qt::Key_A, Qt::ControlModifier);
+    cfSize->lineEdit()->selectAll();
+    QTest::keyClicks(cfSize, QStringLiteral("1584"));
+    QTest::keyClick(cfSize, Qt::Key_Return);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              QString::fromLatin1(platform::richtext::kFormatTooLongMessage));
+    EXPECT_EQ(ed.RTFString(), before);
+    // The paragraphs indented as far as a page reaches.
+    box->setFocus();
+    key(Qt::Key_A, Qt::ControlModifier);
+    box->setSelIndent(platform::richtext::kMaxPageTwips);
+    EXPECT_EQ(messages->Shown().size(), 2u);
+    EXPECT_EQ(ed.RTFString(), before);
+    // An ordinary size is taken.
+    cfSize->lineEdit()->selectAll();
+    QTest::keyClicks(cfSize, QStringLiteral("12"));
+    QTest::keyClick(cfSize, Qt::Key_Return);
+    EXPECT_EQ(messages->Shown().size(), 2u);
+    EXPECT_FLOAT_EQ(box->selFontSize().value_or(0), 12.0f);
+    EXPECT_GT(box->document()->size().height(), 0);
 }
 
 TEST_F(ToolbarTest, ClicksFormatTheSelectionAndReachTheHost) {
