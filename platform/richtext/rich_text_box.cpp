@@ -15,6 +15,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextList>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -260,10 +261,16 @@ std::optional<T> RichTextBox::uniformChar(F get) const {
     return value ? value : std::optional<T>(get(currentCharFormat()));
 }
 
-bool RichTextBox::formatFits(const FormatChange& change) const {
+bool RichTextBox::formatFits(const FormatChange& change) {
     if (!FormattingWouldPassLayout(textCursor(), change)) return true;
-    dialogs::ShowCenteredMessage(QString::fromLatin1(kFormatTooLongMessage),
-                                 dialogs::kStyleOkExclamation);
+    // One action (a dialog's OK, a marker dropped on the ruler) may make several changes, each
+    // refused: the user is told once.
+    if (!refusalShown_) {
+        refusalShown_ = true;
+        dialogs::ShowCenteredMessage(QString::fromLatin1(kFormatTooLongMessage),
+                                     dialogs::kStyleOkExclamation);
+        QTimer::singleShot(0, this, [this] { refusalShown_ = false; });
+    }
     return false;
 }
 

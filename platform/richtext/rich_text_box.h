@@ -136,7 +136,7 @@ private:
     // Whether the change leaves the document within the height Qt can lay out; when it does
     // not, the user is told and nothing is changed. Every format change of a selection that can
     // make its text taller passes here.
-    bool formatFits(const FormatChange& change) const;
+    bool formatFits(const FormatChange& change);
     bool mergeChar(const QTextCharFormat& f);
     template <typename F>
     bool changeBlocks(F change);
@@ -145,6 +145,7 @@ private:
     RtfReadResult readRtfAt(QTextCursor& cursor, const QByteArray& rtf);
 
     bool reading_ = false, changedWhileReading_ = false;
+    bool refusalShown_ = false;  // a refused format change has been told in this pass of events
     int32_t rightMarginTwips_ = 0;
     int32_t bulletIndentTwips_ = 0;
     int32_t charSet_ = 0;

@@ -17,6 +17,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
 #include "platform/runtime/locale_provider.h"
+#include "reporteditor/paragraph_indents.h"
 #include "reporteditor/rich_text_editor.h"
 #include "tests/support/hang_guard.h"
 
@@ -283,12 +284,17 @@ TEST_F(ToolbarTest, FormatsThatWouldMakeTheReportTooLongAreRefused) {
     EXPECT_EQ(messages->Shown()[0].prompt,
               QString::fromLatin1(platform::richtext::kFormatTooLongMessage));
     EXPECT_EQ(ed.RTFString(), before);
-    // The paragraphs indented as far as a page reaches.
+    // The paragraphs indented as far as a page reaches from the paragraph dialog's fields, which
+    // write the indents one after another: each is refused, and the user is told once.
+    QCoreApplication::processEvents();
     box->setFocus();
     key(Qt::Key_A, Qt::ControlModifier);
-    box->setSelIndent(platform::richtext::kMaxPageTwips);
+    BoxIndentAccess indents(*box);
+    ApplyIndentFields(indents, {QStringLiteral("22"), QStringLiteral("1"), QStringLiteral("20")},
+                      std::nullopt, 1440);
     EXPECT_EQ(messages->Shown().size(), 2u);
     EXPECT_EQ(ed.RTFString(), before);
+    QCoreApplication::processEvents();
     // An ordinary size is taken.
     cfSize->lineEdit()->selectAll();
     QTest::keyClicks(cfSize, QStringLiteral("12"));
