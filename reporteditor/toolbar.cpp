@@ -540,7 +540,14 @@ void RichTextEditorPrivate::UpdateCharacterButtons() {
         cfName->setCurrentIndex(
             FontEntryIndex(entries, rtf->selFontName(), cfName->currentIndex()));
     }
-    if (!cfSize->isHidden()) cfSize->setEditText(FontSizeText(rtf->selFontSize()));
+    if (!cfSize->isHidden()) {
+        // The list's current entry follows the text shown: the box compares the two when its
+        // editing ends, as it does after Enter has applied a size and moved the focus to the
+        // text, and a difference would apply the size shown again.
+        const QString size = FontSizeText(rtf->selFontSize());
+        cfSize->setCurrentIndex(cfSize->findText(size));
+        cfSize->setEditText(size);
+    }
     UpdateOffsetButtons();
 }
 

@@ -261,6 +261,30 @@ TEST_F(ToolbarTest, ParagraphButtonsAndFontBoxes) {
     EXPECT_EQ(cfSize->currentText(), QString());
 }
 
+// Enter in the size box applied the size and moved the focus to the text, whose refresh showed
+// the old size; the box then ended its editing by applying the size it showed, and the text went
+// back to it.
+TEST_F(ToolbarTest, SizeTypedIntoTheSizeBoxStays) {
+    load("{\\rtf1\\fs20 one two three\\par}");
+    ed.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ed));
+    QComboBox* cfSize = nullptr;
+    for (QComboBox* c : bar->findChildren<QComboBox*>())
+        if (c->isEditable()) cfSize = c;
+    ASSERT_NE(cfSize, nullptr);
+    box->setFocus();
+    box->setSelStart(4);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    QTest::mouseClick(cfSize->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(cfSize->hasFocus());
+    cfSize->lineEdit()->selectAll();
+    QTest::keyClicks(cfSize, QStringLiteral("14"));
+    QTest::keyClick(cfSize, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(box->selFontSize().value_or(0), 14.0f);
+}
+
 // Making 5,000 paragraphs of a report the largest size from the Font Size box, or indenting
 // them past the line's width so that each character takes a line, once made a document Qt
 // never finished laying out. The change is
