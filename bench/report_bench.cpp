@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include "platform/metafile/wmf_recorder.h"
@@ -84,5 +86,22 @@ void BM_SaveReport(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveReport)->Unit(benchmark::kMillisecond);
+
+// The check made before the whole laid-out report is given another font size.
+void BM_FontSizeOfTheWholeReportChecked(benchmark::State& state) {
+    ensureApplication();
+    QTextDocument doc;
+    richtext::registerPictureHandler(&doc);
+    if (!richtext::readRtf(doc, makeReport()).ok()) state.SkipWithError("the report was refused");
+    doc.setTextWidth(600);
+    benchmark::DoNotOptimize(doc.size().height());
+    QTextCursor all(&doc);
+    all.select(QTextCursor::Document);
+    const richtext::FormatChange twelve{[](QTextCharFormat& f) { f.setFontPointSize(12); }, {}};
+    for (auto _ : state)
+        if (richtext::FormattingWouldPassLayout(all, twelve))
+            state.SkipWithError("the change was refused");
+}
+BENCHMARK(BM_FontSizeOfTheWholeReportChecked)->Unit(benchmark::kMillisecond);
 
 }  // namespace
