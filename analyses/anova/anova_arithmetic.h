@@ -25,6 +25,21 @@ inline double Root(double x) { return x == kMissing || x < 0 ? kMissing : std::s
 // A sum of squares left as a difference of sums: below 0 only through rounding, so 0.
 inline double NonNegative(double ss) { return ss != kMissing && ss < 0 ? 0.0 : ss; }
 
+// The sum of squares of the present values about mean; exactly 0 when they are all equal, as
+// a mean that rounding moves off their common value would otherwise leave a small positive sum.
+template <typename Values>
+double SquaresAboutMean(const Values& values, double mean) {
+    double first = kMissing, ss = 0;
+    bool equal = true;
+    for (double x : values)
+        if (x != kMissing) {
+            if (first == kMissing) first = x;
+            equal = equal && x == first;
+            ss += (x - mean) * (x - mean);
+        }
+    return equal ? 0.0 : ss;
+}
+
 // F = ms / errorMS and its upper tail on df1, df2. An error mean square of exactly 0 under a
 // positive mean square is an unbounded ratio (InfinityCode, P 0); 0 / 0 stays MissingValue.
 inline void VarianceRatio(double ms, double df1, double errorMS, double df2, double& F, double& P) {

@@ -68,18 +68,8 @@ NestedAnovaResult ComputeNestedAnova(const NestedGroups& groups) {
     // adds exactly 0.
     s = 0;
     for (const auto& group : groups)
-        for (const GroupCells& cells : group) {
-            const double mean = r.subgroupMeans[s++];
-            double first = kMissing, ss = 0;
-            bool equal = true;
-            for (double x : cells)
-                if (x != kMissing) {
-                    if (first == kMissing) first = x;
-                    equal = equal && x == first;
-                    ss += (x - mean) * (x - mean);
-                }
-            if (!equal) r.residualSS += ss;
-        }
+        for (const GroupCells& cells : group)
+            r.residualSS += SquaresAboutMean(cells, r.subgroupMeans[s++]);
     r.groupsDf = G - 1;
     r.subgroupsDf = S - G;
     r.residualDf = r.N - S;

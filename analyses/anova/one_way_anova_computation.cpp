@@ -64,15 +64,7 @@ OneWayAnovaResult ComputeOneWayAnova(const std::vector<GroupCells>& groups) {
         const GroupCells& g = groups[size_t(i)];
         const double mean = r.groupMeans[size_t(i)];
         if (mean == kMissing) continue;
-        double first = kMissing, ss = 0;
-        bool equal = true;
-        for (double x : g)
-            if (x != kMissing) {
-                if (first == kMissing) first = x;
-                equal = equal && x == first;
-                ss += (x - mean) * (x - mean);
-            }
-        if (!equal) r.withinSS += ss;
+        r.withinSS += SquaresAboutMean(g, mean);
     }
     r.betweenDf = k - 1;
     r.errorDf = int32_t(N) - k;
