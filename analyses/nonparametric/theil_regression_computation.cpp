@@ -67,8 +67,10 @@ TheilRegression ComputeTheilRegression(const std::vector<double>& x, const std::
         const double hi = *std::min_element(slopes.begin() + f, slopes.end());
         r.slope = lo + (h - double(f)) * (hi - lo);
     }
+    // Hollander and Wolfe: with C = k - 2, k the critical score, M1 = (N - C)/2 and
+    // M2 = (N + C)/2, the interval runs from slope M1 to slope M2 + 1.
     const int64_t L = int64_t(std::floor((double(j) - C) / 2));
-    const int64_t U = int64_t(std::nearbyint((double(j) + C) / 2));
+    const int64_t U = int64_t(std::nearbyint((double(j) + C) / 2)) + 1;
     if (L >= 1 && L <= j) r.lower = at(L);
     if (U >= 1 && U <= j) r.upper = at(U);
     r.intercept = r.medianY - r.slope * r.medianX;

@@ -65,8 +65,10 @@ MedianSlope MedianWithInterval(std::vector<double> slopes, int32_t S) {
     out.median = m == whole ? slopes[size_t(whole)]
                             : slopes[size_t(whole)] +
                                   (m - whole) * (slopes[size_t(whole) + 1] - slopes[size_t(whole)]);
+    // Hollander and Wolfe: from slope (n - S)/2 to slope (n + S)/2 + 1, S being the critical
+    // score less 2 as KendallCriticalTau gives it.
     const int32_t lower = (n - S) / 2;
-    const int32_t upper = int32_t(std::nearbyint((n + S) / 2.0));
+    const int32_t upper = int32_t(std::nearbyint((n + S) / 2.0)) + 1;
     if (lower >= 1 && lower <= n) out.lower = slopes[size_t(lower)];
     if (upper >= 1 && upper <= n) out.upper = slopes[size_t(upper)];
     return out;

@@ -264,10 +264,11 @@ TEST_F(NonparametricRun, TheilRegressionWithItsPlot) {
     Select(Columns({1}, 11));
     RecordGraphs();
     const QString text = Run("RunNonparametricRegression", 140309);
-    // The slopes' median 2 with limits 1.95 and 2.05, intercept 0.15 (R 4.2); tau = 1 and
+    // The slopes' median 2 with limits 1.95 and 2.057143 (slopes 12 and 34 of 45, R 4.2),
+    // intercept 0.15; tau = 1 and
     // cor.test(exact = FALSE, continuity = TRUE) p = 8.3e-05.
     ExpectTextHolds(text, {"Outcome (Y): Response", "Predictor (X): Dose", "Observations = 10",
-                           "95% confidence interval = 2 (1.95 to 2.05)", "Intercept = 0.15",
+                           "95% confidence interval = 2 (1.95 to 2.057143)", "Intercept = 0.15",
                            "tau = 1", "P < 0.0001"});
     EXPECT_TRUE(ReportRtf().contains(QStringLiteral("\\pict")));
     // The fitted line starts at the smallest dose, at the first point's marker.

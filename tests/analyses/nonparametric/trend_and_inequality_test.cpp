@@ -18,19 +18,31 @@ namespace {
 using platform::runtime::MissingValue;
 
 TEST(TheilRegression, SlopeLimitsAndIntercept) {
-    // R 4.2, the 45 pairwise slopes of x = 1:10 and y below: median 2, and with Kendall's
-    // critical score 19 or 21 the limits s[floor((45 - C)/2)] = 1.95 and s[round((45 + C)/2)]
-    // = 2.05; intercept median(y) - 2 median(x) = 0.15.
+    // R 4.2, the 45 pairwise slopes of x = 1:10 and y below: median 2; Kendall's critical
+    // score less 2 is C = 21 (exact P(S >= 23) = 0.0233, P(S >= 21) = 0.0363, n = 10), so the
+    // limits are s[(45 - 21)/2] = s[12] = 1.95 and s[(45 + 21)/2 + 1] = s[34] = 2.0571428571;
+    // intercept median(y) - 2 median(x) = 0.15.
     const std::vector<double> x = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const std::vector<double> y = {2.1, 3.9, 6.2, 7.8, 10.1, 12.2, 13.8, 16.1, 18.3, 19.9};
     TheilRegression r = ComputeTheilRegression(x, y, 0.95);
     EXPECT_EQ(r.slopes, 45);
+    EXPECT_EQ(r.critical, 21);
     EXPECT_DOUBLE_EQ(r.slope, 2);
     EXPECT_DOUBLE_EQ(r.lower, 1.95);
-    EXPECT_DOUBLE_EQ(r.upper, 2.05);
+    EXPECT_DOUBLE_EQ(r.upper, 2.0571428571428574);
     EXPECT_NEAR(r.intercept, 0.15, 1e-12);
-    // Five pairs: C = 8 at 95 % (the 1st and 9th of 10 slopes); C = 10 at 99 % (no lower limit,
-    // the largest slope above).
+    // The upper limit is slope M2 + 1, not slope M2: here slopes 33 and 34 differ. R 4.2,
+    // sort of the 45 slopes: s[12] = -0.068292682926829287, s[33] = 0.93742331288343561 (the
+    // limit one slope too low), s[34] = 0.95939849624060147; median 0.53068181818181818.
+    r = ComputeTheilRegression({5.5, 0, 10.2, 0.3, 1.3, 19.1, 1.7, 5.8, 17.6, 2.5},
+                               {2.6, 4.97, 11.03, 1.1, -0.97, 13.79, 1.31, 1.03, 14.31, -0.45},
+                               0.95);
+    EXPECT_EQ(r.critical, 21);
+    EXPECT_NEAR(r.slope, 0.53068181818181818, 1e-15);
+    EXPECT_NEAR(r.lower, -0.068292682926829287, 1e-15);
+    EXPECT_NEAR(r.upper, 0.95939849624060147, 1e-15);
+    // Five pairs: C = 8 at 95 % (the 1st and 10th of 10 slopes); C = 10 at 99 % (neither
+    // limit within the slopes).
     const std::vector<double> x5 = {1, 2, 3, 4, 5}, y5 = {1, 3, 2, 5, 4.5};
     std::vector<double> s;
     for (size_t i = 0; i < 5; ++i)
@@ -39,11 +51,11 @@ TEST(TheilRegression, SlopeLimitsAndIntercept) {
     r = ComputeTheilRegression(x5, y5, 0.95);
     EXPECT_EQ(r.critical, 8);
     EXPECT_EQ(r.lower, s[0]);
-    EXPECT_EQ(r.upper, s[8]);
+    EXPECT_EQ(r.upper, s[9]);
     EXPECT_EQ(r.slope, (s[4] + s[5]) / 2);
     r = ComputeTheilRegression(x5, y5, 0.99);
     EXPECT_EQ(r.lower, MissingValue);
-    EXPECT_EQ(r.upper, s[9]);
+    EXPECT_EQ(r.upper, MissingValue);
     // Tied x give no slope: three of the ten pairs share an x here.
     r = ComputeTheilRegression({1, 1, 1, 2, 3}, {1, 2, 3, 4, 5}, 0.95);
     EXPECT_EQ(r.slopes, 7);
