@@ -29,6 +29,26 @@ std::shared_ptr<OutputChooser>& installedChooser() {
 
 }  // namespace
 
+int PreselectedOutput(const std::vector<OutputChoice>& entries) {
+    const WorkbookTable& table = workbookTable();
+    const QString& last = worksheetState().OutputWorksheetCaption;
+    // The book the command came from: the last destination when it is one of that book's
+    // sheets, else the sheet the book shows.
+    if (WorksheetForm* from = table.currentWorkbook()) {
+        const int32_t book = table.CurrentWindowIndex;
+        int shown = -1;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].workbook != book || entries[i].sheet < 0) continue;
+            if (!last.isEmpty() && entries[i].text == last) return int(i);
+            if (entries[i].sheet == from->book().currentSheet()) shown = int(i);
+        }
+        if (shown >= 0) return shown;
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!last.isEmpty() && entries[i].text == last) return int(i);
+    return 0;
+}
+
 OutputChooser& outputChooser() {
     static InteractiveOutputChooser interactive;
     const auto& chooser = installedChooser();
@@ -101,11 +121,7 @@ bool PrepareResultColumns(int32_t& columns, int32_t rows) {
             break;
         }
         const std::vector<OutputChoice> entries = OutputChoices();
-        int preselected = 0;
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (!state.OutputWorksheetCaption.isEmpty() &&
-                entries[i].text == state.OutputWorksheetCaption)
-                preselected = int(i);
+        const int preselected = PreselectedOutput(entries);
         QApplication::processEvents();
         const int chosen = outputChooser().choose(entries, preselected);
         if (chosen < 0 || size_t(chosen) >= entries.size()) return false;

@@ -47,6 +47,8 @@ void SetOutputChooser(std::shared_ptr<OutputChooser> chooser);
 
 // The entries the chooser offers for the open workbooks.
 std::vector<OutputChoice> OutputChoices();
+// The entry the chooser highlights first: a sheet of the workbook the command came from.
+int PreselectedOutput(const std::vector<OutputChoice>& entries);
 
 // Lets the user choose the destination of n result columns (columns in), makes it the
 // current workbook, empties rows 1 to rows + 1 of the result columns and returns in columns

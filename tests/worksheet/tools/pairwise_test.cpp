@@ -26,12 +26,14 @@ TEST(PairwiseComputation, DifferencesMeansSlopesAndCounts) {
 
 TEST(PairwiseComputation, TheilMedianSlopeAndInterval) {
     // x = 1..6, y = 1.2, 1.9, 3.2, 3.8, 5.3, 5.9: R 4.x, median of the 15 pairwise slopes = 1;
-    // sorted, slope 2 is 0.60000000000000053 and slope 13 is 1.1333333333333333.
+    // sorted, slope 2 is 0.60000000000000053, slope 13 is 1.1333333333333333 and slope 14 is
+    // 1.3000000000000003.
     const std::vector<double> slopes =
         PairwiseSlopes({0, 1, 2, 3, 4, 5, 6}, {0, 1.2, 1.9, 3.2, 3.8, 5.3, 5.9});
     ASSERT_EQ(slopes.size(), 16u);
     // Kendall's S for 6 points, upper tail 0.025: P(S >= 11) = 0.028 (Hollander and Wolfe,
-    // Nonparametric Statistical Methods, table A.30), so L = 2 and U = 13.
+    // Nonparametric Statistical Methods, table A.30), so C = 11 and the interval runs from
+    // slope (15 - 11)/2 = 2 to slope (15 + 11)/2 + 1 = 14.
     double p = 0;
     int32_t s = 0, fault = 0;
     numeric::KendallCriticalTau(0.025, p, s, 6, fault);
@@ -40,7 +42,7 @@ TEST(PairwiseComputation, TheilMedianSlopeAndInterval) {
     const MedianSlope m = MedianWithInterval(slopes, s);
     EXPECT_NEAR(m.median, 1, 1e-15);
     EXPECT_NEAR(m.lower, 0.6, 1e-15);
-    EXPECT_NEAR(m.upper, 1.1333333333333333, 1e-15);
+    EXPECT_NEAR(m.upper, 1.3000000000000003, 1e-15);
     // Ranks outside the slopes have no limit.
     const MedianSlope few = MedianWithInterval({0, 2, 1}, 5);
     EXPECT_EQ(few.median, 1.5);
@@ -85,10 +87,53 @@ TEST_F(DataToolsTest, PairwiseItemsWriteTheirColumn) {
     }
 }
 
+// The destination list highlights the sheet of the book the command came from: the first
+// time, and after results went to another book.
+TEST_F(DataToolsTest, OutputListHighlightsTheCommandsBook) {
+    std::vector<WorksheetForm*> books;
+    for (int i = 0; i < 3; ++i) {
+        Book({{"Y", "1", "2", "3"}});
+        books.push_back(form_);
+    }
+    const auto run = [&](WorksheetForm* from, const QString& answer) {
+        from->Activate();
+        form_ = from;
+        Select(1, 1, 4, 1);
+        outputChooser->answers = {answer};
+        Trigger("M_Pairwise_2");
+        if (outputChooser->shown.empty()) return QStringLiteral("no list shown");
+        const std::vector<QString>& list = outputChooser->shown.back();
+        const int highlighted = outputChooser->preselections.back();
+        if (highlighted < 0 || size_t(highlighted) >= list.size())
+            return QStringLiteral("no entry highlighted");
+        return list[size_t(highlighted)];
+    };
+    EXPECT_EQ(run(books[1], QStringLiteral("Book 3 Sheet1")), QStringLiteral("Book 2 Sheet1"));
+    EXPECT_EQ(books[2]->book().entry(1, 2), QStringLiteral("Means within Y"));
+    EXPECT_EQ(run(books[0], QString()), QStringLiteral("Book 1 Sheet1"));
+    // Results last went to Book 3: from there its sheet stays highlighted.
+    EXPECT_EQ(run(books[2], QString()), QStringLiteral("Book 3 Sheet1"));
+}
+
+// The title's interval from slope 12 to slope 34 of 45, on points whose slopes 33 and 34
+// differ (R 4.2: s[12] = -0.0682927, s[33] = 0.9374233, s[34] = 0.9593985, median 0.5306818).
+TEST_F(DataToolsTest, MedianSlopeTitleTakesTheUpperLimitAfterM2) {
+    Book({{"Y", "2.6", "4.97", "11.03", "1.1", "-0.97", "13.79", "1.31", "1.03", "14.31", "-0.45"},
+          {"X", "5.5", "0", "10.2", "0.3", "1.3", "19.1", "1.7", "5.8", "17.6", "2.5"}});
+    Select(1, 1, 11, 1);
+    Select(1, 2, 11, 2);
+    messages->Queue(platform::dialogs::kResultYes);
+    outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+    Trigger("M_Pairwise_3");
+    const QString title = form_->book().entry(1, 3);
+    EXPECT_TRUE(title.endsWith(QStringLiteral("% CI)= 0.530682 (-0.068293 to 0.959398)]")))
+        << title.toStdString();
+}
+
 // The median slope in the title. When a limit's rank falls outside the slopes both limits are
 // "*" and a message says why: with 5 points at 95 % Kendall's critical S is 8 (exact
 // P(S >= 8) = 0.0417, P(S >= 10) = 0.0083, n = 5), and with x = 1, 2, 2, 3, 4 there are 9
-// slopes, so the lower rank is (9 - 8) / 2 = 0 while the upper, 8, is a slope.
+// slopes, so the lower rank is (9 - 8) / 2 = 0 while the upper, 9, is a slope.
 TEST_F(DataToolsTest, MedianSlopeIntervalOutOfReach) {
     struct Case {
         std::vector<std::vector<const char*>> columns;
