@@ -99,7 +99,11 @@ TwoGroupsResult RandomiseTwoGroups(int32_t seed, int32_t n) {
 BlocksResult RandomiseBlocks(int32_t seed, int32_t n, int32_t b, int32_t t) {
     BlocksResult r;
     Reseed(seed);
-    if (n < 4) n = 4;
+    r.typedTotal = n;
+    if (n < kFewestInBlocks) {
+        n = kFewestInBlocks;
+        r.totalRaised = true;
+    }
     r.randomSizes = b <= 0;
     if (!r.randomSizes && b == 1) b = 2;
     if (t < 2) t = 2;

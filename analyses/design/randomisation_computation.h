@@ -42,11 +42,15 @@ TwoGroupsResult RandomiseTwoGroups(int32_t seed, int32_t n);
 struct BlocksResult {
     int32_t fault = 0;
     int32_t n = 0, b = 0, t = 0;  // as adjusted; b 0 for random sizes
+    int32_t typedTotal = 0;       // n as given, when it was raised to the fewest subjects
+    bool totalRaised = false;
     bool randomSizes = false;
     int32_t finalBlock = 0;  // n mod b when it is not 0 (fixed sizes)
     std::vector<int32_t> blockSizes;
     std::vector<int32_t> treatments;  // 1..t, one per subject in schedule order
 };
+// Fewer subjects than kFewestInBlocks are raised to it.
+inline constexpr int32_t kFewestInBlocks = 4;
 BlocksResult RandomiseBlocks(int32_t seed, int32_t n, int32_t b, int32_t t);
 // The letter of treatment k: "A" for 1.
 char TreatmentLetter(int32_t k);

@@ -113,6 +113,15 @@ void RandomiseTwoGroups(FormulaWindow& form) {
 void RandomiseBlocks(FormulaWindow& form) {
     const int32_t seed = ReadSeedInput(form);
     const BlocksResult r = RandomiseBlocks(seed, Long(form, 0), Long(form, 1), Long(form, 2));
+    // The box shows the total the schedule was drawn for, and the user is told why it changed.
+    if (r.totalRaised) {
+        form.SetBoxText(0, N(r.n));
+        Ask(form,
+            QStringLiteral("The number of subjects in total was raised from ") + N(r.typedTotal) +
+                QStringLiteral(" to ") + N(r.n) +
+                QStringLiteral(", the fewest subjects a schedule of blocks allocates."),
+            dlg::kInformation);
+    }
     if (r.fault == kRandomInvalidInput) return Refuse();
     if (r.fault == kRandomNotDivisibleByTreatments) {
         Ask(form,

@@ -17,6 +17,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/design/sample_size_computation.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -51,6 +52,21 @@ double Clamp01(double p) {
 // Integer part plus one: a whole number still gains one.
 double NextWhole(double x) { return std::floor(x) + 1; }
 
+SizeRefusal Refusal(int32_t box, SizeRule rule, int32_t other = -1, double value = 0) {
+    return {box, rule, other, value};
+}
+
+bool InsideFraction(double p) { return p > 0 && p < 1; }
+
+// Why two proportions typed as p0 and a second box (a proportion, or a ratio applied to p0)
+// come out equal.
+SizeRefusal SameProportions(double p0, bool secondIsRatio, double ratio) {
+    if (!secondIsRatio) return Refusal(1, SizeRule::SameAsOther, 0, p0);
+    if (ratio == 1) return Refusal(1, SizeRule::RatioOtherThanOne);
+    // At 0 or 1 the ratio leaves the proportion as it is.
+    return Refusal(0, SizeRule::Fraction);
+}
+
 }  // namespace
 
 double UpperNormalQuantile(double p) {
@@ -78,7 +94,8 @@ PowerRangeNote MakePowerRangeNote(double D, double power, double alpha) {
     n.D = D;
     n.written = !(D > kNoteLimit);
     n.noLess = power;
-    n.noGreater = power + alpha / 2;
+    // No power exceeds 1, however large alpha is.
+    n.noGreater = std::min(1.0, power + alpha / 2);
     return n;
 }
 
@@ -190,6 +207,8 @@ IndependentProportionsResult ComputeIndependentProportionsSize(
     r.m = m;
     if (!(m > 0) || p1 == p0) {
         r.fault = kSizeInvalidInput;
+        r.refusal = !(m > 0) ? Refusal(2, SizeRule::AboveZero)
+                             : SameProportions(p0, in.secondIsRatio, in.second);
         return r;
     }
     const double za = UpperNormalQuantile(alpha / 2);
@@ -266,19 +285,24 @@ MatchedCaseControlResult ComputeMatchedCaseControlSize(const MatchedCaseControlI
     const double p0 = in.p0;
     const double psi = in.psi;
     const double phi = in.phi;
-    auto refuse = [&](int32_t status) {
+    auto refuse = [&](int32_t status, SizeRefusal why = {}) {
         r.status = status;
         r.size = 0;
         r.fault = kSizeInvalidInput;
+        r.refusal = why;
         return r;
     };
-    if (!(psi > 0)) return refuse(2);
+    if (!(psi > 0)) return refuse(2, Refusal(2, SizeRule::AboveZero));
+    // A probability of 0 or 1 has no discordant sets, and an odds ratio of 1 no effect: the
+    // sets needed would be infinite.
+    if (!InsideFraction(p0)) return refuse(9, Refusal(1, SizeRule::Fraction));
+    if (psi == 1) return refuse(9, Refusal(2, SizeRule::RatioOtherThanOne));
     double p1 = 0;
     int32_t fault = 0;
     numeric::MatchedCaseExposureProbability(p0, psi, phi, p1, fault);
-    if (fault != 0) return refuse(1);
+    if (fault != 0) return refuse(1, Refusal(0, SizeRule::ExposureCorrelation));
     // The pass works on at most 1000 controls per case.
-    if (!(in.M >= 1 && in.M <= 1000)) return refuse(9);
+    if (!(in.M >= 1 && in.M <= 1000)) return refuse(9, Refusal(3, SizeRule::ControlsPerCase));
     const double q0 = 1 - p0;
     const double q1 = 1 - p1;
     const double p0plus = p0 + phi * std::sqrt(q1 * p0 * q0 / p1);
@@ -318,6 +342,21 @@ PairedCohortResult ComputePairedCohortSize(const PairedCohortInput& in) {
     r.p1 = p1;
     if (!(in.r > -1 && in.r < 1) || p1 == p0) {
         r.fault = kSizeInvalidInput;
+        r.refusal = !(in.r > -1 && in.r < 1) ? Refusal(2, SizeRule::Correlation)
+                                             : SameProportions(p0, in.secondIsRatio, in.second);
+        return r;
+    }
+    // A rate of 0 or 1 leaves one kind of discordant pair impossible whatever the correlation.
+    if (!InsideFraction(p0)) {
+        r.fault = kSizeInvalidInput;
+        r.refusal = Refusal(0, SizeRule::Fraction);
+        return r;
+    }
+    if (!InsideFraction(p1)) {
+        r.fault = kSizeInvalidInput;
+        r.refusal = Refusal(1, in.secondIsRatio && in.second > 0 ? SizeRule::RateBelowOne
+                               : in.secondIsRatio                ? SizeRule::AboveZero
+                                                                 : SizeRule::Fraction);
         return r;
     }
     const double za = UpperNormalQuantile(alpha / 2);
@@ -354,6 +393,9 @@ SurveyResult ComputeSurveySize(const SurveyInput& in) {
     const double dev = in.deviationPercent / 100;
     if (!(dev > 0) || !(in.population > 0) || !(rate >= 0 && rate <= 1)) {
         r.fault = kSizeInvalidInput;
+        r.refusal = !(in.population > 0)        ? Refusal(0, SizeRule::AboveZero)
+                    : !(rate >= 0 && rate <= 1) ? Refusal(1, SizeRule::Percentage)
+                                                : Refusal(2, SizeRule::AboveZero);
         return r;
     }
     r.infinite = z * z * rate * (1 - rate) / (dev * dev);
@@ -391,6 +433,23 @@ SurvivalResult ComputeSurvivalSize(const SurvivalInput& in) {
                        (in.accrual > 0 || in.followUp > 0);
     if (!valid) {
         r.fault = kSizeInvalidInput;
+        if (!(mc > 0))
+            r.refusal = Refusal(0, SizeRule::AboveZero);
+        else if (!(power > 0 && power < 1))
+            r.refusal = Refusal(kPowerList, SizeRule::Level);
+        else if (!(alpha > 0 && alpha < 1))
+            r.refusal = Refusal(kAlphaList, SizeRule::Level);
+        else if (!(hr > 0 && std::isfinite(hr)))
+            r.refusal = Refusal(1, SizeRule::AboveZero);
+        else if (hr == 1)
+            r.refusal = in.secondIsHazardRatio ? Refusal(1, SizeRule::RatioOtherThanOne)
+                                               : Refusal(1, SizeRule::SameAsOther, 0, mc);
+        else if (!(in.accrual >= 0))
+            r.refusal = Refusal(2, SizeRule::ZeroOrMore);
+        else if (!(in.followUp >= 0))
+            r.refusal = Refusal(3, SizeRule::ZeroOrMore);
+        else
+            r.refusal = Refusal(2, SizeRule::BothZero, 3);
         return r;
     }
     if (r.accrual == 0) {
@@ -427,6 +486,9 @@ CorrelationResult ComputeCorrelationSize(const CorrelationInput& in) {
     // r0 = 1 has no Fisher z, and r0 = r1 no effect to detect.
     if (!(r0 >= 0 && r0 < 1) || !(r1 > 0 && r1 < 1) || r0 == r1) {
         r.fault = kSizeInvalidInput;
+        r.refusal = !(r0 >= 0 && r0 < 1)  ? Refusal(0, SizeRule::NullCorrelation)
+                    : !(r1 > 0 && r1 < 1) ? Refusal(1, SizeRule::Fraction)
+                                          : Refusal(1, SizeRule::SameAsOther, 0, r0);
         return r;
     }
     const double dz = std::fabs(numeric::FisherZ(r0) - numeric::FisherZ(r1));

@@ -17,6 +17,33 @@ inline constexpr int32_t kSizeInvalidInput = 1;        // refused before any com
 inline constexpr int32_t kSizeNotConverged = 2;        // the size search gave up
 inline constexpr int32_t kSizeCorrelationTooHigh = 3;  // paired cohort: no discordant split
 
+// What a refused input's box must hold, for the message that names the box.
+enum class SizeRule {
+    None,                 // no box to name: the input is refused as a whole
+    AboveZero,            // a number above 0
+    ZeroOrMore,           // a number of 0 or more
+    Fraction,             // a number above 0 and below 1 (a probability, a rate, a correlation)
+    Correlation,          // a number above -1 and below 1
+    NullCorrelation,      // a number of 0 or more and below 1
+    Percentage,           // a percentage from 0 to 100
+    Level,                // a percentage above 0 and below 100 (a power, an alpha)
+    ControlsPerCase,      // a number from 1 to 1000
+    RatioOtherThanOne,    // a ratio other than 1
+    SameAsOther,          // box and other give the same value: they must differ
+    ExposureCorrelation,  // a correlation the probability of exposure and the odds ratio allow
+    RateBelowOne,         // a relative risk that keeps the experimental rate below 1
+    BothZero,             // box and other are both 0: one of them must be above 0
+};
+// Boxes 0 to 4 are the value boxes; the two lists follow.
+inline constexpr int32_t kPowerList = 10;
+inline constexpr int32_t kAlphaList = 11;
+struct SizeRefusal {
+    int32_t box = -1;
+    SizeRule rule = SizeRule::None;
+    int32_t other = -1;  // the second box of SameAsOther and BothZero
+    double value = 0;    // the value both boxes of SameAsOther give
+};
+
 // The standard normal value exceeded with probability p; 0 for p outside (0, 1).
 double UpperNormalQuantile(double p);
 
@@ -31,7 +58,7 @@ struct PowerAlpha {
 PowerAlpha DefaultPowerAlpha(double power, double alpha);
 
 // The power-range note: written when D <= 3.1, with the power as its lower bound and
-// power + alpha / 2 as its upper bound.
+// power + alpha / 2, at most 1, as its upper bound.
 struct PowerRangeNote {
     double D = 0;
     bool written = false;
@@ -82,6 +109,7 @@ struct IndependentProportionsInput {
 };
 struct IndependentProportionsResult {
     int32_t fault = 0;
+    SizeRefusal refusal;  // the box to name when the input is refused
     PowerAlpha levels;
     double p0 = 0, p1 = 0, m = 1;
     bool sizeFinite = true;     // false: "(err: number too big)"
@@ -106,6 +134,7 @@ struct MatchedCaseControlInput {
 // not positive, 9 anything else (M outside 1 to 1000 among them).
 struct MatchedCaseControlResult {
     int32_t fault = 0;
+    SizeRefusal refusal;  // the box to name when the input is refused
     int32_t status = 0;
     PowerAlpha levels;
     double size = 0;
@@ -126,6 +155,7 @@ struct PairedCohortInput {
 };
 struct PairedCohortResult {
     int32_t fault = 0;
+    SizeRefusal refusal;  // the box to name when the input is refused
     PowerAlpha levels;
     double p0 = 0, p1 = 0;
     double p10 = 0, p01 = 0;
@@ -145,6 +175,7 @@ struct SurveyInput {
 };
 struct SurveyResult {
     int32_t fault = 0;
+    SizeRefusal refusal;       // the box to name when the input is refused
     double confidence = 0.95;  // after the default
     double infinite = 0;       // the size without the finite-population correction
     double size = 0;
@@ -163,6 +194,7 @@ struct SurvivalInput {
 };
 struct SurvivalResult {
     int32_t fault = 0;
+    SizeRefusal refusal;  // the box to name when the input is refused
     double experimentalMedian = 0;
     double medianRatio = 0;  // experimental over control median, the report's "hr"
     double hazardRatio = 0;  // experimental over control hazard: the inverse under exponential
@@ -187,6 +219,7 @@ struct CorrelationInput {
 };
 struct CorrelationResult {
     int32_t fault = 0;
+    SizeRefusal refusal;  // the box to name when the input is refused
     PowerAlpha levels;
     double start = 0;
     double solved = 0;

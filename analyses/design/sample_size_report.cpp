@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/design/sample_size_report.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include "analyses/design/formula_window.h"
@@ -37,6 +38,63 @@ void Show(FormulaWindow& form, const QString& prompt, int32_t style) {
 
 void Refuse() {
     launch::ShowInvalidInputError();
+    report::CloseReportText();
+}
+
+QString BoxName(const FormulaWindow& form, int32_t box) {
+    const QLabel* label = box == kPowerList   ? form.PcLabel(0)
+                          : box == kAlphaList ? form.PcLabel(1)
+                                              : form.Label(box);
+    return QLatin1Char('"') + label->text().simplified() + QLatin1Char('"');
+}
+
+QString RuleText(SizeRule rule) {
+    switch (rule) {
+        case SizeRule::AboveZero:
+            return QStringLiteral("must hold a number above 0");
+        case SizeRule::ZeroOrMore:
+            return QStringLiteral("must hold a number of 0 or more");
+        case SizeRule::Fraction:
+            return QStringLiteral("must hold a number above 0 and below 1");
+        case SizeRule::Correlation:
+            return QStringLiteral("must hold a number above -1 and below 1");
+        case SizeRule::NullCorrelation:
+            return QStringLiteral("must hold a number of 0 or more and below 1");
+        case SizeRule::Percentage:
+            return QStringLiteral("must hold a percentage from 0 to 100");
+        case SizeRule::Level:
+            return QStringLiteral("must hold a percentage above 0 and below 100");
+        case SizeRule::ControlsPerCase:
+            return QStringLiteral("must hold a number from 1 to 1000");
+        case SizeRule::RatioOtherThanOne:
+            return QStringLiteral("must hold a ratio other than 1");
+        case SizeRule::ExposureCorrelation:
+            return QStringLiteral(
+                "must hold a correlation that the probability of exposure and the odds ratio "
+                "allow");
+        case SizeRule::RateBelowOne:
+            return QStringLiteral(
+                "must hold a relative risk that keeps the experimental rate below 1");
+        default:
+            return {};
+    }
+}
+
+// Input a design cannot take is refused naming the box and what it must hold; input refused
+// as a whole keeps the general message.
+void Refuse(FormulaWindow& form, const SizeRefusal& why) {
+    if (why.rule == SizeRule::None || why.box < 0) return Refuse();
+    const QString box = BoxName(form, why.box);
+    QString text;
+    if (why.rule == SizeRule::SameAsOther)
+        text = QStringLiteral("Error: the boxes %1 and %2 both give %3: they must differ.")
+                   .arg(BoxName(form, why.other), box, Plain(why.value));
+    else if (why.rule == SizeRule::BothZero)
+        text = QStringLiteral("Error: the boxes %1 and %2 are both 0: one of them must be above 0.")
+                   .arg(box, BoxName(form, why.other));
+    else
+        text = QStringLiteral("Error: the box %1 %2.").arg(box, RuleText(why.rule));
+    Show(form, text, kExclamationHelp);
     report::CloseReportText();
 }
 
@@ -128,7 +186,7 @@ void CalculateSizeIndependent(FormulaWindow& form, bool caseControl) {
     in.m = form.Number(2);
     const IndependentProportionsResult r = ComputeIndependentProportionsSize(in);
     ShowLevels(form, r.levels);
-    if (r.fault != 0) return Refuse();
+    if (r.fault != 0) return Refuse(form, r.refusal);
     FillTemplateField(QStringLiteral("pc"), Stat(r.p0));
     FillTemplateField(QStringLiteral("ps"), Stat(r.p1));
     FillTemplateField(QStringLiteral("cpc"), Plain(r.m));
@@ -176,7 +234,7 @@ void CalculateSizeMatchedCaseControl(FormulaWindow& form) {
         report::EmitTemplateBlock();
     else
         report::DropTemplateBlock();
-    if (r.fault != 0) return Refuse();
+    if (r.fault != 0) return Refuse(form, r.refusal);
     report::DropTemplateBlock();
     FillTemplateField(QStringLiteral("size"), Plain(r.size));
     if (in.M > 1) {
@@ -200,7 +258,7 @@ void CalculateSizePairedCohort(FormulaWindow& form) {
     in.r = form.Number(2);
     const PairedCohortResult r = ComputePairedCohortSize(in);
     ShowLevels(form, r.levels);
-    if (r.fault == kSizeInvalidInput) return Refuse();
+    if (r.fault == kSizeInvalidInput) return Refuse(form, r.refusal);
     FillTemplateField(QStringLiteral("pc"), Stat(r.p0));
     FillTemplateField(QStringLiteral("ps"), Stat(r.p1));
     FillTemplateField(QStringLiteral("r"), Stat(in.r));
@@ -223,7 +281,7 @@ void CalculateSizePopulationSurvey(FormulaWindow& form) {
     in.deviationPercent = form.Number(2);
     in.confidence = form.Percent(0);
     const SurveyResult r = ComputeSurveySize(in);
-    if (r.fault != 0) return Refuse();
+    if (r.fault != 0) return Refuse(form, r.refusal);
     FillTemplateField(QStringLiteral("estimate"), Stat(in.population));
     FillTemplateField(QStringLiteral("rate"), Stat(in.ratePercent));
     FillTemplateField(QStringLiteral("deviation"), Stat(in.deviationPercent));
@@ -243,7 +301,7 @@ void CalculateSizeSurvivalTimes(FormulaWindow& form) {
     in.followUp = form.Number(3);
     in.m = form.Number(4);
     const SurvivalResult r = ComputeSurvivalSize(in);
-    if (r.fault != 0) return Refuse();
+    if (r.fault != 0) return Refuse(form, r.refusal);
     if (r.accrualReplaced) form.SetBoxText(2, Plain(r.accrual));
     if (r.mReplaced) form.SetBoxText(4, QStringLiteral("1"));
     FillTemplateField(QStringLiteral("ct"), Stat(in.controlMedian));
@@ -269,7 +327,7 @@ void CalculateSizeCorrelation(FormulaWindow& form) {
     const CorrelationResult r = ComputeCorrelationSize(in);
     ShowLevels(form, r.levels);
     services::ClearBusyCursor();
-    if (r.fault == kSizeInvalidInput) return Refuse();
+    if (r.fault == kSizeInvalidInput) return Refuse(form, r.refusal);
     if (r.fault != 0) {
         report::CloseReportText();
         launch::ShowCalculationError();

@@ -248,6 +248,12 @@ TEST_F(FormulaTest, EveryDesignReportsItsSize) {
          {"experimental subjects = 31", "with 31 subjects", "0.2 and 0.225"},
          "(err"},
         {8, {"0", "0.3"}, nullptr, nullptr, false, {"number of pairs = 86"}, "(err"},
+        // Alpha 50 %: the note's upper bound, power + alpha / 2, is held at 1. R 4.2:
+        // power.t.test(n = 11, delta = 5, sd = 10, sig.level = 0.5, type = "one.sample")
+        // gives 0.833, inside 0.8 to 1.
+        {0, {"5", "10"}, "80", "50", false, {"with 11 subjects", "between 0.8 and 1."}, "1.05"},
+        {4, {"0", "0.3", "2", "1"}, "80", "50", false, {"between 0.8 and 1."}, "1.05"},
+        {7, {"10", "15", "5", "10", "1"}, "80", "50", false, {"between 0.8 and 1."}, "1.05"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.design);
@@ -273,16 +279,96 @@ TEST_F(FormulaTest, RefusedAndFailedInputsLeaveTheBox) {
         bool second;
         const char* message;
     };
+    // Each refusal names the box and what it must hold.
     const Case cases[] = {
-        {2, {"0.2", "1", "1"}, true, "Error: invalid data input."},
-        {4, {"0", "0.3", "2", "1001"}, false, "Error: invalid data input."},
+        {2,
+         {"0.2", "1", "1"},
+         true,
+         "Error: the box \"Ratio of exposures between cases and controls\" must hold a ratio "
+         "other than 1."},
+        {2,
+         {"0.2", "0.3", "0"},
+         false,
+         "Error: the box \"Number of controls per case\" must hold a number above 0."},
+        {3,
+         {"1.2", "1.5", "1"},
+         false,
+         "Error: the boxes \"Probability of event in control group\" and \"Probability of event "
+         "in experimental group\" both give 1: they must differ."},
+        {4,
+         {"0", "0.3", "2", "1001"},
+         false,
+         "Error: the box \"Number of controls per case\" must hold a number from 1 to 1000."},
+        {4,
+         {"0", "0.3", "1", "1"},
+         false,
+         "Error: the box \"Odds Ratio\" must hold a ratio other than 1."},
+        {4,
+         {"0", "0", "2", "1"},
+         false,
+         "Error: the box \"Probability of exposure in control group\" must hold a number above 0 "
+         "and below 1."},
+        {4,
+         {"0", "1", "2", "1"},
+         false,
+         "Error: the box \"Probability of exposure in control group\" must hold a number above 0 "
+         "and below 1."},
+        {4,
+         {"0", "0.3", "0", "1"},
+         false,
+         "Error: the box \"Odds Ratio\" must hold a number above 0."},
         {5,
          {"0.2", "0.3", "0.9"},
          false,
          "Calculation not possible, try a smaller value for correlation."},
-        {6, {"1000", "120", "5"}, false, "Error: invalid data input."},
-        {7, {"10", "15", "0", "0", "1"}, false, "Error: invalid data input."},
-        {8, {"0.3", "0.3"}, false, "Error: invalid data input."},
+        // A rate of 1 is the cause here, whatever the correlation.
+        {5,
+         {"0.2", "1", "0"},
+         false,
+         "Error: the box \"Event rate in experimental group\" must hold a number above 0 and "
+         "below 1."},
+        {5,
+         {"0.2", "0.3", "1"},
+         false,
+         "Error: the box \"Correlation coefficient for outcome between paired subjects\" must "
+         "hold a number above -1 and below 1."},
+        {6,
+         {"1000", "120", "5"},
+         false,
+         "Error: the box \"Estimate of rate at which characteristic occurs (%)\" must hold a "
+         "percentage from 0 to 100."},
+        {6,
+         {"1000", "30", "0"},
+         false,
+         "Error: the box \"Acceptable absolute deviation of sample rate from population rate "
+         "(\u00b1%)\" must hold a number above 0."},
+        {7,
+         {"10", "15", "0", "0", "1"},
+         false,
+         "Error: the boxes \"Accrual time during which subjects are recruited\" and "
+         "\"Additional follow-up time after recruitment\" are both 0: one of them must be "
+         "above 0."},
+        {7,
+         {"10", "1", "5", "10", "1"},
+         true,
+         "Error: the box \"Hazard ratio (relative risk) for experimental subjects vs. "
+         "controls\" must hold a ratio other than 1."},
+        {7,
+         {"10", "10", "5", "10", "1"},
+         false,
+         "Error: the boxes \"Median survival time in control group\" and \"Median survival "
+         "time in experimental group\" both give 10: they must differ."},
+        {8,
+         {"0.3", "0.3"},
+         false,
+         "Error: the boxes \"Correlation coefficient under null hypothesis\" and "
+         "\"Correlation coefficient under alternative hypothesis\" both give 0.3: they must "
+         "differ."},
+        {8,
+         {"0.3", "1"},
+         false,
+         "Error: the box \"Correlation coefficient under alternative hypothesis\" must hold a "
+         "number above 0 and below 1."},
         // A search that does not settle gives no size.
         {8, {"0", "0.999999"}, false, "Error in calculation, report invalid."},
     };
@@ -294,8 +380,19 @@ TEST_F(FormulaTest, RefusedAndFailedInputsLeaveTheBox) {
         EXPECT_EQ(text, "");
         ASSERT_EQ(messages->Shown().size(), 1u);
         EXPECT_EQ(messages->Shown()[0].prompt.toStdString(), c.message);
+        if (QString::fromUtf8(c.message).startsWith("Error: the box"))
+            EXPECT_EQ(messages->Shown()[0].style & dlg::kHelpButton, dlg::kHelpButton);
         messages->ClearShown();
     }
+    // The survival design takes its power as typed: 100 % is refused naming the list.
+    Open(FormulaFamily::Size, 7, [](FormulaWindow& f) {
+        EXPECT_EQ(Run(f, {"10", "15", "5", "10", "1"}, "100", nullptr, false), "");
+    });
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "Error: the box \"% POWER (% probability of correctly detecting a real effect)\" "
+              "must hold a percentage above 0 and below 100.");
+    messages->ClearShown();
     // Power typed as 100 and alpha as 0 are replaced, and the lists say so.
     Open(FormulaFamily::Size, 2, [](FormulaWindow& f) {
         const QString text = Run(f, {"0.2", "0.3", "1"}, "100", "0", false);
@@ -363,6 +460,19 @@ TEST_F(FormulaTest, SchemesReproduceTheirSchedulesFromTheSeed) {
 }
 
 TEST_F(FormulaTest, BlockMessagesAndRefusals) {
+    // A total below the fewest subjects is raised, the box shows it and the user is told.
+    Open(FormulaFamily::Random, 3, [](FormulaWindow& f) {
+        const QString text = Run(f, {"1", "2", "2", "3"}, nullptr, nullptr, false);
+        EXPECT_TRUE(text.contains("Subjects = 4")) << text.toStdString();
+        EXPECT_EQ(f.Value(0)->text(), "4");
+        f.Out()->clear();
+    });
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "The number of subjects in total was raised from 1 to 4, the fewest subjects a "
+              "schedule of blocks allocates.");
+    EXPECT_EQ(messages->Shown()[0].style & dlg::kInformation, dlg::kInformation);
+    messages->ClearShown();
     // A final block of 2: the note, then the schedule.
     Open(FormulaFamily::Random, 3, [](FormulaWindow& f) {
         const QString text = Run(f, {"10", "4", "2", "3"}, nullptr, nullptr, false);

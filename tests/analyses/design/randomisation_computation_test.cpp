@@ -87,6 +87,9 @@ TEST(RandomisationSchedules, AdjustmentsAndRefusals) {
     EXPECT_EQ(r.n, 4);
     EXPECT_EQ(r.t, 2);
     EXPECT_EQ(r.blockSizes, (std::vector<int32_t>{4}));
+    EXPECT_TRUE(r.totalRaised);
+    EXPECT_EQ(r.typedTotal, 0);
+    EXPECT_FALSE(RandomiseBlocks(5, 4, 0, 2).totalRaised);
     EXPECT_EQ(RandomiseBlocks(5, 8, 1, 2).b, 2);
     EXPECT_EQ(RandomiseBlocks(5, 10, 4, 2).finalBlock, 2);
 

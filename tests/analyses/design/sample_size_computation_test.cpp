@@ -129,6 +129,10 @@ TEST(IndependentProportionsSize, AgreesWithR) {
     EXPECT_NEAR(r.note.D, 2.66, 0.005);
     EXPECT_DOUBLE_EQ(r.note.noLess, 0.1);
     EXPECT_DOUBLE_EQ(r.note.noGreater, 0.125);
+    // A power cannot pass 1: with alpha 50 % the upper bound stops there.
+    EXPECT_EQ(MakePowerRangeNote(2, 0.8, 0.5).noGreater, 1);
+    EXPECT_EQ(MakePowerRangeNote(2, 0.95, 0.2).noGreater, 1);
+    EXPECT_DOUBLE_EQ(MakePowerRangeNote(2, 0.7, 0.5).noGreater, 0.95);
 }
 
 TEST(IndependentProportionsSize, RefusalsClampsAndDefaults) {
