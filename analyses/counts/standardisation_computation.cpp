@@ -173,8 +173,17 @@ DirectResult ComputeDirectStandardisation(const std::vector<DirectStratum>& stra
     normal(vb, r.seBinomial, r.seBinomialLower, r.seBinomialUpper);
     normal(vp, r.sePoisson, r.sePoissonLower, r.sePoissonUpper);
     PoissonRateExactLimits(alpha, r.events, 1, r.eventsLower, r.eventsUpper);
-    const bool dobson = vp >= 0 && r.events > 0;
-    const double k = dobson ? std::sqrt(vp / r.events) : 0;
+    bool dobson = vp >= 0 && r.events > 0;
+    double k = dobson ? std::sqrt(vp / r.events) : 0;
+    if (r.events == 0) {
+        // No events leave V_P / E as 0 / 0. Its limit as the counts grow from 0 at one rate
+        // common to the strata (e_i in proportion to t_i) is the sum of w_i^2 / t_i over T, so
+        // the limits are 0 and the exact upper limit of 0 events scaled by its square root.
+        double q = 0;
+        for (size_t i = 0; i < strata.size(); ++i) q += r.weight[i] * r.weight[i] / strata[i].time;
+        dobson = true;
+        k = std::sqrt(q / r.time);
+    }
     r.dobsonLower = dobson && r.eventsLower != MissingValue
                         ? r.standardised + (r.eventsLower - r.events) * k
                         : MissingValue;

@@ -56,6 +56,8 @@ struct DirectResult {
     double standardised = 0, expectedEvents = 0, crude = 0;
     double seBinomial = 0, seBinomialLower = 0, seBinomialUpper = 0;
     double sePoisson = 0, sePoissonLower = 0, sePoissonUpper = 0;
+    // With no events: 0, and the exact upper limit of 0 events scaled by the square root of
+    // the sum of w_i^2 / t_i over T.
     double dobsonLower = 0, dobsonUpper = 0;
     double eventsLower = 0, eventsUpper = 0;  // exact limits of E
     double confidence = 0.95;

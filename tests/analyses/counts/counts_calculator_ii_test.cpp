@@ -216,6 +216,16 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
          {{5, 1000, 6000}, {40, 2000, 4000}},
          times("per 1,000"),
          {"per 1,000 units", "Directly standardized rate = 11", "= 7.652948 to 15.181802"}},
+        // No events: Dobson's limits 0 and 1.412733 per 1,000 (R 4.2: qchisq(0.975, 2) / 2 x
+        // sqrt((0.6^2 / 1000 + 0.4^2 / 2000) / 3000) x 1000); the normal intervals have no
+        // spread and stay "*".
+        {"direct standardisation without events",
+         launch::LaunchRatesCalculator,
+         2,
+         {},
+         {{0, 1000, 6000}, {0, 2000, 4000}},
+         times("per 1,000"),
+         {"Directly standardized rate = 0", "= 0 to 1.412733", "= * to *"}},
         {"direct standardisation at a typed level of 100",
          launch::LaunchRatesCalculator,
          2,

@@ -84,7 +84,15 @@ TEST(DirectStandardisation, AgainstR) {
     ASSERT_EQ(none.fault, 0);
     EXPECT_EQ(none.seBinomial, MissingValue);
     EXPECT_EQ(none.sePoissonUpper, MissingValue);
-    EXPECT_EQ(none.dobsonLower, MissingValue);
+    // No events: Dobson's limits are 0 and qchisq(0.975, 2) / 2 sqrt(sum(w^2 / t) / T) =
+    // 0.00141273327464563 (R 4.2), the limit of Dobson's upper limit as the counts shrink at
+    // one rate (e = 1e-9 t gives 0.00141273554).
+    EXPECT_EQ(none.dobsonLower, 0);
+    EXPECT_NEAR(none.dobsonUpper, 0.00141273327464563, 1e-15);
+    // One stratum: the stratum's own exact limit.
+    const DirectResult one = ComputeDirectStandardisation({{0, 500, 100}}, 0.95);
+    EXPECT_EQ(one.dobsonLower, 0);
+    EXPECT_NEAR(one.dobsonUpper, 3.68887945411394 / 500, 1e-15);
     EXPECT_NEAR(none.upper[0], 3.68887945411394 / 1000, 1e-12);
 
     struct Case {
