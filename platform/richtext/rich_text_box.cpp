@@ -61,6 +61,31 @@ void forEachFragment(const QTextDocument* doc, int from, int to, F f) {
         }
 }
 
+// Whether the character at pos is hidden text; paragraph breaks never are.
+bool hiddenChar(const QTextDocument* doc, int pos) {
+    const QTextBlock b = doc->findBlock(pos);
+    if (!b.isValid() || pos >= b.position() + b.length() - 1) return false;
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (pos >= frag.position() && pos < frag.position() + frag.length())
+            return isHidden(frag.charFormat());
+    }
+    return false;
+}
+
+// The caret positions from a to b (a < b) that a run of hidden text leaves at one place on
+// screen, when pos is one of them.
+bool hiddenSpan(const QTextDocument* doc, int pos, int& a, int& b) {
+    const QTextBlock block = doc->findBlock(pos);
+    if (!block.isValid()) return false;
+    const int first = block.position(), last = block.position() + block.length() - 1;
+    a = pos;
+    while (a > first && hiddenChar(doc, a - 1)) --a;
+    b = pos;
+    while (b < last && hiddenChar(doc, b)) ++b;
+    return a < b;
+}
+
 }  // namespace
 
 int virtualKeyCode(int qtKey) {
@@ -403,7 +428,7 @@ bool RichTextBox::setSelCharOffset(int32_t twips) {
 
 void RichTextBox::setSelHidden(bool hidden) {
     QTextCharFormat f;
-    f.setProperty(prop::kHidden, hidden);
+    richtext::setHidden(f, hidden);
     mergeChar(f);
 }
 
@@ -596,6 +621,103 @@ int RichTextBox::shiftState(Qt::KeyboardModifiers m) {
            ((m & Qt::AltModifier) ? 4 : 0);
 }
 
+QTextCharFormat RichTextBox::visibleFormatNear(int32_t pos) const {
+    const QTextDocument* doc = document();
+    const QTextBlock block = doc->findBlock(pos);
+    int a = pos, b = pos;
+    hiddenSpan(doc, pos, a, b);
+    QTextCursor probe(document());
+    // The text after the hidden run, else the text before it.
+    if (b < block.position() + block.length() - 1) {
+        probe.setPosition(b);
+        probe.setPosition(b + 1, QTextCursor::KeepAnchor);
+        return probe.charFormat();
+    }
+    if (a > block.position()) {
+        probe.setPosition(a - 1);
+        probe.setPosition(a, QTextCursor::KeepAnchor);
+        return probe.charFormat();
+    }
+    QTextCharFormat f = textCursor().charFormat();
+    richtext::setHidden(f, false);
+    const QColor shown = f.property(prop::kHiddenColor).value<QColor>();
+    if (shown.isValid())
+        f.setForeground(shown);
+    else
+        f.clearForeground();
+    f.clearProperty(prop::kHiddenColor);
+    return f;
+}
+
+void RichTextBox::stepOverHiddenText(int32_t from) {
+    QTextCursor c = textCursor();
+    const int pos = c.position();
+    int a = 0, b = 0;
+    if (!hiddenSpan(document(), pos, a, b)) return;
+    // Every place in the run is one place on screen: the caret rests after the run, and a step
+    // from a place in the run leaves it, to the character before or after.
+    const bool fromRun = from >= a && from <= b;
+    int target = b;
+    if (fromRun && pos < from && a > 0)
+        target = a - 1;
+    else if (fromRun && pos > from && b < document()->characterCount() - 1)
+        target = b + 1;
+    int a2 = 0, b2 = 0;
+    if (target != b && hiddenSpan(document(), target, a2, b2)) target = b2;
+    if (target != pos) {
+        if (c.hasSelection()) {
+            const int anchor = c.anchor();
+            c.setPosition(anchor);
+            c.setPosition(target, QTextCursor::KeepAnchor);
+        } else {
+            c.setPosition(target);
+        }
+        setTextCursor(c);
+    }
+    // What is typed here takes the format of the text beside the run, not the hidden one.
+    if (!c.hasSelection() && richtext::isHidden(c.charFormat()))
+        setCurrentCharFormat(visibleFormatNear(target));
+}
+
+bool RichTextBox::editAroundHiddenText(QKeyEvent* e) {
+    if (isReadOnly()) return false;
+    QTextCursor c = textCursor();
+    const int pos = c.position();
+    int a = 0, b = 0;
+    const bool plain = (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == 0;
+    const bool deleting = e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+    if (deleting && !c.hasSelection() && plain && hiddenSpan(document(), pos, a, b)) {
+        // Deleting acts on the text beside the run, never on characters nobody can see.
+        if (e->key() == Qt::Key_Backspace && pos > a) {
+            if (a == 0) return true;
+            c.setPosition(a);
+            c.deletePreviousChar();
+            setTextCursor(c);
+            stepOverHiddenText(-1);
+            return true;
+        }
+        if (e->key() == Qt::Key_Delete && pos < b) {
+            c.setPosition(b);
+            c.deleteChar();
+            setTextCursor(c);
+            stepOverHiddenText(-1);
+            return true;
+        }
+    }
+    // Typed text beside hidden text takes the format of the text beside it, not the hidden one.
+    const QString typed = e->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || (e->modifiers() & Qt::ControlModifier) ||
+        !richtext::isHidden(c.charFormat()))
+        return false;
+    const QTextCharFormat f = visibleFormatNear(c.selectionStart());
+    c.beginEditBlock();
+    c.removeSelectedText();
+    c.insertText(typed, f);
+    c.endEditBlock();
+    setTextCursor(c);
+    return true;
+}
+
 void RichTextBox::keyPressEvent(QKeyEvent* e) {
     int code = virtualKeyCode(e->key());
     emit keyDown(code, shiftState(e->modifiers()));
@@ -603,7 +725,13 @@ void RichTextBox::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    if (editAroundHiddenText(e)) {
+        e->accept();
+        return;
+    }
+    const int from = textCursor().position();
     QTextEdit::keyPressEvent(e);
+    stepOverHiddenText(from);
 }
 
 void RichTextBox::keyReleaseEvent(QKeyEvent* e) {
@@ -663,6 +791,7 @@ void RichTextBox::mousePressEvent(QMouseEvent* e) {
                    unitsToTwips(e->position().x()), unitsToTwips(e->position().y()));
     if (e->button() == Qt::LeftButton) pressAt_ = e->position();
     QTextEdit::mousePressEvent(e);
+    stepOverHiddenText(-1);
 }
 
 void RichTextBox::mouseReleaseEvent(QMouseEvent* e) {

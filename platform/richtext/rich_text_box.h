@@ -129,6 +129,15 @@ private:
     int32_t pictureAt(QPointF viewportPoint) const;
     // Selects the picture under the point; false when there is none.
     bool selectPictureAt(QPointF viewportPoint);
+    // Hidden text takes no room on screen, so the caret passes it as one place: a caret that
+    // came from `from` (-1: from elsewhere) into a run moves past it. Positions set through
+    // the interface are left as they are.
+    void stepOverHiddenText(int32_t from);
+    // Backspace, Delete and typed text beside hidden text, done here; false when QTextEdit is
+    // to handle the key.
+    bool editAroundHiddenText(QKeyEvent* e);
+    // The format of the visible text beside the hidden run at pos.
+    QTextCharFormat visibleFormatNear(int32_t pos) const;
     template <typename T, typename F>
     std::optional<T> uniformChar(F get) const;
     template <typename T, typename F>

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/richtext/rtf_format.h"
 
+#include <QFont>
 #include <QTextCursor>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,15 @@ QSizeF RtfPicture::shownTwips() const {
 }
 
 bool isHidden(const QTextCharFormat& format) { return format.boolProperty(prop::kHidden); }
+
+void setHidden(QTextCharFormat& format, bool hidden) {
+    format.setProperty(prop::kHidden, hidden);
+    format.setFontLetterSpacingType(QFont::PercentageSpacing);
+    // The smallest percentage the layout keeps (1/64): each glyph then advances by 1/6400 of
+    // its width, so a marker of a dozen characters moves the next text by well under a pixel.
+    // A spacing of 0 would be taken as no spacing given at all.
+    format.setFontLetterSpacing(hidden ? 1.0 / 64 : 100);
+}
 
 void insertPicture(QTextCursor& cursor, const RtfPicture& picture) {
     QTextCharFormat fmt = cursor.charFormat();

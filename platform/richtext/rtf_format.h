@@ -47,6 +47,9 @@ struct RtfPicture {
 };
 
 bool isHidden(const QTextCharFormat& format);
+// Marks the format hidden, or visible again. Hidden text is laid out with no width, as other
+// word processors show it, while it keeps its place among the positions.
+void setHidden(QTextCharFormat& format, bool hidden);
 
 // Inserts the picture at the cursor as one object character with the cursor's character format.
 void insertPicture(QTextCursor& cursor, const RtfPicture& picture);

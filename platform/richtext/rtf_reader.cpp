@@ -479,8 +479,9 @@ private:
                                                    : QTextCharFormat::AlignSubScript);
         }
         if (ch.hidden) {
-            // Hidden text keeps its place in the document but is drawn invisibly.
-            f.setProperty(prop::kHidden, true);
+            // Hidden text keeps its place in the document but is drawn invisibly, taking no
+            // width.
+            setHidden(f, true);
             if (fg.isValid()) f.setProperty(prop::kHiddenColor, fg);
             f.setForeground(QColor(0, 0, 0, 0));
         }

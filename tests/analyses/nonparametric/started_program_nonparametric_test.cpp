@@ -1,11 +1,17 @@
 // started_program_nonparametric_test.cpp: commands of the workbook window's Nonparametric
 // menu in the program as it starts: the Mann-Whitney test and the Gini coefficient with its
-// Lorenz curve, into new reports.
+// Lorenz curve, into new reports, and the report's hidden help marker on screen.
 // SPDX-License-Identifier: GPL-3.0-or-later
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "numeric/generator_seed.h"
 #include "platform/grid/workbook.h"
+#include "platform/richtext/rich_text_box.h"
 #include "report/report_table.h"
+#include "reporteditor/rich_text_editor.h"
 #include "tests/support/analysis_menu.h"
 #include "tests/support/started_program.h"
 
@@ -65,6 +71,59 @@ TEST_F(StartedProgramNonparametric, GiniWithTheLorenzCurve) {
     EXPECT_TRUE(text.contains(QStringLiteral("Gini coefficient = 0.422002"))) << text.toStdString();
     EXPECT_TRUE(
         report::reportTable().currentReport()->Out->RTFString().contains(QStringLiteral("\\pict")));
+}
+
+// The hidden help marker before the report's heading takes no room: the heading starts where
+// the lines below it start, and the caret passes the marker as one place, so no key selects,
+// deletes or types into characters nobody can see.
+TEST_F(StartedProgramNonparametric, HelpMarkerTakesNoRoomOnScreen) {
+    RunItem(QStringLiteral("Mann-Whitney"), {{1.83, 0.50, 1.62, 2.48}, {0.878, 0.647, 0.598}});
+    report::ReportForm* report = report::reportTable().currentReport();
+    ASSERT_NE(report, nullptr);
+    platform::richtext::RichTextBox* box = report->Out->RTFObj();
+    const QString marker = QStringLiteral("/h/140301/");
+    const int32_t after = int32_t(marker.size());
+    ASSERT_TRUE(box->text().startsWith(marker + QStringLiteral("Mann-Whitney U test\r")))
+        << box->text().toStdString();
+    const auto x = [box](int32_t pos) {
+        QTextCursor c(box->document());
+        c.setPosition(pos);
+        return box->cursorRect(c).x();
+    };
+    const int32_t below = box->document()->firstBlock().next().position();
+    EXPECT_LE(std::abs(x(after) - x(below)), 1) << x(after) << " " << x(below);
+    EXPECT_LE(std::abs(x(0) - x(below)), 1);
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(box->selStart(), after);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(box, Qt::Key_Right);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(box->selStart(), after + 3);
+    EXPECT_EQ(box->selLength(), 5);
+    EXPECT_EQ(box->selText(), QStringLiteral("n-Whi"));
+    // Three steps left reach the heading's start; the marker before it is the document's
+    // start, so a fourth leaves the caret there.
+    box->setSelStart(after + 3);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(box, Qt::Key_Left);
+    EXPECT_EQ(box->selStart(), after);
+    // Backspace there has nothing visible before it; Delete takes the heading's first letter;
+    // a typed letter is shown, in the heading's format.
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, QStringLiteral("m"));
+    EXPECT_TRUE(box->text().startsWith(marker + QStringLiteral("mann-Whitney U test")))
+        << box->text().toStdString();
+    QTextCursor typed(box->document());
+    typed.setPosition(after + 1);
+    EXPECT_FALSE(platform::richtext::isHidden(typed.charFormat()));
+    EXPECT_TRUE(typed.charFormat().font().bold());
+    // From the line below, Left reaches the heading's end, and Home there its start.
+    box->setSelStart(below);
+    QTest::keyClick(box, Qt::Key_Left);
+    EXPECT_EQ(box->selStart(), below - 1);
+    QTest::keyClick(box, Qt::Key_Home);
+    EXPECT_EQ(box->selStart(), after);
 }
 
 }  // namespace
