@@ -291,14 +291,18 @@ protected:
         ASSERT_EQ(box->text().left(11),
                   QString(QChar::ObjectReplacementCharacter) + QStringLiteral("/h/150600/"));
     }
-    // The marker's place on the screen: it follows the picture on the picture's line.
+    // The width the marker takes on the picture's line, which it follows.
+    qreal markerWidth() const {
+        const QTextLine line = box->document()->begin().layout()->lineAt(0);
+        return line.cursorToX(11) - line.cursorToX(1);
+    }
+    // The room a drawn marker would take after the picture, on the picture's line.
     QRect markerRect() const {
         const QTextBlock block = box->document()->begin();
         const QTextLine line = block.layout()->lineAt(0);
         const QPointF origin =
             box->document()->documentLayout()->blockBoundingRect(block).topLeft();
-        return QRectF(line.cursorToX(1), line.y(), line.cursorToX(11) - line.cursorToX(1),
-                      line.height())
+        return QRectF(line.cursorToX(1), line.y(), 60, line.height())
             .translated(origin)
             .toRect()
             .adjusted(1, 1, -1, -1);
@@ -330,7 +334,7 @@ TEST_F(ReportGraph, OneClickSelectsTheGraphAndEnablesExportGraphic) {
     EXPECT_EQ(box->selLength(), 1);
     EXPECT_TRUE(exportEnabled());
     // A click on the text leaves a caret and Export Graphic grey again.
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, markerRect().center());
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, markerRect().center() + QPoint(200, 0));
     EXPECT_EQ(box->selLength(), 0);
     EXPECT_FALSE(exportEnabled());
     // A double click takes the graph, not the marker word beside it.
@@ -346,10 +350,13 @@ TEST_F(ReportGraph, OneClickSelectsTheGraphAndEnablesExportGraphic) {
 }
 
 TEST_F(ReportGraph, TheHelpMarkerStaysInvisibleWhenSelectedAndIsNotCopied) {
+    // The marker takes no room beside the graph.
+    EXPECT_LT(markerWidth(), 1);
     EXPECT_EQ(inkOverMarker(), 0);
-    // Selected with the graph and the lines after it, as a drag or Select All would.
-    box->setSelStart(0);
-    box->setSelLength(box->textLength());
+    // Selected alone, the marker's highlight has no width: the line after the graph stays
+    // white. (Selected with the lines after it, the line's end is highlighted as any is.)
+    box->setSelStart(1);
+    box->setSelLength(10);
     EXPECT_EQ(inkOverMarker(), 0);
     QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, QPoint(60, 60));
     EXPECT_EQ(inkOverMarker(), 0);
