@@ -260,7 +260,9 @@ TEST_F(AnovaWindowTest, PairListsOptionsAndRefusals) {
         EXPECT_EQ(f.Conflab()->text(), "Confidence (%)");
         EXPECT_TRUE(Follow(f, 5).isEmpty());
         ASSERT_FALSE(messages->Shown().empty());
-        EXPECT_EQ(messages->Shown().back().prompt, "Error: zero length group");
+        EXPECT_EQ(messages->Shown().back().prompt,
+                  "Error: the group \"Q\" holds only one value; the tests of equal variance "
+                  "need at least two values in every group.");
         EXPECT_EQ(messages->Shown().back().caption, "Homogeneity of Variance");
 
         // Double-clicks add and take out; a Del below two asks again.
