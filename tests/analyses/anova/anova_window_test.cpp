@@ -223,6 +223,11 @@ TEST_F(AnovaWindowTest, GroupsWithoutSpreadPrintNoNegativeSumOrRatio) {
     OneWay([&](AnovaWindow& f) {
         ExpectHolds(f.Out()->text(), {"Between Groups\t6464.304\t3\t2154.768",
                                       "Within Groups\t0\t11\t0", "F = infinity P < 0.0001"});
+        // No group is short of values, so nothing is refused: without spread the two tests are
+        // undefined (0/0 and the logarithm of 0) and print as "*".
+        ExpectHolds(Follow(f, 5), {"Levene (median deviations): F = *, df = 3, 11, P = *",
+                                   "Bartlett: chi-square = *, df = 3, P = *"});
+        EXPECT_TRUE(messages->Shown().empty());
         messages->Queue(dlg::kResultNo);
         f.close();
     });
