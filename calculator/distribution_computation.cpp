@@ -391,10 +391,24 @@ void RankCriticalInverse(DistributionFields& f, double P, QString& line,
            Trim(f.eddf) + QStringLiteral(") = ") + Trim(f.edup);
 }
 
+// The critical-value search leaves the largest score whose tail is still at least alpha: the
+// first one outside the tail unless its tail is alpha itself. The critical S is the next score
+// the statistic takes (S moves in steps of 2), shown with its own tail P(S' >= S); beyond the
+// largest score no score is in the tail.
+double KendallCriticalScore(double alpha, double& P, int32_t& S, int32_t n, int32_t& fault) {
+    numeric::KendallCriticalTau(alpha, P, S, n, fault);
+    if (fault != 0) return 0.0;
+    if (!(std::fabs(P - alpha) < 1E-14)) {
+        S += 2;
+        P = numeric::KendallTailP(S, n, fault);
+        if (fault != 0) return 0.0;
+    }
+    return static_cast<double>(S) / (static_cast<double>(n) * (n - 1) / 2.0);
+}
+
 void KendallInverse(DistributionFields& f, const TailPair& tails, ProbabilityField, QString& line,
                     const InverseServices&) {
-    RankCriticalInverse(f, tails.upper, line, numeric::KendallCriticalTau,
-                        QStringLiteral("Kendall's T"));
+    RankCriticalInverse(f, tails.upper, line, KendallCriticalScore, QStringLiteral("Kendall's T"));
 }
 
 // The critical-value search stops at the smallest sum D whose strict tail P(S < D) is within

@@ -461,16 +461,19 @@ void DistributionWindow::RunInverse(QLineEdit* source, const TailPair& tails,
     suppressExitRecalc_ = false;
 }
 
-void DistributionWindow::DoubleClick(QLineEdit* field) {
+void DistributionWindow::DoubleClick(QLineEdit* field, bool leaving) {
     const QString tag = LabelTag();
     const bool rankTag = tag == QStringLiteral("k") || tag == QStringLiteral("s");
     // Empty boxes and text that is no number are left as they stand: neither is an input.
     if (field == edpdf_) {
         if (IsNumber(edpdf_->text())) edpdf_->setText(xval15(rt::ParseNumberInput(edpdf_->text())));
-        if (!eddf_->isHidden() && Blank(eddf_))
-            eddf_->setFocus();
-        else
+        if (!eddf_->isHidden() && Blank(eddf_)) {
+            // Moving the focus while it passes to the box the user clicked would send the
+            // typing meant for that box into this one.
+            if (!leaving) eddf_->setFocus();
+        } else {
             Compute();
+        }
     } else if (field == eddf_) {
         if (rankTag && !Blank(edpdf_)) {
             Compute();
@@ -478,10 +481,11 @@ void DistributionWindow::DoubleClick(QLineEdit* field) {
         }
         if (IsNumber(eddf_->text()))
             eddf_->setText(xval15(std::max(0.0, rt::ParseNumberInput(eddf_->text()))));
-        if (!eddf2_->isHidden() && Blank(eddf2_))
-            eddf2_->setFocus();
-        else
+        if (!eddf2_->isHidden() && Blank(eddf2_)) {
+            if (!leaving) eddf2_->setFocus();
+        } else {
             Compute();
+        }
     } else if (field == eddf2_) {
         if (!IsNumber(eddf2_->text())) {
         } else if (tag == QStringLiteral("p") || tag == QStringLiteral("nct")) {
@@ -560,7 +564,7 @@ bool DistributionWindow::eventFilter(QObject* watched, QEvent* event) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (!suppressExitRecalc_ && reason != Qt::ActiveWindowFocusReason &&
                 reason != Qt::PopupFocusReason && isVisible())
-                DoubleClick(field);
+                DoubleClick(field, true);
             break;
         }
         case QEvent::MouseButtonDblClick:

@@ -40,7 +40,8 @@ protected:
 
 private:
     void Layout(int index);
-    void DoubleClick(QLineEdit* field);
+    // leaving: the box is being left for another; the focus stays where the user put it.
+    void DoubleClick(QLineEdit* field, bool leaving = false);
     void Enter(QLineEdit* field);
     void Calculate();
     void ConfidenceLimit(bool lower);

@@ -161,9 +161,16 @@ double RatioScoreStatistic(const RatioCounts& k, double theta) {
 
 void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower,
                           double& upper) {
-    if ((x1 == 0 && x2 == 0) || (x1 == n1 && x2 == n2)) {
+    if (x1 == 0 && x2 == 0) {
         lower = 0;
         upper = InfinityCode;
+        return;
+    }
+    if (x1 == n1 && x2 == n2 && n1 > 0 && n2 > 0) {
+        // Both proportions 1: the score statistic has a closed form on each side, n2 (1 - t) / t
+        // below 1 and n1 (t - 1) above it, so the limits are finite (Koopman 1984).
+        lower = n2 / (n2 + z * z);
+        upper = (n1 + z * z) / n1;
         return;
     }
     const double n1p = n1 + (x1 == n1 ? 0.5 : 0.0), n2p = n2 + (x2 == n2 ? 0.5 : 0.0);

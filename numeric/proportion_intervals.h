@@ -20,7 +20,8 @@ void ExactBinomialCI(double x, double n, double& lower, double& upper, double c,
 void DifferenceOfProportionsCI(int32_t r1, int32_t n1, int32_t r2, int32_t n2, double& lower,
                                double& upper, double z, double percent);
 
-// Score interval of (x2/n2)/(x1/n1); no information gives 0 and InfinityCode.
+// Score interval of (x2/n2)/(x1/n1); no events in either group give 0 and InfinityCode, every
+// subject an event in both the closed-form limits n2/(n2 + z^2) and (n1 + z^2)/n1.
 void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower,
                           double& upper);
 

@@ -669,7 +669,14 @@ void AnovaWindow::RunDunnett() {
 void AnovaWindow::RunHomogeneity() {
     const HomogeneityResult r = ComputeHomogeneityOfVariance(SelectedGroups());
     if (r.fault == kHomogeneityShortGroup) {
-        ShowFault(QStringLiteral("Error: zero length group"),
+        const std::vector<QString> titles = SelectedTitles();
+        const QString name = size_t(r.shortGroup) < titles.size()
+                                 ? QStringLiteral("\"%1\"").arg(titles[size_t(r.shortGroup)])
+                                 : QString::number(r.shortGroup + 1);
+        ShowFault(QStringLiteral("Error: the group %1 holds %2; the tests of equal variance need "
+                                 "at least two values in every group.")
+                      .arg(name, r.shortCount == 1 ? QStringLiteral("only one value")
+                                                   : QStringLiteral("no values")),
                   QStringLiteral("Homogeneity of Variance"), dlg::kExclamation | dlg::kHelpButton);
         return;
     }

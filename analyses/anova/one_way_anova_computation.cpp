@@ -101,6 +101,8 @@ HomogeneityResult ComputeHomogeneityOfVariance(const std::vector<GroupCells>& gr
         const auto n = int32_t(work.size()) - 1;
         if (n < 2) {
             r.fault = kHomogeneityShortGroup;
+            r.shortGroup = i;
+            r.shortCount = n;
             return r;
         }
         medians[size_t(i)] = Median(work, n);

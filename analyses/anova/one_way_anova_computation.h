@@ -37,6 +37,8 @@ struct HomogeneityResult {
     double bartlett = 0;
     double bartlettP = 0;
     int32_t fault = 0;
+    // The first group with fewer than two values (from 0) and how many it holds.
+    int32_t shortGroup = -1, shortCount = 0;
 };
 // A group with fewer than two values: nothing is computed.
 inline constexpr int32_t kHomogeneityShortGroup = 1;

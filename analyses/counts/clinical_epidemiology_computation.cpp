@@ -168,11 +168,12 @@ NumberNeededToTreatResult ComputeNumberNeededToTreat(double nC, double eC, doubl
     r.control = Rate(eC, nC, confidence);
     r.treated = Rate(eT, nT, confidence);
     const double CER = r.control.rate, EER = r.treated.rate;
-    r.rr = CER == 0 ? InfinityCode : EER / CER;
+    // 0/0: with no events in either group the ratio is undefined, not unbounded.
+    r.rr = CER == 0 ? (EER == 0 ? MissingValue : InfinityCode) : EER / CER;
     AscendingScoreLimits(eC, eT, nC, nT, z, r.rrLower, r.rrUpper);
     r.controlNonEvent = Rate(nC - eC, nC, confidence);
     r.treatedNonEvent = Rate(nT - eT, nT, confidence);
-    r.rrne = CER == 1 ? InfinityCode : (1 - EER) / (1 - CER);
+    r.rrne = CER == 1 ? (EER == 1 ? MissingValue : InfinityCode) : (1 - EER) / (1 - CER);
     AscendingScoreLimits(nC - eC, nT - eT, nC, nT, z, r.rrneLower, r.rrneUpper);
     const numeric::ExactConditionalOutputs o = ExactOddsRatio(eT, nT - eT, eC, nC - eC, confidence);
     r.orLower = o.ExactLower;

@@ -232,7 +232,15 @@ QString CheckCountsInput(const QString& section, int32_t index, const CountsInpu
     const CountsInputRules* rules = FindCountsInputRules(section, index);
     if (rules == nullptr) return {};
     const QString boxes = CheckBoxes(section, index, *rules, input);
-    if (!boxes.isEmpty() || !rules->grid.used) return boxes;
+    if (!boxes.isEmpty()) return boxes;
+    // Two rates are compared through their cases: with none in either group there is no ratio,
+    // difference or test to give.
+    if (SameWord("Rate", section) && index == 1 && input.Number(1) == 0 && input.Number(4) == 0)
+        return QStringLiteral(
+                   "Error: %1 and %2 are both 0; at least one case is needed to compare the "
+                   "rates.")
+            .arg(CountsBoxName(section, index, 1), CountsBoxName(section, index, 4));
+    if (!rules->grid.used) return boxes;
     return CheckGrid(section, index, rules->grid, input);
 }
 

@@ -85,7 +85,7 @@ void FillChiSquareTest(const QString& field, double chi, int32_t df) {
     Fill(field, Stat(chi));
     Fill(QStringLiteral("df"), General(df));
     Fill(QStringLiteral("xp"),
-         df > 0 ? numeric::FormatPValue(numeric::ChiSquareTailP(chi, df)) : QStringLiteral("*"));
+         numeric::FormatPValue(df > 0 ? numeric::ChiSquareTailP(chi, df) : MissingValue));
 }
 
 void FillRandomEffectsEstimate(const QString& field, double estimate, double lower, double upper,

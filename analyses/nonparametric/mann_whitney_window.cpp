@@ -2,15 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/nonparametric/mann_whitney_window.h"
 
-#include <algorithm>
-
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/nonparametric/rank_interval_computation.h"
 #include "analyses/nonparametric/rank_test_computation.h"
 #include "analyses/nonparametric/sample_data_window.h"
 #include "launch/confidence_options.h"
 #include "numeric/p_value_text.h"
-#include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "services/busy_state.h"
@@ -40,12 +37,9 @@ void FillMannWhitneyReport(double confidence) {
         QStringLiteral("stats"),
         t.exact ? QStringLiteral("Exact probability") + ties + u':'
                 : QStringLiteral("Normalised statistic = ") + FormatStatDefault(t.z) + ties);
-    const double P = t.P;
-    const bool missing = P == platform::runtime::MissingValue;
-    FillTemplateField(QStringLiteral("p_l"), numeric::FormatPValue(P));
-    FillTemplateField(QStringLiteral("p_u"), numeric::FormatPValue(missing ? P : 1 - P));
-    FillTemplateField(QStringLiteral("p_2"),
-                      numeric::FormatPValue(missing ? P : 2 * std::min(P, 1 - P)));
+    FillTemplateField(QStringLiteral("p_l"), numeric::FormatPValue(t.PL));
+    FillTemplateField(QStringLiteral("p_u"), numeric::FormatPValue(t.PU));
+    FillTemplateField(QStringLiteral("p_2"), numeric::FormatPValue(t.P2));
     if (t.n1 < 4 || t.n2 < 4) {
         report::EmitTemplateBlock();
         report::DropTemplateBlock();

@@ -58,24 +58,31 @@ double ExactMannWhitneyP(int32_t n1, int32_t n2, double U) {
     return MannWhitneyLowerTail(n1, n2, u);
 }
 
-double ExactMannWhitneyTiedP(int32_t n1, int32_t n2, const std::vector<double>& ranks, double U) {
-    if (n1 < 1 || n2 < 1 || U < 0) return MissingValue;
+namespace {
+
+// P(U' <= U) of a sample of size m against one of size n, given the pooled mid-ranks; the
+// scores are the same whichever sample is counted.
+double TiedLowerTail(int32_t m, int32_t n, const std::vector<double>& ranks, double U) {
     const int32_t N = int32_t(ranks.size());
     std::vector<int32_t> scores(size_t(2 * (N + 1)), 0);
     for (int32_t i = 0; i < N; ++i)
         scores[size_t(i)] = int32_t(std::nearbyint(2 * ranks[size_t(i)]));
     std::sort(scores.begin(), scores.begin() + N);
-    const int32_t S = 2 * n1 * n2;
     const int32_t U2 = int32_t(std::nearbyint(2 * U));
     double P = 0;
     int32_t fault = 0;
-    if (2 * U2 <= S) {
-        numeric::lib::WMWPX(&n1, &n2, scores.data(), &U2, &P, &fault);
-    } else {
-        const int32_t u2 = S - U2;
-        numeric::lib::WMWPX(&n2, &n1, scores.data(), &u2, &P, &fault);
-    }
-    return fault != 0 ? MissingValue : P;
+    numeric::lib::WMWPX(&m, &n, scores.data(), &U2, &P, &fault);
+    return fault != 0 ? MissingValue : std::clamp(P, 0.0, 1.0);
+}
+
+}  // namespace
+
+double ExactMannWhitneyTiedP(int32_t n1, int32_t n2, const std::vector<double>& ranks, double U) {
+    if (n1 < 1 || n2 < 1 || U < 0) return MissingValue;
+    const double S = 2.0 * n1 * n2;
+    // Above the middle the tail on U's side is the lower tail of the other sample's statistic.
+    return 2 * std::nearbyint(2 * U) <= S ? TiedLowerTail(n1, n2, ranks, U)
+                                          : TiedLowerTail(n2, n1, ranks, double(n1) * n2 - U);
 }
 
 MannWhitneyTest ComputeMannWhitneyTest(const std::vector<double>& x, const std::vector<double>& y) {
@@ -99,11 +106,25 @@ MannWhitneyTest ComputeMannWhitneyTest(const std::vector<double>& x, const std::
     const double n1 = t.n1, N = double(t.n1) + t.n2;
     const double W = n1 * (n1 + 1) * N + n1 - n1 * (n1 + 1) * (2 * n1 + 1) / 3 + 1;
     t.exact = (t.T == 0 || W <= 64000) && (t.n1 <= 30 || t.n2 <= 30) && t.n1 <= 80 && t.n2 <= 80;
-    if (t.exact)
-        t.P = t.T == 0 ? ExactMannWhitneyP(t.n1, t.n2, t.U)
-                       : ExactMannWhitneyTiedP(t.n1, t.n2, u.ranks, t.U);
-    else
-        t.P = t.z == MissingValue ? MissingValue : Normal(t.z);
+    if (t.exact) {
+        const int64_t mn = int64_t(t.n1) * t.n2;
+        if (t.T == 0) {
+            // Without ties U is symmetric about n1 n2 / 2: P(U' >= u) = P(U' <= n1 n2 - u).
+            const int64_t u = int64_t(std::nearbyint(t.U));
+            t.PL = MannWhitneyLowerTail(t.n1, t.n2, u);
+            t.PU = MannWhitneyLowerTail(t.n1, t.n2, mn - u);
+        } else {
+            t.PL = TiedLowerTail(t.n1, t.n2, u.ranks, t.U);
+            t.PU = TiedLowerTail(t.n2, t.n1, u.ranks, double(mn) - t.U);
+        }
+    } else if (t.z != MissingValue) {
+        t.PL = Normal(t.z);
+        t.PU = Normal(-t.z);  // not 1 - PL, which loses a small upper tail
+    } else {
+        t.PL = t.PU = MissingValue;
+    }
+    t.P2 = t.PL == MissingValue || t.PU == MissingValue ? MissingValue
+                                                        : std::min(1.0, 2 * std::min(t.PL, t.PU));
     return t;
 }
 
@@ -130,12 +151,12 @@ SignedRankTest ComputeSignedRankStatistics(const std::vector<double>& x,
         double Tplus = 0;
         for (size_t i = 0; i < ranks.size(); ++i)
             if (positive[i]) Tplus += ranks[i];
-        const double mu = double(t.nz) * (t.nz + 1) / 4;
-        t.P = 0.5;
-        if (std::abs(Tplus - mu) >= 0.6) {
-            const double w = Tplus <= mu ? std::floor(Tplus + 0.6) : std::floor(Tplus - 0.6);
-            t.P = CountSignedRankSubsets(int64_t(w), t.nz) / std::ldexp(1.0, t.nz);
-        }
+        // The untied distribution of T+ is symmetric: P(T+' >= t) = P(T+' <= M - t). A sum
+        // ending in one half (ties) is taken half a unit towards the middle in each tail.
+        const int64_t M = int64_t(t.nz) * (t.nz + 1) / 2;
+        const double all = std::ldexp(1.0, t.nz);
+        t.PL = CountSignedRankSubsets(int64_t(std::ceil(Tplus)), t.nz) / all;
+        t.PU = CountSignedRankSubsets(M - int64_t(std::floor(Tplus)), t.nz) / all;
         t.statistic = Tplus;
     } else {
         double S = 0, V = 0;
@@ -144,9 +165,11 @@ SignedRankTest ComputeSignedRankStatistics(const std::vector<double>& x,
             V += ranks[i] * ranks[i];
         }
         t.z = S / std::sqrt(V);
-        t.P = Normal(t.z);
+        t.PL = Normal(t.z);
+        t.PU = Normal(-t.z);
         t.statistic = S;
     }
+    t.P2 = std::min(1.0, 2 * std::min(t.PL, t.PU));
     t.fault = 0;
     return t;
 }
@@ -182,10 +205,32 @@ SmirnovTest ComputeSmirnovStatistics(std::vector<double> x, std::vector<double> 
         return fault != 0 ? MissingValue : P;
     };
     t.P = p(t.D);
-    const double p1 = p(t.D1), p2 = p(t.D2);
-    t.P1 = p1 == MissingValue ? MissingValue : p1 / 2;
-    t.P2 = p2 == MissingValue ? MissingValue : p2 / 2;
+    t.P1 = SmirnovOneSidedP(mm, nn, t.D1);
+    t.P2 = SmirnovOneSidedP(nn, mm, t.D2);
     return t;
+}
+
+double SmirnovOneSidedP(int32_t m, int32_t n, double d) {
+    if (m < 1 || n < 1 || d == MissingValue || std::isnan(d)) return MissingValue;
+    if (d <= 0) return 1;
+    if (d > 1) return 0;
+    const double mn = double(m) * n;
+    if (mn > 10000) return std::clamp(std::exp(-2 * mn / (double(m) + n) * d * d), 0.0, 1.0);
+    // A path through (i, j), i values of sample 1 and j of sample 2 taken, reaches d when
+    // i n - j m >= m n d; that whole number k is rounded up, the 1e-9 absorbing the rounding
+    // of an observed D.
+    const double k = std::ceil(mn * d - 1e-9);
+    // u[j]: the paths to (i, j) that stay below k, divided by C(i + n, i), so that no count
+    // overflows: C(i - 1 + n, i - 1) / C(i + n, i) = i / (i + n).
+    std::vector<double> u(size_t(n) + 1, 1.0);
+    for (int32_t i = 1; i <= m; ++i) {
+        const double w = double(i) / (double(i) + n);
+        u[0] = double(i) * n >= k ? 0.0 : w * u[0];
+        for (int32_t j = 1; j <= n; ++j)
+            u[size_t(j)] =
+                double(i) * n - double(j) * m >= k ? 0.0 : w * u[size_t(j)] + u[size_t(j - 1)];
+    }
+    return std::clamp(1.0 - u[size_t(n)], 0.0, 1.0);
 }
 
 }  // namespace korvane::analyses::nonparametric

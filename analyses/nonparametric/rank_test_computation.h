@@ -25,9 +25,9 @@ struct MannWhitneyTest {
     double median1 = 0, median2 = 0;
     double R1 = 0, U = 0, Uprime = 0, z = 0, T = 0;
     bool exact = false;
-    // The lower-side probability the P texts are made of: exact, the tail on U's side;
-    // normal, Phi(z).
-    double P = 0;
+    // P(U' <= U) and P(U' >= U), each counting the observed U (exact) or from z (normal), and
+    // twice the smaller, at most 1. MissingValue when the exact routine fails.
+    double PL = 0, PU = 0, P2 = 0;
 };
 MannWhitneyTest ComputeMannWhitneyTest(const std::vector<double>& x, const std::vector<double>& y);
 
@@ -38,7 +38,9 @@ struct SignedRankTest {
     int32_t nz = 0;  // non-zero differences
     bool exact = false;
     double statistic = 0;  // T+ (exact) or the sum of signed ranks S (normal)
-    double P = 0, z = 0, T = 0;
+    // P(T+' <= T+) and P(T+' >= T+) (exact), or from z (normal), and twice the smaller.
+    double PL = 0, PU = 0, P2 = 0;
+    double z = 0, T = 0;
 };
 // Differences x_i - y_i; exact from the distribution of T+ for up to 50 pairs.
 SignedRankTest ComputeSignedRankStatistics(const std::vector<double>& x,
@@ -47,9 +49,12 @@ SignedRankTest ComputeSignedRankStatistics(const std::vector<double>& x,
 struct SmirnovTest {
     double D = 0, D1 = 0, D2 = 0;
     double P = 0;   // two-sided, of D; MissingValue on a fault
-    double P1 = 0;  // one-sided, of D1 (half its two-sided P)
-    double P2 = 0;  // one-sided, of D2
+    double P1 = 0;  // one-sided, P(D1' >= D1)
+    double P2 = 0;  // one-sided, P(D2' >= D2)
 };
+// P(D' >= d) for D = max(F1 - F2), sample 1 of m values and sample 2 of n: exact by lattice
+// paths for m n <= 10000, else the limit exp(-2 m n d^2 / (m + n)) (Smirnov 1939).
+double SmirnovOneSidedP(int32_t m, int32_t n, double d);
 // D1 = max(F1 - F2), D2 = max(F2 - F1) over the merged samples, every copy of a shared value
 // counted before the distance is taken.
 SmirnovTest ComputeSmirnovStatistics(std::vector<double> x, std::vector<double> y);

@@ -59,9 +59,9 @@ void FillSignedRankReport(const SignedRankRun& run) {
                 : QStringLiteral("Normalised statistic ") +
                       (ties ? QStringLiteral(" (adjusted for ties)") : QString()) +
                       QStringLiteral("= ") + FormatStatDefault(t.z));
-    FillTemplateField(QStringLiteral("p_l"), numeric::FormatPValue(t.P));
-    FillTemplateField(QStringLiteral("p_u"), numeric::FormatPValue(1 - t.P));
-    FillTemplateField(QStringLiteral("p_2"), numeric::FormatPValue(2 * std::min(t.P, 1 - t.P)));
+    FillTemplateField(QStringLiteral("p_l"), numeric::FormatPValue(t.PL));
+    FillTemplateField(QStringLiteral("p_u"), numeric::FormatPValue(t.PU));
+    FillTemplateField(QStringLiteral("p_2"), numeric::FormatPValue(t.P2));
     if (t.nz <= 3) {
         report::EmitTemplateBlock();
         report::DropTemplateBlock();
@@ -122,8 +122,10 @@ void RunWilcoxonSignedRanks(int32_t helpContext) {
         if (run.test.fault != 0) {
             services::ClearBusyCursor();
             platform::dialogs::ShowCenteredMessage(
-                QStringLiteral("Calculation Error"), platform::dialogs::kStyleOkExclamation,
-                QStringLiteral("Wilcoxon"), std::nullopt, helpContext);
+                QStringLiteral("Every difference is zero: the signed ranks test needs at least "
+                               "one pair whose values differ."),
+                platform::dialogs::kStyleOkExclamation, QStringLiteral("Wilcoxon"), std::nullopt,
+                helpContext);
             return false;
         }
         return true;

@@ -29,7 +29,7 @@ void RunSmirnovTwoSample(int32_t helpContext) {
             FillTemplateField(QStringLiteral("sample_1"), ColumnTitle(0));
             FillTemplateField(QStringLiteral("sample_2"), ColumnTitle(1));
             FillTemplateField(QStringLiteral("d"), FormatStatDefault(D[i]));
-            FillTemplateField(QStringLiteral("p"), numeric::FormatOneSidedPValue(P[i]));
+            FillTemplateField(QStringLiteral("p"), numeric::FormatPValue(P[i]));
         }
         return true;
     };

@@ -77,6 +77,11 @@ void FillSection(const LogRankSection& sec, const LogRankSelection& sel, int32_t
             ? QStringLiteral(" * [STRATUM %1 of %2: ").arg(sec.stratum).arg(sel.StratumCount) +
                   report::RtfEscape(sel.StratumNames[size_t(sec.stratum)]) + u']'
             : QString());
+    // The Wilcoxon section has no table of observed and expected events: no heading either.
+    if (sec.wilcoxon)
+        report::DropTemplateBlock();
+    else
+        report::EmitTemplateBlock();
     if (!sec.wilcoxon) {
         for (size_t g = 1; g <= K; ++g) {
             report::RepeatTemplateBlock();

@@ -199,16 +199,40 @@ TEST_F(InverseAgainstR, ChiSquareUpperQuantileRefusals) {
 
 using RankInverses = PointDecimal;
 
-// The critical values stand in the fields and the line ends with the achieved tail: for
-// alpha 0.11 and n = 10 the largest S whose tail is above alpha is 13, P(S' >= 13) =
-// 0.14562417328042329 exactly (Mahonian numbers in R, as above; P(S' >= 15) = 0.108 is below).
+// The critical values stand in the fields and the line ends with the achieved tail: the
+// smallest S whose tail is within alpha, with that tail (Mahonian numbers in R, as above).
+// For alpha 0.11 and n = 10: S = 15, P(S' >= 15) = 0.10818672839506173, where P(S' >= 13) =
+// 0.146 is beyond alpha; for 0.05, S = 21 with 0.036275077160493829 (19 has 0.054156746);
+// for 5/120 and n = 5 the tail of S = 8 is alpha itself. For n = 4 and 0.01 even the
+// largest score, 6, has a tail of 1/24: no score is in the tail.
 TEST_F(RankInverses, CriticalValuesCarryTheirExactTail) {
     DistributionFields k = Fields("", "10", "");
     const QString kLine = ComputeInverse(7, 0.11, ProbabilityField::Upper, k);
-    EXPECT_EQ(k.eddf2, QStringLiteral("13"));
-    EXPECT_EQ(k.edpdf, QStringLiteral("0.288888888888889"));  // 13 / 45
-    ExpectShown(k.edup, 0.14562417328042329, 1e-13, 5e-16, "Kendall achieved");
+    EXPECT_EQ(k.eddf2, QStringLiteral("15"));
+    EXPECT_EQ(k.edpdf, QStringLiteral("0.333333333333333"));  // 15 / 45
+    ExpectShown(k.edup, 0.10818672839506173, 1e-13, 5e-16, "Kendall achieved");
     EXPECT_EQ(kLine, QStringLiteral("Kendall's T (upper tail P 0.11, n 10) = ") + k.edup);
+    struct Case {
+        const char* n;
+        double alpha;
+        const char* S;
+        double P;
+    };
+    const Case cases[] = {
+        {"10", 0.05, "21", 0.036275077160493829},
+        {"5", 5.0 / 120, "8", 5.0 / 120},
+        {"5", 0.05, "8", 5.0 / 120},
+        {"8", 0.05, "16", 0.03050595238095238},
+    };
+    for (const Case& c : cases) {
+        DistributionFields f = Fields("", c.n, "");
+        ComputeInverse(7, c.alpha, ProbabilityField::Upper, f);
+        EXPECT_EQ(f.eddf2, QString::fromLatin1(c.S)) << c.n << " " << c.alpha;
+        ExpectShown(f.edup, c.P, 1e-13, 5e-16, "Kendall critical");
+    }
+    DistributionFields none = Fields("", "4", "");
+    ComputeInverse(7, 0.01, ProbabilityField::Upper, none);
+    EXPECT_EQ(none.edup, QStringLiteral("error"));
 
     // Kendall with n = 2: no critical value; "error" in the upper field only.
     DistributionFields k2 = Fields("", "2", "");

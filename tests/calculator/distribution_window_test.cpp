@@ -110,10 +110,10 @@ TEST_F(DistributionWindowTest, EachDistributionForwardAndInverse) {
         // R: ppois(5, 2.5); the mean with P(X >= 5) = 0.025 is qchisq(0.025, 10)/2
         {6, nullptr, "5", "2.5", "ed2p", 0.95797896180469388, "edup", "0.025", "eddf2",
          1.6234863901184207, 1e-9},
-        // Exact P(S' >= 15), n = 10 (Mahonian numbers); for 0.11 the critical S is 13, whose
-        // exact tail is 0.14562417328042329
+        // Exact P(S' >= 15), n = 10 (Mahonian numbers); for 0.11 the critical S is 15 itself,
+        // the first score whose tail is within 0.11
         {7, nullptr, "10", "15", "edup", 0.10818672839506173, "edup", "0.11", "edup",
-         0.14562417328042329, 1e-13},
+         0.10818672839506173, 1e-13},
         // Exact P(D <= 10), n = 6 (all permutations in R); the critical value for 0.05: the
         // largest D with P(D' <= D) within it is 6, P(D' <= 6) = 0.029166666666666667 (the same
         // enumeration)
@@ -172,10 +172,10 @@ TEST_F(DistributionWindowTest, CalculateReadsEveryBoxAsItStands) {
         // R: ppois(5, 3); the mean with P(X >= 6) = 0.025 is qchisq(0.025, 12) / 2
         {6, nullptr, "5", "2.5", "eddf2", "3", "ed2p", 0.91608205796869657, "edup", "0.025",
          nullptr, "eddf2", 0, 0},
-        // Exact P(S' >= 16), n = 12 (Mahonian numbers in R); for 0.05 and n = 8 the largest S
-        // with a tail above 0.05 is 14, P(S' >= 14) = 0.054340277777777779
+        // Exact P(S' >= 16), n = 12 (Mahonian numbers in R); for 0.05 and n = 8 the critical S
+        // is 16, P(S' >= 16) = 0.03050595238095238 (14 has 0.0543, beyond 0.05)
         {7, nullptr, "10", "16", "eddf", "12", "edup", 0.15540500699788895, "edup", "0.05", "8",
-         "edup", 0.054340277777777779, 1e-13},
+         "edup", 0.03050595238095238, 1e-13},
         // Exact P(D <= 10), n = 7 (all 5040 permutations in R); for 0.05 and n = 5 the critical
         // D is 2 with P(D' <= 2) = 1/24
         {8, nullptr, "6", "10", "eddf", "7", "edup", 0.017063492063492062, "edup", "0.05", "5",
@@ -454,6 +454,55 @@ TEST_F(DistributionWindowTest, SpearmanInverseShowsOneCriticalValue) {
     });
 }
 
+// The rank inverses answer what the boxes hold after the distribution has been changed, as the
+// first time: Spearman, n 8, upper tail 0.025 gives T 22 with P(D' <= 22) = 0.0229166666666667
+// (all 8! permutations in R); Kendall, n 10, 0.05 gives S 21 with P(S' >= 21) =
+// 0.036275077160493829 (Mahonian numbers in R). Each is asked for first, then again after a
+// click on another distribution and back (after a first calculation, leaving a box once moved
+// the focus on to the empty S or T box).
+TEST_F(DistributionWindowTest, RankInversesAfterAChangeOfDistribution) {
+    struct Case {
+        int index;
+        const char *n, *P, *statistic;
+        double tail;
+    };
+    const Case cases[] = {{8, "8", "0.025", "22", 0.022916666666666665},
+                          {7, "10", "0.05", "21", 0.036275077160493829}};
+    for (const Case& c : cases) {
+        for (int other : {0, 6, 9, c.index == 7 ? 8 : 7}) {
+            SCOPED_TRACE(::testing::Message() << "index " << c.index << " after " << other);
+            Open(c.index, [&](DistributionWindow& w) {
+                // Keys go where the focus is, as the user's do: leaving the sample size for the
+                // probability box must not send the probability into S or T.
+                auto type = [&](const char* name, const char* text) {
+                    QTest::mouseClick(Field(w, name), Qt::LeftButton);
+                    FlushEvents();
+                    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                    ASSERT_EQ(box, Field(w, name));
+                    box->selectAll();
+                    QTest::keyClicks(box, QString::fromLatin1(text));
+                };
+                auto ask = [&] {
+                    type("eddf", c.n);
+                    type("edup", c.P);
+                    Click(w, "Calc");
+                    EXPECT_EQ(Field(w, "eddf2")->text(), QString::fromLatin1(c.statistic));
+                    EXPECT_NEAR(Shown(w, "edup"), c.tail, 1e-14);
+                };
+                ask();
+                auto radio = [&](int i) {
+                    return w.findChild<QRadioButton*>(QStringLiteral("Test_%1").arg(i));
+                };
+                QTest::mouseClick(radio(other), Qt::LeftButton);
+                FlushEvents();
+                QTest::mouseClick(radio(c.index), Qt::LeftButton);
+                FlushEvents();
+                ask();
+            });
+        }
+    }
+}
+
 // Enter in the value box moves on to the first parameter box and from there to the second, so
 // a form can be filled from the keyboard alone; Enter in the last one calculates. R:
 // pf(3.5, 4, 12, lower = FALSE).
@@ -494,9 +543,9 @@ TEST_F(DistributionWindowTest, FirstCalculateOfAFreshWindowIsTheSecond) {
         {4, "20", "3", "0.05", "edpdf", 3.577934581525569, 1e-6, false},
         // R: the mean with P(X >= 5) = 0.025 is qchisq(0.025, 10) / 2
         {6, "5", nullptr, "0.025", "eddf2", 1.6234863901184207, 1e-9, false},
-        // Exact P(S' >= 19), n = 10 (Mahonian numbers in R): the largest S with a tail above
-        // 0.05
-        {7, "10", nullptr, "0.05", "edup", 0.054156746031746035, 1e-14, false},
+        // Exact P(S' >= 21), n = 10 (Mahonian numbers in R): the critical S, the first with a
+        // tail within 0.05
+        {7, "10", nullptr, "0.05", "edup", 0.036275077160493829, 1e-14, false},
         // Exact P(D' <= 72), n = 10 (all permutations, as above)
         {8, "10", nullptr, "0.05", "edup", 0.048139329805996472, 1e-14, false},
         // R: qt(0.95, 10, 2), whose non-central tail holds about 12 digits

@@ -81,6 +81,13 @@ TEST(RatioOfProportionsCI, ScoreLimits) {
     EXPECT_EQ(hi, InfinityCode);
     RatioOfProportionsCI(0, 4, 10, 10, kZ95, lo, hi);
     EXPECT_EQ(hi, InfinityCode);
+    // Both proportions 1 (here 40/40 and 30/30) carry information: the score statistic is
+    // n2 (1 - t)/t below 1 and n1 (t - 1) above it, so the limits are 30/(30 + z^2) and
+    // (40 + z^2)/40; uniroot over the restricted likelihood in R 4.2 gives 0.88648664 and
+    // 1.09603644 (its optimize() tolerance).
+    RatioOfProportionsCI(40, 30, 40, 30, kZ95, lo, hi);
+    EXPECT_NEAR(lo, 0.886486606826031, 1e-12);
+    EXPECT_NEAR(hi, 1.09603647051735, 1e-12);
 }
 
 }  // namespace

@@ -223,6 +223,11 @@ TEST_F(AnovaWindowTest, GroupsWithoutSpreadPrintNoNegativeSumOrRatio) {
     OneWay([&](AnovaWindow& f) {
         ExpectHolds(f.Out()->text(), {"Between Groups\t6464.304\t3\t2154.768",
                                       "Within Groups\t0\t11\t0", "F = infinity P < 0.0001"});
+        // No group is short of values, so nothing is refused: without spread the two tests are
+        // undefined (0/0 and the logarithm of 0) and print as "*".
+        ExpectHolds(Follow(f, 5), {"Levene (median deviations): F = *, df = 3, 11, P = *",
+                                   "Bartlett: chi-square = *, df = 3, P = *"});
+        EXPECT_TRUE(messages->Shown().empty());
         messages->Queue(dlg::kResultNo);
         f.close();
     });
@@ -260,7 +265,9 @@ TEST_F(AnovaWindowTest, PairListsOptionsAndRefusals) {
         EXPECT_EQ(f.Conflab()->text(), "Confidence (%)");
         EXPECT_TRUE(Follow(f, 5).isEmpty());
         ASSERT_FALSE(messages->Shown().empty());
-        EXPECT_EQ(messages->Shown().back().prompt, "Error: zero length group");
+        EXPECT_EQ(messages->Shown().back().prompt,
+                  "Error: the group \"Q\" holds only one value; the tests of equal variance "
+                  "need at least two values in every group.");
         EXPECT_EQ(messages->Shown().back().caption, "Homogeneity of Variance");
 
         // Double-clicks add and take out; a Del below two asks again.

@@ -124,9 +124,29 @@ TEST(NumberNeededToTreat, EqualRatesAndNoControlEvents) {
     EXPECT_EQ(x_ben_harm(none.fromRrr.first, false), QStringLiteral("1.987754_harm"));
     EXPECT_EQ(x_ben_harm(none.fromRrr.second, false), QStringLiteral("*"));
     // No events in either group: no reduction, and nothing unbounded about it.
+    // The relative risk is 0/0: undefined, "*" as the odds ratio, with the limits of no
+    // information. Every subject is free of the event in both groups: the relative risk of no
+    // event is 1 with Koopman's finite limits, 100/(100 + z^2) = 0.963006501793 and
+    // (100 + z^2)/100 = 1.038414588207 (uniroot over the restricted likelihood in R 4.2 gives
+    // 0.96300653 and 1.03841456).
     const NumberNeededToTreatResult neither =
         ComputeNumberNeededToTreat(100, 0, 100, 0, QString(), 0.95);
     EXPECT_EQ(neither.rrr, 0);
+    EXPECT_EQ(neither.rr, MissingValue);
+    EXPECT_EQ(report::FormatStatDefault(neither.rr), QStringLiteral("*"));
+    EXPECT_EQ(neither.oddsRatio, MissingValue);
+    EXPECT_EQ(neither.rrLower, 0);
+    EXPECT_EQ(neither.rrUpper, InfinityCode);
+    EXPECT_EQ(neither.rrne, 1);
+    EXPECT_NEAR(neither.rrneLower, 0.963006501793014, 1e-12);
+    EXPECT_NEAR(neither.rrneUpper, 1.03841458820694, 1e-12);
+    // Every subject an event in both groups: the relative risk of no event is 0/0 in turn.
+    const NumberNeededToTreatResult every =
+        ComputeNumberNeededToTreat(100, 100, 100, 100, QString(), 0.95);
+    EXPECT_EQ(every.rr, 1);
+    EXPECT_NEAR(every.rrLower, 0.963006501793014, 1e-12);
+    EXPECT_NEAR(every.rrUpper, 1.03841458820694, 1e-12);
+    EXPECT_EQ(every.rrne, MissingValue);
     // Limit order: both benefits ascending, both harms with the smaller harm first.
     double lo = 20, up = 5;
     x_nn_swap(lo, up);

@@ -436,6 +436,14 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
          {},
          "Error: the box in row \"Cases\", column \"Exposed\" must hold a count: a whole number of "
          "0 or more."},
+        {"no cases in either group",
+         rate,
+         "Rate",
+         1,
+         {{1, "0"}, {4, "0"}, {2, "1000"}, {5, "2000"}},
+         {},
+         "Error: the box in row \"Cases\", column \"Exposed\" and the box in row \"Cases\", "
+         "column \"Not exposed\" are both 0; at least one case is needed to compare the rates."},
         {"no person-time",
          rate,
          "Rate",

@@ -101,7 +101,7 @@ TEST_F(ProportionRun, ReportAndPlotsFromTheMenu) {
     ChooseReport(QStringLiteral("New Report"));
     const int32_t single = OpenReports();
     worksheet::CallMenuRoutine("RunProportionMeta", worksheet::MenuCall{140909, 0});
-    ExpectTextHolds(ReportText(single), {"Cochran Q = 0 (df = 0) *"});
+    ExpectTextHolds(ReportText(single), {"Cochran Q = 0 (df = 0) P = *"});
 }
 
 }  // namespace

@@ -95,10 +95,13 @@ TEST_F(NonparametricRun, MannWhitneyExactWithItsInterval) {
     Select(Columns({1, 2}, 10));
     const QString text = Run("RunMannWhitney", 140301);
     // R 4.2, wilcox.test(x, y, conf.int = TRUE): W = 58, p = 0.1359, estimate 0.56, interval
-    // -0.37 to 1.183; qwilcox(0.025, 9, 9) = 18 covering 96.0 %.
+    // -0.37 to 1.183; qwilcox(0.025, 9, 9) = 18 covering 96.0 %. The first sample is the
+    // larger: alternative "greater" 0.068 (pwilcox(57, 9, 9, lower = FALSE)), "less" 0.9433
+    // (pwilcox(58, 9, 9)).
     ExpectTextHolds(
         text, {"Treated\t9\t1.68\t103", "Control\t9\t1.07", "U = 58", "U' = 23",
-               "Exact probability:", "Lower side P = 0.068", "Two sided P = 0.1359",
+               "Exact probability:", "Lower side P = 0.9433 (sample 1 tends to be smaller)",
+               "Upper side P = 0.068 (sample 1 tends to be larger)", "Two sided P = 0.1359",
                "96% confidence interval", "K = 18", "estimate = 0.56", "Limits = -0.37 to 1.183"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140301);
 }
@@ -118,13 +121,13 @@ TEST_F(NonparametricRun, MannWhitneyBranches) {
         Texts({11, 10, 12, 12, 10, 10, 12, 13, 11, 13, 12, 10, 12, 9,  14, 15, 10, 9,
                12, 11, 16, 11, 12, 11, 10, 11, 7,  14, 11, 15, 12, 10, 12, 9,  8});
     const Case cases[] = {
-        // Exact given the ties (enumerated in R 4.2): P(U <= 7) = 0.0866.
+        // Exact given the ties (enumerated in R 4.2): P(U <= 7) = 0.0866, P(U >= 7) = 0.9394.
         {"exact with ties",
          {{"a", Texts({1, 2, 2, 3, 5})}, {"b", Texts({2, 3, 3, 4, 6, 7})}},
          7,
          false,
          {"U = 7", "Exact probability (adjusted for ties):", "Lower side P = 0.0866",
-          "estimate = -1"}},
+          "Upper side P = 0.9394", "estimate = -1"}},
         // R 4.2, wilcox.test(A, B, exact = FALSE, correct = FALSE): p = 0.0252; z =
         // -2.238790; the exact count qwilcox(0.025, 40, 35) = 516 gives 95.0 %, estimate -1,
         // limits -2 to 0.
@@ -181,12 +184,14 @@ TEST_F(NonparametricRun, SignedRanksOfDifferencesAndPairs) {
     NewBook({{"d", Texts({1.1, -0.4, 1.4, 0.9, 0.85, 0.2, 0.7, 1.8, -0.45, 1.55})}});
     Select(Columns({1}, 11));
     QString text = Run("RunWilcoxonSignedRanks", 140302);
-    ExpectTextHolds(text, {"d vs. (N/A * differences used)", "non-zero differences = 10",
-                           "Sum of ranks for positive differences = 50",
-                           "Exact probability:", "Upper side P = 0.0098", "Two sided P = 0.0195",
-                           "95.1% confidence interval for difference between population "
-                           "medians: K = 9",
-                           "Limits = 0.2 to 1.325", "Walsh averages = 0.8"});
+    ExpectTextHolds(
+        text, {"d vs. (N/A * differences used)", "non-zero differences = 10",
+               "Sum of ranks for positive differences = 50",
+               "Exact probability:", "Lower side P = 0.9932 (differences tend to be negative)",
+               "Upper side P = 0.0098 (differences tend to be positive)", "Two sided P = 0.0195",
+               "95.1% confidence interval for difference between population "
+               "medians: K = 9",
+               "Limits = 0.2 to 1.325", "Walsh averages = 0.8"});
     TearDown();
     SetUp();
     // Tied absolute differences: the exact distribution is that of untied ranks.
@@ -200,7 +205,18 @@ TEST_F(NonparametricRun, SignedRanksOfDifferencesAndPairs) {
     NewBook({{"x", Texts({3, 5})}, {"y", Texts({3, 5})}});
     Select(Columns({1, 2}, 3));
     EXPECT_TRUE(Run("RunWilcoxonSignedRanks", 140302, false).isEmpty());
-    EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Calculation Error"});
+    EXPECT_EQ(MessagePrompts(),
+              std::vector<QString>{"Every difference is zero: the signed ranks test needs at "
+                                   "least one pair whose values differ."});
+    TearDown();
+    SetUp();
+    // Every one of 12 differences positive: V = 78 is the largest sum, P(V' <= 78) = 1 and
+    // P(V' >= 78) = 1/4096 (R 4.2: wilcox.test(d, alternative = "less" / "greater")).
+    NewBook({{"d", Texts({0.3, 1.2, 0.8, 2.1, 0.5, 1.7, 0.9, 1.1, 2.6, 0.4, 1.5, 3.0})}});
+    Select(Columns({1}, 13));
+    ExpectTextHolds(Run("RunWilcoxonSignedRanks", 140302),
+                    {"Sum of ranks for positive differences = 78", "Lower side P > 0.9999",
+                     "Upper side P = 0.0002", "Two sided P = 0.0005"});
 }
 
 TEST_F(NonparametricRun, KendallWorkedCaseAndCancel) {
@@ -253,8 +269,13 @@ TEST_F(NonparametricRun, SmirnovTwoSample) {
              {"y", Texts({3.0, 2.1, 4.4, 1.9, 2.2, 5.5, 3.6, 3.1, 4.9, 2.8, 5.2, 1.1})}});
     Select(Columns({1, 2}, 13));
     const QString text = Run("RunSmirnovTwoSample", 140306);
-    // R 4.2, ks.test(x, y): D = 0.25, p = 0.869; D+ = 1/12.
-    ExpectTextHolds(text, {"Two sided test of x vs. y:", "D = 0.25    P = 0.869", "D = 0.083333"});
+    // R 4.2, ks.test(x, y, exact = TRUE): D = 0.25, p = 0.869; "greater" D+ = 1/12 with
+    // p = 0.9231, "less" D- = 0.25 with p = 0.4835.
+    ExpectTextHolds(
+        text,
+        {"Two sided test of x vs. y:", "D = 0.25    P = 0.869",
+         "One sided test that x tends to smaller values than y:", "D = 0.083333    P = 0.9231",
+         "One sided test that x tends to larger values than y:", "D = 0.25    P = 0.4835"});
 }
 
 TEST_F(NonparametricRun, TheilRegressionWithItsPlot) {

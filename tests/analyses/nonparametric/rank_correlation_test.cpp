@@ -172,5 +172,50 @@ TEST(Spearman, WorkedCaseAndR) {
     EXPECT_EQ(ComputeSpearmanStatistics({1, 1, 1, 1}, {1, 2, 3, 4}, 0.95).rho, MissingValue);
 }
 
+// The one-sided P values in both directions, each its own tail: R 4.2, cor.test(x, y) and
+// cor.test(x, -y) with alternative "greater" and "less"; Kendall exact (T = 37 and 8) and with
+// exact = FALSE, continuity = TRUE; Spearman exact for 8 pairs (S = 8 and 160). For 10 pairs
+// R's series differs; the exact tails P(D' <= 30) = 0.0029092261904761904 and P(D' >= 30) =
+// 0.9976446759259259 count all 10! permutations by their sum D (dynamic programming over the
+// ranks used).
+TEST(RankCorrelation, OneSidedTailsInBothDirections) {
+    const std::vector<double> x = {1.2, 2.4, 3.1, 4.8, 5.0, 6.3, 7.7, 8.1, 9.4, 10.6};
+    const std::vector<double> y = {2.0, 1.1, 3.9, 3.2, 6.1, 4.4, 8.8, 7.0, 9.9, 5.5};
+    std::vector<double> minusY;
+    for (double v : y) minusY.push_back(-v);
+    struct Case {
+        const char* name;
+        const std::vector<double>& y;
+        double kendallUpper, kendallLower, correctedUpper, correctedLower;
+        double spearman8Upper, spearman8Lower, spearmanUpper, spearmanLower;
+    };
+    const Case cases[] = {
+        {"positive", y, 0.0045742394179894, 0.997656525573192, 0.00613303069310649,
+         0.993866969306894, 0.00228174603174603, 0.998883928571429, 0.0029092261904761904,
+         0.9976446759259259},
+        {"negative", minusY, 0.997656525573192, 0.0045742394179894, 0.993866969306894,
+         0.00613303069310649, 0.998883928571429, 0.00228174603174603, 0.9976446759259259,
+         0.0029092261904761904},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KendallStatistics k = ComputeKendallStatistics(0, x, c.y);
+        ASSERT_EQ(k.fault, 0);
+        EXPECT_NEAR(k.PU3, c.kendallUpper, 1e-13);
+        EXPECT_NEAR(k.PL3, c.kendallLower, 1e-13);
+        EXPECT_NEAR(k.PU2, c.correctedUpper, 1e-13);
+        EXPECT_NEAR(k.PL2, c.correctedLower, 1e-13);
+        const SpearmanStatistics s8 = ComputeSpearmanStatistics(
+            {x.begin(), x.begin() + 8}, {c.y.begin(), c.y.begin() + 8}, 0.95);
+        ASSERT_TRUE(s8.pValues);
+        EXPECT_NEAR(s8.PU, c.spearman8Upper, 1e-14);
+        EXPECT_NEAR(s8.PL, c.spearman8Lower, 1e-14);
+        const SpearmanStatistics s = ComputeSpearmanStatistics(x, c.y, 0.95);
+        ASSERT_TRUE(s.pValues);
+        EXPECT_NEAR(s.PU, c.spearmanUpper, 1e-12);
+        EXPECT_NEAR(s.PL, c.spearmanLower, 1e-12);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::analyses::nonparametric

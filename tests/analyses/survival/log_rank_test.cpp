@@ -204,6 +204,12 @@ TEST_F(LogRankRun, ReportOfTwoGroups) {
                            "Chi-square = 3.396389 (df = 1)", "Generalised Wilcoxon (Gehan-Breslow)",
                            "Chi-square = 2.723312 (df = 1)", "Group 1 vs. Group 2\t0.435223",
                            "hazard ratio = 0.3978", "two sided P = 0.0808"});
+    // The table of observed and expected events, with its heading, is the log-rank section's
+    // alone: the Wilcoxon section goes from its title to the rank statistic.
+    EXPECT_EQ(text.count(QStringLiteral("Observed/Expected")), 1);
+    const qsizetype wilcoxon = text.indexOf(QStringLiteral("Generalised Wilcoxon (Gehan-Breslow)"));
+    ASSERT_GE(wilcoxon, 0);
+    EXPECT_LT(text.indexOf(QStringLiteral("Observed/Expected")), wilcoxon);
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140603);
 }
 
