@@ -239,9 +239,12 @@ void LayOut(CoxFitState& st) {
 // Whether the splitting rule divides some stratum, read from the layout: between two
 // neighbouring events of a stratum the later one's score and all after it exceed the ratio
 // times every score so far.
-bool SplitCandidate(const CoxFitState& st, double ratio) {
+bool SplitCandidate(CoxFitState& st, double ratio) {
     const size_t used = st.laidObservation.size();
-    std::vector<double> runningMax(used), eventMin(used, 1e30);
+    // The rule's own arrays serve by position here; it fills them again when it splits.
+    std::vector<double>& runningMax = st.runningMax;
+    std::vector<double>& eventMin = st.eventMin;
+    std::fill(eventMin.begin(), eventMin.begin() + std::ptrdiff_t(used), 1e30);
     auto score = [&](size_t p) { return st.laidSplitScore[p]; };
     double mx = -1e30;
     for (size_t p = 0; p < used; ++p) {
@@ -292,6 +295,7 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
     for (;;) {
         if (!st.laidOut) LayOut(st);
         const int32_t used = int32_t(st.laidObservation.size());
+        if (perObservation) st.laidRisk.assign(size_t(used), 0.0);
         double ll = 0;
         std::fill(score.begin(), score.end(), 0.0);
         std::fill(info.begin(), info.end(), 0.0);
@@ -308,20 +312,20 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
             const double w = st.laidWeight[p];
             const double* x = &st.laidX[p * M];
             const double* c = &st.laidCentred[p * M];
-            double eta = 0, raw = 0;
-            for (size_t j = 0; j < M; ++j) {
-                eta += beta[j] * c[j];
-                raw += beta[j] * x[j];
-            }
+            double eta = 0;
+            for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
             if (st.laidCode[p] == 0) {
                 for (size_t j = 0; j < M; ++j) score[j] += w * c[j];
                 ll += w * std::min(eta, kClamp);
             }
             const double r = std::exp(Clamp(eta));
             if (perObservation) {
+                double raw = 0;
+                for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
                 const size_t k = size_t(st.laidObservation[p]);
                 ev.risk[k] = r;
                 ev.hazardRatio[k] = std::exp(Clamp(raw));
+                st.laidRisk[p] = r;
             }
             const double wr = w * r;
             s0 += wr;
@@ -332,10 +336,11 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
             const int32_t d = st.laidTies[p];
             if (d < 1) continue;
             // Breslow: every event of the group sees the same risk-set sums.
+            const double logS0 = std::log(s0);
             for (int32_t e = 0; e < d && pos - e >= 0; ++e) {
                 const size_t q = size_t(pos - e);
                 const double we = st.laidWeight[q];
-                ll -= we * std::log(s0);
+                ll -= we * logS0;
                 for (size_t j = 0; j < M; ++j) score[j] -= we / s0 * s1[j];
                 if (fullInformation) {
                     for (size_t j = 0; j < M; ++j)
@@ -459,60 +464,53 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         s(static_cast<size_t>(m));
     double s0 = 0, h = 0;
     int32_t current = 0;
-    std::vector<int32_t> group;
-    auto centred = [&](int32_t k, int32_t j) {
-        return st.x[size_t(k) * size_t(m) + size_t(j)] - st.means[size_t(j)];
-    };
-    for (int32_t pos = n - 1; pos >= 0; --pos) {
-        const int32_t k = st.order[size_t(pos)];
-        if (st.stratum[size_t(k)] < 0) continue;
-        if (st.stratum[size_t(k)] != current) {
-            current = st.stratum[size_t(k)];
+    const size_t M = size_t(m);
+    // The layout of the final evaluation: used observations in processing order.
+    const int32_t used = int32_t(st.laidObservation.size());
+    auto centred = [&](int32_t p, int32_t j) { return st.laidCentred[size_t(p) * M + size_t(j)]; };
+    for (int32_t pos = used - 1; pos >= 0; --pos) {
+        const size_t p = size_t(pos);
+        const int32_t k = st.laidObservation[p];
+        if (st.laidStratum[p] != current) {
+            current = st.laidStratum[p];
             s0 = 0;
             std::fill(s1.begin(), s1.end(), 0.0);
-            for (int32_t p = pos; p >= 0; --p) {
-                const int32_t kp = st.order[size_t(p)];
-                if (st.stratum[size_t(kp)] < 0) continue;
-                if (st.stratum[size_t(kp)] != current) break;
-                const double wr = st.weight[size_t(kp)] * ev.risk[size_t(kp)];
+            for (int32_t q = pos; q >= 0 && st.laidStratum[size_t(q)] == current; --q) {
+                const double wr = st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
                 s0 += wr;
-                for (int32_t j = 0; j < m; ++j) s1[size_t(j)] += wr * centred(kp, j);
+                for (int32_t j = 0; j < m; ++j) s1[size_t(j)] += wr * centred(q, j);
             }
             h = 0;
         }
-        const double w = st.weight[size_t(k)], rk = ev.risk[size_t(k)];
+        const double w = st.laidWeight[p], rk = st.laidRisk[p];
         CoxObservationResult& o = res.observations[size_t(k)];
-        if (st.code[size_t(k)] != 0) {
+        if (st.laidCode[p] != 0) {
             s0 -= w * rk;
-            for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(k, j);
+            for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(pos, j);
             o.survival = std::exp(-h);
             o.coxSnell = h * rk;
             o.hazard = h;
             continue;
         }
-        const int32_t d = st.ties[size_t(k)];
+        const int32_t d = st.laidTies[p];
         if (d < 1) continue;
         // The group: this event and the used observations before it in processing order.
-        group.clear();
-        for (int32_t p = pos; p >= 0 && int32_t(group.size()) < d; --p) {
-            const int32_t kp = st.order[size_t(p)];
-            if (st.stratum[size_t(kp)] >= 0) group.push_back(kp);
-        }
+        const int32_t last = std::max(pos - d + 1, 0);
         double dw = 0, e = 0;
-        for (int32_t kg : group) {
-            dw += st.weight[size_t(kg)];
-            e += st.weight[size_t(kg)] * ev.risk[size_t(kg)];
+        for (int32_t q = pos; q >= last; --q) {
+            dw += st.laidWeight[size_t(q)];
+            e += st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
         }
         h += dw / s0;
         std::fill(v.begin(), v.end(), 0.0);
-        for (int32_t kg : group) {
-            CoxObservationResult& og = res.observations[size_t(kg)];
-            const double rg = ev.risk[size_t(kg)], wg = st.weight[size_t(kg)];
+        for (int32_t q = pos; q >= last; --q) {
+            CoxObservationResult& og = res.observations[size_t(st.laidObservation[size_t(q)])];
+            const double rg = st.laidRisk[size_t(q)], wg = st.laidWeight[size_t(q)];
             og.survival = std::exp(-h);
             og.coxSnell = h * rg;
             og.hazard = h;
             for (int32_t j = 0; j < m; ++j) {
-                const double cj = centred(kg, j);
+                const double cj = centred(q, j);
                 v[size_t(j)] += wg * rg * cj;
                 s[size_t(j)] = r[size_t(j * m + j)] == 0 ? 0 : cj - s1[size_t(j)] / s0;
             }
@@ -524,11 +522,7 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         s0 -= e;
         for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= v[size_t(j)];
         // Skip the rest of the group in this backward walk.
-        int32_t left = d - 1;
-        while (left > 0 && pos > 0) {
-            --pos;
-            if (st.stratum[size_t(st.order[size_t(pos)])] >= 0) --left;
-        }
+        pos = last;
     }
     res.covariance = InverseFromFactor(r, m);
     res.se.assign(size_t(m), 0.0);

@@ -95,6 +95,7 @@ struct CoxFitState {
     bool laidOut = false;
     std::vector<int32_t> laidObservation, laidCode, laidStratum, laidTies;
     std::vector<double> laidX, laidCentred, laidWeight, laidSplitScore;
+    std::vector<double> laidRisk;  // of the last evaluation with per-observation results
 };
 
 struct CoxEvaluation {
