@@ -173,6 +173,23 @@ TEST(TiltedProduct, SameFiguresAsTheStratumByStratumProduct) {
     }
 }
 
+// An observed total at either end of its range: estimate 0 or InfinityCode, one limit searched.
+TEST(TiltedProduct, SameFiguresAtTheEndsOfTheRange) {
+    for (bool low : {true, false}) {
+        std::vector<ExactStratum> strata;
+        for (int i = 0; i < 40; ++i) {
+            const double events = 2 + i % 5, one = 30 + i, two = 50 + 2 * i;
+            strata.push_back(low ? TwoByTwoStratum(0, events, one, two - events)
+                                 : TwoByTwoStratum(events, 0, one - events, two));
+        }
+        ExactConditionalOutputs old, tilted;
+        ASSERT_EQ(RunWith(ExactProductMethod::StratumByStratum, strata, old), 0);
+        ASSERT_EQ(RunWith(ExactProductMethod::Tilted, strata, tilted), 0);
+        EXPECT_EQ(tilted.Estimate, low ? 0.0 : InfinityCode);
+        ExpectSameFigures(old, tilted, low ? "lowest total" : "highest total");
+    }
+}
+
 // Cancelling the tilted product ends the call with code 1 and every figure missing.
 TEST(TiltedProduct, CancelStopsTheCall) {
     class Cancelling : public ComputationHooks {
