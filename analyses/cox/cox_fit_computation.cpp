@@ -198,39 +198,32 @@ int32_t CholeskyFactor(int32_t n, const std::vector<double>& a, std::vector<doub
 namespace {
 
 void LayOut(CoxFitState& st) {
-    const int32_t n = st.n, m = st.m;
-    const size_t M = size_t(m);
-    st.laidObservation.clear();
-    st.laidCode.clear();
-    st.laidStratum.clear();
-    st.laidTies.clear();
-    st.laidX.clear();
-    st.laidCentred.clear();
-    st.laidWeight.clear();
-    st.laidSplitScore.clear();
-    const size_t used = size_t(
-        std::count_if(st.stratum.begin(), st.stratum.end(), [](int32_t s) { return s >= 0; }));
-    st.laidObservation.reserve(used);
-    st.laidCode.reserve(used);
-    st.laidStratum.reserve(used);
-    st.laidTies.reserve(used);
-    st.laidX.reserve(used * M);
-    st.laidCentred.reserve(used * M);
-    st.laidWeight.reserve(used);
-    st.laidSplitScore.reserve(used);
+    const int32_t n = st.n;
+    const size_t M = size_t(st.m);
+    std::vector<int32_t>& obs = st.laidObservation;
+    obs.clear();
     for (int32_t pos = 0; pos < n; ++pos) {
         const int32_t k = st.order[size_t(pos)];
-        if (st.stratum[size_t(k)] < 0) continue;
-        st.laidObservation.push_back(k);
-        st.laidCode.push_back(st.code[size_t(k)]);
-        st.laidStratum.push_back(st.stratum[size_t(k)]);
-        st.laidTies.push_back(st.ties[size_t(k)]);
-        st.laidWeight.push_back(st.weight[size_t(k)]);
-        st.laidSplitScore.push_back(st.splitScore[size_t(k)]);
-        const double* x = &st.x[size_t(k) * M];
+        if (st.stratum[size_t(k)] >= 0) obs.push_back(k);
+    }
+    const size_t used = obs.size();
+    // One array at a time: each gather then reads one array out of sequence, not all at once.
+    auto gather = [&](auto& to, const auto& from) {
+        to.resize(used);
+        for (size_t p = 0; p < used; ++p) to[p] = from[size_t(obs[p])];
+    };
+    gather(st.laidCode, st.code);
+    gather(st.laidStratum, st.stratum);
+    gather(st.laidTies, st.ties);
+    gather(st.laidWeight, st.weight);
+    gather(st.laidSplitScore, st.splitScore);
+    st.laidX.resize(used * M);
+    st.laidCentred.resize(used * M);
+    for (size_t p = 0; p < used; ++p) {
+        const double* x = &st.x[size_t(obs[p]) * M];
         for (size_t j = 0; j < M; ++j) {
-            st.laidX.push_back(x[j]);
-            st.laidCentred.push_back(x[j] - st.means[j]);
+            st.laidX[p * M + j] = x[j];
+            st.laidCentred[p * M + j] = x[j] - st.means[j];
         }
     }
     st.laidOut = true;
