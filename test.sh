@@ -61,6 +61,8 @@ if command -v clang++ >/dev/null 2>&1 && [ "${1:-}" != "--sanitize" ]; then
     mkdir -p "$fuzz_dir/$corpus" && cp fuzz/corpus/$corpus/* "$fuzz_dir/$corpus/"
   done
   cp help/contexts.map "$fuzz_dir/help_map/"
+  # Leaks are reported, but for those of the system libraries named in cmake/lsan.supp.
+  fuzz_lsan="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
   # A fixed seed and run count keep this step repeatable: the same commit always passes or
   # always fails. Open-ended fuzzing is run by hand without them.
   for fuzz_run in rtf:5000 wmf:30000 xls:3000 xlsx:6000 formula:5000 delimited_text:300 kvw:4000 \
@@ -69,7 +71,8 @@ if command -v clang++ >/dev/null 2>&1 && [ "${1:-}" != "--sanitize" ]; then
     target=${fuzz_run%%:*}
     runs=${fuzz_run##*:}
     echo "Fuzzing the $target reader ($runs runs)"
-    ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "build-fuzz/${target}_reader_fuzz" \
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="$fuzz_lsan" QT_QPA_PLATFORM=offscreen \
+      "build-fuzz/${target}_reader_fuzz" \
       -seed=1 -runs="$runs" -timeout=10 -print_final_stats=0 \
       -artifact_prefix="$fuzz_dir/artifacts/" "$fuzz_dir/$target" 2>&1 | tail -n 2
     if [ -n "$(ls -A "$fuzz_dir/artifacts")" ]; then

@@ -1,5 +1,6 @@
 // anova_bench.cpp: the one-way table with its Tukey and Scheffe comparisons, and the
-// Kruskal-Wallis table with its pairwise comparisons, on 1e6 values in 10 groups; in the same
+// Kruskal-Wallis table with its pairwise comparisons, on 1e4, 1e5 and 1e6 values in 10 groups
+// (95% comparisons, the window's default); in the same
 // run R's aov with TukeyHSD and kruskal.test on the same data (when Rscript is installed).
 // The numeric library is loaded from KORVANE_NUMLIB_DIR (the build's bin/).
 // SPDX-License-Identifier: GPL-3.0-or-later
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -22,20 +24,17 @@ namespace {
 using namespace korvane::analyses::anova;
 
 constexpr int32_t kGroups = 10;
-constexpr int32_t kValues = 1'000'000;
-
 // Normal values with group means 0, 0.01, ..., read to 0.001 so that values tie.
-const std::vector<GroupCells>& TheGroups() {
-    static const std::vector<GroupCells> groups = [] {
-        std::vector<GroupCells> g(kGroups);
-        std::mt19937_64 rng(20261216);
-        std::normal_distribution<double> z(0, 1);
-        for (int32_t i = 0; i < kValues; ++i)
-            g[size_t(i % kGroups)].push_back(std::round((z(rng) + 0.01 * (i % kGroups)) * 1000) /
-                                             1000);
-        return g;
-    }();
-    return groups;
+const std::vector<GroupCells>& TheGroups(int32_t values) {
+    static std::map<int32_t, std::vector<GroupCells>> data;
+    auto it = data.find(values);
+    if (it != data.end()) return it->second;
+    std::vector<GroupCells> g(kGroups);
+    std::mt19937_64 rng(20261216);
+    std::normal_distribution<double> z(0, 1);
+    for (int32_t i = 0; i < values; ++i)
+        g[size_t(i % kGroups)].push_back(std::round((z(rng) + 0.01 * (i % kGroups)) * 1000) / 1000);
+    return data.emplace(values, std::move(g)).first->second;
 }
 
 std::vector<QString> Titles() {
@@ -45,7 +44,7 @@ std::vector<QString> Titles() {
 }
 
 void OneWayWithComparisons(benchmark::State& state) {
-    const std::vector<GroupCells>& groups = TheGroups();
+    const std::vector<GroupCells>& groups = TheGroups(int32_t(state.range(0)));
     for (auto _ : state) {
         const OneWayAnovaResult r = ComputeOneWayAnova(groups);
         const GroupMeansSummary s{r.groupSizes, r.groupMeans, r.errorMeanSquare, r.errorDf,
@@ -56,25 +55,36 @@ void OneWayWithComparisons(benchmark::State& state) {
         benchmark::DoNotOptimize(scheffe.rows.data());
     }
 }
-BENCHMARK(OneWayWithComparisons)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OneWayWithComparisons)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void KruskalWallisWithComparisons(benchmark::State& state) {
-    const std::vector<GroupCells>& groups = TheGroups();
+    const std::vector<GroupCells>& groups = TheGroups(int32_t(state.range(0)));
     for (auto _ : state) {
         const KruskalWallisResult r = ComputeKruskalWallis(groups);
         const KruskalWallisComparisons c = CompareKruskalWallisGroups(groups, Titles(), r, 0.05);
         benchmark::DoNotOptimize(c.pairs.data());
     }
 }
-BENCHMARK(KruskalWallisWithComparisons)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KruskalWallisWithComparisons)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // R's elapsed seconds for aov with TukeyHSD and for kruskal.test, as counters.
 void RAovAndKruskalTest(benchmark::State& state) {
+    const int32_t values = int32_t(state.range(0));
     korvane::bench::TimeInR(
         state,
-        [](std::ofstream& f) {
+        [values](std::ofstream& f) {
             f << "g,y\n";
-            const std::vector<GroupCells>& groups = TheGroups();
+            const std::vector<GroupCells>& groups = TheGroups(values);
             for (int32_t g = 0; g < kGroups; ++g)
                 for (double y : groups[size_t(g)]) f << g + 1 << ',' << y << '\n';
         },
@@ -87,6 +97,12 @@ void RAovAndKruskalTest(benchmark::State& state) {
         },
         {"R_aov_TukeyHSD_s", "R_kruskal_test_s"});
 }
-BENCHMARK(RAovAndKruskalTest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RAovAndKruskalTest)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,5 @@
-// crosstabs_bench.cpp: Crosstabs of 1e6 records by two classifiers of 100 categories each
-// (category lists, the counts and the r x c statistics), and in the same run R's table() and
+// crosstabs_bench.cpp: Crosstabs of 1e4, 1e5 and 1e6 records by two classifiers of 100 categories
+// each (category lists, the counts and the r x c statistics), and in the same run R's table() and
 // chisq.test() on the same data (when Rscript is installed). The target is within 2x of R.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -19,7 +20,6 @@ namespace {
 
 using namespace korvane::analyses::tables;
 
-constexpr int32_t kRecords = 1'000'000;
 constexpr int32_t kCategories = 100;
 
 // Codes as a categorical fetch leaves them: the position of the record's label among the
@@ -28,10 +28,10 @@ constexpr int32_t kCategories = 100;
 struct Data {
     std::vector<double> x, y;
     std::vector<QString> labels{QString()};
-    Data() {
+    explicit Data(int32_t records) {
         std::mt19937_64 rng(20261216);
         std::uniform_int_distribution<int32_t> u(1, kCategories);
-        for (int32_t i = 0; i < kRecords; ++i) {
+        for (int32_t i = 0; i < records; ++i) {
             x.push_back(u(rng));
             y.push_back(u(rng));
         }
@@ -39,13 +39,15 @@ struct Data {
     }
 };
 
-const Data& TheData() {
-    static const Data d;
-    return d;
+const Data& TheData(int32_t records) {
+    static std::map<int32_t, Data> data;
+    auto it = data.find(records);
+    if (it == data.end()) it = data.emplace(records, Data(records)).first;
+    return it->second;
 }
 
-void CrosstabsMillion(benchmark::State& state) {
-    const Data& d = TheData();
+void Crosstabs(benchmark::State& state) {
+    const Data& d = TheData(int32_t(state.range(0)));
     std::vector<double> u, v;
     for (int32_t k = 1; k <= kCategories; ++k) {
         u.push_back(k);
@@ -60,16 +62,22 @@ void CrosstabsMillion(benchmark::State& state) {
         benchmark::DoNotOptimize(s.tauBAse1.SE);
     }
 }
-BENCHMARK(CrosstabsMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Crosstabs)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // R's elapsed seconds for table() and chisq.test() of the same codes, as a counter.
 void RTableAndChisqTest(benchmark::State& state) {
+    const int32_t records = int32_t(state.range(0));
     korvane::bench::TimeInR(
         state,
-        [](std::ofstream& f) {
-            const Data& d = TheData();
+        [records](std::ofstream& f) {
+            const Data& d = TheData(records);
             f << "x,y\n";
-            for (int32_t i = 0; i < kRecords; ++i)
+            for (int32_t i = 0; i < records; ++i)
                 f << d.x[size_t(i)] << ',' << d.y[size_t(i)] << '\n';
         },
         [](std::ofstream& r, const std::string& csv, const std::string& out) {
@@ -79,6 +87,12 @@ void RTableAndChisqTest(benchmark::State& state) {
         },
         {"R_table_chisq_s"});
 }
-BENCHMARK(RTableAndChisqTest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RTableAndChisqTest)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -1,13 +1,15 @@
-// glm_bench.cpp: logistic fits of 1e6 rows with 10 and with 5 predictors and a Poisson fit of
-// 1e6 rows with 5 predictors, and in the same run R's glm on the same data (when Rscript is
-// installed). The goal: faster than glm. One run on the shared 8-core build machine (load
-// about 16): the engine 1.58 s, 1.28 s and 0.87 s; R 4.2's glm 3.41 s, 1.92 s and 2.19 s.
-// At this size first touching the arrays costs about as much as the passes.
+// glm_bench.cpp: logistic fits with 10 and with 5 predictors and a Poisson fit with 5
+// predictors, of 1e4, 1e5 and 1e6 rows, as the GLM window runs them (the intercept-only fit and
+// the full fit, accuracy 1E-7, at most 200 passes), and in the same run R's glm on the same data
+// (when Rscript is installed). The goals: faster than glm, and ten times the rows costing at
+// most twelve times the time. At 1e6 rows first touching the arrays costs about as much as the
+// passes.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -18,65 +20,83 @@ namespace {
 
 using namespace korvane::analyses::glm;
 
-constexpr int32_t kRows = 1'000'000;
 constexpr int32_t kPredictors = 10;
 
 // Normal predictors; 0/1 responses with logit 0.3 + sum b_j x_j and counts with log mean
 // 0.2 + sum c_j x_j over the first five.
 struct TheData {
-    std::vector<double> x;  // kRows x kPredictors, row-major
+    std::vector<double> x;  // rows x kPredictors, row-major
     std::vector<double> binary, counts;
 };
 
-const TheData& Data() {
-    static const TheData data = [] {
-        TheData d;
-        std::mt19937_64 rng(20261216);
-        std::normal_distribution<double> z(0, 1);
-        std::uniform_real_distribution<double> u(0, 1);
-        d.x.reserve(static_cast<size_t>(kRows) * kPredictors);
-        for (int32_t i = 0; i < kRows; ++i) {
-            double logit = 0.3;
-            double logMean = 0.2;
-            for (int32_t j = 0; j < kPredictors; ++j) {
-                const double x = z(rng);
-                d.x.push_back(x);
-                logit += (0.1 * (j + 1) - 0.5) * x;
-                if (j < 5) {
-                    logMean += 0.1 * (j - 2) * x;
-                }
+TheData MakeData(int32_t rows) {
+    TheData d;
+    std::mt19937_64 rng(20261216);
+    std::normal_distribution<double> z(0, 1);
+    std::uniform_real_distribution<double> u(0, 1);
+    d.x.reserve(static_cast<size_t>(rows) * kPredictors);
+    for (int32_t i = 0; i < rows; ++i) {
+        double logit = 0.3;
+        double logMean = 0.2;
+        for (int32_t j = 0; j < kPredictors; ++j) {
+            const double x = z(rng);
+            d.x.push_back(x);
+            logit += (0.1 * (j + 1) - 0.5) * x;
+            if (j < 5) {
+                logMean += 0.1 * (j - 2) * x;
             }
-            d.binary.push_back(u(rng) < 1 / (1 + std::exp(-logit)) ? 1.0 : 0.0);
-            std::poisson_distribution<int> events(std::exp(logMean));
-            d.counts.push_back(events(rng));
         }
-        return d;
-    }();
-    return data;
+        d.binary.push_back(u(rng) < 1 / (1 + std::exp(-logit)) ? 1.0 : 0.0);
+        std::poisson_distribution<int> events(std::exp(logMean));
+        d.counts.push_back(events(rng));
+    }
+    return d;
 }
 
-GlmFitInput Input(int32_t predictors, bool logistic) {
-    const TheData& d = Data();
+const TheData& Data(int32_t rows) {
+    static std::map<int32_t, TheData> data;
+    auto it = data.find(rows);
+    if (it == data.end()) it = data.emplace(rows, MakeData(rows)).first;
+    return it->second;
+}
+
+GlmFitInput Input(int32_t rows, int32_t predictors, bool logistic) {
+    const TheData& d = Data(rows);
     GlmFitInput in;
-    in.n = kRows;
+    in.n = rows;
     in.p = predictors;
     in.k = predictors + 1;
     in.include.assign(static_cast<size_t>(predictors), 1);
-    for (int32_t i = 0; i < kRows; ++i) {
+    for (int32_t i = 0; i < rows; ++i) {
         for (int32_t j = 0; j < predictors; ++j) {
             in.design.push_back(d.x[static_cast<size_t>(i) * kPredictors + j]);
         }
     }
     in.response = logistic ? d.binary : d.counts;
-    in.size.assign(static_cast<size_t>(kRows), 1.0);
-    in.tolerance = 1e-8;  // glm's default epsilon
+    in.size.assign(static_cast<size_t>(rows), 1.0);
+    // The window's defaults.
+    in.tolerance = 1e-7;
     in.iterationLimit = 200;
     return in;
 }
 
+// The window's intercept-only fit, for the null deviance.
+GlmFitInput NullInput(const GlmFitInput& full) {
+    GlmFitInput in = full;
+    in.intercept = false;
+    in.p = 1;
+    in.k = 1;
+    in.include = {1};
+    in.design.assign(static_cast<size_t>(full.n), 1.0);
+    return in;
+}
+
 void Fit(benchmark::State& state, int32_t predictors, bool logistic) {
-    const GlmFitInput in = Input(predictors, logistic);
+    const GlmFitInput in = Input(int32_t(state.range(0)), predictors, logistic);
+    const GlmFitInput null = NullInput(in);
     for (auto _ : state) {
+        const GlmFitResult n0 = logistic ? FitLogisticRegression(null) : FitPoissonRegression(null);
+        benchmark::DoNotOptimize(n0.deviance);
         const GlmFitResult r = logistic ? FitLogisticRegression(in) : FitPoissonRegression(in);
         if (r.fault != kGlmFitted) {
             state.SkipWithError("the fit failed");
@@ -86,25 +106,41 @@ void Fit(benchmark::State& state, int32_t predictors, bool logistic) {
     }
 }
 
-void LogisticMillionByTen(benchmark::State& state) { Fit(state, 10, true); }
-void LogisticMillionByFive(benchmark::State& state) { Fit(state, 5, true); }
-void PoissonMillionByFive(benchmark::State& state) { Fit(state, 5, false); }
-BENCHMARK(LogisticMillionByTen)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(LogisticMillionByFive)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(PoissonMillionByFive)->Unit(benchmark::kSecond)->UseRealTime();
+void LogisticByTen(benchmark::State& state) { Fit(state, 10, true); }
+void LogisticByFive(benchmark::State& state) { Fit(state, 5, true); }
+void PoissonByFive(benchmark::State& state) { Fit(state, 5, false); }
+BENCHMARK(LogisticByTen)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LogisticByFive)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(PoissonByFive)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // R's elapsed seconds for glm on the same data, one counter per fit.
 void RGlm(benchmark::State& state) {
+    const int32_t rows = int32_t(state.range(0));
     korvane::bench::TimeInR(
         state,
-        [](std::ofstream& f) {
-            const TheData& d = Data();
+        [rows](std::ofstream& f) {
+            const TheData& d = Data(rows);
             f.precision(17);
             for (int32_t j = 1; j <= kPredictors; ++j) {
                 f << 'x' << j << ',';
             }
             f << "y,count\n";
-            for (int32_t i = 0; i < kRows; ++i) {
+            for (int32_t i = 0; i < rows; ++i) {
                 for (int32_t j = 0; j < kPredictors; ++j) {
                     f << d.x[static_cast<size_t>(i) * kPredictors + j] << ',';
                 }
@@ -123,6 +159,12 @@ void RGlm(benchmark::State& state) {
         },
         {"R_glm_logistic10_s", "R_glm_logistic5_s", "R_glm_poisson5_s"});
 }
-BENCHMARK(RGlm)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RGlm)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

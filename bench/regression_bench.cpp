@@ -1,5 +1,5 @@
-// regression_bench.cpp: multiple regression of 1e6 rows on 10 predictors (the fit, its
-// analysis of variance and the influence statistics), and in the same run R's lm with
+// regression_bench.cpp: multiple regression of 1e4, 1e5 and 1e6 rows on 10 predictors (the fit,
+// its analysis of variance and the influence statistics), and in the same run R's lm with
 // lm.influence on the same data (when Rscript is installed).
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -18,35 +19,38 @@ namespace {
 
 using namespace korvane::analyses::regression;
 
-constexpr int32_t kRows = 1'000'000;
 constexpr int32_t kPredictors = 10;
 
 // Normal predictors and y = 1 + sum of j x_j / 10 + normal noise; columns used from row 1.
-const LinearModelInput& TheInput() {
-    static const LinearModelInput in = [] {
-        LinearModelInput d;
-        std::mt19937_64 rng(20261215);
-        std::normal_distribution<double> z(0, 1);
-        d.columns.assign(size_t(kPredictors) + 2, std::vector<double>(size_t(kRows) + 1, 1.0));
-        for (int32_t i = 1; i <= kRows; ++i) {
-            double y = 1;
-            for (int32_t j = 0; j < kPredictors; ++j) {
-                const double x = z(rng);
-                d.columns[size_t(j) + 2][size_t(i)] = x;
-                y += (j + 1) * x / 10;
-            }
-            d.columns[0][size_t(i)] = y + z(rng);
+LinearModelInput MakeInput(int32_t rows) {
+    LinearModelInput d;
+    std::mt19937_64 rng(20261215);
+    std::normal_distribution<double> z(0, 1);
+    d.columns.assign(size_t(kPredictors) + 2, std::vector<double>(size_t(rows) + 1, 1.0));
+    for (int32_t i = 1; i <= rows; ++i) {
+        double y = 1;
+        for (int32_t j = 0; j < kPredictors; ++j) {
+            const double x = z(rng);
+            d.columns[size_t(j) + 2][size_t(i)] = x;
+            y += (j + 1) * x / 10;
         }
-        d.titles = {"y", "y"};
-        for (int32_t j = 1; j <= kPredictors; ++j) d.titles.push_back(QStringLiteral("x%1").arg(j));
-        d.rowCount = kRows;
-        return d;
-    }();
-    return in;
+        d.columns[0][size_t(i)] = y + z(rng);
+    }
+    d.titles = {"y", "y"};
+    for (int32_t j = 1; j <= kPredictors; ++j) d.titles.push_back(QStringLiteral("x%1").arg(j));
+    d.rowCount = rows;
+    return d;
 }
 
-void MultipleRegressionMillion(benchmark::State& state) {
-    const LinearModelInput& in = TheInput();
+const LinearModelInput& TheInput(int32_t rows) {
+    static std::map<int32_t, LinearModelInput> data;
+    auto it = data.find(rows);
+    if (it == data.end()) it = data.emplace(rows, MakeInput(rows)).first;
+    return it->second;
+}
+
+void MultipleRegression(benchmark::State& state) {
+    const LinearModelInput& in = TheInput(int32_t(state.range(0)));
     for (auto _ : state) {
         int32_t dropped = 0;
         LinearModelFit fit = PrepareLinearModelData(in, dropped);
@@ -57,19 +61,25 @@ void MultipleRegressionMillion(benchmark::State& state) {
         benchmark::DoNotOptimize(s.cook.back());
     }
 }
-BENCHMARK(MultipleRegressionMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MultipleRegression)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // R's elapsed seconds for lm, anova and the influence measures on the same data.
 void RLmWithInfluence(benchmark::State& state) {
+    const int32_t rows = int32_t(state.range(0));
     korvane::bench::TimeInR(
         state,
-        [](std::ofstream& f) {
-            const LinearModelInput& in = TheInput();
+        [rows](std::ofstream& f) {
+            const LinearModelInput& in = TheInput(rows);
             f << "y";
             for (int32_t j = 1; j <= kPredictors; ++j) f << ",x" << j;
             f << '\n';
             f.precision(17);
-            for (int32_t i = 1; i <= kRows; ++i) {
+            for (int32_t i = 1; i <= rows; ++i) {
                 f << in.columns[0][size_t(i)];
                 for (int32_t j = 0; j < kPredictors; ++j)
                     f << ',' << in.columns[size_t(j) + 2][size_t(i)];
@@ -85,6 +95,12 @@ void RLmWithInfluence(benchmark::State& state) {
         },
         {"R_lm_influence_s"});
 }
-BENCHMARK(RLmWithInfluence)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RLmWithInfluence)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -1,12 +1,15 @@
-// survival_bench.cpp: the Kaplan-Meier estimates and the log-rank and Wilcoxon statistics of
-// 1e6 subjects in two groups, and in the same run R's survfit and survdiff on the same data
-// (when Rscript and the survival package are installed).
+// survival_bench.cpp: the Kaplan-Meier estimates and the log-rank and Wilcoxon tests of 1e4, 1e5
+// and 1e6 subjects in two groups as their windows run them (the log-rank window with the exact
+// conditional hazard ratio of two groups, Peto-Prentice weights, 95% limits), and in the same
+// run R's survfit and survdiff on the same data (when Rscript and the survival package are
+// installed). The goal: the log-rank window within R's survfit + survdiff at every size.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -18,17 +21,15 @@ namespace {
 
 using namespace korvane::analyses::survival;
 
-constexpr int32_t kSubjects = 1'000'000;
-
 // Exponential times (rate 1 and 1.25) read to 0.01, so that times tie as recorded data do,
 // with a third censored; columns used from row 1.
 struct Data {
     std::vector<double> group{0}, time{0}, event{0}, stratum{0};
-    Data() {
+    explicit Data(int32_t subjects) {
         std::mt19937_64 rng(20261215);
         std::exponential_distribution<double> e1(1.0), e2(1.25);
         std::uniform_real_distribution<double> u(0, 1);
-        for (int32_t i = 0; i < kSubjects; ++i) {
+        for (int32_t i = 0; i < subjects; ++i) {
             const int g = i % 2 + 1;
             group.push_back(g);
             time.push_back(std::round((g == 1 ? e1(rng) : e2(rng)) * 100) / 100);
@@ -38,16 +39,19 @@ struct Data {
     }
 };
 
-const Data& TheData() {
-    static const Data d;
-    return d;
+const Data& TheData(int32_t subjects) {
+    static std::map<int32_t, Data> data;
+    auto it = data.find(subjects);
+    if (it == data.end()) it = data.emplace(subjects, Data(subjects)).first;
+    return it->second;
 }
 
-void KaplanMeierMillion(benchmark::State& state) {
-    const Data& d = TheData();
+void KaplanMeier(benchmark::State& state) {
+    const int32_t subjects = int32_t(state.range(0));
+    const Data& d = TheData(subjects);
     for (auto _ : state) {
         const std::vector<SurvivalRecord> sorted =
-            SortSurvivalRecords(d.group, d.time, d.event, kSubjects);
+            SortSurvivalRecords(d.group, d.time, d.event, subjects);
         for (int32_t g = 1; g <= 2; ++g) {
             const ProductLimitTable tb = SortSurvivalTimes(sorted, g);
             const KaplanMeierSummary s = SummariseProductLimit(tb, 0.95, 1.959963984540054);
@@ -55,32 +59,46 @@ void KaplanMeierMillion(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(KaplanMeierMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KaplanMeier)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-void LogRankMillion(benchmark::State& state) {
-    const Data& d = TheData();
+// What the log-rank window computes with its defaults; the exact hazard ratio is the part that
+// grows fastest.
+void LogRankAndWilcoxon(benchmark::State& state) {
+    const int32_t subjects = int32_t(state.range(0));
+    const Data& d = TheData(subjects);
     LogRankInput in;
     in.group = &d.group;
     in.time = &d.time;
     in.event = &d.event;
     in.stratum = &d.stratum;
-    in.rowCount = kSubjects;
-    in.exact = false;
+    in.rowCount = subjects;
     for (auto _ : state) {
         const std::vector<LogRankSection> s = ComputeLogRankTests(in);
-        benchmark::DoNotOptimize(s[0].chiSquare);
+        if (!s[0].exactOk) state.SkipWithError("the exact hazard ratio failed");
+        benchmark::DoNotOptimize(s[0].exactResults.Estimate);
     }
 }
-BENCHMARK(LogRankMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LogRankAndWilcoxon)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // R's elapsed seconds for survfit and survdiff on the same data, as counters.
 void RSurvfitAndSurvdiff(benchmark::State& state) {
+    const int32_t subjects = int32_t(state.range(0));
     korvane::bench::TimeInR(
         state,
-        [](std::ofstream& f) {
-            const Data& d = TheData();
+        [subjects](std::ofstream& f) {
+            const Data& d = TheData(subjects);
             f << "group,time,status\n";
-            for (int32_t i = 1; i <= kSubjects; ++i)
+            for (int32_t i = 1; i <= subjects; ++i)
                 f << d.group[size_t(i)] << ',' << d.time[size_t(i)] << ',' << d.event[size_t(i)]
                   << '\n';
         },
@@ -94,6 +112,12 @@ void RSurvfitAndSurvdiff(benchmark::State& state) {
         },
         {"R_survfit_s", "R_survdiff_s"}, "Rscript with the survival package is not available");
 }
-BENCHMARK(RSurvfitAndSurvdiff)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(RSurvfitAndSurvdiff)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

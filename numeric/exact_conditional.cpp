@@ -7,6 +7,7 @@
 #include <new>
 
 #include "numeric/proportion_intervals.h"
+#include "numeric/tilted_product.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::numeric {
@@ -339,7 +340,17 @@ double ExactConditionalState::EvaluateScaledPolynomial(const std::vector<double>
         double r = p[0];
         if (UseLogScale) {
             const double step = std::log(1 / x);
-            for (int32_t i = 1; i <= degree; ++i) r = LogSumExp(r + step, p[i]);
+            for (int32_t i = 1; i <= degree; ++i) {
+                if (p[i] == LogScaleZero) {
+                    // A run of zero coefficients (outside a tilted window) only scales by x.
+                    int32_t j = i;
+                    while (j <= degree && p[j] == LogScaleZero) ++j;
+                    r += (j - i) * step;
+                    i = j - 1;
+                    continue;
+                }
+                r = LogSumExp(r + step, p[i]);
+            }
         } else {
             const double inverse = 1 / x;
             for (int32_t i = 1; i <= degree; ++i) r = r * inverse + p[i];
@@ -349,7 +360,16 @@ double ExactConditionalState::EvaluateScaledPolynomial(const std::vector<double>
     double r = p[degree];
     if (UseLogScale) {
         const double step = x == 1 ? 0.0 : std::log(x);
-        for (int32_t i = degree - 1; i >= 0; --i) r = LogSumExp(r + step, p[i]);
+        for (int32_t i = degree - 1; i >= 0; --i) {
+            if (p[i] == LogScaleZero) {
+                int32_t j = i;
+                while (j >= 0 && p[j] == LogScaleZero) --j;
+                r += (i - j) * step;
+                i = j + 1;
+                continue;
+            }
+            r = LogSumExp(r + step, p[i]);
+        }
     } else if (x == 1) {
         for (int32_t i = degree - 1; i >= 0; --i) r = r + p[i];
     } else {
@@ -371,6 +391,14 @@ int32_t ExactConditionalState::EffectiveDegree(const std::vector<double>& list,
 double ExactConditionalState::ConditionalRootObjective(double x, int32_t& code) const {
     const int32_t d = EffectiveDegree(DistributionCoefficients, DistributionDegree);
     const int32_t w = EffectiveDegree(WorkCoefficients, WorkDegree);
+    if (UseLogScale && x == 0) {
+        // The ratio at 0 is that of the lowest coefficients of D that are not zero (a tilted
+        // window may start above index 0): both polynomials share that factor of x.
+        int32_t l = 0;
+        while (l < d && DistributionCoefficients[l] == LogScaleZero) ++l;
+        const double Wl = l <= w ? WorkCoefficients[l] : LogScaleZero;
+        return std::exp(Wl - DistributionCoefficients[l]) - Target;
+    }
     const double W = EvaluateScaledPolynomial(WorkCoefficients, w, x);
     const double D = EvaluateScaledPolynomial(DistributionCoefficients, d, x);
     if (UseLogScale) {
@@ -511,6 +539,8 @@ void ExactConditionalState::ExactConditionalPValues(double& oneSidedExact, doubl
         const double tiedAbove = Do + std::log1p(kTieTolerance);
         double U = LogScaleZero, Tot = LogScaleZero, S2 = LogScaleZero;
         for (int32_t i = 0; i <= d; ++i) {
+            // Adding a zero changes no sum.
+            if (D[i] == LogScaleZero) continue;
             Tot = LogSumExp(Tot, D[i]);
             if (i >= o) U = LogSumExp(U, D[i]);
             if (D[i] <= tiedAbove) S2 = LogSumExp(S2, D[i]);
@@ -544,6 +574,280 @@ void ExactConditionalState::ExactConditionalPValues(double& oneSidedExact, doubl
     twoSidedMidP = std::min(2 * oneSidedMidP, 1.0);
 }
 
+// ---- The tilted product -------------------------------------------------------------------------
+
+namespace {
+
+// Rebuilds at a root further than this many standard deviations of T from the tilt.
+constexpr double kRetiltDistance = 1;
+constexpr int kMaxRetilts = 8;
+constexpr int kMaxScoreSteps = 200;
+
+}  // namespace
+
+double ExactConditionalState::StratumByStratumCost(int32_t tableType, int32_t count,
+                                                   const std::vector<ExactStratum>& strata) const {
+    double cost = 0, degree = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const ExactStratum& s = strata[i];
+        if (!IsInformative(s)) continue;
+        double d = 0;
+        if (tableType == kExactPersonTime)
+            d = Whole(s.Total);
+        else if (tableType == kExactMatchedSet)
+            d = s.Multiplicity;
+        else
+            d = Whole(std::min(s.Total, s.SizeOne) - std::max(0.0, s.Total - s.SizeTwo));
+        d = std::max(d, 0.0);
+        // The first stratum is built into the distribution list, with no product.
+        if (i > 0) cost += (degree + 1) * (d + 1);
+        degree += d;
+    }
+    return cost;
+}
+
+int32_t ExactConditionalState::CollectStratumLogs(int32_t tableType, int32_t count,
+                                                  const std::vector<ExactStratum>& strata) {
+    UseLogScale = true;
+    StratumLogs.clear();
+    StratumStarts.assign(1, 0);
+    try {
+        StratumLogs.reserve(static_cast<std::size_t>(MaxT - MinT) + std::size_t(count) + 1);
+        std::vector<double> list(1, 0.0);
+        for (int32_t i = 0; i < count; ++i) {
+            const ExactStratum& s = strata[i];
+            if (!IsInformative(s)) continue;
+            int32_t degree = 0, code = 0;
+            switch (tableType) {
+                case kExactMatchedSet:
+                    code = MatchedSetCoefficients(s, list, degree);
+                    break;
+                case kExactPersonTime:
+                    code = PersonTimeCoefficients(s, list, degree);
+                    break;
+                default:
+                    code = HypergeometricCoefficients(s, list, degree);
+                    break;
+            }
+            if (code != 0) return code;
+            StratumLogs.insert(StratumLogs.end(), list.begin(), list.begin() + degree + 1);
+            StratumStarts.push_back(static_cast<int64_t>(StratumLogs.size()));
+        }
+        const std::size_t size = static_cast<std::size_t>(MaxT - MinT) + 1;
+        DistributionCoefficients.assign(size, LogScaleZero);
+        WorkCoefficients.assign(size, LogScaleZero);
+    } catch (const std::bad_alloc&) {
+        return 7;
+    }
+    return 0;
+}
+
+double ExactConditionalState::ConditionalMomentRoot(double z, double start) const {
+    // T is a sum of independent stratum counts, so its conditional mean and variance under a
+    // ratio are sums of the strata's: Newton's method on them needs no product.
+    const double target = static_cast<double>(ObservedT) - MinT;
+    const std::size_t factors = StratumStarts.empty() ? 0 : StratumStarts.size() - 1;
+    std::vector<double> w;
+    double beta = start;
+    for (int step = 0; step < kMaxScoreSteps; ++step) {
+        double mean = 0, variance = 0;
+        for (std::size_t f = 0; f < factors; ++f) {
+            const int64_t from = StratumStarts[f], to = StratumStarts[f + 1];
+            w.resize(static_cast<std::size_t>(to - from));
+            double top = -HUGE_VAL;
+            for (int64_t i = from; i < to; ++i)
+                top = std::max(top, StratumLogs[std::size_t(i)] + beta * double(i - from));
+            double s0 = 0, s1 = 0;
+            for (int64_t i = from; i < to; ++i) {
+                const double v =
+                    std::exp(StratumLogs[std::size_t(i)] + beta * double(i - from) - top);
+                w[std::size_t(i - from)] = v;
+                s0 += v;
+                s1 += v * double(i - from);
+            }
+            const double m = s1 / s0;
+            double s2 = 0;
+            for (std::size_t i = 0; i < w.size(); ++i)
+                s2 += w[i] * (double(i) - m) * (double(i) - m);
+            mean += m;
+            variance += s2 / s0;
+        }
+        if (!(variance > 0) || !std::isfinite(mean)) break;
+        // The slope of the mean is the variance; that of the standard deviation is left out,
+        // which only slows the steps when z is not 0.
+        const double gap = target - (mean - z * std::sqrt(variance));
+        if (std::fabs(gap) <= (z == 0 ? 1E-9 : 0.05) * std::sqrt(variance)) break;
+        // A capped step: far from the root the variance understates the distance.
+        beta += std::clamp(gap / variance, -2.0, 2.0);
+    }
+    return beta;
+}
+
+int32_t ExactConditionalState::BuildTiltedPolynomial(double beta) {
+    ComputationHooks& hooks = computationHooks();
+    const int64_t products =
+        StratumStarts.size() > 2 ? static_cast<int64_t>(StratumStarts.size()) - 2 : 0;
+    const bool shown = ProgressShownForTiltedProduct;
+    auto text = [&](int64_t done) {
+        return QStringLiteral("Multiplying polynomials: ") +
+               QString::number(std::max<int64_t>(done, 1)) + QStringLiteral(" of ") +
+               QString::number(products);
+    };
+    if (shown) {
+        hooks.ShowProgress(text(1));
+        hooks.ClearBusyCursor();
+    } else {
+        hooks.SetBusyCursor();
+    }
+    double lastUpdate = 0, lastText = 0;
+    std::function<bool(double, int64_t)> progress;
+    if (shown) {
+        progress = [&](double fraction, int64_t done) {
+            if (fraction - lastText >= 0.1) {
+                lastText = fraction;
+                hooks.ShowProgress(text(done));
+            }
+            if (fraction - lastUpdate < 0.01 && fraction < 1) return false;
+            lastUpdate = fraction;
+            return hooks.UpdateProgress(fraction);
+        };
+    }
+    PolynomialWindow window;
+    int32_t code = 0;
+    try {
+        code = MultiplyTiltedPolynomials(StratumLogs, StratumStarts, beta, window, progress);
+    } catch (const std::bad_alloc&) {
+        code = 7;
+    }
+    hooks.ShowProgress(QString());
+    Cancelled = code == 1;
+    if (code != 0) return code;
+    const int64_t degree = MaxT - MinT;
+    DistributionDegree = static_cast<int32_t>(degree);
+    std::fill(DistributionCoefficients.begin(), DistributionCoefficients.end(), LogScaleZero);
+    const std::vector<double>& v = window.Values;
+    const int64_t centre = window.First + (std::max_element(v.begin(), v.end()) - v.begin());
+    // Undoing the tilt about the peak keeps the logarithms small: the factor e^(beta centre) is
+    // common to every coefficient and cancels from every ratio.
+    double s0 = 0, s1 = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const int64_t k = window.First + int64_t(i);
+        if (k > degree) break;
+        if (!(v[i] > 0)) continue;
+        DistributionCoefficients[std::size_t(k)] = std::log(v[i]) - beta * double(k - centre);
+        s0 += v[i];
+        s1 += v[i] * double(k - centre);
+    }
+    const double mean = s1 / s0;
+    double s2 = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const double dk = double(window.First + int64_t(i) - centre) - mean;
+        s2 += v[i] * dk * dk;
+    }
+    TiltBeta = beta;
+    TiltSd = std::sqrt(s2 / s0);
+    return 0;
+}
+
+void ExactConditionalState::RetiltAtRoot(double& root, int32_t& code,
+                                         const std::function<void(double&, int32_t&)>& search) {
+    search(root, code);
+    for (int tilt = 0; tilt < kMaxRetilts && code == 0; ++tilt) {
+        // 0 and InfinityCode are boundary results, not roots.
+        if (!(root > 0) || root == MissingValue || !std::isfinite(root)) break;
+        const double beta = std::log(root);
+        if (std::fabs(beta - TiltBeta) * std::max(TiltSd, 1.0) <= kRetiltDistance) break;
+        const int32_t built = BuildTiltedPolynomial(beta);
+        if (built != 0) {
+            code = built;
+            root = MissingValue;
+            return;
+        }
+        search(root, code);
+    }
+}
+
+namespace {
+
+void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
+               const std::vector<ExactStratum>& strata, double confidence,
+               ExactConditionalOutputs& outputs, bool& logScaleFlag, int32_t& resultCode) {
+    const ExactConditionalOutputs missing = {MissingValue, MissingValue, MissingValue,
+                                             MissingValue, MissingValue, MissingValue,
+                                             MissingValue, MissingValue, MissingValue};
+    state.ProgressShownForTiltedProduct =
+        state.StratumByStratumCost(tableType, count, strata) > 300000;
+    state.Cancelled = false;
+    int32_t code = state.CollectStratumLogs(tableType, count, strata);
+    if (code == 7) {
+        resultCode = 7;
+        return;
+    }
+    const bool atMin = state.ObservedT == state.MinT, atMax = state.ObservedT == state.MaxT;
+    // At a boundary the estimate needs no search: the tilt of the first limit comes first.
+    if (code == 0 && !atMin && !atMax)
+        code = state.BuildTiltedPolynomial(state.ConditionalMomentRoot(0, 0));
+    double estimate = MissingValue;
+    if (code == 0)
+        state.RetiltAtRoot(estimate, code,
+                           [&](double& r, int32_t& c) { state.ConditionalMle(1, r, c); });
+    // A cancelled product ends the call: there is no other scale to retry on.
+    if (code != 0) {
+        outputs = missing;
+        resultCode = code;
+        return;
+    }
+    outputs.Estimate = estimate;
+    // The normal quantile of the limits, only to place their first tilts.
+    double zq = 0;
+    for (double lo = 0, hi = 40, k = 0; k < 100; ++k) {
+        zq = (lo + hi) / 2;
+        (0.5 * std::erfc(zq / std::sqrt(2.0)) > (1 - confidence) / 2 ? lo : hi) = zq;
+    }
+    bool built = !atMin && !atMax;
+    auto far = [&](double beta) {
+        return std::fabs(beta - state.TiltBeta) * std::max(state.TiltSd, 1.0) > kRetiltDistance;
+    };
+    auto limit = [&](bool lower, bool exact, double& out) {
+        if (code == 0 && !(lower ? atMin : atMax)) {
+            // A limit lies about zq standard deviations from the observed value.
+            const double beta =
+                state.ConditionalMomentRoot(lower ? -zq : zq, built ? state.TiltBeta : 0);
+            if (!built || far(beta)) {
+                code = state.BuildTiltedPolynomial(beta);
+                built = true;
+            }
+        }
+        state.RetiltAtRoot(out, code, [&](double& r, int32_t& c) {
+            state.ExactConditionalLimit(lower, exact, estimate, confidence, r, c);
+        });
+    };
+    limit(false, true, outputs.ExactUpper);
+    limit(true, true, outputs.ExactLower);
+    limit(false, false, outputs.MidPUpper);
+    limit(true, false, outputs.MidPLower);
+    // The P values are taken under a ratio of 1.
+    int32_t nullCode = 0;
+    if (!state.Cancelled && (!built || far(0))) nullCode = state.BuildTiltedPolynomial(0);
+    if (state.Cancelled) {
+        outputs = missing;
+        resultCode = 1;
+        return;
+    }
+    if (nullCode != 0) {
+        outputs.ExactOneSidedP = outputs.ExactTwoSidedP = outputs.MidPOneSidedP =
+            outputs.MidPTwoSidedP = MissingValue;
+        resultCode = nullCode;
+        return;
+    }
+    state.ExactConditionalPValues(outputs.ExactOneSidedP, outputs.ExactTwoSidedP,
+                                  outputs.MidPOneSidedP, outputs.MidPTwoSidedP, code);
+    logScaleFlag = true;
+    resultCode = code;
+}
+
+}  // namespace
+
 // ---- The call -----------------------------------------------------------------------------------
 
 void ComputeExactConditionalInference(int32_t StratumCount, int32_t StratumTableType,
@@ -551,6 +855,14 @@ void ComputeExactConditionalInference(int32_t StratumCount, int32_t StratumTable
                                       ExactConditionalOutputs& outputs, bool& LogScaleFlag,
                                       int32_t& ResultCode) {
     ExactConditionalState state;
+    RunExactConditionalInference(state, StratumCount, StratumTableType, Strata, Confidence, outputs,
+                                 LogScaleFlag, ResultCode);
+}
+
+void RunExactConditionalInference(ExactConditionalState& state, int32_t StratumCount,
+                                  int32_t StratumTableType, const std::vector<ExactStratum>& Strata,
+                                  double Confidence, ExactConditionalOutputs& outputs,
+                                  bool& LogScaleFlag, int32_t& ResultCode) {
     state.LargestExponent = std::log(1.79769313486231E+308);
     state.UseLogScale = LogScaleFlag;
     const int32_t count = std::clamp<int32_t>(StratumCount, 0, static_cast<int32_t>(Strata.size()));
@@ -558,6 +870,15 @@ void ComputeExactConditionalInference(int32_t StratumCount, int32_t StratumTable
     int32_t code = state.CheckExactSupport(StratumTableType, count, Strata);
     if (code != 0) {
         ResultCode = -code;
+        return;
+    }
+    const bool tilted =
+        state.ProductMethod == ExactProductMethod::Tilted ||
+        (state.ProductMethod == ExactProductMethod::Automatic &&
+         state.StratumByStratumCost(StratumTableType, count, Strata) > kTiltedProductCost);
+    if (tilted) {
+        RunTilted(state, count, StratumTableType, Strata, Confidence, outputs, LogScaleFlag,
+                  ResultCode);
         return;
     }
     code = state.BuildConditionalPolynomial(StratumTableType, count, Strata);

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "numeric/computation_hooks.h"
@@ -60,6 +61,18 @@ void ComputeExactConditionalInference(int32_t StratumCount, int32_t StratumTable
                                       ExactConditionalOutputs& outputs, bool& LogScaleFlag,
                                       int32_t& ResultCode);
 
+// How the distribution polynomial is built. Automatic multiplies stratum by stratum while that
+// costs at most kTiltedProductCost multiply-adds, and takes the tilted product above it.
+enum class ExactProductMethod : int32_t { Automatic, StratumByStratum, Tilted };
+inline constexpr double kTiltedProductCost = 1E7;
+
+class ExactConditionalState;
+// The call above on a given state, whose ProductMethod it follows.
+void RunExactConditionalInference(ExactConditionalState& state, int32_t StratumCount,
+                                  int32_t StratumTableType, const std::vector<ExactStratum>& Strata,
+                                  double Confidence, ExactConditionalOutputs& outputs,
+                                  bool& LogScaleFlag, int32_t& ResultCode);
+
 // The working state of one call and its layers, open for tests. Lists hold coefficients, or
 // their natural logarithms when UseLogScale is set.
 class ExactConditionalState {
@@ -74,6 +87,34 @@ public:
     int32_t MaxT = 0;
     bool UseLogScale = false;
     double LargestExponent = 709.782712893384;
+    ExactProductMethod ProductMethod = ExactProductMethod::Automatic;
+
+    // The tilted product (large distributions): the stratum lists on the log scale, one after
+    // the other (list f at StratumLogs[StratumStarts[f]]), and the tilt log(psi) at which
+    // DistributionCoefficients was last built, with the standard deviation of T under it. Only
+    // the window of coefficients that matter under that tilt is filled; the rest holds
+    // LogScaleZero, so every search is made on a polynomial tilted near its root.
+    std::vector<double> StratumLogs;
+    std::vector<int64_t> StratumStarts;
+    double TiltBeta = 0;
+    double TiltSd = 0;
+    bool ProgressShownForTiltedProduct = false;
+    bool Cancelled = false;
+
+    // The multiply-adds of the stratum-by-stratum product.
+    double StratumByStratumCost(int32_t tableType, int32_t count,
+                                const std::vector<ExactStratum>& strata) const;
+    int32_t CollectStratumLogs(int32_t tableType, int32_t count,
+                               const std::vector<ExactStratum>& strata);
+    // log(psi), searched from start, at which the conditional mean of T less z of its standard
+    // deviations is the observed value (z = 0: the estimate), from the strata's own moments;
+    // where the tilts start.
+    double ConditionalMomentRoot(double z, double start) const;
+    int32_t BuildTiltedPolynomial(double beta);
+    // The estimate or a limit by the given search, rebuilt tilted at its root until the root
+    // lies within one standard deviation of the tilt.
+    void RetiltAtRoot(double& root, int32_t& code,
+                      const std::function<void(double&, int32_t&)>& search);
 
     int32_t CheckExactSupport(int32_t tableType, int32_t count,
                               const std::vector<ExactStratum>& strata);

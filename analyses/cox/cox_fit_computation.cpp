@@ -195,84 +195,162 @@ int32_t CholeskyFactor(int32_t n, const std::vector<double>& a, std::vector<doub
     return failing >= 0 ? 2 : 0;
 }
 
+namespace {
+
+void LayOut(CoxFitState& st) {
+    const int32_t n = st.n;
+    const size_t M = size_t(st.m);
+    std::vector<int32_t>& obs = st.laidObservation;
+    obs.clear();
+    for (int32_t pos = 0; pos < n; ++pos) {
+        const int32_t k = st.order[size_t(pos)];
+        if (st.stratum[size_t(k)] >= 0) obs.push_back(k);
+    }
+    const size_t used = obs.size();
+    // One array at a time: each gather then reads one array out of sequence, not all at once.
+    auto gather = [&](auto& to, const auto& from) {
+        to.resize(used);
+        for (size_t p = 0; p < used; ++p) to[p] = from[size_t(obs[p])];
+    };
+    gather(st.laidCode, st.code);
+    gather(st.laidStratum, st.stratum);
+    gather(st.laidTies, st.ties);
+    gather(st.laidWeight, st.weight);
+    gather(st.laidSplitScore, st.splitScore);
+    st.laidX.resize(used * M);
+    st.laidCentred.resize(used * M);
+    for (size_t p = 0; p < used; ++p) {
+        const double* x = &st.x[size_t(obs[p]) * M];
+        for (size_t j = 0; j < M; ++j) {
+            st.laidX[p * M + j] = x[j];
+            st.laidCentred[p * M + j] = x[j] - st.means[j];
+        }
+    }
+    st.laidOut = true;
+}
+
+// Whether the splitting rule divides some stratum, read from the layout: between two
+// neighbouring events of a stratum the later one's score and all after it exceed the ratio
+// times every score so far.
+bool SplitCandidate(CoxFitState& st, double ratio) {
+    const size_t used = st.laidObservation.size();
+    // The rule's own arrays serve by position here; it fills them again when it splits.
+    std::vector<double>& runningMax = st.runningMax;
+    std::vector<double>& eventMin = st.eventMin;
+    std::fill(eventMin.begin(), eventMin.begin() + std::ptrdiff_t(used), 1e30);
+    auto score = [&](size_t p) { return st.laidSplitScore[p]; };
+    double mx = -1e30;
+    for (size_t p = 0; p < used; ++p) {
+        if (p == 0 || st.laidStratum[p] != st.laidStratum[p - 1]) mx = -1e30;
+        mx = std::max(mx, score(p));
+        runningMax[p] = mx;
+    }
+    double mn = 1e30;
+    int32_t cur = 0;
+    for (size_t p = used; p-- > 0;) {
+        if (st.laidCode[p] != 0) continue;
+        if (st.laidStratum[p] != cur) {
+            cur = st.laidStratum[p];
+            mn = 1e30;
+        }
+        mn = std::min(mn, score(p));
+        eventMin[p] = mn;
+    }
+    size_t last = used;
+    for (size_t p = 0; p < used; ++p) {
+        if (st.laidCode[p] != 0) continue;
+        if (last < used && st.laidStratum[last] == st.laidStratum[p] &&
+            ratio * runningMax[last] < eventMin[p])
+            return true;
+        last = p;
+    }
+    return false;
+}
+
+}  // namespace
+
 CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& beta,
-                                    bool fullInformation, double splittingRatio) {
+                                    bool fullInformation, double splittingRatio,
+                                    bool perObservation) {
     const int32_t n = st.n, m = st.m;
+    const size_t M = size_t(m);
     CoxEvaluation ev;
-    ev.risk.assign(size_t(n), 0.0);
-    ev.hazardRatio.assign(size_t(n), 0.0);
+    if (perObservation) {
+        ev.risk.assign(size_t(n), 0.0);
+        ev.hazardRatio.assign(size_t(n), 0.0);
+    }
     std::vector<double> score(static_cast<size_t>(m)), info(static_cast<size_t>(m * m));
     std::vector<double> s1(static_cast<size_t>(m)), s2(static_cast<size_t>(m * m)),
-        c(static_cast<size_t>(m)), g(static_cast<size_t>(m));
+        g(static_cast<size_t>(m));
     if (st.splitScore.size() != size_t(n)) st.splitScore.assign(size_t(n), 0.0);
     st.runningMax.resize(static_cast<size_t>(n));
     st.eventMin.resize(static_cast<size_t>(n));
     for (;;) {
+        if (!st.laidOut) LayOut(st);
+        const int32_t used = int32_t(st.laidObservation.size());
+        if (perObservation) st.laidRisk.assign(size_t(used), 0.0);
         double ll = 0;
         std::fill(score.begin(), score.end(), 0.0);
         std::fill(info.begin(), info.end(), 0.0);
         int32_t current = 0;
         double s0 = 0;
-        for (int32_t pos = 0; pos < n; ++pos) {
-            const int32_t k = st.order[size_t(pos)];
-            if (st.stratum[size_t(k)] < 0) continue;
-            if (st.stratum[size_t(k)] != current) {
+        for (int32_t pos = 0; pos < used; ++pos) {
+            const size_t p = size_t(pos);
+            if (st.laidStratum[p] != current) {
                 s0 = 0;
                 std::fill(s1.begin(), s1.end(), 0.0);
                 std::fill(s2.begin(), s2.end(), 0.0);
-                current = st.stratum[size_t(k)];
+                current = st.laidStratum[p];
             }
-            const double w = st.weight[size_t(k)];
-            const double* x = &st.x[size_t(k) * size_t(m)];
-            double eta = 0, raw = 0;
-            for (int32_t j = 0; j < m; ++j) {
-                c[size_t(j)] = x[j] - st.means[size_t(j)];
-                eta += beta[size_t(j)] * c[size_t(j)];
-                raw += beta[size_t(j)] * x[j];
-            }
-            if (st.code[size_t(k)] == 0) {
-                for (int32_t j = 0; j < m; ++j) score[size_t(j)] += w * c[size_t(j)];
+            const double w = st.laidWeight[p];
+            const double* x = &st.laidX[p * M];
+            const double* c = &st.laidCentred[p * M];
+            double eta = 0;
+            for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
+            if (st.laidCode[p] == 0) {
+                for (size_t j = 0; j < M; ++j) score[j] += w * c[j];
                 ll += w * std::min(eta, kClamp);
             }
             const double r = std::exp(Clamp(eta));
-            ev.risk[size_t(k)] = r;
-            ev.hazardRatio[size_t(k)] = std::exp(Clamp(raw));
+            if (perObservation) {
+                double raw = 0;
+                for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
+                const size_t k = size_t(st.laidObservation[p]);
+                ev.risk[k] = r;
+                ev.hazardRatio[k] = std::exp(Clamp(raw));
+                st.laidRisk[p] = r;
+            }
             const double wr = w * r;
             s0 += wr;
-            for (int32_t j = 0; j < m; ++j) s1[size_t(j)] += wr * c[size_t(j)];
+            for (size_t j = 0; j < M; ++j) s1[j] += wr * c[j];
             if (fullInformation)
-                for (int32_t j = 0; j < m; ++j)
-                    for (int32_t i = 0; i <= j; ++i)
-                        s2[size_t(i * m + j)] += wr * c[size_t(j)] * c[size_t(i)];
-            const int32_t d = st.ties[size_t(k)];
+                for (size_t j = 0; j < M; ++j)
+                    for (size_t i = 0; i <= j; ++i) s2[i * M + j] += wr * c[j] * c[i];
+            const int32_t d = st.laidTies[p];
             if (d < 1) continue;
             // Breslow: every event of the group sees the same risk-set sums.
-            int32_t at = pos;
-            for (int32_t e = 0; e < d && at >= 0; ++e) {
-                int32_t ke = st.order[size_t(at)];
-                while (st.stratum[size_t(ke)] < 0 && at > 0) ke = st.order[size_t(--at)];
-                const double we = st.weight[size_t(ke)];
-                ll -= we * std::log(s0);
-                for (int32_t j = 0; j < m; ++j) score[size_t(j)] -= we / s0 * s1[size_t(j)];
+            const double logS0 = std::log(s0);
+            for (int32_t e = 0; e < d && pos - e >= 0; ++e) {
+                const size_t q = size_t(pos - e);
+                const double we = st.laidWeight[q];
+                ll -= we * logS0;
+                for (size_t j = 0; j < M; ++j) score[j] -= we / s0 * s1[j];
                 if (fullInformation) {
-                    for (int32_t j = 0; j < m; ++j)
-                        for (int32_t i = 0; i <= j; ++i)
-                            info[size_t(i * m + j)] +=
-                                we / s0 * s2[size_t(i * m + j)] -
-                                we / (s0 * s0) * s1[size_t(j)] * s1[size_t(i)];
+                    for (size_t j = 0; j < M; ++j)
+                        for (size_t i = 0; i <= j; ++i)
+                            info[i * M + j] +=
+                                we / s0 * s2[i * M + j] - we / (s0 * s0) * s1[j] * s1[i];
                 } else {
-                    const double* xe = &st.x[size_t(ke) * size_t(m)];
-                    for (int32_t j = 0; j < m; ++j)
-                        g[size_t(j)] = xe[j] - st.means[size_t(j)] - s1[size_t(j)] / s0;
-                    for (int32_t j = 0; j < m; ++j)
-                        for (int32_t i = 0; i <= j; ++i)
-                            info[size_t(i * m + j)] += we * g[size_t(j)] * g[size_t(i)];
+                    const double* ce = &st.laidCentred[q * M];
+                    for (size_t j = 0; j < M; ++j) g[j] = ce[j] - s1[j] / s0;
+                    for (size_t j = 0; j < M; ++j)
+                        for (size_t i = 0; i <= j; ++i) info[i * M + j] += we * g[j] * g[i];
                 }
-                --at;
             }
         }
         ev.logLikelihood = ll;
         if (splittingRatio == -1) break;
+        if (!SplitCandidate(st, splittingRatio)) break;
         // The splitting rule, over positions.
         bool splitHere = false;
         {
@@ -332,6 +410,7 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
             }
         }
         if (!splitHere) break;
+        st.laidOut = false;
     }
     for (int32_t i = 0; i < m; ++i)
         if (!st.varies[size_t(i)]) {
@@ -378,59 +457,53 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         s(static_cast<size_t>(m));
     double s0 = 0, h = 0;
     int32_t current = 0;
-    auto centred = [&](int32_t k, int32_t j) {
-        return st.x[size_t(k) * size_t(m) + size_t(j)] - st.means[size_t(j)];
-    };
-    for (int32_t pos = n - 1; pos >= 0; --pos) {
-        const int32_t k = st.order[size_t(pos)];
-        if (st.stratum[size_t(k)] < 0) continue;
-        if (st.stratum[size_t(k)] != current) {
-            current = st.stratum[size_t(k)];
+    const size_t M = size_t(m);
+    // The layout of the final evaluation: used observations in processing order.
+    const int32_t used = int32_t(st.laidObservation.size());
+    auto centred = [&](int32_t p, int32_t j) { return st.laidCentred[size_t(p) * M + size_t(j)]; };
+    for (int32_t pos = used - 1; pos >= 0; --pos) {
+        const size_t p = size_t(pos);
+        const int32_t k = st.laidObservation[p];
+        if (st.laidStratum[p] != current) {
+            current = st.laidStratum[p];
             s0 = 0;
             std::fill(s1.begin(), s1.end(), 0.0);
-            for (int32_t p = pos; p >= 0; --p) {
-                const int32_t kp = st.order[size_t(p)];
-                if (st.stratum[size_t(kp)] < 0) continue;
-                if (st.stratum[size_t(kp)] != current) break;
-                const double wr = st.weight[size_t(kp)] * ev.risk[size_t(kp)];
+            for (int32_t q = pos; q >= 0 && st.laidStratum[size_t(q)] == current; --q) {
+                const double wr = st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
                 s0 += wr;
-                for (int32_t j = 0; j < m; ++j) s1[size_t(j)] += wr * centred(kp, j);
+                for (int32_t j = 0; j < m; ++j) s1[size_t(j)] += wr * centred(q, j);
             }
             h = 0;
         }
-        const double w = st.weight[size_t(k)], rk = ev.risk[size_t(k)];
+        const double w = st.laidWeight[p], rk = st.laidRisk[p];
         CoxObservationResult& o = res.observations[size_t(k)];
-        if (st.code[size_t(k)] != 0) {
+        if (st.laidCode[p] != 0) {
             s0 -= w * rk;
-            for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(k, j);
+            for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(pos, j);
             o.survival = std::exp(-h);
             o.coxSnell = h * rk;
             o.hazard = h;
             continue;
         }
-        const int32_t d = st.ties[size_t(k)];
+        const int32_t d = st.laidTies[p];
         if (d < 1) continue;
         // The group: this event and the used observations before it in processing order.
-        std::vector<int32_t> group;
-        for (int32_t p = pos; p >= 0 && int32_t(group.size()) < d; --p) {
-            const int32_t kp = st.order[size_t(p)];
-            if (st.stratum[size_t(kp)] >= 0) group.push_back(kp);
-        }
+        const int32_t last = std::max(pos - d + 1, 0);
         double dw = 0, e = 0;
-        for (int32_t kg : group) {
-            dw += st.weight[size_t(kg)];
-            e += st.weight[size_t(kg)] * ev.risk[size_t(kg)];
+        for (int32_t q = pos; q >= last; --q) {
+            dw += st.laidWeight[size_t(q)];
+            e += st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
         }
         h += dw / s0;
         std::fill(v.begin(), v.end(), 0.0);
-        for (int32_t kg : group) {
-            CoxObservationResult& og = res.observations[size_t(kg)];
-            const double rg = ev.risk[size_t(kg)], wg = st.weight[size_t(kg)];
+        for (int32_t q = pos; q >= last; --q) {
+            CoxObservationResult& og = res.observations[size_t(st.laidObservation[size_t(q)])];
+            const double rg = st.laidRisk[size_t(q)], wg = st.laidWeight[size_t(q)];
             og.survival = std::exp(-h);
             og.coxSnell = h * rg;
             og.hazard = h;
             for (int32_t j = 0; j < m; ++j) {
-                const double cj = centred(kg, j);
+                const double cj = centred(q, j);
                 v[size_t(j)] += wg * rg * cj;
                 s[size_t(j)] = r[size_t(j * m + j)] == 0 ? 0 : cj - s1[size_t(j)] / s0;
             }
@@ -442,11 +515,7 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         s0 -= e;
         for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= v[size_t(j)];
         // Skip the rest of the group in this backward walk.
-        int32_t left = d - 1;
-        while (left > 0 && pos > 0) {
-            --pos;
-            if (st.stratum[size_t(st.order[size_t(pos)])] >= 0) --left;
-        }
+        pos = last;
     }
     res.covariance = InverseFromFactor(r, m);
     res.se.assign(size_t(m), 0.0);
@@ -527,13 +596,22 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             lastTime = in.time[size_t(i)];
         }
     } else {
-        std::stable_sort(st.order.begin(), st.order.end(), [&](int32_t a, int32_t b) {
-            const double sa = stratumValue(a), sb = stratumValue(b);
-            if (sa != sb) return sa < sb;
-            if (in.time[size_t(a)] != in.time[size_t(b)])
-                return in.time[size_t(a)] > in.time[size_t(b)];
-            return st.code[size_t(a)] > st.code[size_t(b)];
+        // The keys sorted together with the observation number, which breaks ties as a stable
+        // sort would, read memory in sequence where a sort of the numbers alone would not.
+        struct Key {
+            double stratum, time;
+            int32_t code, observation;
+        };
+        std::vector<Key> keys(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            keys[size_t(i)] = {stratumValue(i), in.time[size_t(i)], st.code[size_t(i)], i};
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            if (a.stratum != b.stratum) return a.stratum < b.stratum;
+            if (a.time != b.time) return a.time > b.time;
+            if (a.code != b.code) return a.code > b.code;
+            return a.observation < b.observation;
         });
+        for (int32_t i = 0; i < n; ++i) st.order[size_t(i)] = keys[size_t(i)].observation;
     }
 
     // Stratum numbers, exclusions for missing covariates, means.
@@ -619,7 +697,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
 
     std::vector<double> beta(size_t(m), 0.0), trial(static_cast<size_t>(m)),
         step(static_cast<size_t>(m));
-    CoxEvaluation ev = EvaluateCoxLikelihood(st, beta, false, in.splittingRatio);
+    CoxEvaluation ev = EvaluateCoxLikelihood(st, beta, false, in.splittingRatio, false);
     if (ev.fault) {
         res.fault = ev.fault;
         return res;
@@ -638,7 +716,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         for (;;) {
             for (int32_t j = 0; j < m; ++j)
                 trial[size_t(j)] = beta[size_t(j)] + factor * step[size_t(j)];
-            ev = EvaluateCoxLikelihood(st, trial, full, in.splittingRatio);
+            ev = EvaluateCoxLikelihood(st, trial, full, in.splittingRatio, false);
             if (ev.fault) {
                 res.fault = ev.fault;
                 return res;
@@ -675,7 +753,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     // information go on until the coefficients stop moving, so that the estimates and every
     // figure taken at them are those of the maximum, whatever the tolerance.
     if (converged && !splitSeen) {
-        CoxEvaluation at = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio);
+        CoxEvaluation at = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio, false);
         for (int32_t extra = 0; extra < limit && !at.fault && !at.split; ++extra) {
             bool moving = false;
             for (int32_t j = 0; j < m; ++j) {
@@ -684,7 +762,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
                                        kSettledStep * std::max(1.0, std::fabs(beta[size_t(j)]));
             }
             if (!moving) break;
-            CoxEvaluation next = EvaluateCoxLikelihood(st, trial, true, in.splittingRatio);
+            CoxEvaluation next = EvaluateCoxLikelihood(st, trial, true, in.splittingRatio, false);
             if (next.split) splitSeen = true;
             if (next.fault || next.split ||
                 next.logLikelihood < at.logLikelihood - kSettledStep * std::fabs(at.logLikelihood))

@@ -88,6 +88,14 @@ struct CoxFitState {
     std::vector<double> means;
     // The splitting rule's score (value 5) and its running maximum and event minimum.
     std::vector<double> splitScore, runningMax, eventMin;
+    // The used observations in processing order, laid out by the first evaluation so that the
+    // passes read memory in sequence: observation number, covariates raw and centred (row-major),
+    // weight, splitting score, code, stratum and tie-group size. A split of a stratum lays them
+    // out again.
+    bool laidOut = false;
+    std::vector<int32_t> laidObservation, laidCode, laidStratum, laidTies;
+    std::vector<double> laidX, laidCentred, laidWeight, laidSplitScore;
+    std::vector<double> laidRisk;  // of the last evaluation with per-observation results
 };
 
 struct CoxEvaluation {
@@ -101,9 +109,11 @@ struct CoxEvaluation {
 };
 
 // One pass over the processing order at the coefficients beta (with the splitting rule
-// repeating it when it divides a stratum).
+// repeating it when it divides a stratum). Without perObservation, risk and hazardRatio are
+// left empty.
 CoxEvaluation EvaluateCoxLikelihood(CoxFitState& state, const std::vector<double>& beta,
-                                    bool fullInformation, double splittingRatio);
+                                    bool fullInformation, double splittingRatio,
+                                    bool perObservation = true);
 
 // Upper Cholesky factor of the n x n matrix a (upper triangle read, row-major) with
 // tolerance eta; zero pivots within the tolerance give zero rows. Returns 0, 1 for a bad

@@ -1,0 +1,214 @@
+// tilted_product_test.cpp: the tilted, windowed product of stratum polynomials against the
+// stratum-by-stratum product, and the exact conditional figures of both on random survival
+// data (heavy ties, small and very unequal groups).
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "numeric/tilted_product.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "numeric/exact_conditional.h"
+#include "numeric/proportion_intervals.h"
+#include "platform/runtime/missing_value.h"
+
+namespace {
+
+using namespace korvane::numeric;
+using korvane::platform::runtime::MissingValue;
+
+// The two-by-two tables at the event times of two groups, as the log-rank command builds them.
+std::vector<ExactStratum> EventTimeStrata(std::mt19937_64& rng, int32_t n1, int32_t n2,
+                                          int32_t distinctTimes, double ratio) {
+    struct Subject {
+        int32_t time, group, event;
+    };
+    std::vector<Subject> s;
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int32_t g = 1; g <= 2; ++g) {
+        std::exponential_distribution<double> e(g == 1 ? ratio : 1.0);
+        for (int32_t i = 0; i < (g == 1 ? n1 : n2); ++i) {
+            const int32_t t = std::min(distinctTimes, int32_t(e(rng) * distinctTimes / 3) + 1);
+            s.push_back({t, g, u(rng) < 0.7 ? 1 : 0});
+        }
+    }
+    std::sort(s.begin(), s.end(),
+              [](const Subject& a, const Subject& b) { return a.time < b.time; });
+    std::vector<ExactStratum> strata;
+    double risk[3] = {0, double(n1), double(n2)};
+    for (size_t i = 0; i < s.size();) {
+        double deaths[3] = {0, 0, 0}, leaving[3] = {0, 0, 0};
+        const int32_t t = s[i].time;
+        for (; i < s.size() && s[i].time == t; ++i) {
+            leaving[s[i].group] += 1;
+            deaths[s[i].group] += s[i].event;
+        }
+        ExactStratum x;
+        x.Count = deaths[1];
+        x.Total = deaths[1] + deaths[2];
+        x.SizeOne = risk[1];
+        x.SizeTwo = risk[2];
+        x.Informative =
+            ((risk[2] - deaths[2]) * deaths[1] != 0 || (risk[1] - deaths[1]) * deaths[2] != 0) ? -1
+                                                                                               : 0;
+        strata.push_back(x);
+        risk[1] -= leaving[1];
+        risk[2] -= leaving[2];
+    }
+    return strata;
+}
+
+int32_t RunWith(ExactProductMethod method, const std::vector<ExactStratum>& strata,
+                ExactConditionalOutputs& out) {
+    ExactConditionalState state;
+    state.ProductMethod = method;
+    bool logScale = false;
+    int32_t code = 99;
+    RunExactConditionalInference(state, int32_t(strata.size()), kExactEventTime, strata, 0.95, out,
+                                 logScale, code);
+    return code;
+}
+
+// Ratios agree to 1E-8 of themselves (the report shows six decimals), P values to 1E-9.
+void ExpectSameFigures(const ExactConditionalOutputs& a, const ExactConditionalOutputs& b,
+                       const std::string& where) {
+    auto ratio = [&](double x, double y, const char* name) {
+        if (x <= 0 || y <= 0 || x == MissingValue || y == MissingValue)
+            EXPECT_EQ(x, y) << where << ' ' << name;
+        else
+            EXPECT_NEAR(x / y, 1, 1E-8) << where << ' ' << name;
+    };
+    ratio(a.Estimate, b.Estimate, "estimate");
+    ratio(a.ExactLower, b.ExactLower, "exact lower");
+    ratio(a.ExactUpper, b.ExactUpper, "exact upper");
+    ratio(a.MidPLower, b.MidPLower, "mid-P lower");
+    ratio(a.MidPUpper, b.MidPUpper, "mid-P upper");
+    EXPECT_NEAR(a.ExactOneSidedP, b.ExactOneSidedP, 1E-9) << where;
+    EXPECT_NEAR(a.ExactTwoSidedP, b.ExactTwoSidedP, 1E-9) << where;
+    EXPECT_NEAR(a.MidPOneSidedP, b.MidPOneSidedP, 1E-9) << where;
+    EXPECT_NEAR(a.MidPTwoSidedP, b.MidPTwoSidedP, 1E-9) << where;
+}
+
+TEST(TiltedProduct, ConvolutionByTransformMatchesTheDirectSum) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (size_t n : {65u, 300u, 2049u}) {
+        std::vector<double> a(n), b(n / 2 + 70);
+        for (double& x : a) x = u(rng);
+        for (double& x : b) x = u(rng);
+        const std::vector<double> c = ConvolveNonNegative(a, b);
+        ASSERT_EQ(c.size(), a.size() + b.size() - 1);
+        for (size_t k = 0; k < c.size(); k += 37) {
+            double direct = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (k >= i && k - i < b.size()) direct += a[i] * b[k - i];
+            EXPECT_NEAR(c[k], direct, 1E-12 * double(n)) << n << ' ' << k;
+        }
+    }
+}
+
+// The window of (1 + x)^400 tilted by e^(0.3 k) against the binomial terms on the log scale:
+// every kept coefficient within four standard deviations of the peak to 1E-12 of itself.
+TEST(TiltedProduct, WindowOfABinomialPower) {
+    std::vector<double> logs;
+    std::vector<int64_t> starts{0};
+    for (int i = 0; i < 400; ++i) {
+        logs.push_back(0);
+        logs.push_back(0);
+        starts.push_back(int64_t(logs.size()));
+    }
+    const double beta = 0.3, p = std::exp(beta) / (1 + std::exp(beta));
+    PolynomialWindow w;
+    ASSERT_EQ(MultiplyTiltedPolynomials(logs, starts, beta, w), 0);
+    auto logTerm = [&](double k) {
+        return std::lgamma(401.0) - std::lgamma(k + 1) - std::lgamma(401 - k) + k * std::log(p) +
+               (400 - k) * std::log(1 - p);
+    };
+    const double mean = 400 * p, sd = std::sqrt(400 * p * (1 - p));
+    const double peak = std::floor(401 * p);
+    ASSERT_LE(w.First, int64_t(mean - 8 * sd));
+    ASSERT_GE(w.First + int64_t(w.Values.size()), int64_t(mean + 8 * sd));
+    // Not the whole list: the cut keeps only what lies above the floor.
+    EXPECT_LT(w.Values.size(), 250u);
+    for (size_t i = 0; i < w.Values.size(); ++i) {
+        const double k = double(w.First + int64_t(i));
+        if (std::fabs(k - mean) > 4 * sd) continue;
+        EXPECT_NEAR(std::log(w.Values[i]), logTerm(k) - logTerm(peak), 1E-12) << k;
+    }
+}
+
+// Random survival data as the log-rank command meets it: both products give the same estimate,
+// limits and P values.
+TEST(TiltedProduct, SameFiguresAsTheStratumByStratumProduct) {
+    struct Case {
+        int32_t n1, n2, times;
+        double ratio;
+    };
+    const Case cases[] = {
+        {300, 300, 1000, 1.0},   // few ties
+        {500, 400, 12, 1.3},     // heavy ties
+        {800, 800, 5, 0.7},      // very heavy ties
+        {12, 900, 60, 1.0},      // a small group
+        {40, 1500, 200, 2.5},    // very unequal groups, a large ratio
+        {1500, 60, 30, 0.4},     // the other way round, a small ratio
+        {700, 700, 100, 3.0},    // far from a ratio of 1
+        {1000, 1000, 400, 1.05}  // near a ratio of 1
+    };
+    std::mt19937_64 rng(20261216);
+    int index = 0;
+    for (const Case& c : cases) {
+        for (int repeat = 0; repeat < 3; ++repeat, ++index) {
+            const std::vector<ExactStratum> strata =
+                EventTimeStrata(rng, c.n1, c.n2, c.times, c.ratio);
+            ExactConditionalOutputs old, tilted;
+            const int32_t a = RunWith(ExactProductMethod::StratumByStratum, strata, old);
+            const int32_t b = RunWith(ExactProductMethod::Tilted, strata, tilted);
+            const std::string where = "case " + std::to_string(index);
+            ASSERT_EQ(a, b) << where;
+            if (a == 0) ExpectSameFigures(old, tilted, where);
+        }
+    }
+}
+
+// An observed total at either end of its range: estimate 0 or InfinityCode, one limit searched.
+TEST(TiltedProduct, SameFiguresAtTheEndsOfTheRange) {
+    for (bool low : {true, false}) {
+        std::vector<ExactStratum> strata;
+        for (int i = 0; i < 40; ++i) {
+            const double events = 2 + i % 5, one = 30 + i, two = 50 + 2 * i;
+            strata.push_back(low ? TwoByTwoStratum(0, events, one, two - events)
+                                 : TwoByTwoStratum(events, 0, one - events, two));
+        }
+        ExactConditionalOutputs old, tilted;
+        ASSERT_EQ(RunWith(ExactProductMethod::StratumByStratum, strata, old), 0);
+        ASSERT_EQ(RunWith(ExactProductMethod::Tilted, strata, tilted), 0);
+        EXPECT_EQ(tilted.Estimate, low ? 0.0 : InfinityCode);
+        ExpectSameFigures(old, tilted, low ? "lowest total" : "highest total");
+    }
+}
+
+// Cancelling the tilted product ends the call with code 1 and every figure missing.
+TEST(TiltedProduct, CancelStopsTheCall) {
+    class Cancelling : public ComputationHooks {
+    public:
+        int shown = 0;
+        void ShowProgress(const QString& text) override { shown += !text.isEmpty(); }
+        bool UpdateProgress(double) override { return true; }
+    } hooks;
+    SetComputationHooks(&hooks);
+    std::mt19937_64 rng(3);
+    const std::vector<ExactStratum> strata = EventTimeStrata(rng, 2000, 2000, 50, 1.2);
+    ExactConditionalOutputs out;
+    const int32_t code = RunWith(ExactProductMethod::Tilted, strata, out);
+    SetComputationHooks(nullptr);
+    EXPECT_EQ(code, 1);
+    EXPECT_GE(hooks.shown, 1);
+    EXPECT_EQ(out.Estimate, MissingValue);
+    EXPECT_EQ(out.ExactUpper, MissingValue);
+    EXPECT_EQ(out.MidPTwoSidedP, MissingValue);
+}
+
+}  // namespace
