@@ -49,7 +49,7 @@ if command -v clang++ >/dev/null 2>&1 && [ "${1:-}" != "--sanitize" ]; then
     "$fuzz_dir/delimited_text" "$fuzz_dir/kvw" "$fuzz_dir/dos_worksheet" "$fuzz_dir/artifacts"
   cp fuzz/corpus/rtf/* tests/fixtures/rtf/*.rtf "$fuzz_dir/rtf/"
   cp fuzz/corpus/wmf/* "$fuzz_dir/wmf/"
-  cp fuzz/corpus/xls/* "$fuzz_dir/xls/"
+  cp fuzz/corpus/xls/* tests/fixtures/xls/*.xls "$fuzz_dir/xls/"
   cp fuzz/corpus/xlsx/* tests/fixtures/xlsx/*.xlsx "$fuzz_dir/xlsx/"
   cp fuzz/corpus/formula/* "$fuzz_dir/formula/"
   cp fuzz/corpus/delimited_text/* "$fuzz_dir/delimited_text/"

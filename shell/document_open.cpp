@@ -85,6 +85,8 @@ bool newWindow(int16_t kind) { return worksheet::worksheetHost().NewDocumentWind
 QString FileClassKey(const QString& fileName) { return fileName.right(3).toLower(); }
 
 FileClass ClassifyFile(const QString& fileName) {
+    // The grid reads .xlsx workbooks itself; their key "lsx" alone would not say so.
+    if (fileName.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) return FileClass::Workbook;
     const QString key = FileClassKey(fileName);
     static const QStringList workbook = {
         QStringLiteral("xls"), QStringLiteral("tmx"), QStringLiteral("kvw"), QStringLiteral("bxw"),
@@ -154,13 +156,22 @@ bool ReadWorkbookFile() {
     } else {
         if (worksheet::WindowRecord* rec = form->record()) rec->FileType = fileType;
         SetWindowFileName();
-        // A converted copy is in another type than the file it came from: the first Save asks
-        // for a name instead of writing over the original.
-        if (!conversionPath.isEmpty())
+        // A converted copy is in another type than the file it came from, the grid writes no
+        // file of some types it reads, and a damaged file was read only in part: the first Save
+        // asks for a name (and type) instead of writing over the original.
+        if (!conversionPath.isEmpty() || !grid::gridWritesFileType(fileType) || read.damaged)
             if (worksheet::WindowRecord* rec = form->record()) rec->FileFolder.clear();
         result = true;
         form->book().options().title = dlg::kProgramTitle;
         form->refreshLockMark();
+        if (read.damaged) {
+            services::ClearBusyCursor();
+            dlg::ShowCenteredMessage(
+                path + QStringLiteral(" is damaged and was read only in part.\r\n") + read.error +
+                    QStringLiteral(
+                        "\r\n\r\nSave it under a new name: the first Save asks for one."),
+                dlg::kStyleOkExclamation, QStringLiteral("Reading Workbook File"));
+        }
     }
     if (!conversionPath.isEmpty() && QFile::exists(conversionPath)) QFile::remove(conversionPath);
     services::ClearBusyCursor();

@@ -9,6 +9,7 @@
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/grid_files.h"
+#include "platform/grid/xls_writer.h"
 #include "platform/runtime/app_folders.h"
 #include "reporteditor/rich_text_editor.h"
 #include "shell/document_shell.h"
@@ -55,26 +56,56 @@ bool forceExtensionAsked(const QString& extension, const QString& title) {
                dlg::kStyleYesNoQuestionNoDefault, title) == dlg::kResultYes;
 }
 
+// The HTML types are exports: the window never takes one as its own type.
+bool writtenOnly(int16_t fileType) {
+    return fileType == grid::kFileHtml || fileType == grid::kFileHtmlData;
+}
+
+// The Excel 5 and 7/95 type holds only Windows-1252 texts of up to 255 characters: the cells
+// it would change are named, and the user may keep the file as it is.
+bool biff5LossesAccepted(const grid::Workbook& book) {
+    const grid::Biff5Losses losses = grid::biff5Losses(book, 5);
+    if (losses.count == 0) return true;
+    QString where = losses.first.join(QStringLiteral(", "));
+    if (losses.count > losses.first.size())
+        where += QStringLiteral(" and %1 more").arg(losses.count - losses.first.size());
+    return dlg::ShowCenteredMessage(
+               QStringLiteral("These cells cannot be stored in the Excel 5 and 7/95 type: ") +
+                   where +
+                   QStringLiteral(".\r\nIts texts hold only Western European characters, any "
+                                  "other is written as \"?\", and at most 255 characters.\r\n\r\n"
+                                  "Save in this type anyway?"),
+               dlg::kYesNo + dlg::kExclamation + dlg::kDefaultButton2,
+               QStringLiteral("Saving Workbook")) == dlg::kResultYes;
+}
+
+// Writes the workbook to the window's file in the window's type.
+bool writeWorkbook(const grid::Workbook& book, worksheet::WindowRecord& record) {
+    dlg::SetBusyCursor();
+    const grid::FileResult written = grid::writeGridFile(book, record.FilePath, record.FileType);
+    dlg::ClearBusyCursor();
+    if (!written.ok) {
+        dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + record.FilePath +
+                                     QStringLiteral("\r\n") + written.error,
+                                 dlg::kStyleOkExclamation, QStringLiteral("Saving Workbook"));
+        return false;
+    }
+    record.Changed = false;
+    return true;
+}
+
 bool saveWorkbook() {
     worksheet::WorkbookTable& table = worksheet::workbookTable();
     worksheet::WorksheetForm* form = table.currentWorkbook();
     worksheet::WindowRecord* rec = form ? form->record() : nullptr;
     if (!rec) return false;
-    if (rec->FileFolder.isEmpty() || containsExcelCopy(documentShell().SelectedTabTarget()))
+    // Save writes a type the workbook can be read back from, and only to a file of that type.
+    if (rec->FileFolder.isEmpty() || containsExcelCopy(documentShell().SelectedTabTarget()) ||
+        !grid::gridWritesFileType(rec->FileType) || writtenOnly(rec->FileType))
         return SaveDocumentAs();
     if (form->inp()) form->inp()->commitEdit();
-    dlg::SetBusyCursor();
-    const grid::FileResult written =
-        grid::writeGridFile(form->book(), rec->FilePath, rec->FileType);
-    dlg::ClearBusyCursor();
-    if (!written.ok) {
-        dlg::ShowCenteredMessage(QStringLiteral("Error saving ") + rec->FilePath +
-                                     QStringLiteral("\r\n") + written.error,
-                                 dlg::kStyleOkExclamation, QStringLiteral("Saving Workbook"));
-        return false;
-    }
-    rec->Changed = false;
-    return true;
+    if (rec->FileType == grid::kFileXls5 && !biff5LossesAccepted(form->book())) return false;
+    return writeWorkbook(form->book(), *rec);
 }
 
 bool saveReport() {
@@ -175,12 +206,29 @@ bool saveWorkbookAs() {
         }))
         return false;
     const int32_t filterIndex = r.FilterIndex;
+    const int16_t chosenType = WorkbookSaveTypeOf(filterIndex).fileType;
+    // An export: the window keeps its name, file, type and changed state, so the next Save
+    // writes the workbook where it can be read back from (or asks where).
+    if (writtenOnly(chosenType)) {
+        if (form->inp()) form->inp()->commitEdit();
+        const QString path = dlg::CurrentFilePath();
+        dlg::SetBusyCursor();
+        const grid::FileResult written = grid::writeGridFile(form->book(), path, chosenType);
+        dlg::ClearBusyCursor();
+        if (!written.ok)
+            dlg::ShowCenteredMessage(
+                QStringLiteral("Error saving ") + path + QStringLiteral("\r\n") + written.error,
+                dlg::kStyleOkExclamation, QStringLiteral("Saving Workbook"));
+        return written.ok;
+    }
+    if (form->inp()) form->inp()->commitEdit();
+    // Asked before the window takes the new name: No leaves it as it was.
+    if (chosenType == grid::kFileXls5 && !biff5LossesAccepted(form->book())) return false;
     SetWindowFileName();
     worksheet::WindowRecord* rec = table.record(table.CurrentWindowIndex);
-    if (rec) rec->FileType = WorkbookSaveTypeOf(filterIndex).fileType;
-    const bool saved = SaveDocument();
-    // The HTML types are written only; they never enter the recent-files list.
-    if (saved && rec && filterIndex != 6 && filterIndex != 7) shell.AddRecentFile(rec->FilePath);
+    if (rec) rec->FileType = chosenType;
+    const bool saved = rec && writeWorkbook(form->book(), *rec);
+    if (saved && rec) shell.AddRecentFile(rec->FilePath);
     if (!saved) markChanged();
     return saved;
 }

@@ -72,6 +72,14 @@ bool ReadDate(const QString& text, const QLocale& locale, QDate& date, QString& 
     return false;
 }
 
+// "h", "mm", "ss" and the like: the inside of an elapsed-time field.
+bool isElapsedField(const QString& inside) {
+    if (inside.isEmpty()) return false;
+    const QChar l = inside[0].toLower();
+    if (l != u'h' && l != u'm' && l != u's') return false;
+    return std::all_of(inside.begin(), inside.end(), [l](QChar c) { return c.toLower() == l; });
+}
+
 }  // namespace
 
 QString shortDatePattern(const QLocale& locale) {
@@ -148,6 +156,8 @@ bool isDateFormat(const QString& code) {
         } else if (c == u'\\' || c == u'_' || c == u'*') {
             ++i;
         } else if (c == u'[') {
+            const qsizetype end = code.indexOf(u']', i);
+            if (isElapsedField(code.mid(i + 1, end < 0 ? 0 : end - i - 1))) return true;
             while (i < code.size() && code[i] != u']') ++i;
         } else if (c == u';') {
             break;  // the first section decides
@@ -170,6 +180,7 @@ QString formatDateSerial(double serial, const QString& code) {
         QChar letter;  // 0 for a literal
         int length = 0;
         QString literal;
+        bool elapsed = false;  // [h], [mm], [ss]: the whole count, not the part of a day
     };
     std::vector<Token> tokens;
     for (qsizetype i = 0; i < code.size();) {
@@ -185,6 +196,9 @@ QString formatDateSerial(double serial, const QString& code) {
             i += 2;
         } else if (c == u'[') {
             const qsizetype end = code.indexOf(u']', i);
+            const QString inside = code.mid(i + 1, end < 0 ? 0 : end - i - 1);
+            if (isElapsedField(inside))
+                tokens.push_back({inside[0].toLower(), int(inside.size()), QString(), true});
             i = end < 0 ? code.size() : end + 1;
         } else if (code.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
             tokens.push_back({QChar(u'a'), 5, QString()});
@@ -204,9 +218,15 @@ QString formatDateSerial(double serial, const QString& code) {
     }
     QString out;
     const QLocale c;
+    const qint64 elapsedMs = std::llround(serial * 86400000.0);
     for (size_t k = 0; k < tokens.size(); ++k) {
         const Token& t = tokens[k];
         const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+        if (t.elapsed) {
+            const qint64 unit = t.letter == u'h' ? 3600000 : t.letter == u'm' ? 60000 : 1000;
+            out += QString::number(elapsedMs / unit).rightJustified(t.length, u'0');
+            continue;
+        }
         if (t.letter.isNull()) {
             out += t.literal;
         } else if (t.letter == u'y') {

@@ -33,11 +33,13 @@ struct DateEntry {
 bool readDateEntry(const QString& text, const QLocale& locale, DateEntry& out,
                    bool allowTimeOnly = false);
 
-// Whether a number format code shows a date or a time (d, y, h or s outside quoted text).
+// Whether a number format code shows a date or a time (d, y, h or s outside quoted text, or
+// an elapsed-time field such as [h]).
 bool isDateFormat(const QString& code);
 
 // The serial number under a date format code: yyyy, yy, mmmm, mmm, mm, m, dddd, ddd, dd, d,
-// hh, h, mm and m after h or before s as minutes, ss, s, AM/PM; quoted text and \x literal.
+// hh, h, mm and m after h or before s as minutes, ss, s, AM/PM, the elapsed hours, minutes or
+// seconds [h], [mm], [ss]; quoted text and \x literal.
 QString formatDateSerial(double serial, const QString& code);
 
 }  // namespace korvane::platform::grid

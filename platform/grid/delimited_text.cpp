@@ -642,16 +642,19 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
         ImportedBook imported;
         int version = 0;
         FileResult r = readXlsFile(path, imported, version);
-        if (r.ok) r = installImportedBook(book, std::move(imported));
+        if (r.ok) {
+            // What a damaged file may be missing outweighs a note about its columns.
+            const FileResult installed = installImportedBook(book, std::move(imported));
+            if (!installed.ok || !r.damaged) r = installed;
+        }
         return spreadsheet(r, version == 8 ? kFileXls8 : kFileXls5);
     }
     if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
         file.close();
-        // Saved again as the 8/97 type: the grid writes no zipped workbooks.
         ImportedBook imported;
         FileResult r = readXlsxFile(path, imported);
         if (r.ok) r = installImportedBook(book, std::move(imported));
-        return spreadsheet(r, kFileXls8);
+        return spreadsheet(r, kFileXlsx);
     }
     if (const QString damage = damagedWithoutSignature(path, head, file.size());
         ownName && !damage.isEmpty()) {
@@ -672,6 +675,22 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
     const bool comma = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
     return understood(loadDelimitedFile(book, path, comma ? ',' : '\t'),
                       comma ? kFileCommaText : kFileTabText);
+}
+
+bool gridWritesFileType(int16_t fileType) {
+    switch (fileType) {
+        case kFileWorkbook:
+        case kFileTabText:
+        case kFileTabValues:
+        case kFileCommaText:
+        case kFileHtml:
+        case kFileHtmlData:
+        case kFileXls5:
+        case kFileXls8:
+            return true;
+        default:
+            return false;
+    }
 }
 
 FileResult writeGridFile(const Workbook& book, const QString& path, int16_t fileType) {

@@ -26,11 +26,18 @@ enum GridFileType : int16_t {
     kFileXls8 = 11,       // spreadsheet 8/97
     kFileWorkbook = 12,   // native .kvw
     kFileCommaText = 13,  // comma-separated values
+    kFileXlsx = 14,       // Office Open XML workbook, read only
 };
+
+// Whether writeGridFile writes the type. A workbook read from another type is saved under a
+// name and type the user chooses.
+bool gridWritesFileType(int16_t fileType);
 
 struct FileResult {
     bool ok = true;
     QString error;  // what went wrong, for the user; empty on success
+    // Read, but the file is damaged and the error says what may be missing from the workbook.
+    bool damaged = false;
     static FileResult failure(QString text) { return {false, std::move(text)}; }
 };
 

@@ -63,8 +63,7 @@ void ImportedBook::replaceCell(size_t sheet, ImportedCell cell) {
 }
 
 uint16_t ImportedBook::formatIndex(const QString& code) {
-    if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ||
-        isDateFormatCode(code))
+    if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return 0;
     const qsizetype k = formats.indexOf(code);
     if (k >= 0) return uint16_t(k);

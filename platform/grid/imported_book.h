@@ -52,8 +52,7 @@ struct ImportedBook {
     bool addCell(const ImportedCell& cell);
     // Puts a cell into a sheet in place of the one there, keeping that one's format.
     void replaceCell(size_t sheet, ImportedCell cell);
-    // The index of a number format code, adding it when new; date and time codes give 0, so
-    // dates arrive as their serial numbers.
+    // The index of a number format code, adding it when new.
     uint16_t formatIndex(const QString& code);
 };
 

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/ole2_reader.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 #include <cstring>
 
@@ -260,6 +261,175 @@ std::vector<std::vector<BiffFlagCell>> biffLogicalAndErrorCells(const QByteArray
             cells.push_back(cell);
         }
         sheets.push_back(std::move(cells));
+    }
+    return sheets;
+}
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile", text); }
+
+// The record types a worksheet may hold: BIFF 5 and 8 number them in these blocks. Anything
+// else (zeroed bytes give type 0) is not a record.
+bool plausibleRecordType(uint16_t type) {
+    return (type >= 0x0001 && type < 0x0300) || (type >= 0x0400 && type < 0x0500) ||
+           (type >= 0x0800 && type < 0x0900) || (type >= 0x1000 && type < 0x1100);
+}
+
+// The size of a cell record that has one; 0 for the others.
+uint16_t fixedCellSize(uint16_t type) {
+    switch (type) {
+        case 0x0203:  // NUMBER
+            return 14;
+        case 0x027E:  // RK
+        case 0x00FD:  // LABELSST
+            return 10;
+        case 0x0205:  // BOOLERR
+            return 8;
+        case 0x0201:  // BLANK
+            return 6;
+        default:
+            return 0;
+    }
+}
+
+QString recordName(uint16_t type) {
+    switch (type) {
+        case 0x0203:
+            return QStringLiteral("NUMBER");
+        case 0x027E:
+            return QStringLiteral("RK");
+        case 0x00FD:
+            return QStringLiteral("LABELSST");
+        case 0x0205:
+            return QStringLiteral("BOOLERR");
+        default:
+            return QStringLiteral("BLANK");
+    }
+}
+
+}  // namespace
+
+std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream) {
+    auto header = [&](qsizetype at, uint16_t& type, uint16_t& size) {
+        if (at < 0 || at + 4 > stream.size()) return false;
+        type = u16(stream, at);
+        size = u16(stream, at + 2);
+        return at + 4 + size <= stream.size();
+    };
+    uint16_t type = 0, size = 0;
+    if (!header(0, type, size) || type != 0x0809 || size < 4) return {};
+    std::vector<uint32_t> offsets;
+    int64_t sharedTexts = -1;  // the count the SST states; -1 without one
+    for (qsizetype at = 0; header(at, type, size); at += 4 + size) {
+        if (type == 0x000A) break;
+        if (type == 0x0085 && size >= 6 && stream[at + 4 + 5] == 0) {
+            offsets.push_back(u32(stream, at + 4));
+            if (offsets.size() > 65535) return {};
+        }
+        if (type == 0x00FC && size >= 8) sharedTexts = u32(stream, at + 8);
+    }
+    // A cell record of its own size in a sound place, followed by another record: where a walk
+    // that lost its place may go on.
+    auto soundCellAt = [&](qsizetype at) {
+        uint16_t t = 0, n = 0, next = 0, nextSize = 0;
+        if (!header(at, t, n)) return false;
+        const uint16_t fixed = fixedCellSize(t);
+        if (fixed == 0 || n != fixed || u16(stream, at + 6) > 255) return false;
+        return header(at + 4 + n, next, nextSize) && plausibleRecordType(next) &&
+               (fixedCellSize(next) == 0 || fixedCellSize(next) == nextSize);
+    };
+    size_t total = 0;
+    std::vector<BiffSheetCensus> sheets;
+    for (const uint32_t start : offsets) {
+        BiffSheetCensus census;
+        qsizetype at = qsizetype(start);
+        if (!header(at, type, size) || type != 0x0809) return {};
+        int32_t lastRow = -1;
+        bool lost = false;
+        auto damaged = [&](const QString& why) {
+            if (census.reason.isEmpty()) census.reason = why;
+            // Damage upon damage with no cell between is one stretch.
+            if (census.damage.empty() || census.damage.back().firstRowAfter >= 0)
+                census.damage.push_back({lastRow, -1});
+            lost = true;
+        };
+        auto nextSheetAt = [&](qsizetype p) {
+            uint16_t t = 0, n = 0;
+            return header(p, t, n) && t == 0x0809 && n >= 4;
+        };
+        for (at += 4 + size; at < stream.size();) {
+            if (lost) {
+                // Byte by byte to the next sound cell record, within this sheet.
+                while (at < stream.size() && !soundCellAt(at) && !nextSheetAt(at)) ++at;
+                if (at >= stream.size() || nextSheetAt(at)) break;
+                lost = false;
+            }
+            if (!header(at, type, size)) {
+                damaged(tr("a record runs past the end of the workbook"));
+                break;
+            }
+            if (type == 0x000A || type == 0x0809) break;
+            if (!plausibleRecordType(type)) {
+                damaged(tr("it holds bytes that are no record"));
+                ++at;
+                continue;
+            }
+            const uint16_t fixed = fixedCellSize(type);
+            if (fixed != 0 && size != fixed) {
+                damaged(tr("a %1 cell record has %2 bytes instead of %3")
+                            .arg(recordName(type))
+                            .arg(size)
+                            .arg(fixed));
+                ++at;
+                continue;
+            }
+            const qsizetype d = at + 4;
+            auto add = [&](int32_t row, int32_t column) {
+                if (!census.damage.empty() && census.damage.back().firstRowAfter < 0)
+                    census.damage.back().firstRowAfter = row;
+                lastRow = row;
+                census.cells.push_back({row, column});
+                ++total;
+            };
+            if (total > kMaxFlagCells) return {};
+            switch (type) {
+                case 0x0203:
+                case 0x027E:
+                case 0x0205:
+                    add(u16(stream, d), u16(stream, d + 2));
+                    break;
+                case 0x00FD:
+                    add(u16(stream, d), u16(stream, d + 2));
+                    // A text the table does not hold reads as an empty cell.
+                    if (sharedTexts >= 0 && u32(stream, d + 6) >= sharedTexts) {
+                        if (census.reason.isEmpty())
+                            census.reason = tr("a text cell refers to a text that does not exist");
+                        census.damage.push_back({lastRow, lastRow});
+                    }
+                    break;
+                case 0x0204:  // LABEL
+                case 0x00D6:  // RSTRING
+                    if (size >= 8) add(u16(stream, d), u16(stream, d + 2));
+                    break;
+                case 0x0006:  // FORMULA: libfreexl reads none; the logical and error
+                              // results come back through the walk above, so only they count
+                    if (size >= 20 && u16(stream, d + 12) == 0xFFFF &&
+                        (stream[d + 6] == 1 || stream[d + 6] == 2))
+                        add(u16(stream, d), u16(stream, d + 2));
+                    break;
+                case 0x00BD: {  // MULRK: row, first column, n x (format, RK), last column
+                    if (size < 12 || (size - 6) % 6 != 0) break;
+                    const int32_t row = u16(stream, d), first = u16(stream, d + 2);
+                    for (int32_t k = 0; k < (size - 6) / 6; ++k) add(row, first + k);
+                    break;
+                }
+                default:
+                    break;
+            }
+            at += 4 + size;
+        }
+        sheets.push_back(std::move(census));
     }
     return sheets;
 }

@@ -31,4 +31,27 @@ struct BiffFlagCell {
 // error value, constants and formula results alike. Empty when the stream cannot be walked.
 std::vector<std::vector<BiffFlagCell>> biffLogicalAndErrorCells(const QByteArray& stream);
 
+// A worksheet's cells as the grid's own record walk finds them, which gets past damage that
+// makes a library stop or lose its place.
+struct BiffSheetCensus {
+    struct Cell {
+        int32_t row = 0;  // 0-based, as stored
+        int32_t column = 0;
+    };
+    // Every cell record holding a value (a number, text, logical, error or formula result).
+    std::vector<Cell> cells;
+    // Where the walk met damage: the rows (0-based) of the last cell before it and the first
+    // cell after it (-1: none before it, or nothing readable after it).
+    struct Damage {
+        int32_t lastRowBefore = -1;
+        int32_t firstRowAfter = -1;
+    };
+    std::vector<Damage> damage;
+    QString reason;  // what the first damage was, for the user; empty when none
+};
+
+// Per worksheet, in the order of the workbook's sheet list. Empty when the sheet list itself
+// cannot be walked.
+std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream);
+
 }  // namespace korvane::platform::grid

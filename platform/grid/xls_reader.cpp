@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "platform/grid/ole2_reader.h"
 #include "platform/grid/sheet.h"
@@ -127,6 +130,80 @@ void restoreLogicalAndErrorCells(const QString& path, ImportedBook& book) {
     }
 }
 
+// The format a date, date-time or time cell of the file gets in the grid.
+QString dateCode(int type) {
+    switch (type) {
+        case FREEXL_CELL_TIME:
+            return QStringLiteral("hh:mm:ss");
+        case FREEXL_CELL_DATETIME:
+            return QStringLiteral("yyyy-mm-dd hh:mm:ss");
+        default:
+            return QStringLiteral("yyyy-mm-dd");
+    }
+}
+
+// "rows 34 to 300", "row 5", "rows from 276 on" (1-based rows).
+QString rowStretch(int32_t first, int32_t last) {
+    if (last == std::numeric_limits<int32_t>::max()) return tr("rows from %1 on").arg(first);
+    if (first == last) return tr("row %1").arg(first);
+    return tr("rows %1 to %2").arg(first).arg(last);
+}
+
+// Compares what the grid's own walk found with what libfreexl read. A damaged file is read as
+// far as it goes, and the result says which rows of which sheet may be missing.
+FileResult damageReport(const std::vector<BiffSheetCensus>& census, const ImportedBook& book,
+                        const std::vector<QSet<quint64>>& emptyTexts) {
+    if (census.size() != book.sheets.size()) return {};
+    constexpr int32_t kOpen = std::numeric_limits<int32_t>::max();
+    QStringList sheets;
+    QString reason;
+    for (size_t s = 0; s < census.size(); ++s) {
+        const BiffSheetCensus& walk = census[s];
+        const Sheet* read = book.sheets[s].cells.get();
+        std::vector<std::pair<int32_t, int32_t>> stretches;
+        bool missing = false;
+        for (const BiffSheetCensus::Cell& c : walk.cells) {
+            const int32_t row = c.row + 1, column = c.column + 1;
+            if (row > kMaxRows || column > kMaxColumns) continue;
+            if (read && read->kind(row, column) != ValueKind::Empty) continue;
+            if (emptyTexts[s].contains(quint64(c.row) << 16 | quint64(c.column))) continue;
+            missing = true;
+            if (!stretches.empty() && stretches.back().second >= row - 1 &&
+                stretches.back().first <= row)
+                stretches.back().second = std::max(stretches.back().second, row);
+            else
+                stretches.push_back({row, row});
+        }
+        for (const BiffSheetCensus::Damage& d : walk.damage)
+            stretches.push_back({std::max(d.lastRowBefore, 0) + 1,
+                                 d.firstRowAfter < 0 ? kOpen : d.firstRowAfter + 1});
+        if (stretches.empty()) continue;
+        std::sort(stretches.begin(), stretches.end());
+        std::vector<std::pair<int32_t, int32_t>> merged;
+        for (const auto& st : stretches) {
+            if (!merged.empty() && st.first <= merged.back().second + 1)
+                merged.back().second = std::max(merged.back().second, st.second);
+            else
+                merged.push_back(st);
+        }
+        QStringList rows;
+        for (size_t k = 0; k < merged.size() && k < 5; ++k)
+            rows << rowStretch(merged[k].first, merged[k].second);
+        if (merged.size() > 5) rows << tr("others");
+        sheets << tr("%1 of the sheet \"%2\"")
+                      .arg(rows.join(QStringLiteral(", ")), book.sheets[s].name);
+        if (reason.isEmpty()) reason = walk.reason;
+        if (reason.isEmpty() && missing) reason = tr("some of its cells cannot be read");
+    }
+    if (sheets.isEmpty()) return {};
+    QString where = sheets.join(QStringLiteral("; "));
+    where[0] = where[0].toUpper();
+    FileResult r;
+    r.error = tr("The spreadsheet workbook is damaged: %1. %2 may be missing.").arg(reason, where);
+    r.damaged = true;
+    return r;
+}
+
 }  // namespace
 
 bool hasCompoundFileSignature(const QByteArray& head) {
@@ -137,6 +214,7 @@ bool hasCompoundFileSignature(const QByteArray& head) {
 
 FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion) {
     // libfreexl trusts the file more than it should: its structure is checked here first.
+    QByteArray stream;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -144,7 +222,6 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
         if (file.size() > (qint64(1) << 30))
             return FileResult::failure(
                 tr("The spreadsheet workbook is larger than any the grid reads."));
-        QByteArray stream;
         try {
             if (!readCompoundStream(file.readAll(),
                                     {QStringLiteral("Workbook"), QStringLiteral("Book")}, stream))
@@ -176,6 +253,8 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
 
     ImportedBook book;
     uint64_t visited = 0;
+    // Cells holding an empty text, which the book leaves out, per sheet: not missing cells.
+    std::vector<QSet<quint64>> emptyTexts(sheets);
     try {
         for (unsigned int s = 0; s < sheets; ++s) {
             const char* sheetName = nullptr;
@@ -230,7 +309,9 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                             const QString text = QString::fromUtf8(
                                 value.value.text_value ? value.value.text_value : "");
                             if (parseDateTime(text, value.type, cell.number)) {
+                                // A date cell of the grid: the day number under a date format.
                                 cell.kind = ValueKind::Number;
+                                cell.format = book.formatIndex(dateCode(value.type));
                             } else {
                                 cell.kind = ValueKind::Text;
                                 cell.text = text;
@@ -240,7 +321,10 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                         default:
                             continue;
                     }
-                    if (cell.kind == ValueKind::Text && cell.text.isEmpty()) continue;
+                    if (cell.kind == ValueKind::Text && cell.text.isEmpty()) {
+                        emptyTexts[s].insert(quint64(r) << 16 | c);
+                        continue;
+                    }
                     if (!book.addCell(std::move(cell)))
                         return FileResult::failure(
                             tr("The spreadsheet workbook holds more cells than the grid reads."));
@@ -255,9 +339,15 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
     } catch (const std::bad_alloc&) {
         return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
     }
+    FileResult result;
+    try {
+        result = damageReport(biffCellCensus(stream), book, emptyTexts);
+    } catch (const std::bad_alloc&) {
+        return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
+    }
     biffVersion = version == FREEXL_BIFF_VER_8 ? 8 : 5;
     out = std::move(book);
-    return {};
+    return result;
 }
 
 }  // namespace korvane::platform::grid

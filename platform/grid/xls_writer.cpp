@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/grid/formula.h"
 #include "platform/grid/little_endian_bytes.h"
 #include "platform/grid/ole2_writer.h"
 #include "platform/grid/workbook.h"
@@ -577,6 +578,34 @@ FileResult xlsWorkbookFile(const Workbook& book, int biffVersion, QByteArray& ou
     out = compoundFileWithStream(
         biffVersion == 8 ? QStringLiteral("Workbook") : QStringLiteral("Book"), stream);
     return {};
+}
+
+Biff5Losses biff5Losses(const Workbook& book, int limit) {
+    Biff5Losses out;
+    auto unstorable = [](const QString& text, qsizetype longest) {
+        return text.size() > longest || toCodePage1252(text).count('?') != text.count(u'?');
+    };
+    auto note = [&](const QString& where) {
+        if (out.count++ < limit) out.first << where;
+    };
+    const bool several = book.sheetCount() > 1;
+    for (int k = 1; k <= book.sheetCount(); ++k) {
+        const QString name = book.sheetName(k);
+        if (unstorable(name, 31)) note(tr("the name of the sheet %1").arg(name));
+        const Sheet& sheet = book.sheet(k);
+        // Row order, as the user reads the sheet.
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        for (int32_t c = 1; c <= kMaxColumns; ++c)
+            sheet.forEachInColumn(c, [&](int32_t row, const CellContent& cell) {
+                if (cell.kind == ValueKind::Text && unstorable(cell.text, kMaxBiff5Text))
+                    cells.push_back({row, c});
+            });
+        std::sort(cells.begin(), cells.end());
+        for (const auto& [row, column] : cells)
+            note((several ? name + u'!' : QString()) + columnLetters(column) +
+                 QString::number(row));
+    }
+    return out;
 }
 
 }  // namespace korvane::platform::grid

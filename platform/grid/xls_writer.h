@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 
 #include "platform/grid/grid_files.h"
 
@@ -20,5 +21,15 @@ int32_t xlsMaxRows(int biffVersion);
 FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& out);
 // The whole .xls file: the stream ("Book" for BIFF 5, "Workbook" for BIFF 8) in a compound file.
 FileResult xlsWorkbookFile(const Workbook& book, int biffVersion, QByteArray& out);
+
+// The text cells that BIFF 5 cannot hold as they are (characters outside Windows-1252, which
+// it writes as "?", or more than 255 characters, which it cuts), and sheet names with such
+// characters: the first `limit` by address ("B7", with the sheet's name when the workbook has
+// several: "Doses!B7"), and how many there are in all.
+struct Biff5Losses {
+    QStringList first;
+    qsizetype count = 0;
+};
+Biff5Losses biff5Losses(const Workbook& book, int limit);
 
 }  // namespace korvane::platform::grid

@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 #include <memory>
 
+#include "platform/grid/date_cells.h"
 #include "platform/grid/formula.h"
 
 namespace korvane::platform::grid {
@@ -247,6 +248,8 @@ QStringList readSharedStrings(Archive& zip, const QString& part) {
     return out;
 }
 
+const QString kIsoDate = QStringLiteral("yyyy-mm-dd");
+
 QString builtInFormat(int id) {
     switch (id) {
         case 1:
@@ -265,12 +268,39 @@ QString builtInFormat(int id) {
             return QStringLiteral("0.00E+00");
         case 48:
             return QStringLiteral("##0.0E+0");
+        // Dates and times. 14 and 22 follow the system's short date, written here in ISO form.
+        case 14:
+            return kIsoDate;
+        case 15:
+            return QStringLiteral("d-mmm-yy");
+        case 16:
+            return QStringLiteral("d-mmm");
+        case 17:
+            return QStringLiteral("mmm-yy");
+        case 18:
+            return QStringLiteral("h:mm AM/PM");
+        case 19:
+            return QStringLiteral("h:mm:ss AM/PM");
+        case 20:
+            return QStringLiteral("h:mm");
+        case 21:
+            return QStringLiteral("h:mm:ss");
+        case 22:
+            return QStringLiteral("yyyy-mm-dd h:mm");
+        case 45:
+            return QStringLiteral("mm:ss");
+        case 46:
+            return QStringLiteral("[h]:mm:ss");
+        case 47:
+            return QStringLiteral("mm:ss.0");
         default:
-            break;
+            return QString();
     }
-    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47)) return QStringLiteral("yyyy-mm-dd");
-    return QString();
 }
+
+// The code a date cell keeps in the grid: the file's own when the grid shows it as a date (a
+// month name alone it does not), else the date in ISO form.
+QString dateCellCode(const QString& code) { return isDateFormat(code) ? code : kIsoDate; }
 
 struct CellFormats {
     std::vector<uint16_t> index;  // per cell format (the s attribute): the imported format index
@@ -296,8 +326,9 @@ CellFormats readStyles(Archive& zip, const QString& part, ImportedBook& book) {
                 if (out.index.size() >= 65536) throw Damaged{tr("the cell formats are too many")};
                 const int id = a.value(QLatin1String("numFmtId")).toInt();
                 const QString code = custom.contains(id) ? custom.value(id) : builtInFormat(id);
-                out.date.push_back(isDateFormatCode(code));
-                out.index.push_back(book.formatIndex(code));
+                const bool date = isDateFormatCode(code);
+                out.date.push_back(date);
+                out.index.push_back(book.formatIndex(date ? dateCellCode(code) : code));
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
@@ -417,13 +448,20 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
                 cell.kind = ValueKind::Number;
                 cell.number = serialDate(when.date().year(), when.date().month(), when.date().day(),
                                          t.hour(), t.minute(), t.second() + t.msec() / 1000.0);
+                // The cell's own format when it has a date one, else the date (and time) in ISO
+                // form.
+                const bool dated = styled && formats.date[size_t(style)];
+                if (!dated)
+                    cell.format = book.formatIndex(
+                        t == QTime(0, 0) ? kIsoDate : QStringLiteral("yyyy-mm-dd hh:mm:ss"));
             } else {
                 cell.kind = ValueKind::Number;
                 cell.number = xmlNumber(value, ok);
                 if (!ok) throw Damaged{tr("a number cell holds no number")};
                 if (styled && date1904 && formats.date[size_t(style)]) cell.number += 1462;
             }
-            if (styled && cell.kind == ValueKind::Number)
+            if (styled && cell.kind == ValueKind::Number &&
+                (type != QLatin1String("d") || formats.date[size_t(style)]))
                 cell.format = formats.index[size_t(style)];
             if (!book.addCell(std::move(cell)))
                 throw Damaged{tr("the workbook holds more cells than the grid reads")};

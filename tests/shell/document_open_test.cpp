@@ -28,19 +28,14 @@ TEST(FileClassTest, LastThreeCharactersDecideIgnoringCase) {
     const struct {
         const char* name;
         FileClass expected;
-    } rows[] = {{"TRIAL.KVW", FileClass::Workbook},
-                {"trial.kvw", FileClass::Workbook},
-                {"a.xls", FileClass::Workbook},
-                {"a.bxw", FileClass::Workbook},
-                {"a.TAB", FileClass::Workbook},
-                {"a.tmx", FileClass::Workbook},
-                {"d.csv", FileClass::Delimited},
-                {"D.PRN", FileClass::Delimited},
-                {"r.rtf", FileClass::Report},
-                {"r.rtt", FileClass::Report},
-                {"survey.xlsx", FileClass::Other},
-                {"notes", FileClass::Other},
-                {"ab", FileClass::Other}};
+    } rows[] = {{"TRIAL.KVW", FileClass::Workbook},   {"trial.kvw", FileClass::Workbook},
+                {"a.xls", FileClass::Workbook},       {"a.bxw", FileClass::Workbook},
+                {"a.TAB", FileClass::Workbook},       {"a.tmx", FileClass::Workbook},
+                {"d.csv", FileClass::Delimited},      {"D.PRN", FileClass::Delimited},
+                {"r.rtf", FileClass::Report},         {"r.rtt", FileClass::Report},
+                {"survey.xlsx", FileClass::Workbook},  // read by the grid, whatever its key
+                {"SURVEY.XLSX", FileClass::Workbook}, {"survey.lsx", FileClass::Other},
+                {"notes", FileClass::Other},          {"ab", FileClass::Other}};
     for (const auto& row : rows) EXPECT_EQ(ClassifyFile(row.name), row.expected) << row.name;
     EXPECT_EQ(FileClassKey("survey.xlsx"), "lsx");
     EXPECT_EQ(FileClassKey("notes"), "tes");
@@ -188,8 +183,6 @@ TEST_F(DocumentOpenTest, DamagedSpreadsheetWorkbooksGiveTheirReasonAndAreNotConv
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         messages_->ClearShown();
-        // An .xlsx file brings up the list of file types: the user takes the spreadsheet one.
-        shell_.fileTypeAnswers = {"1"};
         const QString path = write(row.name, row.bytes);
         EXPECT_FALSE(OpenDocumentPath(path));
         EXPECT_EQ(openWorkbooks(), 0);
@@ -197,6 +190,7 @@ TEST_F(DocumentOpenTest, DamagedSpreadsheetWorkbooksGiveTheirReasonAndAreNotConv
         EXPECT_EQ(messages_->Shown()[0].prompt, path + " could not be read.\r\n" + row.reason);
     }
     EXPECT_EQ(calls, 0);
+    EXPECT_EQ(shell_.fileTypeAsked, 0);
 }
 
 TEST_F(DocumentOpenTest, EmptyAndBinaryTextFilesAreRefusedWithTheirReason) {

@@ -185,14 +185,29 @@ TEST_F(DocumentSaveTest, ExcelCopyAlwaysGoesToSaveAsAndItsNameIsRefused) {
     SetDocumentShell(&shell_);
 }
 
-TEST_F(DocumentSaveTest, HtmlTypesAreWrittenButNeverEnterTheRecentList) {
-    newWorkbook();
-    dialogs_->QueueChoice(folder() + "page.html", 6);
-    EXPECT_TRUE(SaveDocumentAs());
-    EXPECT_TRUE(QFileInfo::exists(folder() + "page.html.htm"));
-    EXPECT_EQ(currentRecord()->Caption, "page.html.htm");
-    EXPECT_EQ(currentRecord()->FileType, grid::kFileHtml);
-    EXPECT_TRUE(shell_.recent.empty());
+// The HTML types are exports: the window keeps its name, type and changed state, so the next
+// Save asks where to keep the workbook; they never enter the recent list.
+TEST_F(DocumentSaveTest, HtmlTypesAreExportsThatLeaveTheWindowAsItWas) {
+    for (const int32_t filterIndex : {6, 7}) {
+        SCOPED_TRACE(filterIndex);
+        worksheet::WorksheetForm* form = newWorkbook();
+        form->book().setNumber(1, 1, 4);
+        const QString caption = currentRecord()->Caption;
+        const QString page = QStringLiteral("page%1.htm").arg(filterIndex);
+        dialogs_->QueueChoice(folder() + page, filterIndex);
+        EXPECT_TRUE(SaveDocumentAs());
+        EXPECT_TRUE(QFileInfo::exists(folder() + page));
+        EXPECT_EQ(currentRecord()->Caption, caption);
+        EXPECT_EQ(form->Caption(), caption);
+        EXPECT_EQ(currentRecord()->FileType, grid::kFileWorkbook);
+        EXPECT_TRUE(currentRecord()->FileFolder.isEmpty());
+        EXPECT_TRUE(currentRecord()->Changed);
+        EXPECT_TRUE(shell_.recent.empty());
+        dialogs_->QueueCancel();
+        EXPECT_FALSE(SaveDocument());
+        EXPECT_EQ(dialogs_->Shown().back().title, "Save Workbook As");
+        form->Unload();
+    }
 }
 
 TEST_F(DocumentSaveTest, ReportIsSavedAsRichTextAndAReadOnlyFileIsReported) {

@@ -87,6 +87,13 @@ TEST(DateCells, FormatsAndSerials) {
     EXPECT_EQ(formatNumber(36526.75, "d mmm yyyy h:mm AM/PM"), "1 Jan 2000 6:00 PM");
     EXPECT_EQ(formatNumber(36526.5, "yy-mm-dd hh:mm:ss"), "00-01-01 12:00:00");
     EXPECT_EQ(formatNumber(0, "dddd"), "Saturday");  // 30 December 1899
+    // Elapsed times count past a day: 1.5 days are 36 hours, 2160 minutes.
+    EXPECT_TRUE(isDateFormat("[h]:mm"));
+    EXPECT_TRUE(isDateFormat("[mm]:ss"));
+    EXPECT_FALSE(isDateFormat("[Red]0.00"));
+    EXPECT_EQ(formatNumber(1.5 + 90.0 / 86400, "[h]:mm:ss"), "36:01:30");
+    EXPECT_EQ(formatNumber(1.5, "[mm]:ss"), "2160:00");
+    EXPECT_EQ(formatNumber(0.25, "[hh]:mm"), "06:00");
     DateEntry time;
     ASSERT_TRUE(readDateEntry("10:00:00", QLocale(), time, true));
     EXPECT_FALSE(time.hasDate);

@@ -218,7 +218,9 @@ TEST(XlsxFile, FixtureReadsWithItsValuesFormatsAndSheets) {
     const FileResult r = readGridFile(read, kFixtures + "two_sheets.xlsx", type, number);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(number, 0);
-    EXPECT_EQ(type, kFileXls8);
+    // Its own type, which the grid reads and does not write.
+    EXPECT_EQ(type, kFileXlsx);
+    EXPECT_FALSE(gridWritesFileType(type));
     // Column IW lies beyond the grid's 256 columns: read, but the caller is told.
     EXPECT_TRUE(r.error.contains("256"));
     ASSERT_EQ(read.sheetCount(), 2);
@@ -232,7 +234,10 @@ TEST(XlsxFile, FixtureReadsWithItsValuesFormatsAndSheets) {
     EXPECT_EQ(read.entry(2, 1), "Ana Lopes");  // rich runs joined, phonetic run left out
     EXPECT_EQ(read.number(2, 2), 71.25);
     EXPECT_EQ(read.formattedText(2, 2), "71.250");  // custom format 164
-    EXPECT_EQ(read.number(2, 3), 45000);            // a date, as its day number
+    // A date under built-in format 14: a date cell of the grid (45000 is 2023-03-15, see
+    // DayNumbersOfThe1900DateSystem).
+    EXPECT_EQ(read.number(2, 3), 45000);
+    EXPECT_EQ(read.formattedText(2, 3), "2023-03-15");
     EXPECT_EQ(read.cellType(2, 4), kTypeLogical);
     EXPECT_EQ(read.number(2, 4), 1);
     EXPECT_EQ(read.entry(3, 1), "line\rbreak <b>");
@@ -386,4 +391,156 @@ TEST(ImportedBook, DayNumbersOfThe1900DateSystem) {
     EXPECT_TRUE(isDateFormatCode("[h]:mm"));
     EXPECT_FALSE(isDateFormatCode("0.00E+00"));
     EXPECT_FALSE(isDateFormatCode("[Red]#,##0.00;\"days\""));
+}
+
+namespace {
+
+// A workbook of 300 rows: a text, a number and a date in each row below the headings.
+void fillThreeHundredRows(Workbook& book) {
+    book.setEntry(1, 1, "Patient");
+    book.setEntry(1, 2, "Weight");
+    book.setEntry(1, 3, "Seen");
+    for (int r = 2; r <= 300; ++r) {
+        book.setText(r, 1, QStringLiteral("P%1").arg(r - 1));
+        book.setNumber(r, 2, 50 + r * 0.25);
+        book.setEntry(r, 3, QStringLiteral("2019-%1-%2").arg(1 + r % 12).arg(1 + r % 28));
+    }
+}
+
+// Where the NUMBER record of a row (1-based) in column B starts.
+qsizetype numberRecordOf(const QByteArray& file, int row) {
+    QByteArray head("\x03\x02\x0e\x00", 4);
+    head.append(char((row - 1) & 0xFF)).append(char((row - 1) >> 8)).append("\x01\x00", 2);
+    return file.indexOf(head);
+}
+
+}  // namespace
+
+// Damage inside a sheet's records is never read silently: a walk the records no longer make
+// is refused with its reason; damage the records still walk past opens as far as it can be
+// read, marked damaged, with the rows that may be missing. An undamaged file is not marked.
+TEST(XlsFile, DamagedRecordsAreRefusedOrReadWithTheRowsThatMayBeMissing) {
+    Workbook source;
+    fillThreeHundredRows(source);
+    QByteArray xls;
+    ASSERT_TRUE(xlsWorkbookFile(source, 8, xls).ok);
+    const qsizetype row120 = numberRecordOf(xls, 120);
+    ASSERT_GT(row120, 0);
+    QByteArray zeroed = xls, flipped = xls, swallowing = xls;
+    zeroed.replace(row120, 750, QByteArray(750, '\0'));
+    // One record's length with its bytes swapped: 14 becomes 3584.
+    flipped[row120 + 2] = '\x00';
+    flipped[row120 + 3] = '\x0e';
+    // A length that takes in the next record (the date of the same row) whole.
+    swallowing[row120 + 2] = char(14 + 18);
+    const QString malformed =
+        QStringLiteral("The spreadsheet workbook is damaged: its records are malformed.");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool opens;
+        QString message;
+    } cases[] = {
+        {"zeroed.xls", zeroed, false, malformed},
+        {"flipped.xls", flipped, false, malformed},
+        {"swallowing.xls", swallowing, true,
+         "The spreadsheet workbook is damaged: a NUMBER cell record has 32 bytes instead of 14. "
+         "Row 120 of the sheet \"Sheet1\" may be missing."},
+        // libfreexl stops at the zeroed bytes; the walk goes on after them.
+        {"fixture",
+         readAll(
+             QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xls/damaged_300_rows.xls")),
+         true,
+         "The spreadsheet workbook is damaged: it holds bytes that are no record. Rows 72 to 300 "
+         "of the sheet \"Sheet1\" may be missing."},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        const QString path = dir.filePath(QStringLiteral("damaged.xls"));
+        writeAll(path, c.bytes);
+        Workbook book;
+        int16_t type = 0;
+        int32_t number = 0;
+        const FileResult r = readGridFile(book, path, type, number);
+        EXPECT_EQ(r.ok, c.opens);
+        EXPECT_EQ(r.error, c.message);
+        if (!c.opens) {
+            EXPECT_EQ(number, kReadErrorRefused);
+            continue;
+        }
+        EXPECT_TRUE(r.damaged);
+        EXPECT_EQ(type, kFileXls8);
+        // What could be read before the damage is there.
+        EXPECT_EQ(book.entry(71, 1), "P70");
+        EXPECT_EQ(book.number(71, 2), 67.75);
+    }
+    const QString whole = dir.filePath(QStringLiteral("whole.xls"));
+    writeAll(whole, xls);
+    Workbook book;
+    int16_t type = 0;
+    const FileResult r = readGridFile(book, whole, type);
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(r.damaged);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(book.number(300, 2), 125);
+}
+
+// Dates written by the grid come back as dates from both .xls types, with their day numbers.
+TEST(XlsFile, DateCellsComeBackAsDates) {
+    Workbook book;
+    book.setEntry(1, 1, "2019-02-01");
+    book.setNumber(2, 1, 43497.5);
+    book.setNumberFormat(CellRange{2, 1, 2, 1}, "dd/mm/yyyy hh:mm");
+    book.setNumber(3, 1, 0.75);
+    book.setNumberFormat(CellRange{3, 1, 3, 1}, "hh:mm");
+    book.setNumber(4, 1, 43497);  // a plain number stays one
+    QTemporaryDir dir;
+    for (const int16_t type : {kFileXls8, kFileXls5}) {
+        SCOPED_TRACE(type);
+        const QString path = dir.filePath(QStringLiteral("dates%1.xls").arg(type));
+        ASSERT_TRUE(writeGridFile(book, path, type).ok);
+        Workbook read;
+        int16_t readType = 0;
+        ASSERT_TRUE(readGridFile(read, path, readType).ok);
+        // 43497 is 2019-02-01: R 4.2 as.numeric(as.Date("2019-02-01") - as.Date("1899-12-30")).
+        EXPECT_EQ(read.number(1, 1), 43497);
+        EXPECT_EQ(read.formattedText(1, 1), "2019-02-01");
+        EXPECT_EQ(read.number(2, 1), 43497.5);
+        EXPECT_EQ(read.formattedText(2, 1), "2019-02-01 12:00:00");
+        // libfreexl tells a time of day apart in BIFF 8 only.
+        if (type == kFileXls8) {
+            EXPECT_EQ(read.number(3, 1), 0.75);
+            EXPECT_EQ(read.formattedText(3, 1), "18:00:00");
+        }
+        EXPECT_EQ(read.formattedText(4, 1), "43497");
+    }
+}
+
+// The cells that the Excel 5 and 7/95 type would change, named in row order.
+TEST(XlsFile, Biff5LossesNameTheCellsItCannotHold) {
+    Workbook book;
+    book.setText(1, 1, QString::fromUtf8("Łukasz"));
+    book.setText(1, 2, QString::fromUtf8("Zoë? €5"));  // all in Windows-1252, "?" included
+    book.setText(3, 1, QString(256, u'x'));
+    book.setText(2, 3, QString::fromUtf8("?Ω"));
+    book.setNumber(4, 4, 1);
+    Biff5Losses losses = biff5Losses(book, 5);
+    EXPECT_EQ(losses.count, 3);
+    EXPECT_EQ(losses.first, (QStringList{"A1", "C2", "A3"}));
+    losses = biff5Losses(book, 2);
+    EXPECT_EQ(losses.count, 3);
+    EXPECT_EQ(losses.first, (QStringList{"A1", "C2"}));
+    book.insertSheets(2, 1);
+    book.setSheetName(2, QString::fromUtf8("Łódź"));
+    book.setCurrentSheet(2);
+    book.setText(5, 1, QString::fromUtf8("Ωmega"));
+    losses = biff5Losses(book, 10);
+    EXPECT_EQ(losses.first, (QStringList{"Sheet1!A1", "Sheet1!C2", "Sheet1!A3",
+                                         QString::fromUtf8("the name of the sheet Łódź"),
+                                         QString::fromUtf8("Łódź!A5")}));
+    Workbook plain;
+    plain.setText(1, 1, QString::fromUtf8("Zoë"));
+    EXPECT_EQ(biff5Losses(plain, 5).count, 0);
 }

@@ -1,0 +1,281 @@
+// foreign_files_test.cpp: a user's files through a day with the program as main() starts it:
+// .xlsx workbooks opened without a question and never saved over under their name, HTML
+// exports that leave the workbook's own file alone, Excel 5 texts the type cannot hold, the
+// dates of other programs kept as dates, and a damaged .xls read in part with a message. The
+// office suite reads what the program wrote where that is the question.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <memory>
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+#include "shell/command_line.h"
+#include "tests/support/office_suite.h"
+#include "tests/support/started_program.h"
+
+namespace korvane::shell {
+namespace {
+
+namespace dlg = platform::dialogs;
+namespace grid = platform::grid;
+using korvane::testing::FlushEvents;
+
+QString Fixture(const QString& name) {
+    return QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/") + name;
+}
+
+QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ForeignFiles : public korvane::testing::StartedProgramTest {
+protected:
+    void SetUp() override {
+        StartedProgramTest::SetUp();
+        ASSERT_TRUE(data_.isValid());
+    }
+    QString Data(const QString& name) const { return data_.filePath(name); }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        QFile f(Data(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return Data(name);
+    }
+    // The "Select file type" question, when it comes, is counted and cancelled.
+    void WatchFileTypeQuestion() {
+        std::shared_ptr<int> asked = fileTypeQuestions_;
+        korvane::testing::WhenModalShown(
+            [asked](QWidget* w) {
+                if (w->windowTitle() != QLatin1String("Select file type")) return;
+                ++*asked;
+                if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            },
+            3000);
+    }
+    int FileTypeQuestions() const { return *fileTypeQuestions_; }
+    // File > Open File with the file chosen in its dialog.
+    worksheet::WorksheetForm* OpenThroughDialog(const QString& path) {
+        files->QueueChoice(path);
+        WatchFileTypeQuestion();
+        main->MenuAction(QStringLiteral("&Open File"))->trigger();
+        FlushEvents();
+        return worksheet::workbookTable().currentWorkbook();
+    }
+    static void Command(worksheet::WorksheetForm* form, const char* name) {
+        form->menuAction(QString::fromLatin1(name))->trigger();
+        FlushEvents();
+    }
+
+    QTemporaryDir data_;
+    std::shared_ptr<int> fileTypeQuestions_ = std::make_shared<int>(0);
+};
+
+// An .xlsx workbook opens from the Open dialog and the command line without the file-type
+// question; Save never writes over it: it asks for a name and type, and the .xlsx file stays
+// as it was.
+TEST_F(ForeignFiles, XlsxOpensWithoutAQuestionAndIsNeverSavedOverUnderItsName) {
+    const QString path = Write(QStringLiteral("survey.xlsx"),
+                               Bytes(Fixture(QStringLiteral("xlsx/two_sheets.xlsx"))));
+    const QByteArray original = Bytes(path);
+    ASSERT_FALSE(original.isEmpty());
+    worksheet::WorksheetForm* form = OpenThroughDialog(path);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(FileTypeQuestions(), 0);
+    EXPECT_EQ(form->Caption(), QStringLiteral("survey.xlsx"));
+    EXPECT_EQ(form->record()->FileType, grid::kFileXlsx);
+    form->book().setEntry(2, 1, QStringLiteral("5"));
+    EXPECT_TRUE(form->record()->Changed);
+
+    files->QueueCancel();
+    Command(form, "M_Save");
+    ASSERT_EQ(files->Shown().size(), 2u);
+    EXPECT_EQ(files->Shown()[1].title, QStringLiteral("Save Workbook As"));
+    EXPECT_EQ(files->Shown()[1].fileName, QStringLiteral("survey.kvw"));
+    EXPECT_EQ(Bytes(path), original);
+    EXPECT_TRUE(form->record()->Changed);
+
+    // Kept as an .xls file beside it: the window is that file from now on.
+    files->QueueChoice(Data(QStringLiteral("survey.xls")), 2);
+    Command(form, "M_Save");
+    EXPECT_EQ(form->Caption(), QStringLiteral("survey.xls"));
+    EXPECT_FALSE(form->record()->Changed);
+    EXPECT_EQ(Bytes(path), original);
+    grid::Workbook saved;
+    int16_t type = 0;
+    ASSERT_TRUE(grid::readGridFile(saved, Data(QStringLiteral("survey.xls")), type).ok);
+    EXPECT_EQ(type, grid::kFileXls8);
+    saved.setCurrentSheet(2);  // the sheet the file had open, where the user typed
+    EXPECT_EQ(saved.number(2, 1), 5);
+
+    const QString second = Write(QStringLiteral("second.xlsx"), original);
+    WatchFileTypeQuestion();
+    ExecuteCommand(second);
+    FlushEvents();
+    EXPECT_EQ(FileTypeQuestions(), 0);
+    ASSERT_NE(worksheet::workbookTable().currentWorkbook(), nullptr);
+    EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(),
+              QStringLiteral("second.xlsx"));
+    EXPECT_TRUE(messages->Shown().empty());
+}
+
+// Saving as either HTML type is an export: the workbook's own file and type stay the window's,
+// so after more typing, Exit and Yes write the workbook, not HTML.
+TEST_F(ForeignFiles, HtmlExportsLeaveTheWorkbooksOwnFileAsTheSaveTarget) {
+    for (const int32_t filterIndex : {6, 7}) {
+        SCOPED_TRACE(filterIndex);
+        worksheet::WorksheetForm* form = NewWorkbook();
+        ASSERT_NE(form, nullptr);
+        const QString book = Data(QStringLiteral("trial%1.kvw").arg(filterIndex));
+        form->book().setEntry(1, 1, QStringLiteral("first"));
+        files->QueueChoice(book, 1);
+        Command(form, "M_SaveAs");
+        const QString page = Data(QStringLiteral("trial%1.htm").arg(filterIndex));
+        files->QueueChoice(page, filterIndex);
+        Command(form, "M_SaveAs");
+        const QByteArray exported = Bytes(page);
+        EXPECT_TRUE(exported.contains("first"));
+        EXPECT_EQ(form->Caption(), QFileInfo(book).fileName());
+        EXPECT_EQ(form->record()->FileType, grid::kFileWorkbook);
+
+        form->book().setEntry(2, 1, QStringLiteral("typed after the export"));
+        messages->Queue(dlg::kResultYes);
+        EXPECT_FALSE(QueryCloseDown());
+        FlushEvents();
+        grid::Workbook back;
+        ASSERT_TRUE(grid::loadWorkbookFile(back, book).ok);
+        EXPECT_EQ(back.entry(2, 1), QStringLiteral("typed after the export"));
+        EXPECT_EQ(Bytes(page), exported);
+    }
+}
+
+// The Excel 5 and 7/95 type cannot hold "Łukasz": the cells are named before the file is
+// written, No writes nothing, Yes writes them as the type holds them.
+TEST_F(ForeignFiles, Excel5NamesTheCellsItCannotHoldAndTheUserMayKeepTheFile) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    form->book().setEntry(1, 1, QString::fromUtf8("Łukasz"));
+    form->book().setEntry(1, 2, QString::fromUtf8("Zoë"));
+    form->book().setEntry(3, 2, QString::fromUtf8("Ωmega"));
+    const QString path = Data(QStringLiteral("names.xls"));
+    messages->Queue(dlg::kResultNo);
+    files->QueueChoice(path, 3);
+    Command(form, "M_SaveAs");
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              QStringLiteral("These cells cannot be stored in the Excel 5 and 7/95 type: A1, "
+                             "B3.\r\nIts texts hold only Western European characters, any other "
+                             "is written as \"?\", and at most 255 characters.\r\n\r\nSave in "
+                             "this type anyway?"));
+    EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Saving Workbook"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(form->Caption(), QStringLiteral("Book 1"));
+
+    messages->Queue(dlg::kResultYes);
+    files->QueueChoice(path, 3);
+    Command(form, "M_SaveAs");
+    EXPECT_EQ(form->Caption(), QStringLiteral("names.xls"));
+    grid::Workbook back;
+    int16_t type = 0;
+    ASSERT_TRUE(grid::readGridFile(back, path, type).ok);
+    EXPECT_EQ(type, grid::kFileXls5);
+    EXPECT_EQ(back.entry(1, 1), QStringLiteral("?ukasz"));
+    EXPECT_EQ(back.entry(1, 2), QString::fromUtf8("Zoë"));
+
+    // Each Save asks again; No leaves the file and the changed mark as they were.
+    const QByteArray written = Bytes(path);
+    form->book().setEntry(4, 1, QStringLiteral("more"));
+    messages->ClearShown();
+    messages->Queue(dlg::kResultNo);
+    Command(form, "M_Save");
+    EXPECT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(Bytes(path), written);
+    EXPECT_TRUE(form->record()->Changed);
+}
+
+// A partly damaged .xls opens with what could be read and a message naming the rows that may
+// be missing; its first Save asks for a name, and the damaged file stays as it was.
+TEST_F(ForeignFiles, DamagedXlsOpensInPartWithAMessageAndIsNotSavedOver) {
+    const QString path = Write(QStringLiteral("visits.xls"),
+                               Bytes(Fixture(QStringLiteral("xls/damaged_300_rows.xls"))));
+    const QByteArray original = Bytes(path);
+    ASSERT_FALSE(original.isEmpty());
+    worksheet::WorksheetForm* form = OpenThroughDialog(path);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Caption(), QStringLiteral("visits.xls"));
+    EXPECT_EQ(form->book().entry(71, 1), QStringLiteral("P70"));
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    const QString prompt = messages->Shown()[0].prompt;
+    EXPECT_TRUE(prompt.startsWith(path + " is damaged and was read only in part.\r\nThe "
+                                         "spreadsheet workbook is damaged: "))
+        << prompt.toStdString();
+    EXPECT_TRUE(prompt.contains(" of the sheet \"Sheet1\" may be missing."))
+        << prompt.toStdString();
+    EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Reading Workbook File"));
+
+    form->book().setEntry(1, 5, QStringLiteral("note"));
+    files->QueueCancel();
+    Command(form, "M_Save");
+    ASSERT_EQ(files->Shown().size(), 2u);
+    EXPECT_EQ(files->Shown()[1].title, QStringLiteral("Save Workbook As"));
+    EXPECT_EQ(Bytes(path), original);
+}
+
+// Dates in files the office suite made arrive as dates, and the office suite reads them back as
+// dates from the file the program saved (the .xlsx one saved as .xls, as the user chooses).
+TEST_F(ForeignFiles, OfficeSuiteDatesStayDatesThroughOpenAndSave) {
+    const std::string missing = korvane::testing::MissingOfficePrograms({"soffice"});
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const QString csv =
+        Write(QStringLiteral("visits.csv"), "a,b,seen\n1,2.5,2019-02-01\n3,4.5,2020-12-31\n");
+    QTemporaryDir made;
+    for (const char* format : {"xlsx", "xls"}) {
+        const auto run =
+            korvane::testing::ConvertWithOffice({csv}, QString::fromLatin1(format), made.path());
+        ASSERT_TRUE(run.finished) << run.output.toStdString();
+    }
+    QStringList saved;
+    for (const char* name : {"visits.xlsx", "visits.xls"}) {
+        SCOPED_TRACE(name);
+        const QString source = made.filePath(QString::fromLatin1(name));
+        worksheet::WorksheetForm* form = OpenThroughDialog(source);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(FileTypeQuestions(), 0);
+        // 43497 is 2019-02-01: R 4.2 as.numeric(as.Date("2019-02-01") - as.Date("1899-12-30")).
+        EXPECT_EQ(form->book().number(2, 3), 43497);
+        EXPECT_EQ(form->book().formattedText(2, 3), QStringLiteral("2019-02-01"));
+        EXPECT_EQ(form->book().number(2, 2), 2.5);
+        EXPECT_TRUE(messages->Shown().empty());
+        const QString target =
+            Data(QStringLiteral("saved_") + QString::fromLatin1(name).replace(u'.', u'_') +
+                 QStringLiteral(".xls"));
+        if (QString::fromLatin1(name).endsWith(QLatin1String(".xlsx"))) {
+            files->QueueChoice(target, 2);
+            Command(form, "M_Save");
+        } else {
+            // Saved in its own type to its own file, then copied aside for the check.
+            Command(form, "M_Save");
+            ASSERT_TRUE(QFile::copy(source, target));
+        }
+        ASSERT_TRUE(QFile::exists(target));
+        saved << target;
+    }
+    QTemporaryDir out;
+    const auto run = korvane::testing::ConvertWithOffice(saved, QStringLiteral("csv"), out.path());
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    for (const QString& file : saved) {
+        SCOPED_TRACE(file.toStdString());
+        const QString csvOut = out.filePath(QFileInfo(file).completeBaseName() + ".csv");
+        const QStringList lines =
+            QString::fromUtf8(Bytes(csvOut)).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 3) << Bytes(csvOut).toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("1,2.5,2019-02-01"));
+        EXPECT_EQ(lines[2], QStringLiteral("3,4.5,2020-12-31"));
+    }
+}
+
+}  // namespace
+}  // namespace korvane::shell
