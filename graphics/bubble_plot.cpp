@@ -46,7 +46,7 @@ std::vector<int32_t> BubbleRadii(const std::vector<double>& sizes, int32_t n) {
 void DrawBubblePlot(const std::vector<double>& x, const std::vector<double>& y,
                     const std::vector<double>& sizes, int32_t n, const QString& xTitle,
                     const QString& yTitle, const QString& title, bool zeroLine, int32_t rangeMode,
-                    std::optional<double> referenceSlope) {
+                    std::optional<double> referenceSlope, bool oddsCurve) {
     if (n < 0) return;
     const std::vector<int32_t> radii = BubbleRadii(sizes, n);
     const bool percent = referenceSlope.has_value();
@@ -80,6 +80,15 @@ void DrawBubblePlot(const std::vector<double>& x, const std::vector<double>& y,
     SelectSeriesPen(10, false);
     MoveToPoint(g.PlotLeft, g.PlotBottom);
     const double slope = *referenceSlope;
+    if (oddsCurve && slope != 1) {
+        // Equal odds ratios lie on a curve through both corners, not on a line.
+        constexpr int32_t kSteps = 100;
+        for (int32_t i = 1; i <= kSteps; ++i) {
+            const double p0 = double(i) / kSteps, p1 = slope * p0 / (1 - p0 + slope * p0);
+            LineToPoint(m.x(100 * p0), m.y(100 * p1));
+        }
+        return;
+    }
     if (slope >= 1)
         LineToPoint(m.x(s.YScaleEnd / slope), g.PlotBottom + g.PlotHeight);
     else

@@ -24,12 +24,14 @@ std::vector<int32_t> BubbleRadii(const std::vector<double>& sizes, int32_t n);
 // follow rangeMode (X from every element of x, Y from y when rangeMode is 0), both axes
 // numeric. With referenceSlope, x and y are proportions drawn as percentages on two 0 to 100
 // axes in a closed box, rangeMode unused, followed by the solid line of equality and the
-// dotted line Y = referenceSlope x X from the lower left corner. A point with x or y missing is
-// not drawn (its size still counts). Markers are SeriesStyle 0 in array order. zeroLine draws
+// dotted line Y = referenceSlope x X from the lower left corner; with oddsCurve the slope is an
+// odds ratio and the dotted line is the curve of that odds ratio, Y = r X / (1 - X + r X) on
+// the proportions, from corner to corner. A point with x or y missing is not drawn (its size
+// still counts). Markers are SeriesStyle 0 in array order. zeroLine draws
 // the reference line at Y = 0.
 void DrawBubblePlot(const std::vector<double>& x, const std::vector<double>& y,
                     const std::vector<double>& sizes, int32_t n, const QString& xTitle,
                     const QString& yTitle, const QString& title, bool zeroLine, int32_t rangeMode,
-                    std::optional<double> referenceSlope = std::nullopt);
+                    std::optional<double> referenceSlope = std::nullopt, bool oddsCurve = false);
 
 }  // namespace korvane::graphics

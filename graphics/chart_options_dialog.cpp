@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <vector>
 
 #include "graphics/graph_state.h"
 #include "platform/dialogs/dialog_context.h"
@@ -67,6 +68,28 @@ void AxisFrame(QWidget* parent, const QString& title, int top, const QString& ch
     first = Make<QRadioButton>(frame, firstChoice, 1700, 720, 3000, kRow);
     second = Make<QRadioButton>(frame, secondChoice, 1700, 980, 3000, kRow);
     first->setChecked(true);
+}
+
+// Rows of captions and boxes laid out in columns: a caption is as wide as its text needs in the
+// dialog's font (in every row of its column), a box keeps its width, and each column starts
+// where it was designed or past the column before it, whichever is further right. Returns the
+// right edge of the last column.
+int FitColumns(const std::vector<std::vector<QWidget*>>& rows) {
+    const int gap = dlg::TwipsToPixels(90);
+    int x = rows.front().front()->x();
+    for (size_t j = 0; j < rows.front().size(); ++j) {
+        int width = 0;
+        for (const auto& row : rows) {
+            QWidget* w = row[j];
+            x = std::max(x, w->x());
+            const bool caption = qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w);
+            width =
+                std::max(width, caption ? std::max(w->width(), w->sizeHint().width()) : w->width());
+        }
+        for (const auto& row : rows) row[j]->setGeometry(x, row[j]->y(), width, row[j]->height());
+        x += width + gap;
+    }
+    return x - gap;
 }
 
 // One use of the dialog: shown through the service, outcome read from the Tag.
@@ -136,6 +159,19 @@ ChartOptionsForm::ChartOptionsForm() {
     lcontrol = TextBox(ccframe, 1700, 2970, 1000);
     Label14 = Make<QLabel>(ccframe, QStringLiteral("Upper control:"), 2900, 3000, 1300, kRow);
     ucontrol = TextBox(ccframe, 4250, 2970, 1000);
+    // Every caption in full, each box clear of its caption; the frame and the form grow to hold
+    // what no longer fits.
+    int right = FitColumns({{chk[0], chk[1]}, {chk[2], chk[3]}});
+    right = std::max(right, FitColumns({{Label7, klist, Label8}}));
+    right = std::max(right, FitColumns({{Label9, mean, Label10, sd}}));
+    right = std::max(right, FitColumns({{Label11, lwarn, Label12, uwarn},
+                                        {Label13, lcontrol, Label14, ucontrol}}));
+    for (QCheckBox* c : {usermeansd, userlimits})
+        right = std::max(right, c->x() + std::max(c->width(), c->sizeHint().width()));
+    const int margin = dlg::TwipsToPixels(120);
+    if (right + margin > ccframe->width()) ccframe->resize(right + margin, ccframe->height());
+    if (ccframe->geometry().right() + margin > width())
+        setFixedWidth(ccframe->geometry().right() + margin);
     // Neither box ticked: the typed mean, SD and limits wait for theirs.
     for (QWidget* w : {static_cast<QWidget*>(mean), static_cast<QWidget*>(sd),
                        static_cast<QWidget*>(lwarn), static_cast<QWidget*>(uwarn),

@@ -100,10 +100,14 @@ void Draw(ChartRun& run) {
     const GraphOptions& o = g.Options;
     const ControlChartValues& v = run.values;
     const double mean = v.mean, sd = v.sd;
-    if ((o.ShowMean || o.Show1SD || o.Show2SD || o.Show3SD) && Present(mean) && Present(sd))
+    const bool anyLine = o.ShowMean || o.Show1SD || o.Show2SD || o.Show3SD;
+    // Values that are all equal put every band on the mean: one line says so.
+    const bool flat = !run.external && Present(mean) && sd == 0;
+    if (anyLine && Present(mean) && Present(sd))
         g.PlotWidth = RoundPosition(
-            950 - MeasuringSurface().textWidth(report::FormatStatDefault(mean + 3 * sd) +
-                                               QStringLiteral(" (+3 SD)")));
+            950 - MeasuringSurface().textWidth(
+                      report::FormatStatDefault(mean + 3 * sd) +
+                      (flat ? QStringLiteral(" (mean, SD = 0)") : QStringLiteral(" (+3 SD)"))));
     if (o.DateX && run.pairs.count() > 0)
         g.PlotBottom = RoundPosition(
             MeasuringSurface().textWidth(platform::runtime::FormatShortDate(run.pairs.x[1])) + 30);
@@ -156,14 +160,15 @@ void Draw(ChartRun& run) {
         cornerText(QStringLiteral("External:"));
         return;
     }
-    if (o.ShowMean && Present(mean)) {
-        DrawLimitLine(m, mean, GetBlackColour(), QStringLiteral(" (mean)"));
+    if ((o.ShowMean || (flat && anyLine)) && Present(mean)) {
+        DrawLimitLine(m, mean, GetBlackColour(),
+                      flat ? QStringLiteral(" (mean, SD = 0)") : QStringLiteral(" (mean)"));
         if (run.firstK)
             cornerText(QStringLiteral("On first %1 points:").arg(v.k));
         else if (run.externalMean)
             cornerText(QStringLiteral("External:"));
     }
-    if (!Present(mean) || !Present(sd)) return;
+    if (!Present(mean) || !Present(sd) || flat) return;
     const struct {
         bool on;
         int multiple;

@@ -47,6 +47,13 @@ bool FetchColumn(int32_t n, const QString& prompt, std::vector<double>& out) {
     return true;
 }
 
+// The title and first worksheet row of the column just fetched.
+ForestPlotArgs::Source FetchedSource() {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    if (d.ColumnRecords.empty()) return {};
+    return {d.ColumnRecords[0].Title, d.ColumnRecords[0].FirstRow};
+}
+
 QString DefaultLabel(int32_t row) { return QStringLiteral("stratum ") + QString::number(row); }
 
 // The label column: its filled part (blank cells at its end left off) must hold the n rows,
@@ -94,9 +101,13 @@ bool PlotForestFromWorksheet() {
     const int32_t n = d.ColumnRecords.empty() ? 0 : d.ColumnRecords[0].N;
     ForestPlotArgs a;
     a.estimates = Column(n);
-    if (!FetchColumn(n, QStringLiteral("Select LOWER confidence limit"), a.lowerLimits) ||
-        !FetchColumn(n, QStringLiteral("Select UPPER confidence limit"), a.upperLimits))
+    a.sources.push_back(FetchedSource());
+    if (!FetchColumn(n, QStringLiteral("Select LOWER confidence limit"), a.lowerLimits))
         return false;
+    a.sources.push_back(FetchedSource());
+    if (!FetchColumn(n, QStringLiteral("Select UPPER confidence limit"), a.upperLimits))
+        return false;
+    a.sources.push_back(FetchedSource());
     if (!FetchColumn(n, QStringLiteral("Select GROUP SIZE/WEIGHT (cancel for none)"), a.weights))
         a.weights.assign(size_t(n), 10);
     a.pooling.assign(size_t(n), 0);

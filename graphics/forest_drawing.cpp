@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/forest_drawing.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "graphics/axis_scaling.h"
 #include "graphics/forest_plot.h"
 #include "graphics/graph_drawing.h"
@@ -52,8 +56,27 @@ void DrawForestLogTicks(const ForestLogAxis& axis, const ForestXMapping& m) {
     SetTextAlignment(TextAlignment::Centre);
     SelectGraphFont(g.LabelFont);
     const int32_t bottom = g.PlotBottom;
-    for (double c : kForestLogTicks) {
+    // Over a long axis the labels of close ticks would run together: 1 is kept first, then the
+    // powers of 10 from 1 outwards, then 2, 0.5, 5 and 0.2; a tick whose label would touch a
+    // kept one is left out.
+    static constexpr double kPriority[] = {1,    10,  0.1,  100, 0.01, 1000, 0.001, 1e5,
+                                           1e-5, 1e8, 1e-8, 2,   0.5,  5,    0.2};
+    constexpr double kGap = 6;
+    std::vector<std::pair<double, double>> spans;  // of the kept labels
+    std::vector<double> kept;
+    for (double c : kPriority) {
         if (c < axis.start || c > axis.end) continue;
+        const double half = MeasuringSurface().textWidth(ForestLogTickLabel(c)) / 2 + kGap / 2;
+        const double lo = m.x(c) - half, hi = m.x(c) + half;
+        const bool clear = std::none_of(spans.begin(), spans.end(), [&](const auto& s) {
+            return lo < s.second && hi > s.first;
+        });
+        if (!clear) continue;
+        spans.emplace_back(lo, hi);
+        kept.push_back(c);
+    }
+    for (double c : kForestLogTicks) {
+        if (std::find(kept.begin(), kept.end(), c) == kept.end()) continue;
         const int32_t x = m.x(c);
         DrawTextAt(x, bottom - 12, ForestLogTickLabel(c));
         MoveToPoint(x, bottom - 12);

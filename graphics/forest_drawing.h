@@ -33,7 +33,8 @@ void DrawForestRowTexts(int32_t yText, const QString& label, const QString& valu
 int32_t ForestTextY(int32_t y, double textHeight);
 
 // Each candidate tick from axis start to end, labelled 12 units under the plot bottom with a
-// tick up to it; label font, centred.
+// tick up to it; label font, centred. A tick whose label would touch the label of one that
+// counts more (1, then the powers of 10 outwards, then 2, 0.5, 5, 0.2) is left out.
 void DrawForestLogTicks(const ForestLogAxis& axis, const ForestXMapping& m);
 
 // The ticks of a linear scale (start, step, intervals): minor ticks 7 long between the

@@ -23,6 +23,7 @@
 #include "numeric/proportion_intervals.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/runtime/missing_value.h"
+#include "platform/runtime/vb_conversions.h"
 #include "worksheet/analysis_data.h"
 
 namespace korvane::graphics {
@@ -43,6 +44,31 @@ std::optional<bool> AskLogAxis() {
                                   QStringLiteral("Select axis scale type")))
         return std::nullopt;
     return !form.Opt(1)->isChecked();
+}
+
+// The first estimate or upper limit of 0 or below, or negative lower limit, that a log axis
+// has no place for (a lower limit of 0 is drawn as an open end); empty when there is none.
+QString ValueOffTheLogAxis(const ForestPlotArgs& a) {
+    static const char* const kKinds[] = {"estimates", "lower limits", "upper limits"};
+    for (size_t i = 0; i < a.estimates.size(); ++i) {
+        if (a.estimates[i] == MissingValue) continue;
+        const double values[] = {a.estimates[i], At(a.lowerLimits, i), At(a.upperLimits, i)};
+        for (size_t k = 0; k < 3; ++k) {
+            const double v = values[k];
+            if (!Present(v) || (k == 1 ? v >= 0 : v > 0)) continue;
+            const QString where =
+                k < a.sources.size()
+                    ? QStringLiteral("Row %1 of column \"%2\"")
+                          .arg(a.sources[k].firstRow + int32_t(i))
+                          .arg(a.sources[k].title)
+                    : QStringLiteral("Row %1 of the %2").arg(i + 1).arg(QLatin1String(kKinds[k]));
+            return where + QStringLiteral(" holds ") + platform::runtime::CStr(v) +
+                   QStringLiteral(
+                       ", which a log axis cannot show: only values above 0 have a "
+                       "place on it.\r\n\r\nDraw the plot with a linear axis?");
+        }
+    }
+    return {};
 }
 
 // No picture for the caller to insert, so the caller will not restore the canvas.
@@ -66,7 +92,19 @@ bool DrawForestPlot(ForestPlotArgs& a) {
     GrowCanvasForRows(int32_t(n));
     const std::optional<bool> chosen = a.logScale ? a.logScale : AskLogAxis();
     if (!chosen) return Stopped();
-    const bool log = *chosen;
+    bool log = *chosen;
+    if (log && !a.logScale) {
+        const QString refusal = ValueOffTheLogAxis(a);
+        if (!refusal.isEmpty()) {
+            CurrentGraphHost().ClearBusyCursor();
+            // Yes and No with the exclamation icon.
+            if (CurrentGraphHost().ShowCenteredMessage(refusal, 4 + 48,
+                                                       QStringLiteral("Forest Plot")) != 6)
+                return Stopped();
+            CurrentGraphHost().SetBusyCursor();
+            log = false;
+        }
+    }
     if (!OpenCloseGraphMetafile(true)) return NotDrawn();
     a.lowerLimits.resize(std::max(a.lowerLimits.size(), n), MissingValue);
     a.upperLimits.resize(std::max(a.upperLimits.size(), n), MissingValue);

@@ -29,6 +29,14 @@ struct ForestPlotArgs {
     // and, for a plot with a pooled row, types the axis label ("Horizontal axis label").
     std::optional<bool> logScale;
     QString axisLabel;
+    // Where the estimates, lower and upper limits came from (in that order), for the message
+    // that names a value a log axis cannot show: the column title and the worksheet row of
+    // row 0. Absent: the values are named by their kind and row number.
+    struct Source {
+        QString title;
+        int32_t firstRow = 1;
+    };
+    std::vector<Source> sources;
 };
 
 // Usage (a "drawn and closed" plot: the caller inserts):
@@ -40,7 +48,9 @@ struct ForestPlotArgs {
 // canvas back, when the metafile could not be opened (the kit has said so), when no row has an
 // estimate with a place on the axis (nothing is drawn), or when the user cancelled the
 // axis-type choice or the axis-label prompt (the analysis data are then released, as an
-// analysis that the user stops).
+// analysis that the user stops). A log axis the user chose for an estimate or upper limit of 0
+// or below, or a negative lower limit, is refused with a message naming the first such value,
+// which offers the linear axis instead; declining it stops the plot.
 bool DrawForestPlot(ForestPlotArgs& args);
 
 // Aspect factor 1 and canvas height 800: the standard canvas after a grown plot's picture has

@@ -31,6 +31,14 @@ PlotFormula CheckPlotFormula(const QString& text) {
     return r;
 }
 
+QString FunctionHasOneValueMessage(double x) {
+    return QStringLiteral("The function has a value at one point of the range only (VX = ") +
+           numeric::NumberText(x) +
+           QStringLiteral(
+               "), and a line needs two: choose another start, increment or number "
+               "of steps.");
+}
+
 bool PlotStepsValid(int32_t steps) { return steps >= 2 && steps <= kMaxPlotSteps; }
 
 std::vector<PlotPoint> ComputePlotPoints(const QString& formula, double start, double increment,

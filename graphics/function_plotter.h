@@ -12,6 +12,11 @@ namespace korvane::graphics {
 inline const QString kInvalidFunctionMessage = QStringLiteral("Invalid user-defined function");
 inline const QString kFunctionNeedsVxMessage = QStringLiteral("Function must contain VX");
 inline const QString kInvalidStepsMessage = QStringLiteral("Invalid number of steps");
+inline const QString kFunctionHasNoValueMessage = QStringLiteral(
+    "The function has no value at any point of the range: check its spelling and brackets, or "
+    "choose a range where it is defined.");
+// The refusal of a range where the function has its value at x alone.
+QString FunctionHasOneValueMessage(double x);
 
 // The Y value of a point whose formula has no value.
 inline constexpr double kNoPlotValue = 1E+308;

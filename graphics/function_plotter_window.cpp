@@ -165,6 +165,22 @@ void FunctionPlotterWindow::Plot() {
         Refuse(kInvalidStepsMessage, Steps);
         return;
     }
+    const std::vector<PlotPoint> points =
+        ComputePlotPoints(checked.formula, launch::ParseNumberInput(Start->text()),
+                          launch::ParseNumberInput(Increment->text()), n);
+    const PlotPoint* finite = nullptr;
+    int32_t values = 0;
+    for (const PlotPoint& p : points)
+        if (p.y != kNoPlotValue && ++values == 1) finite = &p;
+    // A formula the evaluator cannot read has no value anywhere; one value makes no line.
+    if (values == 0) {
+        Refuse(kFunctionHasNoValueMessage, Func);
+        return;
+    }
+    if (values == 1) {
+        Refuse(FunctionHasOneValueMessage(finite->x), Start);
+        return;
+    }
     Func->setText(checked.formula);
     services::SetBusyCursor();
     chart::ChartControl& c = ch->chart();
@@ -172,9 +188,6 @@ void FunctionPlotterWindow::Plot() {
     c.OpenData(chart::kXValueBlock, 1, n);
     c.SetAxisTitle(chart::ChartAxis::Horizontal, QStringLiteral("VX"));
     c.SetAxisTitle(chart::ChartAxis::Vertical, Func->text());
-    const std::vector<PlotPoint> points =
-        ComputePlotPoints(checked.formula, launch::ParseNumberInput(Start->text()),
-                          launch::ParseNumberInput(Increment->text()), n);
     // Point i of the run is cell i - 1 of the control.
     for (size_t i = 0; i < points.size(); ++i) {
         c.SetXValue(0, int32_t(i), points[i].x);
@@ -198,8 +211,9 @@ void FunctionPlotterWindow::WriteWorksheetColumns(int32_t points) {
         const double values[2] = {chartData.XValue(0, i - 1), chartData.Value(0, i - 1)};
         for (int k = 0; k < 2; ++k) {
             const double v = values[k] == chart::kNoValue ? kMissing : values[k];
+            // A point where the function has no value is an empty cell, not the marker's number.
             if (v == kMissing)
-                book.setNumber(i, c + 1 + k, kMissing);
+                book.setEntry(i, c + 1 + k, QString());
             else
                 book.setEntry(i, c + 1 + k, numeric::NumberText(v));
         }

@@ -129,6 +129,10 @@ bool DrawFunnelPlot(FunnelPlotArgs& a) {
     double pooled = a.pooledEstimate;
     if (a.logScale) pooled = Present(pooled) && pooled > 0 ? std::log(pooled) : MissingValue;
     const bool pooledPlaced = Present(pooled);
+    // The pseudo-confidence lines open from the pooled value at a standard error (or variance)
+    // of 0, so the axis starts there.
+    if (v.showLimits && pooledPlaced && (v.mode == 1 || v.mode == 7))
+        s.YDataMin = std::min(s.YDataMin, 0.0);
 
     double yMin = s.YDataMin, yMax = s.YDataMax, ys = 0, step = 0;
     int32_t intervals = 0;
@@ -191,7 +195,8 @@ bool DrawFunnelPlot(FunnelPlotArgs& a) {
             }
         } else {
             double y = ys0;
-            MoveToPoint(px(pooled), py(y));
+            const double from = pooled + sign * z * TransformFunnelValue(y, fallback, v.mode);
+            MoveToPoint(px(from), py(y));
             for (int32_t j = 0; j < steps; ++j) {
                 y += dy;
                 to(y, false);

@@ -51,7 +51,8 @@ FunnelValues PrepareFunnelValues(const FunnelPlotArgs& args);
 // Draws the frame (Y reversed for the standard-error and reciprocal-size modes, a box for the
 // Peto plot), the axis titles ("Log(label)" under log scale), one symbol per study with both
 // values, the pooled estimate's vertical line and, in modes 1, 2 and 7 with showLimits, the two
-// pseudo-confidence lines that open from it (points outside the X scale are passed over). The
+// pseudo-confidence lines pooled +- z x standard error that open from it at 0 (in modes 1 and 7
+// the Y axis then starts at 0; points outside the X scale are passed over). The
 // X range is widened to hold the widest pseudo-confidence interval (or the pooled value) when
 // showLimits is on. A pooled value with no place (missing; not positive under log scale) draws
 // no pooled or funnel lines. The canvas stays as the caller opened it; Scale() and the plot area

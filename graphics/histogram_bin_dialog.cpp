@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "graphics/graph_option_rules.h"
 #include "graphics/histogram_bins.h"
@@ -112,6 +113,8 @@ bool ShowHistogramBinSetup(const std::vector<double>& sorted, double& min, doubl
     namespace rt = platform::runtime;
     OwnedDialog<HistogramBinForm> form;
     HistogramBinForm& f = *form.get();
+    platform::dialogs::WidenToTitle(&f);
+    f.resize(std::max(f.width(), f.minimumWidth()), f.height());
     platform::dialogs::CenterFormOnParent(&f, nullptr);
     f.SetData(sorted, &min, &max);
     f.DataMin->setText(rt::CStr(min));

@@ -33,7 +33,7 @@ bool DrawLabbePlot(const LabbePlotArgs& args) {
     DrawBubblePlot(control, experimental, totals, int32_t(n), QStringLiteral("control percent"),
                    QStringLiteral("experimental percent"),
                    QStringLiteral("L'Abbe plot (symbol size represents sample size)"), false,
-                   kRangeFromData, slope);
+                   kRangeFromData, slope, args.oddsRatio);
     OpenCloseGraphMetafile(false);
     return InsertAnalysisPlot(args.target);
 }

@@ -64,6 +64,30 @@ WmfBrush FillBrush(int32_t code) {
     return {wmf::kBsSolid, WmfColor(uint32_t(code)), 0};
 }
 
+QString FetchedTitle() {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    return d.ColumnRecords.empty() ? QString() : d.ColumnRecords[0].Title;
+}
+
+// A bar cannot stand for a count below 0: it would reach across to the other side. False, after
+// a message naming the first such cell, when the column holds one.
+bool CountsNotNegative(const platform::grid::Workbook& book, const ColumnRows& c,
+                       const QString& title) {
+    for (int32_t r = c.first; r <= c.last; ++r) {
+        const double v = worksheet::ReadCellNumber(book, r, c.column);
+        if (!Present(v) || v >= 0) continue;
+        CurrentGraphHost().ClearBusyCursor();
+        CurrentGraphHost().ShowCenteredMessage(
+            QStringLiteral("Row %1 of column \"%2\" holds %3: a population pyramid shows counts "
+                           "of 0 or more only.")
+                .arg(r)
+                .arg(title, platform::runtime::CStr(v)),
+            48, kCaption);
+        return false;
+    }
+    return true;
+}
+
 struct PyramidRun {
     PyramidGroups groups;
     QStringList labels;
@@ -84,9 +108,11 @@ struct PyramidRun {
         worksheet::GetColumnRange(0, low, high);
         largest = high;
         const ColumnRows left = FetchedRows(*book);
+        const QString leftTitle = FetchedTitle();
 
         worksheet::CollapseSelectionToActiveCell();
         ColumnRows right;
+        QString rightTitle;
         if (worksheet::FetchWorksheetData(
                 1, 1, 1,
                 QStringLiteral("Select NUMBERS in FEMALE AGE GROUPS [cancel if using total]"),
@@ -94,9 +120,13 @@ struct PyramidRun {
             worksheet::GetColumnRange(0, low, high);
             largest = std::max(largest, high);
             right = FetchedRows(*book);
+            rightTitle = FetchedTitle();
         } else {
             totals = true;
         }
+        if (!CountsNotNegative(*book, left, leftTitle) ||
+            (!totals && !CountsNotNegative(*book, right, rightTitle)))
+            return false;
         PyramidRows rows;
         rows.totals = totals;
         const int32_t first = totals ? left.first : std::min(left.first, right.first);

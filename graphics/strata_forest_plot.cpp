@@ -196,7 +196,17 @@ private:
             p.leftArrow = FlagAt(a_.lowerOpen, i) != 0;
             p.rightArrow = FlagAt(a_.upperOpen, i) != 0;
         }
+        // A limit past the axis ends at the frame, with an arrowhead saying it goes on.
+        ClipToFrame(p.xL, p.leftArrow, left, right);
+        ClipToFrame(p.xU, p.rightArrow, left, right);
+        bool beyond = false;
+        ClipToFrame(p.xE, beyond, left, right);
         return p;
+    }
+
+    static void ClipToFrame(int32_t& x, bool& arrow, int32_t left, int32_t right) {
+        if (x < left || x > right) arrow = true;
+        x = std::clamp(x, left, right);
     }
 
     void TopRow(int32_t& y, int32_t& half) const {
@@ -227,18 +237,19 @@ private:
         const ForestRow r = ForestRowGeometry(1, Rows(), g.PlotHeight);
         const int32_t y = g.PlotBottom + r.centre, h = r.half;
         const double pe = a_.pooledEstimate, pl = a_.pooledLower, pu = a_.pooledUpper;
-        const int32_t xL = Placed(pl) ? m_.x(pl) : g.PlotLeft;
-        const int32_t xU = Placed(pu) ? m_.x(pu)
-                           : log_     ? m_.x(layout_.xMax)
-                                      : g.PlotLeft + g.PlotWidth;
+        int32_t xL = Placed(pl) ? m_.x(pl) : g.PlotLeft;
+        int32_t xU = Placed(pu) ? m_.x(pu) : log_ ? m_.x(layout_.xMax) : g.PlotLeft + g.PlotWidth;
+        bool leftArrow = !Placed(pl), rightArrow = !Placed(pu);
+        ClipToFrame(xL, leftArrow, g.PlotLeft, g.PlotLeft + g.PlotWidth);
+        ClipToFrame(xU, rightArrow, g.PlotLeft, g.PlotLeft + g.PlotWidth);
         SelectSeriesPen(10, true);
         if (Placed(pe)) {
             DrawDiamond(m_.x(pe), y, 2 * h, false);
         }
         MoveToPoint(xU, y);
         LineToPoint(xL, y);
-        if (!Placed(pl)) DrawForestArrowhead(xL, y, h, true);
-        if (!Placed(pu)) DrawForestArrowhead(xU, y, h, false);
+        if (leftArrow) DrawForestArrowhead(xL, y, h, true);
+        if (rightArrow) DrawForestArrowhead(xU, y, h, false);
         if (Placed(pe)) {
             int32_t topY = 0, topHalf = 0;
             TopRow(topY, topHalf);

@@ -199,14 +199,24 @@ void GaussJordanSolve(std::vector<std::vector<double>>& a, std::int32_t n,
 void MeanSdIgnoringMissing(const std::vector<double>& x, std::int32_t& n, double& mean,
                            double& deviation) {
     std::int32_t count = 0;
-    double sum = 0;
+    double sum = 0, first = MissingValue;
+    bool equal = true;
     for (std::int32_t i = 0; i < n; ++i) {
         if (x[i] == MissingValue) continue;
+        if (count == 0) first = x[i];
+        equal = equal && x[i] == first;
         ++count;
         sum += x[i];
     }
     if (count <= 1) {
         mean = deviation = MissingValue;
+        return;
+    }
+    // Equal values have no spread, though their rounded sum may stray from count x value.
+    if (equal) {
+        mean = first;
+        deviation = 0;
+        n = count;
         return;
     }
     mean = sum / count;

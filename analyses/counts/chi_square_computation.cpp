@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include "numeric/rounding_zero.h"
+
 namespace korvane::analyses::counts {
 
 TwoByTwoChiSquare ComputeTwoByTwoChiSquare(double a, double b, double c, double d) {
@@ -94,7 +96,8 @@ TwoByKChiSquare ComputeTwoByKChiSquare(const std::vector<TwoByKRow>& rows, bool 
         return t;
     }
     t.chiTrend = t.z * t.z;
-    t.chiDeparture = t.chi - t.chiTrend;
+    // Scores in step with the proportions leave a departure within the rounding of chi-square.
+    t.chiDeparture = numeric::ZeroBelowRounding(t.chi - t.chiTrend, t.chi);
     return t;
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/chi_square_report.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/counts/chi_square_computation.h"
@@ -95,7 +96,18 @@ void RunTwoByKChiSquare(const CountsInput& input, CountsReport& report) {
         rows.push_back({input.grid.Number(i, 1), input.grid.Number(i, 2),
                         input.variant == 2 ? input.grid.Number(i, 3) : double(i)});
     const TwoByKChiSquare t = ComputeTwoByKChiSquare(rows, input.variant != 0);
-    if (k == 0 || t.invalidRow != 0) return RefuseInput(report);
+    if (k == 0) return RefuseInput(report);
+    if (t.invalidRow != 0)
+        return RefuseWithReason(
+            report, QStringLiteral("Error: row %1 has no counts; every row of the table needs "
+                                   "at least one.")
+                        .arg(t.invalidRow));
+    // Scores that are all equal leave the trend's variance 0: there is no trend to test.
+    if (input.variant == 2 &&
+        std::all_of(rows.begin(), rows.end(), [&](const TwoByKRow& r) { return r.x == rows[0].x; }))
+        return RefuseWithReason(
+            report, QStringLiteral("Error: the scores are all equal, so they give no trend to "
+                                   "test; type scores that differ."));
     for (int32_t i = 0; i < k; ++i) {
         const TwoByKRow& row = rows[size_t(i)];
         const double n = row.r + row.f;
@@ -153,6 +165,25 @@ void RunTypedRxCTable(const CountsInput& input, CountsReport& report) {
             negative = negative || x < 0;
         }
     if (!(total > 0) || negative) return RefuseInput(report);
+    // Empty rows and columns take no part: chi-square, the correlation and the measures of
+    // association need two of each with counts, else each is 0/0.
+    int32_t rowsWithCounts = 0, columnsWithCounts = 0;
+    for (int32_t i = 1; i <= R; ++i) {
+        double sum = 0;
+        for (int32_t j = 1; j <= C; ++j) sum += table.at(i, j);
+        rowsWithCounts += sum > 0;
+    }
+    for (int32_t j = 1; j <= C; ++j) {
+        double sum = 0;
+        for (int32_t i = 1; i <= R; ++i) sum += table.at(i, j);
+        columnsWithCounts += sum > 0;
+    }
+    if (rowsWithCounts < 2 || columnsWithCounts < 2)
+        return RefuseWithReason(
+            report, QStringLiteral("Error: the table has counts in %1 row(s) and %2 column(s); "
+                                   "it needs at least two rows and two columns with counts.")
+                        .arg(rowsWithCounts)
+                        .arg(columnsWithCounts));
     int16_t cancelled = 0;
     tables::AnalyseRxCTable(table, R, C, cancelled, report.Owner(), -1);
     report.Close();

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QRadioButton>
+#include <QWidget>
 
 #include "graphics/strata_forest_plot.h"
 #include "launch/input_parsing.h"
@@ -130,6 +131,12 @@ void Level(CountsReport& o, double level) { Field(o, "pc", LevelText(level)); }
 
 void RefuseInput(CountsReport& report) {
     report.InvalidInput();
+    report.Close();
+}
+
+void RefuseWithReason(CountsReport& report, const QString& reason) {
+    QWidget* owner = report.Owner();
+    report.Message(reason, 48 + 16384, owner ? owner->windowTitle() : QString());
     report.Close();
 }
 

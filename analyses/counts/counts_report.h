@@ -140,6 +140,9 @@ void Level(CountsReport& o, double level);                // "pc", LevelText
 
 // "Error: invalid data input." with the template closed unfilled.
 void RefuseInput(CountsReport& report);
+// The reason, a sentence from "Error: ", in place of that message (OK, Help, exclamation icon,
+// the window's title), the template closed unfilled.
+void RefuseWithReason(CountsReport& report, const QString& reason);
 // The filled template closed and flushed into the result box.
 void FinishReport(CountsReport& report);
 

@@ -277,6 +277,17 @@ void CountsWindow::PlaceGrid(const CountsGridSetup& g) {
         width = std::max(width, need);
     }
     dat_->setGeometry(dat_->x(), top + drop, width, Px(g.heightTwips) - drop);
+    if (g.horizontalScroll) return;
+    // The estimate leaves out what the grid's own frame and the headers take once laid out:
+    // when the view has settled, a column still under the scroll bar widens the grid.
+    const int32_t columns = g.columns;
+    QTimer::singleShot(0, this, [this, columns] {
+        const QTableView* t = dat_->table();
+        int sum = 0;
+        for (int32_t c = 0; c < columns; ++c) sum += t->columnWidth(c);
+        const int missing = sum - t->viewport()->width();
+        if (missing > 0) dat_->resize(dat_->width() + missing, dat_->height());
+    });
 }
 
 void CountsWindow::ApplyLayout(const QString& sectionWord, int32_t index) {

@@ -18,6 +18,7 @@
 #include "analyses/design/sample_size_report.h"
 #include "launch/input_parsing.h"
 #include "launch/window_services.h"
+#include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/number_format.h"
@@ -323,6 +324,9 @@ FormulaWindow::FormulaWindow()
         auto* c = new QComboBox(this);
         c->setObjectName(QStringLiteral("pc(%1)").arg(i));
         c->setEditable(true);
+        // Room for a typed level as long as 99.999 beside the drop-down button.
+        c->setMinimumContentsLength(6);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->setProperty("TabIndex", 6 + i);
         pc_[size_t(i)] = c;
         auto* l = new QLabel(this);
@@ -457,9 +461,12 @@ void FormulaWindow::PlacePercentLists(int32_t placement, bool both) {
     if (placed)
         for (int i = 0; i < 2; ++i) {
             const int top = Px(tops[placement][i]);
-            pc_[size_t(i)]->setGeometry(Px(2505) + shift_, top, Px(900), Px(330));
+            QComboBox* list = pc_[size_t(i)];
+            list->setGeometry(Px(2505) + shift_, top,
+                              std::max(Px(900), list->minimumSizeHint().width()), Px(330));
             QLabel* l = pcLabels_[size_t(i)];
-            l->setGeometry(Px(3500) + shift_, top - 4, Px(5600), Px(420));
+            const int left = std::max(Px(3500) + shift_, list->geometry().right() + 1 + Px(90));
+            l->setGeometry(left, top - 4, Px(3500) + shift_ + Px(5600) - left, Px(420));
             // A long caption shown alone takes the lines it wraps to.
             if (!both) l->resize(l->width(), std::max(l->height(), l->heightForWidth(l->width())));
         }
@@ -486,6 +493,8 @@ void FormulaWindow::PlacePercentLists(int32_t placement, bool both) {
     int minWidth = Px(9300) + shift_;
     if (opt_[1]->isVisibleTo(this))
         minWidth = std::max(minWidth, opt_[1]->geometry().right() + 1 + Px(105));
+    // Nor narrower than the title bar needs for the design's title.
+    minWidth = std::max(minWidth, platform::dialogs::TitleBarWidth(this));
     setMinimumSize(minWidth, Px(5500));
 }
 

@@ -116,6 +116,11 @@ TTestSizeResult ComputeTTestSize(const TTestSizeInput& in) {
     const double alpha = r.levels.alpha;
     const double power = r.levels.power;
     const double beta = 1 - power;
+    // No size gives power against no difference.
+    if (in.difference == 0) {
+        r.fault = kSizeInvalidInput;
+        return r;
+    }
     r.effect = (in.sd != 0 && std::isfinite(in.difference / in.sd)) ? in.difference / in.sd : 0;
     if (!(std::fabs(r.effect) >= 0.0001)) {
         r.effect = 0.0001;

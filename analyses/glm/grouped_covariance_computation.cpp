@@ -20,6 +20,7 @@
 #include <limits>
 
 #include "numeric/numlib_routines.h"
+#include "numeric/rounding_zero.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::glm {
@@ -184,17 +185,20 @@ GroupedCovarianceResult ComputeGroupedCovariance(const std::vector<CovarianceSer
         }
 
     // Analysis of covariance.
+    // Each sum is a difference of nearly equal terms where the groups' means agree: within the
+    // rounding of the term it is taken from, it is an exact 0.
+    using numeric::ZeroBelowRounding;
     if (N > 0) {
-        r.Byy = Cyy - SY * SY / N;
-        r.Bxy = Cxy - SX * SY / N;
-        r.Bxx = Cxx - SX * SX / N;
-        r.Tyy = TY2 - SY * SY / N;
-        r.Txy = TXY - SX * SY / N;
-        r.Txx = TX2 - SX * SX / N;
+        r.Byy = ZeroBelowRounding(Cyy - SY * SY / N, Cyy);
+        r.Bxy = ZeroBelowRounding(Cxy - SX * SY / N, Cxy);
+        r.Bxx = ZeroBelowRounding(Cxx - SX * SX / N, Cxx);
+        r.Tyy = ZeroBelowRounding(TY2 - SY * SY / N, TY2);
+        r.Txy = ZeroBelowRounding(TXY - SX * SY / N, TXY);
+        r.Txx = ZeroBelowRounding(TX2 - SX * SX / N, TX2);
     }
-    r.Vyy = TY2 - Cyy;
-    r.Vxy = TXY - Cxy;
-    r.Vxx = TX2 - Cxx;
+    r.Vyy = ZeroBelowRounding(TY2 - Cyy, TY2);
+    r.Vxy = ZeroBelowRounding(TXY - Cxy, TXY);
+    r.Vxx = ZeroBelowRounding(TX2 - Cxx, TX2);
     const bool within = everySeries && PositiveSpread(r.Vxx, TX2);
     if (N > 0 && PositiveSpread(r.Txx, TX2)) r.ET = r.Tyy - r.Txy * r.Txy / r.Txx;
     if (within) {

@@ -232,6 +232,7 @@ void DrawStratumRatioPlots(const StratumSelection& s, const numeric::StratumLimi
     graphics::LabbePlotArgs l;
     l.table = s.table;
     l.ratio = fixed.estimate;
+    l.oddsRatio = estimateLabel == QLatin1String("Odds ratio");
     l.target = out;
     graphics::DrawLabbePlot(l);
     if (!forest) return;

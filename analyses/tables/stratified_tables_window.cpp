@@ -225,6 +225,7 @@ void DrawStratifiedPlots(const StratifiedPlots& p, const StratifiedInput& in,
     graphics::LabbePlotArgs l;
     l.table = T;
     l.ratio = pooled;
+    l.oddsRatio = QLatin1String(p.measure) == QLatin1String("Odds ratio");
     l.target = out;
     graphics::DrawLabbePlot(l);
     if (!p.forest) return;

@@ -3,6 +3,7 @@
 #include "platform/dialogs/window_centering.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QStyle>
@@ -53,10 +54,17 @@ QPoint CenteredBoxPosition(QRect owner, QSize box) {
 }
 
 int TitleBarWidth(const QWidget* window) {
-    QFont bold = window->font();
-    bold.setBold(true);
-    const QFontMetrics m(bold);
-    return m.horizontalAdvance(window->windowTitle()) + 6 * m.height();
+    // The window manager draws the title in a font of its own, by default the desktop's bold
+    // sans face (wider than the dialogs' font): the widest of them counts.
+    QFont sans(QStringLiteral("Sans"));
+    if (window->font().pointSizeF() > 0) sans.setPointSizeF(window->font().pointSizeF());
+    int need = 0;
+    for (QFont f : {window->font(), QFontDatabase::systemFont(QFontDatabase::TitleFont), sans}) {
+        f.setBold(true);
+        const QFontMetrics m(f);
+        need = std::max(need, m.horizontalAdvance(window->windowTitle()) + 6 * m.height());
+    }
+    return need;
 }
 
 void WidenToTitle(QWidget* window) {

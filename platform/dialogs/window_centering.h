@@ -23,7 +23,8 @@ void CenterFormOnParent(QWidget* form, QRect parentTwips);
 QPoint CenteredBoxPosition(QRect owner, QSize box);
 
 // The width a window needs for its title bar to show its whole title: the title in the bold
-// form of the window's font, with room for the window's icon and buttons.
+// form of the window's font, of the system's title font or of the desktop's sans face, the
+// widest, with room for the window's icon and buttons.
 int TitleBarWidth(const QWidget* window);
 // Makes a window that sizes itself by its layout at least as wide as its title needs (at
 // most the screen's width).

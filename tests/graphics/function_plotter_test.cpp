@@ -15,6 +15,7 @@
 #include "launch/input_parsing.h"
 #include "platform/chart/chart_control.h"
 #include "platform/chart/chart_view.h"
+#include "platform/grid/grid_types.h"
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
@@ -157,6 +158,41 @@ TEST_F(FunctionPlotterWindowTest, RefusalsShowTheirMessageAndKeepTheCurve) {
     EXPECT_NEAR(w.ch->chart().XValue(0, 999), 0.001 + 999 * 0.01, 1e-12);
 }
 
+// A formula the evaluator cannot read, or a range where it has one value only, is refused
+// saying so, in place of an empty frame; the curve plotted before stays.
+TEST_F(FunctionPlotterWindowTest, NoValueOrOneValueIsRefusedSayingWhy) {
+    struct Case {
+        const char *formula, *start, *increment, *steps, *message;
+    };
+    const Case cases[] = {
+        {"FOO(VX", ".001", ".01", "100",
+         "The function has no value at any point of the range: check its spelling and brackets, "
+         "or choose a range where it is defined."},
+        {"LN(VX)", "-2", "-1", "50",
+         "The function has no value at any point of the range: check its spelling and brackets, "
+         "or choose a range where it is defined."},
+        {"LN(VX)", "-1", "1", "3",
+         "The function has a value at one point of the range only (VX = 1), and a line needs "
+         "two: choose another start, increment or number of steps."},
+    };
+    FunctionPlotterWindow w;
+    w.Activate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.formula);
+        messages->ClearShown();
+        w.Func->setText(QString::fromLatin1(c.formula));
+        w.Start->setText(QString::fromLatin1(c.start));
+        w.Increment->setText(QString::fromLatin1(c.increment));
+        w.Steps->setText(QString::fromLatin1(c.steps));
+        w.Plot();
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        EXPECT_EQ(messages->Shown()[0].prompt, c.message);
+        EXPECT_EQ(messages->Shown()[0].caption, "Plot Function");
+        EXPECT_EQ(w.ch->chart().PointCount(), 100);
+        EXPECT_EQ(w.ch->chart().AxisTitle(chart::ChartAxis::Vertical), "SQR(VX)");
+    }
+}
+
 TEST_F(FunctionPlotterWindowTest, CommaDecimalLocaleShowsAndReadsCommas) {
     rt::ScopedLocaleProvider comma(rt::CommaDecimalSymbols());
     rt::SetDecimalSymbol(QStringLiteral(","));
@@ -181,15 +217,18 @@ TEST_F(FunctionPlotterWindowTest, InsertPutsTheChartInAReportAndTheValuesInTwoCo
     w.Check1->setChecked(true);
     w.Insert();
 
-    // A new workbook (none was open) with the X and Y columns, a missing Y as 3E+300.
+    // A new workbook (none was open) with the X and Y columns, a missing Y as an empty cell (not
+    // the missing marker's 3E+300).
     worksheet::WorksheetForm* book = worksheet::workbookTable().form(0);
     ASSERT_NE(book, nullptr);
     platform::grid::Workbook& b = book->book();
     EXPECT_EQ(b.columnHeading(1), "VX");
     EXPECT_EQ(b.columnHeading(2), "LN(VX)");
     for (int r = 1; r <= 5; ++r) EXPECT_DOUBLE_EQ(b.number(r, 1), r - 2.0) << r;
-    EXPECT_EQ(b.number(1, 2), 3E+300);
-    EXPECT_EQ(b.number(2, 2), 3E+300);
+    for (int r : {1, 2}) {
+        EXPECT_EQ(b.cellType(r, 2), platform::grid::kTypeEmpty) << r;
+        EXPECT_EQ(b.formattedText(r, 2), QString()) << r;
+    }
     EXPECT_NEAR(b.number(4, 2), 0.6931471805599453, 1e-14);  // R 4.2: log(2)
 
     // The report received the chart as a picture, then two line breaks.
@@ -206,6 +245,7 @@ TEST_F(FunctionPlotterWindowTest, InsertPutsTheChartInAReportAndTheValuesInTwoCo
     EXPECT_EQ(pictures, 1);
 
     // Fewer than three points: nothing happens.
+    w.Start->setText(QStringLiteral("1"));
     w.Steps->setText(QStringLiteral("2"));
     w.Plot();
     w.Insert();

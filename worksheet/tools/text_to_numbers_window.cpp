@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
@@ -106,6 +107,8 @@ void RunTextToNumbers() {
                 form.inp()->setItem(int(v), 0, new QTableWidgetItem(distinct[v]));
                 form.inp()->setItem(int(v), 1, new QTableWidgetItem(codes[v]));
             }
+            dlg::WidenToTitle(&form);
+            form.resize(std::max(form.width(), form.minimumWidth()), form.height());
             dlg::CenterFormOnParent(&form, dlg::MainWindow());
             services::ClearBusyCursor();
             QApplication::processEvents();

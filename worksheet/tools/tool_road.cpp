@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLocale>
+#include <algorithm>
 
 #include "numeric/expression_evaluator.h"
 #include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/grid/workbook.h"
 #include "services/busy_state.h"
@@ -187,6 +189,16 @@ void RunColumnTool(const ColumnTool& tool, int16_t mode) {
     services::SetBusyCursor();
     if (FetchColumn(tool.prompt, run.source)) {
         run.firstRow = run.source.firstRow;
+        const auto& v = run.source.values;
+        // A column of text alone leaves nothing to work on: say so and write nothing.
+        if (std::all_of(v.begin() + 1, v.end(), [](double x) { return x == MissingValue; })) {
+            services::ClearBusyCursor();
+            platform::dialogs::ShowCenteredMessage(
+                QStringLiteral("The column \"%1\" holds no numbers.").arg(run.source.title),
+                platform::dialogs::kExclamation);
+            ReleaseAnalysisData();
+            return;
+        }
         if (!tool.askAfter || tool.askAfter(run)) {
             tool.compute(run);
             WriteResultColumns(run.results, run.firstRow);

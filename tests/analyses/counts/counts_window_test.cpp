@@ -5,6 +5,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/counts_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <functional>
 
 #include "analyses/counts/counts_layout_window.h"
@@ -315,7 +319,9 @@ TEST_F(CountsTest, TwoByKReadsACellStillInEdit) {
         editor->setText(QStringLiteral("70"));
         ExpectHolds(Calculate(w), {"30\t70\t100\t30", "Chi-square = 12.5", "DF = 2",
                                    "Chi-square for linear trend = 12.5 (z = 3.535534)",
-                                   "departure from linear trend) = "});
+                                   // Proportions in step with the scores: 0, not the
+                                   // 1.78E-15 the subtraction leaves.
+                                   "departure from linear trend) = 0, DF = 1 P > 0.9999"});
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
@@ -487,6 +493,93 @@ TEST_F(CountsTest, RByCTableGoesToTheTableAnalysis) {
         options->Queue(Press::Cancel);
         EXPECT_EQ(Calculate(w), out);
     });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+// A table whose counts lie in one row or one column is 1 x 1 once its empty rows and columns
+// go, and every figure of the r by c report is 0/0 (R 4.x: chisq.test(matrix(c(1,0,0,0),2))
+// gives NaN): refused, saying so, before any option is asked.
+TEST_F(CountsTest, RByCTableNeedsTwoRowsAndTwoColumnsWithCounts) {
+    struct Case {
+        std::vector<std::vector<double>> cells;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{{1, 0}, {0, 0}},
+         "Error: the table has counts in 1 row(s) and 1 column(s); it needs at least two rows and "
+         "two columns with counts."},
+        {{{1, 2, 0}, {0, 0, 0}},
+         "Error: the table has counts in 1 row(s) and 2 column(s); it needs at least two rows and "
+         "two columns with counts."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Open("LaunchExactTestsCalculator", 3, [&](CountsWindow& w) {
+            for (size_t i = 0; i < c.cells.size(); ++i)
+                for (size_t j = 0; j < c.cells[i].size(); ++j)
+                    w.DatBook()->setNumber(int32_t(i) + 1, int32_t(j) + 1, c.cells[i][j]);
+            EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+        });
+        EXPECT_EQ(Prompts(), std::vector<QString>{QString::fromLatin1(c.message)});
+        EXPECT_TRUE(options->Shown().empty());
+        messages->ClearShown();
+    }
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+// A large expected count still ends before the next column: the second expected value stands
+// under its own heading "Failures", not under the empty column after it.
+TEST_F(CountsTest, TwoByKExpectedColumnsKeepUnderTheirHeadings) {
+    Open("LaunchChiSquareCalculator", 3, [&](CountsWindow& w) {
+        const double rows[3][3] = {{1234567, 90, 1}, {20, 80, 2}, {37, 63, 3}};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) w.DatBook()->setNumber(i + 1, j + 1, rows[i][j]);
+        const QString out = Calculate(w);
+        ASSERT_TRUE(out.contains("1234424.037737\t232.962263")) << out.toStdString();
+        QTextDocument* doc = w.Out()->document();
+        auto xOf = [doc](const QString& line, const QString& word, bool last) {
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                if (!b.text().startsWith(line)) continue;
+                doc->documentLayout()->blockBoundingRect(b);
+                const int at = last ? b.text().lastIndexOf(word) : b.text().indexOf(word);
+                return b.layout()->lineForTextPosition(at).cursorToX(at);
+            }
+            ADD_FAILURE() << line.toStdString();
+            return -1.0;
+        };
+        EXPECT_NEAR(xOf("1234567\t", "232.962263", false),
+                    xOf("Successes\tFailures", "Failures", true), 1);
+    });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+// The 2 by k refusals say what is wrong: an empty row, or scores that are all equal (no trend).
+TEST_F(CountsTest, TwoByKRefusalsSayWhich) {
+    struct Case {
+        int16_t sub;
+        std::vector<std::vector<double>> rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2,
+         {{10, 90}, {0, 0}, {30, 70}},
+         "Error: row 2 has no counts; every row of the table needs at least one."},
+        {3,
+         {{10, 90, 2}, {20, 80, 2}, {30, 70, 2}},
+         "Error: the scores are all equal, so they give no trend to test; type scores that "
+         "differ."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Open("LaunchChiSquareCalculator", c.sub, [&](CountsWindow& w) {
+            for (size_t i = 0; i < c.rows.size(); ++i)
+                for (size_t j = 0; j < c.rows[i].size(); ++j)
+                    w.DatBook()->setNumber(int32_t(i) + 1, int32_t(j) + 1, c.rows[i][j]);
+            EXPECT_TRUE(Calculate(w).trimmed().isEmpty());
+        });
+        EXPECT_EQ(Prompts(), std::vector<QString>{QString::fromLatin1(c.message)});
+        messages->ClearShown();
+    }
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 

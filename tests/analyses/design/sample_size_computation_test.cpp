@@ -54,11 +54,26 @@ TEST(TTestSize, ReplacementsAndTheUndisplayableSize) {
     EXPECT_TRUE(r.levels.alphaReplaced);
     EXPECT_TRUE(r.ratioReplaced);
     EXPECT_EQ(r.size, 64);
-    // A difference of 0: the smallest effect stands in and the size cannot be shown exactly.
-    r = ComputeTTestSize({false, 0, 2, 1, 0.8, 0.05});
+    // An effect below 0.0001: the smallest effect stands in and the size cannot be shown
+    // exactly.
+    r = ComputeTTestSize({false, 1e-5, 2, 1, 0.8, 0.05});
     EXPECT_FALSE(r.displayable);
     EXPECT_EQ(r.effect, 0.0001);
     EXPECT_GE(r.size, 7.8e8);  // (1.96 + 0.84)^2 / 1e-8
+}
+
+// A difference of 0 has no size that gives the power (R 4.x: power.t.test(delta = 0, sd = 1,
+// power = 0.8) stops), paired or unpaired: refused, as equal proportions are, where the size
+// was 1569775948.
+TEST(TTestSize, NoDifferenceIsRefused) {
+    for (const bool unpaired : {false, true}) {
+        SCOPED_TRACE(unpaired);
+        const TTestSizeResult r = ComputeTTestSize({unpaired, 0, 2, 1, 0.8, 0.05});
+        EXPECT_EQ(r.fault, kSizeInvalidInput);
+        EXPECT_EQ(r.size, 0);
+    }
+    EXPECT_EQ(ComputeIndependentProportionsSize({false, 0.3, 0.3, false, 1, 0.8, 0.05}).fault,
+              kSizeInvalidInput);
 }
 
 // A search that does not settle is a fault, never a size.

@@ -127,6 +127,21 @@ TEST(GroupedCovariance, AgreesWithTheNestedLinearModels) {
 
 // With replicates the slope comparison counts observations and the covariance section x
 // values: two series of 4 x values with 3 replicates each.
+// The same X values in every series put every series' X mean on the overall one, so the
+// between sums of X are exactly 0; the subtraction left 2.27E-13 of Sxy (rounding of its 1488.86).
+TEST(GroupedCovariance, BetweenSumsWithinTheRoundingOfTheirTermsAreZero) {
+    const GroupedCovarianceResult r =
+        ComputeGroupedCovariance({Series("a", {7.6, 1.3, 8.5}, {24.8, 22.5, 32.6}),
+                                  Series("b", {8.5, 7.6, 1.3}, {24.4, 44.7, 19.5}),
+                                  Series("c", {8.5, 1.3, 7.6}, {34.8, 13.3, 40.1})},
+                                 0.95, MissingValue);
+    EXPECT_EQ(r.Bxy, 0.0);
+    EXPECT_EQ(r.Bxx, 0.0);
+    // R 4.x: y <- c(24.8,22.5,32.6, 24.4,44.7,19.5, 34.8,13.3,40.1); g <- gl(3,3);
+    // sum(tapply(y, g, function(v) 3 * (mean(v) - mean(y))^2)) = 16.0822222222222
+    ExpectRelativelyNear(r.Byy, 16.0822222222222, 1E-12, 1E-13);
+}
+
 TEST(GroupedCovariance, ReplicatesCountObservationsForSlopesAndXValuesForMeans) {
     std::vector<CovarianceSeries> series(2);
     for (int i = 0; i < 2; ++i)

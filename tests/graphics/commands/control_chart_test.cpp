@@ -112,6 +112,38 @@ TEST_F(ControlChartTest, LinesFromTheCompletePairsJoinedInSampleOrder) {
                 }));
 }
 
+// Values that are all equal have SD 0: every band lies on the mean, so one line with one label
+// says so, in place of seven labels on one spot. 0.1 three times sums to 0.30000000000000004.
+TEST_F(ControlChartTest, EqualValuesDrawOneLineSayingTheSdIsZero) {
+    for (const char* value : {"5", "0.1"}) {
+        SCOPED_TRACE(value);
+        worksheet::WorksheetForm* book =
+            Book({{"Weight", {value, value, value, value}}, {"Sample", {"1", "2", "3", "4"}}});
+        ASSERT_NE(book, nullptr);
+        ScopedScriptedGraphDialogs dialogs;
+        dialogs->Queue(Press::Ok, Edit([](ChartOptionsForm& f) {
+                           for (QCheckBox* c : f.chk) c->setChecked(true);
+                       }));
+        Select(1, 1, 5);
+        Select(2, 2, 5);
+        Run(book, book->H_Graphics, QStringLiteral("&Control"));
+        EXPECT_TRUE(messages->Shown().empty());
+        const std::vector<Drawn> all = Picture();
+        ExpectLine(all, std::atof(value), kBlack, QString::fromLatin1(value) + " (mean, SD = 0)");
+        int labels = 0, across = 0;
+        const GraphState& g = Graph();
+        for (const Drawn& d : all) {
+            if (d.kind == Kind::Text && d.text.contains(QStringLiteral("SD"))) ++labels;
+            if (d.kind == Kind::Line && d.points[0].x() == g.PlotLeft &&
+                d.points[1].x() == g.PlotLeft + g.PlotWidth && d.points[0].y() == d.points[1].y() &&
+                d.points[0].y() != g.PlotBottom && d.points[0].y() != g.PlotBottom + g.PlotHeight)
+                ++across;  // the frame's lines aside
+        }
+        EXPECT_EQ(labels, 1);
+        EXPECT_EQ(across, 1);
+    }
+}
+
 TEST_F(ControlChartTest, FirstKTypedMeanAndTypedLimits) {
     struct Case {
         const char* name;

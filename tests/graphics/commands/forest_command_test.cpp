@@ -220,6 +220,44 @@ TEST_F(ForestCommandTest, CancelledStepsEndTheCommand) {
     }
 }
 
+// An estimate below 0 has no place on a log axis: the message names its column and row and
+// offers the linear axis; No stops the plot, Yes draws it on the linear axis.
+TEST_F(ForestCommandTest, LogAxisRefusesValuesBelowZeroAndOffersTheLinearAxis) {
+    for (const bool linear : {false, true}) {
+        SCOPED_TRACE(linear);
+        messages->ClearShown();
+        worksheet::WorksheetForm* book = Book({{"Trial", {"A", "B", "C", "D"}},
+                                               {"OR", {"0.8", "", "-2", "1.2"}},
+                                               {"Lower", {"0.5", "0.7", "-3", "0"}},
+                                               {"Upper", {"1.3", "2.0", "-1", "1.6"}},
+                                               {"Weight", {"30", "", "20", "5"}},
+                                               {"Pool", {"0", "0", "0", "0"}}});
+        ASSERT_NE(book, nullptr);
+        report::ReportForm* before = report::reportTable().currentReport();
+        const QString text = before ? before->Out->RTFString() : QString();
+        QFile::remove(GraphMetafilePath());
+        SelectAll();
+        inputs->Queue(QStringLiteral("T"));
+        options->Queue(OptionPress::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
+        messages->Queue(linear ? platform::dialogs::kResultYes : platform::dialogs::kResultNo);
+        RunForest(book);
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        EXPECT_EQ(messages->Shown()[0].prompt,
+                  "Row 4 of column \"OR\" holds -2, which a log axis cannot show: only values "
+                  "above 0 have a place on it.\r\n\r\nDraw the plot with a linear axis?");
+        EXPECT_EQ(messages->Shown()[0].style, 4 + 48);
+        EXPECT_EQ(messages->Shown()[0].caption, "Forest Plot");
+        report::ReportForm* after = report::reportTable().currentReport();
+        if (!linear) {
+            EXPECT_EQ(after ? after->Out->RTFString() : QString(), text);
+            continue;
+        }
+        const QStringList texts = Texts(Picture());
+        EXPECT_TRUE(texts.contains("-2.00 (-3.00, -1.00)")) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains("0.80 (0.50, 1.30)"));
+    }
+}
+
 // A caller of the analysis plots: each picture goes into the target it names, a report
 // editor or a result box, and the standard canvas is back afterwards.
 class AnalysisPlotCallerTest : public testing::PlotCommandTest {

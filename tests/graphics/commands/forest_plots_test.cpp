@@ -240,6 +240,57 @@ TEST_F(ForestPlotTest, StrataPlotEdgeCases) {
     }
 }
 
+// A study of a huge total beside one of limits 1e-7 to 1e9: the axis runs from 1e-8 to 1e8,
+// where the labels of 0.1, 0.2, 0.5, 1 and 2 would run together ("0.10.20.5 1 2"). Ticks whose
+// labels would touch one that counts more are left out (1 stays), and the upper limit past the
+// axis ends at the frame with an arrowhead, not over the value texts.
+TEST_F(ForestPlotTest, LongRatioAxisDropsCollidingTicksAndClipsLinesAtTheFrame) {
+    StrataForestPlotArgs a;
+    a.table = {{2.5e11, 2e11, 2.5e11, 3e11}, {1, 1, 1, 1}};
+    a.labels = {"Huge", "Wide"};
+    a.weights = {1e12, 1};
+    a.estimates = {1.5, 1};
+    a.lowerLimits = {1.4999, 1e-7};
+    a.upperLimits = {1.5001, 1e9};
+    a.lowerOpen = {0, 0};
+    a.upperOpen = {0, 0};
+    a.pooledEstimate = 1.5;
+    a.pooledLower = 1.4999;
+    a.pooledUpper = 1.5001;
+    a.title = QStringLiteral("Odds ratio meta-analysis plot [fixed effects]");
+    a.measureName = QStringLiteral("odds ratio");
+    EXPECT_FALSE(DrawStrataForestPlot(a));  // drawn; no report to take it
+    const GraphState& g = Graph();
+    const int32_t left = g.PlotLeft, right = left + g.PlotWidth;
+    const ForestXMapping m = MakeForestXMapping(true, 1e-8, 1e8, left, right - left);
+    // The tick labels under the plot: none touches the next.
+    std::vector<std::pair<double, double>> spans;
+    QStringList ticks;
+    for (const auto& t : drawnOf(Kind::Text)) {
+        if (t.points[0].y() != g.PlotBottom - 12) continue;
+        const double w = MeasuringSurface().textWidth(t.text);
+        spans.emplace_back(t.points[0].x() - w / 2, t.points[0].x() + w / 2);
+        ticks << t.text;
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i)
+        EXPECT_LT(spans[i - 1].second, spans[i].first) << ticks.join(u' ').toStdString();
+    EXPECT_TRUE(ticks.contains("1"));
+    EXPECT_GE(ticks.size(), 3) << ticks.join(u' ').toStdString();
+    EXPECT_LT(ticks.size(), 15);
+    // Every interval line stays within the frame; the wide one ends there with an arrowhead.
+    const int32_t yWide = g.PlotBottom + ForestRowGeometry(2, 3, g.PlotHeight).centre;
+    const int32_t h = ForestRowGeometry(2, 3, g.PlotHeight).half;
+    for (const auto& l : drawnOf(Kind::Line))
+        if (l.points[0].y() == l.points[1].y() && l.points[0].y() > g.PlotBottom)
+            for (const QPoint& p : l.points) {
+                EXPECT_GE(p.x(), left);
+                EXPECT_LE(p.x(), right);
+            }
+    EXPECT_TRUE(HasLine({m.x(1e-7), yWide}, {right, yWide}));
+    EXPECT_TRUE(HasArrowhead(right, yWide, h, false));
+}
+
 TEST_F(ForestPlotTest, NothingWithAPlaceDrawsNothing) {
     StrataForestPlotArgs a = FourStrata();
     a.estimates = {M, M, M, M};
@@ -438,6 +489,47 @@ TEST_F(SymbolPlotTest, StandardErrorFunnelOpensFromThePooledEstimate) {
     (void)g;
 }
 
+// Standard errors of 0.2 to 0.6 about a pooled log odds ratio of -0.395: the lines meet at
+// SE 0, not at the smallest study's SE, and are P +- 1.96 SE at every SE in between.
+TEST_F(SymbolPlotTest, StandardErrorFunnelLinesAreThePooledValuePlusMinusZTimesSe) {
+    FunnelPlotArgs a;
+    const double z = a.z, P = -0.395;
+    // Limits exp(e +- z se) for se 0.2, 0.4, 0.6.
+    const double e[] = {-0.5, 0.1, -0.9}, se[] = {0.2, 0.4, 0.6};
+    for (int i = 0; i < 3; ++i) {
+        a.estimates.push_back(std::exp(e[i]));
+        a.lowerLimits.push_back(std::exp(e[i] - z * se[i]));
+        a.upperLimits.push_back(std::exp(e[i] + z * se[i]));
+    }
+    a.estimateLabel = QStringLiteral("Odds ratio");
+    a.logScale = true;
+    a.pooledEstimate = std::exp(P);
+    ASSERT_TRUE(OpenCloseGraphMetafile(true));
+    EXPECT_TRUE(DrawFunnelPlot(a));
+    OpenCloseGraphMetafile(false);
+    const AxisScale& s = Scale();
+    EXPECT_EQ(s.YScaleStart, 0);
+    const PlotMapping m = CurrentPlotMapping();
+    auto y = [&](double v) { return MapValueToPlotY(m.y0, s.YScaleEnd - s.YScaleStart, v, true); };
+    const double ye = s.YScaleEnd;
+    // At SE 0.4 the left line must be at P - 1.96 x 0.4 = -1.179 (the narrower funnel drawn from
+    // SE 0.2 was near -0.98 there).
+    bool left = false, right = false;
+    for (const auto& l : drawnOf(Kind::Line)) {
+        const QPoint p0 = l.points[0], p1 = l.points[1];
+        if (p0 != QPoint(m.x(P), y(0)) || p1.y() != y(ye) || p1.x() == p0.x()) continue;
+        const double t = double(y(0.4) - p0.y()) / (p1.y() - p0.y());
+        const double xAt = p0.x() + t * (p1.x() - p0.x());
+        const double want = p1.x() < p0.x() ? m.x(P - z * 0.4) : m.x(P + z * 0.4);
+        EXPECT_NEAR(xAt, want, 1.5);
+        (p1.x() < p0.x() ? left : right) = true;
+        EXPECT_EQ(p1.x(), p1.x() < p0.x() ? m.x(P - z * ye) : m.x(P + z * ye));
+    }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(right);
+    EXPECT_NEAR(P - z * 0.4, -1.179, 1e-3);
+}
+
 TEST_F(SymbolPlotTest, PrecisionLinesStepDownAndSizeModesDrawNone) {
     struct Case {
         int32_t mode;
@@ -548,6 +640,29 @@ TEST_F(SymbolPlotTest, LabbeStudiesAndTheRatioLine) {
     empty.table = {{1, 0, 1, 0}};
     EXPECT_FALSE(DrawLabbePlot(empty));
     EXPECT_EQ(canvas, nullptr);
+}
+
+// An odds ratio's line of equal effect is the curve p1 = OR p0 / (1 - p0 + OR p0) from corner
+// to corner: OR 2 passes (20 %, 33.3 %) and (50 %, 66.7 %); a relative risk keeps the line.
+TEST_F(SymbolPlotTest, LabbeOddsRatioCurve) {
+    LabbePlotArgs a;
+    a.table = {{5, 10, 15, 10}, {4, 4, 4, 4}};
+    a.ratio = 2;
+    a.oddsRatio = true;
+    EXPECT_FALSE(DrawLabbePlot(a));  // drawn; no report to take it
+    const PlotMapping m = CurrentPlotMapping();
+    std::vector<QPoint> dotted;
+    for (const auto& l : drawnOf(Kind::Line))
+        if (l.state.pen.style == wmf::kPsDot) {
+            if (dotted.empty()) dotted.push_back(l.points[0]);
+            dotted.push_back(l.points[1]);
+        }
+    ASSERT_EQ(dotted.size(), 101u);
+    EXPECT_EQ(dotted.front(), QPoint(150, 100));
+    EXPECT_EQ(dotted.back(), QPoint(1050, 700));
+    EXPECT_EQ(dotted[20], QPoint(m.x(20), m.y(100.0 / 3)));
+    EXPECT_EQ(dotted[50], QPoint(m.x(50), m.y(200.0 / 3)));
+    EXPECT_FALSE(HasLine({150, 100}, {600, 700}, wmf::kPsDot));
 }
 
 // Study, subgroup and pooled rows on a given ratio axis; a row without estimate takes no space.

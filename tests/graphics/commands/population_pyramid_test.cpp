@@ -173,6 +173,48 @@ TEST_F(PopulationPyramidTest, NoCompleteRowDrawsNothing) {
     EXPECT_TRUE(messages->Shown().empty());
 }
 
+// A negative count would cross the centre line: the first one, male or female, is named by its
+// row and column, and nothing more is asked or drawn.
+TEST_F(PopulationPyramidTest, NegativeCountsAreRefusedNamingTheirCell) {
+    struct Case {
+        QStringList male, female;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"3", "-2", "4"},
+         {"5", "6", "7"},
+         "Row 3 of column \"Male\" holds -2: a population pyramid shows counts of 0 or more only."},
+        {{"-1", "2", "4"},
+         {},
+         "Row 2 of column \"Male\" holds -1: a population pyramid shows "
+         "counts of 0 or more only."},
+        {{"1", "2", "4"},
+         {"5", "6", "-0.5"},
+         "Row 4 of column \"Female\" holds -0.5: a population pyramid shows counts of 0 or more "
+         "only."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::pair<QString, QStringList>> columns = {{"Male", c.male}};
+        if (!c.female.isEmpty()) columns.push_back({"Female", c.female});
+        worksheet::WorksheetForm* book = Book(columns);
+        ASSERT_NE(book, nullptr);
+        worksheet::selectionScript().steps.clear();
+        Select(1, 1, 4);
+        if (c.female.isEmpty())
+            Select(2, 2, 4, testing::Action::Cancel);
+        else
+            Select(2, 2, 4);
+        Run(book, book->H_Graphics, QStringLiteral("&Population Pyramid"));
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        EXPECT_EQ(messages->Shown()[0].prompt, c.message);
+        EXPECT_EQ(messages->Shown()[0].caption, "Population Pyramid");
+        EXPECT_TRUE(inputs->Shown().empty());
+        EXPECT_EQ(report::reportTable().currentReport(), nullptr);
+        messages->ClearShown();
+    }
+}
+
 TEST(PyramidRules, IncompleteRowsGoWithTheirLabels) {
     PyramidRows rows;
     rows.left = {10, 20, MissingValue, 40, 50};

@@ -199,6 +199,25 @@ TEST_F(DataToolsTest, CancelAtAnyPromptWritesNothing) {
     }
 }
 
+// A column of text alone gives a transformation nothing to work on: the message names the
+// column and the worksheet stays as it was (no lone title beside the last cell).
+TEST_F(DataToolsTest, AColumnWithNoNumbersIsRefusedAndNothingIsWritten) {
+    for (const char* item : {"M_transform_1", "M_transform_2"}) {
+        SCOPED_TRACE(item);
+        Book({{"Name", "a", "b", "c", "d", "e"}});
+        const QStringList before = Snapshot();
+        Select(1, 1, 6, 1);
+        outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
+        Trigger(item);
+        EXPECT_EQ(Snapshot(), before);
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        EXPECT_EQ(messages->Shown()[0].prompt, "The column \"Name\" holds no numbers.");
+        EXPECT_TRUE(inputs->Shown().empty());
+        messages->ClearShown();
+        worksheet::selectionScript().steps.clear();
+    }
+}
+
 TEST_F(DataToolsTest, SortedCopyFollowsALinkColumn) {
     Book({{"V", "10", "20", "30"}, {"B", "3", "1", "2"}});
     Select(1, 1, 4, 1);
