@@ -12,9 +12,11 @@ korvane_packages=(
   clang libclang-rt-14-dev clang-format
 )
 # Only for the tests that open our files in an office suite (test.sh): the Writer and Calc of
-# LibreOffice without their GUI, and the PDF tools that read its output.
+# LibreOffice without their GUI, and the PDF tools that read its output. The clipboard tests
+# run the program on an X server of their own and read the clipboard with xclip.
 korvane_test_packages=(
   libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
+  xvfb xclip
 )
 
 # Extra package names given as arguments are installed with the build's own.

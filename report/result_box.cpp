@@ -17,6 +17,7 @@
 #include "services/busy_state.h"
 #include "services/settings.h"
 #include "services/settings_file.h"
+#include "services/signal_close.h"
 
 namespace korvane::report {
 
@@ -124,6 +125,13 @@ void CopyResultBoxToReport(RichTextBox* box, int32_t helpContext) {
 bool QueryCloseWithResults(QWidget* window, RichTextBox* box) {
     if (!HasUnsavedResults(box)) return false;
     platform::dialogs::ClearBusyCursor();
+    if (services::ClosingOnSignal()) {
+        // Unasked, the results go to the report they would go to, which is then kept with
+        // the other unsaved work; a new report when there is none.
+        if (OutputReport() || reportHost().NewDocumentWindow(1))
+            CopyResultBoxToReport(box, window->property("HelpContextID").toInt());
+        return false;
+    }
     const int32_t answer = platform::dialogs::ShowCenteredMessage(
         QStringLiteral("Results not saved, copy results to report?"),
         platform::dialogs::kStyleYesNoCancelQuestion, window->windowTitle(), std::nullopt,

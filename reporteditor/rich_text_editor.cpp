@@ -372,6 +372,11 @@ void RichTextEditorPrivate::onKeyUp(int& keyCode, int shift) {
     QString t = mime->hasText() ? mime->text() : QString();
     StripHelpMarkers(r);
     auto* clean = new QMimeData;
+    // The other forms (the picture of a graph) go on as they were.
+    for (const QString& format : mime->formats())
+        if (!format.startsWith(QLatin1String("text/")) &&
+            format != QLatin1String("application/rtf"))
+            clean->setData(format, mime->data(format));
     clean->setData(QStringLiteral("text/rtf"), r.toLatin1());
     if (!t.isEmpty()) {
         StripHelpMarkers(t);

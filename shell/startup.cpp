@@ -24,6 +24,7 @@
 #include "platform/instance/single_instance.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/private_folder.h"
 #include "platform/runtime/regional_symbols.h"
 #include "services/busy_state.h"
 #include "services/regional_check.h"
@@ -127,7 +128,8 @@ QString InstallationMessage() {
 void SetupStartupFolders() {
     const QString program = rt::ProgramFolder();
     QString folder = rt::DefaultSettingsFolder();
-    QDir().mkpath(folder);
+    // The settings name the user's files and folders: other users have no business there.
+    rt::MakePrivateFolder(folder);
     if (!rt::FolderExists(folder)) folder = program;
     services::SetSettingsFolder(folder);
     QString user =
@@ -135,7 +137,8 @@ void SetupStartupFolders() {
     while (user.size() > 1 && user.endsWith(u'/')) user.chop(1);
     if (user.isEmpty()) user = folder;
     // A folder is made only under a parent that exists.
-    if (!rt::FolderExists(user)) QDir().mkdir(user);
+    if (!rt::FolderExists(user) && rt::FolderExists(QFileInfo(user).absolutePath()))
+        rt::MakePrivateFolder(user);
     if (!rt::FolderExists(user)) {
         services::SetSettingsFolder(program);
         return;

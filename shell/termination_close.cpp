@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
@@ -21,12 +22,14 @@
 
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/grid_files.h"
+#include "platform/runtime/private_folder.h"
 #include "report/report_form.h"
 #include "report/report_output.h"
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
 #include "services/busy_state.h"
 #include "services/settings_file.h"
+#include "services/signal_close.h"
 #include "shell/document_windows.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
@@ -82,7 +85,6 @@ QString freePath(const QString& folder, const QString& caption, const QString& e
 
 void closeNow() {
     closing = true;
-    dlg::SetMessageService(std::make_shared<UnattendedMessages>());
     const QStringList kept = KeepUnsavedDocuments(RecoveredDocumentsFolder());
     for (const QString& path : kept)
         std::fprintf(stderr, "Korvane: unsaved work kept in %s\n", qPrintable(path));
@@ -104,6 +106,7 @@ void closeNow() {
     if (main) main->close();
     if (!main || main->isVisible()) QCoreApplication::exit(0);
     closing = false;
+    services::SetClosingOnSignal(false);
 }
 
 // A modal window runs its own loop, and the start-up its own steps: the close waits for both
@@ -123,7 +126,12 @@ void onPipeReadable() {
     char buffer[16];
     while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
     }
-    if (!closing) closeWhenFree(0);
+    if (closing || services::ClosingOnSignal()) return;
+    // From here on nobody answers: the windows closed before the copies are made (an analysis
+    // window with results, a question) take the answers that keep the work.
+    services::SetClosingOnSignal(true);
+    dlg::SetMessageService(std::make_shared<UnattendedMessages>());
+    closeWhenFree(0);
 }
 
 }  // namespace
@@ -150,20 +158,35 @@ QString RecoveredDocumentsFolder() {
 
 QStringList KeepUnsavedDocuments(const QString& folder) {
     QStringList written;
-    auto ensureFolder = [&folder] { return QDir().mkpath(folder); };
+    // The copies hold the user's work, so only the user may read them.
+    auto ensureFolder = [&folder] { return platform::runtime::MakePrivateFolder(folder); };
+    // The empty file made first at 0600 keeps that mode through the write, so the copy is
+    // never readable by others, not even for a moment.
+    const auto reserve = [](const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    };
+    const auto keep = [&written](const QString& path) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        written << path;
+    };
     worksheet::WorkbookTable& books = worksheet::workbookTable();
     for (size_t i = 0; i < books.WorkbookRecords.size(); ++i) {
         const worksheet::WindowRecord& r = books.WorkbookRecords[i];
         worksheet::WorksheetForm* form = books.form(int32_t(i));
         if (!r.InUse || !r.Changed || !form || !ensureFolder()) continue;
         const QString path = freePath(folder, r.Caption, QStringLiteral(".kvw"));
+        reserve(path);
         const platform::grid::FileResult saved =
             platform::grid::saveWorkbookFile(form->book(), path);
-        if (saved.ok)
-            written << path;
-        else
-            std::fprintf(stderr, "Korvane: %s could not be kept: %s\n", qPrintable(r.Caption),
-                         qPrintable(saved.error));
+        if (saved.ok) {
+            keep(path);
+            continue;
+        }
+        QFile::remove(path);
+        std::fprintf(stderr, "Korvane: %s could not be kept: %s\n", qPrintable(r.Caption),
+                     qPrintable(saved.error));
     }
     report::ReportTable& reports = report::reportTable();
     for (size_t i = 0; i < reports.ReportRecords.size(); ++i) {
@@ -171,12 +194,15 @@ QStringList KeepUnsavedDocuments(const QString& folder) {
         report::ReportForm* w = reports.form(int32_t(i));
         if (!r.InUse || !w || !report::HasUnsavedResults(w->Out) || !ensureFolder()) continue;
         QString path = freePath(folder, w->Caption(), QStringLiteral(".rtf"));
+        reserve(path);
         // A copy: the report keeps its own name and file.
-        if (w->Out->SaveFileRTF(path) == 0)
-            written << path;
-        else
-            std::fprintf(stderr, "Korvane: %s could not be kept: %s\n", qPrintable(w->Caption()),
-                         qPrintable(w->Out->LastFileError()));
+        if (w->Out->SaveFileRTF(path) == 0) {
+            keep(path);
+            continue;
+        }
+        QFile::remove(path);
+        std::fprintf(stderr, "Korvane: %s could not be kept: %s\n", qPrintable(w->Caption()),
+                     qPrintable(w->Out->LastFileError()));
     }
     return written;
 }

@@ -2,11 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/tools_menu.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,10 +20,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryFile>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
@@ -91,16 +95,84 @@ bool runCommand(const QString& command) {
     return startProgram(program, words);
 }
 
-// A new, empty file of the type in the system's temporary folder, opened in the desktop's
-// program for that type. Not in the program's private folder: the user's text must outlive
-// the program's close-down.
-bool openNewFile(const QString& extension) {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/Korvane document XXXXXX") + extension);
-    file.setAutoRemove(false);
-    if (!file.open()) return false;
-    const QString path = file.fileName();
-    file.close();
-    return openDocument(path);
+// The program a command runs, as the user knows it: the file it names, else its first word.
+QString commandProgram(const QString& command) {
+    if (QFileInfo(command).isFile()) return command;
+    const QStringList words = QProcess::splitCommand(command);
+    return words.isEmpty() ? command : words.first();
+}
+
+void reportNotRun(const QString& program) {
+    services::ClearBusyCursor();
+    dlg::ShowCenteredMessage(QStringLiteral("Could not run external application\r\n") + program,
+                             dlg::kStyleOkExclamation);
+}
+
+// A new, empty file of the type among the user's documents, where the user will look for the
+// text and where it outlives the program; never over a file that is there. Empty when none
+// could be made.
+QString newDocument(const QString& extension) {
+    const QString folder = platform::runtime::UserDocumentsFolder();
+    for (int n = 1; n <= 999; ++n) {
+        const QString path = folder + QStringLiteral("Korvane document") +
+                             (n > 1 ? QStringLiteral(" %1").arg(n) : QString()) + extension;
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// The empty document goes again when the tool never took it.
+void removeUnused(const QString& path) {
+    if (QFileInfo(path).size() == 0) QFile::remove(path);
+}
+
+// A new file opened in the program of the command (the desktop's opener for its type). The
+// opener reports a type nothing on the machine opens only by its exit code, so it is watched
+// to its end; a failure is told and the file removed. The watch is never destroyed while the
+// opener runs: that would end the opener, and with it the program it started.
+void openNewFile(const QString& command, const QString& extension) {
+    QStringList words = QProcess::splitCommand(command);
+    const QString program = words.isEmpty() ? command : words.takeFirst();
+    const QString path = newDocument(extension);
+    if (path.isEmpty()) {
+        reportNotRun(program);
+        return;
+    }
+    if (launchers().openDocument) {
+        if (!launchers().openDocument(path)) {
+            removeUnused(path);
+            reportNotRun(program);
+        }
+        return;
+    }
+    auto* opener = new QProcess;
+    opener->setProgram(program);
+    opener->setArguments({path});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    const auto failed = [opener, path, program] {
+        removeUnused(path);
+        reportNotRun(program);
+        opener->deleteLater();
+    };
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [failed](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) failed();
+                     });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             failed();
+                         else
+                             opener->deleteLater();
+                     });
+    opener->start();
 }
 
 void defaultTools() {
@@ -253,11 +325,11 @@ void RunTool(int16_t index) {
         return;
     }
     const QString extension = platform::runtime::NewFileCommandExtension(command);
-    if (!(extension.isEmpty() ? runCommand(command) : openNewFile(extension))) {
-        services::ClearBusyCursor();
-        dlg::ShowCenteredMessage(QStringLiteral("Could not run external application"),
-                                 dlg::kStyleOkExclamation);
+    if (!extension.isEmpty()) {
+        openNewFile(command, extension);
+        return;
     }
+    if (!runCommand(command)) reportNotRun(commandProgram(command));
 }
 
 void ShowSetupToolsDialog() {

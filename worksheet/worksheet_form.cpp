@@ -14,6 +14,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/help/help_service.h"
+#include "platform/runtime/private_folder.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_commands.h"
@@ -663,7 +664,7 @@ void WorksheetForm::SaveWorkbookTemplate() {
     WorksheetForm* current = workbookTable().currentWorkbook();
     if (!current) current = this;
     const QString folder = worksheetHost().SettingsFolder();
-    QDir().mkpath(folder);
+    platform::runtime::MakePrivateFolder(folder);
     const platform::grid::FileResult r =
         platform::grid::saveWorkbookFile(current->book(), folder + QStringLiteral("/Korvane.kvw"));
     ClearBusyCursor();

@@ -219,26 +219,26 @@ private:
         return node;
     }
 
-    NodePtr binary(QString op, NodePtr a, NodePtr b) {
-        if (!a || !b) return nullptr;
-        auto node = std::make_shared<FormulaNode>();
-        node->kind = FormulaNode::Kind::Binary;
-        node->text = std::move(op);
-        return withChildren(node, {a, b});
-    }
-
     // One level of left-associative binary operators, each operand from the next tighter level.
+    // The operands of a run are siblings of one node, so a sum of thousands of terms is as
+    // shallow as a sum of two.
     NodePtr leftAssociative(NodePtr (Parser::*operand)(), std::initializer_list<const char*> ops) {
-        NodePtr left = (this->*operand)();
+        NodePtr first = (this->*operand)();
         const auto atOperator = [&] {
             return std::any_of(ops.begin(), ops.end(),
                                [&](const char* op) { return isOperator(op); });
         };
-        while (left && atOperator()) {
-            const QString op = next().text;
-            left = binary(op, left, (this->*operand)());
+        if (!first || !atOperator()) return first;
+        auto node = std::make_shared<FormulaNode>();
+        node->kind = FormulaNode::Kind::Chain;
+        std::vector<std::shared_ptr<const FormulaNode>> operands{first};
+        while (atOperator()) {
+            node->operators.push_back(next().text);
+            NodePtr right = (this->*operand)();
+            if (!right) return nullptr;
+            operands.push_back(right);
         }
-        return left;
+        return withChildren(node, std::move(operands));
     }
     NodePtr comparison() {
         return leftAssociative(&Parser::concat, {"=", "<>", "<", ">", "<=", ">="});
@@ -455,20 +455,36 @@ private:
                 const auto v = toNumber(eval(*n.children[0]), e);
                 return v ? FormulaValue::fromNumber(*v / 100) : FormulaValue::fromError(e);
             }
-            case FormulaNode::Kind::Binary:
-                return binary(n);
+            case FormulaNode::Kind::Chain:
+                return chain(n);
             case FormulaNode::Kind::Function:
                 return function(n);
         }
         return FormulaValue::fromError(FormulaError::Value);
     }
 
-    FormulaValue binary(const FormulaNode& n) {
-        const FormulaValue a = eval(*n.children[0]);
-        const FormulaValue b = eval(*n.children[1]);
+    // Works a chain left to right, holding the value so far: one level of evaluation however
+    // long the chain.
+    FormulaValue chain(const FormulaNode& n) {
+        FormulaValue value = eval(*n.children[0]);
+        for (size_t i = 1; i < n.children.size(); ++i) {
+            const QString& op = n.operators[i - 1];
+            FormulaValue next = eval(*n.children[i]);
+            // A run of "&" appends in place: copying the text so far at every link would take
+            // time growing with the square of the length.
+            if (op == u"&" && value.kind != ValueKind::Error && next.kind != ValueKind::Error) {
+                if (value.kind != ValueKind::Text) value = FormulaValue::fromText(toText(value));
+                value.text += toText(next);
+                continue;
+            }
+            value = binary(op, value, next);
+        }
+        return value;
+    }
+
+    static FormulaValue binary(const QString& op, const FormulaValue& a, const FormulaValue& b) {
         if (a.kind == ValueKind::Error) return a;
         if (b.kind == ValueKind::Error) return b;
-        const QString& op = n.text;
         if (op == u"&") return FormulaValue::fromText(toText(a) + toText(b));
         if (op == u"=" || op == u"<>" || op == u"<" || op == u">" || op == u"<=" || op == u">=") {
             const int c = compare(a, b);

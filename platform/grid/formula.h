@@ -39,21 +39,24 @@ struct FormulaNode {
         Range,
         Negate,
         Percent,
-        Binary,
+        Chain,
         Function
     };
     Kind kind = Kind::Number;
     double number = 0;
-    QString text;  // text constant, operator or function name
+    QString text;  // text constant or function name
     FormulaError error = FormulaError::None;
     CellRange range;  // a reference uses row1/column1
     std::vector<std::shared_ptr<const FormulaNode>> children;
+    // A chain holds the operands of one precedence level, worked left to right:
+    // operators[i] joins children[i] and children[i + 1].
+    std::vector<QString> operators;
     int32_t depth = 1;  // levels from this node down to its deepest leaf
 };
 
 // Parsing and evaluation recurse once per level, so a formula nested deeper than this (in
-// parentheses, signs, function calls or operators) is refused with #VALUE! rather than
-// exhausting the stack.
+// parentheses, signs, function calls or precedence levels) is refused with #VALUE! rather than
+// exhausting the stack. A run of operators of one level, such as a long sum, is one level.
 inline constexpr int32_t kMaxFormulaDepth = 256;
 
 // Parses a formula source (without the leading "="); a syntax error gives an error node, so a

@@ -387,6 +387,7 @@ bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* o
         return true;
     }
     QString body = clipboardText;
+    body.remove(QChar::ObjectReplacementCharacter);  // where a copied picture stood
     if (body.endsWith(QLatin1String("\r\n")))
         body.chop(2);
     else if (body.endsWith(u'\n'))

@@ -882,7 +882,10 @@ QString Workbook::copyText(const CellRange& range) const {
 
 bool Workbook::pasteText(int32_t row, int32_t column, const QString& text) {
     if (!isValidCell(row, column)) return false;
-    const std::vector<QStringList> rows = parseDelimited(text, u'\t');
+    // The object characters rich text leaves where its pictures stand are nothing in a cell.
+    QString clean = text;
+    clean.remove(QChar::ObjectReplacementCharacter);
+    const std::vector<QStringList> rows = parseDelimited(clean, u'\t');
     if (rows.empty()) return false;
     int32_t width = 0;
     for (const QStringList& fields : rows) width = std::max(width, int32_t(fields.size()));

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QTextDocument>
+#include <cmath>
 
 #include "platform/richtext/rtf_format.h"
 
@@ -46,6 +47,28 @@ QImage pictureImage(const RtfPicture& picture) {
         default:
             return {};
     }
+}
+
+QImage renderedPicture(const RtfPicture& picture) {
+    const QSizeF twips = picture.shownTwips();
+    const QSize size(int(std::lround(twipsToUnits(twips.width()))),
+                     int(std::lround(twipsToUnits(twips.height()))));
+    // A picture no window could show is not drawn either (about 100 megapixels).
+    if (size.isEmpty() || qint64(size.width()) * size.height() > (qint64(1) << 27)) return {};
+    if (picture.kind != RtfPicture::Kind::WindowsMetafile) {
+        const QImage image = pictureImage(picture);
+        return image.isNull() ? image
+                              : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    const metafile::WmfPicture metafile = metafile::WmfPicture::fromBytes(picture.data);
+    if (!metafile.isValid()) return {};
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    metafile.play(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
 }
 
 const PictureObjectHandler::Decoded& PictureObjectHandler::decode(const RtfPicture& picture) {

@@ -41,6 +41,9 @@ void registerPictureHandler(QTextDocument* document);
 
 // A bitmap picture (PNG, JPEG or device-independent bitmap) as an image; null for metafiles.
 QImage pictureImage(const RtfPicture& picture);
+// The picture as it is shown, drawn on white at the screen's reference resolution (metafiles
+// played as vectors); null when it cannot be drawn.
+QImage renderedPicture(const RtfPicture& picture);
 
 }  // namespace korvane::platform::richtext
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextList>
@@ -30,6 +32,23 @@ namespace {
 
 const QString kRtfMime = QStringLiteral("text/rtf");
 const QString kRtfMimeAlt = QStringLiteral("application/rtf");
+const QString kPngMime = QStringLiteral("image/png");
+
+// True when the selection holds exactly one picture, given in picture.
+bool selectedPicture(const QTextEdit& box, RtfPicture* picture) {
+    const QTextCursor selection = box.textCursor();
+    QTextDocument* document = box.document();
+    int found = 0;
+    for (int pos = selection.selectionStart(); pos < selection.selectionEnd(); ++pos) {
+        if (document->characterAt(pos) != QChar::ObjectReplacementCharacter) continue;
+        QTextCursor probe(document);
+        probe.setPosition(pos);
+        probe.setPosition(pos + 1, QTextCursor::KeepAnchor);
+        if (pictureOf(probe.charFormat(), found == 0 ? picture : nullptr) && ++found > 1)
+            return false;
+    }
+    return found == 1;
+}
 
 QString toBoxText(QString s) {
     for (QChar& c : s) {
@@ -583,6 +602,8 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const {
     QString rtf = QString::fromLatin1(selRtf());
     QString plain = selText();
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // The object character only marks where a picture stands; as text it is invisible noise.
+    plain.remove(QChar::ObjectReplacementCharacter);
     if (outgoingFilter_) {
         outgoingFilter_(rtf);
         outgoingFilter_(plain);
@@ -590,6 +611,15 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const {
     mime->setData(kRtfMime, rtf.toLatin1());
     mime->setData(kRtfMimeAlt, rtf.toLatin1());
     mime->setText(plain);
+    // A graph taken alone also goes as a picture, for programs that read no RTF.
+    RtfPicture picture;
+    if (selectedPicture(*this, &picture)) {
+        const QImage image = renderedPicture(picture);
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"))
+            mime->setData(kPngMime, png);
+    }
     return mime;
 }
 

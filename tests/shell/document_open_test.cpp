@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
@@ -122,6 +123,29 @@ TEST_F(DocumentOpenTest, CsvIsImportedIntoAnUnnamedWorkbookWhoseFirstSaveAsks) {
     dialogs_->QueueCancel();
     EXPECT_FALSE(SaveDocument());
     EXPECT_EQ(dialogs_->Shown().size(), 1u);
+}
+
+// A sum and a product of 257 cell terms each, opened from a file and from the workbook the
+// user saves of it: long chains of one operator are no nesting.
+TEST_F(DocumentOpenTest, LongSumsOpenedFromFilesCompute) {
+    ASSERT_TRUE(OpenDocumentPath(fixture("long_sums.csv")));
+    worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
+    ASSERT_NE(form, nullptr);
+    // By hand: 257 ones make 257; 257 twos multiply to 2^257 (R: 2^257, sum(rep(1, 257))).
+    const auto expectSums = [](grid::Workbook& book) {
+        EXPECT_EQ(book.formattedText(2, 1), "257");
+        EXPECT_EQ(book.number(2, 1), 257);
+        EXPECT_EQ(book.number(2, 2), std::ldexp(1.0, 257));
+        EXPECT_EQ(book.entry(2, 1).count("+A1"), 256);
+    };
+    expectSums(form->book());
+    dialogs_->QueueChoice(folder() + "sums.kvw", 1);
+    ASSERT_TRUE(SaveDocument());
+    form->Unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(OpenDocumentPath(folder() + "sums.kvw"));
+    ASSERT_NE(worksheet::workbookTable().currentWorkbook(), nullptr);
+    expectSums(worksheet::workbookTable().currentWorkbook()->book());
 }
 
 TEST_F(DocumentOpenTest, UnreadableWorkbookClosesItsWindowAndSaysWhy) {

@@ -133,6 +133,39 @@ TEST_F(StartedProgram, TerminationSignalKeepsUnsavedWorkAndClosesWithoutAQuestio
                     .contains(QStringLiteral("Mean of x")));
 }
 
+// The copies kept at a SIGTERM are the user's alone whatever the umask: a workbook kept at
+// 0600 in a private folder is not copied where another user can read it.
+TEST_F(StartedProgram, TerminationSignalKeepsCopiesReadableByTheUserAlone) {
+    const mode_t umaskBefore = ::umask(022);
+    const QString privateFolder = SettingsPath(QStringLiteral("private"));
+    ASSERT_TRUE(
+        QDir().mkdir(privateFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString bookPath = privateFolder + QStringLiteral("/data.kvw");
+    worksheet::WorksheetForm* book = SavedWorkbook(bookPath);
+    ASSERT_NE(book, nullptr);
+    QFile::setPermissions(bookPath, QFile::ReadOwner | QFile::WriteOwner);
+    RunUnpairedT(book);
+    book->book().setEntry(1, 3, QStringLiteral("typed after the save"));
+    book->record()->Changed = true;
+    ::raise(SIGTERM);
+    for (int i = 0; i < 500 && main->isVisible(); ++i) {
+        FlushEvents();
+        if (main->isVisible()) QTest::qWait(10);
+    }
+    ::umask(umaskBefore);
+    EXPECT_FALSE(main->isVisible());
+    const auto mode = [](const QString& path) {
+        struct stat s = {};
+        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_mode & 07777 : 0u;
+    };
+    const QDir kept(RecoveredDocumentsFolder());
+    EXPECT_EQ(mode(kept.path()), 0700u);
+    const QStringList copies = kept.entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 2) << copies.join(u',').toStdString();  // the workbook, the report
+    for (const QString& copy : copies)
+        EXPECT_EQ(mode(kept.filePath(copy)), 0600u) << copy.toStdString();
+}
+
 // A report chosen for results comes to the front and becomes the current document.
 TEST_F(StartedProgram, AReportThatReceivesResultsComesToTheFront) {
     report::ReportForm* report = NewReport();

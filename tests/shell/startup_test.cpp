@@ -95,6 +95,32 @@ TEST_F(StartupTest, FirstRunCopiesTheShippedFilesIntoANewSettingsFolder) {
     EXPECT_TRUE(ini.readAll().contains("test.kvw"));
 }
 
+// The settings folder names the user's files and folders: the first start makes it, and the
+// folders above it that were missing, for the user alone under the usual umask.
+TEST_F(StartupTest, FirstRunMakesTheSettingsFolderTheUsersAlone) {
+    const QString settings = Path(QStringLiteral("config/Korvane"));
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVANE_SETTINGS_DIR"), settings);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KORVANE_NUMLIB_DIR"), QStringLiteral(KORVANE_TEST_BIN_DIR));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    const mode_t umaskBefore = ::umask(022);  // the started program inherits it
+    program.start(QStringLiteral(KORVANE_TEST_BIN_DIR "/Korvane"),
+                  {QStringLiteral("FileConvert"), Path("x.txt")});
+    ::umask(umaskBefore);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const auto mode = [](const QString& path) {
+        struct stat s = {};
+        return ::stat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_mode & 07777 : 0u;
+    };
+    EXPECT_EQ(mode(settings), 0700u);
+    EXPECT_EQ(mode(Path(QStringLiteral("config"))), 0700u);
+    EXPECT_TRUE(QFileInfo(settings + QStringLiteral("/Korvane.ini")).isFile());
+}
+
 // The program itself, sent SIGTERM while its opening dialog waits: it closes as File > Exit
 // does, without a question, and ends normally with the settings written.
 TEST_F(StartupTest, TerminationSignalClosesTheRunningProgram) {

@@ -6,16 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/desktop_programs.h"
 #include "services/settings.h"
 #include "services/settings_file.h"
 #include "tests/qt_test_app.h"
@@ -31,6 +34,36 @@ namespace {
 struct Started {
     QString program;
     QStringList arguments;
+};
+
+// The user's documents folder for one test: a folder of its own, named in the environment.
+class ScopedDocumentsFolder {
+public:
+    ScopedDocumentsFolder() {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR"})
+            saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv("XDG_CONFIG_HOME", configDir_.path().toLocal8Bit());
+        qputenv("XDG_DOCUMENTS_DIR", dir_.path().toLocal8Bit());
+    }
+    ~ScopedDocumentsFolder() {
+        for (const Saved& s : saved_)
+            if (s.set)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+    }
+    ScopedDocumentsFolder(const ScopedDocumentsFolder&) = delete;
+    ScopedDocumentsFolder& operator=(const ScopedDocumentsFolder&) = delete;
+    QString path() const { return dir_.path(); }
+
+private:
+    struct Saved {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
+    QTemporaryDir configDir_, dir_;
 };
 
 class ToolsMenuTest : public ::testing::Test {
@@ -174,6 +207,7 @@ TEST_F(ToolsMenuTest, SpecialWordsAndCommandsRunWithoutAShell) {
 // The first start's editor and word processor entries run on a system with none of the
 // listed programs: each opens a new, empty file of its type in the desktop's own program.
 TEST_F(ToolsMenuTest, DefaultEditorEntriesOpenANewFileOfTheirType) {
+    const ScopedDocumentsFolder documents;
     const QByteArray path = qgetenv("PATH");
     QTemporaryDir emptyPath;
     qputenv("PATH", emptyPath.path().toLocal8Bit());
@@ -195,8 +229,68 @@ TEST_F(ToolsMenuTest, DefaultEditorEntriesOpenANewFileOfTheirType) {
     for (const QString& file : opened_) {
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
         EXPECT_EQ(QFileInfo(file).size(), 0) << file.toStdString();
-        QFile::remove(file);
+        // Among the user's documents, where the text is looked for later.
+        EXPECT_EQ(QFileInfo(file).absolutePath(), documents.path()) << file.toStdString();
     }
+}
+
+// The word processor's entry on a machine where nothing opens the type: the desktop's opener
+// itself starts and ends with its failure code (3, as xdg-open ends), and the user is told
+// by name. Where the opener takes the file, the file stays and nothing is said. Either way
+// nothing is left in the temporary folder.
+TEST_F(ToolsMenuTest, NewDocumentToolThatCannotOpenItSaysSoAndLeavesNoFile) {
+    sh::SetToolLaunchers({});
+    const ScopedDocumentsFolder documents;
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const auto tempDocuments = [] {
+        return QDir(QDir::tempPath()).entryList({"Korvane document*"}, QDir::Files);
+    };
+    const QStringList tempBefore = tempDocuments();
+    const struct {
+        int exitCode;
+        bool told;
+    } cases[] = {{3, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        messages_->ClearShown();
+        QFile opener(bin.filePath("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1/opened'\nexit %2\n")
+                         .arg(bin.path())
+                         .arg(c.exitCode)
+                         .toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(bin.filePath("opened"));
+        useTools({{"&Wordpad", rt::NewFileCommand(".odt")}});
+        sh::RunTool(1);
+        // The opener runs on while the program goes on; its end is waited for.
+        for (int i = 0; i < 1000 && messages_->Shown().empty() &&
+                        !(QFileInfo::exists(bin.filePath("opened")) && !c.told);
+             ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);
+        QFile opened(bin.filePath("opened"));
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+        const QString file = QString::fromLocal8Bit(opened.readAll()).trimmed();
+        EXPECT_EQ(QFileInfo(file).absolutePath(), documents.path());
+        EXPECT_TRUE(file.endsWith(".odt")) << file.toStdString();
+        if (c.told) {
+            ASSERT_EQ(messages_->Shown().size(), 1u);
+            EXPECT_EQ(messages_->Shown()[0].prompt,
+                      "Could not run external application\r\nxdg-open");
+            EXPECT_EQ(messages_->Shown()[0].style, 48);
+            EXPECT_FALSE(QFileInfo::exists(file));
+        } else {
+            EXPECT_TRUE(messages_->Shown().empty());
+            EXPECT_TRUE(QFileInfo(file).isFile());
+        }
+    }
+    qputenv("PATH", path);
+    EXPECT_EQ(tempDocuments(), tempBefore);
 }
 
 // The updater's entry is the one whose program is KorvaneUpdater, nothing else.
@@ -227,7 +321,8 @@ TEST_F(ToolsMenuTest, FailuresToStartAreReported) {
     sh::RunTool(2);
     ASSERT_EQ(messages_->Shown().size(), 2u);
     EXPECT_EQ(messages_->Shown()[0].prompt, "Could not run updater");
-    EXPECT_EQ(messages_->Shown()[1].prompt, "Could not run external application");
+    EXPECT_EQ(messages_->Shown()[1].prompt,
+              "Could not run external application\r\nno-such-program");
     EXPECT_EQ(messages_->Shown()[1].style, 48);
     EXPECT_EQ(messages_->Shown()[1].caption, "Korvane");
 }
@@ -237,7 +332,8 @@ TEST_F(ToolsMenuTest, RealStartOfAMissingProgramFails) {
     useTools({{"&Gone", "korvane-no-such-program-anywhere --flag"}});
     sh::RunTool(1);
     ASSERT_EQ(messages_->Shown().size(), 1u);
-    EXPECT_EQ(messages_->Shown()[0].prompt, "Could not run external application");
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              "Could not run external application\r\nkorvane-no-such-program-anywhere");
 }
 
 TEST_F(ToolsMenuTest, DialogShowsTheListAndOkStoresTheEditedRows) {

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +21,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
+#include <csignal>
 #include <functional>
 
 #include "analyses/counts/counts_layout_window.h"
@@ -27,6 +31,8 @@
 #include "platform/grid/workbook.h"
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
+#include "reporteditor/rich_text_editor.h"
+#include "shell/termination_close.h"
 #include "tests/support/started_program.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -696,6 +702,51 @@ TEST_F(CountsTest, ClosingCopiesTheResultsToAReport) {
     ASSERT_NE(r, nullptr);
     EXPECT_TRUE(r->Out->TextString().contains("Exact two sided P = 0.109375"));
     EXPECT_EQ(Prompts()[0], "Results not saved, copy results to report?");
+}
+
+// The system ends the program (SIGTERM, as a logout sends) while the Mantel-Haenszel window
+// holds results over two unsaved reports: nobody is asked, the results go into their report,
+// and both reports are kept in Recovered before the program closes.
+TEST_F(CountsTest, TerminationSignalCopiesOpenResultsIntoTheirReportAndKeepsIt) {
+    for (const char* notes : {"notes of the first report", "notes of the second report"}) {
+        report::ReportForm* r = NewReport();
+        ASSERT_NE(r, nullptr);
+        r->Out->RTFObj()->setText(QString::fromLatin1(notes));
+        bool changed = true;
+        r->Out->setChanged(changed);
+    }
+    Open("LaunchChiSquareCalculator", 6, [&](CountsWindow& w) {
+        TypeStrata(w);
+        messages->Queue(dlg::kResultNo);  // no exact methods
+        ASSERT_TRUE(Calculate(w).contains("Robins-Breslow-Greenland"));
+        messages->ClearShown();
+        // The window stays open, shown modal as the program shows it, when the signal comes.
+        w.hide();
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        w.exec();
+    });
+    for (int i = 0; i < 500 && main->isVisible(); ++i) {
+        korvane::testing::FlushEvents();
+        if (main->isVisible()) QTest::qWait(10);
+    }
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(messages->Shown().empty()) << messages->Shown()[0].prompt.toStdString();
+    const QDir kept(shell::RecoveredDocumentsFolder());
+    const auto keptText = [&](const char* caption) {
+        const QStringList files =
+            kept.entryList({QString::fromLatin1(caption) + " *.rtf"}, QDir::Files);
+        if (files.size() != 1) return QString();
+        QFile f(kept.filePath(files[0]));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    const QString first = keptText("Report 1"), second = keptText("Report 2");
+    EXPECT_TRUE(first.contains("notes of the first report"))
+        << kept.entryList().join(u',').toStdString();
+    EXPECT_TRUE(second.contains("notes of the second report"));
+    // The current report is where the results would have gone.
+    EXPECT_TRUE(second.contains("Stratified odds ratios")) << second.toStdString();
+    EXPECT_TRUE(second.contains("Robins-Breslow-Greenland"));
+    EXPECT_FALSE(first.contains("Stratified odds ratios"));
 }
 
 TEST_F(CountsTest, NoTestStartsOrClosesInsideARunningOne) {

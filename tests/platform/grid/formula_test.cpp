@@ -119,9 +119,11 @@ QString nestedGroups(int count) { return "=" + repeated("(", count) + "1" + repe
 // "=1+1+...+1" with count terms.
 QString longSum(int count) { return "=1" + repeated("+1", count - 1); }
 QString minusSigns(int count) { return "=" + repeated("-", count) + "1"; }
+// "=1+(1+(...(1)...))": sums nested in groups, count deep.
+QString nestedSums(int count) { return "=" + repeated("1+(", count) + "1" + repeated(")", count); }
 
 // Crafted cells that once overflowed the stack and lost every open document.
-const QString kTooDeep[] = {nestedGroups(5000), longSum(20000), minusSigns(100000)};
+const QString kTooDeep[] = {nestedGroups(5000), nestedSums(20000), minusSigns(100000)};
 
 }  // namespace
 
@@ -142,8 +144,8 @@ TEST(Formula, DeepFormulasAreRefusedAndShallowerOnesWork) {
     } cases[] = {
         {nestedGroups(n), "1"},
         {nestedGroups(n + 1), "#VALUE!"},
-        {longSum(n), QString::number(n)},
-        {longSum(n + 1), "#VALUE!"},
+        {nestedSums(n - 1), QString::number(n)},  // a group and a sum inside it per level
+        {nestedSums(n), "#VALUE!"},
         {minusSigns(n - 1), "-1"},  // n - 1 negations over the number: n levels
         {minusSigns(n), "#VALUE!"},
         {"=" + repeated("ABS(", n - 2) + "-2" + repeated(")", n - 2), "2"},
@@ -157,6 +159,46 @@ TEST(Formula, DeepFormulasAreRefusedAndShallowerOnesWork) {
         SCOPED_TRACE(c.entry.left(12).toStdString() + " ... " + std::to_string(c.entry.size()));
         ASSERT_TRUE(book.setEntry(2, 1, c.entry));
         EXPECT_EQ(book.formattedText(2, 1), c.text);
+    }
+}
+
+// A run of operators of one precedence level is one level however long it is.
+TEST(Formula, LongOperatorChainsCompute) {
+    const int n = kMaxFormulaDepth;
+    Workbook book;
+    book.setNumber(3, 1, 1);
+    book.setNumber(4, 1, 2);
+    const auto chain = [](const QString& first, const QString& link, int terms) {
+        return "=" + first + repeated(link, terms - 1);
+    };
+    // Sums computed by hand: n terms of 1 make n; 2 to the power n; alternating signs.
+    const struct {
+        QString entry;
+        QString text;
+    } cases[] = {
+        {chain("A3", "+A3", 256), "256"},
+        {chain("A3", "+A3", 257), "257"},
+        {chain("A3", "+A3", 5000), "5000"},
+        {longSum(20000), "20000"},
+        {chain("A4", "*A4", 257), "2.31584178474632E+77"},  // 2^257 to 15 digits
+        {chain("A4", "*A4", 1024), "#NUM!"},                // 2^1024 overflows a double
+        {chain("A4", "*A4", 1023), "8.98846567431158E+307"},
+        {chain("1", "-1+1", 2500), "1"},
+        {chain("8", "/2*2", 3000), "8"},
+        {chain("2", "^1", 3000), "2"},
+        {chain("\"a\"", "&\"b\"", 3000), "a" + repeated("b", 2999)},
+        {chain("1", "=1", 300), "FALSE"},  // (1=1)=1 compares TRUE with a number
+        {"=1" + repeated("+2*3", 4999), QString::number(1 + 6 * 4999)},
+        {"=-(" + repeated("1+", 4999) + "1)*-1", "5000"},
+        // A sum inside the deepest group still allowed, and errors carried along the chain.
+        {"=" + repeated("(", n) + chain("1", "+1", 5000).mid(1) + repeated(")", n), "5000"},
+        {chain("1", "+1", 300) + "+1/0" + repeated("+1", 300), "#DIV/0!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.left(12).toStdString() + " ... " + std::to_string(c.entry.size()));
+        ASSERT_TRUE(book.setEntry(1, 1, c.entry));
+        EXPECT_EQ(book.formattedText(1, 1), c.text);
+        EXPECT_EQ(book.entry(1, 1), c.entry);
     }
 }
 
