@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "graphics/graph_option_rules.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
 
@@ -71,6 +72,17 @@ BoxWhiskerOptionsForm::BoxWhiskerOptionsForm() {
         gater->setEnabled(!on);
     });
     ConnectOkCancelHelp(OK, QString(), Cancel, Help, [this] { series->CommitPendingEdit(); });
+}
+
+bool BoxWhiskerOptionsForm::AcceptOk() {
+    // Fence values replace the typed gates, so only typed gates in use are checked.
+    const QString fault =
+        fences->isChecked() ? QString() : GateOrderFault(gatel->text(), gater->text());
+    if (fault.isEmpty()) return true;
+    platform::dialogs::ShowCenteredMessage(fault, platform::dialogs::kStyleOkExclamation,
+                                           windowTitle(), std::nullopt, std::nullopt, this);
+    gatel->setFocus();
+    return false;
 }
 
 void BoxWhiskerOptionsForm::PressOk() { OK->click(); }

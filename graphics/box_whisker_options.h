@@ -36,6 +36,9 @@ public:
     void PressCancel() override;
     // The close box and Escape answer as Cancel.
     void reject() override;
+
+protected:
+    bool AcceptOk() override;
 };
 
 struct BoxWhiskerChoice {

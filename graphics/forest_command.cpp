@@ -39,12 +39,34 @@ std::vector<double> Column(int32_t n) {
     return out;
 }
 
+// The fetched column row for row beside the estimates: the n selected rows below any title,
+// a blank cell missing wherever it stands. The fetch leaves blank cells at either end of a
+// column off, so a blank first or last row is put back here. False when the column's values
+// do not fit in n rows.
+bool ColumnInPlace(int32_t n, std::vector<double>& out) {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    const std::vector<worksheet::FetchedSpan>& spans = worksheet::LastFetchSpans();
+    if (n < 1 || d.ColumnRecords.empty() || d.DataMatrix.empty() || spans.empty()) return false;
+    const worksheet::ColumnRecord& rec = d.ColumnRecords[0];
+    const worksheet::FetchedSpan& span = spans[0];
+    if (rec.N < 1 || span.rowCount < n || rec.FirstRow < span.firstRow ||
+        rec.FirstRow + rec.N > span.firstRow + n)
+        return false;
+    out.assign(size_t(n), MissingValue);
+    const std::vector<double>& c = d.DataMatrix[0];
+    for (int32_t i = 1; i <= rec.N && size_t(i) < c.size(); ++i)
+        out[size_t(rec.FirstRow - span.firstRow + i - 1)] = c[size_t(i)];
+    return true;
+}
+
 // The next column of n rows; false when the selection was cancelled.
 bool FetchColumn(int32_t n, const QString& prompt, std::vector<double>& out) {
-    worksheet::CollapseSelectionToActiveCell();
-    if (!worksheet::CheckEqualColumns(n, kRowsInPlace, 1, 1, prompt, false)) return false;
-    out = Column(n);
-    return true;
+    for (;;) {
+        worksheet::CollapseSelectionToActiveCell();
+        if (!worksheet::FetchWorksheetData(kRowsInPlace, 1, 1, prompt, false)) return false;
+        if (ColumnInPlace(n, out)) return true;
+        worksheet::ShowColumnLengthError(n, kRowsInPlace);
+    }
 }
 
 // The title and first worksheet row of the column just fetched.

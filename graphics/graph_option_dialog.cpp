@@ -56,6 +56,7 @@ void GraphOptionDialog::ConnectOkCancelHelp(QAbstractButton* ok, const QString& 
                                             std::function<void()> commit) {
     connect(ok, &QAbstractButton::clicked, this, [this, okTag, commit] {
         if (commit) commit();
+        if (!AcceptOk()) return;
         SetTag(okTag);
         hide();
     });

@@ -40,8 +40,11 @@ protected:
     void paintEvent(QPaintEvent* e) override;
     // Places a control at a designed position in twips.
     static void PlaceTwips(QWidget* w, int left, int top, int width, int height);
-    // OK runs commit (when given), sets the Tag to okTag and hides; Cancel sets "Cancel" and
-    // hides; Help shows the help of the dialog's context.
+    // Whether the dialog's values may be taken; a dialog that refuses them tells the user why
+    // and stays open.
+    virtual bool AcceptOk() { return true; }
+    // OK runs commit (when given), then, when AcceptOk agrees, sets the Tag to okTag and
+    // hides; Cancel sets "Cancel" and hides; Help shows the help of the dialog's context.
     void ConnectOkCancelHelp(QAbstractButton* ok, const QString& okTag, QAbstractButton* cancel,
                              QAbstractButton* help, std::function<void()> commit = {});
 

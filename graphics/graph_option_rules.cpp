@@ -83,6 +83,21 @@ void ApplyControlChartEntries(const ControlChartEntries& e, ControlChartValues& 
 
 double ReadGateText(const QString& text) { return rt::ParseDoubleOrMissing(text); }
 
+QString GateOrderFault(const QString& lowerText, const QString& upperText) {
+    const double lower = ReadGateText(lowerText), upper = ReadGateText(upperText);
+    if (lower == platform::runtime::MissingValue || upper == platform::runtime::MissingValue ||
+        lower <= upper)
+        return QString();
+    return QStringLiteral("The lower gate (") + report::FormatStatDefault(lower) +
+           QStringLiteral(") must not be above the upper gate (") +
+           report::FormatStatDefault(upper) + QStringLiteral(").");
+}
+
+QString BinIntervalFault(const QString& intervalText) {
+    if (rt::ParseNumberInput(intervalText) > 0) return QString();
+    return QStringLiteral("The bin mid-point interval must be greater than 0.");
+}
+
 QString BoxWhiskerRangeMessage(double smallest, double largest) {
     return kRangeMessageStart + report::FormatStatDefault(smallest) + QStringLiteral(" to ") +
            report::FormatStatDefault(largest) + QStringLiteral(".");

@@ -62,6 +62,11 @@ void ApplyControlChartEntries(const ControlChartEntries& entries, ControlChartVa
 
 // A box-and-whisker gate: blank or not a number means no gate (MissingValue).
 double ReadGateText(const QString& text);
+// Why the typed gates are refused ("" when they are accepted): a lower gate above the upper
+// one would leave no whisker range.
+QString GateOrderFault(const QString& lowerText, const QString& upperText);
+// Why a typed bin mid-point interval is refused ("" when accepted): bins need a positive width.
+QString BinIntervalFault(const QString& intervalText);
 inline const QString kRangeMessageStart = QStringLiteral(
     "Leave these boxes blank if you want the whiskers to represent the range, which is ");
 // The range message completed with the data's smallest and largest values.

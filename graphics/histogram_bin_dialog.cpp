@@ -14,6 +14,7 @@
 
 #include "graphics/graph_option_rules.h"
 #include "graphics/histogram_bins.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/input_parsing.h"
@@ -67,6 +68,7 @@ HistogramBinForm::HistogramBinForm() {
     connect(ResetFull, &QPushButton::clicked, this, [this] { Reset(true); });
     connect(ResetPartial, &QPushButton::clicked, this, [this] { Reset(false); });
     connect(Manual, &QPushButton::clicked, this, [this] {
+        if (!IntervalAccepted()) return;
         setPreview(HistogramManualPreview(Bins->text(), MidMin->text(), MidInt->text()));
     });
     ConnectOkCancelHelp(btn_ok, QStringLiteral("OK"), btn_cancel, btn_help);
@@ -96,6 +98,17 @@ QStringList HistogramBinForm::Preview() const {
 void HistogramBinForm::setPreview(const QStringList& lines) {
     List1->setPlainText(lines.join(u'\n'));
 }
+
+bool HistogramBinForm::IntervalAccepted() {
+    const QString fault = BinIntervalFault(MidInt->text());
+    if (fault.isEmpty()) return true;
+    platform::dialogs::ShowCenteredMessage(fault, platform::dialogs::kStyleOkExclamation,
+                                           windowTitle(), std::nullopt, std::nullopt, this);
+    MidInt->setFocus();
+    return false;
+}
+
+bool HistogramBinForm::AcceptOk() { return IntervalAccepted(); }
 
 void HistogramBinForm::PressOk() { btn_ok->click(); }
 void HistogramBinForm::PressCancel() { btn_cancel->click(); }

@@ -47,8 +47,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool AcceptOk() override;
 
 private:
+    // False, after telling the user, when the typed interval is refused.
+    bool IntervalAccepted();
     void setPreview(const QStringList& lines);
     std::vector<double> sorted_;
     double* min_ = nullptr;

@@ -35,7 +35,8 @@ struct CoxTermRecord {
 };
 
 struct CoxModelState {
-    int32_t n = 0;
+    int32_t n = 0;         // the selected observations, the rows of every saved column
+    int32_t analysed = 0;  // those the fit used
     int32_t m = 0;
     int32_t estimatedTerms = 0;  // the degrees of freedom of the likelihood-ratio test
     double logLikelihood = 0;

@@ -448,6 +448,7 @@ void RunCoxRegression(int32_t helpContext) {
             row.event = in.censoring[size_t(i)] == 0 ? 1.0 : 0.0;
             row.stratum = fit.strata[size_t(i)];
             row.hazardRatio = o.hazardRatio;
+            if (row.stratum >= 0) ++model.analysed;
             if (row.stratum >= 0 && row.event != 0)
                 model.d += in.weight.empty() ? 1.0 : in.weight[size_t(i)];
         }

@@ -78,8 +78,15 @@ void BackToObservationOrder(std::vector<CoxBaselineRecord>& records) {
 
 void WriteCoxMainReport(QWidget* target, const CoxModelState& model) {
     if (!report::LoadReportTemplate(QStringLiteral("coxreg.rtf"))) return;
-    FillTemplateField(QStringLiteral("n"), General(model.n));
+    // The rows the fit used; those it left out are counted apart.
+    FillTemplateField(QStringLiteral("n"), General(model.analysed));
     FillTemplateField(QStringLiteral("d"), General(model.d));
+    if (model.n > model.analysed) {
+        report::EmitTemplateBlock();
+        FillTemplateField(QStringLiteral("out"), General(model.n - model.analysed));
+    } else {
+        report::DropTemplateBlock();
+    }
     FillLikelihoodRatio(model);
     for (int32_t j = 0; j < model.m; ++j) {
         const bool kept = model.estimated[size_t(j)];

@@ -630,6 +630,75 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
 
 }  // namespace
 
+GlmSeparation FindLogisticSeparation(int32_t n, int32_t p, const std::vector<double>& design,
+                                     const std::vector<double>& response,
+                                     const std::vector<double>& trials,
+                                     const std::vector<double>& priorWeights,
+                                     const GlmFitResult& fit) {
+    GlmSeparation out;
+    auto at = [](const std::vector<double>& v, int32_t i, double absent) {
+        return size_t(i) < v.size() ? v[size_t(i)] : absent;
+    };
+    // Probabilities within ten eps of 0 or 1 are numerically certain.
+    constexpr double kNumericallyCertain = 10 * kGlmEps;
+    // The preparation keeps responses off 0 and m by a few eps.
+    constexpr double kCountRounding = 1e-9;
+    out.found = !fit.dropped.empty();
+    for (int32_t i = 0; i < n && !out.found; ++i) {
+        const double m = at(trials, i, 1);
+        if (!(m > 0) || !(at(priorWeights, i, 1) > 0) || size_t(i) >= fit.fittedMeans.size())
+            continue;
+        const double pi = fit.fittedMeans[size_t(i)] / m;
+        out.found = pi < kNumericallyCertain || pi > 1 - kNumericallyCertain;
+    }
+    // Only an outcome with both responders and non-responders can be separated; one that
+    // never varies is the fit's own case.
+    bool anyHit = false, anyFail = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const double m = at(trials, i, 1), y = at(response, i, 0);
+        if (!(m > 0) || !(at(priorWeights, i, 1) > 0)) continue;
+        anyHit = anyHit || y > kCountRounding * m;
+        anyFail = anyFail || m - y > kCountRounding * m;
+    }
+    out.found = out.found && anyHit && anyFail;
+    if (!out.found) return out;
+    // Complete: no covariate pattern holds both outcomes, and the split is strict (a tie on
+    // the dividing line leaves those observations uncertain). Dropped observations add a
+    // deviance below the rounding of 1, so a limit of 0 is what is left of it.
+    bool mixed = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const double m = at(trials, i, 1), y = at(response, i, 0);
+        if (m > 0 && at(priorWeights, i, 1) > 0)
+            mixed = mixed || (y > kCountRounding * m && m - y > kCountRounding * m);
+    }
+    bool strict = false;
+    for (int32_t c = 0; c < p; ++c) {
+        double maxFail = -HUGE_VAL, minFail = HUGE_VAL, maxHit = -HUGE_VAL, minHit = HUGE_VAL;
+        for (int32_t i = 0; i < n; ++i) {
+            const double m = at(trials, i, 1), y = at(response, i, 0);
+            if (!(m > 0) || !(at(priorWeights, i, 1) > 0)) continue;
+            const double x = design[size_t(i) * size_t(p) + size_t(c)];
+            if (y > kCountRounding * m) {
+                maxHit = std::max(maxHit, x);
+                minHit = std::min(minHit, x);
+            }
+            if (m - y > kCountRounding * m) {
+                maxFail = std::max(maxFail, x);
+                minFail = std::min(minFail, x);
+            }
+        }
+        const bool varies = std::min(minHit, minFail) < std::max(maxHit, maxFail);
+        if (varies && (maxFail <= minHit || maxHit <= minFail)) {
+            out.columns.push_back(c);
+            strict = strict || maxFail < minHit || maxHit < minFail;
+        }
+    }
+    out.complete =
+        !mixed &&
+        (out.columns.empty() ? fit.deviance != MissingValue && fit.deviance < 1e-6 : strict);
+    return out;
+}
+
 GlmFitResult FitLogisticRegression(const GlmFitInput& input) { return FitGlm(input, kGlmLogistic); }
 
 GlmFitResult FitPoissonRegression(const GlmFitInput& input) { return FitGlm(input, kGlmPoisson); }

@@ -89,6 +89,24 @@ GlmFitResult FitLogisticRegression(const GlmFitInput& input);
 // Counts with the log link.
 GlmFitResult FitPoissonRegression(const GlmFitInput& input);
 
+// Separation of a binomial outcome: some combination of the predictors splits the responders
+// from the non-responders (completely, or with ties on the dividing line), so the likelihood
+// has no maximum and the coefficients grow without bound over the iterations. It shows in a
+// fit as fitted probabilities numerically 0 or 1 (observations dropped for complete
+// determination among them).
+struct GlmSeparation {
+    bool found = false;
+    bool complete = false;         // the deviance goes to 0: no observation is left uncertain
+    std::vector<int32_t> columns;  // design columns (from 0) that separate the outcome alone
+};
+// design: n x p row-major as GlmFitInput; response, trials and (empty for none) prior weights
+// per observation; fit: the logistic fit of that design.
+GlmSeparation FindLogisticSeparation(int32_t n, int32_t p, const std::vector<double>& design,
+                                     const std::vector<double>& response,
+                                     const std::vector<double>& trials,
+                                     const std::vector<double>& priorWeights,
+                                     const GlmFitResult& fit);
+
 // The engine under the drivers, exposed for its tests. Vectors are indexed from 1 (index 0
 // unused) as the fit addresses them.
 

@@ -171,6 +171,45 @@ QString FitErrorText(int32_t fault, bool poisson) {
     }
 }
 
+// A fitted probability within 1e-6 of 0 or 1: a fit that may be on its way to separation.
+bool NearlyCertain(const GlmModelState& s, const GlmFitResult& r) {
+    for (int32_t i = 0; i < s.ObservationCount && size_t(i) < r.fittedMeans.size(); ++i) {
+        const double m = s.Trials[size_t(i)];
+        if (!(m > 0)) continue;
+        const double pi = r.fittedMeans[size_t(i)] / m;
+        if (pi < 1e-6 || pi > 1 - 1e-6) return true;
+    }
+    return false;
+}
+
+QString SeparationText(const GlmModelState& s, const GlmSeparation& sep) {
+    QStringList names;
+    for (int32_t c : sep.columns) {
+        const QString t = Title(s, c + 1);
+        names << (t.isEmpty() ? QStringLiteral("X") + QString::number(c + 1) : t);
+    }
+    QString who;
+    if (names.isEmpty()) {
+        QStringList all;
+        for (int32_t c = 0; c < s.PredictorCount; ++c) {
+            const QString t = Title(s, c + 1);
+            all << (t.isEmpty() ? QStringLiteral("X") + QString::number(c + 1) : t);
+        }
+        who = QStringLiteral("the predictors ") + all.join(QStringLiteral(", ")) +
+              QStringLiteral(" together separate");
+    } else {
+        who = names.join(QStringLiteral(", ")) +
+              (names.size() == 1 ? QStringLiteral(" separates") : QStringLiteral(" each separate"));
+    }
+    return QStringLiteral("Warning: ") +
+           (sep.complete ? QStringLiteral("complete") : QStringLiteral("quasi-complete")) +
+           QStringLiteral(" separation: ") + who +
+           QStringLiteral(
+               " the responders from the non-responders, so fitted probabilities "
+               "reach 0 or 1 and the coefficients grow without bound: no estimate, z "
+               "or P exists.");
+}
+
 // Fits the intercept-only and then the full model into s; the result of the full fit.
 GlmFitResult FitBoth(GlmModelState& s, bool poisson, const std::vector<double>& offset) {
     constexpr int32_t kLimit = 200;
@@ -191,8 +230,34 @@ GlmFitResult FitBoth(GlmModelState& s, bool poisson, const std::vector<double>& 
         s.NullDeviance = MissingValue;
         s.NullLogLikelihood = MissingValue;
     }
-    const GlmFitResult full =
+    GlmFitResult full =
         fit(FitInput(s, s.HasIntercept, s.Design, s.PredictorCount, s.ParameterCount, kLimit));
+    s.Separated = false;
+    s.SeparationNote.clear();
+    if (!poisson && Accepted(full.fault)) {
+        GlmSeparation sep = FindLogisticSeparation(s.ObservationCount, s.PredictorCount, s.Design,
+                                                   s.Responses, s.Trials, s.PriorWeights, full);
+        if (!sep.found && NearlyCertain(s, full)) {
+            // Stopped by the precision on its way up, a separating fit looks finite: carried on
+            // to the rounding, its coefficients keep growing until probabilities reach 0 or 1.
+            GlmFitInput in =
+                FitInput(s, s.HasIntercept, s.Design, s.PredictorCount, s.ParameterCount, kLimit);
+            in.tolerance = 0;
+            GlmFitResult probe = fit(in);
+            sep = FindLogisticSeparation(s.ObservationCount, s.PredictorCount, s.Design,
+                                         s.Responses, s.Trials, s.PriorWeights, probe);
+            // Its deviance is nearer the limit than the first fit's.
+            if (sep.found && Accepted(probe.fault)) full = std::move(probe);
+        }
+        if (sep.found) {
+            s.Separated = true;
+            s.SeparationNote = SeparationText(s, sep);
+            // Observations dropped as determined still count: the model was fitted to all.
+            full.residualDf = full.activeCount + int32_t(full.dropped.size()) - s.ParameterCount;
+            full.dropped.clear();
+            full.droppedText.clear();
+        }
+    }
     KeepFit(s, full);
     return full;
 }
@@ -213,6 +278,8 @@ void FillBaseReport(const GlmModelState& s, const GlmFitResult& r, bool poisson)
                              : QStringLiteral("saturated model (all degrees of freedom used, "
                                               "can't assess goodness of fit)"));
     if (!r.droppedText.isEmpty()) warn << report::RtfEscape(r.droppedText);
+    // The rank and convergence of a fit that ran off to infinity say nothing of the model.
+    if (s.Separated) warn = QStringList{s.SeparationNote};
     if (warn.isEmpty()) {
         report::DropTemplateBlock();
     } else {
@@ -240,6 +307,12 @@ void FillBaseReport(const GlmModelState& s, const GlmFitResult& r, bool poisson)
         FillTemplateField(QStringLiteral("idx"), QString::number(s.HasIntercept ? k - 1 : k));
         const double b = s.Coefficients[size_t(k - 1)];
         const double se = s.StdErrors[size_t(k - 1)];
+        if (s.Separated) {
+            FillTemplateField(QStringLiteral("res"), QStringLiteral("*"));
+            FillTemplateField(QStringLiteral("z"), QStringLiteral("*"));
+            FillTemplateField(QStringLiteral("p"), QStringLiteral("*"));
+            continue;
+        }
         FillTemplateField(QStringLiteral("res"), Stat(b));
         if (se == 0) {
             FillTemplateField(QStringLiteral("z"), QStringLiteral("*"));
@@ -304,7 +377,9 @@ bool RunBase(GlmModelState& state, const GlmPanel& panel, bool poisson) {
         head += t.isEmpty() ? QStringLiteral(" [offset log(exposure)]")
                             : QStringLiteral(" [offset log(") + t + QStringLiteral(")]");
     }
-    FillTemplateField(QStringLiteral("logit"), Equation(state, head + QStringLiteral(" = ")));
+    // Without coefficients there is no fitted equation to show.
+    FillTemplateField(QStringLiteral("logit"),
+                      state.Separated ? QString() : Equation(state, head + QStringLiteral(" = ")));
     Finish(panel);
     return true;
 }
@@ -376,8 +451,10 @@ void FillCoefficients(const GlmModelState& s) {
     for (int32_t k = 1; k <= s.ParameterCount; ++k) {
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("par"), ParameterTitle(s, k, "Constant"));
-        FillTemplateField(QStringLiteral("coef"), Stat(s.Coefficients[size_t(k - 1)]));
-        FillTemplateField(QStringLiteral("err"), Stat(s.StdErrors[size_t(k - 1)]));
+        FillTemplateField(QStringLiteral("coef"),
+                          Stat(s.Separated ? MissingValue : s.Coefficients[size_t(k - 1)]));
+        FillTemplateField(QStringLiteral("err"),
+                          Stat(s.Separated ? MissingValue : s.StdErrors[size_t(k - 1)]));
     }
     report::DropTemplateBlock();
 }
@@ -491,8 +568,11 @@ void ReportLogisticOddsRatios(const GlmModelState& s, const GlmPanel& panel) {
         const double b = s.Coefficients[size_t(k - 1)], se = s.StdErrors[size_t(k - 1)];
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("par"), ParameterTitle(s, k, "Constant"));
-        FillTemplateField(QStringLiteral("est"), Stat(b));
-        if (s.HasIntercept && k == 1) {
+        FillTemplateField(QStringLiteral("est"), Stat(s.Separated ? MissingValue : b));
+        if (s.Separated) {
+            FillTemplateField(QStringLiteral("odds"), QStringLiteral("*"));
+            FillTemplateField(QStringLiteral("ci"), QStringLiteral("*"));
+        } else if (s.HasIntercept && k == 1) {
             FillTemplateField(QStringLiteral("odds"), QString());
             FillTemplateField(QStringLiteral("ci"), QString());
         } else {

@@ -36,6 +36,10 @@ struct GlmModelState {
     double NullDeviance = platform::runtime::MissingValue;
     double NullLogLikelihood = platform::runtime::MissingValue;
     int32_t NullDf = 0;
+    // Logistic: the predictors separate the outcome, so no coefficient exists; the note names
+    // them for the reports.
+    bool Separated = false;
+    QString SeparationNote;
     std::vector<double> Fitted;  // expected responders n pi, or expected events mu
     std::vector<double> DevianceResiduals;
     std::vector<double> Leverages;  // MissingValue throughout without residual df

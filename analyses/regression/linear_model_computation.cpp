@@ -9,6 +9,7 @@
 #include "analyses/regression/regression_arithmetic.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/regression_kernels.h"
+#include "numeric/rounding_zero.h"
 #include "numeric/svd_least_squares.h"
 #include "numeric/tail_areas.h"
 
@@ -115,6 +116,22 @@ void FitBySvd(LinearModelFit& fit) {
     }
 }
 
+// In an exact fit a coefficient whose term adds less to the fitted values than the rounding of
+// the outcome is 0: it is what is left of an exact 0 by the arithmetic.
+void ZeroRoundedCoefficients(LinearModelFit& fit) {
+    const int32_t n = fit.RowCount;
+    double yy = 0;
+    for (int32_t i = 0; i < n; ++i)
+        yy += fit.Weights[size_t(i)] * fit.Response[size_t(i)] * fit.Response[size_t(i)];
+    for (int32_t j = 0; j < fit.ParameterCount; ++j) {
+        const double* col = fit.Design.data() + size_t(j) * size_t(n);
+        double xx = 0;
+        for (int32_t i = 0; i < n; ++i) xx += fit.Weights[size_t(i)] * col[i] * col[i];
+        double& b = fit.Coefficients[size_t(j)];
+        if (numeric::ZeroBelowRounding(b * std::sqrt(xx), std::sqrt(yy)) == 0) b = 0;
+    }
+}
+
 void ClearResults(LinearModelFit& fit) {
     const size_t p = size_t(std::max(fit.ParameterCount, 0)), n = size_t(std::max(fit.RowCount, 0));
     fit.Coefficients.assign(p, 0.0);
@@ -125,6 +142,7 @@ void ClearResults(LinearModelFit& fit) {
     fit.FittedValues.assign(n, 0.0);
     fit.RegressionSumOfSquares = 0;
     fit.TotalSumOfSquares = 0;
+    fit.ExactFit = false;
 }
 
 }  // namespace
@@ -276,21 +294,28 @@ void FitLinearModel(LinearModelFit& fit) {
                 fit.InflationFactors[size_t(k)] *= unscaled[size_t(k) * size_t(p + 1)];
         // (X'WX)^-1 straight from the factor: a perfect fit (s2 = 0) keeps it too.
         fit.InverseCrossProducts = unscaled;
-        const double s2 = f.df > 0 ? f.sse / f.df : 0.0;
+        double reg = 0;
+        for (int32_t j = ic + 1; j <= p; ++j) {
+            if (!(f.R(j, j, p) > 0)) continue;
+            double s = 0;
+            for (int32_t m = j; m <= p; ++m) s += f.R(j, m, p) * f.b[size_t(m - 1)];
+            reg += s * s;
+        }
+        // A residual sum within the rounding of the total is an exact fit, not a tiny error.
+        const double sse = numeric::ZeroBelowRounding(f.sse, f.sse + reg);
+        fit.ExactFit = sse == 0 && f.sse + reg > 0;
+        if (fit.ExactFit) ZeroRoundedCoefficients(fit);
+        const double s2 = f.df > 0 ? sse / f.df : 0.0;
         for (int32_t k = 0; k < p; ++k)
             fit.StandardErrors[size_t(k)] =
                 std::sqrt(std::max(0.0, s2 * unscaled[size_t(k) * size_t(p + 1)]));
         fit.FitFault = fault;
         FillFitted(fit);
-        double reg = 0;
-        for (int32_t j = ic + 1; j <= p; ++j) {
-            if (!(f.R(j, j, p) > 0)) continue;
-            double s = 0;
-            for (int32_t m = j; m <= p; ++m) s += f.R(j, m, p) * fit.Coefficients[size_t(m - 1)];
-            reg += s * s;
-        }
         fit.RegressionSumOfSquares = reg;
-        fit.TotalSumOfSquares = f.sse + reg;
+        fit.TotalSumOfSquares = sse + reg;
+        if (fit.ExactFit)
+            fit.ModelNote +=
+                (fit.ModelNote.isEmpty() ? QString() : QStringLiteral(" ")) + kExactFitNote;
     } catch (const std::bad_alloc&) {
         ClearResults(fit);
         fit.FitFault = kFitNoMemory;
@@ -308,7 +333,15 @@ std::vector<CoefficientRow> CoefficientTable(const LinearModelFit& fit) {
         row.number = fit.HasIntercept ? i - 1 : i;
         row.b = fit.Coefficients[size_t(i - 1)];
         const double se = fit.StandardErrors[size_t(i - 1)];
-        if (se != 0) {
+        if (fit.ExactFit) {
+            // No residual spread: a coefficient other than 0 is unboundedly many standard
+            // errors from 0, and one of 0 gives no ratio at all.
+            if (row.b != 0) {
+                row.t = row.b > 0 ? report::InfinityCode : -report::InfinityCode;
+                row.partialR = row.b > 0 ? 1 : -1;
+                if (dfRes > 0) row.P = 0;
+            }
+        } else if (se != 0) {
             row.t = Div(row.b, se);
             row.partialR = Div(row.t, Sqrt(Add(Mul(row.t, row.t), double(dfRes))));
             if (IsValue(row.t) && dfRes > 0) {

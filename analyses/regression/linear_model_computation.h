@@ -24,8 +24,19 @@ inline const QString kNegativeWeightNote = QStringLiteral("Weights must not be n
 inline const QString kNoMemoryNote = QStringLiteral("Not enough memory for calculation.");
 inline const QString kFallbackNote =
     QStringLiteral("QR solution failed and SVD used, extreme results may be invalid.");
+inline const QString kExactFitNote =
+    QStringLiteral("The fit is exact (residual sum of squares 0): t and F are unbounded.");
 inline const QString kDroppedSentence = QStringLiteral(
     " dropped from the model due to very high correlation with other variable(s) included.");
+
+// The refusal of a model with no residual degree of freedom: need rows of the kind what
+// ("complete rows"), have of them in the data.
+inline QString TooFewRowsText(int32_t need, int32_t have, const QString& what) {
+    return QStringLiteral("At least %1 %2 are needed for this model; the selection has %3.")
+        .arg(need)
+        .arg(what)
+        .arg(have);
+}
 
 // The multiple or polynomial fit the window keeps. Matrices are column-major and 0-based
 // (element (i, j) of Design at i + j RowCount); coefficient j (0-based) belongs to design
@@ -46,6 +57,7 @@ struct LinearModelFit {
     std::vector<double> Residuals;
     std::vector<double> FittedValues;
     int32_t FitFault = 0;
+    bool ExactFit = false;  // residual sum of squares 0: standard errors 0, t and F unbounded
     QString ModelNote;
     // Titles as the column records hold them: 0 the outcome, 1 the weights, then the design
     // columns (see DesignTitle). They travel with their columns when columns are dropped.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "numeric/rounding_zero.h"
 #include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
@@ -37,10 +38,12 @@ inline double Log(double x) {
 inline double Exp(double x) {
     return IsValue(x) ? Checked(std::exp(x)) : platform::runtime::MissingValue;
 }
-// The residual sum of squares as total - regression: below 0 only through rounding, so 0.
+// The residual sum of squares as total - regression: below 0, or within the rounding of the
+// total, only through rounding, so 0 (a perfect fit leaves a few eps of the total).
 inline double ResidualSum(double total, double regression) {
     const double r = Sub(total, regression);
-    return IsValue(r) && r < 0 ? 0.0 : r;
+    if (!IsValue(r)) return r;
+    return r < 0 ? 0.0 : numeric::ZeroBelowRounding(r, total);
 }
 
 // F = ms / residualMS and its upper tail on df1, df2. A perfect fit (residual mean square 0)

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <tuple>
 
+#include "analyses/regression/linear_model_computation.h"
 #include "analyses/regression/regression_window.h"
 #include "launch/calculator_launchers.h"
 #include "launch/categorical_check.h"
 #include "launch/option_form.h"
+#include "platform/dialogs/message_box.h"
+#include "services/busy_state.h"
 #include "services/window_placement.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
@@ -51,6 +54,17 @@ bool FetchSingleColumn(const QString& prompt) {
     return false;
 }
 
+// Fewer rows than the model has parameters plus one leave no residual degree of freedom.
+bool EnoughRows(int32_t have, int32_t need, const QString& what, const QString& caption) {
+    if (have >= need) return true;
+    services::ClearBusyCursor();
+    platform::dialogs::ShowCenteredMessage(
+        TooFewRowsText(need, have, what),
+        platform::dialogs::kStyleOkExclamation | platform::dialogs::kHelpButton, caption);
+    worksheet::ReleaseAnalysisData();
+    return false;
+}
+
 void ShowWindow(const QString& mode, int32_t helpContext, std::vector<int32_t> pairRows,
                 bool intercept) {
     QPointer<RegressionWindow> w = new RegressionWindow;
@@ -68,7 +82,7 @@ void ShowWindow(const QString& mode, int32_t helpContext, std::vector<int32_t> p
 }
 
 // Outcome then predictor; the complete pairs packed from row 1, sorted by x for Poly.
-void LaunchPairs(const QString& mode, int32_t helpContext, bool sortByX) {
+void LaunchPairs(const QString& mode, int32_t helpContext, bool sortByX, const QString& caption) {
     if (!FetchSingleColumn(QStringLiteral("Select data for OUTCOME (Y axis)"))) return;
     const std::vector<double> y = FetchedColumn();
     const ColumnRecord yRecord = analysisData().ColumnRecords.at(0);
@@ -81,6 +95,9 @@ void LaunchPairs(const QString& mode, int32_t helpContext, bool sortByX) {
         const double yv = size_t(r) < y.size() ? y[size_t(r)] : MissingValue;
         if (Present(yv) && Present(x[size_t(r)])) pairs.emplace_back(x[size_t(r)], yv, r);
     }
+    // A line through the pairs needs one pair more than its two parameters.
+    if (!EnoughRows(int32_t(pairs.size()), 3, QStringLiteral("complete pairs of values"), caption))
+        return;
     if (sortByX)
         std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
             return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) < std::get<0>(b)
@@ -103,15 +120,16 @@ void LaunchPairs(const QString& mode, int32_t helpContext, bool sortByX) {
 }  // namespace
 
 void LaunchSimpleRegression(int32_t helpContext) {
-    LaunchPairs(QStringLiteral("Simple"), helpContext, false);
+    LaunchPairs(QStringLiteral("Simple"), helpContext, false,
+                QStringLiteral("Simple Linear Regression"));
 }
 
 void LaunchPolynomialRegression(int32_t helpContext) {
-    LaunchPairs(QStringLiteral("Poly"), helpContext, true);
+    LaunchPairs(QStringLiteral("Poly"), helpContext, true, QStringLiteral("Polynomial Regression"));
 }
 
 void LaunchLinearizedEstimates(int32_t helpContext) {
-    LaunchPairs(QStringLiteral("Lin"), helpContext, false);
+    LaunchPairs(QStringLiteral("Lin"), helpContext, false, QStringLiteral("Linearized Estimates"));
 }
 
 void LaunchPrincipalComponents(int16_t useCovariance, int32_t helpContext) {
@@ -187,6 +205,17 @@ void LaunchMultipleRegression(int32_t helpContext) {
         worksheet::ReleaseAnalysisData();
         return;
     }
+    int32_t complete = 0;
+    for (int32_t r = 1; r <= m; ++r) {
+        bool present = Present(y.size() > size_t(r) ? y[size_t(r)] : MissingValue) &&
+                       Present(weights[size_t(r)]);
+        for (const auto& col : predictors) present = present && Present(col[size_t(r)]);
+        if (present) ++complete;
+    }
+    const int32_t parameters = last + 1 + (intercept ? 1 : 0);
+    if (!EnoughRows(complete, parameters + 1, QStringLiteral("complete rows"),
+                    QStringLiteral("Multiple Linear Regression")))
+        return;
     if (yRecord.Title.isEmpty()) yRecord.Title = QStringLiteral("Y");
     if (!weighted) wRecord = yRecord;
     auto& d = analysisData();

@@ -171,7 +171,13 @@ void RunSimpleRegression(RegressionWindow& w) {
                       Title(1) +
                           (fit.LineIntercept >= 0 ? QStringLiteral(" + ") : QStringLiteral(" ")) +
                           Stat(fit.LineIntercept));
-    if (!s.perfectFit) {
+    if (s.noSpreadX) {
+        // No line and no correlation exist: nothing is tested and nothing concluded.
+        report::DropTemplateBlock();
+        report::DropTemplateBlock();
+        report::EmitTemplateBlock();
+        FillTemplateField(QStringLiteral("x"), Title(1));
+    } else if (!s.perfectFit) {
         report::EmitTemplateBlock();
         const SlopeInterval b = ComputeSlopeInterval(fit, s, t);
         FillTemplateField(QStringLiteral("slope_err"), Stat(b.standardError));
@@ -199,10 +205,12 @@ void RunSimpleRegression(RegressionWindow& w) {
             report::DropTemplateBlock();
         }
         report::DropTemplateBlock();
+        report::DropTemplateBlock();
     } else {
         report::DropTemplateBlock();
         report::EmitTemplateBlock();
         FillTemplateField(QStringLiteral("r"), Stat(s.r));
+        report::DropTemplateBlock();
     }
     Finish(w);
     keep(s, alpha);
@@ -427,13 +435,20 @@ void RefitPolynomial(RegressionWindow& w) {
 }
 
 void ChangePolynomialDegree(RegressionWindow& w) {
-    w.EnableAllPolynomialOptions();
     const double typed = platform::runtime::ParseNumberInput(w.Conf()->currentText());
     int32_t degree = int32_t(std::nearbyint(typed));
     if (degree < 1) {
         degree = 2;
         w.Conf()->setEditText(QStringLiteral("2"));
     }
+    // A curve of degree d has d + 1 parameters: one pair more leaves a residual.
+    if (PairCount() < degree + 2) {
+        dlg::ShowCenteredMessage(
+            TooFewRowsText(degree + 2, PairCount(), QStringLiteral("complete pairs of values")),
+            dlg::kStyleOkExclamation, w.windowTitle(), std::nullopt, std::nullopt, &w);
+        return;
+    }
+    w.EnableAllPolynomialOptions();
     w.PolynomialDegree() = degree;
     RefitPolynomial(w);
 }

@@ -35,9 +35,12 @@ SimpleRegressionSums ComputeSimpleRegression(SimpleRegressionFit& fit) {
     fit.LineSlope = s.sxx > 0 ? Div(sxy, s.sxx) : MissingValue;
     fit.LineIntercept = Sub(Div(sy, n), Mul(Div(sx, n), fit.LineSlope));
     s.r = Div(sxy, Sqrt(Mul(s.sxx, s.syy)));
-    s.perfectFit = IsValue(s.r) && std::fabs(s.r) >= 1;
     s.regressionSS = s.sxx > 0 ? Div(sxy * sxy, s.sxx) : MissingValue;
-    s.residualMS = Div(ResidualSum(s.syy, s.regressionSS), n - 2);
+    const double residualSS = ResidualSum(s.syy, s.regressionSS);
+    s.noSpreadX = !(s.sxx > 0);
+    // Points on a line leave r a few eps short of 1: the residual sum says the fit is exact.
+    s.perfectFit = IsValue(s.r) && (std::fabs(s.r) >= 1 || residualSS == 0);
+    s.residualMS = Div(residualSS, n - 2);
     s.residualSD =
         IsValue(s.residualMS) && s.residualMS > 0 ? std::sqrt(s.residualMS) : MissingValue;
     return s;

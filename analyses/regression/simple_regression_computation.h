@@ -31,6 +31,7 @@ struct SimpleRegressionFit {
 // The sums of one fit beside the line itself.
 struct SimpleRegressionSums {
     bool perfectFit = false;
+    bool noSpreadX = false;  // every x equal: no line, no correlation
     double sumX = 0, sxx = 0, syy = 0, stdDevX = 0, regressionSS = 0, residualMS = 0;
     double r = MissingValue, residualSD = MissingValue;
 };

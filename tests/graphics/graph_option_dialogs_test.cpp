@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <tuple>
 
 #include "graphics/axis_scaling.h"
 #include "graphics/box_whisker_options.h"
@@ -585,7 +586,72 @@ TEST_F(GraphOptionDialogsTest, BoxWhiskerBlankGatesAndCancel) {
     EXPECT_EQ(titles, QStringList{"A"});
 }
 
+// A lower gate above the upper one is refused while the form stays up; equal gates, one gate
+// alone, and fences in place of typed gates are taken.
+TEST_F(GraphOptionDialogsTest, BoxWhiskerRefusesALowerGateAboveTheUpper) {
+    platform::dialogs::ScopedScriptedMessages messages;
+    QStringList titles{"A"};
+    BoxWhiskerChoice choice;
+    dialogs->Queue(Press::Ok, EditAs<BoxWhiskerOptionsForm>([&](BoxWhiskerOptionsForm& f) {
+                       f.gatel->setText("70");
+                       f.gater->setText("2");
+                       f.OK->click();
+                       ASSERT_EQ(messages->Shown().size(), 1u);
+                       EXPECT_EQ(messages->Shown().back().prompt,
+                                 "The lower gate (70) must not be above the upper gate (2).");
+                       EXPECT_EQ(messages->Shown().back().caption,
+                                 "Box & whisker plotting options");
+                       EXPECT_TRUE(f.isVisible());
+                       EXPECT_EQ(f.Tag(), "Cancel");
+                       f.gater->setText("70");
+                   }));
+    ASSERT_TRUE(ShowBoxWhiskerOptions("Book 1", titles, 0, 100, choice));
+    EXPECT_EQ(choice.lowerGate, 70);
+    EXPECT_EQ(choice.upperGate, 70);
+    for (const auto& [lower, upper, fences] :
+         std::vector<std::tuple<QString, QString, bool>>{{"70", "", false}, {"70", "2", true}}) {
+        dialogs->Queue(Press::Ok, EditAs<BoxWhiskerOptionsForm>([&](BoxWhiskerOptionsForm& f) {
+                           f.gatel->setText(lower);
+                           f.gater->setText(upper);
+                           f.fences->setChecked(fences);
+                       }));
+        EXPECT_TRUE(ShowBoxWhiskerOptions("Book 1", titles, 0, 100, choice));
+    }
+    EXPECT_EQ(messages->Shown().size(), 1u);
+}
+
 // --- Histogram bins ---------------------------------------------------------------------
+
+// A bin interval of 0 or below is refused by Manual Reset and by OK, the form staying up.
+TEST_F(GraphOptionDialogsTest, HistogramRefusesAnIntervalOfZeroOrBelow) {
+    platform::dialogs::ScopedScriptedMessages messages;
+    const std::vector<double> v = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    double min = 1, max = 10;
+    int32_t bins = -1;
+    double interval = -1, minMid = -1;
+    dialogs->Queue(Press::Ok, EditAs<HistogramBinForm>([&](HistogramBinForm& f) {
+                       const QStringList proposed = f.Preview();
+                       for (const char* typed : {"-1", "0", "none"}) {
+                           SCOPED_TRACE(typed);
+                           f.MidInt->setText(QString::fromLatin1(typed));
+                           for (QPushButton* b : {f.Manual, f.btn_ok}) {
+                               const size_t before = messages->Shown().size();
+                               b->click();
+                               ASSERT_EQ(messages->Shown().size(), before + 1);
+                               EXPECT_EQ(messages->Shown().back().prompt,
+                                         "The bin mid-point interval must be greater than 0.");
+                               EXPECT_EQ(messages->Shown().back().caption, "Histogram Bin Setup");
+                               EXPECT_TRUE(f.isVisible());
+                               EXPECT_TRUE(f.Tag().isEmpty());
+                               EXPECT_EQ(f.Preview(), proposed);
+                           }
+                       }
+                       f.MidInt->setText("1.5");
+                   }));
+    ASSERT_TRUE(ShowHistogramBinSetup(v, min, max, bins, interval, minMid));
+    EXPECT_EQ(messages->Shown().size(), 6u);
+    EXPECT_EQ(interval, 1.5);
+}
 
 TEST_F(GraphOptionDialogsTest, HistogramProposesOnShowAndReturnsTheBoxes) {
     const std::vector<double> v = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};

@@ -5,12 +5,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/anova/anova_window.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <functional>
 
 #include "analyses/anova/anova_report.h"
@@ -389,6 +393,70 @@ TEST_F(AnovaWindowTest, TwoWayTableWithItsComparisons) {
     EXPECT_EQ(calculators->Shown()[0].tag, "TwoWay");
     ExpectHolds(report::reportTable().form(0)->Out->TextString(),
                 {"Two way randomized block analysis of variance", "Tukey multiple comparisons"});
+}
+
+// Where each tab-separated field of a paragraph starts in the laid-out result box.
+std::vector<qreal> FieldStarts(QTextDocument& doc, const QString& start) {
+    std::vector<qreal> xs;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (!b.text().startsWith(start)) continue;
+        doc.documentLayout()->blockBoundingRect(b);
+        const QTextLayout* layout = b.layout();
+        const QString text = b.text();
+        xs.push_back(layout->lineForTextPosition(0).cursorToX(0));
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] != u'\t') continue;
+            const QTextLine line = layout->lineForTextPosition(i + 1);
+            // A field pushed onto a line of its own is out of its column too.
+            xs.push_back(line.lineNumber() == 0 ? line.cursorToX(i + 1) : -1);
+        }
+        break;
+    }
+    return xs;
+}
+
+// Every row of the two-way table keeps its figures under their headings, the long treatments
+// label and the wide figures of many rows included.
+TEST_F(AnovaWindowTest, TwoWayTableRowsStayInTheirColumns) {
+    std::vector<std::vector<QString>> many(3);
+    // 2,000 blocks of three treatments: sums of squares in the ten thousands.
+    for (int c = 0; c < 3; ++c) {
+        many[size_t(c)].push_back(QStringLiteral("Treatment %1").arg(c + 1));
+        for (int r = 0; r < 2000; ++r)
+            many[size_t(c)].push_back(QString::number(1000 + (r * 37 + c * 101) % 997 / 7.0));
+    }
+    for (const auto& columns : {kBlockCells, many}) {
+        NewReport();
+        worksheet::WorksheetForm* form = NewWorkbook();
+        ASSERT_NE(form, nullptr);
+        std::vector<CellRange> ranges;
+        const int32_t rows = int32_t(columns[0].size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+            for (size_t r = 0; r < columns[c].size(); ++r)
+                form->book().setEntry(int32_t(r) + 1, int32_t(c) + 1, columns[c][r]);
+            ranges.push_back(CellRange{1, int32_t(c) + 1, rows, int32_t(c) + 1});
+        }
+        worksheet::selectionScript().steps.push_back({ranges, ScriptedSelection::Action::Ok});
+        book = form;
+        std::vector<std::vector<qreal>> table;
+        Open(2, [&](AnovaWindow& f) {
+            f.Out()->resize(900, 600);
+            QTextDocument& doc = *f.Out()->document();
+            for (const char* row : {"Source of variation", "Between blocks", "Between treatments",
+                                    "Residual (error)", "Corrected total"})
+                table.push_back(FieldStarts(doc, QString::fromLatin1(row)));
+            messages->Queue(dlg::kResultNo);
+            f.close();
+        });
+        ASSERT_EQ(table.size(), 5u);
+        const std::vector<qreal>& heading = table[0];
+        ASSERT_EQ(heading.size(), 4u);
+        for (size_t r = 1; r < table.size(); ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_GE(table[r].size(), 3u);
+            for (size_t k = 0; k < table[r].size(); ++k) EXPECT_EQ(table[r][k], heading[k]) << k;
+        }
+    }
 }
 
 TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {

@@ -146,6 +146,8 @@ TEST_F(CoxRun, FromTheSurvivalMenuWithEveryAnalysis) {
                  "Treated\t0.723676\t0.204329\t2.563055", "Score\t0.600979\t0.296042\t1.220016",
                  "90% lower limit", "Treated\t-0.323411\t0.768829", "no covariates = -21.435202",
                  "all model covariates = -20.616287"});
+    // Every row complete: none is said to be left out.
+    EXPECT_FALSE(text.contains(QStringLiteral("left out"))) << text.toStdString();
     // survfit(f, newdata = data.frame(x1 = 0, x2 = 0), stype = 1, ctype = 1) and
     // basehaz(f, centered = FALSE): S and H at 5, 15 and 41.
     ExpectHolds(text, {"5\t0.80999\t0.203997", "15\t0.262392\t1.252956", "41\t0\t10.969905"});
@@ -222,6 +224,31 @@ TEST_F(CoxRun, FromTheRegressionMenuWithStrata) {
     EXPECT_EQ(messages->Shown().size(), 3u);
 }
 
+TEST_F(CoxRun, RowsWithAMissingPredictorAreNotCounted) {
+    worksheet::WorksheetForm* form = Book();
+    // Score missing for the events at times 8 and 15 (data rows 2 and 5).
+    form->book().setEntry(3, 4, QString());
+    form->book().setEntry(6, 4, QString());
+    Select(1, 1);
+    Select(2, 2);
+    Select(3, 4);
+    CancelSelection();
+    messages->Queue(platform::dialogs::kResultNo);  // no copy into a report
+    QString text;
+    WhenWindowsShown(false, [&](CoxRegressionWindow& w) {
+        RunChoice(w, 0);
+        text = w.Out()->toPlainText();
+    });
+    AnalysisItem(form, {QStringLiteral("Survival"), QStringLiteral("Cox Regression")})->trigger();
+    korvane::testing::FlushEvents();
+    // R 4.2, survival: coxph(Surv(time, status) ~ x1 + x2, ties = "breslow") with x2[c(2, 5)]
+    // NA: n = 14, 9 events, b = -0.290551, -0.516248, z = -0.345337, -1.075612, LR 1.347204.
+    ExpectHolds(text,
+                {"Analysis of 14 observations with 9 events",
+                 "2 of the selected observations were left out", "chi-square = 1.347204 (df = 2)",
+                 "Treated\t1\t-0.290551\t-0.345337", "Score\t2\t-0.516248\t-1.075612"});
+}
+
 TEST_F(CoxRun, ExcludedRowsDroppedTermsAndARefusedLevel) {
     worksheet::WorksheetForm* form = Book();
     platform::grid::Workbook& book = form->book();
@@ -248,10 +275,13 @@ TEST_F(CoxRun, ExcludedRowsDroppedTermsAndARefusedLevel) {
     korvane::testing::FlushEvents();
     // R: coxph(Surv(time, status) ~ x1 + x2 + st, ties = "breslow") with status NA in row 5
     // (the constant Site is no term there): b = -0.181447, -0.504194, -0.126794, LR 1.963237
-    // on 3 df. The row without status takes no part: 10 events, its saved cells "*".
-    ExpectHolds(text, {"16 observations with 10 events", "chi-square = 1.963237 (df = 3)",
-                       "Treated	1	-0.181447", "Centre	3	-0.126794",
-                       "Site	4	*	*	*", "Site	*	*	*"});
+    // on 3 df. The row without status takes no part: n = 15 with 10 events, its saved cells
+    // "*".
+    ExpectHolds(text,
+                {"15 observations with 10 events", "1 of the selected observations were left out",
+                 "chi-square = 1.963237 (df = 3)", "Treated	1	-0.181447",
+                 "Centre	3	-0.126794", "Site	4	*	*	*",
+                 "Site	*	*	*"});
     bool refused = false;
     for (const auto& m : messages->Shown())
         refused = refused || m.prompt == QStringLiteral("Error: invalid data input.");

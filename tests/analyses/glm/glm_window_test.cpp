@@ -97,7 +97,7 @@ protected:
     worksheet::WorksheetForm* form_ = nullptr;
 };
 
-void ExpectHolds(const QString& text, std::initializer_list<const char*> lines) {
+void ExpectHolds(const QString& text, const std::vector<const char*>& lines) {
     for (const char* line : lines)
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
 }
@@ -256,6 +256,53 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     EXPECT_NEAR(book.number(7, 1), 0.741378, 5e-7);
     EXPECT_NEAR(book.number(7, 2), 0.170308, 5e-7);
     EXPECT_TRUE(form_->record()->Changed);
+}
+
+// A predictor that separates the outcome: no coefficient exists, the observations the fit set
+// aside are not called dropped, and the deviances keep the model's own degrees of freedom.
+TEST_F(GlmRun, SeparatedOutcomeIsNamedAndPrintsNoCoefficients) {
+    struct Case {
+        const char* what;
+        std::vector<QString> x;
+        std::vector<const char*> base;
+    };
+    // y: seven 0 then five 1.
+    const std::vector<QString> y = {"0", "0", "0", "0", "0", "0", "0", "1", "1", "1", "1", "1"};
+    const std::vector<Case> cases = {
+        // R 4.2: glm(y ~ x, binomial), x = 1..12: null deviance 16.300638 on 11 df, residual
+        // 1.3e-09 on 10 df, test P = 5.4e-05; "fitted probabilities numerically 0 or 1".
+        {"complete",
+         {"1.5", "2.5", "3.5", "4.5", "5.5", "6.5", "7.5", "8.5", "9.5", "10.5", "11.5", "12.5"},
+         {"Warning: complete separation: x separates the responders from the non-responders",
+          "no estimate, z or P exists", "df = 10 P > 0.9999",
+          "Intercept only model deviance chi-square = 16.300638 df = 1 P < 0.0001",
+          "Intercept\tb0\t*\t*\t*", "x\tb1\t*\t*\t*"}},
+        // The tie at 7.5 splits: the two rows of one pattern are merged into 1 of 2, so R's
+        // glm(cbind(r, n - r) ~ x, binomial) over the 11 patterns: null deviance 13.52805 on
+        // 10 df, residual 3.9e-10 on 9 df, test P = 0.000235.
+        {"quasi-complete",
+         {"1.5", "2.5", "3.5", "4.5", "5.5", "6.5", "7.5", "7.5", "8.5", "9.5", "10.5", "11.5"},
+         {"Warning: quasi-complete separation: x separates", "df = 9 P > 0.9999",
+          "Intercept only model deviance chi-square = 13.52805 df = 1 P = 0.0002",
+          "x\tb1\t*\t*\t*"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Book({{"y", y}, {"x", c.x}});
+        Options({});
+        Select(1, 1, 13);
+        Select(2, 2, 13);
+        QString base, odds;
+        Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+            base = w.Out()->text();
+            odds = Calculate(w, "Sel_Log", 3);
+        });
+        ExpectHolds(base, c.base);
+        for (const char* absent : {"dropped", "saturated", "logit Y ="})
+            EXPECT_FALSE(base.contains(QString::fromLatin1(absent))) << absent << "\n"
+                                                                     << base.toStdString();
+        EXPECT_FALSE(odds.contains(QStringLiteral("E+"))) << odds.toStdString();
+    }
 }
 
 TEST_F(GlmRun, SaturatedGroupedModelHasNoLeverages) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "analyses/regression/regression_arithmetic.h"
+#include "report/report_numbers.h"
 #include "tests/analyses/regression/stackloss_test_support.h"
 #include "tests/support/expect_near.h"
 
@@ -148,9 +149,11 @@ TEST(LinearModel, PerfectFitKeepsTheInverseCrossProducts) {
     // (X'X)^-1 of x = 1..4 with an intercept: [[1.5, -0.5], [-0.5, 0.2]]
     ExpectNearScaled(fit.InverseCrossProducts[0], 1.5, 1e-12);
     ExpectNearScaled(fit.InverseCrossProducts[3], 0.2, 1e-12);
+    // y = 2x + 1 exactly: the slope is unboundedly many standard errors from 0.
+    EXPECT_TRUE(fit.ExactFit);
     const std::vector<CoefficientRow> rows = CoefficientTable(fit);
-    EXPECT_EQ(rows[1].t, MissingValue);
-    EXPECT_EQ(rows[1].P, MissingValue);
+    EXPECT_EQ(rows[1].t, report::InfinityCode);
+    EXPECT_EQ(rows[1].P, 0);
 }
 
 TEST(LinearModel, PolynomialDesignAgainstLm) {

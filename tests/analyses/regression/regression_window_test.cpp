@@ -18,6 +18,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
 #include "tests/analyses/regression/regression_window_run.h"
+#include "tests/support/analysis_menu.h"
 #include "tests/support/recording_canvases.h"
 #include "tests/support/started_program.h"
 #include "worksheet/worksheet_menus.h"
@@ -94,7 +95,7 @@ protected:
     }
 };
 
-void ExpectHolds(const QString& text, std::initializer_list<const char*> lines) {
+void ExpectHolds(const QString& text, const std::vector<const char*>& lines) {
     for (const char* line : lines)
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
 }
@@ -246,6 +247,173 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
     EXPECT_EQ(book.entry(1, 5), "DFIT");
     EXPECT_NEAR(book.number(22, 4), -3.330493319328, 1e-9);
     EXPECT_NEAR(book.number(2, 2), 1.78106301586, 1e-9);  // R: predict(m, se.fit = TRUE)
+}
+
+// Degenerate inputs of mode Simple, one table row each: what the base report and the analysis
+// of variance hold, and what they must not.
+TEST_F(RegressionRun, SimpleRegressionOnDegenerateData) {
+    struct Case {
+        const char* what;
+        std::vector<QString> y, x;
+        std::vector<const char*> base, anova, absent;
+    };
+    const std::vector<Case> cases = {
+        // R 4.2: anova(lm(y ~ x)) for y = 0.3 x + 0.7, x = 1..6: SS 1.575 on 1, residual 0 on
+        // 4 df ("essentially perfect fit").
+        {"points on a line",
+         {"1", "1.3", "1.6", "1.9", "2.2", "2.5"},
+         {"1", "2", "3", "4", "5", "6"},
+         {"y = 0.3 x + 0.7", "Perfect fit: correlation coefficient (r) = 1",
+          "The fit is exact (residual sum of squares 0)."},
+         {"1.575\t1\t1.575", "Residual\t0\t4\t0", "F = infinity P < 0.0001", "Root MSE = 0"},
+         {"Standard error of slope", "E-"}},
+        // Every x equal: no slope, no r, no test, and no conclusion.
+        {"a predictor without spread",
+         {"2.1", "3.5", "1.8", "4.2", "2.9"},
+         {"3", "3", "3", "3", "3"},
+         {"x has no spread (all its values are equal): no line or correlation can be formed and "
+          "no conclusion is drawn."},
+         {},
+         {"significantly", "Perfect fit", "Standard error of slope"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<QString> y = c.y, x = c.x;
+        Book({{"y", y}, {"x", x}});
+        const int32_t last = int32_t(y.size()) + 1;
+        Select(1, last);
+        Select(2, last);
+        QString base, anova;
+        Run(QStringLiteral("Simple Linear  Correlation..."), [&](RegressionWindow& w) {
+            base = w.Out()->text();
+            anova = Calculate(w, "Sel_Simple", 2);
+        });
+        ExpectHolds(base, c.base);
+        ExpectHolds(anova, c.anova);
+        for (const char* a : c.absent)
+            EXPECT_FALSE(base.contains(QString::fromUtf8(a))) << a << "\n" << base.toStdString();
+    }
+}
+
+// Too few rows for the model's parameters: refused before the window opens, with the number
+// needed.
+TEST_F(RegressionRun, TooFewRowsAreRefusedNamingTheRowsNeeded) {
+    struct Case {
+        const char* item;
+        std::vector<std::pair<QString, std::vector<QString>>> columns;
+        int32_t predictorsLast;  // the last predictor column (from 2)
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"Simple Linear  Correlation...",
+         {{"y", {"2.5"}}, {"x", {"1.5"}}},
+         2,
+         "At least 3 complete pairs of values are needed for this model; the selection has 1."},
+        // The predictor column holds no value at all.
+        {"Simple Linear  Correlation...",
+         {{"y", {"2.5", "3.1", "4.0"}}, {"x", {"", "", ""}}},
+         2,
+         "At least 3 complete pairs of values are needed for this model; the selection has 0."},
+        {"Multiple Linear...",
+         {{"y", {"2.5"}}, {"a", {"1.5"}}, {"b", {"0.5"}}},
+         3,
+         "At least 4 complete rows are needed for this model; the selection has 1."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Book(c.columns);
+        const bool multi = QString::fromLatin1(c.item).startsWith(QStringLiteral("Multiple"));
+        const int32_t last = int32_t(c.columns[0].second.size()) + 1;
+        Select(1, last);
+        if (multi)
+            worksheet::selectionScript().steps.push_back(
+                {{platform::grid::CellRange{1, 2, last, c.predictorsLast}},
+                 worksheet::ScriptedSelection::Action::Ok});
+        else
+            Select(2, last);
+        const size_t before = messages->Shown().size();
+        QAction* action = korvane::testing::AnalysisMenuItem(
+            form_, {QStringLiteral("Regression  Correlation"), QString::fromLatin1(c.item)});
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        korvane::testing::FlushEvents();
+        ASSERT_EQ(messages->Shown().size(), before + 1);
+        EXPECT_EQ(messages->Shown().back().prompt, QString::fromUtf8(c.message));
+        EXPECT_TRUE(calculators->Shown().empty());
+    }
+}
+
+// Exact fits of the least-squares engine: a residual sum of rounding size is 0, so t and F
+// are unbounded where a coefficient is not 0 and "*" where it is, and the report says so.
+TEST_F(RegressionRun, ExactLinearModelsPrintNoRounding) {
+    // R 4.2: lm(y ~ z + y2) with y2 = y: intercept 3.2e-15, z -4.3e-16 and y2 1 with residual
+    // standard error 7.2e-16 ("essentially perfect fit"); anova: SS 3.4645 + 23.8555 = 27.32,
+    // residual 0 on 5 df.
+    Book({{"y", {"3.1", "4.5", "2.2", "6.8", "5.0", "7.3", "1.9", "4.4"}},
+          {"z", {"1.2", "0.8", "2.5", "1.9", "3.3", "0.4", "2.2", "1.1"}},
+          {"y2", {"3.1", "4.5", "2.2", "6.8", "5.0", "7.3", "1.9", "4.4"}}});
+    Select(1, 9);
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 2, 9, 3}}, worksheet::ScriptedSelection::Action::Ok});
+    QString base, anova;
+    Run(QStringLiteral("Multiple Linear..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        anova = Calculate(w, "Sel_Multi", 0);
+    });
+    ExpectHolds(base, {"The fit is exact (residual sum of squares 0): t and F are unbounded.",
+                       "Intercept\tb0\t0\t\tt = *\t", "z\tb1\t0\tr = *\tt = *\t",
+                       "y2\tb2\t1\tr = 1\tt = infinity\tP < 0.0001", "y = 0 +0 z +1 y2"});
+    ExpectHolds(
+        anova, {"Residual\t0\t5\t0", "Total\t27.32\t7", "Root MSE = 0", "F = infinity P < 0.0001"});
+    EXPECT_FALSE(base.contains(QStringLiteral("E-"))) << base.toStdString();
+
+    // y = x^2 exactly, degree 2: only the square's coefficient is other than 0. R 4.2:
+    // anova(lm(y ~ x + I(x^2))) residual 0 on 2 df. Degree 4 would need 6 pairs: refused,
+    // the curve of degree 2 kept.
+    Book({{"py", {"1", "4", "9", "16", "25"}}, {"px", {"1", "2", "3", "4", "5"}}});
+    Select(1, 6);
+    Select(2, 6);
+    QString fit, poly, refused;
+    Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
+        w.Conf()->setEditText(QStringLiteral("2"));
+        w.CalcButton()->click();
+        fit = w.Out()->text();
+        poly = Calculate(w, "Sel_Poly", 0);
+        w.Option("Sel_Poly", 2)->click();
+        w.Conf()->setEditText(QStringLiteral("4"));
+        const QString before = w.Out()->text();
+        w.CalcButton()->click();
+        refused = w.Out()->text().mid(before.size());
+        EXPECT_EQ(w.PolynomialDegree(), 2);
+    });
+    ExpectHolds(fit, {"The fit is exact", "px\tb1\t0\tr = *\tt = *",
+                      "px^2\tb2\t1\tr = 1\tt = infinity", "py = 0 +0 px +1 px^2"});
+    ExpectHolds(poly, {"Residual\t0\t2\t0", "F = infinity"});
+    EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
+    bool told = false;
+    for (const auto& m : messages->Shown())
+        told = told || m.prompt ==
+                           "At least 6 complete pairs of values are needed for this "
+                           "model; the selection has 5.";
+    EXPECT_TRUE(told);
+
+    // y = x / (0.5 + 0.25 x) lies on the hyperbolic model's line: 1/y = 0.25 + 0.5 / x.
+    std::vector<QString> hy, hx;
+    for (int x = 1; x <= 6; ++x) {
+        hx.push_back(QString::number(x));
+        hy.push_back(QString::number(x / (0.5 + 0.25 * x), 'g', 17));
+    }
+    Book({{"y", hy}, {"x", hx}});
+    Select(1, 7);
+    Select(2, 7);
+    QString hyperbolic, lineAnova;
+    Run(QStringLiteral("Linearized Estimates..."), [&](RegressionWindow& w) {
+        w.Option("Sel_Lin", 2)->click();
+        hyperbolic = w.Out()->text();
+        lineAnova = Calculate(w, "Sel_LinFunc", 0);
+    });
+    ExpectHolds(hyperbolic, {"a = 0.5", "b = 0.25", "Standard error of estimate = *"});
+    ExpectHolds(lineAnova, {"Residual\t0\t4\t0", "F = infinity P < 0.0001"});
 }
 
 TEST_F(RegressionRun, PolynomialStartsLockedAndFitsTheTypedDegree) {

@@ -93,6 +93,39 @@ TEST_F(ForestCommandTest, RowsStayTogetherAndThePlotIsSent) {
     EXPECT_FALSE(texts.contains("0.70 (0.70, 2.00)"));
 }
 
+// A blank limit is read as missing in whichever row it stands, the first data row and the
+// last as well as one between: the column keeps its rows beside the estimates.
+TEST_F(ForestCommandTest, ABlankLimitIsMissingInEveryRow) {
+    for (int32_t blank : {0, 1, 3}) {
+        SCOPED_TRACE(blank);
+        QStringList lower = {"0.5", "0.7", "0.9", "1.1"};
+        lower[blank] = QString();
+        worksheet::WorksheetForm* book = Book({{"Trial", {"A", "B", "C", "D"}},
+                                               {"OR", {"0.8", "1.2", "1.6", "1.9"}},
+                                               {"Lower", lower},
+                                               {"Upper", {"1.3", "2.0", "3.2", "3.5"}},
+                                               {"Weight", {"30", "20", "10", "5"}},
+                                               {"Pool", {"0", "0", "0", "0"}}});
+        ASSERT_NE(book, nullptr);
+        SelectAll();
+        inputs->Queue(QStringLiteral("Trials"));
+        inputs->Queue(QStringLiteral("odds ratio"));
+        options->Queue(OptionPress::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
+        const size_t before = messages->Shown().size();
+        RunForest(book);
+        for (size_t m = before; m < messages->Shown().size(); ++m)
+            ADD_FAILURE() << messages->Shown()[m].prompt.toStdString();
+        const QStringList texts = Texts(Picture());
+        const char* kept[] = {"0.80 (0.50, 1.30)", "1.20 (0.70, 2.00)", "1.60 (0.90, 3.20)",
+                              "1.90 (1.10, 3.50)"};
+        const char* missing[] = {"0.80 (*, 1.30)", "1.20 (*, 2.00)", "1.60 (*, 3.20)",
+                                 "1.90 (*, 3.50)"};
+        for (int32_t r = 0; r < 4; ++r)
+            EXPECT_TRUE(texts.contains(QString::fromLatin1(r == blank ? missing[r] : kept[r])))
+                << r << ": " << texts.join(u'|').toStdString();
+    }
+}
+
 TEST_F(ForestCommandTest, PoolingIndicatorsRoundOrAreRefused) {
     struct Case {
         QStringList pooling;
