@@ -1,5 +1,6 @@
-// numeric_summary_normal_bench.cpp: Summary over 1e7 standard normal values, the figure to set
-// beside R's mean, sd and quantile on the same kind of data.
+// numeric_summary_normal_bench.cpp: Summary over 1e4, 1e5, 1e6 and 1e7 standard normal values
+// with the quick summary window's defaults (95% limits, the 5th and 95th centiles), the figure
+// at 1e7 to set beside R's mean, sd and quantile on the same kind of data.
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // R 4.2.2 on this machine (nproc 8, AMD EPYC, shared with five other builds, load 20 to 23):
@@ -14,6 +15,7 @@
 // moments together.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
 #include <vector>
 
@@ -21,25 +23,30 @@
 
 namespace {
 
-const std::vector<double>& NormalValues() {
-    static const std::vector<double> v = [] {
-        std::mt19937_64 gen(1);
-        std::normal_distribution<double> d(0.0, 1.0);
-        std::vector<double> x(10'000'000);
-        for (double& e : x) e = d(gen);
-        return x;
-    }();
-    return v;
+const std::vector<double>& NormalValues(int64_t values) {
+    static std::map<int64_t, std::vector<double>> data;
+    auto it = data.find(values);
+    if (it != data.end()) return it->second;
+    std::mt19937_64 gen(1);
+    std::normal_distribution<double> d(0.0, 1.0);
+    std::vector<double> x(static_cast<size_t>(values));
+    for (double& e : x) e = d(gen);
+    return data.emplace(values, std::move(x)).first->second;
 }
 
-void SummaryOfTenMillionNormal(benchmark::State& state) {
-    const auto& x = NormalValues();
+void SummaryOfNormal(benchmark::State& state) {
+    const auto& x = NormalValues(state.range(0));
     for (auto _ : state) {
         korvane::numeric::Summary s;
         benchmark::DoNotOptimize(s.FullSummaryFromX(x, "x", 0.95, 5, 95, 1));
         benchmark::DoNotOptimize(s.median);
     }
 }
-BENCHMARK(SummaryOfTenMillionNormal)->Unit(benchmark::kMillisecond);
+BENCHMARK(SummaryOfNormal)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

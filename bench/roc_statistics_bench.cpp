@@ -1,8 +1,10 @@
-// roc_statistics_bench.cpp: the statistics of one ROC series of 1e6 values (5e5 present,
-// 5e5 absent, normal with means 1 and 0) from unsorted data as the command meets it: the sort,
-// the weighted optimum, the curve points, the area under the drawn curve, and the Mann-Whitney
-// area with its DeLong standard error. Beside it R's pROC on the same machine and data kind
-// (R 4.2.2, pROC 1.18.0, set.seed(1); x <- rnorm(5e5, 1); y <- rnorm(5e5);
+// roc_statistics_bench.cpp: the statistics of one ROC series of 1e4, 1e5 and 1e6 values (half
+// present, half absent, normal with means 1 and 0) from unsorted data as the ROC command meets
+// it with its defaults (the rule preselected for a higher mean among the present, cut-off >= x,
+// sensitivity:specificity weighting 1, 95% limits): the sort, the weighted optimum, the curve
+// points, the area under the drawn curve, and the Mann-Whitney area with its DeLong standard
+// error. Beside it R's pROC on the same machine and data kind at 1e6 values (R 4.2.2, pROC
+// 1.18.0, set.seed(1); x <- rnorm(5e5, 1); y <- rnorm(5e5);
 // r <- roc(controls = y, cases = x, direction = "<"); var(r, method = "delong");
 // coords(r, "best", best.method = "youden"), elapsed time of the three, mean of 3 runs on a
 // shared host at load 17 on 8 cores, runs 8.67, 9.30 and 3.34 s):
@@ -21,42 +23,56 @@ namespace {
 
 using namespace korvane::graphics;
 
-void Values(std::vector<double>& present, std::vector<double>& absent) {
+// The command's defaults.
+constexpr CutoffRule kRule = kCutoffAtLeast;
+constexpr double kWeight = 1;
+
+void Values(int64_t values, std::vector<double>& present, std::vector<double>& absent) {
     std::mt19937_64 gen(1);
     std::normal_distribution<double> d;
-    present.resize(500000);
-    absent.resize(500000);
+    present.resize(size_t(values / 2));
+    absent.resize(size_t(values - values / 2));
     for (double& x : present) x = d(gen) + 1;
     for (double& x : absent) x = d(gen);
 }
 
 void BM_RocSeriesStatistics(benchmark::State& state) {
     std::vector<double> present, absent;
-    Values(present, absent);
+    Values(state.range(0), present, absent);
     for (auto _ : state) {
         const SortedRocSeries s = SortRocSeries(present, absent);
-        const RocOptimum best = FindOptimumCutoff(s, kCutoffAtLeast, 1);
-        const std::vector<RocPoint> points = RocCurvePoints(s, kCutoffAtLeast);
-        const double area = RocCurveArea(points, kCutoffAtLeast);
+        const RocOptimum best = FindOptimumCutoff(s, kRule, kWeight);
+        const std::vector<RocPoint> points = RocCurvePoints(s, kRule);
+        const double area = RocCurveArea(points, kRule);
         const RocAreaEstimate e = EstimateRocArea(s);
         benchmark::DoNotOptimize(best);
         benchmark::DoNotOptimize(area);
         benchmark::DoNotOptimize(e);
     }
 }
-BENCHMARK(BM_RocSeriesStatistics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RocSeriesStatistics)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same without the sort, to show where the time goes.
 void BM_RocSortedWalks(benchmark::State& state) {
     std::vector<double> present, absent;
-    Values(present, absent);
+    Values(state.range(0), present, absent);
     const SortedRocSeries s = SortRocSeries(present, absent);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FindOptimumCutoff(s, kCutoffAtLeast, 1));
-        benchmark::DoNotOptimize(RocCurveArea(RocCurvePoints(s, kCutoffAtLeast), kCutoffAtLeast));
+        benchmark::DoNotOptimize(FindOptimumCutoff(s, kRule, kWeight));
+        benchmark::DoNotOptimize(RocCurveArea(RocCurvePoints(s, kRule), kRule));
         benchmark::DoNotOptimize(EstimateRocArea(s));
     }
 }
-BENCHMARK(BM_RocSortedWalks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RocSortedWalks)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
