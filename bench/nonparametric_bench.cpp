@@ -81,7 +81,7 @@ void BM_MannWhitneyInterval(benchmark::State& state) {
     Pairs(size_t(state.range(0) / 2), a, b, false);
     for (auto _ : state) {
         const MannWhitneyTest t = ComputeMannWhitneyTest(a, b);
-        benchmark::DoNotOptimize(t.P);
+        benchmark::DoNotOptimize(t.P2);
         const MannWhitneyCount c = FindMannWhitneyCriticalCount(t.n2, t.n1, kConfidence);
         const ShiftInterval s = EstimateMannWhitneyInterval(a, b, c.K);
         benchmark::DoNotOptimize(s.upper);
