@@ -26,7 +26,8 @@ QSize CaptionNeed(const QWidget* c) {
         int width = 0;
         const QStringList lines = l->text().split(QLatin1Char('\n'));
         for (const QString& line : lines) width = std::max(width, m.horizontalAdvance(line));
-        return {width + frame, m.height() * static_cast<int>(lines.size()) + frameH};
+        // A pixel each side, so a right-aligned caption keeps clear of the box beside it.
+        return {width + frame + 2, m.height() * static_cast<int>(lines.size()) + frameH};
     }
     if (const auto* b = qobject_cast<const QAbstractButton*>(c)) {
         if (b->text().isEmpty()) return {};
@@ -62,13 +63,13 @@ void FitTwipLayoutToCaptions(QWidget* dialog) {
             fy = std::max(fy, need.height() / static_cast<double>(c->height()));
     }
     if (fx == 1 && fy == 1) return;
-    // Edges are scaled and rounded outwards, so a control keeps at least its scaled size and
-    // stays inside its scaled parent.
+    // Edges are scaled and rounded, so controls side by side stay apart and inside their
+    // scaled parent; the caption's need allows for the rounding.
     const auto scaled = [fx, fy](const QRect& g) {
-        const int left = static_cast<int>(std::floor(g.x() * fx));
-        const int top = static_cast<int>(std::floor(g.y() * fy));
-        const int right = static_cast<int>(std::ceil((g.x() + g.width()) * fx));
-        const int bottom = static_cast<int>(std::ceil((g.y() + g.height()) * fy));
+        const int left = static_cast<int>(std::lround(g.x() * fx));
+        const int top = static_cast<int>(std::lround(g.y() * fy));
+        const int right = static_cast<int>(std::lround((g.x() + g.width()) * fx));
+        const int bottom = static_cast<int>(std::lround((g.y() + g.height()) * fy));
         return QRect(left, top, right - left, bottom - top);
     };
     for (QWidget* c : controls)
