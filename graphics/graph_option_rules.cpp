@@ -13,6 +13,12 @@ namespace rt = platform::runtime;
 }  // namespace
 
 QStringList ScalePreviewLabels(const QString& lowerText, const QString& upperText) {
+    // Limits that OK would refuse have no scale to show.
+    const double typedUpper = rt::ParseDoubleOrMissing(upperText);
+    const double typedLower = rt::ParseDoubleOrMissing(lowerText);
+    if (typedUpper == rt::MissingValue || typedLower == rt::MissingValue ||
+        !(rt::RoundTo14Places(typedUpper) > rt::RoundTo14Places(typedLower)))
+        return {};
     double upper = rt::ParseNumberInput(upperText);
     double lower = rt::ParseNumberInput(lowerText);
     int32_t n = 0;

@@ -15,7 +15,8 @@
 namespace korvane::graphics {
 
 // "Resulting scale:" of the scale limits dialog: the labelled tick values of the axis that
-// the typed limits give, in the axis' label format. Sets LabelEvery, as the axes do.
+// the typed limits give, in the axis' label format. Sets LabelEvery, as the axes do. None
+// while the limits are not numbers or the upper is not above the lower, as OK refuses them.
 QStringList ScalePreviewLabels(const QString& lowerText, const QString& upperText);
 
 // The colour swatches of "Marker Colour": 0 the system's button face (passed in), 1-15 fixed

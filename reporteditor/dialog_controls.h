@@ -15,6 +15,11 @@ inline QRect DialogRect(int left, int top, int width, int height) {
     return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
+// Stretches a dialog laid out in twips, with every control in it, as far as its captions need:
+// the layout was drawn for a smaller font than the screen's may be, and a caption too wide for
+// its place would lose its first or last letters. Nothing moves when every caption fits.
+void FitTwipLayoutToCaptions(QWidget* dialog);
+
 // Typing into a box that just got the focus replaces its whole text.
 class SelectAllLineEdit : public QLineEdit {
 public:

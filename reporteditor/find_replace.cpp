@@ -177,6 +177,7 @@ FindDlg::FindDlg()
     Command4->setGeometry(DialogRect(4260, 960, 1035, 350));
     Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
     Command2->setGeometry(DialogRect(4260, 1380, 1035, 350));
+    FitTwipLayoutToCaptions(this);
     setTabOrder(Text[0], Text[1]);
     setTabOrder(Text[1], Match);
     setTabOrder(Match, Command1);

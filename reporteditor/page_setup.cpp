@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 
 #include "platform/runtime/vb_conversions.h"
@@ -33,6 +35,14 @@ std::optional<int32_t> ParseMargin(const QString& text, double twipsPerUnit) {
     const std::optional<double> value = platform::runtime::CDbl(text.trimmed());
     if (!value) return std::nullopt;
     return platform::runtime::CLng(*value * twipsPerUnit);
+}
+
+QString PrinterLabelText(const QPrinter* printer) {
+    if (printer == nullptr || printer->printerName().isEmpty())
+        return QStringLiteral("Print to File (PDF)");
+    const QString place = QPrinterInfo::printerInfo(printer->printerName()).location();
+    return place.isEmpty() ? printer->printerName()
+                           : printer->printerName() + QStringLiteral(" on ") + place;
 }
 
 PageDlg::PageDlg(QWidget* owner)
@@ -69,6 +79,10 @@ PageDlg::PageDlg(QWidget* owner)
     printerCaption->setGeometry(DialogRect(180, 60, 495 + 150, 195 + 30));
     pName = new QLabel(QStringLiteral("printer"), this);
     pName->setGeometry(DialogRect(180, 300, 3555, 195 + 30));
+    // The unit captions are fitted at their widest, "inch".
+    for (QLabel* unit : Label1) unit->setText(MarginUnitCaption(true));
+    FitTwipLayoutToCaptions(this);
+    for (QLabel* unit : Label1) unit->setText(QStringLiteral("CM"));
     setTabOrder(Command3, CancelButton);
     setTabOrder(CancelButton, OkButton);
     setTabOrder(OkButton, margin[0]);

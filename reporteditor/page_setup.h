@@ -12,6 +12,7 @@
 #include "reporteditor/korvane_ed_export.h"
 
 class QLabel;
+class QPrinter;
 class QLineEdit;
 class QPushButton;
 
@@ -26,6 +27,11 @@ KORVANE_ED_EXPORT std::optional<QString> FormatMargin(int32_t twips, bool inches
 // A box's text back to twips, rounded with halves to even; nullopt for a text that is not a
 // number or twips beyond the Long range.
 KORVANE_ED_EXPORT std::optional<int32_t> ParseMargin(const QString& text, double twipsPerUnit);
+
+// The printer label's text: the printer's name and, where it has one, " on " and its place;
+// "Print to File (PDF)" for the PDF file the pages go to when there is no printer to print on
+// (printer null, or a PDF printer without a name).
+KORVANE_ED_EXPORT QString PrinterLabelText(const QPrinter* printer);
 
 // The outcome travels in Tag: "finish" after OK, "cancel" after Cancel. The buttons hide the
 // dialog, so it keeps its texts between openings.

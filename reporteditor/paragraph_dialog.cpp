@@ -127,6 +127,10 @@ ParaDlg::ParaDlg(QWidget* owner)
     QWidget* order[] = {Indent[0], Indent[1], Indent[2], Align,    Check1,      TabText,
                         TabList,   Command2,  Command3,  Command4, Command1[0], Command1[1]};
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    // The unit captions are fitted at their widest, "inch".
+    for (QLabel* unit : Label1) unit->setText(IndentUnitText(true));
+    FitTwipLayoutToCaptions(this);
+    for (QLabel* unit : Label1) unit->setText(QStringLiteral("CM"));
 
     connect(Command1[0], &QPushButton::clicked, this, [this] {
         Tag = QStringLiteral("Finish");

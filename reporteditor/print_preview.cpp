@@ -106,6 +106,8 @@ ViewFrm::ViewFrm(int32_t screenTwipsPerPixel)
     setWindowTitle(QStringLiteral("Print Preview"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     resize(px(3855, tpp_), px(3345, tpp_));
+    // No smaller than drawn, where the buttons and the page still have their room.
+    setMinimumSize(size());
 
     Page = new PageBox(this);
     Page->setGeometry(pxRect(QRectF(180, 240, 8775, 7755), tpp_));

@@ -8,9 +8,15 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "platform/dialogs/message_box.h"
 #include "platform/richtext/picture_object.h"
@@ -80,6 +86,72 @@ int toDevice(int32_t twips, int dpi) {
     return static_cast<int>(std::lround(twips * static_cast<double>(dpi) / 1440.0));
 }
 
+// A stretch of the laid-out document that a page break must not cut: a line, or a table row
+// with every line of its cells.
+struct Span {
+    qreal top = 0, bottom = 0;
+};
+
+void AddLines(const QTextBlock& block, const QAbstractTextDocumentLayout& layout,
+              std::vector<Span>& spans, Span* row) {
+    const QTextLayout* lines = block.layout();
+    if (lines == nullptr) return;
+    const qreal y = layout.blockBoundingRect(block).top();
+    for (int i = 0; i < lines->lineCount(); ++i) {
+        const QTextLine line = lines->lineAt(i);
+        const Span s{y + line.y(), y + line.y() + line.height()};
+        spans.push_back(s);
+        if (row != nullptr) {
+            row->top = std::min(row->top, s.top);
+            row->bottom = std::max(row->bottom, s.bottom);
+        }
+    }
+}
+
+void AddFrame(const QTextFrame* frame, const QAbstractTextDocumentLayout& layout,
+              std::vector<Span>& spans, Span* row);
+
+void AddTable(const QTextTable* table, const QAbstractTextDocumentLayout& layout,
+              std::vector<Span>& spans, Span* outer) {
+    for (int r = 0; r < table->rows(); ++r) {
+        Span span{std::numeric_limits<qreal>::max(), std::numeric_limits<qreal>::lowest()};
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            // A merged cell is walked once, at its first row and column.
+            if (!cell.isValid() || cell.row() != r || cell.column() != c) continue;
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                if (const QTextFrame* inner = it.currentFrame())
+                    AddFrame(inner, layout, spans, &span);
+                else
+                    AddLines(it.currentBlock(), layout, spans, &span);
+            }
+        }
+        if (span.top > span.bottom) continue;
+        spans.push_back(span);
+        if (outer != nullptr) {
+            outer->top = std::min(outer->top, span.top);
+            outer->bottom = std::max(outer->bottom, span.bottom);
+        }
+    }
+}
+
+void AddFrame(const QTextFrame* frame, const QAbstractTextDocumentLayout& layout,
+              std::vector<Span>& spans, Span* row) {
+    if (const auto* table = qobject_cast<const QTextTable*>(frame)) {
+        AddTable(table, layout, spans, row);
+        return;
+    }
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame* inner = it.currentFrame())
+            AddFrame(inner, layout, spans, row);
+        else
+            AddLines(it.currentBlock(), layout, spans, row);
+    }
+}
+
+// A little less than a device pixel: spans that only touch do not overlap.
+constexpr qreal kTouch = 0.5;
+
 class OverrideCursor {
 public:
     OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -87,6 +159,45 @@ public:
 };
 
 }  // namespace
+
+std::vector<PageBreak> PageBreaks(const QTextDocument& doc, qreal pageHeight) {
+    std::vector<PageBreak> breaks{PageBreak{}};
+    const QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    if (layout == nullptr || !(pageHeight > kTouch)) return breaks;
+    std::vector<Span> spans;
+    AddFrame(doc.rootFrame(), *layout, spans, nullptr);
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.top < b.top; });
+    // Overlapping spans make one that no break may cut.
+    std::vector<Span> whole;
+    for (const Span& s : spans) {
+        if (!whole.empty() && s.top < whole.back().bottom - kTouch)
+            whole.back().bottom = std::max(whole.back().bottom, s.bottom);
+        else
+            whole.push_back(s);
+    }
+    qreal top = 0;
+    size_t next = 0;
+    for (;;) {
+        const qreal limit = top + pageHeight;
+        while (next < whole.size() && whole[next].bottom <= limit + kTouch) ++next;
+        if (next == whole.size()) break;
+        const Span& s = whole[next];
+        PageBreak b;
+        if (s.top > top + kTouch) {
+            // The page ends before the first line that would not end on it.
+            b.top = std::min(s.top, limit);
+        } else {
+            // A line or row taller than a page is cut where the page ends.
+            b.top = limit;
+            b.cut = true;
+            breaks.back().cutBelow = true;
+        }
+        top = b.top;
+        breaks.push_back(b);
+    }
+    return breaks;
+}
 
 int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
                     const PageMargins& margins, int32_t rangeStart, int32_t rangeEnd,
@@ -135,8 +246,14 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
     }
     doc.documentLayout()->setPaintDevice(printer);
     const int left = toDevice(text.left, dpi), top = toDevice(text.top, dpi);
-    doc.setPageSize(QSizeF(width, height));
-    const int pages = std::max(1, doc.pageCount());
+    // Laid out as one long page: the pages break between lines and table rows below, each
+    // printed on one page only. The toolkit's own paging moves a line that would cross a page's
+    // end, but does not always draw it where it says it moved it, and a line the page's
+    // rectangle merely touched would go into the page too, clipped but still there to be found
+    // and copied.
+    doc.setPageSize(QSizeF(width, platform::richtext::kMaxLayoutHeight));
+    const std::vector<PageBreak> breaks = PageBreaks(doc, height);
+    const int pages = static_cast<int>(breaks.size());
 
     // Page pictures hold the toolkit's reference resolution, which every device they are played
     // on scales from: recorded at the printer's resolution as it is, they would print that many
@@ -155,10 +272,20 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
         page = i + 1;
         QPicture picture;
         {
+            const PageBreak& from = breaks[static_cast<size_t>(i)];
+            const qreal end =
+                i + 1 < pages ? breaks[static_cast<size_t>(i) + 1].top : from.top + height;
             QPainter p(&picture);
             p.scale(toPictureX, toPictureY);
-            p.translate(left, top - static_cast<qreal>(i) * height);
-            doc.drawContents(&p, QRectF(0, static_cast<qreal>(i) * height, width, height));
+            p.translate(left, top - from.top);
+            // The ink of a whole line may reach a little past its box, into the margins; only
+            // a line cut at the page's edge is clipped there.
+            const qreal above = from.cut ? 0 : std::max(0, top);
+            const qreal below = from.cutBelow ? 0 : height;
+            p.setClipRect(QRectF(0, from.top - above, width, end - from.top + above + below));
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, from.top + kTouch, width, end - from.top - 2 * kTouch);
+            doc.documentLayout()->draw(&p, context);
         }
         const QString file = PageFileName(page);
         if (file.isEmpty() || !picture.save(file)) {

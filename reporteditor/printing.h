@@ -6,10 +6,12 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "reporteditor/korvane_ed_export.h"
 
 class QPrinter;
+class QTextDocument;
 
 namespace korvane::platform::richtext {
 class RichTextBox;
@@ -55,6 +57,19 @@ KORVANE_ED_EXPORT void DeletePageFiles(int32_t count);
 
 // Beep, then the message that printing needs a printer.
 KORVANE_ED_EXPORT void ShowNoPrinterMessage();
+
+// Where a page of a laid-out document begins, in its layout's units. cut: the page begins
+// inside a line or row taller than a page; cutBelow: the page ends inside one.
+struct PageBreak {
+    double top = 0;
+    bool cut = false;
+    bool cutBelow = false;
+};
+
+// The pages of doc, laid out as pages of pageHeight, the first beginning at 0: each page ends
+// before the first line or table row that would not end on it, so that none is cut or printed
+// twice; only one taller than a page is cut, where the page ends.
+KORVANE_ED_EXPORT std::vector<PageBreak> PageBreaks(const QTextDocument& doc, double pageHeight);
 
 // Lays out a copy of the document (of the selection's rich text when rangeStart or rangeEnd
 // is non-zero) without help markers for printer, writes one picture file per page and, unless

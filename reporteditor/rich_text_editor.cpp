@@ -222,6 +222,19 @@ void RichTextEditorPrivate::Initialize() {
     QObject::connect(cfSize, &QComboBox::activated, &context,
                      [this](int) { ApplySizeText(cfSize->currentText()); });
     SetupToolbar();
+    // The toolbar shows the format of the text at the caret wherever it moves, once the moves
+    // of one step are done: a report being written moves it many times.
+    QObject::connect(rtf, &QTextEdit::cursorPositionChanged, &context, [this] {
+        if (characterButtonsPending) return;
+        characterButtonsPending = true;
+        QTimer::singleShot(0, &context, [this] {
+            characterButtonsPending = false;
+            toolsBusy = true;
+            UpdateCharacterButtons();
+            toolsBusy = false;
+        });
+    });
+    UpdateCharacterButtons();
 }
 
 void RichTextEditorPrivate::LayoutControls() {
@@ -236,6 +249,8 @@ void RichTextEditorPrivate::LayoutControls() {
         const QRect r = toolbar->ButtonRect(i);
         fontBox->setGeometry(r.left(), r.top(), r.width(), fontBox->height());
     }
+    // A font box just shown shows the text's font and size, not its first entry.
+    UpdateCharacterButtons();
     FitTextWidthToPage();
     ruler->setVisible(showRuler);
     ruler->setGeometry(ruler->x(), top, ruler->width(), twipsToPixels(330, true));
@@ -906,12 +921,7 @@ void RichTextEditor::ShowPrintPreview() {
 void RichTextEditor::ShowPageDialog() {
     if (!d->pageDlg) {
         d->pageDlg = new PageDlg(this);
-        d->pageDlg->printerText = [this] {
-            QPrinter* p = d->CurrentPrinter();
-            if (p == nullptr) return QStringLiteral("No printer defined");
-            return p->printerName() + QStringLiteral(" on ") +
-                   QPrinterInfo::printerInfo(p->printerName()).location();
-        };
+        d->pageDlg->printerText = [this] { return PrinterLabelText(d->CurrentPrinter()); };
         d->pageDlg->choosePrinter = [this] {
             QPrinter* p = d->CurrentPrinter();
             QPrinter spare;

@@ -79,6 +79,7 @@ public:
     bool redraw = true;
     UndoSnapshot snapshot;
     bool toolsBusy = false;
+    bool characterButtonsPending = false;
     int32_t wrapStart = 0, wrapLength = 0;
     int32_t handle = 0;
 

@@ -351,6 +351,29 @@ void DropDownList::focusOutEvent(QFocusEvent* event) {
 
 // --- the control's toolbar routines ----------------------------------------------------------
 
+namespace {
+
+// Shows a font in a font list: its entry, or for a font the machine lacks an entry of the
+// font's own name at the top, which the next such font reuses. A mixed selection shows none.
+void ShowFontName(QComboBox* list, const std::optional<QString>& name) {
+    QStringList entries;
+    for (int i = 0; i < list->count(); ++i) entries << list->itemText(i);
+    int index = FontEntryIndex(entries, name, -2);
+    if (index == -2) {
+        const int extra = list->findData(true, Qt::UserRole);
+        if (extra >= 0) {
+            list->setItemText(extra, *name);
+            index = extra;
+        } else {
+            list->insertItem(0, *name, true);
+            index = 0;
+        }
+    }
+    list->setCurrentIndex(index);
+}
+
+}  // namespace
+
 void RichTextEditorPrivate::SetupToolbar() {
     // The font boxes are as high as the buttons they lie over.
     const int boxHeight = kToolbarButtonHeight / std::max<int32_t>(1, screenTwipsPerPixelY);
@@ -495,9 +518,7 @@ void RichTextEditorPrivate::OpenToolbarDropDown(int button, int, double x, doubl
     frame->raise();
     frame->show();
     if (hit.frame == DropDown::Font) {
-        QStringList entries;
-        for (int i = 0; i < fName->count(); ++i) entries << fName->itemText(i);
-        fName->setCurrentIndex(FontEntryIndex(entries, rtf->selFontName(), fName->currentIndex()));
+        ShowFontName(fName, rtf->selFontName());
         fName->Tag.clear();
         // Opening applies the shown entry as if the user had chosen it.
         ApplyFontName(fName->currentText());
@@ -534,12 +555,7 @@ void RichTextEditorPrivate::UpdateCharacterButtons() {
     SetToolbarButtonState(rtf->selItalic(), QStringLiteral("italic"));
     SetToolbarButtonState(rtf->selUnderline(), QStringLiteral("uline"));
     SetToolbarButtonState(rtf->selStrikeThru(), QStringLiteral("strike"));
-    if (!cfName->isHidden()) {
-        QStringList entries;
-        for (int i = 0; i < cfName->count(); ++i) entries << cfName->itemText(i);
-        cfName->setCurrentIndex(
-            FontEntryIndex(entries, rtf->selFontName(), cfName->currentIndex()));
-    }
+    if (!cfName->isHidden()) ShowFontName(cfName, rtf->selFontName());
     if (!cfSize->isHidden()) {
         // The list's current entry follows the text shown: the box compares the two when its
         // editing ends, as it does after Enter has applied a size and moved the focus to the

@@ -9,10 +9,12 @@
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QVBoxLayout>
 
 #include "platform/dialogs/print_dialog.h"
+#include "platform/grid/date_cells.h"
 #include "platform/grid/grid_printer.h"
 #include "platform/grid/grid_table_model.h"
 #include "platform/grid/workbook.h"
@@ -20,6 +22,30 @@
 namespace korvane::platform::grid {
 
 namespace {
+
+// Shows the dates of cells as DateTextThatFits gives them.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    CellDelegate(Workbook* book, QObject* parent) : QStyledItemDelegate(parent), m_book(book) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_book == nullptr || option->text.isEmpty() || option->rect.width() <= 0) return;
+        const int32_t row = index.row() + 1, column = index.column() + 1;
+        if (m_book->current().kind(row, column) != ValueKind::Number ||
+            !isDateFormat(m_book->cellStyle(row, column).numberFormat))
+            return;
+        const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+        option->text = DateTextThatFits(option->text, option->rect.width() - 2 * margin,
+                                        QFontMetrics(option->font));
+    }
+
+private:
+    Workbook* m_book;
+};
 
 int shiftState(Qt::KeyboardModifiers m) {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
@@ -61,6 +87,12 @@ int hostKeyCode(int qtKey) {
 }
 
 }  // namespace
+
+QString DateTextThatFits(const QString& text, int room, const QFontMetrics& metrics) {
+    if (metrics.horizontalAdvance(text) <= room) return text;
+    const int hash = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
+    return QString(std::max(1, room / hash), QLatin1Char('#'));
+}
 
 GridTableView::GridTableView(QWidget* parent) : QTableView(parent) {}
 
@@ -192,6 +224,7 @@ GridWidget::GridWidget(Workbook* book, QWidget* parent) : QWidget(parent), m_boo
     m_table = new GridTableView(this);
     m_model = new GridTableModel(book, this);
     m_table->setModel(m_model);
+    m_table->setItemDelegate(new CellDelegate(book, m_table));
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

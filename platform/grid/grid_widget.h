@@ -11,6 +11,7 @@
 #include "platform/grid/grid_types.h"
 #include "platform/grid/workbook.h"
 
+class QFontMetrics;
 class QPrinter;
 class QTabBar;
 
@@ -19,6 +20,11 @@ namespace korvane::platform::grid {
 class GridTableModel;
 
 // The table part; it forwards keys to its host before handling them.
+// The text of a date in a cell room pixels wide: the date when it fits, else as many "#" as
+// fit (at least one), as spreadsheets show a number too wide for its column: cut short, a date
+// would read as another.
+QString DateTextThatFits(const QString& text, int room, const QFontMetrics& metrics);
+
 class GridTableView : public QTableView {
     Q_OBJECT
 public:

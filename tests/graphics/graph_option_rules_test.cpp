@@ -46,11 +46,11 @@ TEST_F(GraphOptionRulesTest, ScalePreviewOfTypedLimits) {
     // 0 to 1: 20 intervals of 0.05, every fifth labelled, format "0.00".
     EXPECT_EQ(ScalePreviewLabels("0", "1"), (QStringList{"0.00", "0.25", "0.50", "0.75", "1.00"}));
     EXPECT_EQ(Graph().LabelEvery, 5);
-    // Not numbers read as 0: the scale of 0..0, widened to -1..1.
-    const QStringList widened = ScalePreviewLabels("x", "");
-    ASSERT_FALSE(widened.isEmpty());
-    EXPECT_EQ(widened.front().toDouble(), -1);
-    EXPECT_EQ(widened.back().toDouble(), 1);
+    // Limits that OK refuses show no scale: not numbers, an empty box, the upper limit not
+    // above the lower.
+    for (const auto& [lower, upper] :
+         {std::pair{"x", ""}, {"0", ""}, {"", "1"}, {"1", "0"}, {"5", "5"}, {"0", "abc"}})
+        EXPECT_TRUE(ScalePreviewLabels(lower, upper).isEmpty()) << lower << " to " << upper;
 }
 
 TEST_F(GraphOptionRulesTest, SwatchesFindTheSeriesColour) {

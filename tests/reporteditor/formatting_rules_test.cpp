@@ -34,6 +34,22 @@ TEST(StripHelpMarkers, RemovesShortMarkersOnly) {
     }
 }
 
+TEST(StripHelpMarkers, RemovesEveryMarkerOfALongReportAndKeepsTheRest) {
+    // Markers side by side, one whose closing "/" is another's opening, and thousands of
+    // them in a report-like text.
+    QString pair = QStringLiteral("a/h/1//H/22/b/h/x/h/c");
+    StripHelpMarkers(pair);
+    EXPECT_EQ(pair, QStringLiteral("abh/c"));
+    QString report, kept;
+    for (int i = 0; i < 5000; ++i) {
+        const QString line = QStringLiteral("\\b Result %1\\b0\\par ").arg(i);
+        report += QStringLiteral("{\\v /h/%1/}").arg(1000 + i) + line;
+        kept += QStringLiteral("{\\v }") + line;
+    }
+    StripHelpMarkers(report);
+    EXPECT_EQ(report, kept);
+}
+
 TEST(ScaleScriptRuns, GivesRunsSeventyPercentAndAProportionalOffset) {
     platform::runtime::ScopedLocaleProvider locale(platform::runtime::PointDecimalSymbols());
     struct Row {

@@ -123,9 +123,15 @@ TEST_F(PageDialogTest, PrinterLabel) {
         label = d.pName->text();
         d.CancelButton->click();
     });
+    // Without a printer the pages go to a PDF file, and the label names it.
     ed.SetPrinter(nullptr);
     ed.ShowPageDialog();
-    EXPECT_EQ(label, QStringLiteral("No printer defined"));
+    EXPECT_EQ(label, QStringLiteral("Print to File (PDF)"));
+    auto pdf = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    pdf->setOutputFormat(QPrinter::PdfFormat);
+    ed.SetPrinter(pdf);
+    ed.ShowPageDialog();
+    EXPECT_EQ(label, QStringLiteral("Print to File (PDF)"));
 }
 
 }  // namespace

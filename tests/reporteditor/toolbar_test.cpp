@@ -261,6 +261,37 @@ TEST_F(ToolbarTest, ParagraphButtonsAndFontBoxes) {
     EXPECT_EQ(cfSize->currentText(), QString());
 }
 
+// The font boxes show the font and size of the text at the caret, from the first moment of a
+// new report on; a font the machine lacks shows its own name.
+TEST_F(ToolbarTest, FontBoxesShowTheFontAndSizeAtTheCaret) {
+    QComboBox *cfName = nullptr, *cfSize = nullptr;
+    for (QComboBox* c : bar->findChildren<QComboBox*>(QString(), Qt::FindDirectChildrenOnly))
+        (c->isEditable() ? cfSize : cfName) = c;
+    ASSERT_NE(cfName, nullptr);
+    ASSERT_NE(cfSize, nullptr);
+    // A new report types 10-point Arial.
+    EXPECT_EQ(cfName->currentText(), QStringLiteral("Arial"));
+    EXPECT_EQ(cfSize->currentText(), QStringLiteral("10"));
+
+    load(
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Korvane Missing Face;}}\\f0\\fs20 ab"
+        "\\f1\\fs30 cd\\par}");
+    box->setSelStart(3);  // in "cd"
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cfName->currentText(), QStringLiteral("Korvane Missing Face"));
+    EXPECT_EQ(cfSize->currentText(), QStringLiteral("15"));
+    const int entries = cfName->count();
+    box->setSelStart(1);  // in "ab"
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cfName->currentText(), QStringLiteral("Arial"));
+    EXPECT_EQ(cfSize->currentText(), QStringLiteral("10"));
+    // The fonts the machine lacks take one entry between them.
+    box->setSelStart(4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cfName->currentText(), QStringLiteral("Korvane Missing Face"));
+    EXPECT_EQ(cfName->count(), entries);
+}
+
 // Enter in the size box applied the size and moved the focus to the text, whose refresh showed
 // the old size; the box then ended its editing by applying the size it showed, and the text went
 // back to it.

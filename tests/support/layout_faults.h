@@ -35,6 +35,16 @@ inline QString DescribeWidget(const QWidget* w) {
            QStringLiteral(" at %1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
 }
 
+// A label's text as shown: a mnemonic's "&" is not drawn, "&&" is one "&".
+inline QString ShownLabelText(const QLabel* l) {
+    if (l->buddy() == nullptr) return l->text();
+    QString text = l->text();
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(1), QLatin1Char('&'));
+    return text;
+}
+
 // Where a label's text stands in the window: a rectangle for each non-empty line, wrapped at
 // the label's width when it wraps.
 inline std::vector<QRect> LabelTextRects(const QLabel* l, const QWidget& window) {
@@ -44,10 +54,10 @@ inline std::vector<QRect> LabelTextRects(const QLabel* l, const QWidget& window)
     QPoint at = l->mapTo(&window, area.topLeft());
     if (l->alignment() & Qt::AlignRight) {
         // A right-aligned one-line text ends at the label's right edge.
-        const int w = m.horizontalAdvance(l->text());
+        const int w = m.horizontalAdvance(ShownLabelText(l));
         at.rx() += std::max(0, area.width() - w);
     }
-    for (const QString& line : l->text().split(QLatin1Char('\n'))) {
+    for (const QString& line : ShownLabelText(l).split(QLatin1Char('\n'))) {
         const int flags = Qt::AlignLeft | Qt::AlignTop | (l->wordWrap() ? Qt::TextWordWrap : 0);
         const QRect r = m.boundingRect(QRect(0, 0, area.width(), 1 << 20), flags, line);
         const int height = line.isEmpty() ? m.height() : r.height();
@@ -166,11 +176,11 @@ inline QStringList LayoutFaults(const QWidget& window) {
         const QFontMetrics m = l->fontMetrics();
         const QRect area = l->contentsRect();
         const bool oneLine = !l->wordWrap() && !l->text().contains(QLatin1Char('\n'));
-        const bool fits =
-            oneLine ? m.horizontalAdvance(l->text()) <= area.width() && m.height() <= area.height()
-                    : l->heightForWidth(l->width()) <= l->height() ||
-                          (!l->wordWrap() && l->sizeHint().width() <= l->width() &&
-                           l->sizeHint().height() <= l->height());
+        const bool fits = oneLine ? m.horizontalAdvance(ShownLabelText(l)) <= area.width() &&
+                                        m.height() <= area.height()
+                                  : l->heightForWidth(l->width()) <= l->height() ||
+                                        (!l->wordWrap() && l->sizeHint().width() <= l->width() &&
+                                         l->sizeHint().height() <= l->height());
         if (!fits)
             faults << QStringLiteral("label \"%1\" is cut off: ").arg(l->text()) +
                           DescribeWidget(l);

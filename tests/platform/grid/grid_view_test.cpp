@@ -211,3 +211,18 @@ TEST(GridPrinter, WithNoPrinterTheConfirmedDialogPrintsToAChosenPdfFile) {
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
 }
+
+// A date too wide for its column shows as "#" signs, as many as fit; one that fits is shown.
+TEST(GridWidget, DateTooWideForItsColumnShowsHashes) {
+    app();
+    const QFontMetrics m(QApplication::font());
+    const QString date = QStringLiteral("1 Mar 1999");
+    const int wide = m.horizontalAdvance(date);
+    EXPECT_EQ(DateTextThatFits(date, wide, m), date);
+    const QString cut = DateTextThatFits(date, wide - 1, m);
+    EXPECT_FALSE(cut.isEmpty());
+    EXPECT_EQ(cut, QString(cut.size(), QLatin1Char('#')));
+    EXPECT_LE(m.horizontalAdvance(cut), wide - 1);
+    EXPECT_GT(m.horizontalAdvance(cut + QLatin1Char('#')), wide - 1);
+    EXPECT_EQ(DateTextThatFits(date, 0, m), QStringLiteral("#"));
+}
