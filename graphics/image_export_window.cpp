@@ -135,6 +135,7 @@ ImageExportWindow::ImageExportWindow(const QByteArray& metafile, QSize hiMetric,
     // Escape reaches reject(), which hides the window as Cancel does.
     connect(btcancel, &QPushButton::clicked, this, &QDialog::reject);
     format[0]->setChecked(true);
+    dlg::WidenToTitle(this);
 }
 
 void ImageExportWindow::showEvent(QShowEvent* event) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dialogs/window_centering.h"
 #include "platform/richtext/rich_text_box.h"
 
 namespace korvane::reporteditor {
@@ -199,6 +200,8 @@ void ViewFrm::ResizeHandler() {
     const PreviewZoom z = PreviewZoomFor(ZoomMode, printerWidth, printerHeight, Frame());
     PageScale = z.scale;
     setWindowTitle(z.caption);
+    // The zoom's caption can be wider than the window as first drawn.
+    platform::dialogs::WidenToTitle(this);
     ResizeView();
 }
 
