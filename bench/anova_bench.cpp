@@ -17,6 +17,7 @@
 #include "analyses/anova/kruskal_wallis_computation.h"
 #include "analyses/anova/multiple_comparisons_computation.h"
 #include "analyses/anova/one_way_anova_computation.h"
+#include "bench/growth_sizes.h"
 #include "bench/r_beside.h"
 
 namespace {
@@ -56,9 +57,7 @@ void OneWayWithComparisons(benchmark::State& state) {
     }
 }
 BENCHMARK(OneWayWithComparisons)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -71,9 +70,7 @@ void KruskalWallisWithComparisons(benchmark::State& state) {
     }
 }
 BENCHMARK(KruskalWallisWithComparisons)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -98,9 +95,7 @@ void RAovAndKruskalTest(benchmark::State& state) {
         {"R_aov_TukeyHSD_s", "R_kruskal_test_s"});
 }
 BENCHMARK(RAovAndKruskalTest)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

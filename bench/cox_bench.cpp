@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analyses/cox/cox_fit_computation.h"
+#include "bench/growth_sizes.h"
 #include "bench/r_beside.h"
 
 namespace {
@@ -46,10 +47,8 @@ CoxFitInput MakeData(int32_t observations) {
 }
 
 const CoxFitInput& TheData(int32_t observations) {
-    static std::map<int32_t, CoxFitInput> data;
-    auto it = data.find(observations);
-    if (it == data.end()) it = data.emplace(observations, MakeData(observations)).first;
-    return it->second;
+    return korvane::bench::DataOfSize<CoxFitInput>(observations,
+                                                   [](int64_t n) { return MakeData(int32_t(n)); });
 }
 
 void CoxFit(benchmark::State& state) {
@@ -60,12 +59,7 @@ void CoxFit(benchmark::State& state) {
         benchmark::DoNotOptimize(r.logLikelihood);
     }
 }
-BENCHMARK(CoxFit)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(CoxFit)->Apply(korvane::bench::GrowthSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // R's elapsed seconds for coxph on the same data, as a counter.
 void RCoxph(benchmark::State& state) {
@@ -91,9 +85,7 @@ void RCoxph(benchmark::State& state) {
         {"R_coxph_s"}, "Rscript with the survival package is not available");
 }
 BENCHMARK(RCoxph)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

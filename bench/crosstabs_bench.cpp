@@ -14,6 +14,7 @@
 #include "analyses/tables/category_lists_computation.h"
 #include "analyses/tables/crosstab_counts_computation.h"
 #include "analyses/tables/rxc_statistics_computation.h"
+#include "bench/growth_sizes.h"
 #include "bench/r_beside.h"
 
 namespace {
@@ -40,10 +41,7 @@ struct Data {
 };
 
 const Data& TheData(int32_t records) {
-    static std::map<int32_t, Data> data;
-    auto it = data.find(records);
-    if (it == data.end()) it = data.emplace(records, Data(records)).first;
-    return it->second;
+    return korvane::bench::DataOfSize<Data>(records, [](int64_t n) { return Data(int32_t(n)); });
 }
 
 void Crosstabs(benchmark::State& state) {
@@ -63,9 +61,7 @@ void Crosstabs(benchmark::State& state) {
     }
 }
 BENCHMARK(Crosstabs)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -88,9 +84,7 @@ void RTableAndChisqTest(benchmark::State& state) {
         {"R_table_chisq_s"});
 }
 BENCHMARK(RTableAndChisqTest)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analyses/glm/glm_fit_computation.h"
+#include "bench/growth_sizes.h"
 #include "bench/r_beside.h"
 
 namespace {
@@ -54,10 +55,8 @@ TheData MakeData(int32_t rows) {
 }
 
 const TheData& Data(int32_t rows) {
-    static std::map<int32_t, TheData> data;
-    auto it = data.find(rows);
-    if (it == data.end()) it = data.emplace(rows, MakeData(rows)).first;
-    return it->second;
+    return korvane::bench::DataOfSize<TheData>(rows,
+                                               [](int64_t n) { return MakeData(int32_t(n)); });
 }
 
 GlmFitInput Input(int32_t rows, int32_t predictors, bool logistic) {
@@ -110,21 +109,15 @@ void LogisticByTen(benchmark::State& state) { Fit(state, 10, true); }
 void LogisticByFive(benchmark::State& state) { Fit(state, 5, true); }
 void PoissonByFive(benchmark::State& state) { Fit(state, 5, false); }
 BENCHMARK(LogisticByTen)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(LogisticByFive)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(PoissonByFive)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -160,9 +153,7 @@ void RGlm(benchmark::State& state) {
         {"R_glm_logistic10_s", "R_glm_logistic5_s", "R_glm_poisson5_s"});
 }
 BENCHMARK(RGlm)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

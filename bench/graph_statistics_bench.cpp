@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/growth_sizes.h"
 #include "graphics/box_statistics.h"
 #include "graphics/histogram_bins.h"
 #include "graphics/histogram_counts.h"
@@ -46,9 +47,7 @@ void BM_BoxStatisticsQuartiles(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BoxStatisticsQuartiles)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -64,9 +63,7 @@ void BM_HistogramCounts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HistogramCounts)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -76,9 +73,7 @@ void BM_NormalScoresVanDerWaerden(benchmark::State& state) {
         benchmark::DoNotOptimize(ComputeNormalScores(x, NormalScoreMethod::VanDerWaerden));
 }
 BENCHMARK(BM_NormalScoresVanDerWaerden)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

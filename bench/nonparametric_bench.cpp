@@ -24,6 +24,7 @@
 #include "analyses/nonparametric/rank_interval_computation.h"
 #include "analyses/nonparametric/rank_test_computation.h"
 #include "analyses/nonparametric/theil_regression_computation.h"
+#include "bench/growth_sizes.h"
 
 namespace {
 
@@ -88,9 +89,7 @@ void BM_MannWhitneyInterval(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MannWhitneyInterval)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/growth_sizes.h"
 #include "numeric/summary.h"
 
 namespace {
@@ -31,9 +32,7 @@ void PlainSummation(benchmark::State& state) {
     }
 }
 BENCHMARK(PlainSummation)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
 
@@ -46,9 +45,7 @@ void SummaryOf(benchmark::State& state) {
     }
 }
 BENCHMARK(SummaryOf)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
 

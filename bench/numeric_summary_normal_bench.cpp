@@ -19,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/growth_sizes.h"
 #include "numeric/summary.h"
 
 namespace {
@@ -43,9 +44,7 @@ void SummaryOfNormal(benchmark::State& state) {
     }
 }
 BENCHMARK(SummaryOfNormal)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
 

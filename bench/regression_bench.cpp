@@ -13,6 +13,7 @@
 
 #include "analyses/regression/influence_computation.h"
 #include "analyses/regression/linear_model_computation.h"
+#include "bench/growth_sizes.h"
 #include "bench/r_beside.h"
 
 namespace {
@@ -43,10 +44,8 @@ LinearModelInput MakeInput(int32_t rows) {
 }
 
 const LinearModelInput& TheInput(int32_t rows) {
-    static std::map<int32_t, LinearModelInput> data;
-    auto it = data.find(rows);
-    if (it == data.end()) it = data.emplace(rows, MakeInput(rows)).first;
-    return it->second;
+    return korvane::bench::DataOfSize<LinearModelInput>(
+        rows, [](int64_t n) { return MakeInput(int32_t(n)); });
 }
 
 void MultipleRegression(benchmark::State& state) {
@@ -62,9 +61,7 @@ void MultipleRegression(benchmark::State& state) {
     }
 }
 BENCHMARK(MultipleRegression)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -96,9 +93,7 @@ void RLmWithInfluence(benchmark::State& state) {
         {"R_lm_influence_s"});
 }
 BENCHMARK(RLmWithInfluence)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

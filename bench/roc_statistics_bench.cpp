@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/growth_sizes.h"
 #include "graphics/roc_statistics.h"
 
 namespace {
@@ -51,9 +52,7 @@ void BM_RocSeriesStatistics(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RocSeriesStatistics)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -69,9 +68,7 @@ void BM_RocSortedWalks(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RocSortedWalks)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -15,6 +15,7 @@
 
 #include "analyses/survival/kaplan_meier_computation.h"
 #include "analyses/survival/log_rank_computation.h"
+#include "bench/growth_sizes.h"
 #include "bench/r_beside.h"
 
 namespace {
@@ -40,10 +41,7 @@ struct Data {
 };
 
 const Data& TheData(int32_t subjects) {
-    static std::map<int32_t, Data> data;
-    auto it = data.find(subjects);
-    if (it == data.end()) it = data.emplace(subjects, Data(subjects)).first;
-    return it->second;
+    return korvane::bench::DataOfSize<Data>(subjects, [](int64_t n) { return Data(int32_t(n)); });
 }
 
 void KaplanMeier(benchmark::State& state) {
@@ -60,9 +58,7 @@ void KaplanMeier(benchmark::State& state) {
     }
 }
 BENCHMARK(KaplanMeier)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -84,9 +80,7 @@ void LogRankAndWilcoxon(benchmark::State& state) {
     }
 }
 BENCHMARK(LogRankAndWilcoxon)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -113,9 +107,7 @@ void RSurvfitAndSurvdiff(benchmark::State& state) {
         {"R_survfit_s", "R_survdiff_s"}, "Rscript with the survival package is not available");
 }
 BENCHMARK(RSurvfitAndSurvdiff)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
