@@ -3,8 +3,10 @@
 #include "platform/richtext/picture_object.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QPainter>
 #include <QPicture>
+#include <QSvgGenerator>
 #include <QTextDocument>
 #include <cmath>
 
@@ -69,6 +71,35 @@ QImage renderedPicture(const RtfPicture& picture) {
     painter.setRenderHint(QPainter::Antialiasing);
     metafile.play(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return image;
+}
+
+QByteArray renderedSvg(const RtfPicture& picture) {
+    const QSizeF twips = picture.shownTwips();
+    const QSizeF size(twipsToUnits(twips.width()), twipsToUnits(twips.height()));
+    if (size.isEmpty()) return {};
+    const bool vector = picture.kind == RtfPicture::Kind::WindowsMetafile;
+    const metafile::WmfPicture metafile =
+        vector ? metafile::WmfPicture::fromBytes(picture.data) : metafile::WmfPicture();
+    const QImage image = vector ? QImage() : pictureImage(picture);
+    if (vector ? !metafile.isValid() : image.isNull()) return {};
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    if (!buffer.open(QIODevice::WriteOnly)) return {};
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size.toSize());
+    generator.setViewBox(QRectF(QPointF(0, 0), size));
+    QPainter painter;
+    if (!painter.begin(&generator)) return {};
+    const QRectF area(QPointF(0, 0), size);
+    if (vector) {
+        painter.fillRect(area, Qt::white);
+        metafile.play(painter, area);
+    } else {
+        painter.drawImage(area, image);
+    }
+    painter.end();
+    return svg;
 }
 
 const PictureObjectHandler::Decoded& PictureObjectHandler::decode(const RtfPicture& picture) {

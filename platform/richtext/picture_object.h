@@ -44,6 +44,9 @@ QImage pictureImage(const RtfPicture& picture);
 // The picture as it is shown, drawn on white at the screen's reference resolution (metafiles
 // played as vectors); null when it cannot be drawn.
 QImage renderedPicture(const RtfPicture& picture);
+// The picture as an SVG drawing of its shown size (metafiles as vectors, bitmaps embedded);
+// empty when it cannot be drawn.
+QByteArray renderedSvg(const RtfPicture& picture);
 
 }  // namespace korvane::platform::richtext
 

@@ -33,6 +33,7 @@ namespace {
 const QString kRtfMime = QStringLiteral("text/rtf");
 const QString kRtfMimeAlt = QStringLiteral("application/rtf");
 const QString kPngMime = QStringLiteral("image/png");
+const QString kSvgMime = QStringLiteral("image/svg+xml");
 
 // True when the selection holds exactly one picture, given in picture.
 bool selectedPicture(const QTextEdit& box, RtfPicture* picture) {
@@ -619,6 +620,8 @@ QMimeData* RichTextBox::createMimeDataFromSelection() const {
         QBuffer buffer(&png);
         if (!image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"))
             mime->setData(kPngMime, png);
+        const QByteArray svg = renderedSvg(picture);
+        if (!svg.isEmpty()) mime->setData(kSvgMime, svg);
     }
     return mime;
 }

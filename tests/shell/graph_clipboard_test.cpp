@@ -168,7 +168,12 @@ TEST_F(GraphClipboard, CopiedGraphIsOfferedAsAPictureBesideItsRichText) {
 
     const QList<QByteArray> targets = ReadClipboard(QStringLiteral("TARGETS")).split('\n');
     EXPECT_TRUE(targets.contains("image/png")) << targets.join(' ').toStdString();
+    EXPECT_TRUE(targets.contains("image/svg+xml")) << targets.join(' ').toStdString();
     EXPECT_TRUE(targets.contains("text/rtf")) << targets.join(' ').toStdString();
+    // The drawing as vectors: an SVG document holding the graph's lines.
+    const QByteArray svg = ReadClipboard(QStringLiteral("image/svg+xml"));
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_TRUE(svg.contains("<polyline") || svg.contains("<path") || svg.contains("<line"));
     const QImage picture = QImage::fromData(ReadClipboard(QStringLiteral("image/png")), "PNG");
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 100);
