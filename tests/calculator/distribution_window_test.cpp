@@ -570,9 +570,13 @@ TEST_F(DistributionWindowTest, FirstCalculateOfAFreshWindowIsTheSecond) {
             Click(w, "Calc");
             EXPECT_EQ(Field(w, "eddf")->text(), QString::fromLatin1(c.df));
             EXPECT_NEAR(Shown(w, c.result), c.expected, c.rel * c.expected);
-            const DistributionFields first{Field(w, "edpdf")->text(), Field(w, "eddf")->text(),
-                                           Field(w, "eddf2")->text(), Field(w, "edlp")->text(),
-                                           Field(w, "edup")->text(),  Field(w, "ed2p")->text()};
+            DistributionFields first;
+            first.edpdf = Field(w, "edpdf")->text();
+            first.eddf = Field(w, "eddf")->text();
+            first.eddf2 = Field(w, "eddf2")->text();
+            first.edlp = Field(w, "edlp")->text();
+            first.edup = Field(w, "edup")->text();
+            first.ed2p = Field(w, "ed2p")->text();
             const QString firstLine = w.LastResultLine();
             Type(Field(w, "edup"), QString::fromLatin1(c.P));
             Click(w, "Calc");

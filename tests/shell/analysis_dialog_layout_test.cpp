@@ -112,7 +112,9 @@ TEST_F(AnalysisDialogLayoutTest, CountsGridsAndTheRByCOptionsFit) {
             });
             w.CalcButton()->click();
         });
-        if (QLatin1String(c.section) == QLatin1String("Exact")) EXPECT_TRUE(optionsWalked);
+        if (QLatin1String(c.section) == QLatin1String("Exact")) {
+            EXPECT_TRUE(optionsWalked);
+        }
     }
 }
 

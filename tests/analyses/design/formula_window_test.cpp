@@ -380,8 +380,9 @@ TEST_F(FormulaTest, RefusedAndFailedInputsLeaveTheBox) {
         EXPECT_EQ(text, "");
         ASSERT_EQ(messages->Shown().size(), 1u);
         EXPECT_EQ(messages->Shown()[0].prompt.toStdString(), c.message);
-        if (QString::fromUtf8(c.message).startsWith("Error: the box"))
+        if (QString::fromUtf8(c.message).startsWith("Error: the box")) {
             EXPECT_EQ(messages->Shown()[0].style & dlg::kHelpButton, dlg::kHelpButton);
+        }
         messages->ClearShown();
     }
     // The survival design takes its power as typed: 100 % is refused naming the list.

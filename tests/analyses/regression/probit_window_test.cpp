@@ -396,7 +396,9 @@ TEST_F(ProbitRun, LogDoseAxisLabelsCoverTheDoses) {
                 (p.textAlign & platform::metafile::wmf::kTaCenter) ==
                     platform::metafile::wmf::kTaCenter)
                 labels << p.text;
-        if (!c.labels.isEmpty()) EXPECT_EQ(labels, c.labels);
+        if (!c.labels.isEmpty()) {
+            EXPECT_EQ(labels, c.labels);
+        }
         ASSERT_GE(labels.size(), 2) << labels.join(u' ').toStdString();
         std::vector<double> at;
         for (const QString& l : labels) at.push_back(std::log10(l.toDouble()));
