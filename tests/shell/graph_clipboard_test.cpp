@@ -45,7 +45,8 @@ Display StartDisplay() {
         d.missing = missing.join(QStringLiteral(", ")).toStdString() + " not installed";
         return d;
     }
-    auto* server = new QProcess;  // left running on purpose, see above
+    // Left running on purpose (see above), and held here for the life of the process.
+    static QProcess* const server = new QProcess;
     server->setStandardInputFile(QProcess::nullDevice());
     server->setStandardErrorFile(QProcess::nullDevice());
     // -displayfd writes the number of the free display it chose on standard output.
@@ -71,7 +72,8 @@ Display StartDisplay() {
     static int argc = 3;
     static char name[] = "korvane_display_tests", option[] = "-platform", platform[] = "xcb";
     static char* argv[] = {name, option, platform, nullptr};
-    new QApplication(argc, argv);
+    static QApplication* const application = new QApplication(argc, argv);
+    Q_UNUSED(application);
     return d;
 }
 
