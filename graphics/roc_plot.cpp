@@ -288,7 +288,7 @@ bool FillRocReport(const std::vector<RocReportSeries>& series, double confidence
         FillTemplateField(QStringLiteral("ll"), Figure(k, ll));
         FillTemplateField(QStringLiteral("ul"), Figure(k, ul) + note);
         FillTemplateField(QStringLiteral("pc"), pc);
-        FillTemplateField(QStringLiteral("specificity"), Figure(k, c.specificity));
+        FillTemplateField(QStringLiteral("spec"), Figure(k, c.specificity));
         ll = ul = MissingValue;
         note.clear();
         if (k)

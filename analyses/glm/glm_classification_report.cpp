@@ -45,7 +45,7 @@ void ReportLogisticClassification(const GlmModelState& s, const GlmPanel& panel)
         return b < 1 ? MissingValue : 100.0 * double(a) / double(b);
     };
     FillTemplateField(QStringLiteral("sens"), pct(ratio(tp, tp + fn)));
-    FillTemplateField(QStringLiteral("specificity"), pct(ratio(tn, tn + fp)));
+    FillTemplateField(QStringLiteral("spec"), pct(ratio(tn, tn + fp)));
     FillTemplateField(QStringLiteral("+ve"), pct(ratio(tp, tp + fp)));
     const double q = tn + fn < 1 ? MissingValue : 100 * (1 - double(tn) / double(tn + fn));
     FillTemplateField(QStringLiteral("npv"), pct(q == MissingValue ? MissingValue : 100 - q));
