@@ -218,6 +218,8 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     });
     numeric::SetSeedProvider({});
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // Users' own templates name the specificity field "spec".
+    EXPECT_TRUE(check.FilledNames().contains(QStringLiteral("spec")));
     // R 4.x: glm(y ~ x1 + x2, binomial) (glm_window_reference.R).
     ExpectHolds(
         base,

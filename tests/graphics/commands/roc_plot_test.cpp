@@ -130,6 +130,8 @@ TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
     // 0.78333333 -/+ qnorm(0.975) x SE = 0.49836988 (the upper end held at 1);
     // binom.test(4, 5) 0.28358206 to 0.99494924, binom.test(4, 6) 0.22277810 to 0.95672813.
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // Users' own templates name the specificity field "spec".
+    EXPECT_TRUE(check.FilledNames().contains(QStringLiteral("spec")));
     const QString text = ReportText();
     EXPECT_EQ(text.count(QStringLiteral("\\pict")), 1);
     for (const char* figure :
