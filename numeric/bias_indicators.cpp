@@ -159,7 +159,8 @@ void ScoreBiasRegression(const MetaStratumTable& table, int32_t k, double conf, 
             V = t.b * t.c * (1 - t.c);
         } else {
             OminusE = t.a - (t.a + t.b) * (t.a + t.c) / N;
-            V = (t.a + t.b) * (t.c + t.d) * (t.a + t.c) * (t.b + t.d) / (N * N * N);
+            // The hypergeometric variance of a: Fisher's information of the score at OR = 1.
+            V = (t.a + t.b) * (t.c + t.d) * (t.a + t.c) * (t.b + t.d) / (N * N * (N - 1));
         }
         // A stratum with no variance has no standardised score.
         if (!(V > 0) || !std::isfinite(V) || !std::isfinite(OminusE)) continue;

@@ -22,8 +22,10 @@ void ReportBiasIndicators(const std::vector<double>& StratumEstimates,
                           const ReportNumberFormats& formats);
 
 // The standardised score (O - E) / sqrt(V) of each included stratum regressed on sqrt(V), with
-// the intercept's interval at conf. tableType 2: relative risks, 3: proportions (cells: count,
-// subjects, pooled proportion, 0), else odds ratios. Fills "a", "pc", "cl", "cu", "p".
+// the intercept's interval at conf (Harbord, Egger and Sterne, Stat Med 2006; 25:3443; for odds
+// ratios V is the hypergeometric variance n1 n0 m1 m0 / (N^2 (N - 1))). tableType 2: relative
+// risks, 3: proportions (cells: count, subjects, pooled proportion, 0), else odds ratios. Fills
+// "a", "pc", "cl", "cu", "p".
 void ScoreBiasRegression(const MetaStratumTable& table, int32_t k, double conf, int32_t tableType,
                          const TemplateFieldWriter& fill, const ReportNumberFormats& formats);
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numeric/cornfield_limits.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
@@ -47,7 +48,21 @@ double SearchCornfieldLimit(double a, double nt, double b, double nc, double con
     return result;
 }
 
-void ComputeCornfieldLimits(double confidence, const StratumCells& t, double& estimate,
+namespace {
+
+// One walk, and whether it reached its limit: a walk whose first value is already beyond the
+// crossing returns that start, which says nothing of where the limit lies.
+double Walk(double a, double nt, double b, double nc, double confidence, double start,
+            double upward, bool& reached) {
+    const double from = start;
+    const double limit = SearchCornfieldLimit(a, nt, b, nc, confidence, start, upward);
+    reached = reached && limit != MissingValue && limit != from;
+    return limit;
+}
+
+}  // namespace
+
+bool ComputeCornfieldLimits(double confidence, const StratumCells& t, double& estimate,
                             double& lower, double& upper, double metaCC) {
     if (t.b * t.c != 0) {
         estimate = t.a * t.d / (t.b * t.c);
@@ -57,25 +72,46 @@ void ComputeCornfieldLimits(double confidence, const StratumCells& t, double& es
         estimate = corrected.a * corrected.d / (corrected.b * corrected.c);
     }
     const double nt = t.a + t.c, nc = t.b + t.d;
+    bool reached = true;
     if ((t.a == 0 && t.b == 0) || (t.c == 0 && t.d == 0)) {
         lower = 0;
         upper = InfinityCode;
     } else if (t.a == 0 || t.d == 0) {
         lower = 0;
-        double start = 0.01 / nc;
-        upper = SearchCornfieldLimit(t.a, nt, t.b, nc, confidence, start, 1);
+        upper = Walk(t.a, nt, t.b, nc, confidence, 0.01 / nc, 1, reached);
     } else if (t.c == 0 || t.b == 0) {
         upper = InfinityCode;
-        double start = 100 * nt;
-        lower = SearchCornfieldLimit(t.a, nt, t.b, nc, confidence, start, 0);
+        lower = Walk(t.a, nt, t.b, nc, confidence, 100 * nt, 0, reached);
     } else {
         const double p1 = t.a / nt, p0 = t.b / nc;
         const double or0 = (p1 / (1 - p1)) / (p0 / (1 - p0));
-        double start = or0 / 1.1;
-        lower = SearchCornfieldLimit(t.a, nt, t.b, nc, confidence, start, 0);
-        start = or0 * 1.1;
-        upper = SearchCornfieldLimit(t.a, nt, t.b, nc, confidence, start, 1);
+        lower = Walk(t.a, nt, t.b, nc, confidence, or0 / 1.1, 0, reached);
+        upper = Walk(t.a, nt, t.b, nc, confidence, or0 * 1.1, 1, reached);
     }
+    return reached;
+}
+
+StandInLimits ComputeStandInOddsRatioLimits(double confidence, double z, const StratumCells& cells,
+                                            double& estimate, double& lower, double& upper,
+                                            double metaCC) {
+    if (ComputeCornfieldLimits(confidence, cells, estimate, lower, upper, metaCC))
+        return StandInLimits::Cornfield;
+    StratumCells t = cells;
+    if (!(t.a > 0 && t.b > 0 && t.c > 0 && t.d > 0)) AddContinuityCorrection(t, t, metaCC);
+    const double logOR = std::log(t.a * t.d / (t.b * t.c));
+    const double halfWidth = z * std::sqrt(1 / t.a + 1 / t.b + 1 / t.c + 1 / t.d);
+    lower = std::exp(logOR - halfWidth);
+    upper = std::exp(logOR + halfWidth);
+    if (estimate != MissingValue) {
+        lower = std::min(lower, estimate);
+        upper = std::max(upper, estimate);
+    }
+    return StandInLimits::Woolf;
+}
+
+QString StandInLimitsNote(StandInLimits method) {
+    return method == StandInLimits::Cornfield ? QStringLiteral(" * [Cornfield limits]")
+                                              : QStringLiteral(" * [Woolf limits]");
 }
 
 }  // namespace korvane::numeric

@@ -10,9 +10,23 @@ namespace korvane::numeric {
 
 // The estimate uses corrected cells when b c = 0 (metaCC as for the continuity correction);
 // the limits always use the raw cells. A walk that never reaches the critical value gives
-// MissingValue for that limit.
-void ComputeCornfieldLimits(double confidence, const StratumCells& cells, double& estimate,
+// MissingValue for that limit. False when a walk did not reach its limit: it gave up, or its
+// start already lay beyond the crossing, so that the limit it gives is only its start.
+bool ComputeCornfieldLimits(double confidence, const StratumCells& cells, double& estimate,
                             double& lower, double& upper, double metaCC = 0);
+
+// The limits that stand in for a stratum's missing exact limits.
+enum class StandInLimits { Cornfield, Woolf };
+
+// Cornfield's limits, or where a walk cannot reach its limit, Woolf's exp(ln OR -/+ z sqrt(sum
+// 1 / cell)) of the cells (corrected when one is 0), widened to hold the estimate if they miss it.
+StandInLimits ComputeStandInOddsRatioLimits(double confidence, double z, const StratumCells& cells,
+                                            double& estimate, double& lower, double& upper,
+                                            double metaCC = 0);
+
+// The note of the report row that holds the stand-in limits: " * [Cornfield limits]" or
+// " * [Woolf limits]".
+QString StandInLimitsNote(StandInLimits method);
 
 // One walk from start (left at the walk's next value), upward when upward is non-zero. The
 // result is the first odds ratio whose chi-square reached the critical value; 0 (start

@@ -14,12 +14,12 @@ namespace korvane::numeric {
 
 using platform::runtime::MissingValue;
 
-double FindNoncentralChiSquareQuantile(double low, double high, double lambda, double df,
-                                       double probability, int32_t& fault) {
-    auto f = [&](double x) {
-        const double p = lib::NCHI2(&df, &lambda, &x);
-        return p == MissingValue ? MissingValue : p - probability;
-    };
+namespace {
+
+// Brent's zero finder on f over [low, high]; f gives MissingValue where the library fails, and
+// the result is then 0 with fault left as it was. fault 1 after 300 iterations.
+template <typename F>
+double BrentZero(const F& f, double low, double high, int32_t& fault) {
     double fa = f(low), fb = f(high);
     if (fa == MissingValue || fb == MissingValue) return 0;
     fault = 0;
@@ -80,15 +80,64 @@ double FindNoncentralChiSquareQuantile(double low, double high, double lambda, d
     }
 }
 
+double NoncentralChiSquare(double df, double lambda, double x) {
+    return lib::NCHI2(&df, &lambda, &x);
+}
+
+// 100 lambda / (lambda + df): the I-squared whose expected Q is df + lambda; MissingValue stays.
+double ShareOfNoncentrality(double lambda, double df) {
+    return lambda == MissingValue ? MissingValue : 100 * lambda / (lambda + df);
+}
+
+}  // namespace
+
+double FindNoncentralChiSquareQuantile(double low, double high, double lambda, double df,
+                                       double probability, int32_t& fault) {
+    auto f = [&](double x) {
+        const double p = NoncentralChiSquare(df, lambda, x);
+        return p == MissingValue ? MissingValue : p - probability;
+    };
+    return BrentZero(f, low, high, fault);
+}
+
+double FindNoncentrality(double q, double df, double probability) {
+    auto f = [&](double lambda) {
+        const double p = NoncentralChiSquare(df, lambda, q);
+        return p == MissingValue ? MissingValue : p - probability;
+    };
+    const double atZero = f(0);
+    if (atZero == MissingValue) return MissingValue;
+    if (atZero <= 0) return 0;
+    // P(Q <= q) falls as lambda grows: widen the bracket until it holds the root.
+    double high = 2 * q + 100;
+    for (int widening = 0;; ++widening) {
+        const double value = f(high);
+        if (value == MissingValue || widening > 60) return MissingValue;
+        if (value < 0) break;
+        high *= 2;
+    }
+    int32_t fault = -1;
+    const double lambda = BrentZero(f, 0, high, fault);
+    return fault == 0 ? lambda : MissingValue;
+}
+
 void ComputeISquared(double q, int32_t k, double confidence, double z, bool exact, double& iSquared,
                      double& lower, double& upper) {
     computationHooks().SetBusyCursor();
     iSquared = lower = upper = MissingValue;
     const double df = k - 1.0;
-    if (q < 0 || df < 2) return;
+    if (q < 0 || df < 1) return;
     if (confidence < 0.1 || confidence > 0.99) return;
     // Q = 0 (identical studies) is no heterogeneity at all: 0 %, not a division by zero.
     iSquared = q > 0 ? MaxOfTwoDoubles(0, 100 * (q - df) / q) : 0;
+    if (exact) {
+        // The non-centralities at which the observed Q is the upper and the lower quantile.
+        lower = ShareOfNoncentrality(FindNoncentrality(q, df, (1 + confidence) / 2), df);
+        upper = ShareOfNoncentrality(FindNoncentrality(q, df, (1 - confidence) / 2), df);
+        return;
+    }
+    // Higgins and Thompson's test-based interval; with two studies and Q <= k the standard
+    // error of ln H is not defined, and neither are the limits.
     const double H2 = q / df;
     const double I = H2 > 0 ? MaxOfTwoDoubles(0, (H2 - 1) / H2) : 0;
     double H = std::sqrt(q / df);
@@ -96,38 +145,13 @@ void ComputeISquared(double q, int32_t k, double confidence, double z, bool exac
     double se = 0;
     if (q > k)
         se = 0.5 * (std::log(q) - std::log(df)) / (std::sqrt(2 * q) - std::sqrt(2.0 * k - 3));
-    else
+    else if (k > 2)
         se = std::sqrt((1 / (2 * (k - 2.0))) * (1 - 1 / (3 * (k - 2.0) * (k - 2.0))));
+    else
+        return;
     const double seI = 2 * se / (H * H);
     lower = 100 * std::max(0.0, I - z * seI);
     upper = 100 * std::min(1.0, I + z * seI);
-    if (!exact) return;
-
-    const double lambda = MaxOfTwoDoubles(0, q - df);
-    int32_t fault = 0;
-    double xL = 0;
-    if (q >= df) {
-        xL = FindNoncentralChiSquareQuantile(0, lambda + 1000, lambda, df, (1 - confidence) / 2,
-                                             fault);
-        if (fault != 0) xL = MissingValue;
-    }
-    fault = 0;
-    double xU =
-        FindNoncentralChiSquareQuantile(0, lambda + 1000, lambda, df, (1 + confidence) / 2, fault);
-    if (fault != 0) xU = MissingValue;
-    if (xL == MissingValue) {
-        lower = MissingValue;
-    } else {
-        const double HL = MaxOfTwoDoubles(1, std::sqrt(xL / df));
-        lower = 100 * MaxOfTwoDoubles(0, (HL * HL - 1) / (HL * HL));
-    }
-    if (xU == MissingValue) {
-        upper = MissingValue;
-    } else {
-        // A quantile below df would give a negative share: the bound is 0 %.
-        const double HU = std::sqrt(xU / df);
-        upper = xU > 0 ? 100 * MaxOfTwoDoubles(0, (HU * HU - 1) / (HU * HU)) : 0;
-    }
 }
 
 }  // namespace korvane::numeric

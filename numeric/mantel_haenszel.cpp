@@ -78,9 +78,12 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
     Statements run;
     const int32_t k = StratumCount;
 
+    // The Mantel-Haenszel sums need no correction: a stratum's zero cell only corrects its own
+    // odds ratio. Only when no stratum has a d > 0, where the observed pooled estimate would be
+    // 0 with no limits, do the corrected cells enter the sums.
     bool someAD = false;
     for (int32_t i = 0; i < k; ++i) someAD = someAD || Table[i].a * Table[i].d != 0;
-    const bool delaySums = options.MetaDelay && someAD;
+    const bool delaySums = someAD;
 
     double R = 0, S = 0, PR = 0, PSQR = 0, QS = 0, OminusE = 0, V = 0, W = 0;
     for (int32_t i = 0; i < k; ++i) {

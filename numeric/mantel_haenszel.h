@@ -33,7 +33,10 @@ struct MantelHaenszelOddsRatioResult {
 };
 
 // Z the normal deviate of the intervals, Confidence the level of the exact stratum limits.
-// limits must be sized to k.
+// limits must be sized to k. The pooled estimate, its limits, the Mantel-Haenszel chi-square and
+// Breslow-Day take the observed counts; a stratum with a zero cell is corrected for its own odds
+// ratio, limits, Q and the random effects (and in the pooled sums only when no stratum has
+// a d > 0).
 void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z,
                                  double Confidence, const MetaPoolingOptions& options,
                                  StratumLimitArrays& limits, MantelHaenszelOddsRatioResult& result);

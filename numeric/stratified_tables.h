@@ -46,7 +46,9 @@ struct MetaPoolingOptions {
     // correction; anything else: 0.5.
     double MetaCC = 0;
     bool MetaExact = false;  // exact per-stratum limits and I-squared interval
-    bool MetaDelay = false;  // delay the continuity correction in the pooled odds-ratio sums
+    // The notes of corrected strata read "late CC"; the pooled odds-ratio sums take the observed
+    // counts whatever this holds.
+    bool MetaDelay = false;
 };
 
 inline constexpr double TreatmentArmCode = -9;

@@ -111,9 +111,12 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
         report.Fill(QStringLiteral("lb"),
                     numeric::FormatContinuityCorrectionNote(table, s, false, st.CorrectedFlags,
                                                             noLabels, options.MetaCC));
-        if (!options.MetaExact || st.StratumUpper[j] != MissingValue) continue;
-        numeric::ComputeCornfieldLimits(conf, table[j], st.StratumEstimates[j], st.StratumLower[j],
-                                        st.StratumUpper[j], options.MetaCC);
+        if (!options.MetaExact ||
+            (st.StratumLower[j] != MissingValue && st.StratumUpper[j] != MissingValue))
+            continue;
+        const numeric::StandInLimits standIn = numeric::ComputeStandInOddsRatioLimits(
+            conf, z, table[j], st.StratumEstimates[j], st.StratumLower[j], st.StratumUpper[j],
+            options.MetaCC);
         report.Repeat();
         report.Fill(QStringLiteral("st"), QStringLiteral("* ") + CountText(s + 1));
         report.Fill(QStringLiteral("or"), QString());
@@ -121,7 +124,7 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
         report.Fill(QStringLiteral("uci"), StatText(st.StratumUpper[j]));
         report.Fill(QStringLiteral("wt"), QString());
         report.Fill(QStringLiteral("dwt"), QString());
-        report.Fill(QStringLiteral("lb"), QStringLiteral(" * [Cornfield limits]"));
+        report.Fill(QStringLiteral("lb"), numeric::StandInLimitsNote(standIn));
     }
     report.Drop();
     const bool bounded = p.DenominatorS != 0;

@@ -94,9 +94,12 @@ void FillOddsRatioReport(OddsRatioRun& r) {
         if (r.options.MetaDelay)
             note.replace(QStringLiteral("[CC"), QStringLiteral("[late CC"), Qt::CaseInsensitive);
         Fill(QStringLiteral("lb"), note);
-        if (!r.options.MetaExact || st.StratumUpper[j] != MissingValue) continue;
-        numeric::ComputeCornfieldLimits(conf, s.table[j], st.StratumEstimates[j],
-                                        st.StratumLower[j], st.StratumUpper[j], r.options.MetaCC);
+        if (!r.options.MetaExact ||
+            (st.StratumLower[j] != MissingValue && st.StratumUpper[j] != MissingValue))
+            continue;
+        const numeric::StandInLimits standIn = numeric::ComputeStandInOddsRatioLimits(
+            conf, s.z, s.table[j], st.StratumEstimates[j], st.StratumLower[j], st.StratumUpper[j],
+            r.options.MetaCC);
         report::RepeatTemplateBlock();
         Fill(QStringLiteral("st"), QStringLiteral("* ") + General(i + 1));
         Fill(QStringLiteral("or"), QString());
@@ -104,7 +107,7 @@ void FillOddsRatioReport(OddsRatioRun& r) {
         Fill(QStringLiteral("uci"), Stat(st.StratumUpper[j]));
         Fill(QStringLiteral("wt"), QString());
         Fill(QStringLiteral("dwt"), QString());
-        Fill(QStringLiteral("lb"), QStringLiteral(" * [Cornfield limits]"));
+        Fill(QStringLiteral("lb"), numeric::StandInLimitsNote(standIn));
     }
     report::DropTemplateBlock();
     const numeric::MantelHaenszelOddsRatioResult& p = r.pooled;

@@ -311,9 +311,11 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
         FillStratumRow(in, s, QStringLiteral("or"),
                        report::FormatStat(100 * st.FixedWeights[i] / W, 2),
                        report::FormatStat(100 * st.RandomWeights[i] / WR, 2));
-        if (options.MetaExact && st.StratumUpper[i] == MissingValue) {
-            numeric::ComputeCornfieldLimits(conf, T[i], st.StratumEstimates[i], st.StratumLower[i],
-                                            st.StratumUpper[i], options.MetaCC);
+        if (options.MetaExact &&
+            (st.StratumLower[i] == MissingValue || st.StratumUpper[i] == MissingValue)) {
+            const numeric::StandInLimits standIn = numeric::ComputeStandInOddsRatioLimits(
+                conf, z, T[i], st.StratumEstimates[i], st.StratumLower[i], st.StratumUpper[i],
+                options.MetaCC);
             report::RepeatTemplateBlock();
             Fill(QStringLiteral("st"), QStringLiteral("* ") + QString::number(s + 1));
             Fill(QStringLiteral("or"), QString());
@@ -321,7 +323,7 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
             Fill(QStringLiteral("uci"), FormatStatDefault(st.StratumUpper[i]));
             Fill(QStringLiteral("wt"), QString());
             Fill(QStringLiteral("dwt"), QString());
-            Fill(QStringLiteral("lb"), QStringLiteral(" * [Cornfield limits]"));
+            Fill(QStringLiteral("lb"), numeric::StandInLimitsNote(standIn));
         }
     }
     report::DropTemplateBlock();

@@ -125,20 +125,36 @@ TEST(BiasIndicators, TooFewStrataAndDefaultLevel) {
 
 TEST(BiasIndicators, ScoreRegressionAtTheRequestedLevel) {
     rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
-    const MetaStratumTable table = {
-        {10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 9, 11}, {6, 6, 14, 10}};
-    Fields fields;
-    ScoreBiasRegression(table, 5, 0.95, 1, Recorder(fields), Formats());
-    // R 4.2: lm(s ~ sqrt(V)) with confint(level = 0.95).
-    const Fields expected = {{"a", "-2.332024"},
-                             {"pc", "95.00"},
-                             {"cl", "-10.912968"},
-                             {"cu", "6.248920"},
-                             {"p", "P = 0.4507"}};
-    EXPECT_EQ(fields, expected);
+    // Harbord, Egger and Sterne (2006): Z = a - (a + b)(a + c) / N over sqrt(V), V = (a + b)
+    // (c + d)(a + c)(b + d) / (N^2 (N - 1)), regressed on sqrt(V). R 4.2: lm(I(Z / sqrt(V)) ~
+    // sqrt(V)) with confint(level = 0.95); the second set of small trials is where N^3 in
+    // place of N^2 (N - 1) would show most.
+    struct Case {
+        MetaStratumTable table;
+        Fields expected;
+    };
+    const Case cases[] = {
+        {{{10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}, {3, 2, 9, 11}, {6, 6, 14, 10}},
+         {{"a", "-2.379186"},
+          {"pc", "95.00"},
+          {"cl", "-11.077081"},
+          {"cu", "6.318709"},
+          {"p", "P = 0.4481"}}},
+        {{{2, 1, 3, 4}, {1, 3, 4, 2}, {3, 1, 2, 5}, {0, 2, 5, 3}, {4, 2, 1, 3}, {2, 2, 3, 3}},
+         {{"a", "-9.117845"},
+          {"pc", "95.00"},
+          {"cl", "-26.372087"},
+          {"cu", "8.136397"},
+          {"p", "P = 0.2162"}}},
+    };
+    for (const Case& c : cases) {
+        Fields fields;
+        ScoreBiasRegression(c.table, int32_t(c.table.size()), 0.95, 1, Recorder(fields), Formats());
+        EXPECT_EQ(fields, c.expected);
+    }
 
     // Two strata: no interval.
-    fields.clear();
+    Fields fields;
     ScoreBiasRegression({{10, 5, 20, 25}, {8, 6, 15, 20}}, 2, 0.95, 1, Recorder(fields), Formats());
     EXPECT_EQ(fields[2].second, "*");
     EXPECT_EQ(fields[3].second, "*");

@@ -207,6 +207,37 @@ TEST(MantelHaenszelOddsRatio, ExclusionCorrectionAndSato) {
     EXPECT_NEAR(exactLimits.StratumLower[0], 0.0674038648646582, 1e-10);
 }
 
+// A stratum with a zero cell is corrected for its own odds ratio only: the pooled estimate, its
+// limits, the chi-square and Breslow-Day are those of the observed counts, with the delayed
+// correction or without it.
+TEST(MantelHaenszelOddsRatio, ZeroCellStratumPoolsItsObservedCounts) {
+    const MetaStratumTable table = {
+        {3, 0, 17, 20}, {10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}};
+    for (const bool delay : {false, true}) {
+        SCOPED_TRACE(delay);
+        MetaPoolingOptions options;
+        options.MetaDelay = delay;
+        StratumLimitArrays limits = Sized(4);
+        MantelHaenszelOddsRatioResult r;
+        PoolMantelHaenszelOddsRatio(4, table, kZ95, 0.95, options, limits, r);
+        ASSERT_EQ(r.Status, 0);
+        // R 4.2: mantelhaen.test(array(c(3,0,17,20, 10,5,20,25, 8,6,15,20, 12,4,18,30),
+        // c(2, 2, 4))); with 0.5 added to the first stratum it gives 3.052743 and 9.492341.
+        EXPECT_NEAR(r.PooledOddsRatio, 3.14514054749219, 1e-12);
+        EXPECT_NEAR(r.PooledLower, 1.56283065042396, 1e-12);
+        EXPECT_NEAR(r.PooledUpper, 6.3294823791663, 1e-12);
+        EXPECT_NEAR(r.MantelHaenszelChiSquare, 9.71568846499261, 1e-11);
+        // R 4.2, Breslow and Day's expected counts by uniroot at that estimate, and Q of the
+        // corrected strata's log odds ratios about its logarithm.
+        EXPECT_NEAR(r.BreslowDay, 2.55136176322472, 1e-9);
+        EXPECT_NEAR(r.CochranQ, 1.82513318701196, 1e-11);
+        EXPECT_EQ(limits.CorrectedFlags[0], -1);
+        EXPECT_EQ(limits.CorrectedFlags[1], 0);
+        EXPECT_DOUBLE_EQ(limits.StratumEstimates[0], 3.5 * 20.5 / (0.5 * 17.5));
+        EXPECT_EQ(limits.FixedWeights[0], 0);  // b c / n of the observed counts
+    }
+}
+
 TEST(MantelHaenszelPooling, OneStratumHasNoHeterogeneity) {
     // A single stratum is its own pooled estimate: Q and Breslow-Day are 0 exactly on 0 df,
     // not the rounding residue of a sum of squares about itself.

@@ -22,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
+#include <array>
 #include <csignal>
 #include <functional>
 
@@ -32,6 +33,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "report/template_checker.h"
 #include "reporteditor/rich_text_editor.h"
+#include "services/settings.h"
 #include "shell/termination_close.h"
 #include "tests/support/started_program.h"
 #include "worksheet/worksheet_menus.h"
@@ -439,6 +441,70 @@ TEST_F(CountsTest, MantelHaenszelPoolsTypedStrata) {
                                                   "counts; type the tables one after another "
                                                   "from Table 1."});
     });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+// Typed strata, each a, b, c, d: a and c on the first row of the table, b and d on the second.
+void TypeCellStrata(CountsWindow& w, const std::vector<std::array<double, 4>>& strata) {
+    platform::grid::Workbook* b = w.DatBook();
+    for (size_t t = 0; t < strata.size(); ++t) {
+        const int r = 3 * int(t) + 2;
+        b->setNumber(r, 1, strata[t][0]);
+        b->setNumber(r, 2, strata[t][2]);
+        b->setNumber(r + 1, 1, strata[t][1]);
+        b->setNumber(r + 1, 2, strata[t][3]);
+    }
+}
+
+TEST_F(CountsTest, MantelHaenszelReportReadsAsItsMethods) {
+    struct Case {
+        const char* what;
+        bool exact;
+        std::vector<std::array<double, 4>> strata;
+        std::vector<const char*> lines;
+        int corrected = 0;  // stratum lines with a continuity-correction note
+    };
+    const Case cases[] = {
+        // Q = 0.058239 on 1 df (R 4.2: inverse-variance Q about log(mantelhaen.test()$estimate)):
+        // I-squared max(0, (Q - 1) / Q) = 0; Higgins and Thompson's limits need Q > 2 with two
+        // strata; the non-central limits (R 4.2: uniroot of pchisq(Q, 1, ncp = l) - 0.025).
+        {"two strata",
+         false,
+         {{10, 30, 20, 40}, {15, 35, 25, 45}},
+         {"Cochran Q = 0.058239 (DF = 1)", "I² (inconsistency) = 0% (95% CI = *% to *%)"}},
+        {"two strata, exact",
+         true,
+         {{10, 30, 20, 40}, {15, 35, 25, 45}},
+         {"Cochran Q = 0.058239 (DF = 1)", "I² (inconsistency) = 0% (95% CI = 0% to 80.6%)"}},
+        // R 4.2: mantelhaen.test(array(c(3,0,17,20, 10,5,20,25, 8,6,15,20, 12,4,18,30),
+        // c(2,2,4))); Breslow-Day from its expected counts by uniroot. The correction stays on
+        // the first stratum's own line.
+        {"a zero cell",
+         false,
+         {{3, 0, 17, 20}, {10, 5, 20, 25}, {8, 6, 15, 20}, {12, 4, 18, 30}},
+         {"1\t8.2\t", " [CC = 0.5]", "2\t2.5\t", "(Robins-Breslow-Greenland) = 3.145141",
+          "= 1.562831 to 6.329482", "Chi-square (M-H) = 9.715688",
+          "Breslow-Day chi-square = 2.551362 (DF = 3)", "Cochran Q = 1.825133 (DF = 3)"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        services::Settings().Meta = {0.5, false, c.exact, 1, true};
+        Open("LaunchChiSquareCalculator", 6, [&](CountsWindow& w) {
+            TypeCellStrata(w, c.strata);
+            messages->Queue(dlg::kResultNo);
+            const QString out = Calculate(w);
+            int from = 0;
+            for (const char* line : c.lines) {
+                const int at = out.indexOf(QString::fromUtf8(line), from);
+                EXPECT_GE(at, 0) << "missing, or out of order: " << line << "\n"
+                                 << out.toStdString();
+                if (at >= 0) from = at;
+            }
+            EXPECT_EQ(out.count(QStringLiteral("[CC")), c.corrected);
+        });
+        messages->ClearShown();
+    }
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 

@@ -69,5 +69,51 @@ TEST_F(OddsRatioRun, ReportAndPlotsFromTheMenu) {
     }
 }
 
+// Strata with an empty cell: each is corrected for its own odds ratio, the pooled figures are
+// those of the observed counts.
+TEST_F(OddsRatioRun, ZeroCellsCorrectOnlyTheirOwnStratum) {
+    RegisterMetaRoutines();
+    services::Settings().DefaultConfidence = 95;
+    services::Settings().Meta = {0.5, false, false, 1, true};
+    NewBook({{"nT", {"20", "30", "25", "40", "12"}},
+             {"eT", {"0", "5", "3", "8", "12"}},
+             {"nC", {"22", "28", "30", "38", "10"}},
+             {"eC", {"4", "0", "6", "9", "3"}}});
+    for (int32_t col = 1; col <= 4; ++col) Select(Columns({col}, 6));
+    CancelSelection();
+    ChooseReport(QStringLiteral("New Report"));
+    const int32_t slot = OpenReports();
+    worksheet::CallMenuRoutine("RunMantelHaenszelOddsRatioMeta", worksheet::MenuCall{1307, 0});
+    // R 4.2: mantelhaen.test(array(c(0,4,20,18, 5,0,25,28, 3,6,22,24, 8,9,32,29, 12,3,0,7),
+    // c(2, 2, 5))): 1.314909752559 (0.689560157827 to 2.507377547485), X-squared
+    // 0.474200504126; Breslow-Day from its expected counts by uniroot: 21.5774151760596.
+    const QString text = ReportText(slot);
+    ExpectTextHolds(text, {"(Robins-Breslow-Greenland) = 1.31491", "= 0.68956 to 2.507378",
+                           "Chi-square (M-H) = 0.474201", "Breslow-Day chi-square = 21.577415"});
+    EXPECT_EQ(text.count(QStringLiteral("[CC = 0.5]")), 3);
+}
+
+// Counts too large for the exact limits and for the Cornfield walk's resolution: Woolf's limits
+// stand in, named on their row, and the plots take them too.
+TEST_F(OddsRatioRun, HugeCountsFallBackToWoolfLimits) {
+    RegisterMetaRoutines();
+    services::Settings().DefaultConfidence = 95;
+    services::Settings().Meta = {0.5, false, true, 1, true};
+    NewBook({{"nT", {"1e12", "30"}},
+             {"eT", {"3e11", "10"}},
+             {"nC", {"1e12", "30"}},
+             {"eC", {"2e11", "5"}}});
+    for (int32_t col = 1; col <= 4; ++col) Select(Columns({col}, 3));
+    CancelSelection();
+    ChooseReport(QStringLiteral("New Report"));
+    const int32_t slot = OpenReports();
+    worksheet::CallMenuRoutine("RunMantelHaenszelOddsRatioMeta", worksheet::MenuCall{1307, 0});
+    // R 4.2: exp(log(3 * 8 / (7 * 2)) + c(-1, 1) * qnorm(0.975) * sqrt(sum(1 / c(3e11, 2e11,
+    // 7e11, 8e11)))) = 1.71427456463896, 1.71429686400498.
+    ExpectTextHolds(ReportText(slot),
+                    {"1\t1.714286\t*\t*\t", "* 1\t\t1.714275\t1.714297\t\t\t * [Woolf limits]"});
+    EXPECT_EQ(ReportRtf(slot).count(QStringLiteral("\\pict")), 3);
+}
+
 }  // namespace
 }  // namespace korvane::analyses::meta
