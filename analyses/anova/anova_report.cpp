@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "numeric/p_value_text.h"
+#include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
 #include "report/report_output.h"
 #include "report/report_template.h"
@@ -52,9 +53,12 @@ bool WriteReport(const char* file, QWidget* target, Fill fill) {
     return true;
 }
 
+// The P of a row; in the sorted order the first P not below the level says so in words.
 QString PText(const ContrastTable& t, size_t row) {
-    QString p = numeric::FormatPValue(t.rows[row].PValue);
-    if (int32_t(row) == t.stopRow) p += report::RtfEscape(QStringLiteral(" {stop}"));
+    const double P = t.rows[row].PValue;
+    QString p = numeric::FormatPValue(P);
+    if (int32_t(row) == t.stopRow && P != platform::runtime::MissingValue)
+        p += QStringLiteral(" (first P >= ") + Stat(t.alpha) + u')';
     return p;
 }
 
@@ -218,14 +222,22 @@ bool WriteKruskalWallisTable(const KruskalWallisResult& r, const std::vector<QSt
 
 namespace {
 
+// The statistic against its critical value, with the relation that holds between them.
+QString StatisticAgainstCritical(const RankComparison& l, bool bars) {
+    const QString x = bars ? u'|' + Stat(l.statistic) + u'|' : Stat(l.statistic);
+    if (l.statistic == platform::runtime::MissingValue ||
+        l.critical == platform::runtime::MissingValue)
+        return x + QStringLiteral(" (critical ") + Stat(l.critical) + u')';
+    return x + (l.significant ? QStringLiteral(" > ") : QStringLiteral(" <= ")) + Stat(l.critical);
+}
+
 void RankLines(const std::vector<RankComparison>& lines, bool bars) {
     for (const RankComparison& l : lines) {
         report::RepeatTemplateBlock();
         Field("compare", report::RtfEscape(l.compare));
         Field("diff",
               l.significant ? QStringLiteral("significant") : QStringLiteral("not significant"));
-        Field("val", bars ? u'|' + Stat(l.statistic) + QStringLiteral("| > ") + Stat(l.critical)
-                          : Stat(l.statistic) + QStringLiteral(" > ") + Stat(l.critical));
+        Field("val", report::RtfEscape(StatisticAgainstCritical(l, bars)));
         Field("p", numeric::FormatPValue(l.P));
     }
     report::DropTemplateBlock();

@@ -142,10 +142,10 @@ KruskalWallisComparisons CompareKruskalWallisGroups(const std::vector<GroupCells
     for (int32_t a = 0; a < k - 1; ++a)
         for (int32_t b = a + 1; b < k; ++b) {
             const PairRanks pr = MergeRanks(sorted[size_t(a)], sorted[size_t(b)]);
-            const double Wa = pr.firstSum, Wb = pr.secondSum, T3 = pr.ties;
-            const auto ma = double(sorted[size_t(a)].size()), mb = double(sorted[size_t(b)].size());
-            const bool first = ma < mb;
-            const double W = first ? Wa : Wb, m = first ? ma : mb, n = first ? mb : ma;
+            // W* from the rank sum of the later group, whatever the sizes, so that its sign
+            // reads the same way in every pair: positive where the later group ranks higher.
+            const double W = pr.secondSum, T3 = pr.ties;
+            const auto n = double(sorted[size_t(a)].size()), m = double(sorted[size_t(b)].size());
             const double V = m * n / 24 * (m + n + 1 - Divide(T3, (m + n) * (m + n - 1)));
             const double z = Divide(W - m * (m + n + 1) / 2, Root(V));
             RankComparison line;

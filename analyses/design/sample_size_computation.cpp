@@ -116,12 +116,19 @@ TTestSizeResult ComputeTTestSize(const TTestSizeInput& in) {
     const double alpha = r.levels.alpha;
     const double power = r.levels.power;
     const double beta = 1 - power;
-    // No size gives power against no difference.
+    // No size gives power against no difference, and no spread has no t test: the size
+    // equation would only return the stand-in of the smallest effect.
     if (in.difference == 0) {
         r.fault = kSizeInvalidInput;
+        r.refusal = Refusal(0, SizeRule::NonZero);
         return r;
     }
-    r.effect = (in.sd != 0 && std::isfinite(in.difference / in.sd)) ? in.difference / in.sd : 0;
+    if (!(in.sd > 0)) {
+        r.fault = kSizeInvalidInput;
+        r.refusal = Refusal(1, SizeRule::AboveZero);
+        return r;
+    }
+    r.effect = std::isfinite(in.difference / in.sd) ? in.difference / in.sd : 0;
     if (!(std::fabs(r.effect) >= 0.0001)) {
         r.effect = 0.0001;
         r.displayable = false;

@@ -33,6 +33,7 @@ enum class SizeRule {
     ExposureCorrelation,  // a correlation the probability of exposure and the odds ratio allow
     RateBelowOne,         // a relative risk that keeps the experimental rate below 1
     BothZero,             // box and other are both 0: one of them must be above 0
+    NonZero,              // a number other than 0
 };
 // Boxes 0 to 4 are the value boxes; the two lists follow.
 inline constexpr int32_t kPowerList = 10;
@@ -90,6 +91,7 @@ struct TTestSizeResult {
     double controls = 0;         // integer part of ratio x size (unpaired)
     double df = 0;
     PowerRangeNote note;
+    SizeRefusal refusal;  // the box of a kSizeInvalidInput fault
 };
 // The required size at the degrees of freedom of n, minus n; MissingValue when beta is 0.
 double TTestSizeShortfall(bool unpaired, double n, double alpha, double beta, double effect,

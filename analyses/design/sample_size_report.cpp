@@ -72,6 +72,8 @@ QString RuleText(SizeRule rule) {
             return QStringLiteral(
                 "must hold a correlation that the probability of exposure and the odds ratio "
                 "allow");
+        case SizeRule::NonZero:
+            return QStringLiteral("must hold a number other than 0");
         case SizeRule::RateBelowOne:
             return QStringLiteral(
                 "must hold a relative risk that keeps the experimental rate below 1");
@@ -135,7 +137,7 @@ void CalculateSizeT(FormulaWindow& form, bool unpaired) {
     const TTestSizeResult r = ComputeTTestSize(in);
     ShowLevels(form, r.levels);
     if (unpaired && r.ratioReplaced) form.SetBoxText(2, QStringLiteral("1"));
-    if (r.fault == kSizeInvalidInput) return Refuse();
+    if (r.fault == kSizeInvalidInput) return Refuse(form, r.refusal);
     if (r.fault != 0) {
         // A size the search did not find is no size to report.
         report::CloseReportText();

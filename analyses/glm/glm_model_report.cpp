@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "analyses/glm/glm_fit_computation.h"
 #include "analyses/glm/glm_report.h"
@@ -588,28 +589,43 @@ void ReportLogisticOddsRatios(const GlmModelState& s, const GlmPanel& panel) {
 
 namespace {
 
-double Times(double a, double r) { return a == MissingValue ? MissingValue : a * r; }
+// Element (i, j) of the packed covariance of the coefficients; MissingValue when not kept.
+double CoefficientCovariance(const GlmModelState& s, int32_t i, int32_t j) {
+    if (i > j) std::swap(i, j);
+    const size_t at = size_t(j) * size_t(j - 1) / 2 + size_t(i) - 1;
+    return at < s.Covariance.size() ? s.Covariance[at] : MissingValue;
+}
 
-// One population block of rate ratios: every coefficient but the intercept and skip, each
-// ratio multiplied by r.
+// One population block of rate ratios: every coefficient but the intercept and the covariate
+// c. Without a covariate (c = -1) each ratio is exp(b_k); with one, exp(b_k + sign b_c), whose
+// limits carry the variance of that sum, b_c being estimated too.
 void FillRatePopulation(const GlmModelState& s, const QString& pop, const QString& pc,
-                        const ConfidenceLevel& cl, int32_t skip, double r) {
+                        const ConfidenceLevel& cl, int32_t c, double sign) {
     report::RepeatTemplateBlock();
     FillTemplateField(QStringLiteral("pop"), pop);
     FillTemplateField(QStringLiteral("pc"), pc);
     for (int32_t k = s.HasIntercept ? 2 : 1; k <= s.ParameterCount; ++k) {
-        if (k == skip) continue;
+        if (k == c) continue;
         const double b = s.Coefficients[size_t(k - 1)], se = s.StdErrors[size_t(k - 1)];
-        const double irr = launch::ExpOrMissing(b);
+        double logRatio = b, var = se * se;
+        if (c > 0) {
+            const double vc = CoefficientCovariance(s, c, c), vkc = CoefficientCovariance(s, k, c),
+                         vk = CoefficientCovariance(s, k, k);
+            logRatio = b + sign * s.Coefficients[size_t(c - 1)];
+            var = vk == MissingValue || vc == MissingValue || vkc == MissingValue
+                      ? MissingValue
+                      : vk + vc + 2 * sign * vkc;
+        }
+        const double irr = launch::ExpOrMissing(logRatio);
         double lo = MissingValue, hi = MissingValue;
-        if (irr != MissingValue) {
-            lo = Times(launch::ExpOrMissing(b - cl.z * se), r);
-            hi = Times(launch::ExpOrMissing(b + cl.z * se), r);
+        if (irr != MissingValue && var != MissingValue && var >= 0) {
+            lo = launch::ExpOrMissing(logRatio - cl.z * std::sqrt(var));
+            hi = launch::ExpOrMissing(logRatio + cl.z * std::sqrt(var));
         }
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("par"), ParameterTitle(s, k, "Constant"));
         FillTemplateField(QStringLiteral("est"), Stat(b));
-        FillTemplateField(QStringLiteral("irr"), Stat(Times(irr, r)));
+        FillTemplateField(QStringLiteral("irr"), Stat(irr));
         FillTemplateField(QStringLiteral("ci"), Stat(lo) + QStringLiteral("  to  ") + Stat(hi));
     }
     report::DropTemplateBlock();
@@ -621,7 +637,7 @@ void ReportIncidenceRateRatios(const GlmModelState& s, const GlmPanel& panel) {
     if (!Begin("pr_irr.rtf")) return;
     const ConfidenceLevel cl = ReadConfidence(panel);
     const QString pc = report::FormatStat((1 - cl.alpha) * 100, 2);
-    FillRatePopulation(s, QStringLiteral("whole study (baseline relative risk)"), pc, cl, -1, 1.0);
+    FillRatePopulation(s, QStringLiteral("whole study (baseline relative risk)"), pc, cl, -1, 0);
     // Sub-populations of a 0/1 covariate.
     std::vector<int32_t> candidates;
     const int32_t m = s.PredictorCount;
@@ -652,8 +668,24 @@ void ReportIncidenceRateRatios(const GlmModelState& s, const GlmPanel& panel) {
             const int32_t k = s.HasIntercept ? c + 1 : c;
             const double R = launch::ExpOrMissing(s.Coefficients[size_t(k - 1)]);
             if (R != MissingValue) {
-                FillRatePopulation(s, Title(s, c) + QStringLiteral(" = 1"), pc, cl, k, R);
-                FillRatePopulation(s, Title(s, c) + QStringLiteral(" = 0"), pc, cl, k, 1 / R);
+                // Within either sub-population a predictor's ratio is exp(b_k), the model having
+                // no interaction; these blocks compare a subject of one sub-population with one
+                // of the other, and their headings say so.
+                const QString h = Title(s, c);
+                FillRatePopulation(s,
+                                   h +
+                                       QStringLiteral(" = 1 (ratio of the rate at one unit more "
+                                                      "of the predictor and ") +
+                                       h + QStringLiteral(" = 1 to the rate at ") + h +
+                                       QStringLiteral(" = 0)"),
+                                   pc, cl, k, 1);
+                FillRatePopulation(s,
+                                   h +
+                                       QStringLiteral(" = 0 (ratio of the rate at one unit more "
+                                                      "of the predictor and ") +
+                                       h + QStringLiteral(" = 0 to the rate at ") + h +
+                                       QStringLiteral(" = 1)"),
+                                   pc, cl, k, -1);
             }
         }
     }

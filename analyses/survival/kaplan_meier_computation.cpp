@@ -12,6 +12,13 @@ namespace {
 
 bool Present(double x) { return x != MissingValue; }
 
+// A product of factors (n - d) / n that equals a fraction p exactly comes out a few units in
+// the last place off it, as does p itself when formed from the confidence level (0.5 - 0.05
+// is 0.44999999999999996); within a relative 1e-12 the estimate counts as p.
+constexpr double kFractionTolerance = 1e-12;
+bool FallenTo(double S, double p) { return S <= p * (1 + kFractionTolerance); }
+bool StillAt(double S, double p) { return S >= p * (1 - kFractionTolerance); }
+
 }  // namespace
 
 std::vector<SurvivalRecord> SortSurvivalRecords(const std::vector<double>& groups,
@@ -107,13 +114,13 @@ KaplanMeierSummary SummariseProductLimit(const ProductLimitTable& tb, double con
     const auto& t = tb.t;
     int32_t m = 0;
     for (int32_t k = 1; k <= K && m == 0; ++k)
-        if (S[size_t(k)] <= 0.5) m = k;
+        if (FallenTo(S[size_t(k)], 0.5)) m = k;
     const double e = 1 - conf;
     int32_t l = 0, u = 0;
     for (int32_t k = 1; k <= K && l == 0; ++k)
-        if (S[size_t(k)] <= 0.5 - e) l = k;
+        if (FallenTo(S[size_t(k)], 0.5 - e)) l = k;
     for (int32_t k = K; k >= 1 && u == 0; --k)
-        if (S[size_t(k)] >= 0.5 + e) u = k;
+        if (StillAt(S[size_t(k)], 0.5 + e)) u = k;
     if (m != 0) {
         s.median = t[size_t(m)];
         const double v = tb.VarS[size_t(m)];
@@ -144,9 +151,12 @@ KaplanMeierSummary SummariseProductLimit(const ProductLimitTable& tb, double con
     } else if (m != 0) {
         s.testLowerKind = BoundKind::Infinite;
     }
-    if (hi != 0 && m != 0) {
+    // S holds its value from t_hi until the next distinct time, so the times that do not
+    // differ from one half run up to that next time, where the curve leaves the band; inside
+    // to the last time, the band is not left within the follow-up.
+    if (hi != 0 && hi < K && m != 0) {
         s.testUpperKind = BoundKind::Value;
-        s.testUpper = t[size_t(hi)];
+        s.testUpper = t[size_t(hi) + 1];
     } else if (m != 0) {
         s.testUpperKind = BoundKind::Infinite;
     }

@@ -165,10 +165,10 @@ TEST_F(AnovaWindowTest, OneWayTableAndEveryFollowUpReachTheReport) {
         ASSERT_FALSE(inputs->Shown().empty());
         EXPECT_EQ(inputs->Shown().back().prompt, "Number of comparisons");
 
-        // R: TukeyHSD; the first row not below 0.05 carries the stop.
+        // R: TukeyHSD; the first row, in sorted order, whose P is not below 0.05 says so.
         ExpectHolds(Follow(f, 1), {"Tukey-Kramer multiple comparisons", "q = 3.673378",
                                    "B vs. C\t-4.551429\t(-8.3925", "\t4.352624\tP = 0.0197",
-                                   "A vs. B\t0.204762", "P = 0.9884 {stop}"});
+                                   "A vs. B\t0.204762", "P = 0.9884 (first P >= 0.05)"});
         // R: sqrt(2 qf(0.95, 2, 15)), pf(t^2 / 2, 2, 15, lower.tail = FALSE).
         ExpectHolds(Follow(f, 2),
                     {"Critical value (S) = 2.713787",
@@ -241,13 +241,14 @@ TEST_F(AnovaWindowTest, EqualGroupsStepThroughTukeyAndNewmanKeuls) {
     Book(kEqualCells);
     OneWay([&](AnovaWindow& f) {
         // R: TukeyHSD of the equal groups.
-        ExpectHolds(Follow(f, 1), {"Tukey multiple comparisons", "Group size (first group) = 5",
-                                   "X vs. Y\t-1.84\t(-2.7145", "\t7.937723\tP = 0.0003",
-                                   "X vs. Z\t-0.56\t(-1.4345", "\t2.415829\tP = 0.2421 {stop}"});
+        ExpectHolds(Follow(f, 1),
+                    {"Tukey multiple comparisons", "Group size (first group) = 5",
+                     "X vs. Y\t-1.84\t(-2.7145", "\t7.937723\tP = 0.0003",
+                     "X vs. Z\t-0.56\t(-1.4345", "\t2.415829\tP = 0.2421 (first P >= 0.05)"});
         // R: 1 - ptukey(q, span, 12).
         ExpectHolds(Follow(f, 3), {"X vs. Y\t-1.84\t3\t7.937723\tP = 0.0003",
                                    "Y vs. Z\t1.28\t2\t5.521894\tP = 0.0021",
-                                   "X vs. Z\t-0.56\t2\t2.415829\tP = 0.1133 {stop}"});
+                                   "X vs. Z\t-0.56\t2\t2.415829\tP = 0.1133 (first P >= 0.05)"});
         messages->Queue(dlg::kResultNo);
         f.close();
     });
@@ -334,12 +335,16 @@ TEST_F(AnovaWindowTest, KruskalWallisTableComparisonsAndSquaredRanks) {
                             "At least one of your sample populations tends to yield larger"});
         EXPECT_FALSE(table.contains("Corrected for ties"));
         EXPECT_FALSE(table.contains("ranking failed"));
-        // The comparison formulas coded in R (kruskal_wallis_test.cpp).
-        ExpectHolds(Rank(f, 0),
-                    {"q = 3.314493", "A vs. C\tsignificant\t|3.872983| > 3.314493\tP = 0.017",
-                     "B vs. C\tnot significant\t|2.870846| > 3.314493\tP = 0.1051",
-                     "df = 15, critical t = 2.13145",
-                     "A and C\tsignificant\t7.666667 > 5.526741\tP = 0.0098"});
+        // The comparison formulas coded in R (kruskal_wallis_test.cpp); each line states the
+        // relation that holds between the statistic and its critical value.
+        ExpectHolds(Rank(f, 0), {"q = 3.314493",
+                                 "W* is positive where the second group of a pair ranks higher.",
+                                 "A vs. B\tnot significant\t|-0.404061| <= 3.314493\tP = 0.956",
+                                 "A vs. C\tsignificant\t|3.872983| > 3.314493\tP = 0.017",
+                                 "B vs. C\tnot significant\t|2.870846| <= 3.314493\tP = 0.1051",
+                                 "df = 15, critical t = 2.13145",
+                                 "A and C\tsignificant\t7.666667 > 5.526741\tP = 0.0098",
+                                 "A and B\tnot significant\t0.095238 <= 5.077856\tP = 0.9686"});
         const QString squared = Rank(f, 1);
         ExpectHolds(squared, {"Chi-square T = 4.6827, df = 2, P = 0.0962"});
         EXPECT_FALSE(squared.contains("Pairwise"));
@@ -455,6 +460,45 @@ TEST_F(AnovaWindowTest, TwoWayTableRowsStayInTheirColumns) {
             SCOPED_TRACE(r);
             ASSERT_GE(table[r].size(), 3u);
             for (size_t k = 0; k < table[r].size(); ++k) EXPECT_EQ(table[r][k], heading[k]) << k;
+        }
+    }
+}
+
+// The tables of Tukey's and Scheffe's contrasts keep each figure under its heading, the
+// intervals of two signed six-decimal limits included.
+TEST_F(AnovaWindowTest, ContrastRowsStayInTheirColumns) {
+    // The groups as they are, and a thousand times larger: differences and limits of four integer
+    // digits.
+    std::vector<std::vector<QString>> scaled = kUnequalCells;
+    for (auto& column : scaled)
+        for (size_t r = 1; r < column.size(); ++r)
+            if (column[r] != "*") column[r] = QString::number(column[r].toDouble() * 1000 + 0.123);
+    std::vector<std::vector<std::vector<qreal>>> tables;
+    for (const auto& cells : {kUnequalCells, scaled}) {
+        Book(cells);
+        OneWay([&](AnovaWindow& f) {
+            f.Out()->resize(900, 600);
+            QTextDocument& doc = *f.Out()->document();
+            for (int option : {1, 2}) {
+                f.ClearButton()->click();
+                Follow(f, option);
+                std::vector<std::vector<qreal>> table;
+                for (const char* row : {"Contrast", "A vs. B", "A vs. C", "B vs. C"})
+                    table.push_back(FieldStarts(doc, QString::fromLatin1(row)));
+                tables.push_back(table);
+            }
+            messages->Queue(dlg::kResultNo);
+            f.close();
+        });
+    }
+    ASSERT_EQ(tables.size(), 4u);
+    for (const auto& table : tables) {
+        const std::vector<qreal>& heading = table[0];
+        ASSERT_EQ(heading.size(), 5u);
+        for (size_t r = 1; r < table.size(); ++r) {
+            SCOPED_TRACE(r);
+            ASSERT_EQ(table[r].size(), 5u);
+            for (size_t k = 0; k < 5; ++k) EXPECT_EQ(table[r][k], heading[k]) << k;
         }
     }
 }
@@ -603,7 +647,7 @@ TEST_F(AnovaWindowTest, FriedmanTableAndComparisons) {
                 ExpectHolds(Rank(f, 0),
                             {"df = 10, critical t = 2.228139",
                              "F2 vs. F3\tsignificant\t|7.5| > 6.341394\tP = 0.0249",
-                             "F1 vs. F2\tnot significant\t|-3| > 6.341394\tP = 0.3166"});
+                             "F1 vs. F2\tnot significant\t|-3| <= 6.341394\tP = 0.3166"});
                 // The squared-ranks test reads the same columns as in the Kruskal-Wallis mode.
                 ExpectHolds(Rank(f, 1), {"Squared ranks test for equality of variance"});
             }

@@ -4,6 +4,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "analyses/anova/kruskal_wallis_computation.h"
 #include "analyses/anova/squared_ranks_computation.h"
 #include "platform/runtime/missing_value.h"
@@ -76,13 +78,14 @@ TEST(KruskalWallis, ComparisonsAgreeWithTheirFormulas) {
         double t;
         std::vector<Line> pairs, meanRanks;
     };
-    // R: qtukey(0.95, 3, 1e6) = 3.31449315755301; the pair statistics and P values as coded.
+    // R: qtukey(0.95, 3, 1e6) = 3.31449315755301; the pair statistics and P values as coded,
+    // W* from the rank sum of the later group of each pair (Hollander and Wolfe, 2nd ed., 6.5).
     const Case cases[] = {
         {"no ties",
          &kDistinct,
          15,
          2.13144954555978,
-         {{0.404061017820884, 3.31449315755301, 0.95599874000466, false},
+         {{-0.404061017820884, 3.31449315755301, 0.95599874000466, false},
           {3.87298334620742, 3.31449315755301, 0.0169792780122842, true},
           {2.87084625881607, 3.31449315755301, 0.105061169077683, false}},
          {{0.0952380952380958, 5.07785626041924, 0.968639055186093, false},
@@ -94,7 +97,7 @@ TEST(KruskalWallis, ComparisonsAgreeWithTheirFormulas) {
          2.20098516009164,
          {{1.76930347385877, 3.31449315755301, 0.423098152985579, false},
           {3.57770876399966, 3.31449315755301, 0.0306627497944151, true},
-          {-3.14400155259374, 3.31449315755301, 0.0673258538454731, false}},
+          {3.14400155259374, 3.31449315755301, 0.0673258538454731, false}},
          {{2.4, 3.91902361058627, 0.204800702446012, false},
           {7.6, 3.69489089423431, 0.000861794928352668, true},
           {5.2, 3.91902361058627, 0.0139274767155645, true}}},
@@ -126,6 +129,43 @@ TEST(KruskalWallis, ComparisonsAgreeWithTheirFormulas) {
     const KruskalWallisResult table = ComputeKruskalWallis(kDistinct);
     EXPECT_NEAR(CompareKruskalWallisGroups(kDistinct, kTitles, table, 0.95).t, 2.13144954555978,
                 1e-10);
+}
+
+TEST(KruskalWallis, PairStatisticsReadLaterMinusEarlier) {
+    // R's airquality: Ozone by Month (5 to 9) where Ozone is present, 116 values with ties.
+    const std::vector<GroupCells> ozone = {
+        {41, 36, 12, 18, 28, 23, 19, 8, 7,  16, 11, 14,  18,
+         14, 34, 6,  30, 11, 1,  11, 4, 32, 23, 45, 115, 37},
+        {29, 71, 39, 23, 21, 37, 20, 12, 13},
+        {135, 49, 32, 64, 40, 77, 97,  97, 85, 10, 27, 7,  48,
+         35,  61, 79, 63, 16, 80, 108, 20, 52, 82, 50, 64, 59},
+        {39, 9,  16, 78, 35, 66, 122, 89,  110, 44, 28,  65, 22,
+         59, 23, 31, 44, 21, 9,  45,  168, 73,  76, 118, 84, 85},
+        {96, 78, 73, 91, 47, 32, 20, 23, 21, 24, 44, 21, 28, 9, 13,
+         46, 18, 13, 24, 16, 13, 23, 36, 7,  14, 30, 14, 18, 20}};
+    const std::vector<QString> months = {"5", "6", "7", "8", "9"};
+    // R 4.2: the formula of ComparisonsAgreeWithTheirFormulas on these groups; qtukey(0.95, 5,
+    // Inf) = 3.85765552685163. June, July, August and September all rank above May, and the
+    // statistics of May's pairs are all positive whatever the group sizes (26, 9, 26, 26, 29).
+    const double z[] = {1.86973365987429,    5.91550471639578,   5.44986225003949,
+                        2.21910255982156,    3.49686607099077,   3.17698763591086,
+                        -0.0972473746953952, -0.258862121870887, -4.78168939191772,
+                        -4.17429785400974};
+    const double P[] = {0.677410243365839, 0.000278301227867983, 0.00110107072710897,
+                        0.517312147827447, 0.0968601465266126,   0.162738587548992,
+                        0.999994945494879, 0.99974960987818,     0.00648345738669232,
+                        0.0262431938406635};
+    const KruskalWallisComparisons k =
+        CompareKruskalWallisGroups(ozone, months, ComputeKruskalWallis(ozone), 0.05);
+    EXPECT_NEAR(k.q, 3.85765552685163, 1e-5);
+    ASSERT_EQ(k.pairs.size(), 10u);
+    EXPECT_EQ(k.pairs[3].compare, "5 vs. 9");
+    for (size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(k.pairs[i].compare.toStdString());
+        EXPECT_NEAR(k.pairs[i].statistic, z[i], 1e-11);
+        EXPECT_NEAR(k.pairs[i].P, P[i], 1e-5);
+        EXPECT_EQ(k.pairs[i].significant, std::fabs(z[i]) > 3.85765552685163);
+    }
 }
 
 TEST(SquaredRanks, AgreesWithConoversFormulas) {

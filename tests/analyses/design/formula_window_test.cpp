@@ -281,6 +281,19 @@ TEST_F(FormulaTest, RefusedAndFailedInputsLeaveTheBox) {
     };
     // Each refusal names the box and what it must hold.
     const Case cases[] = {
+        {0,
+         {"0", "2"},
+         false,
+         "Error: the box \"Difference of population mean from zero\" must hold a number other "
+         "than 0."},
+        {0,
+         {"1", "0"},
+         false,
+         "Error: the box \"SD of paired response differences\" must hold a number above 0."},
+        {1,
+         {"1", "0", "1"},
+         false,
+         "Error: the box \"Estimate of population SD\" must hold a number above 0."},
         {2,
          {"0.2", "1", "1"},
          true,

@@ -62,16 +62,29 @@ TEST(TTestSize, ReplacementsAndTheUndisplayableSize) {
     EXPECT_GE(r.size, 7.8e8);  // (1.96 + 0.84)^2 / 1e-8
 }
 
-// A difference of 0 has no size that gives the power (R 4.x: power.t.test(delta = 0, sd = 1,
-// power = 0.8) stops), paired or unpaired: refused, as equal proportions are, where the size
-// was 1569775948.
-TEST(TTestSize, NoDifferenceIsRefused) {
-    for (const bool unpaired : {false, true}) {
-        SCOPED_TRACE(unpaired);
-        const TTestSizeResult r = ComputeTTestSize({unpaired, 0, 2, 1, 0.8, 0.05});
-        EXPECT_EQ(r.fault, kSizeInvalidInput);
-        EXPECT_EQ(r.size, 0);
-    }
+// A difference of 0 has no size that gives the power, nor has a standard deviation of 0 (R
+// 4.x: power.t.test(delta = 0, sd = 1, power = 0.8) and power.t.test(delta = 1, sd = 0,
+// power = 0.8) both stop), paired or unpaired: refused naming the box, where the size was
+// 1569775948 (784887976 paired) from the stand-in effect.
+TEST(TTestSize, NoDifferenceOrNoSpreadIsRefused) {
+    struct Case {
+        double difference, sd;
+        int32_t box;
+        SizeRule rule;
+    } cases[] = {{0, 2, 0, SizeRule::NonZero},
+                 {1, 0, 1, SizeRule::AboveZero},
+                 {-3, 0, 1, SizeRule::AboveZero},
+                 {1, -2, 1, SizeRule::AboveZero}};
+    for (const bool unpaired : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << unpaired << " " << c.difference << " " << c.sd);
+            const TTestSizeResult r =
+                ComputeTTestSize({unpaired, c.difference, c.sd, 1, 0.8, 0.05});
+            EXPECT_EQ(r.fault, kSizeInvalidInput);
+            EXPECT_EQ(r.size, 0);
+            EXPECT_EQ(r.refusal.box, c.box);
+            EXPECT_EQ(r.refusal.rule, c.rule);
+        }
     EXPECT_EQ(ComputeIndependentProportionsSize({false, 0.3, 0.3, false, 1, 0.8, 0.05}).fault,
               kSizeInvalidInput);
 }

@@ -65,6 +65,11 @@ sc <- X2 / (m - 3)
 cat("X2", f6(X2), "scale", f6(sc), "scaled se", f6(s[, 2] * sqrt(sc)), "\n")
 cat("IRR", f6(exp(coef(fp))), "\nlower", f6(exp(coef(fp) - z * s[, 2])), "\nupper", f6(exp(coef(fp) + z * s[, 2])), "\n")
 cat("x IRR within g = 1", f6(exp(coef(fp)[2]) * exp(coef(fp)[3])), "within g = 0", f6(exp(coef(fp)[2]) / exp(coef(fp)[3])), "\n")
+vp <- vcov(fp)
+for (sg in c(1, -1)) {
+  e <- coef(fp)[2] + sg * coef(fp)[3]; se <- sqrt(vp[2, 2] + vp[3, 3] + 2 * sg * vp[2, 3])
+  cat("x with g", if (sg > 0) "= 1" else "= 0", "limits", f6(exp(e - z * se)), f6(exp(e + z * se)), "\n")
+}
 mu <- fitted(fp); hp <- hatvalues(fp); rp <- residuals(fp, type = "pearson")
 cat("row 3: mu", f6(mu[3]), "ft", f6(sqrt(ev[3]) + sqrt(ev[3] + 1) - sqrt(4 * mu[3] + 1)),
     "dev", f6(residuals(fp)[3]), "pearson", f6(rp[3]), "lev", f6(hp[3]), "spr", f6(rp[3] / sqrt(1 - hp[3])), "\n")

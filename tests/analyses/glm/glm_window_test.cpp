@@ -146,9 +146,16 @@ TEST_F(GlmRun, PoissonRegressionWithExposure) {
                  "Pearson goodness of fit chi-square = 8.462843, df = 11",
                  "Scale parameter used for adjustment = 0.769349", "Constant\t0.381329\t",
                  "x\t0.154237\t", "g\t0.282026\t"});
+    // The sub-populations: exp(b_x +- b_g) with limits from vcov: b_x +- b_g -+ z sqrt(v_xx +
+    // v_gg +- 2 v_xg) (glm_window_reference.R).
     ExpectHolds(irr, {"x\t0.427491\t1.533405\t1.086371  to  2.16439",
-                      "g\t0.378255\t1.459735\t0.777291  to  2.741349", "Population: g = 1",
-                      "x\t0.427491\t2.238365\t", "Population: g = 0", "x\t0.427491\t1.050468\t"});
+                      "g\t0.378255\t1.459735\t0.777291  to  2.741349",
+                      "Population: g = 1 (ratio of the rate at one unit more of the predictor and "
+                      "g = 1 to the rate at g = 0)",
+                      "x\t0.427491\t2.238365\t0.960938  to  5.213942",
+                      "Population: g = 0 (ratio of the rate at one unit more of the predictor and "
+                      "g = 0 to the rate at g = 1)",
+                      "x\t0.427491\t1.050468\t0.598311  to  1.84433"});
     EXPECT_FALSE(irr.contains("Constant"));
     EXPECT_LT(irr.indexOf("g = 1"), irr.indexOf("g = 0"));
     ExpectHolds(fits, {"3\t1\t1.369171\t", "3\t-0.369171\t-0.13072\t-0.331559",
@@ -162,6 +169,38 @@ TEST_F(GlmRun, PoissonRegressionWithExposure) {
     EXPECT_NEAR(book.number(4, 2), -0.130720, 5e-7);
     EXPECT_TRUE(ReportText().contains("log events [offset log(years)]"));
     (void)book;
+}
+
+TEST_F(GlmRun, PoissonSubPopulationRatiosCarryTheCovariatesVariance) {
+    // R's warpbreaks: breaks by tension, its levels M and H as 0/1 columns against L.
+    const int breaks[] = {26, 30, 54, 25, 70, 52, 51, 26, 67, 18, 21, 29, 17, 12, 18, 35, 30, 36,
+                          36, 21, 24, 18, 10, 43, 28, 15, 26, 27, 14, 29, 19, 29, 31, 41, 20, 44,
+                          42, 26, 19, 16, 39, 28, 21, 39, 29, 20, 21, 24, 17, 13, 15, 15, 16, 28};
+    const char tension[] = "LLLLLLLLLMMMMMMMMMHHHHHHHHHLLLLLLLLLMMMMMMMMMHHHHHHHHH";
+    std::vector<QString> y, m, h;
+    for (int i = 0; i < 54; ++i) {
+        y.push_back(QString::number(breaks[i]));
+        m.push_back(tension[i] == 'M' ? QStringLiteral("1") : QStringLiteral("0"));
+        h.push_back(tension[i] == 'H' ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    Book({{"breaks", y}, {"M", m}, {"H", h}});
+    Options([](LogisticOptionsForm& f) { f.Response(0)->setChecked(true); });
+    Select(1, 1, 55);
+    Select(2, 3, 55);
+    QString irr;
+    Run(QStringLiteral("Poisson"), [&](RegressionWindow& w) {
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                       [](launch::OptForm& f) { f.Sel(0)->setCurrentIndex(1); });
+        irr = Calculate(w, "Sel_Pois", 2);
+    });
+    // R 4.2: f <- glm(breaks ~ tension, poisson, warpbreaks); b <- coef(f); v <- vcov(f);
+    // exp(b[2] + s b[3] -+ qnorm(0.975) sqrt(v[2, 2] + v[3, 3] + 2 s v[2, 3])), s = +1 and -1:
+    // 0.431793 (0.352301 to 0.529222) and 1.217949 (1.065281 to 1.392496); exp(b[2]) =
+    // 0.725191, the ratio of M within either sub-population.
+    ExpectHolds(irr, {"M\t-0.32132\t0.725191\t", "Population: H = 1 (ratio",
+                      "\t0.431793\t0.352301  to  0.529222", "Population: H = 0 (ratio",
+                      "\t1.217949\t1.065281  to  1.392496"});
+    EXPECT_LT(irr.indexOf("0.431793"), irr.indexOf("1.217949"));
 }
 
 TEST_F(GlmRun, PoissonModelWithoutIntercept) {

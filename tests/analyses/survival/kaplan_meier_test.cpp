@@ -247,6 +247,65 @@ TEST(KaplanMeier, EdgeCasesOfTheSummary) {
     EXPECT_EQ(TableOf({1, 2}, {0, 1}).S[1], 1);
 }
 
+TEST(KaplanMeier, MedianAndItsLimitsWhereTheCurveMeetsAFraction) {
+    // R 4.2, survival 3.4: survfit(Surv(time, status) ~ sex, data = lung, conf.type =
+    // "plain"): median 270 (212 to 306) for the men, 426 (345 to 524) for the women. The plain
+    // interval of S still covers one half at 303 and 520 (upper limits 0.5087658, 0.5127304),
+    // so each upper limit is the next distinct time.
+    std::vector<double> groups{0}, times{0}, events{0};
+    for (const auto& r : testing::LungData()) {
+        groups.push_back(r.sex);
+        times.push_back(r.time);
+        events.push_back(r.status);
+    }
+    const std::vector<SurvivalRecord> lung =
+        SortSurvivalRecords(groups, times, events, int32_t(testing::LungData().size()));
+    struct Case {
+        const char* name;
+        ProductLimitTable table;
+        double median, lower, upper;  // upper M: the band is not left ("infinity")
+        double approxLower, approxUpper;
+    };
+    const Case cases[] = {
+        {"lung, men", SortSurvivalTimes(lung, 1), 270, 212, 306, -1, -1},
+        {"lung, women", SortSurvivalTimes(lung, 2), 426, 345, 524, -1, -1},
+        // Ten subjects, S = 0.8 x 0.75 x 5/6 = 0.5 at t = 3, 0.50000000000000011 in floating
+        // point, and held there to the end. R (conf.type = "plain"): median 3, lower limit 2,
+        // upper limit NA.
+        {"one half reached in rounding",
+         TableOf({1, 1, 2, 2, 3, 4, 5, 6, 7, 8}, {1, 1, 1, 1, 1, 0, 0, 0, 0, 0}), 3, 2, M, -1, -1},
+        // S = 0.9 x 0.5 = 0.45 exactly at t = 3, above 0.5 - 0.05 in floating point: the band
+        // 0.45 to 0.55 reaches from t = 2 to t = 3. R: survfit's S and std.err in the slope
+        // formula: 3 -+ z sqrt(VarS) / 0.45 = 2.17360662359392 to 3.82639337640608; plain
+        // limits 3 to NA.
+        {"band edge 0.45", TableOf({1, 2, 2, 2, 3, 3, 3, 4, 5, 6}, {1, 0, 0, 0, 1, 1, 1, 0, 0, 0}),
+         3, 3, M, 2.17360662359392, 3.82639337640608},
+        // S = 11/12 x 9/10 x 6/9 = 0.55 at t = 5, 0.54999999999999993 in floating point: the
+        // band reaches from t = 5 to t = 7. R as above: 2.78578219922698 to 9.21421780077302;
+        // plain limits 5 to NA.
+        {"band edge 0.55",
+         TableOf({1, 2, 3, 5, 5, 5, 6, 7, 8, 8, 8, 8}, {1, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}), 6, 5,
+         M, 2.78578219922698, 9.21421780077302},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KaplanMeierSummary s = SummariseProductLimit(c.table, 0.95, kZ95);
+        EXPECT_EQ(s.median, c.median);
+        EXPECT_EQ(s.testLowerKind, BoundKind::Value);
+        EXPECT_EQ(s.testLower, c.lower);
+        if (c.upper == M) {
+            EXPECT_EQ(s.testUpperKind, BoundKind::Infinite);
+        } else {
+            EXPECT_EQ(s.testUpperKind, BoundKind::Value);
+            EXPECT_EQ(s.testUpper, c.upper);
+        }
+        if (c.approxLower != -1) {
+            EXPECT_NEAR(s.approxLower, c.approxLower, 1e-12);
+            EXPECT_NEAR(s.approxUpper, c.approxUpper, 1e-12);
+        }
+    }
+}
+
 using KaplanMeierRun = AnalysisTest;
 
 TEST_F(KaplanMeierRun, SelectionExpandsEventCountsAndRefusesTooMany) {
