@@ -242,10 +242,13 @@ NumberNeededToTreatResult ComputeNumberNeededToTreat(double nC, double eC, doubl
     r.oddsRatio = orDen == 0 ? MissingValue : eT * (nC - eC) / orDen;
     // Without control events (CER - EER) / CER is unbounded below once the treated have any,
     // as 1 - RR is at an unbounded limit of RR.
-    r.rrr = CER == 0 ? (EER > 0 ? kMinusInfinityCode : 0.0) : (CER - EER) / CER;
-    auto reduction = [](double rr) {
-        if (rr == InfinityCode) return kMinusInfinityCode;
-        return rr == MissingValue ? MissingValue : 1 - rr;
+    // With no events in either group the reduction is 0/0 as the relative risk is, and so are
+    // its limits.
+    const bool noEvents = CER == 0 && EER == 0;
+    r.rrr = CER == 0 ? (EER > 0 ? kMinusInfinityCode : MissingValue) : (CER - EER) / CER;
+    auto reduction = [noEvents](double rr) {
+        if (noEvents || rr == MissingValue) return MissingValue;
+        return rr == InfinityCode ? kMinusInfinityCode : 1 - rr;
     };
     r.rrrLower = reduction(r.rrLower);
     r.rrrUpper = reduction(r.rrUpper);

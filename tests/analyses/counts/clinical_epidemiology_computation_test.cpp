@@ -126,15 +126,19 @@ TEST(NumberNeededToTreat, EqualRatesAndNoControlEvents) {
     EXPECT_EQ(x_ben_harm(none.fromRrr.estimate, false), QStringLiteral("*"));
     EXPECT_EQ(x_ben_harm(none.fromRrr.first, false), QStringLiteral("1.987754_harm"));
     EXPECT_EQ(x_ben_harm(none.fromRrr.second, false), QStringLiteral("*"));
-    // No events in either group: no reduction, and nothing unbounded about it.
-    // The relative risk is 0/0: undefined, "*" as the odds ratio, with the limits of no
-    // information. Every subject
+    // No events in either group: the relative risk is 0/0, undefined, "*" as the odds ratio,
+    // with the limits of no information; so is the reduction 1 - RR, limits included. Every subject
     // is free of the event in both groups: the relative risk of no event is 1 with Koopman's finite
     // limits, 100/(100 + z^2) = 0.963006501793 and (100 + z^2)/100 = 1.038414588207 (uniroot over
     // the restricted likelihood in R 4.2 gives 0.96300653 and 1.03841456).
     const NumberNeededToTreatResult neither =
         ComputeNumberNeededToTreat(100, 0, 100, 0, QString(), 0.95);
-    EXPECT_EQ(neither.rrr, 0);
+    for (const NumberNeededToTreatResult& n :
+         {neither, ComputeNumberNeededToTreat(50, 0, 80, 0, QStringLiteral("0.3"), 0.95)}) {
+        EXPECT_EQ(report::FormatStatDefault(n.rrr), QStringLiteral("*"));
+        EXPECT_EQ(report::FormatStatDefault(n.rrrLower), QStringLiteral("*"));
+        EXPECT_EQ(report::FormatStatDefault(n.rrrUpper), QStringLiteral("*"));
+    }
     EXPECT_EQ(neither.rr, MissingValue);
     EXPECT_EQ(report::FormatStatDefault(neither.rr), QStringLiteral("*"));
     EXPECT_EQ(neither.oddsRatio, MissingValue);
