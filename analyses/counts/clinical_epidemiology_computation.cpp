@@ -366,7 +366,11 @@ LikelihoodRatiosResult ComputeLikelihoodRatios(const std::vector<double>& positi
 FalseResultProbability ComputeFalseResultProbability(double s, double f, double n) {
     FalseResultProbability r;
     // n below 1 gives no case rate 1/n in (0, 1].
-    if (std::fabs(s - 0.5) >= 0.5 || std::fabs(f - 0.5) >= 0.5 || !(n >= 1)) {
+    r.faultBox = !(std::fabs(s - 0.5) < 0.5)   ? 0
+                 : !(std::fabs(f - 0.5) < 0.5) ? 1
+                 : !(n >= 1)                   ? 2
+                                               : -1;
+    if (r.faultBox >= 0) {
         r.fault = kClinicalInvalidInput;
         return r;
     }

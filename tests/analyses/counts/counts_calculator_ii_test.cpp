@@ -125,7 +125,9 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
          {},
          nullptr,
          {},
-         QStringLiteral("Error: invalid data input.")},
+         QStringLiteral("Error: the box \"Enter n where the population case rate for the condition "
+                        "is 1/n.\" must hold a number of 1 or more, so that the case rate 1/n is "
+                        "a proportion.")},
         {"single proportion",
          launch::LaunchProportionsCalculator,
          0,
