@@ -138,9 +138,7 @@ void RunMatchedPairs(const CountsInput& input, CountsReport& report) {
     if (m.fault != 0 && f == 0 && g == 0)
         return RefuseWithReason(
             report,
-            QStringLiteral("Error: the table has no discordant pairs: %1 and %2 are both 0; "
-                           "the matched-pairs tests need at least one pair whose case and "
-                           "control differ.")
+            QStringLiteral("Error: the table has no discordant pairs: %1 and %2 are both 0.")
                 .arg(CountsBoxName(QStringLiteral("Exact"), 4, 4),
                      CountsBoxName(QStringLiteral("Exact"), 4, 2)));
     if (m.fault != 0) return RefuseInput(report);

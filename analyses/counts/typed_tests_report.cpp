@@ -356,11 +356,9 @@ void RunFalseResultProbability(const CountsInput& input, CountsReport& report) {
     const FalseResultProbability r =
         ComputeFalseResultProbability(input.Number(0), input.Number(1), input.Number(2));
     if (r.faultBox >= 0) {
-        const QString must =
-            r.faultBox == 2 ? QStringLiteral(
-                                  "must hold a number of 1 or more, so that the case rate 1/n is a "
-                                  "proportion")
-                            : QStringLiteral("must hold a probability above 0 and below 1");
+        const QString must = r.faultBox == 2
+                                 ? QStringLiteral("must hold a number of 1 or more")
+                                 : QStringLiteral("must hold a probability above 0 and below 1");
         return RefuseWithReason(
             report, QStringLiteral("Error: %1 %2.")
                         .arg(CountsBoxName(QStringLiteral("Misc"), 6, r.faultBox), must));

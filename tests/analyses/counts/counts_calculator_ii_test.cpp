@@ -126,8 +126,7 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
          nullptr,
          {},
          QStringLiteral("Error: the box \"Enter n where the population case rate for the condition "
-                        "is 1/n.\" must hold a number of 1 or more, so that the case rate 1/n is "
-                        "a proportion.")},
+                        "is 1/n.\" must hold a number of 1 or more.")},
         {"single proportion",
          launch::LaunchProportionsCalculator,
          0,

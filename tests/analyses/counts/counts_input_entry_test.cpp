@@ -510,8 +510,7 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
          {{1, "30"}, {4, "0"}, {2, "0"}, {5, "50"}},
          {},
          "Error: the table has no discordant pairs: the box in row \"Present\", column \"Absent\" "
-         "and the box in row \"Absent\", column \"Present\" are both 0; the matched-pairs tests "
-         "need at least one pair whose case and control differ."},
+         "and the box in row \"Absent\", column \"Present\" are both 0."},
         {"no discordant pairs, chi-square section",
          chi,
          "Chi",
@@ -519,8 +518,7 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
          {{1, "12"}, {4, "0"}, {2, "0"}, {5, "7"}},
          {},
          "Error: the table has no discordant pairs: the box in row \"Present\", column \"Absent\" "
-         "and the box in row \"Absent\", column \"Present\" are both 0; the matched-pairs tests "
-         "need at least one pair whose case and control differ."},
+         "and the box in row \"Absent\", column \"Present\" are both 0."},
         {"a screening population of 0",
          misc,
          "Misc",
@@ -528,7 +526,7 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
          {{0, "0.9"}, {1, "0.05"}, {2, "0"}},
          {},
          "Error: the box \"Enter n where the population case rate for the condition is 1/n.\" must "
-         "hold a number of 1 or more, so that the case rate 1/n is a proportion."},
+         "hold a number of 1 or more."},
         {"a sensitivity of 1",
          misc,
          "Misc",
