@@ -3,10 +3,30 @@
 #include "graphics/normal_scores.h"
 
 #include <cmath>
+#include <map>
 
 #include "numeric/numlib_routines.h"
 
 namespace korvane::graphics {
+
+namespace {
+
+// Equal values share the mean of the expected order statistics of the ranks they span, as
+// they share the mean of those ranks: m values of mid-rank r span r - (m - 1)/2 .. r + (m - 1)/2.
+std::map<double, double> ExpectedOrderOfRanks(const std::vector<double>& ranks, int32_t n) {
+    std::map<double, double> score;
+    for (double r : ranks) score[r] += 1;
+    for (auto& [r, m] : score) {
+        const auto count = int32_t(m);
+        const auto first = int32_t(std::nearbyint(r - (count - 1) / 2.0));
+        double sum = 0;
+        for (int32_t k = first; k < first + count; ++k) sum += numeric::lib::EXPNOS(&k, &n);
+        m = sum / count;
+    }
+    return score;
+}
+
+}  // namespace
 
 NormalScores ComputeNormalScores(const std::vector<double>& values, NormalScoreMethod method) {
     NormalScores out;
@@ -20,6 +40,9 @@ NormalScores ComputeNormalScores(const std::vector<double>& values, NormalScoreM
     const int32_t noTieSum = 0;
     double tieSum = 0;
     numeric::lib::RANK(values.data(), ranks.data(), &n, &noTieSum, &tieSum);
+    const std::map<double, double> expected = method == NormalScoreMethod::ExpectedOrder
+                                                  ? ExpectedOrderOfRanks(ranks, n)
+                                                  : std::map<double, double>{};
     for (int32_t i = 0; i < n; ++i) {
         const double r = ranks[size_t(i)];
         int32_t fault = 0;
@@ -33,11 +56,9 @@ NormalScores ComputeNormalScores(const std::vector<double>& values, NormalScoreM
                 p = (r - 0.375) / (n + 0.25);
                 out.scores[size_t(i)] = numeric::lib::GAUINV(&p, &fault);
                 break;
-            case NormalScoreMethod::ExpectedOrder: {
-                const int32_t k = int32_t(std::nearbyint(r));  // halves to even
-                out.scores[size_t(i)] = numeric::lib::EXPNOS(&k, &n);
+            case NormalScoreMethod::ExpectedOrder:
+                out.scores[size_t(i)] = expected.at(r);
                 break;
-            }
         }
     }
     return out;

@@ -11,7 +11,7 @@ namespace korvane::graphics {
 enum class NormalScoreMethod : int32_t {
     VanDerWaerden = 1,  // inverse normal of r / (n + 1)
     Blom = 2,           // inverse normal of (r - 3/8) / (n + 1/4)
-    ExpectedOrder = 3,  // expected normal order statistic of the rank, halves to even
+    ExpectedOrder = 3,  // expected normal order statistic of the rank; ties share the mean
 };
 
 // Expected order scores are computed up to this many values; beyond, van der Waerden's.

@@ -4,7 +4,8 @@
 // Computes: H = 12 sum(R_g^2 / n_g) / (N (N + 1)) - 3 (N + 1) with its chi-square P on
 //           k - 1 df, divided by 1 - sum(t^3 - t)/(N^3 - N) when there are ties; every pair
 //           by the Dwass-Steel-Critchlow-Fligner statistic against the studentized range for
-//           k means, and by the Conover-Iman t on the mean ranks.
+//           k means, and by the Conover-Iman t on the mean ranks, whose variance S^2 is
+//           that of the tied ranks with the tie-corrected statistic.
 // Method:   Kruskal and Wallis, JASA 47 (1952) 583-621; Critchlow and Fligner, Commun.
 //           Statist. Theory Meth. 20 (1991) 127-139; Conover, Practical Nonparametric
 //           Statistics, 3rd ed., Wiley 1999, 5.2.
@@ -177,8 +178,13 @@ KruskalWallisComparisons CompareKruskalWallisGroups(const std::vector<GroupCells
         R.push_back(sum);
     }
     const auto N = double(table.rankedCount);
-    const double S2 = N * (N + 1) / 12;
-    const double V = table.H == kMissing ? kMissing : Divide((N - 1 - table.H) * S2, N - k);
+    // The variance of the ranks as they stand, tied ones included, and H corrected for the
+    // ties: without ties they are N (N + 1) / 12 and H itself.
+    double squares = 0;
+    for (double x : table.ranks) squares += x * x;
+    const double S2 = Divide(squares - N * (N + 1) * (N + 1) / 4, N - 1);
+    const double T = table.tieSum != 0 ? table.correctedH : table.H;
+    const double V = T == kMissing || S2 == kMissing ? kMissing : Divide((N - 1 - T) * S2, N - k);
     for (int32_t i = 0; i < k - 1; ++i)
         for (int32_t j = i + 1; j < k; ++j) {
             const int32_t ni = table.groupSizes[size_t(i)], nj = table.groupSizes[size_t(j)];

@@ -10,7 +10,8 @@
 //           A 160 (1937) 268-282.
 // Special cases: a group without values has a MissingValue mean; N = k leaves the error mean
 //           square, F and P MissingValue; no spread within any group (error mean square 0)
-//           under distinct group means gives F InfinityCode with P 0.
+//           under distinct group means gives F InfinityCode with P 0; a group of equal
+//           values beside groups with spread gives Bartlett's statistic InfinityCode, P 0.
 #include "analyses/anova/one_way_anova_computation.h"
 
 #include <cmath>
@@ -155,6 +156,11 @@ HomogeneityResult ComputeHomogeneityOfVariance(const std::vector<GroupCells>& gr
         const double C = 1 + (inverseSum - 1 / nu) / (3.0 * (k - 1));
         r.bartlett = Finite(M / C);
         r.bartlettP = Finite(numeric::ChiSquareTailP(r.bartlett, k - 1));
+    } else if (!logDefined && pooled > 0 && k > 1) {
+        // A group without spread beside one with some: ln 0 makes M unbounded, and the
+        // equality of the variances is rejected whatever the level.
+        r.bartlett = report::InfinityCode;
+        r.bartlettP = 0;
     } else {
         r.bartlett = r.bartlettP = kMissing;
     }

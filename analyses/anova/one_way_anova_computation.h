@@ -33,7 +33,8 @@ struct HomogeneityResult {
     double leveneF = 0;
     int32_t df1 = 0, df2 = 0;
     double leveneP = 0;
-    // Bartlett's test, k - 1 degrees of freedom.
+    // Bartlett's test, k - 1 degrees of freedom; InfinityCode with P 0 when a group has no
+    // spread and another has, MissingValue when none has.
     double bartlett = 0;
     double bartlettP = 0;
     int32_t fault = 0;

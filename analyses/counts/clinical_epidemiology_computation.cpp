@@ -11,6 +11,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/clinical_epidemiology_computation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -62,6 +63,65 @@ void AscendingScoreLimits(double x1, double x2, double t1, double t2, double z, 
                           double& upper) {
     numeric::RatioOfProportionsCI(x1, x2, t1, t2, z, lower, upper);
     if (!Marker(lower) && !Marker(upper) && lower > upper) std::swap(lower, upper);
+}
+
+// Koopman's statistic for the ratio theta = (x2/n2) / (x1/n1): Pearson's chi-square of the
+// table fitted under p2 = theta p1. The fitted p1 maximises the binomial likelihood on
+// 0 < p1 <= min(1, 1/theta); its log is concave, so that is the smaller root of the score
+// equation when it lies inside, else the end of the range. At that end a group's fitted
+// proportion is 1 and only a group that has every subject an event gets there, so the cells
+// fitted as 0 hold 0.
+double KoopmanChiSquare(double x1, double n1, double x2, double n2, double theta) {
+    const double top = std::min(1.0, 1 / theta);
+    const double A = (n1 + n2) * theta, B = -((x1 + n2) * theta + x2 + n1), C = x1 + x2;
+    const double disc = B * B - 4 * A * C;
+    const double root = disc >= 0 ? 2 * C / (-B + std::sqrt(disc)) : top;
+    const double p1 = std::min(root, top), p2 = std::min(1.0, theta * p1);
+    const double observed[4] = {x1, n1 - x1, x2, n2 - x2};
+    const double fitted[4] = {n1 * p1, n1 * (1 - p1), n2 * p2, n2 * (1 - p2)};
+    double chi = 0;
+    for (int i = 0; i < 4; ++i)
+        if (fitted[i] > 0) chi += (observed[i] - fitted[i]) * (observed[i] - fitted[i]) / fitted[i];
+    return chi;
+}
+
+// The score limits of (x2/n2) / (x1/n1) from these counts as they stand (Koopman 1984): the
+// ratios on either side of the estimate where the statistic reaches z^2, found by bisection on
+// the log scale. No events in either group: 0 to unbounded; an empty group: no limits.
+void KoopmanLimits(double x1, double n1, double x2, double n2, double z, double& lower,
+                   double& upper) {
+    lower = upper = MissingValue;
+    if (!(n1 > 0 && n2 > 0) || x1 < 0 || x2 < 0 || x1 > n1 || x2 > n2) return;
+    if (x1 == 0 && x2 == 0) {
+        lower = 0;
+        upper = InfinityCode;
+        return;
+    }
+    const double z2 = z * z;
+    auto chi = [&](double logTheta) {
+        return KoopmanChiSquare(x1, n1, x2, n2, std::exp(logTheta));
+    };
+    // A point inside the interval: the estimate, or with a count of 0 the ratio with half an
+    // event in its place, moved towards the estimate until the statistic is below z^2.
+    const double inside = std::log((std::max(x2, 0.5) / n2) / (std::max(x1, 0.5) / n1));
+    auto limit = [&](double direction) {
+        double in = inside;
+        for (int i = 0; i < 100 && chi(in) >= z2; ++i) in -= direction;
+        double out = in + direction;
+        while (chi(out) < z2) {
+            out += direction;
+            // Beyond 1e300 either way the statistic stays below z^2: no limit on that side.
+            if (std::fabs(out) > 690) return direction > 0 ? InfinityCode : 0.0;
+        }
+        for (int i = 0; i < 200 && std::fabs(out - in) > 1e-15 * std::max(1.0, std::fabs(in));
+             ++i) {
+            const double mid = (in + out) / 2;
+            (chi(mid) < z2 ? in : out) = mid;
+        }
+        return std::exp((in + out) / 2);
+    };
+    lower = x2 == 0 ? 0.0 : limit(-1);
+    upper = x1 == 0 ? InfinityCode : limit(1);
 }
 
 NntGroup Group(double estimate, double first, double second) {
@@ -182,10 +242,13 @@ NumberNeededToTreatResult ComputeNumberNeededToTreat(double nC, double eC, doubl
     r.oddsRatio = orDen == 0 ? MissingValue : eT * (nC - eC) / orDen;
     // Without control events (CER - EER) / CER is unbounded below once the treated have any,
     // as 1 - RR is at an unbounded limit of RR.
-    r.rrr = CER == 0 ? (EER > 0 ? kMinusInfinityCode : 0.0) : (CER - EER) / CER;
-    auto reduction = [](double rr) {
-        if (rr == InfinityCode) return kMinusInfinityCode;
-        return rr == MissingValue ? MissingValue : 1 - rr;
+    // With no events in either group the reduction is 0/0 as the relative risk is, and so are
+    // its limits.
+    const bool noEvents = CER == 0 && EER == 0;
+    r.rrr = CER == 0 ? (EER > 0 ? kMinusInfinityCode : MissingValue) : (CER - EER) / CER;
+    auto reduction = [noEvents](double rr) {
+        if (noEvents || rr == MissingValue) return MissingValue;
+        return rr == InfinityCode ? kMinusInfinityCode : 1 - rr;
     };
     r.rrrLower = reduction(r.rrLower);
     r.rrrUpper = reduction(r.rrUpper);
@@ -257,12 +320,16 @@ DiagnosticTestResult ComputeDiagnosticTest(double a, double b, double c, double 
     r.sensitivity = row(a + c > 0 ? a / (a + c) : MissingValue, a, a + c);
     r.specificity = row(b + d > 0 ? d / (b + d) : MissingValue, d, b + d);
     const double z = NormalQuantile(1 - (1 - confidence) / 2);
-    r.lrPositive = b + d > 0 && a + c > 0 && b > 0 && a > 0 ? r.sensitivity.value / (b / (b + d))
-                                                            : MissingValue;
-    numeric::RatioOfProportionsCI(b, a, b + d, a + c, z, r.lrPositiveLower, r.lrPositiveUpper);
-    r.lrNegative = b + d > 0 && a + c > 0 && d > 0 && c > 0 ? (c / (a + c)) / r.specificity.value
-                                                            : MissingValue;
-    numeric::RatioOfProportionsCI(d, c, b + d, a + c, z, r.lrNegativeLower, r.lrNegativeUpper);
+    // A ratio of two proportions: 0 over a positive one is 0, a positive one over 0 unbounded,
+    // 0/0 undefined; its limits come from the same counts.
+    auto ratio = [](double x2, double n2, double x1, double n1) {
+        if (!(n1 > 0 && n2 > 0) || (x1 == 0 && x2 == 0)) return MissingValue;
+        return x1 == 0 ? InfinityCode : (x2 / n2) / (x1 / n1);
+    };
+    r.lrPositive = ratio(a, a + c, b, b + d);
+    KoopmanLimits(b, b + d, a, a + c, z, r.lrPositiveLower, r.lrPositiveUpper);
+    r.lrNegative = ratio(c, a + c, d, b + d);
+    KoopmanLimits(d, b + d, c, a + c, z, r.lrNegativeLower, r.lrNegativeUpper);
     const numeric::ExactConditionalOutputs o = ExactOddsRatio(a, b, c, d, confidence);
     r.oddsLower = o.ExactLower;
     r.oddsUpper = o.ExactUpper;
@@ -290,7 +357,7 @@ LikelihoodRatiosResult ComputeLikelihoodRatios(const std::vector<double>& positi
         l.positive = positive[i];
         l.negative = negative[i];
         l.ratio = l.negative > 0 ? (l.positive / P) / (l.negative / Q) : MissingValue;
-        numeric::RatioOfProportionsCI(l.negative, l.positive, Q, P, z, l.lower, l.upper);
+        KoopmanLimits(l.negative, Q, l.positive, P, z, l.lower, l.upper);
         r.levels.push_back(l);
     }
     return r;
@@ -299,7 +366,11 @@ LikelihoodRatiosResult ComputeLikelihoodRatios(const std::vector<double>& positi
 FalseResultProbability ComputeFalseResultProbability(double s, double f, double n) {
     FalseResultProbability r;
     // n below 1 gives no case rate 1/n in (0, 1].
-    if (std::fabs(s - 0.5) >= 0.5 || std::fabs(f - 0.5) >= 0.5 || !(n >= 1)) {
+    r.faultBox = !(std::fabs(s - 0.5) < 0.5)   ? 0
+                 : !(std::fabs(f - 0.5) < 0.5) ? 1
+                 : !(n >= 1)                   ? 2
+                                               : -1;
+    if (r.faultBox >= 0) {
         r.fault = kClinicalInvalidInput;
         return r;
     }

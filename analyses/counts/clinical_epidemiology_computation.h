@@ -113,6 +113,7 @@ struct FalseResultProbability {
     double sensitivity = 0, specificity = 0;  // per cent
     double falsePositive = 0, falseNegative = 0;
     int32_t fault = 0;
+    int32_t faultBox = -1;  // the first box refused: 0 the sensitivity, 1 the rate, 2 n
 };
 // A sensitivity or false-positive rate outside (0, 1), or n below 1, is invalid input.
 FalseResultProbability ComputeFalseResultProbability(double s, double f, double n);

@@ -112,7 +112,8 @@ MatchedPairs ComputeMatchedPairs(double e, double f, double g, double h, double 
         return m;
     }
     m.chi = (f - g) * (f - g) / (f + g);
-    const double dc = std::fabs(f - g) - 1;
+    // The correction takes |f - g| to 0 at the most: f = g gives 0, as the uncorrected one.
+    const double dc = std::max(0.0, std::fabs(f - g) - 1);
     m.corrected = dc * dc / (f + g);
     m.odds = g > 0 ? f / g : MissingValue;
     const double x = std::max(f, g), y = std::min(f, g);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "analyses/counts/clinical_epidemiology_computation.h"
+#include "analyses/counts/counts_input_checks.h"
 #include "analyses/counts/exact_tests_computation.h"
 #include "analyses/tables/fisher_exact_computation.h"
 #include "analyses/tables/fisher_exact_report.h"
@@ -133,6 +134,13 @@ void RunMatchedPairs(const CountsInput& input, CountsReport& report) {
     FillTableCells(report, CountText(std::nearbyint(e)), CountText(std::nearbyint(f)),
                    CountText(std::nearbyint(g)), CountText(std::nearbyint(h)));
     const MatchedPairs m = ComputeMatchedPairs(e, f, g, h, level);
+    // Both sections lay the table out alike, so either names its boxes.
+    if (m.fault != 0 && f == 0 && g == 0)
+        return RefuseWithReason(
+            report,
+            QStringLiteral("Error: the table has no discordant pairs: %1 and %2 are both 0.")
+                .arg(CountsBoxName(QStringLiteral("Exact"), 4, 4),
+                     CountsBoxName(QStringLiteral("Exact"), 4, 2)));
     if (m.fault != 0) return RefuseInput(report);
     report.Fill(QStringLiteral("chi"), StatText(m.chi));
     report.Fill(QStringLiteral("chi_p"), PText(numeric::ChiSquareTailP(m.chi, 1)));

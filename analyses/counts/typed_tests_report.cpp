@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "analyses/counts/counts_input_checks.h"
 #include "analyses/counts/standardisation_computation.h"
 #include "analyses/counts/standardisation_report.h"
 #include "analyses/tables/kappa_computation.h"
@@ -352,8 +353,17 @@ void RunLikelihoodRatios(const CountsInput& input, CountsReport& report) {
 }
 
 void RunFalseResultProbability(const CountsInput& input, CountsReport& report) {
-    ReportOrRefuse(ComputeFalseResultProbability(input.Number(0), input.Number(1), input.Number(2)),
-                   FillFalseResultReport, report);
+    const FalseResultProbability r =
+        ComputeFalseResultProbability(input.Number(0), input.Number(1), input.Number(2));
+    if (r.faultBox >= 0) {
+        const QString must = r.faultBox == 2
+                                 ? QStringLiteral("must hold a number of 1 or more")
+                                 : QStringLiteral("must hold a probability above 0 and below 1");
+        return RefuseWithReason(
+            report, QStringLiteral("Error: %1 %2.")
+                        .arg(CountsBoxName(QStringLiteral("Misc"), 6, r.faultBox), must));
+    }
+    ReportOrRefuse(r, FillFalseResultReport, report);
 }
 
 void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {

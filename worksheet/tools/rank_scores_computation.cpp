@@ -2,7 +2,8 @@
 //
 // Computes: mid-ranks (ties share the mean of the ranks they span) and a tie-correction sum;
 //   van der Waerden scores Phi^-1(r / (n + 1)), Blom scores Phi^-1((r - 3/8) / (n + 1/4)) and
-//   expected normal order statistics; a copy of the values in the order of a key.
+//   expected normal order statistics, tied values sharing the mean of those of the ranks they
+//   span; a copy of the values in the order of a key.
 // Method: the numeric library's RANK, GAUINV (AS 241) and EXPNOS (Royston's approximation);
 //   a stable radix sort of the keys (linear in the rows).
 // Special cases: missing rows take no part and stay empty; a failed quantile is MissingValue.
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "numeric/numlib_routines.h"
 #include "worksheet/tools/key_sort.h"
@@ -65,6 +67,19 @@ ScoredColumn NormalScoreColumn(const std::vector<double>& values, ScoreMethod me
     out.method = method;
     double tieSum = 0;
     std::vector<double> scores = Ranks(packed, TieCorrection::None, tieSum);
+    // Equal values share the mean of the expected order statistics of the ranks they span, as
+    // they share the mean of those ranks: m values of mid-rank r span r - (m - 1)/2 onwards.
+    std::map<double, double> expected;
+    if (method == ScoreMethod::ExpectedOrder) {
+        for (double r : scores) expected[r] += 1;
+        for (auto& [r, m] : expected) {
+            const auto count = int32_t(m);
+            const auto first = int32_t(std::nearbyint(r - (count - 1) / 2.0));
+            double sum = 0;
+            for (int32_t k = first; k < first + count; ++k) sum += numeric::lib::EXPNOS(&k, &n);
+            m = sum / count;
+        }
+    }
     for (double& r : scores) {
         int32_t fault = 0;
         double p = 0;
@@ -78,11 +93,9 @@ ScoredColumn NormalScoreColumn(const std::vector<double>& values, ScoreMethod me
                 p = (r - 0.375) / (n + 0.25);
                 score = numeric::lib::GAUINV(&p, &fault);
                 break;
-            case ScoreMethod::ExpectedOrder: {
-                const int32_t k = int32_t(std::nearbyint(r));  // a half goes to the even rank
-                score = numeric::lib::EXPNOS(&k, &n);
+            case ScoreMethod::ExpectedOrder:
+                score = expected.at(r);
                 break;
-            }
         }
         r = fault != 0 ? MissingValue : score;
     }

@@ -669,5 +669,18 @@ TEST_F(AnovaWindowTest, KruskalWallisWithoutRanksPrintsNoStaleStatistic) {
     });
 }
 
+TEST_F(AnovaWindowTest, BartlettWithAGroupWithoutSpreadIsUnbounded) {
+    // R 4.2: bartlett.test(list(c(3, 5, 6, 8, 9), rep(5, 5))): K^2 = Inf, P < 2.2e-16;
+    // anova(lm(abs(y - median[g]) ~ g)): F = 9.5294, P = 0.01496.
+    Book({{"a", "3", "5", "6", "8", "9"}, {"b", "5", "5", "5", "5", "5"}});
+    OneWay([&](AnovaWindow& f) {
+        ExpectHolds(Follow(f, 5), {"Levene (median deviations): F = 9.529412, df = 1, 8, P = 0.015",
+                                   "Bartlett: chi-square = infinity, df = 1, P < 0.0001"});
+        EXPECT_TRUE(messages->Shown().empty());
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+}
+
 }  // namespace
 }  // namespace korvane::analyses::anova

@@ -98,9 +98,10 @@ TEST(KruskalWallis, ComparisonsAgreeWithTheirFormulas) {
          {{1.76930347385877, 3.31449315755301, 0.423098152985579, false},
           {3.57770876399966, 3.31449315755301, 0.0306627497944151, true},
           {3.14400155259374, 3.31449315755301, 0.0673258538454731, false}},
-         {{2.4, 3.91902361058627, 0.204800702446012, false},
-          {7.6, 3.69489089423431, 0.000861794928352668, true},
-          {5.2, 3.91902361058627, 0.0139274767155645, true}}},
+         // S^2 from the tied ranks, 17.2307692307692, and the tie-corrected T = 8.70535714285714.
+         {{2.4, 3.82950718376544, 0.195172964109613, false},
+          {7.6, 3.61049399765752, 0.000724834957714618, true},
+          {5.2, 3.82950718376544, 0.0123270288925133, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,6 +125,23 @@ TEST(KruskalWallis, ComparisonsAgreeWithTheirFormulas) {
             EXPECT_NEAR(k.meanRanks[i].P, c.meanRanks[i].P, 1e-11);
             EXPECT_EQ(k.meanRanks[i].significant, c.meanRanks[i].significant);
         }
+    }
+    // Conover (1999, 5.2) on tied ranks: S^2 = (sum R_ij^2 - N (N + 1)^2 / 4) / (N - 1) and T
+    // the tie-corrected statistic, coded in R 4.2 on rank(), qt() and pt(): S^2 = 24.8125,
+    // T = 9.68825716684659 (kruskal.test's statistic), t(0.975, 14) = 2.1447866879178.
+    const std::vector<GroupCells> tied = {{3, 3, 3, 4, 7, 7}, {1, 3, 5, 5}, {6, 7, 7, 8, 8, 9, 10}};
+    const Line conover[] = {{1.70833333333333, 4.63046255536152, 0.44197860256468, false},
+                            {6.8452380952381, 3.99095681471332, 0.00247969456369903, true},
+                            {8.55357142857143, 4.4962176317687, 0.00112475595746067, true}};
+    const KruskalWallisComparisons t =
+        CompareKruskalWallisGroups(tied, kTitles, ComputeKruskalWallis(tied), 0.05);
+    ASSERT_EQ(t.meanRanks.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(t.meanRanks[i].statistic, conover[i].statistic, 1e-11);
+        EXPECT_NEAR(t.meanRanks[i].critical, conover[i].critical, 1e-9);
+        EXPECT_NEAR(t.meanRanks[i].P, conover[i].P, 1e-11);
+        EXPECT_EQ(t.meanRanks[i].significant, conover[i].significant);
     }
     // A level above 0.5 is its complement for the mean ranks only.
     const KruskalWallisResult table = ComputeKruskalWallis(kDistinct);

@@ -6,6 +6,7 @@
 
 #include "analyses/anova/multiple_comparisons_computation.h"
 #include "analyses/anova/one_way_anova_computation.h"
+#include "numeric/p_value_text.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
 #include "tests/support/test_values.h"
@@ -276,10 +277,23 @@ TEST(Homogeneity, LeveneAndBartlettAgreeWithR) {
     // A group of one value stops the run, however large the others.
     EXPECT_EQ(ComputeHomogeneityOfVariance({{1}, kEqual[0], kEqual[1]}).fault,
               kHomogeneityShortGroup);
-    // A constant group has no log variance: Bartlett is not computed, Levene still is.
-    const HomogeneityResult flat = ComputeHomogeneityOfVariance({{2, 2, 2}, kEqual[1]});
-    EXPECT_EQ(flat.bartlett, M);
-    EXPECT_NE(flat.leveneF, M);
+    // A constant group beside groups with spread: ln 0 makes Bartlett's statistic unbounded,
+    // R 4.2: bartlett.test(list(c(3, 5, 6, 8, 9), rep(5, 5))) and
+    // bartlett.test(list(c(2.1, 3.4, 1.9, 4.2), c(7, 7, 7), c(5.5, 6.1, 4.8, 7.3, 6.6))) give
+    // K^2 = Inf, P < 2.2e-16; Levene is still computed.
+    const std::vector<std::vector<GroupCells>> flats = {
+        {{3, 5, 6, 8, 9}, {5, 5, 5, 5, 5}},
+        {{2.1, 3.4, 1.9, 4.2}, {7, 7, 7}, {5.5, 6.1, 4.8, 7.3, 6.6}},
+        {{2, 2, 2}, kEqual[1]}};
+    for (const std::vector<GroupCells>& groups : flats) {
+        const HomogeneityResult flat = ComputeHomogeneityOfVariance(groups);
+        EXPECT_EQ(flat.fault, 0);
+        EXPECT_EQ(report::FormatStatDefault(flat.bartlett), QStringLiteral("infinity"));
+        EXPECT_EQ(numeric::FormatPValue(flat.bartlettP), QStringLiteral("P < 0.0001"));
+        EXPECT_NE(flat.leveneF, M);
+    }
+    // No group with spread: no statistic.
+    EXPECT_EQ(ComputeHomogeneityOfVariance({{2, 2, 2}, {4, 4}}).bartlett, M);
 }
 
 }  // namespace

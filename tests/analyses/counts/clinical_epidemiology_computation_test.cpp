@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "numeric/proportion_intervals.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
@@ -123,15 +126,19 @@ TEST(NumberNeededToTreat, EqualRatesAndNoControlEvents) {
     EXPECT_EQ(x_ben_harm(none.fromRrr.estimate, false), QStringLiteral("*"));
     EXPECT_EQ(x_ben_harm(none.fromRrr.first, false), QStringLiteral("1.987754_harm"));
     EXPECT_EQ(x_ben_harm(none.fromRrr.second, false), QStringLiteral("*"));
-    // No events in either group: no reduction, and nothing unbounded about it.
-    // The relative risk is 0/0: undefined, "*" as the odds ratio, with the limits of no
-    // information. Every subject is free of the event in both groups: the relative risk of no
-    // event is 1 with Koopman's finite limits, 100/(100 + z^2) = 0.963006501793 and
-    // (100 + z^2)/100 = 1.038414588207 (uniroot over the restricted likelihood in R 4.2 gives
-    // 0.96300653 and 1.03841456).
+    // No events in either group: the relative risk is 0/0, undefined, "*" as the odds ratio,
+    // with the limits of no information; so is the reduction 1 - RR, limits included. Every subject
+    // is free of the event in both groups: the relative risk of no event is 1 with Koopman's finite
+    // limits, 100/(100 + z^2) = 0.963006501793 and (100 + z^2)/100 = 1.038414588207 (uniroot over
+    // the restricted likelihood in R 4.2 gives 0.96300653 and 1.03841456).
     const NumberNeededToTreatResult neither =
         ComputeNumberNeededToTreat(100, 0, 100, 0, QString(), 0.95);
-    EXPECT_EQ(neither.rrr, 0);
+    for (const NumberNeededToTreatResult& n :
+         {neither, ComputeNumberNeededToTreat(50, 0, 80, 0, QStringLiteral("0.3"), 0.95)}) {
+        EXPECT_EQ(report::FormatStatDefault(n.rrr), QStringLiteral("*"));
+        EXPECT_EQ(report::FormatStatDefault(n.rrrLower), QStringLiteral("*"));
+        EXPECT_EQ(report::FormatStatDefault(n.rrrUpper), QStringLiteral("*"));
+    }
     EXPECT_EQ(neither.rr, MissingValue);
     EXPECT_EQ(report::FormatStatDefault(neither.rr), QStringLiteral("*"));
     EXPECT_EQ(neither.oddsRatio, MissingValue);
@@ -178,6 +185,50 @@ TEST(DiagnosticTest, AgainstR) {
     EXPECT_EQ(noNegative.npv.value, MissingValue);
     EXPECT_EQ(noNegative.postNegative.change, MissingValue);
     EXPECT_EQ(ComputeDiagnosticTest(0, 0, 0, 0, 0.95).fault, kClinicalInvalidInput);
+}
+
+TEST(DiagnosticTest, LikelihoodRatiosOfACompleteRowOrColumn) {
+    // Koopman (Biometrics 1984;40:513): the limits of (x2/n2) / (x1/n1) where Pearson's
+    // chi-square of the table fitted under that ratio reaches qnorm(0.975)^2, coded in R 4.2
+    // (optimize() over the restricted likelihood, uniroot()). At 30 10 / 0 60 the fitted
+    // sensitivity is 1 beyond 2.5, and the limits have the closed form 1/p for
+    // (10 - 70 p)^2 = z^2 70 p (1 - p): 4.1087301672821 and 12.5802910072038.
+    struct Case {
+        double a, b, c, d;
+        double lrPositive, positiveLower, positiveUpper;
+        double lrNegative, negativeLower, negativeUpper;
+    };
+    const double inf = InfinityCode;
+    const Case cases[] = {
+        {30, 10, 0, 60, 7, 4.1087301672821, 12.5802910072038, 0, 0, 0.132576454011},
+        {0, 10, 5, 60, 0, 0, 3.42126249143, 1.16666666666667, 0.656600664097, 1.3216747502},
+        {25, 4, 0, 71, 18.75, 7.73635303905, 47.77048518295, 0, 0, 0.140752875355},
+        {12, 0, 3, 40, inf, 9.06828971127, inf, 0.2, 0.0704754934698, 0.4518544871517},
+        {20, 5, 10, 65, 9.33333333333333, 4.05230522544, 22.24121212359, 0.358974358974359,
+         0.206424997574, 0.555524514654},
+    };
+    auto near = [](double got, double want) {
+        if (want == InfinityCode) return got == InfinityCode;
+        return std::fabs(got - want) <= 1e-8 * std::max(1.0, want);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        SCOPED_TRACE(c.b);
+        const DiagnosticTestResult r = ComputeDiagnosticTest(c.a, c.b, c.c, c.d, 0.95);
+        ASSERT_EQ(r.fault, 0);
+        EXPECT_PRED2(near, r.lrPositive, c.lrPositive);
+        EXPECT_PRED2(near, r.lrPositiveLower, c.positiveLower);
+        EXPECT_PRED2(near, r.lrPositiveUpper, c.positiveUpper);
+        EXPECT_PRED2(near, r.lrNegative, c.lrNegative);
+        EXPECT_PRED2(near, r.lrNegativeLower, c.negativeLower);
+        EXPECT_PRED2(near, r.lrNegativeUpper, c.negativeUpper);
+    }
+    EXPECT_EQ(report::FormatStatDefault(ComputeDiagnosticTest(30, 10, 0, 60, 0.95).lrNegative),
+              QStringLiteral("0"));
+    // No subject without the disease: neither ratio has a denominator.
+    const DiagnosticTestResult none = ComputeDiagnosticTest(5, 0, 3, 0, 0.95);
+    EXPECT_EQ(none.lrPositive, MissingValue);
+    EXPECT_EQ(none.lrNegativeUpper, MissingValue);
 }
 
 TEST(LikelihoodRatios, AgainstR) {

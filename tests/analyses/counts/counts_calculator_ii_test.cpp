@@ -125,7 +125,8 @@ TEST_F(CountsCalculatorTest, EveryTestThroughCalculate) {
          {},
          nullptr,
          {},
-         QStringLiteral("Error: invalid data input.")},
+         QStringLiteral("Error: the box \"Enter n where the population case rate for the condition "
+                        "is 1/n.\" must hold a number of 1 or more.")},
         {"single proportion",
          launch::LaunchProportionsCalculator,
          0,

@@ -8,6 +8,7 @@
 #include "analyses/counts/exact_tests_computation.h"
 #include "analyses/counts/prospective_risk_computation.h"
 #include "analyses/counts/shared_work_table_computation.h"
+#include "numeric/tail_areas.h"
 
 namespace korvane::analyses::counts {
 namespace {
@@ -117,10 +118,24 @@ TEST(MatchedPairsComputation, AgreesWithMcnemarAndBinomTest) {
     const MatchedPairs none = ComputeMatchedPairs(1, 6, 0, 1, 0.95);
     EXPECT_TRUE(none.upperUnbounded);
     EXPECT_EQ(none.odds, MissingValue);
-    const MatchedPairs equal = ComputeMatchedPairs(1, 5, 5, 1, 0.95);
-    EXPECT_EQ(equal.chi, 0);
-    EXPECT_NEAR(equal.corrected, 0.1, 1e-15);
-    EXPECT_EQ(equal.twoSided, 1);
+    // The corrected chi-square stops at 0 where |f - g| is below 1 or equal to it.
+    struct Floor {
+        double e, f, g, h;
+    };
+    const Floor floors[] = {
+        {30, 7, 7, 50},  // R 4.2: mcnemar.test(matrix(c(30, 7, 7, 50), 2)): 0, P = 1
+        {1, 5, 5, 1},    // R 4.2: mcnemar.test(matrix(c(1, 5, 5, 1), 2)): 0, P = 1
+        {10, 4, 3,
+         20},  // R 4.2: mcnemar.test(matrix(c(10, 3, 4, 20), 2)): (1 - 1)^2 / 7 = 0, P = 1
+    };
+    for (const Floor& c : floors) {
+        SCOPED_TRACE(c.f);
+        const MatchedPairs m = ComputeMatchedPairs(c.e, c.f, c.g, c.h, 0.95);
+        EXPECT_EQ(m.corrected, 0);
+        EXPECT_NEAR(numeric::ChiSquareTailP(m.corrected, 1), 1, 1e-15);
+    }
+    EXPECT_EQ(ComputeMatchedPairs(1, 5, 5, 1, 0.95).chi, 0);
+    EXPECT_EQ(ComputeMatchedPairs(1, 5, 5, 1, 0.95).twoSided, 1);
     EXPECT_EQ(ComputeMatchedPairs(3, 0, 0, 4, 0.95).fault, 1);
     EXPECT_EQ(ComputeMatchedPairs(3, 5, -1, 4, 0.95).fault, 1);
 }

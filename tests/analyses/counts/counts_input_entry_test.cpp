@@ -503,6 +503,46 @@ TEST_F(EntryTest, InputATestCannotTakeIsRefusedNamingItsBox) {
          {{1, 1, "20"}, {1, 2, "1e10"}, {2, 1, "10"}, {2, 2, "15"}},
          "Error: the cell in row \"R1 (1)\", column \"R2 (2)\" holds a count above 2147483647, the "
          "largest the tests take."},
+        {"no discordant pairs",
+         exact,
+         "Exact",
+         4,
+         {{1, "30"}, {4, "0"}, {2, "0"}, {5, "50"}},
+         {},
+         "Error: the table has no discordant pairs: the box in row \"Present\", column \"Absent\" "
+         "and the box in row \"Absent\", column \"Present\" are both 0."},
+        {"no discordant pairs, chi-square section",
+         chi,
+         "Chi",
+         5,
+         {{1, "12"}, {4, "0"}, {2, "0"}, {5, "7"}},
+         {},
+         "Error: the table has no discordant pairs: the box in row \"Present\", column \"Absent\" "
+         "and the box in row \"Absent\", column \"Present\" are both 0."},
+        {"a screening population of 0",
+         misc,
+         "Misc",
+         6,
+         {{0, "0.9"}, {1, "0.05"}, {2, "0"}},
+         {},
+         "Error: the box \"Enter n where the population case rate for the condition is 1/n.\" must "
+         "hold a number of 1 or more."},
+        {"a sensitivity of 1",
+         misc,
+         "Misc",
+         6,
+         {{0, "1"}, {1, "0.05"}, {2, "1000"}},
+         {},
+         "Error: the box \"Probability of a POSITIVE test when subject HAS the test condition "
+         "(i.e. sensitivity).\" must hold a probability above 0 and below 1."},
+        {"a false-positive rate of 0",
+         misc,
+         "Misc",
+         6,
+         {{0, "0.9"}, {1, "0"}, {2, "1000"}},
+         {},
+         "Error: the box \"Probability of a POSITIVE test when subject does NOT have the condition "
+         "(i.e. 1-specificity).\" must hold a probability above 0 and below 1."},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);

@@ -843,5 +843,44 @@ TEST(CountsTemplates, FilesAreWellFormed) {
     }
 }
 
+// The matched-pairs table is laid out under its labels in both sections: the control member's
+// category over the columns, the case member's beside the rows, each count under its heading
+// and clear of its row label; with f = g the corrected chi-square is 0 (R 4.2:
+// mcnemar.test(matrix(c(30, 7, 7, 50), 2)) gives 0, P = 1).
+TEST_F(CountsTest, MatchedPairsTableCarriesItsLabels) {
+    for (const char* launcher : {"LaunchExactTestsCalculator", "LaunchChiSquareCalculator"}) {
+        SCOPED_TRACE(launcher);
+        const int16_t sub = QByteArray(launcher).contains("Exact") ? 4 : 5;
+        Open(launcher, sub, [&](CountsWindow& w) {
+            TypeTable(w, "30", "7", "7", "50");
+            const QString out = Calculate(w);
+            ExpectHolds(out, {"\tControl present\tControl absent", "Case present\t30\t7",
+                              "Case absent\t7\t50", "McNemar chi-square = 0",
+                              "Yates-corrected chi-square = 0 P > 0.9999"});
+            QTextDocument* doc = w.Out()->document();
+            auto x = [doc](const QString& line, const QString& word) {
+                for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+                    if (!b.text().startsWith(line)) continue;
+                    doc->documentLayout()->blockBoundingRect(b);
+                    const int at = b.text().indexOf(word, line.isEmpty() ? 0 : 1);
+                    return b.layout()->lineForTextPosition(at).cursorToX(at);
+                }
+                ADD_FAILURE() << line.toStdString();
+                return -1.0;
+            };
+            const double present = x("\tControl present", "Control present");
+            const double absent = x("\tControl present", "Control absent");
+            EXPECT_NEAR(x("Case present\t", "30"), present, 1);
+            EXPECT_NEAR(x("Case present\t", "7"), absent, 1);
+            EXPECT_NEAR(x("Case absent\t", "7"), present, 1);
+            EXPECT_NEAR(x("Case absent\t", "50"), absent, 1);
+            EXPECT_GT(present, x("Case present\t", "\t"));
+            EXPECT_GT(absent, x("\tControl present", "\tControl absent"));
+        });
+        EXPECT_TRUE(Prompts().empty());
+    }
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
 }  // namespace
 }  // namespace korvane::analyses::counts

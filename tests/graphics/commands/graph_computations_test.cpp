@@ -91,10 +91,10 @@ TEST(NormalScoresTest, AgreeWithRForTheThreeMethodsWithTies) {
           1.43420015968637937, 0, 0.85249503427469386},
          "Normal scores (Blom)"},
         // R: integrate() of t n!/((i-1)!(n-i)!) pnorm(t)^(i-1) pnorm(-t)^(n-i) dnorm(t) over
-        // the real line, i the rank rounded half to even (4.5 -> 4, 1.5 -> 2).
+        // the real line; tied values take the mean over the ranks they span (1 and 2, 4 and 5).
         {NormalScoreMethod::ExpectedOrder,
-         {-0.15251439950692341, -0.85222486253829122, 0.47282249494061823, -0.85222486253829122,
-          -0.47282249494061829, 1.42360030604527799, -0.15251439950692341, 0.85222486253829122},
+         {0, -1.1379125842917843, 0.47282249494061795, -1.1379125842917843, -0.47282249494061795,
+          1.4236003060452778, 0, 0.85222486253829099},
          "Expected normal order scores"},
     };
     for (const Case& c : cases) {

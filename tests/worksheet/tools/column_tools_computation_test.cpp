@@ -125,7 +125,11 @@ TEST(NormalScoreColumn, ThreeMethodsWithTiesAndGaps) {
         std::vector<double> in, out;
     };
     // van der Waerden and Blom: R 4.x qnorm(r / (n + 1)) and qnorm((r - 3/8) / (n + 1/4)).
-    // Expected normal order: Harter (1961), Biometrika 48, table of E(x(i:n)), n = 3 and 4.
+    // Expected normal order: Harter (1961), Biometrika 48, table of E(x(i:n)), n = 3 and 4;
+    // tied values share the mean over the ranks they span, R 4.2: integrate() of
+    // t n choose(n-1, i-1) pnorm(t)^(i-1) pnorm(-t)^(n-i) dnorm(t): E(4:6) = 0.201546833801704,
+    // E(5:6) = 0.641755038785761, their mean 0.421650936293733; for n = 7 the mean of
+    // E(1:7), E(2:7), E(3:7) is -0.820753201799587.
     const Case cases[] = {
         {ScoreMethod::VanDerWaerden, Column({1, 2, 3}),
          Column({-0.67448975019608171, 0, 0.67448975019608171})},
@@ -135,9 +139,12 @@ TEST(NormalScoreColumn, ThreeMethodsWithTiesAndGaps) {
         {ScoreMethod::VanDerWaerden, Column({5, 7, 7, 9}),
          Column({-0.84162123357291418, 0, 0, 0.84162123357291441})},
         {ScoreMethod::Blom, Column({5, 7, 7, 9}), Column({-1.049131, 0, 0, 1.049131})},
-        // The rank 2.5 rounds to the even 2.
-        {ScoreMethod::ExpectedOrder, Column({5, 7, 7, 9}),
-         Column({-1.029375, -0.297011, -0.297011, 1.029375})},
+        // The ranks 2 and 3 shared: (E(2:4) + E(3:4)) / 2 = 0.
+        {ScoreMethod::ExpectedOrder, Column({5, 7, 7, 9}), Column({-1.029375, 0, 0, 1.029375})},
+        {ScoreMethod::ExpectedOrder, Column({1, 2, 3, 7, 7, 9}),
+         Column({-1.267206, -0.641755, -0.201547, 0.421651, 0.421651, 1.267206})},
+        {ScoreMethod::ExpectedOrder, Column({2, 8, 2, M, 5, 2, 9, 6}),
+         Column({-0.820753, 0.757374, -0.820753, E, 0, -0.820753, 1.352178, 0.352707})},
         // R 4.x: qnorm(2/3) = 0.43072729929545756
         {ScoreMethod::VanDerWaerden, Column({3, M, 1}),
          Column({0.43072729929545756, E, -0.43072729929545756})},
