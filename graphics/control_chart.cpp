@@ -54,6 +54,10 @@ void Statistics(const ChartRun& run, int32_t count, double& mean, double& sd) {
     mean = MissingValue;
     sd = MissingValue;
     numeric::MeanSdIgnoringMissing(v, n, mean, sd);
+    // A single value is its own mean; its SD stays undefined.
+    if (mean == MissingValue &&
+        std::count_if(v.begin(), v.end(), [](double y) { return y != MissingValue; }) == 1)
+        mean = *std::find_if(v.begin(), v.end(), [](double y) { return y != MissingValue; });
 }
 
 bool Present(double v) { return v != MissingValue; }
@@ -101,13 +105,19 @@ void Draw(ChartRun& run) {
     const ControlChartValues& v = run.values;
     const double mean = v.mean, sd = v.sd;
     const bool anyLine = o.ShowMean || o.Show1SD || o.Show2SD || o.Show3SD;
-    // Values that are all equal put every band on the mean: one line says so.
+    // Values that are all equal put every band on the mean, and a single value has no SD to
+    // draw bands with: one line at the mean says which.
     const bool flat = !run.external && Present(mean) && sd == 0;
-    if (anyLine && Present(mean) && Present(sd))
-        g.PlotWidth = RoundPosition(
-            950 - MeasuringSurface().textWidth(
-                      report::FormatStatDefault(mean + 3 * sd) +
-                      (flat ? QStringLiteral(" (mean, SD = 0)") : QStringLiteral(" (+3 SD)"))));
+    const bool single = !run.external && Present(mean) && !Present(sd);
+    const QString meanSuffix = flat     ? QStringLiteral(" (mean, SD = 0)")
+                               : single ? QStringLiteral(" (mean, SD undefined)")
+                                        : QStringLiteral(" (mean)");
+    if (anyLine && Present(mean) && (Present(sd) || single))
+        g.PlotWidth =
+            RoundPosition(950 - MeasuringSurface().textWidth(
+                                    single ? report::FormatStatDefault(mean) + meanSuffix
+                                           : report::FormatStatDefault(mean + 3 * sd) +
+                                                 (flat ? meanSuffix : QStringLiteral(" (+3 SD)"))));
     if (o.DateX && run.pairs.count() > 0)
         g.PlotBottom = RoundPosition(
             MeasuringSurface().textWidth(platform::runtime::FormatShortDate(run.pairs.x[1])) + 30);
@@ -160,9 +170,8 @@ void Draw(ChartRun& run) {
         cornerText(QStringLiteral("External:"));
         return;
     }
-    if ((o.ShowMean || (flat && anyLine)) && Present(mean)) {
-        DrawLimitLine(m, mean, GetBlackColour(),
-                      flat ? QStringLiteral(" (mean, SD = 0)") : QStringLiteral(" (mean)"));
+    if ((o.ShowMean || ((flat || single) && anyLine)) && Present(mean)) {
+        DrawLimitLine(m, mean, GetBlackColour(), meanSuffix);
         if (run.firstK)
             cornerText(QStringLiteral("On first %1 points:").arg(v.k));
         else if (run.externalMean)

@@ -147,6 +147,14 @@ void FunctionPlotterWindow::Activate() {
 }
 
 void FunctionPlotterWindow::Refuse(const QString& message, QLineEdit* focus) {
+    // The frame no longer shows the earlier graph, so that Insert cannot put it into the
+    // report again as if it were the refused function's.
+    chart::ChartControl& c = ch->chart();
+    c.OpenData(chart::kValueBlock, 1, 0);
+    c.OpenData(chart::kXValueBlock, 1, 0);
+    c.SetAxisTitle(chart::ChartAxis::Vertical, QString());
+    c.CloseData(chart::kValueBlock);
+    c.CloseData(chart::kXValueBlock);
     services::ClearBusyCursor();
     dlg::ShowCenteredMessage(message, kMessageStyle, windowTitle(), std::nullopt,
                              platform::help::CurrentHelpContext(), this);

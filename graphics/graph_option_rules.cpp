@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_option_rules.h"
 
+#include <cmath>
+
 #include "graphics/axis_scaling.h"
+#include "numeric/axis_scaling.h"
 #include "platform/runtime/input_parsing.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
@@ -21,6 +24,7 @@ QStringList ScalePreviewLabels(const QString& lowerText, const QString& upperTex
         return {};
     double upper = rt::ParseNumberInput(upperText);
     double lower = rt::ParseNumberInput(lowerText);
+    if (!ScaleRangeDrawable(lower, upper)) return {};
     int32_t n = 0;
     double start = 0;
     double step = 0;
@@ -32,6 +36,18 @@ QStringList ScalePreviewLabels(const QString& lowerText, const QString& upperTex
     if (every < 1) return labels;
     for (int32_t i = 0; i <= n; i += every) labels << FormatTickLabel(i * step + start, format);
     return labels;
+}
+
+bool ScaleRangeDrawable(double lower, double upper) {
+    if (!std::isfinite(lower) || !std::isfinite(upper) || !std::isfinite(upper - lower))
+        return false;
+    int32_t n = 0;
+    double start = 0;
+    double step = 0;
+    int32_t every = 1;  // the graph's own label spacing is left as it is
+    numeric::ChooseAxisScale(lower, upper, n, start, step, every);
+    return n > 0 && step > 0 && std::isfinite(step) && std::isfinite(start) &&
+           std::isfinite(start + n * step);
 }
 
 int32_t SwatchColour(int swatch, int32_t buttonFace) {

@@ -18,6 +18,9 @@ namespace korvane::graphics {
 // the typed limits give, in the axis' label format. Sets LabelEvery, as the axes do. None
 // while the limits are not numbers or the upper is not above the lower, as OK refuses them.
 QStringList ScalePreviewLabels(const QString& lowerText, const QString& upperText);
+// Whether limits lower < upper give an axis whose ticks are all finite numbers: limits so far
+// apart that their difference overflows have no scale.
+bool ScaleRangeDrawable(double lower, double upper);
 
 // The colour swatches of "Marker Colour": 0 the system's button face (passed in), 1-15 fixed
 // colours, 16 "Other".

@@ -143,6 +143,13 @@ bool ScaleForm::limitsAccepted() {
             message =
                 QStringLiteral("The upper limit of the %1 axis must be above its lower limit.")
                     .arg(axis);
+        } else if (!ScaleRangeDrawable(platform::runtime::ParseNumberInput(a.lower->text()),
+                                       platform::runtime::ParseNumberInput(a.upper->text()))) {
+            wrong = a.upper;
+            message = QStringLiteral(
+                          "The limits of the %1 axis are too far apart for a scale: their "
+                          "difference must be a finite number.")
+                          .arg(axis);
         }
         if (!wrong) continue;
         dlg::ShowCenteredMessage(message, dlg::kStyleOkExclamation, windowTitle(), std::nullopt,

@@ -117,17 +117,18 @@ void RichTextEditor::WrapEmptySelection(bool& begin) {
     }
 }
 
-void RichTextEditorPrivate::ApplyFontSize(float& size) {
+bool RichTextEditorPrivate::ApplyFontSize(float& size) {
     // A size refused (the document would grow too long to lay out) leaves the text as it was.
-    if (!rtf->setSelFontSize(size)) return;
+    if (!rtf->setSelFontSize(size)) return false;
     const int32_t s = rtf->selStart(), l = rtf->selLength();
-    if (l == 0) return;  // nothing selected: the caret carries the size
+    if (l == 0) return true;  // nothing selected: the caret carries the size
     QString r = QString::fromLatin1(rtf->selRtf());
     ScaleScriptRuns(r, QStringLiteral("\\dn"), 4);
     ScaleScriptRuns(r, QStringLiteral("\\up"), 8);
     rtf->setSelRtf(r.toLatin1());
     rtf->setSelStart(s);
     rtf->setSelLength(l);
+    return true;
 }
 
 void RichTextEditorPrivate::ApplyFontName(const QString& name) {
@@ -204,19 +205,28 @@ void RichTextEditor::ShowFontDialog() {
     choice.strikeOut = box->selStrikeThru().value_or(false);
     choice.colour = static_cast<int32_t>(box->selColor().value_or(0));
     choice.characterSet = box->fontCharSet();
+    const FontChoice shown = choice;
     if (ChooseFontDialog(choice, this)) {
+        // Only what the user changed is applied: a selection of mixed fonts or sizes keeps
+        // them through an unchanged OK. A size the box refuses (saying why) changes nothing.
         setRedraw(false);
         bool begin = true;
         WrapEmptySelection(begin);
-        box->setSelFontName(choice.faceName);
-        float size = static_cast<float>(choice.size);
-        d->ApplyFontSize(size);
-        box->setSelBold(choice.weight == 700);
-        box->setSelItalic(choice.italic);
-        box->setSelStrikeThru(choice.strikeOut);
-        box->setSelUnderline(choice.underline);
-        box->setSelColor(static_cast<uint32_t>(choice.colour));
-        box->setFontCharSet(choice.characterSet);
+        bool applied = true;
+        if (choice.size != shown.size) {
+            float size = static_cast<float>(choice.size);
+            applied = d->ApplyFontSize(size);
+        }
+        if (applied) {
+            if (choice.faceName != shown.faceName) box->setSelFontName(choice.faceName);
+            if (choice.weight != shown.weight) box->setSelBold(choice.weight == 700);
+            if (choice.italic != shown.italic) box->setSelItalic(choice.italic);
+            if (choice.strikeOut != shown.strikeOut) box->setSelStrikeThru(choice.strikeOut);
+            if (choice.underline != shown.underline) box->setSelUnderline(choice.underline);
+            if (choice.colour != shown.colour)
+                box->setSelColor(static_cast<uint32_t>(choice.colour));
+            if (choice.characterSet != shown.characterSet) box->setFontCharSet(choice.characterSet);
+        }
         begin = false;
         WrapEmptySelection(begin);
         setRedraw(true);

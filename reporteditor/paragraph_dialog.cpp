@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/richtext/rich_text_box.h"
 #include "reporteditor/dialog_controls.h"
 #include "reporteditor/paragraph_indents.h"
@@ -133,6 +134,7 @@ ParaDlg::ParaDlg(QWidget* owner)
     for (QLabel* unit : Label1) unit->setText(QStringLiteral("CM"));
 
     connect(Command1[0], &QPushButton::clicked, this, [this] {
+        if (AcceptIndents && !AcceptIndents()) return;
         Tag = QStringLiteral("Finish");
         hide();
     });
@@ -257,6 +259,18 @@ void RichTextEditor::ShowParagraphDialog() {
         if (dlg.TabList->count() > 0) dlg.SelectTab(0);
     }
 
+    const std::optional<int32_t> rightAtOpen = access.RightIndent();
+    const int32_t textWidth = box->rightMargin();
+    dlg.AcceptIndents = [&dlg, leftAtOpen, rightAtOpen, textWidth, perUnit, inches] {
+        const std::optional<QString> problem = IndentFieldsProblem(
+            {dlg.Indent[0]->text(), dlg.Indent[1]->text(), dlg.Indent[2]->text()}, leftAtOpen,
+            rightAtOpen, perUnit, inches, textWidth);
+        if (!problem) return true;
+        platform::dialogs::ShowCenteredMessage(*problem, platform::dialogs::kStyleOkExclamation,
+                                               dlg.windowTitle(), std::nullopt, std::nullopt, &dlg);
+        dlg.Indent[0]->setFocus();
+        return false;
+    };
     // An outcome left from an earlier opening must not count for this one.
     dlg.Tag.clear();
     const QPointer<ParaDlg> alive = d->paraDlg;

@@ -42,6 +42,8 @@ public:
     explicit ParaDlg(QWidget* owner);
 
     QString Tag;
+    // OK asks it first: a refusal (it says why) keeps the dialog up.
+    std::function<bool()> AcceptIndents;
     QLineEdit* Indent[3] = {};  // left, hanging, right
     QLabel* Label2[3] = {};     // their captions
     QLabel* Label1[4] = {};     // unit texts: the three indents and the tab box

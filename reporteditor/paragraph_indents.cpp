@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "reporteditor/paragraph_indents.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/richtext/rich_text_box.h"
@@ -145,6 +146,24 @@ void ApplyIndentFields(IndentAccess& access, const IndentFields& fields,
         writeSingle(access, IndentKind::Hanging, NumberOrZero(fields.hanging) * twipsPerUnit - lt);
     if (!fields.right.isEmpty())
         writeSingle(access, IndentKind::Right, NumberOrZero(fields.right) * twipsPerUnit);
+}
+
+std::optional<QString> IndentFieldsProblem(const IndentFields& fields,
+                                           std::optional<int32_t> leftAtOpen,
+                                           std::optional<int32_t> rightAtOpen, double twipsPerUnit,
+                                           bool inches, int32_t textWidth) {
+    if (textWidth <= 0) return std::nullopt;
+    const double left =
+        fields.left.isEmpty() ? leftAtOpen.value_or(0) : NumberOrZero(fields.left) * twipsPerUnit;
+    const double following =
+        fields.hanging.isEmpty() ? left : NumberOrZero(fields.hanging) * twipsPerUnit;
+    const double right = fields.right.isEmpty() ? rightAtOpen.value_or(0)
+                                                : NumberOrZero(fields.right) * twipsPerUnit;
+    if (std::max(left, following) + right < textWidth) return std::nullopt;
+    return QStringLiteral(
+               "The indents leave no room for the text: the left (or hanging) and right indents "
+               "together must be less than the width of the text on the page, %1 %2.")
+        .arg(FormatUnits(textWidth / twipsPerUnit, inches), IndentUnitText(inches));
 }
 
 }  // namespace korvane::reporteditor

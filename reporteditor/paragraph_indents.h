@@ -105,6 +105,16 @@ KORVANE_ED_EXPORT IndentFields FormatIndentFields(const IndentAccess& access, do
 KORVANE_ED_EXPORT void ApplyIndentFields(IndentAccess& access, const IndentFields& fields,
                                          std::optional<int32_t> leftAtOpen, double twipsPerUnit);
 
+// Why the fields cannot be applied to a text textWidth twips wide, or nullopt when they can: the
+// left and right indents (of the first and of the following lines) must leave room for text.
+// Empty fields keep the indents read at opening; a width of 0 (wrapping at the window) is not
+// checked.
+KORVANE_ED_EXPORT std::optional<QString> IndentFieldsProblem(const IndentFields& fields,
+                                                             std::optional<int32_t> leftAtOpen,
+                                                             std::optional<int32_t> rightAtOpen,
+                                                             double twipsPerUnit, bool inches,
+                                                             int32_t textWidth);
+
 // A twips value kept by the box: nearest whole number, halves to even; nullopt beyond the
 // 32-bit range or when not finite.
 KORVANE_ED_EXPORT std::optional<int32_t> BoxTwips(double twips);

@@ -44,7 +44,8 @@ public:
     void SaveUndoSnapshot();
     // Empty find text: keep the selection; else select the found text. False when not found.
     bool ApplyFindText(const QString& findText);
-    void ApplyFontSize(float& size);
+    // false when the box refused the size and left the text as it was
+    bool ApplyFontSize(float& size);
     void ApplyFontName(const QString& name);
     void ApplySizeText(const QString& text);
     int32_t InsertRtfBytes(const QByteArray& rtf, const QString& findText);

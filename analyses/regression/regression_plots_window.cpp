@@ -136,10 +136,13 @@ void DrawCurve(double from, double to, double step, const PlotMapping& m, Rule r
                     line = true;
                 }
                 break;
-            case Rule::PolynomialBand:
+            case Rule::PolynomialBand: {
+                // Neither end of a segment outside the frame.
+                const int32_t top = g.PlotBottom + g.PlotHeight;
                 line = py >= g.PlotBottom && px >= g.PlotLeft && qy >= g.PlotBottom &&
-                       qx >= g.PlotLeft;
+                       qx >= g.PlotLeft && py <= top && qy <= top;
                 break;
+            }
         }
         if (first || !line)
             graphics::MoveToPoint(qx, qy);
@@ -258,6 +261,22 @@ void PlotPolynomialFunction(RegressionWindow& w) {
     const QString pc = report::FormatStat((1 - alpha) * 100, 1);
     for (int mode = 0; mode <= 2; ++mode) {
         if (!OpenWithDataLimits()) continue;
+        if (mode > 0) {
+            // The whole band shows between the data limits: the Y limits widen to hold it.
+            graphics::AxisScale& s = graphics::Scale();
+            constexpr int kSamples = 400;
+            const double from = s.XDataMin, span = s.XDataMax - s.XDataMin;
+            double top = -MissingValue, bottom = MissingValue;
+            for (int i = 0; span >= 0 && i <= kSamples; ++i) {
+                const double x = from + span * i / kSamples;
+                const double y = yhat(x), h = half(x, mode);
+                if (!IsValue(y) || !IsValue(h)) continue;
+                top = std::max(top, y + h);
+                bottom = std::min(bottom, y - h);
+            }
+            if (IsValue(top) && top > s.YDataMax) s.YDataMax = top;
+            if (IsValue(bottom) && bottom < s.YDataMin) s.YDataMin = bottom;
+        }
         DrawAxes(mode == 0   ? QString()
                  : mode == 1 ? pc + QStringLiteral("% CI for the regression estimate")
                              : pc + QStringLiteral("% Prediction Interval"));

@@ -7,8 +7,13 @@
 #include <QColorDialog>
 #include <QFont>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <cmath>
+
+#include "platform/dialogs/message_box.h"
 
 namespace korvane::platform::dialogs {
 
@@ -55,24 +60,66 @@ std::optional<int32_t> InteractiveColourFontService::RunColour(const ColourReque
     return static_cast<int32_t>(QColorToRgbValue(chosen));
 }
 
+namespace {
+
+// Qt's font dialog takes a size it cannot read (0, say) as the nearest it lists; OK here
+// refuses it instead, saying so, and the dialog stays up.
+class CheckedFontDialog final : public QFontDialog {
+public:
+    CheckedFontDialog(const QFont& initial, QWidget* owner) : QFontDialog(initial, owner) {
+        for (QLabel* label : findChildren<QLabel*>())
+            if (label->text().remove(u'&') == QLatin1String("Size"))
+                sizeBox_ = qobject_cast<QLineEdit*>(label->buddy());
+    }
+    void done(int result) override {
+        if (result == Accepted && sizeBox_ != nullptr) {
+            bool ok = false;
+            const double size = QLocale::c().toDouble(sizeBox_->text().trimmed(), &ok);
+            if (!ok || !(size >= 1) || size > 1638) {
+                ShowCenteredMessage(
+                    QStringLiteral("The font size must be a number of points from 1 to 1638."),
+                    kStyleOkExclamation, windowTitle(), std::nullopt, std::nullopt, this);
+                sizeBox_->setFocus();
+                sizeBox_->selectAll();
+                return;
+            }
+        }
+        QFontDialog::done(result);
+    }
+
+private:
+    QLineEdit* sizeBox_ = nullptr;
+};
+
+}  // namespace
+
 std::optional<FontChoice> InteractiveColourFontService::RunFont(const FontRequest& r) {
     QFont f(r.initial.faceName);
+    // The dialog lists installed families only: it opens on the one the text's font stands for
+    // (Liberation Sans for Arial), not on the first of its list.
+    if (!r.initial.faceName.isEmpty()) f.setFamily(QFontInfo(f).family());
     f.setPointSizeF(r.initial.size > 0 ? r.initial.size : 10);
-    f.setWeight(QFont::Weight(std::clamp(static_cast<int>(r.initial.weight), 1, 1000)));
+    f.setWeight(r.initial.weight > 0
+                    ? QFont::Weight(std::clamp(static_cast<int>(r.initial.weight), 100, 900))
+                    : QFont::Normal);
     f.setItalic(r.initial.italic);
     f.setUnderline(r.initial.underline);
     f.setStrikeOut(r.initial.strikeOut);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return std::nullopt;
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, r.owner.data(), r.title);
-    if (!ok) return std::nullopt;
+    CheckedFontDialog dialog(f, r.owner.data());
+    dialog.setWindowTitle(r.title);
+    const QFont shown = dialog.currentFont();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    // What the user left as it was shown stays as the text has it, so that an unchanged OK
+    // changes nothing (not Arial to the family standing for it, nor a mixed size to 10).
     FontChoice c = r.initial;
-    c.faceName = chosen.family();
-    c.size = chosen.pointSizeF();
-    c.weight = chosen.weight();
-    c.italic = chosen.italic();
-    c.underline = chosen.underline();
-    c.strikeOut = chosen.strikeOut();
+    if (chosen.family() != shown.family()) c.faceName = chosen.family();
+    if (chosen.pointSizeF() != shown.pointSizeF()) c.size = chosen.pointSizeF();
+    if (chosen.weight() != shown.weight()) c.weight = chosen.weight();
+    if (chosen.italic() != shown.italic()) c.italic = chosen.italic();
+    if (chosen.underline() != shown.underline()) c.underline = chosen.underline();
+    if (chosen.strikeOut() != shown.strikeOut()) c.strikeOut = chosen.strikeOut();
     return c;
 }
 

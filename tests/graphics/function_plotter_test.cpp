@@ -130,7 +130,7 @@ TEST_F(FunctionPlotterWindowTest, OpensWithTheSquareRootCurve) {
     EXPECT_EQ(w.Start->text(), ".001");
 }
 
-TEST_F(FunctionPlotterWindowTest, RefusalsShowTheirMessageAndKeepTheCurve) {
+TEST_F(FunctionPlotterWindowTest, RefusalsShowTheirMessageAndClearTheFrame) {
     FunctionPlotterWindow w;
     w.Activate();
     w.Steps->setText(QStringLiteral("1001"));
@@ -140,7 +140,7 @@ TEST_F(FunctionPlotterWindowTest, RefusalsShowTheirMessageAndKeepTheCurve) {
     EXPECT_EQ(messages->Shown()[0].style, 16432);
     EXPECT_EQ(messages->Shown()[0].caption, "Plot Function");
     EXPECT_EQ(w.Steps->text(), "100");
-    EXPECT_EQ(w.ch->chart().PointCount(), 100);
+    EXPECT_EQ(w.ch->chart().PointCount(), 0);
 
     w.Func->setText(QStringLiteral("SQR(2)"));
     w.Plot();
@@ -159,7 +159,7 @@ TEST_F(FunctionPlotterWindowTest, RefusalsShowTheirMessageAndKeepTheCurve) {
 }
 
 // A formula the evaluator cannot read, or a range where it has one value only, is refused
-// saying so, in place of an empty frame; the curve plotted before stays.
+// saying so; the frame no longer shows the curve plotted before.
 TEST_F(FunctionPlotterWindowTest, NoValueOrOneValueIsRefusedSayingWhy) {
     struct Case {
         const char *formula, *start, *increment, *steps, *message;
@@ -188,9 +188,27 @@ TEST_F(FunctionPlotterWindowTest, NoValueOrOneValueIsRefusedSayingWhy) {
         ASSERT_EQ(messages->Shown().size(), 1u);
         EXPECT_EQ(messages->Shown()[0].prompt, c.message);
         EXPECT_EQ(messages->Shown()[0].caption, "Plot Function");
-        EXPECT_EQ(w.ch->chart().PointCount(), 100);
-        EXPECT_EQ(w.ch->chart().AxisTitle(chart::ChartAxis::Vertical), "SQR(VX)");
+        EXPECT_EQ(w.ch->chart().PointCount(), 0);
+        EXPECT_EQ(w.ch->chart().AxisTitle(chart::ChartAxis::Vertical), QString());
     }
+}
+
+// Insert after a refused Plot has nothing to insert: the graph of the function before does not
+// go into the report as if it were the refused one's.
+TEST_F(FunctionPlotterWindowTest, InsertAfterARefusedPlotInsertsNothing) {
+    FunctionPlotterWindow w;
+    w.Activate();
+    w.Func->setText(QStringLiteral("LOG(VX)"));
+    w.Plot();
+    ASSERT_TRUE(messages->Shown().empty());
+    ASSERT_EQ(w.ch->chart().PointCount(), 100);
+    w.Func->setText(QStringLiteral("SQR(-1-VX*VX)"));
+    w.Plot();
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_TRUE(messages->Shown()[0].prompt.startsWith("The function has no value"));
+    w.Insert();
+    EXPECT_EQ(report::reportTable().OpenReportCount, 0);
+    EXPECT_EQ(w.ch->chart().PointCount(), 0);
 }
 
 TEST_F(FunctionPlotterWindowTest, CommaDecimalLocaleShowsAndReadsCommas) {

@@ -128,6 +128,10 @@ TEST_F(GraphOptionDialogsTest, ScaleLimitsRefusesImpossibleLimitsAndStaysUp) {
         {"2", "5", "20", "0", "The upper limit of the Y axis must be above its lower limit."},
         {"5", "5", "20", "0", "The upper limit of the Y axis must be above its lower limit."},
         {"10", "0", "-1", "0", "The upper limit of the X axis must be above its lower limit."},
+        // The difference overflows: there is no scale to draw.
+        {"10", "0", "1e308", "-1e308",
+         "The limits of the X axis are too far apart for a scale: their difference must be a "
+         "finite number."},
     };
     dialogs->Queue(Press::Ok, EditAs<ScaleForm>([&](ScaleForm& f) {
                        for (const Typed& t : typed) {
@@ -144,6 +148,7 @@ TEST_F(GraphOptionDialogsTest, ScaleLimitsRefusesImpossibleLimitsAndStaysUp) {
                            EXPECT_TRUE(f.isVisible());
                            EXPECT_TRUE(f.Tag().isEmpty());
                        }
+                       EXPECT_TRUE(f.PreviewX().isEmpty());  // nor a preview of one
                        f.Text1->setText("8");
                        f.Text2->setText("2");
                        f.Text3->setText("1e3");

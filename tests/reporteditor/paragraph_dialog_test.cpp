@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/locale_provider.h"
+#include "reporteditor/paragraph_indents.h"
 #include "reporteditor/rich_text_editor.h"
 #include "reporteditor/ruler.h"
 
@@ -210,6 +212,58 @@ TEST_F(ParagraphDialogTest, CancelAndCloseBoxApplyNothing) {
     ed.ShowParagraphDialog();
     EXPECT_EQ(tabs, 0);
     EXPECT_EQ(box->selIndent(), 567);
+}
+
+// Indents that leave no room between them on the page are refused, saying the text's width,
+// while the dialog stays up; nothing is applied until they fit.
+TEST_F(ParagraphDialogTest, IndentsWiderThanTheTextAreRefusedNamingItsWidth) {
+    setInches(false);
+    const int32_t width = box->rightMargin();
+    ASSERT_GT(width, 567 * 3);
+    const QString expected =
+        QStringLiteral(
+            "The indents leave no room for the text: the left (or hanging) and right indents "
+            "together must be less than the width of the text on the page, %1 cm.")
+            .arg(FormatUnits(width / 567.0, false));
+    platform::dialogs::ScopedScriptedMessages messages;
+    struct Typed {
+        const char *left, *hanging, *right;
+        bool refused;
+    };
+    const Typed typed[] = {{"50", "", "30", true},
+                           {"1", "", "1", false},
+                           {"1", "40", "1", true},  // the following lines
+                           {"", "", "100", true}};  // "Left" empty: the paragraph's own
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.left + std::string("/") + t.hanging + "/" + t.right);
+        box->setSelStart(0);
+        box->setSelIndent(0);
+        box->setSelHangingIndent(0);
+        box->setSelRightIndent(0);
+        const QByteArray before = box->textRtf();
+        messages->ClearShown();
+        QString tag;  // "Finish" once OK has taken the fields
+        ParaDlg::SetShowHook([&](ParaDlg& d) {
+            d.Indent[0]->setText(QString::fromLatin1(t.left));
+            d.Indent[1]->setText(QString::fromLatin1(t.hanging));
+            d.Indent[2]->setText(QString::fromLatin1(t.right));
+            d.Command1[0]->click();
+            tag = d.Tag;
+            if (tag.isEmpty()) d.Command1[1]->click();
+        });
+        ed.ShowParagraphDialog();
+        if (t.refused) {
+            ASSERT_EQ(messages->Shown().size(), 1u);
+            EXPECT_EQ(messages->Shown()[0].prompt, expected);
+            EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Paragraph Format"));
+            EXPECT_TRUE(tag.isEmpty());
+            EXPECT_EQ(box->textRtf(), before);
+        } else {
+            EXPECT_TRUE(messages->Shown().empty());
+            EXPECT_EQ(box->selIndent(), 567);
+            EXPECT_EQ(box->selRightIndent(), 567);
+        }
+    }
 }
 
 TEST_F(ParagraphDialogTest, RightPressOnTheRulerOpensTheDialog) {

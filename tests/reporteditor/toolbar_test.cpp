@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -17,8 +20,10 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
 #include "platform/runtime/locale_provider.h"
+#include "reporteditor/font_dialog.h"
 #include "reporteditor/paragraph_indents.h"
 #include "reporteditor/rich_text_editor.h"
+#include "tests/qt_test_app.h"
 #include "tests/support/hang_guard.h"
 
 namespace korvane::reporteditor {
@@ -314,6 +319,73 @@ TEST_F(ToolbarTest, SizeTypedIntoTheSizeBoxStays) {
     QTest::keyClicks(cfSize, QStringLiteral("14"));
     QTest::keyClick(cfSize, Qt::Key_Return);
     EXPECT_FLOAT_EQ(box->selFontSize().value_or(0), 14.0f);
+}
+
+// Format > Font on a report in Arial 10: Qt's dialog lists installed families only, and opens
+// on the one Arial stands for; OK without a change leaves the report as it was, and a size of
+// 0 is refused while the dialog stays up.
+TEST_F(ToolbarTest, FontDialogOpensOnTheTextsFontAndAnUnchangedOkChangesNothing) {
+    load(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 first line\\par "
+        "\\b second\\b0  line\\par}");
+    key(Qt::Key_A, Qt::ControlModifier);
+    const QString before = ed.RTFString();
+    platform::dialogs::ScopedScriptedMessages messages;
+    QString shownFamily, typedZeroMessage;
+    bool upAfterZero = false;
+    korvane::testing::WhenModalShown([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFontDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        shownFamily = dialog->currentFont().family();
+        QLineEdit* size = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->text().remove(u'&') == QLatin1String("Size"))
+                size = qobject_cast<QLineEdit*>(label->buddy());
+        ASSERT_NE(size, nullptr);
+        const QString shownSize = size->text();
+        size->setText(QStringLiteral("0"));
+        dialog->accept();
+        upAfterZero = dialog->isVisible();
+        if (!messages->Shown().empty()) typedZeroMessage = messages->Shown()[0].prompt;
+        size->setText(shownSize);
+        dialog->accept();
+    });
+    ed.ShowFontDialog();
+    EXPECT_EQ(shownFamily, QFontInfo(QFont(QStringLiteral("Arial"))).family());
+    EXPECT_NE(shownFamily, QStringLiteral("Arial"));  // the alias is not in the list
+    EXPECT_TRUE(upAfterZero);
+    EXPECT_EQ(typedZeroMessage,
+              QStringLiteral("The font size must be a number of points from 1 to 1638."));
+    EXPECT_EQ(ed.RTFString(), before);
+    EXPECT_EQ(box->selFontName(), QStringLiteral("Arial"));
+}
+
+// A size the report refuses as too long to lay out changes nothing of what the dialog chose.
+TEST_F(ToolbarTest, FontDialogChangesNothingWhenItsSizeIsRefused) {
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (int i = 0; i < 5000; ++i) rtf += QByteArray("word ").repeated(20) + "\\par ";
+    load((rtf + "}").constData());
+    key(Qt::Key_A, Qt::ControlModifier);
+    const QString before = ed.RTFString();
+    platform::dialogs::ScopedScriptedMessages messages;
+    const korvane::testing::HangGuard guard("the font dialog on 5,000 paragraphs");
+    SetFontDialogServices(
+        {[](LogicalFont& lf, int32_t& tenths, int32_t&, QWidget*) {
+             FontChoice courier;
+             courier.faceName = QStringLiteral("Courier New");
+             std::fill(lf.bytes.begin() + LogicalFont::kFaceOffset, lf.bytes.end(), 0);
+             FaceNameToBytes(courier, lf.bytes.data() + LogicalFont::kFaceOffset, 33);
+             lf.setWeight(700);
+             tenths = 15840;
+             return true;
+         },
+         {}});
+    ed.ShowFontDialog();
+    SetFontDialogServices({});
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              QString::fromLatin1(platform::richtext::kFormatTooLongMessage));
+    EXPECT_EQ(ed.RTFString(), before);
 }
 
 // Making 5,000 paragraphs of a report the largest size from the Font Size box, or indenting

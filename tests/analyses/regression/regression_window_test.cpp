@@ -669,6 +669,44 @@ TEST_F(RegressionPlots, LineBandsAndPolynomialCurves) {
     EXPECT_NEAR(curveEnd, lastMarker, 2);
 }
 
+// The bands of a polynomial lie beyond the data at both ends: the axis widens to hold them, so
+// both bands are drawn whole and inside the frame.
+TEST_F(RegressionPlots, PolynomialBandsStayInsideTheFrame) {
+    Book({{"y", {"3", "1", "14", "9", "31", "22", "55", "41", "70", "88", "95", "150"}},
+          {"x", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}}});
+    Select(1, 13);
+    Select(2, 13);
+    Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
+        w.CalcButton()->click();  // degree 2
+        w.Option("Sel_Poly", 3)->click();
+        w.CalcButton()->click();
+    });
+    ASSERT_EQ(canvases.size(), 3u);
+    // The last graph is the prediction band's, and the graph state still holds its frame.
+    const graphics::GraphState& g = graphics::Graph();
+    const int left = g.PlotLeft, right = g.PlotLeft + g.PlotWidth, bottom = g.PlotBottom,
+              top = g.PlotBottom + g.PlotHeight;
+    int curve = 0, band = 0;
+    for (const auto& p : canvases[2]->primitives()) {
+        if (p.kind != platform::metafile::WmfPrimitive::Kind::Line) continue;
+        if (p.pen.color == 0x00FF00) ++curve;
+        if (p.pen.color != 0x000000 || p.pen.width != 1) continue;
+        bool inside = true;
+        for (const QPoint& q : p.points)
+            inside = inside && q.x() >= left && q.x() <= right && q.y() >= bottom && q.y() <= top;
+        if (!inside) continue;  // the axes' ticks and labels
+        ++band;
+    }
+    ASSERT_GT(curve, 10);
+    // Two bands, each as long as the curve: none of their segments was left out.
+    EXPECT_GE(band, 2 * curve);
+    for (const auto& p : canvases[2]->primitives())
+        if (p.kind == platform::metafile::WmfPrimitive::Kind::Line && p.pen.color == 0x000000)
+            for (const QPoint& q : p.points) {
+                EXPECT_LE(q.y(), top + 20);  // nothing reaches the title above the frame
+            }
+}
+
 TEST_F(RegressionPlots, LinearisedCurveOverItsPoints) {
     Book(
         {{"y", {"2.7", "7.2", "20.5", "54", "150", "400"}}, {"x", {"1", "2", "3", "4", "5", "6"}}});

@@ -144,6 +144,33 @@ TEST_F(ControlChartTest, EqualValuesDrawOneLineSayingTheSdIsZero) {
     }
 }
 
+// One value has no SD: the chart still draws its mean, saying the bands cannot be drawn, with
+// only the SD bands asked for as with every line.
+TEST_F(ControlChartTest, OneValueDrawsItsMeanSayingTheSdIsUndefined) {
+    for (bool meanToo : {true, false}) {
+        SCOPED_TRACE(meanToo);
+        worksheet::WorksheetForm* book = Book({{"Weight", {"7.25"}}, {"Sample", {"1"}}});
+        ASSERT_NE(book, nullptr);
+        ScopedScriptedGraphDialogs dialogs;
+        dialogs->Queue(Press::Ok, Edit([meanToo](ChartOptionsForm& f) {
+                           for (QCheckBox* c : f.chk) c->setChecked(true);
+                           if (!meanToo) f.chk[0]->setChecked(false);
+                       }));
+        Select(1, 1, 2);
+        Select(2, 2, 2);
+        Run(book, book->H_Graphics, QStringLiteral("&Control"));
+        EXPECT_TRUE(messages->Shown().empty());
+        const std::vector<Drawn> all = Picture();
+        ExpectLine(all, 7.25, kBlack, QStringLiteral("7.25 (mean, SD undefined)"));
+        const GraphState& g = Graph();
+        int labels = 0;
+        for (const Drawn& d : all)
+            if (d.kind == Kind::Text && d.text.contains(QStringLiteral("SD"))) ++labels;
+        EXPECT_EQ(labels, 1);
+        EXPECT_GT(g.PlotWidth, 0);
+    }
+}
+
 TEST_F(ControlChartTest, FirstKTypedMeanAndTypedLimits) {
     struct Case {
         const char* name;
