@@ -1,4 +1,4 @@
-// Reading legacy spreadsheet workbooks (.xls, BIFF 5 and 8 in a compound file) through libfreexl.
+// Reading legacy spreadsheet workbooks (.xls, BIFF 5 and 8 in a compound file).
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
