@@ -1,5 +1,5 @@
-// xls_reader_fuzz.cpp: fuzz target for the .xls reader (libfreexl reads from a file, so each
-// input is written to one temporary file first) and the workbook built from it.
+// xls_reader_fuzz.cpp: fuzz target for the .xls reader (which reads from a file, so each input
+// is written to one temporary file first) and the workbook built from it.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCoreApplication>
 #include <QFile>

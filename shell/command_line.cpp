@@ -70,7 +70,8 @@ bool ConvertWorkbookFile(const QString& source, const QString& target, QString& 
     platform::grid::Workbook book;
     int16_t type = 0;
     const platform::grid::FileResult read = platform::grid::readGridFile(book, source, type);
-    if (!read.ok) {
+    // A file read only in part would convert to a workbook that lacks what could not be read.
+    if (!read.ok || read.damaged) {
         error = QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + read.error;
         return false;
     }

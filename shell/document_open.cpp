@@ -171,6 +171,13 @@ bool ReadWorkbookFile() {
                     QStringLiteral(
                         "\r\n\r\nSave it under a new name: the first Save asks for one."),
                 dlg::kStyleOkExclamation, QStringLiteral("Reading Workbook File"));
+        } else if (!read.error.isEmpty()) {
+            // Read whole, with something the user should know (formulas kept as values,
+            // columns left out).
+            services::ClearBusyCursor();
+            dlg::ShowCenteredMessage(path + QStringLiteral("\r\n") + read.error,
+                                     dlg::kOkOnly + dlg::kInformation,
+                                     QStringLiteral("Reading Workbook File"));
         }
     }
     if (!conversionPath.isEmpty() && QFile::exists(conversionPath)) QFile::remove(conversionPath);

@@ -64,7 +64,7 @@ bool writtenOnly(int16_t fileType) {
 // The Excel 5 and 7/95 type holds only Windows-1252 texts of up to 255 characters: the cells
 // it would change are named, and the user may keep the file as it is.
 bool biff5LossesAccepted(const grid::Workbook& book) {
-    const grid::Biff5Losses losses = grid::biff5Losses(book, 5);
+    const grid::XlsLosses losses = grid::biff5Losses(book, 5);
     if (losses.count == 0) return true;
     QString where = losses.first.join(QStringLiteral(", "));
     if (losses.count > losses.first.size())
@@ -75,6 +75,27 @@ bool biff5LossesAccepted(const grid::Workbook& book) {
                    QStringLiteral(".\r\nIts texts hold only Western European characters, any "
                                   "other is written as \"?\", and at most 255 characters.\r\n\r\n"
                                   "Save in this type anyway?"),
+               dlg::kYesNo + dlg::kExclamation + dlg::kDefaultButton2,
+               QStringLiteral("Saving Workbook")) == dlg::kResultYes;
+}
+
+// Formulas the Excel types have no tokens for are written as their values: the cells are
+// named, and the user may keep the file as it is.
+bool xlsFormulaLossesAccepted(const grid::Workbook& book, int16_t fileType) {
+    if (fileType != grid::kFileXls5 && fileType != grid::kFileXls8) return true;
+    const grid::XlsLosses losses =
+        grid::xlsFormulaLosses(book, fileType == grid::kFileXls8 ? 8 : 5, 5);
+    if (losses.count == 0) return true;
+    QString where = losses.first.join(QStringLiteral(", "));
+    if (losses.count > losses.first.size())
+        where += QStringLiteral(" and %1 more").arg(losses.count - losses.first.size());
+    const QString type = fileType == grid::kFileXls8 ? QStringLiteral("Excel 8/97")
+                                                     : QStringLiteral("Excel 5 and 7/95");
+    return dlg::ShowCenteredMessage(
+               QStringLiteral("The formulas of these cells cannot be stored in the ") + type +
+                   QStringLiteral(" type: ") + where +
+                   QStringLiteral(".\r\nThey are written as their values.\r\n\r\nSave in "
+                                  "this type anyway?"),
                dlg::kYesNo + dlg::kExclamation + dlg::kDefaultButton2,
                QStringLiteral("Saving Workbook")) == dlg::kResultYes;
 }
@@ -105,6 +126,7 @@ bool saveWorkbook() {
         return SaveDocumentAs();
     if (form->inp()) form->inp()->commitEdit();
     if (rec->FileType == grid::kFileXls5 && !biff5LossesAccepted(form->book())) return false;
+    if (!xlsFormulaLossesAccepted(form->book(), rec->FileType)) return false;
     return writeWorkbook(form->book(), *rec);
 }
 
@@ -224,6 +246,7 @@ bool saveWorkbookAs() {
     if (form->inp()) form->inp()->commitEdit();
     // Asked before the window takes the new name: No leaves it as it was.
     if (chosenType == grid::kFileXls5 && !biff5LossesAccepted(form->book())) return false;
+    if (!xlsFormulaLossesAccepted(form->book(), chosenType)) return false;
     SetWindowFileName();
     worksheet::WindowRecord* rec = table.record(table.CurrentWindowIndex);
     if (rec) rec->FileType = chosenType;

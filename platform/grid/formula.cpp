@@ -290,12 +290,21 @@ private:
             }
             case Token::Kind::Reference: {
                 node->range = CellRange{t.row, t.column, t.row, t.column};
+                node->absRow1 = node->absRow2 = t.absRow;
+                node->absColumn1 = node->absColumn2 = t.absColumn;
                 if (peek().kind == Token::Kind::Colon) {
                     next();
                     const Token end = next();
                     if (end.kind != Token::Kind::Reference) return nullptr;
                     node->kind = FormulaNode::Kind::Range;
                     node->range = CellRange{t.row, t.column, end.row, end.column}.normalized();
+                    // The "$" signs go with the row or column they stood before.
+                    const bool rowsSwapped = t.row > end.row,
+                               columnsSwapped = t.column > end.column;
+                    node->absRow1 = rowsSwapped ? end.absRow : t.absRow;
+                    node->absRow2 = rowsSwapped ? t.absRow : end.absRow;
+                    node->absColumn1 = columnsSwapped ? end.absColumn : t.absColumn;
+                    node->absColumn2 = columnsSwapped ? t.absColumn : end.absColumn;
                 } else {
                     node->kind = FormulaNode::Kind::Reference;
                 }
@@ -658,8 +667,29 @@ private:
                                                             : FormulaError::Name);
     }
 
+public:
+    static bool knownFunction(const QString& name) {
+        static const QStringList names = {
+            QStringLiteral("SUM"), QStringLiteral("AVERAGE"), QStringLiteral("MIN"),
+            QStringLiteral("MAX"), QStringLiteral("COUNT"),   QStringLiteral("IF"),
+            QStringLiteral("ABS"), QStringLiteral("SQRT"),    QStringLiteral("LN"),
+            QStringLiteral("LOG"), QStringLiteral("EXP"),     QStringLiteral("ROUND")};
+        return names.contains(name);
+    }
+
+private:
     const CellReader& m_read;
 };
+
+bool knownParts(const FormulaNode& n, const QString& source) {
+    if (n.kind == FormulaNode::Kind::Function && !Evaluator::knownFunction(n.text)) return false;
+    if (n.kind == FormulaNode::Kind::Error &&
+        (n.error == FormulaError::Circular ||
+         !source.contains(formulaErrorText(n.error), Qt::CaseInsensitive)))
+        return false;
+    return std::all_of(n.children.begin(), n.children.end(),
+                       [&](const auto& child) { return knownParts(*child, source); });
+}
 
 void gatherReferences(const FormulaNode& n, std::vector<CellRange>& out) {
     if (n.kind == FormulaNode::Kind::Reference || n.kind == FormulaNode::Kind::Range)
@@ -677,6 +707,10 @@ std::shared_ptr<const FormulaNode> parseFormula(const QString& source) {
 FormulaValue evaluateFormula(const FormulaNode& node, const CellReader& read) {
     Evaluator evaluator(read);
     return evaluator.eval(node);
+}
+
+bool formulaIsKnown(const FormulaNode& node, const QString& source) {
+    return knownParts(node, source);
 }
 
 std::vector<CellRange> formulaReferences(const FormulaNode& node) {

@@ -47,6 +47,8 @@ struct FormulaNode {
     QString text;  // text constant or function name
     FormulaError error = FormulaError::None;
     CellRange range;  // a reference uses row1/column1
+    // Which parts of the reference or range carry a "$", by corner of range.
+    bool absRow1 = false, absColumn1 = false, absRow2 = false, absColumn2 = false;
     std::vector<std::shared_ptr<const FormulaNode>> children;
     // A chain holds the operands of one precedence level, worked left to right:
     // operators[i] joins children[i] and children[i + 1].
@@ -68,6 +70,11 @@ std::shared_ptr<const FormulaNode> parseFormula(const QString& source);
 using CellReader = std::function<FormulaValue(int32_t row, int32_t column)>;
 
 FormulaValue evaluateFormula(const FormulaNode& node, const CellReader& read);
+
+// True when the source parsed whole into parts the evaluator knows: its functions, and error
+// values the source states (a name it does not know also parses as an error value). A formula
+// of another program is taken as a formula only then.
+bool formulaIsKnown(const FormulaNode& node, const QString& source);
 
 // The source with its relative references moved by the given offsets, as fill and copy do; a
 // reference moved off the sheet becomes #REF!.

@@ -26,10 +26,11 @@ void storeCell(ImportedSheet& sheet, const ImportedCell& c, qsizetype formats) {
     content.number = c.number;
     content.text = c.text;
     content.error = c.error;
+    content.formula = c.formula;
     if (c.kind == ValueKind::Error && c.error == FormulaError::None)
         content.error = FormulaError::NA;
     if (c.kind == ValueKind::Text && c.text.isEmpty()) content.kind = ValueKind::Empty;
-    if (content.kind == ValueKind::Empty) return;
+    if (!content.hasValue()) return;
     content.style = c.format < formats ? c.format : 0;
     if (!sheet.cells) sheet.cells = std::make_unique<Sheet>(QString());
     sheet.cells->setContent(c.row, c.column, content);
@@ -151,10 +152,10 @@ FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
         sheets.push_back(std::move(sheet));
     }
     book.resetContents(std::move(sheets), std::move(styles), imported.activeSheet);
+    QStringList notes = imported.notes;
     if (imported.droppedColumns)
-        return FileResult{true,
-                          tr("Only the first %1 columns of the file were read.").arg(kMaxColumns)};
-    return {};
+        notes << tr("Only the first %1 columns of the file were read.").arg(kMaxColumns);
+    return FileResult{true, notes.join(u' ')};
 }
 
 }  // namespace korvane::platform::grid

@@ -29,6 +29,7 @@ struct ImportedCell {
     QString text;
     FormulaError error = FormulaError::None;
     uint16_t format = 0;  // index into ImportedBook::formats; 0 = General
+    QString formula;      // the formula source without its "=", whose last result is above
 };
 
 struct ImportedSheet {
@@ -45,6 +46,7 @@ struct ImportedBook {
     QStringList formats{QString()};  // number format codes; entry 0 is General
     int activeSheet = 1;
     bool droppedColumns = false;  // cells right of the grid's last column were left out
+    QStringList notes;            // what the user is told about the reading, in order
     size_t cellCount = 0;
 
     // Adds a cell to the last sheet; false when the cell limit is reached. A later cell at the
@@ -63,7 +65,8 @@ bool isDateFormatCode(const QString& code);
 double serialDate(int year, int month, int day, int hour = 0, int minute = 0, double second = 0);
 
 // Builds the sheets and formats, then replaces the workbook's contents in one step; the
-// workbook is untouched when the imported book cannot be used.
+// workbook is untouched when the imported book cannot be used. The result's text holds the
+// book's notes.
 FileResult installImportedBook(Workbook& book, ImportedBook&& imported);
 
 }  // namespace korvane::platform::grid

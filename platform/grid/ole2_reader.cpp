@@ -1,5 +1,4 @@
-// Reading one stream of a compound file and walking a BIFF workbook stream for its logical and
-// error cells.
+// Reading one stream of a compound file and walking the worksheets of a BIFF workbook stream.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/ole2_reader.h"
 
@@ -12,7 +11,7 @@ namespace korvane::platform::grid {
 namespace {
 
 constexpr uint32_t kEndOfChain = 0xFFFFFFFE;
-constexpr size_t kMaxFlagCells = size_t(1) << 24;
+constexpr size_t kMaxCensusCells = size_t(1) << 24;
 
 uint16_t u16(const QByteArray& b, qsizetype at) {
     return qFromLittleEndian<uint16_t>(b.constData() + at);
@@ -215,56 +214,6 @@ bool biffStreamWellFormed(const QByteArray& stream) {
     return true;
 }
 
-std::vector<std::vector<BiffFlagCell>> biffLogicalAndErrorCells(const QByteArray& stream) {
-    std::vector<std::vector<BiffFlagCell>> sheets;
-    auto recordAt = [&](qsizetype at, uint16_t& type, uint16_t& size) {
-        if (at < 0 || at + 4 > stream.size()) return false;
-        type = u16(stream, at);
-        size = u16(stream, at + 2);
-        return at + 4 + size <= stream.size();
-    };
-    uint16_t type = 0, size = 0;
-    if (!recordAt(0, type, size) || type != 0x0809 || size < 4) return {};
-    std::vector<uint32_t> offsets;
-    for (qsizetype at = 0; recordAt(at, type, size); at += 4 + size) {
-        if (type == 0x000A) break;
-        if (type == 0x0085 && size >= 6) {
-            const uint8_t kind = uint8_t(
-                stream[at + 4 + 5]);  // BIFF 8: the sheet type; BIFF 5: its flags' high byte
-            if (kind == 0) offsets.push_back(u32(stream, at + 4));
-            if (offsets.size() > 65535) return {};
-        }
-    }
-    size_t total = 0;
-    for (const uint32_t start : offsets) {
-        std::vector<BiffFlagCell> cells;
-        qsizetype at = qsizetype(start);
-        if (!recordAt(at, type, size) || type != 0x0809) return {};
-        for (at += 4 + size; recordAt(at, type, size); at += 4 + size) {
-            if (type == 0x000A || type == 0x0809) break;
-            const qsizetype d = at + 4;
-            BiffFlagCell cell;
-            if (type == 0x0205 && size >= 8) {
-                cell.isError = stream[d + 7] != 0;
-                cell.value = uint8_t(stream[d + 6]);
-            } else if (type == 0x0006 && size >= 14 && u16(stream, d + 12) == 0xFFFF &&
-                       (stream[d + 6] == 1 || stream[d + 6] == 2)) {
-                // A formula whose last result was a logical (1) or an error (2).
-                cell.isError = stream[d + 6] == 2;
-                cell.value = uint8_t(stream[d + 8]);
-            } else {
-                continue;
-            }
-            cell.row = u16(stream, d);
-            cell.column = u16(stream, d + 2);
-            if (++total > kMaxFlagCells) return {};
-            cells.push_back(cell);
-        }
-        sheets.push_back(std::move(cells));
-    }
-    return sheets;
-}
-
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile", text); }
@@ -293,6 +242,63 @@ uint16_t fixedCellSize(uint16_t type) {
     }
 }
 
+// The records that belong among a worksheet's cells: rows, cells, what follows a formula, and
+// the row block index. Any other between two cells is a cell record whose type was damaged.
+bool cellTableRecord(uint16_t type) {
+    switch (type) {
+        case 0x0208:  // ROW
+        case 0x00D7:  // DBCELL
+        case 0x0006:  // FORMULA
+        case 0x0206:  // FORMULA of older versions, which some writers keep
+        case 0x0406:
+        case 0x0201:  // BLANK
+        case 0x00BE:  // MULBLANK
+        case 0x0203:  // NUMBER
+        case 0x027E:  // RK
+        case 0x00BD:  // MULRK
+        case 0x0205:  // BOOLERR
+        case 0x00FD:  // LABELSST
+        case 0x0204:  // LABEL
+        case 0x00D6:  // RSTRING
+        case 0x0207:  // STRING
+        case 0x04BC:  // SHRFMLA
+        case 0x0221:  // ARRAY
+        case 0x0236:  // TABLE
+        case 0x005E:  // UNCALCED
+        case 0x01C2:  // EntExU2
+        case 0x003C:  // CONTINUE
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The records that hold cells, from the first of which on the walk is among the cells.
+bool holdsCells(uint16_t type) {
+    return fixedCellSize(type) != 0 || type == 0x0006 || type == 0x0206 || type == 0x0406 ||
+           type == 0x00BE || type == 0x00BD || type == 0x0204 || type == 0x00D6;
+}
+
+// Whether a record among the cells has a size its type can have; those of a fixed size are
+// checked on their own.
+bool soundSize(uint16_t type, uint16_t size) {
+    switch (type) {
+        case 0x0208:  // ROW
+            return size == 16;
+        case 0x00BD:  // MULRK: row, first column, (format, RK) each, last column
+            return size >= 12 && (size - 6) % 6 == 0;
+        case 0x00BE:  // MULBLANK
+            return size >= 8 && size % 2 == 0;
+        case 0x0204:  // LABEL
+        case 0x00D6:  // RSTRING
+            return size >= 8;
+        case 0x0006:  // FORMULA
+            return size >= 20;
+        default:
+            return true;
+    }
+}
+
 QString recordName(uint16_t type) {
     switch (type) {
         case 0x0203:
@@ -303,6 +309,18 @@ QString recordName(uint16_t type) {
             return QStringLiteral("LABELSST");
         case 0x0205:
             return QStringLiteral("BOOLERR");
+        case 0x0208:
+            return QStringLiteral("ROW");
+        case 0x00BD:
+            return QStringLiteral("MULRK");
+        case 0x00BE:
+            return QStringLiteral("MULBLANK");
+        case 0x0204:
+            return QStringLiteral("LABEL");
+        case 0x00D6:
+            return QStringLiteral("RSTRING");
+        case 0x0006:
+            return QStringLiteral("FORMULA");
         default:
             return QStringLiteral("BLANK");
     }
@@ -310,7 +328,8 @@ QString recordName(uint16_t type) {
 
 }  // namespace
 
-std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream) {
+std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
+                                            const BiffRecordVisitor& visit) {
     auto header = [&](qsizetype at, uint16_t& type, uint16_t& size) {
         if (at < 0 || at + 4 > stream.size()) return false;
         type = u16(stream, at);
@@ -347,6 +366,12 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream) {
         if (!header(at, type, size) || type != 0x0809) return {};
         int32_t lastRow = -1;
         bool lost = false;
+        bool amongCells = false;
+        // A record that has no place among the cells, seen since the last cell: damage when
+        // another cell follows it, the end of the cell table when none does.
+        bool strayRecord = false;
+        int32_t rowBeforeStray = -1;
+        bool afterFormula = false;
         auto damaged = [&](const QString& why) {
             if (census.reason.isEmpty()) census.reason = why;
             // Damage upon damage with no cell between is one stretch.
@@ -384,15 +409,43 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream) {
                 ++at;
                 continue;
             }
+            if (!soundSize(type, size)) {
+                damaged(tr("a %1 record has %2 bytes, which it cannot have")
+                            .arg(recordName(type))
+                            .arg(size));
+                ++at;
+                continue;
+            }
             const qsizetype d = at + 4;
+            // A text result follows its formula (and the formula's shared, array or table
+            // record); anywhere else a STRING record is a cell record whose type was damaged.
+            const bool strayText = type == 0x0207 && !afterFormula;
+            if (type == 0x0006)
+                afterFormula = true;
+            else if (type != 0x04BC && type != 0x0221 && type != 0x0236)
+                afterFormula = false;
+            if (!cellTableRecord(type) || strayText) {
+                if (amongCells && !strayRecord) {
+                    strayRecord = true;
+                    rowBeforeStray = lastRow;
+                }
+            } else if (type == 0x0208 || holdsCells(type)) {
+                amongCells = true;
+            }
             auto add = [&](int32_t row, int32_t column) {
                 if (!census.damage.empty() && census.damage.back().firstRowAfter < 0)
                     census.damage.back().firstRowAfter = row;
+                if (strayRecord) {
+                    if (census.reason.isEmpty())
+                        census.reason = tr("a record of an unknown type lies among its cells");
+                    census.damage.push_back({rowBeforeStray, row});
+                    strayRecord = false;
+                }
                 lastRow = row;
                 census.cells.push_back({row, column});
                 ++total;
             };
-            if (total > kMaxFlagCells) return {};
+            if (total > kMaxCensusCells) return {};
             switch (type) {
                 case 0x0203:
                 case 0x027E:
@@ -412,11 +465,8 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream) {
                 case 0x00D6:  // RSTRING
                     if (size >= 8) add(u16(stream, d), u16(stream, d + 2));
                     break;
-                case 0x0006:  // FORMULA: libfreexl reads none; the logical and error
-                              // results come back through the walk above, so only they count
-                    if (size >= 20 && u16(stream, d + 12) == 0xFFFF &&
-                        (stream[d + 6] == 1 || stream[d + 6] == 2))
-                        add(u16(stream, d), u16(stream, d + 2));
+                case 0x0006:  // FORMULA
+                    if (size >= 20) add(u16(stream, d), u16(stream, d + 2));
                     break;
                 case 0x00BD: {  // MULRK: row, first column, n x (format, RK), last column
                     if (size < 12 || (size - 6) % 6 != 0) break;
@@ -427,6 +477,7 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream) {
                 default:
                     break;
             }
+            if (visit) visit(sheets.size(), type, d, size);
             at += 4 + size;
         }
         sheets.push_back(std::move(census));

@@ -1,5 +1,4 @@
-// Reading one stream of a compound file, and the logical and error cells of a BIFF workbook
-// stream (which libfreexl reports as plain numbers).
+// Reading one stream of a compound file, and walking the worksheets of a BIFF workbook stream.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -7,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace korvane::platform::grid {
@@ -17,19 +17,8 @@ bool readCompoundStream(const QByteArray& file, const QStringList& names, QByteA
 
 // True when the workbook stream is a sound sequence of records: a BIFF 5 or 8 BOF first, every
 // record inside the stream, sheet offsets on BOF records, and the texts of sheet, font, format
-// and cell-text records inside their records. libfreexl gets only files that pass.
+// and cell-text records inside their records.
 bool biffStreamWellFormed(const QByteArray& stream);
-
-struct BiffFlagCell {
-    int32_t row = 0;     // 0-based, as stored
-    int32_t column = 0;  // 0-based
-    bool isError = false;
-    uint8_t value = 0;  // the logical (0/1) or the error code
-};
-
-// Per worksheet, in the order of the workbook's sheet list: the cells holding a logical or an
-// error value, constants and formula results alike. Empty when the stream cannot be walked.
-std::vector<std::vector<BiffFlagCell>> biffLogicalAndErrorCells(const QByteArray& stream);
 
 // A worksheet's cells as the grid's own record walk finds them, which gets past damage that
 // makes a library stop or lose its place.
@@ -39,6 +28,7 @@ struct BiffSheetCensus {
         int32_t column = 0;
     };
     // Every cell record holding a value (a number, text, logical, error or formula result).
+    // A record of a type that has no place among the cells, between two of them, is damage.
     std::vector<Cell> cells;
     // Where the walk met damage: the rows (0-based) of the last cell before it and the first
     // cell after it (-1: none before it, or nothing readable after it).
@@ -50,8 +40,14 @@ struct BiffSheetCensus {
     QString reason;  // what the first damage was, for the user; empty when none
 };
 
+// A record of a worksheet that the walk found sound: the sheet's place in the census, the
+// record's type, where its data starts in the stream and its size.
+using BiffRecordVisitor =
+    std::function<void(size_t sheet, uint16_t type, qsizetype data, uint16_t size)>;
+
 // Per worksheet, in the order of the workbook's sheet list. Empty when the sheet list itself
-// cannot be walked.
-std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream);
+// cannot be walked. Every sound record of a worksheet goes to visit, in stream order.
+std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
+                                            const BiffRecordVisitor& visit = {});
 
 }  // namespace korvane::platform::grid

@@ -1,17 +1,21 @@
-// Reading legacy spreadsheet workbooks through libfreexl.
+// Reading legacy spreadsheet workbooks with the grid's own record walk.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/xls_reader.h"
-
-#include <freexl.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
+#include <QtEndian>
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
+#include "platform/grid/formula.h"
 #include "platform/grid/ole2_reader.h"
 #include "platform/grid/sheet.h"
 
@@ -19,73 +23,16 @@ namespace korvane::platform::grid {
 
 namespace {
 
-// The cells a reader visits in all sheets together; a full sheet of the format has 2^24.
-constexpr uint64_t kMaxVisitedCells = uint64_t(1) << 26;
-
 QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile", text); }
 
-QString freexlMessage(int code) {
-    switch (code) {
-        case FREEXL_FILE_NOT_FOUND:
-            return tr("The file cannot be opened.");
-        case FREEXL_INSUFFICIENT_MEMORY:
-            return tr("Not enough memory to read the spreadsheet workbook.");
-        case FREEXL_INVALID_CFBF_HEADER:
-        case FREEXL_CFBF_INVALID_SIGNATURE:
-            return tr("The file is not a spreadsheet workbook (.xls).");
-        case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-            return tr("The file holds no spreadsheet workbook.");
-        case FREEXL_UNSUPPORTED_CHARSET:
-        case FREEXL_INVALID_CHARACTER:
-            return tr("The spreadsheet workbook uses a character set that cannot be read.");
-        default:
-            return tr("The spreadsheet workbook is damaged (error %1).").arg(-code);
-    }
+uint16_t u16(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<uint16_t>(b.constData() + at);
 }
-
-class Handle {
-public:
-    ~Handle() {
-        if (m_handle) freexl_close(m_handle);
-    }
-    const void** out() { return &m_handle; }
-    const void* get() const { return m_handle; }
-
-private:
-    const void* m_handle = nullptr;
-};
-
-// "2024-03-01", "2024-03-01 12:30:00" or "12:30:00" as a day number.
-bool parseDateTime(const QString& text, int type, double& out) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-    double s = 0;
-    const QStringList parts = text.trimmed().split(u' ', Qt::SkipEmptyParts);
-    if (parts.isEmpty()) return false;
-    qsizetype timeIndex = 0;
-    bool ok = true;
-    if (type != FREEXL_CELL_TIME) {
-        const QStringList ymd = parts[0].split(u'-');
-        if (ymd.size() != 3) return false;
-        y = ymd[0].toInt(&ok);
-        if (ok) mo = ymd[1].toInt(&ok);
-        if (ok) d = ymd[2].toInt(&ok);
-        if (!ok) return false;
-        timeIndex = 1;
-    }
-    if (timeIndex < parts.size()) {
-        const QStringList hms = parts[timeIndex].split(u':');
-        if (hms.size() < 2) return false;
-        h = hms[0].toInt(&ok);
-        if (ok) mi = hms[1].toInt(&ok);
-        if (ok && hms.size() > 2) s = hms[2].toDouble(&ok);
-        if (!ok) return false;
-    }
-    if (type == FREEXL_CELL_TIME) {
-        out = (h * 3600.0 + mi * 60.0 + s) / 86400.0;
-        return true;
-    }
-    out = serialDate(y, mo, d, h, mi, s);
-    return out != 0;
+uint32_t u32(const QByteArray& b, qsizetype at) {
+    return qFromLittleEndian<uint32_t>(b.constData() + at);
+}
+double f64(const QByteArray& b, qsizetype at) {
+    return std::bit_cast<double>(qFromLittleEndian<uint64_t>(b.constData() + at));
 }
 
 FormulaError biffError(uint8_t code) {
@@ -105,37 +52,475 @@ FormulaError biffError(uint8_t code) {
     }
 }
 
-// libfreexl reads logical and error cells as numbers; the workbook stream says which they are.
-void restoreLogicalAndErrorCells(const QString& path, ImportedBook& book) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 30)) return;
-    QByteArray stream;
-    if (!readCompoundStream(file.readAll(), {QStringLiteral("Workbook"), QStringLiteral("Book")},
-                            stream))
-        return;
-    const std::vector<std::vector<BiffFlagCell>> flags = biffLogicalAndErrorCells(stream);
-    if (flags.size() != book.sheets.size()) return;
-    for (size_t s = 0; s < flags.size(); ++s) {
-        if (flags[s].empty()) continue;
-        for (const BiffFlagCell& f : flags[s]) {
-            if (f.row + 1 > kMaxRows || f.column + 1 > kMaxColumns) continue;
-            ImportedCell cell;
-            cell.row = f.row + 1;
-            cell.column = f.column + 1;
-            cell.kind = f.isError ? ValueKind::Error : ValueKind::Logical;
-            cell.number = f.isError ? 0 : (f.value ? 1 : 0);
-            cell.error = f.isError ? biffError(f.value) : FormulaError::None;
-            book.replaceCell(s, cell);
+// The 8-bit texts of a BIFF 5 workbook, in the code page its CODEPAGE record names.
+class CodePage {
+public:
+    // False when the code page is one no decoder of this system knows.
+    bool select(uint16_t page) {
+        m_decoder.reset();
+        // Windows-1252 (also stated as 0x8001 or 1200 by some writers) is decoded here, the
+        // rest through Qt's converters.
+        if (page == 1252 || page == 0x8001 || page == 1200 || page == 367) return true;
+        const QByteArray name = page == 10000 || page == 0x8000
+                                    ? QByteArray("macintosh")
+                                    : "windows-" + QByteArray::number(page);
+        m_decoder = std::make_unique<QStringDecoder>(name.constData());
+        if (m_decoder->isValid()) return true;
+        m_decoder = std::make_unique<QStringDecoder>(("CP" + QByteArray::number(page)).constData());
+        return m_decoder->isValid();
+    }
+    QString decode(const char* bytes, qsizetype n) const {
+        if (m_decoder) {
+            m_decoder->resetState();
+            return (*m_decoder)(QByteArrayView(bytes, n));
+        }
+        static const char16_t high[32] = {
+            0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+            0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+        QString out(n, Qt::Uninitialized);
+        for (qsizetype k = 0; k < n; ++k) {
+            const uint8_t c = uint8_t(bytes[k]);
+            out[k] = QChar(c >= 0x80 && c < 0xA0 ? high[c - 0x80] : char16_t(c));
+        }
+        return out;
+    }
+
+private:
+    std::unique_ptr<QStringDecoder> m_decoder;
+};
+
+// Characters of a BIFF 8 string: one byte each (the low bytes of UTF-16), or UTF-16.
+QString biff8Chars(const char* data, qsizetype count, bool wide) {
+    QString out(count, Qt::Uninitialized);
+    for (qsizetype k = 0; k < count; ++k)
+        out[k] = wide ? QChar(qFromLittleEndian<uint16_t>(data + 2 * k))
+                      : QChar(char16_t(uint8_t(data[k])));
+    return out;
+}
+
+// A text of a record: BIFF 8 stores a flags byte and one- or two-byte characters, BIFF 5 bytes
+// in the code page. False when it does not fit in the record.
+bool recordText(const QByteArray& b, qsizetype at, qsizetype end, qsizetype count, bool biff8,
+                const CodePage& page, QString& out) {
+    if (!biff8) {
+        if (at + count > end) return false;
+        out = page.decode(b.constData() + at, count);
+        return true;
+    }
+    if (at + 1 > end) return false;
+    const uint8_t flags = uint8_t(b[at]);
+    const bool wide = flags & 1;
+    qsizetype p = at + 1;
+    if (flags & 8) p += 2;  // rich text runs follow the characters
+    if (flags & 4) p += 4;  // so do phonetic data
+    if (p + count * (wide ? 2 : 1) > end) return false;
+    out = biff8Chars(b.constData() + p, count, wide);
+    return true;
+}
+
+// The shared string table, whose strings run on through CONTINUE records; a string continued in
+// the next record states its character width again in one byte there.
+class SharedStrings {
+public:
+    SharedStrings(const QByteArray& stream, std::vector<std::pair<qsizetype, qsizetype>> parts)
+        : m_stream(stream), m_parts(std::move(parts)) {}
+
+    // As many strings as could be read, at most count.
+    std::vector<QString> read(uint32_t count) {
+        std::vector<QString> out;
+        qsizetype bytes = 0;
+        for (const auto& [from, to] : m_parts) bytes += to - from;
+        // Each string takes three bytes at least, whatever the count says.
+        out.reserve(size_t(std::min<qsizetype>(count, bytes / 3)));
+        if (m_parts.empty()) return out;
+        m_at = m_parts[0].first + 8;
+        for (uint32_t k = 0; k < count; ++k) {
+            QString text;
+            if (!next(text)) break;
+            out.push_back(std::move(text));
+        }
+        return out;
+    }
+
+private:
+    bool byte(uint8_t& v) {
+        while (m_at >= m_parts[m_part].second) {
+            if (++m_part >= m_parts.size()) return false;
+            m_at = m_parts[m_part].first;
+        }
+        v = uint8_t(m_stream[m_at++]);
+        return true;
+    }
+    bool word(uint32_t& v, int bytes) {
+        v = 0;
+        for (int k = 0; k < bytes; ++k) {
+            uint8_t b = 0;
+            if (!byte(b)) return false;
+            v |= uint32_t(b) << (8 * k);
+        }
+        return true;
+    }
+    bool skip(qsizetype n) {
+        while (n > 0) {
+            if (m_at >= m_parts[m_part].second) {
+                if (++m_part >= m_parts.size()) return false;
+                m_at = m_parts[m_part].first;
+                continue;
+            }
+            const qsizetype step = std::min(n, m_parts[m_part].second - m_at);
+            m_at += step;
+            n -= step;
+        }
+        return true;
+    }
+    bool next(QString& text) {
+        uint32_t count = 0, runs = 0, phonetic = 0, flags = 0;
+        if (!word(count, 2) || !word(flags, 1)) return false;
+        if ((flags & 8) && !word(runs, 2)) return false;
+        if ((flags & 4) && !word(phonetic, 4)) return false;
+        bool wide = flags & 1;
+        text.reserve(count);
+        for (uint32_t done = 0; done < count;) {
+            if (m_at >= m_parts[m_part].second) {
+                if (++m_part >= m_parts.size()) return false;
+                m_at = m_parts[m_part].first;
+                if (m_at >= m_parts[m_part].second) continue;
+                wide = uint8_t(m_stream[m_at++]) & 1;
+                continue;
+            }
+            const qsizetype width = wide ? 2 : 1;
+            const qsizetype room = (m_parts[m_part].second - m_at) / width;
+            if (room == 0) return false;
+            const qsizetype n = std::min<qsizetype>(room, count - done);
+            text += biff8Chars(m_stream.constData() + m_at, n, wide);
+            m_at += n * width;
+            done += uint32_t(n);
+        }
+        return skip(qsizetype(runs) * 4) && skip(qsizetype(phonetic));
+    }
+
+    const QByteArray& m_stream;
+    std::vector<std::pair<qsizetype, qsizetype>> m_parts;  // data of the SST and its CONTINUEs
+    size_t m_part = 0;
+    qsizetype m_at = 0;
+};
+
+// A formula's parsed expression (reverse Polish tokens) as a source of the grid's formula
+// language; empty when a token has no counterpart there, so that the cell keeps its result.
+QString formulaSource(const QByteArray& b, qsizetype at, qsizetype end, bool biff8,
+                      const CodePage& page) {
+    struct Operand {
+        QString text;
+        int level;  // how tightly it binds: 1 comparison ... 7 percent, 100 a leaf
+    };
+    std::vector<Operand> stack;
+    auto wrap = [](const Operand& o, int least) {
+        return o.level < least ? u'(' + o.text + u')' : o.text;
+    };
+    auto reference = [&](uint16_t row, uint16_t column, bool rowRelative, bool columnRelative) {
+        return (columnRelative ? QString() : QStringLiteral("$")) + columnLetters(column + 1) +
+               (rowRelative ? QString() : QStringLiteral("$")) + QString::number(row + 1);
+    };
+    // Reads a row and a column of a reference; the flags sit in the column (BIFF 8) or the row.
+    auto cell = [&](qsizetype rowAt, qsizetype columnAt, QString& out) {
+        uint16_t row = u16(b, rowAt), column = 0;
+        bool rowRelative = false, columnRelative = false;
+        if (biff8) {
+            column = u16(b, columnAt);
+            rowRelative = column & 0x8000;
+            columnRelative = column & 0x4000;
+            column &= 0x3FFF;
+        } else {
+            column = uint8_t(b[columnAt]);
+            rowRelative = row & 0x8000;
+            columnRelative = row & 0x4000;
+            row &= 0x3FFF;
+        }
+        if (column >= kMaxColumns) return false;
+        out = reference(row, column, rowRelative, columnRelative);
+        return true;
+    };
+    auto function = [&](uint16_t index, size_t count) {
+        static const struct {
+            uint16_t index;
+            const char16_t* name;
+            uint8_t fewest, most;
+        } functions[] = {{0, u"COUNT", 1, 30},   {1, u"IF", 2, 3},   {4, u"SUM", 1, 30},
+                         {5, u"AVERAGE", 1, 30}, {6, u"MIN", 1, 30}, {7, u"MAX", 1, 30},
+                         {20, u"SQRT", 1, 1},    {21, u"EXP", 1, 1}, {22, u"LN", 1, 1},
+                         {23, u"LOG", 1, 1},     {24, u"ABS", 1, 1}, {27, u"ROUND", 2, 2},
+                         {109, u"LOG", 1, 2}};
+        for (const auto& f : functions) {
+            if (f.index != index || count < f.fewest || count > f.most || count > stack.size())
+                continue;
+            QStringList arguments;
+            for (size_t k = stack.size() - count; k < stack.size(); ++k) arguments << stack[k].text;
+            stack.resize(stack.size() - count);
+            stack.push_back({QString::fromUtf16(f.name) + u'(' + arguments.join(u',') + u')', 100});
+            return true;
+        }
+        return false;
+    };
+    static const char16_t* const binary[] = {u"+", u"-",  u"*", u"/",  u"^", u"&",
+                                             u"<", u"<=", u"=", u">=", u">", u"<>"};
+    static const int binaryLevel[] = {3, 3, 4, 4, 5, 2, 1, 1, 1, 1, 1, 1};
+    const int refSize = biff8 ? 4 : 3, areaSize = biff8 ? 8 : 6;
+    while (at < end) {
+        const uint8_t token = uint8_t(b[at++]);
+        const uint8_t base = token & 0x1F;
+        const qsizetype left = end - at;
+        if (token >= 0x03 && token <= 0x0E) {
+            if (stack.size() < 2) return {};
+            const int level = binaryLevel[token - 0x03];
+            const Operand right = stack.back();
+            stack.pop_back();
+            Operand& first = stack.back();
+            first = {wrap(first, level) + QString::fromUtf16(binary[token - 0x03]) +
+                         wrap(right, level + 1),
+                     level};
+            continue;
+        }
+        switch (token) {
+            case 0x12:  // unary plus
+                continue;
+            case 0x13:  // unary minus
+            case 0x14:  // percent
+                if (stack.empty()) return {};
+                stack.back() = token == 0x13 ? Operand{u'-' + wrap(stack.back(), 6), 6}
+                                             : Operand{wrap(stack.back(), 7) + u'%', 7};
+                continue;
+            case 0x15:  // parentheses
+                if (stack.empty()) return {};
+                stack.back() = {u'(' + stack.back().text + u')', 100};
+                continue;
+            case 0x17: {  // text
+                if (left < 1) return {};
+                const qsizetype count = uint8_t(b[at]);
+                QString text;
+                if (biff8) {
+                    if (left < 2) return {};
+                    const bool wide = uint8_t(b[at + 1]) & 1;
+                    if (2 + count * (wide ? 2 : 1) > left) return {};
+                    text = biff8Chars(b.constData() + at + 2, count, wide);
+                    at += 2 + count * (wide ? 2 : 1);
+                } else {
+                    if (1 + count > left) return {};
+                    text = page.decode(b.constData() + at + 1, count);
+                    at += 1 + count;
+                }
+                text.replace(u'"', QStringLiteral("\"\""));
+                stack.push_back({u'"' + text + u'"', 100});
+                continue;
+            }
+            case 0x19: {  // an attribute: a sum of one argument, or what only the calculation uses
+                if (left < 3) return {};
+                const uint8_t kind = uint8_t(b[at]);
+                const uint16_t data = u16(b, at + 1);
+                at += 3;
+                if (kind & 0x04) at += (qsizetype(data) + 1) * 2;  // the jump table of CHOOSE
+                if ((kind & 0x10) && !function(4, 1)) return {};
+                continue;
+            }
+            case 0x1C:  // error
+                if (left < 1) return {};
+                stack.push_back({formulaErrorText(biffError(uint8_t(b[at++]))), 100});
+                continue;
+            case 0x1D:  // logical
+                if (left < 1) return {};
+                stack.push_back({b[at++] ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), 100});
+                continue;
+            case 0x1E:  // whole number
+                if (left < 2) return {};
+                stack.push_back({QString::number(u16(b, at)), 100});
+                at += 2;
+                continue;
+            case 0x1F: {  // number
+                if (left < 8) return {};
+                const double v = f64(b, at);
+                at += 8;
+                if (!std::isfinite(v)) return {};
+                const QString text = QString::number(std::fabs(v), 'g', 17);
+                stack.push_back(std::signbit(v) ? Operand{u'-' + text, 6} : Operand{text, 100});
+                continue;
+            }
+            default:
+                break;
+        }
+        if (token < 0x20 || token >= 0x80) return {};
+        switch (base) {
+            case 0x01: {  // function of a fixed argument count
+                if (left < 2) return {};
+                const uint16_t index = u16(b, at);
+                at += 2;
+                if (!function(index, index == 27 ? 2 : 1)) return {};
+                continue;
+            }
+            case 0x02: {  // function of a stated argument count
+                if (left < 3) return {};
+                const size_t count = uint8_t(b[at]) & 0x7F;
+                const uint16_t index = u16(b, at + 1);
+                at += 3;
+                if ((index & 0x8000) || !function(index, count)) return {};
+                continue;
+            }
+            case 0x04: {  // reference
+                if (left < refSize) return {};
+                QString text;
+                if (!cell(at, at + 2, text)) return {};
+                at += refSize;
+                stack.push_back({text, 100});
+                continue;
+            }
+            case 0x05: {  // range
+                if (left < areaSize) return {};
+                QString first, last;
+                const qsizetype columns = at + 4;
+                if (!cell(at, columns, first) || !cell(at + 2, columns + (biff8 ? 2 : 1), last))
+                    return {};
+                at += areaSize;
+                stack.push_back({first + u':' + last, 100});
+                continue;
+            }
+            default:
+                return {};
         }
     }
+    if (stack.size() != 1) return {};
+    const QString source = stack.front().text;
+    const std::shared_ptr<const FormulaNode> node = parseFormula(source);
+    return node && formulaIsKnown(*node, source) ? source : QString();
+}
+
+// How a cell format shows a number.
+enum class DateKind { None, Date, DateTime, Time };
+
+DateKind dateKindOfCode(const QString& code) {
+    if (!isDateFormatCode(code)) return DateKind::None;
+    bool date = false, time = false, quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i].toLower();
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+        } else if (c == u'\\') {
+            ++i;
+        } else if (c == u'[') {
+            // An elapsed-time field such as [h] counts as a time; a colour or locale does not.
+            const qsizetype close = code.indexOf(u']', i);
+            if (close < 0) break;
+            const QString inner = code.mid(i + 1, close - i - 1).toLower();
+            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
+                time = true;
+            i = close;
+        } else if (c == u'd' || c == u'y') {
+            date = true;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        }
+    }
+    // A month alone (m, mmm-yy) is a date; minutes come with hours or seconds.
+    if (!date && !time) date = true;
+    return date && time ? DateKind::DateTime : time ? DateKind::Time : DateKind::Date;
+}
+
+DateKind builtInDateKind(uint16_t format) {
+    if (format >= 14 && format <= 17) return DateKind::Date;
+    if (format == 22) return DateKind::DateTime;
+    if ((format >= 18 && format <= 21) || (format >= 45 && format <= 47)) return DateKind::Time;
+    return DateKind::None;
+}
+
+// The workbook globals: the code page, the date system, the cell formats' number formats,
+// the worksheets and the shared strings.
+struct Globals {
+    bool biff8 = true;
+    bool password = false;
+    bool date1904 = false;
+    bool knownCodePage = true;
+    CodePage page;
+    std::vector<uint16_t> formatOfXf;
+    QHash<uint16_t, QString> formats;
+    QStringList sheetNames;  // of the worksheets, in order
+    std::vector<QString> strings;
+};
+
+void readGlobals(const QByteArray& stream, Globals& g) {
+    g.biff8 = u16(stream, 4) == 0x0600;
+    // Texts of BIFF 5 are decoded once the code page is known, which may come after them.
+    std::vector<std::pair<uint16_t, QByteArray>> rawFormats;
+    std::vector<QByteArray> rawNames;
+    std::vector<std::pair<qsizetype, qsizetype>> sst;
+    uint32_t sstCount = 0;
+    bool inSst = false;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const uint16_t type = u16(stream, at), size = u16(stream, at + 2);
+        const qsizetype d = at + 4, end = d + size;
+        if (end > stream.size() || type == 0x000A) break;
+        at = end;
+        if (inSst && type == 0x003C) {
+            sst.push_back({d, end});
+            continue;
+        }
+        inSst = false;
+        switch (type) {
+            case 0x002F:  // FILEPASS
+                g.password = true;
+                break;
+            case 0x0042:  // CODEPAGE
+                if (size >= 2 && !g.biff8) g.knownCodePage = g.page.select(u16(stream, d));
+                break;
+            case 0x0022:  // DATEMODE
+                if (size >= 2) g.date1904 = u16(stream, d) == 1;
+                break;
+            case 0x00E0:  // XF
+                if (size >= 4 && g.formatOfXf.size() < 65536)
+                    g.formatOfXf.push_back(u16(stream, d + 2));
+                break;
+            case 0x041E:  // FORMAT
+                if (g.biff8 && size >= 4) {
+                    QString code;
+                    if (recordText(stream, d + 4, end, u16(stream, d + 2), true, g.page, code))
+                        g.formats.insert(u16(stream, d), code);
+                } else if (!g.biff8 && size >= 3 && d + 3 + uint8_t(stream[d + 2]) <= end) {
+                    rawFormats.push_back(
+                        {u16(stream, d), stream.mid(d + 3, uint8_t(stream[d + 2]))});
+                }
+                break;
+            case 0x0085:  // BOUNDSHEET: worksheets only
+                if (size < 7 || stream[d + 5] != 0) break;
+                if (g.biff8) {
+                    QString name;
+                    recordText(stream, d + 7, end, uint8_t(stream[d + 6]), true, g.page, name);
+                    g.sheetNames << name;
+                } else {
+                    rawNames.push_back(stream.mid(
+                        d + 7, std::min<qsizetype>(uint8_t(stream[d + 6]), end - d - 7)));
+                }
+                break;
+            case 0x00FC:  // SST
+                if (size < 8 || !sst.empty()) break;
+                sstCount = u32(stream, d + 4);
+                sst.push_back({d, end});
+                inSst = true;
+                break;
+            default:
+                break;
+        }
+    }
+    for (const auto& [index, raw] : rawFormats)
+        g.formats.insert(index, g.page.decode(raw.constData(), raw.size()));
+    for (const QByteArray& raw : rawNames)
+        g.sheetNames << g.page.decode(raw.constData(), raw.size());
+    if (!sst.empty()) g.strings = SharedStrings(stream, std::move(sst)).read(sstCount);
 }
 
 // The format a date, date-time or time cell of the file gets in the grid.
-QString dateCode(int type) {
-    switch (type) {
-        case FREEXL_CELL_TIME:
+QString dateCode(DateKind kind) {
+    switch (kind) {
+        case DateKind::Time:
             return QStringLiteral("hh:mm:ss");
-        case FREEXL_CELL_DATETIME:
+        case DateKind::DateTime:
             return QStringLiteral("yyyy-mm-dd hh:mm:ss");
         default:
             return QStringLiteral("yyyy-mm-dd");
@@ -149,7 +534,7 @@ QString rowStretch(int32_t first, int32_t last) {
     return tr("rows %1 to %2").arg(first).arg(last);
 }
 
-// Compares what the grid's own walk found with what libfreexl read. A damaged file is read as
+// Compares the cells the walk found with those that could be read. A damaged file is read as
 // far as it goes, and the result says which rows of which sheet may be missing.
 FileResult damageReport(const std::vector<BiffSheetCensus>& census, const ImportedBook& book,
                         const std::vector<QSet<quint64>>& emptyTexts) {
@@ -174,14 +559,18 @@ FileResult damageReport(const std::vector<BiffSheetCensus>& census, const Import
             else
                 stretches.push_back({row, row});
         }
-        for (const BiffSheetCensus::Damage& d : walk.damage)
-            stretches.push_back({std::max(d.lastRowBefore, 0) + 1,
-                                 d.firstRowAfter < 0 ? kOpen : d.firstRowAfter + 1});
+        for (const BiffSheetCensus::Damage& d : walk.damage) {
+            // Rows need not come in order: the stretch runs from the lower to the higher.
+            const int32_t before = std::max(d.lastRowBefore, 0) + 1;
+            const int32_t after = d.firstRowAfter < 0 ? kOpen : d.firstRowAfter + 1;
+            stretches.push_back({std::min(before, after), std::max(before, after)});
+        }
         if (stretches.empty()) continue;
         std::sort(stretches.begin(), stretches.end());
         std::vector<std::pair<int32_t, int32_t>> merged;
         for (const auto& st : stretches) {
-            if (!merged.empty() && st.first <= merged.back().second + 1)
+            // An open stretch ends at the largest row: no stretch goes past it.
+            if (!merged.empty() && st.first - 1 <= merged.back().second)
                 merged.back().second = std::max(merged.back().second, st.second);
             else
                 merged.push_back(st);
@@ -204,6 +593,17 @@ FileResult damageReport(const std::vector<BiffSheetCensus>& census, const Import
     return r;
 }
 
+// The number of an RK value: a 30-bit integer or the high bits of a double, perhaps in
+// hundredths.
+double rkNumber(uint32_t rk) {
+    double v = 0;
+    if (rk & 2)
+        v = double(int32_t(rk) >> 2);
+    else
+        v = std::bit_cast<double>(uint64_t(rk & 0xFFFFFFFC) << 32);
+    return (rk & 1) ? v / 100 : v;
+}
+
 }  // namespace
 
 bool hasCompoundFileSignature(const QByteArray& head) {
@@ -213,12 +613,11 @@ bool hasCompoundFileSignature(const QByteArray& head) {
 }
 
 FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion) {
-    // libfreexl trusts the file more than it should: its structure is checked here first.
     QByteArray stream;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return FileResult::failure(freexlMessage(FREEXL_FILE_NOT_FOUND));
+            return FileResult::failure(tr("The file cannot be opened."));
         if (file.size() > (qint64(1) << 30))
             return FileResult::failure(
                 tr("The spreadsheet workbook is larger than any the grid reads."));
@@ -234,120 +633,193 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
             return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
         }
     }
-    Handle xls;
-    const QByteArray name = QFile::encodeName(path);
-    int rc = freexl_open(name.constData(), xls.out());
-    if (rc != FREEXL_OK) return FileResult::failure(freexlMessage(rc));
-    unsigned int version = 0, sheets = 0, password = 0;
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_VERSION, &version) != FREEXL_OK ||
-        freexl_get_info(xls.get(), FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
-        return FileResult::failure(
-            tr("The spreadsheet workbook is damaged: its version or sheet list cannot be read."));
-    if (freexl_get_info(xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
-        password == FREEXL_BIFF_OBFUSCATED)
-        return FileResult::failure(tr("The spreadsheet workbook is protected by a password."));
-    if (sheets == 0) return FileResult::failure(tr("The spreadsheet workbook holds no worksheet."));
-    if (sheets > unsigned(kMaxImportedSheets))
-        return FileResult::failure(
-            tr("The spreadsheet workbook holds more than %1 worksheets.").arg(kMaxImportedSheets));
-
-    ImportedBook book;
-    uint64_t visited = 0;
-    // Cells holding an empty text, which the book leaves out, per sheet: not missing cells.
-    std::vector<QSet<quint64>> emptyTexts(sheets);
     try {
-        for (unsigned int s = 0; s < sheets; ++s) {
-            const char* sheetName = nullptr;
-            if (freexl_get_worksheet_name(xls.get(), (unsigned short)s, &sheetName) != FREEXL_OK ||
-                freexl_select_active_worksheet(xls.get(), (unsigned short)s) != FREEXL_OK)
-                return FileResult::failure(
-                    tr("The spreadsheet workbook is damaged: worksheet %1 cannot be read.")
-                        .arg(s + 1));
-            book.sheets.push_back(ImportedSheet{});
-            book.sheets.back().name = sheetName ? QString::fromUtf8(sheetName) : QString();
-            unsigned int rows = 0;
-            unsigned short columns = 0;
-            if (freexl_worksheet_dimensions(xls.get(), &rows, &columns) != FREEXL_OK)
-                return FileResult::failure(
-                    tr("The spreadsheet workbook is damaged: worksheet %1 cannot be read.")
-                        .arg(s + 1));
-            if (rows > unsigned(kMaxRows)) rows = unsigned(kMaxRows);
-            if (columns > kMaxColumns) {
-                book.droppedColumns = true;
-                columns = kMaxColumns;
-            }
-            visited += uint64_t(rows) * columns;
-            if (visited > kMaxVisitedCells)
-                return FileResult::failure(
-                    tr("The spreadsheet workbook holds more cells than the grid reads."));
-            for (unsigned int r = 0; r < rows; ++r) {
-                for (unsigned short c = 0; c < columns; ++c) {
-                    FreeXL_CellValue value;
-                    rc = freexl_get_cell_value(xls.get(), r, c, &value);
-                    if (rc != FREEXL_OK) return FileResult::failure(freexlMessage(rc));
-                    ImportedCell cell;
-                    cell.row = int32_t(r) + 1;
-                    cell.column = int32_t(c) + 1;
-                    switch (value.type) {
-                        case FREEXL_CELL_INT:
-                            cell.kind = ValueKind::Number;
-                            cell.number = value.value.int_value;
-                            break;
-                        case FREEXL_CELL_DOUBLE:
-                            cell.kind = ValueKind::Number;
-                            cell.number = value.value.double_value;
-                            break;
-                        case FREEXL_CELL_TEXT:
-                        case FREEXL_CELL_SST_TEXT:
-                            cell.kind = ValueKind::Text;
-                            cell.text = QString::fromUtf8(
-                                value.value.text_value ? value.value.text_value : "");
-                            break;
-                        case FREEXL_CELL_DATE:
-                        case FREEXL_CELL_DATETIME:
-                        case FREEXL_CELL_TIME: {
-                            const QString text = QString::fromUtf8(
-                                value.value.text_value ? value.value.text_value : "");
-                            if (parseDateTime(text, value.type, cell.number)) {
-                                // A date cell of the grid: the day number under a date format.
-                                cell.kind = ValueKind::Number;
-                                cell.format = book.formatIndex(dateCode(value.type));
-                            } else {
-                                cell.kind = ValueKind::Text;
-                                cell.text = text;
-                            }
-                            break;
-                        }
-                        default:
-                            continue;
-                    }
-                    if (cell.kind == ValueKind::Text && cell.text.isEmpty()) {
-                        emptyTexts[s].insert(quint64(r) << 16 | c);
-                        continue;
-                    }
-                    if (!book.addCell(std::move(cell)))
-                        return FileResult::failure(
-                            tr("The spreadsheet workbook holds more cells than the grid reads."));
-                }
-            }
+        Globals g;
+        readGlobals(stream, g);
+        if (g.password)
+            return FileResult::failure(tr("The spreadsheet workbook is protected by a password."));
+        if (!g.knownCodePage)
+            return FileResult::failure(
+                tr("The spreadsheet workbook uses a character set that cannot be read."));
+        if (g.sheetNames.isEmpty())
+            return FileResult::failure(tr("The spreadsheet workbook holds no worksheet."));
+        if (g.sheetNames.size() > kMaxImportedSheets)
+            return FileResult::failure(tr("The spreadsheet workbook holds more than %1 worksheets.")
+                                           .arg(kMaxImportedSheets));
+        std::vector<DateKind> dateOfXf(g.formatOfXf.size());
+        for (size_t k = 0; k < dateOfXf.size(); ++k) {
+            const uint16_t format = g.formatOfXf[k];
+            const auto code = g.formats.constFind(format);
+            dateOfXf[k] =
+                code != g.formats.cend() ? dateKindOfCode(*code) : builtInDateKind(format);
         }
+
+        ImportedBook book;
+        // Cells holding an empty text, which the book leaves out, per sheet: not missing cells.
+        std::vector<QSet<quint64>> emptyTexts(size_t(g.sheetNames.size()));
+        bool full = false;
+        struct Place {
+            size_t sheet;
+            int32_t row, column;
+        };
+        std::vector<Place> valueFormulas;  // kept as their results
+        // A formula whose result is a text, which the STRING record after it holds.
+        bool textPending = false;
+        ImportedCell pending;
+        auto add = [&](size_t sheet, ImportedCell cell, uint16_t xf) {
+            if (full) return;
+            if (cell.kind == ValueKind::Number && xf < dateOfXf.size() &&
+                dateOfXf[xf] != DateKind::None) {
+                // A date cell of the grid: the day number under a date format.
+                if (g.date1904) cell.number += 1462;
+                cell.format = book.formatIndex(dateCode(dateOfXf[xf]));
+            }
+            if (cell.kind == ValueKind::Text && cell.text.isEmpty()) {
+                emptyTexts[sheet].insert(quint64(cell.row - 1) << 16 | quint64(cell.column - 1));
+                return;
+            }
+            if (!book.addCell(cell)) full = true;
+        };
+        auto visit = [&](size_t sheet, uint16_t type, qsizetype d, uint16_t size) {
+            if (sheet >= emptyTexts.size()) return;
+            while (book.sheets.size() <= sheet) {
+                book.sheets.push_back(ImportedSheet{});
+                book.sheets.back().name = g.sheetNames[qsizetype(book.sheets.size() - 1)];
+            }
+            const qsizetype end = d + size;
+            if (textPending && type == 0x0207) {
+                textPending = false;
+                const qsizetype count = size >= 2 ? u16(stream, d) : 0;
+                if (size >= 2 &&
+                    recordText(stream, d + 2, end, count, g.biff8, g.page, pending.text))
+                    add(sheet, pending, 0);
+                return;
+            }
+            // Between a formula and its text may come its shared formula, array or table.
+            if (type != 0x04BC && type != 0x0221 && type != 0x0236) textPending = false;
+            if (size < 6) return;
+            ImportedCell cell;
+            cell.row = int32_t(u16(stream, d)) + 1;
+            cell.column = int32_t(u16(stream, d + 2)) + 1;
+            const uint16_t xf = u16(stream, d + 4);
+            switch (type) {
+                case 0x0203:  // NUMBER
+                    if (size < 14) return;
+                    cell.kind = ValueKind::Number;
+                    cell.number = f64(stream, d + 6);
+                    break;
+                case 0x027E:  // RK
+                    if (size < 10) return;
+                    cell.kind = ValueKind::Number;
+                    cell.number = rkNumber(u32(stream, d + 6));
+                    break;
+                case 0x00BD: {  // MULRK
+                    if (size < 12 || (size - 6) % 6 != 0) return;
+                    for (int32_t k = 0; k < (size - 6) / 6; ++k) {
+                        ImportedCell one = cell;
+                        one.column = cell.column + k;
+                        one.kind = ValueKind::Number;
+                        one.number = rkNumber(u32(stream, d + 6 + 6 * k));
+                        add(sheet, one, u16(stream, d + 4 + 6 * k));
+                    }
+                    return;
+                }
+                case 0x00FD: {  // LABELSST; a text the table does not hold is not read
+                    if (size < 10) return;
+                    const uint32_t index = u32(stream, d + 6);
+                    if (index >= g.strings.size()) return;
+                    cell.kind = ValueKind::Text;
+                    cell.text = g.strings[index];
+                    break;
+                }
+                case 0x0204:    // LABEL
+                case 0x00D6: {  // RSTRING
+                    if (size < 8) return;
+                    cell.kind = ValueKind::Text;
+                    if (!recordText(stream, d + 8, end, u16(stream, d + 6), g.biff8, g.page,
+                                    cell.text))
+                        return;
+                    break;
+                }
+                case 0x0205:  // BOOLERR
+                    if (size < 8) return;
+                    if (stream[d + 7] != 0) {
+                        cell.kind = ValueKind::Error;
+                        cell.error = biffError(uint8_t(stream[d + 6]));
+                    } else {
+                        cell.kind = ValueKind::Logical;
+                        cell.number = stream[d + 6] != 0 ? 1 : 0;
+                    }
+                    break;
+                case 0x0006:  // FORMULA: the formula where the grid has its parts; its result
+                    if (size < 20) return;
+                    cell.formula = formulaSource(
+                        stream, d + 22, std::min<qsizetype>(end, d + 22 + u16(stream, d + 20)),
+                        g.biff8, g.page);
+                    if (cell.formula.isEmpty())
+                        valueFormulas.push_back({sheet, cell.row, cell.column});
+                    if (u16(stream, d + 12) != 0xFFFF) {
+                        cell.kind = ValueKind::Number;
+                        cell.number = f64(stream, d + 6);
+                        break;
+                    }
+                    switch (stream[d + 6]) {
+                        case 0:
+                            cell.kind = ValueKind::Text;
+                            pending = cell;
+                            textPending = true;
+                            return;
+                        case 1:
+                            cell.kind = ValueKind::Logical;
+                            cell.number = stream[d + 8] != 0 ? 1 : 0;
+                            break;
+                        case 2:
+                            cell.kind = ValueKind::Error;
+                            cell.error = biffError(uint8_t(stream[d + 8]));
+                            break;
+                        default:  // an empty text
+                            cell.kind = ValueKind::Text;
+                            break;
+                    }
+                    break;
+                default:
+                    return;
+            }
+            add(sheet, cell, xf);
+        };
+        const std::vector<BiffSheetCensus> census = biffCellCensus(stream, visit);
+        if (census.size() != size_t(g.sheetNames.size()))
+            return FileResult::failure(
+                tr("The spreadsheet workbook is damaged: its sheet list cannot be read."));
+        if (full)
+            return FileResult::failure(
+                tr("The spreadsheet workbook holds more cells than the grid reads."));
+        while (book.sheets.size() < census.size()) {
+            book.sheets.push_back(ImportedSheet{});
+            book.sheets.back().name = g.sheetNames[qsizetype(book.sheets.size() - 1)];
+        }
+        if (!valueFormulas.empty()) {
+            const bool several = book.sheets.size() > 1;
+            QStringList first;
+            for (size_t k = 0; k < valueFormulas.size() && k < 5; ++k) {
+                const Place& p = valueFormulas[k];
+                first << (several ? book.sheets[p.sheet].name + u'!' : QString()) +
+                             columnLetters(p.column) + QString::number(p.row);
+            }
+            QString where = first.join(QStringLiteral(", "));
+            if (valueFormulas.size() > 5)
+                where = tr("%1 and %2 more").arg(where).arg(valueFormulas.size() - 5);
+            book.notes << tr("The formulas of these cells cannot be read and arrived as their "
+                             "values: %1.")
+                              .arg(where);
+        }
+        const FileResult result = damageReport(census, book, emptyTexts);
+        biffVersion = g.biff8 ? 8 : 5;
+        out = std::move(book);
+        return result;
     } catch (const std::bad_alloc&) {
         return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
     }
-    try {
-        restoreLogicalAndErrorCells(path, book);
-    } catch (const std::bad_alloc&) {
-        return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
-    }
-    FileResult result;
-    try {
-        result = damageReport(biffCellCensus(stream), book, emptyTexts);
-    } catch (const std::bad_alloc&) {
-        return FileResult::failure(tr("Not enough memory to read the spreadsheet workbook."));
-    }
-    biffVersion = version == FREEXL_BIFF_VER_8 ? 8 : 5;
-    out = std::move(book);
-    return result;
 }
 
 }  // namespace korvane::platform::grid

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -42,6 +44,8 @@ enum Record : uint16_t {
     kLabelSst = 0x00FD,
     kBoolErr = 0x0205,
     kBlank = 0x0201,
+    kFormula = 0x0006,
+    kString = 0x0207,
     kWindow2 = 0x023E,
 };
 
@@ -279,6 +283,244 @@ uint8_t errorCode(FormulaError e) {
     }
 }
 
+// A formula as parsed-expression tokens in reverse Polish order, as both versions store them.
+// Only what the peer programs evaluate alike is encoded: references, constants, the operators
+// and the functions of the formula language.
+class FormulaTokens {
+public:
+    FormulaTokens(int version, const QString& source) : m_version(version), m_source(source) {}
+
+    // False when some part of the formula has no token, or the tokens exceed the format's
+    // limit.
+    bool encode(const FormulaNode& root) {
+        return operand(root, 0, false) && m_out.size() <= kMaxFormulaBytes;
+    }
+    const QByteArray& bytes() const { return m_out.data(); }
+
+private:
+    static constexpr qsizetype kMaxFormulaBytes = 1800;
+    enum Ptg : uint8_t {
+        kAdd = 0x03,
+        kSub = 0x04,
+        kMul = 0x05,
+        kDiv = 0x06,
+        kPower = 0x07,
+        kConcat = 0x08,
+        kLess = 0x09,
+        kLessEqual = 0x0A,
+        kEqual = 0x0B,
+        kGreaterEqual = 0x0C,
+        kGreater = 0x0D,
+        kNotEqual = 0x0E,
+        kMinus = 0x13,
+        kPercentSign = 0x14,
+        kParen = 0x15,
+        kStr = 0x17,
+        kErr = 0x1C,
+        kBool = 0x1D,
+        kInt = 0x1E,
+        kNum = 0x1F,
+        kRefReference = 0x24,
+        kAreaReference = 0x25,
+        kFuncValue = 0x41,
+        kFuncVarValue = 0x42,
+        kRefValue = 0x44,
+        kAreaValue = 0x45,
+    };
+    struct Function {
+        const char16_t* name;
+        uint16_t index;
+        uint8_t fewest, most;
+        bool fixed;       // a fixed argument count, which the token does not state
+        bool references;  // its arguments are references, not values
+    };
+
+    // How tightly an operator binds: the looser operand of a tighter one was in parentheses.
+    static int level(const FormulaNode& n) {
+        switch (n.kind) {
+            case FormulaNode::Kind::Chain: {
+                const QString& op = n.operators.front();
+                if (op == u"&") return 2;
+                if (op == u"+" || op == u"-") return 3;
+                if (op == u"*" || op == u"/") return 4;
+                if (op == u"^") return 5;
+                return 1;
+            }
+            case FormulaNode::Kind::Negate:
+                return 6;
+            case FormulaNode::Kind::Percent:
+                return 7;
+            default:
+                return 100;
+        }
+    }
+    static uint8_t binaryToken(const QString& op) {
+        static const std::pair<const char16_t*, uint8_t> ops[] = {
+            {u"+", kAdd},   {u"-", kSub},           {u"*", kMul},     {u"/", kDiv},
+            {u"^", kPower}, {u"&", kConcat},        {u"<", kLess},    {u"<=", kLessEqual},
+            {u"=", kEqual}, {u">=", kGreaterEqual}, {u">", kGreater}, {u"<>", kNotEqual}};
+        for (const auto& [text, token] : ops)
+            if (op == QStringView(text)) return token;
+        return 0;
+    }
+    static const Function* function(const QString& name) {
+        static const Function functions[] = {
+            {u"COUNT", 0, 1, 30, false, true}, {u"IF", 1, 2, 3, false, false},
+            {u"SUM", 4, 1, 30, false, true},   {u"AVERAGE", 5, 1, 30, false, true},
+            {u"MIN", 6, 1, 30, false, true},   {u"MAX", 7, 1, 30, false, true},
+            {u"SQRT", 20, 1, 1, true, false},  {u"EXP", 21, 1, 1, true, false},
+            {u"LN", 22, 1, 1, true, false},    {u"ABS", 24, 1, 1, true, false},
+            {u"ROUND", 27, 2, 2, true, false}, {u"LOG", 109, 1, 2, false, false}};
+        for (const Function& f : functions)
+            if (name == QStringView(f.name)) return &f;
+        return nullptr;
+    }
+
+    // An operand of an operator of the given level, in parentheses when it binds more loosely.
+    bool operand(const FormulaNode& n, int outer, bool reference) {
+        if (!node(n, reference)) return false;
+        if (outer > 0 && level(n) <= outer) m_out.u8(kParen);
+        return true;
+    }
+
+    // Row and column of a reference with the flags of a relative row and column: BIFF 8 sets
+    // them in the column, BIFF 5 in the row.
+    bool cell(int32_t row, int32_t column, bool absRow, bool absColumn, uint16_t& rowField,
+              uint16_t& columnField) const {
+        const int32_t rows = m_version == 8 ? 65536 : 16384;
+        if (row < 1 || row > rows || column < 1 || column > 256) return false;
+        const uint16_t flags = uint16_t((absRow ? 0 : 0x8000) | (absColumn ? 0 : 0x4000));
+        rowField = uint16_t(row - 1);
+        columnField = uint16_t(column - 1);
+        if (m_version == 8)
+            columnField |= flags;
+        else
+            rowField |= flags;
+        return true;
+    }
+    void columnOut(uint16_t field) {
+        if (m_version == 8)
+            m_out.u16(field);
+        else
+            m_out.u8(uint8_t(field));
+    }
+
+    bool node(const FormulaNode& n, bool reference) {
+        switch (n.kind) {
+            case FormulaNode::Kind::Number:
+                if (n.number >= 0 && n.number <= 65535 && n.number == std::floor(n.number) &&
+                    !std::signbit(n.number)) {
+                    m_out.u8(kInt);
+                    m_out.u16(uint16_t(n.number));
+                } else {
+                    m_out.u8(kNum);
+                    m_out.f64(n.number);
+                }
+                return true;
+            case FormulaNode::Kind::Text: {
+                if (n.text.size() > 255) return false;
+                m_out.u8(kStr);
+                if (m_version == 8) {
+                    const bool wide = !fitsLatin1(n.text);
+                    m_out.u8(uint8_t(n.text.size()));
+                    m_out.u8(wide ? 1 : 0);
+                    putChars(m_out, n.text, wide);
+                } else {
+                    const QByteArray bytes = toCodePage1252(n.text);
+                    if (bytes.count('?') != n.text.count(u'?')) return false;
+                    m_out.u8(uint8_t(bytes.size()));
+                    m_out.raw(bytes);
+                }
+                return true;
+            }
+            case FormulaNode::Kind::Logical:
+                m_out.u8(kBool);
+                m_out.u8(n.number != 0 ? 1 : 0);
+                return true;
+            case FormulaNode::Kind::Error:
+                // An error the formula states; a name or syntax the parser did not know has
+                // no token.
+                if (n.error == FormulaError::Circular ||
+                    !m_source.contains(formulaErrorText(n.error), Qt::CaseInsensitive))
+                    return false;
+                m_out.u8(kErr);
+                m_out.u8(errorCode(n.error));
+                return true;
+            case FormulaNode::Kind::Reference: {
+                uint16_t row = 0, column = 0;
+                if (!cell(n.range.row1, n.range.column1, n.absRow1, n.absColumn1, row, column))
+                    return false;
+                m_out.u8(reference ? kRefReference : kRefValue);
+                m_out.u16(row);
+                columnOut(column);
+                return true;
+            }
+            case FormulaNode::Kind::Range: {
+                uint16_t row1 = 0, column1 = 0, row2 = 0, column2 = 0;
+                if (!cell(n.range.row1, n.range.column1, n.absRow1, n.absColumn1, row1, column1) ||
+                    !cell(n.range.row2, n.range.column2, n.absRow2, n.absColumn2, row2, column2))
+                    return false;
+                m_out.u8(reference ? kAreaReference : kAreaValue);
+                m_out.u16(row1);
+                m_out.u16(row2);
+                columnOut(column1);
+                columnOut(column2);
+                return true;
+            }
+            case FormulaNode::Kind::Negate:
+            case FormulaNode::Kind::Percent:
+                if (!operand(*n.children[0], level(n), false)) return false;
+                m_out.u8(n.kind == FormulaNode::Kind::Negate ? kMinus : kPercentSign);
+                return true;
+            case FormulaNode::Kind::Chain: {
+                const int outer = level(n);
+                if (!operand(*n.children[0], outer, false)) return false;
+                for (size_t k = 1; k < n.children.size(); ++k) {
+                    const uint8_t token = binaryToken(n.operators[k - 1]);
+                    if (token == 0 || !operand(*n.children[k], outer, false)) return false;
+                    m_out.u8(token);
+                }
+                return true;
+            }
+            case FormulaNode::Kind::Function: {
+                const Function* f = function(n.text);
+                const size_t count = n.children.size();
+                if (!f || count < f->fewest || count > f->most) return false;
+                for (const auto& argument : n.children)
+                    if (!operand(*argument, 0, f->references)) return false;
+                if (f->fixed) {
+                    m_out.u8(kFuncValue);
+                } else {
+                    m_out.u8(kFuncVarValue);
+                    m_out.u8(uint8_t(count));
+                }
+                m_out.u16(f->index);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    int m_version;
+    QString m_source;
+    Bytes m_out;
+};
+
+// The tokens of a cell's formula; false when it has none in the format.
+bool formulaTokens(const QString& source, int version, QByteArray& out) {
+    const std::shared_ptr<const FormulaNode> root = parseFormula(source);
+    FormulaTokens tokens(version, source);
+    if (!root || !tokens.encode(*root)) return false;
+    out = tokens.bytes();
+    return true;
+}
+
+// The STRING record after a formula with a text result holds it whole in one record.
+bool formulaTextFits(const QString& text, int version) {
+    if (version != 8) return true;  // cut at 255 characters, as cell texts are
+    return 3 + text.size() * (fitsLatin1(text) ? 1 : 2) <= 8224;
+}
+
 // The shared string table of BIFF 8 with its CONTINUE records and the EXTSST index.
 class StringTable {
 public:
@@ -349,6 +591,46 @@ private:
     uint32_t m_references = 0;
 };
 
+// A formula with its last result; a text result follows in a STRING record.
+void formulaRecord(Stream& s, Bytes& b, const CellContent& v, const QByteArray& tokens) {
+    auto special = [&](uint8_t type, uint8_t value) {
+        b.u8(type);
+        b.u8(0);
+        b.u8(value);
+        b.u8(0);
+        b.u8(0);
+        b.u8(0);
+        b.u16(0xFFFF);
+    };
+    switch (v.kind) {
+        case ValueKind::Number:
+            b.f64(v.number);
+            break;
+        case ValueKind::Text:
+            special(v.text.isEmpty() ? 3 : 0, 0);
+            break;
+        case ValueKind::Logical:
+            special(1, v.number != 0 ? 1 : 0);
+            break;
+        case ValueKind::Error:
+            special(2, errorCode(v.error));
+            break;
+        case ValueKind::Empty:
+            special(3, 0);
+            break;
+    }
+    b.u16(0);  // options
+    b.u32(0);
+    b.u16(uint16_t(tokens.size()));
+    b.raw(tokens);
+    s.record(kFormula, b);
+    if (v.kind == ValueKind::Text && !v.text.isEmpty()) {
+        Bytes t;
+        s.text16(t, s.version() == 8 ? v.text.left(kMaxBiff8Text) : v.text.left(kMaxBiff5Text));
+        s.record(kString, t);
+    }
+}
+
 QByteArray sheetStream(const Workbook& book, int index, const Formats& formats,
                        StringTable& strings, int version) {
     const Sheet& sheet = book.sheet(index);
@@ -405,6 +687,12 @@ QByteArray sheetStream(const Workbook& book, int index, const Formats& formats,
         b.u16(uint16_t(c.row - 1));
         b.u16(uint16_t(c.column - 1));
         b.u16(v.style < formats.xfOfStyle.size() ? formats.xfOfStyle[v.style] : kDefaultCellXf);
+        QByteArray tokens;
+        if (!v.formula.isEmpty() && formulaTextFits(v.text, version) &&
+            formulaTokens(v.formula, version, tokens)) {
+            formulaRecord(s, b, v, tokens);
+            continue;
+        }
         switch (v.kind) {
             case ValueKind::Number:
                 b.f64(v.number);
@@ -580,8 +868,8 @@ FileResult xlsWorkbookFile(const Workbook& book, int biffVersion, QByteArray& ou
     return {};
 }
 
-Biff5Losses biff5Losses(const Workbook& book, int limit) {
-    Biff5Losses out;
+XlsLosses biff5Losses(const Workbook& book, int limit) {
+    XlsLosses out;
     auto unstorable = [](const QString& text, qsizetype longest) {
         return text.size() > longest || toCodePage1252(text).count('?') != text.count(u'?');
     };
@@ -604,6 +892,32 @@ Biff5Losses biff5Losses(const Workbook& book, int limit) {
         for (const auto& [row, column] : cells)
             note((several ? name + u'!' : QString()) + columnLetters(column) +
                  QString::number(row));
+    }
+    return out;
+}
+
+}  // namespace korvane::platform::grid
+
+namespace korvane::platform::grid {
+
+XlsLosses xlsFormulaLosses(const Workbook& book, int biffVersion, int limit) {
+    XlsLosses out;
+    const bool several = book.sheetCount() > 1;
+    for (int k = 1; k <= book.sheetCount(); ++k) {
+        const Sheet& sheet = book.sheet(k);
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        for (int32_t c = 1; c <= kMaxColumns; ++c)
+            sheet.forEachInColumn(c, [&](int32_t row, const CellContent& cell) {
+                QByteArray tokens;
+                if (!cell.formula.isEmpty() && !(formulaTextFits(cell.text, biffVersion) &&
+                                                 formulaTokens(cell.formula, biffVersion, tokens)))
+                    cells.push_back({row, c});
+            });
+        std::sort(cells.begin(), cells.end());
+        for (const auto& [row, column] : cells)
+            if (out.count++ < limit)
+                out.first << (several ? book.sheetName(k) + u'!' : QString()) +
+                                 columnLetters(column) + QString::number(row);
     }
     return out;
 }

@@ -16,8 +16,9 @@ class Workbook;
 // is refused, not cut.
 int32_t xlsMaxRows(int biffVersion);
 
-// The workbook stream alone: every sheet's cell values (formulas as their last results),
-// number formats, alignment, column widths and hidden columns. biffVersion is 5 or 8.
+// The workbook stream alone: every sheet's cell values (formulas as formulas with their last
+// results, those the format has no tokens for as their results), number formats, alignment,
+// column widths and hidden columns. biffVersion is 5 or 8.
 FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& out);
 // The whole .xls file: the stream ("Book" for BIFF 5, "Workbook" for BIFF 8) in a compound file.
 FileResult xlsWorkbookFile(const Workbook& book, int biffVersion, QByteArray& out);
@@ -26,10 +27,15 @@ FileResult xlsWorkbookFile(const Workbook& book, int biffVersion, QByteArray& ou
 // it writes as "?", or more than 255 characters, which it cuts), and sheet names with such
 // characters: the first `limit` by address ("B7", with the sheet's name when the workbook has
 // several: "Doses!B7"), and how many there are in all.
-struct Biff5Losses {
+struct XlsLosses {
     QStringList first;
     qsizetype count = 0;
 };
-Biff5Losses biff5Losses(const Workbook& book, int limit);
+XlsLosses biff5Losses(const Workbook& book, int limit);
+
+// The cells whose formulas the version has no tokens for (a function or name it lacks, a
+// reference beyond its rows, a text constant over 255 characters), which are written as their
+// results: named as biff5Losses names cells.
+XlsLosses xlsFormulaLosses(const Workbook& book, int biffVersion, int limit);
 
 }  // namespace korvane::platform::grid

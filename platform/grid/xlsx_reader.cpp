@@ -363,11 +363,44 @@ double xmlNumber(const QString& text, bool& ok) {
     return v;
 }
 
+// The cells whose formulas the grid cannot evaluate, which arrive as their last results.
+struct ValueFormulas {
+    QStringList first;
+    qsizetype count = 0;
+};
+
+// The cell's formula when the grid's formula language evaluates it alike; empty otherwise.
+// A shared formula is stated in its first cell and moved to the others.
+struct SharedFormula {
+    QString source;
+    int32_t row = 0, column = 0;
+};
+QString knownFormula(const QString& type, const QString& index, const QString& text,
+                     const ImportedCell& cell, QHash<QString, SharedFormula>& shared) {
+    QString source;
+    if (type == QLatin1String("shared")) {
+        if (!text.trimmed().isEmpty()) {
+            if (shared.size() < 65536) shared.insert(index, {text, cell.row, cell.column});
+            source = text;
+        } else if (const auto it = shared.constFind(index); it != shared.cend()) {
+            source = shiftFormula(it->source, cell.row - it->row, cell.column - it->column);
+        }
+    } else if (type.isEmpty() || type == QLatin1String("normal")) {
+        source = text;
+    }
+    source = source.trimmed();
+    if (source.isEmpty() || source.size() > 8192) return {};
+    const std::shared_ptr<const FormulaNode> node = parseFormula(source);
+    return node && formulaIsKnown(*node, source) ? source : QString();
+}
+
 void readWorksheet(Archive& zip, const QString& part, const QStringList& strings,
-                   const CellFormats& formats, bool date1904, ImportedBook& book) {
+                   const CellFormats& formats, bool date1904, bool several, ImportedBook& book,
+                   ValueFormulas& valueFormulas) {
     const std::unique_ptr<PartDevice> device = zip.stream(part);
     QXmlStreamReader xml(device.get());
     ImportedSheet& sheet = book.sheets.back();
+    QHash<QString, SharedFormula> shared;
     int32_t row = 0, column = 0;
     while (!xml.atEnd()) {
         xml.readNext();
@@ -401,13 +434,18 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
             const QString type = a.value(QLatin1String("t")).toString();
             const int style = a.value(QLatin1String("s")).toInt();
             const bool styled = style >= 0 && size_t(style) < formats.index.size();
-            QString value;
-            bool haveValue = false, inlineText = false;
+            QString value, formulaType, formulaIndex, formulaText;
+            bool haveValue = false, inlineText = false, haveFormula = false;
             int depth = 1;
             while (depth > 0 && !xml.atEnd()) {
                 xml.readNext();
                 if (xml.isStartElement()) {
-                    if (xml.name() == QLatin1String("v")) {
+                    if (xml.name() == QLatin1String("f")) {
+                        formulaType = xml.attributes().value(QLatin1String("t")).toString();
+                        formulaIndex = xml.attributes().value(QLatin1String("si")).toString();
+                        formulaText = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                        haveFormula = true;
+                    } else if (xml.name() == QLatin1String("v")) {
                         value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
                         haveValue = true;
                     } else if (xml.name() == QLatin1String("is")) {
@@ -420,9 +458,18 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
                     --depth;
                 }
             }
-            if (!haveValue) continue;
+            if (haveFormula) {
+                cell.formula = knownFormula(formulaType, formulaIndex, formulaText, cell, shared);
+                if (cell.formula.isEmpty() && valueFormulas.count++ < 5)
+                    valueFormulas.first << (several ? sheet.name + u'!' : QString()) +
+                                               columnLetters(cell.column) +
+                                               QString::number(cell.row);
+            }
+            if (!haveValue && cell.formula.isEmpty()) continue;
             bool ok = true;
-            if (type == QLatin1String("s")) {
+            if (!haveValue) {
+                // A formula without its last result gets one when the workbook is calculated.
+            } else if (type == QLatin1String("s")) {
                 const qsizetype k = value.trimmed().toLongLong(&ok);
                 if (!ok || k < 0 || k >= strings.size())
                     throw Damaged{tr("a cell refers to a text that does not exist")};
@@ -460,7 +507,7 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
                 if (!ok) throw Damaged{tr("a number cell holds no number")};
                 if (styled && date1904 && formats.date[size_t(style)]) cell.number += 1462;
             }
-            if (styled && cell.kind == ValueKind::Number &&
+            if (styled && (cell.kind == ValueKind::Number || !haveValue) &&
                 (type != QLatin1String("d") || formats.date[size_t(style)]))
                 cell.format = formats.index[size_t(style)];
             if (!book.addCell(std::move(cell)))
@@ -519,10 +566,22 @@ void readWorkbook(Archive& zip, ImportedBook& book) {
     }
     checkXml(xml, workbookPart);
     if (entries.empty()) throw Damaged{tr("it holds no worksheet")};
+    ValueFormulas valueFormulas;
     for (const SheetEntry& e : entries) {
         book.sheets.push_back(ImportedSheet{});
         book.sheets.back().name = e.name;
-        readWorksheet(zip, e.part, strings, formats, date1904, book);
+        readWorksheet(zip, e.part, strings, formats, date1904, entries.size() > 1, book,
+                      valueFormulas);
+    }
+    if (valueFormulas.count > 0) {
+        QString where = valueFormulas.first.join(QStringLiteral(", "));
+        if (valueFormulas.count > valueFormulas.first.size())
+            where = tr("%1 and %2 more")
+                        .arg(where)
+                        .arg(valueFormulas.count - valueFormulas.first.size());
+        book.notes << tr("The formulas of these cells cannot be read and arrived as their "
+                         "values: %1.")
+                          .arg(where);
     }
     book.activeSheet = (activeTab >= 0 && activeTab < int(entries.size())) ? activeTab + 1 : 1;
 }

@@ -133,6 +133,30 @@ TEST_F(CommandLineTest, ProgramConvertsWithoutAWindowAndExits) {
     EXPECT_EQ(back.number(2, 1), 3.5);
 }
 
+// A workbook read only in part is no source for a conversion: the program says why and exits
+// with a failure, writing nothing.
+TEST_F(CommandLineTest, ConversionOfAWorkbookReadInPartFails) {
+    const QString source = Path(QStringLiteral("visits.kvw"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xls/damaged_300_rows.xls"),
+        source));
+    QTemporaryDir runtime;
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(runtime.path()));
+    program.start(Program(), {QStringLiteral("FileConvert"), source});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_NE(program.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("visits~fromkv2.xls"))));
+
+    const CommandOutcome outcome = ExecuteCommand(QStringLiteral("FileConvert ") + source);
+    EXPECT_TRUE(outcome.conversionFailed);
+    EXPECT_TRUE(
+        outcome.message.startsWith(QStringLiteral("Cannot read ") + source +
+                                   QStringLiteral(": The spreadsheet workbook is damaged: ")))
+        << outcome.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("visits~fromkv2.xls"))));
+}
+
 TEST_F(CommandLineTest, SecondStartHandsItsPathToTheRunningInstance) {
     QTemporaryDir runtime;
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
@@ -167,6 +191,39 @@ TEST_F(CommandLineTest, SecondStartHandsItsPathToTheRunningInstance) {
         EXPECT_EQ(form->book().number(2, 1), start.value);
     }
     EXPECT_TRUE(messages_->Shown().empty());
+}
+
+// A crafted .xls handed over by a second start, as a double-click does: the running instance
+// reads it with its own reader; the work it holds stays open.
+TEST_F(CommandLineTest, ACraftedWorkbookHandedOverLeavesTheRunningInstanceWithItsWork) {
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    const QString socket = runtime.filePath(QStringLiteral("Korvane-KorvaneDDE"));
+    std::unique_ptr<platform::instance::InstanceServer> server(
+        StartInstanceServer(socket, nullptr, nullptr));
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(NewDocumentWindow(0));
+    worksheet::WorksheetForm* work = worksheet::workbookTable().currentWorkbook();
+    ASSERT_NE(work, nullptr);
+    work->book().setNumber(1, 1, 42);
+    const QString path = Path(QStringLiteral("received.xls"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xls/crafted_double_free.xls"),
+        path));
+    QProcess second;
+    second.setProcessEnvironment(ProgramEnvironment(runtime.path()));
+    QEventLoop loop;
+    QObject::connect(&second, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    second.start(Program(), {path});
+    loop.exec();
+    ASSERT_EQ(second.state(), QProcess::NotRunning);
+    Flush();
+    // The instance read the file (what it says about it is HostileInput's to check) and
+    // holds both windows.
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(worksheet::workbookTable().OpenWorkbookCount, 2);
+    EXPECT_EQ(work->book().number(1, 1), 42);
 }
 
 TEST_F(CommandLineTest, SecondStartWithADeadSocketRunsOnItsOwn) {

@@ -119,7 +119,12 @@ TEST_F(ForeignFiles, XlsxOpensWithoutAQuestionAndIsNeverSavedOverUnderItsName) {
     ASSERT_NE(worksheet::workbookTable().currentWorkbook(), nullptr);
     EXPECT_EQ(worksheet::workbookTable().currentWorkbook()->Caption(),
               QStringLiteral("second.xlsx"));
-    EXPECT_TRUE(messages->Shown().empty());
+    // Each open says what the file holds beyond the grid's columns, and asks nothing.
+    ASSERT_EQ(messages->Shown().size(), 2u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              path + QStringLiteral("\r\nOnly the first 256 columns of the file were read."));
+    EXPECT_EQ(messages->Shown()[1].prompt,
+              second + QStringLiteral("\r\nOnly the first 256 columns of the file were read."));
 }
 
 // Saving as either HTML type is an export: the workbook's own file and type stay the window's,
@@ -222,6 +227,78 @@ TEST_F(ForeignFiles, DamagedXlsOpensInPartWithAMessageAndIsNotSavedOver) {
     ASSERT_EQ(files->Shown().size(), 2u);
     EXPECT_EQ(files->Shown()[1].title, QStringLiteral("Save Workbook As"));
     EXPECT_EQ(Bytes(path), original);
+}
+
+// A workbook another program made opens with the formulas the program evaluates as formulas,
+// which follow the cells they read; the others keep their values, and the open names them.
+TEST_F(ForeignFiles, XlsxFormulasArriveAsFormulasAndTheOthersAreNamed) {
+    const QString path = Write(QStringLiteral("made.xlsx"),
+                               Bytes(Fixture(QStringLiteral("xlsx/libreoffice_formulas.xlsx"))));
+    worksheet::WorksheetForm* form = OpenThroughDialog(path);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              path + QStringLiteral("\r\nThe formulas of these cells cannot be read and arrived "
+                                    "as their values: C2, C3, C4, C5, C6 and 1 more."));
+    EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Reading Workbook File"));
+    grid::Workbook& book = form->book();
+    EXPECT_EQ(book.entry(2, 2), QStringLiteral("=A2*2"));
+    EXPECT_EQ(book.number(2, 2), 2);
+    EXPECT_EQ(book.number(3, 2), 36);
+    ASSERT_TRUE(book.userEdit(2, 1, QStringLiteral("10")));
+    EXPECT_EQ(book.number(2, 2), 20);
+    EXPECT_EQ(book.number(3, 2), 45);  // 10 + 2 + 3 + ... + 8
+}
+
+// The program's formulas reach the office suite as formulas from both .xls types; one the
+// types have no tokens for is named before the Save, and Yes writes it as its value.
+TEST_F(ForeignFiles, FormulasSavedAsXlsReachTheOfficeSuiteAsFormulas) {
+    const std::string missing = korvane::testing::MissingOfficePrograms({"soffice"});
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    QStringList saved;
+    for (const int type : {2, 3}) {
+        SCOPED_TRACE(type);
+        worksheet::WorksheetForm* form = NewWorkbook();
+        ASSERT_NE(form, nullptr);
+        grid::Workbook& book = form->book();
+        for (int r = 2; r <= 9; ++r) book.setNumber(r, 1, r - 1);
+        book.setEntry(2, 2, QStringLiteral("=A2*2"));
+        book.setEntry(3, 2, QStringLiteral("=SUM(A2:A9)"));
+        book.setEntry(4, 2, QStringLiteral("=IF(A4>2,\"big\",\"small\")"));
+        book.setEntry(5, 2, QStringLiteral("=ROUND($A$5/3,2)"));
+        book.setEntry(6, 2, QStringLiteral("=FOO(1)"));
+        const QString path = Data(QStringLiteral("formulas%1.xls").arg(type));
+        messages->ClearShown();
+        messages->Queue(dlg::kResultYes);
+        files->QueueChoice(path, type);
+        Command(form, "M_SaveAs");
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        EXPECT_EQ(
+            messages->Shown()[0].prompt,
+            QStringLiteral("The formulas of these cells cannot be stored in the ") +
+                (type == 2 ? QStringLiteral("Excel 8/97") : QStringLiteral("Excel 5 and 7/95")) +
+                QStringLiteral(" type: B6.\r\nThey are written as their values.\r\n\r\n"
+                               "Save in this type anyway?"));
+        ASSERT_TRUE(QFile::exists(path));
+        saved << path;
+    }
+    QTemporaryDir out;
+    const auto run = korvane::testing::ConvertWithOffice(saved, QStringLiteral("fods"), out.path());
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    for (const QString& file : saved) {
+        SCOPED_TRACE(file.toStdString());
+        const QString text = QString::fromUtf8(
+            Bytes(out.filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".fods"))));
+        ASSERT_FALSE(text.isEmpty());
+        for (const char* formula :
+             {"of:=[.A2]*2", "of:=SUM([.A2:.A9])",
+              "of:=IF([.A4]&gt;2;&quot;big&quot;;&quot;small&quot;)", "of:=ROUND([.$A$5]/3;2)"})
+            EXPECT_TRUE(text.contains(QStringLiteral("table:formula=\"") + formula + u'"'))
+                << formula;
+        EXPECT_FALSE(text.contains(QLatin1String("FOO")));
+        // The results are there before the office suite calculates anything.
+        EXPECT_TRUE(text.contains(QLatin1String("office:value=\"36\"")));
+    }
 }
 
 // Dates in files the office suite made arrive as dates, and the office suite reads them back as

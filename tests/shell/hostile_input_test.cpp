@@ -138,6 +138,30 @@ TEST_F(HostileInput, DamagedWorkbooksAreRefusedWithTheirReadersReasonAndNotConve
     EXPECT_EQ(OfficeCalls(), 0);
 }
 
+// A workbook crafted against spreadsheet readers (its container once made a library free a block
+// twice) is read by the program's own reader: it opens with what could be read and a message
+// naming the rows that may be missing, and the work already open stays.
+TEST_F(HostileInput, ACraftedXlsOpensInPartWithAMessageAndTheOpenWorkStays) {
+    worksheet::WorksheetForm* work = NewWorkbook();
+    ASSERT_NE(work, nullptr);
+    work->book().setNumber(1, 1, 42);
+    QFile fixture(
+        QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xls/crafted_double_free.xls"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QString path = Write(QStringLiteral("received.xls"), fixture.readAll());
+    const HangGuard guard("opening a crafted workbook");
+    messages->ClearShown();
+    ASSERT_TRUE(files::OpenDocumentPath(path));
+    FlushEvents();
+    EXPECT_EQ(OpenWorkbooks(), 2);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_TRUE(messages->Shown()[0].prompt.startsWith(
+        path + " is damaged and was read only in part.\r\nThe spreadsheet workbook is damaged: "))
+        << messages->Shown()[0].prompt.toStdString();
+    EXPECT_EQ(work->book().number(1, 1), 42);
+    EXPECT_EQ(OfficeCalls(), 0);
+}
+
 TEST_F(HostileInput, AConversionThatGivesNoCellsIsAFailureAndTheProgramStaysAwake) {
     // The office suite reads the file but finds nothing in it: an empty workbook comes back.
     ASSERT_TRUE(platform::grid::writeGridFile(platform::grid::Workbook{},

@@ -1,4 +1,4 @@
-// Spreadsheet files of the grid: .xls written and read back through libfreexl, .xlsx read,
+// Spreadsheet files of the grid: .xls written and read back, .xlsx read,
 // HTML output, damaged files and the error numbers of failed reads.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 #include <QtEndian>
 #include <cmath>
+#include <cstring>
+#include <map>
 
 #include "platform/grid/grid_file_errors.h"
 #include "platform/grid/grid_files.h"
@@ -95,11 +97,14 @@ void expectValues(Workbook& read, bool unicode) {
     EXPECT_EQ(read.number(200, 40), 7);
     EXPECT_EQ(read.cellType(3, 1), kTypeLogical);
     EXPECT_EQ(read.entry(3, 1), "TRUE");
-    // Formulas arrive as their results.
-    EXPECT_EQ(read.cellType(5, 1), kTypeError);
-    EXPECT_EQ(read.entry(5, 1), "#DIV/0!");
+    // Formulas arrive as formulas with their results.
+    EXPECT_EQ(read.cellType(5, 1), -kTypeError);
+    EXPECT_EQ(read.entry(5, 1), "=1/0");
+    EXPECT_EQ(read.formattedText(5, 1), "#DIV/0!");
+    EXPECT_EQ(read.entry(4, 1), "=B2*2");
     EXPECT_EQ(read.number(4, 1), 142.5);
-    EXPECT_EQ(read.entry(6, 1), "ab");
+    EXPECT_EQ(read.entry(6, 1), "=\"a\"&\"b\"");
+    EXPECT_EQ(read.formattedText(6, 1), "ab");
     EXPECT_EQ(read.lastUsedRow(), 200);
     EXPECT_EQ(read.lastUsedColumn(), 40);
     read.setCurrentSheet(2);
@@ -109,7 +114,7 @@ void expectValues(Workbook& read, bool unicode) {
 
 }  // namespace
 
-TEST(XlsFile, BothTypesReadBackThroughLibfreexlWithEveryValue) {
+TEST(XlsFile, BothTypesReadBackWithEveryValue) {
     QTemporaryDir dir;
     for (const int16_t type : {kFileXls8, kFileXls5}) {
         SCOPED_TRACE(type);
@@ -241,10 +246,14 @@ TEST(XlsxFile, FixtureReadsWithItsValuesFormatsAndSheets) {
     EXPECT_EQ(read.cellType(2, 4), kTypeLogical);
     EXPECT_EQ(read.number(2, 4), 1);
     EXPECT_EQ(read.entry(3, 1), "line\rbreak <b>");
-    EXPECT_EQ(read.number(3, 2), 142.5);  // formula result
-    EXPECT_EQ(read.cellType(3, 3), kTypeError);
-    EXPECT_EQ(read.entry(3, 3), "#DIV/0!");
-    EXPECT_EQ(read.entry(3, 4), "ab");
+    // Formulas the grid evaluates arrive as formulas, calculated as the file has them.
+    EXPECT_EQ(read.entry(3, 2), "=B2*2");
+    EXPECT_EQ(read.number(3, 2), 142.5);
+    EXPECT_EQ(read.cellType(3, 3), -kTypeError);
+    EXPECT_EQ(read.entry(3, 3), "=1/0");
+    EXPECT_EQ(read.formattedText(3, 3), "#DIV/0!");
+    EXPECT_EQ(read.entry(3, 4), "=\"a\"&\"b\"");
+    EXPECT_EQ(read.formattedText(3, 4), "ab");
     EXPECT_EQ(read.number(4, 2), -0.15);
     EXPECT_EQ(read.formattedText(4, 2), "-0.15");  // built-in format 2
     EXPECT_EQ(read.columnWidth(1), 140);           // 20 characters of 7 pixels
@@ -446,12 +455,12 @@ TEST(XlsFile, DamagedRecordsAreRefusedOrReadWithTheRowsThatMayBeMissing) {
         {"swallowing.xls", swallowing, true,
          "The spreadsheet workbook is damaged: a NUMBER cell record has 32 bytes instead of 14. "
          "Row 120 of the sheet \"Sheet1\" may be missing."},
-        // libfreexl stops at the zeroed bytes; the walk goes on after them.
+        // The walk goes on after the zeroed bytes.
         {"fixture",
          readAll(
              QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xls/damaged_300_rows.xls")),
          true,
-         "The spreadsheet workbook is damaged: it holds bytes that are no record. Rows 72 to 300 "
+         "The spreadsheet workbook is damaged: it holds bytes that are no record. Rows 72 to 87 "
          "of the sheet \"Sheet1\" may be missing."},
     };
     QTemporaryDir dir;
@@ -465,7 +474,7 @@ TEST(XlsFile, DamagedRecordsAreRefusedOrReadWithTheRowsThatMayBeMissing) {
         int32_t number = 0;
         const FileResult r = readGridFile(book, path, type, number);
         EXPECT_EQ(r.ok, c.opens);
-        EXPECT_EQ(r.error, c.message);
+        EXPECT_EQ(r.error, c.message) << r.error.toStdString();
         if (!c.opens) {
             EXPECT_EQ(number, kReadErrorRefused);
             continue;
@@ -509,11 +518,8 @@ TEST(XlsFile, DateCellsComeBackAsDates) {
         EXPECT_EQ(read.formattedText(1, 1), "2019-02-01");
         EXPECT_EQ(read.number(2, 1), 43497.5);
         EXPECT_EQ(read.formattedText(2, 1), "2019-02-01 12:00:00");
-        // libfreexl tells a time of day apart in BIFF 8 only.
-        if (type == kFileXls8) {
-            EXPECT_EQ(read.number(3, 1), 0.75);
-            EXPECT_EQ(read.formattedText(3, 1), "18:00:00");
-        }
+        EXPECT_EQ(read.number(3, 1), 0.75);
+        EXPECT_EQ(read.formattedText(3, 1), "18:00:00");
         EXPECT_EQ(read.formattedText(4, 1), "43497");
     }
 }
@@ -526,7 +532,7 @@ TEST(XlsFile, Biff5LossesNameTheCellsItCannotHold) {
     book.setText(3, 1, QString(256, u'x'));
     book.setText(2, 3, QString::fromUtf8("?Ω"));
     book.setNumber(4, 4, 1);
-    Biff5Losses losses = biff5Losses(book, 5);
+    XlsLosses losses = biff5Losses(book, 5);
     EXPECT_EQ(losses.count, 3);
     EXPECT_EQ(losses.first, (QStringList{"A1", "C2", "A3"}));
     losses = biff5Losses(book, 2);
@@ -543,4 +549,268 @@ TEST(XlsFile, Biff5LossesNameTheCellsItCannotHold) {
     Workbook plain;
     plain.setText(1, 1, QString::fromUtf8("Zoë"));
     EXPECT_EQ(biff5Losses(plain, 5).count, 0);
+}
+
+// A cell record whose type was changed keeps its length, so the walk steps over it whole: a
+// record that has no place among the cells is damage, named by its row, and the cells after
+// it are read.
+TEST(XlsFile, ACellRecordOfAChangedTypeIsDamageNamingItsRow) {
+    Workbook source;
+    fillThreeHundredRows(source);
+    QByteArray xls;
+    ASSERT_TRUE(xlsWorkbookFile(source, 8, xls).ok);
+    const qsizetype row120 = numberRecordOf(xls, 120);
+    ASSERT_GT(row120, 0);
+    const QString unknown = QStringLiteral(
+        "The spreadsheet workbook is damaged: a record of an unknown type lies among its cells. "
+        "Row 120 of the sheet \"Sheet1\" may be missing.");
+    const struct {
+        uint16_t type;
+        QString message;
+    } cases[] = {
+        {0x0213, unknown},  // one bit: a type no record has
+        {0x0283, unknown},  // two bits
+        {0x0200, unknown},  // DIMENSIONS, which comes before the cells
+        {0x0207, unknown},  // STRING, which only a formula has before it
+        {0x0208,            // ROW, of 16 bytes
+         "The spreadsheet workbook is damaged: a ROW record has 14 bytes, which it cannot "
+         "have. Row 120 of the sheet \"Sheet1\" may be missing."},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        QByteArray bytes = xls;
+        qToLittleEndian(c.type, bytes.data() + row120);
+        const QString path = dir.filePath(QStringLiteral("changed.xls"));
+        writeAll(path, bytes);
+        Workbook book;
+        int16_t type = 0;
+        const FileResult r = readGridFile(book, path, type);
+        EXPECT_TRUE(r.ok);
+        EXPECT_TRUE(r.damaged);
+        EXPECT_EQ(r.error, c.message);
+        EXPECT_EQ(book.cellType(120, 2), kTypeEmpty);
+        EXPECT_EQ(book.entry(120, 1), "P119");
+        EXPECT_EQ(book.number(119, 2), 79.75);  // 50 + 119 * 0.25
+        EXPECT_EQ(book.number(121, 2), 80.25);
+        EXPECT_EQ(book.number(300, 2), 125);
+    }
+}
+
+// Damage that reaches the end of a sheet is an open stretch of rows; one named before it in the
+// file but lower down the sheet lies inside it.
+TEST(XlsFile, AnOpenStretchTakesInTheStretchesAfterIt) {
+    Workbook source;
+    source.setNumber(10, 2, 1.5);
+    source.setText(200, 1, QStringLiteral("late"));
+    QByteArray stream;
+    ASSERT_TRUE(xlsWorkbookStream(source, 8, stream).ok);
+    // The text cell of row 200 first, pointing past the shared strings; then row 10; then
+    // zeroed bytes to the end of the stream.
+    QByteArray number("\x03\x02\x0e\x00\x09\x00\x01\x00", 8);
+    QByteArray text("\xfd\x00\x0a\x00\xc7\x00\x00\x00", 8);
+    const qsizetype n = stream.indexOf(number), t = stream.indexOf(text);
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(t, n + 18);
+    QByteArray label = stream.mid(t, 14);
+    qToLittleEndian(uint32_t(7), label.data() + 10);
+    stream = stream.left(n) + label + stream.mid(n, 18) + QByteArray(8, '\0');
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stretches.xls"));
+    writeAll(path, compoundFileWithStream(QStringLiteral("Workbook"), stream));
+    Workbook book;
+    int16_t type = 0;
+    const FileResult r = readGridFile(book, path, type);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.damaged);
+    EXPECT_EQ(r.error,
+              "The spreadsheet workbook is damaged: a text cell refers to a text that does not "
+              "exist. Rows from 10 on of the sheet \"Sheet1\" may be missing.");
+    EXPECT_EQ(book.number(10, 2), 1.5);
+}
+
+// A workbook made to break the reader (its container once made a library free a block twice):
+// the program's own reader refuses it or reads it with a message, and nothing else parses it.
+TEST(XlsFile, ACraftedWorkbookIsRefusedOrReadWithAMessage) {
+    Workbook book;
+    book.setNumber(1, 1, 5);
+    int16_t type = 0;
+    int32_t number = 0;
+    const FileResult r = readGridFile(
+        book, QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xls/crafted_double_free.xls"),
+        type, number);
+    EXPECT_FALSE(r.error.isEmpty()) << r.ok;
+    if (!r.ok) {
+        EXPECT_EQ(number, kReadErrorRefused);
+        EXPECT_EQ(book.number(1, 1), 5);
+    } else {
+        EXPECT_TRUE(r.damaged);
+    }
+}
+
+// Formulas go to both .xls types as parsed-expression tokens with their last results, as
+// [MS-XLS] lays out its Ptg structures: a reference's row and column with bit 15 (row) and 14
+// (column) set when relative, in the column word (BIFF 8) or the row word (BIFF 5).
+TEST(XlsFile, FormulasAreWrittenAsTokensWithTheirLastResults) {
+    Workbook book;
+    for (int r = 2; r <= 9; ++r) book.setNumber(r, 1, r - 1);
+    const struct {
+        const char* formula;
+        QByteArray biff8;
+        QByteArray biff5;
+    } cases[] = {
+        // ptgRefV A2, ptgInt 2, ptgMul
+        {"=A2*2", QByteArray("\x44\x01\x00\x00\xc0\x1e\x02\x00\x05", 9),
+         QByteArray("\x44\x01\xc0\x00\x1e\x02\x00\x05", 8)},
+        // ptgAreaR A2:A9, ptgFuncVarV with 1 argument, function 4 (SUM)
+        {"=SUM(A2:A9)", QByteArray("\x25\x01\x00\x08\x00\x00\xc0\x00\xc0\x42\x01\x04\x00", 13),
+         QByteArray("\x25\x01\xc0\x08\xc0\x00\x00\x42\x01\x04\x00", 11)},
+        // ptgRefV $A$2, ptgRefV B$3 (column relative), ptgSub, ptgParen, ptgNum 0.5, ptgMul
+        {"=($A$2-B$3)*0.5",
+         QByteArray("\x44\x01\x00\x00\x00\x44\x02\x00\x01\x40\x04\x15\x1f\x00\x00\x00\x00\x00"
+                    "\x00\xe0\x3f\x05",
+                    22),
+         QByteArray("\x44\x01\x00\x00\x44\x02\x40\x01\x04\x15\x1f\x00\x00\x00\x00\x00\x00\xe0\x3f"
+                    "\x05",
+                    20)},
+        // ptgRefV A3, ptgInt 1, ptgGT, ptgStr "hi" (8-bit), ptgBool TRUE, ptgFuncVarV 3 args,
+        // function 1 (IF)
+        {"=IF(A3>1,\"hi\",TRUE)",
+         QByteArray("\x44\x02\x00\x00\xc0\x1e\x01\x00\x0d\x17\x02\x00hi\x1d\x01\x42\x03\x01\x00",
+                    20),
+         QByteArray("\x44\x02\xc0\x00\x1e\x01\x00\x0d\x17\x02hi\x1d\x01\x42\x03\x01\x00", 18)},
+        // ptgRefV A4, ptgUminus, ptgInt 2, ptgFuncV 27 (ROUND)
+        {"=ROUND(-A4,2)", QByteArray("\x44\x03\x00\x00\xc0\x13\x1e\x02\x00\x41\x1b\x00", 12),
+         QByteArray("\x44\x03\xc0\x00\x13\x1e\x02\x00\x41\x1b\x00", 11)},
+    };
+    int row = 1;
+    for (const auto& c : cases) book.setEntry(row++, 3, QString::fromLatin1(c.formula));
+    book.setEntry(6, 3, QStringLiteral("=FOO(1)"));
+    book.setEntry(7, 3, QStringLiteral("=A1+\"") + QString(300, u'x') + u'"');
+    for (const int version : {8, 5}) {
+        SCOPED_TRACE(version);
+        QByteArray stream;
+        ASSERT_TRUE(xlsWorkbookStream(book, version, stream).ok);
+        std::map<int, QByteArray> tokens;
+        std::map<int, double> results;
+        const std::vector<BiffRecord> all = records(stream);
+        for (size_t k = 0; k < all.size(); ++k) {
+            const BiffRecord& rec = all[k];
+            if (rec.type != 0x0006) continue;
+            const int r = u16At(rec.data, 0) + 1;
+            EXPECT_EQ(u16At(rec.data, 2), 2);  // column C
+            tokens[r] = rec.data.mid(22, u16At(rec.data, 20));
+            double v = 0;
+            std::memcpy(&v, rec.data.constData() + 6, 8);
+            results[r] = v;
+            // A text result comes in the STRING record after the formula.
+            if (r == 4) {
+                ASSERT_LT(k + 1, all.size());
+                EXPECT_EQ(all[k + 1].type, 0x0207);
+                EXPECT_EQ(uint8_t(rec.data[6]), 0);
+                EXPECT_EQ(u16At(rec.data, 12), 0xFFFF);
+            }
+        }
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            SCOPED_TRACE(cases[k].formula);
+            EXPECT_EQ(tokens[int(k) + 1].toHex(),
+                      (version == 8 ? cases[k].biff8 : cases[k].biff5).toHex());
+        }
+        EXPECT_EQ(results[1], 2);
+        EXPECT_EQ(results[2], 36);   // 1 + ... + 8
+        EXPECT_EQ(results[3], 0.5);  // (1 - 0) * 0.5: B3 is empty
+        EXPECT_EQ(results[5], -3);
+        // An unknown function and a text constant over 255 characters have no tokens: they
+        // are written as their values and named before the Save.
+        EXPECT_EQ(tokens.count(6), 0u);
+        EXPECT_EQ(tokens.count(7), 0u);
+        const XlsLosses losses = xlsFormulaLosses(book, version, 5);
+        EXPECT_EQ(losses.count, 2);
+        EXPECT_EQ(losses.first, (QStringList{"C6", "C7"}));
+    }
+}
+
+// Formulas of other programs arrive as formulas where the grid's formula language evaluates
+// them, shared ones moved to each cell; the rest keep their values and the reading says which
+// cells, the first five by address.
+TEST(XlsxFile, FormulasArriveAsFormulasOrAsValuesNamedAtOpen) {
+    // Made by LibreOffice 7.4 (soffice --convert-to xlsx) from libreoffice_formulas.fods.
+    Workbook made;
+    int16_t type = 0;
+    FileResult r = readGridFile(made, kFixtures + "libreoffice_formulas.xlsx", type);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.error,
+              "The formulas of these cells cannot be read and arrived as their values: C2, C3, "
+              "C4, C5, C6 and 1 more.");
+    const struct {
+        int row, column;
+        const char* entry;
+        const char* shown;
+    } cells[] = {
+        {2, 2, "=A2*2", "2"},
+        {3, 2, "=SUM(A2:A9)", "36"},
+        {4, 2, "=IF(A4>2,\"big\",\"small\")", "big"},
+        {5, 2, "=ROUND(A5/3,2)", "1.33"},
+        {6, 2, "=$A$6+A2", "6"},
+        {2, 3, "3.14159265358979", "3.14159265358979"},
+        {3, 3, "ab", "ab"},
+        {5, 3, "4.5", "4.5"},
+        {7, 3, "2", "2"},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(made.entry(c.row, c.column), QString::fromLatin1(c.entry));
+        EXPECT_EQ(made.formattedText(c.row, c.column), QString::fromLatin1(c.shown));
+    }
+    made.setNumber(2, 1, 10);
+    EXPECT_EQ(made.number(2, 2), 20);
+    EXPECT_EQ(made.number(3, 2), 45);
+    EXPECT_EQ(made.number(6, 2), 15);
+
+    Workbook shared;
+    r = readGridFile(shared, kFixtures + "shared_formulas.xlsx", type);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(
+        r.error.startsWith("The formulas of these cells cannot be read and arrived as "
+                           "their values: Dose & time!C1, Dose & time!C2."))
+        << r.error.toStdString();
+    shared.setCurrentSheet(2);
+    EXPECT_EQ(shared.entry(1, 2), "=A1*10");
+    EXPECT_EQ(shared.entry(2, 2), "=A2*10");
+    EXPECT_EQ(shared.entry(3, 2), "=A3*10");
+    EXPECT_EQ(shared.number(3, 2), 30);
+    EXPECT_EQ(shared.entry(1, 3), "12");
+    EXPECT_EQ(shared.entry(2, 3), "1");
+}
+
+// An .xls file the office suite wrote (LibreOffice 7.4, soffice --convert-to xls from
+// tests/fixtures/xlsx/libreoffice_formulas.fods): its shared strings, numbers, and its formulas
+// as formulas where the grid's formula language has their parts, else as their results.
+TEST(XlsFile, AWorkbookTheOfficeSuiteWroteReadsWithItsFormulas) {
+    Workbook book;
+    int16_t type = 0;
+    const FileResult r = readGridFile(
+        book,
+        QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xls/libreoffice_formulas.xls"),
+        type);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_FALSE(r.damaged);
+    EXPECT_EQ(type, kFileXls8);
+    EXPECT_EQ(book.entry(1, 2), "double");
+    EXPECT_EQ(book.number(9, 1), 8);
+    EXPECT_EQ(book.entry(2, 2), "=A2*2");
+    EXPECT_EQ(book.number(2, 2), 2);
+    EXPECT_EQ(book.entry(3, 2), "=SUM(A2:A9)");
+    EXPECT_EQ(book.number(3, 2), 36);
+    // The office suite writes 0 as the last result of a text formula: calculated, it is "big".
+    EXPECT_EQ(book.entry(4, 2), "=IF(A4>2,\"big\",\"small\")");
+    EXPECT_EQ(book.formattedText(4, 2), "big");
+    EXPECT_EQ(book.entry(6, 2), "=$A$6+A2");
+    EXPECT_EQ(book.number(5, 2), 1.33);
+    // The other functions keep their results and are named.
+    EXPECT_DOUBLE_EQ(book.number(2, 3), std::acos(-1.0));  // PI(), as the office suite has it
+    EXPECT_EQ(book.entry(7, 3), "2");
+    EXPECT_EQ(r.error,
+              "The formulas of these cells cannot be read and arrived as their values: C2, C3, "
+              "C4, C5, C6 and 1 more.");
 }
