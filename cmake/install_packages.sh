@@ -6,7 +6,7 @@ korvane_packages=(
   cmake ninja-build g++ ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   liblapack-dev libblas-dev
-  libfreeimage-dev libfreexl-dev libzip-dev
+  libfreeimage-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
   clang libclang-rt-14-dev clang-format
