@@ -115,15 +115,16 @@ void closeNow() {
     services::SetClosingOnSignal(false);
 }
 
-// A question the program has open (a message box) is answered as UnattendedMessages answers
-// the ones asked later, by its own button; false when the window is no such question.
+// A question the program has open (a message box) is answered by its own button: Cancel where
+// it has one, as closing the box would answer it (a close-down's "Save changes?" is then
+// cancelled and the copies are kept), else No, else OK. False when the window is no question.
 bool answerOpenQuestion(QWidget* modal) {
     std::vector<std::pair<int32_t, QPushButton*>> buttons;
     for (QPushButton* b : modal->findChildren<QPushButton*>()) {
         const QVariant result = b->property("korvaneResult");
         if (result.isValid()) buttons.emplace_back(result.toInt(), b);
     }
-    for (int32_t wanted : {dlg::kResultNo, dlg::kResultCancel, dlg::kResultOk})
+    for (int32_t wanted : {dlg::kResultCancel, dlg::kResultNo, dlg::kResultOk})
         for (const auto& [result, button] : buttons)
             if (result == wanted) {
                 const QLabel* prompt = modal->findChild<QLabel*>(QStringLiteral("prompt"));

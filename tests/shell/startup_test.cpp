@@ -206,53 +206,67 @@ TEST_F(StartupTest, TerminationSignalClosesTheRunningProgram) {
     EXPECT_TRUE(QFileInfo(settings + QStringLiteral("/Korvane.ini")).isFile());
 }
 
-// The system ends the program (SIGTERM, as a logout sends) while a calculator's own question
-// waits: a changed workbook, Mantel-Haenszel from its menu, two tables typed, Calculate, and
-// "Try exact methods?" open. The question takes the answer nobody there would give otherwise,
-// the calculation returns, and the program ends from its own loop with status 0 and the
-// workbook kept in Recovered. The program runs in a process of its own (this test program run
-// again for the test below), which a crash would end by a signal.
-TEST_F(StartupTest, TerminationSignalWithACalculatorsQuestionOpenEndsNormally) {
-    const QString settings = Path(QStringLiteral("question"));
-    QTemporaryDir runtime;
-    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KORVANE_SETTINGS_DIR"), settings);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KORVANE_TEST_QUESTION_AT_TERMINATION"), QStringLiteral("1"));
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=StartedProcess.QuestionOpenAtTermination")});
-    ASSERT_TRUE(program.waitForStarted(60000));
-    QByteArray out;
-    while (!out.contains("question open") && program.waitForReadyRead(120000))
+// The system ends the program (SIGTERM, as a logout sends) while a question waits, the work in
+// a changed workbook: a calculator's own question (Mantel-Haenszel from the workbook's menu,
+// two tables typed, Calculate, "Try exact methods?"), and the close-down's own question (File
+// > Exit, "Save changes?"). Each takes the answer that keeps things as they are, the code
+// under it returns, and the program ends from its own loop with status 0 and the workbook kept
+// in Recovered. The program runs in a process of its own (this test program run again for the
+// test below), which a crash would end by a signal.
+TEST_F(StartupTest, TerminationSignalWithAQuestionOpenEndsNormallyWithTheWorkKept) {
+    const struct {
+        const char* scene;
+        const char* question;
+        const char* answer;
+    } cases[] = {
+        {"calculator", "Try exact methods?", "answered No: Try exact methods?"},
+        {"exit", "Save changes to Book 1?", "answered Cancel: Save changes to Book 1?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const QString settings = Path(QString::fromLatin1(c.scene));
+        QTemporaryDir runtime;
+        ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVANE_SETTINGS_DIR"), settings);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KORVANE_TEST_QUESTION_AT_TERMINATION"),
+                   QString::fromLatin1(c.scene));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=StartedProcess.QuestionOpenAtTermination")});
+        ASSERT_TRUE(program.waitForStarted(60000));
+        QByteArray out;
+        while (!out.contains("question open") && program.waitForReadyRead(120000))
+            out += program.readAllStandardOutput();
+        ASSERT_TRUE(out.contains(QByteArray("question open: ") + c.question))
+            << out.toStdString() << program.readAllStandardError().toStdString();
+        ::kill(pid_t(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(60000));
         out += program.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("question open: Try exact methods?"))
-        << out.toStdString() << program.readAllStandardError().toStdString();
-    ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(60000));
-    out += program.readAllStandardOutput();
-    const QByteArray errors = program.readAllStandardError();
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
-    EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << errors.toStdString();
-    EXPECT_TRUE(out.contains("program ended with 0")) << out.toStdString();
-    EXPECT_TRUE(errors.contains("answered No: Try exact methods?")) << errors.toStdString();
-    // Nothing was left running under the close.
-    EXPECT_FALSE(errors.contains("still busy")) << errors.toStdString();
-    const QDir kept(settings + QStringLiteral("/Recovered"));
-    const QStringList books = kept.entryList({QStringLiteral("*.kvw")}, QDir::Files);
-    ASSERT_EQ(books.size(), 1) << kept.entryList().join(u',').toStdString();
-    platform::grid::Workbook copy;
-    ASSERT_TRUE(platform::grid::loadWorkbookFile(copy, kept.filePath(books[0])).ok);
-    EXPECT_EQ(copy.entry(1, 1), QStringLiteral("typed, not saved"));
+        const QByteArray errors = program.readAllStandardError();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+        EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << errors.toStdString();
+        EXPECT_TRUE(out.contains("program ended with 0")) << out.toStdString();
+        EXPECT_TRUE(errors.contains(c.answer)) << errors.toStdString();
+        // Nothing was left running under the close.
+        EXPECT_FALSE(errors.contains("still busy")) << errors.toStdString();
+        const QDir kept(settings + QStringLiteral("/Recovered"));
+        const QStringList books = kept.entryList({QStringLiteral("*.kvw")}, QDir::Files);
+        ASSERT_EQ(books.size(), 1) << kept.entryList().join(u',').toStdString();
+        platform::grid::Workbook copy;
+        ASSERT_TRUE(platform::grid::loadWorkbookFile(copy, kept.filePath(books[0])).ok);
+        EXPECT_EQ(copy.entry(1, 1), QStringLiteral("typed, not saved"));
+    }
 }
 
 // The program of the test above, as main() runs it with its own dialogs and windows.
 TEST(StartedProcess, QuestionOpenAtTermination) {
-    if (qEnvironmentVariableIsEmpty("KORVANE_TEST_QUESTION_AT_TERMINATION"))
-        GTEST_SKIP() << "the program that TerminationSignalWithACalculatorsQuestionOpen... starts";
+    const QString scene = qEnvironmentVariable("KORVANE_TEST_QUESTION_AT_TERMINATION");
+    if (scene.isEmpty())
+        GTEST_SKIP() << "the program that TerminationSignalWithAQuestionOpen... starts";
     korvane::testing::EnsureApp();
     // Polls until the active modal window passes the test, then acts on it.
     const auto whenModal = [](std::function<bool(QWidget*)> wanted,
@@ -269,7 +283,16 @@ TEST(StartedProcess, QuestionOpenAtTermination) {
         };
         QTimer::singleShot(5, *poll);
     };
-    const auto typeAndCalculate = [whenModal](QWidget* w) {
+    // The parent sends the signal once a message box is up over the window `under`.
+    const auto tellWhenAsked = [whenModal](QWidget* under) {
+        whenModal([under](QWidget* q) { return q != under && q->findChild<QLabel*>("prompt"); },
+                  [](QWidget* q) {
+                      std::printf("question open: %s\n",
+                                  qPrintable(q->findChild<QLabel*>("prompt")->text()));
+                      std::fflush(stdout);
+                  });
+    };
+    const auto typeAndCalculate = [tellWhenAsked](QWidget* w) {
         auto* counts = qobject_cast<analyses::counts::CountsWindow*>(w);
         // Table 1: 10, 20 / 5, 25; table 2: 8, 12 / 4, 16.
         const double cells[2][4] = {{10, 20, 5, 25}, {8, 12, 4, 16}};
@@ -280,23 +303,25 @@ TEST(StartedProcess, QuestionOpenAtTermination) {
             counts->DatBook()->setNumber(r + 1, 1, cells[t][2]);
             counts->DatBook()->setNumber(r + 1, 2, cells[t][3]);
         }
-        whenModal([counts](QWidget* q) { return q != counts && q->findChild<QLabel*>("prompt"); },
-                  [](QWidget* q) {
-                      std::printf("question open: %s\n",
-                                  qPrintable(q->findChild<QLabel*>("prompt")->text()));
-                      std::fflush(stdout);
-                  });
+        tellWhenAsked(counts);
         counts->CalcButton()->click();
     };
     whenModal([](QWidget* w) { return qobject_cast<OpeningDialog*>(w) != nullptr; },
-              [whenModal, typeAndCalculate](QWidget* w) {
+              [=](QWidget* w) {
                   QTest::mouseDClick(static_cast<OpeningDialog*>(w)->NewWorkbookOption(),
                                      Qt::LeftButton);
-                  QTimer::singleShot(0, [whenModal, typeAndCalculate] {
+                  QTimer::singleShot(0, [=] {
                       worksheet::WorksheetForm* book = worksheet::workbookTable().currentWorkbook();
                       ASSERT_NE(book, nullptr);
                       book->book().setEntry(1, 1, QStringLiteral("typed, not saved"));
                       book->record()->Changed = true;
+                      if (scene == QStringLiteral("exit")) {
+                          auto* main = qobject_cast<MainWindow*>(dlg::MainWindow());
+                          ASSERT_NE(main, nullptr);
+                          tellWhenAsked(nullptr);
+                          main->MenuAction(QStringLiteral("E&xit"))->trigger();
+                          return;
+                      }
                       whenModal(
                           [](QWidget* m) {
                               return qobject_cast<analyses::counts::CountsWindow*>(m) != nullptr;
