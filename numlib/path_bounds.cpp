@@ -22,6 +22,7 @@
 #include <cmath>
 #include <new>
 
+#include "numlib/exact_hook.h"
 #include "numlib/sort.h"
 
 namespace korvane::numlib::network {
@@ -121,7 +122,8 @@ bool Shortie(int32_t n, const int32_t* a, int32_t m, const int32_t* b, const dou
 }
 
 bool ShortPath(int32_t nr, const int32_t* a, int32_t nc, const int32_t* b, int32_t t,
-               const double* f, double tol, double* value, PathBoundsWork& work) {
+               const double* f, double tol, double* value, PathBoundsWork& work,
+               ExactProgress* progress, double fraction) {
     const int32_t* a1 = a - 1;
     const int32_t* b1 = b - 1;
     if (nr <= 1) {
@@ -197,6 +199,7 @@ new_node : {
     rest[1] = lines[l] - low[1];
 }
 next_candidate:
+    if (progress != nullptr && progress->Poll(fraction)) return false;
     if (--tries[level] <= 0) {
         if (level == 1) goto take_node;
         --level;
@@ -281,7 +284,8 @@ take_node:
 }
 
 void LongPath(int32_t nr, const int32_t* a, int32_t nc, const int32_t* b, const double* f,
-              double tol, double* value, PathBoundsWork& /*work*/) {
+              double tol, double* value, PathBoundsWork& /*work*/, ExactProgress* progress,
+              double fraction) {
     const int32_t* a1 = a - 1;
     const int32_t* b1 = b - 1;
     double d = *value;
@@ -369,6 +373,7 @@ void LongPath(int32_t nr, const int32_t* a, int32_t nc, const int32_t* b, const 
 
     branch_rule(0);
     for (;;) {
+        if (progress != nullptr && progress->Poll(fraction)) return;
         // Step: fill one cell of level lev at its branch index with min(row, column).
         const int32_t* pr = row_list(lev);
         const int32_t* pc = col_list(lev);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace korvane::numlib {
+class ExactProgress;
+}
+
 namespace korvane::numlib::network {
 
 // Work space of the bounds, reused from call to call within one computation; it grows to
@@ -35,13 +39,18 @@ public:
 // Shortest path: subtracts from *value the smallest sum of log-factorials of the cells over
 // all tables with row totals a(1..nr) and column totals b(1..nc), both ascending, total t.
 // f is the log-factorial table, f[i] = ln i!. False when the candidate store cannot grow.
+// progress, when given, is polled with fraction as the search goes; a cancel ends it at once
+// (false, progress->cancelled() set).
 bool ShortPath(int32_t nr, const int32_t* a, int32_t nc, const int32_t* b, int32_t t,
-               const double* f, double tol, double* value, PathBoundsWork& work);
+               const double* f, double tol, double* value, PathBoundsWork& work,
+               ExactProgress* progress = nullptr, double fraction = 0);
 
 // Longest path: with *value = D = the sum of ln b(j)!, replaces it by D minus the largest sum
 // of log-factorials over the same tables, or by 0 when that sum comes within tol of D.
+// progress as for ShortPath; after a cancel *value holds no bound.
 void LongPath(int32_t nr, const int32_t* a, int32_t nc, const int32_t* b, const double* f,
-              double tol, double* value, PathBoundsWork& work);
+              double tol, double* value, PathBoundsWork& work, ExactProgress* progress = nullptr,
+              double fraction = 0);
 
 // The table spreading every column as evenly as possible over the n rows (totals a
 // ascending): when it exists, adds its sum of log-factorials to *value and returns true.

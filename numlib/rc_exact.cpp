@@ -271,13 +271,16 @@ int32_t RunNetwork(const Network& net, double* pre) {
                     if (e->shortest > 0.0) {
                         const int32_t* nz = w.data() + (r - rp);  // the non-zero rows
                         double shortest = 0.0;
+                        const double done = stage_done + static_cast<double>(nodeix) /
+                                                             (cur.node_count() * (c - 1.0));
                         if (!network::ShortPath(rp, nz, k - 1, cols_after, n_after, f.data(), kTol,
-                                                &shortest, work))
-                            return kShortPathFull;
+                                                &shortest, work, &progress, done))
+                            return progress.cancelled() ? kCancelledFault : kShortPathFull;
                         e->shortest = std::min(0.0, shortest);
                         double longest = lnfact_after;
-                        network::LongPath(rp, nz, k - 1, cols_after, f.data(), kTol, &longest,
-                                          work);
+                        network::LongPath(rp, nz, k - 1, cols_after, f.data(), kTol, &longest, work,
+                                          &progress, done);
+                        if (progress.cancelled()) return kCancelledFault;
                         e->longest = std::min(0.0, longest - lnfact_after);
                         if (net.expect > 0.0)
                             e->chi_term = HybridTerm(net, nz, rp, cols_after, k - 1, n_after);

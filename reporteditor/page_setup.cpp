@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/runtime/vb_conversions.h"
 #include "reporteditor/dialog_controls.h"
 #include "reporteditor/paragraph_indents.h"
@@ -88,6 +89,14 @@ PageDlg::PageDlg(QWidget* owner)
     setTabOrder(OkButton, margin[0]);
     for (int i = 0; i < 3; ++i) setTabOrder(margin[i], margin[i + 1]);
     connect(OkButton, &QPushButton::clicked, this, [this] {
+        if (marginProblem) {
+            if (const QString problem = marginProblem(); !problem.isEmpty()) {
+                platform::dialogs::ShowCenteredMessage(
+                    problem, platform::dialogs::kExclamation | platform::dialogs::kOkOnly,
+                    QStringLiteral("Page Setup"), std::nullopt, std::nullopt, this);
+                return;
+            }
+        }
         Tag = QStringLiteral("finish");
         hide();
     });

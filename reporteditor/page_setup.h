@@ -51,6 +51,9 @@ public:
     // The printer label's text source and the printer button's action, set by the control.
     std::function<QString()> printerText;
     std::function<bool()> choosePrinter;
+    // Why the margins in the boxes cannot be used (empty when they can), set by the control:
+    // OK then tells the user and the dialog stays open.
+    std::function<QString()> marginProblem;
 
     // Runs in place of the modal show, for tests: the hook plays the user.
     static void SetShowHook(std::function<void(PageDlg&)> hook);

@@ -261,6 +261,8 @@ void RunPrintPreview(const PreviewRequest& r) {
     PrintPageMetrics spare;
     PrintPageMetrics& metrics = r.metrics ? *r.metrics : spare;
     const int32_t pageCount = RenderPages(*r.box, r.printer, r.margins, start, end, true, metrics);
+    // A refused rendering has said why: there is no page to show.
+    if (pageCount == 0) return;
 
     if (!instance()) instance() = new ViewFrm(r.screenTwipsPerPixel);
     QPointer<ViewFrm> v = instance();

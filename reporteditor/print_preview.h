@@ -109,7 +109,8 @@ struct PreviewRequest {
 };
 
 // The whole preview: renders the document (or the selection) once, pages through the pictures
-// until the window is closed or Print is chosen, then deletes the page files.
+// until the window is closed or Print is chosen, then deletes the page files. A rendering that
+// gives no page (refused, with its message) shows no window.
 KORVANE_ED_EXPORT void RunPrintPreview(const PreviewRequest& request);
 
 }  // namespace korvane::reporteditor

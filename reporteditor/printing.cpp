@@ -24,6 +24,7 @@
 #include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
 #include "reporteditor/help_markers.h"
+#include "reporteditor/paragraph_indents.h"
 
 namespace korvane::reporteditor {
 
@@ -33,6 +34,29 @@ TwipsRect TextRectangle(const PrintPageMetrics& m, const PageMargins& margins) {
     return TwipsRect{margins.left - m.PrintOffsetX, margins.top - m.PrintOffsetY,
                      m.PaperWidth - margins.right - m.PrintOffsetX,
                      m.PaperHeight - margins.bottom - m.PrintOffsetY};
+}
+
+QString PageRoomProblem(const PrintPageMetrics& m, const PageMargins& margins) {
+    const double perUnit = margins.inches ? 1440.0 : 567.0;
+    const auto length = [&](int64_t twips) {
+        return FormatUnits(double(twips) / perUnit, margins.inches) + u' ' +
+               IndentUnitText(margins.inches);
+    };
+    const auto problem = [&](int32_t first, int32_t second, int32_t paper, const char* pair,
+                             const char* way, const char* size) {
+        if (int64_t(paper) - first - second >= kMinTextRoomTwips) return QString();
+        return QStringLiteral(
+                   "The %1 margins (%2 and %3) leave no room for text %4 the page, "
+                   "which is %5 %6: together they must be at least %7 less than that.")
+            .arg(QLatin1String(pair), length(first), length(second), QLatin1String(way),
+                 length(paper), QLatin1String(size), length(kMinTextRoomTwips));
+    };
+    const QString across =
+        problem(margins.left, margins.right, m.PaperWidth, "left and right", "across", "wide");
+    const QString down =
+        problem(margins.top, margins.bottom, m.PaperHeight, "top and bottom", "down", "high");
+    if (!across.isEmpty() && !down.isEmpty()) return across + u'\n' + down;
+    return across.isEmpty() ? down : across;
 }
 
 int32_t DeviceToTwips(double pixels, int dpi) {
@@ -219,9 +243,13 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
     platform::richtext::registerPictureHandler(&doc);
 
     metrics = ReadPageMetrics(*printer);
+    if (const QString problem = PageRoomProblem(metrics, margins); !problem.isEmpty()) {
+        dlg::ShowCenteredMessage(problem, dlg::kExclamation | dlg::kOkOnly,
+                                 QStringLiteral("Korvane Report"));
+        return 0;
+    }
     const TwipsRect text = TextRectangle(metrics, margins);
     const int dpi = printer->resolution();
-    // A page with no room left for text still gets one device pixel, so the layout stays finite.
     const int width = std::max(1, toDevice(text.right - text.left, dpi));
     const int height = std::max(1, toDevice(text.bottom - text.top, dpi));
     // The printer lays the text out many times taller than the screen does, so a document the
@@ -268,6 +296,7 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
         failure = QStringLiteral("The printer could not start the document");
 
     int32_t page = 0;
+    qint64 previewBytes = 0;
     for (int i = 0; i < pages && failure.isEmpty(); ++i) {
         page = i + 1;
         QPicture picture;
@@ -287,6 +316,19 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
             context.clip = QRectF(0, from.top + kTouch, width, end - from.top - 2 * kTouch);
             doc.documentLayout()->draw(&p, context);
         }
+        if (previewOnly && previewBytes + picture.size() > kMaxPreviewBytes) {
+            page = i;
+            dlg::ShowCenteredMessage(
+                QStringLiteral("The preview shows the first %1 of the %2 pages: the pages after "
+                               "them would take more than %3 MB of disk. Print the report, or "
+                               "select a part of it to preview.")
+                    .arg(i)
+                    .arg(pages)
+                    .arg(kMaxPreviewBytes / (1024 * 1024)),
+                dlg::kExclamation | dlg::kOkOnly, QStringLiteral("Korvane Report"));
+            break;
+        }
+        previewBytes += picture.size();
         const QString file = PageFileName(page);
         if (file.isEmpty() || !picture.save(file)) {
             dlg::ShowCenteredMessage(QStringLiteral("Error creating print device"), dlg::kOkOnly);
@@ -294,7 +336,10 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
         }
         if (previewOnly) continue;
         QPicture stored;
-        if (!stored.load(file)) {
+        const bool loaded = stored.load(file);
+        // Printed pages need their files no longer: the disk holds one page at a time.
+        QFile::remove(file);
+        if (!loaded) {
             failure = QStringLiteral("The page file %1 could not be read").arg(file);
             break;
         }

@@ -29,7 +29,20 @@ struct PrintPageMetrics {
 
 struct PageMargins {
     int32_t left = 0, right = 0, top = 0, bottom = 0;
+    bool inches = false;  // the unit messages about the margins use
 };
+
+// The least room for text the margins leave across and down the paper: 1 cm. With less the
+// layout puts a letter or a line on each page and makes pages without end.
+inline constexpr int32_t kMinTextRoomTwips = 567;
+
+// Why the margins leave no room for text on the paper of metrics, naming the margins and the
+// paper in the margins' unit; empty when there is room.
+KORVANE_ED_EXPORT QString PageRoomProblem(const PrintPageMetrics& metrics,
+                                          const PageMargins& margins);
+
+// The most a preview's page files may take on disk; pages past it are not shown.
+inline constexpr qint64 kMaxPreviewBytes = qint64{256} * 1024 * 1024;
 
 struct TwipsRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
@@ -75,6 +88,9 @@ KORVANE_ED_EXPORT std::vector<PageBreak> PageBreaks(const QTextDocument& doc, do
 // is non-zero) without help markers for printer, writes one picture file per page and, unless
 // previewOnly, prints the pages. The live document and its selection are never touched.
 // No printer: the no-printer message and 0 pages. metrics is written when there is a printer.
+// Margins that leave no room for text are refused with PageRoomProblem's message (0 pages). A
+// preview stops, saying so, before its page files pass kMaxPreviewBytes; printing removes each
+// page's file once the page is printed.
 KORVANE_ED_EXPORT int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
                                       const PageMargins& margins, int32_t rangeStart,
                                       int32_t rangeEnd, bool previewOnly,

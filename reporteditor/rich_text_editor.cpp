@@ -829,7 +829,8 @@ QPrinter* RichTextEditorPrivate::CurrentPrinter() {
 }
 
 PageMargins RichTextEditorPrivate::Margins() const {
-    return PageMargins{leftMarginTwips, rightMarginTwips, topMarginTwips, bottomMarginTwips};
+    return PageMargins{leftMarginTwips, rightMarginTwips, topMarginTwips, bottomMarginTwips,
+                       measureInches};
 }
 
 void RichTextEditorPrivate::FitTextWidthToPage() {
@@ -932,6 +933,19 @@ void RichTextEditor::ShowPageDialog() {
     PageDlg& dlg = *d->pageDlg;
     int32_t* fields[4] = {&d->leftMarginTwips, &d->rightMarginTwips, &d->topMarginTwips,
                           &d->bottomMarginTwips};
+    // The margins OK would store, on the paper the pages would be laid out on (a PDF file's
+    // when there is no printer, as the preview lays them out).
+    dlg.marginProblem = [this, &dlg, fields] {
+        int32_t typed[4];
+        for (int i = 0; i < 4; ++i)
+            typed[i] = ParseMargin(dlg.margin[i]->text(), d->twipsPerUnit).value_or(*fields[i]);
+        QPrinter pdf(QPrinter::HighResolution);
+        pdf.setOutputFormat(QPrinter::PdfFormat);
+        const QPrinter* p = d->CurrentPrinter();
+        return PageRoomProblem(
+            ReadPageMetrics(p ? *p : pdf),
+            PageMargins{typed[0], typed[1], typed[2], typed[3], d->measureInches});
+    };
     const QString unit = MarginUnitCaption(d->measureInches);
     for (int i = 0; i < 4; ++i) {
         dlg.Label1[i]->setText(unit);

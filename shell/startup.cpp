@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/startup.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -88,6 +92,35 @@ void CopyIfThere(const QString& from, const QString& to) {
     if (rt::FileExists(from)) QFile::copy(from, to);
 }
 
+// A file of the user's that others may read is set to 0600; another owner's stays as it is.
+void CloseOwnFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat s = {};
+    if (::stat(native.constData(), &s) == 0 && S_ISREG(s.st_mode) && s.st_uid == ::geteuid() &&
+        (s.st_mode & 077) != 0)
+        ::chmod(native.constData(), 0600);
+}
+
+// The settings file the user's settings will be written into: made at 0600 before a byte of
+// it is written, so the copy never takes the shipped file's wider mode.
+void CopySettingsFile(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!rt::FileExists(from) || !source.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = source.readAll();
+    const int fd =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    QFile target;
+    if (!target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    if (target.write(bytes) != bytes.size()) {
+        target.close();
+        QFile::remove(to);
+    }
+}
+
 QString ProgramDate() {
     const QFileInfo program(QCoreApplication::applicationFilePath());
     return QLocale::system().toString(program.lastModified().date(), QLocale::ShortFormat);
@@ -128,8 +161,9 @@ QString InstallationMessage() {
 void SetupStartupFolders() {
     const QString program = rt::ProgramFolder();
     QString folder = rt::DefaultSettingsFolder();
-    // The settings name the user's files and folders: other users have no business there.
-    rt::MakePrivateFolder(folder);
+    // The settings name the user's files and folders: other users have no business there,
+    // also in a folder an earlier version left open.
+    rt::MakeOwnFolderPrivate(folder);
     if (!rt::FolderExists(folder)) folder = program;
     services::SetSettingsFolder(folder);
     QString user =
@@ -144,9 +178,14 @@ void SetupStartupFolders() {
         return;
     }
     services::SetSettingsFolder(user);
+    // The copies kept at a logout hold the user's work, and the settings file names the user's
+    // files and tools: what an earlier version left open is closed.
+    if (rt::FolderExists(RecoveredDocumentsFolder()))
+        rt::MakeOwnFolderPrivate(RecoveredDocumentsFolder());
+    CloseOwnFile(user + QStringLiteral("/Korvane.ini"));
     if (!rt::FileExists(user + QStringLiteral("/Korvane.ini"))) {
-        CopyIfThere(program + QStringLiteral("/Korvane.ini"),
-                    user + QStringLiteral("/Korvane.ini"));
+        CopySettingsFile(program + QStringLiteral("/Korvane.ini"),
+                         user + QStringLiteral("/Korvane.ini"));
         CopyIfThere(program + QStringLiteral("/Korvane.kvw"),
                     user + QStringLiteral("/Korvane.kvw"));
         QDir().mkdir(user + QStringLiteral("/data"));

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -19,15 +21,19 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/grid_files.h"
+#include "platform/runtime/app_folders.h"
 #include "platform/runtime/private_folder.h"
 #include "report/report_form.h"
 #include "report/report_output.h"
 #include "report/report_table.h"
 #include "reporteditor/rich_text_editor.h"
 #include "services/busy_state.h"
+#include "services/settings.h"
 #include "services/settings_file.h"
 #include "services/signal_close.h"
 #include "shell/document_windows.h"
@@ -109,15 +115,59 @@ void closeNow() {
     services::SetClosingOnSignal(false);
 }
 
+// A question the program has open (a message box) is answered by its own button: Cancel where
+// it has one, as closing the box would answer it (a close-down's "Save changes?" is then
+// cancelled and the copies are kept), else No, else OK. False when the window is no question.
+bool answerOpenQuestion(QWidget* modal) {
+    std::vector<std::pair<int32_t, QPushButton*>> buttons;
+    for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+        const QVariant result = b->property("korvaneResult");
+        if (result.isValid()) buttons.emplace_back(result.toInt(), b);
+    }
+    for (int32_t wanted : {dlg::kResultCancel, dlg::kResultNo, dlg::kResultOk})
+        for (const auto& [result, button] : buttons)
+            if (result == wanted) {
+                const QLabel* prompt = modal->findChild<QLabel*>(QStringLiteral("prompt"));
+                std::fprintf(stderr, "Korvane: closing on a signal, answered %s: %s\n",
+                             qPrintable(button->text().remove(u'&')),
+                             qPrintable(prompt ? prompt->text() : QString()));
+                button->click();
+                return true;
+            }
+    return false;
+}
+
+// Code still running under the close (a computation that does not return, a window whose
+// loop will not end) may not have its windows destroyed under it: with the copies and the
+// settings on disk, the process ends here.
+[[noreturn]] void endWithEverythingKept() {
+    const QStringList kept = KeepUnsavedDocuments(RecoveredDocumentsFolder());
+    for (const QString& path : kept)
+        std::fprintf(stderr, "Korvane: unsaved work kept in %s\n", qPrintable(path));
+    services::SaveSettings();
+    platform::runtime::RemovePrivateTempDir();
+    std::fprintf(stderr, "Korvane: closing on a signal while a window was still busy\n");
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
 // A modal window runs its own loop, and the start-up its own steps: the close waits for both
-// to end, closing the modal windows, so no code is left running over windows already gone.
+// to end, answering the open question and closing the modal windows, so that every piece of
+// code returns before its windows go.
 void closeWhenFree(int attempts) {
     QWidget* modal = QApplication::activeModalWidget();
-    const bool nested = QThread::currentThread()->loopLevel() > 1;
-    if ((modal || nested || !startOver) && attempts < 500) {
-        if (modal) modal->close();
-        QTimer::singleShot(10, qApp, [attempts] { closeWhenFree(attempts + 1); });
-        return;
+    // A computation that lets events run (processEvents) is on the stack without a loop.
+    const bool busy = QThread::currentThread()->loopLevel() > 1 || services::CalculationRunning();
+    if (modal || busy || !startOver) {
+        if (attempts >= 500) {
+            if (modal || busy) endWithEverythingKept();
+        } else {
+            // A computation showing its progress stops as its Cancel would stop it.
+            if (services::ProgressShown()) services::SetProgressCancelled(true);
+            if (modal && !answerOpenQuestion(modal)) modal->close();
+            QTimer::singleShot(10, qApp, [attempts] { closeWhenFree(attempts + 1); });
+            return;
+        }
     }
     closeNow();
 }
@@ -159,7 +209,7 @@ QString RecoveredDocumentsFolder() {
 QStringList KeepUnsavedDocuments(const QString& folder) {
     QStringList written;
     // The copies hold the user's work, so only the user may read them.
-    auto ensureFolder = [&folder] { return platform::runtime::MakePrivateFolder(folder); };
+    auto ensureFolder = [&folder] { return platform::runtime::MakeOwnFolderPrivate(folder); };
     // The empty file made first at 0600 keeps that mode through the write, so the copy is
     // never readable by others, not even for a moment.
     const auto reserve = [](const QString& path) {

@@ -279,6 +279,16 @@ void SetPrintAreaFromSelection(int32_t& count) {
     book->setPrintArea(parts.join(u','));
 }
 
+namespace {
+int& confirmationScopes() {
+    static int scopes = 0;
+    return scopes;
+}
+}  // namespace
+
+ScopedSelectionConfirmation::ScopedSelectionConfirmation() { ++confirmationScopes(); }
+ScopedSelectionConfirmation::~ScopedSelectionConfirmation() { --confirmationScopes(); }
+
 bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& firstRows,
                       std::vector<int32_t>& rowCounts, int32_t& columnCount, int32_t& maxRowCount,
                       int32_t minColumns, int32_t maxColumns, const QString& prompt,
@@ -291,6 +301,7 @@ bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& first
         if (WorksheetForm* f = workbookTable().currentWorkbook())
             f->inp()->setHelpContextId(savedHelp);
     };
+    bool confirmed = confirmationScopes() == 0;
     for (;;) {
         columns.clear();
         firstRows.clear();
@@ -331,7 +342,7 @@ bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& first
             columnCount = int32_t(kept);
         }
         const bool range = SelectionIsRange();
-        if (columnCount >= minColumns && columnCount <= maxColumns && range) {
+        if (columnCount >= minColumns && columnCount <= maxColumns && range && confirmed) {
             restoreHelp();
             QApplication::processEvents();
             return true;
@@ -354,6 +365,7 @@ bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& first
             restoreHelp();
             return false;
         }
+        confirmed = true;
     }
 }
 

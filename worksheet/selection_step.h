@@ -88,6 +88,17 @@ bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& first
                       int32_t minColumns, int32_t maxColumns, const QString& prompt,
                       bool offerGrouping);
 
+// While one is alive, SelectDataDialog shows its panel even when the grid's selection already
+// fits and takes the selection only once the user confirms it: for a command whose wide range
+// of columns would otherwise take, unseen, a selection that another command left behind.
+class ScopedSelectionConfirmation {
+public:
+    ScopedSelectionConfirmation();
+    ~ScopedSelectionConfirmation();
+    ScopedSelectionConfirmation(const ScopedSelectionConfirmation&) = delete;
+    ScopedSelectionConfirmation& operator=(const ScopedSelectionConfirmation&) = delete;
+};
+
 // Tells the user that the number of selected columns does not fit; nothing when it fits.
 void CheckColumnCount(int32_t minColumns, int32_t maxColumns, int32_t count, const QString& title);
 

@@ -36,10 +36,36 @@ OrdinalTest NormalTest(double estimate, double se, double zc) {
 
 double SqrtNonNegative(double x) { return x > 0 ? std::sqrt(x) : 0; }
 
+// The library's progress hook, on for one exact run and off again whatever happens.
+constexpr int32_t kCancelledFault = 9;
+
+int32_t PassToWatch(const double* fraction, void* context) {
+    const ExactWatch& watch = *static_cast<const ExactWatch*>(context);
+    return watch(*fraction) ? 1 : 0;
+}
+
+class WatchedRun {
+public:
+    explicit WatchedRun(const ExactWatch& watch) : on_(bool(watch)) {
+        if (on_)
+            numeric::lib::KVSETEXACTHOOK(&PassToWatch,
+                                         const_cast<void*>(static_cast<const void*>(&watch)));
+    }
+    ~WatchedRun() {
+        if (on_) numeric::lib::KVSETEXACTHOOK(nullptr, nullptr);
+    }
+    WatchedRun(const WatchedRun&) = delete;
+    WatchedRun& operator=(const WatchedRun&) = delete;
+
+private:
+    bool on_;
+};
+
 }  // namespace
 
 RxCStatistics ComputeRxCStatistics(const ContingencyTable& table, const std::vector<double>& u,
-                                   const std::vector<double>& v, double conf, bool exactWanted) {
+                                   const std::vector<double>& v, double conf, bool exactWanted,
+                                   const ExactWatch& watch) {
     const int32_t r = table.rows, c = table.columns;
     const size_t cells = size_t(r) * size_t(c);
     auto idx = [r](int32_t i, int32_t j) { return size_t(j) * size_t(r) + size_t(i); };
@@ -204,9 +230,14 @@ RxCStatistics ComputeRxCStatistics(const ContingencyTable& table, const std::vec
     s.tauBAse0 = NormalTest(s.tauB, tAse0, zc);
 
     if (exact) {
+        const WatchedRun watched(watch);
         double expect = 0, prt = 0, pre = 0;
         int32_t ifault = 0;
         RCNWA(&r, &c, n.data(), &expect, &prt, &pre, &ifault);
+        if (ifault == kCancelledFault) {
+            s.exactStopped = true;
+            return s;
+        }
         if (ifault != 0) {
             expect = 5.0;
             ifault = 0;
@@ -214,6 +245,7 @@ RxCStatistics ComputeRxCStatistics(const ContingencyTable& table, const std::vec
             s.hybridUsed = true;
         }
         if (ifault != 0) {
+            s.exactStopped = ifault == kCancelledFault;
             s.hybridUsed = false;
         } else {
             s.exactDone = true;

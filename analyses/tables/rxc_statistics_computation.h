@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/runtime/missing_value.h"
@@ -52,6 +53,7 @@ struct RxCStatistics {
     double G2 = 0, pG2 = platform::runtime::MissingValue;
     double exactP = platform::runtime::MissingValue;
     bool exactDone = false, hybridUsed = false;
+    bool exactStopped = false;  // the watch stopped the exact test: no exact P
     double X2mean = 0;
     int32_t dfMean = 0;
     double pMean = platform::runtime::MissingValue;
@@ -63,11 +65,17 @@ struct RxCStatistics {
     OrdinalTest gammaAse1, gammaAse0, tauBAse1, tauBAse0;
 };
 
+// Watches a long exact test: called now and then with a rough estimate (0 to 1) of the work
+// done; true stops the test (a Cancel, a time limit).
+using ExactWatch = std::function<bool(double fraction)>;
+
 // u has r row scores, v has c column scores; conf is a fraction strictly between 0 and 1.
-// The exact test is tried only when exactWanted, every count is whole and N <= 100000.
+// The exact test is tried only when exactWanted, every count is whole and N <= 100000; a
+// watch that stops it leaves exactStopped set and the other figures as they are.
 // A figure whose formula would divide by zero is 0 (a standard error too, so its test is
 // MissingValue). The concordance sums come from 2-D cumulative sums, O(rc).
 RxCStatistics ComputeRxCStatistics(const ContingencyTable& table, const std::vector<double>& u,
-                                   const std::vector<double>& v, double conf, bool exactWanted);
+                                   const std::vector<double>& v, double conf, bool exactWanted,
+                                   const ExactWatch& watch = {});
 
 }  // namespace korvane::analyses::tables

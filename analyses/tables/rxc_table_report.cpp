@@ -121,8 +121,16 @@ void FillRxCReport(const ContingencyTable& table, const RxCStatistics& s,
     FillTemplateField(QStringLiteral("po"), numeric::FormatPValue(s.pG2));
     FillTemplateField(QStringLiteral("p2"), s.exactDone ? numeric::FormatPValue(s.exactP)
                                                         : QStringLiteral("not calculated"));
-    FillTemplateField(QStringLiteral("lb"),
-                      s.hybridUsed ? QStringLiteral("(hybrid approximation)") : QString());
+    QString label = s.hybridUsed ? QStringLiteral("(hybrid approximation)") : QString();
+    if (show.exactStop == ExactStop::Cancelled)
+        label = QStringLiteral(
+            "(cancelled: the chi-square and G-square P values above are asymptotic)");
+    if (show.exactStop == ExactStop::TimeLimit)
+        label = QStringLiteral(
+                    "(stopped after %1 seconds: the chi-square and G-square P values "
+                    "above are asymptotic)")
+                    .arg(kExactTimeLimitSeconds);
+    FillTemplateField(QStringLiteral("lb"), label);
     FillTemplateField(QStringLiteral("chie"), FormatStatDefault(s.X2mean));
     FillTemplateField(QStringLiteral("dfe"), QString::number(s.dfMean));
     FillTemplateField(QStringLiteral("pe"), numeric::FormatPValue(s.pMean));

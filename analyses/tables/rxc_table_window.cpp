@@ -3,6 +3,7 @@
 #include "analyses/tables/rxc_table_window.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "worksheet/analysis_data.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"
+#include "worksheet/selection_step.h"
 
 namespace korvane::analyses::tables {
 
@@ -86,13 +88,44 @@ void AnalyseRxCTable(const ContingencyTable& table, int32_t rows, int32_t column
         if (!AskTableScores(u, v, owner)) o.SpecifyTrendScores = false;
     }
     services::SetBusyCursor();
-    const RxCStatistics s = ComputeRxCStatistics(table, u, v, conf, exactWanted);
+    // A large table can keep the exact test busy for hours: past a few thousand steps it shows
+    // its progress with a Cancel, and it ends at a time limit; either way the report gives the
+    // asymptotic tests alone and says why.
+    bool progressShown = false, userCancelled = false, timedOut = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastShown = -1;
+    const ExactWatch watch = [&](double fraction) {
+        if (!progressShown) {
+            services::ShowProgress(QStringLiteral("Fisher-Freeman-Halton exact test"));
+            progressShown = true;
+        }
+        // The network asks often; the window is kept live a few times a second.
+        const qint64 now = clock.elapsed();
+        if (lastShown < 0 || now - lastShown >= 50) {
+            lastShown = now;
+            if (services::UpdateProgress(fraction)) {
+                userCancelled = true;
+                return true;
+            }
+        }
+        timedOut = now >= kExactTimeLimitSeconds * 1000;
+        return timedOut;
+    };
+    const RxCStatistics s = ComputeRxCStatistics(table, u, v, conf, exactWanted, watch);
+    if (progressShown && !userCancelled) services::ShowProgress(QString());
+    if (progressShown) services::SetBusyCursor();
+    if (s.exactStopped)
+        show.exactStop = userCancelled ? ExactStop::Cancelled : ExactStop::TimeLimit;
     FillRxCReport(table, s, u, v, conf, show);
 }
 
 namespace {
 
 bool SelectCountColumns(bool byGroups) {
+    // Any block of 2 to 200 columns would do: one left selected by an earlier command is
+    // shown on the panel for the user to confirm, not taken unseen.
+    const worksheet::ScopedSelectionConfirmation confirm;
     if (byGroups)
         return worksheet::SelectGroupedData(2, 2, 200, 0,
                                             QStringLiteral("Select COLUMN identifier"));

@@ -37,9 +37,16 @@ RxCOptions& rxcOptions();
 void AnalyseRxCTable(const ContingencyTable& table, int32_t rows, int32_t columns,
                      int16_t& cancelled, QWidget* owner, int16_t showDialog);
 
+// How long the exact test may run before the asymptotic tests stand alone.
+inline constexpr int kExactTimeLimitSeconds = 60;
+
+// Why an exact test that was tried gave no P value.
+enum class ExactStop { None, Cancelled, TimeLimit };
+
 // What the report shows besides the counts (the options of one call).
 struct RxCReportOptions {
     bool percentages = false, expected = false, cellChi = false, scores = false;
+    ExactStop exactStop = ExactStop::None;
 };
 // Fills "chirxc.rtf" in template order from computed statistics.
 void FillRxCReport(const ContingencyTable& table, const RxCStatistics& s,

@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/profile/profile_file.h"
 
-#include <QDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
 #include <map>
 #include <optional>
 #include <vector>
@@ -72,21 +75,50 @@ Lines Load(const QString& path) {
     return it->second;
 }
 
+// The folders above a settings file that are missing, made for the user alone.
+bool MakeFolders(const QString& folder) {
+    if (QFileInfo(folder).isDir()) return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder && !MakeFolders(parent)) return false;
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return QFileInfo(folder).isDir();
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// The settings name the user's files, folders and tools: the new file is made at 0600 beside
+// the old one and renamed over it, so no moment leaves it readable by others, whatever the
+// umask or the old file's mode.
 bool Write(const QString& path, const std::vector<QString>& lines) {
-    const QFileInfo info(path);
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath())) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    QFileInfo info(path);
+    // A linked settings file is rewritten where it lives; the link stays.
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        info = QFileInfo(info.canonicalFilePath());
+    const QString folder = info.absolutePath();
+    if (!MakeFolders(folder)) return false;
     QByteArray out;
     for (const QString& l : lines) {
         out += l.toUtf8();
         out += "\r\n";
     }
-    if (f.write(out) != out.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    QByteArray temp = QFile::encodeName(folder + u'/' + info.fileName()) + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, out) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok &&
+         ::rename(temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) == 0;
+    if (!ok) ::unlink(temp.constData());
+    return ok;
 }
 
 // Writes the file and keeps the cached copy in step; a failed write drops the copy.

@@ -1,6 +1,7 @@
 // profile_file.h: private-profile (INI) files: sections in brackets, "key=value" lines,
 // names matched without regard to case, defaults, values cut to 511 characters, writes that
-// keep every other line, CR LF line ends and an atomic replace of the file.
+// keep every other line, CR LF line ends and an atomic replace of the file by one readable by
+// the user alone.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -24,7 +25,8 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
 
 // Sets key in section to value, creating the file, the section (appended at the end) or the
 // key (after the section's last entry) as needed; every other line, comments included, stays.
-// The file is replaced atomically. False when the file cannot be written or is too large.
+// The file is replaced atomically by one of mode 0600, and missing folders above it are made
+// at 0700. False when the file cannot be written or is too large.
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
 

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/runtime/private_folder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +20,16 @@ bool MakePrivateFolder(const QString& path) {
     // The mode holds the owner's bits only, so no umask can widen it.
     QDir().mkdir(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return QFileInfo(target).isDir();
+}
+
+bool MakeOwnFolderPrivate(const QString& path) {
+    if (!MakePrivateFolder(path)) return false;
+    const QByteArray native = QFile::encodeName(QDir::cleanPath(QDir(path).absolutePath()));
+    struct stat s = {};
+    if (::stat(native.constData(), &s) == 0 && S_ISDIR(s.st_mode) && s.st_uid == ::geteuid() &&
+        (s.st_mode & 077) != 0)
+        ::chmod(native.constData(), 0700);
+    return true;
 }
 
 }  // namespace korvane::platform::runtime

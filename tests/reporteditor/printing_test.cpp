@@ -41,6 +41,39 @@ TEST(PageGeometry, TextRectangleCountsMarginsFromThePaperEdges) {
     for (const Case& c : cases) EXPECT_EQ(TextRectangle(m, c.margins), c.expected);
 }
 
+// Margins must leave at least 1 cm of paper across and down for the text; on A4 (21.0 x
+// 29.7 cm, 11906 x 16838 twips) 15 cm left and right and 20 cm top and bottom leave none.
+TEST(PageGeometry, MarginsThatLeaveNoRoomForTextAreNamed) {
+    const PrintPageMetrics a4{360, 360, 11186, 16118, 11906, 16838};
+    struct Case {
+        PageMargins margins;
+        const char* across;  // nullptr: room across; else a part of the message
+        const char* down;
+    };
+    const Case cases[] = {
+        {{1418, 1418, 1418, 1418}, nullptr, nullptr},
+        {{8505, 8505, 11340, 11340},
+         "The left and right margins (15.0 cm and 15.0 cm) leave no room for text across the "
+         "page, which is 21.0 cm wide: together they must be at least 1.0 cm less than that.",
+         "The top and bottom margins (20.0 cm and 20.0 cm) leave no room for text down the "
+         "page, which is 29.7 cm high"},
+        // 11906 - 567 leaves exactly the least room; one twip more leaves too little.
+        {{5670, 11906 - 567 - 5670, 0, 0}, nullptr, nullptr},
+        {{5671, 11906 - 567 - 5670, 0, 0}, "left and right margins", nullptr},
+        {{0, 0, 16838 - 566, 0}, nullptr, "top and bottom margins (28.7 cm and 0.0 cm)"},
+        {{0, 0, 0, 0, true}, nullptr, nullptr},
+        {{0, 0, 8000, 9000, true}, nullptr, "(5.56 inch and 6.25 inch)"},
+    };
+    for (const Case& c : cases) {
+        const QString problem = PageRoomProblem(a4, c.margins);
+        SCOPED_TRACE(problem.toStdString());
+        EXPECT_EQ(problem.contains(QStringLiteral("across")), c.across != nullptr);
+        EXPECT_EQ(problem.contains(QStringLiteral("down the page")), c.down != nullptr);
+        if (c.across) EXPECT_TRUE(problem.contains(QString::fromUtf8(c.across)));
+        if (c.down) EXPECT_TRUE(problem.contains(QString::fromUtf8(c.down)));
+    }
+}
+
 TEST(PageGeometry, DeviceUnitsAndPageFileNames) {
     EXPECT_EQ(DeviceToTwips(1200, 1200), 1440);
     EXPECT_EQ(DeviceToTwips(1, 96), 15);

@@ -506,7 +506,8 @@ TEST_F(MenuWalkTest, WorkbookWindowItemsDoWhatTheirRowsSay) {
         {"Analysis/Nonparametric/Kruskal-Wallis...", "calculator:VarForm"},
         {"Analysis/Survival/Cox Regression", "select"},
         {"Analysis/Regression & Correlation/Nonparametric/Cox Regression", "select"},
-        {"Analysis/Chi-Square Tests/r by c/Worksheet Data", "list:Select report for output"},
+        // Any block of columns would do, so the selection left standing is shown for OK.
+        {"Analysis/Chi-Square Tests/r by c/Worksheet Data", "select"},
         {"Analysis/Descriptive/Crosstabs", "select"},
         {"Analysis/Nonparametric/Chi-Square Goodness of Fit", "message:Error: you must select 1"},
         {"Analysis/Chi-Square Tests/Woolf/Worksheet Data", "select"},

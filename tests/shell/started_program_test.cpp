@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,7 +28,11 @@
 #include "platform/grid/workbook.h"
 #include "platform/profile/profile_file.h"
 #include "platform/richtext/rich_text_box.h"
+#include "reporteditor/page_setup.h"
+#include "reporteditor/print_preview.h"
+#include "reporteditor/printing.h"
 #include "services/busy_state.h"
+#include "services/settings.h"
 #include "services/settings_file.h"
 #include "shell/termination_close.h"
 #include "worksheet/analysis_data.h"
@@ -164,6 +170,69 @@ TEST_F(StartedProgram, TerminationSignalKeepsCopiesReadableByTheUserAlone) {
     ASSERT_EQ(copies.size(), 2) << copies.join(u',').toStdString();  // the workbook, the report
     for (const QString& copy : copies)
         EXPECT_EQ(mode(kept.filePath(copy)), 0600u) << copy.toStdString();
+}
+
+// Margins that leave no room for text (15 cm left and right, 20 cm top and bottom): a page
+// set up so in the settings, as an earlier version let it be, is refused by Print Preview
+// before a page file is written; Page Setup refuses the same margins, saying why, and stays
+// open; with margins that leave room the preview shows its pages, and its page files go when
+// it closes.
+TEST_F(StartedProgram, MarginsWithoutRoomForTextAreRefusedAndPreviewFilesGo) {
+    services::SetMeasureUnitTwips(567);
+    services::ReportPageSettings& page = services::Settings().Page;
+    page.PrintMarginLeft = page.PrintMarginRight = 15;
+    page.PrintMarginTop = page.PrintMarginBottom = 20;
+    report::ReportForm* report = NewReport();
+    ASSERT_NE(report, nullptr);
+    report->Out->RTFObj()->setText(QStringLiteral("Results of the trial\nSecond line"));
+    const auto refusal = [this] {
+        return messages->Shown().empty() ? QString() : messages->Shown().back().prompt;
+    };
+    report->item(QStringLiteral("M_PrintPreview"))->trigger();
+    FlushEvents();
+    EXPECT_EQ(reporteditor::ViewFrm::Current(), nullptr);
+    EXPECT_TRUE(refusal().contains(
+        QStringLiteral("The left and right margins (15.0 cm and 15.0 cm) leave no room for text "
+                       "across the page")))
+        << refusal().toStdString();
+    EXPECT_TRUE(refusal().contains(
+        QStringLiteral("The top and bottom margins (20.0 cm and 20.0 cm) leave no room for text "
+                       "down the page")));
+    EXPECT_FALSE(QFileInfo::exists(reporteditor::PageFileName(1)));
+    messages->ClearShown();
+
+    QStringList outcomes;
+    reporteditor::PageDlg::SetShowHook([&](reporteditor::PageDlg& d) {
+        for (int i = 0; i < 4; ++i) d.margin[i]->setText(i < 2 ? "15" : "20");
+        d.OkButton->click();
+        outcomes << (d.Tag.isEmpty() ? QStringLiteral("stays open") : d.Tag) << refusal();
+        for (int i = 0; i < 4; ++i) d.margin[i]->setText(QStringLiteral("2.5"));
+        d.OkButton->click();
+        outcomes << d.Tag;
+    });
+    report->item(QStringLiteral("M_Page"))->trigger();
+    FlushEvents();
+    reporteditor::PageDlg::SetShowHook(nullptr);
+    ASSERT_EQ(outcomes.size(), 3);
+    EXPECT_EQ(outcomes[0], QStringLiteral("stays open"));
+    EXPECT_TRUE(outcomes[1].contains(QStringLiteral("leave no room for text across the page")));
+    EXPECT_EQ(outcomes[2], QStringLiteral("finish"));
+    EXPECT_NEAR(report->Out->LeftMargin(), 2.5, 0.01);
+    EXPECT_NEAR(report->Out->BottomMargin(), 2.5, 0.01);
+
+    messages->ClearShown();
+    bool pageWritten = false;
+    reporteditor::ViewFrm::SetPassHook([&](reporteditor::ViewFrm& v) {
+        pageWritten = QFileInfo::exists(reporteditor::PageFileName(1));
+        v.Tag.clear();  // Close
+    });
+    report->item(QStringLiteral("M_PrintPreview"))->trigger();
+    FlushEvents();
+    reporteditor::ViewFrm::SetPassHook(nullptr);
+    services::SetMeasureUnitTwips(0);
+    EXPECT_TRUE(pageWritten);
+    EXPECT_TRUE(messages->Shown().empty()) << refusal().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(reporteditor::PageFileName(1)));
 }
 
 // A report chosen for results comes to the front and becomes the current document.

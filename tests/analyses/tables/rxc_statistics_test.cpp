@@ -193,6 +193,38 @@ TEST(RxCStatistics, ZeroDenominatorsGiveZero) {
     }
 }
 
+// A watch that stops the exact test leaves no exact P and every other figure as it is without
+// the test; one that lets it run changes nothing.
+TEST(RxCStatistics, AWatchStopsTheExactTestAndNothingElse) {
+    // 188 x 3, N = 32,208: the exact network runs far past the watch's first call.
+    ContingencyTable large(188, 3);
+    for (int32_t i = 0; i < 188; ++i) {
+        large.at(i + 1, 1) = 40 + (i * 7) % 50;
+        large.at(i + 1, 2) = 60 + (i * 13) % 70;
+        large.at(i + 1, 3) = 3 + (i * 3) % 20;
+    }
+    int calls = 0;
+    const RxCStatistics stopped = ComputeRxCStatistics(large, Seq(188), Seq(3), 0.95, true,
+                                                       [&](double) { return ++calls >= 2; });
+    const RxCStatistics asymptotic = ComputeRxCStatistics(large, Seq(188), Seq(3), 0.95, false);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(stopped.exactStopped);
+    EXPECT_FALSE(stopped.exactDone);
+    EXPECT_FALSE(stopped.hybridUsed);
+    EXPECT_EQ(stopped.exactP, M);
+    EXPECT_EQ(stopped.X2, asymptotic.X2);
+    EXPECT_EQ(stopped.pG2, asymptotic.pG2);
+    EXPECT_EQ(stopped.tauB, asymptotic.tauB);
+    EXPECT_EQ(stopped.df, 374);
+
+    // R 4.2: fisher.test(matrix(c(10, 30, 20, 40), 2))$p.value = 0.504475769851628.
+    const RxCStatistics watched = ComputeRxCStatistics(
+        Table(2, 2, {10, 20, 30, 40}), Seq(2), Seq(2), 0.95, true, [](double) { return false; });
+    ASSERT_TRUE(watched.exactDone);
+    EXPECT_FALSE(watched.exactStopped);
+    EXPECT_NEAR(watched.exactP, 0.504475769851628, 1e-12);
+}
+
 TEST(RxCStatistics, ExactTestOnlyForWholeCountsUpTo100000) {
     struct Case {
         double big;

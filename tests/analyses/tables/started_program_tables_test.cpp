@@ -3,9 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/grid/workbook.h"
+#include "services/busy_state.h"
 #include "services/settings.h"
 #include "tests/analyses/counts/stored_report_text.h"
 #include "tests/analyses/tables/tables_test_support.h"
@@ -98,6 +101,63 @@ TEST_F(StartedProgramTables, RxCWorksheetDataFromTheChiSquareMenu) {
           "Cramer's V = -0.089087  (signed)"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
     EXPECT_EQ(report->Out->property("HelpContextID").toInt(), 1305);
+}
+
+// A large table (188 rows by 3 columns, 32,208 subjects, some counts below 10) left selected
+// by an earlier command: r by c > Worksheet Data still asks for the area, showing the old
+// selection for the user to confirm. The exact test, ticked by default, shows its progress
+// while the window stays live; Cancel stops it and the report gives the asymptotic tests,
+// saying so.
+TEST_F(StartedProgramTables, RxCWorksheetDataAsksForTheAreaAndItsExactTestCanBeCancelled) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    services::Settings().DefaultConfidence = 95;
+    platform::grid::Workbook& book = form->book();
+    int total = 0;
+    for (int32_t i = 0; i < 188; ++i) {
+        const int row[3] = {40 + (i * 7) % 50, 60 + (i * 13) % 70, 3 + (i * 3) % 20};
+        for (int32_t j = 0; j < 3; ++j) {
+            book.setNumber(i + 1, j + 1, row[j]);
+            total += row[j];
+        }
+    }
+    ASSERT_EQ(total, 32208);
+    book.setSelection(1, 1, 188, 3);
+    // The panel shows; OK confirms the selection as it stands.
+    worksheet::selectionScript().steps.push_back({{}, worksheet::ScriptedSelection::Action::Ok});
+    listChooser->answers.push_back(QStringLiteral("New Report"));
+    bool exactOffered = false;
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                   [&](launch::OptForm& f) { exactOffered = f.Chk(0)->isChecked(); });
+    // The user presses the progress window's Cancel once it is up.
+    bool progressSeen = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        services::ProgressWindow* p = services::CurrentProgressWindow();
+        if (p == nullptr || !p->isVisible()) return;
+        progressSeen = true;
+        p->CancelButton()->click();
+    });
+    cancel.start(20);
+    report::ReportForm* report = nullptr;
+    ASSERT_NO_FATAL_FAILURE(RunItem(form,
+                                    {QStringLiteral("Chi-Square Tests"), QStringLiteral("r by c"),
+                                     QStringLiteral("Worksheet Data")},
+                                    report));
+    cancel.stop();
+    EXPECT_EQ(worksheet::selectionScript().prompts,
+              std::vector<QString>{QStringLiteral(
+                  "Select an area of data for chi-square analysis (Min 2: Max 200)")});
+    EXPECT_TRUE(exactOffered);
+    EXPECT_TRUE(progressSeen);
+    EXPECT_FALSE(services::ProgressShown());
+    const QString text = report->Out->TextString();
+    // DF = (188 - 1) x (3 - 1) = 374.
+    for (const char* line : {"DF = 374",
+                             "Fisher-Freeman-Halton exact not calculated (cancelled: "
+                             "the chi-square and G-square P values above are "
+                             "asymptotic)"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
 }
 
 TEST_F(StartedProgramTables, StratifiedCrosstabsReportsAsStored) {

@@ -3,8 +3,11 @@
 #include "platform/profile/profile_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -80,6 +83,37 @@ TEST_F(ProfileTest, FirstWriteCreatesFileAndFolder) {
     const QString nested = dir_.path() + "/new/Korvane.ini";
     ASSERT_TRUE(pf::WriteProfileString(nested, "Paths", "Data", "/d/"));
     EXPECT_EQ(pf::ReadProfileString(nested, "paths", "data", ""), "/d/");
+}
+
+// The settings name the user's files and tools: whatever the umask, a file written for the
+// first time, one an earlier version left at 0644 and the folders made for them are the
+// user's alone; a linked file is rewritten where it lives and the link stays.
+TEST_F(ProfileTest, WrittenFilesAndTheirNewFoldersAreTheUsersAlone) {
+    const auto mode = [](const QString& path) {
+        struct stat s = {};
+        return ::lstat(QFile::encodeName(path).constData(), &s) == 0 ? s.st_mode & 07777 : 0u;
+    };
+    const mode_t before = ::umask(022);
+    const QString fresh = dir_.path() + "/new/deeper/Korvane.ini";
+    const bool freshWritten = pf::WriteProfileString(fresh, "Paths", "Data", "/home/u/data/");
+    Put("[Recent]\r\nFile1=/home/u/trial.kvw\r\n");
+    ::chmod(QFile::encodeName(path_).constData(), 0644);
+    const bool oldWritten = pf::WriteProfileString(path_, "Recent", "File2", "/home/u/b.kvw");
+    const QString link = dir_.path() + "/linked.ini";
+    QFile::link(path_, link);
+    const bool linkWritten = pf::WriteProfileString(link, "Tools", "Command1", "editor %1");
+    ::umask(before);
+    ASSERT_TRUE(freshWritten && oldWritten && linkWritten);
+    EXPECT_EQ(mode(fresh), 0600u);
+    EXPECT_EQ(mode(dir_.path() + "/new"), 0700u);
+    EXPECT_EQ(mode(dir_.path() + "/new/deeper"), 0700u);
+    EXPECT_EQ(mode(path_), 0600u);
+    EXPECT_EQ(Bytes(),
+              "[Recent]\r\nFile1=/home/u/trial.kvw\r\nFile2=/home/u/b.kvw\r\n"
+              "[Tools]\r\nCommand1=editor %1\r\n");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    // Nothing is left beside the files.
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
 }
 
 TEST_F(ProfileTest, LineEndsInsideValuesCannotAddLines) {
