@@ -55,7 +55,7 @@ bool IdentifierStep(int32_t maxColumns, int32_t minGroups, int32_t maxGroups, in
         out = TakeIdentifiers(rows);
         bool pass = true;
         if (out.count < minGroups || out.count > maxGroups) {
-            CheckColumnCount(minGroups, maxGroups, out.count, kGroupedSelectionCaption);
+            CheckGroupCount(minGroups, maxGroups, out.count, out.title, kGroupedSelectionCaption);
             pass = false;
         }
         int32_t required = equalSizes;
@@ -239,7 +239,7 @@ bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalS
     const int32_t G = groups.count;
     bool pass = true;
     if (G < minGroups || G > maxGroups) {
-        CheckColumnCount(minGroups, maxGroups, G, kGroupedSelectionCaption);
+        CheckGroupCount(minGroups, maxGroups, G, groups.title, kGroupedSelectionCaption);
         pass = false;
     }
     CheckEqualGroupSizes(equalSizes, groups.counts, G, pass, kGroupedSelectionCaption);
@@ -289,6 +289,8 @@ bool SelectNestedGroupData(int32_t minGroups, int32_t maxGroups, int32_t& equalS
                             subs.title + u'_' + subs.labels[size_t(b)] + u')';
             }
             d.GroupDataBounds[size_t(g - 1)].DataLastColumn = found - 1;
+            // Each group by its label, as the groups of the one-way selections are titled.
+            d.ColumnRecords[size_t(g - 1)].Title = GroupTitle(dataTitle, groups, g);
         }
         if (!nested && G > 0) {
             ColumnRecord& header = d.GroupedColumnRecords[0][0];

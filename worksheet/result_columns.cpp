@@ -115,6 +115,7 @@ bool PrepareResultColumns(int32_t& columns, int32_t rows) {
     WorksheetState& state = worksheetState();
     int32_t c = 0;
     bool ok = false;
+    bool newSheet = false;
     for (;;) {
         if (table.OpenWorkbookCount < 1) {
             ok = host.NewDocumentWindow(0);
@@ -136,8 +137,9 @@ bool PrepareResultColumns(int32_t& columns, int32_t rows) {
         if (!form) return false;
         platform::grid::Workbook& book = form->book();
         if (e.sheet == -1) {
-            ok = book.insertSheets(book.currentSheet(), 1);
-            if (WindowRecord* rec = form->record()) rec->Changed = true;
+            // Inserted inside the results' undo step below, so that Undo takes it back too.
+            newSheet = true;
+            ok = book.sheetCount() < 255;
             break;
         }
         book.setCurrentSheet(e.sheet);
@@ -170,6 +172,10 @@ bool PrepareResultColumns(int32_t& columns, int32_t rows) {
     }
     book.commitUndoStep();
     book.beginUndoStep();
+    if (newSheet) {
+        if (!book.insertSheets(book.currentSheet(), 1)) return false;
+        if (WindowRecord* rec = form->record()) rec->Changed = true;
+    }
     const int32_t lastColumn = std::min(c + n, platform::grid::kMaxColumns);
     for (int32_t j = c + 1; j <= lastColumn; ++j) {
         book.setText(1, j, QStringLiteral("        "));

@@ -240,6 +240,34 @@ void CheckColumnCount(int32_t minColumns, int32_t maxColumns, int32_t count, con
         platform::dialogs::ShowCenteredMessage(message, platform::dialogs::kExclamation, title);
 }
 
+void CheckGroupCount(int32_t minGroups, int32_t maxGroups, int32_t levels,
+                     const QString& identifier, const QString& title) {
+    const auto count = [](int32_t n, const char* one, const char* many) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
+    QString takes, needed;
+    if (minGroups == maxGroups && levels != minGroups) {
+        takes = QStringLiteral("compares ") + count(minGroups, "group", "groups");
+        needed = count(minGroups, "level", "levels");
+    } else if (levels < minGroups) {
+        takes = QStringLiteral("needs ") + count(minGroups, "group", "groups") +
+                QStringLiteral(" or more");
+        needed = count(minGroups, "level", "levels") + QStringLiteral(" or more");
+    } else if (levels > maxGroups) {
+        takes = QStringLiteral("takes ") + count(maxGroups, "group", "groups") +
+                QStringLiteral(" or fewer");
+        needed = count(maxGroups, "level", "levels") + QStringLiteral(" or fewer");
+    } else {
+        return;
+    }
+    platform::dialogs::ClearBusyCursor();
+    platform::dialogs::ShowCenteredMessage(
+        QStringLiteral("Error: the identifier \"%1\" has %2, and the analysis %3: select an "
+                       "identifier with %4.")
+            .arg(identifier.trimmed(), count(levels, "level", "levels"), takes, needed),
+        platform::dialogs::kExclamation, title);
+}
+
 void CollapseSelectionToActiveCell() {
     if (Workbook* book = CurrentBook()) {
         const platform::grid::CellRef a = book->activeCell();

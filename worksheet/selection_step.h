@@ -101,6 +101,10 @@ public:
 
 // Tells the user that the number of selected columns does not fit; nothing when it fits.
 void CheckColumnCount(int32_t minColumns, int32_t maxColumns, int32_t count, const QString& title);
+// The same for the groups of an identifier: its levels are the groups, so the message counts
+// them and says how many the analysis takes.
+void CheckGroupCount(int32_t minGroups, int32_t maxGroups, int32_t levels,
+                     const QString& identifier, const QString& title);
 
 // Makes the active cell the grid's only selection.
 void CollapseSelectionToActiveCell();

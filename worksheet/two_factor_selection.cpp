@@ -86,7 +86,8 @@ bool SelectTwoFactorData(int32_t minTreatments, int32_t maxTreatments, int32_t e
         treatments = TakeFactor(rows);
         const int32_t T = treatments.count;
         if (T < minTreatments || T > maxTreatments) {
-            CheckColumnCount(minTreatments, maxTreatments, T, kGroupedSelectionCaption);
+            CheckGroupCount(minTreatments, maxTreatments, T, treatments.title,
+                            kGroupedSelectionCaption);
             ok = false;
         }
         int32_t required = equalSizes;

@@ -148,7 +148,7 @@ bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QStrin
         out.groupCount = rec.CategoryCount;
         bool repeat = false;
         if (out.groupCount < 1 || out.groupCount > maxGroups) {
-            CheckColumnCount(1, maxGroups, out.groupCount, kGroupedSelectionCaption);
+            CheckGroupCount(1, maxGroups, out.groupCount, idTitle, kGroupedSelectionCaption);
             repeat = true;
         }
         int32_t smallest = 0;

@@ -110,6 +110,8 @@ RepeatsRead ReadRepeats(int32_t n) {
     header.N = n;
     header.Title = title;
     d.GroupedColumnRecords.assign(1, std::vector<worksheet::ColumnRecord>(1, header));
+    // A treatment's columns may be titled differently in each repeat: it goes by its number.
+    for (worksheet::ColumnRecord& rec : d.ColumnRecords) rec.Title.clear();
     d.Bounds.CellRowCount = R;
     d.Bounds.DataLastColumn = T;
     return RepeatsRead::Done;

@@ -341,7 +341,12 @@ void AnovaWindow::RunReplicateTable() {
             cube[size_t(j)].push_back(std::move(cell));
         }
     std::vector<QString> titles;
-    for (int32_t j = 0; j < K; ++j) titles.push_back(QStringLiteral("Treatment %1").arg(j + 1));
+    // Treatments selected by identifier carry their labels; by columns, their numbers.
+    for (int32_t j = 0; j < K; ++j) {
+        const QString label =
+            size_t(j) < d.ColumnRecords.size() ? d.ColumnRecords[size_t(j)].Title : QString();
+        titles.push_back(label.isEmpty() ? QStringLiteral("Treatment %1").arg(j + 1) : label);
+    }
     col_[0]->clear();
     col_[1]->clear();
     const ReplicateTwoWayResult r = ComputeReplicateTwoWayAnova(std::move(cube));

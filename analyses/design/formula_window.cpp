@@ -427,6 +427,15 @@ void FormulaWindow::ApplyLayout(FormulaFamily family, int32_t index) {
         opt_[0]->setText(QString::fromUtf8(layout->opt0));
         opt_[1]->setText(QString::fromUtf8(layout->opt1));
     }
+    // Each scheme keeps what was typed into its boxes while another is shown.
+    if (!size) {
+        if (shownScheme_ >= 0)
+            for (int i = 0; i < 5; ++i)
+                schemeTexts_[size_t(shownScheme_)][size_t(i)] = values_[size_t(i)]->text();
+        for (int i = 0; i < 5; ++i)
+            values_[size_t(i)]->setText(schemeTexts_[size_t(index)][size_t(i)]);
+        shownScheme_ = index;
+    }
     for (int i = 0; i < 5; ++i) {
         const char* d = layout->defaults[size_t(i)];
         if (d == nullptr) continue;

@@ -109,6 +109,9 @@ private:
     std::array<bool, 6> boxFlags_{};
     std::array<bool, 6> labelFlags_{};
     bool applying_ = false;
+    // The box texts of each randomisation scheme, and the scheme whose texts the boxes show.
+    std::array<std::array<QString, 5>, 4> schemeTexts_{};
+    int32_t shownScheme_ = -1;
     // How far the inputs stand right of their designed place, clear of the grown frames.
     int shift_ = 0;
 };

@@ -31,11 +31,17 @@ int64_t Whole(double x) { return static_cast<int64_t>(std::floor(x)); }
 SeriesResult RandomiseSeries(int32_t seed, int32_t x, int32_t y) {
     SeriesResult r;
     Reseed(seed);
-    if (y < x) std::swap(x, y);
+    const bool exchanged = y < x;
+    if (exchanged) std::swap(x, y);
     r.x = x;
     r.y = y;
     if (x < 0 || y < 1 || int64_t(y) - int64_t(x) + 1 > kMostRandomised) {
         r.fault = kRandomInvalidInput;
+        // The box that holds the limit at fault; none when the span is too long.
+        if (x < 0)
+            r.box = exchanged ? 1 : 0;
+        else if (y < 1)
+            r.box = exchanged ? 0 : 1;
         return r;
     }
     const int64_t count = int64_t(y) - x + 1;
@@ -57,6 +63,7 @@ PairsResult RandomisePairs(int32_t seed, int32_t n, bool balanced) {
     r.balanced = balanced && PairsOfferBalance(n);
     if (n < 1 || n > kMostRandomised) {
         r.fault = kRandomInvalidInput;
+        r.box = 0;
         return r;
     }
     r.controlFirst.resize(n);
@@ -80,6 +87,7 @@ TwoGroupsResult RandomiseTwoGroups(int32_t seed, int32_t n) {
     Reseed(seed);
     if (n % 2 != 0 || n < 2 || n > kMostRandomised) {
         r.fault = kRandomInvalidInput;
+        r.box = 0;
         return r;
     }
     std::vector<int32_t> s(n);
@@ -96,22 +104,41 @@ TwoGroupsResult RandomiseTwoGroups(int32_t seed, int32_t n) {
     return r;
 }
 
+int32_t FewestInBlocks(int32_t b, int32_t t) {
+    t = std::max(t, 2);
+    if (b <= 0) return 2 * t;
+    return b == 1 ? 2 : b;
+}
+
 BlocksResult RandomiseBlocks(int32_t seed, int32_t n, int32_t b, int32_t t) {
     BlocksResult r;
     Reseed(seed);
     r.typedTotal = n;
-    if (n < kFewestInBlocks) {
-        n = kFewestInBlocks;
-        r.totalRaised = true;
-    }
     r.randomSizes = b <= 0;
     if (!r.randomSizes && b == 1) b = 2;
     if (t < 2) t = 2;
-    r.n = n;
     r.b = r.randomSizes ? 0 : b;
     r.t = t;
-    if (n > kMostRandomised || t > kMostTreatments) {
+    if (t > kMostTreatments) {
         r.fault = kRandomInvalidInput;
+        r.box = 2;
+        return r;
+    }
+    if (int64_t(b) > kMostRandomised) {
+        r.fault = kRandomInvalidInput;
+        r.box = 1;
+        return r;
+    }
+    // A schedule holds one block at the least: a fixed block, or the smallest drawn size.
+    const int32_t fewest = FewestInBlocks(b, t);
+    if (n < fewest) {
+        n = fewest;
+        r.totalRaised = true;
+    }
+    r.n = n;
+    if (n > kMostRandomised) {
+        r.fault = kRandomInvalidInput;
+        r.box = 0;
         return r;
     }
     if (n % t != 0) {

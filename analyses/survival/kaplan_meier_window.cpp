@@ -45,6 +45,19 @@ double NormalQuantile(double conf) {
     return numeric::lib::GAUINV(&p, &fault);
 }
 
+// One line at the end of the report, in the font of the report's text.
+void AppendNote(reporteditor::RichTextEditor* editor, const QString& note) {
+    const QString rtf = QStringLiteral(
+                            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                            "\\pard\\plain\\f0\\fs20 ") +
+                        report::RtfEscape(note) + QStringLiteral("\\par }");
+    QString text = rtf, none;
+    editor->CursorEnd();
+    report::StartResultParagraph(editor);
+    editor->InsertStringRTF(text, none);
+    editor->CursorEnd();
+}
+
 QString BoundText(BoundKind kind, double value, const QString& infinite) {
     switch (kind) {
         case BoundKind::Value:
@@ -144,7 +157,8 @@ void SaveKaplanMeierEstimates(const ProductLimitTable& tb, int32_t g, int32_t G,
 }  // namespace
 
 bool SelectKaplanMeierData(int32_t& GroupCount, QString& GroupTitle,
-                           std::vector<double>& GroupCodes, std::vector<QString>& GroupLabels) {
+                           std::vector<double>& GroupCodes, std::vector<QString>& GroupLabels,
+                           bool* otherEventCodes) {
     worksheet::AnalysisData& d = worksheet::analysisData();
     worksheet::CollapseSelectionToActiveCell();
     if (!worksheet::FetchWorksheetData(2, 1, 1, QStringLiteral("select data for TIMES"), false))
@@ -160,8 +174,11 @@ bool SelectKaplanMeierData(int32_t& GroupCount, QString& GroupTitle,
     const std::vector<double> events(d.DataMatrix[0].begin(), d.DataMatrix[0].begin() + n + 1);
     const worksheet::ColumnRecord eventRecord = d.ColumnRecords[0];
     int64_t rows = 0;
+    if (otherEventCodes != nullptr) *otherEventCodes = false;
     for (int32_t i = 1; i <= n; ++i) {
         const double e = events[size_t(i)];
+        if (otherEventCodes != nullptr && e != MissingValue && e != 0 && e != 1)
+            *otherEventCodes = true;
         // A count is checked before it is converted: a huge one must not wrap.
         rows +=
             (e != MissingValue && e > 1)
@@ -245,11 +262,13 @@ void RunKaplanMeier(int32_t helpContext) {
         QString groupTitle;
         std::vector<double> codes(2, 0);
         std::vector<QString> labels(2);
-        if (!SelectKaplanMeierData(G, groupTitle, codes, labels)) {
+        bool otherEventCodes = false;
+        if (!SelectKaplanMeierData(G, groupTitle, codes, labels, &otherEventCodes)) {
             worksheet::ReleaseAnalysisData();
             return;
         }
         worksheet::AnalysisData& data = worksheet::analysisData();
+        const QString eventTitle = data.ColumnRecords[2].Title;
         const int32_t N = data.ColumnRecords[0].N;
         const std::vector<SurvivalRecord> sorted =
             SortSurvivalRecords(data.DataMatrix[0], data.DataMatrix[1], data.DataMatrix[2], N);
@@ -305,6 +324,12 @@ void RunKaplanMeier(int32_t helpContext) {
             if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
                 out->setProperty("HelpContextID", helpContext);
                 report::FlushReportText(out);
+                // A coding such as 1 and 2 for censored and dead would be read as counts.
+                if (otherEventCodes)
+                    AppendNote(out, QStringLiteral("Note: the event column \"") + eventTitle +
+                                        QStringLiteral("\" holds values other than 0 and 1: "
+                                                       "values above 1 are read as numbers of "
+                                                       "events."));
                 services::ClearBusyCursor();
                 launch::OptForm& form = launch::TheOptForm();
                 form.Label(0)->setText(QString());

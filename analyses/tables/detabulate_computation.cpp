@@ -11,17 +11,21 @@ DetabulateResult ExpandCountTable(const std::vector<std::vector<CountCell>>& col
     DetabulateResult r;
     size_t rows = 0;
     int64_t total = 0;
-    for (const auto& column : columns) {
-        rows = std::max(rows, column.size());
-        for (const CountCell& cell : column) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        rows = std::max(rows, columns[i].size());
+        for (size_t j = 0; j < columns[i].size(); ++j) {
+            const CountCell& cell = columns[i][j];
             if (cell.kind == CountCell::Empty) continue;
-            if (cell.kind != CountCell::Number) {
-                r.fault = kDetabulateTextCell;
+            const bool text = cell.kind != CountCell::Number;
+            if (text || !(cell.value >= 0) || !std::isfinite(cell.value)) {
+                r.fault = text ? kDetabulateTextCell : kDetabulateInvalidCell;
+                r.faultColumn = int32_t(i) + 1;
+                r.faultRow = int32_t(j) + 1;
                 return r;
             }
-            if (!(cell.value >= 0) || !std::isfinite(cell.value)) {
-                r.fault = kDetabulateInvalidCell;
-                return r;
+            if (cell.value != std::floor(cell.value) && r.fractionalCount++ == 0) {
+                r.fractionalColumn = int32_t(i) + 1;
+                r.fractionalRow = int32_t(j) + 1;
             }
             total += int64_t(std::nearbyint(std::min(cell.value, 1e12)));
         }

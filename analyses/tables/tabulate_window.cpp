@@ -5,7 +5,6 @@
 #include "analyses/tables/category_lists_computation.h"
 #include "analyses/tables/crosstab_counts_computation.h"
 #include "analyses/tables/detabulate_computation.h"
-#include "launch/standard_messages.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
@@ -135,26 +134,61 @@ void RunDetabulate() {
         columns.push_back(std::move(cells));
     }
     const DetabulateResult r = ExpandCountTable(columns);
+    const std::vector<worksheet::FetchedSpan>& spans = worksheet::LastFetchSpans();
+    // A cell of the table by its selected column and row, as the worksheet names it.
+    const auto cellName = [&spans](int32_t column, int32_t row) {
+        const worksheet::FetchedSpan& span = spans[size_t(column - 1)];
+        const int32_t sheetRow = span.firstRow + row - 1;
+        return platform::grid::Workbook::rangeAddress(
+            platform::grid::CellRange{sheetRow, span.column, sheetRow, span.column});
+    };
+    const auto cellText = [&](int32_t column, int32_t row) {
+        const worksheet::FetchedSpan& span = spans[size_t(column - 1)];
+        return book->text(span.firstRow + row - 1, span.column);
+    };
+    const auto refuse = [](const QString& prompt) {
+        services::ClearBusyCursor();
+        dialogs::ShowCenteredMessage(prompt, dialogs::kExclamation | dialogs::kHelpButton,
+                                     QStringLiteral("Detabulate"));
+    };
     if (r.fault == kDetabulateInvalidCell) {
-        launch::ShowInvalidInputError();
+        refuse(QStringLiteral("Error: the cell %1 holds %2: each count of the table must be a "
+                              "number of 0 or more.")
+                   .arg(cellName(r.faultColumn, r.faultRow), cellText(r.faultColumn, r.faultRow)));
         return Tail();
     }
     if (r.fault == kDetabulateTextCell) {
         // The usual selection mistake: a table as Tabulate writes it, labels included.
-        services::ClearBusyCursor();
-        dialogs::ShowCenteredMessage(
-            launch::kInvalidInputText +
-                QStringLiteral("\r\n\r\nSelect only the numeric counts of the table, without "
-                               "its labels or headings."),
-            dialogs::kExclamation | dialogs::kHelpButton, QStringLiteral("Detabulate"));
+        refuse(QStringLiteral("Error: the cell %1 holds \"%2\", which is no count.\r\n\r\n"
+                              "Select only the numeric counts of the table, without its labels "
+                              "or headings.")
+                   .arg(cellName(r.faultColumn, r.faultRow), cellText(r.faultColumn, r.faultRow)));
         return Tail();
     }
     if (r.fault == kDetabulateTooMany) {
-        services::ClearBusyCursor();
-        dialogs::ShowCenteredMessage(
-            QStringLiteral("Number of observations exceeds row limit of worksheet."),
-            dialogs::kExclamation | dialogs::kHelpButton, QStringLiteral("Detabulate"));
+        refuse(QStringLiteral("Number of observations exceeds row limit of worksheet."));
         return Tail();
+    }
+    // Counts that are not whole are rounded to rows: the user says whether to go on.
+    if (r.fractionalCount > 0) {
+        services::ClearBusyCursor();
+        const QString first = cellName(r.fractionalColumn, r.fractionalRow) +
+                              QStringLiteral(" holds ") +
+                              cellText(r.fractionalColumn, r.fractionalRow);
+        const QString which =
+            r.fractionalCount == 1
+                ? QStringLiteral("One count of the table is not a whole number (%1)").arg(first)
+                : QStringLiteral("%1 counts of the table are not whole numbers (the first, %2)")
+                      .arg(r.fractionalCount)
+                      .arg(first);
+        const QString prompt =
+            which + QStringLiteral(
+                        ": each is rounded to the nearest whole number, halves to "
+                        "even, and %1 rows are written.\r\n\r\nContinue?")
+                        .arg(r.rowCategory.size());
+        if (dialogs::ShowCenteredMessage(prompt, dialogs::kYesNo | dialogs::kQuestion,
+                                         QStringLiteral("Detabulate")) != dialogs::kResultYes)
+            return Tail();
     }
     const int32_t n = int32_t(r.rowCategory.size());
     int32_t C0 = 2;

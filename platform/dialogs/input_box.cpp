@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/dialogs/dialog_context.h"
@@ -75,6 +76,20 @@ InputBox::InputBox(QWidget* owner)
 }
 
 void InputBox::Prepare(const InputRequest& r) {
+    if (!r.title.isEmpty()) setWindowTitle(r.title);
+    // A title longer than the designed width widens the box: the buttons keep to its right
+    // edge, the prompt and the edit box take the rest.
+    const int designed = TwipsToPixels(4845);
+    int wide = TitleBarWidth(this);
+    if (const int widest = AvailableScreenArea(this).width(); widest > 0)
+        wide = std::min(wide, widest);
+    const int grow = std::max(wide, designed) - width();
+    if (grow != 0) {
+        for (QPushButton* b : {ok_, help_, cancel_}) b->move(b->x() + grow, b->y());
+        label_->resize(label_->width() + grow, label_->height());
+        edit_->resize(edit_->width() + grow, edit_->height());
+        setFixedSize(width() + grow, height());
+    }
     label_->setText(r.prompt);
     const int labelHeight = label_->heightForWidth(label_->width());
     label_->resize(label_->width(), std::max(labelHeight, label_->fontMetrics().height()));
@@ -87,7 +102,6 @@ void InputBox::Prepare(const InputRequest& r) {
     // The designed 550 twips below the edit box include the caption bar of the outer frame.
     const int clientHeight = editTop + edit_->height() + TwipsToPixels(550) - TwipsToPixels(420);
     setFixedSize(width(), clientHeight);
-    if (!r.title.isEmpty()) setWindowTitle(r.title);
     answer_ = kCancelAnswer;
 }
 

@@ -6,18 +6,23 @@
 // is taller than 90% of the screen or opens past its edges.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <set>
 #include <string>
 
 #include "calculator/calculator_window.h"
 #include "graphics/graphics_options_dialog.h"
+#include "platform/dialogs/input_box.h"
 #include "platform/grid/grid_widget.h"
 #include "platform/grid/workbook.h"
 #include "tests/support/layout_faults.h"
 #include "tests/support/started_program.h"
+#include "worksheet/tools/extraction_window.h"
 
 namespace korvane::shell {
 namespace {
@@ -157,6 +162,78 @@ TEST_F(FormLayoutTest, EveryFormAndOptionsDialogOfTheWorkbookMenusFits) {
         worksheet::selectionScript().steps.clear();
     }
     EXPECT_GT(checked_, 20);
+}
+
+// The constant prompt of Ladder of Powers and of Log, over a column with values below 0: the
+// real input box, its long title whole.
+TEST_F(FormLayoutTest, TransformConstantPromptShowsItsTitle) {
+    worksheet::WorksheetForm* book = NewWorkbook();
+    ASSERT_NE(book, nullptr);
+    platform::grid::Workbook& data = book->book();
+    data.setEntry(1, 1, QStringLiteral("x"));
+    for (int32_t r = 2; r <= 8; ++r) data.setNumber(r, 1, r - 5);
+    platform::dialogs::SetInputService(
+        std::make_shared<platform::dialogs::InteractiveInputService>());
+    QStringList titles;
+    for (const char* item : {"M_transform_7", "M_transform_1"}) {
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, 1, 8, 1}}, worksheet::ScriptedSelection::Action::Ok});
+        korvane::testing::WhenModalShown([&](QWidget* w) {
+            auto* box = qobject_cast<platform::dialogs::InputBox*>(w);
+            if (box == nullptr) return;
+            titles << box->windowTitle();
+            Check(box, QString::fromLatin1(item));
+            box->CancelButton()->click();
+        });
+        book->menuAction(QString::fromLatin1(item))->trigger();
+        FlushEvents();
+        worksheet::selectionScript().steps.clear();
+    }
+    platform::dialogs::SetInputService(std::shared_ptr<platform::dialogs::InputService>(
+        inputs.operator->(), [](platform::dialogs::InputService*) {}));
+    EXPECT_EQ(titles, QStringList(2, QStringLiteral("Transformation where fn(x) needs x >= 0")));
+}
+
+// The Extract window with its result messages, the count's and the long one of an extraction
+// under a long variable name, at its first and smallest sizes.
+TEST_F(FormLayoutTest, ExtractWindowHoldsItsResultMessage) {
+    worksheet::WorksheetForm* book = NewWorkbook();
+    ASSERT_NE(book, nullptr);
+    platform::grid::Workbook& data = book->book();
+    data.setEntry(1, 1, QStringLiteral("weight"));
+    data.setEntry(1, 2, QStringLiteral("sex"));
+    for (int32_t r = 2; r <= 6; ++r) {
+        data.setNumber(r, 1, 50 + r);
+        data.setNumber(r, 2, r % 2);  // 1 in rows 3 and 5
+    }
+    for (int32_t c = 1; c <= 2; ++c)
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, c, 6, c}}, worksheet::ScriptedSelection::Action::Ok});
+    inputs->Queue(QStringLiteral("weight of the subjects whose sex is coded 1 in the survey"));
+    outputChooser->answers = {book->Caption() + QStringLiteral(" Sheet1")};
+    QStringList shown;
+    korvane::testing::WhenModalShown([&](QWidget* w) {
+        auto* f = qobject_cast<worksheet::tools::ExtractionForm*>(w);
+        if (f == nullptr) return;
+        f->expression()->setText(QStringLiteral("v1=1"));
+        f->countButton()->click();
+        shown << f->msg()->text();
+        Check(f, QStringLiteral("Extract, counted"));
+        f->extractButton()->click();
+        // Shown again over the written column.
+        korvane::testing::WhenModalShown([&](QWidget* again) {
+            auto* g = qobject_cast<worksheet::tools::ExtractionForm*>(again);
+            if (g == nullptr) return;
+            shown << g->msg()->text();
+            Check(g, QStringLiteral("Extract, extracted"));
+            g->reject();
+        });
+    });
+    book->menuAction(QStringLiteral("M_Grp_1"))->trigger();
+    FlushEvents();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], "2 data points match your expression.");
+    EXPECT_TRUE(shown[1].startsWith("2 data points were extracted")) << shown[1].toStdString();
 }
 
 }  // namespace

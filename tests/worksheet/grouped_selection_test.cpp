@@ -155,7 +155,8 @@ TEST_F(GroupedSelectionTest, SelectGroupedData) {
          0,
          "",
          true,
-         {"Error: you must select 2 columns but you selected 3."},
+         {"Error: the identifier \"Three\" has 3 levels, and the analysis compares 2 groups: "
+          "select an identifier with 2 levels."},
          {},
          {{"Weight_Sex_M", {60, 70, 65}}, {"Weight_Sex_F", {55, 50}}},
          3,
@@ -454,7 +455,8 @@ TEST_F(GroupedSelectionTest, SelectNestedGroupData) {
          2,
          1,
          false,
-         {"Error: you must select 2 columns but you selected 3."}});
+         {"Error: the identifier \"Three\" has 3 levels, and the analysis compares 2 groups: "
+          "select an identifier with 2 levels."}});
     // A sub-group column over other rows: the length message and the sub-group prompt again.
     run({"sub-group rows must match",
          {pick({cells(1, 1, 9)}), pick({cells(2, 1, 8)}), pick({cells(2, 1, 9)}),

@@ -116,7 +116,9 @@ TEST_F(WorksheetTest, SelectTwoFactorData) {
          0,
          "",
          true,
-         {"Error: you must select 2 columns or more but you selected 1.", oneObservation("3")},
+         {"Error: the identifier \"Trt\" has 1 level, and the analysis needs 2 groups or more: "
+          "select an identifier with 2 levels or more.",
+          oneObservation("3")},
          full,
          {3, 3, 3}},
         {"unequal sizes, then equal ones",

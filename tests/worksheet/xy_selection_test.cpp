@@ -147,8 +147,12 @@ TEST_F(XYSelectionTest, GroupedXY) {
         QString message;
     };
     const Case cases[] = {
-        {6, 202, "Error: you must select 10 columns or fewer but you selected 201."},
-        {8, 6, "Error: you must select 1 column or more but you selected 0."}};
+        {6, 202,
+         "Error: the identifier \"Many\" has 201 levels, and the analysis takes 10 groups or "
+         "fewer: select an identifier with 10 levels or fewer."},
+        {8, 6,
+         "Error: the identifier \"None\" has 0 levels, and the analysis needs 1 group or more: "
+         "select an identifier with 1 level or more."}};
     for (const Case& c : cases) {
         script({pick({cells(c.column, 1, c.rows)}), pick({}, Action::Cancel)});
         EXPECT_FALSE(SelectGroupedXYData(10, "", "", out));

@@ -7,6 +7,7 @@
 #include "numeric/expression_evaluator.h"
 #include "platform/runtime/input_parsing.h"
 #include "platform/runtime/missing_value.h"
+#include "platform/runtime/vb_conversions.h"
 
 namespace korvane::worksheet::tools {
 
@@ -115,9 +116,10 @@ double CategoryCode(const std::vector<double>& cutoffs, double x) {
     return double(p + 1);
 }
 
-std::vector<double> CutoffsFromLabels(const std::vector<QString>& rows) {
-    std::vector<double> out;
-    for (QString s : rows) {
+LabelCutoffs CutoffsFromLabels(const std::vector<QString>& rows) {
+    LabelCutoffs out;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        QString s = rows[row];
         s.remove(u'=');
         s.remove(u'<');
         s.remove(u'>');
@@ -126,11 +128,16 @@ std::vector<double> CutoffsFromLabels(const std::vector<QString>& rows) {
         if (q >= 0) s = s.mid(q + 1);
         s = s.trimmed();
         if (s.isEmpty()) continue;
-        const double value = platform::runtime::ParseNumberInput(s);
-        if (!out.empty() && out.back() == value) continue;
-        out.push_back(value);
+        if (!platform::runtime::CDbl(s)) {
+            out.cutoffs.clear();
+            out.textRow = int32_t(row) + 1;
+            out.text = rows[row].trimmed();
+            return out;
+        }
+        out.cutoffs.push_back(platform::runtime::ParseNumberInput(s));
     }
-    std::stable_sort(out.begin(), out.end());
+    std::sort(out.cutoffs.begin(), out.cutoffs.end());
+    out.cutoffs.erase(std::unique(out.cutoffs.begin(), out.cutoffs.end()), out.cutoffs.end());
     return out;
 }
 

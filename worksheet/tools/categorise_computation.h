@@ -38,8 +38,14 @@ std::vector<int32_t> CategoryCounts(const std::vector<double>& sorted,
 double CategoryCode(const std::vector<double>& cutoffs, double x);
 
 // The cut-offs the rows of the category grid give back: "=", "<" and ">" dropped, of a label
-// with ";" the number after it; empty rows skipped, a repeat of the entry before dropped; the
-// list sorted ascending. A text that is no number reads as 0.
-std::vector<double> CutoffsFromLabels(const std::vector<QString>& rows);
+// with ";" the number after it; empty rows skipped; the list sorted ascending with repeats
+// dropped, so that every category between two cut-offs can hold a value. A row whose cut-off
+// is no number gives no list: textRow is that row (from 1) and text what it holds.
+struct LabelCutoffs {
+    std::vector<double> cutoffs;
+    int32_t textRow = 0;
+    QString text;
+};
+LabelCutoffs CutoffsFromLabels(const std::vector<QString>& rows);
 
 }  // namespace korvane::worksheet::tools

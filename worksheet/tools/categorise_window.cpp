@@ -23,6 +23,7 @@
 #include "numeric/expression_evaluator.h"
 #include "numeric/summary.h"
 #include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/input_parsing.h"
@@ -149,7 +150,7 @@ GrouperForm::GrouperForm(const std::vector<double>& values, const QString& colum
         // A cell still being typed counts: taking the focus ends its editor.
         ok_->setFocus();
         // The codes written are those of the table the user sees.
-        if (edited_) recalculate();
+        if (edited_ && !recalculate()) return;
         finish(QStringLiteral("OK"), Accepted);
     });
     connect(cancel_, &QPushButton::clicked, this, &GrouperForm::reject);
@@ -269,17 +270,31 @@ void GrouperForm::regroup() {
     fillTable(SchemeCutoffs(scheme, sorted_, start, step, int32_t(std::clamp(count, -1e6, 1e6))));
 }
 
-void GrouperForm::recalculate() {
+bool GrouperForm::recalculate() {
     const int32_t rows = lastUsedRow();
-    if (rows < 2) return;
+    if (rows < 2) return true;
     std::vector<QString> labels;
     for (int r = 0; r < rows; ++r) {
         const QTableWidgetItem* item = grid_->item(r, 0);
         labels.push_back(item != nullptr ? item->text() : QString());
     }
-    fillTable(CutoffsFromLabels(labels));
+    const LabelCutoffs read = CutoffsFromLabels(labels);
+    if (read.textRow > 0) {
+        services::ClearBusyCursor();
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Error: the category in row %1, \"%2\", holds no number: each row "
+                           "must hold a cut-off.")
+                .arg(read.textRow)
+                .arg(read.text),
+            dlg::kExclamation, windowTitle(), std::nullopt, help_, this);
+        grid_->setFocus();
+        grid_->setCurrentCell(read.textRow - 1, 0);
+        return false;
+    }
+    fillTable(read.cutoffs);
     grid_->setFocus();
     grid_->setCurrentCell(0, 0);
+    return true;
 }
 
 int32_t GrouperForm::lastUsedRow() const {

@@ -59,7 +59,8 @@ protected:
 private:
     void describeColumn();
     void regroup();
-    void recalculate();
+    // False when a row's cut-off is no number: the user has been told, the table stays.
+    bool recalculate();
     void fillTable(const std::vector<double>& cutoffs);
     void finish(const QString& tag, int result);
 

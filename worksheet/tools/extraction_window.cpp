@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "numeric/expression_evaluator.h"
 #include "platform/dialogs/dialog_context.h"
@@ -98,6 +99,18 @@ void ExtractionForm::Refuse(const QString& text, const QString& reset) {
     expression_->setFocus();
 }
 
+// A wrapped message takes the lines it needs above the buttons at every width the window
+// takes: the window grows to hold it and is never made shorter than it needs at its narrowest.
+void ExtractionForm::ShowMessage(const QString& text) {
+    msg_->setText(text);
+    layout()->invalidate();
+    layout()->activate();
+    const int narrowest = std::max(minimumWidth(), minimumSizeHint().width());
+    setMinimumHeight(std::max(minimumSizeHint().height(), heightForWidth(narrowest)));
+    const int need = std::max(minimumHeight(), heightForWidth(width()));
+    if (height() < need) resize(width(), need);
+}
+
 void ExtractionForm::extract(bool count) {
     msg_->clear();
     const QString rule = expression_->text().trimmed().toUpper();
@@ -121,7 +134,7 @@ void ExtractionForm::extract(bool count) {
     int32_t m = 0;
     for (bool b : matches) m += b;
     if (count) {
-        msg_->setText(QString::number(m) + QStringLiteral(" data points match your expression."));
+        ShowMessage(QString::number(m) + QStringLiteral(" data points match your expression."));
         return;
     }
     QString name = rule;
@@ -162,8 +175,8 @@ void ExtractionForm::extract(bool count) {
     book.fitColumnWidths(platform::grid::CellRange{1, column, platform::grid::kMaxRows, column});
     book.setSelection(std::max(offset, 1), column, std::max(offset + last, 1), column);
     services::ClearBusyCursor();
-    msg_->setText(QString::number(m) +
-                  QStringLiteral(" data points were extracted into the new variable: ") + name);
+    ShowMessage(QString::number(m) +
+                QStringLiteral(" data points were extracted into the new variable: ") + name);
 }
 
 void LaunchVariableExtraction(int32_t helpContext) {

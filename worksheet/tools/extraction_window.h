@@ -40,6 +40,7 @@ public:
 
 private:
     void Refuse(const QString& text, const QString& reset);
+    void ShowMessage(const QString& text);
 
     QString dataTitle_;
     std::vector<double> data_;

@@ -553,6 +553,45 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
     EXPECT_EQ(messages->Shown().back().prompt, "The number of repeats must not be more than 100.");
 }
 
+// Treatments and repeats by identifier: the treatments go by their labels, as the groups of a
+// one-way table do.
+TEST_F(AnovaWindowTest, ReplicateTwoWayByIdentifierNamesTheTreatments) {
+    NewReport();
+    worksheet::WorksheetForm* form = NewWorkbook();
+    platform::grid::Workbook& b = form->book();
+    b.setEntry(1, 1, QStringLiteral("Y"));
+    b.setEntry(1, 2, QStringLiteral("Trt"));
+    b.setEntry(1, 3, QStringLiteral("Rep"));
+    // Three subjects under each treatment in each of two repeats, in subject order.
+    const double y[12] = {10, 12, 9, 14, 15, 11, 11, 13, 8, 15, 14, 12};
+    for (int32_t i = 0; i < 12; ++i) {
+        b.setNumber(i + 2, 1, y[i]);
+        b.setEntry(i + 2, 2, (i / 3) % 2 == 0 ? QStringLiteral("P") : QStringLiteral("Q"));
+        b.setNumber(i + 2, 3, i < 6 ? 1 : 2);
+    }
+    b.setActiveCell(100, 30);
+    book = form;
+    using Action = ScriptedSelection::Action;
+    for (const ScriptedSelection& step : {ScriptedSelection{{}, Action::SwitchGrouping},
+                                          ScriptedSelection{{CellRange{1, 2, 13, 2}}, Action::Ok},
+                                          ScriptedSelection{{CellRange{1, 3, 13, 3}}, Action::Ok},
+                                          ScriptedSelection{{CellRange{1, 1, 13, 1}}, Action::Ok}})
+        worksheet::selectionScript().steps.push_back(step);
+    inputs->Queue(QStringLiteral("2"));
+    bool shown = false;
+    Open(3, [&](AnovaWindow& f) {
+        shown = true;
+        // Hand means: P (10 + 12 + 9 + 11 + 13 + 8) / 6 = 10.5, Q 81 / 6 = 13.5.
+        ASSERT_EQ(f.Col(0)->count(), 2);
+        EXPECT_EQ(f.Col(0)->item(0)->text(), "Y_Trt_P (10.5)");
+        EXPECT_EQ(f.Col(0)->item(1)->text(), "Y_Trt_Q (13.5)");
+        ExpectHolds(TwoWay(f, 1), {"Y_Trt_P vs. Y_Trt_Q"});
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+    EXPECT_TRUE(shown);
+}
+
 // The replicate table's total and ratios, as its report filler writes them into a result box.
 TEST_F(AnovaWindowTest, ReplicateTableTotalAndRatios) {
     // Treatments by subjects by repeats (the data of ReplicateTwoWayAsksForEveryRepeat).

@@ -427,9 +427,9 @@ TEST_F(FormulaTest, SchemesReproduceTheirSchedulesFromTheSeed) {
     };
     const Case cases[] = {
         {0, {"1", "5", "1"}, 0, {"1\t3", "2\t5", "3\t2", "4\t4", "5\t1"}},
-        // y below x is exchanged; index 0 prints empty (goldens of the computation test).
+        // y below x is exchanged; subject 0 has its number (goldens of the computation test).
         {0, {"10", "3", "12345"}, 0, {"3\t7", "4\t10", "10\t4"}},
-        {0, {"0", "4", "-7"}, 0, {"Seed = -7", "\r\t2\r", "4\t0"}},
+        {0, {"0", "4", "-7"}, 0, {"Seed = -7", "\r0\t2\r", "4\t0"}},
         {1,
          {"6", "1"},
          dlg::kResultYes,
@@ -474,19 +474,55 @@ TEST_F(FormulaTest, SchemesReproduceTheirSchedulesFromTheSeed) {
 }
 
 TEST_F(FormulaTest, BlockMessagesAndRefusals) {
-    // A total below the fewest subjects is raised, the box shows it and the user is told.
-    Open(FormulaFamily::Random, 3, [](FormulaWindow& f) {
-        const QString text = Run(f, {"1", "2", "2", "3"}, nullptr, nullptr, false);
-        EXPECT_TRUE(text.contains("Subjects = 4")) << text.toStdString();
-        EXPECT_EQ(f.Value(0)->text(), "4");
-        f.Out()->clear();
-    });
-    ASSERT_EQ(messages->Shown().size(), 1u);
-    EXPECT_EQ(messages->Shown()[0].prompt,
-              "The number of subjects in total was raised from 1 to 4, the fewest subjects a "
-              "schedule of blocks allocates.");
-    EXPECT_EQ(messages->Shown()[0].style & dlg::kInformation, dlg::kInformation);
-    messages->ClearShown();
+    // A total below one block is raised to one block, the box shows it and the user is told.
+    struct Raise {
+        std::vector<const char*> boxes;
+        const char* message;  // empty: nothing raised
+        const char* total;    // the first box afterwards
+        std::vector<const char*> rows;
+    };
+    const Raise raises[] = {
+        {{"3", "6", "3", "3"},
+         "The number of subjects in total was raised from 3 to 6, one block of 6 subjects.",
+         "6",
+         {"Subjects = 6", "Block size = 6", "6\t"}},
+        {{"1", "2", "2", "3"},
+         "The number of subjects in total was raised from 1 to 2, one block of 2 subjects.",
+         "2",
+         {"Subjects = 2", "2\t"}},
+        // One block of 2 holds a total of 2 as it stands.
+        {{"2", "2", "2", "3"}, "", "2", {"Subjects = 2", "2\t"}},
+        {{"", "", "", "3"},
+         "The number of subjects in total was raised from 0 to 4, the smallest block of random "
+         "size for 2 treatments.",
+         "4",
+         {"Subjects = 4", "random between 4 and 8", "4\t"}},
+        {{"5", "0", "3", "3"},
+         "The number of subjects in total was raised from 5 to 6, the smallest block of random "
+         "size for 3 treatments.",
+         "6",
+         {"Subjects = 6", "random between 6 and 12", "6\t"}},
+    };
+    for (const Raise& c : raises) {
+        SCOPED_TRACE(c.boxes[0]);
+        QString text, box;
+        Open(FormulaFamily::Random, 3, [&](FormulaWindow& f) {
+            text = Run(f, c.boxes, nullptr, nullptr, false);
+            box = f.Value(0)->text();
+            f.Out()->clear();
+        });
+        for (const char* r : c.rows)
+            EXPECT_TRUE(text.contains(r)) << r << "\n" << text.toStdString();
+        EXPECT_EQ(box, c.total);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(messages->Shown().empty());
+        } else {
+            ASSERT_EQ(messages->Shown().size(), 1u);
+            EXPECT_EQ(messages->Shown()[0].prompt.toStdString(), c.message);
+            EXPECT_EQ(messages->Shown()[0].style & dlg::kInformation, dlg::kInformation);
+        }
+        messages->ClearShown();
+    }
     // A final block of 2: the note, then the schedule.
     Open(FormulaFamily::Random, 3, [](FormulaWindow& f) {
         const QString text = Run(f, {"10", "4", "2", "3"}, nullptr, nullptr, false);
@@ -498,21 +534,65 @@ TEST_F(FormulaTest, BlockMessagesAndRefusals) {
               "The final block size will be 2 not 4 because\nthe number of subjects is not "
               "divisible by the block size.");
     messages->ClearShown();
+}
+
+// Every refusal of the schemes names the box and what it must hold: a typo is no number.
+TEST_F(FormulaTest, SchemeRefusalsNameTheBox) {
     struct Case {
         int16_t scheme;
         std::vector<const char*> boxes;
         const char* message;
     };
+    const char* const seedRule =
+        "Error: the box \"Seed (leave blank for automatic seed)\" must hold a whole number from "
+        "-2147483648 to 2147483647.";
     const Case cases[] = {
+        {0,
+         {"abc", "3", "1"},
+         "Error: the box \"Integer Lower limit (x)\" must hold a whole number of 0 or more."},
+        {0,
+         {"-1", "5", "1"},
+         "Error: the box \"Integer Lower limit (x)\" must hold a whole number of 0 or more."},
+        // Exchanged, the -1 is still the upper box's.
+        {0,
+         {"5", "-1", "1"},
+         "Error: the box \"Integer Upper limit (y)\" must hold a whole number of 1 or more."},
+        {0,
+         {"0", "0", "1"},
+         "Error: the box \"Integer Upper limit (y)\" must hold a whole number of 1 or more."},
+        {0,
+         {"1", "100001", "1"},
+         "Error: the boxes \"Integer Lower limit (x)\" and \"Integer Upper limit (y)\" must hold "
+         "a series of at most 100000 numbers."},
+        {0, {"1", "3", "xyz"}, seedRule},
+        {0, {"1", "3", "1.5"}, seedRule},
+        {1,
+         {"2.5", "1"},
+         "Error: the box \"Intervention-control pairs to allocate\" must hold a whole number from "
+         "1 to 100000."},
+        {1,
+         {"4 pairs", "1"},
+         "Error: the box \"Intervention-control pairs to allocate\" must hold a whole number from "
+         "1 to 100000."},
+        {1,
+         {"", "1"},
+         "Error: the box \"Intervention-control pairs to allocate\" must hold a whole number from "
+         "1 to 100000."},
+        {2,
+         {"7", "1"},
+         "Error: the box \"Number of subjects to allocate as case or control (must be EVEN)\" "
+         "must hold an even whole number from 2 to 100000."},
+        {3,
+         {"54", "0", "27", "1"},
+         "Error: the box \"Number of treatments\" must hold a whole number of at most 26."},
+        {3,
+         {"12", "four", "2", "1"},
+         "Error: the box \"Number of subjects per block (0 for random)\" must hold a whole "
+         "number of at most 100000."},
         {3, {"24", "6", "4", "1"}, "Block size must be divisible by the number of treatments."},
         {3,
          {"9", "4", "2", "1"},
          "Number of subjects must be divisible by the numer of treatments."},
-        {3, {"54", "0", "27", "1"}, "Error: invalid data input."},
-        {0, {"-1", "5", "1"}, "Error: invalid data input."},
-        {0, {"1", "100001", "1"}, "Error: invalid data input."},
-        {2, {"7", "1"}, "Error: invalid data input."},
-        {1, {"", "1"}, "Error: invalid data input."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -520,10 +600,33 @@ TEST_F(FormulaTest, BlockMessagesAndRefusals) {
         Open(FormulaFamily::Random, c.scheme,
              [&](FormulaWindow& f) { text = Run(f, c.boxes, nullptr, nullptr, false); });
         EXPECT_EQ(text, "");
-        ASSERT_FALSE(messages->Shown().empty());
-        EXPECT_EQ(messages->Shown().back().prompt.toStdString(), c.message);
+        // Refused before any question: the refusal is the only message.
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        EXPECT_EQ(messages->Shown()[0].prompt.toStdString(), c.message);
         messages->ClearShown();
     }
+}
+
+// Each scheme keeps its own box texts, as the user left them, while another is shown.
+TEST_F(FormulaTest, EachSchemeKeepsItsOwnBoxes) {
+    Open(FormulaFamily::Random, 0, [](FormulaWindow& f) {
+        const auto boxes = [&f] {
+            std::vector<QString> texts;
+            for (int i = 0; i <= f.LastInputIndex(); ++i) texts.push_back(f.Value(i)->text());
+            return texts;
+        };
+        EXPECT_TRUE(Run(f, {"1", "3", "3"}, nullptr, nullptr, false).contains("Seed = 3"));
+        f.Out()->clear();
+        f.SelRandom(1)->click();
+        EXPECT_EQ(boxes(), (std::vector<QString>{"", ""}));
+        f.Value(0)->setText("5");
+        f.SelRandom(3)->click();
+        EXPECT_EQ(boxes(), (std::vector<QString>{"", "", "", ""}));
+        f.SelRandom(0)->click();
+        EXPECT_EQ(boxes(), (std::vector<QString>{"1", "3", "3"}));
+        f.SelRandom(1)->click();
+        EXPECT_EQ(boxes(), (std::vector<QString>{"5", ""}));
+    });
 }
 
 TEST_F(FormulaTest, CloseQuestionKeepsResultsUntilAReportTakesThem) {

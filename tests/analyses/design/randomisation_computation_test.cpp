@@ -90,6 +90,31 @@ TEST(RandomisationSchedules, AdjustmentsAndRefusals) {
     EXPECT_TRUE(r.totalRaised);
     EXPECT_EQ(r.typedTotal, 0);
     EXPECT_FALSE(RandomiseBlocks(5, 4, 0, 2).totalRaised);
+    // A total below one block is raised to that block: b when fixed, 2t when random.
+    struct Raise {
+        int32_t n, b, t, raisedTo;
+        bool raised;
+        std::vector<int32_t> sizes;
+    };
+    const Raise raises[] = {
+        {3, 6, 3, 6, true, {6}}, {2, 2, 2, 2, false, {2}}, {1, 1, 2, 2, true, {2}},
+        {3, 0, 3, 6, true, {6}}, {5, 0, 3, 6, true, {6}},  {0, 8, 4, 8, true, {8}},
+        {7, 4, 2, 7, false, {}},
+    };
+    for (const Raise& c : raises) {
+        SCOPED_TRACE(c.n * 100 + c.b * 10 + c.t);
+        const BlocksResult q = RandomiseBlocks(5, c.n, c.b, c.t);
+        EXPECT_EQ(q.n, c.raisedTo);
+        EXPECT_EQ(q.totalRaised, c.raised);
+        EXPECT_EQ(q.typedTotal, c.n);
+        if (!c.sizes.empty()) {
+            EXPECT_EQ(q.fault, 0);
+            EXPECT_EQ(q.blockSizes, c.sizes);
+        }
+    }
+    EXPECT_EQ(RandomiseBlocks(5, 7, 4, 2).fault, kRandomNotDivisibleByTreatments);
+    // A block too large for any schedule is refused naming its box.
+    EXPECT_EQ(RandomiseBlocks(5, 1, 100002, 2).box, 1);
     EXPECT_EQ(RandomiseBlocks(5, 8, 1, 2).b, 2);
     EXPECT_EQ(RandomiseBlocks(5, 10, 4, 2).finalBlock, 2);
 
@@ -113,6 +138,12 @@ TEST(RandomisationSchedules, AdjustmentsAndRefusals) {
         {{"27 treatments", RandomiseBlocks(1, 54, 0, 27).fault}, kRandomInvalidInput},
     };
     for (const auto& [c, fault] : refused) EXPECT_EQ(c.fault, fault) << c.name;
+    // The box a refusal names: the limit at fault, after the exchange too.
+    EXPECT_EQ(RandomiseSeries(1, -1, 5).box, 0);
+    EXPECT_EQ(RandomiseSeries(1, 5, -1).box, 1);
+    EXPECT_EQ(RandomiseSeries(1, 0, 0).box, 1);
+    EXPECT_EQ(RandomiseSeries(1, 1, 100001).box, -1);
+    EXPECT_EQ(RandomiseBlocks(1, 54, 0, 27).box, 2);
     EXPECT_EQ(RandomiseSeries(1, 1, 100000).fault, 0);
     // A refused scheme still reseeds the stream: the next draw is the seed's first.
     RandomiseTwoGroups(1, 7);

@@ -73,6 +73,37 @@ TEST_F(StartedProgramNonparametric, GiniWithTheLorenzCurve) {
         report::reportTable().currentReport()->Out->RTFString().contains(QStringLiteral("\\pict")));
 }
 
+// A two-group test by an identifier of five levels: the message counts the identifier's
+// levels, not the columns selected, and the identifier is asked for again.
+TEST_F(StartedProgramNonparametric, TwoGroupTestByAnIdentifierOfFiveLevels) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    platform::grid::Workbook& book = form->book();
+    book.setEntry(1, 1, QStringLiteral("score"));
+    book.setEntry(1, 2, QStringLiteral("site"));
+    for (int32_t r = 2; r <= 11; ++r) {
+        book.setNumber(r, 1, r * 1.5);
+        book.setNumber(r, 2, r % 5);
+    }
+    using Action = worksheet::ScriptedSelection::Action;
+    const size_t asked = worksheet::selectionScript().prompts.size();
+    worksheet::selectionScript().steps = {
+        {{}, Action::SwitchGrouping},
+        {{platform::grid::CellRange{1, 2, 11, 2}}, Action::Ok},
+        {{}, Action::Cancel},
+    };
+    QAction* action = korvane::testing::AnalysisMenuItem(
+        form, {QStringLiteral("Nonparametric"), QStringLiteral("Mann-Whitney")});
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    korvane::testing::FlushEvents();
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "Error: the identifier \"site\" has 5 levels, and the analysis compares 2 "
+              "groups: select an identifier with 2 levels.");
+    EXPECT_EQ(worksheet::selectionScript().prompts.size() - asked, 3u);
+}
+
 // The hidden help marker before the report's heading takes no room: the heading starts where
 // the lines below it start, and the caret passes the marker as one place, so no key selects,
 // deletes or types into characters nobody can see.

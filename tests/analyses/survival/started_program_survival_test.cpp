@@ -50,6 +50,8 @@ TEST_F(StartedProgramSurvival, KaplanMeierFromTheSurvivalMenu) {
     EXPECT_TRUE(text.contains(QStringLiteral("[limit: 161 on 48] = 52.645455")))
         << text.toStdString();
     EXPECT_EQ(report->Out->property("HelpContextID").toInt(), 140601);
+    // Events coded 0 and 1 need no word.
+    EXPECT_FALSE(text.contains(QStringLiteral("values above 1"))) << text.toStdString();
     ASSERT_EQ(book.sheetCount(), 2);
     book.setCurrentSheet(1);
     EXPECT_EQ(book.current().textAt(1, 3), "Survival Proportion (S) (group 1)");
@@ -91,6 +93,42 @@ TEST_F(StartedProgramSurvival, KaplanMeierWithEveryEventCensored) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
     // The survival, hazard and hazard rate plots (H = 0) are drawn.
     EXPECT_EQ(report->Out->RTFString().count(QStringLiteral("\\pict")), 3);
+}
+
+// Events coded 1 and 2 (censored and dead, say): the 2s are read as two events each, as counts
+// are, and the report says so under the results.
+TEST_F(StartedProgramSurvival, KaplanMeierSaysWhenEventsAreReadAsCounts) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    platform::grid::Workbook& book = form->book();
+    book.setEntry(1, 1, QStringLiteral("time"));
+    book.setEntry(1, 2, QStringLiteral("dead"));
+    const int32_t codes[4] = {2, 1, 2, 1};
+    for (int32_t i = 1; i <= 4; ++i) {
+        book.setNumber(i + 1, 1, i);
+        book.setNumber(i + 1, 2, codes[i - 1]);
+    }
+    for (int32_t c = 1; c <= 2; ++c)
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, c, 5, c}}, worksheet::ScriptedSelection::Action::Ok});
+    worksheet::selectionScript().steps.push_back(
+        {{}, worksheet::ScriptedSelection::Action::Cancel});  // not grouped
+    messages->Queue(platform::dialogs::kResultNo);
+    listChooser->answers.push_back(QStringLiteral("New Report"));
+    QAction* item = korvane::testing::AnalysisMenuItem(
+        form, {QStringLiteral("Survival"), QStringLiteral("Kaplan-Meier")});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    korvane::testing::FlushEvents();
+    report::ReportForm* report = report::reportTable().currentReport();
+    ASSERT_NE(report, nullptr);
+    const QString text = report->Out->TextString();
+    // By hand: 2 + 1 + 2 + 1 = 6 at risk at time 1, 2 of them dead, S = 4/6.
+    EXPECT_TRUE(text.contains(QStringLiteral("1\t6\t2\t0\t0.666667"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "Note: the event column \"dead\" holds values other than 0 and 1: values above 1 are "
+        "read as numbers of events.")))
+        << text.toStdString();
 }
 
 }  // namespace

@@ -51,6 +51,15 @@ TEST(Detabulate, CellsKeepTheirRows) {
         SCOPED_TRACE(c.name);
         const DetabulateResult r = ExpandCountTable(c.columns);
         EXPECT_EQ(r.fault, c.fault);
+        if (c.fault == kDetabulateInvalidCell || c.fault == kDetabulateTextCell) {
+            EXPECT_EQ(r.faultColumn, 1);
+            EXPECT_EQ(r.faultRow, 1);
+        }
+        // Only the rounding case holds counts that are not whole: four, the first 2.5.
+        const bool rounding = std::string(c.name) == "rounding";
+        EXPECT_EQ(r.fractionalCount, rounding ? 4 : 0);
+        EXPECT_EQ(r.fractionalColumn, rounding ? 1 : 0);
+        EXPECT_EQ(r.fractionalRow, rounding ? 1 : 0);
         if (std::string(c.name) == "at the limit") {
             EXPECT_EQ(r.rowCategory.size(), 64000u);
             continue;
@@ -114,11 +123,13 @@ TEST_F(TabulateTest, DetabulateWritesOneRowPerObservation) {
 }
 
 TEST_F(TabulateTest, DetabulateRefusesANegativeOrTextCell) {
-    const QString kCountsOnly = QStringLiteral(
-        "Error: invalid data input.\r\n\r\nSelect only the numeric counts of the table, "
-        "without its labels or headings.");
+    // The cell at fault is named: the counts stand in rows 2 and 3 under their headings.
     const std::pair<const char*, QString> cases[] = {
-        {"-2", QStringLiteral("Error: invalid data input.")}, {"many", kCountsOnly}};
+        {"-2", QStringLiteral("Error: the cell A3 holds -2: each count of the table must be a "
+                              "number of 0 or more.")},
+        {"many", QStringLiteral("Error: the cell A3 holds \"many\", which is no count.\r\n\r\n"
+                                "Select only the numeric counts of the table, without its labels "
+                                "or headings.")}};
     for (const auto& [bad, prompt] : cases) {
         SCOPED_TRACE(bad);
         messages->ClearShown();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "tests/worksheet/tools/data_tools_fixture.h"
 #include "worksheet/tools/categorise_computation.h"
@@ -52,11 +53,31 @@ TEST(CategoriseCutoffs, EditedLabelsReadBack) {
     } cases[] = {
         {{"<= 15", "> 15; <= 20", "> 20"}, {15, 20}},  // the dialog's own labels
         {{"20", "10", "10", "30"}, {10, 20, 30}},      // a repeat of the row before is dropped
-        {{"10", "20", "10"}, {10, 10, 20}},
+        // Sorted with every repeat dropped (R's cut() refuses repeated breaks).
+        {{"10", "20", "10"}, {10, 20}},
+        {{"50", "10", "30", "10", "100"}, {10, 30, 50, 100}},
         {{">5;<=10", "", "> 10"}, {10}},  // the number after ";" is read whole
-        {{"abc", "4"}, {0, 4}},
     };
-    for (const auto& c : cases) EXPECT_EQ(CutoffsFromLabels(c.rows), c.cutoffs);
+    for (const auto& c : cases) {
+        const LabelCutoffs read = CutoffsFromLabels(c.rows);
+        EXPECT_EQ(read.cutoffs, c.cutoffs);
+        EXPECT_EQ(read.textRow, 0);
+    }
+    // A row whose cut-off is no number gives no list but its row.
+    const struct {
+        std::vector<QString> rows;
+        int32_t row;
+        const char* text;
+    } texts[] = {
+        {{"abc", "4"}, 1, "abc"},
+        {{"4", "", "> 4; <= x1"}, 3, "> 4; <= x1"},
+    };
+    for (const auto& c : texts) {
+        const LabelCutoffs read = CutoffsFromLabels(c.rows);
+        EXPECT_TRUE(read.cutoffs.empty());
+        EXPECT_EQ(read.textRow, c.row);
+        EXPECT_EQ(read.text, c.text);
+    }
 }
 
 class CategoriseTest : public DataToolsTest {
@@ -141,6 +162,82 @@ TEST_F(CategoriseTest, UserIntervalsAndCancel) {
         f.cancelButton()->click();
     });
     EXPECT_EQ(Snapshot(), before);
+}
+
+// Cut-offs typed out of order and one twice: the categories run in order, none empty by
+// construction, and the codes 1 to 5 follow on without a gap.
+TEST_F(CategoriseTest, TypedCutoffsAreSortedAndARepeatDropped) {
+    Book({{"Score", "5", "10", "20", "30", "40", "50", "60", "99", "100", "150", "7"}});
+    Run([](GrouperForm& f) {
+        f.key()->setChecked(true);
+        const char* typed[] = {"50", "10", "30", "10", "100"};
+        f.inp()->clearContents();
+        for (int r = 0; r < 5; ++r) f.inp()->setItem(r, 0, new QTableWidgetItem(typed[r]));
+        f.recalc()->click();
+        EXPECT_EQ(f.inp()->item(1, 0)->text(), "> 10; <= 30");
+        f.okButton()->click();
+    });
+    // Hand count: <= 10: 5, 10, 7; (10, 30]: 20, 30; (30, 50]: 40, 50; (50, 100]: 60, 99,
+    // 100; > 100: 150.
+    EXPECT_EQ(Col(2, 2, 12), "1|1|2|2|3|3|4|4|4|5|1");
+    EXPECT_EQ(Col(3, 1, 7), "category|<= 10|> 10; <= 30|> 30; <= 50|> 50; <= 100|> 100|");
+    EXPECT_EQ(Col(4, 2, 6), "3|2|2|3|1");
+}
+
+// A cut-off that is no number is refused naming its row, whether Re-Calculate or OK asks;
+// the dialog stays open with the table as typed.
+TEST_F(CategoriseTest, ATextCutoffIsRefusedNamingItsRow) {
+    Book({{"Score", "5", "10", "20", "30", "40", "50", "60", "99", "100", "150", "7", "25"}});
+    const QStringList before = Snapshot();
+    bool stillOpen = false;
+    Run([&](GrouperForm& f) {
+        f.inp()->item(0, 0)->setText("10");
+        f.inp()->item(1, 0)->setText("abc");
+        f.recalc()->click();
+        EXPECT_EQ(f.inp()->item(1, 0)->text(), "abc");
+        f.okButton()->click();
+        stillOpen = f.isVisible();
+        f.cancelButton()->click();
+    });
+    EXPECT_TRUE(stillOpen);
+    const QString refusal = QStringLiteral(
+        "Error: the category in row 2, \"abc\", holds no number: each row must hold a cut-off.");
+    ASSERT_EQ(messages->Shown().size(), 2u);
+    EXPECT_EQ(messages->Shown()[0].prompt, refusal);
+    EXPECT_EQ(messages->Shown()[1].prompt, refusal);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// Results written to a new sheet: Undo takes back the sheet with its cells, and the next
+// tool offers the sheet the book shows, not the one taken back.
+TEST_F(CategoriseTest, UndoTakesBackTheNewSheet) {
+    platform::grid::Workbook& book =
+        Book({{"Weight", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}});
+    korvane::testing::WhenModalShown([](QWidget* w) {
+        if (auto* f = qobject_cast<GrouperForm*>(w)) f->okButton()->click();
+    });
+    outputChooser->answers = {QStringLiteral("New Sheet in ") + form_->Caption()};
+    Select(1, 1, 11, 1);
+    Trigger("M_Grp_0");
+    ASSERT_EQ(book.sheetCount(), 2);
+    EXPECT_EQ(book.entry(1, 1), "Categorised: Weight");
+    Undo();
+    EXPECT_EQ(book.sheetCount(), 1);
+    EXPECT_EQ(book.entry(1, 1), "Weight");
+    EXPECT_EQ(book.entry(11, 1), "10");
+    // The next run: OK, and the output choice as offered.
+    korvane::testing::WhenModalShown([](QWidget* w) {
+        if (auto* f = qobject_cast<GrouperForm*>(w)) f->okButton()->click();
+    });
+    outputChooser->answers.clear();
+    Select(1, 1, 11, 1);
+    Trigger("M_Grp_0");
+    ASSERT_FALSE(outputChooser->shown.empty());
+    const std::vector<QString>& entries = outputChooser->shown.back();
+    const int preselected = outputChooser->preselections.back();
+    ASSERT_GE(preselected, 0);
+    EXPECT_EQ(entries[size_t(preselected)], form_->Caption() + QStringLiteral(" Sheet1"));
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), form_->Caption() + " Sheet2"), 0);
 }
 
 }  // namespace
