@@ -227,6 +227,7 @@ void LayOut(CoxFitState& st) {
         }
     }
     st.laidOut = true;
+    st.unsplitRatio = std::numeric_limits<double>::quiet_NaN();
 }
 
 // Whether the splitting rule divides some stratum, read from the layout: between two
@@ -350,7 +351,11 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
         }
         ev.logLikelihood = ll;
         if (splittingRatio == -1) break;
-        if (!SplitCandidate(st, splittingRatio)) break;
+        if (st.unsplitRatio == splittingRatio) break;
+        if (!SplitCandidate(st, splittingRatio)) {
+            st.unsplitRatio = splittingRatio;
+            break;
+        }
         // The splitting rule, over positions.
         bool splitHere = false;
         {
@@ -569,7 +574,6 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         for (int32_t i = 0; i < n; ++i)
             if (st.stratum[size_t(i)] >= 0)
                 st.code[size_t(i)] = RoundedCode(in.censoring[size_t(i)]);
-    st.time = in.time;
     const bool strata = !in.stratum.empty();
     auto stratumValue = [&](int32_t i) { return strata ? in.stratum[size_t(i)] : 0.0; };
 
@@ -662,7 +666,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             const int32_t k = st.order[size_t(pos)];
             if (st.stratum[size_t(k)] < 0) continue;
             if (last >= 0 && st.stratum[size_t(k)] == st.stratum[size_t(last)] &&
-                st.time[size_t(k)] == st.time[size_t(last)] &&
+                in.time[size_t(k)] == in.time[size_t(last)] &&
                 st.code[size_t(k)] == st.code[size_t(last)]) {
                 ++size;
             } else {
