@@ -141,16 +141,20 @@ void RGlm(benchmark::State& state) {
             }
         },
         [](std::ofstream& r, const std::string& csv, const std::string& out) {
+            // Elapsed and CPU (user + system) seconds: on a shared machine the CPU figures
+            // compare with the benchmark's own CPU column.
             r << "d <- read.csv('" << csv << "')\n"
-              << "a <- system.time(glm(y ~ x1 + x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9 + x10, "
-                 "family = binomial, data = d))[['elapsed']]\n"
-              << "b <- system.time(glm(y ~ x1 + x2 + x3 + x4 + x5, family = binomial, "
-                 "data = d))[['elapsed']]\n"
-              << "p <- system.time(glm(count ~ x1 + x2 + x3 + x4 + x5, family = poisson, "
-                 "data = d))[['elapsed']]\n"
+              << "f <- function(t) c(t[['elapsed']], t[['user.self']] + t[['sys.self']])\n"
+              << "a <- f(system.time(glm(y ~ x1 + x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9 + x10, "
+                 "family = binomial, data = d)))\n"
+              << "b <- f(system.time(glm(y ~ x1 + x2 + x3 + x4 + x5, family = binomial, "
+                 "data = d)))\n"
+              << "p <- f(system.time(glm(count ~ x1 + x2 + x3 + x4 + x5, family = poisson, "
+                 "data = d)))\n"
               << "writeLines(as.character(c(a, b, p)), '" << out << "')\n";
         },
-        {"R_glm_logistic10_s", "R_glm_logistic5_s", "R_glm_poisson5_s"});
+        {"R_glm_logistic10_s", "R_glm_logistic10_cpu_s", "R_glm_logistic5_s",
+         "R_glm_logistic5_cpu_s", "R_glm_poisson5_s", "R_glm_poisson5_cpu_s"});
 }
 BENCHMARK(RGlm)
     ->Apply(korvane::bench::GrowthSizes)
