@@ -95,7 +95,9 @@ public:
         const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
         low_ = *lo;
         const double span = *hi - *lo;
-        const size_t cells = span > 0 && std::isfinite(span) ? kCells : 1;
+        // Each candidate reads every cell: fewer cells for fewer values.
+        const size_t many = std::clamp<size_t>(values.size() / 64, 64, kCells);
+        const size_t cells = span > 0 && std::isfinite(span) ? many : 1;
         scale_ = span > 0 && std::isfinite(span) ? double(cells) / span : 0;
         least_.assign(cells, HUGE_VAL);
         greatest_.assign(cells, -HUGE_VAL);
