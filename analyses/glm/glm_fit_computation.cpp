@@ -653,10 +653,21 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
 
     GlmIterativeFit fit;
     try {
-        fit.y.assign(un + 1, 0.0);
-        fit.m.assign(un + 1, 1.0);
-        fit.w.assign(un + 1, 1.0);
-        fit.offset.assign(un + 1, 0.0);
+        // Copied as they are made, the given values are written once.
+        auto fill = [un](std::vector<double>& to, const std::vector<double>& from, bool given,
+                         double absent) {
+            if (given) {
+                to.reserve(un + 1);
+                to.push_back(0.0);
+                to.insert(to.end(), from.begin(), from.end());
+            } else {
+                to.assign(un + 1, absent);
+            }
+        };
+        fill(fit.y, input.response, true, 0.0);
+        fill(fit.m, input.size, !input.size.empty(), 1.0);
+        fill(fit.w, input.priorWeights, input.useWeights && !input.priorWeights.empty(), 1.0);
+        fill(fit.offset, input.offset, input.useOffset && !input.offset.empty(), 0.0);
         fit.mu.assign(un + 1, 0.0);
         fit.eta.assign(un + 1, 0.0);
         fit.d.assign(un + 1, 0.0);
@@ -668,16 +679,6 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     } catch (const std::bad_alloc&) {
         result.fault = kGlmNoWorkStorage;
         return result;
-    }
-    std::copy(input.response.begin(), input.response.end(), fit.y.begin() + 1);
-    if (!input.size.empty()) {
-        std::copy(input.size.begin(), input.size.end(), fit.m.begin() + 1);
-    }
-    if (input.useWeights && !input.priorWeights.empty()) {
-        std::copy(input.priorWeights.begin(), input.priorWeights.end(), fit.w.begin() + 1);
-    }
-    if (input.useOffset && !input.offset.empty()) {
-        std::copy(input.offset.begin(), input.offset.end(), fit.offset.begin() + 1);
     }
     fit.family = family;
     fit.intercept = input.intercept;
