@@ -1,9 +1,8 @@
 // glm_bench.cpp: logistic fits with 10 and with 5 predictors and a Poisson fit with 5
 // predictors, of 1e4, 1e5 and 1e6 rows, as the GLM window runs them (the intercept-only fit and
 // the full fit, accuracy 1E-7, at most 200 passes), and in the same run R's glm on the same data
-// (when Rscript is installed). The goals: faster than glm, and ten times the rows costing at
-// most twelve times the time. At 1e6 rows first touching the arrays costs about as much as the
-// passes.
+// (when Rscript is installed), elapsed and CPU seconds. The goals: at most 0.3 of glm's time at
+// 1e6 rows, and ten times the rows costing at most twelve times the time.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
