@@ -1,21 +1,22 @@
-// binomial_poisson_large_bench.cpp: BINO and PPOISLE for large counts and means, beside R.
+// binomial_poisson_large_bench.cpp: BINO and PPOISLE for large counts and means, and in the same
+// run R's pbinom and ppois at the same points (when Rscript is installed), in nanoseconds per
+// value over a vector of 1e6 (R's fastest form; a loop of single calls costs R's interpreter
+// about a microsecond more), the median of five runs. k = 0.3 n, p = 0.3 (at the mean), and
+// three standard deviations below it; Poisson k = mean. BINO gives three values per call. The
+// goal: at most R's time per value.
 // SPDX-License-Identifier: GPL-3.0-or-later
-//
-// R figures: R 4.2.2 on the machine these were run on (8 cores, AMD EPYC, shared with other
-// jobs), nanoseconds per value: "loop" is system.time(for (i in 1:2e5) pbinom(k, n, p)) / 2e5
-// (the interpreter's call included), "vector" is system.time(pbinom(rep(k, 1e6), n, p)) / 1e6.
-// k = 0.3 n, p = 0.3 (at the mean); Poisson k = mean. BINO gives three values per call.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <string>
 
+#include "bench/r_beside.h"
 #include "numlib/korvane.h"
 
 namespace {
 
-// pbinom, n = 100: loop 1610 ns, vector 586 ns; 1e3: 1675, 638; 1e4: 1715, 682;
-// 1e5: 1435, 517; 1e6: 1495, 271.
 void BM_BinoAtMean(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const int32_t r = static_cast<int32_t>(0.3 * n);
@@ -29,10 +30,8 @@ void BM_BinoAtMean(benchmark::State& state) {
 }
 BENCHMARK(BM_BinoAtMean)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 
-// Three standard deviations below the mean, where the lower tail is summed or expanded.
-// pbinom, n = 1e3 (k = 256): vector 462-590 ns, median 515 ns, five runs taken in turn with
-// this benchmark on the same machine (load average near 20): 0.46 times R's (median), where
-// the asymptotic expansion took 3.2 times; the direct sum now runs up to about 300 terms.
+// Three standard deviations below the mean, where the lower tail is summed (up to about 300
+// terms) or expanded.
 void BM_BinoThreeSigmaBelow(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const double p = 0.3;
@@ -46,12 +45,40 @@ void BM_BinoThreeSigmaBelow(benchmark::State& state) {
 }
 BENCHMARK(BM_BinoThreeSigmaBelow)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000);
 
-// ppois, mean 1e3: loop 920 ns, vector 129 ns; 1e4: 840, 148; 1e6: 930, 159.
 void BM_PpoisleAtMean(benchmark::State& state) {
     const int32_t n = static_cast<int32_t>(state.range(0));
     const double mean = n;
     for (auto _ : state) benchmark::DoNotOptimize(PPOISLE(&n, &mean));
 }
 BENCHMARK(BM_PpoisleAtMean)->Arg(1000)->Arg(10000)->Arg(1000000);
+
+// R's median nanoseconds per value of pbinom at the mean and three standard deviations below
+// it, and of ppois at the mean, for the size n (ppois for the sizes BM_PpoisleAtMean takes).
+void BM_RPerValue(benchmark::State& state) {
+    const std::string n = std::to_string(state.range(0));
+    korvane::bench::TimeInR(
+        state, [](std::ofstream&) {},
+        [n](std::ofstream& r, const std::string&, const std::string& out) {
+            using korvane::bench::RMedianSeconds;
+            r << "n <- " << n << "\n"
+              << "k <- rep(as.integer(0.3 * n), 1e6)\n"
+              << "b <- rep(as.integer(n * 0.3 - 3 * sqrt(n * 0.3 * 0.7)), 1e6)\n"
+              << "m <- rep(n, 1e6)\n"
+              << "a <- " << RMedianSeconds("pbinom(k, n, 0.3)") << "\n"
+              << "s <- " << RMedianSeconds("pbinom(b, n, 0.3)") << "\n"
+              << "p <- " << RMedianSeconds("ppois(m, n)") << "\n"
+              << "writeLines(as.character(c(a, s, p) * 1e9 / 1e6), '" << out << "')\n";
+        },
+        {"R_pbinom_at_mean_ns", "R_pbinom_three_sigma_below_ns", "R_ppois_at_mean_ns"});
+}
+BENCHMARK(BM_RPerValue)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -78,11 +78,13 @@ void RCoxph(benchmark::State& state) {
         [](std::ofstream& r, const std::string& csv, const std::string& out) {
             r << "suppressMessages(library(survival))\n"
               << "d <- read.csv('" << csv << "')\n"
-              << "a <- system.time(coxph(Surv(time, status) ~ x1 + x2 + x3, data = d, "
-                 "ties = 'breslow'))[['elapsed']]\n"
+              << "t <- system.time(coxph(Surv(time, status) ~ x1 + x2 + x3, data = d, "
+                 "ties = 'breslow'))\n"
+              << "a <- c(t[['elapsed']], t[['user.self']] + t[['sys.self']])\n"
               << "writeLines(as.character(a), '" << out << "')\n";
         },
-        {"R_coxph_s"}, "Rscript with the survival package is not available");
+        // Elapsed and CPU (user + system) seconds.
+        {"R_coxph_s", "R_coxph_cpu_s"}, "Rscript with the survival package is not available");
 }
 BENCHMARK(RCoxph)
     ->Apply(korvane::bench::GrowthSizes)

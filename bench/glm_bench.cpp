@@ -1,9 +1,8 @@
 // glm_bench.cpp: logistic fits with 10 and with 5 predictors and a Poisson fit with 5
 // predictors, of 1e4, 1e5 and 1e6 rows, as the GLM window runs them (the intercept-only fit and
 // the full fit, accuracy 1E-7, at most 200 passes), and in the same run R's glm on the same data
-// (when Rscript is installed). The goals: faster than glm, and ten times the rows costing at
-// most twelve times the time. At 1e6 rows first touching the arrays costs about as much as the
-// passes.
+// (when Rscript is installed), elapsed and CPU seconds. The goals: at most 0.3 of glm's time at
+// 1e6 rows, and ten times the rows costing at most twelve times the time.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
@@ -141,16 +140,20 @@ void RGlm(benchmark::State& state) {
             }
         },
         [](std::ofstream& r, const std::string& csv, const std::string& out) {
+            // Elapsed and CPU (user + system) seconds: on a shared machine the CPU figures
+            // compare with the benchmark's own CPU column.
             r << "d <- read.csv('" << csv << "')\n"
-              << "a <- system.time(glm(y ~ x1 + x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9 + x10, "
-                 "family = binomial, data = d))[['elapsed']]\n"
-              << "b <- system.time(glm(y ~ x1 + x2 + x3 + x4 + x5, family = binomial, "
-                 "data = d))[['elapsed']]\n"
-              << "p <- system.time(glm(count ~ x1 + x2 + x3 + x4 + x5, family = poisson, "
-                 "data = d))[['elapsed']]\n"
+              << "f <- function(t) c(t[['elapsed']], t[['user.self']] + t[['sys.self']])\n"
+              << "a <- f(system.time(glm(y ~ x1 + x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9 + x10, "
+                 "family = binomial, data = d)))\n"
+              << "b <- f(system.time(glm(y ~ x1 + x2 + x3 + x4 + x5, family = binomial, "
+                 "data = d)))\n"
+              << "p <- f(system.time(glm(count ~ x1 + x2 + x3 + x4 + x5, family = poisson, "
+                 "data = d)))\n"
               << "writeLines(as.character(c(a, b, p)), '" << out << "')\n";
         },
-        {"R_glm_logistic10_s", "R_glm_logistic5_s", "R_glm_poisson5_s"});
+        {"R_glm_logistic10_s", "R_glm_logistic10_cpu_s", "R_glm_logistic5_s",
+         "R_glm_logistic5_cpu_s", "R_glm_poisson5_s", "R_glm_poisson5_cpu_s"});
 }
 BENCHMARK(RGlm)
     ->Apply(korvane::bench::GrowthSizes)

@@ -1,13 +1,9 @@
 // numeric_summary_normal_bench.cpp: Summary over 1e4, 1e5, 1e6 and 1e7 standard normal values
-// with the quick summary window's defaults (95% limits, the 5th and 95th centiles), the figure
-// at 1e7 to set beside R's mean, sd and quantile on the same kind of data.
+// with the quick summary window's defaults (95% limits, the 5th and 95th centiles), and in the
+// same run R on the same values (when Rscript is installed): mean(x); sd(x); quantile(x), the
+// median of five runs. The goal: at most R's time at 1e7.
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// R 4.2.2 on this machine (nproc 8, AMD EPYC, shared with five other builds, load 20 to 23):
-//   set.seed(1); x <- rnorm(1e7); system.time({mean(x); sd(x); quantile(x)})
-//   user + system 1.23-1.94 s (median 1.49 s) over five runs, each taken in turn with this
-//   benchmark (median of three repetitions): 0.45-0.94 s, median 0.34 times R's in the same
-//   round. Before the copy of the values alone, the fused passes and huge pages: 1.74 times.
 // Summary computes more than that call (geometric mean, skewness, kurtosis, two user
 // centiles, the confidence limits of the mean); its order statistics are selected, not
 // sorted (the extremes taken while copying), and the rest is the copying pass for the sums
@@ -15,11 +11,13 @@
 // moments together.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <map>
 #include <random>
 #include <vector>
 
 #include "bench/growth_sizes.h"
+#include "bench/r_beside.h"
 #include "numeric/summary.h"
 
 namespace {
@@ -47,5 +45,30 @@ BENCHMARK(SummaryOfNormal)
     ->Apply(korvane::bench::GrowthSizes)
     ->Arg(10'000'000)
     ->Unit(benchmark::kMillisecond);
+
+// R's median elapsed seconds on the same values, handed over as raw doubles (a text file of
+// 1e7 values would take R longer to read than the figures take).
+void SummaryInR(benchmark::State& state) {
+    const int64_t values = state.range(0);
+    korvane::bench::TimeInR(
+        state,
+        [values](std::ofstream& f) {
+            const auto& x = NormalValues(values);
+            f.write(reinterpret_cast<const char*>(x.data()),
+                    std::streamsize(x.size() * sizeof(double)));
+        },
+        [values](std::ofstream& r, const std::string& data, const std::string& out) {
+            r << "x <- readBin('" << data << "', 'double', " << values << ")\n"
+              << "t <- " << korvane::bench::RMedianSeconds("mean(x); sd(x); quantile(x)") << "\n"
+              << "writeLines(as.character(t), '" << out << "')\n";
+        },
+        {"R_mean_sd_quantile_s"});
+}
+BENCHMARK(SummaryInR)
+    ->Apply(korvane::bench::GrowthSizes)
+    ->Arg(10'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -49,4 +49,18 @@ inline void TimeInR(benchmark::State& state, const std::function<void(std::ofstr
     }
 }
 
+// R code for the median elapsed seconds of repetitions runs of expression, for the figures of a
+// script of TimeInR: a single run of a call of a few milliseconds says little on a shared host.
+inline std::string RMedianSeconds(const std::string& expression, int repetitions = 5) {
+    return "median(replicate(" + std::to_string(repetitions) + ", system.time({" + expression +
+           "})[['elapsed']]))";
+}
+
+// Writes values, one a line, under the column name, for TimeInR's data.
+inline void WriteColumn(std::ofstream& f, const char* name, const std::vector<double>& values) {
+    f.precision(17);
+    f << name << '\n';
+    for (const double v : values) f << v << '\n';
+}
+
 }  // namespace korvane::bench

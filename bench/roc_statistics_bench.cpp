@@ -3,21 +3,19 @@
 // it with its defaults (the rule preselected for a higher mean among the present, cut-off >= x,
 // sensitivity:specificity weighting 1, 95% limits): the sort, the weighted optimum, the curve
 // points, the area under the drawn curve, and the Mann-Whitney area with its DeLong standard
-// error. Beside it R's pROC on the same machine and data kind at 1e6 values (R 4.2.2, pROC
-// 1.18.0, set.seed(1); x <- rnorm(5e5, 1); y <- rnorm(5e5);
-// r <- roc(controls = y, cases = x, direction = "<"); var(r, method = "delong");
-// coords(r, "best", best.method = "youden"), elapsed time of the three, mean of 3 runs on a
-// shared host at load 17 on 8 cores, runs 8.67, 9.30 and 3.34 s):
-//   roc + var + coords                               7.10 s
-// The goal is within twice that figure; this benchmark measured 0.63 s (mean of 3) on the same
-// host at the same load.
+// error; and in the same run R's pROC on the same values (when Rscript and pROC are installed):
+// roc(controls = absent, cases = present, direction = "<"), var(r, method = "delong") and
+// coords(r, "best", best.method = "youden"), the median of three runs. The goal: at most
+// R's time at every size.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <random>
 #include <vector>
 
 #include "bench/growth_sizes.h"
+#include "bench/r_beside.h"
 #include "graphics/roc_statistics.h"
 
 namespace {
@@ -70,6 +68,40 @@ void BM_RocSortedWalks(benchmark::State& state) {
 BENCHMARK(BM_RocSortedWalks)
     ->Apply(korvane::bench::GrowthSizes)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// R's median elapsed seconds for pROC on the same values.
+void BM_RProc(benchmark::State& state) {
+    const int64_t values = state.range(0);
+    korvane::bench::TimeInR(
+        state,
+        [values](std::ofstream& f) {
+            std::vector<double> present, absent;
+            Values(values, present, absent);
+            f.precision(17);
+            f << "value,present\n";
+            for (const double v : present) f << v << ",1\n";
+            for (const double v : absent) f << v << ",0\n";
+        },
+        [](std::ofstream& r, const std::string& csv, const std::string& out) {
+            r << "suppressMessages(library(pROC))\n"
+              << "d <- read.csv('" << csv << "')\n"
+              << "x <- d$value[d$present == 1]\n"
+              << "y <- d$value[d$present == 0]\n"
+              << "t <- "
+              << korvane::bench::RMedianSeconds(
+                     "r <- roc(controls = y, cases = x, direction = '<'); "
+                     "var(r, method = 'delong'); coords(r, 'best', best.method = 'youden')",
+                     3)
+              << "\n"
+              << "writeLines(as.character(t), '" << out << "')\n";
+        },
+        {"R_pROC_s"}, "Rscript with the pROC package is not available");
+}
+BENCHMARK(BM_RProc)
+    ->Apply(korvane::bench::GrowthSizes)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
 }  // namespace

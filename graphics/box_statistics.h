@@ -22,7 +22,8 @@ struct BoxStatistics {
 // neighbours (R's quantile type 6). Empty input gives 0.
 double PositionQuantile(const std::vector<double>& sorted, double p);
 
-// values: ascending for Quartiles; any order otherwise. tailProbability is the upper-tail
+// values: in any order; the quartiles of values not ascending are found by selection, with the
+// same figures. tailProbability is the upper-tail
 // probability of the t quantile of ConfidenceInterval. One value gives a zero-width box with
 // its fences on it; a sum of squares beyond 1E+300 does too, at the mean.
 BoxStatistics ComputeBoxStatistics(const std::vector<double>& values, BoxKind kind,

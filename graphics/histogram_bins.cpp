@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_option_rules.h"
@@ -69,8 +71,79 @@ int32_t ScaleTextLength(double start, double step) {
     return static_cast<int32_t>(rt::CStr(step).size() + rt::CStr(start).size());
 }
 
+namespace {
+
+// The bin (from 0) of CountFilledBins that holds v: the first whose high edge v does not pass,
+// values below the first bin counting in it; bins when v lies above the last.
+int32_t FilledBinOf(double v, int32_t bins, double minMid, double interval) {
+    auto high = [&](int32_t i) { return minMid + i * interval + interval / 2; };
+    if (bins < 1 || v > high(bins - 1)) return bins;
+    const double guess = std::floor((v - minMid) / interval + 0.5);
+    int32_t j = guess < 0 ? 0 : guess >= bins ? bins - 1 : int32_t(guess);
+    while (j > 0 && v <= high(j - 1)) --j;
+    while (v > high(j)) ++j;
+    return j;
+}
+
+// Values in any order summed up in narrow cells of their range, each keeping its least and
+// greatest value: a bin many cells wide holds a value of a cell exactly when it holds the
+// cell's least or greatest value, unless the cell's values reach across the whole bin.
+class ValueCells {
+public:
+    explicit ValueCells(const std::vector<double>& values) {
+        if (values.empty()) return;
+        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        low_ = *lo;
+        const double span = *hi - *lo;
+        // Each candidate reads every cell: fewer cells for fewer values.
+        const size_t many = std::clamp<size_t>(values.size() / 64, 64, kCells);
+        const size_t cells = span > 0 && std::isfinite(span) ? many : 1;
+        scale_ = span > 0 && std::isfinite(span) ? double(cells) / span : 0;
+        least_.assign(cells, HUGE_VAL);
+        greatest_.assign(cells, -HUGE_VAL);
+        for (const double v : values) {
+            const size_t c = std::min(size_t((v - low_) * scale_), cells - 1);
+            least_[c] = std::min(least_[c], v);
+            greatest_[c] = std::max(greatest_[c], v);
+        }
+    }
+
+    // The count of CountFilledBins, or -1 when some cell reaches across a bin.
+    int32_t FilledBins(int32_t bins, double minMid, double interval) const {
+        std::vector<char> filled(size_t(std::max(bins, 0)), 0);
+        for (size_t c = 0; c < least_.size(); ++c) {
+            if (least_[c] > greatest_[c]) continue;
+            const int32_t a = FilledBinOf(least_[c], bins, minMid, interval);
+            const int32_t b = FilledBinOf(greatest_[c], bins, minMid, interval);
+            if (b > a + 1 && a < bins) return -1;
+            if (a < bins) filled[size_t(a)] = 1;
+            if (b < bins) filled[size_t(b)] = 1;
+        }
+        return int32_t(std::count(filled.begin(), filled.end(), 1));
+    }
+
+private:
+    static constexpr size_t kCells = 4096;
+    double low_ = 0, scale_ = 0;
+    std::vector<double> least_, greatest_;
+};
+
+int32_t CountFilledBinsOneByOne(const std::vector<double>& values, int32_t bins, double minMid,
+                                double interval) {
+    std::vector<char> filled(size_t(std::max(bins, 0)), 0);
+    for (const double v : values) {
+        const int32_t j = FilledBinOf(v, bins, minMid, interval);
+        if (j < bins) filled[size_t(j)] = 1;
+    }
+    return int32_t(std::count(filled.begin(), filled.end(), 1));
+}
+
+}  // namespace
+
 int32_t CountFilledBins(const std::vector<double>& sorted, int32_t bins, double minMid,
                         double interval) {
+    if (!std::is_sorted(sorted.begin(), sorted.end()))
+        return CountFilledBinsOneByOne(sorted, bins, minMid, interval);
     int32_t filled = 0;
     size_t next = 0;
     for (int32_t i = 0; i < bins && next < sorted.size(); ++i) {
@@ -86,15 +159,21 @@ HistogramSetup HistogramReset(const std::vector<double>& sorted, double& min, do
                               bool full, const QString& binsText) {
     int32_t b = full ? 0 : rt::ParseLongInput(binsText);
     const bool automatic = b == 0;
+    const bool ascending = std::is_sorted(sorted.begin(), sorted.end());
     if (automatic) {
         const int32_t k0 = HistogramSearchLimit(static_cast<int64_t>(sorted.size()));
         int32_t best = 0;
+        // Values in any order are read once into cells, and the candidates counted from them.
+        std::optional<ValueCells> cells;
+        if (!ascending) cells.emplace(sorted);
         for (int32_t j = 1; j <= k0; ++j) {
             const Scale1 a = ScaleFor(j, min, max);
             const Scale1 other = ScaleFor(j < 10 ? j + 1 : j - 1, min, max);
             const Scale1& candidate = Shorter(other, a) ? other : a;
-            const int32_t count =
-                CountFilledBins(sorted, candidate.bins, candidate.start, candidate.step);
+            int32_t count =
+                cells ? cells->FilledBins(candidate.bins, candidate.start, candidate.step) : -1;
+            if (count < 0)
+                count = CountFilledBins(sorted, candidate.bins, candidate.start, candidate.step);
             // Strictly more: among equal counts the first candidate stays.
             if (count > best) {
                 best = count;
@@ -117,9 +196,16 @@ HistogramSetup HistogramReset(const std::vector<double>& sorted, double& min, do
         b = s.bins;
         // Empty end bins go; with no values at all every bin does.
         const double w = s.step;
-        while (b >= 1 && (sorted.empty() || sorted.back() <= s.start + (b - 1) * w - w / 2)) --b;
+        double least = 0, greatest = 0;
+        if (!sorted.empty()) {
+            const auto [lo, hi] = ascending ? std::pair{sorted.begin(), sorted.end() - 1}
+                                            : std::minmax_element(sorted.begin(), sorted.end());
+            least = *lo;
+            greatest = *hi;
+        }
+        while (b >= 1 && (sorted.empty() || greatest <= s.start + (b - 1) * w - w / 2)) --b;
         int32_t d = 0;
-        while (d < b && sorted.front() > s.start + d * w + w / 2) ++d;
+        while (d < b && least > s.start + d * w + w / 2) ++d;
         b -= d;
         s.start += d * w;
     }

@@ -25,7 +25,8 @@ int32_t HistogramSearchLimit(int64_t n);
 int32_t ScaleTextLength(double start, double step);
 
 // Bins of mid-points minMid + i x interval; a value v falls in the bin with low < v <= high.
-// The number of non-empty bins among the first `bins`, walking the ascending values.
+// The number of non-empty bins among the first `bins`; values below the first bin count in it.
+// The values may be in any order.
 int32_t CountFilledBins(const std::vector<double>& sorted, int32_t bins, double minMid,
                         double interval);
 
@@ -44,6 +45,7 @@ struct HistogramSetup {
 // number of bins (a text that is no number, or 0, means automatic too), held to 1..20. min
 // and max are the data range (AxisScale's XDataMin and XDataMax), widened by 1 each in place
 // when they are equal, as the scale routine does.
+// The values (sorted) may be in any order, to the same proposal.
 HistogramSetup HistogramReset(const std::vector<double>& sorted, double& min, double& max,
                               bool full, const QString& binsText);
 

@@ -7,6 +7,37 @@
 
 namespace korvane::graphics {
 
+namespace {
+
+// Counts values in any order into h's bins (mid-points set), each by the bin its position
+// suggests, moved to the bin whose edges (as the sorted count computes them) hold it.
+void CountUnsorted(const std::vector<double>& values, double firstLower, double interval,
+                   HistogramCounts& h) {
+    const int32_t k = int32_t(h.counts.size());
+    std::vector<double> upper(static_cast<size_t>(k));
+    for (int32_t i = 0; i < k; ++i) upper[size_t(i)] = h.midPoints[size_t(i)] + interval / 2;
+    const double last = upper.back();
+    const double perInterval = 1 / interval;
+    for (const double v : values) {
+        if (v < firstLower) {
+            ++h.below;
+            continue;
+        }
+        if (v > last) {
+            ++h.above;
+            continue;
+        }
+        const double guess = std::floor((v - firstLower) * perInterval);
+        int32_t j = guess < 0 ? 0 : guess >= k ? k - 1 : int32_t(guess);
+        while (j > 0 && v <= upper[size_t(j - 1)]) --j;
+        while (v > upper[size_t(j)]) ++j;
+        ++h.counts[size_t(j)];
+    }
+    for (const int64_t c : h.counts) h.largest = std::max(h.largest, c);
+}
+
+}  // namespace
+
 HistogramCounts CountHistogramBins(const std::vector<double>& sorted, int32_t bins, double firstMid,
                                    double interval) {
     HistogramCounts h;
@@ -19,6 +50,10 @@ HistogramCounts CountHistogramBins(const std::vector<double>& sorted, int32_t bi
         return h;
     }
     const double firstLower = firstMid - interval / 2;
+    if (!std::is_sorted(sorted.begin(), sorted.end())) {
+        CountUnsorted(sorted, firstLower, interval, h);
+        return h;
+    }
     // The first bin is closed below as well: only values under its lower edge lie in no bin.
     auto at = std::lower_bound(sorted.begin(), sorted.end(), firstLower);
     h.below = at - sorted.begin();

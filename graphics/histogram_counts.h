@@ -16,7 +16,8 @@ struct HistogramCounts {
 
 // Bins of mid-points firstMid + k x interval, k = 0..bins - 1, each bin reaching half an
 // interval either side; a value on an edge belongs to the bin below it, and one on the first
-// bin's lower edge to the first bin (closed on both sides). sorted is ascending.
+// bin's lower edge to the first bin (closed on both sides). sorted may be in any order: values
+// not ascending are counted one by one, to the same counts.
 // Fewer than one bin: no bins, every value counted below or above the first mid-point.
 HistogramCounts CountHistogramBins(const std::vector<double>& sorted, int32_t bins, double firstMid,
                                    double interval);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numbers>
 
 #include "numeric/proportion_intervals.h"
 #include "numeric/tilted_product.h"
@@ -746,7 +747,144 @@ int32_t ExactConditionalState::BuildTiltedPolynomial(double beta) {
     }
     TiltBeta = beta;
     TiltSd = std::sqrt(s2 / s0);
+    double tiltMean = 0, tiltVariance = 0;
+    TiltLogOffset =
+        CumulantGenerating(beta, tiltMean, tiltVariance) - beta * double(centre) - std::log(s0);
     return 0;
+}
+
+double ExactConditionalState::CumulantGenerating(double beta, double& mean,
+                                                 double& variance) const {
+    const std::size_t factors = StratumStarts.empty() ? 0 : StratumStarts.size() - 1;
+    // Compensated sums: a million strata add terms of a few hundred each.
+    double k = 0, kCarry = 0;
+    auto add = [&](double v) {
+        const double t = k + v;
+        kCarry += std::fabs(k) >= std::fabs(v) ? (k - t) + v : (v - t) + k;
+        k = t;
+    };
+    mean = 0;
+    variance = 0;
+    for (std::size_t f = 0; f < factors; ++f) {
+        const int64_t from = StratumStarts[f], to = StratumStarts[f + 1];
+        double top = -HUGE_VAL, top0 = -HUGE_VAL;
+        for (int64_t i = from; i < to; ++i) {
+            top = std::max(top, StratumLogs[std::size_t(i)] + beta * double(i - from));
+            top0 = std::max(top0, StratumLogs[std::size_t(i)]);
+        }
+        double s0 = 0, s1 = 0, s2 = 0, z0 = 0;
+        for (int64_t i = from; i < to; ++i) {
+            const double l = StratumLogs[std::size_t(i)];
+            const double j = double(i - from);
+            const double v = std::exp(l + beta * j - top);
+            s0 += v;
+            s1 += v * j;
+            s2 += v * j * j;
+            z0 += std::exp(l - top0);
+        }
+        const double m = s1 / s0;
+        mean += m;
+        variance += std::max(s2 / s0 - m * m, 0.0);
+        add(top - top0);
+        add(std::log(s0) - std::log(z0));
+    }
+    return k + kCarry;
+}
+
+double ExactConditionalState::LogEndProbability(bool lowest) const {
+    const std::size_t factors = StratumStarts.empty() ? 0 : StratumStarts.size() - 1;
+    double sum = 0;
+    for (std::size_t f = 0; f < factors; ++f) {
+        const int64_t from = StratumStarts[f], to = StratumStarts[f + 1];
+        double top = -HUGE_VAL;
+        for (int64_t i = from; i < to; ++i) top = std::max(top, StratumLogs[std::size_t(i)]);
+        double z = 0;
+        for (int64_t i = from; i < to; ++i) z += std::exp(StratumLogs[std::size_t(i)] - top);
+        sum += StratumLogs[std::size_t(lowest ? from : to - 1)] - top - std::log(z);
+    }
+    return sum;
+}
+
+void ExactConditionalState::TiltedPValues(const std::vector<double>& estimateWindow,
+                                          double estimateOffset, ExactConditionalOutputs& outputs,
+                                          int32_t& code) {
+    const int32_t d = MaxT - MinT;
+    const int32_t o = ObservedT - MinT;
+    double mean0 = 0, variance0 = 0;
+    CumulantGenerating(0, mean0, variance0);
+    // The observed value's own tail is the one away from the null mean.
+    const bool above = double(o) >= mean0;
+    auto ownSide = [&](int32_t k) { return above ? k >= o : k <= o; };
+    double lo = 0, tail = LogScaleZero;
+    if (estimateWindow.empty()) {
+        lo = LogEndProbability(o == 0);
+        tail = lo;
+    } else {
+        if (estimateWindow[std::size_t(o)] == LogScaleZero) {
+            code = 6;
+            return;
+        }
+        lo = estimateWindow[std::size_t(o)] + estimateOffset;
+        for (int32_t k = 0; k <= d; ++k) {
+            const double c = estimateWindow[std::size_t(k)];
+            if (c != LogScaleZero && ownSide(k)) tail = LogSumExp(tail, c + estimateOffset);
+        }
+    }
+    tail = std::min(tail, 0.0);
+    const double lessTail = LogDiffExp(tail, lo);                  // beyond o
+    const double halfTail = LogDiffExp(tail, std::log(0.5) + lo);  // beyond, half of o
+    const double smallP = std::exp(tail);
+    const double otherP = 1 - std::exp(lessTail);
+    outputs.ExactOneSidedP = std::min(smallP, otherP);
+    // The mid-P of the observed value's own tail (P(T > t) + P(T = t) / 2 above the mean, its
+    // mirror below), taken without forming 1 - P.
+    const double mid = std::exp(halfTail);
+    outputs.MidPOneSidedP = std::min(mid, 1 - mid);
+    outputs.MidPTwoSidedP = std::min(2 * outputs.MidPOneSidedP, 1.0);
+
+    // Two-sided: every value no more probable than the observed one. On o's side beyond it
+    // they are its tail (log-concave: probabilities fall away from the mode); the other side's
+    // run starts where the probability falls to that of o.
+    const double threshold = lo + std::log1p(kTieTolerance);
+    double own = LogScaleZero;
+    if (estimateWindow.empty()) {
+        own = lo;
+    } else {
+        for (int32_t k = 0; k <= d; ++k) {
+            const double c = estimateWindow[std::size_t(k)];
+            if (c == LogScaleZero ||
+                !((above && double(k) >= mean0) || (!above && double(k) <= mean0)))
+                continue;
+            if (c + estimateOffset <= threshold) own = LogSumExp(own, c + estimateOffset);
+        }
+    }
+    double other = LogScaleZero;
+    if (LogEndProbability(above) <= threshold) {
+        // The tilt whose saddlepoint probability of its mean is the threshold.
+        // Newton's method from the mirror of the observed value's tilt.
+        double beta = std::max(std::fabs(TiltBeta), 1E-3) * (above ? -1 : 1);
+        double mean = 0, variance = 0;
+        for (int step = 0; step < kMaxScoreSteps; ++step) {
+            const double k = CumulantGenerating(beta, mean, variance);
+            if (!(variance > 0)) break;
+            const double g =
+                k - beta * mean - 0.5 * std::log(2 * std::numbers::pi * variance) - threshold;
+            if (std::fabs(g) < 0.01) break;
+            double next = beta - std::clamp(g / (-beta * variance), -2.0, 2.0);
+            // It stays on the other side of the null.
+            if (above ? next >= 0 : next <= 0) next = beta / 2;
+            beta = next;
+        }
+        code = BuildTiltedPolynomial(beta);
+        if (code != 0) return;
+        for (int32_t k = 0; k <= d; ++k) {
+            const double c = DistributionCoefficients[std::size_t(k)];
+            if (c == LogScaleZero || (above ? double(k) >= mean0 : double(k) <= mean0)) continue;
+            if (c + TiltLogOffset <= threshold) other = LogSumExp(other, c + TiltLogOffset);
+        }
+    }
+    outputs.ExactTwoSidedP = std::min(std::exp(LogSumExp(own, other)), 1.0);
+    code = 0;
 }
 
 void ExactConditionalState::RetiltAtRoot(double& root, int32_t& code,
@@ -798,6 +936,10 @@ void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
         return;
     }
     outputs.Estimate = estimate;
+    // The window around the observed value, for its tail.
+    std::vector<double> estimateWindow;
+    const double estimateOffset = state.TiltLogOffset;
+    if (!atMin && !atMax) estimateWindow = state.DistributionCoefficients;
     // The normal quantile of the limits, only to place their first tilts.
     double zq = 0;
     for (double lo = 0, hi = 40, k = 0; k < 100; ++k) {
@@ -828,7 +970,8 @@ void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
     limit(true, false, outputs.MidPLower);
     // The P values are taken under a ratio of 1.
     int32_t nullCode = 0;
-    if (!state.Cancelled && (!built || far(0))) nullCode = state.BuildTiltedPolynomial(0);
+    if (!state.Cancelled) state.TiltedPValues(estimateWindow, estimateOffset, outputs, nullCode);
+    code = nullCode;
     if (state.Cancelled) {
         outputs = missing;
         resultCode = 1;
@@ -840,8 +983,6 @@ void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
         resultCode = nullCode;
         return;
     }
-    state.ExactConditionalPValues(outputs.ExactOneSidedP, outputs.ExactTwoSidedP,
-                                  outputs.MidPOneSidedP, outputs.MidPTwoSidedP, code);
     logScaleFlag = true;
     resultCode = code;
 }

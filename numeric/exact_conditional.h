@@ -98,6 +98,10 @@ public:
     std::vector<int64_t> StratumStarts;
     double TiltBeta = 0;
     double TiltSd = 0;
+    // Within the window, log P(T = MinT + k) under a ratio of 1 is the coefficient k plus this:
+    // the tilt is undone through the cumulant generating function of T, which the strata give
+    // exactly, so that a window far in a tail still yields that tail's true probabilities.
+    double TiltLogOffset = 0;
     bool ProgressShownForTiltedProduct = false;
     bool Cancelled = false;
 
@@ -111,6 +115,18 @@ public:
     // where the tilts start.
     double ConditionalMomentRoot(double z, double start) const;
     int32_t BuildTiltedPolynomial(double beta);
+    // K(beta) = log E e^(beta (T - MinT)) under a ratio of 1, with the mean and variance of
+    // T - MinT under the tilt beta, summed over the strata's lists.
+    double CumulantGenerating(double beta, double& mean, double& variance) const;
+    // log P(T = MinT) (lowest) or log P(T = MaxT) under a ratio of 1.
+    double LogEndProbability(bool lowest) const;
+    // The P values under a ratio of 1 from windows tilted where their sums lie: o's own tail
+    // from estimateWindow (coefficients as DistributionCoefficients, empty at a boundary of
+    // the support, with its TiltLogOffset), the other tail from a product tilted near the
+    // point whose probability equals that of the observed value. Each tail is summed on the
+    // log scale, so the figures hold to the smallest positive double.
+    void TiltedPValues(const std::vector<double>& estimateWindow, double estimateOffset,
+                       ExactConditionalOutputs& outputs, int32_t& code);
     // The estimate or a limit by the given search, rebuilt tilted at its root until the root
     // lies within one standard deviation of the tilt.
     void RetiltAtRoot(double& root, int32_t& code,

@@ -208,25 +208,30 @@ void LayOut(CoxFitState& st) {
     }
     const size_t used = obs.size();
     // One array at a time: each gather then reads one array out of sequence, not all at once.
+    // Appended, not cleared first: each value is written once.
     auto gather = [&](auto& to, const auto& from) {
-        to.resize(used);
-        for (size_t p = 0; p < used; ++p) to[p] = from[size_t(obs[p])];
+        to.clear();
+        to.reserve(used);
+        for (size_t p = 0; p < used; ++p) to.push_back(from[size_t(obs[p])]);
     };
     gather(st.laidCode, st.code);
     gather(st.laidStratum, st.stratum);
     gather(st.laidTies, st.ties);
     gather(st.laidWeight, st.weight);
     gather(st.laidSplitScore, st.splitScore);
-    st.laidX.resize(used * M);
-    st.laidCentred.resize(used * M);
+    st.laidX.clear();
+    st.laidCentred.clear();
+    st.laidX.reserve(used * M);
+    st.laidCentred.reserve(used * M);
     for (size_t p = 0; p < used; ++p) {
         const double* x = &st.x[size_t(obs[p]) * M];
         for (size_t j = 0; j < M; ++j) {
-            st.laidX[p * M + j] = x[j];
-            st.laidCentred[p * M + j] = x[j] - st.means[j];
+            st.laidX.push_back(x[j]);
+            st.laidCentred.push_back(x[j] - st.means[j]);
         }
     }
     st.laidOut = true;
+    st.unsplitRatio = std::numeric_limits<double>::quiet_NaN();
 }
 
 // Whether the splitting rule divides some stratum, read from the layout: between two
@@ -350,7 +355,11 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
         }
         ev.logLikelihood = ll;
         if (splittingRatio == -1) break;
-        if (!SplitCandidate(st, splittingRatio)) break;
+        if (st.unsplitRatio == splittingRatio) break;
+        if (!SplitCandidate(st, splittingRatio)) {
+            st.unsplitRatio = splittingRatio;
+            break;
+        }
         // The splitting rule, over positions.
         bool splitHere = false;
         {
@@ -558,18 +567,19 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     }
 
     // Record layout: the values of one observation together.
-    st.x.assign(size_t(n) * size_t(m), 0.0);
-    for (int32_t j = 0; j < m; ++j)
-        for (int32_t i = 0; i < n; ++i)
-            st.x[size_t(i) * size_t(m) + size_t(j)] = in.terms[size_t(j)][size_t(i)];
-    st.weight.assign(size_t(n), 1.0);
-    if (!in.weight.empty()) st.weight = in.weight;
+    st.x.clear();
+    st.x.reserve(size_t(n) * size_t(m));
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < m; ++j) st.x.push_back(in.terms[size_t(j)][size_t(i)]);
+    if (in.weight.empty())
+        st.weight.assign(size_t(n), 1.0);
+    else
+        st.weight = in.weight;
     st.code.assign(size_t(n), 0);
     if (!in.censoring.empty())
         for (int32_t i = 0; i < n; ++i)
             if (st.stratum[size_t(i)] >= 0)
                 st.code[size_t(i)] = RoundedCode(in.censoring[size_t(i)]);
-    st.time = in.time;
     const bool strata = !in.stratum.empty();
     auto stratumValue = [&](int32_t i) { return strata ? in.stratum[size_t(i)] : 0.0; };
 
@@ -602,9 +612,10 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             double stratum, time;
             int32_t code, observation;
         };
-        std::vector<Key> keys(static_cast<size_t>(n));
+        std::vector<Key> keys;
+        keys.reserve(static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i)
-            keys[size_t(i)] = {stratumValue(i), in.time[size_t(i)], st.code[size_t(i)], i};
+            keys.push_back({stratumValue(i), in.time[size_t(i)], st.code[size_t(i)], i});
         std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
             if (a.stratum != b.stratum) return a.stratum < b.stratum;
             if (a.time != b.time) return a.time > b.time;
@@ -662,7 +673,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             const int32_t k = st.order[size_t(pos)];
             if (st.stratum[size_t(k)] < 0) continue;
             if (last >= 0 && st.stratum[size_t(k)] == st.stratum[size_t(last)] &&
-                st.time[size_t(k)] == st.time[size_t(last)] &&
+                in.time[size_t(k)] == in.time[size_t(last)] &&
                 st.code[size_t(k)] == st.code[size_t(last)]) {
                 ++size;
             } else {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/runtime/missing_value.h"
@@ -77,10 +78,10 @@ CoxFitResult FitCoxModel(const CoxFitInput& input);
 // driven directly.
 struct CoxFitState {
     int32_t n = 0, m = 0;
-    std::vector<double> x;       // n x m, by observation, row-major
-    std::vector<double> weight;  // per observation
-    std::vector<int32_t> code;   // rounded censoring code
-    std::vector<double> time;
+    std::vector<double> x;         // n x m, by observation, row-major
+    std::vector<double> weight;    // per observation
+    std::vector<int32_t> code;     // rounded censoring code
+    std::vector<double> time;      // not read by the evaluator; the fit reads its input's
     std::vector<int32_t> order;    // observation numbers (from 0) in processing order
     std::vector<int32_t> ties;     // size of a tied-event group on its last member
     std::vector<int32_t> stratum;  // 1, 2, ...; -1 excluded
@@ -93,6 +94,10 @@ struct CoxFitState {
     // weight, splitting score, code, stratum and tie-group size. A split of a stratum lays them
     // out again.
     bool laidOut = false;
+    // The splitting ratio under which the layout was last found to divide no stratum (NaN:
+    // none); neither the scores nor the layout move with the coefficients, so the finding
+    // holds until the layout changes.
+    double unsplitRatio = std::numeric_limits<double>::quiet_NaN();
     std::vector<int32_t> laidObservation, laidCode, laidStratum, laidTies;
     std::vector<double> laidX, laidCentred, laidWeight, laidSplitScore;
     std::vector<double> laidRisk;  // of the last evaluation with per-observation results

@@ -5,14 +5,18 @@
 // model, the deviance, the unscaled covariance (X'WX)^- over the retained singular directions,
 // signed deviance residuals and the leverages of the weighted hat matrix.
 // Method: each pass scales the design by the roots of the working weights, triangularises it
-// by Householder reflections and takes the SVD of the triangle, so the coefficients are the
+// by Householder reflections, a block of rows at a time (each block reduced against the
+// triangle of the rows before it, so that the work stays in cache and no copy of the whole
+// design is made), and takes the SVD of the triangle, so the coefficients are the
 // minimum-norm least-squares solution over the numerical rank (McCullagh and Nelder,
 // Generalized Linear Models, 2nd ed., 2.5). It stops when the deviance changes by less than
 // (D + 1) tol; a last pass recomputes the weights, the decomposition and the rank at the final
 // coefficients without moving them. An observation whose linear predictor reaches -ln(eps)
 // is dropped and the fit run once more without it.
 // Accuracy: the coefficients agree with R's glm to about 1e-10 relative at tol = 1e-10.
-// Special cases: a singular design keeps its rank and gives the minimum-norm coefficients;
+// Special cases: the intercept alone, with unit sizes and neither weights nor offset, is fitted
+// in closed form at the mean response; a singular design keeps its rank and gives the
+// minimum-norm coefficients;
 // trials of 0 (logistic) or a prior weight of 0 make the observation inactive.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/glm/glm_fit_computation.h"
@@ -40,7 +44,7 @@ bool Inactive(const GlmIterativeFit& fit, int32_t i) {
     return fit.active < fit.n && (fit.w[i] == 0 || (fit.family == kGlmLogistic && fit.m[i] == 0));
 }
 
-ColumnMajorView WorkView(GlmIterativeFit& fit) { return {fit.work.data(), fit.n}; }
+ColumnMajorView WorkView(GlmIterativeFit& fit) { return {fit.work.data(), fit.workRows}; }
 
 // Design row i (from 1), intercept first.
 template <typename F>
@@ -73,13 +77,13 @@ void ReportDroppedObservation(GlmIterativeFit& fit, int32_t i) {
     }
 }
 
-void MeanDerivativesAndVarianceScales(GlmIterativeFit& fit) {
-    for (int32_t i = 1; i <= fit.n; ++i) {
-        if (Inactive(fit, i)) {
-            fit.e[i] = 0;
-            fit.d[i] = 0;
-            continue;
-        }
+// Row i of the pass: the mean derivative and variance scale, the working response (unless
+// final), the weight root and the weighted design row, written to row r of the work block.
+void FillWorkRow(GlmIterativeFit& fit, int32_t i, int32_t r, bool finalPass, ColumnMajorView a) {
+    if (Inactive(fit, i)) {
+        fit.e[i] = 0;
+        fit.d[i] = 0;
+    } else {
         const double ex = std::exp(fit.eta[i]);
         if (fit.family == kGlmLogistic) {
             SetIfFinite(fit.e[i], fit.m[i] * ex / std::pow(1 + ex, 2));
@@ -88,6 +92,21 @@ void MeanDerivativesAndVarianceScales(GlmIterativeFit& fit) {
             SetIfFinite(fit.e[i], ex);
             SetIfFinite(fit.d[i], 1 / std::sqrt(fit.mu[i]));
         }
+    }
+    double z = 0;
+    if (!finalPass) {
+        z = ((fit.eta[i] - fit.offset[i]) * fit.e[i] + fit.y[i] - fit.mu[i]) * fit.d[i];
+    }
+    fit.e[i] = fit.e[i] * fit.d[i];
+    if (fit.weightsFlag && fit.w[i] > 0) {
+        const double root = std::sqrt(fit.w[i]);
+        fit.e[i] = fit.e[i] * root;
+        z = z * root;
+    }
+    const double root = fit.e[i];
+    ForEachDesignValue(fit, i, [&](int32_t j, double x) { a(r, j) = root * x; });
+    if (!finalPass) {
+        a(r, fit.k + 1) = z;
     }
 }
 
@@ -135,7 +154,7 @@ bool SumDeviance(GlmIterativeFit& fit) {
 }
 
 // z := Q'z with the stored reflections; u'u = 2, so no division takes place.
-void ApplyReflectionsToResponse(GlmIterativeFit& fit) {
+void ApplyReflectionsToResponse(GlmIterativeFit& fit, int32_t rows) {
     ColumnMajorView a = WorkView(fit);
     double* z = &a(1, fit.k + 1);
     for (int32_t j = 1; j <= fit.k; ++j) {
@@ -146,7 +165,7 @@ void ApplyReflectionsToResponse(GlmIterativeFit& fit) {
         a(j, j) = fit.s[j];
         const double* u = &a(j, j);
         double* zj = z + (j - 1);
-        const int32_t count = fit.n - j + 1;
+        const int32_t count = rows - j + 1;
         double t = 0;
         for (int32_t r = 0; r < count; ++r) {
             if (u[r] != 0) {
@@ -159,6 +178,45 @@ void ApplyReflectionsToResponse(GlmIterativeFit& fit) {
             }
         }
         a(j, j) = kept;
+    }
+}
+
+// Reduces the triangle R in rows 1..k stacked on the rows first..first + rows - 1 to a triangle
+// in rows 1..k, one reflection per column acting on R's diagonal row and the block (the
+// triangle's rows below the diagonal are zero in that column); the working response in column
+// k + 1 goes along when withResponse. The block is left holding the reflections' tails.
+void ReduceStackedBlock(int32_t k, int32_t first, int32_t rows, ColumnMajorView a,
+                        bool withResponse) {
+    const int32_t lastColumn = withResponse ? k + 1 : k;
+    for (int32_t i = 1; i <= k; ++i) {
+        double tau = 0;
+        GenerateReflection(rows, a(i, i), a, tau, first, i);
+        if (tau == 0) {
+            continue;
+        }
+        const double* u = &a(first, i);
+        for (int32_t j = i + 1; j <= lastColumn; ++j) {
+            double* column = &a(first, j);
+            // Four running sums, so that the products are formed side by side.
+            double t4[4] = {0, 0, 0, 0};
+            int32_t r = 0;
+            for (; r + 4 <= rows; r += 4) {
+                for (int32_t q = 0; q < 4; ++q) {
+                    t4[q] += u[r + q] * column[r + q];
+                }
+            }
+            for (; r < rows; ++r) {
+                t4[0] += u[r] * column[r];
+            }
+            const double t = tau * a(i, j) + ((t4[0] + t4[1]) + (t4[2] + t4[3]));
+            if (t == 0) {
+                continue;
+            }
+            a(i, j) = a(i, j) - t * tau;
+            for (int32_t r = 0; r < rows; ++r) {
+                column[r] = column[r] - t * u[r];
+            }
+        }
     }
 }
 
@@ -213,6 +271,17 @@ int32_t RankFromSingularValues(int32_t k, const double* s) {
     return rank;
 }
 
+int32_t GlmBlockRows(int32_t k) {
+    // 4096 rows of a dozen columns fill a few hundred kilobytes.
+    constexpr int32_t kBlockRows = 4096;
+    return std::max(kBlockRows, k);
+}
+
+int32_t GlmWorkRows(int32_t n, int32_t k) {
+    const int32_t block = GlmBlockRows(k);
+    return n <= block ? n : block + k;
+}
+
 void FitGlmIterative(GlmIterativeFit& fit) {
     const int32_t n = fit.n;
     const int32_t k = fit.k;
@@ -226,39 +295,28 @@ void FitGlmIterative(GlmIterativeFit& fit) {
     int32_t firstRank = 0;
     double previousDeviance = 0;
     ColumnMajorView a = WorkView(fit);
-    double* z = &a(1, k + 1) - 1;  // z(1..n), the working response
+    double* z = &a(1, k + 1) - 1;  // z(1..k) after the reduction, the working response
+    const int32_t block = GlmBlockRows(k);
 
     for (;;) {
         ++fit.passes;
-        MeanDerivativesAndVarianceScales(fit);
+        // The weighted design block by block: the first block is triangularised on its own,
+        // each later one is reduced against the triangle so far, so that a block is worked on
+        // while it is in cache and no pass holds the whole weighted design.
+        const int32_t firstRows = std::min(n, block);
+        for (int32_t i = 1; i <= firstRows; ++i) {
+            FillWorkRow(fit, i, i, finalPass, a);
+        }
+        HouseholderQr(firstRows, k, a, fit.s.data());
         if (!finalPass) {
-            for (int32_t i = 1; i <= n; ++i) {
-                z[i] = ((fit.eta[i] - fit.offset[i]) * fit.e[i] + fit.y[i] - fit.mu[i]) * fit.d[i];
+            ApplyReflectionsToResponse(fit, firstRows);
+        }
+        for (int32_t from = firstRows + 1; from <= n; from += block) {
+            const int32_t rows = std::min(block, n - from + 1);
+            for (int32_t r = 0; r < rows; ++r) {
+                FillWorkRow(fit, from + r, k + 1 + r, finalPass, a);
             }
-        }
-        for (int32_t i = 1; i <= n; ++i) {
-            fit.e[i] = fit.e[i] * fit.d[i];
-        }
-        if (fit.weightsFlag) {
-            for (int32_t i = 1; i <= n; ++i) {
-                if (fit.w[i] > 0) {
-                    const double root = std::sqrt(fit.w[i]);
-                    fit.e[i] = fit.e[i] * root;
-                    if (!finalPass) {
-                        z[i] = z[i] * root;
-                    }
-                }
-            }
-        }
-        // The weighted design, built afresh from the design rows (the decomposition of the
-        // previous pass overwrote it).
-        for (int32_t i = 1; i <= n; ++i) {
-            const double root = fit.e[i];
-            ForEachDesignValue(fit, i, [&](int32_t j, double x) { a(i, j) = root * x; });
-        }
-        HouseholderQr(n, k, a, fit.s.data());
-        if (!finalPass) {
-            ApplyReflectionsToResponse(fit);
+            ReduceStackedBlock(k, k + 1, rows, a, !finalPass);
         }
         int32_t failure = -1;
         ComputeTriangularSvd(k, a, transform, z, fit.s.data(), failure);
@@ -502,6 +560,74 @@ std::vector<double> PackedCovarianceFromSvd(int32_t k, int32_t rank,
     return covariance;
 }
 
+// The model of the intercept alone, fitted with unit sizes, no prior weights and no offset.
+bool InterceptOnlyModel(const GlmFitInput& input, bool logistic) {
+    if (input.k != 1 || input.useWeights || (input.useOffset && !input.offset.empty())) {
+        return false;
+    }
+    const auto included =
+        std::count_if(input.include.begin(), input.include.end(), [](int32_t v) { return v > 0; });
+    if (input.intercept ? included != 0 : input.p != 1 || included != 1) {
+        return false;
+    }
+    if (!input.intercept &&
+        std::any_of(input.design.begin(), input.design.end(), [](double x) { return x != 1; })) {
+        return false;
+    }
+    return !logistic ||
+           std::all_of(input.size.begin(), input.size.end(), [](double m) { return m == 1; });
+}
+
+// The maximum of the intercept-only model is the mean response (the fitted probability or
+// mean of every observation), as glm takes it for its null deviance; no pass is needed. False
+// when the mean lies on the family's boundary, which the iterations handle.
+bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
+    const int32_t n = fit.n;
+    const bool logistic = fit.family == kGlmLogistic;
+    long double sum = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        sum += fit.y[i];
+    }
+    const double mean = static_cast<double>(sum / n);
+    if (!(mean > 0) || (logistic && !(mean < 1))) {
+        return false;
+    }
+    const double beta = logistic ? std::log(mean / (1 - mean)) : std::log(mean);
+    if (!(std::fabs(beta) < kGlmDeterminationBound)) {
+        return false;
+    }
+    // The working weight m pi (1 - pi), or mu, is the same for every observation.
+    const double weight = logistic ? mean * (1 - mean) : mean;
+    const double scale = 1 / std::sqrt(weight);
+    fit.deviance = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        fit.mu[i] = mean;
+        fit.d[i] = scale;
+        fit.deviance += logistic ? BinomialDevianceTerm(mean, fit.y[i], 1)
+                                 : PoissonDevianceTerm(mean, fit.y[i], fit.m[i]);
+    }
+    const double variance = 1 / (weight * n);
+    result.fault = kGlmFitted;
+    result.deviance = fit.deviance;
+    result.rank = 1;
+    result.residualDf = n - 1;
+    result.iterations = 1;
+    result.activeCount = n;
+    result.coefficients = {beta};
+    result.standardErrors = {std::sqrt(variance)};
+    result.covariance = {variance};
+    result.weightsUsed = false;
+    ComputeDevianceResiduals(fit, fit.y);
+    std::fill(fit.eta.begin(), fit.eta.end(), 1.0 / n);
+    result.leverages = FromIndexOne(fit.eta);
+    result.devianceResiduals = FromIndexOne(fit.y);
+    result.fittedMeans = FromIndexOne(fit.mu);
+    result.varianceScales = FromIndexOne(fit.d);
+    result.priorWeights = FromIndexOne(fit.w);
+    result.offset = FromIndexOne(fit.offset);
+    return true;
+}
+
 // Checks the data, fits (once more after a drop) and derives the figures; codes as declared.
 GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     GlmFitResult result;
@@ -527,30 +653,32 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
 
     GlmIterativeFit fit;
     try {
-        fit.y.assign(un + 1, 0.0);
-        fit.m.assign(un + 1, 1.0);
-        fit.w.assign(un + 1, 1.0);
-        fit.offset.assign(un + 1, 0.0);
+        // Copied as they are made, the given values are written once.
+        auto fill = [un](std::vector<double>& to, const std::vector<double>& from, bool given,
+                         double absent) {
+            if (given) {
+                to.reserve(un + 1);
+                to.push_back(0.0);
+                to.insert(to.end(), from.begin(), from.end());
+            } else {
+                to.assign(un + 1, absent);
+            }
+        };
+        fill(fit.y, input.response, true, 0.0);
+        fill(fit.m, input.size, !input.size.empty(), 1.0);
+        fill(fit.w, input.priorWeights, input.useWeights && !input.priorWeights.empty(), 1.0);
+        fill(fit.offset, input.offset, input.useOffset && !input.offset.empty(), 0.0);
         fit.mu.assign(un + 1, 0.0);
         fit.eta.assign(un + 1, 0.0);
         fit.d.assign(un + 1, 0.0);
         fit.e.assign(un + 1, 0.0);
         fit.beta.assign(static_cast<size_t>(k) + 1, 0.0);
         fit.s.assign(2 * static_cast<size_t>(k) + 1, 0.0);
-        fit.work.assign(un * (static_cast<size_t>(k) + 1), 0.0);
+        fit.workRows = GlmWorkRows(n, k);
+        fit.work.assign(static_cast<size_t>(fit.workRows) * (static_cast<size_t>(k) + 1), 0.0);
     } catch (const std::bad_alloc&) {
         result.fault = kGlmNoWorkStorage;
         return result;
-    }
-    std::copy(input.response.begin(), input.response.end(), fit.y.begin() + 1);
-    if (!input.size.empty()) {
-        std::copy(input.size.begin(), input.size.end(), fit.m.begin() + 1);
-    }
-    if (input.useWeights && !input.priorWeights.empty()) {
-        std::copy(input.priorWeights.begin(), input.priorWeights.end(), fit.w.begin() + 1);
-    }
-    if (input.useOffset && !input.offset.empty()) {
-        std::copy(input.offset.begin(), input.offset.end(), fit.offset.begin() + 1);
     }
     fit.family = family;
     fit.intercept = input.intercept;
@@ -564,6 +692,9 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
 
     result.fault = CheckFitData(input, fit);
     if (result.fault != kGlmFitted) {
+        return result;
+    }
+    if (InterceptOnlyModel(input, logistic) && FitInterceptOnly(fit, result)) {
         return result;
     }
     if (logistic) {

@@ -132,9 +132,10 @@ struct GlmIterativeFit {
     int32_t rank = 0;
     std::vector<double> beta;           // 1..k
     std::vector<double> mu, eta, d, e;  // 1..n: means, linear predictor, 1/sqrt(V), weight roots
-    // n x (k + 1) by columns: the weighted design (after a pass rows 1..rank hold v_l / s_l),
-    // then the working response.
+    // workRows x (k + 1) by columns: a block of rows of the weighted design, then the working
+    // response; after a pass rows 1..rank hold v_l / s_l. workRows is GlmWorkRows(n, k).
     std::vector<double> work;
+    int32_t workRows = 0;
     std::vector<double> s;  // 1..2k: reflection leaders, singular values, their reciprocals
     double tolerance = 0;
     int32_t iterationLimit = 0;
@@ -145,6 +146,11 @@ struct GlmIterativeFit {
     QString droppedText;
     std::vector<int32_t> dropped;
 };
+
+// The rows of the design a pass reduces at a time, and the rows of the work block: the whole
+// design when it has no more rows than a block, else a block under the k rows of the triangle.
+int32_t GlmBlockRows(int32_t k);
+int32_t GlmWorkRows(int32_t n, int32_t k);
 
 void FitGlmIterative(GlmIterativeFit& fit);
 

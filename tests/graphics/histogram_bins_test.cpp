@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "graphics/graph_state.h"
 #include "platform/runtime/missing_value.h"
@@ -70,6 +71,19 @@ TEST_F(HistogramBinsTest, AutomaticBinsOfFixedDataSets) {
     };
     for (const Row& r : rows) {
         const HistogramSetup s = autoBins(r.values);
+        // The values in their own order give the same proposal.
+        {
+            double min = *std::min_element(r.values.begin(), r.values.end());
+            double max = *std::max_element(r.values.begin(), r.values.end());
+            std::vector<double> descending = r.values;
+            std::sort(descending.rbegin(), descending.rend());
+            for (const auto& values : {r.values, descending}) {
+                const HistogramSetup u = HistogramReset(values, min, max, true, QString());
+                EXPECT_EQ(u.bins, s.bins) << r.name;
+                EXPECT_EQ(u.minMid, s.minMid) << r.name;
+                EXPECT_EQ(u.interval, s.interval) << r.name;
+            }
+        }
         EXPECT_EQ(s.bins, r.bins) << r.name;
         EXPECT_NEAR(s.minMid, r.minMid, 4 * kEps * std::max(1.0, std::fabs(r.minMid))) << r.name;
         EXPECT_NEAR(s.interval, r.interval, 4 * kEps * r.interval) << r.name;
@@ -81,6 +95,21 @@ TEST_F(HistogramBinsTest, AutomaticBinsOfFixedDataSets) {
         EXPECT_LT(s.minMid + (s.bins - 1) * s.interval - s.interval / 2, v.back()) << r.name;
         EXPECT_GE(s.minMid + s.interval / 2, v.front()) << r.name;
         EXPECT_LE(s.bins, 20);
+    }
+    // Many values in no order, on tenths that fall on candidate edges: the search over cells of
+    // the range proposes what the walk over the sorted values does.
+    for (const int spread : {30, 3000}) {
+        std::mt19937_64 rng(76);
+        std::uniform_int_distribution<int> tenths(-spread, 2 * spread);
+        std::vector<double> v(100000);
+        for (double& x : v) x = tenths(rng) / 10.0;
+        const HistogramSetup sorted = autoBins(v);
+        double min = *std::min_element(v.begin(), v.end());
+        double max = *std::max_element(v.begin(), v.end());
+        const HistogramSetup u = HistogramReset(v, min, max, true, QString());
+        EXPECT_EQ(u.bins, sorted.bins) << spread;
+        EXPECT_EQ(u.minMid, sorted.minMid) << spread;
+        EXPECT_EQ(u.interval, sorted.interval) << spread;
     }
     const HistogramSetup s = autoBins({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     EXPECT_EQ(s.binsText, "6");
@@ -140,6 +169,10 @@ TEST_F(HistogramBinsTest, ValueOnAnEdgeCountsInTheLowerBin) {
     EXPECT_EQ(CountFilledBins({1.0, 1.5}, 2, 0.5, 1.0), 2);
     EXPECT_EQ(CountFilledBins({-4.0, 1.0}, 2, 0.5, 1.0), 1);  // below the first low edge
     EXPECT_EQ(CountFilledBins({2.5}, 2, 0.5, 1.0), 0);        // beyond the top
+    // In no order.
+    EXPECT_EQ(CountFilledBins({1.5, 1.0}, 2, 0.5, 1.0), 2);
+    EXPECT_EQ(CountFilledBins({1.0, -4.0}, 2, 0.5, 1.0), 1);
+    EXPECT_EQ(CountFilledBins({2.5, 1.0, 2.0}, 2, 0.5, 1.0), 2);
 }
 
 TEST_F(HistogramBinsTest, PreviewShowsFloatingResidueAsZero) {

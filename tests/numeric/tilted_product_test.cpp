@@ -173,6 +173,47 @@ TEST(TiltedProduct, SameFiguresAsTheStratumByStratumProduct) {
     }
 }
 
+// Groups far apart give P values far below the window's floor of 1E-15: the tilted product
+// takes each tail from a product tilted where that tail lies, so every P value keeps its own
+// digits, as the full product's sums do (the reference), in either tail.
+TEST(TiltedProduct, SmallPValuesKeepTheirDigits) {
+    struct Case {
+        int32_t n1, n2, times;
+        double ratio;
+    };
+    const Case cases[] = {{700, 700, 100, 3.0}, {2000, 2000, 300, 2.5}, {3000, 500, 80, 0.3}};
+    std::mt19937_64 rng(76);
+    for (const Case& c : cases) {
+        const std::vector<ExactStratum> strata = EventTimeStrata(rng, c.n1, c.n2, c.times, c.ratio);
+        // The full product's sums lose a small lower tail to the cancellation of 1 - P(T > t);
+        // with the groups swapped it is an upper tail, with the same P values.
+        std::vector<ExactStratum> swapped = strata;
+        for (ExactStratum& x : swapped) {
+            x.Count = x.Total - x.Count;
+            std::swap(x.SizeOne, x.SizeTwo);
+        }
+        ExactConditionalOutputs old, tilted, tiltedSwapped;
+        ASSERT_EQ(
+            RunWith(ExactProductMethod::StratumByStratum, c.ratio > 1 ? strata : swapped, old), 0);
+        ASSERT_EQ(RunWith(ExactProductMethod::Tilted, strata, tilted), 0);
+        ASSERT_EQ(RunWith(ExactProductMethod::Tilted, swapped, tiltedSwapped), 0);
+        const std::string where = std::to_string(c.n1) + " " + std::to_string(c.ratio);
+        EXPECT_NEAR(tilted.Estimate * tiltedSwapped.Estimate, 1, 1E-9) << where;
+        ASSERT_LT(old.ExactTwoSidedP, 1E-20) << where;
+        auto relative = [&](double a, double b, const char* name) {
+            ASSERT_GT(b, 0) << where << ' ' << name;
+            EXPECT_NEAR(a / b, 1, 1E-9) << where << ' ' << name;
+        };
+        relative(tilted.ExactOneSidedP, old.ExactOneSidedP, "one-sided");
+        relative(tilted.ExactTwoSidedP, old.ExactTwoSidedP, "two-sided");
+        relative(tilted.MidPOneSidedP, old.MidPOneSidedP, "mid-P one-sided");
+        relative(tilted.MidPTwoSidedP, old.MidPTwoSidedP, "mid-P two-sided");
+        relative(tiltedSwapped.ExactOneSidedP, old.ExactOneSidedP, "swapped one-sided");
+        relative(tiltedSwapped.ExactTwoSidedP, old.ExactTwoSidedP, "swapped two-sided");
+        relative(tiltedSwapped.MidPOneSidedP, old.MidPOneSidedP, "swapped mid-P one-sided");
+    }
+}
+
 // An observed total at either end of its range: estimate 0 or InfinityCode, one limit searched.
 TEST(TiltedProduct, SameFiguresAtTheEndsOfTheRange) {
     for (bool low : {true, false}) {

@@ -384,5 +384,114 @@ TEST(GlmFitTest, RankFromSingularValues) {
     EXPECT_EQ(RankFromSingularValues(0, s2), 0);
 }
 
+// Ten thousand rows, more than one block of the triangularisation: x1 = (37 i mod 101) / 50 - 1,
+// x2 = (53 i mod 89) / 44 - 1, y = 1 when (61 i mod 97) / 97 < 0.35 + 0.25 x1 - 0.15 x2, and
+// counts (29 i mod 7) + (x1 > 0), i = 1..10000. Values from R 4.2.2:
+// glm(y ~ x1 + x2, binomial) and glm(cnt ~ x1 + x2, poisson), glm.control(epsilon = 1e-14),
+// coef, deviance, null.deviance, and fitted and deviance residuals at rows 1, 4096, 4097, 8193
+// and 10000; glm(y ~ 1) and glm(cnt ~ 1) for the intercept-only fits. Standard errors and
+// leverages at glm's fitted means mu (glm's own vcov and hatvalues hold the weights of its
+// last pass but one): with X = cbind(1, x1, x2), w = mu (1 - mu) or mu and Xw = X * sqrt(w),
+// v = solve(crossprod(Xw)), sqrt(diag(v)) and rowSums((Xw %*% v) * Xw); for the intercept
+// alone 1 / sqrt(n mean(y) (1 - mean(y))) and 1 / sqrt(sum(cnt)).
+struct LargeFitReference {
+    const char* name;
+    bool logistic;
+    std::vector<double> coefficients, standardErrors;
+    double deviance, nullDeviance;
+    std::vector<double> fitted, leverages, residuals;
+    std::vector<double> nullFit;  // coefficient, its standard error, deviance
+};
+
+TEST(GlmFitTest, ManyRowsAgreeWithR) {
+    const int n = 10000;
+    std::vector<double> x1, x2, y, counts;
+    for (int i = 1; i <= n; ++i) {
+        x1.push_back(double((i * 37) % 101) / 50 - 1);
+        x2.push_back(double((i * 53) % 89) / 44 - 1);
+        y.push_back(double((i * 61) % 97) / 97 < 0.35 + 0.25 * x1.back() - 0.15 * x2.back() ? 1
+                                                                                            : 0);
+        counts.push_back((i * 29) % 7 + (x1.back() > 0 ? 1 : 0));
+    }
+    const LargeFitReference cases[] = {
+        {"logistic",
+         true,
+         {-0.69525424889626763, 1.2155157407572255, -0.74908261682883237},
+         {0.023000146458379118, 0.040715929335918041, 0.039294687540893519},
+         11659.957923133969,
+         12997.7538457844,
+         {0.23784879958058214, 0.45339337040136746, 0.45269399039258579, 0.15836880190718491,
+          0.41403034194679833},
+         {0.00015788936124794094, 0.00024008890456163928, 0.00043008280200742025,
+          0.00032557698085452716, 0.0004033353542868156},
+         {-0.7370350293330814, -1.0991140766708702, -1.0979500903315442, -0.58721949509286919,
+          -1.033912248512284},
+         {-0.6015025906489242, 0.020911351876818529, 12997.753845784402}},
+        {"Poisson",
+         false,
+         {1.2435701613636989, 0.21315557564281065, 4.6386538601552883e-05},
+         {0.0053904527047131251, 0.009216600061749354, 0.0091610221902070372},
+         14180.450327661547,
+         14717.799651800124,
+         {3.2810359136066092, 3.4975681752111836, 4.095377589869206, 3.3233867836928317,
+          3.2808698859175527},
+         {0.00013613815639905902, 0.00021096029911767792, 0.00041153962710467536,
+          0.00038227676861456839, 0.00034107679861861595},
+         {-1.4784293786004241, -0.8714662316877112, -0.56857311595993565, -0.18039131960538848,
+          0.38370026055496687},
+         {1.2512761494420697, 0.0053492000067220189, 14717.799651800127}},
+    };
+    const size_t rows[] = {0, 4095, 4096, 8192, 9999};
+    for (const LargeFitReference& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlmFitInput input = Input({x1, x2}, c.logistic ? y : counts, std::vector<double>(n, 1.0));
+        auto fit = [&](const GlmFitInput& in) {
+            return c.logistic ? FitLogisticRegression(in) : FitPoissonRegression(in);
+        };
+        const GlmFitResult r = fit(input);
+        ASSERT_EQ(r.fault, kGlmFitted);
+        ExpectRelative(r.coefficients, c.coefficients, 1e-10, "coefficients");
+        ExpectRelative(r.standardErrors, c.standardErrors, 1e-10, "standard errors");
+        EXPECT_NEAR(r.deviance, c.deviance, 1e-11 * c.deviance);
+        std::vector<double> fitted, leverages, residuals;
+        for (const size_t i : rows) {
+            fitted.push_back(r.fittedMeans[i]);
+            leverages.push_back(r.leverages[i]);
+            residuals.push_back(r.devianceResiduals[i]);
+        }
+        ExpectRelative(fitted, c.fitted, 1e-10, "fitted");
+        for (size_t j = 0; j < leverages.size(); ++j) {
+            EXPECT_NEAR(leverages[j] / c.leverages[j], 1, 1e-9) << "leverage " << rows[j];
+        }
+        ExpectRelative(residuals, c.residuals, 1e-9, "deviance residuals");
+        EXPECT_EQ(r.residualDf, n - 3);
+
+        // The intercept alone, as the window fits it for the null deviance, and with the
+        // intercept flag and no predictor: the same closed-form maximum.
+        for (const bool flag : {false, true}) {
+            GlmFitInput null = input;
+            null.intercept = flag;
+            null.k = 1;
+            if (flag) {
+                null.include = {0, 0};
+            } else {
+                null.p = 1;
+                null.include = {1};
+                null.design.assign(size_t(n), 1.0);
+            }
+            const GlmFitResult r0 = fit(null);
+            ASSERT_EQ(r0.fault, kGlmFitted);
+            ExpectRelative(r0.coefficients, {c.nullFit[0]}, 1e-12, "null coefficient");
+            ExpectRelative(r0.standardErrors, {c.nullFit[1]}, 1e-12, "null standard error");
+            EXPECT_NEAR(r0.deviance, c.nullDeviance, 1e-12 * c.nullDeviance);
+            EXPECT_EQ(r0.residualDf, n - 1);
+            EXPECT_NEAR(r0.leverages[0], 1.0 / n, 1e-15);
+            EXPECT_NEAR(r0.fittedMeans[0], c.logistic ? 0.354 : 3.4948, 1e-14);
+            ASSERT_EQ(r0.covariance.size(), 1u);
+            EXPECT_NEAR(r0.covariance[0], c.nullFit[1] * c.nullFit[1], 1e-12 * r0.covariance[0]);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvane::analyses::glm

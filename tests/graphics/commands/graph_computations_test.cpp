@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <random>
 
 #include "graphics/box_statistics.h"
 #include "graphics/box_whisker_plot.h"
@@ -54,15 +55,41 @@ TEST(BoxStatisticsTest, AgreeWithRQuantileType6MeanSdAndT) {
          {m, 4.1917649898117260, 15.7682350101882740, m - 2 * sd, m + 2 * sd}},
         {"one value", {7.5}, BoxKind::ConfidenceInterval, 0.025, {7.5, 7.5, 7.5, 7.5, 7.5}},
         {"one value quartiles", {7.5}, BoxKind::Quartiles, 0, {7.5, 7.5, 7.5, 7.5, 7.5}},
+        // Ties, in no order. R: quantile(c(3, 1, 2, 9, 2, 1, 2, 9, 2), type = 6).
+        {"ties", {3, 1, 2, 9, 2, 1, 2, 9, 2}, BoxKind::Quartiles, 0, {2, 1.5, 6, -5.25, 12.75}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const BoxStatistics b = ComputeBoxStatistics(c.values, c.kind, c.p);
-        EXPECT_NEAR(b.centre, c.expected.centre, 1e-9);
-        EXPECT_NEAR(b.lower, c.expected.lower, 1e-9);
-        EXPECT_NEAR(b.upper, c.expected.upper, 1e-9);
-        EXPECT_NEAR(b.lowerFence, c.expected.lowerFence, 1e-9);
-        EXPECT_NEAR(b.upperFence, c.expected.upperFence, 1e-9);
+        // The values as given, descending and rotated: the quartiles of values in no order
+        // are selected, not read from sorted positions, to the same figures.
+        std::vector<double> descending = c.values, rotated = c.values;
+        std::sort(descending.rbegin(), descending.rend());
+        std::rotate(rotated.begin(), rotated.begin() + std::ptrdiff_t(rotated.size() / 2),
+                    rotated.end());
+        for (const auto& values : {c.values, descending, rotated}) {
+            SCOPED_TRACE(c.name);
+            const BoxStatistics b = ComputeBoxStatistics(values, c.kind, c.p);
+            EXPECT_NEAR(b.centre, c.expected.centre, 1e-9);
+            EXPECT_NEAR(b.lower, c.expected.lower, 1e-9);
+            EXPECT_NEAR(b.upper, c.expected.upper, 1e-9);
+            EXPECT_NEAR(b.lowerFence, c.expected.lowerFence, 1e-9);
+            EXPECT_NEAR(b.upperFence, c.expected.upperFence, 1e-9);
+        }
+    }
+    // Many values with heavy ties, every size modulo 4 (each interpolation weight): selection
+    // gives exactly the figures of the sorted copy.
+    std::mt19937_64 rng(76);
+    std::uniform_int_distribution<int> level(0, 300);
+    for (const size_t n : {100001u, 100002u, 100003u, 100004u}) {
+        std::vector<double> v(n);
+        for (double& x : v) x = level(rng) / 8.0;
+        std::vector<double> sorted = v;
+        std::sort(sorted.begin(), sorted.end());
+        const BoxStatistics a = ComputeBoxStatistics(v, BoxKind::Quartiles, 0);
+        const BoxStatistics b = ComputeBoxStatistics(sorted, BoxKind::Quartiles, 0);
+        EXPECT_EQ(a.centre, b.centre) << n;
+        EXPECT_EQ(a.lower, b.lower) << n;
+        EXPECT_EQ(a.upper, b.upper) << n;
+        EXPECT_EQ(a.lower, PositionQuantile(sorted, 0.25)) << n;
     }
     // A sum of squares past 1E+300 leaves the box and fences at the mean.
     const BoxStatistics huge =
@@ -147,15 +174,33 @@ TEST(HistogramCountsTest, AgreeWithRCutAndCountWhatLiesOutside) {
         {"no bins", {0, 2, 9}, 0, 2, 1, {}, 2, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const HistogramCounts h = CountHistogramBins(c.sorted, c.bins, c.firstMid, c.interval);
-        EXPECT_EQ(h.counts, c.counts);
-        EXPECT_EQ(h.below, c.below);
-        EXPECT_EQ(h.above, c.above);
-        if (!c.counts.empty()) {
-            EXPECT_EQ(h.largest, *std::max_element(c.counts.begin(), c.counts.end()));
+        // Descending, the values are counted one by one, to the same counts.
+        std::vector<double> descending = c.sorted;
+        std::reverse(descending.begin(), descending.end());
+        for (const auto& values : {c.sorted, descending}) {
+            SCOPED_TRACE(c.name);
+            const HistogramCounts h = CountHistogramBins(values, c.bins, c.firstMid, c.interval);
+            EXPECT_EQ(h.counts, c.counts);
+            EXPECT_EQ(h.below, c.below);
+            EXPECT_EQ(h.above, c.above);
+            if (!c.counts.empty()) {
+                EXPECT_EQ(h.largest, *std::max_element(c.counts.begin(), c.counts.end()));
+            }
         }
     }
+    // Many values on and near the edges of bins whose edges are not exact in binary.
+    std::mt19937_64 rng(76);
+    std::uniform_int_distribution<int> tenths(-40, 140);
+    std::vector<double> v(200000);
+    for (double& x : v) x = tenths(rng) / 10.0;
+    std::vector<double> sorted = v;
+    std::sort(sorted.begin(), sorted.end());
+    const HistogramCounts a = CountHistogramBins(v, 9, 0.1, 0.3);
+    const HistogramCounts b = CountHistogramBins(sorted, 9, 0.1, 0.3);
+    EXPECT_EQ(a.counts, b.counts);
+    EXPECT_EQ(a.below, b.below);
+    EXPECT_EQ(a.above, b.above);
+    EXPECT_EQ(a.largest, b.largest);
     EXPECT_EQ(OutsideBinsNote(CountHistogramBins({0, 2, 9}, 2, 2, 1)),
               QStringLiteral("Outside the bins: 1 below, 1 above"));
     EXPECT_TRUE(OutsideBinsNote(CountHistogramBins({1, 2}, 2, 1, 1)).isEmpty());
