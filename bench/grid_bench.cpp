@@ -153,10 +153,10 @@ QString largeCsv() {
 // cells (the shell adds only the progress calls), five times for the median. R reads the same
 // file beside it (RReadCsvAndFread): the goal is at most twice data.table's fread on one
 // thread, with a peak no larger than the cells (16 bytes each: 160 MB here) and the file.
-// Measured on nproc 8, AMD EPYC, Release, shared with other builds (load average 16): 1.98 s
-// elapsed, 1.18 s CPU, peak RSS 196 MB; R 4.2.2 read.csv 6.48 s (4.75 s CPU), data.table
-// 1.14.8 fread(nThread = 1) 0.41 s (0.27 s CPU). Twice fread is not reached: writing the
-// cells' fresh pages is most of what remains.
+// Measured on nproc 8, AMD EPYC, Release, shared with other builds (load average 8, figures
+// vary by half from run to run): median 1.06 s elapsed and CPU (0.76 s in another run), peak
+// RSS 196 MB; in the same run R 4.2.2 read.csv 3.31 s, data.table 1.14.8 fread(nThread = 1)
+// 0.24 s. Twice fread is not reached: writing the cells' fresh pages is much of what remains.
 void BM_ImportLargeCsv(benchmark::State& state) {
     const QString path = largeCsv();
     if (path.isEmpty()) {

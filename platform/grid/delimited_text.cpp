@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -95,6 +96,32 @@ bool isUtf8File(QFile& file) {
 // The plain decimal numbers typed most often ("12", "-3.25", "1.5E-07"), read without building
 // a QString. Anything else (blanks, "%", group separators, words, values near the limits of a
 // double) is left to parseEntry, so the kind and value are the same either way.
+// A decimal without exponent whose digits make an integer below 2^53 and that has at most 22
+// decimals: the integer and the power of ten are exact doubles, so one division rounds the
+// quotient correctly, as from_chars does (Clinger's fast path), at a fraction of its cost.
+bool exactDecimal(const char* p, const char* end, double& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    uint64_t m = 0;
+    int digits = 0, decimals = -1;
+    for (; p < end; ++p) {
+        if (*p == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (*p < '0' || *p > '9' || ++digits > 15) return false;
+        m = m * 10 + uint64_t(*p - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (decimals > 22) return false;
+    const double v = double(m) / kPowers[std::max(decimals, 0)];
+    value = negative ? -v : v;
+    return true;
+}
+
 bool plainNumber(const char* p, const char* end, char decimal, double& value) {
     if (p == end || end - p > 40) return false;
     char digits[48];
@@ -130,6 +157,7 @@ bool plainNumber(const char* p, const char* end, char decimal, double& value) {
         if (exponent == 0) return false;
     }
     if (p != end) return false;
+    if (exactDecimal(digits, digits + n, value)) return true;
     const auto [last, ec] = std::from_chars(digits, digits + n, value);
     if (ec != std::errc() || last != digits + n || !std::isfinite(value)) return false;
     // Underflow and subnormals: parseEntry's judgement of them stands.

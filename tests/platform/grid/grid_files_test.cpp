@@ -481,7 +481,15 @@ TEST(DelimitedText, NumbersReadOnTheFastPathAreTheNumbersTyped) {
                             "0.1000000000000000055511151231257827",
                             "1,5",
                             "1,5e3",
-                            "9.007199254740993"};
+                            "9.007199254740993",
+                            "0.1",
+                            "50.23",
+                            "-999999999999999",
+                            "123456789012345",
+                            "1234567890123456",
+                            "0.000000000000001",
+                            "8.98846567431158",
+                            "-0.0"};
     QTemporaryDir dir;
     for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
         for (const char* field : fields) {
