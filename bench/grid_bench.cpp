@@ -1,5 +1,6 @@
 // Loading and saving a workbook of 1,000,000 rows x 20 columns (target: load under 3 s and
-// under 1 GB of memory), and importing a comma-separated file of 1,000,000 rows x 10 columns.
+// under 1 GB of memory), and importing a comma-separated file of 1,000,000 rows x 10 columns
+// beside R's read.csv and data.table's fread on the same file.
 // Run: build/bench/korvane_grid_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <random>
 
+#include "bench/r_beside.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 
@@ -148,11 +150,13 @@ QString largeCsv() {
 }
 
 // The import the File > Import and Open commands run on a new workbook, from the file to the
-// cells (the shell adds only the progress calls). Measured on nproc 8, AMD EPYC, Release, with
-// the machine shared by other builds (load average near 40), so all figures are slow: R 4.2.2
-// read.csv of a file of this shape (64 MB) took 28 to 91 s elapsed (system.time, 5 runs; peak
-// RSS 376 MB); this import took 4.4 s (3.1 s CPU) with a peak RSS of 241 MB, against 320 MB for
-// four times the values as doubles. Run alone for the peak: --benchmark_filter=ImportLargeCsv.
+// cells (the shell adds only the progress calls), five times for the median. R reads the same
+// file beside it (RReadCsvAndFread): the goal is at most twice data.table's fread on one
+// thread, with a peak no larger than the cells (16 bytes each: 160 MB here) and the file.
+// Measured on nproc 8, AMD EPYC, Release, shared with other builds (load average 8, figures
+// vary by half from run to run): median 1.06 s elapsed and CPU (0.76 s in another run), peak
+// RSS 196 MB; in the same run R 4.2.2 read.csv 3.31 s, data.table 1.14.8 fread(nThread = 1)
+// 0.24 s. Twice fread is not reached: writing the cells' fresh pages is much of what remains.
 void BM_ImportLargeCsv(benchmark::State& state) {
     const QString path = largeCsv();
     if (path.isEmpty()) {
@@ -169,7 +173,63 @@ void BM_ImportLargeCsv(benchmark::State& state) {
     state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
     state.counters["peak_RSS_MB"] = peakSinceResetMegabytes();
 }
-BENCHMARK(BM_ImportLargeCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportLargeCsv)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+
+// R 4.2 reading the file above: read.csv and data.table's fread on one thread, five times each
+// in turn, their medians (elapsed and CPU seconds) as counters.
+void RReadCsvAndFread(benchmark::State& state) {
+    const QString path = largeCsv();
+    if (path.isEmpty()) {
+        state.SkipWithError("could not write the file");
+        return;
+    }
+    const std::string file = path.toStdString();
+    korvane::bench::TimeInR(
+        state, [](std::ofstream&) {},  // R reads the benchmark's own file, not a copy
+        [&file](std::ofstream& r, const std::string&, const std::string& out) {
+            r << "suppressMessages(library(data.table))\n"
+              << "f <- '" << file << "'\n"
+              << "a <- b <- ac <- bc <- numeric(5)\n"
+              << "for (i in 1:5) {\n"
+              << "  t <- system.time(d <- read.csv(f)); a[i] <- t[['elapsed']]\n"
+              << "  ac[i] <- t[['user.self']] + t[['sys.self']]\n"
+              << "  t <- system.time(d <- fread(f, nThread = 1)); b[i] <- t[['elapsed']]\n"
+              << "  bc[i] <- t[['user.self']] + t[['sys.self']]\n"
+              << "}\n"
+              << "writeLines(as.character(c(median(a), median(b), median(ac), median(bc))), '"
+              << out << "')\n";
+        },
+        {"R_read_csv_s", "R_fread_1_thread_s", "R_read_csv_cpu_s", "R_fread_1_thread_cpu_s"},
+        "Rscript with the data.table package is not available");
+}
+BENCHMARK(RReadCsvAndFread)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// A file whose quote on its second line never closes, with about 30 MB after it: the import reads
+// to the end but keeps one cell's 32,767 characters, so time and memory stay those of the bytes.
+void BM_ImportUnclosedQuote(benchmark::State& state) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath("quote.csv");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("could not write the file");
+            return;
+        }
+        file.write("a,b\r\n1,\"2\r\n");
+        const QByteArray lines = QByteArray("3,4\r\n").repeated(1 << 20);
+        for (int k = 0; k < 6; ++k) file.write(lines);
+    }
+    resetPeak();
+    for (auto _ : state) {
+        Workbook book;
+        const DelimitedImport r = importDelimitedFile(book, path, CellRef{1, 1}, nullptr);
+        if (!r.ok || r.note.isEmpty()) state.SkipWithError("the quote was not reported");
+        benchmark::DoNotOptimize(book.lastUsedRow());
+    }
+    state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+    state.counters["peak_RSS_MB"] = peakSinceResetMegabytes();
+}
+BENCHMARK(BM_ImportUnclosedQuote)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 constexpr int32_t kXlsxRows = 200000;
 

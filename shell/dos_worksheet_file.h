@@ -15,6 +15,7 @@ namespace korvane::shell {
 struct ImportResult {
     bool ok = true;
     QString error;             // the failure's description when !ok
+    QString note;              // read, but the user is told what of the file did not fit
     int32_t linesRead = 0;     // lines (or variables) entered into the sheet
     bool dataDropped = false;  // fields beyond the last column or row of the sheet
     bool cancelled = false;

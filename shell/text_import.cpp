@@ -60,6 +60,7 @@ ImportResult ReadDelimitedTextFile(grid::Workbook& book, const QString& path) {
     ImportResult result;
     result.ok = read.ok;
     result.error = read.error;
+    result.note = read.note;
     result.linesRead = read.linesRead;
     result.dataDropped = read.dataDropped;
     result.cancelled = read.cancelled;
@@ -103,8 +104,12 @@ void ReportImportResult(const ImportResult& result, const QString& path) {
         dlg::ShowCenteredMessage(
             QStringLiteral("Some of the data in\r\n") + path +
                 QStringLiteral(
-                    "\r\nlay beyond the last column or row of the sheet and were not read."),
+                    "\r\nlay beyond the last column or row of the sheet and were not read.") +
+                (result.note.isEmpty() ? QString() : QStringLiteral("\r\n") + result.note),
             dlg::kStyleOkExclamation, QStringLiteral("File Import"));
+    } else if (!result.note.isEmpty()) {
+        dlg::ShowCenteredMessage(path + QStringLiteral("\r\n") + result.note,
+                                 dlg::kStyleOkExclamation, QStringLiteral("File Import"));
     }
 }
 

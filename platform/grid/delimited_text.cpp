@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -94,6 +96,32 @@ bool isUtf8File(QFile& file) {
 // The plain decimal numbers typed most often ("12", "-3.25", "1.5E-07"), read without building
 // a QString. Anything else (blanks, "%", group separators, words, values near the limits of a
 // double) is left to parseEntry, so the kind and value are the same either way.
+// A decimal without exponent whose digits make an integer below 2^53 and that has at most 22
+// decimals: the integer and the power of ten are exact doubles, so one division rounds the
+// quotient correctly, as from_chars does (Clinger's fast path), at a fraction of its cost.
+bool exactDecimal(const char* p, const char* end, double& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    uint64_t m = 0;
+    int digits = 0, decimals = -1;
+    for (; p < end; ++p) {
+        if (*p == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (*p < '0' || *p > '9' || ++digits > 15) return false;
+        m = m * 10 + uint64_t(*p - '0');
+        if (decimals >= 0) ++decimals;
+    }
+    if (decimals > 22) return false;
+    const double v = double(m) / kPowers[std::max(decimals, 0)];
+    value = negative ? -v : v;
+    return true;
+}
+
 bool plainNumber(const char* p, const char* end, char decimal, double& value) {
     if (p == end || end - p > 40) return false;
     char digits[48];
@@ -129,6 +157,7 @@ bool plainNumber(const char* p, const char* end, char decimal, double& value) {
         if (exponent == 0) return false;
     }
     if (p != end) return false;
+    if (exactDecimal(digits, digits + n, value)) return true;
     const auto [last, ec] = std::from_chars(digits, digits + n, value);
     if (ec != std::errc() || last != digits + n || !std::isfinite(value)) return false;
     // Underflow and subnormals: parseEntry's judgement of them stands.
@@ -136,10 +165,49 @@ bool plainNumber(const char* p, const char* end, char decimal, double& value) {
     return true;
 }
 
+// What a reading of delimited text met that the user is told about: a quote that is never
+// closed (its text runs to the end of the file) and fields cut to the longest text of a cell.
+// Lines are the file's own, counted from 1 at every CR, LF or CR LF, inside quotes too.
+struct DelimitedTrouble {
+    int64_t openQuoteLine = 0;  // 0: every quote closes
+    int64_t lastLine = 0;       // the file's last line holding anything
+    int64_t cutFields = 0;
+    int64_t firstCutLine = 0;
+
+    void cut(int64_t line) {
+        if (cutFields++ == 0) firstCutLine = line;
+    }
+    // The user's words for it; empty when there is nothing to say.
+    QString text() const {
+        QStringList parts;
+        if (openQuoteLine > 0)
+            parts << (lastLine > openQuoteLine
+                          ? tr("The quotation mark that opens a field on line %1 is never closed: "
+                               "the rest of the file, lines %1 to %2, was read into that one cell.")
+                                .arg(openQuoteLine)
+                                .arg(lastLine)
+                          : tr("The quotation mark that opens a field on line %1 is never closed: "
+                               "the rest of the line was read into that one cell.")
+                                .arg(openQuoteLine));
+        if (cutFields == 1)
+            parts << tr("A field on line %1 is longer than the 32,767 characters a cell holds "
+                        "and was cut short.")
+                         .arg(firstCutLine);
+        else if (cutFields > 1)
+            parts << tr("%1 fields are longer than the 32,767 characters a cell holds and were "
+                        "cut short; the first is on line %2.")
+                         .arg(cutFields)
+                         .arg(firstCutLine);
+        return parts.join(u' ');
+    }
+};
+
 // A delimited text file read a line at a time: RFC 4180 quotes, CR, LF or CR LF line ends,
 // UTF-8 (with or without BOM) or else Windows-1252, as decodeText and parseDelimited read it.
 // The delimiter, the quote and the line ends are ASCII in both encodings, so the bytes are
-// split before anything is decoded.
+// split before anything is decoded. A line keeps the first kMaxColumns fields and of the rest
+// only whether one held anything; a field keeps at most kMaxCellText characters (UTF-16 units,
+// a character never split): the memory a line takes is bounded whatever the file holds.
 class DelimitedStream {
 public:
     // Opens the file and judges its encoding; the error is for the user.
@@ -191,74 +259,115 @@ public:
         return found;
     }
 
+    // The lines the first kilobytes hold, scaled to the file: what the sheet reserves room for.
+    int64_t estimatedLines() const {
+        const QByteArrayView start(m_buffer.constData() + m_pos, m_end - m_pos);
+        const qsizetype ends = start.count('\n') + (start.contains('\n') ? 0 : start.count('\r'));
+        if (ends == 0 || start.isEmpty()) return 1;
+        return int64_t(double(m_size) / double(start.size()) * double(ends)) + 1;
+    }
+
     // The next line's fields, unquoted and still encoded; false at the end of the file.
     bool nextLine(char delimiter) {
         m_line.clear();
         m_fields.clear();
-        size_t fieldStart = 0;
+        m_fieldCount = 0;
+        m_beyondHoldsData = false;
+        startField();
         bool quoted = false;
         bool any = false;
         for (;;) {
-            const int c = next();
-            if (c < 0) break;
+            if (m_pos >= m_end && !fill()) break;
+            const char* buffer = m_buffer.constData();
+            const char* p = buffer + m_pos;
+            const char* end = buffer + m_end;
             if (quoted) {
+                const char* q = p;
+                while (q < end && *q != '"' && *q != '\r' && *q != '\n') ++q;
+                put(p, q);
+                if (q > p) m_lastLine = m_lineNumber;
+                m_pos = q - buffer;
+                if (q == end) continue;
+                const char c = *q;
+                ++m_pos;
                 if (c == '"') {
+                    m_lastLine = m_lineNumber;
                     if (peek() == '"') {
-                        m_line += '"';
+                        put("\"");
                         ++m_pos;
                     } else {
                         quoted = false;
                     }
                 } else {
-                    m_line += char(c);
+                    // A line break inside quotes is the field's; CR LF is one line end.
+                    put(c == '\r' ? "\r" : "\n");
+                    if (c == '\n' || peek() != '\n') ++m_lineNumber;
                 }
                 continue;
             }
-            if (c == '"' && m_line.size() == fieldStart) {
+            const char* q = p;
+            while (q < end && *q != delimiter && *q != '"' && *q != '\r' && *q != '\n') ++q;
+            if (q > p) {
+                put(p, q);
+                any = true;
+                m_lastLine = m_lineNumber;
+            }
+            m_pos = q - buffer;
+            if (q == end) continue;
+            const char c = *q;
+            ++m_pos;
+            if (c == '"' && m_fieldBytes == 0) {
                 quoted = true;
                 any = true;
+                m_quoteLine = m_lineNumber;
+                m_lastLine = m_lineNumber;
             } else if (c == delimiter) {
-                m_fields.push_back({fieldStart, m_line.size()});
-                fieldStart = m_line.size();
+                endField();
+                startField();
                 any = true;
+                m_lastLine = m_lineNumber;
             } else if (c == '\r' || c == '\n') {
                 if (c == '\r' && peek() == '\n') ++m_pos;
-                m_fields.push_back({fieldStart, m_line.size()});
+                ++m_lineNumber;
+                endField();
                 return true;
             } else {
-                m_line += char(c);
+                put("\"");
                 any = true;
+                m_lastLine = m_lineNumber;
             }
         }
-        if (any || m_line.size() > fieldStart) {
-            m_fields.push_back({fieldStart, m_line.size()});
+        if (quoted) {
+            m_trouble.openQuoteLine = m_quoteLine;
+            m_trouble.lastLine = m_lastLine;
+        }
+        if (any || m_fieldBytes > 0) {
+            endField();
             return true;
         }
         return false;
     }
 
-    size_t fieldCount() const { return m_fields.size(); }
+    // All the fields of the line; fieldIsEmpty and fieldText take only the first kMaxColumns.
+    size_t fieldCount() const { return m_fieldCount; }
     bool fieldIsEmpty(size_t k) const { return m_fields[k].first == m_fields[k].second; }
+    bool lastFieldIsEmpty() const { return m_lastFieldEmpty; }
+    // A field from the k-th on (to the line's end) holds something.
+    bool dataFrom(size_t k) const {
+        for (size_t j = k; j < m_fields.size(); ++j)
+            if (!fieldIsEmpty(j)) return true;
+        return m_beyondHoldsData;
+    }
+    QByteArrayView fieldBytes(size_t k) const {
+        return QByteArrayView(m_line.data() + m_fields[k].first,
+                              qsizetype(m_fields[k].second - m_fields[k].first));
+    }
     QString fieldText(size_t k) const {
-        const QByteArrayView bytes(m_line.data() + m_fields[k].first,
-                                   qsizetype(m_fields[k].second - m_fields[k].first));
+        const QByteArrayView bytes = fieldBytes(k);
         if (m_cp1252) return fromCp1252(bytes);
         // fromUtf8 drops a BOM at the start of what it is given; inside the file it is text.
         if (bytes.startsWith(kBom)) return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
         return QString::fromUtf8(bytes);
-    }
-    // The field as typed into a cell.
-    CellContent fieldEntry(size_t k, QChar decimal, uint16_t style) const {
-        const char* begin = m_line.data() + m_fields[k].first;
-        const char* end = m_line.data() + m_fields[k].second;
-        CellContent cell;
-        if (decimal.unicode() < 0x80 &&
-            plainNumber(begin, end, char(decimal.unicode()), cell.number)) {
-            cell.kind = ValueKind::Number;
-            cell.style = style;
-            return cell;
-        }
-        return Workbook::parseEntry(fieldText(k), decimal, style);
     }
 
     double fraction() const {
@@ -266,6 +375,7 @@ public:
     }
     bool failed() const { return m_file.error() != QFileDevice::NoError; }
     QString errorString() const { return m_file.errorString(); }
+    const DelimitedTrouble& trouble() const { return m_trouble; }
 
 private:
     bool fill() {
@@ -276,13 +386,60 @@ private:
         m_pos = 0;
         return m_end > 0;
     }
-    int next() {
-        if (m_pos >= m_end && !fill()) return -1;
-        return uchar(m_buffer.constData()[m_pos++]);
-    }
     int peek() {
         if (m_pos >= m_end && !fill()) return -1;
         return uchar(m_buffer.constData()[m_pos]);
+    }
+
+    void startField() {
+        m_fieldStart = m_line.size();
+        m_fieldBytes = 0;
+        m_units = 0;
+        m_counting = false;
+        m_cut = false;
+        m_fieldLine = m_lineNumber;
+    }
+    void endField() {
+        if (m_fieldCount < size_t(kMaxColumns))
+            m_fields.push_back({m_fieldStart, m_line.size()});
+        else
+            m_beyondHoldsData = m_beyondHoldsData || m_fieldBytes > 0;
+        m_lastFieldEmpty = m_fieldBytes == 0;
+        ++m_fieldCount;
+    }
+    void put(const char* text) { put(text, text + std::strlen(text)); }
+    // Adds bytes to the field under way, up to the characters a cell holds.
+    void put(const char* p, const char* end) {
+        const size_t n = size_t(end - p);
+        m_fieldBytes += n;
+        if (m_fieldCount >= size_t(kMaxColumns) || m_cut || n == 0) return;
+        // A character is at least one byte: while the bytes fit, so do the characters.
+        if (!m_counting && m_line.size() - m_fieldStart + n <= size_t(kMaxCellText)) {
+            m_line.append(p, n);
+            return;
+        }
+        if (!m_counting) {
+            m_counting = true;
+            m_units = 0;
+            for (size_t i = m_fieldStart; i < m_line.size(); ++i) m_units += units(m_line[i]);
+        }
+        for (; p < end; ++p) {
+            const int64_t w = units(*p);
+            if (m_units + w > kMaxCellText) {
+                m_cut = true;
+                m_trouble.cut(m_fieldLine);
+                return;
+            }
+            m_units += w;
+            m_line += *p;
+        }
+    }
+    // The UTF-16 units a byte begins: a UTF-8 sequence counts at its first byte.
+    int units(char ch) const {
+        const auto b = uchar(ch);
+        if (m_cp1252) return 1;
+        if ((b & 0xC0) == 0x80) return 0;
+        return b >= 0xF0 ? 2 : 1;
     }
 
     QFile m_file;
@@ -293,7 +450,96 @@ private:
     qsizetype m_pos = 0;
     std::string m_line;
     std::vector<std::pair<size_t, size_t>> m_fields;
+    size_t m_fieldCount = 0;
+    bool m_beyondHoldsData = false;
+    bool m_lastFieldEmpty = true;
+    // The field under way.
+    size_t m_fieldStart = 0;
+    size_t m_fieldBytes = 0;  // every byte of it, kept or not
+    int64_t m_units = 0;      // its characters, counted once its bytes pass a cell's room
+    bool m_counting = false;
+    bool m_cut = false;
+    int64_t m_fieldLine = 1;
+    // Lines of the file.
+    int64_t m_lineNumber = 1;
+    int64_t m_lastLine = 0;
+    int64_t m_quoteLine = 0;
+    DelimitedTrouble m_trouble;
 };
+
+// Texts of one column that repeat (categories, group names): equal fields share one string.
+class RepeatedTexts {
+public:
+    QString text(const DelimitedStream& stream, size_t k) {
+        const QByteArrayView bytes = stream.fieldBytes(k);
+        // Short ASCII texts only: they read the same in either encoding and compare as Latin-1.
+        bool ascii = bytes.size() <= 64;
+        for (qsizetype i = 0; ascii && i < bytes.size(); ++i) ascii = uchar(bytes[i]) < 0x80;
+        if (ascii)
+            for (Entry& e : m_entries)
+                if (e.text.size() == bytes.size() && e.text == QLatin1StringView(bytes)) {
+                    ++e.uses;
+                    return e.text;
+                }
+        QString text = stream.fieldText(k);
+        if (!ascii) return text;
+        // The slot used least gives way, so a column of distinct texts costs little.
+        if (m_entries.size() < 8)
+            m_entries.push_back({text, 1});
+        else
+            *std::min_element(m_entries.begin(), m_entries.end(),
+                              [](const Entry& a, const Entry& b) { return a.uses < b.uses; }) =
+                Entry{text, 1};
+        return text;
+    }
+
+private:
+    struct Entry {
+        QString text;
+        int64_t uses = 0;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// A text that no entry rule reads as anything else: it begins with a letter (so it is no
+// formula, quoted text, error or logical unless it spells TRUE or FALSE) and has no digit (so
+// it is no number, date or time).
+bool plainText(const QString& text) {
+    if (text.isEmpty() || !text[0].isLetter()) return false;
+    for (QChar c : text)
+        if (c.isDigit()) return false;
+    const QChar first = text[0].toLower();
+    if (first == u't' || first == u'f') {
+        const QStringView t = QStringView(text).trimmed();
+        if (t.compare(u"TRUE", Qt::CaseInsensitive) == 0 ||
+            t.compare(u"FALSE", Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+// The field as typed into a cell, each field read once: plain numbers and plain words on their
+// own, anything else by the workbook's entry rules (with dates when `dates`).
+CellContent fieldEntry(const DelimitedStream& stream, size_t k, Workbook& book, uint16_t style,
+                       bool dates, RepeatedTexts* repeated) {
+    CellContent cell;
+    cell.style = style;
+    const QByteArrayView bytes = stream.fieldBytes(k);
+    if (bytes.isEmpty()) return cell;
+    const QChar decimal = book.decimalSeparator();
+    if (decimal.unicode() < 0x80 &&
+        plainNumber(bytes.begin(), bytes.end(), char(decimal.unicode()), cell.number)) {
+        cell.kind = ValueKind::Number;
+        return cell;
+    }
+    QString text = repeated ? repeated->text(stream, k) : stream.fieldText(k);
+    if (plainText(text)) {
+        cell.kind = ValueKind::Text;
+        cell.text = std::move(text);
+        return cell;
+    }
+    return dates ? book.typedEntry(text, style) : Workbook::parseEntry(text, decimal, style);
+}
 
 }  // namespace
 
@@ -304,6 +550,23 @@ QString textImportRefusal(const QString& path, QByteArrayView head, qint64 size)
         return tr("%1 is not a text file.").arg(name);
     return QString();
 }
+
+namespace {
+
+// A file read whole: a quote left open or a field cut short is read only in part, and the first
+// Save then asks for a name instead of writing the shortened text over the file.
+FileResult delimitedReadResult(bool dropped, const DelimitedTrouble& trouble) {
+    QStringList notes;
+    if (dropped) notes << tr("Only the first %1 columns of the file were read.").arg(kMaxColumns);
+    const QString said = trouble.text();
+    if (!said.isEmpty()) notes << said;
+    if (notes.isEmpty()) return {};
+    FileResult r{true, notes.join(u' ')};
+    r.damaged = !said.isEmpty();
+    return r;
+}
+
+}  // namespace
 
 DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef from,
                                     const std::function<bool(double)>& progress) {
@@ -321,6 +584,8 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
     // what undo puts back.
     const CellRange block{from.row, from.column, kMaxRows, kMaxColumns};
     std::vector<StoredCell> before = book.storedCells(book.currentSheet(), block);
+    const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, from.row + stream.estimatedLines()));
+    std::vector<RepeatedTexts> repeated(size_t(kMaxColumns - from.column + 1));
     int32_t lastColumn = from.column;
     for (int64_t row = from.row; stream.nextLine(delimiter); ++row) {
         if (row > kMaxRows) {
@@ -329,20 +594,17 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
         }
         size_t fields = stream.fieldCount();
         // A delimiter at the end of a line closes its last field; it does not open another.
-        if (fields > 1 && stream.fieldIsEmpty(fields - 1)) --fields;
+        if (fields > 1 && stream.lastFieldIsEmpty()) --fields;
+        if (row == from.row) sheet.reserveRows(from.column, from.column + int32_t(fields), lastRow);
         for (size_t j = 0; j < fields; ++j) {
             const int64_t column = int64_t(from.column) + int64_t(j);
             if (column > kMaxColumns) {
-                for (size_t d = j; d < fields; ++d)
-                    if (!stream.fieldIsEmpty(d)) result.dataDropped = true;
+                if (stream.dataFrom(j)) result.dataDropped = true;
                 break;
             }
             const auto r = int32_t(row), c = int32_t(column);
-            CellContent cell = stream.fieldEntry(j, book.decimalSeparator(), sheet.styleAt(r, c));
-            // As typed: a date becomes a date cell.
-            if (cell.kind == ValueKind::Text)
-                cell = book.typedEntry(stream.fieldText(j), sheet.styleAt(r, c));
-            sheet.setContent(r, c, cell);
+            sheet.setContent(r, c,
+                             fieldEntry(stream, j, book, sheet.styleAt(r, c), true, &repeated[j]));
             lastColumn = std::max(lastColumn, c);
         }
         ++result.linesRead;
@@ -357,11 +619,19 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
         result.ok = false;
         result.error = stream.errorString();
     }
-    if (result.linesRead > 0)
+    result.note = stream.trouble().text();
+    if (result.linesRead > 0) {
         book.adoptCells(
             CellRange{from.row, from.column,
                       std::min<int32_t>(kMaxRows, from.row + result.linesRead - 1), lastColumn},
             block, std::move(before), tr("Import"));
+        // Dates typed into columns too narrow for them are widened to be seen.
+        const SheetLayout fitted =
+            book.layoutFittingDates(sheet, book.styles(), from.column, lastColumn);
+        for (auto it = fitted.columnWidths.constBegin(); it != fitted.columnWidths.constEnd(); ++it)
+            if (it.value() != book.columnWidth(it.key()))
+                book.setColumnWidth(it.key(), it.key(), it.value());
+    }
     return result;
 }
 
@@ -370,29 +640,27 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
     QString error;
     if (!stream.open(path, error)) return FileResult::failure(error);
     auto sheet = std::make_unique<Sheet>(QStringLiteral("Sheet1"));
+    const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, stream.estimatedLines()));
+    std::vector<RepeatedTexts> repeated(static_cast<size_t>(kMaxColumns));
     bool dropped = false;
     for (int64_t row = 1; stream.nextLine(delimiter); ++row) {
         // Refused as soon as the cap is passed, before the rest of the file is read.
         if (row > kMaxRows)
             return FileResult::failure(tr("The file has more than %1 lines.").arg(kMaxRows));
-        for (size_t j = 0; j < stream.fieldCount(); ++j) {
-            if (j >= size_t(kMaxColumns)) {
-                dropped = dropped || !stream.fieldIsEmpty(j);
-                continue;
-            }
-            const CellContent cell = stream.fieldEntry(j, book.decimalSeparator(), 0);
+        const size_t kept = std::min(stream.fieldCount(), size_t(kMaxColumns));
+        if (row == 1) sheet->reserveRows(1, int32_t(kept), lastRow);
+        for (size_t j = 0; j < kept; ++j) {
+            const CellContent cell = fieldEntry(stream, j, book, 0, false, &repeated[j]);
             if (!cell.isBlank()) sheet->setContent(int32_t(row), int32_t(j) + 1, cell);
         }
+        dropped = dropped || stream.dataFrom(kept);
     }
     if (stream.failed())
         return FileResult::failure(tr("Cannot read %1: %2").arg(path, stream.errorString()));
     std::vector<std::unique_ptr<Sheet>> sheets;
     sheets.push_back(std::move(sheet));
     book.resetContents(std::move(sheets), StyleTable{}, 1);
-    if (dropped)
-        return FileResult{true,
-                          tr("Only the first %1 columns of the file were read.").arg(kMaxColumns)};
-    return {};
+    return delimitedReadResult(dropped, stream.trouble());
 }
 
 QString decodeText(const QByteArray& bytes) {
@@ -410,52 +678,89 @@ QString decodeText(const QByteArray& bytes) {
     return text;
 }
 
-std::vector<QStringList> parseDelimited(const QString& text, QChar delimiter) {
+namespace {
+
+// parseDelimited, saying what DelimitedStream says of the same text.
+std::vector<QStringList> parseDelimitedText(const QString& text, QChar delimiter,
+                                            DelimitedTrouble& trouble) {
     std::vector<QStringList> rows;
     QStringList row;
     QString field;
     bool quoted = false;
     bool any = false;  // the current line holds something
+    bool cut = false;  // the field under way reached a cell's room
+    int64_t line = 1, lastLine = 0, quoteLine = 0, fieldLine = 1;
+    auto put = [&](QChar c) {
+        if (cut) return;
+        // A character outside the first plane counts two at its first half.
+        const int units = c.isHighSurrogate() ? 2 : c.isLowSurrogate() ? 0 : 1;
+        if (field.size() + units > kMaxCellText) {
+            cut = true;
+            if (row.size() < kMaxColumns) trouble.cut(fieldLine);
+            return;
+        }
+        field += c;
+    };
+    auto endField = [&] {
+        row << field;
+        field.clear();
+        cut = false;
+        fieldLine = line;
+    };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
+        const bool lineEnd = c == u'\r' || c == u'\n';
+        if (!lineEnd) lastLine = line;
         if (quoted) {
             if (c == u'"') {
                 if (i + 1 < n && text[i + 1] == u'"') {
-                    field += u'"';
+                    put(u'"');
                     ++i;
                 } else {
                     quoted = false;
                 }
             } else {
-                field += c;
+                put(c);
+                if (c == u'\n' || (c == u'\r' && !(i + 1 < n && text[i + 1] == u'\n'))) ++line;
             }
             continue;
         }
-        if (c == u'"' && field.isEmpty()) {
+        if (c == u'"' && field.isEmpty() && !cut) {
             quoted = true;
             any = true;
+            quoteLine = line;
         } else if (c == delimiter) {
-            row << field;
-            field.clear();
+            endField();
             any = true;
-        } else if (c == u'\r' || c == u'\n') {
+        } else if (lineEnd) {
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-            row << field;
+            ++line;
+            endField();
             rows.push_back(row);
             row.clear();
-            field.clear();
             any = false;
         } else {
-            field += c;
+            put(c);
             any = true;
         }
+    }
+    if (quoted) {
+        trouble.openQuoteLine = quoteLine;
+        trouble.lastLine = lastLine;
     }
     if (any || !field.isEmpty()) {
         row << field;
         rows.push_back(row);
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<QStringList> parseDelimited(const QString& text, QChar delimiter) {
+    DelimitedTrouble trouble;
+    return parseDelimitedText(text, delimiter, trouble);
 }
 
 QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter) {
@@ -501,7 +806,8 @@ QString delimitedText(const Workbook& book, QChar delimiter, bool valuesOnly) {
 }
 
 FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimiter) {
-    const std::vector<QStringList> rows = parseDelimited(text, delimiter);
+    DelimitedTrouble trouble;
+    const std::vector<QStringList> rows = parseDelimitedText(text, delimiter, trouble);
     if (qsizetype(rows.size()) > kMaxRows)
         return FileResult::failure(tr("The file has more than %1 lines.").arg(kMaxRows));
     auto sheet = std::make_unique<Sheet>(QStringLiteral("Sheet1"));
@@ -519,10 +825,7 @@ FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimite
     std::vector<std::unique_ptr<Sheet>> sheets;
     sheets.push_back(std::move(sheet));
     book.resetContents(std::move(sheets), StyleTable{}, 1);
-    if (dropped)
-        return FileResult{true,
-                          tr("Only the first %1 columns of the file were read.").arg(kMaxColumns)};
-    return {};
+    return delimitedReadResult(dropped, trouble);
 }
 
 namespace {

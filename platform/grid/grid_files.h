@@ -64,7 +64,8 @@ FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimite
 
 // Streams a delimited text file (the delimiter by name as readGridFile takes it) into a new sheet
 // that replaces the workbook's; more lines than a sheet holds refuse the file as soon as the
-// first one too many is read.
+// first one too many is read. A quote never closed or a field cut to kMaxCellText reads the file
+// as damaged, the error saying where.
 FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter);
 
 // Why a file cannot be imported as text: it is empty, or its first block holds a NUL byte (not
@@ -72,10 +73,15 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
 inline constexpr qsizetype kTextProbeBytes = 64 * 1024;
 QString textImportRefusal(const QString& path, QByteArrayView head, qint64 size);
 
+// The longest text a field of delimited text puts in a cell (as other spreadsheet programs
+// hold), in UTF-16 units; the rest of a longer field is dropped and the reader says so.
+inline constexpr int32_t kMaxCellText = 32767;
+
 // A delimited-text import at a cell of the current sheet.
 struct DelimitedImport {
     bool ok = true;
     QString error;             // the failure's description when !ok
+    QString note;              // read, but the user is told: a quote never closed, texts cut
     int32_t linesRead = 0;     // lines entered into the sheet
     bool dataDropped = false;  // fields beyond the last column or row of the sheet
     bool cancelled = false;

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "platform/dialogs/print_dialog.h"
 #include "platform/grid/date_cells.h"
@@ -23,7 +24,8 @@ namespace korvane::platform::grid {
 
 namespace {
 
-// Shows the dates of cells as DateTextThatFits gives them.
+// Shows the dates and numbers of cells as DateTextThatFits and NumberTextThatFits give them:
+// never cut short.
 class CellDelegate final : public QStyledItemDelegate {
 public:
     CellDelegate(Workbook* book, QObject* parent) : QStyledItemDelegate(parent), m_book(book) {}
@@ -33,14 +35,21 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (m_book == nullptr || option->text.isEmpty() || option->rect.width() <= 0) return;
         const int32_t row = index.row() + 1, column = index.column() + 1;
-        if (m_book->current().kind(row, column) != ValueKind::Number ||
-            !isDateFormat(m_book->cellStyle(row, column).numberFormat))
-            return;
+        if (m_book->current().kind(row, column) != ValueKind::Number) return;
         const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
         const int margin =
             style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
-        option->text = DateTextThatFits(option->text, option->rect.width() - 2 * margin,
-                                        QFontMetrics(option->font));
+        const int room = option->rect.width() - 2 * margin;
+        const QFontMetricsF metrics(option->font);
+        const QString& code = m_book->cellStyle(row, column).numberFormat;
+        if (isDateFormat(code)) {
+            option->text = DateTextThatFits(option->text, room, metrics);
+            return;
+        }
+        const bool general =
+            code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+        option->text = NumberTextThatFits(m_book->current().numberAt(row, column), option->text,
+                                          general, m_book->decimalSeparator(), room, metrics);
     }
 
 private:
@@ -86,12 +95,57 @@ int hostKeyCode(int qtKey) {
     }
 }
 
+QString hashesThatFit(int room, const QFontMetricsF& metrics) {
+    const qreal hash = std::max<qreal>(1, metrics.horizontalAdvance(QLatin1Char('#')));
+    return QString(std::max(1, int(room / hash)), QLatin1Char('#'));
+}
+
+// The value to `digits` significant digits, without the zeros that end a fraction: in exponent
+// form as the general format writes it ("1.2E+14", "1E-05"), or in plain decimals (empty
+// where that would cut whole digits).
+QString roundedText(double value, int digits, bool exponent, QChar decimal) {
+    QString text;
+    if (exponent) {
+        text = QString::number(value, 'e', digits - 1);
+        const qsizetype e = text.indexOf(u'e');
+        QString mantissa = text.left(e);
+        if (mantissa.contains(u'.')) {
+            while (mantissa.endsWith(u'0')) mantissa.chop(1);
+            if (mantissa.endsWith(u'.')) mantissa.chop(1);
+        }
+        text = mantissa + u'E' + text.mid(e + 1);
+    } else {
+        const int magnitude = value == 0 ? 0 : int(std::floor(std::log10(std::fabs(value))));
+        const int decimals = digits - 1 - magnitude;
+        if (decimals < 0 || decimals > 340) return QString();
+        text = QString::number(value, 'f', decimals);
+        if (text.contains(u'.')) {
+            while (text.endsWith(u'0')) text.chop(1);
+            if (text.endsWith(u'.')) text.chop(1);
+        }
+    }
+    if (decimal != u'.') text.replace(u'.', decimal);
+    return text;
+}
+
 }  // namespace
 
-QString DateTextThatFits(const QString& text, int room, const QFontMetrics& metrics) {
+QString NumberTextThatFits(double value, const QString& text, bool general, QChar decimal, int room,
+                           const QFontMetricsF& metrics) {
     if (metrics.horizontalAdvance(text) <= room) return text;
-    const int hash = std::max(1, metrics.horizontalAdvance(QLatin1Char('#')));
-    return QString(std::max(1, room / hash), QLatin1Char('#'));
+    if (!general || !std::isfinite(value)) return hashesThatFit(room, metrics);
+    // The most significant digits that fit; plain decimals before the exponent form at a tie.
+    for (int digits = 15; digits >= 1; --digits)
+        for (const bool exponent : {false, true}) {
+            const QString rounded = roundedText(value, digits, exponent, decimal);
+            if (!rounded.isEmpty() && metrics.horizontalAdvance(rounded) <= room) return rounded;
+        }
+    return hashesThatFit(room, metrics);
+}
+
+QString DateTextThatFits(const QString& text, int room, const QFontMetricsF& metrics) {
+    if (metrics.horizontalAdvance(text) <= room) return text;
+    return hashesThatFit(room, metrics);
 }
 
 GridTableView::GridTableView(QWidget* parent) : QTableView(parent) {}

@@ -11,7 +11,7 @@
 #include "platform/grid/grid_types.h"
 #include "platform/grid/workbook.h"
 
-class QFontMetrics;
+class QFontMetricsF;
 class QPrinter;
 class QTabBar;
 
@@ -22,8 +22,13 @@ class GridTableModel;
 // The table part; it forwards keys to its host before handling them.
 // The text of a date in a cell room pixels wide: the date when it fits, else as many "#" as
 // fit (at least one), as spreadsheets show a number too wide for its column: cut short, a date
-// would read as another.
-QString DateTextThatFits(const QString& text, int room, const QFontMetrics& metrics);
+// would read as another. Widths are fractional, as the view measures them when it elides.
+QString DateTextThatFits(const QString& text, int room, const QFontMetricsF& metrics);
+// The text of a number in a cell room pixels wide, never cut short: `text` when it fits; under
+// the general format the value rounded to the most significant digits that fit (in exponent
+// form where its whole part does not fit); else as many "#" as fit.
+QString NumberTextThatFits(double value, const QString& text, bool general, QChar decimal, int room,
+                           const QFontMetricsF& metrics);
 
 class GridTableView : public QTableView {
     Q_OBJECT

@@ -149,6 +149,8 @@ FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
         for (auto it = in.hiddenColumns.constBegin(); it != in.hiddenColumns.constEnd(); ++it)
             if (it.key() >= 1 && it.key() <= kMaxColumns && it.value())
                 sheet->layout().hiddenColumns.insert(it.key(), true);
+        // Another program's widths fit its dates in its own font.
+        sheet->layout() = book.layoutFittingDates(*sheet, styles, 1, kMaxColumns);
         sheets.push_back(std::move(sheet));
     }
     book.resetContents(std::move(sheets), std::move(styles), imported.activeSheet);

@@ -2,14 +2,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/grid/sheet.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "platform/grid/formula.h"
 
 namespace korvane::platform::grid {
 
+namespace {
+
+// A slab of ordinary pages holds 16 blocks; one of a bulk write, 2 MB of huge pages where the
+// system gives them, so that millions of cells cost few page faults.
+constexpr size_t kSlabBytes = size_t(256) << 10;
+constexpr size_t kLargeSlabBytes = size_t(2) << 20;
+
+}  // namespace
+
 Sheet::Sheet(QString name) : m_name(std::move(name)), m_columns(kMaxColumns + 1) {}
-Sheet::~Sheet() = default;
+Sheet::~Sheet() { releaseSlabs(); }
+
+Sheet::Block* Sheet::newBlock() {
+    static_assert(std::is_trivially_default_constructible_v<Block>);
+    if (m_slabs.empty() || m_slabs.back().bytes - m_slabs.back().used < sizeof(Block)) {
+        const size_t bytes = m_largeSlabs ? kLargeSlabBytes : kSlabBytes;
+        // Twice the size, so that a huge-page slab can start on a boundary of its page.
+        const size_t mapped = m_largeSlabs ? 2 * bytes : bytes;
+        void* base =
+            mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) throw std::bad_alloc();
+        if (m_largeSlabs) {
+            const auto start = reinterpret_cast<uintptr_t>(base);
+            const uintptr_t aligned = (start + bytes - 1) & ~(uintptr_t(bytes) - 1);
+            if (aligned > start) munmap(base, aligned - start);
+            if (aligned + bytes < start + mapped)
+                munmap(reinterpret_cast<void*>(aligned + bytes), start + mapped - aligned - bytes);
+            base = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+            madvise(base, bytes, MADV_HUGEPAGE);
+#endif
+        }
+        m_slabs.push_back(Slab{base, bytes, 0});
+    }
+    Slab& slab = m_slabs.back();
+    // Mapped pages are zero, and zero bytes are empty cells.
+    auto* block = new (static_cast<char*>(slab.base) + slab.used) Block;
+    slab.used += sizeof(Block);
+    return block;
+}
+
+void Sheet::releaseSlabs() {
+    for (const Slab& slab : m_slabs) munmap(slab.base, slab.bytes);
+    m_slabs.clear();
+}
 
 const Sheet::Cell* Sheet::find(int32_t row, int32_t column) const {
     if (!isValidCell(row, column)) return nullptr;
@@ -22,8 +70,8 @@ const Sheet::Cell* Sheet::find(int32_t row, int32_t column) const {
 Sheet::Cell& Sheet::slot(int32_t row, int32_t column) {
     Column& col = m_columns[size_t(column)];
     const size_t b = size_t(row - 1) >> kBlockShift;
-    if (b >= col.blocks.size()) col.blocks.resize(b + 1);
-    if (!col.blocks[b]) col.blocks[b] = std::make_unique<Block>();
+    if (b >= col.blocks.size()) col.blocks.resize(b + 1, nullptr);
+    if (!col.blocks[b]) col.blocks[b] = newBlock();
     return (*col.blocks[b])[size_t(row - 1) & (kBlockRows - 1)];
 }
 
@@ -189,6 +237,24 @@ void Sheet::forEachInColumn(int32_t column, int32_t row1, int32_t row2,
     }
 }
 
+std::vector<uint16_t> Sheet::numberStylesInColumn(int32_t column) const {
+    std::vector<uint16_t> styles;
+    if (column < 1 || column > kMaxColumns) return styles;
+    uint16_t last = 0;
+    bool any = false;
+    for (const Block* block : m_columns[size_t(column)].blocks) {
+        if (!block) continue;
+        for (const Cell& cell : *block) {
+            if (cell.kind != ValueKind::Number || (any && cell.style == last)) continue;
+            any = true;
+            last = cell.style;
+            if (std::find(styles.begin(), styles.end(), last) == styles.end())
+                styles.push_back(last);
+        }
+    }
+    return styles;
+}
+
 void Sheet::clearBlock(const CellRange& block) {
     const int32_t row1 = std::max(block.row1, 1), row2 = std::min(block.row2, kMaxRows);
     for (int32_t column = std::max(block.column1, 1);
@@ -208,11 +274,21 @@ void Sheet::clearBlock(const CellRange& block) {
     }
 }
 
+void Sheet::reserveRows(int32_t column1, int32_t column2, int32_t rows) {
+    const size_t blocks = size_t(std::clamp(rows, 0, kMaxRows) + kBlockRows - 1) >> kBlockShift;
+    const int32_t first = std::max(column1, 1), last = std::min(column2, kMaxColumns);
+    for (int32_t c = first; c <= last; ++c) m_columns[size_t(c)].blocks.reserve(blocks);
+    m_largeSlabs = m_largeSlabs || size_t(std::max(last - first + 1, 0)) * blocks * sizeof(Block) >=
+                                       kLargeSlabBytes;
+}
+
 void Sheet::clearAll() {
     for (Column& col : m_columns) {
         col.blocks.clear();
         col.lastRow = 0;
     }
+    releaseSlabs();
+    m_largeSlabs = false;
     m_strings.clear();
     m_freeStrings.clear();
     m_formulaSources.clear();

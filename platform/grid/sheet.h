@@ -91,10 +91,15 @@ public:
     }
     void forEachInColumn(int32_t column, int32_t row1, int32_t row2,
                          const std::function<void(int32_t row, const CellContent&)>& visit) const;
+    // The styles of the cells of a column that hold a number, each once.
+    std::vector<uint16_t> numberStylesInColumn(int32_t column) const;
     // Removes every cell of a block, values and formats.
     void clearBlock(const CellRange& block);
     // Removes every cell.
     void clearAll();
+    // Makes room for the cell blocks of the columns down to the row, so that a bulk write of
+    // that many rows does not grow the block lists one block at a time.
+    void reserveRows(int32_t column1, int32_t column2, int32_t rows);
 
     SheetLayout& layout() { return m_layout; }
     const SheetLayout& layout() const { return m_layout; }
@@ -106,30 +111,65 @@ public:
     void setActiveCellRef(CellRef cell) { m_active = cell; }
 
 private:
+    // All zero bytes are an empty cell: blocks come from zeroed pages and are never cleared.
     struct Cell {
-        double number = 0;
-        uint32_t textIndex = 0;  // 1-based index into m_strings; 0 = no text
-        uint16_t style = 0;
-        ValueKind kind = ValueKind::Empty;
-        uint8_t flags = 0;  // bit 0 formula; bits 4-7 the formula error code
+        double number;
+        uint32_t textIndex;  // 1-based index into m_strings; 0 = no text
+        uint16_t style;
+        ValueKind kind;
+        uint8_t flags;  // bit 0 formula; bits 4-7 the formula error code
     };
     static constexpr int kBlockShift = 10;
     static constexpr int32_t kBlockRows = 1 << kBlockShift;
     using Block = std::array<Cell, kBlockRows>;
     struct Column {
-        std::vector<std::unique_ptr<Block>> blocks;
-        int32_t lastRow = 0;  // last row holding a value
+        std::vector<Block*> blocks;  // held by m_slabs
+        int32_t lastRow = 0;         // last row holding a value
+    };
+    // Fresh pages mapped for blocks, handed out in order and unmapped with the sheet.
+    struct Slab {
+        void* base = nullptr;
+        size_t bytes = 0;
+        size_t used = 0;
     };
 
     const Cell* find(int32_t row, int32_t column) const;
     Cell& slot(int32_t row, int32_t column);
+    Block* newBlock();
+    void releaseSlabs();
     uint32_t storeText(const QString& text);
     void releaseText(uint32_t index);
     void recomputeLastRow(Column& column);
 
     QString m_name;
     std::vector<Column> m_columns;  // index = column number
-    std::vector<QString> m_strings;
+    std::vector<Slab> m_slabs;
+    bool m_largeSlabs = false;  // a bulk write is under way: slabs of huge pages
+    // Texts in chunks of fixed size: the store grows without moving the texts it holds.
+    class TextStore {
+    public:
+        QString& operator[](size_t i) { return m_chunks[i >> kShift][i & (kChunk - 1)]; }
+        const QString& operator[](size_t i) const {
+            return m_chunks[i >> kShift][i & (kChunk - 1)];
+        }
+        size_t size() const { return m_size; }
+        void push_back(const QString& text) {
+            if (m_size == m_chunks.size() * kChunk)
+                m_chunks.push_back(std::make_unique<QString[]>(kChunk));
+            (*this)[m_size++] = text;
+        }
+        void clear() {
+            m_chunks.clear();
+            m_size = 0;
+        }
+
+    private:
+        static constexpr int kShift = 12;
+        static constexpr size_t kChunk = size_t(1) << kShift;
+        std::vector<std::unique_ptr<QString[]>> m_chunks;
+        size_t m_size = 0;
+    };
+    TextStore m_strings;
     std::vector<uint32_t> m_freeStrings;
     QHash<uint64_t, QString> m_formulaSources;
     QHash<uint64_t, FormulaCell> m_formulas;

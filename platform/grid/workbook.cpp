@@ -1003,6 +1003,44 @@ bool Workbook::fitColumnWidths(const CellRange& range) {
     return true;
 }
 
+SheetLayout Workbook::layoutFittingDates(const Sheet& sheet, const StyleTable& styles,
+                                         int32_t column1, int32_t column2) const {
+    SheetLayout layout = sheet.layout();
+    // The widest text of a date format: a week of every month (every month and weekday name)
+    // before and after noon; the digits of a year are as wide in one year as in another.
+    std::map<uint16_t, int> widest;
+    auto widestOf = [&](uint16_t style) {
+        auto it = widest.find(style);
+        if (it != widest.end()) return it->second;
+        int width = 0;
+        const CellStyle& cellStyle = styles.at(style);
+        if (isDateFormat(cellStyle.numberFormat))
+            for (int month = 1; month <= 12; ++month)
+                for (int day = 22; day <= 28; ++day)
+                    for (int hour : {10, 22}) {
+                        const double serial =
+                            dateSerial(QDate(2000, month, day), QTime(hour, 59, 59));
+                        width = std::max(
+                            width,
+                            m_measure(formatNumber(serial, cellStyle.numberFormat, m_decimal),
+                                      cellStyle));
+                    }
+        widest.emplace(style, width);
+        return width;
+    };
+    const int32_t last = std::min(column2, sheet.lastColumn());
+    for (int32_t c = std::max(column1, 1); c <= last; ++c) {
+        const int32_t now = layout.columnWidths.value(c, kDefaultColumnWidth);
+        if (now == 0 || layout.hiddenColumns.contains(c)) continue;
+        int width = 0;
+        for (uint16_t style : sheet.numberStylesInColumn(c))
+            width = std::max(width, widestOf(style));
+        // The room of a fitted column: the text and the cell's margins.
+        if (width > 0 && width + 8 > now) layout.columnWidths.insert(c, std::min(width + 8, 4000));
+    }
+    return layout;
+}
+
 bool Workbook::setRowsHidden(int32_t row1, int32_t row2, bool hidden) {
     if (row1 > row2) std::swap(row1, row2);
     if (row1 < 1 || row2 > kMaxRows || row2 - row1 > 100000) return false;

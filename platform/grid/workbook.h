@@ -122,6 +122,11 @@ public:
     bool setFrozen(int32_t rows, int32_t columns);
     bool isProtected() const { return current().layout().isProtected; }
     bool setProtected(bool on);
+    // The layout of a sheet whose dates (under the styles) are to be seen at once, as they are
+    // in the program that wrote the file, whatever its font: a shown column of column1 to
+    // column2 too narrow for its widest date gets that date's width.
+    SheetLayout layoutFittingDates(const Sheet& sheet, const StyleTable& styles, int32_t column1,
+                                   int32_t column2) const;
     // Measures a cell text in pixels for fitting widths; the view installs its font metrics.
     void setTextMeasure(std::function<int(const QString&, const CellStyle&)> measure);
 

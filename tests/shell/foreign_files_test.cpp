@@ -8,11 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
 #include <memory>
 
 #include "platform/grid/grid_files.h"
+#include "platform/grid/grid_widget.h"
 #include "platform/grid/workbook.h"
 #include "shell/command_line.h"
+#include "shell/document_open.h"
+#include "tests/support/drawn_texts.h"
 #include "tests/support/office_suite.h"
 #include "tests/support/started_program.h"
 
@@ -298,6 +302,41 @@ TEST_F(ForeignFiles, FormulasSavedAsXlsReachTheOfficeSuiteAsFormulas) {
         EXPECT_FALSE(text.contains(QLatin1String("FOO")));
         // The results are there before the office suite calculates anything.
         EXPECT_TRUE(text.contains(QLatin1String("office:value=\"36\"")));
+    }
+}
+
+// Dates read from another program's file are drawn in full: their column is widened to them
+// when the file is read, whatever width (or none) the file gave it.
+TEST_F(ForeignFiles, DateColumnsOfOtherProgramsFilesAreWideEnoughForTheirDates) {
+    QStringList paths{Write(QStringLiteral("seen.csv"),
+                            "id,seen\n1,2019-02-01 13:45:10\n2,2020-12-31 08:00:00\n")};
+    // The office suite's own .xlsx of dates, with the width it chose for them in its font.
+    if (korvane::testing::MissingOfficePrograms({"soffice"}).empty()) {
+        const QString csv =
+            Write(QStringLiteral("visits.csv"), "id,seen\n1,2019-02-01\n2,2020-12-31\n");
+        QTemporaryDir made;
+        ASSERT_TRUE(made.isValid());
+        const auto run = korvane::testing::ConvertWithOffice({csv}, "xlsx", made.path());
+        ASSERT_TRUE(run.finished) << run.output.toStdString();
+        ASSERT_TRUE(QFile::copy(made.filePath("visits.xlsx"), Data("visits.xlsx")));
+        paths << Data("visits.xlsx");
+    }
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(files::OpenDocumentPath(path));
+        FlushEvents();
+        worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
+        ASSERT_NE(form, nullptr);
+        form->show();
+        FlushEvents();
+        // 43497 is 2019-02-01: R 4.2 as.numeric(as.Date("2019-02-01") - as.Date("1899-12-30")).
+        EXPECT_EQ(std::floor(form->book().number(2, 2)), 43497);
+        const QString date = form->book().formattedText(2, 2);
+        ASSERT_TRUE(date.startsWith(QLatin1String("2019-02-01"))) << date.toStdString();
+        platform::grid::GridTableView* view = form->inp()->table();
+        EXPECT_EQ(korvane::testing::DrawnCellText(view, view->model()->index(1, 1)), date);
+        EXPECT_EQ(korvane::testing::DrawnCellText(view, view->model()->index(2, 0)), "2");
+        EXPECT_TRUE(messages->Shown().empty());
     }
 }
 

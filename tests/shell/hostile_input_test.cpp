@@ -162,6 +162,46 @@ TEST_F(HostileInput, ACraftedXlsOpensInPartWithAMessageAndTheOpenWorkStays) {
     EXPECT_EQ(OfficeCalls(), 0);
 }
 
+// A quote that never closes takes the rest of the file into its cell (as R's read.csv reads
+// it, warning "EOF within quoted string"); the user is told where it began, and a cell holds
+// no more than 32,767 characters of it however much follows.
+TEST_F(HostileInput, AnUnclosedQuoteIsReportedWithItsLineAndItsCellIsBounded) {
+    const HangGuard guard("opening files whose quote never closes");
+    const QString fixture =
+        QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/shell/unclosed_quote.csv");
+    ASSERT_TRUE(files::OpenDocumentPath(fixture));
+    FlushEvents();
+    ASSERT_EQ(OpenWorkbooks(), 1);
+    const platform::grid::Workbook& book = worksheet::workbookTable().currentWorkbook()->book();
+    EXPECT_EQ(book.text(1, 2), "b");
+    EXPECT_EQ(book.number(2, 1), 1);
+    EXPECT_EQ(book.text(2, 2), "2\r\n3,4\r\n5,6\r\n");
+    EXPECT_EQ(book.lastUsedRow(), 2);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].caption, "File Import");
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              fixture +
+                  "\r\nThe quotation mark that opens a field on line 2 is never closed: the rest "
+                  "of the file, lines 2 to 4, was read into that one cell.");
+
+    // Megabytes after the quote: one cell of 32,767 characters, and both things said.
+    messages->ClearShown();
+    QByteArray big = "x,y\r\n\"";
+    for (int k = 0; k < 200000; ++k) big += "1,22,333\r\n";
+    const QString path = Write(QStringLiteral("long_quote.csv"), big);
+    ASSERT_TRUE(files::OpenDocumentPath(path));
+    FlushEvents();
+    const platform::grid::Workbook& longBook = worksheet::workbookTable().currentWorkbook()->book();
+    EXPECT_EQ(longBook.text(2, 1).size(), 32767);
+    EXPECT_EQ(longBook.lastUsedRow(), 2);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              path +
+                  "\r\nThe quotation mark that opens a field on line 2 is never closed: the rest "
+                  "of the file, lines 2 to 200001, was read into that one cell. A field on line 2 "
+                  "is longer than the 32,767 characters a cell holds and was cut short.");
+}
+
 TEST_F(HostileInput, AConversionThatGivesNoCellsIsAFailureAndTheProgramStaysAwake) {
     // The office suite reads the file but finds nothing in it: an empty workbook comes back.
     ASSERT_TRUE(platform::grid::writeGridFile(platform::grid::Workbook{},

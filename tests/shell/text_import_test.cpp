@@ -129,19 +129,23 @@ TEST_F(TextImportTest, EmptyAndBinaryFilesAreRefusedByBothReadersAndTheImportCom
 // Lines are read in blocks; a character cut by a block's end and a Windows-1252 byte far into
 // the file are judged over the whole file.
 TEST_F(TextImportTest, LargeFilesAreDecodedAsOneText) {
-    QByteArray straddling(1 << 20, 'b');
+    // Lines of 1,024 bytes; the last byte of the first block begins an é.
+    QByteArray straddling;
+    for (int k = 0; k < 1024; ++k) straddling += QByteArray(1023, 'b') + '\n';
     straddling[(1 << 20) - 1] = '\xC3';
     straddling += "\xA9,1.5\r\n2,3\r\n";
     ASSERT_TRUE(ReadDelimitedTextFile(book_, write("straddling.csv", straddling)).ok);
-    EXPECT_EQ(book_.text(1, 1), QString((1 << 20) - 1, u'b') + QChar(0xE9));
-    EXPECT_EQ(book_.number(1, 2), 1.5);
-    EXPECT_EQ(book_.number(2, 2), 3);
+    EXPECT_EQ(book_.text(1024, 1), QString(1023, u'b') + QChar(0xE9));
+    EXPECT_EQ(book_.number(1024, 2), 1.5);
+    EXPECT_EQ(book_.number(1025, 2), 3);
 
     grid::Workbook late;
-    const QByteArray cp1252 = "caf\xC3\xA9,1\r\n" + QByteArray(2 << 20, 'x') + ",\xE9\r\n";
+    QByteArray cp1252 = "caf\xC3\xA9,1\r\n";
+    for (int k = 0; k < 2048; ++k) cp1252 += QByteArray(1023, 'x') + '\n';
+    cp1252 += ",\xE9\r\n";
     ASSERT_TRUE(ReadDelimitedTextFile(late, write("late.csv", cp1252)).ok);
     EXPECT_EQ(late.text(1, 1), QString::fromUtf8("caf\xc3\x83\xc2\xa9"));
-    EXPECT_EQ(late.text(2, 2), QString::fromUtf8("\xc3\xa9"));
+    EXPECT_EQ(late.text(2050, 2), QString::fromUtf8("\xc3\xa9"));
 }
 
 TEST_F(TextImportTest, DosFileFillsOneColumnPerVariableFromTheActiveCell) {

@@ -203,11 +203,13 @@ TEST(Formula, LongOperatorChainsCompute) {
 }
 
 TEST(Formula, DeepFormulasInFilesLoadAsErrors) {
-    // A comma-separated file of about 10 KB and more, read as typed entries.
+    // A comma-separated file of about 10 KB and more, read as typed entries; each fits in the
+    // 32,767 characters a cell takes from a file.
+    const QString deep[] = {nestedGroups(5000), nestedSums(8000), minusSigns(32000)};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QString csv = "1,2\n";
-    for (const QString& entry : kTooDeep) csv += "\"" + entry + "\",3\n";
+    for (const QString& entry : deep) csv += "\"" + entry + "\",3\n";
     const QString path = dir.filePath("deep.csv");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -228,7 +230,7 @@ TEST(Formula, DeepFormulasInFilesLoadAsErrors) {
     Workbook loaded;
     ASSERT_TRUE(loadWorkbookBytes(loaded, bytes).ok);
     for (int row = 2; row <= 4; ++row) {
-        EXPECT_EQ(loaded.entry(row, 1), kTooDeep[row - 2]);
+        EXPECT_EQ(loaded.entry(row, 1), deep[row - 2]);
         EXPECT_EQ(loaded.formattedText(row, 1), "#VALUE!") << row;
     }
     EXPECT_EQ(loaded.number(1, 2), 2);

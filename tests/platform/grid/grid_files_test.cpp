@@ -350,7 +350,9 @@ bool sameCells(const Workbook& a, const Workbook& b) {
 // The file reader streams the bytes; the in-memory parser over the decoded text is the reference.
 TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
     QByteArray longCp1252 = QByteArray(3 << 20, 'a') + ",caf\xE9\r\n";  // not UTF-8 only at the end
-    QByteArray straddling(1 << 20, 'b');  // an é cut by the first read of the file
+    // An é cut by the first read of the file, in lines of 1,024 bytes.
+    QByteArray straddling;
+    for (int k = 0; k < 1024; ++k) straddling += QByteArray(1023, 'b') + '\n';
     straddling[(1 << 20) - 1] = '\xC3';
     straddling += "\xA9,1.5\r\n2,3";
     const std::pair<const char*, QByteArray> cases[] = {
@@ -368,6 +370,9 @@ TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
          "1,2"},
         {"cp1252", "M\xFCller,\x80 5\r\n"},
         {"open quote", "1,\"never closed,2\r\n3"},
+        {"open quote in a dropped field", QByteArray(300, ',') + "\"a\r\nb"},
+        {"long fields", QByteArray(40000, 'a') + ",\"" + QByteArray(32766, 'q') +
+                            "\xF0\x9F\x98\x80\",\r\n" + QByteArray(32767, 'c') + "\xC3\xA9"},
         {"entries", "=1+2,TRUE,#N/A,'007,12%,1e400,1E-400,0x10, 7 ,1,000"},
         {"long cp1252", longCp1252},
         {"straddling utf8", straddling},
@@ -382,6 +387,65 @@ TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
         EXPECT_EQ(a.ok, b.ok);
         EXPECT_EQ(a.error, b.error);
         EXPECT_TRUE(sameCells(streamed, parsed));
+    }
+}
+
+// A quote that never closes and a field longer than a cell holds are read as far as they go
+// and said, with the line where they begin; the file counts as damaged, so the first Save asks
+// for a name.
+TEST(DelimitedText, UnclosedQuotesAndOverlongFieldsAreSaidWithTheirLines) {
+    const QString quote = "The quotation mark that opens a field on line %1 is never closed: ";
+    const QString one =
+        "A field on line %1 is longer than the 32,767 characters a cell holds "
+        "and was cut short.";
+    const QByteArray smile = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString said;
+        int32_t row, column;
+        qsizetype length;  // of the cell's text
+    } cases[] = {
+        {"quote to the end", "a,b\r\n1,\"2\r\n3,4\r\n5,6\r\n",
+         quote.arg(2) + "the rest of the file, lines 2 to 4, was read into that one cell.", 2, 2,
+         13},
+        {"quote on the last line", "a\n\"b",
+         quote.arg(2) + "the rest of the line was read into that one cell.", 2, 1, 1},
+        {"CR and LF lines", "1\r2\n\"3\r\r\n4",
+         quote.arg(3) + "the rest of the file, lines 3 to 5, was read into that one cell.", 3, 1,
+         5},
+        {"closed quotes", "\"a\r\nb\",c\r\n\"d\"\"\"", QString(), 1, 1, 4},
+        {"just a cell's room", QByteArray(32767, 'a'), QString(), 1, 1, 32767},
+        {"one more", "x\r\n" + QByteArray(32768, 'a'), one.arg(2), 2, 1, 32767},
+        {"a character of two units at the edge", QByteArray(32766, 'a') + smile, one.arg(1), 1, 1,
+         32766},
+        {"two units that fit", QByteArray(32765, 'a') + smile, QString(), 1, 1, 32767},
+        {"several",
+         "\"" + QByteArray(40000, 'a') + "\r\n\"," + QByteArray(40000, 'b') + "\n" +
+             QByteArray(40000, 'c'),
+         "3 fields are longer than the 32,767 characters a cell holds and were cut short; the "
+         "first is on line 1.",
+         2, 1, 32767},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(dir, "case.csv", c.bytes);
+        Workbook streamed, parsed;
+        const FileResult a = loadDelimitedFile(streamed, path, ',');
+        const FileResult b = loadDelimitedText(parsed, decodeText(c.bytes), u',');
+        for (const FileResult& r : {a, b}) {
+            EXPECT_TRUE(r.ok);
+            EXPECT_EQ(r.error, c.said);
+            EXPECT_EQ(r.damaged, !c.said.isEmpty());
+        }
+        EXPECT_TRUE(sameCells(streamed, parsed));
+        EXPECT_EQ(streamed.content(c.row, c.column).text.size(), c.length);
+        // The import at a cell says the same.
+        Workbook atCell;
+        const DelimitedImport i = importDelimitedFile(atCell, path, CellRef{1, 1}, nullptr);
+        EXPECT_EQ(i.note, c.said);
+        EXPECT_TRUE(sameCells(atCell, streamed));
     }
 }
 
@@ -417,7 +481,15 @@ TEST(DelimitedText, NumbersReadOnTheFastPathAreTheNumbersTyped) {
                             "0.1000000000000000055511151231257827",
                             "1,5",
                             "1,5e3",
-                            "9.007199254740993"};
+                            "9.007199254740993",
+                            "0.1",
+                            "50.23",
+                            "-999999999999999",
+                            "123456789012345",
+                            "1234567890123456",
+                            "0.000000000000001",
+                            "8.98846567431158",
+                            "-0.0"};
     QTemporaryDir dir;
     for (const QChar decimal : {QChar(u'.'), QChar(u',')}) {
         for (const char* field : fields) {

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/print_dialog.h"
@@ -18,6 +19,7 @@
 #include "platform/grid/grid_table_model.h"
 #include "platform/grid/grid_widget.h"
 #include "platform/grid/workbook.h"
+#include "tests/support/drawn_texts.h"
 
 using namespace korvane::platform::grid;
 
@@ -215,9 +217,9 @@ TEST(GridPrinter, WithNoPrinterTheConfirmedDialogPrintsToAChosenPdfFile) {
 // A date too wide for its column shows as "#" signs, as many as fit; one that fits is shown.
 TEST(GridWidget, DateTooWideForItsColumnShowsHashes) {
     app();
-    const QFontMetrics m(QApplication::font());
+    const QFontMetricsF m(QApplication::font());
     const QString date = QStringLiteral("1 Mar 1999");
-    const int wide = m.horizontalAdvance(date);
+    const int wide = int(std::ceil(m.horizontalAdvance(date)));
     EXPECT_EQ(DateTextThatFits(date, wide, m), date);
     const QString cut = DateTextThatFits(date, wide - 1, m);
     EXPECT_FALSE(cut.isEmpty());
@@ -225,4 +227,63 @@ TEST(GridWidget, DateTooWideForItsColumnShowsHashes) {
     EXPECT_LE(m.horizontalAdvance(cut), wide - 1);
     EXPECT_GT(m.horizontalAdvance(cut + QLatin1Char('#')), wide - 1);
     EXPECT_EQ(DateTextThatFits(date, 0, m), QStringLiteral("#"));
+}
+
+// A number wider than its column is drawn rounded to the digits that fit (in exponent form when
+// its whole part does not fit) or, under a format of its own, as "#" signs: never cut short.
+TEST(GridWidget, NumbersWiderThanTheirColumnAreRoundedNeverCut) {
+    app();
+    Workbook book;
+    GridWidget grid(&book);
+    grid.resize(900, 300);
+    grid.show();
+    GridTableView* view = grid.table();
+    const QFontMetricsF metrics(view->font());
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    // Each value in a column just wide enough for the text it should show (by hand: the value
+    // to that many significant digits; 2^257 = 2.3158417847463239e77, R 4.2: sprintf("%.5g")).
+    const struct {
+        double value;
+        const char* format;
+        QString shown;
+    } cases[] = {
+        {123456789012345, "", "1.23457E+14"},
+        {12345678.9, "", "12345679"},
+        {0.000123456789123, "", "0.000123457"},
+        {std::ldexp(1.0, 257), "", "2.3158E+77"},
+        {-98765.4321, "", "-98765.4"},
+        {123456789.25, "0.00", "#####"},
+        {12.5, "", "12.5"},
+    };
+    int32_t column = 1;
+    for (const auto& c : cases) {
+        book.setNumber(1, column, c.value);
+        if (*c.format) book.setNumberFormat(CellRange{1, column, 1, column}, c.format);
+        // The text, its margins and the grid line.
+        book.setColumnWidth(column, column,
+                            int(std::ceil(metrics.horizontalAdvance(c.shown))) + 2 * margin + 1);
+        ++column;
+    }
+    QApplication::processEvents();
+    for (int32_t k = 0; k < column - 1; ++k) {
+        SCOPED_TRACE(cases[k].shown.toStdString());
+        const QString drawn = korvane::testing::DrawnCellText(view, view->model()->index(0, k));
+        if (cases[k].shown.startsWith(u'#'))
+            EXPECT_TRUE(!drawn.isEmpty() && drawn == QString(drawn.size(), u'#'))
+                << drawn.toStdString();
+        else
+            EXPECT_EQ(drawn, cases[k].shown);
+    }
+    // At the default width, no number is drawn with an ellipsis, and each reads back near itself.
+    for (int32_t k = 0; k < 5; ++k) book.setColumnWidth(k + 1, k + 1, kDefaultColumnWidth);
+    QApplication::processEvents();
+    for (int32_t k = 0; k < 5; ++k) {
+        const QString drawn = korvane::testing::DrawnCellText(view, view->model()->index(0, k));
+        SCOPED_TRACE(drawn.toStdString());
+        EXPECT_LE(metrics.horizontalAdvance(drawn), kDefaultColumnWidth - 2 * margin - 1);
+        bool ok = false;
+        const double back = QLocale::c().toDouble(drawn, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_NEAR(back / cases[k].value, 1, 1e-2);
+    }
 }

@@ -257,7 +257,9 @@ TEST(XlsxFile, FixtureReadsWithItsValuesFormatsAndSheets) {
     EXPECT_EQ(read.number(4, 2), -0.15);
     EXPECT_EQ(read.formattedText(4, 2), "-0.15");  // built-in format 2
     EXPECT_EQ(read.columnWidth(1), 140);           // 20 characters of 7 pixels
-    EXPECT_EQ(read.columnWidth(3), 70);
+    // 10 characters (70 pixels) hold no date of 10 characters and the cell's margins: widened
+    // to "2023-03-15" at the workbook's own 7 pixels a character, and 8 for the margins.
+    EXPECT_EQ(read.columnWidth(3), 78);
     EXPECT_EQ(read.lastUsedColumn(), 4);
     read.setCurrentSheet(2);
     EXPECT_EQ(read.entry(1, 1), "Dose");
