@@ -26,13 +26,16 @@ struct AppGuard {
 
 // Runs action on the modal window once it is up. exec() blocks the caller, so this polls;
 // the limit is in time, not tries, so a loaded machine gets as long as an idle one.
-inline void WhenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 30000) {
+// With a title, only the modal window of that title counts: another one up first (a dialog that
+// a script answers a moment later, on a loaded machine) is passed over.
+inline void WhenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 30000,
+                           const QString& title = QString()) {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, timeoutMs, clock, poll] {
+    *poll = [action, timeoutMs, clock, poll, title] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w != nullptr && w->isVisible()) {
+        if (w != nullptr && w->isVisible() && (title.isEmpty() || w->windowTitle() == title)) {
             action(w);
             *poll = nullptr;  // breaks the self-reference
         } else if (clock->elapsed() < timeoutMs) {

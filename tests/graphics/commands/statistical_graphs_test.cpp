@@ -321,18 +321,19 @@ TEST_F(StatisticalGraphTest, EachGraphGoesToTheReportTheUserPicks) {
         }
     };
     auto pick = [reactivate](const QString& row) {
-        korvane::testing::WhenModalShown([row, reactivate](QWidget* w) {
-            QObject::connect(qobject_cast<QDialog*>(w), &QDialog::finished, qApp,
-                             [reactivate] { QTimer::singleShot(0, qApp, reactivate); });
-            ASSERT_EQ(w->windowTitle(), QStringLiteral("Select report for output"));
-            auto* list = w->findChild<QListWidget*>();
-            ASSERT_NE(list, nullptr);
-            const QList<QListWidgetItem*> found = list->findItems(row, Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1);
-            list->setCurrentItem(found.front());
-            for (QPushButton* b : w->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("&Select")) b->click();
-        });
+        korvane::testing::WhenModalShown(
+            [row, reactivate](QWidget* w) {
+                QObject::connect(qobject_cast<QDialog*>(w), &QDialog::finished, qApp,
+                                 [reactivate] { QTimer::singleShot(0, qApp, reactivate); });
+                auto* list = w->findChild<QListWidget*>();
+                ASSERT_NE(list, nullptr);
+                const QList<QListWidgetItem*> found = list->findItems(row, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1);
+                list->setCurrentItem(found.front());
+                for (QPushButton* b : w->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("&Select")) b->click();
+            },
+            30000, QStringLiteral("Select report for output"));
     };
     auto pictures = [](report::ReportForm* r) {
         return r ? r->Out->RTFString().count(QStringLiteral("\\pict")) : -1;
