@@ -142,11 +142,12 @@ bool SumDeviance(GlmIterativeFit& fit) {
         if (fit.weightsFlag && fit.w[i] <= 0) {
             continue;
         }
+        double size = fit.m[i];  // the Poisson term marks a non-positive mean in its copy
         const double term = fit.family == kGlmLogistic
-                                ? BinomialDevianceTerm(fit.mu[i], fit.y[i], fit.m[i])
-                                : PoissonDevianceTerm(fit.mu[i], fit.y[i], fit.m[i]);
+                                ? BinomialDevianceTerm(fit.mu[i], fit.y[i], size)
+                                : PoissonDevianceTerm(fit.mu[i], fit.y[i], size);
         fit.deviance += fit.weightsFlag ? fit.w[i] * term : term;
-        if (fit.m[i] < 0) {
+        if (size < 0) {
             return false;
         }
     }
@@ -606,8 +607,9 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
     fit.mu.values.assign(static_cast<size_t>(n), mean);
     for (int32_t i = 1; i <= n; ++i) {
         fit.d[i] = scale;
+        double size = fit.m[i];
         fit.deviance += logistic ? BinomialDevianceTerm(mean, fit.y[i], 1)
-                                 : PoissonDevianceTerm(mean, fit.y[i], fit.m[i]);
+                                 : PoissonDevianceTerm(mean, fit.y[i], size);
     }
     const double variance = 1 / (weight * n);
     result.fault = kGlmFitted;
@@ -666,7 +668,13 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
             }
         };
         fill(fit.y, input.response, true, 0.0);
-        fill(fit.m, input.size, !input.size.empty(), 1.0);
+        // The sizes are only read, so they are not copied.
+        if (input.size.empty()) {
+            fit.unitSizes.assign(un, 1.0);
+            fit.m.values = fit.unitSizes.data();
+        } else {
+            fit.m.values = input.size.data();
+        }
         fill(fit.w, input.priorWeights, input.useWeights && !input.priorWeights.empty(), 1.0);
         fill(fit.offset, input.offset, input.useOffset && !input.offset.empty(), 0.0);
         // The means and linear predictor are written whole before they are read; the scales

@@ -123,6 +123,12 @@ struct GlmObservations {
     const double& operator[](int32_t i) const { return values[static_cast<size_t>(i) - 1]; }
 };
 
+// The sizes, read where they are (from 1).
+struct GlmSizes {
+    const double* values = nullptr;  // n
+    double operator[](int32_t i) const { return values[static_cast<size_t>(i) - 1]; }
+};
+
 // The working arrays of one iteratively reweighted least-squares fit; the drivers size and
 // fill them, and a second call continues from what the first left.
 struct GlmIterativeFit {
@@ -132,9 +138,11 @@ struct GlmIterativeFit {
     int32_t n = 0;
     int32_t p = 0;
     int32_t k = 0;
-    const double* design = nullptr;   // n x p, row-major, from 0
-    std::vector<int32_t> columns;     // the included predictor columns (from 0), in order
-    GlmObservations y, m, w, offset;  // 1..n; the Poisson deviance marks m(i) = -1
+    const double* design = nullptr;  // n x p, row-major, from 0
+    std::vector<int32_t> columns;    // the included predictor columns (from 0), in order
+    GlmObservations y, w, offset;    // 1..n
+    GlmSizes m;                      // 1..n: trials, or the Poisson exposure (negative: boundary)
+    std::vector<double> unitSizes;   // what m reads when no sizes are given
     int32_t active = 0;
     double deviance = 0;
     int32_t rank = 0;
