@@ -142,11 +142,12 @@ bool SumDeviance(GlmIterativeFit& fit) {
         if (fit.weightsFlag && fit.w[i] <= 0) {
             continue;
         }
+        double size = fit.m[i];  // the Poisson term marks a non-positive mean in its copy
         const double term = fit.family == kGlmLogistic
-                                ? BinomialDevianceTerm(fit.mu[i], fit.y[i], fit.m[i])
-                                : PoissonDevianceTerm(fit.mu[i], fit.y[i], fit.m[i]);
+                                ? BinomialDevianceTerm(fit.mu[i], fit.y[i], size)
+                                : PoissonDevianceTerm(fit.mu[i], fit.y[i], size);
         fit.deviance += fit.weightsFlag ? fit.w[i] * term : term;
-        if (fit.m[i] < 0) {
+        if (size < 0) {
             return false;
         }
     }
@@ -388,11 +389,8 @@ void FitGlmIterative(GlmIterativeFit& fit) {
 
 namespace {
 
-// The vector from its element 1 on, in its own storage.
-std::vector<double> FromIndexOne(std::vector<double>& v) {
-    v.erase(v.begin());
-    return std::move(v);
-}
+// The storage itself, which the fit no longer uses.
+std::vector<double> Taken(GlmObservations& v) { return std::move(v.values); }
 
 // The checks of the data, the first offending observation deciding; sets the active count
 // and the included columns. Returns 0 or the code.
@@ -452,31 +450,37 @@ int32_t CheckFitData(const GlmFitInput& input, GlmIterativeFit& fit) {
     return kGlmFitted;
 }
 
-// Starting values; the offset is not used.
+// Starting values, appended to the reserved means and linear predictor, so that each is
+// written once; the offset is not used.
 void LogisticStartingValues(GlmIterativeFit& fit) {
+    fit.mu.values.clear();
+    fit.eta.values.clear();
     for (int32_t i = 1; i <= fit.n; ++i) {
+        double mu = 0;
+        double eta = 0;
         if (fit.active == fit.n || (fit.w[i] != 0 && fit.m[i] != 0)) {
-            fit.mu[i] = (fit.y[i] + 0.5) * fit.m[i] / (fit.m[i] + 1);
-            SetIfFinite(fit.eta[i], std::log(fit.mu[i] / (fit.m[i] - fit.mu[i])));
-        } else {
-            fit.mu[i] = 0;
-            fit.eta[i] = 0;
+            mu = (fit.y[i] + 0.5) * fit.m[i] / (fit.m[i] + 1);
+            SetIfFinite(eta, std::log(mu / (fit.m[i] - mu)));
         }
+        fit.mu.values.push_back(mu);
+        fit.eta.values.push_back(eta);
     }
 }
 
 void PoissonStartingValues(GlmIterativeFit& fit) {
+    fit.mu.values.clear();
+    fit.eta.values.clear();
     for (int32_t i = 1; i <= fit.n; ++i) {
+        double mu = 1;
+        double eta = 0;
         if (fit.active < fit.n && !(fit.w[i] > 0)) {
-            fit.mu[i] = 0;
-            fit.eta[i] = 0;
+            mu = 0;
         } else if (fit.y[i] > 0) {
-            fit.mu[i] = fit.y[i];
-            fit.eta[i] = std::log(fit.y[i]);
-        } else {
-            fit.mu[i] = 1;
-            fit.eta[i] = 0;
+            mu = fit.y[i];
+            eta = std::log(fit.y[i]);
         }
+        fit.mu.values.push_back(mu);
+        fit.eta.values.push_back(eta);
     }
 }
 
@@ -496,7 +500,7 @@ std::vector<double> ScaledSingularRows(GlmIterativeFit& fit) {
 // h(i) = |(v_l / sigma_l)' x_i|^2 summed over l, times the squared weight root (0 for an
 // inactive observation). leverages is indexed from 1.
 void ComputeLeverages(const GlmIterativeFit& fit, const std::vector<double>& rows,
-                      std::vector<double>& leverages) {
+                      GlmObservations& leverages) {
     const int32_t k = fit.k;
     std::vector<double> x(static_cast<size_t>(k) + 1);
     for (int32_t i = 1; i <= fit.n; ++i) {
@@ -518,7 +522,7 @@ void ComputeLeverages(const GlmIterativeFit& fit, const std::vector<double>& row
 
 // Signed square roots of the (weighted) deviance terms; residuals is indexed from 1 and may be
 // the response array itself, each response being read before its place is written.
-void ComputeDevianceResiduals(GlmIterativeFit& fit, std::vector<double>& residuals) {
+void ComputeDevianceResiduals(GlmIterativeFit& fit, GlmObservations& residuals) {
     const bool logistic = fit.family == kGlmLogistic;
     for (int32_t i = 1; i <= fit.n; ++i) {
         double r = 0;
@@ -600,11 +604,12 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
     const double weight = logistic ? mean * (1 - mean) : mean;
     const double scale = 1 / std::sqrt(weight);
     fit.deviance = 0;
+    fit.mu.values.assign(static_cast<size_t>(n), mean);
     for (int32_t i = 1; i <= n; ++i) {
-        fit.mu[i] = mean;
         fit.d[i] = scale;
+        double size = fit.m[i];
         fit.deviance += logistic ? BinomialDevianceTerm(mean, fit.y[i], 1)
-                                 : PoissonDevianceTerm(mean, fit.y[i], fit.m[i]);
+                                 : PoissonDevianceTerm(mean, fit.y[i], size);
     }
     const double variance = 1 / (weight * n);
     result.fault = kGlmFitted;
@@ -618,13 +623,13 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
     result.covariance = {variance};
     result.weightsUsed = false;
     ComputeDevianceResiduals(fit, fit.y);
-    std::fill(fit.eta.begin(), fit.eta.end(), 1.0 / n);
-    result.leverages = FromIndexOne(fit.eta);
-    result.devianceResiduals = FromIndexOne(fit.y);
-    result.fittedMeans = FromIndexOne(fit.mu);
-    result.varianceScales = FromIndexOne(fit.d);
-    result.priorWeights = FromIndexOne(fit.w);
-    result.offset = FromIndexOne(fit.offset);
+    fit.eta.values.assign(static_cast<size_t>(n), 1.0 / n);
+    result.leverages = Taken(fit.eta);
+    result.devianceResiduals = Taken(fit.y);
+    result.fittedMeans = Taken(fit.mu);
+    result.varianceScales = Taken(fit.d);
+    result.priorWeights = Taken(fit.w);
+    result.offset = Taken(fit.offset);
     return true;
 }
 
@@ -654,24 +659,29 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     GlmIterativeFit fit;
     try {
         // Copied as they are made, the given values are written once.
-        auto fill = [un](std::vector<double>& to, const std::vector<double>& from, bool given,
+        auto fill = [un](GlmObservations& to, const std::vector<double>& from, bool given,
                          double absent) {
             if (given) {
-                to.reserve(un + 1);
-                to.push_back(0.0);
-                to.insert(to.end(), from.begin(), from.end());
+                to.values.assign(from.begin(), from.end());
             } else {
-                to.assign(un + 1, absent);
+                to.values.assign(un, absent);
             }
         };
         fill(fit.y, input.response, true, 0.0);
-        fill(fit.m, input.size, !input.size.empty(), 1.0);
+        // The sizes are only read, so they are not copied.
+        if (input.size.empty()) {
+            fit.unitSizes.assign(un, 1.0);
+            fit.m.values = fit.unitSizes.data();
+        } else {
+            fit.m.values = input.size.data();
+        }
         fill(fit.w, input.priorWeights, input.useWeights && !input.priorWeights.empty(), 1.0);
         fill(fit.offset, input.offset, input.useOffset && !input.offset.empty(), 0.0);
-        fit.mu.assign(un + 1, 0.0);
-        fit.eta.assign(un + 1, 0.0);
-        fit.d.assign(un + 1, 0.0);
-        fit.e.assign(un + 1, 0.0);
+        // The means and linear predictor are written whole before they are read; the scales
+        // keep their last finite values, so they start at 0.
+        fit.mu.values.reserve(un);
+        fit.eta.values.reserve(un);
+        fit.d.values.assign(un, 0.0);
         fit.beta.assign(static_cast<size_t>(k) + 1, 0.0);
         fit.s.assign(2 * static_cast<size_t>(k) + 1, 0.0);
         fit.workRows = GlmWorkRows(n, k);
@@ -695,6 +705,12 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
         return result;
     }
     if (InterceptOnlyModel(input, logistic) && FitInterceptOnly(fit, result)) {
+        return result;
+    }
+    try {
+        fit.e.values.assign(un, 0.0);
+    } catch (const std::bad_alloc&) {
+        result.fault = kGlmNoWorkStorage;
         return result;
     }
     if (logistic) {
@@ -721,8 +737,8 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     result.rankChanged = fit.rankChanged;
     if (fit.status == 1 || fit.status == 2) {
         result.fault = fit.status == 1 ? kGlmBoundaryHit : kGlmDecompositionFailed;
-        result.fittedMeans = FromIndexOne(fit.mu);
-        result.priorWeights = FromIndexOne(fit.w);
+        result.fittedMeans = Taken(fit.mu);
+        result.priorWeights = Taken(fit.w);
         return result;
     }
     result.fault = fit.status == 3   ? kGlmNotConverged
@@ -734,21 +750,21 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     // where the linear predictor was, the residuals where the responses were.
     const std::vector<double> rows = ScaledSingularRows(fit);
     result.residualDf = fit.active - fit.rank;
-    std::vector<double>& leverages = fit.eta;
+    GlmObservations& leverages = fit.eta;
     if (result.residualDf <= 0) {
         result.fault = kGlmNoResidualDf;
-        std::fill(leverages.begin(), leverages.end(), MissingValue);
+        std::fill(leverages.values.begin(), leverages.values.end(), MissingValue);
     } else {
         ComputeLeverages(fit, rows, leverages);
     }
-    std::vector<double>& residuals = fit.y;
+    GlmObservations& residuals = fit.y;
     ComputeDevianceResiduals(fit, residuals);
-    result.leverages = FromIndexOne(leverages);
-    result.devianceResiduals = FromIndexOne(residuals);
-    result.fittedMeans = FromIndexOne(fit.mu);
-    result.varianceScales = FromIndexOne(fit.d);
-    result.priorWeights = FromIndexOne(fit.w);
-    result.offset = FromIndexOne(fit.offset);
+    result.leverages = Taken(leverages);
+    result.devianceResiduals = Taken(residuals);
+    result.fittedMeans = Taken(fit.mu);
+    result.varianceScales = Taken(fit.d);
+    result.priorWeights = Taken(fit.w);
+    result.offset = Taken(fit.offset);
 
     result.covariance = PackedCovarianceFromSvd(k, fit.rank, rows);
     result.standardErrors.assign(static_cast<size_t>(k), 0.0);

@@ -115,6 +115,20 @@ inline constexpr int32_t kGlmPoisson = 2;
 // -ln(eps): a linear predictor this large determines the outcome completely.
 inline constexpr double kGlmDeterminationBound = 36.7368005696771;
 
+// Per-observation values addressed from 1 over storage from 0, so that a result can take the
+// storage over as it stands.
+struct GlmObservations {
+    std::vector<double> values;  // n
+    double& operator[](int32_t i) { return values[static_cast<size_t>(i) - 1]; }
+    const double& operator[](int32_t i) const { return values[static_cast<size_t>(i) - 1]; }
+};
+
+// The sizes, read where they are (from 1).
+struct GlmSizes {
+    const double* values = nullptr;  // n
+    double operator[](int32_t i) const { return values[static_cast<size_t>(i) - 1]; }
+};
+
 // The working arrays of one iteratively reweighted least-squares fit; the drivers size and
 // fill them, and a second call continues from what the first left.
 struct GlmIterativeFit {
@@ -124,14 +138,16 @@ struct GlmIterativeFit {
     int32_t n = 0;
     int32_t p = 0;
     int32_t k = 0;
-    const double* design = nullptr;       // n x p, row-major, from 0
-    std::vector<int32_t> columns;         // the included predictor columns (from 0), in order
-    std::vector<double> y, m, w, offset;  // 1..n; the Poisson deviance marks m(i) = -1
+    const double* design = nullptr;  // n x p, row-major, from 0
+    std::vector<int32_t> columns;    // the included predictor columns (from 0), in order
+    GlmObservations y, w, offset;    // 1..n
+    GlmSizes m;                      // 1..n: trials, or the Poisson exposure (negative: boundary)
+    std::vector<double> unitSizes;   // what m reads when no sizes are given
     int32_t active = 0;
     double deviance = 0;
     int32_t rank = 0;
-    std::vector<double> beta;           // 1..k
-    std::vector<double> mu, eta, d, e;  // 1..n: means, linear predictor, 1/sqrt(V), weight roots
+    std::vector<double> beta;       // 1..k
+    GlmObservations mu, eta, d, e;  // 1..n: means, linear predictor, 1/sqrt(V), weight roots
     // workRows x (k + 1) by columns: a block of rows of the weighted design, then the working
     // response; after a pass rows 1..rank hold v_l / s_l. workRows is GlmWorkRows(n, k).
     std::vector<double> work;
