@@ -5,28 +5,10 @@
 #include <cmath>
 #include <map>
 
+#include "numeric/graph_routines.h"
 #include "numeric/numlib_routines.h"
 
 namespace korvane::graphics {
-
-namespace {
-
-// Equal values share the mean of the expected order statistics of the ranks they span, as
-// they share the mean of those ranks: m values of mid-rank r span r - (m - 1)/2 .. r + (m - 1)/2.
-std::map<double, double> ExpectedOrderOfRanks(const std::vector<double>& ranks, int32_t n) {
-    std::map<double, double> score;
-    for (double r : ranks) score[r] += 1;
-    for (auto& [r, m] : score) {
-        const auto count = int32_t(m);
-        const auto first = int32_t(std::nearbyint(r - (count - 1) / 2.0));
-        double sum = 0;
-        for (int32_t k = first; k < first + count; ++k) sum += numeric::lib::EXPNOS(&k, &n);
-        m = sum / count;
-    }
-    return score;
-}
-
-}  // namespace
 
 NormalScores ComputeNormalScores(const std::vector<double>& values, NormalScoreMethod method) {
     NormalScores out;
@@ -41,7 +23,7 @@ NormalScores ComputeNormalScores(const std::vector<double>& values, NormalScoreM
     double tieSum = 0;
     numeric::lib::RANK(values.data(), ranks.data(), &n, &noTieSum, &tieSum);
     const std::map<double, double> expected = method == NormalScoreMethod::ExpectedOrder
-                                                  ? ExpectedOrderOfRanks(ranks, n)
+                                                  ? numeric::ExpectedNormalOrderOfRanks(ranks, n)
                                                   : std::map<double, double>{};
     for (int32_t i = 0; i < n; ++i) {
         const double r = ranks[size_t(i)];

@@ -196,6 +196,20 @@ void GaussJordanSolve(std::vector<std::vector<double>>& a, std::int32_t n,
     }
 }
 
+std::map<double, double> ExpectedNormalOrderOfRanks(const std::vector<double>& ranks,
+                                                    std::int32_t n) {
+    std::map<double, double> score;
+    for (double r : ranks) score[r] += 1;
+    for (auto& [r, m] : score) {
+        const auto count = std::int32_t(m);
+        auto k = std::int32_t(std::nearbyint(r - (count - 1) / 2.0));
+        double sum = 0;
+        for (const std::int32_t last = k + count; k < last; ++k) sum += lib::EXPNOS(&k, &n);
+        m = sum / count;
+    }
+    return score;
+}
+
 void MeanSdIgnoringMissing(const std::vector<double>& x, std::int32_t& n, double& mean,
                            double& deviation) {
     std::int32_t count = 0;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace korvane::numeric {
@@ -49,6 +50,12 @@ double SpearmanUpperTailP(std::int32_t n, double d, std::int32_t& fault);
 // fault 1: arrays smaller than n x n and n x m; 2 and 3: singular matrix.
 void GaussJordanSolve(std::vector<std::vector<double>>& a, std::int32_t n,
                       std::vector<std::vector<double>>& b, std::int32_t m, std::int32_t& fault);
+
+// Expected normal order scores of n values by mid-rank: equal values share the mean of the
+// expected order statistics of the ranks they span, as they share the mean of those ranks (m
+// values of mid-rank r span r - (m - 1)/2 onwards).
+std::map<double, double> ExpectedNormalOrderOfRanks(const std::vector<double>& ranks,
+                                                    std::int32_t n);
 
 // Mean and standard deviation of the values of x[0..n-1] that are not MissingValue; n becomes
 // their count. Fewer than two: both MissingValue and n unchanged.

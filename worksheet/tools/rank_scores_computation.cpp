@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 
+#include "numeric/graph_routines.h"
 #include "numeric/numlib_routines.h"
 #include "worksheet/tools/key_sort.h"
 
@@ -67,19 +68,9 @@ ScoredColumn NormalScoreColumn(const std::vector<double>& values, ScoreMethod me
     out.method = method;
     double tieSum = 0;
     std::vector<double> scores = Ranks(packed, TieCorrection::None, tieSum);
-    // Equal values share the mean of the expected order statistics of the ranks they span, as
-    // they share the mean of those ranks: m values of mid-rank r span r - (m - 1)/2 onwards.
-    std::map<double, double> expected;
-    if (method == ScoreMethod::ExpectedOrder) {
-        for (double r : scores) expected[r] += 1;
-        for (auto& [r, m] : expected) {
-            const auto count = int32_t(m);
-            const auto first = int32_t(std::nearbyint(r - (count - 1) / 2.0));
-            double sum = 0;
-            for (int32_t k = first; k < first + count; ++k) sum += numeric::lib::EXPNOS(&k, &n);
-            m = sum / count;
-        }
-    }
+    const std::map<double, double> expected = method == ScoreMethod::ExpectedOrder
+                                                  ? numeric::ExpectedNormalOrderOfRanks(scores, n)
+                                                  : std::map<double, double>{};
     for (double& r : scores) {
         int32_t fault = 0;
         double p = 0;
