@@ -84,7 +84,7 @@ void FillWorkRow(GlmIterativeFit& fit, int32_t i, int32_t r, bool finalPass, Col
         fit.e[i] = 0;
         fit.d[i] = 0;
     } else {
-        const double ex = std::exp(fit.eta[i]);
+        const double ex = fit.ex[i];
         if (fit.family == kGlmLogistic) {
             SetIfFinite(fit.e[i], fit.m[i] * ex / std::pow(1 + ex, 2));
             SetIfFinite(fit.d[i], std::sqrt(fit.m[i] / (fit.mu[i] * (fit.m[i] - fit.mu[i]))));
@@ -127,6 +127,7 @@ void UpdateMeans(GlmIterativeFit& fit) {
             continue;
         }
         const double ex = std::exp(fit.eta[i]);
+        fit.ex[i] = ex;  // the next pass's weights need it again
         if (fit.family == kGlmLogistic) {
             SetIfFinite(fit.mu[i], fit.m[i] * ex / (ex + 1));
         } else {
@@ -138,9 +139,29 @@ void UpdateMeans(GlmIterativeFit& fit) {
 // Sums the deviance; false when a negative size entry (a non-positive Poisson mean) is met.
 bool SumDeviance(GlmIterativeFit& fit) {
     fit.deviance = 0;
+    // A single trial's term is -2 ln of the probability of its outcome; the logarithm of a
+    // product of a few of them costs one call where their terms would cost one each. Sixteen
+    // probabilities above the determination bound's e^-36.7 cannot underflow.
+    const bool products = fit.family == kGlmLogistic && !fit.weightsFlag;
+    constexpr int32_t kFactors = 16;
+    double product = 1;
+    int32_t factors = 0;
     for (int32_t i = 1; i <= fit.n; ++i) {
         if (fit.weightsFlag && fit.w[i] <= 0) {
             continue;
+        }
+        if (products && fit.m[i] == 1 && (fit.y[i] == 0 || fit.y[i] == 1)) {
+            const double p = fit.y[i] == 0 ? 1 - fit.mu[i] : fit.mu[i];
+            // A probability of 0 adds nothing, as its term does.
+            if (p > 0 && p <= 1) {
+                product *= p;
+                if (++factors == kFactors) {
+                    fit.deviance -= 2 * std::log(product);
+                    product = 1;
+                    factors = 0;
+                }
+                continue;
+            }
         }
         double size = fit.m[i];  // the Poisson term marks a non-positive mean in its copy
         const double term = fit.family == kGlmLogistic
@@ -151,6 +172,7 @@ bool SumDeviance(GlmIterativeFit& fit) {
             return false;
         }
     }
+    fit.deviance -= 2 * std::log(product);
     return true;
 }
 
@@ -455,21 +477,39 @@ int32_t CheckFitData(const GlmFitInput& input, GlmIterativeFit& fit) {
 void LogisticStartingValues(GlmIterativeFit& fit) {
     fit.mu.values.clear();
     fit.eta.values.clear();
+    fit.ex.values.clear();
+    // A single trial's outcome of 0 or 1 starts at one of two points, each computed once.
+    struct Start {
+        bool known = false;
+        double eta = 0, ex = 1;
+    } starts[2];
     for (int32_t i = 1; i <= fit.n; ++i) {
         double mu = 0;
         double eta = 0;
+        double ex = 1;
         if (fit.active == fit.n || (fit.w[i] != 0 && fit.m[i] != 0)) {
-            mu = (fit.y[i] + 0.5) * fit.m[i] / (fit.m[i] + 1);
-            SetIfFinite(eta, std::log(mu / (fit.m[i] - mu)));
+            const double y = fit.y[i], m = fit.m[i];
+            mu = (y + 0.5) * m / (m + 1);
+            Start* start = m == 1 && (y == 0 || y == 1) ? &starts[y == 1] : nullptr;
+            if (start && start->known) {
+                eta = start->eta;
+                ex = start->ex;
+            } else {
+                SetIfFinite(eta, std::log(mu / (m - mu)));
+                ex = std::exp(eta);
+                if (start) *start = {true, eta, ex};
+            }
         }
         fit.mu.values.push_back(mu);
         fit.eta.values.push_back(eta);
+        fit.ex.values.push_back(ex);
     }
 }
 
 void PoissonStartingValues(GlmIterativeFit& fit) {
     fit.mu.values.clear();
     fit.eta.values.clear();
+    fit.ex.values.clear();
     for (int32_t i = 1; i <= fit.n; ++i) {
         double mu = 1;
         double eta = 0;
@@ -481,6 +521,7 @@ void PoissonStartingValues(GlmIterativeFit& fit) {
         }
         fit.mu.values.push_back(mu);
         fit.eta.values.push_back(eta);
+        fit.ex.values.push_back(eta == 0 ? 1.0 : std::exp(eta));
     }
 }
 
@@ -605,11 +646,24 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
     const double scale = 1 / std::sqrt(weight);
     fit.deviance = 0;
     fit.mu.values.assign(static_cast<size_t>(n), mean);
+    // With one mean for all, a term depends on the response alone: those of whole responses
+    // below 64 (every one of a binary outcome) are computed once.
+    constexpr int32_t kKnownTerms = 64;
+    double known[kKnownTerms];
+    std::fill(std::begin(known), std::end(known), -1.0);
+    auto term = [&](double y) {
+        const bool whole = y >= 0 && y < kKnownTerms && y == std::floor(y);
+        double* slot = whole ? &known[static_cast<int32_t>(y)] : nullptr;
+        if (slot && *slot >= 0) return *slot;
+        double size = 1;  // not marked: the mean is positive
+        const double t =
+            logistic ? BinomialDevianceTerm(mean, y, 1) : PoissonDevianceTerm(mean, y, size);
+        if (slot) *slot = t;
+        return t;
+    };
     for (int32_t i = 1; i <= n; ++i) {
         fit.d[i] = scale;
-        double size = fit.m[i];
-        fit.deviance += logistic ? BinomialDevianceTerm(mean, fit.y[i], 1)
-                                 : PoissonDevianceTerm(mean, fit.y[i], size);
+        fit.deviance += term(fit.y[i]);
     }
     const double variance = 1 / (weight * n);
     result.fault = kGlmFitted;
@@ -622,7 +676,12 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
     result.standardErrors = {std::sqrt(variance)};
     result.covariance = {variance};
     result.weightsUsed = false;
-    ComputeDevianceResiduals(fit, fit.y);
+    // The residuals as ComputeDevianceResiduals forms them, from the same terms.
+    for (int32_t i = 1; i <= n; ++i) {
+        const double y = fit.y[i];
+        const double r = std::sqrt(term(y));
+        fit.y[i] = y < mean || y == 0 ? -r : r;
+    }
     fit.eta.values.assign(static_cast<size_t>(n), 1.0 / n);
     result.leverages = Taken(fit.eta);
     result.devianceResiduals = Taken(fit.y);
@@ -681,6 +740,7 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
         // keep their last finite values, so they start at 0.
         fit.mu.values.reserve(un);
         fit.eta.values.reserve(un);
+        fit.ex.values.reserve(un);
         fit.d.values.assign(un, 0.0);
         fit.beta.assign(static_cast<size_t>(k) + 1, 0.0);
         fit.s.assign(2 * static_cast<size_t>(k) + 1, 0.0);

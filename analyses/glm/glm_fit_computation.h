@@ -148,6 +148,7 @@ struct GlmIterativeFit {
     int32_t rank = 0;
     std::vector<double> beta;       // 1..k
     GlmObservations mu, eta, d, e;  // 1..n: means, linear predictor, 1/sqrt(V), weight roots
+    GlmObservations ex;             // 1..n: e^eta of the active rows, as the means were formed
     // workRows x (k + 1) by columns: a block of rows of the weighted design, then the working
     // response; after a pass rows 1..rank hold v_l / s_l. workRows is GlmWorkRows(n, k).
     std::vector<double> work;

@@ -2,8 +2,9 @@
 //
 // Computes: R = Q'A for an m x k matrix, m >= k, keeping Q as k reflections I - u u' with
 // u'u = 2, so that applying one needs no division.
-// Method: one reflection per column; the norm is accumulated by scaled sums of squares, so no
-// intermediate overflows; the remaining columns get all their dot products with u first, then
+// Method: one reflection per column; the norm is a plain sum of squares where no square can
+// overflow or underflow, a rescaled sum elsewhere, so no intermediate overflows; the remaining
+// columns get all their dot products with u first, then
 // all their updates. Zero entries of u and zero dot products are skipped.
 // Accuracy: backward stable, as Householder triangularisation is.
 // Special cases: a column already zero (or negligible, measured by its largest entry) below
@@ -11,6 +12,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/glm/householder_computation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numeric/regression_kernels.h"
@@ -18,6 +20,56 @@
 namespace korvane::analyses::glm {
 
 using numeric::TransferSign;
+
+namespace {
+
+// The norm of x(0..n-1) as scale * sqrt(ssq), scale the largest magnitude. The plain sum of
+// squares, with independent running sums, is used where it can neither overflow nor lose
+// digits to underflow; the one-by-one rescaled sum, whose every step waits on a division, only
+// where it could.
+void ScaledSumOfSquares(int32_t n, const double* x, double& scale, double& ssq) {
+    double top[4] = {0, 0, 0, 0}, sum[4] = {0, 0, 0, 0};
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4) {
+        for (int32_t q = 0; q < 4; ++q) {
+            const double v = std::fabs(x[j + q]);
+            top[q] = std::max(top[q], v);
+            sum[q] += v * v;
+        }
+    }
+    for (; j < n; ++j) {
+        const double v = std::fabs(x[j]);
+        top[0] = std::max(top[0], v);
+        sum[0] += v * v;
+    }
+    const double largest = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
+    const double total = (sum[0] + sum[1]) + (sum[2] + sum[3]);
+    // Squares of entries above 1E-140 keep every digit, and n of them below 1E+150 cannot
+    // overflow; NaN falls through to the rescaled sum.
+    constexpr double kSmallest = 1E-140, kLargest = 1E+150;
+    if (largest > kSmallest && largest < kLargest && std::isfinite(total)) {
+        scale = largest;
+        ssq = total / (largest * largest);
+        return;
+    }
+    scale = 0;
+    ssq = 1;
+    for (j = 0; j < n; ++j) {
+        if (x[j] != 0) {
+            const double v = std::fabs(x[j]);
+            if (v <= scale) {
+                const double q = v / scale;
+                ssq = ssq + q * q;
+            } else {
+                const double q = scale / v;
+                ssq = 1.0 + ssq * q * q;
+                scale = v;
+            }
+        }
+    }
+}
+
+}  // namespace
 
 void GenerateReflection(int32_t n, double& alpha, ColumnMajorView a, double& tau, int32_t firstRow,
                         int32_t column) {
@@ -56,19 +108,7 @@ void GenerateReflection(int32_t n, double& alpha, ColumnMajorView a, double& tau
     }
     double scale = 0;
     double ssq = 1;
-    for (int32_t j = 1; j <= n; ++j) {
-        if (x(j) != 0) {
-            const double v = std::fabs(x(j));
-            if (v <= scale) {
-                const double q = v / scale;
-                ssq = ssq + q * q;
-            } else {
-                const double q = scale / v;
-                ssq = 1.0 + ssq * q * q;
-                scale = v;
-            }
-        }
-    }
+    ScaledSumOfSquares(n, x0, scale, ssq);
     // The negligibility test compares with the largest entry, not with the norm.
     if (std::fabs(alpha) * kGlmEps >= scale || scale == 0) {
         tau = 0;

@@ -165,6 +165,25 @@ TEST(HouseholderTest, ReflectionOfThreeFour) {
     EXPECT_NEAR(4 - dot * u2, 0, 1e-15);
 }
 
+// The reflection's norm is summed plainly where the squares keep their digits and rescaled
+// where they would overflow or underflow: (3, 4, 12) times a scale has the norm 13 times it.
+TEST(HouseholderTest, ReflectionNormOverTheWholeRange) {
+    for (const double scale : {1.0, 1e-170, 1e-300, 1e170, 1e300}) {
+        std::vector<double> column = {3 * scale, 4 * scale, 12 * scale};
+        ColumnMajorView a{column.data(), 3};
+        double tau = 0;
+        GenerateReflection(2, a(1, 1), a, tau, 2, 1);
+        EXPECT_NEAR(a(1, 1) / (-13 * scale), 1, 1e-15) << scale;
+        EXPECT_NEAR(tau * tau + a(2, 1) * a(2, 1) + a(3, 1) * a(3, 1), 2, 1e-14) << scale;
+    }
+    // Entries far apart: the small one does not move the norm of the large.
+    std::vector<double> column = {1, 1e-200, 1e200};
+    ColumnMajorView a{column.data(), 3};
+    double tau = 0;
+    GenerateReflection(2, a(1, 1), a, tau, 2, 1);
+    EXPECT_ULP(a(1, 1), -1e200);
+}
+
 TEST(HouseholderTest, TriangularisesTheHilbertSection) {
     const int32_t m = 8;
     const int32_t k = 6;
