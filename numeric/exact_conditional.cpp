@@ -643,13 +643,18 @@ int32_t ExactConditionalState::CollectStratumLogs(int32_t tableType, int32_t cou
     return 0;
 }
 
-double ExactConditionalState::ConditionalMomentRoot(double z, double start) const {
+double ExactConditionalState::ConditionalMomentRoot(double z, double start, bool* converged) const {
     // T is a sum of independent stratum counts, so its conditional mean and variance under a
-    // ratio are sums of the strata's: Newton's method on them needs no product.
+    // ratio are sums of the strata's: Newton's method on them needs no product. At z = 0 the
+    // root is the conditional maximum-likelihood estimate itself (the score is the observed
+    // value less the mean), so it is followed to the rounding of the sums, where a product's
+    // coefficients would carry the transform's error.
     const double target = static_cast<double>(ObservedT) - MinT;
     const std::size_t factors = StratumStarts.empty() ? 0 : StratumStarts.size() - 1;
     std::vector<double> w;
     double beta = start;
+    double lastGap = HUGE_VAL;
+    if (converged) *converged = false;
     for (int step = 0; step < kMaxScoreSteps; ++step) {
         double mean = 0, variance = 0;
         for (std::size_t f = 0; f < factors; ++f) {
@@ -677,7 +682,18 @@ double ExactConditionalState::ConditionalMomentRoot(double z, double start) cons
         // The slope of the mean is the variance; that of the standard deviation is left out,
         // which only slows the steps when z is not 0.
         const double gap = target - (mean - z * std::sqrt(variance));
-        if (std::fabs(gap) <= (z == 0 ? 1E-9 : 0.05) * std::sqrt(variance)) break;
+        const double sd = std::sqrt(variance);
+        if (std::fabs(gap) <= (z == 0 ? 1E-12 : 0.05) * sd) {
+            if (converged) *converged = true;
+            break;
+        }
+        // Near the root the sums' rounding can stop Newton's steps short of 1E-12: a step
+        // that no longer shrinks the gap ends the search there.
+        if (z == 0 && std::fabs(gap) >= lastGap && std::fabs(gap) <= 1E-9 * sd) {
+            if (converged) *converged = true;
+            break;
+        }
+        lastGap = std::fabs(gap);
         // A capped step: far from the root the variance understates the distance.
         beta += std::clamp(gap / variance, -2.0, 2.0);
     }
@@ -923,10 +939,18 @@ void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
     }
     const bool atMin = state.ObservedT == state.MinT, atMax = state.ObservedT == state.MaxT;
     // At a boundary the estimate needs no search: the tilt of the first limit comes first.
-    if (code == 0 && !atMin && !atMax)
-        code = state.BuildTiltedPolynomial(state.ConditionalMomentRoot(0, 0));
+    // Inside, the strata's moments give the estimate, and the product tilted there gives the
+    // observed value's tail; the product's own root stands in only where they do not converge.
+    bool momentRoot = false;
     double estimate = MissingValue;
-    if (code == 0)
+    if (code == 0 && !atMin && !atMax) {
+        const double beta = state.ConditionalMomentRoot(0, 0, &momentRoot);
+        code = state.BuildTiltedPolynomial(beta);
+        const double ratio = std::exp(beta);
+        momentRoot = momentRoot && ratio > 0 && std::isfinite(ratio);
+        if (momentRoot) estimate = ratio;
+    }
+    if (code == 0 && !momentRoot)
         state.RetiltAtRoot(estimate, code,
                            [&](double& r, int32_t& c) { state.ConditionalMle(1, r, c); });
     // A cancelled product ends the call: there is no other scale to retry on.

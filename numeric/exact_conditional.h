@@ -111,9 +111,10 @@ public:
     int32_t CollectStratumLogs(int32_t tableType, int32_t count,
                                const std::vector<ExactStratum>& strata);
     // log(psi), searched from start, at which the conditional mean of T less z of its standard
-    // deviations is the observed value (z = 0: the estimate), from the strata's own moments;
-    // where the tilts start.
-    double ConditionalMomentRoot(double z, double start) const;
+    // deviations is the observed value (z = 0: the estimate, to the rounding of the strata's
+    // sums), from the strata's own moments; where the tilts start. converged, when given, says
+    // whether the search reached its root.
+    double ConditionalMomentRoot(double z, double start, bool* converged = nullptr) const;
     int32_t BuildTiltedPolynomial(double beta);
     // K(beta) = log E e^(beta (T - MinT)) under a ratio of 1, with the mean and variance of
     // T - MinT under the tilt beta, summed over the strata's lists.

@@ -214,6 +214,52 @@ TEST(TiltedProduct, SmallPValuesKeepTheirDigits) {
     }
 }
 
+// The conditional estimate is the ratio at which the strata's noncentral hypergeometric means
+// add up to the observed count: found here independently, by Newton's method in long double on
+// those means, it agrees with the tilted call's estimate to the rounding of the sums. A root
+// read off the product's own coefficients carries the transform's error (2E-12 here).
+TEST(TiltedProduct, EstimateIsTheRootOfTheConditionalScore) {
+    std::mt19937_64 rng(20261217);
+    const std::vector<ExactStratum> strata = EventTimeStrata(rng, 50000, 50000, 300, 1.25);
+    ExactConditionalOutputs out;
+    ASSERT_EQ(RunWith(ExactProductMethod::Tilted, strata, out), 0);
+    auto logChoose = [](long double n, long double k) {
+        return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1);
+    };
+    // Each stratum's log coefficients from its lowest count up, and that count.
+    std::vector<std::vector<long double>> logs;
+    std::vector<double> lows;
+    long double observed = 0, beta = 0;
+    for (const ExactStratum& s : strata) {
+        observed += s.Count;
+        const double low = std::max(0.0, s.Total - s.SizeTwo);
+        lows.push_back(low);
+        logs.emplace_back();
+        for (double k = low; k <= std::min(s.Total, s.SizeOne); ++k)
+            logs.back().push_back(logChoose(s.SizeOne, k) + logChoose(s.SizeTwo, s.Total - k));
+    }
+    for (int step = 0; step < 50; ++step) {
+        long double mean = 0, variance = 0;
+        for (size_t f = 0; f < logs.size(); ++f) {
+            long double top = -HUGE_VALL, s0 = 0, s1 = 0, s2 = 0;
+            for (size_t i = 0; i < logs[f].size(); ++i)
+                top = std::max(top, logs[f][i] + beta * (long double)i);
+            for (size_t i = 0; i < logs[f].size(); ++i) {
+                const long double v = std::exp(logs[f][i] + beta * (long double)i - top);
+                s0 += v;
+                s1 += v * (long double)i;
+                s2 += v * (long double)i * (long double)i;
+            }
+            mean += lows[f] + s1 / s0;
+            variance += s2 / s0 - (s1 / s0) * (s1 / s0);
+        }
+        const long double change = (observed - mean) / variance;
+        beta += change;
+        if (std::fabs(change) < 1E-18L) break;
+    }
+    EXPECT_NEAR(out.Estimate / double(std::exp(beta)), 1, 1E-13);
+}
+
 // An observed total at either end of its range: estimate 0 or InfinityCode, one limit searched.
 TEST(TiltedProduct, SameFiguresAtTheEndsOfTheRange) {
     for (bool low : {true, false}) {
