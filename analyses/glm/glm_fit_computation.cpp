@@ -217,16 +217,18 @@ void ReduceStackedBlock(int32_t k, int32_t first, int32_t rows, ColumnMajorView 
         if (tau == 0) {
             continue;
         }
-        const double* u = &a(first, i);
+        const double* __restrict u = &a(first, i);
         for (int32_t j = i + 1; j <= lastColumn; ++j) {
-            double* column = &a(first, j);
-            // Four running sums, so that the products are formed side by side.
+            // Columns of the block never overlap; four running sums and four updates a step
+            // let the products be formed side by side.
+            double* __restrict column = &a(first, j);
             double t4[4] = {0, 0, 0, 0};
             int32_t r = 0;
             for (; r + 4 <= rows; r += 4) {
-                for (int32_t q = 0; q < 4; ++q) {
-                    t4[q] += u[r + q] * column[r + q];
-                }
+                t4[0] += u[r] * column[r];
+                t4[1] += u[r + 1] * column[r + 1];
+                t4[2] += u[r + 2] * column[r + 2];
+                t4[3] += u[r + 3] * column[r + 3];
             }
             for (; r < rows; ++r) {
                 t4[0] += u[r] * column[r];
@@ -236,7 +238,14 @@ void ReduceStackedBlock(int32_t k, int32_t first, int32_t rows, ColumnMajorView 
                 continue;
             }
             a(i, j) = a(i, j) - t * tau;
-            for (int32_t r = 0; r < rows; ++r) {
+            r = 0;
+            for (; r + 4 <= rows; r += 4) {
+                column[r] = column[r] - t * u[r];
+                column[r + 1] = column[r + 1] - t * u[r + 1];
+                column[r + 2] = column[r + 2] - t * u[r + 2];
+                column[r + 3] = column[r + 3] - t * u[r + 3];
+            }
+            for (; r < rows; ++r) {
                 column[r] = column[r] - t * u[r];
             }
         }
@@ -543,19 +552,40 @@ std::vector<double> ScaledSingularRows(GlmIterativeFit& fit) {
 void ComputeLeverages(const GlmIterativeFit& fit, const std::vector<double>& rows,
                       GlmObservations& leverages) {
     const int32_t k = fit.k;
-    std::vector<double> x(static_cast<size_t>(k) + 1);
+    const int32_t rank = fit.rank;
+    // The rows by columns in groups of four (the last padded with zeros), so that four
+    // products of a design value are formed side by side in registers; each product still sums
+    // its terms in column order, and the squares are added in the order of the rows.
+    constexpr int32_t kGroup = 4;
+    const int32_t groups = (rank + kGroup - 1) / kGroup;
+    std::vector<double> byColumn(static_cast<size_t>(groups) * k * kGroup, 0.0);
+    for (int32_t l = 0; l < rank; ++l) {
+        for (int32_t c = 0; c < k; ++c) {
+            byColumn[(static_cast<size_t>(l / kGroup) * k + c) * kGroup + l % kGroup] =
+                rows[static_cast<size_t>(l) * k + c];
+        }
+    }
+    std::vector<double> x(static_cast<size_t>(k));
     for (int32_t i = 1; i <= fit.n; ++i) {
-        ForEachDesignValue(fit, i, [&](int32_t j, double value) { x[j] = value; });
+        ForEachDesignValue(fit, i, [&](int32_t j, double value) { x[j - 1] = value; });
         double sum = 0;
-        for (int32_t l = 1; l <= fit.rank; ++l) {
-            const double* v = &rows[static_cast<size_t>(l - 1) * k];
-            double al = 0;
-            for (int32_t c = 1; c <= k; ++c) {
-                if (x[c] != 0) {
-                    al += v[c - 1] * x[c];
+        for (int32_t g = 0; g < groups; ++g) {
+            const double* v = &byColumn[static_cast<size_t>(g) * k * kGroup];
+            double a[kGroup] = {0, 0, 0, 0};
+            for (int32_t c = 0; c < k; ++c) {
+                const double value = x[c];
+                // A zero design value adds nothing.
+                if (value == 0) {
+                    continue;
+                }
+                for (int32_t q = 0; q < kGroup; ++q) {
+                    a[q] += v[c * kGroup + q] * value;
                 }
             }
-            sum += al * al;
+            const int32_t width = std::min(kGroup, rank - g * kGroup);
+            for (int32_t q = 0; q < width; ++q) {
+                sum += a[q] * a[q];
+            }
         }
         leverages[i] = sum * (fit.e[i] * fit.e[i]);
     }
