@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -96,34 +97,55 @@ bool isUtf8File(QFile& file) {
 // The plain decimal numbers typed most often ("12", "-3.25", "1.5E-07"), read without building
 // a QString. Anything else (blanks, "%", group separators, words, values near the limits of a
 // double) is left to parseEntry, so the kind and value are the same either way.
-// A decimal without exponent whose digits make an integer below 2^53 and that has at most 22
-// decimals: the integer and the power of ten are exact doubles, so one division rounds the
-// quotient correctly, as from_chars does (Clinger's fast path), at a fraction of its cost.
-bool exactDecimal(const char* p, const char* end, double& value) {
+// Most are read in one pass over the field (Clinger's fast path): when the digits make an
+// integer of at most 2^53 and the power of ten is at most 22 either way, both are exact doubles
+// and one multiplication or division rounds the value correctly, as from_chars does, at a
+// fraction of its cost.
+bool exactDecimal(const char* p, const char* end, char decimal, double& value) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = *p == '-';
-    if (negative) ++p;
+    if (negative || *p == '+') ++p;
     uint64_t m = 0;
-    int digits = 0, decimals = -1;
-    for (; p < end; ++p) {
-        if (*p == '.') {
-            decimals = 0;
-            continue;
+    int significant = 0;  // digits from the first that is not 0: at most 19 fit m
+    auto digits = [&] {
+        const char* first = p;
+        for (; p < end && unsigned(*p - '0') < 10; ++p) {
+            significant += m != 0 || *p != '0';
+            m = m * 10 + uint64_t(*p - '0');
         }
-        if (*p < '0' || *p > '9' || ++digits > 15) return false;
-        m = m * 10 + uint64_t(*p - '0');
-        if (decimals >= 0) ++decimals;
+        return int(p - first);
+    };
+    int mantissa = digits();
+    int scale = 0;
+    if (p < end && *p == decimal) {
+        ++p;
+        scale = -digits();
+        mantissa -= scale;
     }
-    if (decimals > 22) return false;
-    const double v = double(m) / kPowers[std::max(decimals, 0)];
+    if (mantissa == 0) return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        const char* first = p;
+        int exponent = 0;
+        for (; p < end && unsigned(*p - '0') < 10; ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 1000);
+        if (p == first) return false;
+        scale += down ? -exponent : exponent;
+    }
+    if (p != end || significant > 19 || m > (uint64_t(1) << 53) || scale < -22 || scale > 22)
+        return false;
+    const double v = scale < 0 ? double(m) / kPowers[-scale] : double(m) * kPowers[scale];
     value = negative ? -v : v;
     return true;
 }
 
 bool plainNumber(const char* p, const char* end, char decimal, double& value) {
     if (p == end || end - p > 40) return false;
+    if (exactDecimal(p, end, decimal, value)) return true;
     char digits[48];
     size_t n = 0;
     if (*p == '-')
@@ -157,7 +179,6 @@ bool plainNumber(const char* p, const char* end, char decimal, double& value) {
         if (exponent == 0) return false;
     }
     if (p != end) return false;
-    if (exactDecimal(digits, digits + n, value)) return true;
     const auto [last, ec] = std::from_chars(digits, digits + n, value);
     if (ec != std::errc() || last != digits + n || !std::isfinite(value)) return false;
     // Underflow and subnormals: parseEntry's judgement of them stands.
@@ -269,6 +290,7 @@ public:
 
     // The next line's fields, unquoted and still encoded; false at the end of the file.
     bool nextLine(char delimiter) {
+        if (lineInPlace(delimiter)) return true;
         m_line.clear();
         m_fields.clear();
         m_fieldCount = 0;
@@ -330,6 +352,7 @@ public:
                 if (c == '\r' && peek() == '\n') ++m_pos;
                 ++m_lineNumber;
                 endField();
+                m_base = m_line.data();
                 return true;
             } else {
                 put("\"");
@@ -343,6 +366,7 @@ public:
         }
         if (any || m_fieldBytes > 0) {
             endField();
+            m_base = m_line.data();
             return true;
         }
         return false;
@@ -359,7 +383,7 @@ public:
         return m_beyondHoldsData;
     }
     QByteArrayView fieldBytes(size_t k) const {
-        return QByteArrayView(m_line.data() + m_fields[k].first,
+        return QByteArrayView(m_base + m_fields[k].first,
                               qsizetype(m_fields[k].second - m_fields[k].first));
     }
     QString fieldText(size_t k) const {
@@ -389,6 +413,46 @@ private:
     int peek() {
         if (m_pos >= m_end && !fill()) return -1;
         return uchar(m_buffer.constData()[m_pos]);
+    }
+
+    // Most lines lie whole in the buffer with no quote, no field longer than a cell holds and
+    // no more fields than a line keeps: their fields are read where they are, not copied. Any
+    // other line is left to nextLine's general reading, from its start.
+    bool lineInPlace(char delimiter) {
+        if (delimiter != m_special.delimiter) {
+            m_special.is.fill(false);
+            for (const char c : {delimiter, '"', '\r', '\n'}) m_special.is[uchar(c)] = true;
+            m_special.delimiter = delimiter;
+        }
+        const char* start = m_buffer.constData() + m_pos;
+        const char* end = m_buffer.constData() + m_end;
+        m_fields.clear();
+        for (const char* p = start;;) {
+            const char* q = p;
+            while (q < end && !m_special.is[uchar(*q)]) ++q;
+            if (q == end || *q == '"' || q - p > kMaxCellText ||
+                m_fields.size() == size_t(kMaxColumns))
+                return false;
+            m_fields.push_back({size_t(p - start), size_t(q - start)});
+            if (*q == delimiter) {
+                p = q + 1;
+                continue;
+            }
+            // CR LF is one line end; a CR at the buffer's end may be the first half of one.
+            const char* next = q + 1;
+            if (*q == '\r') {
+                if (next == end) return false;
+                if (*next == '\n') ++next;
+            }
+            m_base = start;
+            m_fieldCount = m_fields.size();
+            m_beyondHoldsData = false;
+            m_lastFieldEmpty = p == q;
+            if (q > start) m_lastLine = m_lineNumber;
+            ++m_lineNumber;
+            m_pos = next - m_buffer.constData();
+            return true;
+        }
     }
 
     void startField() {
@@ -448,7 +512,12 @@ private:
     QByteArray m_buffer;
     qsizetype m_end = 0;  // the bytes of the buffer that hold the file
     qsizetype m_pos = 0;
+    struct Special {
+        char delimiter = 0;  // 0: the table is not made yet
+        std::array<bool, 256> is{};
+    } m_special;
     std::string m_line;
+    const char* m_base = nullptr;  // what m_fields count from: the buffer or m_line
     std::vector<std::pair<size_t, size_t>> m_fields;
     size_t m_fieldCount = 0;
     bool m_beyondHoldsData = false;
@@ -465,40 +534,6 @@ private:
     int64_t m_lastLine = 0;
     int64_t m_quoteLine = 0;
     DelimitedTrouble m_trouble;
-};
-
-// Texts of one column that repeat (categories, group names): equal fields share one string.
-class RepeatedTexts {
-public:
-    QString text(const DelimitedStream& stream, size_t k) {
-        const QByteArrayView bytes = stream.fieldBytes(k);
-        // Short ASCII texts only: they read the same in either encoding and compare as Latin-1.
-        bool ascii = bytes.size() <= 64;
-        for (qsizetype i = 0; ascii && i < bytes.size(); ++i) ascii = uchar(bytes[i]) < 0x80;
-        if (ascii)
-            for (Entry& e : m_entries)
-                if (e.text.size() == bytes.size() && e.text == QLatin1StringView(bytes)) {
-                    ++e.uses;
-                    return e.text;
-                }
-        QString text = stream.fieldText(k);
-        if (!ascii) return text;
-        // The slot used least gives way, so a column of distinct texts costs little.
-        if (m_entries.size() < 8)
-            m_entries.push_back({text, 1});
-        else
-            *std::min_element(m_entries.begin(), m_entries.end(),
-                              [](const Entry& a, const Entry& b) { return a.uses < b.uses; }) =
-                Entry{text, 1};
-        return text;
-    }
-
-private:
-    struct Entry {
-        QString text;
-        int64_t uses = 0;
-    };
-    std::vector<Entry> m_entries;
 };
 
 // A text that no entry rule reads as anything else: it begins with a letter (so it is no
@@ -518,27 +553,77 @@ bool plainText(const QString& text) {
     return true;
 }
 
-// The field as typed into a cell, each field read once: plain numbers and plain words on their
-// own, anything else by the workbook's entry rules (with dates when `dates`).
-CellContent fieldEntry(const DelimitedStream& stream, size_t k, Workbook& book, uint16_t style,
-                       bool dates, RepeatedTexts* repeated) {
-    CellContent cell;
-    cell.style = style;
+// Texts of one column that repeat (categories, group names): equal fields share one string,
+// judged by plainText once.
+class RepeatedTexts {
+public:
+    QString text(const DelimitedStream& stream, size_t k, bool& plain) {
+        const QByteArrayView bytes = stream.fieldBytes(k);
+        // Short ASCII texts only: they read the same in either encoding.
+        if (bytes.size() <= kLongest)
+            for (Entry& e : m_entries)
+                if (e.bytes.size() == size_t(bytes.size()) &&
+                    std::memcmp(e.bytes.data(), bytes.data(), e.bytes.size()) == 0) {
+                    ++e.uses;
+                    plain = e.plain;
+                    return e.text;
+                }
+        QString text = stream.fieldText(k);
+        plain = plainText(text);
+        bool ascii = bytes.size() <= kLongest;
+        for (qsizetype i = 0; ascii && i < bytes.size(); ++i) ascii = uchar(bytes[i]) < 0x80;
+        if (!ascii) return text;
+        Entry entry{std::string(bytes.data(), size_t(bytes.size())), text, plain, 1};
+        // The slot used least gives way, so a column of distinct texts costs little.
+        if (m_entries.size() < 8)
+            m_entries.push_back(std::move(entry));
+        else
+            *std::min_element(m_entries.begin(), m_entries.end(),
+                              [](const Entry& a, const Entry& b) { return a.uses < b.uses; }) =
+                std::move(entry);
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kLongest = 64;
+    struct Entry {
+        std::string bytes;
+        QString text;
+        bool plain = false;
+        int64_t uses = 0;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// Writes a field into its cell as typed there, each field read once: plain numbers and plain
+// words on their own, anything else by the workbook's entry rules (with dates when `dates`).
+// An empty field leaves only the cell's format.
+void enterField(const DelimitedStream& stream, size_t k, Workbook& book, bool dates,
+                RepeatedTexts& repeated, Sheet::CellWriter& cells, int32_t row, int32_t column) {
     const QByteArrayView bytes = stream.fieldBytes(k);
-    if (bytes.isEmpty()) return cell;
+    if (bytes.isEmpty()) {
+        CellContent cell;
+        cell.style = cells.styleAt(row, column);
+        cells.setContent(row, column, cell);
+        return;
+    }
     const QChar decimal = book.decimalSeparator();
+    double number = 0;
     if (decimal.unicode() < 0x80 &&
-        plainNumber(bytes.begin(), bytes.end(), char(decimal.unicode()), cell.number)) {
-        cell.kind = ValueKind::Number;
-        return cell;
+        plainNumber(bytes.begin(), bytes.end(), char(decimal.unicode()), number)) {
+        cells.setNumber(row, column, number);
+        return;
     }
-    QString text = repeated ? repeated->text(stream, k) : stream.fieldText(k);
-    if (plainText(text)) {
-        cell.kind = ValueKind::Text;
-        cell.text = std::move(text);
-        return cell;
+    bool plain = false;
+    const QString text = repeated.text(stream, k, plain);
+    if (plain) {
+        cells.setText(row, column, text);
+        return;
     }
-    return dates ? book.typedEntry(text, style) : Workbook::parseEntry(text, decimal, style);
+    const uint16_t style = cells.styleAt(row, column);
+    cells.setContent(
+        row, column,
+        dates ? book.typedEntry(text, style) : Workbook::parseEntry(text, decimal, style));
 }
 
 }  // namespace
@@ -587,6 +672,7 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, from.row + stream.estimatedLines()));
     std::vector<RepeatedTexts> repeated(size_t(kMaxColumns - from.column + 1));
     int32_t lastColumn = from.column;
+    Sheet::CellWriter cells(sheet);
     for (int64_t row = from.row; stream.nextLine(delimiter); ++row) {
         if (row > kMaxRows) {
             result.dataDropped = true;
@@ -602,10 +688,8 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
                 if (stream.dataFrom(j)) result.dataDropped = true;
                 break;
             }
-            const auto r = int32_t(row), c = int32_t(column);
-            sheet.setContent(r, c,
-                             fieldEntry(stream, j, book, sheet.styleAt(r, c), true, &repeated[j]));
-            lastColumn = std::max(lastColumn, c);
+            enterField(stream, j, book, true, repeated[j], cells, int32_t(row), int32_t(column));
+            lastColumn = std::max(lastColumn, int32_t(column));
         }
         ++result.linesRead;
         // Progress once per few hundred lines: a call per line would cost more than the reading.
@@ -642,6 +726,7 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
     auto sheet = std::make_unique<Sheet>(QStringLiteral("Sheet1"));
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, stream.estimatedLines()));
     std::vector<RepeatedTexts> repeated(static_cast<size_t>(kMaxColumns));
+    Sheet::CellWriter cells(*sheet);
     bool dropped = false;
     for (int64_t row = 1; stream.nextLine(delimiter); ++row) {
         // Refused as soon as the cap is passed, before the rest of the file is read.
@@ -649,10 +734,8 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
             return FileResult::failure(tr("The file has more than %1 lines.").arg(kMaxRows));
         const size_t kept = std::min(stream.fieldCount(), size_t(kMaxColumns));
         if (row == 1) sheet->reserveRows(1, int32_t(kept), lastRow);
-        for (size_t j = 0; j < kept; ++j) {
-            const CellContent cell = fieldEntry(stream, j, book, 0, false, &repeated[j]);
-            if (!cell.isBlank()) sheet->setContent(int32_t(row), int32_t(j) + 1, cell);
-        }
+        for (size_t j = 0; j < kept; ++j)
+            enterField(stream, j, book, false, repeated[j], cells, int32_t(row), int32_t(j) + 1);
         dropped = dropped || stream.dataFrom(kept);
     }
     if (stream.failed())
