@@ -65,13 +65,28 @@ qsizetype completeUtf8(QByteArrayView chunk) {
     return n;
 }
 
-// True when the whole file (past a first BOM) is UTF-8 as decodeText judges it, read a chunk at
-// a time so the file is never held whole.
+// Eight bytes at a time: the bytes are most often all ASCII.
+bool isAscii(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    uint64_t any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i) any |= uchar(p[i]);
+    return (any & 0x8080808080808080u) == 0;
+}
+
+// True when the rest of the file (past a BOM at the file's start) is UTF-8 as decodeText judges
+// it, read a chunk at a time so the file is never held whole.
 bool isUtf8File(QFile& file) {
     const qint64 chunk = std::clamp<qint64>(file.size(), 1, kChunkBytes);
     QByteArray buffer(chunk + 4, Qt::Uninitialized);
     qsizetype carried = 0;
-    bool first = true;
+    bool first = file.pos() == 0;
     for (;;) {
         const qint64 n = file.read(buffer.data() + carried, chunk);
         if (n < 0) return true;  // the read error is the stream's to report
@@ -79,10 +94,8 @@ bool isUtf8File(QFile& file) {
         QByteArrayView view(buffer.constData(), carried + qsizetype(n));
         if (first && view.startsWith(kBom)) view = view.sliced(3);
         first = false;
-        uchar any = 0;
-        for (char ch : view) any |= uchar(ch);
         carried = 0;
-        if (any & 0x80) {
+        if (!isAscii(view)) {
             const qsizetype whole = last ? view.size() : completeUtf8(view);
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             (void)QString(utf8(view.first(whole)));
@@ -231,7 +244,7 @@ struct DelimitedTrouble {
 // a character never split): the memory a line takes is bounded whatever the file holds.
 class DelimitedStream {
 public:
-    // Opens the file and judges its encoding; the error is for the user.
+    // Opens the file; the error is for the user.
     bool open(const QString& path, QString& error) {
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::ReadOnly)) {
@@ -242,11 +255,6 @@ public:
         const QByteArray head = m_file.peek(kTextProbeBytes);
         error = textImportRefusal(path, head, m_size);
         if (!error.isEmpty()) return false;
-        m_cp1252 = !isUtf8File(m_file);
-        if (!m_file.seek(0)) {
-            error = m_file.errorString();
-            return false;
-        }
         if (!fill()) {
             error = m_file.errorString();
             return false;
@@ -406,8 +414,17 @@ private:
         // One buffer for the whole file: no allocation per block.
         const qint64 chunk = std::clamp<qint64>(m_size, 1, kChunkBytes);
         if (m_buffer.size() != chunk) m_buffer.resize(chunk);
+        const qint64 at = m_file.pos();
         m_end = qsizetype(std::max<qint64>(m_file.read(m_buffer.data(), chunk), 0));
         m_pos = 0;
+        // The encoding is judged at the first block holding a byte outside ASCII, from there to
+        // the end: what came before reads the same in either. A file of ASCII is read once.
+        if (!m_judged && !isAscii(QByteArrayView(m_buffer.constData(), m_end))) {
+            m_judged = true;
+            const qint64 resume = m_file.pos();
+            if (m_file.seek(at)) m_cp1252 = !isUtf8File(m_file);
+            m_file.seek(resume);
+        }
         return m_end > 0;
     }
     int peek() {
@@ -509,6 +526,7 @@ private:
     QFile m_file;
     qint64 m_size = 0;
     bool m_cp1252 = false;
+    bool m_judged = false;  // m_cp1252 is known: a byte outside ASCII has been read
     QByteArray m_buffer;
     qsizetype m_end = 0;  // the bytes of the buffer that hold the file
     qsizetype m_pos = 0;
@@ -562,7 +580,7 @@ public:
         // Short ASCII texts only: they read the same in either encoding.
         if (bytes.size() <= kLongest)
             for (Entry& e : m_entries)
-                if (e.bytes.size() == size_t(bytes.size()) &&
+                if (e.bytes.size() == size_t(bytes.size()) && e.bytes[0] == bytes[0] &&
                     std::memcmp(e.bytes.data(), bytes.data(), e.bytes.size()) == 0) {
                     ++e.uses;
                     plain = e.plain;
@@ -595,36 +613,52 @@ private:
     std::vector<Entry> m_entries;
 };
 
-// Writes a field into its cell as typed there, each field read once: plain numbers and plain
+// Writes fields into their cells as typed there, each field read once: plain numbers and plain
 // words on their own, anything else by the workbook's entry rules (with dates when `dates`).
 // An empty field leaves only the cell's format.
-void enterField(const DelimitedStream& stream, size_t k, Workbook& book, bool dates,
-                RepeatedTexts& repeated, Sheet::CellWriter& cells, int32_t row, int32_t column) {
-    const QByteArrayView bytes = stream.fieldBytes(k);
-    if (bytes.isEmpty()) {
-        CellContent cell;
-        cell.style = cells.styleAt(row, column);
-        cells.setContent(row, column, cell);
-        return;
+class FieldWriter {
+public:
+    FieldWriter(Workbook& book, Sheet& sheet, bool dates, size_t columns)
+        : m_book(book),
+          m_cells(sheet),
+          m_repeated(columns),
+          m_decimal(book.decimalSeparator()),
+          m_dates(dates) {}
+
+    // The k-th field of the stream's line: repeated texts are looked for among the k-th fields.
+    void write(const DelimitedStream& stream, size_t k, int32_t row, int32_t column) {
+        const QByteArrayView bytes = stream.fieldBytes(k);
+        if (bytes.isEmpty()) {
+            CellContent cell;
+            cell.style = m_cells.styleAt(row, column);
+            m_cells.setContent(row, column, cell);
+            return;
+        }
+        double number = 0;
+        if (m_decimal.unicode() < 0x80 &&
+            plainNumber(bytes.begin(), bytes.end(), char(m_decimal.unicode()), number)) {
+            m_cells.setNumber(row, column, number);
+            return;
+        }
+        bool plain = false;
+        const QString text = m_repeated[k].text(stream, k, plain);
+        if (plain) {
+            m_cells.setText(row, column, text);
+            return;
+        }
+        const uint16_t style = m_cells.styleAt(row, column);
+        m_cells.setContent(row, column,
+                           m_dates ? m_book.typedEntry(text, style)
+                                   : Workbook::parseEntry(text, m_decimal, style));
     }
-    const QChar decimal = book.decimalSeparator();
-    double number = 0;
-    if (decimal.unicode() < 0x80 &&
-        plainNumber(bytes.begin(), bytes.end(), char(decimal.unicode()), number)) {
-        cells.setNumber(row, column, number);
-        return;
-    }
-    bool plain = false;
-    const QString text = repeated.text(stream, k, plain);
-    if (plain) {
-        cells.setText(row, column, text);
-        return;
-    }
-    const uint16_t style = cells.styleAt(row, column);
-    cells.setContent(
-        row, column,
-        dates ? book.typedEntry(text, style) : Workbook::parseEntry(text, decimal, style));
-}
+
+private:
+    Workbook& m_book;
+    Sheet::CellWriter m_cells;
+    std::vector<RepeatedTexts> m_repeated;
+    const QChar m_decimal;
+    const bool m_dates;
+};
 
 }  // namespace
 
@@ -670,25 +704,24 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
     const CellRange block{from.row, from.column, kMaxRows, kMaxColumns};
     std::vector<StoredCell> before = book.storedCells(book.currentSheet(), block);
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, from.row + stream.estimatedLines()));
-    std::vector<RepeatedTexts> repeated(size_t(kMaxColumns - from.column + 1));
+    FieldWriter fields(book, sheet, true, size_t(kMaxColumns - from.column + 1));
     int32_t lastColumn = from.column;
-    Sheet::CellWriter cells(sheet);
     for (int64_t row = from.row; stream.nextLine(delimiter); ++row) {
         if (row > kMaxRows) {
             result.dataDropped = true;
             break;
         }
-        size_t fields = stream.fieldCount();
+        size_t count = stream.fieldCount();
         // A delimiter at the end of a line closes its last field; it does not open another.
-        if (fields > 1 && stream.lastFieldIsEmpty()) --fields;
-        if (row == from.row) sheet.reserveRows(from.column, from.column + int32_t(fields), lastRow);
-        for (size_t j = 0; j < fields; ++j) {
+        if (count > 1 && stream.lastFieldIsEmpty()) --count;
+        if (row == from.row) sheet.reserveRows(from.column, from.column + int32_t(count), lastRow);
+        for (size_t j = 0; j < count; ++j) {
             const int64_t column = int64_t(from.column) + int64_t(j);
             if (column > kMaxColumns) {
                 if (stream.dataFrom(j)) result.dataDropped = true;
                 break;
             }
-            enterField(stream, j, book, true, repeated[j], cells, int32_t(row), int32_t(column));
+            fields.write(stream, j, int32_t(row), int32_t(column));
             lastColumn = std::max(lastColumn, int32_t(column));
         }
         ++result.linesRead;
@@ -725,8 +758,7 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
     if (!stream.open(path, error)) return FileResult::failure(error);
     auto sheet = std::make_unique<Sheet>(QStringLiteral("Sheet1"));
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, stream.estimatedLines()));
-    std::vector<RepeatedTexts> repeated(static_cast<size_t>(kMaxColumns));
-    Sheet::CellWriter cells(*sheet);
+    FieldWriter fields(book, *sheet, false, size_t(kMaxColumns));
     bool dropped = false;
     for (int64_t row = 1; stream.nextLine(delimiter); ++row) {
         // Refused as soon as the cap is passed, before the rest of the file is read.
@@ -734,8 +766,7 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
             return FileResult::failure(tr("The file has more than %1 lines.").arg(kMaxRows));
         const size_t kept = std::min(stream.fieldCount(), size_t(kMaxColumns));
         if (row == 1) sheet->reserveRows(1, int32_t(kept), lastRow);
-        for (size_t j = 0; j < kept; ++j)
-            enterField(stream, j, book, false, repeated[j], cells, int32_t(row), int32_t(j) + 1);
+        for (size_t j = 0; j < kept; ++j) fields.write(stream, j, int32_t(row), int32_t(j) + 1);
         dropped = dropped || stream.dataFrom(kept);
     }
     if (stream.failed())

@@ -274,37 +274,29 @@ void Sheet::clearBlock(const CellRange& block) {
     }
 }
 
-Sheet::Cell* Sheet::CellWriter::existing(int32_t row, int32_t column) {
+Sheet::Cell* Sheet::CellWriter::lookUp(int32_t row, int32_t column) {
     Current& current = m_blocks[size_t(column)];
+    Column& col = m_sheet.m_columns[size_t(column)];
     const size_t b = size_t(row - 1) >> kBlockShift;
-    // A block not there yet is looked for again: setContent may have made it.
-    if (!current.block || current.index != b) {
-        const Column& col = m_sheet.m_columns[size_t(column)];
-        current.block = b < col.blocks.size() ? col.blocks[b] : nullptr;
-        current.index = b;
-        if (!current.block) return nullptr;
-    }
-    return &(*current.block)[size_t(row - 1) & (kBlockRows - 1)];
+    current.column = &col;
+    current.index = b;
+    current.block = b < col.blocks.size() ? col.blocks[b] : nullptr;
+    return current.block ? &(*current.block)[size_t(row - 1) & (kBlockRows - 1)] : nullptr;
 }
 
 Sheet::Cell* Sheet::CellWriter::plain(int32_t row, int32_t column) {
     Cell* cell = existing(row, column);
     if (!cell) {
-        cell = &m_sheet.slot(row, column);
-        existing(row, column);
+        m_sheet.slot(row, column);
+        cell = lookUp(row, column);
     }
     if (cell->textIndex || (cell->flags & 1)) return nullptr;
-    Column& col = m_sheet.m_columns[size_t(column)];
+    Column& col = *m_blocks[size_t(column)].column;
     if (row > col.lastRow) col.lastRow = row;
     return cell;
 }
 
-uint16_t Sheet::CellWriter::styleAt(int32_t row, int32_t column) {
-    const Cell* cell = existing(row, column);
-    return cell ? cell->style : 0;
-}
-
-void Sheet::CellWriter::setNumber(int32_t row, int32_t column, double number) {
+void Sheet::CellWriter::setNumberOtherwise(int32_t row, int32_t column, double number) {
     Cell* cell = plain(row, column);
     if (!cell) {
         CellContent content;

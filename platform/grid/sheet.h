@@ -186,9 +186,23 @@ private:
 class Sheet::CellWriter {
 public:
     explicit CellWriter(Sheet& sheet) : m_sheet(sheet), m_blocks(kMaxColumns + 1) {}
-    uint16_t styleAt(int32_t row, int32_t column);
+    uint16_t styleAt(int32_t row, int32_t column) {
+        const Cell* cell = existing(row, column);
+        return cell ? cell->style : 0;
+    }
     // The cell's format stays; a formula or text it held goes.
-    void setNumber(int32_t row, int32_t column, double number);
+    void setNumber(int32_t row, int32_t column, double number) {
+        Cell* cell = existing(row, column);
+        if (!cell || cell->textIndex || (cell->flags & 1)) {
+            setNumberOtherwise(row, column, number);
+            return;
+        }
+        cell->number = number;
+        cell->kind = ValueKind::Number;
+        cell->flags = 0;
+        Column& col = *m_blocks[size_t(column)].column;
+        if (row > col.lastRow) col.lastRow = row;
+    }
     void setText(int32_t row, int32_t column, const QString& text);
     void setContent(int32_t row, int32_t column, const CellContent& content) {
         m_sheet.setContent(row, column, content);
@@ -198,11 +212,22 @@ private:
     struct Current {
         Block* block = nullptr;
         size_t index = 0;
+        Column* column = nullptr;
     };
-    Cell* existing(int32_t row, int32_t column);
-    // The cell, its block allocated if need be; null when it holds a formula or text, which
+    Cell* existing(int32_t row, int32_t column) {
+        const Current& current = m_blocks[size_t(column)];
+        const size_t b = size_t(row - 1) >> kBlockShift;
+        if (current.block && current.index == b)
+            return &(*current.block)[size_t(row - 1) & (kBlockRows - 1)];
+        return lookUp(row, column);
+    }
+    // The cell when its block is there, which becomes the column's current block.
+    Cell* lookUp(int32_t row, int32_t column);
+    // The cell, its block made if need be; null when it holds a formula or text, which
     // setContent releases.
     Cell* plain(int32_t row, int32_t column);
+    // What setNumber leaves: a block still to make, a text or formula to release.
+    void setNumberOtherwise(int32_t row, int32_t column, double number);
 
     Sheet& m_sheet;
     std::vector<Current> m_blocks;  // index = column number

@@ -355,6 +355,7 @@ bool sameCells(const Workbook& a, const Workbook& b) {
 // The file reader streams the bytes; the in-memory parser over the decoded text is the reference.
 TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
     QByteArray longCp1252 = QByteArray(3 << 20, 'a') + ",caf\xE9\r\n";  // not UTF-8 only at the end
+    QByteArray longUtf8 = QByteArray(3 << 20, 'a') + ",caf\xC3\xA9\r\n\xC3\xA9";
     // An é cut by the first read of the file, in lines of 1,024 bytes.
     QByteArray straddling;
     for (int k = 0; k < 1024; ++k) straddling += QByteArray(1023, 'b') + '\n';
@@ -380,6 +381,7 @@ TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
                             "\xF0\x9F\x98\x80\",\r\n" + QByteArray(32767, 'c') + "\xC3\xA9"},
         {"entries", "=1+2,TRUE,#N/A,'007,12%,1e400,1E-400,0x10, 7 ,1,000"},
         {"long cp1252", longCp1252},
+        {"long utf8", longUtf8},
         {"straddling utf8", straddling},
     };
     QTemporaryDir dir;
