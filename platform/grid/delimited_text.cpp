@@ -120,21 +120,16 @@ bool exactDecimal(const char* p, const char* end, char decimal, double& value) {
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = *p == '-';
     if (negative || *p == '+') ++p;
+    // Plain loops, no lambda: m stays in a register.
     uint64_t m = 0;
-    int significant = 0;  // digits from the first that is not 0: at most 19 fit m
-    auto digits = [&] {
-        const char* first = p;
-        for (; p < end && unsigned(*p - '0') < 10; ++p) {
-            significant += m != 0 || *p != '0';
-            m = m * 10 + uint64_t(*p - '0');
-        }
-        return int(p - first);
-    };
-    int mantissa = digits();
+    const char* first = p;
+    for (; p < end && unsigned(*p - '0') < 10; ++p) m = m * 10 + uint64_t(*p - '0');
+    int mantissa = int(p - first);
     int scale = 0;
     if (p < end && *p == decimal) {
-        ++p;
-        scale = -digits();
+        first = ++p;
+        for (; p < end && unsigned(*p - '0') < 10; ++p) m = m * 10 + uint64_t(*p - '0');
+        scale = -int(p - first);
         mantissa -= scale;
     }
     if (mantissa == 0) return false;
@@ -142,14 +137,15 @@ bool exactDecimal(const char* p, const char* end, char decimal, double& value) {
         ++p;
         const bool down = p < end && *p == '-';
         if (p < end && (*p == '-' || *p == '+')) ++p;
-        const char* first = p;
+        first = p;
         int exponent = 0;
         for (; p < end && unsigned(*p - '0') < 10; ++p)
             exponent = std::min(exponent * 10 + (*p - '0'), 1000);
         if (p == first) return false;
         scale += down ? -exponent : exponent;
     }
-    if (p != end || significant > 19 || m > (uint64_t(1) << 53) || scale < -22 || scale > 22)
+    // Up to 19 digits fit m (leading zeros beyond are rare enough for from_chars).
+    if (p != end || mantissa > 19 || m > (uint64_t(1) << 53) || scale < -22 || scale > 22)
         return false;
     const double v = scale < 0 ? double(m) / kPowers[-scale] : double(m) * kPowers[scale];
     value = negative ? -v : v;
