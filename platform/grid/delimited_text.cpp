@@ -7,8 +7,10 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -308,8 +310,7 @@ public:
             const char* p = buffer + m_pos;
             const char* end = buffer + m_end;
             if (quoted) {
-                const char* q = p;
-                while (q < end && *q != '"' && *q != '\r' && *q != '\n') ++q;
+                const char* q = nextSpecial(p, end, '"');
                 put(p, q);
                 if (q > p) m_lastLine = m_lineNumber;
                 m_pos = q - buffer;
@@ -331,8 +332,7 @@ public:
                 }
                 continue;
             }
-            const char* q = p;
-            while (q < end && *q != delimiter && *q != '"' && *q != '\r' && *q != '\n') ++q;
+            const char* q = nextSpecial(p, end, delimiter);
             if (q > p) {
                 put(p, q);
                 any = true;
@@ -432,17 +432,11 @@ private:
     // no more fields than a line keeps: their fields are read where they are, not copied. Any
     // other line is left to nextLine's general reading, from its start.
     bool lineInPlace(char delimiter) {
-        if (delimiter != m_special.delimiter) {
-            m_special.is.fill(false);
-            for (const char c : {delimiter, '"', '\r', '\n'}) m_special.is[uchar(c)] = true;
-            m_special.delimiter = delimiter;
-        }
         const char* start = m_buffer.constData() + m_pos;
         const char* end = m_buffer.constData() + m_end;
         m_fields.clear();
         for (const char* p = start;;) {
-            const char* q = p;
-            while (q < end && !m_special.is[uchar(*q)]) ++q;
+            const char* q = nextSpecial(p, end, delimiter);
             if (q == end || *q == '"' || q - p > kMaxCellText ||
                 m_fields.size() == size_t(kMaxColumns))
                 return false;
@@ -466,6 +460,25 @@ private:
             m_pos = next - m_buffer.constData();
             return true;
         }
+    }
+
+    // The first delimiter, quote, CR or LF from p on, else end (inside quotes the delimiter is
+    // the quote). Sixteen bytes at a time where the processor can: a byte loop stops at a
+    // different byte in every field, which the branch predictor cannot follow.
+    const char* nextSpecial(const char* p, const char* end, char delimiter) const {
+#ifdef __SSE2__
+        const __m128i d = _mm_set1_epi8(delimiter), quote = _mm_set1_epi8('"'),
+                      cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, d), _mm_cmpeq_epi8(v, quote)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+            if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(unsigned(mask));
+        }
+#endif
+        while (p < end && *p != delimiter && *p != '"' && *p != '\r' && *p != '\n') ++p;
+        return p;
     }
 
     void startField() {
@@ -526,10 +539,6 @@ private:
     QByteArray m_buffer;
     qsizetype m_end = 0;  // the bytes of the buffer that hold the file
     qsizetype m_pos = 0;
-    struct Special {
-        char delimiter = 0;  // 0: the table is not made yet
-        std::array<bool, 256> is{};
-    } m_special;
     std::string m_line;
     const char* m_base = nullptr;  // what m_fields count from: the buffer or m_line
     std::vector<std::pair<size_t, size_t>> m_fields;

@@ -356,6 +356,11 @@ bool sameCells(const Workbook& a, const Workbook& b) {
 TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
     QByteArray longCp1252 = QByteArray(3 << 20, 'a') + ",caf\xE9\r\n";  // not UTF-8 only at the end
     QByteArray longUtf8 = QByteArray(3 << 20, 'a') + ",caf\xC3\xA9\r\n\xC3\xA9";
+    // Quotes, delimiters and line ends at every offset of a block of the scan.
+    QByteArray shifted;
+    for (int k = 0; k < 40; ++k)
+        shifted += QByteArray(k, 'x') + ",\"q\"\"\",\r\n1.5,,\r\"a\r\nb\",z\n" +
+                   QByteArray(k % 7, 'y') + "\"\n";
     // An é cut by the first read of the file, in lines of 1,024 bytes.
     QByteArray straddling;
     for (int k = 0; k < 1024; ++k) straddling += QByteArray(1023, 'b') + '\n';
@@ -382,6 +387,7 @@ TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
         {"entries", "=1+2,TRUE,#N/A,'007,12%,1e400,1E-400,0x10, 7 ,1,000"},
         {"long cp1252", longCp1252},
         {"long utf8", longUtf8},
+        {"shifted", shifted},
         {"straddling utf8", straddling},
     };
     QTemporaryDir dir;
