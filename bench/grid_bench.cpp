@@ -120,7 +120,7 @@ constexpr int32_t kCsvRows = 1000000;
 constexpr int32_t kCsvColumns = 10;
 
 // A 1,000,000 x 10 comma-separated file as study data come: a title line, an id, a group and
-// eight measurements with two decimals (about 57 MB).
+// eight measurements with two decimals (about 64 MB).
 QString largeCsv() {
     static QTemporaryDir dir;
     static QString path;
@@ -153,10 +153,11 @@ QString largeCsv() {
 // cells (the shell adds only the progress calls), five times for the median. R reads the same
 // file beside it (RReadCsvAndFread): the goal is at most twice data.table's fread on one
 // thread, with a peak no larger than the cells (16 bytes each: 160 MB here) and the file.
-// Measured on nproc 8, AMD EPYC, Release, shared with other builds (load average 8, figures
-// vary by half from run to run): median 1.06 s elapsed and CPU (0.76 s in another run), peak
-// RSS 196 MB; in the same run R 4.2.2 read.csv 3.31 s, data.table 1.14.8 fread(nThread = 1)
-// 0.24 s. Twice fread is not reached: writing the cells' fresh pages is much of what remains.
+// Measured on nproc 8, AMD EPYC (a virtual machine), the default RelWithAssert build, load
+// average 1: median 356 ms elapsed and CPU, peak RSS 196 MB; in the same run R 4.2.2 read.csv
+// 4.24 s, data.table 1.14.8 fread(nThread = 1) 0.248 s, so 1.4 times fread. Reading the numbers
+// is about a third of the import and the kernel's zeroing of the cells' fresh pages a tenth (in
+// a process's first import on this machine a third: its first touch of memory is slow).
 void BM_ImportLargeCsv(benchmark::State& state) {
     const QString path = largeCsv();
     if (path.isEmpty()) {

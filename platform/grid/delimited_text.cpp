@@ -7,6 +7,9 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringDecoder>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -64,13 +67,28 @@ qsizetype completeUtf8(QByteArrayView chunk) {
     return n;
 }
 
-// True when the whole file (past a first BOM) is UTF-8 as decodeText judges it, read a chunk at
-// a time so the file is never held whole.
+// Eight bytes at a time: the bytes are most often all ASCII.
+bool isAscii(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    uint64_t any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i) any |= uchar(p[i]);
+    return (any & 0x8080808080808080u) == 0;
+}
+
+// True when the rest of the file (past a BOM at the file's start) is UTF-8 as decodeText judges
+// it, read a chunk at a time so the file is never held whole.
 bool isUtf8File(QFile& file) {
     const qint64 chunk = std::clamp<qint64>(file.size(), 1, kChunkBytes);
     QByteArray buffer(chunk + 4, Qt::Uninitialized);
     qsizetype carried = 0;
-    bool first = true;
+    bool first = file.pos() == 0;
     for (;;) {
         const qint64 n = file.read(buffer.data() + carried, chunk);
         if (n < 0) return true;  // the read error is the stream's to report
@@ -78,10 +96,8 @@ bool isUtf8File(QFile& file) {
         QByteArrayView view(buffer.constData(), carried + qsizetype(n));
         if (first && view.startsWith(kBom)) view = view.sliced(3);
         first = false;
-        uchar any = 0;
-        for (char ch : view) any |= uchar(ch);
         carried = 0;
-        if (any & 0x80) {
+        if (!isAscii(view)) {
             const qsizetype whole = last ? view.size() : completeUtf8(view);
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             (void)QString(utf8(view.first(whole)));
@@ -96,34 +112,51 @@ bool isUtf8File(QFile& file) {
 // The plain decimal numbers typed most often ("12", "-3.25", "1.5E-07"), read without building
 // a QString. Anything else (blanks, "%", group separators, words, values near the limits of a
 // double) is left to parseEntry, so the kind and value are the same either way.
-// A decimal without exponent whose digits make an integer below 2^53 and that has at most 22
-// decimals: the integer and the power of ten are exact doubles, so one division rounds the
-// quotient correctly, as from_chars does (Clinger's fast path), at a fraction of its cost.
-bool exactDecimal(const char* p, const char* end, double& value) {
+// Most are read in one pass over the field (Clinger's fast path): when the digits make an
+// integer of at most 2^53 and the power of ten is at most 22 either way, both are exact doubles
+// and one multiplication or division rounds the value correctly, as from_chars does, at a
+// fraction of its cost.
+bool exactDecimal(const char* p, const char* end, char decimal, double& value) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = *p == '-';
-    if (negative) ++p;
+    if (negative || *p == '+') ++p;
+    // Plain loops, no lambda: m stays in a register.
     uint64_t m = 0;
-    int digits = 0, decimals = -1;
-    for (; p < end; ++p) {
-        if (*p == '.') {
-            decimals = 0;
-            continue;
-        }
-        if (*p < '0' || *p > '9' || ++digits > 15) return false;
-        m = m * 10 + uint64_t(*p - '0');
-        if (decimals >= 0) ++decimals;
+    const char* first = p;
+    for (; p < end && unsigned(*p - '0') < 10; ++p) m = m * 10 + uint64_t(*p - '0');
+    int mantissa = int(p - first);
+    int scale = 0;
+    if (p < end && *p == decimal) {
+        first = ++p;
+        for (; p < end && unsigned(*p - '0') < 10; ++p) m = m * 10 + uint64_t(*p - '0');
+        scale = -int(p - first);
+        mantissa -= scale;
     }
-    if (decimals > 22) return false;
-    const double v = double(m) / kPowers[std::max(decimals, 0)];
+    if (mantissa == 0) return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        first = p;
+        int exponent = 0;
+        for (; p < end && unsigned(*p - '0') < 10; ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 1000);
+        if (p == first) return false;
+        scale += down ? -exponent : exponent;
+    }
+    // Up to 19 digits fit m (leading zeros beyond are rare enough for from_chars).
+    if (p != end || mantissa > 19 || m > (uint64_t(1) << 53) || scale < -22 || scale > 22)
+        return false;
+    const double v = scale < 0 ? double(m) / kPowers[-scale] : double(m) * kPowers[scale];
     value = negative ? -v : v;
     return true;
 }
 
 bool plainNumber(const char* p, const char* end, char decimal, double& value) {
     if (p == end || end - p > 40) return false;
+    if (exactDecimal(p, end, decimal, value)) return true;
     char digits[48];
     size_t n = 0;
     if (*p == '-')
@@ -157,7 +190,6 @@ bool plainNumber(const char* p, const char* end, char decimal, double& value) {
         if (exponent == 0) return false;
     }
     if (p != end) return false;
-    if (exactDecimal(digits, digits + n, value)) return true;
     const auto [last, ec] = std::from_chars(digits, digits + n, value);
     if (ec != std::errc() || last != digits + n || !std::isfinite(value)) return false;
     // Underflow and subnormals: parseEntry's judgement of them stands.
@@ -210,7 +242,7 @@ struct DelimitedTrouble {
 // a character never split): the memory a line takes is bounded whatever the file holds.
 class DelimitedStream {
 public:
-    // Opens the file and judges its encoding; the error is for the user.
+    // Opens the file; the error is for the user.
     bool open(const QString& path, QString& error) {
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::ReadOnly)) {
@@ -221,11 +253,6 @@ public:
         const QByteArray head = m_file.peek(kTextProbeBytes);
         error = textImportRefusal(path, head, m_size);
         if (!error.isEmpty()) return false;
-        m_cp1252 = !isUtf8File(m_file);
-        if (!m_file.seek(0)) {
-            error = m_file.errorString();
-            return false;
-        }
         if (!fill()) {
             error = m_file.errorString();
             return false;
@@ -269,6 +296,7 @@ public:
 
     // The next line's fields, unquoted and still encoded; false at the end of the file.
     bool nextLine(char delimiter) {
+        if (lineInPlace(delimiter)) return true;
         m_line.clear();
         m_fields.clear();
         m_fieldCount = 0;
@@ -282,8 +310,7 @@ public:
             const char* p = buffer + m_pos;
             const char* end = buffer + m_end;
             if (quoted) {
-                const char* q = p;
-                while (q < end && *q != '"' && *q != '\r' && *q != '\n') ++q;
+                const char* q = nextSpecial(p, end, '"');
                 put(p, q);
                 if (q > p) m_lastLine = m_lineNumber;
                 m_pos = q - buffer;
@@ -305,8 +332,7 @@ public:
                 }
                 continue;
             }
-            const char* q = p;
-            while (q < end && *q != delimiter && *q != '"' && *q != '\r' && *q != '\n') ++q;
+            const char* q = nextSpecial(p, end, delimiter);
             if (q > p) {
                 put(p, q);
                 any = true;
@@ -330,6 +356,7 @@ public:
                 if (c == '\r' && peek() == '\n') ++m_pos;
                 ++m_lineNumber;
                 endField();
+                m_base = m_line.data();
                 return true;
             } else {
                 put("\"");
@@ -343,6 +370,7 @@ public:
         }
         if (any || m_fieldBytes > 0) {
             endField();
+            m_base = m_line.data();
             return true;
         }
         return false;
@@ -359,7 +387,7 @@ public:
         return m_beyondHoldsData;
     }
     QByteArrayView fieldBytes(size_t k) const {
-        return QByteArrayView(m_line.data() + m_fields[k].first,
+        return QByteArrayView(m_base + m_fields[k].first,
                               qsizetype(m_fields[k].second - m_fields[k].first));
     }
     QString fieldText(size_t k) const {
@@ -382,13 +410,75 @@ private:
         // One buffer for the whole file: no allocation per block.
         const qint64 chunk = std::clamp<qint64>(m_size, 1, kChunkBytes);
         if (m_buffer.size() != chunk) m_buffer.resize(chunk);
+        const qint64 at = m_file.pos();
         m_end = qsizetype(std::max<qint64>(m_file.read(m_buffer.data(), chunk), 0));
         m_pos = 0;
+        // The encoding is judged at the first block holding a byte outside ASCII, from there to
+        // the end: what came before reads the same in either. A file of ASCII is read once.
+        if (!m_judged && !isAscii(QByteArrayView(m_buffer.constData(), m_end))) {
+            m_judged = true;
+            const qint64 resume = m_file.pos();
+            if (m_file.seek(at)) m_cp1252 = !isUtf8File(m_file);
+            m_file.seek(resume);
+        }
         return m_end > 0;
     }
     int peek() {
         if (m_pos >= m_end && !fill()) return -1;
         return uchar(m_buffer.constData()[m_pos]);
+    }
+
+    // Most lines lie whole in the buffer with no quote, no field longer than a cell holds and
+    // no more fields than a line keeps: their fields are read where they are, not copied. Any
+    // other line is left to nextLine's general reading, from its start.
+    bool lineInPlace(char delimiter) {
+        const char* start = m_buffer.constData() + m_pos;
+        const char* end = m_buffer.constData() + m_end;
+        m_fields.clear();
+        for (const char* p = start;;) {
+            const char* q = nextSpecial(p, end, delimiter);
+            if (q == end || *q == '"' || q - p > kMaxCellText ||
+                m_fields.size() == size_t(kMaxColumns))
+                return false;
+            m_fields.push_back({size_t(p - start), size_t(q - start)});
+            if (*q == delimiter) {
+                p = q + 1;
+                continue;
+            }
+            // CR LF is one line end; a CR at the buffer's end may be the first half of one.
+            const char* next = q + 1;
+            if (*q == '\r') {
+                if (next == end) return false;
+                if (*next == '\n') ++next;
+            }
+            m_base = start;
+            m_fieldCount = m_fields.size();
+            m_beyondHoldsData = false;
+            m_lastFieldEmpty = p == q;
+            if (q > start) m_lastLine = m_lineNumber;
+            ++m_lineNumber;
+            m_pos = next - m_buffer.constData();
+            return true;
+        }
+    }
+
+    // The first delimiter, quote, CR or LF from p on, else end (inside quotes the delimiter is
+    // the quote). Sixteen bytes at a time where the processor can: a byte loop stops at a
+    // different byte in every field, which the branch predictor cannot follow.
+    const char* nextSpecial(const char* p, const char* end, char delimiter) const {
+#ifdef __SSE2__
+        const __m128i d = _mm_set1_epi8(delimiter), quote = _mm_set1_epi8('"'),
+                      cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+        for (; end - p >= 16; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i hit =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, d), _mm_cmpeq_epi8(v, quote)),
+                             _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+            if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(unsigned(mask));
+        }
+#endif
+        while (p < end && *p != delimiter && *p != '"' && *p != '\r' && *p != '\n') ++p;
+        return p;
     }
 
     void startField() {
@@ -445,10 +535,12 @@ private:
     QFile m_file;
     qint64 m_size = 0;
     bool m_cp1252 = false;
+    bool m_judged = false;  // m_cp1252 is known: a byte outside ASCII has been read
     QByteArray m_buffer;
     qsizetype m_end = 0;  // the bytes of the buffer that hold the file
     qsizetype m_pos = 0;
     std::string m_line;
+    const char* m_base = nullptr;  // what m_fields count from: the buffer or m_line
     std::vector<std::pair<size_t, size_t>> m_fields;
     size_t m_fieldCount = 0;
     bool m_beyondHoldsData = false;
@@ -465,40 +557,6 @@ private:
     int64_t m_lastLine = 0;
     int64_t m_quoteLine = 0;
     DelimitedTrouble m_trouble;
-};
-
-// Texts of one column that repeat (categories, group names): equal fields share one string.
-class RepeatedTexts {
-public:
-    QString text(const DelimitedStream& stream, size_t k) {
-        const QByteArrayView bytes = stream.fieldBytes(k);
-        // Short ASCII texts only: they read the same in either encoding and compare as Latin-1.
-        bool ascii = bytes.size() <= 64;
-        for (qsizetype i = 0; ascii && i < bytes.size(); ++i) ascii = uchar(bytes[i]) < 0x80;
-        if (ascii)
-            for (Entry& e : m_entries)
-                if (e.text.size() == bytes.size() && e.text == QLatin1StringView(bytes)) {
-                    ++e.uses;
-                    return e.text;
-                }
-        QString text = stream.fieldText(k);
-        if (!ascii) return text;
-        // The slot used least gives way, so a column of distinct texts costs little.
-        if (m_entries.size() < 8)
-            m_entries.push_back({text, 1});
-        else
-            *std::min_element(m_entries.begin(), m_entries.end(),
-                              [](const Entry& a, const Entry& b) { return a.uses < b.uses; }) =
-                Entry{text, 1};
-        return text;
-    }
-
-private:
-    struct Entry {
-        QString text;
-        int64_t uses = 0;
-    };
-    std::vector<Entry> m_entries;
 };
 
 // A text that no entry rule reads as anything else: it begins with a letter (so it is no
@@ -518,28 +576,94 @@ bool plainText(const QString& text) {
     return true;
 }
 
-// The field as typed into a cell, each field read once: plain numbers and plain words on their
-// own, anything else by the workbook's entry rules (with dates when `dates`).
-CellContent fieldEntry(const DelimitedStream& stream, size_t k, Workbook& book, uint16_t style,
-                       bool dates, RepeatedTexts* repeated) {
-    CellContent cell;
-    cell.style = style;
-    const QByteArrayView bytes = stream.fieldBytes(k);
-    if (bytes.isEmpty()) return cell;
-    const QChar decimal = book.decimalSeparator();
-    if (decimal.unicode() < 0x80 &&
-        plainNumber(bytes.begin(), bytes.end(), char(decimal.unicode()), cell.number)) {
-        cell.kind = ValueKind::Number;
-        return cell;
+// Texts of one column that repeat (categories, group names): equal fields share one string,
+// judged by plainText once.
+class RepeatedTexts {
+public:
+    QString text(const DelimitedStream& stream, size_t k, bool& plain) {
+        const QByteArrayView bytes = stream.fieldBytes(k);
+        // Short ASCII texts only: they read the same in either encoding.
+        if (bytes.size() <= kLongest)
+            for (Entry& e : m_entries)
+                if (e.bytes.size() == size_t(bytes.size()) && e.bytes[0] == bytes[0] &&
+                    std::memcmp(e.bytes.data(), bytes.data(), e.bytes.size()) == 0) {
+                    ++e.uses;
+                    plain = e.plain;
+                    return e.text;
+                }
+        QString text = stream.fieldText(k);
+        plain = plainText(text);
+        bool ascii = bytes.size() <= kLongest;
+        for (qsizetype i = 0; ascii && i < bytes.size(); ++i) ascii = uchar(bytes[i]) < 0x80;
+        if (!ascii) return text;
+        Entry entry{std::string(bytes.data(), size_t(bytes.size())), text, plain, 1};
+        // The slot used least gives way, so a column of distinct texts costs little.
+        if (m_entries.size() < 8)
+            m_entries.push_back(std::move(entry));
+        else
+            *std::min_element(m_entries.begin(), m_entries.end(),
+                              [](const Entry& a, const Entry& b) { return a.uses < b.uses; }) =
+                std::move(entry);
+        return text;
     }
-    QString text = repeated ? repeated->text(stream, k) : stream.fieldText(k);
-    if (plainText(text)) {
-        cell.kind = ValueKind::Text;
-        cell.text = std::move(text);
-        return cell;
+
+private:
+    static constexpr qsizetype kLongest = 64;
+    struct Entry {
+        std::string bytes;
+        QString text;
+        bool plain = false;
+        int64_t uses = 0;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// Writes fields into their cells as typed there, each field read once: plain numbers and plain
+// words on their own, anything else by the workbook's entry rules (with dates when `dates`).
+// An empty field leaves only the cell's format.
+class FieldWriter {
+public:
+    FieldWriter(Workbook& book, Sheet& sheet, bool dates, size_t columns)
+        : m_book(book),
+          m_cells(sheet),
+          m_repeated(columns),
+          m_decimal(book.decimalSeparator()),
+          m_dates(dates) {}
+
+    // The k-th field of the stream's line: repeated texts are looked for among the k-th fields.
+    void write(const DelimitedStream& stream, size_t k, int32_t row, int32_t column) {
+        const QByteArrayView bytes = stream.fieldBytes(k);
+        if (bytes.isEmpty()) {
+            CellContent cell;
+            cell.style = m_cells.styleAt(row, column);
+            m_cells.setContent(row, column, cell);
+            return;
+        }
+        double number = 0;
+        if (m_decimal.unicode() < 0x80 &&
+            plainNumber(bytes.begin(), bytes.end(), char(m_decimal.unicode()), number)) {
+            m_cells.setNumber(row, column, number);
+            return;
+        }
+        bool plain = false;
+        const QString text = m_repeated[k].text(stream, k, plain);
+        if (plain) {
+            m_cells.setText(row, column, text);
+            return;
+        }
+        const uint16_t style = m_cells.styleAt(row, column);
+        m_cells.setContent(row, column,
+                           m_dates ? m_book.typedEntry(text, style)
+                                   : Workbook::parseEntry(text, m_decimal, style));
     }
-    return dates ? book.typedEntry(text, style) : Workbook::parseEntry(text, decimal, style);
-}
+
+private:
+    Workbook& m_book;
+    Sheet::CellWriter m_cells;
+    std::vector<RepeatedTexts> m_repeated;
+    const QChar m_decimal;
+    const bool m_dates;
+};
 
 }  // namespace
 
@@ -585,27 +709,25 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
     const CellRange block{from.row, from.column, kMaxRows, kMaxColumns};
     std::vector<StoredCell> before = book.storedCells(book.currentSheet(), block);
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, from.row + stream.estimatedLines()));
-    std::vector<RepeatedTexts> repeated(size_t(kMaxColumns - from.column + 1));
+    FieldWriter fields(book, sheet, true, size_t(kMaxColumns - from.column + 1));
     int32_t lastColumn = from.column;
     for (int64_t row = from.row; stream.nextLine(delimiter); ++row) {
         if (row > kMaxRows) {
             result.dataDropped = true;
             break;
         }
-        size_t fields = stream.fieldCount();
+        size_t count = stream.fieldCount();
         // A delimiter at the end of a line closes its last field; it does not open another.
-        if (fields > 1 && stream.lastFieldIsEmpty()) --fields;
-        if (row == from.row) sheet.reserveRows(from.column, from.column + int32_t(fields), lastRow);
-        for (size_t j = 0; j < fields; ++j) {
+        if (count > 1 && stream.lastFieldIsEmpty()) --count;
+        if (row == from.row) sheet.reserveRows(from.column, from.column + int32_t(count), lastRow);
+        for (size_t j = 0; j < count; ++j) {
             const int64_t column = int64_t(from.column) + int64_t(j);
             if (column > kMaxColumns) {
                 if (stream.dataFrom(j)) result.dataDropped = true;
                 break;
             }
-            const auto r = int32_t(row), c = int32_t(column);
-            sheet.setContent(r, c,
-                             fieldEntry(stream, j, book, sheet.styleAt(r, c), true, &repeated[j]));
-            lastColumn = std::max(lastColumn, c);
+            fields.write(stream, j, int32_t(row), int32_t(column));
+            lastColumn = std::max(lastColumn, int32_t(column));
         }
         ++result.linesRead;
         // Progress once per few hundred lines: a call per line would cost more than the reading.
@@ -641,7 +763,7 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
     if (!stream.open(path, error)) return FileResult::failure(error);
     auto sheet = std::make_unique<Sheet>(QStringLiteral("Sheet1"));
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, stream.estimatedLines()));
-    std::vector<RepeatedTexts> repeated(static_cast<size_t>(kMaxColumns));
+    FieldWriter fields(book, *sheet, false, size_t(kMaxColumns));
     bool dropped = false;
     for (int64_t row = 1; stream.nextLine(delimiter); ++row) {
         // Refused as soon as the cap is passed, before the rest of the file is read.
@@ -649,10 +771,7 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
             return FileResult::failure(tr("The file has more than %1 lines.").arg(kMaxRows));
         const size_t kept = std::min(stream.fieldCount(), size_t(kMaxColumns));
         if (row == 1) sheet->reserveRows(1, int32_t(kept), lastRow);
-        for (size_t j = 0; j < kept; ++j) {
-            const CellContent cell = fieldEntry(stream, j, book, 0, false, &repeated[j]);
-            if (!cell.isBlank()) sheet->setContent(int32_t(row), int32_t(j) + 1, cell);
-        }
+        for (size_t j = 0; j < kept; ++j) fields.write(stream, j, int32_t(row), int32_t(j) + 1);
         dropped = dropped || stream.dataFrom(kept);
     }
     if (stream.failed())

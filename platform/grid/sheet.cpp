@@ -274,6 +274,59 @@ void Sheet::clearBlock(const CellRange& block) {
     }
 }
 
+Sheet::Cell* Sheet::CellWriter::lookUp(int32_t row, int32_t column) {
+    Current& current = m_blocks[size_t(column)];
+    Column& col = m_sheet.m_columns[size_t(column)];
+    const size_t b = size_t(row - 1) >> kBlockShift;
+    current.column = &col;
+    current.index = b;
+    current.block = b < col.blocks.size() ? col.blocks[b] : nullptr;
+    return current.block ? &(*current.block)[size_t(row - 1) & (kBlockRows - 1)] : nullptr;
+}
+
+Sheet::Cell* Sheet::CellWriter::plain(int32_t row, int32_t column) {
+    Cell* cell = existing(row, column);
+    if (!cell) {
+        m_sheet.slot(row, column);
+        cell = lookUp(row, column);
+    }
+    if (cell->textIndex || (cell->flags & 1)) return nullptr;
+    Column& col = *m_blocks[size_t(column)].column;
+    if (row > col.lastRow) col.lastRow = row;
+    return cell;
+}
+
+void Sheet::CellWriter::setNumberOtherwise(int32_t row, int32_t column, double number) {
+    Cell* cell = plain(row, column);
+    if (!cell) {
+        CellContent content;
+        content.kind = ValueKind::Number;
+        content.number = number;
+        content.style = styleAt(row, column);
+        m_sheet.setContent(row, column, content);
+        return;
+    }
+    cell->number = number;
+    cell->kind = ValueKind::Number;
+    cell->flags = 0;
+}
+
+void Sheet::CellWriter::setText(int32_t row, int32_t column, const QString& text) {
+    Cell* cell = text.isEmpty() ? nullptr : plain(row, column);
+    if (!cell) {
+        CellContent content;
+        content.kind = ValueKind::Text;
+        content.text = text;
+        content.style = styleAt(row, column);
+        m_sheet.setContent(row, column, content);
+        return;
+    }
+    cell->textIndex = m_sheet.storeText(text);
+    cell->number = 0;
+    cell->kind = ValueKind::Text;
+    cell->flags = 0;
+}
+
 void Sheet::reserveRows(int32_t column1, int32_t column2, int32_t rows) {
     const size_t blocks = size_t(std::clamp(rows, 0, kMaxRows) + kBlockRows - 1) >> kBlockShift;
     const int32_t first = std::max(column1, 1), last = std::min(column2, kMaxColumns);

@@ -101,6 +101,10 @@ public:
     // that many rows does not grow the block lists one block at a time.
     void reserveRows(int32_t column1, int32_t column2, int32_t rows);
 
+    // Writes of values down the columns in row order (an import): each column keeps the block
+    // it writes in, so a cell costs no lookup.
+    class CellWriter;
+
     SheetLayout& layout() { return m_layout; }
     const SheetLayout& layout() const { return m_layout; }
 
@@ -176,6 +180,57 @@ private:
     SheetLayout m_layout;
     std::vector<CellRange> m_selection{CellRange{}};
     CellRef m_active{};
+};
+
+// It holds the blocks it writes in: the sheet is not cleared while a writer lives.
+class Sheet::CellWriter {
+public:
+    explicit CellWriter(Sheet& sheet) : m_sheet(sheet), m_blocks(kMaxColumns + 1) {}
+    uint16_t styleAt(int32_t row, int32_t column) {
+        const Cell* cell = existing(row, column);
+        return cell ? cell->style : 0;
+    }
+    // The cell's format stays; a formula or text it held goes.
+    void setNumber(int32_t row, int32_t column, double number) {
+        Cell* cell = existing(row, column);
+        if (!cell || cell->textIndex || (cell->flags & 1)) {
+            setNumberOtherwise(row, column, number);
+            return;
+        }
+        cell->number = number;
+        cell->kind = ValueKind::Number;
+        cell->flags = 0;
+        Column& col = *m_blocks[size_t(column)].column;
+        if (row > col.lastRow) col.lastRow = row;
+    }
+    void setText(int32_t row, int32_t column, const QString& text);
+    void setContent(int32_t row, int32_t column, const CellContent& content) {
+        m_sheet.setContent(row, column, content);
+    }
+
+private:
+    struct Current {
+        Block* block = nullptr;
+        size_t index = 0;
+        Column* column = nullptr;
+    };
+    Cell* existing(int32_t row, int32_t column) {
+        const Current& current = m_blocks[size_t(column)];
+        const size_t b = size_t(row - 1) >> kBlockShift;
+        if (current.block && current.index == b)
+            return &(*current.block)[size_t(row - 1) & (kBlockRows - 1)];
+        return lookUp(row, column);
+    }
+    // The cell when its block is there, which becomes the column's current block.
+    Cell* lookUp(int32_t row, int32_t column);
+    // The cell, its block made if need be; null when it holds a formula or text, which
+    // setContent releases.
+    Cell* plain(int32_t row, int32_t column);
+    // What setNumber leaves: a block still to make, a text or formula to release.
+    void setNumberOtherwise(int32_t row, int32_t column, double number);
+
+    Sheet& m_sheet;
+    std::vector<Current> m_blocks;  // index = column number
 };
 
 inline uint64_t cellKey(int32_t row, int32_t column) {

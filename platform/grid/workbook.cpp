@@ -1006,6 +1006,11 @@ bool Workbook::fitColumnWidths(const CellRange& range) {
 SheetLayout Workbook::layoutFittingDates(const Sheet& sheet, const StyleTable& styles,
                                          int32_t column1, int32_t column2) const {
     SheetLayout layout = sheet.layout();
+    // Without a date format among the styles no column is widened: the cells need no visit.
+    bool dated = false;
+    for (size_t k = 0; k < styles.size() && !dated; ++k)
+        dated = isDateFormat(styles.at(uint16_t(k)).numberFormat);
+    if (!dated) return layout;
     // The widest text of a date format: a week of every month (every month and weekday name)
     // before and after noon; the digits of a year are as wide in one year as in another.
     std::map<uint16_t, int> widest;

@@ -10,7 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/grid/grid_file_errors.h"
 #include "platform/grid/workbook.h"
@@ -350,6 +355,12 @@ bool sameCells(const Workbook& a, const Workbook& b) {
 // The file reader streams the bytes; the in-memory parser over the decoded text is the reference.
 TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
     QByteArray longCp1252 = QByteArray(3 << 20, 'a') + ",caf\xE9\r\n";  // not UTF-8 only at the end
+    QByteArray longUtf8 = QByteArray(3 << 20, 'a') + ",caf\xC3\xA9\r\n\xC3\xA9";
+    // Quotes, delimiters and line ends at every offset of a block of the scan.
+    QByteArray shifted;
+    for (int k = 0; k < 40; ++k)
+        shifted += QByteArray(k, 'x') + ",\"q\"\"\",\r\n1.5,,\r\"a\r\nb\",z\n" +
+                   QByteArray(k % 7, 'y') + "\"\n";
     // An é cut by the first read of the file, in lines of 1,024 bytes.
     QByteArray straddling;
     for (int k = 0; k < 1024; ++k) straddling += QByteArray(1023, 'b') + '\n';
@@ -375,6 +386,8 @@ TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
                             "\xF0\x9F\x98\x80\",\r\n" + QByteArray(32767, 'c') + "\xC3\xA9"},
         {"entries", "=1+2,TRUE,#N/A,'007,12%,1e400,1E-400,0x10, 7 ,1,000"},
         {"long cp1252", longCp1252},
+        {"long utf8", longUtf8},
+        {"shifted", shifted},
         {"straddling utf8", straddling},
     };
     QTemporaryDir dir;
@@ -506,6 +519,66 @@ TEST(DelimitedText, NumbersReadOnTheFastPathAreTheNumbersTyped) {
     }
 }
 
+// Every number read is the correctly rounded double of its digits. Reference: glibc's strtod
+// in the C locale. The hard rows sit where one operation on exact doubles no longer suffices
+// (more than 2^53, a power of ten beyond 10^22, halfway cases, subnormals); the random rows
+// mix digit counts, decimal points and exponents around those limits.
+TEST(DelimitedText, NumbersReadAreCorrectlyRounded) {
+    std::vector<std::string> fields = {"9007199254740992",
+                                       "9007199254740993",
+                                       "9007199254740995",
+                                       "900719925474099.3",
+                                       "0.9007199254740993",
+                                       "18014398509481985",
+                                       "1234567890123456789",
+                                       "12345678901234567890",
+                                       "4503599627370496.5",
+                                       "4503599627370497.5",
+                                       "1e22",
+                                       "1e23",
+                                       "9007199254740992e22",
+                                       "9007199254740993e-22",
+                                       "123e-22",
+                                       "123e-23",
+                                       "0.0000000000000000000001",
+                                       "0.00000000000000000000001",
+                                       "1.7976931348623157e308",
+                                       "2.2250738585072011e-308",
+                                       "4.9406564584124654e-324",
+                                       "0.1",
+                                       "0.3",
+                                       "2.675",
+                                       "1.005",
+                                       "4.35",
+                                       "-72.99",
+                                       "0.9999999999999999",
+                                       "0.99999999999999999",
+                                       "000000000000000000000000012.5"};
+    std::mt19937_64 random(76);
+    for (int k = 0; k < 5000; ++k) {
+        std::string digits;
+        const int count = 1 + int(random() % 20);
+        for (int d = 0; d < count; ++d) digits += char('0' + random() % 10);
+        if (random() % 2) digits.insert(random() % (digits.size() + 1), ".");
+        if (digits == ".") digits = "0";
+        if (random() % 4 == 0) digits += "e" + std::to_string(int(random() % 61) - 30);
+        fields.push_back((random() % 3 == 0 ? "-" : "") + digits);
+    }
+    QByteArray text;
+    for (const std::string& field : fields) text += QByteArray::fromStdString(field) + "\n";
+    QTemporaryDir dir;
+    Workbook book;
+    ASSERT_TRUE(loadDelimitedFile(book, writeBytes(dir, "hard.tab", text), '\t').ok);
+    const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    for (size_t k = 0; k < fields.size(); ++k) {
+        SCOPED_TRACE(fields[k]);
+        const CellContent read = book.content(int32_t(k) + 1, 1);
+        ASSERT_EQ(read.kind, ValueKind::Number);
+        EXPECT_EQ(read.number, strtod_l(fields[k].c_str(), nullptr, c));
+    }
+    freelocale(c);
+}
+
 TEST(DelimitedText, MoreLinesThanASheetHoldsAreRefusedWhileReading) {
     QTemporaryDir dir;
     QByteArray lines;
@@ -571,6 +644,7 @@ TEST(DelimitedText, AnImportIsOneUndoStepThatPutsBackTheCellsBelowAndRight) {
     book.setEntry(2, 2, "over");
     book.setEntry(5, 5, "beyond the lines");
     book.setEntry(3, 1, "=B2");
+    book.setEntry(3, 3, "=A1&\"!\"");
     book.setNumberFormat(CellRange{2, 3, 2, 3}, "0.00");
     book.beginUndoStep();
     const DelimitedImport r = importDelimitedFile(
@@ -581,6 +655,8 @@ TEST(DelimitedText, AnImportIsOneUndoStepThatPutsBackTheCellsBelowAndRight) {
     EXPECT_EQ(book.formattedText(2, 3), "2.50");  // the cell keeps its format
     EXPECT_EQ(book.cellType(3, 2), kTypeEmpty);
     EXPECT_EQ(book.number(3, 1), 1);  // recalculated
+    EXPECT_EQ(book.content(3, 3).formula, "");
+    EXPECT_EQ(book.formattedText(3, 3), "x");
     EXPECT_EQ(book.formattedText(5, 5), "beyond the lines");
     ASSERT_TRUE(book.undo());
     EXPECT_EQ(book.formattedText(1, 1), "above");
@@ -589,6 +665,18 @@ TEST(DelimitedText, AnImportIsOneUndoStepThatPutsBackTheCellsBelowAndRight) {
     EXPECT_EQ(book.cellStyle(2, 3).numberFormat, "0.00");
     EXPECT_EQ(book.formattedText(5, 5), "beyond the lines");
     EXPECT_EQ(book.formattedText(3, 1), "over");
+    EXPECT_EQ(book.formattedText(3, 3), "above!");
+    // A formula written over is gone for good: a later change of what it read leaves the value.
+    for (const char* field : {"x", "7"}) {
+        Workbook over;
+        over.setEntry(1, 1, "1");
+        over.setEntry(2, 1, "=A1*2");
+        ASSERT_TRUE(
+            importDelimitedFile(over, writeBytes(dir, "over.csv", field), CellRef{2, 1}, nullptr)
+                .ok);
+        over.setEntry(1, 1, "5");
+        EXPECT_EQ(over.formattedText(2, 1), field);
+    }
 }
 
 // A failed save gives the system's reason, and a device is written in place, never replaced.
