@@ -286,7 +286,7 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
     }
     std::vector<double> score(static_cast<size_t>(m)), info(static_cast<size_t>(m * m));
     std::vector<double> s1(static_cast<size_t>(m)), s2(static_cast<size_t>(m * m)),
-        g(static_cast<size_t>(m));
+        g(static_cast<size_t>(m)), mean(static_cast<size_t>(m));
     if (st.splitScore.size() != size_t(n)) st.splitScore.assign(size_t(n), 0.0);
     st.runningMax.resize(static_cast<size_t>(n));
     st.eventMin.resize(static_cast<size_t>(n));
@@ -333,21 +333,25 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
                     for (size_t i = 0; i <= j; ++i) s2[i * M + j] += wr * c[j] * c[i];
             const int32_t d = st.laidTies[p];
             if (d < 1) continue;
-            // Breslow: every event of the group sees the same risk-set sums.
-            const double logS0 = std::log(s0);
-            for (int32_t e = 0; e < d && pos - e >= 0; ++e) {
-                const size_t q = size_t(pos - e);
-                const double we = st.laidWeight[q];
-                ll -= we * logS0;
-                for (size_t j = 0; j < M; ++j) score[j] -= we / s0 * s1[j];
-                if (fullInformation) {
-                    for (size_t j = 0; j < M; ++j)
-                        for (size_t i = 0; i <= j; ++i)
-                            info[i * M + j] +=
-                                we / s0 * s2[i * M + j] - we / (s0 * s0) * s1[j] * s1[i];
-                } else {
-                    const double* ce = &st.laidCentred[q * M];
-                    for (size_t j = 0; j < M; ++j) g[j] = ce[j] - s1[j] / s0;
+            // Breslow: every event of the group sees the same risk-set sums, so the group's
+            // weight enters them once.
+            const int32_t first = std::max(pos - d + 1, 0);
+            double dw = 0;
+            for (int32_t q = first; q <= pos; ++q) dw += st.laidWeight[size_t(q)];
+            ll -= dw * std::log(s0);
+            const double a = dw / s0;
+            for (size_t j = 0; j < M; ++j) score[j] -= a * s1[j];
+            if (fullInformation) {
+                for (size_t j = 0; j < M; ++j)
+                    for (size_t i = 0; i <= j; ++i)
+                        info[i * M + j] += a * s2[i * M + j] - a / s0 * s1[j] * s1[i];
+            } else {
+                // The outer products need each event's own deviation from the risk-set mean.
+                for (size_t j = 0; j < M; ++j) mean[j] = s1[j] / s0;
+                for (int32_t q = first; q <= pos; ++q) {
+                    const double we = st.laidWeight[size_t(q)];
+                    const double* ce = &st.laidCentred[size_t(q) * M];
+                    for (size_t j = 0; j < M; ++j) g[j] = ce[j] - mean[j];
                     for (size_t j = 0; j < M; ++j)
                         for (size_t i = 0; i <= j; ++i) info[i * M + j] += we * g[j] * g[i];
                 }
