@@ -456,23 +456,33 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
 
 namespace {
 
-// The per-observation results and the covariance at the fitted coefficients.
+// The per-observation results and the covariance at the fitted coefficients res.b, from the
+// evaluation ev there.
 void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res) {
     const int32_t n = st.n, m = st.m;
     const std::vector<double>& r = ev.factor;
-    res.observations.assign(size_t(n), CoxObservationResult{});
-    for (int32_t k = 0; k < n; ++k) {
-        if (st.stratum[size_t(k)] < 0) continue;
-        res.observations[size_t(k)].risk = ev.risk[size_t(k)];
-        res.observations[size_t(k)].hazardRatio = ev.hazardRatio[size_t(k)];
+    const std::vector<double>& beta = res.b;
+    const size_t M = size_t(m);
+    // The layout of the final evaluation: used observations in processing order.
+    const int32_t used = int32_t(st.laidObservation.size());
+    // The risks as the evaluator forms them, in layout order, so that the walk below writes each
+    // observation's results in one go.
+    st.laidRisk.resize(size_t(used));
+    std::vector<double> laidHazardRatio(static_cast<size_t>(used));
+    for (size_t p = 0; p < size_t(used); ++p) {
+        const double* x = &st.laidX[p * M];
+        const double* c = &st.laidCentred[p * M];
+        double eta = 0, raw = 0;
+        for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
+        for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
+        st.laidRisk[p] = std::exp(Clamp(eta));
+        laidHazardRatio[p] = std::exp(Clamp(raw));
     }
+    res.observations.assign(size_t(n), CoxObservationResult{});
     std::vector<double> s1(static_cast<size_t>(m)), v(static_cast<size_t>(m)),
         s(static_cast<size_t>(m));
     double s0 = 0, h = 0;
     int32_t current = 0;
-    const size_t M = size_t(m);
-    // The layout of the final evaluation: used observations in processing order.
-    const int32_t used = int32_t(st.laidObservation.size());
     auto centred = [&](int32_t p, int32_t j) { return st.laidCentred[size_t(p) * M + size_t(j)]; };
     for (int32_t pos = used - 1; pos >= 0; --pos) {
         const size_t p = size_t(pos);
@@ -490,6 +500,8 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         }
         const double w = st.laidWeight[p], rk = st.laidRisk[p];
         CoxObservationResult& o = res.observations[size_t(k)];
+        o.risk = rk;
+        o.hazardRatio = laidHazardRatio[p];
         if (st.laidCode[p] != 0) {
             s0 -= w * rk;
             for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(pos, j);
@@ -512,6 +524,8 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         for (int32_t q = pos; q >= last; --q) {
             CoxObservationResult& og = res.observations[size_t(st.laidObservation[size_t(q)])];
             const double rg = st.laidRisk[size_t(q)], wg = st.laidWeight[size_t(q)];
+            og.risk = rg;
+            og.hazardRatio = laidHazardRatio[size_t(q)];
             og.survival = std::exp(-h);
             og.coxSnell = h * rg;
             og.hazard = h;
@@ -719,7 +733,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     }
     double previousLl = ev.logLikelihood;
     res.nullLogLikelihood = ev.logLikelihood;
-    bool full = false, splitSeen = false, converged = false;
+    bool full = false, evaluatedFull = false, splitSeen = false, converged = false;
     int32_t iteration = 1;
     double ll = previousLl;
     fault = 0;
@@ -731,6 +745,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         for (;;) {
             for (int32_t j = 0; j < m; ++j)
                 trial[size_t(j)] = beta[size_t(j)] + factor * step[size_t(j)];
+            evaluatedFull = full;
             ev = EvaluateCoxLikelihood(st, trial, full, in.splittingRatio, false);
             if (ev.fault) {
                 res.fault = ev.fault;
@@ -766,9 +781,14 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     if (!converged && (fault == 0 || iteration >= limit)) fault = int32_t(CoxFault::IterationLimit);
     // The log-likelihood settles long before the coefficients do: Newton steps on the observed
     // information go on until the coefficients stop moving, so that the estimates and every
-    // figure taken at them are those of the maximum, whatever the tolerance.
+    // figure taken at them are those of the maximum, whatever the tolerance. at is the
+    // evaluation at the returned coefficients with the observed information.
+    CoxEvaluation at;
     if (converged && !splitSeen) {
-        CoxEvaluation at = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio, false);
+        // The accepted step's evaluation already stands at beta when it used the observed
+        // information.
+        at = evaluatedFull ? std::move(ev)
+                           : EvaluateCoxLikelihood(st, beta, true, in.splittingRatio, false);
         for (int32_t extra = 0; extra < limit && !at.fault && !at.split; ++extra) {
             bool moving = false;
             for (int32_t j = 0; j < m; ++j) {
@@ -787,6 +807,8 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             at = std::move(next);
         }
         if (at.split) splitSeen = true;
+    } else if (!splitSeen) {
+        at = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio, false);
     }
     if (splitSeen) {
         res.fault = int32_t(CoxFault::SplitInIterations);
@@ -794,13 +816,12 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     }
     res.b = beta;
     res.means = st.means;
-    ev = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio);
-    res.logLikelihood = ev.fault ? ll : ev.logLikelihood;
-    if (ev.fault) fault = ev.fault;
+    res.logLikelihood = at.fault ? ll : at.logLikelihood;
+    if (at.fault) fault = at.fault;
     res.fault = fault;
     res.strata = st.stratum;
     if (fault) return res;
-    FinalEstimates(st, ev, res);
+    FinalEstimates(st, at, res);
     return res;
 }
 
