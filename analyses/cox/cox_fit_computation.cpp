@@ -21,6 +21,8 @@
 #include "analyses/cox/cox_fit_computation.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -29,6 +31,9 @@ namespace korvane::analyses::cox {
 namespace {
 
 constexpr double kClamp = 30;
+// How many positions ahead a walk in processing order fetches what it reads or writes by
+// observation number: enough to overlap the cache misses of a million rows.
+constexpr int32_t kAhead = 16;
 // A Newton step this small relative to its coefficient (or to 1) leaves it settled: the
 // remaining error is of the order of its square.
 constexpr double kSettledStep = 1e-10;
@@ -480,13 +485,21 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
     }
     res.observations.assign(size_t(n), CoxObservationResult{});
     std::vector<double> s1(static_cast<size_t>(m)), v(static_cast<size_t>(m)),
-        s(static_cast<size_t>(m));
+        s(static_cast<size_t>(m)), mean(static_cast<size_t>(m));
     double s0 = 0, h = 0;
     int32_t current = 0;
     auto centred = [&](int32_t p, int32_t j) { return st.laidCentred[size_t(p) * M + size_t(j)]; };
+    // The walk visits every position once, in descending order; the results of the position
+    // kAhead further on are fetched meanwhile, since they lie out of sequence.
+    auto fetch = [&](int32_t pos) {
+        if (pos >= kAhead)
+            __builtin_prefetch(&res.observations[size_t(st.laidObservation[size_t(pos - kAhead)])],
+                               1);
+    };
     for (int32_t pos = used - 1; pos >= 0; --pos) {
         const size_t p = size_t(pos);
         const int32_t k = st.laidObservation[p];
+        fetch(pos);
         if (st.laidStratum[p] != current) {
             current = st.laidStratum[p];
             s0 = 0;
@@ -520,19 +533,22 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
             e += st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
         }
         h += dw / s0;
+        const double survival = std::exp(-h);
+        for (int32_t j = 0; j < m; ++j) mean[size_t(j)] = s1[size_t(j)] / s0;
         std::fill(v.begin(), v.end(), 0.0);
         for (int32_t q = pos; q >= last; --q) {
+            if (q < pos) fetch(q);
             CoxObservationResult& og = res.observations[size_t(st.laidObservation[size_t(q)])];
             const double rg = st.laidRisk[size_t(q)], wg = st.laidWeight[size_t(q)];
             og.risk = rg;
             og.hazardRatio = laidHazardRatio[size_t(q)];
-            og.survival = std::exp(-h);
+            og.survival = survival;
             og.coxSnell = h * rg;
             og.hazard = h;
             for (int32_t j = 0; j < m; ++j) {
                 const double cj = centred(q, j);
                 v[size_t(j)] += wg * rg * cj;
-                s[size_t(j)] = r[size_t(j * m + j)] == 0 ? 0 : cj - s1[size_t(j)] / s0;
+                s[size_t(j)] = r[size_t(j * m + j)] == 0 ? 0 : cj - mean[size_t(j)];
             }
             SolveTransposed(r, m, s);
             double lev = 0;
@@ -554,6 +570,61 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         res.z[size_t(j)] = SafeDivide(res.b[size_t(j)], res.se[size_t(j)]);
         res.estimated[size_t(j)] = r[size_t(j * m + j)] != 0;
         if (res.estimated[size_t(j)]) ++res.estimatedTerms;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An observation's sort keys.
+struct Key {
+    double stratum, time;
+    int32_t code, observation;
+};
+
+// The bits of v as an unsigned number that orders as v does (0 and -0 alike).
+uint64_t OrderedBits(double v) {
+    const uint64_t u = std::bit_cast<uint64_t>(v == 0 ? 0.0 : v);
+    return (u >> 63) != 0 ? ~u : u | (uint64_t(1) << 63);
+}
+
+// Strata ascending, time descending, code descending, and the given order among equal keys:
+// a least-significant-digit radix sort by bytes, code first and stratum last, which at a
+// million rows takes a fraction of a comparison sort's time. A byte that all keys share costs
+// no pass.
+void SortKeys(std::vector<Key>& keys) {
+    const size_t n = keys.size();
+    // Digit 0 is the code, 1 to 8 the bytes of the time, 9 to 16 those of the stratum.
+    constexpr int kDigits = 17;
+    auto timeBits = [](const Key& k) { return ~OrderedBits(k.time); };
+    auto digit = [&](const Key& k, int d) -> size_t {
+        if (d == 0) return size_t(3 - k.code) & 255;
+        if (d <= 8) return size_t(timeBits(k) >> (8 * (d - 1))) & 255;
+        return size_t(OrderedBits(k.stratum) >> (8 * (d - 9))) & 255;
+    };
+    std::vector<std::array<uint32_t, 256>> count(kDigits);
+    for (auto& c : count) c.fill(0);
+    for (const Key& k : keys) {
+        ++count[0][size_t(3 - k.code) & 255];
+        const uint64_t t = timeBits(k), s = OrderedBits(k.stratum);
+        for (int b = 0; b < 8; ++b) {
+            ++count[size_t(1 + b)][size_t(t >> (8 * b)) & 255];
+            ++count[size_t(9 + b)][size_t(s >> (8 * b)) & 255];
+        }
+    }
+    std::vector<Key> buffer(n);
+    std::array<size_t, 256> offset;
+    for (int d = 0; d < kDigits; ++d) {
+        const auto& c = count[size_t(d)];
+        if (std::any_of(c.begin(), c.end(), [n](uint32_t v) { return v == n; })) continue;
+        size_t sum = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            offset[b] = sum;
+            sum += c[b];
+        }
+        for (const Key& k : keys) buffer[offset[digit(k, d)]++] = k;
+        keys.swap(buffer);
     }
 }
 
@@ -601,9 +672,13 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     const bool strata = !in.stratum.empty();
     auto stratumValue = [&](int32_t i) { return strata ? in.stratum[size_t(i)] : 0.0; };
 
-    // Processing order: strata ascending, time descending, censored before events.
-    st.order.resize(static_cast<size_t>(n));
-    std::iota(st.order.begin(), st.order.end(), 0);
+    // The observations the checks kept, with their keys; in processing order (strata
+    // ascending, time descending, censored before events) once sorted.
+    std::vector<Key> keys;
+    keys.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        if (st.stratum[size_t(i)] >= 0)
+            keys.push_back({stratumValue(i), in.time[size_t(i)], st.code[size_t(i)], i});
     if (in.presorted) {
         bool started = false;
         double runStratum = 0, lastTime = 0;
@@ -612,49 +687,66 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             lastTime = in.time[0];
             started = true;
         }
-        for (int32_t i = 0; i < n; ++i) {
-            if (st.stratum[size_t(i)] < 0) continue;
-            if (!started || stratumValue(i) != runStratum) {
+        for (const Key& key : keys) {
+            if (!started || key.stratum != runStratum) {
                 started = true;
-                runStratum = stratumValue(i);
-            } else if (in.time[size_t(i)] > lastTime) {
+                runStratum = key.stratum;
+            } else if (key.time > lastTime) {
                 res.fault = int32_t(CoxFault::PresortedOutOfOrder);
                 return res;
             }
-            lastTime = in.time[size_t(i)];
+            lastTime = key.time;
         }
     } else {
-        // The keys sorted together with the observation number, which breaks ties as a stable
-        // sort would, read memory in sequence where a sort of the numbers alone would not.
-        struct Key {
-            double stratum, time;
-            int32_t code, observation;
-        };
-        std::vector<Key> keys;
-        keys.reserve(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            keys.push_back({stratumValue(i), in.time[size_t(i)], st.code[size_t(i)], i});
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            if (a.stratum != b.stratum) return a.stratum < b.stratum;
-            if (a.time != b.time) return a.time > b.time;
-            if (a.code != b.code) return a.code > b.code;
-            return a.observation < b.observation;
-        });
-        for (int32_t i = 0; i < n; ++i) st.order[size_t(i)] = keys[size_t(i)].observation;
+        SortKeys(keys);
     }
+    // The dropped observations follow the kept ones, which are all the passes visit.
+    st.order.clear();
+    st.order.reserve(static_cast<size_t>(n));
+    for (const Key& key : keys) st.order.push_back(key.observation);
+    for (int32_t i = 0; i < n; ++i)
+        if (st.stratum[size_t(i)] < 0) st.order.push_back(i);
 
-    // Stratum numbers, exclusions for missing covariates, means.
+    // One pass in processing order numbers the strata, drops missing covariates, sums the
+    // means, finds the tie groups of events (counted in records) and lays out the used
+    // observations for the evaluator, so that only the covariates and weights are read out of
+    // sequence.
     st.means.assign(size_t(m), 0.0);
+    st.ties.assign(size_t(n), 0);
+    st.laidObservation.clear();
+    st.laidCode.clear();
+    st.laidStratum.clear();
+    st.laidTies.clear();
+    st.laidWeight.clear();
+    st.laidX.clear();
+    for (auto* v : {&st.laidObservation, &st.laidCode, &st.laidStratum, &st.laidTies})
+        v->reserve(keys.size());
+    st.laidWeight.reserve(keys.size());
+    st.laidX.reserve(keys.size() * size_t(m));
     double totalWeight = 0;
     int32_t used = 0, counter = strata ? 0 : 1;
     bool first = true;
     double previous = 0;
-    for (int32_t pos = 0; pos < n; ++pos) {
-        const int32_t k = st.order[size_t(pos)];
-        if (st.stratum[size_t(k)] < 0) continue;
-        if (strata && (first || in.stratum[size_t(k)] != previous)) {
+    // The last used observation's key and position, and the size of its tie group.
+    const Key* last = nullptr;
+    int32_t lastPos = -1, size = 0;
+    auto closeGroup = [&]() {
+        if (last == nullptr || last->code != 0) return;
+        st.ties[size_t(last->observation)] = size;
+        st.laidTies[size_t(lastPos)] = size;
+    };
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Key& key = keys[i];
+        const int32_t k = key.observation;
+        if (i + size_t(kAhead) < keys.size()) {
+            const size_t ahead = size_t(keys[i + size_t(kAhead)].observation);
+            __builtin_prefetch(&st.x[ahead * size_t(m)]);
+            __builtin_prefetch(&st.stratum[ahead], 1);
+            if (!in.weight.empty()) __builtin_prefetch(&in.weight[ahead]);
+        }
+        if (strata && (first || key.stratum != previous)) {
             ++counter;
-            previous = in.stratum[size_t(k)];
+            previous = key.stratum;
         }
         first = false;
         const double* x = &st.x[size_t(k) * size_t(m)];
@@ -665,11 +757,30 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             ++res.missingCovariateCount;
             continue;
         }
-        for (int32_t j = 0; j < m; ++j) st.means[size_t(j)] += st.weight[size_t(k)] * x[j];
-        totalWeight += st.weight[size_t(k)];
+        const double w = in.weight.empty() ? 1.0 : in.weight[size_t(k)];
+        for (int32_t j = 0; j < m; ++j) st.means[size_t(j)] += w * x[j];
+        totalWeight += w;
         st.stratum[size_t(k)] = counter;
+        if (!in.presorted && last != nullptr && counter == st.laidStratum[size_t(lastPos)] &&
+            key.time == last->time && key.code == last->code) {
+            ++size;
+        } else {
+            if (!in.presorted) closeGroup();
+            size = 1;
+        }
+        st.laidObservation.push_back(k);
+        st.laidCode.push_back(key.code);
+        st.laidStratum.push_back(counter);
+        // Presorted events are groups of one.
+        st.laidTies.push_back(in.presorted && key.code == 0 ? 1 : 0);
+        if (in.presorted && key.code == 0) st.ties[size_t(k)] = 1;
+        st.laidWeight.push_back(w);
+        st.laidX.insert(st.laidX.end(), x, x + m);
+        last = &key;
+        lastPos = used;
         ++used;
     }
+    if (!in.presorted) closeGroup();
     if (totalWeight == 0) {
         res.fault = int32_t(CoxFault::ZeroTotalWeight);
         return res;
@@ -679,46 +790,31 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         return res;
     }
     for (double& v : st.means) v /= totalWeight;
-
-    // Tie groups of events, counted in records.
-    st.ties.assign(size_t(n), 0);
-    if (in.presorted) {
-        for (int32_t k = 0; k < n; ++k)
-            if (st.stratum[size_t(k)] >= 0 && st.code[size_t(k)] == 0) st.ties[size_t(k)] = 1;
-    } else {
-        int32_t last = -1, size = 0;
-        for (int32_t pos = 0; pos < n; ++pos) {
-            const int32_t k = st.order[size_t(pos)];
-            if (st.stratum[size_t(k)] < 0) continue;
-            if (last >= 0 && st.stratum[size_t(k)] == st.stratum[size_t(last)] &&
-                in.time[size_t(k)] == in.time[size_t(last)] &&
-                st.code[size_t(k)] == st.code[size_t(last)]) {
-                ++size;
-            } else {
-                if (last >= 0 && st.code[size_t(last)] == 0) st.ties[size_t(last)] = size;
-                size = 1;
-            }
-            last = k;
-        }
-        if (last >= 0 && st.code[size_t(last)] == 0) st.ties[size_t(last)] = size;
-    }
+    const size_t M = size_t(m);
+    st.laidCentred.resize(st.laidX.size());
+    for (size_t p = 0; p < size_t(used); ++p)
+        for (size_t j = 0; j < M; ++j)
+            st.laidCentred[p * M + j] = st.laidX[p * M + j] - st.means[j];
+    // A fit's splitting scores are all 0.
+    st.splitScore.assign(size_t(n), 0.0);
+    st.laidSplitScore.assign(size_t(used), 0.0);
+    st.laidOut = true;
+    st.unsplitRatio = std::numeric_limits<double>::quiet_NaN();
 
     // Which covariates vary within some stratum.
     st.varies.assign(size_t(m), 0);
     {
-        int32_t marked = 0, current = 0, ref = -1;
-        for (int32_t pos = 0; pos < n && marked < m; ++pos) {
-            const int32_t k = st.order[size_t(pos)];
-            if (st.stratum[size_t(k)] < 0) continue;
-            if (st.stratum[size_t(k)] != current) {
-                current = st.stratum[size_t(k)];
-                ref = k;
+        int32_t marked = 0, current = 0;
+        size_t ref = 0;
+        for (size_t p = 0; p < size_t(used) && marked < m; ++p) {
+            if (st.laidStratum[p] != current) {
+                current = st.laidStratum[p];
+                ref = p;
                 continue;
             }
-            for (int32_t j = 0; j < m; ++j)
-                if (!st.varies[size_t(j)] && st.x[size_t(k) * size_t(m) + size_t(j)] !=
-                                                 st.x[size_t(ref) * size_t(m) + size_t(j)]) {
-                    st.varies[size_t(j)] = 1;
+            for (size_t j = 0; j < M; ++j)
+                if (!st.varies[j] && st.laidX[p * M + j] != st.laidX[ref * M + j]) {
+                    st.varies[j] = 1;
                     ++marked;
                 }
         }
