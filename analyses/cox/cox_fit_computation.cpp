@@ -25,6 +25,7 @@
 #include <bit>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace korvane::analyses::cox {
 
@@ -593,7 +594,7 @@ uint64_t OrderedBits(double v) {
 // a least-significant-digit radix sort by bytes, code first and stratum last, which at a
 // million rows takes a fraction of a comparison sort's time. A byte that all keys share costs
 // no pass.
-void SortKeys(std::vector<Key>& keys) {
+void RadixSortKeys(std::vector<Key>& keys) {
     const size_t n = keys.size();
     // Digit 0 is the code, 1 to 8 the bytes of the time, 9 to 16 those of the stratum.
     constexpr int kDigits = 17;
@@ -625,6 +626,125 @@ void SortKeys(std::vector<Key>& keys) {
         }
         for (const Key& k : keys) buffer[offset[digit(k, d)]++] = k;
         keys.swap(buffer);
+    }
+}
+
+// Numbers the distinct values of value(i), i < count, from 0 in order of appearance (0 and -0
+// alike); false when there are more than cap of them.
+template <class Value>
+bool NumberDistinct(size_t count, Value value, size_t cap, std::vector<uint32_t>& number,
+                    std::vector<double>& distinct) {
+    number.resize(count);
+    distinct.clear();
+    // Open addressing on the bits, at most half full; the slot is the top bits of the bits
+    // times 2^64 over the golden ratio, which spreads values that differ in any bits.
+    struct Slot {
+        uint64_t bits;
+        uint32_t number;
+    };
+    constexpr uint32_t kEmpty = UINT32_MAX;
+    std::vector<Slot> table(1024, Slot{0, kEmpty});
+    size_t mask = table.size() - 1;
+    int shift = 64 - 10;
+    auto find = [&](uint64_t bits) {
+        size_t h = size_t((bits * 0x9E3779B97F4A7C15ull) >> shift);
+        while (table[h].number != kEmpty && table[h].bits != bits) h = (h + 1) & mask;
+        return h;
+    };
+    // Neighbours often share their value: the last one found is tried first.
+    uint64_t lastBits = 0;
+    uint32_t lastNumber = kEmpty;
+    for (size_t i = 0; i < count; ++i) {
+        const double v = value(i);
+        const uint64_t bits = std::bit_cast<uint64_t>(v == 0 ? 0.0 : v);
+        if (lastNumber != kEmpty && bits == lastBits) {
+            number[i] = lastNumber;
+            continue;
+        }
+        size_t h = find(bits);
+        if (table[h].number == kEmpty) {
+            if (distinct.size() == cap) return false;
+            if (2 * (distinct.size() + 1) > table.size()) {
+                table.assign(2 * table.size(), Slot{0, kEmpty});
+                mask = table.size() - 1;
+                --shift;
+                for (size_t d = 0; d < distinct.size(); ++d) {
+                    const uint64_t b = std::bit_cast<uint64_t>(distinct[d]);
+                    table[find(b)] = {b, uint32_t(d)};
+                }
+                h = find(bits);
+            }
+            table[h] = {bits, uint32_t(distinct.size())};
+            distinct.push_back(std::bit_cast<double>(bits));
+        }
+        number[i] = lastNumber = table[h].number;
+        lastBits = bits;
+    }
+    return true;
+}
+
+// The distinct values in order, ascending or descending, and the rank of each.
+std::vector<uint32_t> Ranks(std::vector<double>& distinct, bool descending) {
+    std::vector<uint32_t> byValue(distinct.size()), rank(distinct.size());
+    std::iota(byValue.begin(), byValue.end(), 0u);
+    std::sort(byValue.begin(), byValue.end(), [&](uint32_t a, uint32_t b) {
+        return descending ? distinct[a] > distinct[b] : distinct[a] < distinct[b];
+    });
+    std::vector<double> sorted;
+    sorted.reserve(distinct.size());
+    for (size_t r = 0; r < byValue.size(); ++r) {
+        rank[byValue[r]] = uint32_t(r);
+        sorted.push_back(distinct[byValue[r]]);
+    }
+    distinct.swap(sorted);
+    return rank;
+}
+
+// The order of RadixSortKeys. Survival times tie heavily, as a rule: with few distinct times and
+// strata the keys are replaced by their combined rank, which takes a byte or two where the full
+// keys take seventeen, and the sorted keys are rebuilt from the ranks.
+void SortKeys(std::vector<Key>& keys) {
+    const size_t n = keys.size();
+    constexpr size_t kDistinct = 1 << 16;
+    std::vector<uint32_t> timeNumber, stratumNumber;
+    std::vector<double> times, strata;
+    if (!NumberDistinct(
+            n, [&](size_t i) { return keys[i].time; }, kDistinct, timeNumber, times) ||
+        !NumberDistinct(
+            n, [&](size_t i) { return keys[i].stratum; }, kDistinct, stratumNumber, strata) ||
+        // The combined rank fits 32 bits.
+        uint64_t(strata.size()) * times.size() * 4 > UINT32_MAX) {
+        RadixSortKeys(keys);
+        return;
+    }
+    const std::vector<uint32_t> timeRank = Ranks(times, true), stratumRank = Ranks(strata, false);
+    const uint32_t timeCount = uint32_t(times.size());
+    struct Ranked {
+        uint32_t rank;
+        int32_t observation;
+    };
+    std::vector<Ranked> ranked(n), buffer(n);
+    uint32_t highest = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t rank =
+            (stratumRank[stratumNumber[i]] * timeCount + timeRank[timeNumber[i]]) * 4 +
+            uint32_t(3 - keys[i].code);
+        ranked[i] = {rank, keys[i].observation};
+        highest = std::max(highest, rank);
+    }
+    std::array<size_t, 256> offset;
+    for (int shift = 0; shift < 32 && (highest >> shift) != 0; shift += 8) {
+        offset.fill(0);
+        for (const Ranked& r : ranked) ++offset[(r.rank >> shift) & 255];
+        size_t sum = 0;
+        for (size_t& o : offset) sum += std::exchange(o, sum);
+        for (const Ranked& r : ranked) buffer[offset[(r.rank >> shift) & 255]++] = r;
+        ranked.swap(buffer);
+    }
+    for (size_t p = 0; p < n; ++p) {
+        const uint32_t rank = ranked[p].rank, group = rank / 4;
+        keys[p] = {strata[group / timeCount], times[group % timeCount], int32_t(3 - rank % 4),
+                   ranked[p].observation};
     }
 }
 
