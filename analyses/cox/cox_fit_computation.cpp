@@ -294,8 +294,6 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
     std::vector<double> s1(static_cast<size_t>(m)), s2(static_cast<size_t>(m * m)),
         g(static_cast<size_t>(m)), mean(static_cast<size_t>(m));
     if (st.splitScore.size() != size_t(n)) st.splitScore.assign(size_t(n), 0.0);
-    st.runningMax.resize(static_cast<size_t>(n));
-    st.eventMin.resize(static_cast<size_t>(n));
     for (;;) {
         if (!st.laidOut) LayOut(st);
         const int32_t used = int32_t(st.laidObservation.size());
@@ -366,6 +364,8 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
         ev.logLikelihood = ll;
         if (splittingRatio == -1) break;
         if (st.unsplitRatio == splittingRatio) break;
+        st.runningMax.resize(static_cast<size_t>(n));
+        st.eventMin.resize(static_cast<size_t>(n));
         if (!SplitCandidate(st, splittingRatio)) {
             st.unsplitRatio = splittingRatio;
             break;
@@ -471,10 +471,13 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
     const size_t M = size_t(m);
     // The layout of the final evaluation: used observations in processing order.
     const int32_t used = int32_t(st.laidObservation.size());
-    // The risks as the evaluator forms them, in layout order, so that the walk below writes each
-    // observation's results in one go.
+    // The results in layout order, placed by observation at the end: written where they lie
+    // out of sequence, they would cost a cache miss each in the walk. The Cox-Snell value is the
+    // hazard times the risk; the risks are formed as the evaluator forms them.
+    std::vector<double> hazard(static_cast<size_t>(used), MissingValue),
+        survival(static_cast<size_t>(used), MissingValue),
+        leverage(static_cast<size_t>(used), MissingValue), hazardRatio(static_cast<size_t>(used));
     st.laidRisk.resize(size_t(used));
-    std::vector<double> laidHazardRatio(static_cast<size_t>(used));
     for (size_t p = 0; p < size_t(used); ++p) {
         const double* x = &st.laidX[p * M];
         const double* c = &st.laidCentred[p * M];
@@ -482,25 +485,15 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
         for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
         st.laidRisk[p] = std::exp(Clamp(eta));
-        laidHazardRatio[p] = std::exp(Clamp(raw));
+        hazardRatio[p] = std::exp(Clamp(raw));
     }
-    res.observations.assign(size_t(n), CoxObservationResult{});
     std::vector<double> s1(static_cast<size_t>(m)), v(static_cast<size_t>(m)),
         s(static_cast<size_t>(m)), mean(static_cast<size_t>(m));
     double s0 = 0, h = 0;
     int32_t current = 0;
     auto centred = [&](int32_t p, int32_t j) { return st.laidCentred[size_t(p) * M + size_t(j)]; };
-    // The walk visits every position once, in descending order; the results of the position
-    // kAhead further on are fetched meanwhile, since they lie out of sequence.
-    auto fetch = [&](int32_t pos) {
-        if (pos >= kAhead)
-            __builtin_prefetch(&res.observations[size_t(st.laidObservation[size_t(pos - kAhead)])],
-                               1);
-    };
     for (int32_t pos = used - 1; pos >= 0; --pos) {
         const size_t p = size_t(pos);
-        const int32_t k = st.laidObservation[p];
-        fetch(pos);
         if (st.laidStratum[p] != current) {
             current = st.laidStratum[p];
             s0 = 0;
@@ -513,15 +506,11 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
             h = 0;
         }
         const double w = st.laidWeight[p], rk = st.laidRisk[p];
-        CoxObservationResult& o = res.observations[size_t(k)];
-        o.risk = rk;
-        o.hazardRatio = laidHazardRatio[p];
         if (st.laidCode[p] != 0) {
             s0 -= w * rk;
             for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(pos, j);
-            o.survival = std::exp(-h);
-            o.coxSnell = h * rk;
-            o.hazard = h;
+            survival[p] = std::exp(-h);
+            hazard[p] = h;
             continue;
         }
         const int32_t d = st.laidTies[p];
@@ -534,18 +523,13 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
             e += st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
         }
         h += dw / s0;
-        const double survival = std::exp(-h);
+        const double groupSurvival = std::exp(-h);
         for (int32_t j = 0; j < m; ++j) mean[size_t(j)] = s1[size_t(j)] / s0;
         std::fill(v.begin(), v.end(), 0.0);
         for (int32_t q = pos; q >= last; --q) {
-            if (q < pos) fetch(q);
-            CoxObservationResult& og = res.observations[size_t(st.laidObservation[size_t(q)])];
             const double rg = st.laidRisk[size_t(q)], wg = st.laidWeight[size_t(q)];
-            og.risk = rg;
-            og.hazardRatio = laidHazardRatio[size_t(q)];
-            og.survival = survival;
-            og.coxSnell = h * rg;
-            og.hazard = h;
+            survival[size_t(q)] = groupSurvival;
+            hazard[size_t(q)] = h;
             for (int32_t j = 0; j < m; ++j) {
                 const double cj = centred(q, j);
                 v[size_t(j)] += wg * rg * cj;
@@ -554,12 +538,22 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
             SolveTransposed(r, m, s);
             double lev = 0;
             for (int32_t j = 0; j < m; ++j) lev += s[size_t(j)] * s[size_t(j)];
-            og.leverage = lev;
+            leverage[size_t(q)] = lev;
         }
         s0 -= e;
         for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= v[size_t(j)];
         // Skip the rest of the group in this backward walk.
         pos = last;
+    }
+    res.observations.assign(size_t(n), CoxObservationResult{});
+    for (size_t p = 0; p < size_t(used); ++p) {
+        if (p + size_t(kAhead) < size_t(used))
+            __builtin_prefetch(&res.observations[size_t(st.laidObservation[p + size_t(kAhead)])],
+                               1);
+        const double hp = hazard[p], rp = st.laidRisk[p];
+        res.observations[size_t(st.laidObservation[p])] = {
+            survival[p], leverage[p], hp == MissingValue ? MissingValue : hp * rp,
+            hp,          rp,          hazardRatio[p]};
     }
     res.covariance = InverseFromFactor(r, m);
     res.se.assign(size_t(m), 0.0);
@@ -915,11 +909,11 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     for (size_t p = 0; p < size_t(used); ++p)
         for (size_t j = 0; j < M; ++j)
             st.laidCentred[p * M + j] = st.laidX[p * M + j] - st.means[j];
-    // A fit's splitting scores are all 0.
+    // A fit's splitting scores are all 0, and equal scores divide no stratum under any ratio.
     st.splitScore.assign(size_t(n), 0.0);
     st.laidSplitScore.assign(size_t(used), 0.0);
     st.laidOut = true;
-    st.unsplitRatio = std::numeric_limits<double>::quiet_NaN();
+    st.unsplitRatio = in.splittingRatio;
 
     // Which covariates vary within some stratum.
     st.varies.assign(size_t(m), 0);
