@@ -25,6 +25,7 @@
 #include <bit>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 
 namespace korvane::analyses::cox {
@@ -278,90 +279,125 @@ bool SplitCandidate(CoxFitState& st, double ratio) {
     return false;
 }
 
+// m doubles, or with kM terms fixed at compile time kM of them on the stack, where the
+// compiler keeps them in registers.
+template <size_t kM, size_t kSize = kM>
+using Sums = std::conditional_t<kM == 0, std::vector<double>, std::array<double, kSize>>;
+
+template <class Storage>
+Storage Zeros(size_t size) {
+    if constexpr (std::is_same_v<Storage, std::vector<double>>) {
+        return Storage(size, 0.0);
+    } else {
+        Storage a;
+        a.fill(0.0);
+        return a;
+    }
+}
+
+// The evaluator's pass over the layout at beta: the log-likelihood, returned, the score and
+// the information (upper triangle). kM is the number of terms when it is small, 0 otherwise:
+// the running risk-set sums, which every observation updates, then live in registers instead
+// of memory.
+template <size_t kM>
+double LikelihoodPass(CoxFitState& st, const std::vector<double>& beta, bool fullInformation,
+                      bool perObservation, CoxEvaluation& ev, std::vector<double>& scoreOut,
+                      std::vector<double>& infoOut) {
+    const size_t M = kM != 0 ? kM : size_t(st.m);
+    const int32_t used = int32_t(st.laidObservation.size());
+    auto score = Zeros<Sums<kM>>(M), s1 = Zeros<Sums<kM>>(M), g = Zeros<Sums<kM>>(M),
+         mean = Zeros<Sums<kM>>(M), b = Zeros<Sums<kM>>(M);
+    auto info = Zeros<Sums<kM, kM * kM>>(M * M), s2 = Zeros<Sums<kM, kM * kM>>(M * M);
+    std::copy(beta.begin(), beta.begin() + std::ptrdiff_t(M), b.begin());
+    double ll = 0;
+    int32_t current = 0;
+    double s0 = 0;
+    for (int32_t pos = 0; pos < used; ++pos) {
+        const size_t p = size_t(pos);
+        if (st.laidStratum[p] != current) {
+            s0 = 0;
+            std::fill(s1.begin(), s1.end(), 0.0);
+            std::fill(s2.begin(), s2.end(), 0.0);
+            current = st.laidStratum[p];
+        }
+        const double w = st.laidWeight[p];
+        const double* x = &st.laidX[p * M];
+        const double* c = &st.laidCentred[p * M];
+        double eta = 0;
+        for (size_t j = 0; j < M; ++j) eta += b[j] * c[j];
+        if (st.laidCode[p] == 0) {
+            for (size_t j = 0; j < M; ++j) score[j] += w * c[j];
+            ll += w * std::min(eta, kClamp);
+        }
+        const double r = std::exp(Clamp(eta));
+        if (perObservation) {
+            double raw = 0;
+            for (size_t j = 0; j < M; ++j) raw += b[j] * x[j];
+            const size_t k = size_t(st.laidObservation[p]);
+            ev.risk[k] = r;
+            ev.hazardRatio[k] = std::exp(Clamp(raw));
+            st.laidRisk[p] = r;
+        }
+        const double wr = w * r;
+        s0 += wr;
+        for (size_t j = 0; j < M; ++j) s1[j] += wr * c[j];
+        if (fullInformation)
+            for (size_t j = 0; j < M; ++j)
+                for (size_t i = 0; i <= j; ++i) s2[i * M + j] += wr * c[j] * c[i];
+        const int32_t d = st.laidTies[p];
+        if (d < 1) continue;
+        // Breslow: every event of the group sees the same risk-set sums, so the group's
+        // weight enters them once.
+        const int32_t first = std::max(pos - d + 1, 0);
+        double dw = 0;
+        for (int32_t q = first; q <= pos; ++q) dw += st.laidWeight[size_t(q)];
+        ll -= dw * std::log(s0);
+        const double a = dw / s0;
+        for (size_t j = 0; j < M; ++j) score[j] -= a * s1[j];
+        if (fullInformation) {
+            for (size_t j = 0; j < M; ++j)
+                for (size_t i = 0; i <= j; ++i)
+                    info[i * M + j] += a * s2[i * M + j] - a / s0 * s1[j] * s1[i];
+        } else {
+            // The outer products need each event's own deviation from the risk-set mean.
+            for (size_t j = 0; j < M; ++j) mean[j] = s1[j] / s0;
+            for (int32_t q = first; q <= pos; ++q) {
+                const double we = st.laidWeight[size_t(q)];
+                const double* ce = &st.laidCentred[size_t(q) * M];
+                for (size_t j = 0; j < M; ++j) g[j] = ce[j] - mean[j];
+                for (size_t j = 0; j < M; ++j)
+                    for (size_t i = 0; i <= j; ++i) info[i * M + j] += we * g[j] * g[i];
+            }
+        }
+    }
+    std::copy(score.begin(), score.end(), scoreOut.begin());
+    std::copy(info.begin(), info.end(), infoOut.begin());
+    return ll;
+}
+
 }  // namespace
 
 CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& beta,
                                     bool fullInformation, double splittingRatio,
                                     bool perObservation) {
     const int32_t n = st.n, m = st.m;
-    const size_t M = size_t(m);
     CoxEvaluation ev;
     if (perObservation) {
         ev.risk.assign(size_t(n), 0.0);
         ev.hazardRatio.assign(size_t(n), 0.0);
     }
     std::vector<double> score(static_cast<size_t>(m)), info(static_cast<size_t>(m * m));
-    std::vector<double> s1(static_cast<size_t>(m)), s2(static_cast<size_t>(m * m)),
-        g(static_cast<size_t>(m)), mean(static_cast<size_t>(m));
     if (st.splitScore.size() != size_t(n)) st.splitScore.assign(size_t(n), 0.0);
     for (;;) {
         if (!st.laidOut) LayOut(st);
-        const int32_t used = int32_t(st.laidObservation.size());
-        if (perObservation) st.laidRisk.assign(size_t(used), 0.0);
-        double ll = 0;
-        std::fill(score.begin(), score.end(), 0.0);
-        std::fill(info.begin(), info.end(), 0.0);
-        int32_t current = 0;
-        double s0 = 0;
-        for (int32_t pos = 0; pos < used; ++pos) {
-            const size_t p = size_t(pos);
-            if (st.laidStratum[p] != current) {
-                s0 = 0;
-                std::fill(s1.begin(), s1.end(), 0.0);
-                std::fill(s2.begin(), s2.end(), 0.0);
-                current = st.laidStratum[p];
-            }
-            const double w = st.laidWeight[p];
-            const double* x = &st.laidX[p * M];
-            const double* c = &st.laidCentred[p * M];
-            double eta = 0;
-            for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
-            if (st.laidCode[p] == 0) {
-                for (size_t j = 0; j < M; ++j) score[j] += w * c[j];
-                ll += w * std::min(eta, kClamp);
-            }
-            const double r = std::exp(Clamp(eta));
-            if (perObservation) {
-                double raw = 0;
-                for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
-                const size_t k = size_t(st.laidObservation[p]);
-                ev.risk[k] = r;
-                ev.hazardRatio[k] = std::exp(Clamp(raw));
-                st.laidRisk[p] = r;
-            }
-            const double wr = w * r;
-            s0 += wr;
-            for (size_t j = 0; j < M; ++j) s1[j] += wr * c[j];
-            if (fullInformation)
-                for (size_t j = 0; j < M; ++j)
-                    for (size_t i = 0; i <= j; ++i) s2[i * M + j] += wr * c[j] * c[i];
-            const int32_t d = st.laidTies[p];
-            if (d < 1) continue;
-            // Breslow: every event of the group sees the same risk-set sums, so the group's
-            // weight enters them once.
-            const int32_t first = std::max(pos - d + 1, 0);
-            double dw = 0;
-            for (int32_t q = first; q <= pos; ++q) dw += st.laidWeight[size_t(q)];
-            ll -= dw * std::log(s0);
-            const double a = dw / s0;
-            for (size_t j = 0; j < M; ++j) score[j] -= a * s1[j];
-            if (fullInformation) {
-                for (size_t j = 0; j < M; ++j)
-                    for (size_t i = 0; i <= j; ++i)
-                        info[i * M + j] += a * s2[i * M + j] - a / s0 * s1[j] * s1[i];
-            } else {
-                // The outer products need each event's own deviation from the risk-set mean.
-                for (size_t j = 0; j < M; ++j) mean[j] = s1[j] / s0;
-                for (int32_t q = first; q <= pos; ++q) {
-                    const double we = st.laidWeight[size_t(q)];
-                    const double* ce = &st.laidCentred[size_t(q) * M];
-                    for (size_t j = 0; j < M; ++j) g[j] = ce[j] - mean[j];
-                    for (size_t j = 0; j < M; ++j)
-                        for (size_t i = 0; i <= j; ++i) info[i * M + j] += we * g[j] * g[i];
-                }
-            }
-        }
-        ev.logLikelihood = ll;
+        if (perObservation) st.laidRisk.assign(st.laidObservation.size(), 0.0);
+        ev.logLikelihood =
+            m == 1   ? LikelihoodPass<1>(st, beta, fullInformation, perObservation, ev, score, info)
+            : m == 2 ? LikelihoodPass<2>(st, beta, fullInformation, perObservation, ev, score, info)
+            : m == 3 ? LikelihoodPass<3>(st, beta, fullInformation, perObservation, ev, score, info)
+            : m == 4
+                ? LikelihoodPass<4>(st, beta, fullInformation, perObservation, ev, score, info)
+                : LikelihoodPass<0>(st, beta, fullInformation, perObservation, ev, score, info);
         if (splittingRatio == -1) break;
         if (st.unsplitRatio == splittingRatio) break;
         st.runningMax.resize(static_cast<size_t>(n));
