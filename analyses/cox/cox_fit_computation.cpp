@@ -224,8 +224,14 @@ void LayOut(CoxFitState& st) {
     gather(st.laidCode, st.code);
     gather(st.laidStratum, st.stratum);
     gather(st.laidTies, st.ties);
-    gather(st.laidWeight, st.weight);
-    gather(st.laidSplitScore, st.splitScore);
+    if (st.weight.empty())
+        st.laidWeight.assign(used, 1.0);
+    else
+        gather(st.laidWeight, st.weight);
+    if (st.splitScore.empty())
+        st.laidSplitScore.clear();
+    else
+        gather(st.laidSplitScore, st.splitScore);
     st.laidX.clear();
     st.laidCentred.clear();
     st.laidX.reserve(used * M);
@@ -245,7 +251,11 @@ void LayOut(CoxFitState& st) {
 // neighbouring events of a stratum the later one's score and all after it exceed the ratio
 // times every score so far.
 bool SplitCandidate(CoxFitState& st, double ratio) {
+    // Equal scores divide nothing.
+    if (st.laidSplitScore.empty()) return false;
     const size_t used = st.laidObservation.size();
+    st.runningMax.resize(static_cast<size_t>(st.n));
+    st.eventMin.resize(static_cast<size_t>(st.n));
     // The rule's own arrays serve by position here; it fills them again when it splits.
     std::vector<double>& runningMax = st.runningMax;
     std::vector<double>& eventMin = st.eventMin;
@@ -387,7 +397,6 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
         ev.hazardRatio.assign(size_t(n), 0.0);
     }
     std::vector<double> score(static_cast<size_t>(m)), info(static_cast<size_t>(m * m));
-    if (st.splitScore.size() != size_t(n)) st.splitScore.assign(size_t(n), 0.0);
     for (;;) {
         if (!st.laidOut) LayOut(st);
         if (perObservation) st.laidRisk.assign(st.laidObservation.size(), 0.0);
@@ -400,8 +409,6 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
                 : LikelihoodPass<0>(st, beta, fullInformation, perObservation, ev, score, info);
         if (splittingRatio == -1) break;
         if (st.unsplitRatio == splittingRatio) break;
-        st.runningMax.resize(static_cast<size_t>(n));
-        st.eventMin.resize(static_cast<size_t>(n));
         if (!SplitCandidate(st, splittingRatio)) {
             st.unsplitRatio = splittingRatio;
             break;
@@ -810,10 +817,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     st.x.reserve(size_t(n) * size_t(m));
     for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j < m; ++j) st.x.push_back(in.terms[size_t(j)][size_t(i)]);
-    if (in.weight.empty())
-        st.weight.assign(size_t(n), 1.0);
-    else
-        st.weight = in.weight;
+    st.weight = in.weight;
     st.code.assign(size_t(n), 0);
     if (!in.censoring.empty())
         for (int32_t i = 0; i < n; ++i)
@@ -945,11 +949,9 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     for (size_t p = 0; p < size_t(used); ++p)
         for (size_t j = 0; j < M; ++j)
             st.laidCentred[p * M + j] = st.laidX[p * M + j] - st.means[j];
-    // A fit's splitting scores are all 0, and equal scores divide no stratum under any ratio.
-    st.splitScore.assign(size_t(n), 0.0);
-    st.laidSplitScore.assign(size_t(used), 0.0);
+    // A fit's splitting scores are all 0: splitScore and laidSplitScore stay empty.
     st.laidOut = true;
-    st.unsplitRatio = in.splittingRatio;
+    st.unsplitRatio = std::numeric_limits<double>::quiet_NaN();
 
     // Which covariates vary within some stratum.
     st.varies.assign(size_t(m), 0);
