@@ -644,7 +644,7 @@ void RadixSortKeys(std::vector<Key>& keys) {
     std::vector<std::array<uint32_t, 256>> count(kDigits);
     for (auto& c : count) c.fill(0);
     for (const Key& k : keys) {
-        ++count[0][size_t(3 - k.code) & 255];
+        ++count[0][digit(k, 0)];
         const uint64_t t = timeBits(k), s = OrderedBits(k.stratum);
         for (int b = 0; b < 8; ++b) {
             ++count[size_t(1 + b)][size_t(t >> (8 * b)) & 255];
