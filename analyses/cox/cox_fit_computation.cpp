@@ -514,21 +514,17 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
     const size_t M = size_t(m);
     // The layout of the final evaluation: used observations in processing order.
     const int32_t used = int32_t(st.laidObservation.size());
-    // The results in layout order, placed by observation at the end: written where they lie
-    // out of sequence, they would cost a cache miss each in the walk. The Cox-Snell value is the
-    // hazard times the risk; the risks are formed as the evaluator forms them.
+    // The hazards and leverages in layout order, placed by observation with the other results
+    // at the end: written where they lie out of sequence, they would cost a cache miss each in
+    // the walk. The risks are formed as the evaluator forms them.
     std::vector<double> hazard(static_cast<size_t>(used), MissingValue),
-        survival(static_cast<size_t>(used), MissingValue),
-        leverage(static_cast<size_t>(used), MissingValue), hazardRatio(static_cast<size_t>(used));
+        leverage(static_cast<size_t>(used), MissingValue);
     st.laidRisk.resize(size_t(used));
     for (size_t p = 0; p < size_t(used); ++p) {
-        const double* x = &st.laidX[p * M];
         const double* c = &st.laidCentred[p * M];
-        double eta = 0, raw = 0;
+        double eta = 0;
         for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
-        for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
         st.laidRisk[p] = std::exp(Clamp(eta));
-        hazardRatio[p] = std::exp(Clamp(raw));
     }
     std::vector<double> s1(static_cast<size_t>(m)), v(static_cast<size_t>(m)),
         s(static_cast<size_t>(m)), mean(static_cast<size_t>(m));
@@ -552,7 +548,6 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         if (st.laidCode[p] != 0) {
             s0 -= w * rk;
             for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(pos, j);
-            survival[p] = std::exp(-h);
             hazard[p] = h;
             continue;
         }
@@ -566,12 +561,10 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
             e += st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
         }
         h += dw / s0;
-        const double groupSurvival = std::exp(-h);
         for (int32_t j = 0; j < m; ++j) mean[size_t(j)] = s1[size_t(j)] / s0;
         std::fill(v.begin(), v.end(), 0.0);
         for (int32_t q = pos; q >= last; --q) {
             const double rg = st.laidRisk[size_t(q)], wg = st.laidWeight[size_t(q)];
-            survival[size_t(q)] = groupSurvival;
             hazard[size_t(q)] = h;
             for (int32_t j = 0; j < m; ++j) {
                 const double cj = centred(q, j);
@@ -589,14 +582,23 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         pos = last;
     }
     res.observations.assign(size_t(n), CoxObservationResult{});
+    // The hazard steps at event times only: runs of positions share it, and its exponential.
+    double runHazard = MissingValue, runSurvival = MissingValue;
     for (size_t p = 0; p < size_t(used); ++p) {
         if (p + size_t(kAhead) < size_t(used))
             __builtin_prefetch(&res.observations[size_t(st.laidObservation[p + size_t(kAhead)])],
                                1);
         const double hp = hazard[p], rp = st.laidRisk[p];
+        if (hp != runHazard) {
+            runHazard = hp;
+            runSurvival = hp == MissingValue ? MissingValue : std::exp(-hp);
+        }
+        const double* x = &st.laidX[p * M];
+        double raw = 0;
+        for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
         res.observations[size_t(st.laidObservation[p])] = {
-            survival[p], leverage[p], hp == MissingValue ? MissingValue : hp * rp,
-            hp,          rp,          hazardRatio[p]};
+            runSurvival, leverage[p], hp == MissingValue ? MissingValue : hp * rp,
+            hp,          rp,          std::exp(Clamp(raw))};
     }
     res.covariance = InverseFromFactor(r, m);
     res.se.assign(size_t(m), 0.0);
