@@ -814,11 +814,6 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         return res;
     }
 
-    // Record layout: the values of one observation together.
-    st.x.clear();
-    st.x.reserve(size_t(n) * size_t(m));
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < m; ++j) st.x.push_back(in.terms[size_t(j)][size_t(i)]);
     st.weight = in.weight;
     st.code.assign(size_t(n), 0);
     if (!in.censoring.empty())
@@ -891,12 +886,16 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         st.ties[size_t(last->observation)] = size;
         st.laidTies[size_t(lastPos)] = size;
     };
+    // The covariates are read by term: a fit, which lays out the observations here and divides
+    // no stratum, needs no copy of them by observation (x stays empty).
+    std::vector<const double*> term;
+    for (const std::vector<double>& t : in.terms) term.push_back(t.data());
     for (size_t i = 0; i < keys.size(); ++i) {
         const Key& key = keys[i];
         const int32_t k = key.observation;
         if (i + size_t(kAhead) < keys.size()) {
             const size_t ahead = size_t(keys[i + size_t(kAhead)].observation);
-            __builtin_prefetch(&st.x[ahead * size_t(m)]);
+            for (const double* t : term) __builtin_prefetch(t + ahead);
             __builtin_prefetch(&st.stratum[ahead], 1);
             if (!in.weight.empty()) __builtin_prefetch(&in.weight[ahead]);
         }
@@ -905,14 +904,19 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             previous = key.stratum;
         }
         first = false;
-        const double* x = &st.x[size_t(k) * size_t(m)];
+        const size_t row = st.laidX.size();
         bool missing = false;
-        for (int32_t j = 0; j < m; ++j) missing = missing || x[j] == MissingValue;
+        for (const double* t : term) {
+            missing = missing || t[k] == MissingValue;
+            st.laidX.push_back(t[k]);
+        }
         if (missing) {
+            st.laidX.resize(row);
             st.stratum[size_t(k)] = -1;
             ++res.missingCovariateCount;
             continue;
         }
+        const double* x = &st.laidX[row];
         const double w = in.weight.empty() ? 1.0 : in.weight[size_t(k)];
         for (int32_t j = 0; j < m; ++j) st.means[size_t(j)] += w * x[j];
         totalWeight += w;
@@ -931,7 +935,6 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         st.laidTies.push_back(in.presorted && key.code == 0 ? 1 : 0);
         if (in.presorted && key.code == 0) st.ties[size_t(k)] = 1;
         st.laidWeight.push_back(w);
-        st.laidX.insert(st.laidX.end(), x, x + m);
         last = &key;
         lastPos = used;
         ++used;

@@ -78,7 +78,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& input);
 // driven directly.
 struct CoxFitState {
     int32_t n = 0, m = 0;
-    std::vector<double> x;         // n x m, by observation, row-major
+    std::vector<double> x;         // n x m, by observation, row-major; a fit leaves it empty
     std::vector<double> weight;    // per observation; empty: all 1
     std::vector<int32_t> code;     // rounded censoring code
     std::vector<double> time;      // not read by the evaluator; the fit reads its input's
