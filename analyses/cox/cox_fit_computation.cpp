@@ -860,8 +860,9 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
 
     // One pass in processing order numbers the strata, drops missing covariates, sums the
     // means, finds the tie groups of events (counted in records) and lays out the used
-    // observations for the evaluator, so that only the covariates and weights are read out of
-    // sequence.
+    // observations for the evaluator. The covariates and weights, which lie out of sequence,
+    // are gathered first by a loop that does nothing else, so that many of their cache misses
+    // overlap; the pass then reads them in sequence.
     st.means.assign(size_t(m), 0.0);
     st.ties.assign(size_t(n), 0);
     st.laidObservation.clear();
@@ -874,6 +875,20 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         v->reserve(keys.size());
     st.laidWeight.reserve(keys.size());
     st.laidX.reserve(keys.size() * size_t(m));
+    // A fit, which lays out the observations here and divides no stratum, needs no copy of the
+    // covariates by observation (x stays empty).
+    std::vector<const double*> term;
+    for (const std::vector<double>& t : in.terms) term.push_back(t.data());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i + size_t(kAhead) < keys.size()) {
+            const size_t ahead = size_t(keys[i + size_t(kAhead)].observation);
+            for (const double* t : term) __builtin_prefetch(t + ahead);
+            if (!in.weight.empty()) __builtin_prefetch(&in.weight[ahead]);
+        }
+        const size_t k = size_t(keys[i].observation);
+        for (const double* t : term) st.laidX.push_back(t[k]);
+        st.laidWeight.push_back(in.weight.empty() ? 1.0 : in.weight[k]);
+    }
     double totalWeight = 0;
     int32_t used = 0, counter = strata ? 0 : 1;
     bool first = true;
@@ -886,38 +901,32 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         st.ties[size_t(last->observation)] = size;
         st.laidTies[size_t(lastPos)] = size;
     };
-    // The covariates are read by term: a fit, which lays out the observations here and divides
-    // no stratum, needs no copy of them by observation (x stays empty).
-    std::vector<const double*> term;
-    for (const std::vector<double>& t : in.terms) term.push_back(t.data());
+    // Rows of observations with a missing covariate are dropped by moving the later rows up.
+    const size_t M = size_t(m);
     for (size_t i = 0; i < keys.size(); ++i) {
         const Key& key = keys[i];
         const int32_t k = key.observation;
-        if (i + size_t(kAhead) < keys.size()) {
-            const size_t ahead = size_t(keys[i + size_t(kAhead)].observation);
-            for (const double* t : term) __builtin_prefetch(t + ahead);
-            __builtin_prefetch(&st.stratum[ahead], 1);
-            if (!in.weight.empty()) __builtin_prefetch(&in.weight[ahead]);
-        }
+        if (i + size_t(kAhead) < keys.size())
+            __builtin_prefetch(&st.stratum[size_t(keys[i + size_t(kAhead)].observation)], 1);
         if (strata && (first || key.stratum != previous)) {
             ++counter;
             previous = key.stratum;
         }
         first = false;
-        const size_t row = st.laidX.size();
+        const double* x = &st.laidX[i * M];
         bool missing = false;
-        for (const double* t : term) {
-            missing = missing || t[k] == MissingValue;
-            st.laidX.push_back(t[k]);
-        }
+        for (size_t j = 0; j < M; ++j) missing = missing || x[j] == MissingValue;
         if (missing) {
-            st.laidX.resize(row);
             st.stratum[size_t(k)] = -1;
             ++res.missingCovariateCount;
             continue;
         }
-        const double* x = &st.laidX[row];
-        const double w = in.weight.empty() ? 1.0 : in.weight[size_t(k)];
+        const double w = st.laidWeight[i];
+        if (size_t(used) != i) {
+            std::copy(x, x + M, &st.laidX[size_t(used) * M]);
+            x = &st.laidX[size_t(used) * M];
+            st.laidWeight[size_t(used)] = w;
+        }
         for (int32_t j = 0; j < m; ++j) st.means[size_t(j)] += w * x[j];
         totalWeight += w;
         st.stratum[size_t(k)] = counter;
@@ -934,12 +943,13 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         // Presorted events are groups of one.
         st.laidTies.push_back(in.presorted && key.code == 0 ? 1 : 0);
         if (in.presorted && key.code == 0) st.ties[size_t(k)] = 1;
-        st.laidWeight.push_back(w);
         last = &key;
         lastPos = used;
         ++used;
     }
     if (!in.presorted) closeGroup();
+    st.laidX.resize(size_t(used) * M);
+    st.laidWeight.resize(size_t(used));
     if (totalWeight == 0) {
         res.fault = int32_t(CoxFault::ZeroTotalWeight);
         return res;
@@ -949,7 +959,6 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         return res;
     }
     for (double& v : st.means) v /= totalWeight;
-    const size_t M = size_t(m);
     st.laidCentred.resize(st.laidX.size());
     for (size_t p = 0; p < size_t(used); ++p)
         for (size_t j = 0; j < M; ++j)
