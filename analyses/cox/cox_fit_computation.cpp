@@ -860,9 +860,10 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
 
     // One pass in processing order numbers the strata, drops missing covariates, sums the
     // means, finds the tie groups of events (counted in records) and lays out the used
-    // observations for the evaluator. The covariates and weights, which lie out of sequence,
-    // are gathered first by a loop that does nothing else, so that many of their cache misses
-    // overlap; the pass then reads them in sequence.
+    // observations for the evaluator. The covariates and weights are placed first, read in
+    // sequence by observation and written to their positions: one row written out of sequence
+    // costs less than one read out of sequence from each term. The pass then reads them in
+    // sequence.
     st.means.assign(size_t(m), 0.0);
     st.ties.assign(size_t(n), 0);
     st.laidObservation.clear();
@@ -873,21 +874,27 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     st.laidX.clear();
     for (auto* v : {&st.laidObservation, &st.laidCode, &st.laidStratum, &st.laidTies})
         v->reserve(keys.size());
-    st.laidWeight.reserve(keys.size());
-    st.laidX.reserve(keys.size() * size_t(m));
     // A fit, which lays out the observations here and divides no stratum, needs no copy of the
     // covariates by observation (x stays empty).
-    std::vector<const double*> term;
-    for (const std::vector<double>& t : in.terms) term.push_back(t.data());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (i + size_t(kAhead) < keys.size()) {
-            const size_t ahead = size_t(keys[i + size_t(kAhead)].observation);
-            for (const double* t : term) __builtin_prefetch(t + ahead);
-            if (!in.weight.empty()) __builtin_prefetch(&in.weight[ahead]);
+    const size_t M = size_t(m);
+    st.laidX.resize(keys.size() * M);
+    st.laidWeight.resize(keys.size());
+    {
+        std::vector<int32_t> position(static_cast<size_t>(n));
+        for (size_t p = 0; p < keys.size(); ++p) position[size_t(keys[p].observation)] = int32_t(p);
+        std::vector<const double*> term;
+        for (const std::vector<double>& t : in.terms) term.push_back(t.data());
+        for (int32_t k = 0; k < n; ++k) {
+            if (k + kAhead < n && st.stratum[size_t(k + kAhead)] >= 0) {
+                const size_t ahead = size_t(position[size_t(k + kAhead)]);
+                __builtin_prefetch(&st.laidX[ahead * M], 1);
+                __builtin_prefetch(&st.laidWeight[ahead], 1);
+            }
+            if (st.stratum[size_t(k)] < 0) continue;
+            const size_t p = size_t(position[size_t(k)]);
+            for (size_t j = 0; j < M; ++j) st.laidX[p * M + j] = term[j][k];
+            st.laidWeight[p] = in.weight.empty() ? 1.0 : in.weight[size_t(k)];
         }
-        const size_t k = size_t(keys[i].observation);
-        for (const double* t : term) st.laidX.push_back(t[k]);
-        st.laidWeight.push_back(in.weight.empty() ? 1.0 : in.weight[k]);
     }
     double totalWeight = 0;
     int32_t used = 0, counter = strata ? 0 : 1;
@@ -902,7 +909,6 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         st.laidTies[size_t(lastPos)] = size;
     };
     // Rows of observations with a missing covariate are dropped by moving the later rows up.
-    const size_t M = size_t(m);
     for (size_t i = 0; i < keys.size(); ++i) {
         const Key& key = keys[i];
         const int32_t k = key.observation;
