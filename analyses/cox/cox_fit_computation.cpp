@@ -750,40 +750,45 @@ void SortKeys(std::vector<Key>& keys) {
     if (!NumberDistinct(
             n, [&](size_t i) { return keys[i].time; }, kDistinct, timeNumber, times) ||
         !NumberDistinct(
-            n, [&](size_t i) { return keys[i].stratum; }, kDistinct, stratumNumber, strata) ||
-        // The combined rank fits 32 bits.
-        uint64_t(strata.size()) * times.size() * 4 > UINT32_MAX) {
+            n, [&](size_t i) { return keys[i].stratum; }, kDistinct, stratumNumber, strata)) {
+        RadixSortKeys(keys);
+        return;
+    }
+    // The combined rank: stratum, time and code in bit fields, so that shifts take it apart.
+    const int timeBits = std::bit_width(times.size() - 1);
+    if (std::bit_width(strata.size() - 1) + timeBits + 2 > 32) {
         RadixSortKeys(keys);
         return;
     }
     const std::vector<uint32_t> timeRank = Ranks(times, true), stratumRank = Ranks(strata, false);
-    const uint32_t timeCount = uint32_t(times.size());
     struct Ranked {
         uint32_t rank;
         int32_t observation;
     };
     std::vector<Ranked> ranked(n), buffer(n);
-    uint32_t highest = 0;
+    const int digits = (timeBits + 2 + int(std::bit_width(strata.size() - 1)) + 7) / 8;
+    // The digits' counts are taken as the ranks are formed.
+    std::array<std::array<size_t, 256>, 4> count{};
     for (size_t i = 0; i < n; ++i) {
         const uint32_t rank =
-            (stratumRank[stratumNumber[i]] * timeCount + timeRank[timeNumber[i]]) * 4 +
+            ((stratumRank[stratumNumber[i]] << timeBits | timeRank[timeNumber[i]]) << 2) |
             uint32_t(3 - keys[i].code);
         ranked[i] = {rank, keys[i].observation};
-        highest = std::max(highest, rank);
+        for (int d = 0; d < digits; ++d) ++count[size_t(d)][(rank >> (8 * d)) & 255];
     }
-    std::array<size_t, 256> offset;
-    for (int shift = 0; shift < 32 && (highest >> shift) != 0; shift += 8) {
-        offset.fill(0);
-        for (const Ranked& r : ranked) ++offset[(r.rank >> shift) & 255];
+    for (int d = 0; d < digits; ++d) {
+        std::array<size_t, 256>& offset = count[size_t(d)];
         size_t sum = 0;
         for (size_t& o : offset) sum += std::exchange(o, sum);
+        const int shift = 8 * d;
         for (const Ranked& r : ranked) buffer[offset[(r.rank >> shift) & 255]++] = r;
         ranked.swap(buffer);
     }
+    const uint32_t timeMask = (uint32_t(1) << timeBits) - 1;
     for (size_t p = 0; p < n; ++p) {
-        const uint32_t rank = ranked[p].rank, group = rank / 4;
-        keys[p] = {strata[group / timeCount], times[group % timeCount], int32_t(3 - rank % 4),
-                   ranked[p].observation};
+        const uint32_t rank = ranked[p].rank;
+        keys[p] = {strata[rank >> (timeBits + 2)], times[(rank >> 2) & timeMask],
+                   int32_t(3 - (rank & 3)), ranked[p].observation};
     }
 }
 
