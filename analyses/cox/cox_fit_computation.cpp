@@ -319,6 +319,13 @@ double LikelihoodPass(CoxFitState& st, const std::vector<double>& beta, bool ful
          mean = Zeros<Sums<kM>>(M), b = Zeros<Sums<kM>>(M);
     auto info = Zeros<Sums<kM, kM * kM>>(M * M), s2 = Zeros<Sums<kM, kM * kM>>(M * M);
     std::copy(beta.begin(), beta.begin() + std::ptrdiff_t(M), b.begin());
+    // Any evaluation with the observed information may be the fit's last: its risks are kept
+    // for the final estimates.
+    const bool keepRisks = fullInformation || perObservation;
+    if (keepRisks) {
+        st.laidRisk.resize(size_t(used));
+        st.riskBeta = beta;
+    }
     double ll = 0;
     int32_t current = 0;
     double s0 = 0;
@@ -340,13 +347,13 @@ double LikelihoodPass(CoxFitState& st, const std::vector<double>& beta, bool ful
             ll += w * std::min(eta, kClamp);
         }
         const double r = std::exp(Clamp(eta));
+        if (keepRisks) st.laidRisk[p] = r;
         if (perObservation) {
             double raw = 0;
             for (size_t j = 0; j < M; ++j) raw += b[j] * x[j];
             const size_t k = size_t(st.laidObservation[p]);
             ev.risk[k] = r;
             ev.hazardRatio[k] = std::exp(Clamp(raw));
-            st.laidRisk[p] = r;
         }
         const double wr = w * r;
         s0 += wr;
@@ -399,7 +406,6 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
     std::vector<double> score(static_cast<size_t>(m)), info(static_cast<size_t>(m * m));
     for (;;) {
         if (!st.laidOut) LayOut(st);
-        if (perObservation) st.laidRisk.assign(st.laidObservation.size(), 0.0);
         ev.logLikelihood =
             m == 1   ? LikelihoodPass<1>(st, beta, fullInformation, perObservation, ev, score, info)
             : m == 2 ? LikelihoodPass<2>(st, beta, fullInformation, perObservation, ev, score, info)
@@ -516,15 +522,18 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
     const int32_t used = int32_t(st.laidObservation.size());
     // The hazards and leverages in layout order, placed by observation with the other results
     // at the end: written where they lie out of sequence, they would cost a cache miss each in
-    // the walk. The risks are formed as the evaluator forms them.
+    // the walk. The risks are the evaluator's at these coefficients.
     std::vector<double> hazard(static_cast<size_t>(used), MissingValue),
         leverage(static_cast<size_t>(used), MissingValue);
-    st.laidRisk.resize(size_t(used));
-    for (size_t p = 0; p < size_t(used); ++p) {
-        const double* c = &st.laidCentred[p * M];
-        double eta = 0;
-        for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
-        st.laidRisk[p] = std::exp(Clamp(eta));
+    if (st.riskBeta != beta || st.laidRisk.size() != size_t(used)) {
+        st.laidRisk.resize(size_t(used));
+        st.riskBeta = beta;
+        for (size_t p = 0; p < size_t(used); ++p) {
+            const double* c = &st.laidCentred[p * M];
+            double eta = 0;
+            for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
+            st.laidRisk[p] = std::exp(Clamp(eta));
+        }
     }
     std::vector<double> s1(static_cast<size_t>(m)), v(static_cast<size_t>(m)),
         s(static_cast<size_t>(m)), mean(static_cast<size_t>(m));

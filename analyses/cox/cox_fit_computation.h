@@ -101,7 +101,9 @@ struct CoxFitState {
     double unsplitRatio = std::numeric_limits<double>::quiet_NaN();
     std::vector<int32_t> laidObservation, laidCode, laidStratum, laidTies;
     std::vector<double> laidX, laidCentred, laidWeight, laidSplitScore;
-    std::vector<double> laidRisk;  // of the last evaluation with per-observation results
+    // The risks of the last evaluation with the observed information or per-observation
+    // results, and its coefficients.
+    std::vector<double> laidRisk, riskBeta;
 };
 
 struct CoxEvaluation {
