@@ -21,14 +21,21 @@
 #include "analyses/cox/cox_fit_computation.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
+#include <utility>
 
 namespace korvane::analyses::cox {
 
 namespace {
 
 constexpr double kClamp = 30;
+// How many positions ahead a walk in processing order fetches what it reads or writes by
+// observation number: enough to overlap the cache misses of a million rows.
+constexpr int32_t kAhead = 16;
 // A Newton step this small relative to its coefficient (or to 1) leaves it settled: the
 // remaining error is of the order of its square.
 constexpr double kSettledStep = 1e-10;
@@ -217,8 +224,14 @@ void LayOut(CoxFitState& st) {
     gather(st.laidCode, st.code);
     gather(st.laidStratum, st.stratum);
     gather(st.laidTies, st.ties);
-    gather(st.laidWeight, st.weight);
-    gather(st.laidSplitScore, st.splitScore);
+    if (st.weight.empty())
+        st.laidWeight.assign(used, 1.0);
+    else
+        gather(st.laidWeight, st.weight);
+    if (st.splitScore.empty())
+        st.laidSplitScore.clear();
+    else
+        gather(st.laidSplitScore, st.splitScore);
     st.laidX.clear();
     st.laidCentred.clear();
     st.laidX.reserve(used * M);
@@ -238,7 +251,11 @@ void LayOut(CoxFitState& st) {
 // neighbouring events of a stratum the later one's score and all after it exceed the ratio
 // times every score so far.
 bool SplitCandidate(CoxFitState& st, double ratio) {
+    // Equal scores divide nothing.
+    if (st.laidSplitScore.empty()) return false;
     const size_t used = st.laidObservation.size();
+    st.runningMax.resize(static_cast<size_t>(st.n));
+    st.eventMin.resize(static_cast<size_t>(st.n));
     // The rule's own arrays serve by position here; it fills them again when it splits.
     std::vector<double>& runningMax = st.runningMax;
     std::vector<double>& eventMin = st.eventMin;
@@ -272,88 +289,130 @@ bool SplitCandidate(CoxFitState& st, double ratio) {
     return false;
 }
 
+// m doubles, or with kM terms fixed at compile time kM of them on the stack, where the
+// compiler keeps them in registers.
+template <size_t kM, size_t kSize = kM>
+using Sums = std::conditional_t<kM == 0, std::vector<double>, std::array<double, kSize>>;
+
+template <class Storage>
+Storage Zeros(size_t size) {
+    if constexpr (std::is_same_v<Storage, std::vector<double>>) {
+        return Storage(size, 0.0);
+    } else {
+        Storage a;
+        a.fill(0.0);
+        return a;
+    }
+}
+
+// The evaluator's pass over the layout at beta: the log-likelihood, returned, the score and
+// the information (upper triangle). kM is the number of terms when it is small, 0 otherwise:
+// the running risk-set sums, which every observation updates, then live in registers instead
+// of memory.
+template <size_t kM>
+double LikelihoodPass(CoxFitState& st, const std::vector<double>& beta, bool fullInformation,
+                      bool perObservation, CoxEvaluation& ev, std::vector<double>& scoreOut,
+                      std::vector<double>& infoOut) {
+    const size_t M = kM != 0 ? kM : size_t(st.m);
+    const int32_t used = int32_t(st.laidObservation.size());
+    auto score = Zeros<Sums<kM>>(M), s1 = Zeros<Sums<kM>>(M), g = Zeros<Sums<kM>>(M),
+         mean = Zeros<Sums<kM>>(M), b = Zeros<Sums<kM>>(M);
+    auto info = Zeros<Sums<kM, kM * kM>>(M * M), s2 = Zeros<Sums<kM, kM * kM>>(M * M);
+    std::copy(beta.begin(), beta.begin() + std::ptrdiff_t(M), b.begin());
+    // Any evaluation with the observed information may be the fit's last: its risks are kept
+    // for the final estimates.
+    const bool keepRisks = fullInformation || perObservation;
+    if (keepRisks) {
+        st.laidRisk.resize(size_t(used));
+        st.riskBeta = beta;
+    }
+    double ll = 0;
+    int32_t current = 0;
+    double s0 = 0;
+    for (int32_t pos = 0; pos < used; ++pos) {
+        const size_t p = size_t(pos);
+        if (st.laidStratum[p] != current) {
+            s0 = 0;
+            std::fill(s1.begin(), s1.end(), 0.0);
+            std::fill(s2.begin(), s2.end(), 0.0);
+            current = st.laidStratum[p];
+        }
+        const double w = st.laidWeight[p];
+        const double* x = &st.laidX[p * M];
+        const double* c = &st.laidCentred[p * M];
+        double eta = 0;
+        for (size_t j = 0; j < M; ++j) eta += b[j] * c[j];
+        if (st.laidCode[p] == 0) {
+            for (size_t j = 0; j < M; ++j) score[j] += w * c[j];
+            ll += w * std::min(eta, kClamp);
+        }
+        const double r = std::exp(Clamp(eta));
+        if (keepRisks) st.laidRisk[p] = r;
+        if (perObservation) {
+            double raw = 0;
+            for (size_t j = 0; j < M; ++j) raw += b[j] * x[j];
+            const size_t k = size_t(st.laidObservation[p]);
+            ev.risk[k] = r;
+            ev.hazardRatio[k] = std::exp(Clamp(raw));
+        }
+        const double wr = w * r;
+        s0 += wr;
+        for (size_t j = 0; j < M; ++j) s1[j] += wr * c[j];
+        if (fullInformation)
+            for (size_t j = 0; j < M; ++j)
+                for (size_t i = 0; i <= j; ++i) s2[i * M + j] += wr * c[j] * c[i];
+        const int32_t d = st.laidTies[p];
+        if (d < 1) continue;
+        // Breslow: every event of the group sees the same risk-set sums, so the group's
+        // weight enters them once.
+        const int32_t first = std::max(pos - d + 1, 0);
+        double dw = 0;
+        for (int32_t q = first; q <= pos; ++q) dw += st.laidWeight[size_t(q)];
+        ll -= dw * std::log(s0);
+        const double a = dw / s0;
+        for (size_t j = 0; j < M; ++j) score[j] -= a * s1[j];
+        if (fullInformation) {
+            for (size_t j = 0; j < M; ++j)
+                for (size_t i = 0; i <= j; ++i)
+                    info[i * M + j] += a * s2[i * M + j] - a / s0 * s1[j] * s1[i];
+        } else {
+            // The outer products need each event's own deviation from the risk-set mean.
+            for (size_t j = 0; j < M; ++j) mean[j] = s1[j] / s0;
+            for (int32_t q = first; q <= pos; ++q) {
+                const double we = st.laidWeight[size_t(q)];
+                const double* ce = &st.laidCentred[size_t(q) * M];
+                for (size_t j = 0; j < M; ++j) g[j] = ce[j] - mean[j];
+                for (size_t j = 0; j < M; ++j)
+                    for (size_t i = 0; i <= j; ++i) info[i * M + j] += we * g[j] * g[i];
+            }
+        }
+    }
+    std::copy(score.begin(), score.end(), scoreOut.begin());
+    std::copy(info.begin(), info.end(), infoOut.begin());
+    return ll;
+}
+
 }  // namespace
 
 CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& beta,
                                     bool fullInformation, double splittingRatio,
                                     bool perObservation) {
     const int32_t n = st.n, m = st.m;
-    const size_t M = size_t(m);
     CoxEvaluation ev;
     if (perObservation) {
         ev.risk.assign(size_t(n), 0.0);
         ev.hazardRatio.assign(size_t(n), 0.0);
     }
     std::vector<double> score(static_cast<size_t>(m)), info(static_cast<size_t>(m * m));
-    std::vector<double> s1(static_cast<size_t>(m)), s2(static_cast<size_t>(m * m)),
-        g(static_cast<size_t>(m));
-    if (st.splitScore.size() != size_t(n)) st.splitScore.assign(size_t(n), 0.0);
-    st.runningMax.resize(static_cast<size_t>(n));
-    st.eventMin.resize(static_cast<size_t>(n));
     for (;;) {
         if (!st.laidOut) LayOut(st);
-        const int32_t used = int32_t(st.laidObservation.size());
-        if (perObservation) st.laidRisk.assign(size_t(used), 0.0);
-        double ll = 0;
-        std::fill(score.begin(), score.end(), 0.0);
-        std::fill(info.begin(), info.end(), 0.0);
-        int32_t current = 0;
-        double s0 = 0;
-        for (int32_t pos = 0; pos < used; ++pos) {
-            const size_t p = size_t(pos);
-            if (st.laidStratum[p] != current) {
-                s0 = 0;
-                std::fill(s1.begin(), s1.end(), 0.0);
-                std::fill(s2.begin(), s2.end(), 0.0);
-                current = st.laidStratum[p];
-            }
-            const double w = st.laidWeight[p];
-            const double* x = &st.laidX[p * M];
-            const double* c = &st.laidCentred[p * M];
-            double eta = 0;
-            for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
-            if (st.laidCode[p] == 0) {
-                for (size_t j = 0; j < M; ++j) score[j] += w * c[j];
-                ll += w * std::min(eta, kClamp);
-            }
-            const double r = std::exp(Clamp(eta));
-            if (perObservation) {
-                double raw = 0;
-                for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
-                const size_t k = size_t(st.laidObservation[p]);
-                ev.risk[k] = r;
-                ev.hazardRatio[k] = std::exp(Clamp(raw));
-                st.laidRisk[p] = r;
-            }
-            const double wr = w * r;
-            s0 += wr;
-            for (size_t j = 0; j < M; ++j) s1[j] += wr * c[j];
-            if (fullInformation)
-                for (size_t j = 0; j < M; ++j)
-                    for (size_t i = 0; i <= j; ++i) s2[i * M + j] += wr * c[j] * c[i];
-            const int32_t d = st.laidTies[p];
-            if (d < 1) continue;
-            // Breslow: every event of the group sees the same risk-set sums.
-            const double logS0 = std::log(s0);
-            for (int32_t e = 0; e < d && pos - e >= 0; ++e) {
-                const size_t q = size_t(pos - e);
-                const double we = st.laidWeight[q];
-                ll -= we * logS0;
-                for (size_t j = 0; j < M; ++j) score[j] -= we / s0 * s1[j];
-                if (fullInformation) {
-                    for (size_t j = 0; j < M; ++j)
-                        for (size_t i = 0; i <= j; ++i)
-                            info[i * M + j] +=
-                                we / s0 * s2[i * M + j] - we / (s0 * s0) * s1[j] * s1[i];
-                } else {
-                    const double* ce = &st.laidCentred[q * M];
-                    for (size_t j = 0; j < M; ++j) g[j] = ce[j] - s1[j] / s0;
-                    for (size_t j = 0; j < M; ++j)
-                        for (size_t i = 0; i <= j; ++i) info[i * M + j] += we * g[j] * g[i];
-                }
-            }
-        }
-        ev.logLikelihood = ll;
+        ev.logLikelihood =
+            m == 1   ? LikelihoodPass<1>(st, beta, fullInformation, perObservation, ev, score, info)
+            : m == 2 ? LikelihoodPass<2>(st, beta, fullInformation, perObservation, ev, score, info)
+            : m == 3 ? LikelihoodPass<3>(st, beta, fullInformation, perObservation, ev, score, info)
+            : m == 4
+                ? LikelihoodPass<4>(st, beta, fullInformation, perObservation, ev, score, info)
+                : LikelihoodPass<0>(st, beta, fullInformation, perObservation, ev, score, info);
         if (splittingRatio == -1) break;
         if (st.unsplitRatio == splittingRatio) break;
         if (!SplitCandidate(st, splittingRatio)) {
@@ -452,27 +511,37 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
 
 namespace {
 
-// The per-observation results and the covariance at the fitted coefficients.
+// The per-observation results and the covariance at the fitted coefficients res.b, from the
+// evaluation ev there.
 void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res) {
     const int32_t n = st.n, m = st.m;
     const std::vector<double>& r = ev.factor;
-    res.observations.assign(size_t(n), CoxObservationResult{});
-    for (int32_t k = 0; k < n; ++k) {
-        if (st.stratum[size_t(k)] < 0) continue;
-        res.observations[size_t(k)].risk = ev.risk[size_t(k)];
-        res.observations[size_t(k)].hazardRatio = ev.hazardRatio[size_t(k)];
-    }
-    std::vector<double> s1(static_cast<size_t>(m)), v(static_cast<size_t>(m)),
-        s(static_cast<size_t>(m));
-    double s0 = 0, h = 0;
-    int32_t current = 0;
+    const std::vector<double>& beta = res.b;
     const size_t M = size_t(m);
     // The layout of the final evaluation: used observations in processing order.
     const int32_t used = int32_t(st.laidObservation.size());
+    // The hazards and leverages in layout order, placed by observation with the other results
+    // at the end: written where they lie out of sequence, they would cost a cache miss each in
+    // the walk. The risks are the evaluator's at these coefficients.
+    std::vector<double> hazard(static_cast<size_t>(used), MissingValue),
+        leverage(static_cast<size_t>(used), MissingValue);
+    if (st.riskBeta != beta || st.laidRisk.size() != size_t(used)) {
+        st.laidRisk.resize(size_t(used));
+        st.riskBeta = beta;
+        for (size_t p = 0; p < size_t(used); ++p) {
+            const double* c = &st.laidCentred[p * M];
+            double eta = 0;
+            for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
+            st.laidRisk[p] = std::exp(Clamp(eta));
+        }
+    }
+    std::vector<double> s1(static_cast<size_t>(m)), v(static_cast<size_t>(m)),
+        s(static_cast<size_t>(m)), mean(static_cast<size_t>(m));
+    double s0 = 0, h = 0;
+    int32_t current = 0;
     auto centred = [&](int32_t p, int32_t j) { return st.laidCentred[size_t(p) * M + size_t(j)]; };
     for (int32_t pos = used - 1; pos >= 0; --pos) {
         const size_t p = size_t(pos);
-        const int32_t k = st.laidObservation[p];
         if (st.laidStratum[p] != current) {
             current = st.laidStratum[p];
             s0 = 0;
@@ -485,13 +554,10 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
             h = 0;
         }
         const double w = st.laidWeight[p], rk = st.laidRisk[p];
-        CoxObservationResult& o = res.observations[size_t(k)];
         if (st.laidCode[p] != 0) {
             s0 -= w * rk;
             for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(pos, j);
-            o.survival = std::exp(-h);
-            o.coxSnell = h * rk;
-            o.hazard = h;
+            hazard[p] = h;
             continue;
         }
         const int32_t d = st.laidTies[p];
@@ -504,27 +570,44 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
             e += st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
         }
         h += dw / s0;
+        for (int32_t j = 0; j < m; ++j) mean[size_t(j)] = s1[size_t(j)] / s0;
         std::fill(v.begin(), v.end(), 0.0);
         for (int32_t q = pos; q >= last; --q) {
-            CoxObservationResult& og = res.observations[size_t(st.laidObservation[size_t(q)])];
             const double rg = st.laidRisk[size_t(q)], wg = st.laidWeight[size_t(q)];
-            og.survival = std::exp(-h);
-            og.coxSnell = h * rg;
-            og.hazard = h;
+            hazard[size_t(q)] = h;
             for (int32_t j = 0; j < m; ++j) {
                 const double cj = centred(q, j);
                 v[size_t(j)] += wg * rg * cj;
-                s[size_t(j)] = r[size_t(j * m + j)] == 0 ? 0 : cj - s1[size_t(j)] / s0;
+                s[size_t(j)] = r[size_t(j * m + j)] == 0 ? 0 : cj - mean[size_t(j)];
             }
             SolveTransposed(r, m, s);
             double lev = 0;
             for (int32_t j = 0; j < m; ++j) lev += s[size_t(j)] * s[size_t(j)];
-            og.leverage = lev;
+            leverage[size_t(q)] = lev;
         }
         s0 -= e;
         for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= v[size_t(j)];
         // Skip the rest of the group in this backward walk.
         pos = last;
+    }
+    res.observations.assign(size_t(n), CoxObservationResult{});
+    // The hazard steps at event times only: runs of positions share it, and its exponential.
+    double runHazard = MissingValue, runSurvival = MissingValue;
+    for (size_t p = 0; p < size_t(used); ++p) {
+        if (p + size_t(kAhead) < size_t(used))
+            __builtin_prefetch(&res.observations[size_t(st.laidObservation[p + size_t(kAhead)])],
+                               1);
+        const double hp = hazard[p], rp = st.laidRisk[p];
+        if (hp != runHazard) {
+            runHazard = hp;
+            runSurvival = hp == MissingValue ? MissingValue : std::exp(-hp);
+        }
+        const double* x = &st.laidX[p * M];
+        double raw = 0;
+        for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
+        res.observations[size_t(st.laidObservation[p])] = {
+            runSurvival, leverage[p], hp == MissingValue ? MissingValue : hp * rp,
+            hp,          rp,          std::exp(Clamp(raw))};
     }
     res.covariance = InverseFromFactor(r, m);
     res.se.assign(size_t(m), 0.0);
@@ -536,6 +619,185 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         res.z[size_t(j)] = SafeDivide(res.b[size_t(j)], res.se[size_t(j)]);
         res.estimated[size_t(j)] = r[size_t(j * m + j)] != 0;
         if (res.estimated[size_t(j)]) ++res.estimatedTerms;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An observation's sort keys.
+struct Key {
+    double stratum, time;
+    int32_t code, observation;
+};
+
+// The bits of v as an unsigned number that orders as v does (0 and -0 alike).
+uint64_t OrderedBits(double v) {
+    const uint64_t u = std::bit_cast<uint64_t>(v == 0 ? 0.0 : v);
+    return (u >> 63) != 0 ? ~u : u | (uint64_t(1) << 63);
+}
+
+// Strata ascending, time descending, code descending, and the given order among equal keys:
+// a least-significant-digit radix sort by bytes, code first and stratum last, which at a
+// million rows takes a fraction of a comparison sort's time. A byte that all keys share costs
+// no pass.
+void RadixSortKeys(std::vector<Key>& keys) {
+    const size_t n = keys.size();
+    // Digit 0 is the code, 1 to 8 the bytes of the time, 9 to 16 those of the stratum.
+    constexpr int kDigits = 17;
+    auto timeBits = [](const Key& k) { return ~OrderedBits(k.time); };
+    auto digit = [&](const Key& k, int d) -> size_t {
+        if (d == 0) return size_t(3 - k.code) & 255;
+        if (d <= 8) return size_t(timeBits(k) >> (8 * (d - 1))) & 255;
+        return size_t(OrderedBits(k.stratum) >> (8 * (d - 9))) & 255;
+    };
+    std::vector<std::array<uint32_t, 256>> count(kDigits);
+    for (auto& c : count) c.fill(0);
+    for (const Key& k : keys) {
+        ++count[0][digit(k, 0)];
+        const uint64_t t = timeBits(k), s = OrderedBits(k.stratum);
+        for (int b = 0; b < 8; ++b) {
+            ++count[size_t(1 + b)][size_t(t >> (8 * b)) & 255];
+            ++count[size_t(9 + b)][size_t(s >> (8 * b)) & 255];
+        }
+    }
+    std::vector<Key> buffer(n);
+    std::array<size_t, 256> offset;
+    for (int d = 0; d < kDigits; ++d) {
+        const auto& c = count[size_t(d)];
+        if (std::any_of(c.begin(), c.end(), [n](uint32_t v) { return v == n; })) continue;
+        size_t sum = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            offset[b] = sum;
+            sum += c[b];
+        }
+        for (const Key& k : keys) buffer[offset[digit(k, d)]++] = k;
+        keys.swap(buffer);
+    }
+}
+
+// Numbers the distinct values of value(i), i < count, from 0 in order of appearance (0 and -0
+// alike); false when there are more than cap of them.
+template <class Value>
+bool NumberDistinct(size_t count, Value value, size_t cap, std::vector<uint32_t>& number,
+                    std::vector<double>& distinct) {
+    number.resize(count);
+    distinct.clear();
+    // Open addressing on the bits, at most half full; the slot is the top bits of the bits
+    // times 2^64 over the golden ratio, which spreads values that differ in any bits.
+    struct Slot {
+        uint64_t bits;
+        uint32_t number;
+    };
+    constexpr uint32_t kEmpty = UINT32_MAX;
+    std::vector<Slot> table(1024, Slot{0, kEmpty});
+    size_t mask = table.size() - 1;
+    int shift = 64 - 10;
+    auto find = [&](uint64_t bits) {
+        size_t h = size_t((bits * 0x9E3779B97F4A7C15ull) >> shift);
+        while (table[h].number != kEmpty && table[h].bits != bits) h = (h + 1) & mask;
+        return h;
+    };
+    // Neighbours often share their value: the last one found is tried first.
+    uint64_t lastBits = 0;
+    uint32_t lastNumber = kEmpty;
+    for (size_t i = 0; i < count; ++i) {
+        const double v = value(i);
+        const uint64_t bits = std::bit_cast<uint64_t>(v == 0 ? 0.0 : v);
+        if (lastNumber != kEmpty && bits == lastBits) {
+            number[i] = lastNumber;
+            continue;
+        }
+        size_t h = find(bits);
+        if (table[h].number == kEmpty) {
+            if (distinct.size() == cap) return false;
+            if (2 * (distinct.size() + 1) > table.size()) {
+                table.assign(2 * table.size(), Slot{0, kEmpty});
+                mask = table.size() - 1;
+                --shift;
+                for (size_t d = 0; d < distinct.size(); ++d) {
+                    const uint64_t b = std::bit_cast<uint64_t>(distinct[d]);
+                    table[find(b)] = {b, uint32_t(d)};
+                }
+                h = find(bits);
+            }
+            table[h] = {bits, uint32_t(distinct.size())};
+            distinct.push_back(std::bit_cast<double>(bits));
+        }
+        number[i] = lastNumber = table[h].number;
+        lastBits = bits;
+    }
+    return true;
+}
+
+// The distinct values in order, ascending or descending, and the rank of each.
+std::vector<uint32_t> Ranks(std::vector<double>& distinct, bool descending) {
+    std::vector<uint32_t> byValue(distinct.size()), rank(distinct.size());
+    std::iota(byValue.begin(), byValue.end(), 0u);
+    std::sort(byValue.begin(), byValue.end(), [&](uint32_t a, uint32_t b) {
+        return descending ? distinct[a] > distinct[b] : distinct[a] < distinct[b];
+    });
+    std::vector<double> sorted;
+    sorted.reserve(distinct.size());
+    for (size_t r = 0; r < byValue.size(); ++r) {
+        rank[byValue[r]] = uint32_t(r);
+        sorted.push_back(distinct[byValue[r]]);
+    }
+    distinct.swap(sorted);
+    return rank;
+}
+
+// The order of RadixSortKeys. Survival times tie heavily, as a rule: with few distinct times and
+// strata the keys are replaced by their combined rank, which takes a byte or two where the full
+// keys take seventeen, and the sorted keys are rebuilt from the ranks.
+void SortKeys(std::vector<Key>& keys) {
+    const size_t n = keys.size();
+    constexpr size_t kDistinct = 1 << 16;
+    std::vector<uint32_t> timeNumber, stratumNumber;
+    std::vector<double> times, strata;
+    if (!NumberDistinct(
+            n, [&](size_t i) { return keys[i].time; }, kDistinct, timeNumber, times) ||
+        !NumberDistinct(
+            n, [&](size_t i) { return keys[i].stratum; }, kDistinct, stratumNumber, strata)) {
+        RadixSortKeys(keys);
+        return;
+    }
+    // The combined rank: stratum, time and code in bit fields, so that shifts take it apart.
+    const int timeBits = std::bit_width(times.size() - 1);
+    if (std::bit_width(strata.size() - 1) + timeBits + 2 > 32) {
+        RadixSortKeys(keys);
+        return;
+    }
+    const std::vector<uint32_t> timeRank = Ranks(times, true), stratumRank = Ranks(strata, false);
+    struct Ranked {
+        uint32_t rank;
+        int32_t observation;
+    };
+    std::vector<Ranked> ranked(n), buffer(n);
+    const int digits = (timeBits + 2 + int(std::bit_width(strata.size() - 1)) + 7) / 8;
+    // The digits' counts are taken as the ranks are formed.
+    std::array<std::array<size_t, 256>, 4> count{};
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t rank =
+            ((stratumRank[stratumNumber[i]] << timeBits | timeRank[timeNumber[i]]) << 2) |
+            uint32_t(3 - keys[i].code);
+        ranked[i] = {rank, keys[i].observation};
+        for (int d = 0; d < digits; ++d) ++count[size_t(d)][(rank >> (8 * d)) & 255];
+    }
+    for (int d = 0; d < digits; ++d) {
+        std::array<size_t, 256>& offset = count[size_t(d)];
+        size_t sum = 0;
+        for (size_t& o : offset) sum += std::exchange(o, sum);
+        const int shift = 8 * d;
+        for (const Ranked& r : ranked) buffer[offset[(r.rank >> shift) & 255]++] = r;
+        ranked.swap(buffer);
+    }
+    const uint32_t timeMask = (uint32_t(1) << timeBits) - 1;
+    for (size_t p = 0; p < n; ++p) {
+        const uint32_t rank = ranked[p].rank;
+        keys[p] = {strata[rank >> (timeBits + 2)], times[(rank >> 2) & timeMask],
+                   int32_t(3 - (rank & 3)), ranked[p].observation};
     }
 }
 
@@ -566,15 +828,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         return res;
     }
 
-    // Record layout: the values of one observation together.
-    st.x.clear();
-    st.x.reserve(size_t(n) * size_t(m));
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j < m; ++j) st.x.push_back(in.terms[size_t(j)][size_t(i)]);
-    if (in.weight.empty())
-        st.weight.assign(size_t(n), 1.0);
-    else
-        st.weight = in.weight;
+    st.weight = in.weight;
     st.code.assign(size_t(n), 0);
     if (!in.censoring.empty())
         for (int32_t i = 0; i < n; ++i)
@@ -583,9 +837,13 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     const bool strata = !in.stratum.empty();
     auto stratumValue = [&](int32_t i) { return strata ? in.stratum[size_t(i)] : 0.0; };
 
-    // Processing order: strata ascending, time descending, censored before events.
-    st.order.resize(static_cast<size_t>(n));
-    std::iota(st.order.begin(), st.order.end(), 0);
+    // The observations the checks kept, with their keys; in processing order (strata
+    // ascending, time descending, censored before events) once sorted.
+    std::vector<Key> keys;
+    keys.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        if (st.stratum[size_t(i)] >= 0)
+            keys.push_back({stratumValue(i), in.time[size_t(i)], st.code[size_t(i)], i});
     if (in.presorted) {
         bool started = false;
         double runStratum = 0, lastTime = 0;
@@ -594,64 +852,124 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             lastTime = in.time[0];
             started = true;
         }
-        for (int32_t i = 0; i < n; ++i) {
-            if (st.stratum[size_t(i)] < 0) continue;
-            if (!started || stratumValue(i) != runStratum) {
+        for (const Key& key : keys) {
+            if (!started || key.stratum != runStratum) {
                 started = true;
-                runStratum = stratumValue(i);
-            } else if (in.time[size_t(i)] > lastTime) {
+                runStratum = key.stratum;
+            } else if (key.time > lastTime) {
                 res.fault = int32_t(CoxFault::PresortedOutOfOrder);
                 return res;
             }
-            lastTime = in.time[size_t(i)];
+            lastTime = key.time;
         }
     } else {
-        // The keys sorted together with the observation number, which breaks ties as a stable
-        // sort would, read memory in sequence where a sort of the numbers alone would not.
-        struct Key {
-            double stratum, time;
-            int32_t code, observation;
-        };
-        std::vector<Key> keys;
-        keys.reserve(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i)
-            keys.push_back({stratumValue(i), in.time[size_t(i)], st.code[size_t(i)], i});
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            if (a.stratum != b.stratum) return a.stratum < b.stratum;
-            if (a.time != b.time) return a.time > b.time;
-            if (a.code != b.code) return a.code > b.code;
-            return a.observation < b.observation;
-        });
-        for (int32_t i = 0; i < n; ++i) st.order[size_t(i)] = keys[size_t(i)].observation;
+        SortKeys(keys);
     }
+    // The dropped observations follow the kept ones, which are all the passes visit.
+    st.order.clear();
+    st.order.reserve(static_cast<size_t>(n));
+    for (const Key& key : keys) st.order.push_back(key.observation);
+    for (int32_t i = 0; i < n; ++i)
+        if (st.stratum[size_t(i)] < 0) st.order.push_back(i);
 
-    // Stratum numbers, exclusions for missing covariates, means.
+    // One pass in processing order numbers the strata, drops missing covariates, sums the
+    // means, finds the tie groups of events (counted in records) and lays out the used
+    // observations for the evaluator. The covariates and weights are placed first, read in
+    // sequence by observation and written to their positions: one row written out of sequence
+    // costs less than one read out of sequence from each term. The pass then reads them in
+    // sequence.
     st.means.assign(size_t(m), 0.0);
+    st.ties.assign(size_t(n), 0);
+    st.laidObservation.clear();
+    st.laidCode.clear();
+    st.laidStratum.clear();
+    st.laidTies.clear();
+    st.laidWeight.clear();
+    st.laidX.clear();
+    for (auto* v : {&st.laidObservation, &st.laidCode, &st.laidStratum, &st.laidTies})
+        v->reserve(keys.size());
+    // A fit, which lays out the observations here and divides no stratum, needs no copy of the
+    // covariates by observation (x stays empty).
+    const size_t M = size_t(m);
+    st.laidX.resize(keys.size() * M);
+    st.laidWeight.resize(keys.size());
+    {
+        std::vector<int32_t> position(static_cast<size_t>(n));
+        for (size_t p = 0; p < keys.size(); ++p) position[size_t(keys[p].observation)] = int32_t(p);
+        std::vector<const double*> term;
+        for (const std::vector<double>& t : in.terms) term.push_back(t.data());
+        for (int32_t k = 0; k < n; ++k) {
+            if (k + kAhead < n && st.stratum[size_t(k + kAhead)] >= 0) {
+                const size_t ahead = size_t(position[size_t(k + kAhead)]);
+                __builtin_prefetch(&st.laidX[ahead * M], 1);
+                __builtin_prefetch(&st.laidWeight[ahead], 1);
+            }
+            if (st.stratum[size_t(k)] < 0) continue;
+            const size_t p = size_t(position[size_t(k)]);
+            for (size_t j = 0; j < M; ++j) st.laidX[p * M + j] = term[j][k];
+            st.laidWeight[p] = in.weight.empty() ? 1.0 : in.weight[size_t(k)];
+        }
+    }
     double totalWeight = 0;
     int32_t used = 0, counter = strata ? 0 : 1;
     bool first = true;
     double previous = 0;
-    for (int32_t pos = 0; pos < n; ++pos) {
-        const int32_t k = st.order[size_t(pos)];
-        if (st.stratum[size_t(k)] < 0) continue;
-        if (strata && (first || in.stratum[size_t(k)] != previous)) {
+    // The last used observation's key and position, and the size of its tie group.
+    const Key* last = nullptr;
+    int32_t lastPos = -1, size = 0;
+    auto closeGroup = [&]() {
+        if (last == nullptr || last->code != 0) return;
+        st.ties[size_t(last->observation)] = size;
+        st.laidTies[size_t(lastPos)] = size;
+    };
+    // Rows of observations with a missing covariate are dropped by moving the later rows up.
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Key& key = keys[i];
+        const int32_t k = key.observation;
+        if (i + size_t(kAhead) < keys.size())
+            __builtin_prefetch(&st.stratum[size_t(keys[i + size_t(kAhead)].observation)], 1);
+        if (strata && (first || key.stratum != previous)) {
             ++counter;
-            previous = in.stratum[size_t(k)];
+            previous = key.stratum;
         }
         first = false;
-        const double* x = &st.x[size_t(k) * size_t(m)];
+        const double* x = &st.laidX[i * M];
         bool missing = false;
-        for (int32_t j = 0; j < m; ++j) missing = missing || x[j] == MissingValue;
+        for (size_t j = 0; j < M; ++j) missing = missing || x[j] == MissingValue;
         if (missing) {
             st.stratum[size_t(k)] = -1;
             ++res.missingCovariateCount;
             continue;
         }
-        for (int32_t j = 0; j < m; ++j) st.means[size_t(j)] += st.weight[size_t(k)] * x[j];
-        totalWeight += st.weight[size_t(k)];
+        const double w = st.laidWeight[i];
+        if (size_t(used) != i) {
+            std::copy(x, x + M, &st.laidX[size_t(used) * M]);
+            x = &st.laidX[size_t(used) * M];
+            st.laidWeight[size_t(used)] = w;
+        }
+        for (int32_t j = 0; j < m; ++j) st.means[size_t(j)] += w * x[j];
+        totalWeight += w;
         st.stratum[size_t(k)] = counter;
+        if (!in.presorted && last != nullptr && counter == st.laidStratum[size_t(lastPos)] &&
+            key.time == last->time && key.code == last->code) {
+            ++size;
+        } else {
+            if (!in.presorted) closeGroup();
+            size = 1;
+        }
+        st.laidObservation.push_back(k);
+        st.laidCode.push_back(key.code);
+        st.laidStratum.push_back(counter);
+        // Presorted events are groups of one.
+        st.laidTies.push_back(in.presorted && key.code == 0 ? 1 : 0);
+        if (in.presorted && key.code == 0) st.ties[size_t(k)] = 1;
+        last = &key;
+        lastPos = used;
         ++used;
     }
+    if (!in.presorted) closeGroup();
+    st.laidX.resize(size_t(used) * M);
+    st.laidWeight.resize(size_t(used));
     if (totalWeight == 0) {
         res.fault = int32_t(CoxFault::ZeroTotalWeight);
         return res;
@@ -661,46 +979,28 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         return res;
     }
     for (double& v : st.means) v /= totalWeight;
-
-    // Tie groups of events, counted in records.
-    st.ties.assign(size_t(n), 0);
-    if (in.presorted) {
-        for (int32_t k = 0; k < n; ++k)
-            if (st.stratum[size_t(k)] >= 0 && st.code[size_t(k)] == 0) st.ties[size_t(k)] = 1;
-    } else {
-        int32_t last = -1, size = 0;
-        for (int32_t pos = 0; pos < n; ++pos) {
-            const int32_t k = st.order[size_t(pos)];
-            if (st.stratum[size_t(k)] < 0) continue;
-            if (last >= 0 && st.stratum[size_t(k)] == st.stratum[size_t(last)] &&
-                in.time[size_t(k)] == in.time[size_t(last)] &&
-                st.code[size_t(k)] == st.code[size_t(last)]) {
-                ++size;
-            } else {
-                if (last >= 0 && st.code[size_t(last)] == 0) st.ties[size_t(last)] = size;
-                size = 1;
-            }
-            last = k;
-        }
-        if (last >= 0 && st.code[size_t(last)] == 0) st.ties[size_t(last)] = size;
-    }
+    st.laidCentred.resize(st.laidX.size());
+    for (size_t p = 0; p < size_t(used); ++p)
+        for (size_t j = 0; j < M; ++j)
+            st.laidCentred[p * M + j] = st.laidX[p * M + j] - st.means[j];
+    // A fit's splitting scores are all 0: splitScore and laidSplitScore stay empty.
+    st.laidOut = true;
+    st.unsplitRatio = std::numeric_limits<double>::quiet_NaN();
 
     // Which covariates vary within some stratum.
     st.varies.assign(size_t(m), 0);
     {
-        int32_t marked = 0, current = 0, ref = -1;
-        for (int32_t pos = 0; pos < n && marked < m; ++pos) {
-            const int32_t k = st.order[size_t(pos)];
-            if (st.stratum[size_t(k)] < 0) continue;
-            if (st.stratum[size_t(k)] != current) {
-                current = st.stratum[size_t(k)];
-                ref = k;
+        int32_t marked = 0, current = 0;
+        size_t ref = 0;
+        for (size_t p = 0; p < size_t(used) && marked < m; ++p) {
+            if (st.laidStratum[p] != current) {
+                current = st.laidStratum[p];
+                ref = p;
                 continue;
             }
-            for (int32_t j = 0; j < m; ++j)
-                if (!st.varies[size_t(j)] && st.x[size_t(k) * size_t(m) + size_t(j)] !=
-                                                 st.x[size_t(ref) * size_t(m) + size_t(j)]) {
-                    st.varies[size_t(j)] = 1;
+            for (size_t j = 0; j < M; ++j)
+                if (!st.varies[j] && st.laidX[p * M + j] != st.laidX[ref * M + j]) {
+                    st.varies[j] = 1;
                     ++marked;
                 }
         }
@@ -715,7 +1015,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     }
     double previousLl = ev.logLikelihood;
     res.nullLogLikelihood = ev.logLikelihood;
-    bool full = false, splitSeen = false, converged = false;
+    bool full = false, evaluatedFull = false, splitSeen = false, converged = false;
     int32_t iteration = 1;
     double ll = previousLl;
     fault = 0;
@@ -727,6 +1027,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         for (;;) {
             for (int32_t j = 0; j < m; ++j)
                 trial[size_t(j)] = beta[size_t(j)] + factor * step[size_t(j)];
+            evaluatedFull = full;
             ev = EvaluateCoxLikelihood(st, trial, full, in.splittingRatio, false);
             if (ev.fault) {
                 res.fault = ev.fault;
@@ -762,9 +1063,14 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     if (!converged && (fault == 0 || iteration >= limit)) fault = int32_t(CoxFault::IterationLimit);
     // The log-likelihood settles long before the coefficients do: Newton steps on the observed
     // information go on until the coefficients stop moving, so that the estimates and every
-    // figure taken at them are those of the maximum, whatever the tolerance.
+    // figure taken at them are those of the maximum, whatever the tolerance. at is the
+    // evaluation at the returned coefficients with the observed information.
+    CoxEvaluation at;
     if (converged && !splitSeen) {
-        CoxEvaluation at = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio, false);
+        // The accepted step's evaluation already stands at beta when it used the observed
+        // information.
+        at = evaluatedFull ? std::move(ev)
+                           : EvaluateCoxLikelihood(st, beta, true, in.splittingRatio, false);
         for (int32_t extra = 0; extra < limit && !at.fault && !at.split; ++extra) {
             bool moving = false;
             for (int32_t j = 0; j < m; ++j) {
@@ -783,6 +1089,8 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             at = std::move(next);
         }
         if (at.split) splitSeen = true;
+    } else if (!splitSeen) {
+        at = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio, false);
     }
     if (splitSeen) {
         res.fault = int32_t(CoxFault::SplitInIterations);
@@ -790,13 +1098,12 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     }
     res.b = beta;
     res.means = st.means;
-    ev = EvaluateCoxLikelihood(st, beta, true, in.splittingRatio);
-    res.logLikelihood = ev.fault ? ll : ev.logLikelihood;
-    if (ev.fault) fault = ev.fault;
+    res.logLikelihood = at.fault ? ll : at.logLikelihood;
+    if (at.fault) fault = at.fault;
     res.fault = fault;
     res.strata = st.stratum;
     if (fault) return res;
-    FinalEstimates(st, ev, res);
+    FinalEstimates(st, at, res);
     return res;
 }
 

@@ -78,8 +78,8 @@ CoxFitResult FitCoxModel(const CoxFitInput& input);
 // driven directly.
 struct CoxFitState {
     int32_t n = 0, m = 0;
-    std::vector<double> x;         // n x m, by observation, row-major
-    std::vector<double> weight;    // per observation
+    std::vector<double> x;         // n x m, by observation, row-major; a fit leaves it empty
+    std::vector<double> weight;    // per observation; empty: all 1
     std::vector<int32_t> code;     // rounded censoring code
     std::vector<double> time;      // not read by the evaluator; the fit reads its input's
     std::vector<int32_t> order;    // observation numbers (from 0) in processing order
@@ -87,7 +87,8 @@ struct CoxFitState {
     std::vector<int32_t> stratum;  // 1, 2, ...; -1 excluded
     std::vector<char> varies;      // per term: varies within some stratum
     std::vector<double> means;
-    // The splitting rule's score (value 5) and its running maximum and event minimum.
+    // The splitting rule's score (value 5; empty: all 0) and its running maximum and event
+    // minimum.
     std::vector<double> splitScore, runningMax, eventMin;
     // The used observations in processing order, laid out by the first evaluation so that the
     // passes read memory in sequence: observation number, covariates raw and centred (row-major),
@@ -100,7 +101,9 @@ struct CoxFitState {
     double unsplitRatio = std::numeric_limits<double>::quiet_NaN();
     std::vector<int32_t> laidObservation, laidCode, laidStratum, laidTies;
     std::vector<double> laidX, laidCentred, laidWeight, laidSplitScore;
-    std::vector<double> laidRisk;  // of the last evaluation with per-observation results
+    // The risks of the last evaluation with the observed information or per-observation
+    // results, and its coefficients.
+    std::vector<double> laidRisk, riskBeta;
 };
 
 struct CoxEvaluation {

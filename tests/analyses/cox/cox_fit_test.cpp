@@ -3,8 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "analyses/cox/cox_fit_computation.h"
 #include "tests/analyses/cox/cox_test_support.h"
@@ -190,6 +194,60 @@ TEST(CoxFit, FrequencyWeightsEqualRepeatedRows) {
         EXPECT_NEAR(a.se[j], b.se[j], 1e-9);
     }
     EXPECT_NEAR(a.observations[4].hazard, b.observations[4].hazard, 1e-10);
+}
+
+TEST(CoxFit, SortedOrderIsThePresortedOrder) {
+    // Distinct times of both signs in two strata, every tenth row censored at its neighbour's
+    // time: sorting must put strata ascending, times descending and the censored row before the
+    // event it ties with, as the rows given presorted in that order stand. 500 rows sort by the
+    // ranks of their times, 80000 (72000 distinct times) by the full keys.
+    for (const int32_t n : {500, 80000}) {
+        SCOPED_TRACE(n);
+        std::mt19937 rng(7);
+        std::vector<int32_t> spread(static_cast<size_t>(n));
+        std::iota(spread.begin(), spread.end(), 0);
+        std::shuffle(spread.begin(), spread.end(), rng);
+        std::uniform_real_distribution<double> u(0, 1);
+        CoxFitInput in;
+        in.terms.resize(2);
+        for (int32_t i = 0; i < n; ++i) {
+            const bool copy = i % 10 == 9;
+            in.time.push_back(copy ? in.time.back() : 0.37 * spread[size_t(i)] - 0.3 * n);
+            in.censoring.push_back(copy || u(rng) < 0.25 ? 1.0 : 0.0);
+            in.stratum.push_back(copy ? in.stratum.back() : (i % 3 == 0 ? 2.5 : -1.0));
+            in.terms[0].push_back(i % 2);
+            in.terms[1].push_back(u(rng));
+        }
+        std::vector<int32_t> order(static_cast<size_t>(n));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            const size_t i = size_t(a), j = size_t(b);
+            if (in.stratum[i] != in.stratum[j]) return in.stratum[i] < in.stratum[j];
+            if (in.time[i] != in.time[j]) return in.time[i] > in.time[j];
+            return in.censoring[i] > in.censoring[j];
+        });
+        CoxFitInput sorted = in;
+        sorted.presorted = true;
+        for (size_t p = 0; p < order.size(); ++p) {
+            const size_t k = size_t(order[p]);
+            sorted.time[p] = in.time[k];
+            sorted.censoring[p] = in.censoring[k];
+            sorted.stratum[p] = in.stratum[k];
+            for (size_t j = 0; j < 2; ++j) sorted.terms[j][p] = in.terms[j][k];
+        }
+        const CoxFitResult a = FitCoxModel(in), b = FitCoxModel(sorted);
+        ASSERT_EQ(a.fault, 0);
+        ASSERT_EQ(b.fault, 0);
+        EXPECT_EQ(a.b, b.b);
+        EXPECT_EQ(a.logLikelihood, b.logLikelihood);
+        int32_t differing = 0;
+        for (size_t p = 0; p < order.size(); ++p) {
+            const CoxObservationResult &x = a.observations[size_t(order[p])],
+                                       &y = b.observations[p];
+            if (x.hazard != y.hazard || x.leverage != y.leverage) ++differing;
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST(CoxFit, ToleranceZeroMeansTenToTheMinusFour) {
