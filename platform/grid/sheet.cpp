@@ -296,14 +296,20 @@ Sheet::Cell* Sheet::CellWriter::plain(int32_t row, int32_t column) {
     return cell;
 }
 
+void Sheet::CellWriter::replace(int32_t row, int32_t column, ValueKind kind, double number,
+                                const QString& text) {
+    CellContent content;
+    content.kind = kind;
+    content.number = number;
+    content.text = text;
+    content.style = styleAt(row, column);
+    m_sheet.setContent(row, column, content);
+}
+
 void Sheet::CellWriter::setNumberOtherwise(int32_t row, int32_t column, double number) {
     Cell* cell = plain(row, column);
     if (!cell) {
-        CellContent content;
-        content.kind = ValueKind::Number;
-        content.number = number;
-        content.style = styleAt(row, column);
-        m_sheet.setContent(row, column, content);
+        replace(row, column, ValueKind::Number, number, QString());
         return;
     }
     cell->number = number;
@@ -314,11 +320,7 @@ void Sheet::CellWriter::setNumberOtherwise(int32_t row, int32_t column, double n
 void Sheet::CellWriter::setText(int32_t row, int32_t column, const QString& text) {
     Cell* cell = text.isEmpty() ? nullptr : plain(row, column);
     if (!cell) {
-        CellContent content;
-        content.kind = ValueKind::Text;
-        content.text = text;
-        content.style = styleAt(row, column);
-        m_sheet.setContent(row, column, content);
+        replace(row, column, ValueKind::Text, 0, text);
         return;
     }
     cell->textIndex = m_sheet.storeText(text);

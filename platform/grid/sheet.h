@@ -228,6 +228,8 @@ private:
     Cell* plain(int32_t row, int32_t column);
     // What setNumber leaves: a block still to make, a text or formula to release.
     void setNumberOtherwise(int32_t row, int32_t column, double number);
+    // Through the sheet's own write, which releases a text or formula the cell held.
+    void replace(int32_t row, int32_t column, ValueKind kind, double number, const QString& text);
 
     Sheet& m_sheet;
     std::vector<Current> m_blocks;  // index = column number
