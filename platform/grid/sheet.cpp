@@ -119,12 +119,15 @@ void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) 
         if (cell.flags & 1) {
             m_formulaSources.remove(key);
             m_formulas.remove(key);
+            m_dependencies.remove(row, column);
         }
         cell.flags = uint8_t(uint8_t(content.error) << 4);
     } else {
         cell.flags = uint8_t(1 | (uint8_t(content.error) << 4));
         m_formulaSources.insert(key, content.formula);
-        m_formulas.insert(key, FormulaCell{row, column, parseFormula(content.formula)});
+        auto node = parseFormula(content.formula);
+        m_dependencies.add(row, column, *node);
+        m_formulas.insert(key, FormulaCell{row, column, std::move(node)});
     }
     Column& col = m_columns[size_t(column)];
     if (content.hasValue()) {
@@ -136,7 +139,12 @@ void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) 
 
 void Sheet::setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const FormulaNode> node) {
     auto it = m_formulas.find(cellKey(row, column));
-    if (it != m_formulas.end()) it->node = std::move(node);
+    if (it == m_formulas.end()) return;
+    if (node)
+        m_dependencies.add(row, column, *node);
+    else
+        m_dependencies.remove(row, column);
+    it->node = std::move(node);
 }
 
 void Sheet::setFormulaResult(int32_t row, int32_t column, ValueKind kind, double number,
@@ -183,6 +191,11 @@ double Sheet::numberAt(int32_t row, int32_t column) const {
 QString Sheet::textAt(int32_t row, int32_t column) const {
     const Cell* cell = find(row, column);
     return cell && cell->textIndex ? m_strings[cell->textIndex - 1] : QString();
+}
+
+FormulaError Sheet::errorAt(int32_t row, int32_t column) const {
+    const Cell* cell = find(row, column);
+    return cell ? FormulaError(cell->flags >> 4) : FormulaError::None;
 }
 
 uint16_t Sheet::styleAt(int32_t row, int32_t column) const {
@@ -348,6 +361,7 @@ void Sheet::clearAll() {
     m_freeStrings.clear();
     m_formulaSources.clear();
     m_formulas.clear();
+    m_dependencies.clear();
 }
 
 }  // namespace korvane::platform::grid

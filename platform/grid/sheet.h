@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/grid/formula_dependencies.h"
 #include "platform/grid/grid_types.h"
 
 namespace korvane::platform::grid {
@@ -64,6 +65,7 @@ public:
     bool isFormula(int32_t row, int32_t column) const;
     double numberAt(int32_t row, int32_t column) const;
     QString textAt(int32_t row, int32_t column) const;
+    FormulaError errorAt(int32_t row, int32_t column) const;
     uint16_t styleAt(int32_t row, int32_t column) const;
     void setStyleAt(int32_t row, int32_t column, uint16_t style);
 
@@ -74,6 +76,8 @@ public:
         std::shared_ptr<const FormulaNode> node;
     };
     const QHash<uint64_t, FormulaCell>& formulas() const { return m_formulas; }
+    // Which formulas read which cells, kept as formulas are entered and removed.
+    const FormulaDependencies& dependencies() const { return m_dependencies; }
     void setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const FormulaNode> node);
     // Stores a formula's result without touching its source or style.
     void setFormulaResult(int32_t row, int32_t column, ValueKind kind, double number,
@@ -177,6 +181,7 @@ private:
     std::vector<uint32_t> m_freeStrings;
     QHash<uint64_t, QString> m_formulaSources;
     QHash<uint64_t, FormulaCell> m_formulas;
+    FormulaDependencies m_dependencies;
     SheetLayout m_layout;
     std::vector<CellRange> m_selection{CellRange{}};
     CellRef m_active{};

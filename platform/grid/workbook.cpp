@@ -242,7 +242,9 @@ bool Workbook::writeCell(int32_t row, int32_t column, CellContent content, const
     if (!isValidCell(row, column)) return false;
     // A typed date brings its own date format.
     if (content.style == 0) content.style = current().styleAt(row, column);
-    if (!m_repaint && content.formula.isEmpty() && !hasFormulas()) {
+    // A formula, or a write over one, goes through a command of its own, which keeps the
+    // formula for undo.
+    if (!m_repaint && content.formula.isEmpty() && !current().isFormula(row, column)) {
         if (m_bulk.sheet != m_current) closeBulkWrite();
         Sheet& s = current();
         if (m_bulk.sheet == 0) {
@@ -543,16 +545,12 @@ void Workbook::changeLayout(const QString& text, const SheetLayout& after) {
     execute(std::make_unique<LayoutCommand>(text, m_current, current().layout(), after));
 }
 
-bool Workbook::hasFormulas() const {
-    for (const auto& sh : m_sheets)
-        if (!sh->formulas().isEmpty()) return true;
-    return false;
-}
-
 void Workbook::closeBulkWrite() {
     if (m_bulk.sheet == 0) return;
     BulkWrite bulk = std::move(m_bulk);
     m_bulk = BulkWrite{};
+    // The formulas that read the written cells are computed once, for the whole run.
+    recalculateFrom(bulk.sheet, {bulk.bounds});
     notifyCells(bulk.sheet, bulk.bounds);
     if (m_recording && !bulk.written.empty()) {
         m_step.push_back(std::make_unique<CellListCommand>(
@@ -563,7 +561,7 @@ void Workbook::closeBulkWrite() {
 }
 
 void Workbook::cellsRestored(int sheetIndex, const CellRange& bounds) {
-    if (hasFormulas()) recalculate();
+    recalculateFrom(sheetIndex, {bounds});
     notifyCells(sheetIndex, bounds);
 }
 
@@ -583,18 +581,14 @@ void Workbook::applyCells(int sheetIndex, const CellRange& block,
     s.clearBlock(block);
     for (const StoredCell& cell : cells)
         s.setContent(cell.first.row, cell.first.column, cell.second);
-    bool formulas = false;
-    for (const auto& sh : m_sheets) formulas = formulas || !sh->formulas().isEmpty();
-    if (formulas) recalculate();
+    recalculateFrom(sheetIndex, {block});
     notifyCells(sheetIndex, block);
 }
 
 void Workbook::adoptCells(const CellRange& changed, const CellRange& block,
                           std::vector<StoredCell> before, const QString& text) {
     closeBulkWrite();
-    bool formulas = false;
-    for (const auto& sh : m_sheets) formulas = formulas || !sh->formulas().isEmpty();
-    if (formulas) recalculate();
+    recalculateFrom(m_current, {changed, block});
     notifyCells(m_current, changed);
     if (m_recording) {
         // Redo is never asked of a recorded command: only undo.
@@ -659,94 +653,152 @@ void Workbook::notifyCells(int sheetIndex, const CellRange& range) {
 
 void Workbook::recalculate() {
     for (int si = 1; si <= sheetCount(); ++si) {
-        Sheet& s = sheet(si);
+        const Sheet& s = sheet(si);
         if (s.formulas().isEmpty()) continue;
-        // The rows of each column's formula cells, to find the ones a range reads.
-        std::map<int32_t, std::vector<int32_t>> formulaRows;
-        for (const auto& f : s.formulas()) formulaRows[f.column].push_back(f.row);
-        for (auto& [column, rows] : formulaRows) std::sort(rows.begin(), rows.end());
-        // 0 not yet, 1 under way (a second visit is a cycle), 2 done.
         QHash<uint64_t, int> state;
-        bool changed = false;
-        // The formula cells that a cell's formula reads.
-        auto dependencies = [&](const Sheet::FormulaCell& cell) {
-            std::vector<std::pair<int32_t, int32_t>> out;
-            if (!cell.node) return out;
-            for (const CellRange& r : formulaReferences(*cell.node)) {
-                for (auto c = formulaRows.lower_bound(r.column1);
-                     c != formulaRows.end() && c->first <= r.column2; ++c) {
-                    const std::vector<int32_t>& rows = c->second;
-                    for (auto row = std::lower_bound(rows.begin(), rows.end(), r.row1);
-                         row != rows.end() && *row <= r.row2; ++row)
-                        out.emplace_back(*row, c->first);
-                }
-            }
-            return out;
-        };
-        std::function<void(int32_t, int32_t)> evaluate;
-        CellReader read = [&](int32_t row, int32_t column) -> FormulaValue {
-            if (!isValidCell(row, column)) return FormulaValue::fromError(FormulaError::Ref);
-            if (s.isFormula(row, column)) {
-                const int st = state.value(cellKey(row, column));
-                if (st == 1) return FormulaValue::fromError(FormulaError::Circular);
-                if (st == 0) evaluate(row, column);  // a read the references did not name
-            }
-            return valueOf(s.content(row, column));
-        };
-        auto compute = [&](int32_t row, int32_t column) {
-            const auto it = s.formulas().constFind(cellKey(row, column));
-            FormulaValue v = it == s.formulas().constEnd() || !it->node
-                                 ? FormulaValue::fromError(FormulaError::Ref)
-                                 : evaluateFormula(*it->node, read);
-            if (v.kind == ValueKind::Empty) v = FormulaValue::fromNumber(0);
-            const CellContent before = s.content(row, column);
-            if (before.kind != v.kind || before.number != v.number || before.text != v.text ||
-                before.error != v.error) {
-                s.setFormulaResult(row, column, v.kind, v.number, v.text, v.error);
-                changed = true;
-            }
-        };
-        // Each cell is computed after the formula cells it reads, with a stack of its own in
-        // place of the call stack: a running total down a column is a chain as long as the
-        // column, far deeper than recursion could follow.
-        struct Pending {
-            int32_t row, column;
-            std::vector<std::pair<int32_t, int32_t>> reads;
-            size_t next = 0;
-        };
-        evaluate = [&](int32_t row, int32_t column) {
-            std::vector<Pending> stack;
-            auto enter = [&](int32_t r, int32_t c) {
-                const uint64_t key = cellKey(r, c);
-                state.insert(key, 1);
-                const auto it = s.formulas().constFind(key);
-                stack.push_back(Pending{r, c,
-                                        it == s.formulas().constEnd()
-                                            ? std::vector<std::pair<int32_t, int32_t>>{}
-                                            : dependencies(*it),
-                                        0});
-            };
-            enter(row, column);
-            while (!stack.empty()) {
-                Pending& top = stack.back();
-                if (top.next < top.reads.size()) {
-                    const auto [r, c] = top.reads[top.next++];
-                    if (state.value(cellKey(r, c)) == 0) enter(r, c);
-                    continue;
-                }
-                compute(top.row, top.column);
-                state.insert(cellKey(top.row, top.column), 2);
-                stack.pop_back();
-            }
-        };
-        std::vector<std::pair<int32_t, int32_t>> order;
-        for (const auto& f : s.formulas()) order.emplace_back(f.row, f.column);
-        std::sort(order.begin(), order.end());
-        for (const auto& [row, column] : order)
-            if (state.value(cellKey(row, column)) == 0) evaluate(row, column);
-        if (changed)
-            notifyCells(si, CellRange{1, 1, std::max(1, s.lastRow()), std::max(1, s.lastColumn())});
+        state.reserve(s.formulas().size());
+        for (auto it = s.formulas().cbegin(); it != s.formulas().cend(); ++it)
+            state.insert(it.key(), 0);
+        evaluateFormulas(si, state);
     }
+}
+
+void Workbook::recalculateFrom(int si, const std::vector<CellRange>& changed) {
+    const Sheet& s = sheet(si);
+    if (s.formulas().isEmpty()) return;
+    const FormulaDependencies& index = s.dependencies();
+    // The formulas to compute again: those written into the changed cells, and every formula
+    // that reads a cell whose value may have changed, followed until none is left.
+    QHash<uint64_t, int> state;
+    std::vector<CellRange> queue;
+    auto mark = [&](uint64_t key) {
+        if (state.contains(key)) return;
+        state.insert(key, 0);
+        const int32_t row = int32_t(key >> 32), column = int32_t(key & 0xFFFFFFFF);
+        queue.push_back(CellRange{row, column, row, column});
+    };
+    for (CellRange block : changed) {
+        block = clampRange(block);
+        const int64_t area =
+            (int64_t(block.row2) - block.row1 + 1) * (int64_t(block.column2) - block.column1 + 1);
+        if (area > int64_t(s.formulas().size())) {
+            for (auto it = s.formulas().cbegin(); it != s.formulas().cend(); ++it)
+                if (block.contains(it->row, it->column)) mark(it.key());
+        } else {
+            for (int32_t c = block.column1; c <= block.column2; ++c)
+                for (int32_t r = block.row1; r <= block.row2; ++r)
+                    if (s.isFormula(r, c)) mark(cellKey(r, c));
+        }
+        queue.push_back(block);
+    }
+    while (!queue.empty()) {
+        const CellRange block = queue.back();
+        queue.pop_back();
+        index.readersOf(block, mark);
+    }
+    if (!state.isEmpty()) evaluateFormulas(si, state);
+}
+
+void Workbook::evaluateFormulas(int si, QHash<uint64_t, int>& state) {
+    Sheet& s = sheet(si);
+    const FormulaDependencies& index = s.dependencies();
+    // state holds the formulas to compute: 0 not yet, 1 under way (a second visit is a cycle),
+    // 2 done. A formula it does not hold keeps the value it has.
+    CellRange touched{kMaxRows + 1, kMaxColumns + 1, 0, 0};
+    auto pending = [&](uint64_t key) {
+        const auto it = state.constFind(key);
+        return it != state.cend() && *it == 0;
+    };
+    // The formulas still to compute that a formula reads: through each cell of a small range,
+    // through the formulas to compute when the range is larger than their number.
+    auto dependencies = [&](uint64_t key) {
+        std::vector<uint64_t> out;
+        const std::vector<CellRange>* ranges = index.references(key);
+        if (!ranges) return out;
+        for (const CellRange& r : *ranges) {
+            const int64_t area =
+                (int64_t(r.row2) - r.row1 + 1) * (int64_t(r.column2) - r.column1 + 1);
+            if (area <= int64_t(state.size())) {
+                for (int32_t c = r.column1; c <= r.column2; ++c)
+                    for (int32_t row = r.row1; row <= r.row2; ++row)
+                        if (pending(cellKey(row, c))) out.push_back(cellKey(row, c));
+            } else {
+                for (auto it = state.cbegin(); it != state.cend(); ++it) {
+                    const int32_t row = int32_t(it.key() >> 32);
+                    const int32_t column = int32_t(it.key() & 0xFFFFFFFF);
+                    if (*it == 0 && r.contains(row, column)) out.push_back(it.key());
+                }
+            }
+        }
+        return out;
+    };
+    std::function<void(uint64_t)> evaluate;
+    CellReader read = [&](int32_t row, int32_t column) -> FormulaValue {
+        if (!isValidCell(row, column)) return FormulaValue::fromError(FormulaError::Ref);
+        const uint64_t key = cellKey(row, column);
+        const auto it = state.constFind(key);
+        if (it != state.cend()) {
+            if (*it == 1) return FormulaValue::fromError(FormulaError::Circular);
+            if (*it == 0) evaluate(key);  // a read the references did not name
+        }
+        FormulaValue v;
+        v.kind = s.kind(row, column);
+        v.number = s.numberAt(row, column);
+        if (v.kind == ValueKind::Text) v.text = s.textAt(row, column);
+        v.error = s.errorAt(row, column);
+        return v;
+    };
+    auto compute = [&](uint64_t key) {
+        const int32_t row = int32_t(key >> 32), column = int32_t(key & 0xFFFFFFFF);
+        const auto it = s.formulas().constFind(key);
+        FormulaValue v = it == s.formulas().constEnd() || !it->node
+                             ? FormulaValue::fromError(FormulaError::Ref)
+                             : evaluateFormula(*it->node, read);
+        if (v.kind == ValueKind::Empty) v = FormulaValue::fromNumber(0);
+        if (s.kind(row, column) != v.kind || s.numberAt(row, column) != v.number ||
+            s.textAt(row, column) != v.text || s.errorAt(row, column) != v.error) {
+            s.setFormulaResult(row, column, v.kind, v.number, v.text, v.error);
+            touched.row1 = std::min(touched.row1, row);
+            touched.row2 = std::max(touched.row2, row);
+            touched.column1 = std::min(touched.column1, column);
+            touched.column2 = std::max(touched.column2, column);
+        }
+    };
+    // Each cell is computed after the formula cells it reads, with a stack of its own in place
+    // of the call stack: a running total down a column is a chain as long as the column, far
+    // deeper than recursion could follow.
+    struct Pending {
+        uint64_t key;
+        std::vector<uint64_t> reads;
+        size_t next = 0;
+    };
+    evaluate = [&](uint64_t start) {
+        std::vector<Pending> stack;
+        auto enter = [&](uint64_t key) {
+            state.insert(key, 1);
+            stack.push_back(Pending{key, dependencies(key), 0});
+        };
+        enter(start);
+        while (!stack.empty()) {
+            Pending& top = stack.back();
+            if (top.next < top.reads.size()) {
+                const uint64_t key = top.reads[top.next++];
+                if (pending(key)) enter(key);
+                continue;
+            }
+            compute(top.key);
+            state.insert(top.key, 2);
+            stack.pop_back();
+        }
+    };
+    // In row order, so that a cycle is entered where a reader of the sheet would start.
+    std::vector<uint64_t> order;
+    order.reserve(size_t(state.size()));
+    for (auto it = state.cbegin(); it != state.cend(); ++it) order.push_back(it.key());
+    std::sort(order.begin(), order.end());
+    for (uint64_t key : order)
+        if (pending(key)) evaluate(key);
+    if (touched.row2 > 0) notifyCells(si, touched);
 }
 
 bool Workbook::clearRange(const CellRange& range, ClearKind kind) {

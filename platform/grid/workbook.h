@@ -144,8 +144,8 @@ public:
 
     // Display switches; with repainting off no change signals are sent until it is switched on.
     // While it is off, setNumber, setEntry and setText write straight into the current sheet
-    // (in a workbook without formulas): one undo command for the whole run keeps each written
-    // cell's former content, instead of one command per cell, so a bulk write of a million
+    // (but for formulas and writes over them): one undo command for the whole run keeps each
+    // written cell's former content, instead of one command per cell, so a bulk write of a million
     // cells costs no more than its cells. Switching it on, any other change and undo close the
     // run.
     GridOptions& options() { return m_options; }
@@ -162,6 +162,9 @@ public:
 
     // Re-evaluates every formula of the workbook.
     void recalculate();
+    // Re-evaluates the formulas written into the blocks of a sheet and every formula that reads
+    // them, directly or through other formulas.
+    void recalculateFrom(int sheet, const std::vector<CellRange>& changed);
 
     // Command plumbing for grid_commands.cpp.
     void execute(std::unique_ptr<GridCommand> command);
@@ -212,7 +215,8 @@ private:
     void notifyCells(int sheet, const CellRange& range);
     QString uniqueSheetName() const;
     bool writeCell(int32_t row, int32_t column, CellContent content, const QString& text);
-    bool hasFormulas() const;
+    // Computes the formulas that state marks 0, each after the formulas it reads.
+    void evaluateFormulas(int sheet, QHash<uint64_t, int>& state);
     void closeBulkWrite();
 
     struct BulkWrite {
@@ -236,6 +240,22 @@ private:
     bool m_pendingReplaced = false;
     QChar m_decimal = u'.';
     std::function<int(const QString&, const CellStyle&)> m_measure;
+};
+
+// Holds the update switch off for a run of writes and then puts it back as it was, so that the
+// run's formulas are computed, and its cells announced, once when it ends.
+class WriteRun {
+public:
+    explicit WriteRun(Workbook& book) : m_book(book), m_repaint(book.repaint()) {
+        book.setRepaint(false);
+    }
+    ~WriteRun() { m_book.setRepaint(m_repaint); }
+    WriteRun(const WriteRun&) = delete;
+    WriteRun& operator=(const WriteRun&) = delete;
+
+private:
+    Workbook& m_book;
+    bool m_repaint;
 };
 
 }  // namespace korvane::platform::grid

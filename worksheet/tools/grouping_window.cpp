@@ -74,7 +74,10 @@ void RunCombineColumns() {
     // As text: a title that starts with "=" is no formula.
     book->setText(1, c, stacked.idTitle);
     book->setText(1, c + 1, stacked.dataTitle);
-    for (int32_t i = 0; i < rows; ++i) book->setEntry(i + 2, c, stacked.ids[size_t(i)]);
+    {
+        const grid::WriteRun run(*book);
+        for (int32_t i = 0; i < rows; ++i) book->setEntry(i + 2, c, stacked.ids[size_t(i)]);
+    }
     WriteColumnValues(*book, c + 1, 2, stacked.values);
     book->fitColumnWidths(grid::CellRange{1, c, grid::kMaxRows, c + 1});
     MarkChanged();

@@ -173,6 +173,7 @@ void RunClearMissingData(int32_t helpContext) {
         const int32_t column = f + int32_t(i);
         if (!headings[i].isEmpty())
             book.setColumnHeading(column, headings[i] + QStringLiteral(" [no gaps]"));
+        const platform::grid::WriteRun run(book);
         for (size_t j = 0; j < kept[i].size(); ++j)
             book.setEntry(int32_t(j) + 1, column, kept[i][j]);
         written = std::max(written, int32_t(kept[i].size()));

@@ -60,10 +60,13 @@ void RunRotateBlock() {
     WorksheetForm* form = workbookTable().currentWorkbook();
     if (form == nullptr) return ReleaseAnalysisData();
     platform::grid::Workbook& book = form->book();
-    for (size_t i = 0; i < size_t(n); ++i)
-        for (size_t k = 0; k < size_t(m); ++k)
-            if (!block[i][k].isEmpty())
-                book.setEntry(int32_t(i) + 1, target.offset + int32_t(k) + 1, block[i][k]);
+    {
+        const platform::grid::WriteRun run(book);
+        for (size_t i = 0; i < size_t(n); ++i)
+            for (size_t k = 0; k < size_t(m); ++k)
+                if (!block[i][k].isEmpty())
+                    book.setEntry(int32_t(i) + 1, target.offset + int32_t(k) + 1, block[i][k]);
+    }
     book.fitColumnWidths(platform::grid::CellRange{1, target.offset + 1, platform::grid::kMaxRows,
                                                    target.offset + m});
     if (WindowRecord* record = form->record()) record->Changed = true;

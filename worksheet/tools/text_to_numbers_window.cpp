@@ -129,10 +129,13 @@ void RunTextToNumbers() {
     platform::grid::Workbook& book = form->book();
     services::SetBusyCursor();
     const int32_t f = target.offset + 1;
-    for (size_t i = 0; i < table.size(); ++i)
-        for (size_t k = 0; k < table[i].size(); ++k)
-            if (!table[i][k].isEmpty())
-                book.setEntry(firstRows[i] + int32_t(k), f + int32_t(i), table[i][k]);
+    {
+        const platform::grid::WriteRun run(book);
+        for (size_t i = 0; i < table.size(); ++i)
+            for (size_t k = 0; k < table[i].size(); ++k)
+                if (!table[i][k].isEmpty())
+                    book.setEntry(firstRows[i] + int32_t(k), f + int32_t(i), table[i][k]);
+    }
     book.fitColumnWidths(platform::grid::CellRange{1, f, platform::grid::kMaxRows, f + n - 1});
     const int32_t top = *std::min_element(firstRows.begin(), firstRows.end());
     book.setSelection(top, f, top + m - 1, f);

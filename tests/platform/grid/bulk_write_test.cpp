@@ -47,15 +47,15 @@ TEST(BulkWrite, OneUndoPutsEveryCellBack) {
     EXPECT_FALSE(book.canUndo());
 }
 
-TEST(BulkWrite, FormulasKeepTheirOneCommandACell) {
+TEST(BulkWrite, FormulasAreComputedOnceWhenTheRunEnds) {
     Workbook book;
     book.setEntry(1, 1, "2");
     book.setEntry(1, 2, "=A1*3");
     book.beginUndoStep();
     book.setRepaint(false);
     book.setNumber(1, 1, 5);
-    EXPECT_EQ(book.number(1, 2), 15);  // recalculated at once
     book.setRepaint(true);
+    EXPECT_EQ(book.number(1, 2), 15);
     ASSERT_TRUE(book.undo());
     EXPECT_EQ(book.number(1, 2), 6);
 }
