@@ -68,6 +68,29 @@ void SetRandomEffects(Statements& run, double sumWL, double sumW, double Z, doub
     SortLimits(lower, upper);
 }
 
+// The Mantel-Haenszel test of no association on the observed counts: the first cell against
+// its hypergeometric mean and variance, summed over the strata, with the continuity correction
+// of R's mantelhaen.test (half a count off |O - E| when that is at least a half).
+class MantelHaenszelTestSums {
+public:
+    void Add(Statements& run, const StratumCells& t) {
+        const double N = Total(t);
+        run.Add(OminusE_, t.a - (t.a + t.c) * (t.a + t.b) / N);
+        run.Add(V_, (t.a + t.c) * (t.b + t.d) * (t.a + t.b) * (t.c + t.d) / (N * N * (N - 1)));
+    }
+    // MissingValue when every stratum has an empty margin, which leaves no variance.
+    double ChiSquare(Statements& run) const {
+        if (V_ == 0) return MissingValue;
+        const double deviation = std::fabs(OminusE_) - (std::fabs(OminusE_) >= 0.5 ? 0.5 : 0.0);
+        double chi = MissingValue;
+        run.Set(chi, deviation * deviation / V_);
+        return chi;
+    }
+
+private:
+    double OminusE_ = 0, V_ = 0;
+};
+
 }  // namespace
 
 void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z,
@@ -224,7 +247,10 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
     Statements run;
     const int32_t k = StratumCount;
 
+    // The pooled sums, their variance and the test take the observed counts; a stratum's zero
+    // cell corrects its own estimate and limits, Q and the random effects.
     double R = 0, S = 0, P = 0;
+    MantelHaenszelTestSums test;
     for (int32_t i = 0; i < k; ++i) {
         StratumCells t = Table[i];
         const double N = Total(t);
@@ -238,34 +264,41 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
             continue;
         }
         ++result.IncludedCount;
+        const double Si = t.b * (t.a + t.c) / N;
+        run.Add(R, t.a * (t.b + t.d) / N);
+        run.Add(S, Si);
+        run.Add(P, ((t.a + t.b) * (t.a + t.c) * (t.b + t.d) - t.a * t.b * N) / (N * N));
+        test.Add(run, t);
+        limits.FixedWeights[i] = Si;
+        const bool correct = AnyCellZero(t);
+        if (correct) AddContinuityCorrection(t, t, options.MetaCC);
+        limits.CorrectedFlags[i] = correct ? -1 : 0;
+        // The limits printed beside the estimate are those of the cells it comes from.
         if (options.MetaExact) {
             RatioOfProportionsCI(t.b, t.a, t.b + t.d, t.a + t.c, Z, limits.StratumLower[i],
                                  limits.StratumUpper[i]);
             limits.LowerMissingFlags[i] = limits.StratumLower[i] == MissingValue ? -1 : 0;
             limits.UpperMissingFlags[i] = limits.StratumUpper[i] == MissingValue ? -1 : 0;
         }
-        const bool correct = AnyCellZero(t);
-        if (correct) AddContinuityCorrection(t, t, options.MetaCC);
-        limits.CorrectedFlags[i] = correct ? -1 : 0;
         SetStratumEstimate(run, limits, i, (t.a / (t.a + t.c)) / (t.b / (t.b + t.d)),
                            options.MetaExact, Z,
                            std::sqrt(1 / t.a + 1 / t.b - 1 / (t.a + t.c) - 1 / (t.b + t.d)));
-        run.Set(limits.FixedWeights[i], t.b * (t.a + t.c) / N);
-        // The first-pass sums divide by the stratum's total as selected.
-        run.Add(R, t.a * (t.b + t.d) / N);
-        run.Add(S, t.b * (t.a + t.c) / N);
-        run.Add(P, ((t.a + t.b) * (t.a + t.c) * (t.b + t.d) - t.a * t.b * N) / (N * N));
     }
 
-    // A zero S leaves the pooled relative risk undefined: MissingValue, never a stale number.
+    // Greenland-Robins limits for an estimate inside (0, infinity). No treated events leave an
+    // estimate of 0, no control events none at all, and either no limits.
     double logPooled = MissingValue;
-    if (run.Set(result.PooledRelativeRisk, R / S) && run.Set(logPooled, std::log(R / S))) {
-        const double var = P / (R * S);
-        run.Set(result.PooledLower, std::exp(logPooled - Z * std::sqrt(var)));
-        run.Set(result.PooledUpper, std::exp(logPooled + Z * std::sqrt(var)));
-        SortLimits(result.PooledLower, result.PooledUpper);
-        run.Set(result.PooledChiSquare, logPooled * logPooled / var);
+    if (R != 0 && S != 0) {
+        if (run.Set(result.PooledRelativeRisk, R / S) && run.Set(logPooled, std::log(R / S))) {
+            const double var = P / (R * S);
+            run.Set(result.PooledLower, std::exp(logPooled - Z * std::sqrt(var)));
+            run.Set(result.PooledUpper, std::exp(logPooled + Z * std::sqrt(var)));
+            SortLimits(result.PooledLower, result.PooledUpper);
+        }
+    } else if (R == 0 && S != 0) {
+        result.PooledRelativeRisk = 0;
     }
+    result.PooledChiSquare = test.ChiSquare(run);
 
     // Heterogeneity and random effects, on the corrected cells and their own totals.
     std::vector<double> weights(static_cast<std::size_t>(k), MissingValue),

@@ -43,10 +43,11 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
 
 struct MantelHaenszelRelativeRiskResult {
     int32_t IncludedCount = 0;
-    double PooledRelativeRisk = platform::runtime::MissingValue;  // MissingValue when S = 0
+    // R / S: 0 when R = 0 and MissingValue when S = 0, either without limits.
+    double PooledRelativeRisk = platform::runtime::MissingValue;
     double PooledLower = platform::runtime::MissingValue;
     double PooledUpper = platform::runtime::MissingValue;
-    double PooledChiSquare = platform::runtime::MissingValue;
+    double PooledChiSquare = platform::runtime::MissingValue;  // the Mantel-Haenszel test
     double CochranQ = platform::runtime::MissingValue;
     double RandomRelativeRisk = platform::runtime::MissingValue;
     double RandomChiSquare = platform::runtime::MissingValue;
@@ -56,7 +57,9 @@ struct MantelHaenszelRelativeRiskResult {
     int32_t Status = -1;
 };
 
-// Greenland-Robins interval of the pooled relative risk (a / nt) / (b / nc).
+// The Mantel-Haenszel relative risk (a / nt) / (b / nc) of the observed counts with its
+// Greenland-Robins interval and the Mantel-Haenszel test; a stratum with a zero cell is corrected
+// for its own relative risk and limits (Koopman's with MetaExact), Q and the random effects.
 void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable& Table, double Z,
                                     const MetaPoolingOptions& options, StratumLimitArrays& limits,
                                     MantelHaenszelRelativeRiskResult& result);

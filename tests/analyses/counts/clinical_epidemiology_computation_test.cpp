@@ -11,6 +11,7 @@
 #include "numeric/proportion_intervals.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
+#include "tests/support/ratio_limit_cases.h"
 
 namespace korvane::analyses::counts {
 namespace {
@@ -161,6 +162,26 @@ TEST(NumberNeededToTreat, EqualRatesAndNoControlEvents) {
     lo = -20, up = -5;
     x_nn_swap(lo, up);
     EXPECT_EQ(lo, -5);
+}
+
+// The relative risk and its reduction take Koopman's limits of the counts as they stand, a
+// group with every subject an event included (which once had its total raised by 0.5: control
+// 20/20, treated 10/20 printed 0.305812 to 0.734344 and a reduction of 0.265656 to 0.694188).
+TEST(NumberNeededToTreat, RelativeRiskLimitsOfEveryKindOfGroup) {
+    using korvane::testing::LimitMatches;
+    for (const korvane::testing::RatioLimitCase& c : korvane::testing::kRatioLimitCases) {
+        SCOPED_TRACE(c.what);
+        // Control first (x1 of n1), then treated (x2 of n2).
+        const NumberNeededToTreatResult r =
+            ComputeNumberNeededToTreat(c.n1, c.x1, c.n2, c.x2, QString(), 0.95);
+        ASSERT_EQ(r.fault, 0);
+        EXPECT_PRED2(LimitMatches, r.rr, c.estimate);
+        EXPECT_PRED2(LimitMatches, r.rrLower, c.lower);
+        EXPECT_PRED2(LimitMatches, r.rrUpper, c.upper);
+        if (std::isinf(c.upper)) continue;  // 1 - RR is unbounded below, as the test above has it
+        EXPECT_NEAR(r.rrrLower, 1 - c.upper, 1e-10);
+        EXPECT_NEAR(r.rrrUpper, 1 - c.lower, 1e-10);
+    }
 }
 
 TEST(DiagnosticTest, AgainstR) {

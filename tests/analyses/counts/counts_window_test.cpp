@@ -35,6 +35,7 @@
 #include "reporteditor/rich_text_editor.h"
 #include "services/settings.h"
 #include "shell/termination_close.h"
+#include "tests/support/ratio_limit_cases.h"
 #include "tests/support/started_program.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -716,6 +717,50 @@ TEST_F(CountsTest, ProspectiveRiskAsksForThePopulationExposed) {
         EXPECT_EQ(Prompts(), std::vector<QString>{
                                  "Warning: relative risk can not be calculated for these data."});
     });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+// The prospective relative risk and that of numbers needed to treat print Koopman's limits of
+// the counts as they stand, a group with every subject an event included: "2 (1.361759 to
+// 3.269986)" for 20/20 against 10/20 once came from a total raised by 0.5.
+TEST_F(CountsTest, RatioLimitsOfEveryKindOfGroup) {
+    report::SetDecimalPlaces(6);
+    using korvane::testing::Printed;
+    auto number = [](double x) { return QString::number(x).toUtf8(); };
+    for (const korvane::testing::RatioLimitCase& c : korvane::testing::kRatioLimitCases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray x1 = number(c.x1), x2 = number(c.x2);
+        const QByteArray c1 = number(c.n1 - c.x1), c2 = number(c.n2 - c.x2);
+        const QString limits = Printed(c.lower) + " to " + Printed(c.upper);
+        // Exposed: the second group; not exposed: the first.
+        Open("LaunchClinicalEpiCalculator", 0, [&](CountsWindow& w) {
+            TypeTable(w, x2.constData(), x1.constData(), c2.constData(), c1.constData());
+            if (c.estimate > 1 && !std::isinf(c.estimate)) inputs->Queue(QString());
+            const QString out = Calculate(w);
+            if (c.x1 == 0) {
+                // No outcome among the unexposed: no relative risk at all.
+                EXPECT_EQ(Prompts(), std::vector<QString>{"Warning: relative risk can not be "
+                                                          "calculated for these data."});
+                return;
+            }
+            const QByteArray rr = ("Relative risk = " + Printed(c.estimate)).toUtf8();
+            const QByteArray ci = ("95% confidence interval = " + limits).toUtf8();
+            ExpectHolds(out, {rr.constData(), ci.constData()});
+        });
+        messages->ClearShown();
+        // Control: the first group; treated: the second.
+        Open("LaunchClinicalEpiCalculator", 4, [&](CountsWindow& w) {
+            Type(w, {{0, number(c.n1).constData()},
+                     {1, x1.constData()},
+                     {2, number(c.n2).constData()},
+                     {3, x2.constData()}});
+            const QString out = Calculate(w);
+            EXPECT_TRUE(out.contains("Relative risk = " + Printed(c.estimate) +
+                                     ", confidence interval " + limits))
+                << out.toStdString();
+        });
+        messages->ClearShown();
+    }
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 
