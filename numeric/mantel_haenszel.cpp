@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "numeric/computation_hooks.h"
+#include "numeric/p_value_text.h"
 #include "numeric/proportion_intervals.h"
+#include "numeric/tail_areas.h"
 
 namespace korvane::numeric {
 
@@ -101,17 +103,13 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
     Statements run;
     const int32_t k = StratumCount;
 
-    // The Mantel-Haenszel sums need no correction: a stratum's zero cell only corrects its own
-    // odds ratio. Only when no stratum has a d > 0, where the observed pooled estimate would be
-    // 0 with no limits, do the corrected cells enter the sums.
-    bool someAD = false;
-    for (int32_t i = 0; i < k; ++i) someAD = someAD || Table[i].a * Table[i].d != 0;
-    const bool delaySums = someAD;
-
-    double R = 0, S = 0, PR = 0, PSQR = 0, QS = 0, OminusE = 0, V = 0, W = 0;
+    // The Mantel-Haenszel sums and test need no correction: a stratum's zero cell only
+    // corrects its own odds ratio, its limits, Q and the random effects.
+    double R = 0, S = 0, PR = 0, PSQR = 0, QS = 0, W = 0;
+    MantelHaenszelTestSums test;
     for (int32_t i = 0; i < k; ++i) {
         StratumCells t = Table[i];
-        double N = Total(t);
+        const double N = Total(t);
         limits.StratumTotals[i] = N;
         if (!(N > 0)) {
             computationHooks().ShowInvalidInputError();
@@ -127,40 +125,30 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
             limits.MarkExcluded(size_t(i));
             continue;
         }
-        if (!delaySums) {
-            const bool correct = AnyCellZero(t);
-            if (correct) {
-                AddContinuityCorrection(t, t, options.MetaCC);
-                N = Total(t);
-            }
-            limits.CorrectedFlags[i] = correct ? -1 : 0;
-        }
         ++result.IncludedCount;
         const double Ri = t.a * t.d / N, Si = t.b * t.c / N;
         const double Pi = (t.a + t.d) / N, Qi = (t.b + t.c) / N;
-        const double Ei = (t.a + t.c) * (t.a + t.b) / N;
-        const double Vi = (t.a + t.c) * (t.b + t.d) * (t.a + t.b) * (t.c + t.d) / (N * N * (N - 1));
         run.Add(R, Ri);
         run.Add(S, Si);
         run.Add(PR, Pi * Ri);
         run.Add(PSQR, Pi * Si + Qi * Ri);
         run.Add(QS, Qi * Si);
-        run.Add(OminusE, t.a - Ei);
-        run.Add(V, Vi);
         run.Add(W, (1 / N + Qi) * Ri + (1 / N + Pi) * Si);
+        test.Add(run, t);
         limits.FixedWeights[i] = Si;
-        if (delaySums) {
-            const bool correct = AnyCellZero(t);
-            if (correct) AddContinuityCorrection(t, t, options.MetaCC);
-            limits.CorrectedFlags[i] = correct ? -1 : 0;
-        }
+        const bool correct = AnyCellZero(t);
+        if (correct) AddContinuityCorrection(t, t, options.MetaCC);
+        limits.CorrectedFlags[i] = correct ? -1 : 0;
         SetStratumEstimate(run, limits, i, t.a * t.d / (t.b * t.c), options.MetaExact, Z,
                            std::sqrt(1 / t.a + 1 / t.b + 1 / t.c + 1 / t.d));
     }
     result.DenominatorS = S;
+    result.NumeratorR = R;
 
-    // The pooled estimate: Robins-Breslow-Greenland, or Sato's lower limit when S = 0.
-    const bool defined = S != 0;
+    // Robins-Breslow-Greenland limits for an estimate inside (0, infinity); at either end Sato's
+    // limits, the roots of (R - psi S)^2 = Z^2 psi W: with S = 0 a lower limit R^2/(Z^2 W), with
+    // R = 0 an upper limit Z^2 W/S^2.
+    const bool defined = S != 0 && R != 0;
     double logPsi = MissingValue;
     if (defined) {
         const double psi = R / S;
@@ -171,14 +159,17 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
             run.Set(result.PooledLower, std::exp(logPsi - h));
             run.Set(result.PooledUpper, std::exp(logPsi + h));
         }
-    } else {
+    } else if (S == 0 && R != 0) {
         result.PooledOddsRatio = MissingValue;
         run.Set(result.PooledLower, R * R / (Z * Z * W));
         result.PooledUpper = MissingValue;
+    } else if (R == 0 && S != 0) {
+        result.PooledOddsRatio = 0;
+        result.PooledLower = 0;
+        run.Set(result.PooledUpper, Z * Z * W / (S * S));
     }
     SortLimits(result.PooledLower, result.PooledUpper);
-    const double deviation = std::fabs(OminusE) - 0.5;
-    run.Set(result.MantelHaenszelChiSquare, deviation * deviation / V);
+    result.MantelHaenszelChiSquare = test.ChiSquare(run);
 
     // Heterogeneity around the pooled estimate; neither statistic exists without one.
     const double psi = result.PooledOddsRatio;
@@ -238,6 +229,28 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
     SetRandomEffects(run, sumWStarL, sumWStar, Z, result.RandomOddsRatio, result.RandomChiSquare,
                      result.RandomLower, result.RandomUpper);
     result.Status = run.Faulted() ? -1 : 0;
+}
+
+PooledOddsRatioTexts FormatPooledOddsRatio(const MantelHaenszelOddsRatioResult& result,
+                                           const std::function<QString(double)>& stat) {
+    const bool zero = result.NumeratorR == 0, unbounded = result.DenominatorS == 0;
+    PooledOddsRatioTexts t;
+    t.method =
+        zero != unbounded ? QStringLiteral("Sato") : QStringLiteral("Robins-Breslow-Greenland");
+    t.estimate = unbounded ? QStringLiteral("undefined") : stat(result.PooledOddsRatio);
+    t.lower = stat(result.PooledLower);
+    t.upper = unbounded && !zero ? QStringLiteral("infinity") : stat(result.PooledUpper);
+    const int32_t df = result.IncludedCount - 1;
+    if (!zero && !unbounded) {
+        t.breslowDay = stat(result.BreslowDay);
+        t.breslowDayP = FormatPValue(df > 0 ? ChiSquareTailP(result.BreslowDay, df) : MissingValue);
+    } else {
+        t.breslowDay = QStringLiteral("not computable");
+        t.breslowDayP = zero && unbounded ? QStringLiteral("(the pooled odds ratio is undefined)")
+                        : zero            ? QStringLiteral("(the pooled odds ratio is 0)")
+                                          : QStringLiteral("(the pooled odds ratio is infinite)");
+    }
+    return t;
 }
 
 void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable& Table, double Z,

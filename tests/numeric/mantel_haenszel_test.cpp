@@ -239,6 +239,92 @@ TEST(MantelHaenszelOddsRatio, ZeroCellStratumPoolsItsObservedCounts) {
     }
 }
 
+// No stratum with a d > 0: the observed estimate is 0, with Sato's upper limit Z^2 W / S^2 (the
+// other root of (R - psi S)^2 = Z^2 psi W) and no Robins-Breslow-Greenland limits; the test is
+// that of the observed counts, and Breslow-Day and Q about an estimate of 0 do not exist. The
+// corrected cells once entered the sums: 0.080863 (0.012624 to 0.517971), chi-square 6.984765.
+TEST(MantelHaenszelOddsRatio, NoStratumWithADHasAnEstimateOfZero) {
+    struct Case {
+        const char* what;
+        MetaStratumTable table;
+        double chiSquare, satoUpper;
+    };
+    // R 4.2: mantelhaen.test(x)$statistic; Sato's limit from R, S and W summed in R.
+    const Case cases[] = {
+        {"three strata",
+         {{0, 4, 5, 6}, {3, 5, 6, 0}, {2, 4, 3, 0}},
+         8.83668769192465,
+         0.278817381711786},
+        {"two strata", {{0, 6, 4, 8}, {2, 3, 5, 0}}, 4.13913043478261, 0.534348251183058},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t k = int32_t(c.table.size());
+        StratumLimitArrays limits = Sized(size_t(k));
+        MantelHaenszelOddsRatioResult r;
+        PoolMantelHaenszelOddsRatio(k, c.table, kZ95, 0.95, {}, limits, r);
+        ASSERT_EQ(r.Status, 0);
+        EXPECT_EQ(r.NumeratorR, 0);
+        EXPECT_EQ(r.PooledOddsRatio, 0);
+        EXPECT_EQ(r.PooledLower, 0);
+        EXPECT_NEAR(r.PooledUpper, c.satoUpper, 1e-13);
+        EXPECT_NEAR(r.MantelHaenszelChiSquare, c.chiSquare, 1e-12);
+        EXPECT_EQ(r.BreslowDay, MissingValue);
+        EXPECT_EQ(r.CochranQ, MissingValue);
+        for (int32_t i = 0; i < k; ++i) EXPECT_EQ(limits.CorrectedFlags[size_t(i)], -1);
+        const PooledOddsRatioTexts t =
+            FormatPooledOddsRatio(r, [](double x) { return QString::number(x, 'g', 6); });
+        EXPECT_EQ(t.method, "Sato");
+        EXPECT_EQ(t.estimate, "0");
+        EXPECT_EQ(t.lower, "0");
+        EXPECT_EQ(t.upper, QString::number(c.satoUpper, 'g', 6));
+        EXPECT_EQ(t.breslowDay, "not computable");
+        EXPECT_EQ(t.breslowDayP, "(the pooled odds ratio is 0)");
+    }
+}
+
+TEST(MantelHaenszelOddsRatio, PooledLineTexts) {
+    auto stat = [](double x) { return x == MissingValue ? QString("*") : QString::number(x); };
+    MantelHaenszelOddsRatioResult inside;
+    inside.IncludedCount = 3;
+    inside.NumeratorR = 2, inside.DenominatorS = 1;
+    inside.PooledOddsRatio = 2, inside.PooledLower = 1, inside.PooledUpper = 4;
+    inside.BreslowDay = 1.5;
+    PooledOddsRatioTexts t = FormatPooledOddsRatio(inside, stat);
+    EXPECT_EQ(t.method, "Robins-Breslow-Greenland");
+    EXPECT_EQ(t.estimate + " " + t.lower + " " + t.upper + " " + t.breslowDay, "2 1 4 1.5");
+    EXPECT_EQ(t.breslowDayP, "P = 0.4724");  // R 4.2: pchisq(1.5, 2, lower.tail = FALSE)
+    MantelHaenszelOddsRatioResult unbounded = inside;
+    unbounded.DenominatorS = 0, unbounded.PooledOddsRatio = MissingValue;
+    unbounded.PooledUpper = MissingValue, unbounded.BreslowDay = MissingValue;
+    t = FormatPooledOddsRatio(unbounded, stat);
+    EXPECT_EQ(t.method, "Sato");
+    EXPECT_EQ(t.estimate + " " + t.lower + " " + t.upper, "undefined 1 infinity");
+    EXPECT_EQ(t.breslowDay + " " + t.breslowDayP,
+              "not computable (the pooled odds ratio is infinite)");
+    MantelHaenszelOddsRatioResult none = unbounded;
+    none.NumeratorR = 0, none.PooledLower = MissingValue;
+    t = FormatPooledOddsRatio(none, stat);
+    EXPECT_EQ(t.method, "Robins-Breslow-Greenland");
+    EXPECT_EQ(t.estimate + " " + t.lower + " " + t.upper, "undefined * *");
+    EXPECT_EQ(t.breslowDayP, "(the pooled odds ratio is undefined)");
+}
+
+// The half-count correction of the test applies only where |O - E| is at least a half, as in
+// R; below it the corrected deviation once overshot zero: 4 5 5 5 and 5 5 5 5 gave 0.125
+// instead of 0.027027.
+TEST(MantelHaenszelPooling, ContinuityCorrectionOfTheTestStopsAtAHalf) {
+    const MetaStratumTable table = {{4, 5, 5, 5}, {5, 5, 5, 5}};
+    StratumLimitArrays oddsLimits = Sized(2), riskLimits = Sized(2);
+    MantelHaenszelOddsRatioResult odds;
+    PoolMantelHaenszelOddsRatio(2, table, kZ95, 0.95, {}, oddsLimits, odds);
+    MantelHaenszelRelativeRiskResult risk;
+    PoolMantelHaenszelRelativeRisk(2, table, kZ95, {}, riskLimits, risk);
+    // R 4.2: mantelhaen.test(array(c(4,5,5,5, 5,5,5,5), c(2, 2, 2)))$statistic
+    EXPECT_NEAR(odds.MantelHaenszelChiSquare, 0.0270270270270271, 1e-15);
+    EXPECT_NEAR(risk.PooledChiSquare, 0.0270270270270271, 1e-15);
+}
+
 // A stratum with a zero cell is corrected for its own relative risk only: the pooled estimate,
 // its Greenland-Robins limits and the Mantel-Haenszel test are those of the observed counts.
 // The corrected cells once entered the sums: the first case printed 1.921608 (1.273191 to

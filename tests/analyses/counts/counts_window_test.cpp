@@ -487,6 +487,23 @@ TEST_F(CountsTest, MantelHaenszelReportReadsAsItsMethods) {
           "= 1.562831 to 6.329482", "Chi-square (M-H) = 9.715688",
           "Breslow-Day chi-square = 2.551362 (DF = 3)", "Cochran Q = 1.825133 (DF = 3)"},
          1},
+        // No stratum with a d > 0: the observed estimate 0 with Sato's upper limit, the roots of
+        // (R - psi S)^2 = z^2 psi W summed in R 4.2; mantelhaen.test(x)$statistic 8.836688 (P
+        // 0.00295). The corrected cells once entered the sums: 0.080863 (0.012624 to 0.517971),
+        // chi-square 6.984765 and a Breslow-Day of 1.489179 against the corrected estimate.
+        {"no stratum with a d above 0",
+         false,
+         {{0, 4, 5, 6}, {3, 5, 6, 0}, {2, 4, 3, 0}},
+         {"(Sato) = 0", "= 0 to 0.278817", "Chi-square (M-H) = 8.836688 (DF = 1) P = 0.003",
+          "Breslow-Day chi-square = not computable (DF = 2) (the pooled odds ratio is 0)",
+          "Cochran Q = * (DF = 2)", "I² (inconsistency) = *% (95% CI = *% to *%)"},
+         3},
+        {"two strata without a d above 0",
+         false,
+         {{0, 6, 4, 8}, {2, 3, 5, 0}},
+         {"(Sato) = 0", "= 0 to 0.534348", "Chi-square (M-H) = 4.13913 (DF = 1)",
+          "Breslow-Day chi-square = not computable (DF = 1) (the pooled odds ratio is 0)"},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

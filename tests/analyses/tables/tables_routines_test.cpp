@@ -216,6 +216,21 @@ TEST_F(TablesTest, CrosstabsStratifiedCohortAgreesWithR) {
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
 }
 
+// No stratum with a d > 0: the observed pooled odds ratio is 0 with Sato's upper limit, and
+// Breslow-Day is not computed about it.
+TEST_F(TablesTest, CrosstabsStratifiedCaseControlWithoutAD) {
+    services::Settings().Meta = {0.5, false, false, 1, true};
+    StrataToCrosstabs({{0, 6, 4, 8}, {2, 3, 5, 0}});
+    options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
+    Run("RunCrosstabs", 140650);
+    // R 4.2: mantelhaen.test(array(c(0,4,6,8, 2,5,3,0), c(2, 2, 2)))$statistic 4.13913; Sato's
+    // limit the root of (R - psi S)^2 = z^2 psi W, R = 0, summed in R.
+    ExpectTextHolds(
+        ReportText(),
+        {"(Sato) = 0", "= 0 to 0.534348", "Chi-square (M-H) = 4.13913 (DF = 1)",
+         "Breslow-Day chi-square = not computable (DF = 1) (the pooled odds ratio is 0)"});
+}
+
 // A stratum with a zero cell is corrected on its own line only: the pooled relative risk, its
 // limits and the test take the observed counts (1.883233 (1.269833 to 2.792938) and 9.909854
 // when the corrected cells entered the sums).
