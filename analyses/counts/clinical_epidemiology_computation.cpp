@@ -267,7 +267,8 @@ DiagnosticTestResult ComputeDiagnosticTest(double a, double b, double c, double 
     const numeric::ExactConditionalOutputs o = ExactOddsRatio(a, b, c, d, confidence);
     r.oddsLower = o.ExactLower;
     r.oddsUpper = o.ExactUpper;
-    r.odds = b * c > 0 && a * d > 0 ? a * d / (b * c) : MissingValue;
+    // As the likelihood ratios: 0 when a d = 0 < b c, unbounded when b c = 0 < a d, 0/0 undefined.
+    r.odds = b * c > 0 ? a * d / (b * c) : (a * d > 0 ? InfinityCode : MissingValue);
     return r;
 }
 

@@ -246,6 +246,30 @@ TEST(DiagnosticTest, LikelihoodRatiosOfACompleteRowOrColumn) {
     }
     EXPECT_EQ(report::FormatStatDefault(ComputeDiagnosticTest(30, 10, 0, 60, 0.95).lrNegative),
               QStringLiteral("0"));
+    // The diagnostic odds ratio a d / (b c) at the same ends: 0 and unbounded, printed as the
+    // likelihood ratios are ("*" before), 0/0 undefined. The exact conditional limits (R 4.2,
+    // uniroot(tol = 1e-14) over the noncentral hypergeometric distribution of a) are 0 to a
+    // finite limit and a finite limit to unbounded.
+    struct OddsCase {
+        double a, b, c, d;
+        const char* odds;
+    };
+    const OddsCase odds[] = {{0, 10, 5, 60, "0"},
+                             {25, 8, 0, 40, "infinity"},
+                             {30, 10, 0, 60, "infinity"},
+                             {0, 4, 0, 5, "*"},
+                             {20, 5, 10, 65, "26"}};
+    for (const OddsCase& o : odds) {
+        const DiagnosticTestResult r = ComputeDiagnosticTest(o.a, o.b, o.c, o.d, 0.95);
+        EXPECT_EQ(report::FormatStatDefault(r.odds), QString::fromLatin1(o.odds)) << o.a << o.b;
+    }
+    const DiagnosticTestResult zeroOdds = ComputeDiagnosticTest(0, 10, 5, 60, 0.95);
+    EXPECT_EQ(zeroOdds.oddsLower, 0);
+    EXPECT_GT(zeroOdds.oddsUpper, 0);
+    EXPECT_NE(zeroOdds.oddsUpper, InfinityCode);
+    const DiagnosticTestResult unbounded = ComputeDiagnosticTest(25, 8, 0, 40, 0.95);
+    EXPECT_EQ(unbounded.oddsUpper, InfinityCode);
+    EXPECT_GT(unbounded.oddsLower, 0);
     // No subject without the disease: neither ratio has a denominator.
     const DiagnosticTestResult none = ComputeDiagnosticTest(5, 0, 3, 0, 0.95);
     EXPECT_EQ(none.lrPositive, MissingValue);

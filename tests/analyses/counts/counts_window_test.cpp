@@ -781,6 +781,40 @@ TEST_F(CountsTest, RatioLimitsOfEveryKindOfGroup) {
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 
+// The diagnostic odds ratio at its ends prints as the likelihood ratios beside it do, never "*".
+TEST_F(CountsTest, DiagnosticOddsRatioOfZeroOrUnbounded) {
+    report::SetDecimalPlaces(6);
+    struct Case {
+        const char *a, *b, *c, *d;
+        std::vector<const char*> lines;
+    };
+    // R 4.2: the likelihood ratios by Koopman's limits (the R code of ratio_limit_cases.h); the
+    // exact conditional limits of the odds ratio by uniroot(tol = 1e-14) on the tails of the
+    // noncentral hypergeometric distribution of a, the bound end 0 or unbounded.
+    const Case cases[] = {
+        {"0",
+         "10",
+         "5",
+         "60",
+         {"positive test = 0 (0 to 3.421262)", "Diagnostic odds ratio = 0 (exact 0 to 7.559547)"}},
+        {"25",
+         "8",
+         "0",
+         "40",
+         {"positive test = 6 (3.380911 to 11.500183)", "negative test = 0 (0 to 0.160195)",
+          "Diagnostic odds ratio = infinity (exact 23.298082 to infinity)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        Open("LaunchClinicalEpiCalculator", 2, [&](CountsWindow& w) {
+            TypeTable(w, c.a, c.b, c.c, c.d);
+            const QString out = Calculate(w);
+            for (const char* line : c.lines) ExpectHolds(out, {line});
+        });
+    }
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
 TEST_F(CountsTest, WorksheetSelectionPrefillsTheInputs) {
     worksheet::WorksheetForm* book = NewWorkbook();
     ASSERT_NE(book, nullptr);
