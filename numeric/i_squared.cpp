@@ -126,7 +126,7 @@ void ComputeISquared(double q, int32_t k, double confidence, double z, bool exac
     computationHooks().SetBusyCursor();
     iSquared = lower = upper = MissingValue;
     const double df = k - 1.0;
-    if (q < 0 || df < 1) return;
+    if (q == MissingValue || !(q >= 0) || df < 1) return;
     if (confidence < 0.1 || confidence > 0.99) return;
     // Q = 0 (identical studies) is no heterogeneity at all: 0 %, not a division by zero.
     iSquared = q > 0 ? MaxOfTwoDoubles(0, 100 * (q - df) / q) : 0;

@@ -7,12 +7,12 @@
 
 namespace korvane::numeric {
 
-// In percent; all three MissingValue for q < 0, fewer than two studies or a confidence outside
-// 0.1..0.99. exact: the bounds are lambda / (lambda + df) at the non-centralities lambda at
-// which q is the (1 + confidence) / 2 and the (1 - confidence) / 2 quantile (0 when q lies
-// below that quantile of the central distribution). A bound never leaves 0..100, Q = 0 gives
-// 0 %, and a bound the method does not define (the test-based ones of two studies with
-// q <= 2) is MissingValue.
+// In percent; all three MissingValue for a missing q or q < 0, fewer than two studies or a
+// confidence outside 0.1..0.99. exact: the bounds are lambda / (lambda + df) at the
+// non-centralities lambda at which q is the (1 + confidence) / 2 and the (1 - confidence) / 2
+// quantile (0 when q lies below that quantile of the central distribution). A bound never leaves
+// 0..100, Q = 0 gives 0 %, and a bound the method does not define (the test-based ones of two
+// studies with q <= 2) is MissingValue.
 void ComputeISquared(double q, int32_t k, double confidence, double z, bool exact, double& iSquared,
                      double& lower, double& upper);
 

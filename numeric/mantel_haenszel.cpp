@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "numeric/computation_hooks.h"
+#include "numeric/p_value_text.h"
 #include "numeric/proportion_intervals.h"
+#include "numeric/tail_areas.h"
 
 namespace korvane::numeric {
 
@@ -68,6 +70,29 @@ void SetRandomEffects(Statements& run, double sumWL, double sumW, double Z, doub
     SortLimits(lower, upper);
 }
 
+// The Mantel-Haenszel test of no association on the observed counts: the first cell against
+// its hypergeometric mean and variance, summed over the strata, with the continuity correction
+// of R's mantelhaen.test (half a count off |O - E| when that is at least a half).
+class MantelHaenszelTestSums {
+public:
+    void Add(Statements& run, const StratumCells& t) {
+        const double N = Total(t);
+        run.Add(OminusE_, t.a - (t.a + t.c) * (t.a + t.b) / N);
+        run.Add(V_, (t.a + t.c) * (t.b + t.d) * (t.a + t.b) * (t.c + t.d) / (N * N * (N - 1)));
+    }
+    // MissingValue when every stratum has an empty margin, which leaves no variance.
+    double ChiSquare(Statements& run) const {
+        if (V_ == 0) return MissingValue;
+        const double deviation = std::fabs(OminusE_) - (std::fabs(OminusE_) >= 0.5 ? 0.5 : 0.0);
+        double chi = MissingValue;
+        run.Set(chi, deviation * deviation / V_);
+        return chi;
+    }
+
+private:
+    double OminusE_ = 0, V_ = 0;
+};
+
 }  // namespace
 
 void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z,
@@ -78,17 +103,13 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
     Statements run;
     const int32_t k = StratumCount;
 
-    // The Mantel-Haenszel sums need no correction: a stratum's zero cell only corrects its own
-    // odds ratio. Only when no stratum has a d > 0, where the observed pooled estimate would be
-    // 0 with no limits, do the corrected cells enter the sums.
-    bool someAD = false;
-    for (int32_t i = 0; i < k; ++i) someAD = someAD || Table[i].a * Table[i].d != 0;
-    const bool delaySums = someAD;
-
-    double R = 0, S = 0, PR = 0, PSQR = 0, QS = 0, OminusE = 0, V = 0, W = 0;
+    // The Mantel-Haenszel sums and test need no correction: a stratum's zero cell only
+    // corrects its own odds ratio, its limits, Q and the random effects.
+    double R = 0, S = 0, PR = 0, PSQR = 0, QS = 0, W = 0;
+    MantelHaenszelTestSums test;
     for (int32_t i = 0; i < k; ++i) {
         StratumCells t = Table[i];
-        double N = Total(t);
+        const double N = Total(t);
         limits.StratumTotals[i] = N;
         if (!(N > 0)) {
             computationHooks().ShowInvalidInputError();
@@ -104,40 +125,30 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
             limits.MarkExcluded(size_t(i));
             continue;
         }
-        if (!delaySums) {
-            const bool correct = AnyCellZero(t);
-            if (correct) {
-                AddContinuityCorrection(t, t, options.MetaCC);
-                N = Total(t);
-            }
-            limits.CorrectedFlags[i] = correct ? -1 : 0;
-        }
         ++result.IncludedCount;
         const double Ri = t.a * t.d / N, Si = t.b * t.c / N;
         const double Pi = (t.a + t.d) / N, Qi = (t.b + t.c) / N;
-        const double Ei = (t.a + t.c) * (t.a + t.b) / N;
-        const double Vi = (t.a + t.c) * (t.b + t.d) * (t.a + t.b) * (t.c + t.d) / (N * N * (N - 1));
         run.Add(R, Ri);
         run.Add(S, Si);
         run.Add(PR, Pi * Ri);
         run.Add(PSQR, Pi * Si + Qi * Ri);
         run.Add(QS, Qi * Si);
-        run.Add(OminusE, t.a - Ei);
-        run.Add(V, Vi);
         run.Add(W, (1 / N + Qi) * Ri + (1 / N + Pi) * Si);
+        test.Add(run, t);
         limits.FixedWeights[i] = Si;
-        if (delaySums) {
-            const bool correct = AnyCellZero(t);
-            if (correct) AddContinuityCorrection(t, t, options.MetaCC);
-            limits.CorrectedFlags[i] = correct ? -1 : 0;
-        }
+        const bool correct = AnyCellZero(t);
+        if (correct) AddContinuityCorrection(t, t, options.MetaCC);
+        limits.CorrectedFlags[i] = correct ? -1 : 0;
         SetStratumEstimate(run, limits, i, t.a * t.d / (t.b * t.c), options.MetaExact, Z,
                            std::sqrt(1 / t.a + 1 / t.b + 1 / t.c + 1 / t.d));
     }
     result.DenominatorS = S;
+    result.NumeratorR = R;
 
-    // The pooled estimate: Robins-Breslow-Greenland, or Sato's lower limit when S = 0.
-    const bool defined = S != 0;
+    // Robins-Breslow-Greenland limits for an estimate inside (0, infinity); at either end Sato's
+    // limits, the roots of (R - psi S)^2 = Z^2 psi W: with S = 0 a lower limit R^2/(Z^2 W), with
+    // R = 0 an upper limit Z^2 W/S^2.
+    const bool defined = S != 0 && R != 0;
     double logPsi = MissingValue;
     if (defined) {
         const double psi = R / S;
@@ -148,14 +159,17 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
             run.Set(result.PooledLower, std::exp(logPsi - h));
             run.Set(result.PooledUpper, std::exp(logPsi + h));
         }
-    } else {
+    } else if (S == 0 && R != 0) {
         result.PooledOddsRatio = MissingValue;
         run.Set(result.PooledLower, R * R / (Z * Z * W));
         result.PooledUpper = MissingValue;
+    } else if (R == 0 && S != 0) {
+        result.PooledOddsRatio = 0;
+        result.PooledLower = 0;
+        run.Set(result.PooledUpper, Z * Z * W / (S * S));
     }
     SortLimits(result.PooledLower, result.PooledUpper);
-    const double deviation = std::fabs(OminusE) - 0.5;
-    run.Set(result.MantelHaenszelChiSquare, deviation * deviation / V);
+    result.MantelHaenszelChiSquare = test.ChiSquare(run);
 
     // Heterogeneity around the pooled estimate; neither statistic exists without one.
     const double psi = result.PooledOddsRatio;
@@ -217,6 +231,28 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
     result.Status = run.Faulted() ? -1 : 0;
 }
 
+PooledOddsRatioTexts FormatPooledOddsRatio(const MantelHaenszelOddsRatioResult& result,
+                                           const std::function<QString(double)>& stat) {
+    const bool zero = result.NumeratorR == 0, unbounded = result.DenominatorS == 0;
+    PooledOddsRatioTexts t;
+    t.method =
+        zero != unbounded ? QStringLiteral("Sato") : QStringLiteral("Robins-Breslow-Greenland");
+    t.estimate = unbounded ? QStringLiteral("undefined") : stat(result.PooledOddsRatio);
+    t.lower = stat(result.PooledLower);
+    t.upper = unbounded && !zero ? QStringLiteral("infinity") : stat(result.PooledUpper);
+    const int32_t df = result.IncludedCount - 1;
+    if (!zero && !unbounded) {
+        t.breslowDay = stat(result.BreslowDay);
+        t.breslowDayP = FormatPValue(df > 0 ? ChiSquareTailP(result.BreslowDay, df) : MissingValue);
+    } else {
+        t.breslowDay = QStringLiteral("not computable");
+        t.breslowDayP = zero && unbounded ? QStringLiteral("(the pooled odds ratio is undefined)")
+                        : zero            ? QStringLiteral("(the pooled odds ratio is 0)")
+                                          : QStringLiteral("(the pooled odds ratio is infinite)");
+    }
+    return t;
+}
+
 void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable& Table, double Z,
                                     const MetaPoolingOptions& options, StratumLimitArrays& limits,
                                     MantelHaenszelRelativeRiskResult& result) {
@@ -224,7 +260,10 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
     Statements run;
     const int32_t k = StratumCount;
 
+    // The pooled sums, their variance and the test take the observed counts; a stratum's zero
+    // cell corrects its own estimate and limits, Q and the random effects.
     double R = 0, S = 0, P = 0;
+    MantelHaenszelTestSums test;
     for (int32_t i = 0; i < k; ++i) {
         StratumCells t = Table[i];
         const double N = Total(t);
@@ -238,34 +277,41 @@ void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable
             continue;
         }
         ++result.IncludedCount;
+        const double Si = t.b * (t.a + t.c) / N;
+        run.Add(R, t.a * (t.b + t.d) / N);
+        run.Add(S, Si);
+        run.Add(P, ((t.a + t.b) * (t.a + t.c) * (t.b + t.d) - t.a * t.b * N) / (N * N));
+        test.Add(run, t);
+        limits.FixedWeights[i] = Si;
+        const bool correct = AnyCellZero(t);
+        if (correct) AddContinuityCorrection(t, t, options.MetaCC);
+        limits.CorrectedFlags[i] = correct ? -1 : 0;
+        // The limits printed beside the estimate are those of the cells it comes from.
         if (options.MetaExact) {
             RatioOfProportionsCI(t.b, t.a, t.b + t.d, t.a + t.c, Z, limits.StratumLower[i],
                                  limits.StratumUpper[i]);
             limits.LowerMissingFlags[i] = limits.StratumLower[i] == MissingValue ? -1 : 0;
             limits.UpperMissingFlags[i] = limits.StratumUpper[i] == MissingValue ? -1 : 0;
         }
-        const bool correct = AnyCellZero(t);
-        if (correct) AddContinuityCorrection(t, t, options.MetaCC);
-        limits.CorrectedFlags[i] = correct ? -1 : 0;
         SetStratumEstimate(run, limits, i, (t.a / (t.a + t.c)) / (t.b / (t.b + t.d)),
                            options.MetaExact, Z,
                            std::sqrt(1 / t.a + 1 / t.b - 1 / (t.a + t.c) - 1 / (t.b + t.d)));
-        run.Set(limits.FixedWeights[i], t.b * (t.a + t.c) / N);
-        // The first-pass sums divide by the stratum's total as selected.
-        run.Add(R, t.a * (t.b + t.d) / N);
-        run.Add(S, t.b * (t.a + t.c) / N);
-        run.Add(P, ((t.a + t.b) * (t.a + t.c) * (t.b + t.d) - t.a * t.b * N) / (N * N));
     }
 
-    // A zero S leaves the pooled relative risk undefined: MissingValue, never a stale number.
+    // Greenland-Robins limits for an estimate inside (0, infinity). No treated events leave an
+    // estimate of 0, no control events none at all, and either no limits.
     double logPooled = MissingValue;
-    if (run.Set(result.PooledRelativeRisk, R / S) && run.Set(logPooled, std::log(R / S))) {
-        const double var = P / (R * S);
-        run.Set(result.PooledLower, std::exp(logPooled - Z * std::sqrt(var)));
-        run.Set(result.PooledUpper, std::exp(logPooled + Z * std::sqrt(var)));
-        SortLimits(result.PooledLower, result.PooledUpper);
-        run.Set(result.PooledChiSquare, logPooled * logPooled / var);
+    if (R != 0 && S != 0) {
+        if (run.Set(result.PooledRelativeRisk, R / S) && run.Set(logPooled, std::log(R / S))) {
+            const double var = P / (R * S);
+            run.Set(result.PooledLower, std::exp(logPooled - Z * std::sqrt(var)));
+            run.Set(result.PooledUpper, std::exp(logPooled + Z * std::sqrt(var)));
+            SortLimits(result.PooledLower, result.PooledUpper);
+        }
+    } else if (R == 0 && S != 0) {
+        result.PooledRelativeRisk = 0;
     }
+    result.PooledChiSquare = test.ChiSquare(run);
 
     // Heterogeneity and random effects, on the corrected cells and their own totals.
     std::vector<double> weights(static_cast<std::size_t>(k), MissingValue),

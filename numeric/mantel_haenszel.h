@@ -4,7 +4,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "numeric/stratified_tables.h"
 #include "platform/runtime/missing_value.h"
@@ -16,13 +18,16 @@ namespace korvane::numeric {
 // arithmetic fault.
 struct MantelHaenszelOddsRatioResult {
     int32_t IncludedCount = 0;
-    double PooledOddsRatio = platform::runtime::MissingValue;  // R / S; MissingValue when S = 0
-    double PooledLower =
-        platform::runtime::MissingValue;  // Robins-Breslow-Greenland, or Sato when S = 0
-    double PooledUpper = platform::runtime::MissingValue;  // MissingValue (unbounded) when S = 0
+    // R / S: 0 when R = 0, MissingValue when S = 0.
+    double PooledOddsRatio = platform::runtime::MissingValue;
+    // Robins-Breslow-Greenland; Sato's when R or S is 0, the unbounded side MissingValue.
+    double PooledLower = platform::runtime::MissingValue;
+    double PooledUpper = platform::runtime::MissingValue;
     double MantelHaenszelChiSquare = platform::runtime::MissingValue;
+    double NumeratorR = 0;
     double DenominatorS = 0;
-    double CochranQ = platform::runtime::MissingValue;  // MissingValue when S = 0
+    // Both MissingValue unless the pooled estimate lies inside (0, infinity).
+    double CochranQ = platform::runtime::MissingValue;
     double BreslowDay = platform::runtime::MissingValue;
     double RandomOddsRatio = platform::runtime::MissingValue;
     double RandomChiSquare = platform::runtime::MissingValue;
@@ -35,18 +40,28 @@ struct MantelHaenszelOddsRatioResult {
 // Z the normal deviate of the intervals, Confidence the level of the exact stratum limits.
 // limits must be sized to k. The pooled estimate, its limits, the Mantel-Haenszel chi-square and
 // Breslow-Day take the observed counts; a stratum with a zero cell is corrected for its own odds
-// ratio, limits, Q and the random effects (and in the pooled sums only when no stratum has
-// a d > 0).
+// ratio, limits, Q and the random effects.
 void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& Table, double Z,
                                  double Confidence, const MetaPoolingOptions& options,
                                  StratumLimitArrays& limits, MantelHaenszelOddsRatioResult& result);
 
+// The pooled line ("meth", "odds", "from", "to") and the Breslow-Day statistic and P ("bd",
+// "xp") of an odds-ratio report, stat formatting a number. At either end of the range (R or S
+// 0) the estimate is 0 or undefined with Sato's limits, and Breslow-Day, which fits each
+// stratum to the pooled estimate, is not computable.
+struct PooledOddsRatioTexts {
+    QString method, estimate, lower, upper, breslowDay, breslowDayP;
+};
+PooledOddsRatioTexts FormatPooledOddsRatio(const MantelHaenszelOddsRatioResult& result,
+                                           const std::function<QString(double)>& stat);
+
 struct MantelHaenszelRelativeRiskResult {
     int32_t IncludedCount = 0;
-    double PooledRelativeRisk = platform::runtime::MissingValue;  // MissingValue when S = 0
+    // R / S: 0 when R = 0 and MissingValue when S = 0, either without limits.
+    double PooledRelativeRisk = platform::runtime::MissingValue;
     double PooledLower = platform::runtime::MissingValue;
     double PooledUpper = platform::runtime::MissingValue;
-    double PooledChiSquare = platform::runtime::MissingValue;
+    double PooledChiSquare = platform::runtime::MissingValue;  // the Mantel-Haenszel test
     double CochranQ = platform::runtime::MissingValue;
     double RandomRelativeRisk = platform::runtime::MissingValue;
     double RandomChiSquare = platform::runtime::MissingValue;
@@ -56,7 +71,9 @@ struct MantelHaenszelRelativeRiskResult {
     int32_t Status = -1;
 };
 
-// Greenland-Robins interval of the pooled relative risk (a / nt) / (b / nc).
+// The Mantel-Haenszel relative risk (a / nt) / (b / nc) of the observed counts with its
+// Greenland-Robins interval and the Mantel-Haenszel test; a stratum with a zero cell is corrected
+// for its own relative risk and limits (Koopman's with MetaExact), Q and the random effects.
 void PoolMantelHaenszelRelativeRisk(int32_t StratumCount, const MetaStratumTable& Table, double Z,
                                     const MetaPoolingOptions& options, StratumLimitArrays& limits,
                                     MantelHaenszelRelativeRiskResult& result);

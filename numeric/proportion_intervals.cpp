@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numeric/proportion_intervals.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
@@ -133,106 +134,64 @@ void DifferenceOfProportionsCI(int32_t r1, int32_t n1, int32_t r2, int32_t n2, d
 
 namespace {
 
-struct RatioCounts {
-    double x1, x2, n1, n2, N;
-};
-
-double RatioScoreStatistic(const RatioCounts& k, double theta) {
-    const double A = k.N * theta, B = -((k.x1 + k.n2) * theta + k.x2 + k.n1), C = k.x1 + k.x2;
+// Koopman's statistic for the ratio theta = (x2/n2) / (x1/n1): Pearson's chi-square of the
+// table fitted under p2 = theta p1. The fitted p1 maximises the binomial likelihood on
+// 0 < p1 <= min(1, 1/theta); its log is concave, so that is the smaller root of the score
+// equation when it lies inside, else the end of the range. At that end a group's fitted
+// proportion is 1 and only a group that has every subject an event gets there, so the cells
+// fitted as 0 hold 0.
+double KoopmanChiSquare(double x1, double n1, double x2, double n2, double theta) {
+    const double top = std::min(1.0, 1 / theta);
+    const double A = (n1 + n2) * theta, B = -((x1 + n2) * theta + x2 + n1), C = x1 + x2;
     const double disc = B * B - 4 * A * C;
-    if (!(disc >= 0) || A == 0) return MissingValue;
-    const double rp = (-B + std::sqrt(disc)) / (2 * A), rm = (-B - std::sqrt(disc)) / (2 * A);
-    auto inUnit = [](double v) { return v >= 0 && v <= 1; };
-    double p1;
-    if (!inUnit(rp))
-        p1 = rm;
-    else if (!inUnit(rm))
-        p1 = rp;
-    else
-        p1 = inUnit(theta * rp) ? rp : rm;
-    const double p2 = theta * p1, q1 = 1 - p1, q2 = 1 - p2;
-    if (p1 == 0 || q2 == 0) return MissingValue;
-    const double w = 1 / (q1 / (p1 * k.n1) + q2 / (p2 * k.n2));
-    const double r = (k.x2 - p2 * k.n2) / q2 / std::sqrt(w);
-    return std::isfinite(r) ? r : MissingValue;
+    // The smaller root written as 2C / (-B + sqrt(disc)), which does not cancel.
+    const double root = disc >= 0 ? 2 * C / (-B + std::sqrt(disc)) : top;
+    const double p1 = std::min(root, top), p2 = std::min(1.0, theta * p1);
+    const double observed[4] = {x1, n1 - x1, x2, n2 - x2};
+    const double fitted[4] = {n1 * p1, n1 * (1 - p1), n2 * p2, n2 * (1 - p2)};
+    double chi = 0;
+    for (int i = 0; i < 4; ++i)
+        if (fitted[i] > 0) chi += (observed[i] - fitted[i]) * (observed[i] - fitted[i]) / fitted[i];
+    return chi;
 }
 
 }  // namespace
 
 void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower,
                           double& upper) {
+    lower = upper = MissingValue;
+    if (!(n1 > 0 && n2 > 0) || !(x1 >= 0 && x2 >= 0) || x1 > n1 || x2 > n2) return;
     if (x1 == 0 && x2 == 0) {
         lower = 0;
         upper = InfinityCode;
         return;
     }
-    if (x1 == n1 && x2 == n2 && n1 > 0 && n2 > 0) {
-        // Both proportions 1: the score statistic has a closed form on each side, n2 (1 - t) / t
-        // below 1 and n1 (t - 1) above it, so the limits are finite (Koopman 1984).
-        lower = n2 / (n2 + z * z);
-        upper = (n1 + z * z) / n1;
-        return;
-    }
-    const double n1p = n1 + (x1 == n1 ? 0.5 : 0.0), n2p = n2 + (x2 == n2 ? 0.5 : 0.0);
-    if (n1p == 0 || n2p == 0) {
-        lower = upper = MissingValue;
-        return;
-    }
-    const RatioCounts k{x1, x2, n1p, n2p, n1p + n2p};
-    const double p1 = x1 / n1p, p2 = x2 / n2p;
-    const double V = 1 / (x2 + 0.5) + 1 / (x1 + 0.5) - 1 / (n1p + 0.5) - 1 / (n2p + 0.5);
-    const double L = std::log((x2 + 0.5) / (n2p + 0.5)) - std::log((x1 + 0.5) / (n1p + 0.5));
-    const double sv = V >= 0 ? std::sqrt(V) : 0.0;
-    const double start[2] = {std::exp(L) * std::exp(z * sv), std::exp(L) * std::exp(-z * sv)};
-    double previousBest = 0;  // carried over from the upper to the lower limit, as before
-    for (int side = 0; side < 2; ++side) {
-        const double T = side == 0 ? -z : z;
-        double thetaB = start[side], fB = RatioScoreStatistic(k, thetaB);
-        double thetaS = 0.9 * start[side], fS = RatioScoreStatistic(k, thetaS);
-        double eB = std::fabs(z - std::fabs(fB)), eS = std::fabs(z - std::fabs(fS));
-        // The later point wins ties.
-        if (eS <= eB) {
-            std::swap(thetaB, thetaS);
-            std::swap(fB, fS);
-            std::swap(eB, eS);
+    const double z2 = z * z;
+    auto chi = [&](double logTheta) {
+        return KoopmanChiSquare(x1, n1, x2, n2, std::exp(logTheta));
+    };
+    // A point inside the interval: the estimate, or with a count of 0 the ratio with half an
+    // event in its place, moved towards the estimate until the statistic is below z^2.
+    const double inside = std::log((std::max(x2, 0.5) / n2) / (std::max(x1, 0.5) / n1));
+    auto limit = [&](double direction) {
+        double in = inside;
+        for (int i = 0; i < 100 && chi(in) >= z2; ++i) in -= direction;
+        double out = in + direction;
+        while (chi(out) < z2) {
+            out += direction;
+            // Beyond 1e300 either way the statistic stays below z^2: no limit on that side.
+            if (std::fabs(out) > 690) return direction > 0 ? InfinityCode : 0.0;
         }
-        bool ok = fB != MissingValue && fS != MissingValue;
-        double thetaNew = thetaB;
-        int64_t step = 0;
-        while (ok) {
-            ++step;
-            thetaNew =
-                std::exp(std::log(thetaS) + (T - fS) / (fB - fS) * std::log(thetaB / thetaS));
-            const double fNew = RatioScoreStatistic(k, thetaNew);
-            if (fNew == MissingValue || !std::isfinite(thetaNew)) {
-                ok = false;
-                break;
-            }
-            const double eOld = std::fabs(T - fB), eNew = std::fabs(T - fNew);
-            if (eNew <= eOld) {
-                thetaS = thetaB;
-                fS = fB;
-                thetaB = thetaNew;
-                fB = fNew;
-                eB = eNew;
-            } else {
-                thetaS = thetaNew;
-                fS = fNew;
-                eB = eOld;
-            }
-            if (step > 5000) {
-                ok = false;
-                break;
-            }
-            const bool settled = (eB == previousBest && eB < 0.001) || eB < 1E-7;
-            previousBest = eB;
-            if (settled) break;
+        // Bisection on the log scale to the rounding of the ratio.
+        for (int i = 0; i < 200 && std::fabs(out - in) > 1e-15 * std::max(1.0, std::fabs(in));
+             ++i) {
+            const double mid = (in + out) / 2;
+            (chi(mid) < z2 ? in : out) = mid;
         }
-        if (side == 0)
-            upper = ok ? thetaNew : (p1 == 0 ? InfinityCode : MissingValue);
-        else
-            lower = ok ? thetaNew : (p2 == 0 ? 0.0 : MissingValue);
-    }
+        return std::exp((in + out) / 2);
+    };
+    lower = x2 == 0 ? 0.0 : limit(-1);
+    upper = x1 == 0 ? InfinityCode : limit(1);
 }
 
 }  // namespace korvane::numeric

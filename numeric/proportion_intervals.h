@@ -1,5 +1,5 @@
 // proportion_intervals.h: confidence intervals for one binomial proportion (exact), the
-// difference of two proportions (Miettinen-Nurminen score) and their ratio (score, secant).
+// difference of two proportions (Miettinen-Nurminen score) and their ratio (Koopman score).
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
@@ -20,8 +20,11 @@ void ExactBinomialCI(double x, double n, double& lower, double& upper, double c,
 void DifferenceOfProportionsCI(int32_t r1, int32_t n1, int32_t r2, int32_t n2, double& lower,
                                double& upper, double z, double percent);
 
-// Score interval of (x2/n2)/(x1/n1); no events in either group give 0 and InfinityCode, every
-// subject an event in both the closed-form limits n2/(n2 + z^2) and (n1 + z^2)/n1.
+// Koopman's score interval of (x2/n2)/(x1/n1) (Biometrics 1984;40:513-517), solved on the
+// counts as they stand, a group with every subject an event included: the ratios on either side
+// of the estimate where Pearson's chi-square of the table fitted under that ratio reaches z^2.
+// x2 = 0 gives a lower limit of 0, x1 = 0 an upper limit of InfinityCode (both for no events in
+// either group); an empty group or a count outside 0..n gives MissingValue limits.
 void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower,
                           double& upper);
 

@@ -58,72 +58,6 @@ EventRate Rate(double events, double total, double confidence) {
     return e;
 }
 
-// The score interval in ascending order; an unbounded upper limit stays last.
-void AscendingScoreLimits(double x1, double x2, double t1, double t2, double z, double& lower,
-                          double& upper) {
-    numeric::RatioOfProportionsCI(x1, x2, t1, t2, z, lower, upper);
-    if (!Marker(lower) && !Marker(upper) && lower > upper) std::swap(lower, upper);
-}
-
-// Koopman's statistic for the ratio theta = (x2/n2) / (x1/n1): Pearson's chi-square of the
-// table fitted under p2 = theta p1. The fitted p1 maximises the binomial likelihood on
-// 0 < p1 <= min(1, 1/theta); its log is concave, so that is the smaller root of the score
-// equation when it lies inside, else the end of the range. At that end a group's fitted
-// proportion is 1 and only a group that has every subject an event gets there, so the cells
-// fitted as 0 hold 0.
-double KoopmanChiSquare(double x1, double n1, double x2, double n2, double theta) {
-    const double top = std::min(1.0, 1 / theta);
-    const double A = (n1 + n2) * theta, B = -((x1 + n2) * theta + x2 + n1), C = x1 + x2;
-    const double disc = B * B - 4 * A * C;
-    const double root = disc >= 0 ? 2 * C / (-B + std::sqrt(disc)) : top;
-    const double p1 = std::min(root, top), p2 = std::min(1.0, theta * p1);
-    const double observed[4] = {x1, n1 - x1, x2, n2 - x2};
-    const double fitted[4] = {n1 * p1, n1 * (1 - p1), n2 * p2, n2 * (1 - p2)};
-    double chi = 0;
-    for (int i = 0; i < 4; ++i)
-        if (fitted[i] > 0) chi += (observed[i] - fitted[i]) * (observed[i] - fitted[i]) / fitted[i];
-    return chi;
-}
-
-// The score limits of (x2/n2) / (x1/n1) from these counts as they stand (Koopman 1984): the
-// ratios on either side of the estimate where the statistic reaches z^2, found by bisection on
-// the log scale. No events in either group: 0 to unbounded; an empty group: no limits.
-void KoopmanLimits(double x1, double n1, double x2, double n2, double z, double& lower,
-                   double& upper) {
-    lower = upper = MissingValue;
-    if (!(n1 > 0 && n2 > 0) || x1 < 0 || x2 < 0 || x1 > n1 || x2 > n2) return;
-    if (x1 == 0 && x2 == 0) {
-        lower = 0;
-        upper = InfinityCode;
-        return;
-    }
-    const double z2 = z * z;
-    auto chi = [&](double logTheta) {
-        return KoopmanChiSquare(x1, n1, x2, n2, std::exp(logTheta));
-    };
-    // A point inside the interval: the estimate, or with a count of 0 the ratio with half an
-    // event in its place, moved towards the estimate until the statistic is below z^2.
-    const double inside = std::log((std::max(x2, 0.5) / n2) / (std::max(x1, 0.5) / n1));
-    auto limit = [&](double direction) {
-        double in = inside;
-        for (int i = 0; i < 100 && chi(in) >= z2; ++i) in -= direction;
-        double out = in + direction;
-        while (chi(out) < z2) {
-            out += direction;
-            // Beyond 1e300 either way the statistic stays below z^2: no limit on that side.
-            if (std::fabs(out) > 690) return direction > 0 ? InfinityCode : 0.0;
-        }
-        for (int i = 0; i < 200 && std::fabs(out - in) > 1e-15 * std::max(1.0, std::fabs(in));
-             ++i) {
-            const double mid = (in + out) / 2;
-            (chi(mid) < z2 ? in : out) = mid;
-        }
-        return std::exp((in + out) / 2);
-    };
-    lower = x2 == 0 ? 0.0 : limit(-1);
-    upper = x1 == 0 ? InfinityCode : limit(1);
-}
-
 NntGroup Group(double estimate, double first, double second) {
     x_nn_swap(first, second);
     return {estimate, first, second};
@@ -230,11 +164,11 @@ NumberNeededToTreatResult ComputeNumberNeededToTreat(double nC, double eC, doubl
     const double CER = r.control.rate, EER = r.treated.rate;
     // 0/0: with no events in either group the ratio is undefined, not unbounded.
     r.rr = CER == 0 ? (EER == 0 ? MissingValue : InfinityCode) : EER / CER;
-    AscendingScoreLimits(eC, eT, nC, nT, z, r.rrLower, r.rrUpper);
+    numeric::RatioOfProportionsCI(eC, eT, nC, nT, z, r.rrLower, r.rrUpper);
     r.controlNonEvent = Rate(nC - eC, nC, confidence);
     r.treatedNonEvent = Rate(nT - eT, nT, confidence);
     r.rrne = CER == 1 ? (EER == 1 ? MissingValue : InfinityCode) : (1 - EER) / (1 - CER);
-    AscendingScoreLimits(nC - eC, nT - eT, nC, nT, z, r.rrneLower, r.rrneUpper);
+    numeric::RatioOfProportionsCI(nC - eC, nT - eT, nC, nT, z, r.rrneLower, r.rrneUpper);
     const numeric::ExactConditionalOutputs o = ExactOddsRatio(eT, nT - eT, eC, nC - eC, confidence);
     r.orLower = o.ExactLower;
     r.orUpper = o.ExactUpper;
@@ -327,13 +261,14 @@ DiagnosticTestResult ComputeDiagnosticTest(double a, double b, double c, double 
         return x1 == 0 ? InfinityCode : (x2 / n2) / (x1 / n1);
     };
     r.lrPositive = ratio(a, a + c, b, b + d);
-    KoopmanLimits(b, b + d, a, a + c, z, r.lrPositiveLower, r.lrPositiveUpper);
+    numeric::RatioOfProportionsCI(b, a, b + d, a + c, z, r.lrPositiveLower, r.lrPositiveUpper);
     r.lrNegative = ratio(c, a + c, d, b + d);
-    KoopmanLimits(d, b + d, c, a + c, z, r.lrNegativeLower, r.lrNegativeUpper);
+    numeric::RatioOfProportionsCI(d, c, b + d, a + c, z, r.lrNegativeLower, r.lrNegativeUpper);
     const numeric::ExactConditionalOutputs o = ExactOddsRatio(a, b, c, d, confidence);
     r.oddsLower = o.ExactLower;
     r.oddsUpper = o.ExactUpper;
-    r.odds = b * c > 0 && a * d > 0 ? a * d / (b * c) : MissingValue;
+    // As the likelihood ratios: 0 when a d = 0 < b c, unbounded when b c = 0 < a d, 0/0 undefined.
+    r.odds = b * c > 0 ? a * d / (b * c) : (a * d > 0 ? InfinityCode : MissingValue);
     return r;
 }
 
@@ -357,7 +292,7 @@ LikelihoodRatiosResult ComputeLikelihoodRatios(const std::vector<double>& positi
         l.positive = positive[i];
         l.negative = negative[i];
         l.ratio = l.negative > 0 ? (l.positive / P) / (l.negative / Q) : MissingValue;
-        KoopmanLimits(l.negative, Q, l.positive, P, z, l.lower, l.upper);
+        numeric::RatioOfProportionsCI(l.negative, l.positive, Q, P, z, l.lower, l.upper);
         r.levels.push_back(l);
     }
     return r;

@@ -127,15 +127,12 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
         report.Fill(QStringLiteral("lb"), numeric::StandInLimitsNote(standIn));
     }
     report.Drop();
-    const bool bounded = p.DenominatorS != 0;
-    report.Fill(QStringLiteral("meth"),
-                bounded ? QStringLiteral("Robins-Breslow-Greenland") : QStringLiteral("Sato"));
-    report.Fill(QStringLiteral("odds"),
-                bounded ? StatText(p.PooledOddsRatio) : QStringLiteral("undefined"));
+    const numeric::PooledOddsRatioTexts line = numeric::FormatPooledOddsRatio(p, StatText);
+    report.Fill(QStringLiteral("meth"), line.method);
+    report.Fill(QStringLiteral("odds"), line.estimate);
     report.Fill(QStringLiteral("pc"), pc);
-    report.Fill(QStringLiteral("from"), StatText(p.PooledLower));
-    report.Fill(QStringLiteral("to"),
-                bounded ? StatText(p.PooledUpper) : QStringLiteral("infinity"));
+    report.Fill(QStringLiteral("from"), line.lower);
+    report.Fill(QStringLiteral("to"), line.upper);
     report.Fill(QStringLiteral("chi_mantel"), StatText(p.MantelHaenszelChiSquare));
     report.Fill(QStringLiteral("chi_p"), TailText(p.MantelHaenszelChiSquare, 1));
     if (!exactWanted) {
@@ -145,9 +142,9 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
         FillExactEstimateAndMidP(report, e, pc);
     }
     const int32_t m = p.IncludedCount;
-    report.Fill(QStringLiteral("bd"), StatText(p.BreslowDay));
+    report.Fill(QStringLiteral("bd"), line.breslowDay);
     report.Fill(QStringLiteral("df"), CountText(m - 1));
-    report.Fill(QStringLiteral("xp"), TailText(p.BreslowDay, m - 1));
+    report.Fill(QStringLiteral("xp"), line.breslowDayP);
     report.Fill(QStringLiteral("qc"), StatText(p.CochranQ));
     report.Fill(QStringLiteral("df"), CountText(m - 1));
     report.Fill(QStringLiteral("xp"), TailText(p.CochranQ, m - 1));

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
+#include "numeric/proportion_intervals.h"
 
 namespace korvane::analyses::glm {
 
@@ -261,76 +262,9 @@ ClassificationCounts TallyClassification(const GlmModelState& s, double cutoff) 
     return c;
 }
 
-namespace {
-
-double ConstrainedProportionRoot(double theta, double A, double B, double C) {
-    const double d = std::sqrt(B * B - 4 * A * C);
-    const double r1 = (d - B) / (2 * A), r2 = (-B - d) / (2 * A);
-    auto inside = [](double v) { return v >= 0 && v <= 1; };
-    if (!inside(r1)) return r2;
-    if (!inside(r2)) return r1;
-    return inside(theta * r1) ? r1 : r2;
-}
-
-double RatioScoreStatistic(double theta, double N2, double N1, double X2, double X1) {
-    const double A = (N1 + N2) * theta;
-    const double B = -((X2 + N1) * theta + X1 + N2);
-    const double C = X1 + X2;
-    const double p2 = ConstrainedProportionRoot(theta, A, B, C);
-    const double p1 = theta * p2;
-    const double G = (1 - p2) / (p2 * N2) + (1 - p1) / (p1 * N1);
-    return (X1 - N1 * p1) / (1 - p1) * std::sqrt(G);
-}
-
-struct Point {
-    double theta, s, d;
-};
-
-// Of two points the nearer to the target becomes best; on a tie the second.
-void KeepNearerSecantPoint(Point first, Point second, Point& best, Point& other) {
-    if (first.d < second.d) {
-        best = first;
-        other = second;
-    } else {
-        best = second;
-        other = first;
-    }
-}
-
-double SecantLimit(double start, double t, double z, double N2, double N1, double X2, double X1) {
-    auto stat = [&](double th) { return RatioScoreStatistic(th, N2, N1, X2, X1); };
-    Point a{start, stat(start), 0}, b{0.9 * start, stat(0.9 * start), 0};
-    a.d = std::fabs(z - std::fabs(a.s));
-    b.d = std::fabs(z - std::fabs(b.s));
-    Point best, other;
-    KeepNearerSecantPoint(a, b, best, other);
-    double thetaNew = start, previous = -1;
-    for (int32_t count = 1;; ++count) {
-        thetaNew = std::exp(std::log(other.theta) + (t - other.s) / (best.s - other.s) *
-                                                        std::log(best.theta / other.theta));
-        Point fresh{thetaNew, stat(thetaNew), 0};
-        fresh.d = std::fabs(t - fresh.s);
-        best.d = std::fabs(t - best.s);
-        KeepNearerSecantPoint(best, fresh, best, other);
-        const double d = best.d;
-        if (count > 5000 || (d == previous && d < 0.001) || d < 1E-08 || !std::isfinite(d)) break;
-        previous = d;
-    }
-    return thetaNew;
-}
-
-}  // namespace
-
 void LikelihoodRatioLimits(double X2, double X1, double N2, double N1, double z, double& lower,
                            double& upper) {
-    if (N2 == X2) N2 += 0.5;
-    if (N1 == X1) N1 += 0.5;
-    const double R0 =
-        std::exp(std::log((X1 + 0.5) / (N1 + 0.5)) - std::log((X2 + 0.5) / (N2 + 0.5)));
-    const double V = 1 / (X1 + 0.5) + 1 / (X2 + 0.5) - 1 / (N2 + 0.5) - 1 / (N1 + 0.5);
-    const double spread = std::exp(z * std::sqrt(std::max(V, 0.0)));
-    upper = SecantLimit(R0 * spread, -z, z, N2, N1, X2, X1);
-    lower = SecantLimit(R0 / spread, z, z, N2, N1, X2, X1);
+    numeric::RatioOfProportionsCI(X2, X1, N2, N1, z, lower, upper);
 }
 
 int32_t DrawnObservation(const std::vector<double>& cumulative, double t) {

@@ -111,19 +111,20 @@ void FillOddsRatioReport(OddsRatioRun& r) {
     }
     report::DropTemplateBlock();
     const numeric::MantelHaenszelOddsRatioResult& p = r.pooled;
-    const bool bounded = p.DenominatorS != 0;
-    Fill(QStringLiteral("meth"),
-         bounded ? QStringLiteral("Robins-Breslow-Greenland") : QStringLiteral("Sato"));
-    Fill(QStringLiteral("odds"), bounded ? Stat(p.PooledOddsRatio) : QStringLiteral("undefined"));
+    const numeric::PooledOddsRatioTexts line = numeric::FormatPooledOddsRatio(p, Stat);
+    Fill(QStringLiteral("meth"), line.method);
+    Fill(QStringLiteral("odds"), line.estimate);
     Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("from"), Stat(p.PooledLower));
-    Fill(QStringLiteral("to"), bounded ? Stat(p.PooledUpper) : QStringLiteral("infinity"));
+    Fill(QStringLiteral("from"), line.lower);
+    Fill(QStringLiteral("to"), line.upper);
     Fill(QStringLiteral("chi_mantel"), Stat(p.MantelHaenszelChiSquare));
     Fill(QStringLiteral("chi_p"),
          numeric::FormatPValue(numeric::ChiSquareTailP(p.MantelHaenszelChiSquare, 1)));
     FillExactConditional(r.exactCode, r.exact, conf);
     const int32_t m = p.IncludedCount;
-    FillChiSquareTest(QStringLiteral("bd"), p.BreslowDay, m - 1);
+    Fill(QStringLiteral("bd"), line.breslowDay);
+    Fill(QStringLiteral("df"), General(m - 1));
+    Fill(QStringLiteral("xp"), line.breslowDayP);
     FillChiSquareTest(QStringLiteral("qc"), p.CochranQ, m - 1);
     Fill(QStringLiteral("tausq"), Stat(p.TauSquared));
     FillISquared(p.CochranQ, m, conf, s.z);
@@ -136,9 +137,9 @@ void FillOddsRatioReport(OddsRatioRun& r) {
 
 void DrawOddsRatioPlots(const OddsRatioRun& r, QWidget* out) {
     const numeric::MantelHaenszelOddsRatioResult& p = r.pooled;
-    // An unbounded pooled odds ratio has no place on a forest plot.
+    // A pooled odds ratio of 0 or unbounded has no place on a forest plot.
     DrawStratumRatioPlots(r.s, r.st, r.biasLower, r.biasUpper, QStringLiteral("Odds ratio"),
-                          QStringLiteral("odds ratio"), p.DenominatorS != 0,
+                          QStringLiteral("odds ratio"), p.DenominatorS != 0 && p.NumeratorR != 0,
                           {r.st.FixedWeights, p.PooledOddsRatio, p.PooledLower, p.PooledUpper,
                            QStringLiteral("Odds ratio meta-analysis plot [fixed effects]")},
                           {r.st.RandomWeights, p.RandomOddsRatio, p.RandomLower, p.RandomUpper,

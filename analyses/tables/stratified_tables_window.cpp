@@ -327,15 +327,14 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
         }
     }
     report::DropTemplateBlock();
-    const bool bounded = pooled.DenominatorS != 0;
-    Fill(QStringLiteral("meth"),
-         bounded ? QStringLiteral("Robins-Breslow-Greenland") : QStringLiteral("Sato"));
-    Fill(QStringLiteral("odds"),
-         bounded ? FormatStatDefault(pooled.PooledOddsRatio) : QStringLiteral("undefined"));
+    const numeric::PooledOddsRatioTexts line =
+        numeric::FormatPooledOddsRatio(pooled, [](double x) { return FormatStatDefault(x); });
+    const bool bounded = pooled.DenominatorS != 0 && pooled.NumeratorR != 0;
+    Fill(QStringLiteral("meth"), line.method);
+    Fill(QStringLiteral("odds"), line.estimate);
     Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("from"), FormatStatDefault(pooled.PooledLower));
-    Fill(QStringLiteral("to"),
-         bounded ? FormatStatDefault(pooled.PooledUpper) : QStringLiteral("infinity"));
+    Fill(QStringLiteral("from"), line.lower);
+    Fill(QStringLiteral("to"), line.upper);
     Fill(QStringLiteral("chi_mantel"), FormatStatDefault(pooled.MantelHaenszelChiSquare));
     Fill(QStringLiteral("chi_p"), Pv(numeric::ChiSquareTailP(pooled.MantelHaenszelChiSquare, 1)));
     report::EmitTemplateBlock();
@@ -351,16 +350,16 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
     Fill(QStringLiteral("p1m"), Pv(ex.MidPOneSidedP));
     Fill(QStringLiteral("p2m"), Pv(ex.MidPTwoSidedP));
     const int32_t m = pooled.IncludedCount;
-    Fill(QStringLiteral("bd"), FormatStatDefault(pooled.BreslowDay));
+    Fill(QStringLiteral("bd"), line.breslowDay);
     Fill(QStringLiteral("df"), QString::number(m - 1));
-    Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.BreslowDay, m - 1)));
+    Fill(QStringLiteral("xp"), line.breslowDayP);
     FillHeterogeneity(pooled.CochranQ, m, pooled.TauSquared, conf, z, options.MetaExact);
     FillRandomEffects(QStringLiteral("dsor"), pooled.RandomOddsRatio, pooled.RandomLower,
                       pooled.RandomUpper, pooled.RandomChiSquare, conf);
     std::vector<double> logitLower, logitUpper;
     FillBiasIndicators(in, numeric::StratumOddsRatioLimits, 1, logitLower, logitUpper);
     FlushSection(1307);
-    // An unbounded pooled odds ratio has no place on a forest plot.
+    // A pooled odds ratio of 0 or unbounded has no place on a forest plot.
     DrawStratifiedPlots(
         {"Odds ratio", QStringLiteral("Odds ratio meta-analysis plot [fixed effects]"),
          QStringLiteral("Odds ratio meta-analysis plot [random effects]"),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/runtime/missing_value.h"
 #include "tests/support/test_values.h"
@@ -57,13 +58,16 @@ TEST(ISquared, RefusedInputs) {
         int32_t k;
         double confidence;
     };
-    for (const Case& c :
-         {Case{-1, 6, 0.95}, Case{10, 1, 0.95}, Case{10, 6, 0.995}, Case{10, 6, 0.05}}) {
-        double i2 = 0, lo = 0, hi = 0;
-        ComputeISquared(c.q, c.k, c.confidence, kZ95, false, i2, lo, hi);
-        EXPECT_EQ(i2, MissingValue) << c.q << " " << c.k << " " << c.confidence;
-        EXPECT_EQ(lo, MissingValue);
-        EXPECT_EQ(hi, MissingValue);
+    // A Q that does not exist (about a pooled estimate of 0 or infinity) once read as 100%.
+    for (const Case& c : {Case{-1, 6, 0.95}, Case{10, 1, 0.95}, Case{10, 6, 0.995},
+                          Case{10, 6, 0.05}, Case{MissingValue, 3, 0.95}, Case{NAN, 3, 0.95}}) {
+        for (const bool exact : {false, true}) {
+            double i2 = 0, lo = 0, hi = 0;
+            ComputeISquared(c.q, c.k, c.confidence, kZ95, exact, i2, lo, hi);
+            EXPECT_EQ(i2, MissingValue) << c.q << " " << c.k << " " << c.confidence;
+            EXPECT_EQ(lo, MissingValue);
+            EXPECT_EQ(hi, MissingValue);
+        }
     }
 }
 

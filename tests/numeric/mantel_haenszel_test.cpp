@@ -11,6 +11,7 @@
 #include "numeric/proportion_intervals.h"
 #include "numeric/stratified_tables.h"
 #include "platform/runtime/locale_provider.h"
+#include "tests/support/ratio_limit_cases.h"
 #include "tests/support/test_values.h"
 
 namespace {
@@ -238,6 +239,175 @@ TEST(MantelHaenszelOddsRatio, ZeroCellStratumPoolsItsObservedCounts) {
     }
 }
 
+// No stratum with a d > 0: the observed estimate is 0, with Sato's upper limit Z^2 W / S^2 (the
+// other root of (R - psi S)^2 = Z^2 psi W) and no Robins-Breslow-Greenland limits; the test is
+// that of the observed counts, and Breslow-Day and Q about an estimate of 0 do not exist. The
+// corrected cells once entered the sums: 0.080863 (0.012624 to 0.517971), chi-square 6.984765.
+TEST(MantelHaenszelOddsRatio, NoStratumWithADHasAnEstimateOfZero) {
+    struct Case {
+        const char* what;
+        MetaStratumTable table;
+        double chiSquare, satoUpper;
+    };
+    // R 4.2: mantelhaen.test(x)$statistic; Sato's limit from R, S and W summed in R.
+    const Case cases[] = {
+        {"three strata",
+         {{0, 4, 5, 6}, {3, 5, 6, 0}, {2, 4, 3, 0}},
+         8.83668769192465,
+         0.278817381711786},
+        {"two strata", {{0, 6, 4, 8}, {2, 3, 5, 0}}, 4.13913043478261, 0.534348251183058},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t k = int32_t(c.table.size());
+        StratumLimitArrays limits = Sized(size_t(k));
+        MantelHaenszelOddsRatioResult r;
+        PoolMantelHaenszelOddsRatio(k, c.table, kZ95, 0.95, {}, limits, r);
+        ASSERT_EQ(r.Status, 0);
+        EXPECT_EQ(r.NumeratorR, 0);
+        EXPECT_EQ(r.PooledOddsRatio, 0);
+        EXPECT_EQ(r.PooledLower, 0);
+        EXPECT_NEAR(r.PooledUpper, c.satoUpper, 1e-13);
+        EXPECT_NEAR(r.MantelHaenszelChiSquare, c.chiSquare, 1e-12);
+        EXPECT_EQ(r.BreslowDay, MissingValue);
+        EXPECT_EQ(r.CochranQ, MissingValue);
+        for (int32_t i = 0; i < k; ++i) EXPECT_EQ(limits.CorrectedFlags[size_t(i)], -1);
+        const PooledOddsRatioTexts t =
+            FormatPooledOddsRatio(r, [](double x) { return QString::number(x, 'g', 6); });
+        EXPECT_EQ(t.method, "Sato");
+        EXPECT_EQ(t.estimate, "0");
+        EXPECT_EQ(t.lower, "0");
+        EXPECT_EQ(t.upper, QString::number(c.satoUpper, 'g', 6));
+        EXPECT_EQ(t.breslowDay, "not computable");
+        EXPECT_EQ(t.breslowDayP, "(the pooled odds ratio is 0)");
+    }
+}
+
+TEST(MantelHaenszelOddsRatio, PooledLineTexts) {
+    auto stat = [](double x) { return x == MissingValue ? QString("*") : QString::number(x); };
+    MantelHaenszelOddsRatioResult inside;
+    inside.IncludedCount = 3;
+    inside.NumeratorR = 2, inside.DenominatorS = 1;
+    inside.PooledOddsRatio = 2, inside.PooledLower = 1, inside.PooledUpper = 4;
+    inside.BreslowDay = 1.5;
+    PooledOddsRatioTexts t = FormatPooledOddsRatio(inside, stat);
+    EXPECT_EQ(t.method, "Robins-Breslow-Greenland");
+    EXPECT_EQ(t.estimate + " " + t.lower + " " + t.upper + " " + t.breslowDay, "2 1 4 1.5");
+    EXPECT_EQ(t.breslowDayP, "P = 0.4724");  // R 4.2: pchisq(1.5, 2, lower.tail = FALSE)
+    MantelHaenszelOddsRatioResult unbounded = inside;
+    unbounded.DenominatorS = 0, unbounded.PooledOddsRatio = MissingValue;
+    unbounded.PooledUpper = MissingValue, unbounded.BreslowDay = MissingValue;
+    t = FormatPooledOddsRatio(unbounded, stat);
+    EXPECT_EQ(t.method, "Sato");
+    EXPECT_EQ(t.estimate + " " + t.lower + " " + t.upper, "undefined 1 infinity");
+    EXPECT_EQ(t.breslowDay + " " + t.breslowDayP,
+              "not computable (the pooled odds ratio is infinite)");
+    MantelHaenszelOddsRatioResult none = unbounded;
+    none.NumeratorR = 0, none.PooledLower = MissingValue;
+    t = FormatPooledOddsRatio(none, stat);
+    EXPECT_EQ(t.method, "Robins-Breslow-Greenland");
+    EXPECT_EQ(t.estimate + " " + t.lower + " " + t.upper, "undefined * *");
+    EXPECT_EQ(t.breslowDayP, "(the pooled odds ratio is undefined)");
+}
+
+// The half-count correction of the test applies only where |O - E| is at least a half, as in
+// R; below it the corrected deviation once overshot zero: 4 5 5 5 and 5 5 5 5 gave 0.125
+// instead of 0.027027.
+TEST(MantelHaenszelPooling, ContinuityCorrectionOfTheTestStopsAtAHalf) {
+    const MetaStratumTable table = {{4, 5, 5, 5}, {5, 5, 5, 5}};
+    StratumLimitArrays oddsLimits = Sized(2), riskLimits = Sized(2);
+    MantelHaenszelOddsRatioResult odds;
+    PoolMantelHaenszelOddsRatio(2, table, kZ95, 0.95, {}, oddsLimits, odds);
+    MantelHaenszelRelativeRiskResult risk;
+    PoolMantelHaenszelRelativeRisk(2, table, kZ95, {}, riskLimits, risk);
+    // R 4.2: mantelhaen.test(array(c(4,5,5,5, 5,5,5,5), c(2, 2, 2)))$statistic
+    EXPECT_NEAR(odds.MantelHaenszelChiSquare, 0.0270270270270271, 1e-15);
+    EXPECT_NEAR(risk.PooledChiSquare, 0.0270270270270271, 1e-15);
+}
+
+// A stratum with a zero cell is corrected for its own relative risk only: the pooled estimate,
+// its Greenland-Robins limits and the Mantel-Haenszel test are those of the observed counts.
+// The corrected cells once entered the sums: the first case printed 1.921608 (1.273191 to
+// 2.900254), chi-square 9.671912.
+TEST(MantelHaenszelRelativeRisk, ZeroCellStratumPoolsItsObservedCounts) {
+    struct Case {
+        const char* what;
+        MetaStratumTable table;
+        double rr, lower, upper, chiSquare;
+    };
+    // R 4.2: sum(a nc / n) / sum(b nt / n) with the Greenland-Robins variance
+    // sum((nt nc (a + b) - a b n) / n^2) / (R S), as metafor's rma.mh(measure = "RR") takes
+    // them; mantelhaen.test(x)$statistic.
+    const Case cases[] = {
+        {"treated all events",
+         {{20, 10, 0, 10}, {6, 4, 24, 36}, {9, 5, 21, 25}},
+         1.94573643410853,
+         1.28666245838794,
+         2.94241138873416,
+         9.94987939991157},
+        {"the same strata as a crosstab lays them out",
+         {{10, 10, 0, 20}, {36, 4, 24, 6}, {25, 5, 21, 9}},
+         1.89268292682927,
+         1.27339865800677,
+         2.813139969158,
+         9.94987939991157},
+        {"treated without events",
+         {{0, 5, 20, 15}, {8, 3, 12, 17}, {6, 2, 14, 18}},
+         1.4,
+         0.662525778157455,
+         2.958375454387513,
+         0.468},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StratumLimitArrays limits = Sized(3);
+        MantelHaenszelRelativeRiskResult r;
+        PoolMantelHaenszelRelativeRisk(3, c.table, kZ95, {}, limits, r);
+        ASSERT_EQ(r.Status, 0);
+        EXPECT_NEAR(r.PooledRelativeRisk, c.rr, 1e-13);
+        EXPECT_NEAR(r.PooledLower, c.lower, 1e-13);
+        EXPECT_NEAR(r.PooledUpper, c.upper, 1e-13);
+        EXPECT_NEAR(r.PooledChiSquare, c.chiSquare, 1e-12);
+        EXPECT_EQ(limits.CorrectedFlags[0], -1);
+        EXPECT_EQ(limits.CorrectedFlags[1], 0);
+    }
+    // No treated events at all: an estimate of 0 without limits, the test still there.
+    StratumLimitArrays limits = Sized(2);
+    MantelHaenszelRelativeRiskResult r;
+    PoolMantelHaenszelRelativeRisk(2, {{0, 4, 10, 6}, {0, 3, 12, 9}}, kZ95, {}, limits, r);
+    ASSERT_EQ(r.Status, 0);
+    EXPECT_EQ(r.PooledRelativeRisk, 0);
+    EXPECT_EQ(r.PooledLower, MissingValue);
+    EXPECT_EQ(r.PooledUpper, MissingValue);
+    EXPECT_EQ(r.CochranQ, MissingValue);
+    EXPECT_NE(r.PooledChiSquare, MissingValue);
+}
+
+// With exact limits a stratum's Koopman limits are those of the cells its estimate comes from:
+// the corrected cells where a cell is 0.
+TEST(MantelHaenszelRelativeRisk, KoopmanLimitsBelongToThePrintedEstimate) {
+    MetaPoolingOptions exact;
+    exact.MetaExact = true;
+    for (const korvane::testing::RatioLimitCase& c : korvane::testing::kRatioLimitCases) {
+        SCOPED_TRACE(c.what);
+        // The treated group is the second of the ratio: a = x2 of n2, b = x1 of n1.
+        const StratumCells cells{c.x2, c.x1, c.n2 - c.x2, c.n1 - c.x1};
+        StratumLimitArrays limits = Sized(1);
+        MantelHaenszelRelativeRiskResult r;
+        PoolMantelHaenszelRelativeRisk(1, {cells}, kZ95, exact, limits, r);
+        const bool corrected = c.AnyZeroCell();
+        EXPECT_EQ(limits.CorrectedFlags[0], corrected ? -1 : 0);
+        EXPECT_NEAR(limits.StratumEstimates[0], corrected ? c.correctedEstimate : c.estimate,
+                    1e-13);
+        EXPECT_PRED2(korvane::testing::LimitMatches, limits.StratumLower[0],
+                     corrected ? c.correctedLower : c.lower);
+        EXPECT_PRED2(korvane::testing::LimitMatches, limits.StratumUpper[0],
+                     corrected ? c.correctedUpper : c.upper);
+        EXPECT_EQ(limits.LowerMissingFlags[0], 0);
+        EXPECT_EQ(limits.UpperMissingFlags[0], 0);
+    }
+}
+
 TEST(MantelHaenszelPooling, OneStratumHasNoHeterogeneity) {
     // A single stratum is its own pooled estimate: Q and Breslow-Day are 0 exactly on 0 df,
     // not the rounding residue of a sum of squares about itself.
@@ -296,7 +466,8 @@ TEST(MantelHaenszelRelativeRisk, WorkedFiguresAndR) {
     EXPECT_NEAR(r.PooledRelativeRisk, 2.10761989409511, 1e-12);
     EXPECT_NEAR(r.PooledLower, 1.25938292228043, 1e-12);
     EXPECT_NEAR(r.PooledUpper, 3.5271731412254, 1e-12);
-    EXPECT_NEAR(r.PooledChiSquare, 8.05288731475076, 1e-11);
+    // The Mantel-Haenszel test, which does not depend on the measure: mantelhaen.test.
+    EXPECT_NEAR(r.PooledChiSquare, 7.67392435385324, 1e-11);
     EXPECT_NEAR(r.CochranQ, 1.49338752957969, 1e-11);
     EXPECT_NEAR(r.RandomRelativeRisk, 2.04314237712254, 1e-12);
     EXPECT_NEAR(r.RandomLower, 1.21532531591154, 1e-12);
@@ -315,7 +486,7 @@ TEST(MantelHaenszelRelativeRisk, CorrectionExclusionAndZeroDenominator) {
     EXPECT_EQ(limits.CorrectedFlags[1], 5);  // excluded: left as it was
     EXPECT_DOUBLE_EQ(limits.StratumEstimates[2], 1.0 / 9.0);
     EXPECT_EQ(limits.StratumTotals[2], 40);
-    EXPECT_DOUBLE_EQ(limits.FixedWeights[2], 4.5 * 21 / 40);  // divided by the total as selected
+    EXPECT_DOUBLE_EQ(limits.FixedWeights[2], 4.0 * 20 / 40);  // b nt / n of the observed counts
 
     // No stratum carries information: S = 0 leaves the pooled relative risk undefined.
     StratumLimitArrays none = Sized(1);

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/missing_value.h"
+#include "tests/support/ratio_limit_cases.h"
 #include "tests/support/test_values.h"
 
 namespace {
@@ -88,6 +90,30 @@ TEST(RatioOfProportionsCI, ScoreLimits) {
     RatioOfProportionsCI(40, 30, 40, 30, kZ95, lo, hi);
     EXPECT_NEAR(lo, 0.886486606826031, 1e-12);
     EXPECT_NEAR(hi, 1.09603647051735, 1e-12);
+}
+
+// Every ratio limit printed beside an estimate is Koopman's of the counts the estimate comes
+// from; a group with every subject an event once had its total raised by 0.5, which gave the
+// limits of x/(n + 0.5): 20/20 against 10/20 printed 1.361759 to 3.269986.
+TEST(RatioOfProportionsCI, KoopmanLimitsOfTheCountsAsTheyStand) {
+    for (const korvane::testing::RatioLimitCase& c : korvane::testing::kRatioLimitCases) {
+        SCOPED_TRACE(c.what);
+        double lo = 0, hi = 0;
+        RatioOfProportionsCI(c.x1, c.x2, c.n1, c.n2, kZ95, lo, hi);
+        EXPECT_PRED2(korvane::testing::LimitMatches, lo, c.lower);
+        EXPECT_PRED2(korvane::testing::LimitMatches, hi, c.upper);
+        RatioOfProportionsCI(c.x1 + 0.5, c.x2 + 0.5, c.n1 + 1, c.n2 + 1, kZ95, lo, hi);
+        EXPECT_PRED2(korvane::testing::LimitMatches, lo, c.correctedLower);
+        EXPECT_PRED2(korvane::testing::LimitMatches, hi, c.correctedUpper);
+    }
+    // No group, or a count outside its group: no limits.
+    for (const auto& [x1, x2, n1, n2] :
+         {std::array{0.0, 1.0, 0.0, 5.0}, {2.0, 6.0, 4.0, 5.0}, {-1.0, 2.0, 4.0, 5.0}}) {
+        double lo = 0, hi = 0;
+        RatioOfProportionsCI(x1, x2, n1, n2, kZ95, lo, hi);
+        EXPECT_EQ(lo, MissingValue);
+        EXPECT_EQ(hi, MissingValue);
+    }
 }
 
 }  // namespace

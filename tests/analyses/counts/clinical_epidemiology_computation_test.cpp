@@ -11,6 +11,7 @@
 #include "numeric/proportion_intervals.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
+#include "tests/support/ratio_limit_cases.h"
 
 namespace korvane::analyses::counts {
 namespace {
@@ -163,6 +164,26 @@ TEST(NumberNeededToTreat, EqualRatesAndNoControlEvents) {
     EXPECT_EQ(lo, -5);
 }
 
+// The relative risk and its reduction take Koopman's limits of the counts as they stand, a
+// group with every subject an event included (which once had its total raised by 0.5: control
+// 20/20, treated 10/20 printed 0.305812 to 0.734344 and a reduction of 0.265656 to 0.694188).
+TEST(NumberNeededToTreat, RelativeRiskLimitsOfEveryKindOfGroup) {
+    using korvane::testing::LimitMatches;
+    for (const korvane::testing::RatioLimitCase& c : korvane::testing::kRatioLimitCases) {
+        SCOPED_TRACE(c.what);
+        // Control first (x1 of n1), then treated (x2 of n2).
+        const NumberNeededToTreatResult r =
+            ComputeNumberNeededToTreat(c.n1, c.x1, c.n2, c.x2, QString(), 0.95);
+        ASSERT_EQ(r.fault, 0);
+        EXPECT_PRED2(LimitMatches, r.rr, c.estimate);
+        EXPECT_PRED2(LimitMatches, r.rrLower, c.lower);
+        EXPECT_PRED2(LimitMatches, r.rrUpper, c.upper);
+        if (std::isinf(c.upper)) continue;  // 1 - RR is unbounded below, as the test above has it
+        EXPECT_NEAR(r.rrrLower, 1 - c.upper, 1e-10);
+        EXPECT_NEAR(r.rrrUpper, 1 - c.lower, 1e-10);
+    }
+}
+
 TEST(DiagnosticTest, AgainstR) {
     // binom.test(10, 40) 0.126914798932845 0.41196198015143; binom.test(5, 8) 0.244863216366552
     // 0.914766585862746; Koopman LR+ 1.51678247835116 16.2338703650014, LR- 0.260972782122067
@@ -225,6 +246,30 @@ TEST(DiagnosticTest, LikelihoodRatiosOfACompleteRowOrColumn) {
     }
     EXPECT_EQ(report::FormatStatDefault(ComputeDiagnosticTest(30, 10, 0, 60, 0.95).lrNegative),
               QStringLiteral("0"));
+    // The diagnostic odds ratio a d / (b c) at the same ends: 0 and unbounded, printed as the
+    // likelihood ratios are ("*" before), 0/0 undefined. The exact conditional limits (R 4.2,
+    // uniroot(tol = 1e-14) over the noncentral hypergeometric distribution of a) are 0 to a
+    // finite limit and a finite limit to unbounded.
+    struct OddsCase {
+        double a, b, c, d;
+        const char* odds;
+    };
+    const OddsCase odds[] = {{0, 10, 5, 60, "0"},
+                             {25, 8, 0, 40, "infinity"},
+                             {30, 10, 0, 60, "infinity"},
+                             {0, 4, 0, 5, "*"},
+                             {20, 5, 10, 65, "26"}};
+    for (const OddsCase& o : odds) {
+        const DiagnosticTestResult r = ComputeDiagnosticTest(o.a, o.b, o.c, o.d, 0.95);
+        EXPECT_EQ(report::FormatStatDefault(r.odds), QString::fromLatin1(o.odds)) << o.a << o.b;
+    }
+    const DiagnosticTestResult zeroOdds = ComputeDiagnosticTest(0, 10, 5, 60, 0.95);
+    EXPECT_EQ(zeroOdds.oddsLower, 0);
+    EXPECT_GT(zeroOdds.oddsUpper, 0);
+    EXPECT_NE(zeroOdds.oddsUpper, InfinityCode);
+    const DiagnosticTestResult unbounded = ComputeDiagnosticTest(25, 8, 0, 40, 0.95);
+    EXPECT_EQ(unbounded.oddsUpper, InfinityCode);
+    EXPECT_GT(unbounded.oddsLower, 0);
     // No subject without the disease: neither ratio has a denominator.
     const DiagnosticTestResult none = ComputeDiagnosticTest(5, 0, 3, 0, 0.95);
     EXPECT_EQ(none.lrPositive, MissingValue);

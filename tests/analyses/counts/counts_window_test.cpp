@@ -35,6 +35,7 @@
 #include "reporteditor/rich_text_editor.h"
 #include "services/settings.h"
 #include "shell/termination_close.h"
+#include "tests/support/ratio_limit_cases.h"
 #include "tests/support/started_program.h"
 #include "worksheet/worksheet_menus.h"
 
@@ -486,6 +487,23 @@ TEST_F(CountsTest, MantelHaenszelReportReadsAsItsMethods) {
           "= 1.562831 to 6.329482", "Chi-square (M-H) = 9.715688",
           "Breslow-Day chi-square = 2.551362 (DF = 3)", "Cochran Q = 1.825133 (DF = 3)"},
          1},
+        // No stratum with a d > 0: the observed estimate 0 with Sato's upper limit, the roots of
+        // (R - psi S)^2 = z^2 psi W summed in R 4.2; mantelhaen.test(x)$statistic 8.836688 (P
+        // 0.00295). The corrected cells once entered the sums: 0.080863 (0.012624 to 0.517971),
+        // chi-square 6.984765 and a Breslow-Day of 1.489179 against the corrected estimate.
+        {"no stratum with a d above 0",
+         false,
+         {{0, 4, 5, 6}, {3, 5, 6, 0}, {2, 4, 3, 0}},
+         {"(Sato) = 0", "= 0 to 0.278817", "Chi-square (M-H) = 8.836688 (DF = 1) P = 0.003",
+          "Breslow-Day chi-square = not computable (DF = 2) (the pooled odds ratio is 0)",
+          "Cochran Q = * (DF = 2)", "I² (inconsistency) = *% (95% CI = *% to *%)"},
+         3},
+        {"two strata without a d above 0",
+         false,
+         {{0, 6, 4, 8}, {2, 3, 5, 0}},
+         {"(Sato) = 0", "= 0 to 0.534348", "Chi-square (M-H) = 4.13913 (DF = 1)",
+          "Breslow-Day chi-square = not computable (DF = 1) (the pooled odds ratio is 0)"},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -716,6 +734,84 @@ TEST_F(CountsTest, ProspectiveRiskAsksForThePopulationExposed) {
         EXPECT_EQ(Prompts(), std::vector<QString>{
                                  "Warning: relative risk can not be calculated for these data."});
     });
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+// The prospective relative risk and that of numbers needed to treat print Koopman's limits of
+// the counts as they stand, a group with every subject an event included: "2 (1.361759 to
+// 3.269986)" for 20/20 against 10/20 once came from a total raised by 0.5.
+TEST_F(CountsTest, RatioLimitsOfEveryKindOfGroup) {
+    report::SetDecimalPlaces(6);
+    using korvane::testing::Printed;
+    auto number = [](double x) { return QString::number(x).toUtf8(); };
+    for (const korvane::testing::RatioLimitCase& c : korvane::testing::kRatioLimitCases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray x1 = number(c.x1), x2 = number(c.x2);
+        const QByteArray c1 = number(c.n1 - c.x1), c2 = number(c.n2 - c.x2);
+        const QString limits = Printed(c.lower) + " to " + Printed(c.upper);
+        // Exposed: the second group; not exposed: the first.
+        Open("LaunchClinicalEpiCalculator", 0, [&](CountsWindow& w) {
+            TypeTable(w, x2.constData(), x1.constData(), c2.constData(), c1.constData());
+            if (c.estimate > 1 && !std::isinf(c.estimate)) inputs->Queue(QString());
+            const QString out = Calculate(w);
+            if (c.x1 == 0) {
+                // No outcome among the unexposed: no relative risk at all.
+                EXPECT_EQ(Prompts(), std::vector<QString>{"Warning: relative risk can not be "
+                                                          "calculated for these data."});
+                return;
+            }
+            const QByteArray rr = ("Relative risk = " + Printed(c.estimate)).toUtf8();
+            const QByteArray ci = ("95% confidence interval = " + limits).toUtf8();
+            ExpectHolds(out, {rr.constData(), ci.constData()});
+        });
+        messages->ClearShown();
+        // Control: the first group; treated: the second.
+        Open("LaunchClinicalEpiCalculator", 4, [&](CountsWindow& w) {
+            Type(w, {{0, number(c.n1).constData()},
+                     {1, x1.constData()},
+                     {2, number(c.n2).constData()},
+                     {3, x2.constData()}});
+            const QString out = Calculate(w);
+            EXPECT_TRUE(out.contains("Relative risk = " + Printed(c.estimate) +
+                                     ", confidence interval " + limits))
+                << out.toStdString();
+        });
+        messages->ClearShown();
+    }
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+// The diagnostic odds ratio at its ends prints as the likelihood ratios beside it do, never "*".
+TEST_F(CountsTest, DiagnosticOddsRatioOfZeroOrUnbounded) {
+    report::SetDecimalPlaces(6);
+    struct Case {
+        const char *a, *b, *c, *d;
+        std::vector<const char*> lines;
+    };
+    // R 4.2: the likelihood ratios by Koopman's limits (the R code of ratio_limit_cases.h); the
+    // exact conditional limits of the odds ratio by uniroot(tol = 1e-14) on the tails of the
+    // noncentral hypergeometric distribution of a, the bound end 0 or unbounded.
+    const Case cases[] = {
+        {"0",
+         "10",
+         "5",
+         "60",
+         {"positive test = 0 (0 to 3.421262)", "Diagnostic odds ratio = 0 (exact 0 to 7.559547)"}},
+        {"25",
+         "8",
+         "0",
+         "40",
+         {"positive test = 6 (3.380911 to 11.500183)", "negative test = 0 (0 to 0.160195)",
+          "Diagnostic odds ratio = infinity (exact 23.298082 to infinity)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        Open("LaunchClinicalEpiCalculator", 2, [&](CountsWindow& w) {
+            TypeTable(w, c.a, c.b, c.c, c.d);
+            const QString out = Calculate(w);
+            for (const char* line : c.lines) ExpectHolds(out, {line});
+        });
+    }
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 

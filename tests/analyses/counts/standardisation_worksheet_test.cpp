@@ -6,12 +6,15 @@
 #include <functional>
 
 #include "analyses/counts/rates_routines.h"
+#include "analyses/counts/standardisation_computation.h"
+#include "analyses/counts/standardisation_report.h"
 #include "analyses/counts/standardisation_window.h"
 #include "launch/option_form.h"
 #include "platform/dialogs/input_box.h"
 #include "report/template_checker.h"
 #include "tests/analyses/counts/stored_report_text.h"
 #include "tests/analyses/frame/analysis_test_support.h"
+#include "tests/support/ratio_limit_cases.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::counts {
@@ -50,6 +53,52 @@ TEST_F(StandardisationWorksheetTest, IndirectStandardisationReport) {
          "SMR (ratio) = 1.2, SMR (%) = 120", "0.864854 to 1.622051 (ratio), 86 to 162 (%)",
          "42 or more events: P = 0.1369", "42 or fewer events: P = 0.895"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 20940);
+}
+
+// The binomial model's stratum lines headed "(Koopman)", and the plot drawn from them, carry
+// Koopman's limits of each stratum's counts as they stand, a group with every subject an event
+// included; a stratum without non-exposed events has no ratio.
+TEST_F(StandardisationWorksheetTest, BinomialStratumLimitsOfEveryKindOfGroup) {
+    using korvane::testing::kRatioLimitCases;
+    using korvane::testing::Printed;
+    std::vector<QString> a, t1, b, t2, n;
+    std::vector<RateComparisonStratum> strata;
+    // Exposed: the second group of the ratio; non-exposed: the first.
+    for (const korvane::testing::RatioLimitCase& c : kRatioLimitCases) {
+        a.push_back(QString::number(c.x2));
+        t1.push_back(QString::number(c.n2));
+        b.push_back(QString::number(c.x1));
+        t2.push_back(QString::number(c.n1));
+        n.push_back(QStringLiteral("100"));
+        strata.push_back({c.x2, c.n2, c.x1, c.n1, 100});
+    }
+    const int32_t rows = int32_t(strata.size()) + 1;
+    NewBook({{"a", a}, {"t1", t1}, {"b", b}, {"t2", t2}, {"N", n}});
+    for (int32_t c = 1; c <= 5; ++c) Select(Columns({c}, rows));
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
+        f.Sel(0)->setEditText(QStringLiteral("1"));
+        f.Opt(1)->setChecked(true);  // binomial
+    });
+    ChooseReport("New Report");
+    Run("RunStandardizedRateComparison", 20925);
+    const QString text = ReportText();
+    ASSERT_TRUE(text.contains("(Koopman)")) << text.toStdString();
+    const RateComparisonResult r = CompareStandardisedRates(strata, 0.95, RateModel::Binomial);
+    const graphics::ForestPlotArgs plot = StandardisedComparisonPlot(r, {});
+    for (size_t i = 0; i < strata.size(); ++i) {
+        const korvane::testing::RatioLimitCase& c = kRatioLimitCases[i];
+        SCOPED_TRACE(c.what);
+        const QString line = QString::number(i + 1) + "\t";
+        if (c.x1 == 0) {
+            EXPECT_TRUE(text.contains(line + "*\t*\t*\t")) << text.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(text.contains(line + Printed(c.estimate) + "\t" + Printed(c.lower) + "\t" +
+                                  Printed(c.upper) + "\t"))
+            << text.toStdString();
+        EXPECT_PRED2(korvane::testing::LimitMatches, plot.lowerLimits[i], c.lower);
+        EXPECT_PRED2(korvane::testing::LimitMatches, plot.upperLimits[i], c.upper);
+    }
 }
 
 TEST_F(StandardisationWorksheetTest, CancelledLevelOrNegativeCountWritesNothing) {

@@ -20,7 +20,9 @@
 #include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
 #include "tests/analyses/regression/regression_window_run.h"
+#include "tests/support/ratio_limit_cases.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_values.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::glm {
@@ -297,6 +299,37 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     EXPECT_NEAR(book.number(7, 1), 0.741378, 5e-7);
     EXPECT_NEAR(book.number(7, 2), 0.170308, 5e-7);
     EXPECT_TRUE(form_->record()->Changed);
+}
+
+// The likelihood ratios of the classification table take Koopman's limits of the counts as they
+// stand: at a cut-off of 0.25 every responder is a predicted event, and the positive ratio's
+// limits are no longer those of 10 of 10.5.
+TEST_F(GlmRun, ClassificationWithEveryResponderPredicted) {
+    Book({{"y", kY}, {"x1", kX1Cells}, {"x2", kX2Cells}});
+    Options({});
+    Select(1, 1, 21);
+    Select(2, 3, 21);
+    QString cls;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        cls = Calculate(w, "Sel_Log", 4, [&] { w.Value(0)->setText(QStringLiteral("0.25")); });
+    });
+    // R 4.2: glm(y ~ x1 + x2, binomial); fitted >= 0.25: tp 10, fp 7, fn 0, tn 3; Koopman's
+    // limits of (10/10) / (7/10) by the R code of ratio_limit_cases.h.
+    ExpectHolds(cls, {"Predicted event\t10\t7\t17", "Predicted no event\t0\t3\t3",
+                      "Sensitivity = 100%", "= 1.428571 (0.974161 to 2.5203)", "= * (* to *)"});
+}
+
+// The classification's ratios share the score interval of the other windows.
+TEST(GlmStatistics, LikelihoodRatioLimitsOfEveryKindOfGroup) {
+    using korvane::testing::LimitMatches;
+    for (const korvane::testing::RatioLimitCase& c : korvane::testing::kRatioLimitCases) {
+        SCOPED_TRACE(c.what);
+        double lower = 0, upper = 0;
+        // The ratio (X1/N1) / (X2/N2): X1 of N1 is the table's second group.
+        LikelihoodRatioLimits(c.x1, c.x2, c.n1, c.n2, korvane::testing::kZ95, lower, upper);
+        EXPECT_PRED2(LimitMatches, lower, c.lower);
+        EXPECT_PRED2(LimitMatches, upper, c.upper);
+    }
 }
 
 // A predictor that separates the outcome: no coefficient exists, the observations the fit set

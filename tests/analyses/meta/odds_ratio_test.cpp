@@ -93,6 +93,34 @@ TEST_F(OddsRatioRun, ZeroCellsCorrectOnlyTheirOwnStratum) {
     EXPECT_EQ(text.count(QStringLiteral("[CC = 0.5]")), 3);
 }
 
+// No study with a d > 0: the observed pooled estimate is 0 with Sato's upper limit, the test
+// is that of the observed counts, and Breslow-Day says why it is not computed. The corrected
+// cells once entered the sums: 0.080863 (0.012624 to 0.517971), chi-square 6.984765 and a
+// Breslow-Day of 1.489179 that mixed the observed counts with the corrected estimate.
+TEST_F(OddsRatioRun, NoStudyWithADPoolsToZero) {
+    RegisterMetaRoutines();
+    services::Settings().DefaultConfidence = 95;
+    services::Settings().Meta = {0.5, false, false, 1, true};
+    NewBook({{"nT", {"5", "9", "5"}},
+             {"eT", {"0", "3", "2"}},
+             {"nC", {"10", "5", "4"}},
+             {"eC", {"4", "5", "4"}}});
+    for (int32_t col = 1; col <= 4; ++col) Select(Columns({col}, 4));
+    CancelSelection();
+    ChooseReport(QStringLiteral("New Report"));
+    const int32_t slot = OpenReports();
+    worksheet::CallMenuRoutine("RunMantelHaenszelOddsRatioMeta", worksheet::MenuCall{1307, 0});
+    EXPECT_TRUE(MessagePrompts().empty());
+    // R 4.2: mantelhaen.test(array(c(0,5,4,6, 3,6,5,0, 2,3,4,0), c(2, 2, 3))): 8.836688,
+    // P 0.00295; Sato's limit the root of (R - psi S)^2 = z^2 psi W, R = 0, summed in R.
+    const QString text = ReportText(slot);
+    ExpectTextHolds(text, {"(Sato) = 0", "= 0 to 0.278817", "Chi-square (M-H) = 8.836688",
+                           "Breslow-Day chi-square = not computable (DF = 2) (the pooled odds "
+                           "ratio is 0)",
+                           "Cochran Q = * (DF = 2)"});
+    EXPECT_EQ(text.count(QStringLiteral("[CC = 0.5]")), 3);
+}
+
 // Counts too large for the exact limits and for the Cornfield walk's resolution: Woolf's limits
 // stand in, named on their row, and the plots take them too.
 TEST_F(OddsRatioRun, HugeCountsFallBackToWoolfLimits) {

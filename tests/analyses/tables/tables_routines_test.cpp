@@ -5,12 +5,14 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <array>
 
 #include "analyses/tables/rxc_table_window.h"
 #include "launch/option_form.h"
 #include "platform/grid/workbook.h"
 #include "report/template_checker.h"
 #include "tests/analyses/tables/tables_test_support.h"
+#include "tests/support/ratio_limit_cases.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::tables {
@@ -35,20 +37,26 @@ public:
     // Three strata a b / c d: 12 8 / 5 15, 7 10 / 3 14, 9 6 / 4 11 (rows case/control, columns
     // exposed/unexposed), selected for Crosstabs by status, exposure and centre into a new report.
     void ThreeStrataToCrosstabs() {
+        StrataToCrosstabs({{12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}});
+    }
+    // Strata a b / c d (rows case/control, columns exposed/unexposed) as records of status,
+    // exposure and centre s1, s2, ...
+    void StrataToCrosstabs(const std::vector<std::array<int, 4>>& cells) {
         std::vector<testing::RecordGroup> groups;
-        const int cells[3][4] = {{12, 8, 5, 15}, {7, 10, 3, 14}, {9, 6, 4, 11}};
-        for (int s = 0; s < 3; ++s) {
+        int records = 0;
+        for (size_t s = 0; s < cells.size(); ++s) {
             const QString st = QStringLiteral("s%1").arg(s + 1);
             groups.push_back({{"case", "exposed", st}, cells[s][0]});
             groups.push_back({{"case", "unexposed", st}, cells[s][1]});
             groups.push_back({{"control", "exposed", st}, cells[s][2]});
             groups.push_back({{"control", "unexposed", st}, cells[s][3]});
+            for (int n : cells[s]) records += n;
         }
         NewBook(RecordColumns({"Status", "Exposure", "Centre"}, groups));
-        Select(Columns({1}, 105));
-        Select(Columns({2}, 105));
+        Select(Columns({1}, records + 1));
+        Select(Columns({2}, records + 1));
         AnswerMessage(dialogs::kResultNo);
-        Select(Columns({3}, 105));
+        Select(Columns({3}, records + 1));
         ChooseReport("New Report");
     }
     launch::ScopedScriptedOptions options;
@@ -206,6 +214,67 @@ TEST_F(TablesTest, CrosstabsStratifiedCohortAgreesWithR) {
                            "= 1.289415 to 2.78423", "1\t12\t8\t5\t15\ts1"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140902);
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
+}
+
+// No stratum with a d > 0: the observed pooled odds ratio is 0 with Sato's upper limit, and
+// Breslow-Day is not computed about it.
+TEST_F(TablesTest, CrosstabsStratifiedCaseControlWithoutAD) {
+    services::Settings().Meta = {0.5, false, false, 1, true};
+    StrataToCrosstabs({{0, 6, 4, 8}, {2, 3, 5, 0}});
+    options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(0)->setChecked(true); });
+    Run("RunCrosstabs", 140650);
+    // R 4.2: mantelhaen.test(array(c(0,4,6,8, 2,5,3,0), c(2, 2, 2)))$statistic 4.13913; Sato's
+    // limit the root of (R - psi S)^2 = z^2 psi W, R = 0, summed in R.
+    ExpectTextHolds(
+        ReportText(),
+        {"(Sato) = 0", "= 0 to 0.534348", "Chi-square (M-H) = 4.13913 (DF = 1)",
+         "Breslow-Day chi-square = not computable (DF = 1) (the pooled odds ratio is 0)"});
+}
+
+// A stratum with a zero cell is corrected on its own line only: the pooled relative risk, its
+// limits and the test take the observed counts (1.883233 (1.269833 to 2.792938) and 9.909854
+// when the corrected cells entered the sums).
+TEST_F(TablesTest, CrosstabsStratifiedCohortPoolsObservedCounts) {
+    services::Settings().Meta = {0.5, false, false, 1, true};
+    StrataToCrosstabs({{10, 10, 0, 20}, {36, 4, 24, 6}, {25, 5, 21, 9}});
+    options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(1)->setChecked(true); });
+    Run("RunCrosstabs", 140650);
+    // R 4.2: sum(a (b + d) / n) / sum(b (a + c) / n) with the Greenland-Robins variance
+    // sum(((a + b)(a + c)(b + d) - a b n) / n^2) / (R S); mantelhaen.test for the chi-square.
+    ExpectTextHolds(
+        ReportText(),
+        {"1\t2.818182\t", "s1 [CC = 0.5]", "Mantel-Haenszel pooled relative risk = 1.892683",
+         "= 1.273399 to 2.81314", "Chi-square (M-H) = 9.949879 (DF = 1)"});
+}
+
+// With exact limits each stratum's Koopman limits are those of the cells its relative risk
+// comes from, the corrected ones on a "[CC]" line.
+TEST_F(TablesTest, CrosstabsStratifiedCohortKoopmanLimitsOfEveryKindOfGroup) {
+    services::Settings().Meta = {0.5, false, true, 1, true};
+    using korvane::testing::kRatioLimitCases;
+    using korvane::testing::Printed;
+    std::vector<std::array<int, 4>> strata;
+    // The exposed column is the second group of the ratio, the unexposed the first.
+    for (const korvane::testing::RatioLimitCase& c : kRatioLimitCases)
+        strata.push_back({int(c.x2), int(c.x1), int(c.n2 - c.x2), int(c.n1 - c.x1)});
+    StrataToCrosstabs(strata);
+    options->Queue(Press::Ok, [](launch::OptForm& f) { f.Opt(1)->setChecked(true); });
+    Run("RunCrosstabs", 140650);
+    const QString text = ReportText();
+    EXPECT_TRUE(text.contains("(Koopman)"));
+    for (size_t i = 0; i < std::size(kRatioLimitCases); ++i) {
+        const korvane::testing::RatioLimitCase& c = kRatioLimitCases[i];
+        SCOPED_TRACE(c.what);
+        const bool cc = c.AnyZeroCell();
+        const QString line = QString::number(i + 1) + "\t" +
+                             Printed(cc ? c.correctedEstimate : c.estimate) + "\t" +
+                             Printed(cc ? c.correctedLower : c.lower) + "\t" +
+                             Printed(cc ? c.correctedUpper : c.upper) + "\t";
+        const int at = text.indexOf(line);
+        ASSERT_GE(at, 0) << line.toStdString() << "\n" << text.toStdString();
+        const QString rest = text.mid(at, text.indexOf(u'\n', at) - at);
+        EXPECT_EQ(rest.contains("[CC = 0.5]"), cc) << rest.toStdString();
+    }
 }
 
 TEST_F(TablesTest, CrosstabsStratifiedLargerTablesGiveGeneralisedCmh) {
