@@ -336,11 +336,12 @@ TEST_F(KaplanMeierRun, SelectionExpandsEventCountsAndRefusesTooMany) {
     const worksheet::AnalysisData& d = worksheet::analysisData();
     EXPECT_EQ(G, 2);
     EXPECT_EQ(title, "Arm");
-    // The count of 3 gives three rows with event 1; -1 becomes 0; 0.5 stays; a missing group
-    // and a missing event stay missing.
+    // The count of 3 gives three rows with event 1; a missing group and a missing event stay
+    // missing. (A negative or fractional event value is refused: see the started program's
+    // survival tests.)
     const std::vector<double> group = {0, 1, 1, 1, 2, M, 1};
     const std::vector<double> time = {0, 4, 4, 4, 6, 7, 9};
-    const std::vector<double> event = {0, 1, 1, 1, 0, M, 0.5};
+    const std::vector<double> event = {0, 1, 1, 1, 0, M, 1};
     EXPECT_EQ(d.ColumnRecords[0].N, 6);
     EXPECT_EQ(d.DataMatrix[0], group);
     EXPECT_EQ(d.DataMatrix[1], time);
