@@ -58,13 +58,16 @@ void NormalForward(DistributionFields& f, QString& line) {
 }
 
 void StudentForward(DistributionFields& f, QString& line) {
-    const double upper = numeric::TTailP(Num(f.edpdf), Num(f.eddf));
-    if (upper == MissingValue) {
+    const double t = Num(f.edpdf), df = Num(f.eddf);
+    const double upper = numeric::TTailP(t, df);
+    // The lower tail as the upper tail of -t: 1 - upper would lose a small lower tail.
+    const double lower = t == MissingValue ? MissingValue : numeric::TTailP(-t, df);
+    if (upper == MissingValue || lower == MissingValue) {
         f.edup = f.edlp = f.ed2p = kError;
     } else {
         f.edup = PT(upper);
-        f.edlp = PT(1.0 - upper);
-        f.ed2p = TwoSidedFromShown(upper, 1.0 - upper, f);
+        f.edlp = PT(lower);
+        f.ed2p = TwoSidedFromShown(upper, lower, f);
     }
     line = QStringLiteral("P(t ") + Trim(f.edpdf) + QStringLiteral(", df ") + Trim(f.eddf) +
            QStringLiteral(") = ") + Trim(f.edup) + QStringLiteral(" upper,  ") + Trim(f.edlp) +

@@ -52,9 +52,7 @@ bool InterceptFit(const std::vector<double>& x, const std::vector<double>& y, do
 
 double TwoSidedT(double t, double df) {
     if (!std::isfinite(t) || !(df > 0)) return MissingValue;
-    double P = TTailP(t, df);
-    if (P == MissingValue) return MissingValue;
-    return std::min(P, 1 - P) * 2;
+    return TTwoSidedP(t, df);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "numeric/computation_hooks.h"
 #include "numeric/numlib_routines.h"
+#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/program_state.h"
@@ -547,7 +548,7 @@ FunctionResult Compute(int no, double x) {
         case 32:
             return ok(lib::ALNORM(&x));
         case 33:
-            return ok(1 - lib::ALNORM(&x));
+            return ok(NormalTailP(x));
         case 34: {
             const double p = 1 - x;
             if (!(p > 0 && p < 1)) return fail();

@@ -7,6 +7,7 @@
 
 #include "numeric/expression_evaluator.h"
 #include "numeric/numlib_routines.h"
+#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::numeric {
@@ -131,7 +132,7 @@ double SpearmanUpperTailP(std::int32_t n, double d, std::int32_t& fault) {
                            y * b *
                                (0.0879 + 0.0151 * b -
                                 y * (0.0072 - 0.0831 * b + y * b * (0.0131 - 0.00046 * y)))));
-    double p = u / std::exp(y / 2.0) + 1.0 - lib::ALNORM(&x);
+    double p = u / std::exp(y / 2.0) + NormalTailP(x);
     if (p < 0) p = 0;
     if (p > 1) p = 1;
     return p;

@@ -104,9 +104,7 @@ void ComputeKendallTauText(const std::vector<double>& x, const std::vector<doubl
         pText = FormatPValue(P);
     } else {
         const double zS = (std::fabs(static_cast<double>(S)) - 1) / std::sqrt(varS);
-        double upperTail = 1 - lib::ALNORM(&zS);
-        upperTail = std::min(upperTail, 1 - upperTail);
-        pText = FormatPValue(2 * upperTail);
+        pText = FormatPValue(NormalTwoSidedP(zS));
     }
     if (m < 11) pText += QStringLiteral(" (low power)");
 }

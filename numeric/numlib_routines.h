@@ -33,6 +33,7 @@ inline constinit Routine<decltype(::EXPNOS)> EXPNOS{"EXPNOS"};
 inline constinit Routine<decltype(::KSP2)> KSP2{"KSP2"};
 inline constinit Routine<decltype(::PRHO)> PRHO{"PRHO"};
 inline constinit Routine<decltype(::GAMMAD)> GAMMAD{"GAMMAD"};
+inline constinit Routine<decltype(::CHIVALP)> CHIVALP{"CHIVALP"};
 inline constinit Routine<decltype(::PPCHI2)> PPCHI2{"PPCHI2"};
 inline constinit Routine<decltype(::DMCA)> DMCA{"DMCA"};
 inline constinit Routine<decltype(::DMCC)> DMCC{"DMCC"};

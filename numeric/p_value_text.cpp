@@ -64,10 +64,10 @@ QString FormatProbabilityFull(double P) {
 
 namespace {
 
+// The tail beyond |z|, from the lower tail of -|z|: 1 - Phi(|z|) would lose a small P.
 double SmallerNormalTail(double z) {
-    double p = 1.0 - lib::ALNORM(&z);
-    if (1.0 - p < p) p = 1.0 - p;
-    return p;
+    const double below = -std::fabs(z);
+    return lib::ALNORM(&below);
 }
 
 }  // namespace

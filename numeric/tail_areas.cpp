@@ -17,12 +17,21 @@ using platform::runtime::MissingValue;
 
 double ChiSquareTailP(double chi2, double df) {
     if (chi2 == MissingValue || std::isnan(chi2) || std::isnan(df)) return MissingValue;
-    const double x = chi2 / 2.0;
-    const double shape = df / 2.0;
-    int32_t fault = 0;
-    const double lower = lib::GAMMAD(&x, &shape, &fault);
-    if (fault != 0) return MissingValue;
-    return 1.0 - lower;
+    // The complemented incomplete gamma ratio itself: 1 - GAMMAD would keep no digit of a tail
+    // below about 1e-16 (pchisq(100, 1, lower = FALSE) is 1.5e-23, 1 - lower gives 0).
+    return lib::CHIVALP(&chi2, &df);
+}
+
+double NormalTailP(double z) {
+    if (z == MissingValue || std::isnan(z)) return MissingValue;
+    // The lower tail of -z by symmetry: exact, and 1 - Phi(z) would be 0 from z = 8.3 on.
+    const double minusZ = -z;
+    return lib::ALNORM(&minusZ);
+}
+
+double NormalTwoSidedP(double z) {
+    if (z == MissingValue || std::isnan(z)) return MissingValue;
+    return 2.0 * NormalTailP(std::fabs(z));
 }
 
 double FTailP(double F, double df1, double df2) {
@@ -45,6 +54,14 @@ double TTailP(double t, double df) {
     if (p == MissingValue) return MissingValue;
     p /= 2.0;
     return t < 0 ? 1.0 - p : p;
+}
+
+double TTwoSidedP(double t, double df) {
+    if (t == MissingValue || std::isnan(t)) return MissingValue;
+    // Twice the tail beyond |t|: for a negative t the upper tail is near 1, and 1 minus it
+    // would lose a small P.
+    const double p = TTailP(std::fabs(t), df);
+    return p == MissingValue ? MissingValue : std::min(1.0, 2.0 * p);
 }
 
 void QuantileForConfidence(int32_t df, double& value, double confidence, double& alpha) {
@@ -110,7 +127,7 @@ double KendallSeriesTail(int32_t S, int32_t n) {
     const double r3 = (0.0025927 * b - 0.0001215) * h[11] + (-0.0033061 - 0.0065166 * b) * h[9] +
                       b * (0.00014878 * h[13] + 2.7338E-6 * h[15]);
     const double r = b * (b * (b * r3 + r2) + r1);
-    double p = r * 0.398942 * std::exp(-x * x / 2.0) + (1.0 - lib::ALNORM(&x));
+    double p = r * 0.398942 * std::exp(-x * x / 2.0) + NormalTailP(x);
     if (!(p >= 0.0)) p = 0.0;
     if (p > 1.0) p = 1.0;
     return p;

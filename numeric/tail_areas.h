@@ -7,12 +7,21 @@
 
 namespace korvane::numeric {
 
+// Every upper tail here is computed directly, never as 1 minus a lower tail, so that a small
+// P keeps its digits down to the smallest doubles.
+
 // P(chi2(df) >= chi2); MissingValue for a missing statistic or a library fault.
 double ChiSquareTailP(double chi2, double df);
+// P(Z >= z) for a standard normal Z; MissingValue for a missing z.
+double NormalTailP(double z);
+// P(|Z| >= |z|) = 2 P(Z >= |z|); MissingValue for a missing z.
+double NormalTwoSidedP(double z);
 // P(F(df1, df2) >= F), df1 the numerator; F = 0 gives 1, F < 0 MissingValue.
 double FTailP(double F, double df1, double df2);
 // P(T(df) >= t) for either sign of t.
 double TTailP(double t, double df);
+// P(|T(df)| >= |t|) = 2 P(T >= |t|); MissingValue for a missing t or a library fault.
+double TTwoSidedP(double t, double df);
 // Two-sided critical value for a confidence fraction: normal when df = 0, else Student t.
 void QuantileForConfidence(int32_t df, double& value, double confidence, double& alpha);
 

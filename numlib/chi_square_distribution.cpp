@@ -1,5 +1,5 @@
-// chi_square_distribution.cpp: the chi-square upper tail (CHIVALP) and quantile (PPCHI2, with
-// PPCHIR for extreme probabilities).
+// chi_square_distribution.cpp: the chi-square upper tail (CHIVALP, also exported) and quantile
+// (PPCHI2, with PPCHIR for extreme probabilities).
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Computes: P(X > chi) and the quantile x_p with P(X <= x_p) = p for X ~ chi-square(df).
@@ -57,6 +57,8 @@ double Residual(double ch, double p, double df, int32_t* fault) {
 }  // namespace
 
 double CHIVALP(double chi, double df) {
+    // Checked here: half of the missing marker is no longer the marker.
+    if (AnyMissing(chi, df)) return kMissingValue;
     int32_t fault = 0;
     const double q = IncompleteGammaRatio(0.5 * chi, 0.5 * df, Tail::kUpper, &fault);
     return fault != 0 ? kMissingValue : q;
@@ -181,6 +183,10 @@ double ChiSquareQuantile(double p, double df, int32_t* fault) {
 }
 
 }  // namespace korvane::numlib
+
+extern "C" double CHIVALP(const double* chi, const double* df) {
+    return korvane::numlib::CHIVALP(*chi, *df);
+}
 
 extern "C" double PPCHI2(const double* p, const double* df, int32_t* ifault) {
     return korvane::numlib::ChiSquareQuantile(*p, *df, ifault);

@@ -71,6 +71,10 @@ KORVANE_API double PRHO(const int32_t* n, const int32_t* is, int32_t* ifault);
 
 /* ---- Incomplete gamma and chi-square quantile ------------------------------------------- */
 KORVANE_API double GAMMAD(const double* x, const double* shape, int32_t* ifault);
+/* P(X > CHI) for X chi-square on DF degrees of freedom, computed directly (not as 1 - GAMMAD),
+ * so that it keeps its relative accuracy down to the smallest doubles; MissingValue for a
+ * missing argument, DF <= 0 or CHI < 0. */
+KORVANE_API double CHIVALP(const double* chi, const double* df);
 KORVANE_API double PPCHI2(const double* p, const double* df, int32_t* ifault);
 
 /* ---- Multiple comparisons --------------------------------------------------------------- */

@@ -3,6 +3,7 @@
 #include "worksheet/selection_checks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "platform/dialogs/dialog_context.h"
@@ -120,6 +121,32 @@ void PadColumnsWithMissing() {
         rec.N = length;
     }
     d.Bounds.DataMaxRows = length;
+}
+
+bool CheckWholeCounts(const QString& what, const QString& caption) {
+    const AnalysisData& d = analysisData();
+    const std::vector<FetchedSpan>& spans = LastFetchSpans();
+    if (d.ColumnRecords.empty() || d.DataMatrix.empty()) return true;
+    const ColumnRecord& rec = d.ColumnRecords[0];
+    const std::vector<double>& column = d.DataMatrix[0];
+    for (int32_t i = 1; i <= rec.N && size_t(i) < column.size(); ++i) {
+        const double v = column[size_t(i)];
+        if (v == MissingValue || (v >= 0 && v == std::floor(v))) continue;
+        // Rows are read in place from the column's first number on.
+        const int32_t row = rec.FirstRow + i - 1;
+        const int32_t col = spans.empty() ? 0 : spans[0].column;
+        const grid::Workbook* book = CurrentWorkbookModel();
+        const QString cell = grid::Workbook::rangeAddress(grid::CellRange{row, col, row, col});
+        const QString shown = book != nullptr ? book->text(row, col) : QString::number(v);
+        dialogs::ClearBusyCursor();
+        dialogs::ShowCenteredMessage(
+            QStringLiteral("Error: the cell %1 holds %2: each %3 must be a whole number of 0 or "
+                           "more.")
+                .arg(cell, shown, what),
+            dialogs::kHelpButton + dialogs::kExclamation, caption);
+        return false;
+    }
+    return true;
 }
 
 void CheckEqualGroupSizes(int32_t& requiredSize, const std::vector<int32_t>& groupSizes,

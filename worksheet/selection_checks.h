@@ -23,6 +23,12 @@ void PadColumnsWithMissing();
 void CheckEqualGroupSizes(int32_t& requiredSize, const std::vector<int32_t>& groupSizes,
                           int32_t groupCount, bool& ok, const QString& caption);
 
+// The first value of the fetched column 0 (rows in place) that is not a whole number of 0 or
+// more: its cell is named in the message "Error: the cell ... holds ...: each <what> must be a
+// whole number of 0 or more." shown under caption, and the result is false. Missing values
+// pass. For event codes and counts, where a negative or fractional value has no reading.
+bool CheckWholeCounts(const QString& what, const QString& caption);
+
 // The message for columns that are not requiredRows long; numeric modes add the hint.
 void ShowColumnLengthError(int32_t requiredRows, int32_t mode);
 

@@ -58,8 +58,41 @@ constexpr int32_t kMostRepeats = 100;
 
 enum class RepeatsRead { Done, Switched, Ended };
 
+// The fetched columns of one repeat by worksheet row: entry r - 1 of a column is the cell r
+// rows below the top of its selection (under any title). The fetch leaves the blank cells at
+// either end of a column off; they come back here as missing repeats, so that a blank first or
+// last cell does not shift or shorten its treatment. rows: down to the lowest number of any
+// column.
+struct RepeatColumns {
+    int32_t rows = 0;
+    int32_t selectedRows = 0;  // the fewest rows any column's selection holds
+    std::vector<std::vector<double>> values;
+};
+
+RepeatColumns ReadRepeatColumns() {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    const std::vector<worksheet::FetchedSpan>& spans = worksheet::LastFetchSpans();
+    RepeatColumns out;
+    const size_t count = std::min({d.ColumnRecords.size(), d.DataMatrix.size(), spans.size()});
+    out.selectedRows = count > 0 ? spans[0].rowCount : 0;
+    for (size_t k = 0; k < count; ++k) {
+        const worksheet::ColumnRecord& rec = d.ColumnRecords[k];
+        out.selectedRows = std::min(out.selectedRows, spans[k].rowCount);
+        if (rec.N > 0) out.rows = std::max(out.rows, rec.FirstRow - spans[k].firstRow + rec.N);
+    }
+    out.values.assign(count, std::vector<double>(size_t(out.rows), worksheet::MissingValue));
+    for (size_t k = 0; k < count; ++k) {
+        const worksheet::ColumnRecord& rec = d.ColumnRecords[k];
+        const int32_t offset = rec.FirstRow - spans[k].firstRow;
+        for (int32_t i = 1; i <= rec.N && size_t(i) < d.DataMatrix[k].size(); ++i)
+            out.values[k][size_t(offset + i - 1)] = d.DataMatrix[k][size_t(i)];
+    }
+    return out;
+}
+
 // One selection per repeat, each of the first one's subjects and treatments, into the
-// replicate cube (row, treatment, repeat).
+// replicate cube (row, treatment, repeat). A blank cell is a missing repeat, which the analysis
+// replaces by the mean of its cell's other repeats.
 RepeatsRead ReadRepeats(int32_t n) {
     worksheet::AnalysisData& d = worksheet::analysisData();
     worksheet::WorksheetState& state = worksheet::worksheetState();
@@ -69,8 +102,8 @@ RepeatsRead ReadRepeats(int32_t n) {
     for (int32_t i = 1; i <= n; ++i) {
         worksheet::CollapseSelectionToActiveCell();
         state.GroupingModeSwitched = false;
-        if (!worksheet::CheckEqualColumns(
-                R, 2, 2, 200,
+        if (!worksheet::FetchWorksheetData(
+                2, 2, 200,
                 QStringLiteral("Select subject (row) by treatment (column) data for repeat %1")
                     .arg(i),
                 true)) {
@@ -78,11 +111,14 @@ RepeatsRead ReadRepeats(int32_t n) {
             state.GroupingModeSwitched = false;
             return RepeatsRead::Switched;
         }
+        const RepeatColumns block = ReadRepeatColumns();
         if (i == 1) {
-            R = d.Bounds.DataMinRows;
+            R = block.rows;
             T = d.Bounds.DataLastColumn;
             cube.reset(R + 1, T + 1, n + 1, worksheet::MissingValue);
-        } else if (d.Bounds.DataMinRows != R || d.Bounds.DataLastColumn != T) {
+        } else if (block.rows > R || block.selectedRows < R || d.Bounds.DataLastColumn != T) {
+            // A later repeat may end in blank cells within its selection, but it may not hold
+            // more subjects than the first, nor be selected shorter.
             services::ClearBusyCursor();
             platform::dialogs::ShowCenteredMessage(
                 QStringLiteral("You must have the same number of subjects and treatments for each "
@@ -99,8 +135,8 @@ RepeatsRead ReadRepeats(int32_t n) {
                                                           : QString());
             for (int32_t r = 1; r <= R; ++r)
                 cube.at(r, t, i) =
-                    size_t(t) < d.DataMatrix.size() && size_t(r) < d.DataMatrix[size_t(t)].size()
-                        ? d.DataMatrix[size_t(t)][size_t(r)]
+                    size_t(t) < block.values.size() && size_t(r) <= block.values[size_t(t)].size()
+                        ? block.values[size_t(t)][size_t(r) - 1]
                         : worksheet::MissingValue;
         }
         title += QStringLiteral(" (") + titles.join(QStringLiteral(", ")) + u')';

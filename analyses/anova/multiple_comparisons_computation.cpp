@@ -177,10 +177,6 @@ ContrastTable ComputeTukeyComparisons(const GroupMeansSummary& s, double confide
     t.alpha = RangeAlpha(confidencePercent);
     int32_t K = k - 1;
     double conf = 1 - t.alpha;
-    int32_t dFault = 0;
-    numeric::lib::DMCA(&K, lambda.data(), &df, &conf, &t.d, &dFault);
-    if (dFault != 0) t.d = kMissing;
-    t.d = Finite(t.d);
     double samples = k;
     double dfd = df;
     t.critical = df >= 2 ? Finite(numeric::lib::QUANTSR(&conf, &samples, &dfd)) : kMissing;
@@ -188,6 +184,10 @@ ContrastTable ComputeTukeyComparisons(const GroupMeansSummary& s, double confide
         t.fault = kCriticalValueFault;
         return t;
     }
+    // The multivariate t point of all pairwise differences is the studentized range point over
+    // sqrt(2): taken from the range quantile, which is good to its last printed digit, rather
+    // than from a second integration of the same probability that is not.
+    t.d = t.critical / std::sqrt(2.0);
     EachPair(s, t, [&](ContrastRecord& c, int32_t i, int32_t j) {
         const double w = InverseSum(s.sizes[size_t(j)], s.sizes[size_t(i)]);
         const double se = t.balanced ? Divide(t.pooledSd, Root(s.sizes[0]))

@@ -68,9 +68,7 @@ SquaredRanksResult ComputeSquaredRanksTest(const std::vector<GroupCells>& groups
             r.pTwoSided = r.pOneSided = kMissing;
             return r;
         }
-        double z = std::fabs(r.z);
-        double p = 1 - numeric::lib::ALNORM(&z);
-        if (1 - p < p) p = 1 - p;
+        const double p = numeric::NormalTailP(std::fabs(r.z));
         r.pOneSided = p;
         r.pTwoSided = 2 * p;
         return r;

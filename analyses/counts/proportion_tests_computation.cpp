@@ -15,6 +15,7 @@
 #include "numeric/graph_routines.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/proportion_intervals.h"
+#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::counts {
@@ -28,7 +29,7 @@ double NormalQuantile(double p) {
     return numeric::lib::GAUINV(&p, &fault);
 }
 
-double UpperNormal(double z) { return 1 - numeric::lib::ALNORM(&z); }
+double UpperNormal(double z) { return numeric::NormalTailP(z); }
 
 int32_t Whole(double x) { return int32_t(std::nearbyint(x)); }
 

@@ -402,7 +402,7 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
         const bool none = se == 0 || se == MissingValue;
         double zk = none ? MissingValue : kappa / se;
         Stat(report, "z", zk);
-        P(report, "p", none ? MissingValue : 1 - numeric::lib::ALNORM(&zk));
+        P(report, "p", none ? MissingValue : numeric::NormalTailP(zk));
     };
     Field(report, "po", FormatStat(100 * s.Po, 2));
     Field(report, "pe", FormatStat(100 * s.Pe, 2));

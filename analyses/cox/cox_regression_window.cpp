@@ -324,7 +324,8 @@ void RunCoxRegression(int32_t helpContext) {
         worksheet::CollapseSelectionToActiveCell();
         if (!worksheet::CheckEqualColumns(
                 n, 2, 1, 1, QStringLiteral("select data for DEATHS/EVENTS or CENSORED{0}"),
-                false)) {
+                false) ||
+            !worksheet::CheckWholeCounts(QStringLiteral("event value"), kCaption)) {
             worksheet::ReleaseAnalysisData();
             return;
         }

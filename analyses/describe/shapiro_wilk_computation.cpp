@@ -17,6 +17,7 @@
 
 #include "numeric/numlib_routines.h"
 #include "numeric/summary.h"
+#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::describe {
@@ -49,8 +50,6 @@ double Gauinv(double p) {
     int32_t fault = 0;
     return numeric::lib::GAUINV(&p, &fault);
 }
-
-double Alnorm(double x) { return numeric::lib::ALNORM(&x); }
 
 }  // namespace
 
@@ -187,7 +186,7 @@ void ComputeShapiroWilk(const std::vector<double>& x, int32_t n, int32_t nu, dou
         m += zbar * s;
         s *= zsd;
     }
-    pw = 1.0 - Alnorm((y - m) / s);
+    pw = numeric::NormalTailP((y - m) / s);
 }
 
 ShapiroWilkSample CollectShapiroWilkSample(const std::vector<double>& column, int32_t rows) {

@@ -232,8 +232,7 @@ ConditionalLogisticResult ComputeConditionalLogistic(const ConditionalLogisticIn
         if (fit.fault == kClogitSingular && t.se != 0) t.se = MissingValue;
         if (t.se != 0 && t.se != MissingValue) {
             t.z = t.b / t.se;
-            const double lowerTail = numeric::lib::ALNORM(&t.z);
-            t.p = 2 * std::min(lowerTail, 1 - lowerTail);
+            t.p = numeric::NormalTwoSidedP(t.z);
         }
         t.oddsRatio = ExpOrMissingValue(t.b);
         if (t.se != MissingValue) {

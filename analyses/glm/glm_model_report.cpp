@@ -80,10 +80,7 @@ QString ParameterTitle(const GlmModelState& s, int32_t k, const char* interceptW
     if (s.HasIntercept && k == 1) return QString::fromLatin1(interceptWord);
     return Title(s, s.HasIntercept ? k - 1 : k);
 }
-double NormalTwoSided(double z) {
-    const double a = std::fabs(z);
-    return 2 * (1 - numeric::lib::ALNORM(&a));
-}
+double NormalTwoSided(double z) { return numeric::NormalTwoSidedP(z); }
 bool Begin(const char* file) {
     services::SetBusyCursor();
     if (report::LoadReportTemplate(QString::fromLatin1(file))) return true;

@@ -41,8 +41,7 @@ QString Stat(double x) {
 
 QString NormalTwoSidedPText(double z) {
     if (z == MissingValue) return QStringLiteral("*");
-    const double p = 1 - numeric::lib::ALNORM(&z);
-    return numeric::FormatPValue(2 * std::min(p, 1 - p));
+    return numeric::FormatPValue(numeric::NormalTwoSidedP(z));
 }
 
 QString StratumNote(const StratumSelection& s, int32_t i, const std::vector<int16_t>& corrected,

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
+#include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::nonparametric {
@@ -21,9 +22,7 @@ void Tails(double T, double ET, double VT, double& z, double& p1, double& p2) {
         return;
     }
     z = (T - ET) / std::sqrt(VT);
-    const double a = std::abs(z);
-    double p = 1 - numeric::lib::ALNORM(&a);
-    if (1 - p < p) p = 1 - p;
+    const double p = numeric::NormalTailP(std::abs(z));
     p1 = p;
     p2 = 2 * p;
 }

@@ -194,7 +194,7 @@ KendallStatistics ComputeKendallStatistics(double z, const std::vector<double>& 
     const double sigmaS = std::sqrt(k.varS);
     auto set = [](double zz, double& PL, double& PU, double& P2) {
         PL = Normal(zz);
-        PU = 1 - PL;
+        PU = Normal(-zz);  // not 1 - PL, which loses a small upper tail
         P2 = 2 * std::min(PL, PU);
     };
     k.z1 = k.S / sigmaS;

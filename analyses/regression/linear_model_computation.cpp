@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <numeric>
 
 #include "analyses/regression/regression_arithmetic.h"
 #include "numeric/numlib_routines.h"
@@ -354,6 +355,20 @@ std::vector<CoefficientRow> CoefficientTable(const LinearModelFit& fit) {
     return rows;
 }
 
+std::vector<double> ResidualsInRowOrder(const LinearModelFit& fit) {
+    const size_t n = size_t(std::max(fit.RowCount, 0));
+    std::vector<double> e = fit.Residuals;
+    if (fit.SourceRows.size() != n || e.size() < n ||
+        std::is_sorted(fit.SourceRows.begin(), fit.SourceRows.end()))
+        return e;
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return fit.SourceRows[a] < fit.SourceRows[b]; });
+    for (size_t i = 0; i < n; ++i) e[i] = fit.Residuals[order[i]];
+    return e;
+}
+
 bool AnovaHasCorrelationInterval(const LinearModelFit& fit, bool hasIntercept) {
     const int32_t p = fit.ParameterCount;
     const int32_t dfReg = hasIntercept && p != 1 ? p - 1 : p;
@@ -379,7 +394,7 @@ LinearAnovaTable LinearModelAnova(const LinearModelFit& fit, bool hasIntercept, 
     a.adjustedRSquared =
         Sub(1, Div(Div(a.residualSS, double(n - p)), Div(a.totalSS, double(n - 1))));
     if (!(IsValue(a.adjustedRSquared) && a.adjustedRSquared >= 0)) a.adjustedRSquared = 0;
-    numeric::ComputeDurbinWatson(fit.Residuals, n, a.durbinWatson);
+    numeric::ComputeDurbinWatson(ResidualsInRowOrder(fit), n, a.durbinWatson);
     a.durbinWatson = Checked(a.durbinWatson);
     a.oneSlope = AnovaHasCorrelationInterval(fit, hasIntercept);
     if (a.oneSlope) {

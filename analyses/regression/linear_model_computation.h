@@ -114,6 +114,10 @@ struct LinearAnovaTable {
 LinearAnovaTable LinearModelAnova(const LinearModelFit& fit, bool hasIntercept, double confidence);
 // Whether the table of this fit offers an interval for r (the window asks the level first).
 bool AnovaHasCorrelationInterval(const LinearModelFit& fit, bool hasIntercept);
+// The residuals in the order of the data rows they came from (SourceRows), which the
+// Durbin-Watson statistic needs: a fit may hold its rows in another order (the polynomial fit
+// sorts its pairs by x).
+std::vector<double> ResidualsInRowOrder(const LinearModelFit& fit);
 
 struct ParameterLimitRow {
     QString label;

@@ -309,9 +309,7 @@ ProbitFit FitProbitAnalysis(const ProbitInput& in) {
     // df once the variance carries the heterogeneity factor, the normal distribution otherwise.
     if (f.Heterogeneous()) {
         f.SlopeT = f.Slope / f.SlopeSeHet;
-        double p1 = numeric::TTailP(f.SlopeT, f.HeterogeneityDf);
-        if (1 - p1 < p1) p1 = 1 - p1;
-        f.SlopeP = 2 * p1;
+        f.SlopeP = numeric::TTwoSidedP(f.SlopeT, f.HeterogeneityDf);
     } else {
         f.SlopeT = f.Slope / f.SlopeSe;
         const double below = -std::fabs(f.SlopeT);  // the lower tail keeps a tiny P exact

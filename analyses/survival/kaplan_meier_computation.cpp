@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/survival/kaplan_meier_computation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/sortlib/record_sort.h"
@@ -129,7 +130,8 @@ KaplanMeierSummary SummariseProductLimit(const ProductLimitTable& tb, double con
             const double f = (S[size_t(u)] - S[size_t(l)]) / (t[size_t(l)] - t[size_t(u)]);
             const double V = v / (f * f);
             if (V >= 0 && std::isfinite(V)) {
-                s.approxLower = s.median - z * std::sqrt(V);
+                // A survival time is never below 0: the symmetric interval is cut there.
+                s.approxLower = std::max(0.0, s.median - z * std::sqrt(V));
                 s.approxUpper = s.median + z * std::sqrt(V);
             }
         }

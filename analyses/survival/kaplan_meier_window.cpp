@@ -171,6 +171,10 @@ bool SelectKaplanMeierData(int32_t& GroupCount, QString& GroupTitle,
     if (!worksheet::CheckEqualColumns(
             n, 2, 1, 1, QStringLiteral("select data for DEATHS/EVENTS or CENSORED{0}"), false))
         return false;
+    // 0 is censored, 1 an event and a larger whole number that many events: a negative or
+    // fractional value has no reading and is refused, not taken as censored.
+    if (!worksheet::CheckWholeCounts(QStringLiteral("event value"), QStringLiteral("Kaplan-Meier")))
+        return false;
     const std::vector<double> events(d.DataMatrix[0].begin(), d.DataMatrix[0].begin() + n + 1);
     const worksheet::ColumnRecord eventRecord = d.ColumnRecords[0];
     int64_t rows = 0;
@@ -231,7 +235,7 @@ bool SelectKaplanMeierData(int32_t& GroupCount, QString& GroupTitle,
             ++r;
             d.DataMatrix[0][size_t(r)] = groups[size_t(i)];
             d.DataMatrix[1][size_t(r)] = times[size_t(i)];
-            d.DataMatrix[2][size_t(r)] = (e != MissingValue && e < 0) ? 0.0 : e;
+            d.DataMatrix[2][size_t(r)] = e;
         } else {
             const int64_t q = int64_t(std::nearbyint(e));
             for (int64_t j = 0; j < q; ++j) {

@@ -85,12 +85,16 @@ void RunFollowUpLifeTable(int32_t helpContext) {
         times = Column0(n);
         worksheet::CollapseSelectionToActiveCell();
         if (!worksheet::CheckEqualColumns(n, 2, 1, 1, QStringLiteral("select data for DEATHS"),
-                                          false))
+                                          false) ||
+            !worksheet::CheckWholeCounts(QStringLiteral("number of deaths"),
+                                         QStringLiteral("Life Table")))
             return false;
         deaths = Column0(n);
         worksheet::CollapseSelectionToActiveCell();
         if (!worksheet::CheckEqualColumns(n, 2, 1, 1, QStringLiteral("select data for WITHDRAWALS"),
-                                          false))
+                                          false) ||
+            !worksheet::CheckWholeCounts(QStringLiteral("number of withdrawals"),
+                                         QStringLiteral("Life Table")))
             return false;
         withdrawals = Column0(n);
         return true;

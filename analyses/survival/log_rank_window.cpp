@@ -211,6 +211,9 @@ void SelectLogRankData(LogRankSelection& sel) {
     if (!worksheet::CheckEqualColumns(
             n, 2, 1, 1, QStringLiteral("select data for DEATHS/EVENTS or CENSORED{0}"), false))
         return;
+    if (!worksheet::CheckWholeCounts(QStringLiteral("event value"),
+                                     QStringLiteral("Log-rank and Wilcoxon")))
+        return;
     const std::vector<double> e(d.DataMatrix[0].begin(), d.DataMatrix[0].begin() + n + 1);
 
     worksheet::CollapseSelectionToActiveCell();
@@ -256,7 +259,7 @@ void SelectLogRankData(LogRankSelection& sel) {
             ++r;
             d.DataMatrix[0][size_t(r)] = c[size_t(i)];
             d.DataMatrix[1][size_t(r)] = t[size_t(i)];
-            d.DataMatrix[2][size_t(r)] = q > 1 ? 1.0 : (v != MissingValue && v < 0 ? 0.0 : v);
+            d.DataMatrix[2][size_t(r)] = q > 1 ? 1.0 : v;
             d.DataMatrix[3][size_t(r)] = st[size_t(i)];
         }
     }

@@ -197,9 +197,7 @@ WeiLachinResult ComputeWeiLachinTests(const WeiLachinInput& in, int32_t weightin
     res.pX2 = numeric::ChiSquareTailP(X2, m);
     if (sumV > 0) {
         res.z = sumT / std::sqrt(sumV);
-        double az = std::fabs(res.z);
-        double p1 = 1 - numeric::lib::ALNORM(&az);
-        if (1 - p1 < p1) p1 = 1 - p1;
+        const double p1 = numeric::NormalTailP(std::fabs(res.z));
         res.p1 = p1;
         res.p2 = 2 * p1;
     }

@@ -49,7 +49,7 @@ void FillTest(double kappa, double se) {
     const bool none = se == 0 || se == MissingValue;
     double z = none ? MissingValue : kappa / se;
     Fill("z", FormatStatDefault(z));
-    Fill("p", numeric::FormatPValue(none ? MissingValue : 1 - numeric::lib::ALNORM(&z)));
+    Fill("p", numeric::FormatPValue(none ? MissingValue : numeric::NormalTailP(z)));
 }
 
 void Finish(bool calculating) {
@@ -109,8 +109,7 @@ void RunMultiRaterKappa(int32_t helpContext) {
                                                  .arg(FormatStatDefault(r.median));
     auto pOf = [](double z) {
         if (z == MissingValue) return QStringLiteral("*");
-        double x = z;
-        return numeric::FormatPValue(1 - numeric::lib::ALNORM(&x));
+        return numeric::FormatPValue(numeric::NormalTailP(z));
     };
     if (k == 2) {
         if (!report::LoadReportTemplate(QStringLiteral("kappa2.rtf"))) return Finish(true);

@@ -26,9 +26,7 @@ OrdinalTest NormalTest(double estimate, double se, double zc) {
     OrdinalTest t;
     t.SE = se;
     if (se == 0) return t;
-    double z = estimate / se;
-    const double p1 = 1 - numeric::lib::ALNORM(&z);
-    t.P = 1 - p1 >= p1 ? 2 * p1 : 2 * (1 - p1);
+    t.P = numeric::NormalTwoSidedP(estimate / se);
     t.lower = estimate - zc * se;
     t.upper = estimate + zc * se;
     return t;

@@ -74,6 +74,9 @@ TEST_F(ForwardAgainstR, TailsAgreeFromTheCentreToTheFarTail) {
         // R: pt(1e100, 2, lower = FALSE), pt(1e30, 10, lower = FALSE): far upper tails.
         {1, "1E+100", "2", "", std::nullopt, 4.9999999999998897e-201, std::nullopt, 1e-13},
         {1, "1E+30", "10", "", std::nullopt, 1.2304687499999038e-296, std::nullopt, 1e-12},
+        // R: pt(-1e30, 10): the far lower tail. Regression: it was 1 minus the upper tail, 0.
+        {1, "-1E+30", "10", "", 1.2304687499999038e-296, std::nullopt, 2.4609374999998076e-296,
+         1e-12},
         // R: pf(3.5, 4, 12, lower = FALSE); pf(200, 3, 30, lower = FALSE)
         {2, "3.5", "4", "12", std::nullopt, 0.040894671662120727, std::nullopt, kFull},
         {2, "200", "3", "30", std::nullopt, 6.4256293329093942e-20, std::nullopt, 1e-11},
@@ -82,6 +85,10 @@ TEST_F(ForwardAgainstR, TailsAgreeFromTheCentreToTheFarTail) {
         // R: pchisq(3.84, 1, lower = FALSE); pchisq(30, 5, lower = FALSE)
         {3, "3.84", "1", "", std::nullopt, 0.050043521248705224, std::nullopt, kFull},
         {3, "30", "5", "", std::nullopt, 1.4748581038443054e-05, std::nullopt, 1e-10},
+        // R: pchisq(100, 1, lower = FALSE), pchisq(1380, 1, lower = FALSE). Regression: the
+        // tail was 1 minus the lower incomplete gamma ratio, 0 for both.
+        {3, "100", "1", "", std::nullopt, 1.5239706048321054e-23, std::nullopt, 1e-12},
+        {3, "1380", "1", "", std::nullopt, 4.6611584556740716e-302, std::nullopt, 1e-12},
         // R: ptukey(3.5, 3, 20), ptukey(2, 5, 10); shown to 7 decimals.
         {4, "3.5", "20", "3", 0.94410815091794065, 1 - 0.94410815091794065, std::nullopt, 1e-7},
         {4, "2", "10", "5", 0.36691773747042844, 1 - 0.36691773747042844, std::nullopt, 1e-7},

@@ -35,6 +35,130 @@ TEST(TailAreas, ChiSquareFAndTMatchIndependentValues) {
     }
 }
 
+// The upper tails as the windows take them, one row per (statistic, degrees of freedom or
+// other parameters, R's upper tail), down to 1e-300. Generated with R 4.2.2:
+//   f <- function(...) sprintf("%.17g", ...)
+//   pchisq(x, df, lower.tail = FALSE); pnorm(z, lower.tail = FALSE);
+//   pt(t, df, lower.tail = FALSE); pf(F, df1, df2, lower.tail = FALSE);
+//   pbinom(r - 1, n, p, lower.tail = FALSE)  (P(X >= r));
+//   ppois(r - 1, mean, lower.tail = FALSE)   (P(X >= r));
+//   ptukey(q, k, df, lower.tail = FALSE).
+// R's ptukey forms its upper tail as 1 minus its lower one, from the same integration rules as
+// the program's (which are about 1e-10 from the exact value): neither has digits below about
+// 1e-14, so its rows stay where both agree to the table's 1e-12.
+enum class Family { kChiSquare, kNormal, kStudentT, kF, kBinomial, kPoisson, kRange };
+
+struct UpperTailRow {
+    Family family;
+    double stat, a, b, expected;
+};
+
+double UpperTail(const UpperTailRow& r) {
+    switch (r.family) {
+        case Family::kChiSquare:
+            return ChiSquareTailP(r.stat, r.a);
+        case Family::kNormal:
+            return NormalTailP(r.stat);
+        case Family::kStudentT:
+            return TTailP(r.stat, r.a);
+        case Family::kF:
+            return FTailP(r.stat, r.a, r.b);
+        case Family::kBinomial: {
+            const int32_t n = int32_t(r.a), x = int32_t(r.stat);
+            double peq = 0, ple = 0, pge = 0;
+            int32_t fault = 0;
+            lib::BINO(&n, &r.b, &x, &peq, &ple, &pge, &fault);
+            return fault == 0 ? pge : MissingValue;
+        }
+        case Family::kPoisson: {
+            const int32_t x = int32_t(r.stat);
+            double peq = 0, ple = 0, pge = 0;
+            int32_t fault = 0;
+            lib::POISSON(&r.a, &x, &pge, &ple, &peq, &fault);
+            return fault == 0 ? pge : MissingValue;
+        }
+        case Family::kRange:
+            // As the comparison windows take it.
+            return 1.0 - lib::PROBSR(&r.stat, &r.a, &r.b);
+    }
+    return MissingValue;
+}
+
+constexpr Family kChi = Family::kChiSquare, kZ = Family::kNormal, kT = Family::kStudentT,
+                 kF = Family::kF, kBin = Family::kBinomial, kPois = Family::kPoisson,
+                 kRange = Family::kRange;
+
+constexpr UpperTailRow kUpperTails[] = {
+    {kChi, 3.84, 1, 0, 0.050043521248705224},
+    // Regression: 1 - GAMMAD kept 7 digits at x = 40, 2 at 60 and none from about 75 on.
+    {kChi, 40, 1, 0, 2.5396285894708649e-10},
+    {kChi, 60, 1, 0, 9.4857375710738494e-15},
+    {kChi, 100, 1, 0, 1.5239706048321054e-23},
+    {kChi, 300, 1, 0, 3.294362383314041e-67},
+    {kChi, 700, 1, 0, 2.9902269751246203e-154},
+    {kChi, 1380, 1, 0, 4.6611584556740716e-302},
+    {kChi, 50, 3, 0, 7.9891792449514704e-11},
+    {kChi, 200, 10, 0, 1.6139305336977309e-37},
+    {kChi, 1000, 2.5, 0, 3.7187521511079212e-217},
+    {kChi, 200, 0.5, 0, 3.2207510388544155e-46},
+    {kChi, 1500, 1000, 0, 1.0454640385979652e-22},
+    {kChi, 2000, 1000, 0, 4.1436785914549906e-69},
+    {kChi, 3000, 1000, 0, 1.6436845843569546e-198},
+    {kZ, 1.96, 0, 0, 0.024997895148220428},
+    {kZ, 8.5, 0, 0, 9.4795348222033192e-18},
+    {kZ, 10, 0, 0, 7.6198530241605269e-24},
+    {kZ, 20, 0, 0, 2.7536241186062337e-89},
+    {kZ, 37.5, 0, 0, 4.6053530095819552e-308},
+    {kT, 10, 5, 0, 8.5473787871481787e-05},
+    {kT, 50, 3, 0, 8.8085760206359757e-06},
+    {kT, 1e5, 2, 0, 4.99999999925e-11},
+    {kT, 40, 200, 0, 1.1243698267601129e-97},
+    {kT, 1e20, 12, 0, 3.3679800000002109e-235},
+    {kT, -8, 10, 0, 0.99999411252860515},
+    {kF, 50, 3, 20, 1.7760683360454808e-09},
+    {kF, 10000, 1, 5, 1.8960014224623655e-09},
+    {kF, 300, 10, 200, 1.3791614018309035e-114},
+    {kF, 1e30, 4, 10, 5.8593749999999443e-148},
+    {kBin, 30, 500, 0.05, 0.17647074265671403},
+    {kBin, 400, 1000, 0.2, 1.4613956992173654e-47},
+    {kBin, 60, 100, 0.01, 9.2571415169415822e-93},
+    {kBin, 900, 1000, 0.5, 6.7017177900063219e-162},
+    {kBin, 1000, 1000, 0.5, 9.3326361850325597e-302},
+    {kBin, 412000, 1e6, 0.4, 2.2534492997030534e-132},
+    {kBin, 418000, 1e6, 0.4, 1.9627005772011136e-294},
+    {kPois, 10, 2, 0, 4.6498075017263812e-05},
+    {kPois, 100, 10, 0, 5.3985897281395815e-63},
+    {kPois, 1500, 1000, 0, 3.1520793370542053e-49},
+    {kPois, 300, 20, 0, 1.4694638795004848e-233},
+    {kPois, 160, 1, 0, 7.8515439506713547e-286},
+    {kRange, 3.5, 3, 20, 0.055891849082059353},
+    {kRange, 4.5, 10, 100, 0.058028472956865418},
+};
+
+TEST(TailAreas, UpperTailsKeepTheirDigitsDownTo1e300) {
+    for (const UpperTailRow& r : kUpperTails) {
+        const double got = UpperTail(r);
+        EXPECT_NEAR(got / r.expected, 1.0, 1e-12)
+            << "family " << int(r.family) << ", statistic " << r.stat << ", " << r.a << ", " << r.b
+            << ": got " << got << ", R " << r.expected;
+    }
+}
+
+TEST(TailAreas, TwoSidedPValuesOfEitherSign) {
+    // R 4.2.2: 2 * pnorm(-30), 2 * pt(-25, 8)
+    for (double z : {30.0, -30.0})
+        EXPECT_NEAR(NormalTwoSidedP(z) / 9.8134278542963744e-198, 1.0, 1e-12) << z;
+    // Regression: a negative t went through 1 - P(T >= t), which rounds to 0 below 1e-16.
+    for (double t : {25.0, -25.0})
+        EXPECT_NEAR(TTwoSidedP(t, 8) / 7.0114937133198703e-09, 1.0, 1e-12) << t;
+    EXPECT_EQ(TTwoSidedP(0.0, 8), 1.0);
+    EXPECT_EQ(NormalTwoSidedP(0.0), 1.0);
+    EXPECT_EQ(NormalTailP(MissingValue), MissingValue);
+    EXPECT_EQ(NormalTwoSidedP(MissingValue), MissingValue);
+    EXPECT_EQ(TTwoSidedP(MissingValue, 8), MissingValue);
+    EXPECT_EQ(TTwoSidedP(2.0, 0), MissingValue);
+}
+
 TEST(TailAreas, BoundariesAndMissing) {
     EXPECT_EQ(TTailP(0.0, 5), 0.5);
     EXPECT_EQ(FTailP(0.0, 3, 4), 1.0);

@@ -119,16 +119,27 @@ TEST(Chivalp, UpperTailAgreesWithR) {
         {10, 3, 0.018566135463043233, 64},
         {100, 50, 3.4549313829848641e-05, 1024},
         {0.5, 4, 0.97350097883925613, 64},
+        // The far tail, where 1 - GAMMAD has no digit left.
+        {100, 1, 1.5239706048321054e-23, 1024},
+        {1380, 1, 4.6611584556740716e-302, 1024},
+        {3000, 1000, 1.6436845843569546e-198, 4096},
+    };
+    const auto describe = [](const ChiRow& r) {
+        std::ostringstream out;
+        out << r.chi << ", " << r.df;
+        return out.str();
     };
     CheckTable<ChiRow>(
         "CHIVALP", rows, [](const ChiRow& r) { return korvane::numlib::CHIVALP(r.chi, r.df); },
-        [](const ChiRow& r) {
-            std::ostringstream out;
-            out << r.chi << ", " << r.df;
-            return out.str();
-        });
+        describe);
+    // The exported form, by address as the programs call it.
+    CheckTable<ChiRow>(
+        "exported CHIVALP", rows, [](const ChiRow& r) { return CHIVALP(&r.chi, &r.df); }, describe);
     EXPECT_EQ(korvane::numlib::CHIVALP(1, 0), kMissingValue);
     EXPECT_EQ(korvane::numlib::CHIVALP(-1, 2), kMissingValue);
+    const double one = 1, zero = 0, missing = kMissingValue;
+    EXPECT_EQ(CHIVALP(&one, &zero), kMissingValue);
+    EXPECT_EQ(CHIVALP(&missing, &one), kMissingValue);
 }
 
 TEST(Ppchi2, OutOfDomain) {

@@ -51,18 +51,26 @@ const std::vector<double> kUnequal = {0.57735026918962573, 0.70710678118654757,
                                       0.81649658092772603};
 const std::vector<double> kGraded = {0.5, 0.6, 0.7};
 
-// The studentizing variable is integrated only between its 5e-6 and 0.999995 quantiles, which
-// leaves up to about 1e-5 of probability out (measured 9e-6); with a known variance (DF > 360)
-// only the AS 66 tails and their cut at |z| = 7 remain (measured 5e-12).
-constexpr double kProbTol = 2e-5;
+// The studentizing variable is integrated between its 1e-15 quantiles in four panels (measured
+// within 3e-12 of the direct integrals); with a known variance (DF above 1e8) only the AS 66
+// tails and their cut at |z| = 7 remain (measured 5e-12). Regression: the integral stopped at
+// the 5e-6 quantiles, which left up to 1e-5 of probability out, and DF above 360 was taken as
+// a known variance, 1.7e-3 off at DF = 361.
+constexpr double kProbTol = 1e-10;
 constexpr double kKnownVarianceTol = 1e-10;
+// Degrees of freedom beyond the switch to a known variance.
+constexpr int32_t kKnownDf = 2000000000;
 
-double ProbTolerance(int32_t df) { return df > 360 ? kKnownVarianceTol : kProbTol; }
+double ProbTolerance(int32_t df) { return df > 100000000 ? kKnownVarianceTol : kProbTol; }
+// The all-pairs kernel, the K-th power of a difference of normal probabilities, is steep for
+// many means: the 48-point Hermite rule is 2e-8 off for ten (R 4.2.2 integrate of the range
+// integral gives 0.93763489500332975 for the K = 9 row below, ptukey 5e-11 less).
+constexpr double kAllPairsTol = 5e-8;
 
 TEST(MultipleComparisons, WithControlAgreesWithDirectIntegration) {
     // R 4.2.2, nested integrate() (rel.tol 2e-14 inner, 1e-13 outer) of
     //   P(max |lambda_j Z0 + sqrt(1 - lambda_j^2) Z_j| <= t s) over Z0 ~ N(0, 1) and
-    //   s = sqrt(chisq(df) / df) between its 1e-15 quantiles (df = Inf for the 361 rows).
+    //   s = sqrt(chisq(df) / df) between its 1e-15 quantiles (df = Inf for the kKnownDf rows).
     const struct {
         std::vector<double> lambda;
         int32_t df;
@@ -75,9 +83,11 @@ TEST(MultipleComparisons, WithControlAgreesWithDirectIntegration) {
         {kGraded, 100, 2, 0.87168709784659471},
         {kGraded, 360, 2.5, 0.96362149487699078},
         {kUnequal, 20, 2.5, 0.94554534400082457},
-        {{kHalfRoot2, kHalfRoot2}, 361, 2.57, 0.98067625247061141},
-        {kGraded, 361, 2, 0.8778324656881995},
-        {kUnequal, 361, 3, 0.99235884478496361},
+        {{kHalfRoot2, kHalfRoot2}, 361, 2.57, 0.97995228924342759},
+        {kGraded, 361, 2, 0.8761246254246432},
+        {{kHalfRoot2, kHalfRoot2}, kKnownDf, 2.57, 0.98067625247061141},
+        {kGraded, kKnownDf, 2, 0.8778324656881995},
+        {kUnequal, kKnownDf, 3, 0.99235884478496361},
     };
     for (const auto& row : rows) {
         const ComparisonResult r = Prob(PPD2, row.lambda, row.df, row.t);
@@ -87,33 +97,33 @@ TEST(MultipleComparisons, WithControlAgreesWithDirectIntegration) {
 }
 
 TEST(MultipleComparisons, AllPairsIsTheStudentizedRange) {
-    // R 4.2.2: ptukey(sqrt(2) * t, K + 1, df) (df = Inf for the 361 row).
+    // R 4.2.2: ptukey(sqrt(2) * t, K + 1, df) (df = Inf for the kKnownDf row).
     const struct {
         int32_t k, df;
         double t, expected;
     } rows[] = {
-        {2, 10, 2.74, 0.94989395008376909}, {1, 5, 2, 0.89806052117004431},
-        {4, 20, 2.5, 0.86961407397543478},  {9, 60, 3.2, 0.9376348949541915},
-        {3, 361, 2.5, 0.9401059892722452},  {3, 360, 2.5, 0.93840750134413886},
+        {2, 10, 2.74, 0.94989395008376909},     {1, 5, 2, 0.89806052117004431},
+        {4, 20, 2.5, 0.86961407397543478},      {9, 60, 3.2, 0.9376348949541915},
+        {3, kKnownDf, 2.5, 0.9401059892722452}, {3, 360, 2.5, 0.93840750134413886},
+        {3, 361, 2.5, 0.93841220979240847},
     };
     for (const auto& row : rows) {
         const std::vector<double> lambda(row.k, kHalfRoot2);
         const ComparisonResult r = Prob(PPQ2, lambda, row.df, row.t);
         EXPECT_EQ(r.fault, 0);
-        EXPECT_NEAR(r.value, row.expected, ProbTolerance(row.df)) << row.k << ", " << row.df;
+        EXPECT_NEAR(r.value, row.expected, kAllPairsTol) << row.k << ", " << row.df;
         // The library's own studentized range agrees to the accuracy of both rule sets.
         const double q = std::sqrt(2.0) * row.t, samples = row.k + 1.0, df = row.df;
-        if (row.df <= 360) {
-            EXPECT_NEAR(r.value, PROBSR(&q, &samples, &df), kProbTol);
+        if (row.df <= 25000) {
+            EXPECT_NEAR(r.value, PROBSR(&q, &samples, &df), kAllPairsTol);
         }
     }
 }
 
-// A probability error of about 1e-5 (above) moves a critical value by that over the density
-// at the point: measured up to 3.2e-4 at 99%. With a known variance the search's stop on a
-// bracket half-width of 5e-8 is what remains.
-constexpr double kCritTol = 5e-4;
-constexpr double kKnownVarianceCritTol = 1e-7;
+// What remains is the search's stop on a bracket half-width of 5e-8 (or a probability within
+// 2e-10). Regression: with the probability 1e-5 off a critical value was up to 3.2e-4 off at
+// 99%, and from DF = 361 on it was the known-variance point (8.7e-3 off at 361).
+constexpr double kCritTol = 1e-7;
 
 TEST(MultipleComparisons, CriticalValuesAgreeWithDirectRoots) {
     // DMCC: R 4.2.2 uniroot(tol = 1e-13) on the integral of the PPD2 test above.
@@ -128,16 +138,18 @@ TEST(MultipleComparisons, CriticalValuesAgreeWithDirectRoots) {
         {DMCC, kGraded, 20, 0.95, 2.5672683383502042},
         {DMCC, std::vector<double>(5, kHalfRoot2), 30, 0.99, 3.3298755222497549},
         {DMCC, kUnequal, 60, 0.9, 2.1052290083202565},
-        {DMCC, {kHalfRoot2, kHalfRoot2}, 361, 0.95, 2.2121277465786218},
+        {DMCC, {kHalfRoot2, kHalfRoot2}, 361, 0.95, 2.220801608924551},
+        {DMCC, {kHalfRoot2, kHalfRoot2}, kKnownDf, 0.95, 2.2121277465786218},
         {DMCA, {kHalfRoot2, kHalfRoot2}, 10, 0.95, 2.7412951290839476},
         {DMCA, std::vector<double>(4, kHalfRoot2), 20, 0.99, 3.7428947508941501},
         {DMCA, std::vector<double>(9, kHalfRoot2), 60, 0.9, 3.0079910483290999},
-        {DMCA, std::vector<double>(3, kHalfRoot2), 400, 0.95, 2.569031772553358},
+        {DMCA, std::vector<double>(3, kHalfRoot2), 400, 0.95, 2.57986291395249},
+        {DMCA, std::vector<double>(3, kHalfRoot2), kKnownDf, 0.95, 2.569031772553358},
     };
     for (const auto& row : rows) {
         const ComparisonResult r = Crit(row.routine, row.lambda, row.df, row.conf);
         EXPECT_EQ(r.fault, 0);
-        EXPECT_NEAR(r.value, row.expected, row.df > 360 ? kKnownVarianceCritTol : kCritTol)
+        EXPECT_NEAR(r.value, row.expected, kCritTol)
             << row.lambda.size() << ", " << row.df << ", " << row.conf;
         // Round trip: the probability at the critical value is the confidence level to the
         // search's tolerances (2e-10 in probability, or a bracket of 5e-8 in t times a density
@@ -165,17 +177,25 @@ TEST(MultipleComparisons, OneComparisonIsTheTwoSidedPoint) {
         const double alpha = 0.05, df = 12;
         EXPECT_EQ(t.value, TFROMP2(&alpha, &df));
         EXPECT_NEAR(t.value, 2.1788128296672284, 1e-12);  // R 4.2.2: qt(0.975, 12)
-        const ComparisonResult z = Crit(routine, lambda, 361, 0.95);
+        const ComparisonResult t361 = Crit(routine, lambda, 361, 0.95);
+        EXPECT_EQ(t361.fault, 0);
+        EXPECT_NEAR(t361.value, 1.966557085459186, 1e-12);  // R 4.2.2: qt(0.975, 361)
+        const ComparisonResult z = Crit(routine, lambda, kKnownDf, 0.95);
         EXPECT_EQ(z.fault, 0);
         EXPECT_NEAR(z.value, 1.959963984540054, 1e-15);  // R 4.2.2: qnorm(0.975)
     }
 }
 
-TEST(MultipleComparisons, KnownVarianceAbove360DegreesOfFreedom) {
+TEST(MultipleComparisons, KnownVarianceAboveAHundredMillionDegreesOfFreedom) {
     const std::vector<double> lambda = kGraded;
-    const double at361 = Prob(PPD2, lambda, 361, 2.5).value;
-    EXPECT_EQ(at361, Prob(PPD2, lambda, 100000, 2.5).value);
-    EXPECT_NE(at361, Prob(PPD2, lambda, 360, 2.5).value);
+    const double beyond = Prob(PPD2, lambda, 100000001, 2.5).value;
+    EXPECT_EQ(beyond, Prob(PPD2, lambda, kKnownDf, 2.5).value);
+    const double below = Prob(PPD2, lambda, 100000000, 2.5).value;
+    EXPECT_NE(beyond, below);
+    // The variance estimate's spread is all but gone there: 3/DF in a critical value.
+    EXPECT_NEAR(beyond, below, 1e-8);
+    // Regression: from DF = 361 on the variance was taken as known.
+    EXPECT_NE(Prob(PPD2, lambda, 361, 2.5).value, beyond);
 }
 
 TEST(MultipleComparisons, AllPairsUseOnlyTheFirstLambda) {

@@ -553,6 +553,89 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
     EXPECT_EQ(messages->Shown().back().prompt, "The number of repeats must not be more than 100.");
 }
 
+// By columns, a blank cell is a missing repeat wherever it stands, the first or last row of a
+// column included (the fetch leaves those off; they were read as a shorter or shifted column
+// and refused, "all columns selected must be 3 rows long"). Each is replaced by the mean of
+// its cell's other repeats; only a cell with no observation at all is refused.
+TEST_F(AnovaWindowTest, ReplicateTwoWayTakesBlankCellsAsMissingRepeats) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<QString>> columns;  // P1, Q1 (repeat 1), P2, Q2 (repeat 2)
+        std::vector<QString> lines;                 // in the table; empty when refused
+    };
+    // R 4.2.2: anova(lm(y ~ subj * trt)) on the layout with each blank replaced by the other
+    // repeat of its cell.
+    const Case cases[] = {
+        {"last row of the second repeat",
+         {{"P1", "10", "12", "9"},
+          {"Q1", "14", "15", "11"},
+          {"P2", "11", "13", "8"},
+          {"Q2", "15", "14", ""}},
+         {"Rows (subjects)\t30.166667\t2\t15.083333",
+          "Columns (treatments)\t24.083333\t1\t24.083333", "Interaction\t2.166667\t2\t1.083333",
+          "Residual (error)\t2.5\t6\t0.416667", "WARNING - 1 missing data - substitution made"}},
+        {"first row of the first repeat",
+         {{"P1", "", "12", "9"},
+          {"Q1", "14", "15", "11"},
+          {"P2", "11", "13", "8"},
+          {"Q2", "15", "14", "12"}},
+         {"Rows (subjects)\t27.166667\t2\t13.583333", "Interaction\t1.166667\t2\t0.583333",
+          "Residual (error)\t2.5\t6\t0.416667", "WARNING - 1 missing data - substitution made"}},
+        {"one in each repeat",
+         {{"P1", "", "12", "9"},
+          {"Q1", "14", "15", "11"},
+          {"P2", "11", "13", "8"},
+          {"Q2", "15", "14", ""}},
+         {"Rows (subjects)\t31.5\t2\t15.75", "Columns (treatments)\t21.333333\t1\t21.333333",
+          "Residual (error)\t2\t6\t0.333333", "WARNING - 2 missing data - substitution made"}},
+        {"a cell without any observation",
+         {{"P1", "10", "12", ""},
+          {"Q1", "14", "15", "11"},
+          {"P2", "11", "13", ""},
+          {"Q2", "15", "14", "12"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewReport();
+        worksheet::WorksheetForm* form = NewWorkbook();
+        for (size_t col = 0; col < c.columns.size(); ++col)
+            for (size_t r = 0; r < c.columns[col].size(); ++r)
+                if (!c.columns[col][r].isEmpty())
+                    form->book().setEntry(int32_t(r) + 1, int32_t(col) + 1, c.columns[col][r]);
+        form->book().setActiveCell(100, 30);
+        book = form;
+        worksheet::selectionScript().steps.clear();
+        for (int32_t first : {1, 3})
+            worksheet::selectionScript().steps.push_back(
+                {{CellRange{1, first, 4, first}, CellRange{1, first + 1, 4, first + 1}},
+                 ScriptedSelection::Action::Ok});
+        inputs->Queue(QStringLiteral("2"));
+        const size_t shownBefore = messages->Shown().size();
+        QString table;
+        Open(3, [&](AnovaWindow& f) {
+            table = f.Out()->text();
+            messages->Queue(dlg::kResultNo);
+            f.close();
+        });
+        EXPECT_TRUE(worksheet::selectionScript().steps.empty());
+        const auto& shown = messages->Shown();
+        for (size_t m = shownBefore; m < shown.size(); ++m)
+            EXPECT_FALSE(shown[m].prompt.contains("rows long")) << shown[m].prompt.toStdString();
+        if (c.lines.empty()) {
+            EXPECT_FALSE(table.contains("Residual (error)")) << table.toStdString();
+            bool refused = false;
+            for (size_t m = shownBefore; m < shown.size(); ++m)
+                refused = refused || shown[m].prompt ==
+                                         "Invalid data: a few repeat observations can be missing "
+                                         "but not whole cells.";
+            EXPECT_TRUE(refused);
+        } else {
+            ExpectHolds(table, c.lines);
+        }
+    }
+}
+
 // Treatments and repeats by identifier: the treatments go by their labels, as the groups of a
 // one-way table do.
 TEST_F(AnovaWindowTest, ReplicateTwoWayByIdentifierNamesTheTreatments) {

@@ -66,6 +66,25 @@ TEST(KruskalWallis, TableAgreesWithKruskalTest) {
     }
 }
 
+TEST(KruskalWallis, LargeSamplesKeepATinyP) {
+    // Regression: the chi-square tail was 1 minus the lower one, so any H above about 75 gave
+    // P = 0. Three groups of 100000, 1..n shifted by 0, 1500 and 3000 (ties where they overlap).
+    // R 4.2.2: y <- c(1:n, (1:n) + 1500, (1:n) + 3000); g <- rep(1:3, each = n);
+    // kruskal.test(y, g) for the corrected figures; H from the rank sums and
+    // pchisq(H, 2, lower.tail = FALSE) for the uncorrected ones.
+    constexpr int32_t n = 100000;
+    std::vector<GroupCells> groups(3);
+    for (int32_t g = 0; g < 3; ++g)
+        for (int32_t i = 1; i <= n; ++i) groups[size_t(g)].push_back(i + 1500.0 * g);
+    const KruskalWallisResult r = ComputeKruskalWallis(groups);
+    ASSERT_EQ(r.status, kRankedOk);
+    EXPECT_NEAR(r.H / 526.58261972456239, 1, 1e-12);
+    EXPECT_NEAR(r.correctedH / 526.582619770317, 1, 1e-12);
+    // dP/P = dH/2 at 2 df: H's rounding (1e-12 relative) moves P by about 3e-10.
+    EXPECT_NEAR(r.P / 4.5085510729209772e-115, 1, 1e-9);
+    EXPECT_NEAR(r.correctedP / 4.5085509697784561e-115, 1, 1e-9);
+}
+
 TEST(KruskalWallis, ComparisonsAgreeWithTheirFormulas) {
     struct Line {
         double statistic, critical, P;

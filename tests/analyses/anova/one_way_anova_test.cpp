@@ -153,8 +153,10 @@ TEST(MultipleComparisons, TukeyAgreesWithTukeyHSD) {
     EXPECT_EQ(kramer.fault, 0);
     EXPECT_FALSE(kramer.balanced);
     EXPECT_NEAR(kramer.critical, 3.67337762497445, 1e-6);
-    // The multivariate t point of the pairwise maximum: qtukey / sqrt(2), to its accuracy.
-    EXPECT_NEAR(kramer.d, 3.67337762497445 / std::sqrt(2.0), 1e-3);
+    // The multivariate t point of the pairwise maximum: the studentized range point over
+    // sqrt(2). R 4.2.2: uniroot(function(q) ptukey(q, 3, 15) - 0.95, tol = 1e-15) / sqrt(2)
+    // (qtukey itself stops its search on a step of 1e-4).
+    EXPECT_NEAR(kramer.d, 2.59747025247047, 1e-9);
     EXPECT_NEAR(kramer.pooledSd, 2.52554441718506, 1e-12);
     ExpectRows(kramer,
                {{"B", "C", -4.55142857142857, -8.39258673691739, -0.710270405939753,
@@ -245,9 +247,11 @@ TEST(MultipleComparisons, NewmanKeulsStepsByTheMeansSpanned) {
 TEST(MultipleComparisons, DunnettAgreesWithMvtnorm) {
     // R: lam <- sqrt(1 / (n[1] / n[2:3] + 1)); R <- outer(lam, lam); diag(R) <- 1;
     //   qmvt(0.95, tail = "both.tails", df = 15, corr = R); 1 - pmvt(-|T|, |T|, ...).
+    // qmvt's default ptol = 0.001 leaves its d at 2.44016726148537; the root of the direct
+    // integral (below) is 2.44000797993467.
     const ContrastTable t = ComputeDunnettComparisons(SummaryOf(kUnequal, {"A", "B", "C"}), 95);
     EXPECT_EQ(t.fault, 0);
-    EXPECT_NEAR(t.d, 2.44016726148537, 1e-3);
+    EXPECT_NEAR(t.d, 2.44000797993467, 5e-8);
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.rows[0].FirstLabel, "C");
     EXPECT_EQ(t.rows[0].SpanOrCount, 5);
@@ -262,6 +266,59 @@ TEST(MultipleComparisons, DunnettAgreesWithMvtnorm) {
     const ContrastTable few = ComputeDunnettComparisons(
         GroupMeansSummary{{2, 2, 2}, {1, 2, 3}, 0.5, 3, {"a", "b", "c"}}, 95);
     EXPECT_EQ(few.fault, kCriticalValueFault);
+}
+
+TEST(MultipleComparisons, CriticalValuesHoldEveryPrintedDecimal) {
+    // Tukey: R 4.2.2 uniroot(function(q) ptukey(q, k, df) - 0.95, tol = 1e-15) / sqrt(2).
+    // Dunnett: R 4.2.2 uniroot(tol = 1e-12) on the direct integral over s = sqrt(chisq(df)/df)
+    //   of P(max_j |lam_j Z0 + sqrt(1 - lam_j^2) Z_j| <= d s), lam_j = sqrt(n_j / (n_j + n_0)),
+    //   both integrate(rel.tol 1e-12 and 1e-13); with ptol = 1e-10 and abseps = 1e-10,
+    //   mvtnorm 1.1-3's qmvt gives the same to 5e-7 (2.2631483 for anorexia).
+    // MASS::anorexia, Postwt - Prewt by Treat, Cont first (26, CBT 29, FT 17; 69 df): the
+    // report printed Dunnett 2.263221 and Tukey 2.395384 (qmvt at its default ptol = 0.001
+    // gives 2.263202). iris (50 each, 147 df): Tukey printed 2.367767. The last rows are four
+    // groups of a few hundred, where the variance was taken as known from 361 df on (Dunnett
+    // printed 2.358903, the infinite-df value).
+    struct Case {
+        const char* name;
+        std::vector<int32_t> sizes;
+        int32_t df;
+        double tukey, dunnett;
+    };
+    const Case cases[] = {
+        {"anorexia", {26, 29, 17}, 69, 2.39531192269268, 2.26314776101302},
+        {"iris", {50, 50, 50}, 147, 2.3676933599456, 2.23354055513735},
+        {"four groups, 1006 df", {300, 250, 200, 260}, 1006, 2.57333037369171, 2.36252538448374},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GroupMeansSummary s{c.sizes, std::vector<double>(c.sizes.size(), 1.0), 1.0, c.df,
+                                  std::vector<QString>(c.sizes.size(), "g")};
+        const ContrastTable tukey = ComputeTukeyComparisons(s, 95);
+        EXPECT_EQ(tukey.fault, 0);
+        EXPECT_NEAR(tukey.d, c.tukey, 5e-8);
+        EXPECT_EQ(report::FormatStat(tukey.d, 6), report::FormatStat(c.tukey, 6));
+        const ContrastTable dunnett = ComputeDunnettComparisons(s, 95);
+        EXPECT_EQ(dunnett.fault, 0);
+        EXPECT_NEAR(dunnett.d, c.dunnett, 5e-8);
+        EXPECT_EQ(report::FormatStat(dunnett.d, 6), report::FormatStat(c.dunnett, 6));
+    }
+    // The anorexia limits of FT against Cont, and its P: R as above on the group means
+    // (Cont -0.45, FT 7.264705882352942) and the residual mean square 56.677426727812573;
+    // P = 1 minus the integral at |T|.
+    const GroupMeansSummary anorexia{{26, 29, 17},
+                                     {-0.44999999999999901, 3.0068965517241382, 7.264705882352942},
+                                     56.677426727812573,
+                                     69,
+                                     {"Cont", "CBT", "FT"}};
+    const ContrastTable t = ComputeDunnettComparisons(anorexia, 95);
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[0].FirstLabel, "FT");
+    // d is found to 5e-8; times s sqrt(1/26 + 1/17) = 2.35 that is 1.2e-7 in a limit, inside
+    // the half unit of the sixth decimal printed.
+    EXPECT_NEAR(t.rows[0].LowerLimit, 2.4004670913895, 2e-7);
+    EXPECT_NEAR(t.rows[0].UpperLimit, 13.0289446733164, 2e-7);
+    EXPECT_NEAR(t.rows[0].PValue, 0.00312753787290987, 1e-9);
 }
 
 TEST(Homogeneity, LeveneAndBartlettAgreeWithR) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "analyses/regression/regression_arithmetic.h"
 #include "report/report_numbers.h"
@@ -171,6 +173,34 @@ TEST(LinearModel, PolynomialDesignAgainstLm) {
     ExpectNearScaled(fit.Coefficients[2], 0.945238095238, 1e-10);
     ExpectNearScaled(fit.StandardErrors[2], 0.0347651661875, 1e-9);
     ExpectNearScaled(fit.RegressionSumOfSquares, 3398.400952 + 150.103810, 1e-8);
+}
+
+TEST(LinearModel, DurbinWatsonTakesTheResidualsInRowOrder) {
+    // The polynomial fit holds its pairs sorted by x (ties by y), as the launcher hands them
+    // over, each with the worksheet row it came from. Regression: the statistic was taken in
+    // the sorted order (3.014162 for stackloss).
+    // R 4.2.2: e <- resid(lm(stack.loss ~ Air.Flow + I(Air.Flow^2), stackloss));
+    //   sum(diff(e)^2) / sum(e^2)
+    std::vector<std::tuple<double, double, int32_t>> pairs;
+    for (int32_t r = 0; r < 21; ++r)
+        pairs.emplace_back(testing::kStackLoss[1][r], testing::kStackLoss[0][r], r + 1);
+    std::stable_sort(pairs.begin(), pairs.end());
+    std::vector<double> x, y;
+    std::vector<int32_t> rows;
+    for (const auto& [px, py, row] : pairs) {
+        x.push_back(px);
+        y.push_back(py);
+        rows.push_back(row);
+    }
+    LinearModelFit fit = BuildPolynomialDesign(y, x, "stack.loss", "Air.Flow", 2);
+    fit.SourceRows = rows;
+    FitLinearModel(fit);
+    ASSERT_EQ(fit.FitFault, 0);
+    ExpectNearScaled(LinearModelAnova(fit, true, 0.95).durbinWatson, 1.39417708053301, 1e-10);
+    // Rows already in order are taken as they stand.
+    fit.SourceRows.clear();
+    const std::vector<double> e = ResidualsInRowOrder(fit);
+    EXPECT_EQ(e, fit.Residuals);
 }
 
 TEST(LinearModel, WithoutInterceptAndWeighted) {

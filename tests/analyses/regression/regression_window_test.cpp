@@ -444,6 +444,9 @@ TEST_F(RegressionRun, PolynomialStartsLockedAndFitsTheTypedDegree) {
     // R 4.x: summary(lm(py ~ px + I(px^2))), anova()
     ExpectHolds(fit, {"px^2\tb2\t0.945238", "py = 0.4 +0.488095 px +0.945238 px^2"});
     ExpectHolds(anova, {"3548.504762\t2", "1.015238\t5\t0.203048"});
+    // In worksheet row order, not in the order of x the fit keeps: R 4.2.2 on the residuals
+    // of lm(py ~ px + I(px^2)), sum(diff(e)^2) / sum(e^2) (1.368512 when sorted by px).
+    ExpectHolds(anova, {"Durbin-Watson test statistic = 2.862414"});
     // R: predict(..., data.frame(px = 4.5), interval = "confidence"), uniroot at 30,
     // integrate over [1, 8]; the trapezoids of the sorted data.
     ExpectHolds(predicted, {"px^2\t20.25", "Predicted py = 21.7375", "21.114732 to 22.360268",

@@ -306,11 +306,24 @@ TEST(KaplanMeier, MedianAndItsLimitsWhereTheCurveMeetsAFraction) {
     }
 }
 
+TEST(KaplanMeier, ApproximateMedianIntervalStopsAtZero) {
+    // Deaths at 1, 15, 16, 50 and 70, one censored at 60: median 16, the band 0.45 to 0.55
+    // from t = 15 to t = 50, so the slope is shallow and median -+ z SE reaches below 0.
+    // R 4.2.2, survival 3.4: f <- survfit(Surv(t, d) ~ 1); SE(S) = f$std.err * f$surv at 16;
+    // slope (S(15) - S(50)) / (50 - 15); 16 -+ qnorm(0.975) SE(S) / slope =
+    // -26.0079771681089 to 58.0079771681089. A survival time is never negative: 0 to 58.00798.
+    const KaplanMeierSummary s =
+        SummariseProductLimit(TableOf({1, 15, 16, 50, 60, 70}, {1, 1, 1, 1, 0, 1}), 0.95, kZ95);
+    EXPECT_EQ(s.median, 16);
+    EXPECT_EQ(s.approxLower, 0);
+    EXPECT_NEAR(s.approxUpper, 58.0079771681089, 1e-12);
+}
+
 using KaplanMeierRun = AnalysisTest;
 
 TEST_F(KaplanMeierRun, SelectionExpandsEventCountsAndRefusesTooMany) {
     NewBook({{"T", {"4", "6", "7", "9"}},
-             {"E", {"3", "-1", "", "0.5"}},
+             {"E", {"3", "0", "", "1"}},
              {"Arm", {"beta", "alpha", "", "beta"}}});
     Select(Columns({1}, 5));
     Select(Columns({2}, 5));
@@ -323,11 +336,12 @@ TEST_F(KaplanMeierRun, SelectionExpandsEventCountsAndRefusesTooMany) {
     const worksheet::AnalysisData& d = worksheet::analysisData();
     EXPECT_EQ(G, 2);
     EXPECT_EQ(title, "Arm");
-    // The count of 3 gives three rows with event 1; -1 becomes 0; 0.5 stays; a missing group
-    // and a missing event stay missing.
+    // The count of 3 gives three rows with event 1; a missing group and a missing event stay
+    // missing. (A negative or fractional event value is refused: see the started program's
+    // survival tests.)
     const std::vector<double> group = {0, 1, 1, 1, 2, M, 1};
     const std::vector<double> time = {0, 4, 4, 4, 6, 7, 9};
-    const std::vector<double> event = {0, 1, 1, 1, 0, M, 0.5};
+    const std::vector<double> event = {0, 1, 1, 1, 0, M, 1};
     EXPECT_EQ(d.ColumnRecords[0].N, 6);
     EXPECT_EQ(d.DataMatrix[0], group);
     EXPECT_EQ(d.DataMatrix[1], time);

@@ -164,13 +164,13 @@ public:
 TEST_F(LifeTableRun, FollowUpReport) {
     RegisterSurvivalRoutines();
     NewBook({{"Time", {"2.7", "0.2", "1.5", "3", "0.9"}},
-             {"Deaths", {"4", "2.5", "8", "3", "3"}},
+             {"Deaths", {"4", "2", "8", "3", "3"}},
              {"Withdrawn", {"1", "2", "3", "4", "0"}}});
     Select(Columns({1}, 6));
     Select(Columns({2}, 6));
     Select(Columns({3}, 6));
-    // The total of the counts as typed is 30.5: 30 is asked again.
-    input->Queue(QStringLiteral("30"));
+    // The total of the counts is 30: 29 is asked again.
+    input->Queue(QStringLiteral("29"));
     input->Queue(QStringLiteral("40"));
     ChooseReport(QStringLiteral("New Report"));
     report::TemplateChecker check;

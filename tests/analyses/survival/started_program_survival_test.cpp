@@ -131,5 +131,88 @@ TEST_F(StartedProgramSurvival, KaplanMeierSaysWhenEventsAreReadAsCounts) {
         << text.toStdString();
 }
 
+// An event value is 0 (censored), 1 (an event) or a count of events: a negative or fractional
+// one has no reading. Each window that reads an event column refuses it, naming its cell,
+// where Kaplan-Meier read -1 and 0.5 as censored without a word (R's Surv drops them as
+// "Invalid status value"), and the life table rounded a count of 2.5 to 2.
+TEST_F(StartedProgramSurvival, EventValuesThatAreNoCountAreRefusedByEverySurvivalWindow) {
+    const std::vector<QString> issue = {"1", "0", "1", "-1", "1", "0.5", "1", "0", "1"};
+    const std::vector<QString> half = {"1", "0", "1", "1", "1", "0.5", "1", "0", "1"};
+    const std::vector<QString> counts = {"3", "2.5", "1", "0", "2", "1", "0", "4", "1"};
+    struct Case {
+        QStringList menu;
+        std::vector<int32_t> columns;  // selected in turn; the event column (2) ends them
+        std::vector<QString> events;
+        QString message, caption;
+    };
+    const QString kEvent =
+        QStringLiteral(": each event value must be a whole number of 0 or more.");
+    const Case cases[] = {
+        {{"Survival", "Kaplan-Meier"},
+         {1, 2},
+         issue,
+         "Error: the cell B5 holds -1" + kEvent,
+         "Kaplan-Meier"},
+        {{"Survival", "Kaplan-Meier"},
+         {1, 2},
+         half,
+         "Error: the cell B7 holds 0.5" + kEvent,
+         "Kaplan-Meier"},
+        {{"Survival", "Kaplan-Meier"},
+         {1, 2},
+         counts,
+         "Error: the cell B3 holds 2.5" + kEvent,
+         "Kaplan-Meier"},
+        {{"Survival", "Log-Rank  Wilcoxon"},
+         {3, 1, 2},
+         issue,
+         "Error: the cell B5 holds -1" + kEvent,
+         "Log-rank and Wilcoxon"},
+        {{"Survival", "Cox Regression"},
+         {1, 2},
+         half,
+         "Error: the cell B7 holds 0.5" + kEvent,
+         "Cox Regression"},
+        {{"Survival", "Follow-Up Life Table"},
+         {1, 2},
+         counts,
+         "Error: the cell B3 holds 2.5: each number of deaths must be a whole number of 0 or "
+         "more.",
+         "Life Table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu.join(u'>').toStdString() + " " + c.message.toStdString());
+        worksheet::WorksheetForm* form = NewWorkbook();
+        ASSERT_NE(form, nullptr);
+        platform::grid::Workbook& book = form->book();
+        book.setEntry(1, 1, QStringLiteral("time"));
+        book.setEntry(1, 2, QStringLiteral("status"));
+        book.setEntry(1, 3, QStringLiteral("arm"));
+        const int32_t times[] = {5, 8, 12, 15, 20, 22, 30, 35, 40};
+        for (int32_t i = 0; i < 9; ++i) {
+            book.setNumber(i + 2, 1, times[i]);
+            book.setEntry(i + 2, 2, c.events[size_t(i)]);
+            book.setEntry(i + 2, 3, i % 2 == 0 ? QStringLiteral("a") : QStringLiteral("b"));
+        }
+        worksheet::selectionScript().steps.clear();
+        for (int32_t col : c.columns)
+            worksheet::selectionScript().steps.push_back(
+                {{platform::grid::CellRange{1, col, 10, col}},
+                 worksheet::ScriptedSelection::Action::Ok});
+        const size_t shownBefore = messages->Shown().size();
+        const int32_t reportsBefore = report::reportTable().OpenReportCount;
+        QAction* item = korvane::testing::AnalysisMenuItem(form, c.menu);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        korvane::testing::FlushEvents();
+        const auto& shown = messages->Shown();
+        ASSERT_GT(shown.size(), shownBefore);
+        EXPECT_EQ(shown.back().prompt, c.message);
+        EXPECT_EQ(shown.back().caption, c.caption);
+        EXPECT_EQ(report::reportTable().OpenReportCount, reportsBefore);
+        EXPECT_TRUE(worksheet::selectionScript().steps.empty());
+    }
+}
+
 }  // namespace
 }  // namespace korvane::analyses::survival
