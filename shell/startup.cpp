@@ -246,6 +246,8 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
         VersionText(KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH,
                     QLocale::system().decimalPoint(), ProgramDate());
     SetupStartupFolders();
+    // The private temporary folders of this user's starts that were killed are swept.
+    rt::RemoveAbandonedTempDirs();
     services::WriteDefaultSettings();
     dlg::SetScreenPointer(11);
 

@@ -224,6 +224,36 @@ TEST_F(CommandLineTest, ConversionHandedToTheRunningInstanceReportsItsOwnResult)
     EXPECT_EQ(back.number(2, 1), 4.5);
 }
 
+// A start removes the temporary folders that starts of this user left when they were killed,
+// and leaves those of processes still running.
+TEST_F(CommandLineTest, AStartSweepsTheTemporaryFoldersOfKilledStarts) {
+    QTemporaryDir temp, runtime;
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 dead = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    auto folder = [&](const QString& name) {
+        const QString path = temp.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        QFile(path + QStringLiteral("/.owner")).open(QIODevice::WriteOnly);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QString killed = folder(QStringLiteral("korvane-%1-k1ll3d").arg(dead));
+    const QString running = folder(QStringLiteral("korvane-%1-runnin").arg(::getpid()));
+    const QString source = SaveBook(QStringLiteral("swept.kvw"), 1);
+    QProcess program;
+    QProcessEnvironment env = ProgramEnvironment(runtime.path());
+    env.insert(QStringLiteral("KORVANE_TEMP_DIR"), temp.path());
+    program.setProcessEnvironment(env);
+    program.start(Program(), {QStringLiteral("FileConvert"), source});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(running));
+}
+
 TEST_F(CommandLineTest, SecondStartHandsItsPathToTheRunningInstance) {
     QTemporaryDir runtime;
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
