@@ -526,6 +526,34 @@ TEST(XlsFile, DateCellsComeBackAsDates) {
     }
 }
 
+// Sheet names an .xls cannot hold (over 31 characters, / \\ * ? [ ] :) are written cut and
+// with "_" in place of those characters, numbered where they would then equal another's; the
+// file holds them so, and LibreOffice reads them.
+TEST(XlsFile, SheetNamesTheFileCannotHoldAreWrittenChanged) {
+    Workbook book;
+    const QString longName =
+        QStringLiteral("A very long sheet name over thirty-one characters / * ? [ ] :");
+    book.setSheetName(1, longName);
+    book.insertSheets(2, 3);
+    book.setSheetName(2, QStringLiteral("Doses"));
+    book.setSheetName(3, QStringLiteral("a/b"));
+    book.setSheetName(4, longName.left(40) + QStringLiteral("x"));
+    const QStringList held = xlsSheetNames(book);
+    EXPECT_EQ(held, (QStringList{"A very long sheet name over thi", "Doses", "a_b",
+                                 "A very long sheet name over (2)"}));
+    QTemporaryDir dir;
+    for (const int16_t type : {kFileXls8, kFileXls5}) {
+        SCOPED_TRACE(type);
+        const QString path = dir.filePath(QStringLiteral("names%1.xls").arg(type));
+        ASSERT_TRUE(writeGridFile(book, path, type).ok);
+        Workbook read;
+        int16_t readType = 0;
+        ASSERT_TRUE(readGridFile(read, path, readType).ok);
+        ASSERT_EQ(read.sheetCount(), 4);
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(read.sheetName(k), held[k - 1]);
+    }
+}
+
 // The cells that the Excel 5 and 7/95 type would change, named in row order.
 TEST(XlsFile, Biff5LossesNameTheCellsItCannotHold) {
     Workbook book;
