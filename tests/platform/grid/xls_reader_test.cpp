@@ -472,6 +472,23 @@ TEST(XlsReader, SharedFormulaOffsetsAreTakenFromEachCellInBothVersions) {
     }
 }
 
+// A file read in part still says which formulas arrived as their values, after the damage.
+TEST(XlsReader, ADamagedReadAlsoNamesTheFormulasKeptAsValues) {
+    const QByteArray sheet = Number(0, 0, 1) +
+                             Formula(0, 1, NumberResult(2), Int(1) + FuncVar(1, 100)) +
+                             Resized(Number(1, 0, 3), -1) + Number(2, 0, 4);
+    Workbook book;
+    const Opened o = OpenStream(book, Biff8Workbook({{"S", sheet}}).stream);
+    ASSERT_TRUE(o.result.ok);
+    EXPECT_TRUE(o.result.damaged);
+    EXPECT_EQ(o.result.error,
+              "The spreadsheet workbook is damaged: a NUMBER cell record has 13 bytes instead of "
+              "14. Rows 1 to 3 of the sheet \"S\" may be missing. The formulas of these cells "
+              "cannot be read and arrived as their values: B1.");
+    EXPECT_EQ(book.number(1, 2), 2);
+    EXPECT_EQ(book.number(3, 1), 4);
+}
+
 // LibreOffice's own files: a workbook with TRUE and FALSE cells (9-byte BOOLERR records), and
 // one of formulas saved again by LibreOffice, which filled down as shared formulas.
 TEST(XlsReader, LibreOfficeBooleansAndSharedFormulasArriveWhole) {
