@@ -552,9 +552,9 @@ TEST(XlsFile, DateCellsComeBackAsDates) {
     }
 }
 
-// Sheet names an .xls cannot hold (over 31 characters, / \\ * ? [ ] :) are written cut and
-// with "_" in place of those characters, numbered where they would then equal another's; the
-// file holds them so, and LibreOffice reads them.
+// Sheet names an .xls cannot hold (over 31 characters, / \ * ? [ ] :) are written cut and
+// with "_" in place of those characters, numbered where they would then equal another's; both
+// types hold them so, and they read back as written.
 TEST(XlsFile, SheetNamesTheFileCannotHoldAreWrittenChanged) {
     Workbook book;
     const QString longName =
