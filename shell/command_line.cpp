@@ -58,11 +58,16 @@ platform::instance::InstanceServer* StartInstanceServer(
         delete server;
         return nullptr;
     }
-    QObject::connect(server, &platform::instance::InstanceServer::commandReceived, server,
-                     [after = std::move(after)](const QString& text) {
-                         const CommandOutcome outcome = ExecuteCommand(text);
-                         if (after) after(outcome);
-                     });
+    // A conversion's sender reports the conversion's own result: it goes back before the
+    // program may close after it.
+    server->SetCommandRunner(
+        [after = std::move(after)](const QString& text,
+                                   const platform::instance::InstanceServer::Reply& reply) {
+            const CommandOutcome outcome = ExecuteCommand(text);
+            const bool failed = outcome.conversion && outcome.conversionFailed;
+            reply(failed ? 1 : 0, failed ? outcome.message : QString());
+            if (after) after(outcome);
+        });
     return server;
 }
 

@@ -33,8 +33,9 @@ void SetCommandHooks(CommandHooks hooks);
 CommandOutcome ExecuteCommand(const QString& text);
 
 // Listens at path as the running instance: commands of the three forms that later starts
-// hand over run through ExecuteCommand; after, when set, sees each outcome. Null when another
-// instance holds the path.
+// hand over run through ExecuteCommand, and a start that waits is told how a conversion ended
+// (status 1 and the message when it wrote nothing); after, when set, then sees each outcome.
+// Null when another instance holds the path.
 platform::instance::InstanceServer* StartInstanceServer(
     const QString& path, QObject* parent, std::function<void(const CommandOutcome&)> after);
 

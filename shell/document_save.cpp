@@ -100,6 +100,29 @@ bool xlsFormulaLossesAccepted(const grid::Workbook& book, int16_t fileType) {
                QStringLiteral("Saving Workbook")) == dlg::kResultYes;
 }
 
+// Sheet names the Excel types cannot hold are written changed: each change is named, and the
+// user may keep the file as it is.
+bool xlsSheetNamesAccepted(const grid::Workbook& book, int16_t fileType) {
+    if (fileType != grid::kFileXls5 && fileType != grid::kFileXls8) return true;
+    const QStringList held = grid::xlsSheetNames(book);
+    QStringList changes;
+    int count = 0;
+    for (int k = 1; k <= book.sheetCount(); ++k)
+        if (held[k - 1] != book.sheetName(k) && count++ < 5)
+            changes << QStringLiteral("\"%1\" becomes \"%2\"").arg(book.sheetName(k), held[k - 1]);
+    if (count == 0) return true;
+    QString where = changes.join(QStringLiteral(", "));
+    if (count > changes.size()) where += QStringLiteral(" and %1 more").arg(count - changes.size());
+    const QString type = fileType == grid::kFileXls8 ? QStringLiteral("Excel 8/97")
+                                                     : QStringLiteral("Excel 5 and 7/95");
+    return dlg::ShowCenteredMessage(
+               QStringLiteral("These sheet names cannot be stored in the ") + type +
+                   QStringLiteral(" type (at most 31 characters, none of / \\ * ? [ ] :): ") +
+                   where + QStringLiteral(".\r\n\r\nSave in this type anyway?"),
+               dlg::kYesNo + dlg::kExclamation + dlg::kDefaultButton2,
+               QStringLiteral("Saving Workbook")) == dlg::kResultYes;
+}
+
 // Writes the workbook to the window's file in the window's type.
 bool writeWorkbook(const grid::Workbook& book, worksheet::WindowRecord& record) {
     dlg::SetBusyCursor();
@@ -127,6 +150,7 @@ bool saveWorkbook() {
     if (form->inp()) form->inp()->commitEdit();
     if (rec->FileType == grid::kFileXls5 && !biff5LossesAccepted(form->book())) return false;
     if (!xlsFormulaLossesAccepted(form->book(), rec->FileType)) return false;
+    if (!xlsSheetNamesAccepted(form->book(), rec->FileType)) return false;
     return writeWorkbook(form->book(), *rec);
 }
 
@@ -168,17 +192,6 @@ bool chooseSaveName(QWidget* owner, const QString& title,
     }
 }
 
-void markChanged() {
-    worksheet::WorkbookTable& table = worksheet::workbookTable();
-    if (table.CurrentWindowKind == 0) {
-        if (worksheet::WindowRecord* rec = table.record(table.CurrentWindowIndex))
-            rec->Changed = true;
-    } else if (RichTextEditor* control = documentShell().ReportControl(table.CurrentWindowIndex)) {
-        bool changed = true;
-        control->setChanged(changed);
-    }
-}
-
 bool saveReportAs() {
     DocumentShell& shell = documentShell();
     RichTextEditor* control = shell.ReportControl(worksheet::workbookTable().CurrentWindowIndex);
@@ -194,12 +207,13 @@ bool saveReportAs() {
     if (!chooseSaveName(control->window(), QStringLiteral("Save Report As"),
                         [] { return QStringLiteral("rtf"); }))
         return false;
+    // A save that writes nothing leaves the window's name and file as they were.
+    const WindowName before = CurrentWindowName();
     SetWindowFileName();
     const bool saved = SaveDocument();
     worksheet::WindowRecord* rec = CurrentDocumentRecord();
     if (saved && rec) shell.AddRecentFile(rec->FilePath);
-    // The document under its new name is not on disk yet.
-    if (!saved) markChanged();
+    if (!saved) RestoreWindowName(before);
     return saved;
 }
 
@@ -247,12 +261,16 @@ bool saveWorkbookAs() {
     // Asked before the window takes the new name: No leaves it as it was.
     if (chosenType == grid::kFileXls5 && !biff5LossesAccepted(form->book())) return false;
     if (!xlsFormulaLossesAccepted(form->book(), chosenType)) return false;
+    if (!xlsSheetNamesAccepted(form->book(), chosenType)) return false;
+    // A save that writes nothing (refused by the type, or failed) leaves the window's name,
+    // file and type as they were: it is not named after a file that does not hold it.
+    const WindowName before = CurrentWindowName();
     SetWindowFileName();
     worksheet::WindowRecord* rec = table.record(table.CurrentWindowIndex);
     if (rec) rec->FileType = chosenType;
     const bool saved = rec && writeWorkbook(form->book(), *rec);
     if (saved && rec) shell.AddRecentFile(rec->FilePath);
-    if (!saved) markChanged();
+    if (!saved) RestoreWindowName(before);
     return saved;
 }
 

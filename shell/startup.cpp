@@ -202,10 +202,24 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
     const ParsedCommand command = ParseCommandText(commandLine);
     const QString socketPath = platform::instance::InstanceSocketPath();
     if (!commandLine.trimmed().isEmpty()) {
-        // A refused command (not one of the forms) runs here instead.
-        if (platform::instance::HandOverCommand(commandLine, socketPath) ==
-            platform::instance::HandOverResult::Delivered)
+        // A refused command (not one of the forms) runs here instead. A conversion ends with
+        // the status and message of its own result, also when the running instance does it.
+        const bool conversion = command.form == CommandForm::FileConvert;
+        platform::instance::CommandResult result;
+        if (platform::instance::HandOverCommand(commandLine, socketPath,
+                                                conversion ? &result : nullptr) ==
+            platform::instance::HandOverResult::Delivered) {
+            if (!conversion) return nullptr;
+            if (!result.received) {
+                result.status = 1;
+                result.message = QStringLiteral(
+                    "The running Korvane ended before it reported how the conversion went");
+            }
+            if (result.status != 0)
+                std::fprintf(stderr, "Korvane: %s\n", qPrintable(result.message));
+            exitCode = result.status;
             return nullptr;
+        }
     }
     QCoreApplication::setApplicationName(dlg::kProgramTitle);
     services::SetSettingsFolder(rt::ProgramFolder());
@@ -232,6 +246,8 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
         VersionText(KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH,
                     QLocale::system().decimalPoint(), ProgramDate());
     SetupStartupFolders();
+    // The private temporary folders of this user's starts that were killed are swept.
+    rt::RemoveAbandonedTempDirs();
     services::WriteDefaultSettings();
     dlg::SetScreenPointer(11);
 

@@ -85,4 +85,54 @@ void SetWindowFileName() {
     }
 }
 
+WindowName CurrentWindowName() {
+    worksheet::WorkbookTable& table = worksheet::workbookTable();
+    DocumentShell& shell = documentShell();
+    WindowName out;
+    out.report = table.CurrentWindowKind != 0;
+    out.index = table.CurrentWindowIndex;
+    std::vector<worksheet::WindowRecord>& records =
+        out.report ? shell.ReportRecords() : table.WorkbookRecords;
+    if (out.index < 0 || size_t(out.index) >= records.size()) return out;
+    const worksheet::WindowRecord& rec = records[size_t(out.index)];
+    out.valid = true;
+    out.filePath = rec.FilePath;
+    out.caption = rec.Caption;
+    out.fileFolder = rec.FileFolder;
+    out.fileType = rec.FileType;
+    out.tabTarget = shell.SelectedTabTarget();
+    if (!out.report) {
+        out.changed = rec.Changed;
+    } else if (reporteditor::RichTextEditor* control = shell.ReportControl(out.index)) {
+        out.changed = control->Changed();
+    }
+    return out;
+}
+
+void RestoreWindowName(const WindowName& name) {
+    if (!name.valid) return;
+    worksheet::WorkbookTable& table = worksheet::workbookTable();
+    DocumentShell& shell = documentShell();
+    std::vector<worksheet::WindowRecord>& records =
+        name.report ? shell.ReportRecords() : table.WorkbookRecords;
+    if (size_t(name.index) >= records.size()) return;
+    worksheet::WindowRecord& rec = records[size_t(name.index)];
+    const QString present = rec.Caption;
+    rec.FilePath = name.filePath;
+    rec.Caption = name.caption;
+    rec.FileFolder = name.fileFolder;
+    rec.FileType = name.fileType;
+    shell.RenameWindowTab(present, name.caption, name.tabTarget);
+    if (name.report) {
+        shell.SetReportCaption(name.index, name.caption);
+        if (reporteditor::RichTextEditor* control = shell.ReportControl(name.index)) {
+            bool changed = name.changed;
+            control->setChanged(changed);
+        }
+    } else {
+        if (worksheet::WorksheetForm* form = table.form(name.index)) form->SetCaption(name.caption);
+        rec.Changed = name.changed;
+    }
+}
+
 }  // namespace korvane::shell

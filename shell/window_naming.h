@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace korvane::shell {
 
@@ -14,5 +15,20 @@ QString NumberedVariantName(const QString& fileName, int counter);
 // Names the current document window after CurrentFilePath (its name in the FilePattern field
 // and its folder in the Folder field of FileDialogRequest) and marks it unchanged.
 void SetWindowFileName();
+
+// What SetWindowFileName changes of the current document window (and the type Save As gives
+// a workbook), taken before a Save As names the window so that a save that writes nothing
+// can leave the window as it was.
+struct WindowName {
+    bool valid = false;
+    bool report = false;
+    int32_t index = -1;
+    QString filePath, caption, fileFolder, tabTarget;
+    int16_t fileType = 0;
+    bool changed = false;
+};
+WindowName CurrentWindowName();
+// Gives the window its name, file, type, tab and modified flag back.
+void RestoreWindowName(const WindowName& name);
 
 }  // namespace korvane::shell

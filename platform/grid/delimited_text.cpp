@@ -1065,9 +1065,13 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
         int version = 0;
         FileResult r = readXlsFile(path, imported, version);
         if (r.ok) {
-            // What a damaged file may be missing outweighs a note about its columns.
+            // What a damaged file may be missing comes first; what was read otherwise than it
+            // stands in the file (formulas kept as values, columns left out) follows it.
             const FileResult installed = installImportedBook(book, std::move(imported));
-            if (!installed.ok || !r.damaged) r = installed;
+            if (!installed.ok || !r.damaged)
+                r = installed;
+            else if (!installed.error.isEmpty())
+                r.error += u' ' + installed.error;
         }
         return spreadsheet(r, version == 8 ? kFileXls8 : kFileXls5);
     }

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QSet>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/grid/cell_style.h"
@@ -122,6 +124,10 @@ FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
         s.numberFormat = imported.formats[k];
         styleOf[size_t(k)] = styles.intern(s);
     }
+    // The widest digit of the grid's font, to a fraction of a pixel.
+    double digit = 0;
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        digit = std::max(digit, book.measureText(QString(10, QChar(d)), CellStyle{}) / 10.0);
     std::vector<std::unique_ptr<Sheet>> sheets;
     QSet<QString> names;
     for (size_t s = 0; s < imported.sheets.size(); ++s) {
@@ -146,6 +152,14 @@ FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
         for (auto it = in.columnWidths.constBegin(); it != in.columnWidths.constEnd(); ++it)
             if (it.key() >= 1 && it.key() <= kMaxColumns && it.value() >= 0)
                 sheet->layout().columnWidths.insert(it.key(), std::min(it.value(), 4000));
+        // As many digits as fit in the file's column, and the cell's margins (as a fitted
+        // column has them); a column narrower than its margins there shows nothing here either.
+        for (auto it = in.columnDigits.constBegin(); it != in.columnDigits.constEnd(); ++it)
+            if (it.key() >= 1 && it.key() <= kMaxColumns && std::isfinite(it.value()))
+                sheet->layout().columnWidths.insert(
+                    it.key(), it.value() <= 0
+                                  ? 0
+                                  : int32_t(std::min(std::ceil(it.value() * digit) + 8, 4000.0)));
         for (auto it = in.hiddenColumns.constBegin(); it != in.hiddenColumns.constEnd(); ++it)
             if (it.key() >= 1 && it.key() <= kMaxColumns && it.value())
                 sheet->layout().hiddenColumns.insert(it.key(), true);

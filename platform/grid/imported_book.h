@@ -38,6 +38,9 @@ struct ImportedSheet {
     // the book is installed. Null until the first cell.
     std::unique_ptr<Sheet> cells;
     QHash<int32_t, int32_t> columnWidths;  // pixels
+    // Widths as the number of digits of the default font that fit, as .xlsx files state them:
+    // made pixels of the grid's own font when the book is installed.
+    QHash<int32_t, double> columnDigits;
     QHash<int32_t, bool> hiddenColumns;
 };
 

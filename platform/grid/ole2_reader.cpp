@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 namespace korvane::platform::grid {
@@ -170,7 +171,6 @@ bool biffStreamWellFormed(const QByteArray& stream) {
     const uint16_t version = u16(stream, 4);
     if (version != 0x0500 && version != 0x0600) return false;
     const bool biff8 = version == 0x0600;
-    std::vector<uint32_t> sheets;
     // Whether a text of count characters (flags byte first in BIFF 8) fits from at to the end.
     auto textFits = [&](qsizetype at, qsizetype end, qsizetype count, bool hasFlags) {
         if (!hasFlags) return at + count <= end;
@@ -190,7 +190,6 @@ bool biffStreamWellFormed(const QByteArray& stream) {
                 break;
             case 0x0085:
                 ok = size >= 7 && textFits(d + 7, end, uint8_t(stream[d + 6]), biff8);
-                if (ok) sheets.push_back(u32(stream, d));
                 break;
             case 0x0031:
                 ok = size >= 15 && textFits(d + 15, end, uint8_t(stream[d + 14]), biff8);
@@ -208,9 +207,6 @@ bool biffStreamWellFormed(const QByteArray& stream) {
         if (!ok) return false;
         at = end;
     }
-    for (const uint32_t offset : sheets)
-        if (qsizetype(offset) + 8 > stream.size() || u16(stream, qsizetype(offset)) != 0x0809)
-            return false;
     return true;
 }
 
@@ -225,7 +221,8 @@ bool plausibleRecordType(uint16_t type) {
            (type >= 0x0800 && type < 0x0900) || (type >= 0x1000 && type < 0x1100);
 }
 
-// The size of a cell record that has one; 0 for the others.
+// The fixed part of a cell record that has one; 0 for the others. A record longer than its
+// fixed part is read for that part: writers may add bytes (LibreOffice writes BOOLERR in 9).
 uint16_t fixedCellSize(uint16_t type) {
     switch (type) {
         case 0x0203:  // NUMBER
@@ -299,6 +296,90 @@ bool soundSize(uint16_t type, uint16_t size) {
     }
 }
 
+// The bytes a writer may add to a fixed-size cell record: fewer than a record header, so that
+// no record can hide among them.
+constexpr uint16_t kMaxCellPadding = 3;
+
+// Whether the bytes from at to end are whole records of types a worksheet may hold: what a
+// fixed-size record whose length was damaged has taken in.
+bool wholeRecords(const QByteArray& stream, qsizetype at, qsizetype end) {
+    if (at + 4 > end) return false;
+    while (at < end) {
+        if (at + 4 > end) return false;
+        const uint16_t type = u16(stream, at), size = u16(stream, at + 2);
+        if (!plausibleRecordType(type) || at + 4 + size > end) return false;
+        at += 4 + size;
+    }
+    return true;
+}
+
+// Whether a record of the type and size can follow a sound record, as far as its header
+// shows: a fixed-size cell record holds its fixed part and at most a writer's padding.
+bool plausibleHeader(uint16_t type, uint16_t size) {
+    const uint16_t fixed = fixedCellSize(type);
+    return plausibleRecordType(type) &&
+           (fixed == 0 || (size >= fixed && size <= fixed + kMaxCellPadding));
+}
+
+// Whether the record at is a cell record (or a ROW) whose contents agree with its length, so
+// that a walk that lost its place after damage may go on from it: the first one after the
+// damage is taken whatever its type, and none is skipped for a later one.
+bool resumableRecord(const QByteArray& stream, qsizetype at, bool biff8) {
+    const uint16_t type = u16(stream, at), size = u16(stream, at + 2);
+    const qsizetype d = at + 4;
+    if (!plausibleHeader(type, size)) return false;
+    if (fixedCellSize(type) != 0) return u16(stream, d + 2) <= 255;
+    switch (type) {
+        case 0x0208:  // ROW: row, first column, column after the last, ...
+            return size == 16 && u16(stream, d + 2) <= u16(stream, d + 4) &&
+                   u16(stream, d + 4) <= 256;
+        case 0x00BD:    // MULRK: row, first column, (format, RK) each, last column
+        case 0x00BE: {  // MULBLANK: row, first column, format each, last column
+            const int each = type == 0x00BD ? 6 : 2;
+            if (size < 6 + each || (size - 6) % each != 0) return false;
+            const int first = u16(stream, d + 2), last = u16(stream, d + size - 2);
+            return last <= 255 && last == first + (size - 6) / each - 1;
+        }
+        case 0x0204: {  // LABEL: its text fills the record
+            if (size < 8 || u16(stream, d + 2) > 255) return false;
+            const int count = u16(stream, d + 6);
+            if (!biff8) return size == 8 + count;
+            if (size < 9) return false;
+            const uint8_t flags = uint8_t(stream[d + 8]);
+            return (flags & 0xFE) == 0 && size == 9 + count * ((flags & 1) ? 2 : 1);
+        }
+        case 0x0006:  // FORMULA: its tokens inside the record
+            return size >= 22 && u16(stream, d + 2) <= 255 && 22 + u16(stream, d + 20) <= size;
+        default:
+            return false;
+    }
+}
+
+// Whether a CONTINUE may follow a record of the type and size: records that run on in
+// CONTINUE records (a formula's long text result, drawings, text boxes, pictures, the
+// background bitmap, the printer settings, shared features), a CONTINUE itself, and any record
+// filled to the largest size.
+bool mayContinue(uint16_t type, uint16_t size, bool biff8) {
+    switch (type) {
+        case 0x003C:  // CONTINUE
+        case 0x0207:  // STRING
+        case 0x00EC:  // MSODRAWING
+        case 0x00ED:  // MSODRAWINGSELECTION
+        case 0x005D:  // OBJ
+        case 0x01B6:  // TXO
+        case 0x007F:  // IMDATA
+        case 0x00E9:  // BITMAP
+        case 0x004D:  // PLS
+        case 0x0867:  // FEATHEADR
+        case 0x0868:  // FEAT
+        case 0x0871:  // FEATHEADR11
+        case 0x0872:  // FEAT11
+            return true;
+        default:
+            return size >= (biff8 ? 8224 : 2080);
+    }
+}
+
 QString recordName(uint16_t type) {
     switch (type) {
         case 0x0203:
@@ -338,32 +419,49 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
     };
     uint16_t type = 0, size = 0;
     if (!header(0, type, size) || type != 0x0809 || size < 4) return {};
+    const uint16_t version = u16(stream, 4);
+    const bool biff8 = version == 0x0600;
     std::vector<uint32_t> offsets;
-    int64_t sharedTexts = -1;  // the count the SST states; -1 without one
+    int64_t sharedTexts = -1;              // the count the SST states; -1 without one
+    qsizetype globalsEnd = stream.size();  // past the globals' EOF
     for (qsizetype at = 0; header(at, type, size); at += 4 + size) {
-        if (type == 0x000A) break;
+        if (type == 0x000A) {
+            globalsEnd = at + 4 + size;
+            break;
+        }
         if (type == 0x0085 && size >= 6 && stream[at + 4 + 5] == 0) {
             offsets.push_back(u32(stream, at + 4));
             if (offsets.size() > 65535) return {};
         }
         if (type == 0x00FC && size >= 8) sharedTexts = u32(stream, at + 8);
     }
-    // A cell record of its own size in a sound place, followed by another record: where a walk
-    // that lost its place may go on.
+    // A cell record whose contents agree with its length, followed by another record: where a
+    // walk that lost its place may go on.
     auto soundCellAt = [&](qsizetype at) {
         uint16_t t = 0, n = 0, next = 0, nextSize = 0;
-        if (!header(at, t, n)) return false;
-        const uint16_t fixed = fixedCellSize(t);
-        if (fixed == 0 || n != fixed || u16(stream, at + 6) > 255) return false;
-        return header(at + 4 + n, next, nextSize) && plausibleRecordType(next) &&
-               (fixedCellSize(next) == 0 || fixedCellSize(next) == nextSize);
+        return header(at, t, n) && resumableRecord(stream, at, biff8) &&
+               header(at + 4 + n, next, nextSize) && plausibleHeader(next, nextSize);
     };
     size_t total = 0;
     std::vector<BiffSheetCensus> sheets;
+    std::vector<uint32_t> claimed;  // the worksheets found so far
     for (const uint32_t start : offsets) {
         BiffSheetCensus census;
         qsizetype at = qsizetype(start);
-        if (!header(at, type, size) || type != 0x0809) return {};
+        // A sheet's records start at a worksheet BOF of the stream's version after the
+        // globals, which no other sheet of the list starts at.
+        const bool reachable = at >= globalsEnd && header(at, type, size) && type == 0x0809 &&
+                               size >= 4 && u16(stream, at + 4) == version &&
+                               u16(stream, at + 6) == 0x0010 &&
+                               std::find(claimed.begin(), claimed.end(), start) == claimed.end();
+        if (!reachable) {
+            census.unreachable = true;
+            census.reason = tr("its sheet list does not lead to the records of a worksheet");
+            census.damage.push_back({-1, -1});
+            sheets.push_back(std::move(census));
+            continue;
+        }
+        claimed.push_back(start);
         int32_t lastRow = -1;
         bool lost = false;
         bool amongCells = false;
@@ -372,11 +470,16 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
         bool strayRecord = false;
         int32_t rowBeforeStray = -1;
         bool afterFormula = false;
-        auto damaged = [&](const QString& why) {
+        uint16_t previousType = 0x0809, previousSize = 0;
+        // Damage that a record's own length steps over: the walk keeps its place.
+        auto damagedInPlace = [&](const QString& why) {
             if (census.reason.isEmpty()) census.reason = why;
             // Damage upon damage with no cell between is one stretch.
             if (census.damage.empty() || census.damage.back().firstRowAfter >= 0)
                 census.damage.push_back({lastRow, -1});
+        };
+        auto damaged = [&](const QString& why) {
+            damagedInPlace(why);
             lost = true;
         };
         auto nextSheetAt = [&](qsizetype p) {
@@ -401,7 +504,10 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
                 continue;
             }
             const uint16_t fixed = fixedCellSize(type);
-            if (fixed != 0 && size != fixed) {
+            // Too short to hold its cell, or a length that takes in the records after it.
+            if (fixed != 0 &&
+                (size < fixed || (size - fixed > kMaxCellPadding &&
+                                  wholeRecords(stream, at + 4 + fixed, at + 4 + size)))) {
                 damaged(tr("a %1 cell record has %2 bytes instead of %3")
                             .arg(recordName(type))
                             .arg(size)
@@ -417,6 +523,17 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
                 continue;
             }
             const qsizetype d = at + 4;
+            // A cell record whose type became CONTINUE keeps its length: the walk steps over
+            // it, and the row it held is named.
+            const bool strayContinue =
+                type == 0x003C && !mayContinue(previousType, previousSize, biff8);
+            previousType = type;
+            previousSize = size;
+            if (strayContinue) {
+                damagedInPlace(tr("a CONTINUE record follows a record that does not continue"));
+                at += 4 + size;
+                continue;
+            }
             // A text result follows its formula (and the formula's shared, array or table
             // record); anywhere else a STRING record is a cell record whose type was damaged.
             const bool strayText = type == 0x0207 && !afterFormula;

@@ -16,8 +16,8 @@ namespace korvane::platform::grid {
 bool readCompoundStream(const QByteArray& file, const QStringList& names, QByteArray& out);
 
 // True when the workbook stream is a sound sequence of records: a BIFF 5 or 8 BOF first, every
-// record inside the stream, sheet offsets on BOF records, and the texts of sheet, font, format
-// and cell-text records inside their records.
+// record inside the stream, and the texts of sheet, font, format and cell-text records inside
+// their records. Where the sheet list leads is the census's to judge, sheet by sheet.
 bool biffStreamWellFormed(const QByteArray& stream);
 
 // A worksheet's cells as the grid's own record walk finds them, which gets past damage that
@@ -38,6 +38,8 @@ struct BiffSheetCensus {
     };
     std::vector<Damage> damage;
     QString reason;  // what the first damage was, for the user; empty when none
+    // The sheet list's offset does not lead to a worksheet of its own: nothing of it was read.
+    bool unreachable = false;
 };
 
 // A record of a worksheet that the walk found sound: the sheet's place in the census, the

@@ -129,6 +129,9 @@ public:
                                    int32_t column2) const;
     // Measures a cell text in pixels for fitting widths; the view installs its font metrics.
     void setTextMeasure(std::function<int(const QString&, const CellStyle&)> measure);
+    int measureText(const QString& text, const CellStyle& style) const {
+        return m_measure(text, style);
+    }
 
     // Printing areas: "A1:C20,E1:E5".
     QString printArea() const { return current().layout().printArea; }

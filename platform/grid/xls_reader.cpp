@@ -14,6 +14,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "platform/grid/formula.h"
 #include "platform/grid/ole2_reader.h"
@@ -208,8 +210,10 @@ private:
 
 // A formula's parsed expression (reverse Polish tokens) as a source of the grid's formula
 // language; empty when a token has no counterpart there, so that the cell keeps its result.
+// The references of a shared formula are offsets from the cell (0-based row and column) that
+// uses it.
 QString formulaSource(const QByteArray& b, qsizetype at, qsizetype end, bool biff8,
-                      const CodePage& page) {
+                      const CodePage& page, int32_t cellRow, int32_t cellColumn) {
     struct Operand {
         QString text;
         int level;  // how tightly it binds: 1 comparison ... 7 percent, 100 a leaf
@@ -223,7 +227,9 @@ QString formulaSource(const QByteArray& b, qsizetype at, qsizetype end, bool bif
                (rowRelative ? QString() : QStringLiteral("$")) + QString::number(row + 1);
     };
     // Reads a row and a column of a reference; the flags sit in the column (BIFF 8) or the row.
-    auto cell = [&](qsizetype rowAt, qsizetype columnAt, QString& out) {
+    // Those of a shared formula (offsets) hold a relative part as a signed offset from the cell,
+    // which wraps round the sheet as the writing program counts it.
+    auto cell = [&](qsizetype rowAt, qsizetype columnAt, bool offsets, QString& out) {
         uint16_t row = u16(b, rowAt), column = 0;
         bool rowRelative = false, columnRelative = false;
         if (biff8) {
@@ -237,6 +243,14 @@ QString formulaSource(const QByteArray& b, qsizetype at, qsizetype end, bool bif
             columnRelative = row & 0x4000;
             row &= 0x3FFF;
         }
+        if (offsets && rowRelative) {
+            // BIFF 8 has 65536 rows and a 16-bit offset, BIFF 5 16384 and a 14-bit one.
+            const int32_t rows = biff8 ? 65536 : 16384;
+            const int32_t offset = biff8 ? int32_t(int16_t(row)) : (int32_t(row ^ 0x2000) - 0x2000);
+            row = uint16_t(((cellRow + offset) % rows + rows) % rows);
+        }
+        if (offsets && columnRelative)
+            column = uint16_t((cellColumn + int32_t(int8_t(uint8_t(column & 0xFF))) + 256) % 256);
         if (column >= kMaxColumns) return false;
         out = reference(row, column, rowRelative, columnRelative);
         return true;
@@ -364,19 +378,23 @@ QString formulaSource(const QByteArray& b, qsizetype at, qsizetype end, bool bif
                 if ((index & 0x8000) || !function(index, count)) return {};
                 continue;
             }
-            case 0x04: {  // reference
+            case 0x04:    // reference
+            case 0x0C: {  // reference of a shared formula
                 if (left < refSize) return {};
                 QString text;
-                if (!cell(at, at + 2, text)) return {};
+                if (!cell(at, at + 2, base == 0x0C, text)) return {};
                 at += refSize;
                 stack.push_back({text, 100});
                 continue;
             }
-            case 0x05: {  // range
+            case 0x05:    // range
+            case 0x0D: {  // range of a shared formula
                 if (left < areaSize) return {};
                 QString first, last;
                 const qsizetype columns = at + 4;
-                if (!cell(at, columns, first) || !cell(at + 2, columns + (biff8 ? 2 : 1), last))
+                const bool offsets = base == 0x0D;
+                if (!cell(at, columns, offsets, first) ||
+                    !cell(at + 2, columns + (biff8 ? 2 : 1), offsets, last))
                     return {};
                 at += areaSize;
                 stack.push_back({first + u':' + last, 100});
@@ -544,6 +562,11 @@ FileResult damageReport(const std::vector<BiffSheetCensus>& census, const Import
     QString reason;
     for (size_t s = 0; s < census.size(); ++s) {
         const BiffSheetCensus& walk = census[s];
+        if (walk.unreachable) {
+            sheets << tr("the sheet \"%1\"").arg(book.sheets[s].name);
+            if (reason.isEmpty()) reason = walk.reason;
+            continue;
+        }
         const Sheet* read = book.sheets[s].cells.get();
         std::vector<std::pair<int32_t, int32_t>> stretches;
         bool missing = false;
@@ -663,10 +686,32 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
             int32_t row, column;
         };
         std::vector<Place> valueFormulas;  // kept as their results
+        // The cells of shared formulas (filled down or across), which point at the cell that
+        // starts their formula: read once every shared formula of the sheet is known. Each
+        // holds its result meanwhile.
+        struct Anchor {
+            uint16_t row = 0, column = 0;  // 0-based, as stored
+        };
+        struct SharedUse {
+            size_t sheet;
+            ImportedCell cell;
+            Anchor anchor;
+        };
+        struct SharedFormula {
+            uint16_t firstRow, lastRow;
+            uint8_t firstColumn, lastColumn;
+            qsizetype tokens, end;  // in the stream
+        };
+        std::vector<SharedUse> sharedUses;
+        QHash<quint64, SharedFormula> sharedFormulas;  // by sheet and starting cell
+        auto anchorKey = [](size_t sheet, Anchor a) {
+            return quint64(sheet) << 32 | quint64(a.row) << 16 | a.column;
+        };
         // A formula whose result is a text, which the STRING record after it holds.
         bool textPending = false;
         ImportedCell pending;
-        auto add = [&](size_t sheet, ImportedCell cell, uint16_t xf) {
+        std::optional<Anchor> pendingAnchor;
+        auto add = [&](size_t sheet, ImportedCell& cell, uint16_t xf) {
             if (full) return;
             if (cell.kind == ValueKind::Number && xf < dateOfXf.size() &&
                 dateOfXf[xf] != DateKind::None) {
@@ -675,10 +720,17 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                 cell.format = book.formatIndex(dateCode(dateOfXf[xf]));
             }
             if (cell.kind == ValueKind::Text && cell.text.isEmpty()) {
+                // No cell of the book holds an empty text; a formula with that result (="")
+                // is kept as its formula.
                 emptyTexts[sheet].insert(quint64(cell.row - 1) << 16 | quint64(cell.column - 1));
-                return;
+                if (cell.formula.isEmpty()) return;
             }
             if (!book.addCell(cell)) full = true;
+        };
+        auto addFormula = [&](size_t sheet, ImportedCell& cell, uint16_t xf,
+                              const std::optional<Anchor>& anchor) {
+            add(sheet, cell, xf);
+            if (anchor) sharedUses.push_back({sheet, cell, *anchor});
         };
         auto visit = [&](size_t sheet, uint16_t type, qsizetype d, uint16_t size) {
             if (sheet >= emptyTexts.size()) return;
@@ -692,11 +744,22 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                 const qsizetype count = size >= 2 ? u16(stream, d) : 0;
                 if (size >= 2 &&
                     recordText(stream, d + 2, end, count, g.biff8, g.page, pending.text))
-                    add(sheet, pending, 0);
+                    addFormula(sheet, pending, 0, pendingAnchor);
                 return;
             }
             // Between a formula and its text may come its shared formula, array or table.
             if (type != 0x04BC && type != 0x0221 && type != 0x0236) textPending = false;
+            if (type == 0x04BC) {  // SHRFMLA: the cells it spans, then its tokens
+                if (size < 10) return;
+                const SharedFormula f{u16(stream, d),
+                                      u16(stream, d + 2),
+                                      uint8_t(stream[d + 4]),
+                                      uint8_t(stream[d + 5]),
+                                      d + 10,
+                                      std::min<qsizetype>(end, d + 10 + u16(stream, d + 8))};
+                sharedFormulas.insert(anchorKey(sheet, {f.firstRow, f.firstColumn}), f);
+                return;
+            }
             if (size < 6) return;
             ImportedCell cell;
             cell.row = int32_t(u16(stream, d)) + 1;
@@ -751,22 +814,33 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                         cell.number = stream[d + 6] != 0 ? 1 : 0;
                     }
                     break;
-                case 0x0006:  // FORMULA: the formula where the grid has its parts; its result
+                case 0x0006: {  // FORMULA: the formula where the grid has its parts; its result
                     if (size < 20) return;
-                    cell.formula = formulaSource(
-                        stream, d + 22, std::min<qsizetype>(end, d + 22 + u16(stream, d + 20)),
-                        g.biff8, g.page);
-                    if (cell.formula.isEmpty())
-                        valueFormulas.push_back({sheet, cell.row, cell.column});
+                    const qsizetype tokens = d + 22;
+                    const qsizetype tokensEnd =
+                        size < 22 ? tokens : std::min<qsizetype>(end, tokens + u16(stream, d + 20));
+                    // A cell of a shared formula holds only where that formula starts (the
+                    // cell of an array formula does the same, which no shared formula matches).
+                    std::optional<Anchor> anchor;
+                    if (tokensEnd - tokens == 5 && stream[tokens] == 0x01) {
+                        anchor = Anchor{u16(stream, tokens + 1), u16(stream, tokens + 3)};
+                    } else {
+                        cell.formula = formulaSource(stream, tokens, tokensEnd, g.biff8, g.page,
+                                                     cell.row - 1, cell.column - 1);
+                        if (cell.formula.isEmpty())
+                            valueFormulas.push_back({sheet, cell.row, cell.column});
+                    }
                     if (u16(stream, d + 12) != 0xFFFF) {
                         cell.kind = ValueKind::Number;
                         cell.number = f64(stream, d + 6);
-                        break;
+                        addFormula(sheet, cell, xf, anchor);
+                        return;
                     }
                     switch (stream[d + 6]) {
                         case 0:
                             cell.kind = ValueKind::Text;
                             pending = cell;
+                            pendingAnchor = anchor;
                             textPending = true;
                             return;
                         case 1:
@@ -781,7 +855,9 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                             cell.kind = ValueKind::Text;
                             break;
                     }
-                    break;
+                    addFormula(sheet, cell, xf, anchor);
+                    return;
+                }
                 default:
                     return;
             }
@@ -798,6 +874,22 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
             book.sheets.push_back(ImportedSheet{});
             book.sheets.back().name = g.sheetNames[qsizetype(book.sheets.size() - 1)];
         }
+        // Each cell of a shared formula takes its tokens relative to itself.
+        for (SharedUse& use : sharedUses) {
+            const auto f = sharedFormulas.constFind(anchorKey(use.sheet, use.anchor));
+            const int32_t row = use.cell.row - 1, column = use.cell.column - 1;
+            if (f != sharedFormulas.cend() && row >= f->firstRow && row <= f->lastRow &&
+                column >= f->firstColumn && column <= f->lastColumn)
+                use.cell.formula =
+                    formulaSource(stream, f->tokens, f->end, g.biff8, g.page, row, column);
+            if (use.cell.formula.isEmpty())
+                valueFormulas.push_back({use.sheet, use.cell.row, use.cell.column});
+            else
+                book.replaceCell(use.sheet, use.cell);
+        }
+        std::sort(valueFormulas.begin(), valueFormulas.end(), [](const Place& a, const Place& b) {
+            return std::tie(a.sheet, a.row, a.column) < std::tie(b.sheet, b.row, b.column);
+        });
         if (!valueFormulas.empty()) {
             const bool several = book.sheets.size() > 1;
             QStringList first;

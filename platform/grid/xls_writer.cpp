@@ -827,6 +827,7 @@ FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& 
             g.record(kStyle, b);
         }
         std::vector<qsizetype> offsetAt;
+        const QStringList names = xlsSheetNames(book);
         for (int k = 1; k <= book.sheetCount(); ++k) {
             offsetAt.push_back(g.size() + 4);
             Bytes b;
@@ -837,7 +838,7 @@ FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& 
             } else {
                 b.u16(0);
             }
-            g.text8(b, book.sheetName(k).left(31));
+            g.text8(b, names[k - 1]);
             g.record(kBoundSheet, b);
         }
         if (biffVersion == 8) strings.write(g);
@@ -868,6 +869,38 @@ FileResult xlsWorkbookFile(const Workbook& book, int biffVersion, QByteArray& ou
     return {};
 }
 
+QStringList xlsSheetNames(const Workbook& book) {
+    static const QString forbidden = QStringLiteral("/\\*?[]:");
+    QStringList out;
+    std::vector<bool> changed;
+    for (int k = 1; k <= book.sheetCount(); ++k) {
+        const QString name = book.sheetName(k);
+        QString held = name.left(kMaxXlsSheetName);
+        for (QChar& c : held)
+            if (forbidden.contains(c)) c = u'_';
+        out << held;
+        changed.push_back(held != name);
+    }
+    // A changed name that is another sheet's name (one kept as it is, or an earlier one) gets
+    // a number, as a copied sheet does.
+    for (qsizetype k = 0; k < out.size(); ++k) {
+        if (!changed[size_t(k)]) continue;
+        auto taken = [&](const QString& name) {
+            for (qsizetype j = 0; j < out.size(); ++j)
+                if (j != k && (j < k || !changed[size_t(j)]) &&
+                    out[j].compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        const QString stem = out[k];
+        for (int n = 2; taken(out[k]); ++n) {
+            const QString number = QStringLiteral(" (%1)").arg(n);
+            out[k] = stem.left(kMaxXlsSheetName - number.size()) + number;
+        }
+    }
+    return out;
+}
+
 XlsLosses biff5Losses(const Workbook& book, int limit) {
     XlsLosses out;
     auto unstorable = [](const QString& text, qsizetype longest) {
@@ -878,8 +911,9 @@ XlsLosses biff5Losses(const Workbook& book, int limit) {
     };
     const bool several = book.sheetCount() > 1;
     for (int k = 1; k <= book.sheetCount(); ++k) {
+        // A name too long for the file is cut as in the other type: xlsSheetNames says how.
         const QString name = book.sheetName(k);
-        if (unstorable(name, 31)) note(tr("the name of the sheet %1").arg(name));
+        if (unstorable(name, name.size())) note(tr("the name of the sheet %1").arg(name));
         const Sheet& sheet = book.sheet(k);
         // Row order, as the user reads the sheet.
         std::vector<std::pair<int32_t, int32_t>> cells;

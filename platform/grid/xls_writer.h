@@ -23,6 +23,13 @@ FileResult xlsWorkbookStream(const Workbook& book, int biffVersion, QByteArray& 
 // The whole .xls file: the stream ("Book" for BIFF 5, "Workbook" for BIFF 8) in a compound file.
 FileResult xlsWorkbookFile(const Workbook& book, int biffVersion, QByteArray& out);
 
+// The sheet names as both versions write them. A name the file cannot hold (over 31
+// characters, or with one of / \ * ? [ ] :) is cut to its first 31 characters with each of
+// those characters as "_", and one that then equals another sheet's name (without regard to
+// case) ends in a number, " (2)" on; the other names stay as they are.
+inline constexpr int kMaxXlsSheetName = 31;
+QStringList xlsSheetNames(const Workbook& book);
+
 // The text cells that BIFF 5 cannot hold as they are (characters outside Windows-1252, which
 // it writes as "?", or more than 255 characters, which it cuts), and sheet names with such
 // characters: the first `limit` by address ("B7", with the sheet's name when the workbook has

@@ -12,6 +12,8 @@
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/grid/date_cells.h"
@@ -305,6 +307,10 @@ QString dateCellCode(const QString& code) { return isDateFormat(code) ? code : k
 struct CellFormats {
     std::vector<uint16_t> index;  // per cell format (the s attribute): the imported format index
     std::vector<bool> date;
+    // The widest digit of the workbook's default font (its first), in whole pixels as the
+    // writer counts them: about half the font's size in pixels, as the digits of common fonts
+    // are (11-point Calibri and 10-point Arial: 7 pixels).
+    double digitPixels = 7;
 };
 
 CellFormats readStyles(Archive& zip, const QString& part, ImportedBook& book) {
@@ -312,11 +318,19 @@ CellFormats readStyles(Archive& zip, const QString& part, ImportedBook& book) {
     QHash<int, QString> custom;
     QXmlStreamReader xml(zip.part(part));
     bool inCellXfs = false;
+    int fonts = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
             const auto a = xml.attributes();
-            if (xml.name() == QLatin1String("numFmt")) {
+            if (xml.name() == QLatin1String("font")) {
+                ++fonts;
+            } else if (fonts == 1 && xml.name() == QLatin1String("sz")) {
+                bool ok = false;
+                const double points = a.value(QLatin1String("val")).toDouble(&ok);
+                if (ok && points >= 1 && points <= 409)
+                    out.digitPixels = std::max(1.0, std::round(points * 96 / 72 / 2));
+            } else if (xml.name() == QLatin1String("numFmt")) {
                 if (custom.size() < 100000)
                     custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
                                   a.value(QLatin1String("formatCode")).toString());
@@ -413,9 +427,11 @@ void readWorksheet(Archive& zip, const QString& part, const QStringList& strings
             const double width = a.value(QLatin1String("width")).toDouble(&ok);
             const bool hidden = a.value(QLatin1String("hidden")) == QLatin1String("1") ||
                                 a.value(QLatin1String("hidden")) == QLatin1String("true");
+            // The width counts the widest digit of the default font and 5 pixels of padding,
+            // cut to 1/256 of a digit; what is left for the cell's text is the digits.
+            const double digits = width - 5 / formats.digitPixels + 1.0 / 256;
             for (int c = std::max(min, 1); c <= std::min(max, int(kMaxColumns)); ++c) {
-                if (ok && width >= 0 && width < 1000)
-                    sheet.columnWidths.insert(c, int32_t(width * 7 + 0.5));
+                if (ok && width >= 0 && width < 1000) sheet.columnDigits.insert(c, digits);
                 if (hidden) sheet.hiddenColumns.insert(c, true);
             }
         } else if (xml.name() == QLatin1String("row")) {

@@ -23,6 +23,7 @@ namespace {
 const QByteArray kMagic = QByteArrayLiteral("KorvaneDDE\x01");
 // As long as kMagic, so that a frame's header has one size whatever it asks.
 const QByteArray kCloseMagic = QByteArrayLiteral("KorvaneCLS\x01");
+const QByteArray kResultMagic = QByteArrayLiteral("KorvaneRES\x01");
 constexpr int kMaxCommandBytes = 32 * 1024;  // a command line, not a data channel
 constexpr int kAnswerWaitMs = 5000;
 const char kAccepted = 'A';
@@ -99,6 +100,49 @@ DecodedCommand DecodeCommand(const QByteArray& buffer) {
     return out;
 }
 
+QByteArray EncodeResult(int32_t status, const QString& message) {
+    QByteArray text = message.toUtf8();
+    if (text.size() > kMaxCommandBytes) {
+        // Cut at a character's first byte, so that the frame stays UTF-8.
+        qsizetype n = kMaxCommandBytes;
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
+        text.truncate(n);
+    }
+    QByteArray frame = kResultMagic;
+    char word[4];
+    qToBigEndian<quint32>(quint32(text.size() + 4), word);
+    frame.append(word, 4);
+    qToBigEndian<qint32>(status, word);
+    frame.append(word, 4);
+    frame.append(text);
+    return frame;
+}
+
+CommandResult DecodeResult(const QByteArray& buffer, bool& complete) {
+    CommandResult out;
+    complete = true;
+    if (!kResultMagic.startsWith(buffer.left(kResultMagic.size()))) return out;
+    const qsizetype header = kResultMagic.size() + 4;
+    if (buffer.size() < header) {
+        complete = false;
+        return out;
+    }
+    const quint32 length = qFromBigEndian<quint32>(buffer.constData() + kResultMagic.size());
+    if (length < 4 || length > quint32(kMaxCommandBytes) + 4) return out;
+    if (buffer.size() < header + qsizetype(length)) {
+        complete = false;
+        return out;
+    }
+    if (buffer.size() != header + qsizetype(length)) return out;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString message = utf8(buffer.mid(header + 4));
+    if (utf8.hasError()) return out;
+    out.received = true;
+    out.status = qFromBigEndian<qint32>(buffer.constData() + header);
+    out.message = message;
+    return out;
+}
+
 bool PeerIsSameUser(qintptr socketDescriptor) {
     struct ucred cred {};
     socklen_t size = sizeof cred;
@@ -107,7 +151,8 @@ bool PeerIsSameUser(qintptr socketDescriptor) {
     return cred.uid == ::getuid();
 }
 
-HandOverResult HandOverCommand(const QString& command, const QString& path) {
+HandOverResult HandOverCommand(const QString& command, const QString& path, CommandResult* result) {
+    if (result) *result = CommandResult{};
     if (path.isEmpty()) return HandOverResult::NoInstance;
     QLocalSocket socket;
     socket.connectToServer(path);
@@ -119,6 +164,22 @@ HandOverResult HandOverCommand(const QString& command, const QString& path) {
     while (answer.isEmpty()) {
         if (!socket.waitForReadyRead(kAnswerWaitMs)) break;
         answer += socket.readAll();
+    }
+    if (answer.startsWith(kAccepted) && result) {
+        // The command takes as long as it takes (a conversion of a large workbook): the wait
+        // ends with its result, or when the instance closes the connection without one.
+        QByteArray frame = answer.mid(1);
+        bool complete = false;
+        for (;;) {
+            *result = DecodeResult(frame, complete);
+            if (complete) break;
+            const bool more = socket.waitForReadyRead(kAnswerWaitMs);
+            frame += socket.readAll();
+            if (!more && socket.state() != QLocalSocket::ConnectedState) {
+                *result = DecodeResult(frame, complete);
+                break;
+            }
+        }
     }
     socket.disconnectFromServer();
     if (answer.startsWith(kAccepted)) return HandOverResult::Delivered;
@@ -185,6 +246,8 @@ QString InstanceServer::ServerPath() const { return server_->fullServerName(); }
 
 void InstanceServer::SetCloseHandler(CloseHandler handler) { closeHandler_ = std::move(handler); }
 
+void InstanceServer::SetCommandRunner(CommandRunner runner) { runner_ = std::move(runner); }
+
 bool InstanceServer::Listen(const QString& path) {
     if (path.isEmpty()) return false;
     // Listening with access options puts the new socket over any file at the path, so a
@@ -229,6 +292,24 @@ void InstanceServer::onReadyRead(QLocalSocket* socket) {
     const bool take = decoded.ok && (!acceptor_ || acceptor_(decoded.text));
     socket->write(QByteArray(1, take ? kAccepted : kRefused));
     socket->flush();
+    if (take && runner_) {
+        // The sender may wait for the result: the connection stays open until the reply.
+        QPointer<QLocalSocket> peer(socket);
+        QTimer::singleShot(0, this, [runner = runner_, peer, text = decoded.text] {
+            auto replied = std::make_shared<bool>(false);
+            // The runner may end this server after replying: nothing of it is used here.
+            runner(text, [peer, replied](int32_t status, const QString& message) {
+                if (*replied) return;
+                *replied = true;
+                if (!peer || peer->state() != QLocalSocket::ConnectedState) return;
+                peer->write(EncodeResult(status, message));
+                peer->waitForBytesWritten(kAnswerWaitMs);
+                peer->disconnectFromServer();
+            });
+            if (!*replied && peer) peer->disconnectFromServer();
+        });
+        return;
+    }
     socket->disconnectFromServer();
     // The command runs from the event loop, after this socket's handler has returned.
     if (take)

@@ -29,9 +29,20 @@ enum class HandOverResult {
     NoInstance,  // nobody is listening: this process should run as the instance
 };
 
+// What a command handed over ended with, as the instance that ran it reports: the status a
+// process would exit with (0 for success) and its message for standard error.
+struct CommandResult {
+    bool received = false;  // the instance reported it (false: it ended or went silent first)
+    int32_t status = 0;
+    QString message;
+};
+
 // Sends the command to the instance listening at path and waits for its answer; a socket
-// file without a live peer, or a peer that never answers, gives NoInstance.
-HandOverResult HandOverCommand(const QString& command, const QString& path = InstanceSocketPath());
+// file without a live peer, or a peer that never answers, gives NoInstance. With result, a
+// delivered command is also waited for until the instance reports how it ended, as long as
+// the instance keeps the connection.
+HandOverResult HandOverCommand(const QString& command, const QString& path = InstanceSocketPath(),
+                               CommandResult* result = nullptr);
 
 // The wire form of one command: magic, 4-byte big-endian length, UTF-8 text.
 QByteArray EncodeCommand(const QString& command);
@@ -46,6 +57,11 @@ struct DecodedCommand {
     QString text;
 };
 DecodedCommand DecodeCommand(const QByteArray& buffer);
+// The frame of a command's result: a magic of its own, a 4-byte big-endian length, the
+// 4-byte big-endian status and the message in UTF-8. Decoding leaves received false until a
+// whole, well-formed frame is in the buffer; complete says whether more bytes could help.
+QByteArray EncodeResult(int32_t status, const QString& message);
+CommandResult DecodeResult(const QByteArray& buffer, bool& complete);
 
 enum class CloseAnswer {
     Closed,      // the instance went through its close-down
@@ -92,6 +108,13 @@ public:
     using CloseHandler = std::function<void(std::function<void(bool closed)> answer)>;
     void SetCloseHandler(CloseHandler handler);
 
+    // Runs the commands taken from the event loop, in place of commandReceived: the runner
+    // calls reply once with how the command ended, which goes back to a sender that waits for
+    // it, and may go on after (to close the program, say).
+    using Reply = std::function<void(int32_t status, const QString& message)>;
+    using CommandRunner = std::function<void(const QString& command, const Reply& reply)>;
+    void SetCommandRunner(CommandRunner runner);
+
 signals:
     void commandReceived(const QString& command);
 
@@ -103,6 +126,7 @@ private:
 
     Acceptor acceptor_;
     CloseHandler closeHandler_;
+    CommandRunner runner_;
     QLocalServer* server_ = nullptr;
 };
 

@@ -2,12 +2,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/runtime/app_folders.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -26,6 +35,21 @@ std::unique_ptr<QTemporaryDir>& TempSlot() {
     // Destroyed at exit, which removes the folder and its files.
     static std::unique_ptr<QTemporaryDir> slot;
     return slot;
+}
+
+// The lock on the private folder's owner file, held while the process lives: the system lets
+// it go however the process ends, also by kill -9.
+int& TempLock() {
+    static int fd = -1;
+    return fd;
+}
+
+const QString kOwnerFile = QStringLiteral(".owner");
+
+QString TempBase() {
+    QString base = EnvPath("KORVANE_TEMP_DIR");
+    if (base.isEmpty()) base = QDir::tempPath();
+    return base;
 }
 
 // The value of XDG_DOCUMENTS_DIR as user-dirs.dirs writes it: a quoted path, absolute or
@@ -79,14 +103,23 @@ QString PrivateTempDir() {
     std::lock_guard lock(TempMutex());
     auto& slot = TempSlot();
     if (!slot || !slot->isValid()) {
-        QString base = EnvPath("KORVANE_TEMP_DIR");
-        if (base.isEmpty()) base = QDir::tempPath();
+        const QString base = TempBase();
         QDir().mkpath(base);
-        // QTemporaryDir makes the folder with mode 0700.
-        slot = std::make_unique<QTemporaryDir>(base + QStringLiteral("/korvane-XXXXXX"));
+        // QTemporaryDir makes the folder with mode 0700. The process id in its name and the
+        // lock on its owner file tell a later start whether its process is gone.
+        slot = std::make_unique<QTemporaryDir>(
+            base + QStringLiteral("/korvane-%1-XXXXXX").arg(qint64(::getpid())));
         if (!slot->isValid()) {
             slot.reset();
             return {};
+        }
+        int& fd = TempLock();
+        if (fd >= 0) ::close(fd);
+        fd = ::open(QFile::encodeName(slot->filePath(kOwnerFile)).constData(),
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            fd = -1;
         }
     }
     return AddTrailingSlash(slot->path());
@@ -95,6 +128,46 @@ QString PrivateTempDir() {
 void RemovePrivateTempDir() {
     std::lock_guard lock(TempMutex());
     TempSlot().reset();
+    int& fd = TempLock();
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+int RemoveAbandonedTempDirs() {
+    static const QRegularExpression pattern(
+        QStringLiteral("^korvane-([1-9][0-9]{0,9})-[A-Za-z0-9]{6}$"));
+    const QDir base(TempBase());
+    int removed = 0;
+    for (const QString& name : base.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        const QString path = base.filePath(name);
+        const QByteArray native = QFile::encodeName(path);
+        // Only a real folder of this user, closed to others, as the program makes them.
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+            continue;
+        // Its process is gone: no process has that id (one that has it may be another that
+        // took the id over: the folder waits), and nobody holds the lock on its owner file.
+        if (pid == ::getpid() || pid > std::numeric_limits<pid_t>::max()) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        const int fd = ::open(QFile::encodeName(path + u'/' + kOwnerFile).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat owner {};
+        const bool free = ::fstat(fd, &owner) == 0 && S_ISREG(owner.st_mode) &&
+                          owner.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (free) {
+            // Links inside are removed, never followed.
+            std::error_code error;
+            std::filesystem::remove_all(std::filesystem::path(native.constData()), error);
+            if (!error) ++removed;
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 bool FileExists(const QString& path) {

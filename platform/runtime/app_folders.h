@@ -25,6 +25,12 @@ QString UserDocumentsFolder();
 QString PrivateTempDir();
 // Removes the private folder and its files now (close-down); the next call makes a new one.
 void RemovePrivateTempDir();
+// Removes the private folders that processes of this user left under the same temporary
+// folder when they ended without their close-down (killed, or timed out): a folder of the
+// program's own naming (korvane-<process id>-XXXXXX), owned by this user and closed to others,
+// whose process is gone and whose owner file no process holds locked. Any other folder stays,
+// that of a running instance above all. Answers how many were removed.
+int RemoveAbandonedTempDirs();
 
 bool FileExists(const QString& path);
 bool FolderExists(const QString& path);

@@ -155,6 +155,103 @@ TEST_F(CommandLineTest, ConversionOfAWorkbookReadInPartFails) {
                                    QStringLiteral(": The spreadsheet workbook is damaged: ")))
         << outcome.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("visits~fromkv2.xls"))));
+
+    // Nor is one whose only sheet the sheet list does not lead to, or one with a cell record
+    // retyped as CONTINUE: neither is a good read that converts to less than the file holds.
+    for (const char* fixture : {"damaged_sheet_offset", "damaged_continue_cell"}) {
+        SCOPED_TRACE(fixture);
+        const QString name = QString::fromLatin1(fixture);
+        const QString damaged = Path(name + QStringLiteral(".kvw"));
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xls/") + name + ".xls",
+            damaged));
+        const CommandOutcome failed = ExecuteCommand(QStringLiteral("FileConvert ") + damaged);
+        EXPECT_TRUE(failed.conversionFailed);
+        EXPECT_TRUE(failed.message.contains(QStringLiteral("\"lo_data\" may be missing.")))
+            << failed.message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(Path(name + QStringLiteral("~fromkv2.xls"))));
+    }
+}
+
+// A conversion handed to a running instance ends with the status and message of its own
+// result in the start that asked for it, as it does without an instance: a failure exits 1
+// with the reason on standard error, a success 0 with the file written.
+TEST_F(CommandLineTest, ConversionHandedToTheRunningInstanceReportsItsOwnResult) {
+    QTemporaryDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    const QString socket = runtime.filePath(QStringLiteral("Korvane-KorvaneDDE"));
+    std::unique_ptr<platform::instance::InstanceServer> server(
+        StartInstanceServer(socket, nullptr, nullptr));
+    ASSERT_NE(server, nullptr);
+    const QString lost = Path(QStringLiteral("lost.kvw"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/xls/damaged_sheet_offset.xls"),
+        lost));
+    const QString good = SaveBook(QStringLiteral("handed.kvw"), 4.5);
+    const QString notes = Path(QStringLiteral("notes.txt"));
+    const struct {
+        QString source;
+        int exitCode;
+        QString error;
+    } cases[] = {
+        {lost, 1,
+         QStringLiteral("Korvane: Cannot read ") + lost +
+             QStringLiteral(": The spreadsheet workbook is damaged: its sheet list does not lead "
+                            "to the records of a worksheet. The sheet \"lo_data\" may be "
+                            "missing.\n")},
+        {notes, 1, QStringLiteral("Korvane: ") + notes + " is not a Korvane workbook (.kvw)\n"},
+        {good, 0, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        QProcess second;
+        second.setProcessEnvironment(ProgramEnvironment(runtime.path()));
+        QEventLoop loop;
+        QObject::connect(&second, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        // This process is the running instance: it converts while the second start waits.
+        second.start(Program(), {QStringLiteral("FileConvert"), c.source});
+        loop.exec();
+        ASSERT_EQ(second.state(), QProcess::NotRunning);
+        EXPECT_EQ(second.exitCode(), c.exitCode);
+        EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardError()), c.error);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("lost~fromkv2.xls"))));
+    platform::grid::Workbook back;
+    int16_t type = 0;
+    ASSERT_TRUE(
+        platform::grid::readGridFile(back, Path(QStringLiteral("handed~fromkv2.xls")), type).ok);
+    EXPECT_EQ(back.number(2, 1), 4.5);
+}
+
+// A start removes the temporary folders that starts of this user left when they were killed,
+// and leaves those of processes still running.
+TEST_F(CommandLineTest, AStartSweepsTheTemporaryFoldersOfKilledStarts) {
+    QTemporaryDir temp, runtime;
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 dead = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    auto folder = [&](const QString& name) {
+        const QString path = temp.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(path));
+        QFile(path + QStringLiteral("/.owner")).open(QIODevice::WriteOnly);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const QString killed = folder(QStringLiteral("korvane-%1-k1ll3d").arg(dead));
+    const QString running = folder(QStringLiteral("korvane-%1-runnin").arg(::getpid()));
+    const QString source = SaveBook(QStringLiteral("swept.kvw"), 1);
+    QProcess program;
+    QProcessEnvironment env = ProgramEnvironment(runtime.path());
+    env.insert(QStringLiteral("KORVANE_TEMP_DIR"), temp.path());
+    program.setProcessEnvironment(env);
+    program.start(Program(), {QStringLiteral("FileConvert"), source});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(running));
 }
 
 TEST_F(CommandLineTest, SecondStartHandsItsPathToTheRunningInstance) {

@@ -92,19 +92,112 @@ TEST_F(DocumentSaveTest, NewWorkbookGoesThroughSaveAsAndIsWrittenNatively) {
     EXPECT_EQ(back.number(1, 1), 3.5);
 }
 
-TEST_F(DocumentSaveTest, FailedSaveAsReportsAndLeavesTheWorkbookChangedUnderItsNewName) {
-    newWorkbook();
-    currentRecord()->Changed = true;
-    dialogs_->QueueChoice(folder() + "missing/survey.kvw", 1);
-    EXPECT_FALSE(SaveDocumentAs());
-    ASSERT_EQ(messages_->Shown().size(), 1u);
-    EXPECT_TRUE(messages_->Shown()[0].prompt.startsWith("Error saving " + folder() +
-                                                        "missing/survey.kvw\r\n"));
-    EXPECT_EQ(messages_->Shown()[0].caption, "Saving Workbook");
-    EXPECT_EQ(messages_->Shown()[0].style, 48);
-    EXPECT_TRUE(currentRecord()->Changed);
-    EXPECT_EQ(currentRecord()->Caption, "survey.kvw");
-    EXPECT_TRUE(shell_.recent.empty());
+// A Save As that writes nothing (a folder that is not there, data the type refuses) says why
+// and leaves the window's name, file, type and modified flag as they were: the window is never
+// named after a file that does not hold it, and the next Save asks again.
+TEST_F(DocumentSaveTest, FailedSaveAsReportsAndLeavesTheWindowAsItWas) {
+    const struct {
+        const char* what;
+        const char* chosen;
+        int32_t filterIndex;
+        int32_t row;  // of a number the workbook holds
+        const char* reason;
+    } cases[] = {
+        {"a missing folder", "missing/survey.kvw", 1, 1, nullptr},
+        {"rows the type cannot hold", "r70k.xls", 2, 70000,
+         "The sheet Sheet1 has data below row 65536, which this file type cannot hold."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(saved);
+            worksheet::WorksheetForm* form = newWorkbook();
+            form->book().setNumber(c.row, 1, 2.5);
+            const QString caption = currentRecord()->Caption;
+            if (saved) {
+                // A workbook that has its own file keeps it.
+                dialogs_->QueueChoice(folder() + "kept.kvw", 1);
+                ASSERT_TRUE(SaveDocumentAs());
+            }
+            const worksheet::WindowRecord before = *currentRecord();
+            const size_t renames = shell_.renames.size();
+            const size_t recent = shell_.recent.size();
+            messages_->ClearShown();
+            dialogs_->QueueChoice(folder() + c.chosen, c.filterIndex);
+            EXPECT_FALSE(SaveDocumentAs());
+            ASSERT_EQ(messages_->Shown().size(), 1u);
+            const QString prompt = messages_->Shown()[0].prompt;
+            EXPECT_TRUE(prompt.startsWith("Error saving " + folder() + c.chosen + "\r\n"))
+                << prompt.toStdString();
+            if (c.reason) {
+                EXPECT_TRUE(prompt.endsWith(c.reason)) << prompt.toStdString();
+            }
+            EXPECT_EQ(messages_->Shown()[0].caption, "Saving Workbook");
+            EXPECT_EQ(messages_->Shown()[0].style, 48);
+            EXPECT_FALSE(QFileInfo::exists(folder() + c.chosen));
+            EXPECT_EQ(currentRecord()->Caption, saved ? QStringLiteral("kept.kvw") : caption);
+            EXPECT_EQ(form->Caption(), currentRecord()->Caption);
+            EXPECT_EQ(currentRecord()->FilePath, before.FilePath);
+            EXPECT_EQ(currentRecord()->FileFolder, before.FileFolder);
+            EXPECT_EQ(currentRecord()->FileType, before.FileType);
+            EXPECT_EQ(currentRecord()->Changed, before.Changed);
+            // The tab went to the new name and back to the old one, with its old target.
+            ASSERT_EQ(shell_.renames.size(), renames + 2);
+            EXPECT_EQ(shell_.renames.back().newCaption, currentRecord()->Caption);
+            EXPECT_EQ(shell_.renames.back().target,
+                      saved ? folder() + "kept.kvw" : caption + " (not saved)");
+            EXPECT_EQ(shell_.recent.size(), recent);
+            form->Unload();
+        }
+    }
+}
+
+// Sheet names an .xls cannot hold are named before the Save with what they become, as the
+// formulas it cannot hold are: No writes nothing and leaves the window as it was, Yes writes
+// the names changed.
+TEST_F(DocumentSaveTest, SheetNamesTheXlsTypesCannotHoldAreNamedBeforeTheSave) {
+    worksheet::WorksheetForm* form = newWorkbook();
+    grid::Workbook& book = form->book();
+    const QString longName =
+        QStringLiteral("A very long sheet name over thirty-one characters / * ? [ ]");
+    ASSERT_TRUE(book.setSheetName(1, longName));
+    book.setNumber(1, 1, 3);
+    const QString caption = currentRecord()->Caption;
+    for (const int32_t filterIndex : {2, 3}) {
+        SCOPED_TRACE(filterIndex);
+        messages_->ClearShown();
+        messages_->Queue(dlg::kResultNo);
+        dialogs_->QueueChoice(folder() + "named.xls", filterIndex);
+        EXPECT_FALSE(SaveDocumentAs());
+        ASSERT_EQ(messages_->Shown().size(), 1u);
+        EXPECT_EQ(messages_->Shown()[0].prompt,
+                  QStringLiteral("These sheet names cannot be stored in the ") +
+                      (filterIndex == 2 ? "Excel 8/97" : "Excel 5 and 7/95") +
+                      QStringLiteral(" type (at most 31 characters, none of / \\ * ? [ ] :): \"") +
+                      longName +
+                      QStringLiteral("\" becomes \"A very long sheet name over thi\".\r\n\r\n"
+                                     "Save in this type anyway?"));
+        EXPECT_EQ(messages_->Shown()[0].caption, "Saving Workbook");
+        EXPECT_EQ(messages_->Shown()[0].style, 4 + 48 + 256);
+        EXPECT_FALSE(QFileInfo::exists(folder() + "named.xls"));
+        EXPECT_EQ(currentRecord()->Caption, caption);
+    }
+    messages_->Queue(dlg::kResultYes);
+    dialogs_->QueueChoice(folder() + "named.xls", 2);
+    ASSERT_TRUE(SaveDocumentAs());
+    grid::Workbook back;
+    int16_t type = 0;
+    ASSERT_TRUE(grid::readGridFile(back, folder() + "named.xls", type).ok);
+    EXPECT_EQ(back.sheetName(1), "A very long sheet name over thi");
+    EXPECT_EQ(back.number(1, 1), 3);
+    // The next Save asks again, and writes nothing on No.
+    messages_->ClearShown();
+    messages_->Queue(dlg::kResultNo);
+    book.setNumber(1, 1, 4);
+    EXPECT_FALSE(SaveDocument());
+    EXPECT_EQ(messages_->Shown().size(), 1u);
+    ASSERT_TRUE(grid::readGridFile(back, folder() + "named.xls", type).ok);
+    EXPECT_EQ(back.number(1, 1), 3);
 }
 
 // A full disk (the full device, which fails every write with ENOSPC even for root) is reported
@@ -253,6 +346,27 @@ TEST_F(DocumentSaveTest, FailedReportSaveGivesTheSystemsReasonAndKeepsTheDevice)
     ASSERT_EQ(messages_->Shown().size(), 1u);
     EXPECT_TRUE(messages_->Shown()[0].prompt.endsWith("gone does not exist"))
         << messages_->Shown()[0].prompt.toStdString();
+}
+
+// A report's Save As that writes nothing leaves the report under its old name too.
+TEST_F(DocumentSaveTest, FailedReportSaveAsLeavesTheReportUnderItsOldName) {
+    ASSERT_TRUE(shell_.NewBasicReportWindow());
+    QString text = QStringLiteral("Findings");
+    QString find;
+    currentReport()->InsertStringText(text, find);
+    const worksheet::WindowRecord before = *currentRecord();
+    const int32_t index = worksheet::workbookTable().CurrentWindowIndex;
+    const QString caption = shell_.ReportCaption(index);
+    dialogs_->QueueChoice(folder() + "gone/notes.rtf");
+    EXPECT_FALSE(SaveDocumentAs());
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].caption, "Saving Report");
+    EXPECT_EQ(currentRecord()->Caption, before.Caption);
+    EXPECT_EQ(currentRecord()->FilePath, before.FilePath);
+    EXPECT_EQ(currentRecord()->FileFolder, before.FileFolder);
+    EXPECT_EQ(shell_.ReportCaption(index), caption);
+    EXPECT_TRUE(currentReport()->Changed());
+    EXPECT_TRUE(shell_.recent.empty());
 }
 
 TEST_F(DocumentSaveTest, SavingOverAReadOnlyReportFileSaysSo) {

@@ -340,6 +340,30 @@ TEST_F(ForeignFiles, DateColumnsOfOtherProgramsFilesAreWideEnoughForTheirDates) 
     }
 }
 
+// The columns of an .xlsx the office suite saved (LibreOffice 7.4, from
+// tests/fixtures/xlsx/libreoffice_widths.fods) hold in the grid's font what they held in the
+// file's: four-digit times and three-digit counts are drawn whole, never as "##".
+TEST_F(ForeignFiles, XlsxColumnWidthsHoldWhatTheyHeldInTheWritersFont) {
+    ASSERT_TRUE(files::OpenDocumentPath(Fixture(QStringLiteral("xlsx/libreoffice_widths.xlsx"))));
+    FlushEvents();
+    worksheet::WorksheetForm* form = worksheet::workbookTable().currentWorkbook();
+    ASSERT_NE(form, nullptr);
+    form->show();
+    FlushEvents();
+    platform::grid::GridTableView* view = form->inp()->table();
+    for (int row = 2; row <= 6; ++row) {
+        SCOPED_TRACE(row);
+        for (int column = 1; column <= 2; ++column) {
+            const QString shown = form->book().formattedText(row, column);
+            EXPECT_EQ(
+                korvane::testing::DrawnCellText(view, view->model()->index(row - 1, column - 1)),
+                shown);
+        }
+    }
+    EXPECT_EQ(form->book().formattedText(3, 1), QStringLiteral("4500"));
+    EXPECT_TRUE(messages->Shown().empty());
+}
+
 // Dates in files the office suite made arrive as dates, and the office suite reads them back as
 // dates from the file the program saved (the .xlsx one saved as .xls, as the user chooses).
 TEST_F(ForeignFiles, OfficeSuiteDatesStayDatesThroughOpenAndSave) {

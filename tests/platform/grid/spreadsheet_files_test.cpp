@@ -256,14 +256,40 @@ TEST(XlsxFile, FixtureReadsWithItsValuesFormatsAndSheets) {
     EXPECT_EQ(read.formattedText(3, 4), "ab");
     EXPECT_EQ(read.number(4, 2), -0.15);
     EXPECT_EQ(read.formattedText(4, 2), "-0.15");  // built-in format 2
-    EXPECT_EQ(read.columnWidth(1), 140);           // 20 characters of 7 pixels
-    // 10 characters (70 pixels) hold no date of 10 characters and the cell's margins: widened
-    // to "2023-03-15" at the workbook's own 7 pixels a character, and 8 for the margins.
+    // Width 20 of 11-point Calibri (7-pixel digits) holds 20 - 5/7 digits: 136 pixels of the
+    // grid's 7-pixel digits and 8 for the margins.
+    EXPECT_EQ(read.columnWidth(1), 144);
+    // 9.29 digits (66 pixels and the margins) hold no date of 10 characters: widened to
+    // "2023-03-15" at the workbook's own 7 pixels a character, and 8 for the margins.
     EXPECT_EQ(read.columnWidth(3), 78);
     EXPECT_EQ(read.lastUsedColumn(), 4);
     read.setCurrentSheet(2);
     EXPECT_EQ(read.entry(1, 1), "Dose");
     EXPECT_EQ(read.number(3, 2), 0.5);
+}
+
+// An .xlsx column width counts the widest digit of the file's default font and 5 pixels of
+// padding (ECMA-376 Part 1, 18.3.1.13): what fitted in the writer's column fits in the grid's.
+// LibreOffice 7.4 wrote libreoffice_widths.xlsx from libreoffice_widths.fods, 10-point Arial
+// (7-pixel digits): time 5.06 for 4-digit values, trig 4.09 for 3-digit ones.
+TEST(XlsxFile, ColumnWidthsHoldTheDigitsTheyHeldInTheWritersFont) {
+    Workbook read;  // no view: 7 pixels a character
+    int16_t type = 0;
+    const FileResult r = readGridFile(read, kFixtures + "libreoffice_widths.xlsx", type);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    // 5.06 - 5/7 + 1/256 (the writer cuts to 1/256) = 4.35 digits: 31 pixels and 8 margins.
+    EXPECT_EQ(read.columnWidth(1), 39);
+    EXPECT_GE(read.columnWidth(1), 4 * 7 + 8);
+    // 4.09 - 5/7 + 1/256 = 3.38 digits: 24 pixels and 8.
+    EXPECT_EQ(read.columnWidth(2), 32);
+    EXPECT_GE(read.columnWidth(2), 3 * 7 + 8);
+    EXPECT_EQ(read.formattedText(3, 1), "4500");
+    // In a wider font the columns widen with its digits.
+    Workbook wide;
+    wide.setTextMeasure([](const QString& text, const CellStyle&) { return int(text.size()) * 9; });
+    ASSERT_TRUE(readGridFile(wide, kFixtures + "libreoffice_widths.xlsx", type).ok);
+    EXPECT_EQ(wide.columnWidth(1), 48);  // ceil(4.35 * 9) + 8
+    EXPECT_EQ(wide.columnWidth(2), 39);  // ceil(3.38 * 9) + 8
 }
 
 TEST(SpreadsheetFiles, DamagedFilesGiveAClearErrorAndLeaveTheWorkbookAlone) {
@@ -523,6 +549,34 @@ TEST(XlsFile, DateCellsComeBackAsDates) {
         EXPECT_EQ(read.number(3, 1), 0.75);
         EXPECT_EQ(read.formattedText(3, 1), "18:00:00");
         EXPECT_EQ(read.formattedText(4, 1), "43497");
+    }
+}
+
+// Sheet names an .xls cannot hold (over 31 characters, / \ * ? [ ] :) are written cut and
+// with "_" in place of those characters, numbered where they would then equal another's; both
+// types hold them so, and they read back as written.
+TEST(XlsFile, SheetNamesTheFileCannotHoldAreWrittenChanged) {
+    Workbook book;
+    const QString longName =
+        QStringLiteral("A very long sheet name over thirty-one characters / * ? [ ] :");
+    book.setSheetName(1, longName);
+    book.insertSheets(2, 3);
+    book.setSheetName(2, QStringLiteral("Doses"));
+    book.setSheetName(3, QStringLiteral("a/b"));
+    book.setSheetName(4, longName.left(40) + QStringLiteral("x"));
+    const QStringList held = xlsSheetNames(book);
+    EXPECT_EQ(held, (QStringList{"A very long sheet name over thi", "Doses", "a_b",
+                                 "A very long sheet name over (2)"}));
+    QTemporaryDir dir;
+    for (const int16_t type : {kFileXls8, kFileXls5}) {
+        SCOPED_TRACE(type);
+        const QString path = dir.filePath(QStringLiteral("names%1.xls").arg(type));
+        ASSERT_TRUE(writeGridFile(book, path, type).ok);
+        Workbook read;
+        int16_t readType = 0;
+        ASSERT_TRUE(readGridFile(read, path, readType).ok);
+        ASSERT_EQ(read.sheetCount(), 4);
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(read.sheetName(k), held[k - 1]);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace korvane::platform::instance {
@@ -88,6 +89,32 @@ TEST(InstanceFrame, CloseRequestIsAFrameOfItsOwn) {
     EXPECT_FALSE(damaged.ok);
     EXPECT_FALSE(damaged.closeRequest);
     EXPECT_FALSE(DecodeCommand(close + "x").ok);
+}
+
+TEST(InstanceFrame, ResultFrameRoundTripAndDamage) {
+    const QByteArray frame = EncodeResult(1, QStringLiteral("Cannot read /data/Études.kvw"));
+    bool complete = false;
+    CommandResult whole = DecodeResult(frame, complete);
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(whole.received);
+    EXPECT_EQ(whole.status, 1);
+    EXPECT_EQ(whole.message, QStringLiteral("Cannot read /data/Études.kvw"));
+    // Half a frame waits for the rest; the empty message of a success is a whole frame.
+    EXPECT_FALSE(DecodeResult(frame.left(frame.size() - 2), complete).received);
+    EXPECT_FALSE(complete);
+    EXPECT_FALSE(DecodeResult(QByteArray(), complete).received);
+    EXPECT_FALSE(complete);
+    whole = DecodeResult(EncodeResult(0, QString()), complete);
+    EXPECT_TRUE(complete && whole.received);
+    EXPECT_EQ(whole.status, 0);
+    QByteArray badUtf8 = EncodeResult(0, QStringLiteral("ab"));
+    badUtf8[badUtf8.size() - 1] = char(0xC3);
+    for (const QByteArray& bad :
+         {EncodeCommand(QStringLiteral("FileOpen x")), frame + "x", badUtf8}) {
+        const CommandResult r = DecodeResult(bad, complete);
+        EXPECT_TRUE(complete);
+        EXPECT_FALSE(r.received);
+    }
 }
 
 // The answer comes when the handler gives it, after any wait; without a handler, or without
@@ -191,6 +218,65 @@ TEST(InstanceServer, ChildInstance) {
     std::printf("listening\n");
     std::fflush(stdout);
     QCoreApplication::exec();
+}
+
+// The running instance with a command runner: it replies how each command ended, status 1 for
+// one that says "fail", and ends without a reply at "vanish".
+TEST(InstanceServer, ChildRunner) {
+    const QString path = qEnvironmentVariable("KORVANE_TEST_RUNNER_PATH");
+    if (path.isEmpty())
+        GTEST_SKIP() << "runs only as the second process of InstanceServer.SenderWaits...";
+    App();
+    InstanceServer server([](const QString&) { return true; });
+    ASSERT_TRUE(server.Listen(path));
+    server.SetCommandRunner([](const QString& text, const InstanceServer::Reply& reply) {
+        std::printf("ran:%s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+        if (text == QLatin1String("vanish")) std::_Exit(0);
+        reply(text.contains(QLatin1String("fail")) ? 1 : 0, QStringLiteral("done ") + text);
+    });
+    std::printf("listening\n");
+    std::fflush(stdout);
+    QCoreApplication::exec();
+}
+
+// A sender that waits is told how its command ended, by the status and message the instance's
+// runner gives; one that does not wait is answered at once; an instance that ends before its
+// reply leaves the sender with no result rather than a success.
+TEST(InstanceServer, SenderWaitsForTheResultOfItsCommand) {
+    App();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("runner"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVANE_TEST_RUNNER_PATH"), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=InstanceServer.ChildRunner")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    while (!out.contains("listening") && child.waitForReadyRead(30000))
+        out += child.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("listening")) << out.toStdString();
+
+    CommandResult result;
+    EXPECT_EQ(HandOverCommand(QStringLiteral("FileConvert /d/ok.kvw"), path, &result),
+              HandOverResult::Delivered);
+    EXPECT_TRUE(result.received);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.message, QStringLiteral("done FileConvert /d/ok.kvw"));
+    EXPECT_EQ(HandOverCommand(QStringLiteral("FileConvert /d/fail.kvw"), path, &result),
+              HandOverResult::Delivered);
+    EXPECT_TRUE(result.received);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.message, QStringLiteral("done FileConvert /d/fail.kvw"));
+    EXPECT_EQ(HandOverCommand(QStringLiteral("FileOpen /d/a.kvw"), path),
+              HandOverResult::Delivered);
+    EXPECT_EQ(HandOverCommand(QStringLiteral("vanish"), path, &result), HandOverResult::Delivered);
+    EXPECT_FALSE(result.received);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    out += child.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("ran:FileOpen /d/a.kvw")) << out.toStdString();
 }
 
 TEST(InstanceServer, SecondProcessReceivesTheCommandAndRefusesOthers) {

@@ -2,12 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/runtime/app_folders.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/regional_symbols.h"
@@ -93,6 +100,131 @@ TEST(PrivateTemp, OwnerOnlyFolderUnderTheOverride) {
     f.close();
     rt::RemovePrivateTempDir();
     EXPECT_FALSE(QFileInfo::exists(dir));
+}
+
+// Processes are started and waited for under an application object.
+void App() {
+    static int argc = 1;
+    static char name[] = "platform_runtime_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+}
+
+// The id of a process that has ended (started, waited for and reaped).
+qint64 EndedProcessId() {
+    App();
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    if (!p.waitForStarted()) return 0;
+    const qint64 pid = p.processId();
+    p.waitForFinished();
+    return pid;
+}
+
+// A folder as the program makes them: the name, mode 0700 and its owner file.
+QString MakeTempFolder(const QString& base, const QString& name, bool ownerFile = true,
+                       QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ExeOwner) {
+    const QString path = base + u'/' + name;
+    EXPECT_TRUE(QDir().mkpath(path));
+    QFile(path + "/~tmp.wmf").open(QIODevice::WriteOnly);
+    if (ownerFile) QFile(path + "/.owner").open(QIODevice::WriteOnly);
+    QFile::setPermissions(path, mode);
+    return path;
+}
+
+// The temporary folders of this user's processes that were killed are swept at the next start;
+// a folder of a process still running (this one, or any whose owner file is locked), another
+// name, a folder open to others, one without an owner file and a link stay, with what they
+// lead to.
+TEST(PrivateTemp, FoldersOfEndedProcessesAreRemovedAndNoOther) {
+    EnvGuard g("KORVANE_TEMP_DIR");
+    QTemporaryDir base;
+    qputenv("KORVANE_TEMP_DIR", base.path().toLocal8Bit());
+    rt::RemovePrivateTempDir();
+    const QString own = rt::PrivateTempDir();
+    ASSERT_TRUE(own.startsWith(base.path() + QStringLiteral("/korvane-%1-").arg(::getpid())));
+    const QString dead = QString::number(EndedProcessId());
+    ASSERT_NE(dead, "0");
+    const QString ended = MakeTempFolder(base.path(), "korvane-" + dead + "-a1B2c3");
+    const QString endedToo = MakeTempFolder(base.path(), "korvane-" + dead + "-zzzzzz");
+    const QStringList kept = {
+        MakeTempFolder(base.path(), QStringLiteral("korvane-%1-live00").arg(::getpid())),
+        MakeTempFolder(base.path(), "korvane-" + dead + "-locked"),
+        MakeTempFolder(base.path(), "korvane-" + dead + "-nownr0", false),
+        MakeTempFolder(base.path(), "korvane-" + dead + "-opened", true,
+                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                           QFile::ExeOther),
+        MakeTempFolder(base.path(), QStringLiteral("korvane-%1").arg(::getuid())),
+        MakeTempFolder(base.path(), "korvane-" + dead + "-toolong7"),
+        MakeTempFolder(base.path(), "korvane-convert-" + dead),
+    };
+    // A process that ended while another (say a converter it started) still holds the lock.
+    const int lock = ::open(QFile::encodeName(kept[1] + "/.owner").constData(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    // A link of the program's naming to a folder of the user's elsewhere.
+    QTemporaryDir elsewhere;
+    QFile(elsewhere.filePath(".owner")).open(QIODevice::WriteOnly);
+    QFile(elsewhere.filePath("work.kvw")).open(QIODevice::WriteOnly);
+    const QString link = base.path() + "/korvane-" + dead + "-linked";
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+
+    EXPECT_EQ(rt::RemoveAbandonedTempDirs(), 2);
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_FALSE(QFileInfo::exists(endedToo));
+    for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("work.kvw")));
+    ::close(lock);
+    // With the lock let go, that folder's process is gone too.
+    EXPECT_EQ(rt::RemoveAbandonedTempDirs(), 1);
+    EXPECT_FALSE(QFileInfo::exists(kept[1]));
+    for (const QString& path : kept)
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    rt::RemovePrivateTempDir();
+}
+
+// A process killed with SIGKILL leaves its folder; the next sweep removes it.
+TEST(PrivateTemp, ChildThatIsKilled) {
+    if (qEnvironmentVariable("KORVANE_TEST_KILLED_CHILD").isEmpty())
+        GTEST_SKIP() << "runs only as the child of PrivateTemp.AKilledProcessesFolderIsSwept";
+    std::printf("folder:%s\n", rt::PrivateTempDir().toUtf8().constData());
+    std::fflush(stdout);
+    ::pause();
+}
+
+TEST(PrivateTemp, AKilledProcessesFolderIsSwept) {
+    App();
+    EnvGuard g("KORVANE_TEMP_DIR");
+    QTemporaryDir base;
+    qputenv("KORVANE_TEMP_DIR", base.path().toLocal8Bit());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVANE_TEST_KILLED_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PrivateTemp.ChildThatIsKilled")});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray out;
+    while (!out.contains("folder:") || !out.endsWith('\n')) {
+        if (!child.waitForReadyRead(30000)) break;
+        out += child.readAllStandardOutput();
+    }
+    const qsizetype at = out.indexOf("folder:");
+    ASSERT_GE(at, 0) << out.toStdString();
+    const QString folder = QString::fromUtf8(out.mid(at + 7).trimmed());
+    ASSERT_TRUE(folder.startsWith(base.path())) << folder.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(folder));
+    // Alive: kept.
+    EXPECT_EQ(rt::RemoveAbandonedTempDirs(), 0);
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_TRUE(QFileInfo::exists(folder));
+    EXPECT_EQ(rt::RemoveAbandonedTempDirs(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST(FileTests, ExistsAndTrailingSlash) {
