@@ -378,9 +378,12 @@ int32_t replaceInSheet(Workbook& book, const QString& text, const QString& repla
     return count;
 }
 
-bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner) {
+bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner,
+                        const std::function<bool()>& pasteCopiedCells) {
     const GridDialogData d = run(GridDialogKind::PasteSpecial, proposal(book), owner);
-    if (!d.ok || clipboardText.isEmpty()) return d.ok;
+    if (!d.ok) return false;
+    if (d.paste == PasteKind::AsTyped && pasteCopiedCells && pasteCopiedCells()) return true;
+    if (clipboardText.isEmpty()) return true;
     const CellRef at = book.activeCell();
     if (d.paste == PasteKind::AsTyped) {
         book.pasteText(at.row, at.column, clipboardText);
