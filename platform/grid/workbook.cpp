@@ -923,7 +923,14 @@ QString Workbook::copyText(const CellRange& range) const {
     rows.reserve(size_t(r.rowCount()));
     for (int32_t row = r.row1; row <= r.row2; ++row) {
         QStringList fields;
-        for (int32_t c = r.column1; c <= r.column2; ++c) fields << formattedText(row, c);
+        for (int32_t c = r.column1; c <= r.column2; ++c) {
+            // A date goes out in a form no program reads as another date.
+            const CellContent cell = current().content(row, c);
+            const QString iso = cell.kind == ValueKind::Number && isDateStyle(cell.style)
+                                    ? isoDateText(cell.number, m_styles.at(cell.style).numberFormat)
+                                    : QString();
+            fields << (iso.isEmpty() ? formattedText(row, c) : iso);
+        }
         rows.push_back(fields);
     }
     return formatDelimited(rows, u'\t');

@@ -102,6 +102,7 @@ public:
     bool insertRange(const CellRange& range, ShiftKind shift);
     bool sortRange(const CellRange& range, const std::vector<SortKey>& keys, bool byRows = true);
     // Tab-separated text of a block (rows end in CR LF), and entry of such text at a cell.
+    // Dates go out as yyyy-mm-dd (with the time where shown), so that no program reads another.
     QString copyText(const CellRange& range) const;
     bool pasteText(int32_t row, int32_t column, const QString& text);
     // The cells of a block (its used part), for a paste inside the program.
