@@ -62,6 +62,9 @@ struct GridDialogData {
     bool showGridLines = true;  // workbook options
     bool showHeadings = true;
     bool enterMovesDown = true;
+    // The message for choices the dialog does not take (the dialog stays open for others);
+    // empty when it takes them. Unset: every choice is taken.
+    std::function<QString(const GridDialogData&)> refusal;
 };
 
 class GridDialogService {

@@ -194,10 +194,15 @@ QString Workbook::sheetName(int index) const {
     return sheet(index).name();
 }
 
+bool Workbook::sheetNameInUse(int index, const QString& name) const {
+    for (int i = 1; i <= sheetCount(); ++i)
+        if (i != index && sheet(i).name().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 bool Workbook::setSheetName(int index, const QString& name) {
     if (index < 1 || index > sheetCount() || name.trimmed().isEmpty()) return false;
-    for (int i = 1; i <= sheetCount(); ++i)
-        if (i != index && sheet(i).name().compare(name, Qt::CaseInsensitive) == 0) return false;
+    if (sheetNameInUse(index, name)) return false;
     execute(std::make_unique<RenameSheetCommand>(index, sheet(index).name(), name));
     return true;
 }

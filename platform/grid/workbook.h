@@ -51,7 +51,9 @@ public:
     Sheet& current() { return sheet(m_current); }
     const Sheet& current() const { return sheet(m_current); }
     QString sheetName(int index) const;
+    // False for an empty name or one another sheet has (without regard to case).
     bool setSheetName(int index, const QString& name);
+    bool sheetNameInUse(int index, const QString& name) const;
     bool insertSheets(int position, int count);
     bool deleteCurrentSheet();
 
