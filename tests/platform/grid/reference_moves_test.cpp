@@ -557,7 +557,7 @@ TEST(ReferencesFollowCells, InsertAndDeleteCells) {
 TEST(ReferencesFollowCells, CopyAndPaste) {
     // Relative references move by the paste's offset, absolute ones stay; one moved off the
     // sheet becomes #REF!.
-    MovesCheck({
+    std::vector<MovesCase> cases = {
         {"copy A1:D7 to H1",
          MovesCopy(CellRange{1, 1, 7, 4}, 1, 8),
          {
@@ -645,7 +645,25 @@ TEST(ReferencesFollowCells, CopyAndPaste) {
              {"A10", "=A9+A2", "22"},
              {"F10", "=SUM($A$2:$B$7)", "229"},
          }},
-    });
+    };
+    // Paste Special, entries as typed, pastes the same cells.
+    MovesCase special = cases[0];
+    special.name = "copy A1:D7, paste special at H1";
+    special.change = [](Workbook& b, GridWidget& g) {
+        b.setSelection(1, 1, 7, 4);
+        g.copy();
+        // Other programs read the cells as they are shown.
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), b.copyText(CellRange{1, 1, 7, 4}));
+        EXPECT_TRUE(
+            QGuiApplication::clipboard()->text().startsWith("x\ty\tg\tf\r\n3\t10\tb\t16\r\n"));
+        b.setActiveCell(1, 8);
+        ScopedScriptedGridDialogs dialogs;
+        dialogs->Queue([](GridDialogData& d) { d.paste = PasteKind::AsTyped; });
+        pasteSpecialDialog(b, QGuiApplication::clipboard()->text(), nullptr,
+                           [&] { return g.pasteCopiedCells(1, 8); });
+    };
+    cases.push_back(special);
+    MovesCheck(cases);
 }
 
 TEST(ReferencesFollowCells, CutAndPaste) {
@@ -769,4 +787,49 @@ TEST(ReferencesFollowCells, CutAndPaste) {
              {"F10", "=SUM($A$2:$B$7)", "210"},
          }},
     });
+}
+
+TEST(ReferencesFollowCells, CopiedCellsKeepWhatTheyHoldOnTheClipboardAndDamageIsRefused) {
+    CellClip clip;
+    clip.source = CellRange{3, 2, 4, 3};
+    CellClip::Cell formula;
+    formula.content.kind = ValueKind::Number;
+    formula.content.number = 16;
+    formula.content.formula = "A3*2+$B$2";
+    formula.style.numberFormat = "dd/mm/yyyy";
+    formula.style.bold = true;
+    formula.style.horizontal = HorizontalAlignment::Right;
+    formula.style.fillColour = 0xFFC0C0C0;
+    CellClip::Cell text;
+    text.row = 1;
+    text.column = 1;
+    text.content.kind = ValueKind::Text;
+    text.content.text = QString::fromUtf8("tab\there, \xC3\xA9");
+    text.content.error = FormulaError::None;
+    clip.cells = {formula, text};
+    const QByteArray bytes = encodeCellClip(clip);
+    CellClip back;
+    ASSERT_TRUE(decodeCellClip(bytes, back));
+    EXPECT_EQ(back.source, clip.source);
+    ASSERT_EQ(back.cells.size(), 2u);
+    EXPECT_EQ(back.cells[0].content, formula.content);
+    EXPECT_EQ(back.cells[0].style, formula.style);
+    EXPECT_EQ(back.cells[1].row, 1);
+    EXPECT_EQ(back.cells[1].content, text.content);
+
+    // Cut short, another format, a count beyond the block or a cell outside it: refused, the
+    // clip left as it was.
+    QByteArray wrongMagic = bytes;
+    wrongMagic[0] = 'X';
+    QByteArray hugeCount = bytes;
+    hugeCount[20] = char(0x7F);  // the count follows the magic and the block's corners
+    CellClip outside = clip;
+    outside.cells[1].row = 2;
+    for (const QByteArray& damaged :
+         {bytes.left(bytes.size() - 3), bytes.left(10), QByteArray(), wrongMagic, hugeCount,
+          encodeCellClip(outside), bytes + "x"}) {
+        CellClip kept = back;
+        EXPECT_FALSE(decodeCellClip(damaged, kept));
+        EXPECT_EQ(kept.cells.size(), 2u);
+    }
 }
