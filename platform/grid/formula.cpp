@@ -723,6 +723,23 @@ std::vector<CellRange> formulaReferences(const FormulaNode& node) {
     return out;
 }
 
+namespace {
+
+// Rows and columns of a range in order; the "$" signs go with the row or column they stood
+// before, as the parser takes them.
+void putCornersInOrder(ReferenceSpan& span) {
+    if (span.range.row1 > span.range.row2) {
+        std::swap(span.range.row1, span.range.row2);
+        std::swap(span.absRow1, span.absRow2);
+    }
+    if (span.range.column1 > span.range.column2) {
+        std::swap(span.range.column1, span.range.column2);
+        std::swap(span.absColumn1, span.absColumn2);
+    }
+}
+
+}  // namespace
+
 std::vector<ReferenceSpan> referenceSpans(const QString& source) {
     const std::vector<Token> tokens = tokenize(source);
     std::vector<ReferenceSpan> out;
@@ -747,15 +764,7 @@ std::vector<ReferenceSpan> referenceSpans(const QString& source) {
             span.absColumn2 = end.absColumn;
             i += 2;
         }
-        // The "$" signs go with the row or column they stood before.
-        if (span.range.row1 > span.range.row2) {
-            std::swap(span.range.row1, span.range.row2);
-            std::swap(span.absRow1, span.absRow2);
-        }
-        if (span.range.column1 > span.range.column2) {
-            std::swap(span.range.column1, span.range.column2);
-            std::swap(span.absColumn1, span.absColumn2);
-        }
+        putCornersInOrder(span);
         out.push_back(span);
     }
     return out;
@@ -780,16 +789,7 @@ QString rewriteReferences(const QString& source,
         const bool kept = change(after);
         if (kept && after.range == before.range) continue;
         out += QStringView(source).mid(copied, before.start - copied);
-        if (kept) {
-            if (after.range.row1 > after.range.row2) {
-                std::swap(after.range.row1, after.range.row2);
-                std::swap(after.absRow1, after.absRow2);
-            }
-            if (after.range.column1 > after.range.column2) {
-                std::swap(after.range.column1, after.range.column2);
-                std::swap(after.absColumn1, after.absColumn2);
-            }
-        }
+        if (kept) putCornersInOrder(after);
         out += kept ? referenceText(after) : QStringLiteral("#REF!");
         copied = before.start + before.length;
     }
