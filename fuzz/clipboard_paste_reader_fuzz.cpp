@@ -1,10 +1,12 @@
-// clipboard_paste_reader_fuzz.cpp: fuzz target for a paste of clipboard text into a workbook:
-// the tab-separated block parsed and entered at a cell, copied again, and undone.
+// clipboard_paste_reader_fuzz.cpp: fuzz target for a paste of the clipboard into a workbook:
+// the tab-separated block parsed and entered at a cell, copied again, and undone; and the same
+// bytes read as the program's own copied cells, pasted and moved there, and undone.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/grid/cell_clip.h"
 #include "platform/grid/workbook.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -33,5 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The paste is one step: undoing it gives back the sheet as it was.
     if (!book.undo()) std::abort();
     if (book.number(1, 1) != 7 || book.number(2, 1) != 14) std::abort();
+
+    CellClip clip;
+    if (!decodeCellClip(
+            QByteArray(reinterpret_cast<const char*>(data) + 2, static_cast<qsizetype>(size - 2)),
+            clip))
+        return 0;
+    for (const bool move : {false, true}) {
+        book.beginUndoStep();
+        if (move)
+            book.moveCells(row, column, clip);
+        else
+            book.pasteCells(row, column, clip);
+        book.copyText(block);
+        if (!book.undo()) std::abort();
+        if (book.entry(2, 1) != QStringLiteral("=A1*2") || book.number(2, 1) != 14) std::abort();
+    }
     return 0;
 }

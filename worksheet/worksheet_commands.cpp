@@ -95,9 +95,13 @@ void EditCommand(WorksheetForm& form, int16_t index) {
             Idle(f);
             break;
         case 4:
+            // Entered as typed, the cut's cells finish the move as Paste does, in its step.
             Busy(f);
-            NewUndoStep(book);
-            grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f);
+            if (!f.takeCutFor(QGuiApplication::clipboard()->text())) NewUndoStep(book);
+            grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f, [&f, &book] {
+                const grid::CellRef at = book.activeCell();
+                return f.inp()->pasteCopiedCells(at.row, at.column);
+            });
             Idle(f);
             break;
         case 5:

@@ -143,9 +143,18 @@ bool readDateEntry(const QString& typed, const QLocale& locale, DateEntry& out,
     return true;
 }
 
-bool isDateFormat(const QString& code) {
+namespace {
+
+// Which parts of a date and time the first section of a format code shows.
+struct DateParts {
+    bool date = false;
+    bool time = false;
+};
+
+DateParts dateParts(const QString& code) {
+    DateParts parts;
     if (code.isEmpty() || code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-        return false;
+        return parts;
     bool quoted = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code[i];
@@ -157,16 +166,36 @@ bool isDateFormat(const QString& code) {
             ++i;
         } else if (c == u'[') {
             const qsizetype end = code.indexOf(u']', i);
-            if (isElapsedField(code.mid(i + 1, end < 0 ? 0 : end - i - 1))) return true;
+            if (isElapsedField(code.mid(i + 1, end < 0 ? 0 : end - i - 1))) parts.time = true;
             while (i < code.size() && code[i] != u']') ++i;
         } else if (c == u';') {
             break;  // the first section decides
         } else {
             const QChar l = c.toLower();
-            if (l == u'd' || l == u'y' || l == u'h' || l == u's') return true;
+            if (l == u'd' || l == u'y') parts.date = true;
+            if (l == u'h' || l == u's') parts.time = true;
         }
     }
-    return false;
+    return parts;
+}
+
+}  // namespace
+
+bool isDateFormat(const QString& code) {
+    const DateParts parts = dateParts(code);
+    return parts.date || parts.time;
+}
+
+QString isoDateText(double serial, const QString& code) {
+    const DateParts parts = dateParts(code);
+    if (!parts.date || !std::isfinite(serial)) return QString();
+    QDate date;
+    QTime time;
+    splitDateSerial(serial, date, time);
+    if (!date.isValid()) return QString();
+    QString text = date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (parts.time) text += u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+    return text;
 }
 
 QString formatDateSerial(double serial, const QString& code) {

@@ -37,6 +37,11 @@ bool readDateEntry(const QString& text, const QLocale& locale, DateEntry& out,
 // an elapsed-time field such as [h]).
 bool isDateFormat(const QString& code);
 
+// The serial number under a format code that shows a date, written so that no program can read
+// it as another date: yyyy-mm-dd, followed by hh:mm:ss where the format shows the time. Empty
+// for a format that shows no date (a time alone is not ambiguous).
+QString isoDateText(double serial, const QString& code);
+
 // The serial number under a date format code: yyyy, yy, mmmm, mmm, mm, m, dddd, ddd, dd, d,
 // hh, h, mm and m after h or before s as minutes, ss, s, AM/PM, the elapsed hours, minutes or
 // seconds [h], [mm], [ss]; quoted text and \x literal.

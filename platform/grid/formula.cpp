@@ -596,6 +596,10 @@ private:
                         for (int32_t row = r.row1; row <= r.row2; ++row)
                             for (int32_t col = r.column1; col <= r.column2; ++col)
                                 if (m_read(row, col).kind == ValueKind::Number) ++count;
+                    } else if (child->kind == FormulaNode::Kind::Error &&
+                               child->error == FormulaError::Ref) {
+                        // A reference whose cells were deleted: there is nothing to count.
+                        return FormulaValue::fromError(FormulaError::Ref);
                     } else {
                         const FormulaValue v = eval(*child);
                         if (v.kind == ValueKind::Number || v.kind == ValueKind::Logical) ++count;
@@ -719,25 +723,90 @@ std::vector<CellRange> formulaReferences(const FormulaNode& node) {
     return out;
 }
 
-QString shiftFormula(const QString& source, int32_t rowOffset, int32_t columnOffset) {
+namespace {
+
+// Rows and columns of a range in order; the "$" signs go with the row or column they stood
+// before, as the parser takes them.
+void putCornersInOrder(ReferenceSpan& span) {
+    if (span.range.row1 > span.range.row2) {
+        std::swap(span.range.row1, span.range.row2);
+        std::swap(span.absRow1, span.absRow2);
+    }
+    if (span.range.column1 > span.range.column2) {
+        std::swap(span.range.column1, span.range.column2);
+        std::swap(span.absColumn1, span.absColumn2);
+    }
+}
+
+}  // namespace
+
+std::vector<ReferenceSpan> referenceSpans(const QString& source) {
     const std::vector<Token> tokens = tokenize(source);
+    std::vector<ReferenceSpan> out;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.kind != Token::Kind::Reference) continue;
+        ReferenceSpan span;
+        span.start = t.start;
+        span.length = t.length;
+        span.range = CellRange{t.row, t.column, t.row, t.column};
+        span.absRow1 = span.absRow2 = t.absRow;
+        span.absColumn1 = span.absColumn2 = t.absColumn;
+        // A range is two references joined by a colon, as the parser takes it.
+        if (i + 2 < tokens.size() && tokens[i + 1].kind == Token::Kind::Colon &&
+            tokens[i + 2].kind == Token::Kind::Reference) {
+            const Token& end = tokens[i + 2];
+            span.isRange = true;
+            span.length = end.start + end.length - t.start;
+            span.range.row2 = end.row;
+            span.range.column2 = end.column;
+            span.absRow2 = end.absRow;
+            span.absColumn2 = end.absColumn;
+            i += 2;
+        }
+        putCornersInOrder(span);
+        out.push_back(span);
+    }
+    return out;
+}
+
+QString referenceText(const ReferenceSpan& r) {
+    const auto corner = [](int32_t row, int32_t column, bool absRow, bool absColumn) {
+        return (absColumn ? QStringLiteral("$") : QString()) + columnLetters(column) +
+               (absRow ? QStringLiteral("$") : QString()) + QString::number(row);
+    };
+    QString text = corner(r.range.row1, r.range.column1, r.absRow1, r.absColumn1);
+    if (r.isRange) text += u':' + corner(r.range.row2, r.range.column2, r.absRow2, r.absColumn2);
+    return text;
+}
+
+QString rewriteReferences(const QString& source,
+                          const std::function<bool(ReferenceSpan& reference)>& change) {
     QString out;
     int copied = 0;
-    for (const Token& t : tokens) {
-        if (t.kind != Token::Kind::Reference) continue;
-        out += source.mid(copied, t.start - copied);
-        const int32_t row = t.absRow ? t.row : t.row + rowOffset;
-        const int32_t column = t.absColumn ? t.column : t.column + columnOffset;
-        if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns) {
-            out += QStringLiteral("#REF!");
-        } else {
-            out += (t.absColumn ? QStringLiteral("$") : QString()) + columnLetters(column) +
-                   (t.absRow ? QStringLiteral("$") : QString()) + QString::number(row);
-        }
-        copied = t.start + t.length;
+    for (const ReferenceSpan& before : referenceSpans(source)) {
+        ReferenceSpan after = before;
+        const bool kept = change(after);
+        if (kept && after.range == before.range) continue;
+        out += QStringView(source).mid(copied, before.start - copied);
+        if (kept) putCornersInOrder(after);
+        out += kept ? referenceText(after) : QStringLiteral("#REF!");
+        copied = before.start + before.length;
     }
-    out += source.mid(copied);
+    if (copied == 0) return source;
+    out += QStringView(source).mid(copied);
     return out;
+}
+
+QString shiftFormula(const QString& source, int32_t rowOffset, int32_t columnOffset) {
+    return rewriteReferences(source, [&](ReferenceSpan& r) {
+        CellRange& c = r.range;
+        if (!r.absRow1) c.row1 += rowOffset;
+        if (!r.absRow2) c.row2 += rowOffset;
+        if (!r.absColumn1) c.column1 += columnOffset;
+        if (!r.absColumn2) c.column2 += columnOffset;
+        return isValidCell(c.row1, c.column1) && isValidCell(c.row2, c.column2);
+    });
 }
 
 QString formulaErrorText(FormulaError error) {

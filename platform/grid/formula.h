@@ -77,8 +77,28 @@ FormulaValue evaluateFormula(const FormulaNode& node, const CellReader& read);
 bool formulaIsKnown(const FormulaNode& node, const QString& source);
 
 // The source with its relative references moved by the given offsets, as fill and copy do; a
-// reference moved off the sheet becomes #REF!.
+// reference or range moved off the sheet becomes #REF!.
 QString shiftFormula(const QString& source, int32_t rowOffset, int32_t columnOffset);
+
+// A cell reference or a range ("B2", "$A$1:B7") as it stands in a formula's source: where it
+// lies in the text, the cells it names and which parts carry a "$", by corner of the range.
+struct ReferenceSpan {
+    int start = 0;
+    int length = 0;
+    CellRange range;  // normalised
+    bool absRow1 = false, absColumn1 = false, absRow2 = false, absColumn2 = false;
+    bool isRange = false;
+};
+// The references of a source in the order they stand, read as the parser reads them.
+std::vector<ReferenceSpan> referenceSpans(const QString& source);
+// A reference's text: "B7", "$B$7", "A1:$C$5"; a range keeps its range form for one cell.
+QString referenceText(const ReferenceSpan& reference);
+// The source with each reference as `change` leaves it: `change` may move the reference's
+// corners (its text is then written anew, corners in order), or return false for a reference
+// that no longer names cells of the sheet, which becomes #REF!. A reference it leaves as it was
+// keeps its text, and the rest of the source is kept as written.
+QString rewriteReferences(const QString& source,
+                          const std::function<bool(ReferenceSpan& reference)>& change);
 
 // Every cell range the formula reads (single references as one-cell ranges).
 std::vector<CellRange> formulaReferences(const FormulaNode& node);

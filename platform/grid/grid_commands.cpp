@@ -19,6 +19,25 @@ CellBlockCommand::CellBlockCommand(QString text, int sheet, CellRange block,
 void CellBlockCommand::redo(Workbook& book) { book.applyCells(m_sheet, m_block, m_after); }
 void CellBlockCommand::undo(Workbook& book) { book.applyCells(m_sheet, m_block, m_before); }
 
+CellMoveCommand::CellMoveCommand(QString text, int sheet, CellRange block,
+                                 std::vector<StoredCell> before, std::vector<StoredCell> after,
+                                 std::vector<StoredCell> formulasBefore,
+                                 std::vector<StoredCell> formulasAfter)
+    : GridCommand(std::move(text)),
+      m_sheet(sheet),
+      m_block(block),
+      m_before(std::move(before)),
+      m_after(std::move(after)),
+      m_formulasBefore(std::move(formulasBefore)),
+      m_formulasAfter(std::move(formulasAfter)) {}
+
+void CellMoveCommand::redo(Workbook& book) {
+    book.applyMovedCells(m_sheet, m_block, m_after, m_formulasAfter);
+}
+void CellMoveCommand::undo(Workbook& book) {
+    book.applyMovedCells(m_sheet, m_block, m_before, m_formulasBefore);
+}
+
 CellListCommand::CellListCommand(QString text, int sheet, CellRange bounds,
                                  std::vector<Written> written, std::vector<QString> texts)
     : GridCommand(std::move(text)),

@@ -43,6 +43,26 @@ private:
     std::vector<StoredCell> m_after;
 };
 
+// Cells moved on a sheet (rows or columns inserted or deleted, cut cells pasted): a block
+// replaced as by CellBlockCommand, and the formulas outside it whose references followed the
+// moved cells, each before and after.
+class CellMoveCommand : public GridCommand {
+public:
+    CellMoveCommand(QString text, int sheet, CellRange block, std::vector<StoredCell> before,
+                    std::vector<StoredCell> after, std::vector<StoredCell> formulasBefore,
+                    std::vector<StoredCell> formulasAfter);
+    void redo(Workbook& book) override;
+    void undo(Workbook& book) override;
+
+private:
+    int m_sheet;
+    CellRange m_block;
+    std::vector<StoredCell> m_before;
+    std::vector<StoredCell> m_after;
+    std::vector<StoredCell> m_formulasBefore;
+    std::vector<StoredCell> m_formulasAfter;
+};
+
 // Cells written one by one in a bulk write (see Workbook::setRepaint), in a workbook without
 // formulas: each written cell's former value and format, in the order written, so that undo,
 // going backwards, leaves every cell as it was before its first write. Only undo is ever asked

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/grid/formula.h"
 
 namespace korvane::platform::grid {
@@ -246,81 +247,109 @@ GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind,
             form->addRow(check3);
             break;
     }
+    // The user's choices, read when OK is pressed: an answer the dialog refuses is told and
+    // the dialog stays open for another.
+    GridDialogData answer = d;
+    const auto read = [&] {
+        answer = d;
+        switch (kind) {
+            case GridDialogKind::PasteSpecial:
+                answer.paste = choice.index() == 1 ? PasteKind::AsText : PasteKind::AsTyped;
+                break;
+            case GridDialogKind::InsertCells:
+            case GridDialogKind::DeleteCells:
+                answer.shift = ShiftKind(choice.index() + 1);
+                break;
+            case GridDialogKind::Clear:
+                answer.clear = ClearKind(choice.index() + 1);
+                break;
+            case GridDialogKind::Find:
+            case GridDialogKind::Replace:
+                answer.findText = text1->text();
+                if (text2) answer.replaceText = text2->text();
+                answer.matchCase = check1->isChecked();
+                answer.wholeCell = check2->isChecked();
+                answer.replaceAll = check3 && check3->isChecked();
+                break;
+            case GridDialogKind::GoToCell:
+                answer.address = text1->text();
+                break;
+            case GridDialogKind::Sort:
+                answer.byRows = choice.index() == 0;
+                answer.keys.clear();
+                for (const auto& [column, order] : sortKeys) {
+                    const int32_t index = column->currentData().toInt();
+                    if (index > 0)
+                        answer.keys.push_back(SortKey{index, order->currentIndex() == 0});
+                }
+                answer.hasHeaderRow = check1->isChecked();
+                break;
+            case GridDialogKind::FormatCells:
+                answer.style.numberFormat = text1->text().trimmed();
+                answer.style.horizontal = HorizontalAlignment(combo->currentIndex());
+                answer.style.bold = check1->isChecked();
+                answer.style.italic = check2->isChecked();
+                answer.style.underline = check3->isChecked();
+                answer.style.wrap = check4->isChecked();
+                answer.fields = kStyleNumberFormat | kStyleHorizontal | kStyleBold | kStyleItalic |
+                                kStyleUnderline | kStyleWrap;
+                break;
+            case GridDialogKind::RowHeight:
+            case GridDialogKind::DefaultRowHeight:
+            case GridDialogKind::ColumnWidth:
+                answer.size = number->value();
+                break;
+            case GridDialogKind::SheetSettings:
+                answer.sheetName = text1->text();
+                answer.isProtected = check1->isChecked();
+                break;
+            case GridDialogKind::WorkbookOptions:
+                answer.showGridLines = check1->isChecked();
+                answer.showHeadings = check2->isChecked();
+                answer.enterMovesDown = check3->isChecked();
+                break;
+        }
+    };
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+        read();
+        const QString refused = d.refusal ? d.refusal(answer) : QString();
+        if (refused.isEmpty()) {
+            dialog.accept();
+            return;
+        }
+        dialogs::ShowCenteredMessage(refused, dialogs::kExclamation, dialogTitle(kind),
+                                     std::nullopt, std::nullopt, &dialog);
+        if (text1) {
+            text1->setFocus();
+            text1->selectAll();
+        }
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     outer->addWidget(buttons);
     d.ok = dialog.exec() == QDialog::Accepted;
     if (!d.ok) return d;
-    switch (kind) {
-        case GridDialogKind::PasteSpecial:
-            d.paste = choice.index() == 1 ? PasteKind::AsText : PasteKind::AsTyped;
-            break;
-        case GridDialogKind::InsertCells:
-        case GridDialogKind::DeleteCells:
-            d.shift = ShiftKind(choice.index() + 1);
-            break;
-        case GridDialogKind::Clear:
-            d.clear = ClearKind(choice.index() + 1);
-            break;
-        case GridDialogKind::Find:
-        case GridDialogKind::Replace:
-            d.findText = text1->text();
-            if (text2) d.replaceText = text2->text();
-            d.matchCase = check1->isChecked();
-            d.wholeCell = check2->isChecked();
-            d.replaceAll = check3 && check3->isChecked();
-            break;
-        case GridDialogKind::GoToCell:
-            d.address = text1->text();
-            break;
-        case GridDialogKind::Sort:
-            d.byRows = choice.index() == 0;
-            d.keys.clear();
-            for (const auto& [column, order] : sortKeys) {
-                const int32_t index = column->currentData().toInt();
-                if (index > 0) d.keys.push_back(SortKey{index, order->currentIndex() == 0});
-            }
-            d.hasHeaderRow = check1->isChecked();
-            break;
-        case GridDialogKind::FormatCells:
-            d.style.numberFormat = text1->text().trimmed();
-            d.style.horizontal = HorizontalAlignment(combo->currentIndex());
-            d.style.bold = check1->isChecked();
-            d.style.italic = check2->isChecked();
-            d.style.underline = check3->isChecked();
-            d.style.wrap = check4->isChecked();
-            d.fields = kStyleNumberFormat | kStyleHorizontal | kStyleBold | kStyleItalic |
-                       kStyleUnderline | kStyleWrap;
-            break;
-        case GridDialogKind::RowHeight:
-        case GridDialogKind::DefaultRowHeight:
-        case GridDialogKind::ColumnWidth:
-            d.size = number->value();
-            break;
-        case GridDialogKind::SheetSettings:
-            d.sheetName = text1->text();
-            d.isProtected = check1->isChecked();
-            break;
-        case GridDialogKind::WorkbookOptions:
-            d.showGridLines = check1->isChecked();
-            d.showHeadings = check2->isChecked();
-            d.enterMovesDown = check3->isChecked();
-            break;
-    }
-    return d;
+    answer.ok = true;
+    return answer;
 }
 
 GridDialogData ScriptedGridDialogService::Run(GridDialogKind kind, const GridDialogData& proposed,
                                               QWidget* owner) {
     (void)owner;
     shown_.emplace_back(kind, proposed);
+    // An answer the dialog refuses is told as the interactive dialog tells it, and the next
+    // queued answer is the user's next try; with none left the dialog is cancelled.
+    while (!answers_.empty()) {
+        GridDialogData d = proposed;
+        d.ok = true;
+        answers_.front()(d);
+        answers_.pop_front();
+        const QString refused = d.ok && proposed.refusal ? proposed.refusal(d) : QString();
+        if (refused.isEmpty()) return d;
+        dialogs::ShowCenteredMessage(refused, dialogs::kExclamation, dialogTitle(kind));
+    }
     GridDialogData d = proposed;
     d.ok = false;
-    if (answers_.empty()) return d;
-    d.ok = true;
-    answers_.front()(d);
-    answers_.pop_front();
     return d;
 }
 
@@ -378,9 +407,12 @@ int32_t replaceInSheet(Workbook& book, const QString& text, const QString& repla
     return count;
 }
 
-bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner) {
+bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner,
+                        const std::function<bool()>& pasteCopiedCells) {
     const GridDialogData d = run(GridDialogKind::PasteSpecial, proposal(book), owner);
-    if (!d.ok || clipboardText.isEmpty()) return d.ok;
+    if (!d.ok) return false;
+    if (d.paste == PasteKind::AsTyped && pasteCopiedCells && pasteCopiedCells()) return true;
+    if (clipboardText.isEmpty()) return true;
     const CellRef at = book.activeCell();
     if (d.paste == PasteKind::AsTyped) {
         book.pasteText(at.row, at.column, clipboardText);
@@ -518,6 +550,14 @@ bool sheetSettingsDialog(Workbook& book, QWidget* owner) {
     GridDialogData p = proposal(book);
     p.sheetName = book.sheetName(book.currentSheet());
     p.isProtected = book.isProtected();
+    p.refusal = [&book](const GridDialogData& d) {
+        if (d.sheetName.trimmed().isEmpty())
+            return QObject::tr("The sheet needs a name. Type a name for the sheet.");
+        if (book.sheetNameInUse(book.currentSheet(), d.sheetName))
+            return QObject::tr("The name \"%1\" is in use by another sheet. Choose another name.")
+                .arg(d.sheetName);
+        return QString();
+    };
     const GridDialogData d = run(GridDialogKind::SheetSettings, p, owner);
     if (!d.ok) return false;
     if (d.sheetName != p.sheetName) book.setSheetName(book.currentSheet(), d.sheetName);

@@ -62,6 +62,9 @@ struct GridDialogData {
     bool showGridLines = true;  // workbook options
     bool showHeadings = true;
     bool enterMovesDown = true;
+    // The message for choices the dialog does not take (the dialog stays open for others);
+    // empty when it takes them. Unset: every choice is taken.
+    std::function<QString(const GridDialogData&)> refusal;
 };
 
 class GridDialogService {
@@ -114,7 +117,11 @@ private:
 
 // The edits behind the dialogs, on the current sheet of a workbook. Each runs its dialog
 // and returns true when the user confirmed it (whether or not a cell changed).
-bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner);
+// Paste special: "Entries as typed" pastes the program's own copied cells through
+// `pasteCopiedCells` where it takes them (it returns false when the clipboard holds none), else
+// the clipboard's text as typed; "Plain text" enters each field as text.
+bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner,
+                        const std::function<bool()>& pasteCopiedCells = {});
 bool insertCellsDialog(Workbook& book, QWidget* owner);
 bool deleteCellsDialog(Workbook& book, QWidget* owner);
 bool clearDialog(Workbook& book, QWidget* owner);

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -15,6 +16,7 @@
 #include <cmath>
 
 #include "platform/dialogs/print_dialog.h"
+#include "platform/grid/cell_clip.h"
 #include "platform/grid/date_cells.h"
 #include "platform/grid/grid_printer.h"
 #include "platform/grid/grid_table_model.h"
@@ -309,6 +311,7 @@ GridWidget::GridWidget(Workbook* book, QWidget* parent) : QWidget(parent), m_boo
     connect(m_table, &GridTableView::rightClicked, this, &GridWidget::rightClicked);
     connect(m_table, &GridTableView::gotFocus, this, &GridWidget::gotFocus);
     connect(book, &Workbook::userEditStarting, this, &GridWidget::cellEdited);
+    connect(book, &Workbook::modified, this, [this] { m_cut.reset(); });
     connect(book, &Workbook::activeCellChanged, this, &GridWidget::activeCellChanged);
     connect(book, &Workbook::selectionChanged, this, &GridWidget::syncSelectionFromBook);
     connect(book, &Workbook::layoutChanged, this, [this](int) { applyLayout(); });
@@ -455,25 +458,60 @@ void GridWidget::setMousePointer(int code) {
         m_table->viewport()->unsetCursor();
 }
 
+namespace {
+
+// The block for the clipboard: its text for other programs and its cells for this one.
+QMimeData* clipboardData(const Workbook& book, const CellRange& range) {
+    auto* data = new QMimeData;
+    data->setText(book.copyText(range));
+    data->setData(QLatin1String(kCellClipMimeType), encodeCellClip(book.copyCells(range)));
+    return data;
+}
+
+}  // namespace
+
 void GridWidget::copy() {
     if (!m_book) return;
-    QGuiApplication::clipboard()->setText(
-        m_book->copyText(m_book->selectionRange(m_book->selectionCount() - 1)));
+    QGuiApplication::clipboard()->setMimeData(
+        clipboardData(*m_book, m_book->selectionRange(m_book->selectionCount() - 1)));
 }
 
 void GridWidget::cut() {
     if (!m_book) return;
     const CellRange r = m_book->selectionRange(m_book->selectionCount() - 1);
-    QGuiApplication::clipboard()->setText(m_book->copyText(r));
+    QMimeData* data = clipboardData(*m_book, r);
+    const QByteArray cells = data->data(QLatin1String(kCellClipMimeType));
+    QGuiApplication::clipboard()->setMimeData(data);
     m_book->clearRange(r, ClearKind::Values);
+    // Any change of the workbook after this clear ends the move (see pasteCopiedCells).
+    m_cut = PendingCut{cells, m_book->currentSheet()};
 }
 
 void GridWidget::paste() {
     if (!m_book) return;
+    const CellRange r = m_book->selectionRange(0);
+    if (pasteCopiedCells(r.row1, r.column1)) return;
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) return;
-    const CellRange r = m_book->selectionRange(0);
     m_book->pasteText(r.row1, r.column1, text);
+}
+
+bool GridWidget::pasteCopiedCells(int32_t row, int32_t column) {
+    if (!m_book) return false;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(QLatin1String(kCellClipMimeType))) return false;
+    const QByteArray bytes = data->data(QLatin1String(kCellClipMimeType));
+    CellClip clip;
+    if (!decodeCellClip(bytes, clip)) return false;
+    // The cells this grid cut, pasted on their sheet before anything else changed, are moved:
+    // the references to them follow. Otherwise they are pasted as copied cells.
+    const bool move = m_cut && m_cut->cells == bytes && m_cut->sheet == m_book->currentSheet();
+    m_cut.reset();
+    if (move)
+        m_book->moveCells(row, column, clip);
+    else
+        m_book->pasteCells(row, column, clip);
+    return true;
 }
 
 void GridWidget::commitEdit() {

@@ -3,10 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "platform/grid/grid_types.h"
 #include "platform/grid/workbook.h"
@@ -76,10 +78,16 @@ public:
     int helpContextId() const { return m_helpContext; }
     void setHelpContextId(int id) { m_helpContext = id; }
 
-    // Clipboard commands on the selection (tab-separated text).
+    // Clipboard commands on the selection: tab-separated text for other programs, and the cells
+    // themselves (formulas, values, formats) for a paste in this program. A paste of cells this
+    // grid cut, before any other change of the workbook, moves them: the references to them
+    // follow.
     void copy();
     void cut();
     void paste();
+    // Pastes the program's own copied cells at the cell, as paste does; false when the
+    // clipboard holds none.
+    bool pasteCopiedCells(int32_t row, int32_t column);
     // Commits a cell edit in progress.
     void commitEdit();
     // Scrolls so that the cell is visible and makes it the active cell.
@@ -116,6 +124,12 @@ private:
     GridTableView* m_table = nullptr;
     QTabBar* m_tabs = nullptr;
     bool m_syncing = false;
+    // The clipboard form of the cells last cut, and their sheet, until the workbook changes.
+    struct PendingCut {
+        QByteArray cells;
+        int sheet = 0;
+    };
+    std::optional<PendingCut> m_cut;
     int m_pointer = 0;
     int m_helpContext = 0;
 };

@@ -13,6 +13,7 @@
 
 #include "platform/grid/date_cells.h"
 #include "platform/grid/formula.h"
+#include "platform/grid/formula_references.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/number_format.h"
 
@@ -136,6 +137,19 @@ ShiftedBlock shiftedBlock(const CellRange& range, ShiftKind shift) {
     return {r, &a, r.*a.last - r.*a.first + 1, block};
 }
 
+// How the references of the sheet follow the cells that deleting or inserting the range moves.
+LineChange lineChange(const ShiftedBlock& moved, bool insert) {
+    const bool rows = moved.axis == &kDown;
+    LineChange change;
+    change.rows = rows;
+    change.insert = insert;
+    change.first = rows ? moved.range.row1 : moved.range.column1;
+    change.count = moved.length;
+    change.bandFirst = rows ? moved.range.column1 : moved.range.row1;
+    change.bandLast = rows ? moved.range.column2 : moved.range.row2;
+    return change;
+}
+
 // A layout keeps only what differs from the default: entries first..last of map are set to
 // value, or dropped where drop says value is the default.
 template <class T>
@@ -180,10 +194,15 @@ QString Workbook::sheetName(int index) const {
     return sheet(index).name();
 }
 
+bool Workbook::sheetNameInUse(int index, const QString& name) const {
+    for (int i = 1; i <= sheetCount(); ++i)
+        if (i != index && sheet(i).name().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 bool Workbook::setSheetName(int index, const QString& name) {
     if (index < 1 || index > sheetCount() || name.trimmed().isEmpty()) return false;
-    for (int i = 1; i <= sheetCount(); ++i)
-        if (i != index && sheet(i).name().compare(name, Qt::CaseInsensitive) == 0) return false;
+    if (sheetNameInUse(index, name)) return false;
     execute(std::make_unique<RenameSheetCommand>(index, sheet(index).name(), name));
     return true;
 }
@@ -585,6 +604,26 @@ void Workbook::applyCells(int sheetIndex, const CellRange& block,
     notifyCells(sheetIndex, block);
 }
 
+void Workbook::applyMovedCells(int sheetIndex, const CellRange& block,
+                               const std::vector<StoredCell>& cells,
+                               const std::vector<StoredCell>& formulas) {
+    Sheet& s = sheet(sheetIndex);
+    s.clearBlock(block);
+    for (const StoredCell& cell : cells)
+        s.setContent(cell.first.row, cell.first.column, cell.second);
+    CellRange bounds = block;
+    for (const StoredCell& cell : formulas) {
+        s.setContent(cell.first.row, cell.first.column, cell.second);
+        bounds.row1 = std::min(bounds.row1, cell.first.row);
+        bounds.row2 = std::max(bounds.row2, cell.first.row);
+        bounds.column1 = std::min(bounds.column1, cell.first.column);
+        bounds.column2 = std::max(bounds.column2, cell.first.column);
+    }
+    // Formulas were rewritten across the sheet: every one is read again.
+    recalculate();
+    notifyCells(sheetIndex, bounds);
+}
+
 void Workbook::adoptCells(const CellRange& changed, const CellRange& block,
                           std::vector<StoredCell> before, const QString& text) {
     closeBulkWrite();
@@ -835,6 +874,7 @@ bool Workbook::fillRight(const CellRange& range) {
 bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
     const ShiftedBlock moved = shiftedBlock(range, shift);
     const Axis& a = *moved.axis;
+    const LineChange change = lineChange(moved, false);
     // What lies beyond the range moves back over it.
     CellRange beyond = moved.block;
     beyond.*a.first = std::min(moved.range.*a.last + 1, a.max);
@@ -842,21 +882,29 @@ bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
     for (StoredCell cell : storedCells(m_current, beyond)) {
         if (cell.first.*a.at <= moved.range.*a.last) continue;
         cell.first.*a.at -= moved.length;
+        if (!cell.second.formula.isEmpty())
+            cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
         after.push_back(cell);
     }
-    changeCells(tr("Delete"), moved.block, std::move(after));
+    moveAndFollow(tr("Delete"), moved.block, std::move(after),
+                  [&](const QString& formula) { return formulaAfterLineChange(formula, change); });
     return true;
 }
 
 bool Workbook::insertRange(const CellRange& range, ShiftKind shift) {
     const ShiftedBlock moved = shiftedBlock(range, shift);
     const Axis& a = *moved.axis;
+    const LineChange change = lineChange(moved, true);
     std::vector<StoredCell> after;
     for (StoredCell cell : storedCells(m_current, moved.block)) {
         cell.first.*a.at += moved.length;
-        if (cell.first.*a.at <= a.max) after.push_back(cell);
+        if (cell.first.*a.at > a.max) continue;
+        if (!cell.second.formula.isEmpty())
+            cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
+        after.push_back(cell);
     }
-    changeCells(tr("Insert"), moved.block, std::move(after));
+    moveAndFollow(tr("Insert"), moved.block, std::move(after),
+                  [&](const QString& formula) { return formulaAfterLineChange(formula, change); });
     return true;
 }
 
@@ -911,7 +959,13 @@ bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& key
             if (src[size_t(pos)].isBlank()) continue;
             const CellRef ref = byRows ? CellRef{r.row1 + line, r.column1 + pos}
                                        : CellRef{r.row1 + pos, r.column1 + line};
-            after.push_back({ref, src[size_t(pos)]});
+            CellContent cell = src[size_t(pos)];
+            // A formula moves with its line and keeps the offsets of its relative references,
+            // as a fill would give it there.
+            const int32_t moved = line - order[size_t(line)];
+            if (!cell.formula.isEmpty() && moved != 0)
+                cell.formula = shiftFormula(cell.formula, byRows ? moved : 0, byRows ? 0 : moved);
+            after.push_back({ref, cell});
         }
     }
     changeCells(tr("Sort"), r, std::move(after));
@@ -926,7 +980,14 @@ QString Workbook::copyText(const CellRange& range) const {
     rows.reserve(size_t(r.rowCount()));
     for (int32_t row = r.row1; row <= r.row2; ++row) {
         QStringList fields;
-        for (int32_t c = r.column1; c <= r.column2; ++c) fields << formattedText(row, c);
+        for (int32_t c = r.column1; c <= r.column2; ++c) {
+            // A date goes out in a form no program reads as another date.
+            const CellContent cell = current().content(row, c);
+            const QString iso = cell.kind == ValueKind::Number && isDateStyle(cell.style)
+                                    ? isoDateText(cell.number, m_styles.at(cell.style).numberFormat)
+                                    : QString();
+            fields << (iso.isEmpty() ? formattedText(row, c) : iso);
+        }
         rows.push_back(fields);
     }
     return formatDelimited(rows, u'\t');
@@ -962,6 +1023,89 @@ bool Workbook::pasteText(int32_t row, int32_t column, const QString& text) {
     after.insert(after.end(), values.begin(), values.end());
     changeCells(tr("Paste"), block, std::move(after));
     return true;
+}
+
+CellClip Workbook::copyCells(const CellRange& range) const {
+    CellRange r = clampRange(range);
+    r.row2 = std::min(r.row2, std::max(r.row1, lastUsedRow()));
+    r.column2 = std::min(r.column2, std::max(r.column1, lastUsedColumn()));
+    CellClip clip;
+    clip.source = r;
+    for (const StoredCell& cell : storedCells(m_current, r)) {
+        CellClip::Cell copied;
+        copied.row = cell.first.row - r.row1;
+        copied.column = cell.first.column - r.column1;
+        copied.content = cell.second;
+        copied.content.style = 0;
+        copied.style = m_styles.at(cell.second.style);
+        clip.cells.push_back(std::move(copied));
+    }
+    return clip;
+}
+
+// The clip's cells with its block's corner at the cell, as far as the sheet goes: values and
+// formats as copied, each formula as `formula` rewrites it.
+std::vector<StoredCell> Workbook::placedCells(int32_t row, int32_t column, const CellClip& clip,
+                                              const std::function<QString(const QString&)>& formula,
+                                              CellRange& block) {
+    block = CellRange{row, column, std::min(kMaxRows, row + clip.source.rowCount() - 1),
+                      std::min(kMaxColumns, column + clip.source.columnCount() - 1)};
+    std::vector<StoredCell> after;
+    for (const CellClip::Cell& cell : clip.cells) {
+        const CellRef at{row + cell.row, column + cell.column};
+        if (!block.contains(at.row, at.column)) continue;
+        CellContent content = cell.content;
+        content.style = m_styles.intern(cell.style);
+        if (!content.formula.isEmpty()) content.formula = formula(content.formula);
+        after.push_back({at, content});
+    }
+    return after;
+}
+
+bool Workbook::pasteCells(int32_t row, int32_t column, const CellClip& clip) {
+    if (!isValidCell(row, column)) return false;
+    const int32_t rowOffset = row - clip.source.row1, columnOffset = column - clip.source.column1;
+    CellRange block;
+    std::vector<StoredCell> after = placedCells(
+        row, column, clip,
+        [&](const QString& formula) { return shiftFormula(formula, rowOffset, columnOffset); },
+        block);
+    changeCells(tr("Paste"), block, std::move(after));
+    return true;
+}
+
+bool Workbook::moveCells(int32_t row, int32_t column, const CellClip& clip) {
+    if (!isValidCell(row, column)) return false;
+    const BlockMove move{clip.source, row - clip.source.row1, column - clip.source.column1};
+    const auto follow = [&](const QString& formula) { return formulaAfterMove(formula, move); };
+    CellRange block;
+    std::vector<StoredCell> after = placedCells(row, column, clip, follow, block);
+    moveAndFollow(tr("Paste"), block, std::move(after), follow);
+    return true;
+}
+
+void Workbook::moveAndFollow(const QString& text, const CellRange& block,
+                             std::vector<StoredCell> after,
+                             const std::function<QString(const QString&)>& follow) {
+    // The formulas outside the block whose references follow the moved cells.
+    std::vector<StoredCell> formulasBefore, formulasAfter;
+    std::vector<CellRef> places;
+    for (const Sheet::FormulaCell& f : current().formulas())
+        if (!block.contains(f.row, f.column)) places.push_back(CellRef{f.row, f.column});
+    std::sort(places.begin(), places.end(), [](const CellRef& a, const CellRef& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    for (const CellRef& at : places) {
+        CellContent cell = current().content(at.row, at.column);
+        const QString followed = follow(cell.formula);
+        if (followed == cell.formula) continue;
+        formulasBefore.push_back({at, cell});
+        cell.formula = followed;
+        formulasAfter.push_back({at, std::move(cell)});
+    }
+    execute(std::make_unique<CellMoveCommand>(text, m_current, block, storedCells(m_current, block),
+                                              std::move(after), std::move(formulasBefore),
+                                              std::move(formulasAfter)));
 }
 
 const CellStyle& Workbook::cellStyle(int32_t row, int32_t column) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/grid/cell_clip.h"
 #include "platform/grid/cell_style.h"
 #include "platform/grid/grid_commands.h"
 #include "platform/grid/grid_types.h"
@@ -50,7 +51,9 @@ public:
     Sheet& current() { return sheet(m_current); }
     const Sheet& current() const { return sheet(m_current); }
     QString sheetName(int index) const;
+    // False for an empty name or one another sheet has (without regard to case).
     bool setSheetName(int index, const QString& name);
+    bool sheetNameInUse(int index, const QString& name) const;
     bool insertSheets(int position, int count);
     bool deleteCurrentSheet();
 
@@ -101,8 +104,19 @@ public:
     bool insertRange(const CellRange& range, ShiftKind shift);
     bool sortRange(const CellRange& range, const std::vector<SortKey>& keys, bool byRows = true);
     // Tab-separated text of a block (rows end in CR LF), and entry of such text at a cell.
+    // Dates go out as yyyy-mm-dd (with the time where shown), so that no program reads another.
     QString copyText(const CellRange& range) const;
     bool pasteText(int32_t row, int32_t column, const QString& text);
+    // The cells of a block (its used part), for a paste inside the program.
+    CellClip copyCells(const CellRange& range) const;
+    // Pastes copied cells with their block's first cell at the cell: values and formats as
+    // copied, and formulas with their relative references moved by the paste's offset, as fill
+    // moves them (a reference moved off the sheet becomes #REF!).
+    bool pasteCells(int32_t row, int32_t column, const CellClip& clip);
+    // Finishes a move of cut cells on the current sheet: the clip's cells (cut from its block)
+    // land at the cell, and every reference to the block, theirs and those of the other
+    // formulas of the sheet, follows them.
+    bool moveCells(int32_t row, int32_t column, const CellClip& clip);
 
     // Formats.
     const StyleTable& styles() const { return m_styles; }
@@ -172,6 +186,10 @@ public:
     // Command plumbing for grid_commands.cpp.
     void execute(std::unique_ptr<GridCommand> command);
     void applyCells(int sheet, const CellRange& block, const std::vector<StoredCell>& cells);
+    // The cells of a block put in place after a move, with formulas outside it whose references
+    // followed the move; every formula is read again.
+    void applyMovedCells(int sheet, const CellRange& block, const std::vector<StoredCell>& cells,
+                         const std::vector<StoredCell>& formulas);
     // Cells of `bounds` were put back directly: recalculates and announces them.
     void cellsRestored(int sheet, const CellRange& bounds);
     void setLayout(int sheet, const SheetLayout& layout);
@@ -215,6 +233,13 @@ signals:
 private:
     void changeCells(const QString& text, const CellRange& block, std::vector<StoredCell> after);
     void changeLayout(const QString& text, const SheetLayout& after);
+    // Replaces the block by `after` in one undoable change, and rewrites every other formula of
+    // the current sheet as `follow` says, so that its references follow the moved cells.
+    void moveAndFollow(const QString& text, const CellRange& block, std::vector<StoredCell> after,
+                       const std::function<QString(const QString&)>& follow);
+    std::vector<StoredCell> placedCells(int32_t row, int32_t column, const CellClip& clip,
+                                        const std::function<QString(const QString&)>& formula,
+                                        CellRange& block);
     void notifyCells(int sheet, const CellRange& range);
     QString uniqueSheetName() const;
     bool writeCell(int32_t row, int32_t column, CellContent content, const QString& text);

@@ -39,9 +39,11 @@ struct OfficeRun {
 };
 
 // Converts files to format (for example "pdf") into outFolder with one start of the office
-// suite, in a fresh profile of its own so no running or earlier instance interferes.
+// suite, in a fresh profile of its own so no running or earlier instance interferes; options
+// (such as "--infilter=...") go before the files.
 inline OfficeRun ConvertWithOffice(const QStringList& files, const QString& format,
-                                   const QString& outFolder, int timeoutMs = 180000) {
+                                   const QString& outFolder, int timeoutMs = 180000,
+                                   const QStringList& options = {}) {
     OfficeRun run;
     QTemporaryDir profile;
     if (!profile.isValid()) return run;
@@ -60,6 +62,7 @@ inline OfficeRun ConvertWithOffice(const QStringList& files, const QString& form
         format,
         QStringLiteral("--outdir"),
         outFolder};
+    arguments += options;
     arguments += files;
     office.start(QStandardPaths::findExecutable(QStringLiteral("soffice")), arguments);
     if (!office.waitForStarted(30000)) return run;

@@ -114,6 +114,50 @@ TEST_F(CommandsTest, UndoTakesBackTheLastCommandAlone) {
     }
 }
 
+TEST_F(CommandsTest, PastedFormulasFollowTheirCellsAndUndoTogether) {
+    // Cut A1:A2 and pasted at D1, by Paste and by Paste Special as typed: the cells move and
+    // B1 reads them where they went (LibreOffice Calc 7.4 gives "=D1+D2" and 11 too).
+    for (const int16_t paste : {int16_t(3), int16_t(4)}) {
+        SCOPED_TRACE(paste);
+        book().setNumber(1, 1, 5);
+        book().setNumber(2, 1, 6);
+        book().setEntry(1, 2, "=A1+A2");
+        book().setSelection(1, 1, 2, 1);
+        EditCommand(*form, 1);  // Cut
+        EXPECT_EQ(book().number(1, 2), 0);
+        book().setActiveCell(1, 4);
+        if (paste == 4)
+            gridDialogs->Queue([](grid::GridDialogData& d) { d.paste = grid::PasteKind::AsTyped; });
+        EditCommand(*form, paste);
+        EXPECT_EQ(book().entry(1, 2), "=D1+D2");
+        EXPECT_EQ(book().number(1, 2), 11);
+        EXPECT_EQ(book().number(2, 4), 6);
+        // The other programs read the cells as shown.
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "5\r\n6\r\n");
+        EditCommand(*form, 7);  // Undo Last takes back the paste and the cut
+        EXPECT_EQ(book().entry(1, 2), "=A1+A2");
+        EXPECT_EQ(book().number(1, 2), 11);
+        EXPECT_EQ(book().number(1, 1), 5);
+        EXPECT_EQ(book().cellType(1, 4), grid::kTypeEmpty);
+    }
+    // Copied, the formula moves its relative references by the paste's offset; as plain text
+    // it is the value shown.
+    book().setSelection(1, 2, 1, 2);
+    EditCommand(*form, 2);  // Copy
+    book().setNumber(3, 2, 1);
+    book().setNumber(4, 2, 2);
+    book().setActiveCell(3, 3);
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.paste = grid::PasteKind::AsTyped; });
+    EditCommand(*form, 4);
+    EXPECT_EQ(book().entry(3, 3), "=B3+B4");
+    EXPECT_EQ(book().number(3, 3), 3);
+    book().setActiveCell(5, 3);
+    gridDialogs->Queue([](grid::GridDialogData& d) { d.paste = grid::PasteKind::AsText; });
+    EditCommand(*form, 4);
+    EXPECT_EQ(book().cellType(5, 3), grid::kTypeText);
+    EXPECT_EQ(book().entry(5, 3), "11");
+}
+
 TEST_F(CommandsTest, AFillMarksTheWorkbookChanged) {
     column(1, {"5"});
     unchange();

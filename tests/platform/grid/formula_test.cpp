@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/grid/formula_references.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 
@@ -97,6 +98,76 @@ TEST(Formula, ShiftMovesRelativeReferencesOnly) {
     EXPECT_EQ(shiftFormula("A1+$B$2+C$3+$D4", 2, 1), "B3+$B$2+D$3+$D6");
     EXPECT_EQ(shiftFormula("SUM(A1:A3)*\"A1\"", 1, 0), "SUM(A2:A4)*\"A1\"");
     EXPECT_EQ(shiftFormula("A1", -1, 0), "#REF!");
+    // A range with a corner off the sheet is gone whole; a mixed range keeps its corners in
+    // order, each "$" with its row or column.
+    EXPECT_EQ(shiftFormula("SUM(A2:A7)", -3, 0), "SUM(#REF!)");
+    EXPECT_EQ(shiftFormula("SUM($A$5:A7)", -4, 0), "SUM($A3:A$5)");
+    // What is left alone keeps its text, spaces and the order of its corners.
+    EXPECT_EQ(shiftFormula("SUM( $A$7 : $A$2 )", 3, 3), "SUM( $A$7 : $A$2 )");
+}
+
+TEST(Formula, ReferencesFollowInsertedAndDeletedLines) {
+    // Rows (or columns) `first` to first + count - 1 inserted or deleted in the band of
+    // columns (or rows) given; the cells beyond move.
+    const auto rows = [](bool insert, int32_t first, int32_t count, int32_t band1 = 1,
+                         int32_t band2 = kMaxColumns) {
+        return LineChange{true, insert, first, count, band1, band2};
+    };
+    const auto columns = [](bool insert, int32_t first, int32_t count) {
+        return LineChange{false, insert, first, count, 1, kMaxRows};
+    };
+    const struct {
+        const char* source;
+        LineChange change;
+        const char* after;
+    } cases[] = {
+        // A row inserted at 4: references at and below it move, whatever their "$"; a range
+        // grows when the row goes inside it or at its first row moves it whole; one just
+        // below a range leaves it.
+        {"A3+A4+$A$4+A$9", rows(true, 4, 1), "A3+A5+$A$5+A$10"},
+        {"SUM(A2:A7)+SUM(A4:A7)+SUM(A1:A3)", rows(true, 4, 1), "SUM(A2:A8)+SUM(A5:A8)+SUM(A1:A3)"},
+        {"SUM( A7 : A2 )&\"A4\"", rows(true, 4, 2), "SUM( A2:A9 )&\"A4\""},
+        {"SUM(A2:A7)", rows(true, 8, 1), "SUM(A2:A7)"},
+        // Pushed off the sheet's end: gone, or the range cut at the end.
+        {"A1048576+B1048575", rows(true, 1048575, 1), "#REF!+B1048576"},
+        {"SUM(A1048570:A1048576)", rows(true, 1048575, 3), "SUM(A1048570:A1048576)"},
+        // Rows 3 and 4 deleted: a reference to them is gone, a range narrows, one below moves
+        // up, and a range wholly deleted is gone.
+        {"A3+A5+$A$9", rows(false, 3, 2), "#REF!+A3+$A$7"},
+        {"SUM(A2:A4)+SUM(A4:A9)+SUM(A3:A4)", rows(false, 3, 2), "SUM(A2:A2)+SUM(A3:A7)+SUM(#REF!)"},
+        {"COUNT(B3:B4)", rows(false, 3, 2), "COUNT(#REF!)"},
+        // Cells of columns A and B only: a range the band holds only in part stays.
+        {"B5+C5+SUM(A1:B9)+SUM(A1:C9)", rows(true, 4, 1, 1, 2), "B6+C5+SUM(A1:B10)+SUM(A1:C9)"},
+        {"A4+SUM(A2:A9)+SUM(A2:B9)", rows(false, 4, 1, 1, 1), "#REF!+SUM(A2:A8)+SUM(A2:B9)"},
+        // Columns.
+        {"A1+B2+$C$3+IV1", columns(true, 2, 1), "A1+C2+$D$3+#REF!"},
+        {"SUM(A1:C1)+$B$2+SUM(B1:B9)", columns(false, 2, 1), "SUM(A1:B1)+#REF!+SUM(#REF!)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(formulaAfterLineChange(QString::fromLatin1(c.source), c.change),
+                  QString::fromLatin1(c.after));
+    }
+}
+
+TEST(Formula, ReferencesIntoAMovedBlockFollowIt) {
+    // A2:A4 moved to H2:H4: references wholly inside the block follow it, with or without "$";
+    // a range it covers only in part, and every other reference, stays.
+    const BlockMove move{CellRange{2, 1, 4, 1}, 0, 7};
+    const struct {
+        const char* source;
+        const char* after;
+    } cases[] = {
+        {"A3+A5+A1", "H3+A5+A1"},
+        {"$A$2*A$4", "$H$2*H$4"},
+        {"SUM(A2:A4)+SUM(A3:A3)", "SUM(H2:H4)+SUM(H3:H3)"},
+        {"SUM(A2:A5)+SUM(A1:B3)", "SUM(A2:A5)+SUM(A1:B3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(formulaAfterMove(QString::fromLatin1(c.source), move),
+                  QString::fromLatin1(c.after));
+    }
 }
 
 TEST(Formula, ColumnLetters) {

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/dialogs/message_box.h"
 #include "tests/qt_test_app.h"
 
 using namespace korvane::platform::grid;
@@ -105,4 +111,57 @@ TEST_F(GridDialogsTest, InsertDeleteClearAndPasteSpecial) {
     dialogs->Queue([](GridDialogData& d) { d.address = "C7"; });
     goToCellDialog(book, nullptr);
     EXPECT_EQ(book.activeCell(), (CellRef{7, 3}));
+}
+
+TEST_F(GridDialogsTest, SheetSettingsRefusesANameInUseOrEmptyAndStaysOpen) {
+    ASSERT_TRUE(book.insertSheets(2, 1));
+    ASSERT_EQ(book.currentSheet(), 2);
+    korvane::platform::dialogs::ScopedScriptedMessages messages;
+    // The user tries the first sheet's name (in another case), then nothing, then a new name.
+    for (const char* name : {"sheet1", "  ", "Data"})
+        dialogs->Queue([name](GridDialogData& d) { d.sheetName = QString::fromLatin1(name); });
+    EXPECT_TRUE(sheetSettingsDialog(book, nullptr));
+    EXPECT_EQ(book.sheetName(2), "Data");
+    EXPECT_EQ(book.sheetName(1), "Sheet1");
+    ASSERT_EQ(messages->Shown().size(), 2u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "The name \"sheet1\" is in use by another sheet. Choose another name.");
+    EXPECT_EQ(messages->Shown()[1].prompt, "The sheet needs a name. Type a name for the sheet.");
+    EXPECT_EQ(messages->Shown()[0].caption, "Sheet Settings");
+    EXPECT_EQ(messages->Shown()[0].style, korvane::platform::dialogs::kExclamation);
+    // Its own name is no refusal; a refused name and then Cancel leave the sheet as it was.
+    dialogs->Queue([](GridDialogData& d) { d.sheetName = "Data"; });
+    EXPECT_TRUE(sheetSettingsDialog(book, nullptr));
+    dialogs->Queue([](GridDialogData& d) { d.sheetName = "Sheet1"; });
+    EXPECT_FALSE(sheetSettingsDialog(book, nullptr));
+    EXPECT_EQ(book.sheetName(2), "Data");
+    EXPECT_EQ(messages->Shown().size(), 3u);
+}
+
+TEST(GridDialogsOnScreen, SheetSettingsStaysOpenAfterARefusedName) {
+    korvane::testing::EnsureApp();
+    Workbook sheets;
+    ASSERT_TRUE(sheets.insertSheets(2, 1));
+    korvane::platform::dialogs::ScopedScriptedMessages messages;
+    bool stayedOpen = false;
+    // Types a name in use and presses OK, then, with the dialog still up, a new name.
+    korvane::testing::WhenModalShown(
+        [&](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            if (!name || !buttons) {
+                ADD_FAILURE() << "the dialog has no name box or buttons";
+                static_cast<QDialog*>(dialog)->reject();
+                return;
+            }
+            name->setText("Sheet1");
+            buttons->button(QDialogButtonBox::Ok)->click();
+            stayedOpen = dialog->isVisible() && messages->Shown().size() == 1;
+            name->setText("Results");
+            buttons->button(QDialogButtonBox::Ok)->click();
+        },
+        30000, "Sheet Settings");
+    EXPECT_TRUE(sheetSettingsDialog(sheets, nullptr));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(sheets.sheetName(2), "Results");
 }

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <cmath>
+
+#include "platform/grid/date_cells.h"
 
 using namespace korvane::platform::grid;
 
@@ -282,6 +285,35 @@ TEST(Workbook, ClipboardText) {
     // LF-only text from other programs.
     other.pasteText(1, 1, "7\n8");
     EXPECT_EQ(other.number(2, 1), 8);
+}
+
+TEST(Workbook, CopiedDatesCannotBeReadAsOtherDates) {
+    // 5 March 2024 shown day first reads as 3 May in a month-first locale: the clipboard's text
+    // holds it as yyyy-mm-dd, with the time where the format shows one. Times alone and other
+    // numbers go as shown.
+    Workbook book;
+    const double serial = dateSerial(QDate(2024, 3, 5), QTime(8, 30));
+    const struct {
+        const char* format;
+        const char* copied;
+    } cases[] = {
+        {"dd/mm/yyyy", "2024-03-05"}, {"d mmmm yyyy", "2024-03-05"},
+        {"mm/dd/yy", "2024-03-05"},   {"dd/mm/yyyy hh:mm", "2024-03-05 08:30:00"},
+        {"hh:mm", "08:30"},           {"0.000", "45356.354"},
+        {"", "45356.3541666667"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        book.setNumberFormat(CellRange{1, 1, 1, 1}, c.format);
+        book.setNumber(1, 1, serial);
+        EXPECT_EQ(book.copyText(CellRange{1, 1, 1, 1}), QString::fromLatin1(c.copied) + "\r\n");
+    }
+    // Typed back in, the text is the same date again.
+    Workbook other;
+    book.setNumberFormat(CellRange{1, 1, 1, 1}, "dd/mm/yyyy");
+    other.pasteText(1, 1, book.copyText(CellRange{1, 1, 1, 1}));
+    EXPECT_EQ(other.number(1, 1), std::floor(serial));
+    EXPECT_TRUE(other.isDateStyle(other.content(1, 1).style));
 }
 
 TEST(Workbook, SortOrdersRowsByKeys) {

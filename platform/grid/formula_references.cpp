@@ -1,0 +1,61 @@
+// References that follow moved cells, rewritten in the formula's own text.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/grid/formula_references.h"
+
+#include <algorithm>
+
+#include "platform/grid/formula.h"
+
+namespace korvane::platform::grid {
+
+namespace {
+
+// The reference after the change; false when none of its cells is left on the sheet.
+bool followLineChange(ReferenceSpan& r, const LineChange& change) {
+    int32_t& along1 = change.rows ? r.range.row1 : r.range.column1;
+    int32_t& along2 = change.rows ? r.range.row2 : r.range.column2;
+    const int32_t across1 = change.rows ? r.range.column1 : r.range.row1;
+    const int32_t across2 = change.rows ? r.range.column2 : r.range.row2;
+    if (across1 < change.bandFirst || across2 > change.bandLast) return true;
+    const int32_t end = change.rows ? kMaxRows : kMaxColumns;
+    if (change.insert) {
+        // Lines inserted at a range's first line push the whole range on; inside it they
+        // widen it.
+        if (along1 >= change.first) along1 += change.count;
+        if (along2 >= change.first) along2 += change.count;
+        if (along1 > end) return false;
+        along2 = std::min(along2, end);
+        return true;
+    }
+    const int32_t last = change.first + change.count - 1;
+    const int32_t new1 = along1 > last ? along1 - change.count : std::min(along1, change.first);
+    const int32_t new2 = along2 > last ? along2 - change.count
+                                       : (along2 >= change.first ? change.first - 1 : along2);
+    if (new1 > new2) return false;
+    along1 = new1;
+    along2 = new2;
+    return true;
+}
+
+}  // namespace
+
+QString formulaAfterLineChange(const QString& source, const LineChange& change) {
+    return rewriteReferences(source, [&](ReferenceSpan& r) { return followLineChange(r, change); });
+}
+
+QString formulaAfterMove(const QString& source, const BlockMove& move) {
+    return rewriteReferences(source, [&](ReferenceSpan& r) {
+        const CellRange& b = move.block;
+        if (r.range.row1 < b.row1 || r.range.row2 > b.row2 || r.range.column1 < b.column1 ||
+            r.range.column2 > b.column2)
+            return true;
+        r.range.row1 += move.rowOffset;
+        r.range.row2 += move.rowOffset;
+        r.range.column1 += move.columnOffset;
+        r.range.column2 += move.columnOffset;
+        return isValidCell(r.range.row1, r.range.column1) &&
+               isValidCell(r.range.row2, r.range.column2);
+    });
+}
+
+}  // namespace korvane::platform::grid
