@@ -3,6 +3,7 @@
 #include "worksheet/worksheet_commands.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -97,7 +98,7 @@ void EditCommand(WorksheetForm& form, int16_t index) {
         case 4:
             Busy(f);
             NewUndoStep(book);
-            grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f);
+            grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f, 120310);
             Idle(f);
             break;
         case 5:
@@ -129,13 +130,13 @@ void EditCommand(WorksheetForm& form, int16_t index) {
 void SearchCommand(WorksheetForm& form, int16_t index) {
     WorksheetForm& f = Target(form);
     if (index == 1) {
-        grid::findDialog(f.book(), &f);
+        grid::findDialog(f.book(), &f, 120470);
     } else if (index == 2) {
         // Replacing is a step of its own; finding and going to a cell change nothing.
         NewUndoStep(f.book());
-        grid::replaceDialog(f.book(), &f);
+        grid::replaceDialog(f.book(), &f, 120475);
     } else if (index == 3) {
-        grid::goToCellDialog(f.book(), &f);
+        grid::goToCellDialog(f.book(), &f, 120480);
     }
 }
 
@@ -387,6 +388,7 @@ void PrintCommand(WorksheetForm& form, int16_t index) {
     switch (index) {
         case 1: {
             QPageSetupDialog dialog(&printer, &f);
+            platform::help::GiveDialogHelp(&dialog, dialog.findChild<QDialogButtonBox*>(), 130300);
             dialog.exec();
             break;
         }

@@ -62,6 +62,7 @@ struct GridDialogData {
     bool showGridLines = true;  // workbook options
     bool showHeadings = true;
     bool enterMovesDown = true;
+    int32_t helpContext = 0;  // the dialog's help topic (Help button and F1); 0: none
 };
 
 class GridDialogService {
@@ -113,14 +114,16 @@ private:
 };
 
 // The edits behind the dialogs, on the current sheet of a workbook. Each runs its dialog
-// and returns true when the user confirmed it (whether or not a cell changed).
-bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner);
+// and returns true when the user confirmed it (whether or not a cell changed). A help context
+// gives the dialog a Help button and F1 for its topic.
+bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner,
+                        int32_t helpContext = 0);
 bool insertCellsDialog(Workbook& book, QWidget* owner);
 bool deleteCellsDialog(Workbook& book, QWidget* owner);
 bool clearDialog(Workbook& book, QWidget* owner);
-bool findDialog(Workbook& book, QWidget* owner);
-bool replaceDialog(Workbook& book, QWidget* owner);
-bool goToCellDialog(Workbook& book, QWidget* owner);
+bool findDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
+bool replaceDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
+bool goToCellDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
 bool sortDialog(Workbook& book, QWidget* owner);
 bool formatCellsDialog(Workbook& book, QWidget* owner);
 bool rowHeightDialog(Workbook& book, QWidget* owner);
