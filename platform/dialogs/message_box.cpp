@@ -91,7 +91,7 @@ public:
         text->setObjectName(QStringLiteral("prompt"));
         text->setTextFormat(Qt::PlainText);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        top->addWidget(FittedPrompt(text, r.prompt), 1);
+        top->addWidget(FittedPrompt(text, r.prompt), 1, Qt::AlignLeft | Qt::AlignTop);
 
         auto* buttons = new QDialogButtonBox;
         const std::vector<int32_t> results = ButtonResults(r.style);
