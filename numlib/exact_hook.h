@@ -23,6 +23,8 @@ public:
         return Call(fraction);
     }
     bool cancelled() const { return cancelled_; }
+    // Whether a hook listens: work done only for the progress estimate can be skipped.
+    bool active() const { return hook_ != nullptr; }
 
 private:
     bool Call(double fraction);

@@ -160,6 +160,31 @@ struct Network {
 
 double LnCount(const std::vector<double>& f, int32_t x) { return f[x] - f[x - 1]; }
 
+// Stages of at most this many nodes report their progress daughter by daughter: a stage of one
+// or a few nodes with thousands of daughters can hold most of the run (the first stage has the
+// root alone), and node by node its progress would stand still for the whole of it.
+constexpr int32_t kFewNodes = 64;
+
+// The number of daughters of a node: the ways to place n in rows 1..r with 0..lim[i] in row i
+// (lim 1-based), counted in floating point since only the ratio matters. ways[t] counts the
+// placements of t in the rows so far; a running window sum adds a row in O(n).
+double DaughterCount(const int32_t* lim, int32_t r, int32_t n, std::vector<double>& ways,
+                     std::vector<double>& next) {
+    ways.assign(static_cast<size_t>(n) + 1, 0.0);
+    next.assign(static_cast<size_t>(n) + 1, 0.0);
+    ways[0] = 1.0;
+    for (int32_t i = 1; i <= r; ++i) {
+        double window = 0.0;
+        for (int32_t t = 0; t <= n; ++t) {
+            window += ways[t];
+            if (t - lim[i] - 1 >= 0) window -= ways[t - lim[i] - 1];
+            next[t] = window;
+        }
+        ways.swap(next);
+    }
+    return ways[n];
+}
+
 // Chi-square term of the hybrid rule for a daughter with non-zero rows w[0..rp) and the
 // remaining columns cols[0..nc), total n; kMissingValue where the rule forbids it.
 double HybridTerm(const Network& net, const int32_t* w, int32_t rp, const int32_t* cols, int32_t nc,
@@ -198,6 +223,7 @@ int32_t RunNetwork(const Network& net, double* pre) {
         suffix_lnfact[j] = suffix_lnfact[j + 1] + f[net.cols[j]];
     }
     ExactProgress progress(1024);
+    std::vector<double> ways, waysNext;  // DaughterCount's work space
     int read = 0;
     {
         int64_t root = 0;
@@ -236,12 +262,21 @@ int32_t RunNetwork(const Network& net, double* pre) {
                 if (d[kmax] == 0) --kmax;
             }
             if (left > 0) continue;  // the column does not fit: no daughters
+            const double daughters = progress.active() && cur.node_count() <= kFewNodes
+                                         ? DaughterCount(lim.data(), r, n, ways, waysNext)
+                                         : 0.0;
+            double daughter = 0.0;
             int32_t s = 0;
             bool more = true;
             while (more) {
-                if (progress.Poll(stage_done +
-                                  static_cast<double>(nodeix) / (cur.node_count() * (c - 1.0))))
-                    return kCancelledFault;
+                // The share of the stage done: whole nodes, and of this one its daughters.
+                // A count past the double range gives no share (inf / inf).
+                const double within = daughters > 0.0 && std::isfinite(daughters)
+                                          ? std::min(daughter / daughters, 1.0)
+                                          : 0.0;
+                daughter += 1.0;
+                const double done = stage_done + (nodeix + within) / (cur.node_count() * (c - 1.0));
+                if (progress.Poll(done)) return kCancelledFault;
                 int32_t rp = 0;
                 double arc = f[n];
                 for (int32_t i = 0; i < r; ++i) {
@@ -271,8 +306,6 @@ int32_t RunNetwork(const Network& net, double* pre) {
                     if (e->shortest > 0.0) {
                         const int32_t* nz = w.data() + (r - rp);  // the non-zero rows
                         double shortest = 0.0;
-                        const double done = stage_done + static_cast<double>(nodeix) /
-                                                             (cur.node_count() * (c - 1.0));
                         if (!network::ShortPath(rp, nz, k - 1, cols_after, n_after, f.data(), kTol,
                                                 &shortest, work, &progress, done))
                             return progress.cancelled() ? kCancelledFault : kShortPathFull;

@@ -8,14 +8,21 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/vb_conversions.h"
+#include "reporteditor/page_setup.h"
+#include "reporteditor/printing.h"
 #include "services/busy_state.h"
 #include "services/settings.h"
 #include "services/settings_file.h"
@@ -40,6 +47,16 @@ float ParsePageLength(const QString& text) {
     const QString symbol = rt::RegionalDecimalSymbol();
     if (symbol != QStringLiteral(".")) t.replace(symbol, QStringLiteral("."));
     return static_cast<float>(rt::Val(t));
+}
+
+std::optional<float> ReadPageLength(const QString& text) {
+    QString t = text.trimmed();
+    const QString symbol = rt::RegionalDecimalSymbol();
+    if (symbol != QStringLiteral(".")) t.replace(symbol, QStringLiteral("."));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(value) || t.contains(u',')) return std::nullopt;
+    return ParsePageLength(text);
 }
 
 ReportDefaults::ReportDefaults(QWidget* parent) : QDialog(parent) {
@@ -82,9 +99,51 @@ ReportDefaults::ReportDefaults(QWidget* parent) : QDialog(parent) {
     connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
+    platform::dialogs::WidenToTitle(this);
+}
+
+QString ReportDefaults::Problem() {
+    const bool inches = services::MeasureUnitTwips() == 1440.0;
+    const struct {
+        QLineEdit* box;
+        const char* name;
+    } boxes[] = {{TopMargin, "Top margin"},    {BottomMargin, "Bottom margin"},
+                 {LeftMargin, "Left margin"},  {RightMargin, "Right margin"},
+                 {LeftIndent, "Left indent"},  {HangingIndent, "Hanging indent"},
+                 {RightIndent, "Right indent"}};
+    for (const auto& b : boxes) {
+        const std::optional<float> value = ReadPageLength(b.box->text());
+        const QString problem = reporteditor::PageLengthProblem(
+            QString::fromLatin1(b.name), b.box->text(),
+            value ? std::optional<double>(*value) : std::nullopt, inches);
+        if (!problem.isEmpty()) {
+            b.box->setFocus();
+            return problem;
+        }
+    }
+    // The margins of a new report must leave it room for text, as its Page Setup asks, on the
+    // paper a new report is laid out on.
+    const double perUnit = inches ? 1440.0 : 567.0;
+    const auto twips = [perUnit](QLineEdit* box) {
+        const double t = std::nearbyint(double(*ReadPageLength(box->text())) * perUnit);
+        return static_cast<int32_t>(std::clamp(t, 0.0, 2147483647.0));
+    };
+    const QPrinter printer(QPrinter::HighResolution);
+    const QString room = reporteditor::PageRoomProblem(
+        reporteditor::ReadPageMetrics(printer),
+        reporteditor::PageMargins{twips(LeftMargin), twips(RightMargin), twips(TopMargin),
+                                  twips(BottomMargin), inches});
+    if (!room.isEmpty()) LeftMargin->setFocus();
+    return room;
 }
 
 void ReportDefaults::Ok() {
+    if (const QString problem = Problem(); !problem.isEmpty()) {
+        platform::dialogs::ShowCenteredMessage(
+            problem, platform::dialogs::kExclamation | platform::dialogs::kOkOnly, windowTitle(),
+            std::nullopt, std::nullopt, this);
+        return;
+    }
     services::ReportPageSettings& p = services::Settings().Page;
     p.PrintMarginTop = ParsePageLength(TopMargin->text());
     p.PrintMarginBottom = ParsePageLength(BottomMargin->text());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -24,14 +25,21 @@ public:
     QLineEdit* RightIndent;
     QLabel* units;
 
-    // OK: each value from its box (text that is no number gives 0), then the settings file is
-    // written at once.
+    // OK: each value from its box, then the settings file is written at once. A box that
+    // holds no number or a length below 0, or margins that leave a new report's page no room
+    // for text, are refused, saying why, and the dialog stays open.
     void Ok();
+    // Why OK would refuse the boxes (the box named takes the focus); empty when it would not.
+    QString Problem();
 };
 
 // A typed length: the leading number, with the regional decimal symbol or a point; 0 when
 // the text does not begin with one.
 float ParsePageLength(const QString& text);
+
+// The length a box holds, nullopt when its text is no number (a point or the regional decimal
+// symbol, no grouping).
+std::optional<float> ReadPageLength(const QString& text);
 
 // Shows the dialog modally over the main window.
 void ShowReportDefaults(int32_t helpContext);

@@ -38,6 +38,21 @@ std::optional<int32_t> ParseMargin(const QString& text, double twipsPerUnit) {
     return platform::runtime::CLng(*value * twipsPerUnit);
 }
 
+QString PageLengthProblem(const QString& boxName, const QString& text, std::optional<double> units,
+                          bool inches) {
+    if (!units) {
+        const QString typed = text.trimmed();
+        return typed.isEmpty()
+                   ? QStringLiteral("The %1 must be a number: its box is empty.").arg(boxName)
+                   : QStringLiteral("The %1 must be a number: \"%2\" is not one.")
+                         .arg(boxName, typed);
+    }
+    if (*units < 0)
+        return QStringLiteral("The %1 must be 0 or more, not %2 %3.")
+            .arg(boxName, FormatUnits(*units, inches), IndentUnitText(inches));
+    return QString();
+}
+
 QString PrinterLabelText(const QPrinter* printer) {
     if (printer == nullptr || printer->printerName().isEmpty())
         return QStringLiteral("Print to File (PDF)");

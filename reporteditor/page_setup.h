@@ -28,6 +28,12 @@ KORVANE_ED_EXPORT std::optional<QString> FormatMargin(int32_t twips, bool inches
 // number or twips beyond the Long range.
 KORVANE_ED_EXPORT std::optional<int32_t> ParseMargin(const QString& text, double twipsPerUnit);
 
+// Why a length typed into a box of the page dialog or the report page defaults cannot be used,
+// naming the box ("Left margin"): a text that is no number (units empty) or a length below 0;
+// empty when it can be used. units: the number the text reads as, in the unit of inches.
+KORVANE_ED_EXPORT QString PageLengthProblem(const QString& boxName, const QString& text,
+                                            std::optional<double> units, bool inches);
+
 // The printer label's text: the printer's name and, where it has one, " on " and its place;
 // "Print to File (PDF)" for the PDF file the pages go to when there is no printer to print on
 // (printer null, or a PDF printer without a name).

@@ -239,36 +239,48 @@ void RichTextEditor::ShowParagraphDialog() {
     const QString unit = IndentUnitText(inches);
     for (QLabel* label : dlg.Label1) label->setText(unit);
     BoxIndentAccess access(*box);
-    const std::optional<int32_t> leftAtOpen = access.LeftIndent();
-    const IndentFields fields = FormatIndentFields(access, perUnit, inches);
-    dlg.Indent[0]->setText(fields.left);
-    dlg.Indent[1]->setText(fields.hanging);
-    dlg.Indent[2]->setText(fields.right);
+    const IndentOpening opening = ReadIndentOpening(access, perUnit, inches);
+    dlg.Indent[0]->setText(opening.shown.left);
+    dlg.Indent[1]->setText(opening.shown.hanging);
+    dlg.Indent[2]->setText(opening.shown.right);
     const std::optional<int> alignment = box->selAlignment();
-    dlg.Align->setCurrentIndex(alignment ? *alignment : -1);
+    const int alignmentShown = alignment ? *alignment : -1;
+    dlg.Align->setCurrentIndex(alignmentShown);
     const std::optional<bool> bullet = box->selBullet();
-    dlg.Check1->setCheckState(!bullet   ? Qt::PartiallyChecked
-                              : *bullet ? Qt::Checked
-                                        : Qt::Unchecked);
+    const Qt::CheckState bulletShown = !bullet   ? Qt::PartiallyChecked
+                                       : *bullet ? Qt::Checked
+                                                 : Qt::Unchecked;
+    dlg.Check1->setCheckState(bulletShown);
     dlg.TabList->clear();
     dlg.TabText->clear();
+    // Paragraphs whose tab stops differ in number or in place show an empty list.
+    std::optional<std::vector<int32_t>> tabs;
     if (const std::optional<int> count = box->selTabCount()) {
-        std::vector<int32_t> tabs;
-        for (int i = 0; i < *count; ++i) tabs.push_back(box->selTab(i).value_or(0));
-        dlg.TabList->addItems(TabEntries(tabs, perUnit, inches));
-        if (dlg.TabList->count() > 0) dlg.SelectTab(0);
+        tabs.emplace();
+        for (int i = 0; i < *count && tabs; ++i) {
+            if (const std::optional<int32_t> at = box->selTab(i))
+                tabs->push_back(*at);
+            else
+                tabs.reset();
+        }
     }
+    const QStringList tabsShown = tabs ? TabEntries(*tabs, perUnit, inches) : QStringList();
+    dlg.TabList->addItems(tabsShown);
+    if (dlg.TabList->count() > 0) dlg.SelectTab(0);
 
-    const std::optional<int32_t> rightAtOpen = access.RightIndent();
     const int32_t textWidth = box->rightMargin();
-    dlg.AcceptIndents = [&dlg, leftAtOpen, rightAtOpen, textWidth, perUnit, inches] {
-        const std::optional<QString> problem = IndentFieldsProblem(
-            {dlg.Indent[0]->text(), dlg.Indent[1]->text(), dlg.Indent[2]->text()}, leftAtOpen,
-            rightAtOpen, perUnit, inches, textWidth);
+    const auto typedIndents = [&dlg] {
+        return IndentFields{dlg.Indent[0]->text(), dlg.Indent[1]->text(), dlg.Indent[2]->text()};
+    };
+    dlg.AcceptIndents = [&dlg, typedIndents, opening, textWidth, perUnit, inches] {
+        const std::optional<QString> problem =
+            IndentFieldsProblem(typedIndents(), opening, perUnit, inches, textWidth);
         if (!problem) return true;
         platform::dialogs::ShowCenteredMessage(*problem, platform::dialogs::kStyleOkExclamation,
                                                dlg.windowTitle(), std::nullopt, std::nullopt, &dlg);
-        dlg.Indent[0]->setFocus();
+        // The box the message names takes the focus, so the user can mend it at once.
+        const bool hanging = problem->startsWith(QLatin1String("The Hanging"));
+        dlg.Indent[hanging ? 1 : 0]->setFocus();
         return false;
     };
     // An outcome left from an earlier opening must not count for this one.
@@ -277,18 +289,23 @@ void RichTextEditor::ShowParagraphDialog() {
     dlg.Run();
     if (!alive || alive->Tag.isEmpty()) return;
 
+    // Only what the user changed is applied: on a selection of paragraphs that differ, what
+    // was left as shown keeps each paragraph's own alignment, bullets, indents and tab stops.
     box->setFocus();
     setRedraw(false);
-    if (dlg.Align->currentIndex() >= 0) box->setSelAlignment(dlg.Align->currentIndex());
-    if (dlg.Check1->checkState() != Qt::PartiallyChecked)
+    if (dlg.Align->currentIndex() >= 0 && dlg.Align->currentIndex() != alignmentShown)
+        box->setSelAlignment(dlg.Align->currentIndex());
+    if (dlg.Check1->checkState() != Qt::PartiallyChecked && dlg.Check1->checkState() != bulletShown)
         box->setSelBullet(dlg.Check1->checkState() == Qt::Checked);
-    ApplyIndentFields(access, {dlg.Indent[0]->text(), dlg.Indent[1]->text(), dlg.Indent[2]->text()},
-                      leftAtOpen, perUnit);
+    ApplyIndentFields(access, typedIndents(), opening, perUnit);
     QStringList entries;
     for (int i = 0; i < dlg.TabList->count(); ++i) entries << dlg.TabList->item(i)->text();
-    const std::vector<int32_t> positions = TabPositions(entries, perUnit);
-    box->setSelTabCount(static_cast<int>(positions.size()));
-    for (size_t i = 0; i < positions.size(); ++i) box->setSelTab(static_cast<int>(i), positions[i]);
+    if (entries != tabsShown) {
+        const std::vector<int32_t> positions = TabPositions(entries, perUnit);
+        box->setSelTabCount(static_cast<int>(positions.size()));
+        for (size_t i = 0; i < positions.size(); ++i)
+            box->setSelTab(static_cast<int>(i), positions[i]);
+    }
     setRedraw(true);
     d->UpdateTools();
 }

@@ -134,36 +134,98 @@ IndentFields FormatIndentFields(const IndentAccess& access, double twipsPerUnit,
     return f;
 }
 
-void ApplyIndentFields(IndentAccess& access, const IndentFields& fields,
-                       std::optional<int32_t> leftAtOpen, double twipsPerUnit) {
-    double lt = leftAtOpen.value_or(0);
-    if (!fields.left.isEmpty()) {
-        lt = static_cast<float>(NumberOrZero(fields.left) * twipsPerUnit);
-        writeSingle(access, IndentKind::Left, lt);
-    }
-    // "Hanging" is measured from the text's left edge; the box keeps it from the first line.
-    if (!fields.hanging.isEmpty())
-        writeSingle(access, IndentKind::Hanging, NumberOrZero(fields.hanging) * twipsPerUnit - lt);
-    if (!fields.right.isEmpty())
-        writeSingle(access, IndentKind::Right, NumberOrZero(fields.right) * twipsPerUnit);
+IndentOpening ReadIndentOpening(const IndentAccess& access, double twipsPerUnit, bool inches) {
+    return {FormatIndentFields(access, twipsPerUnit, inches), access.LeftIndent(),
+            access.HangingIndent(), access.RightIndent()};
 }
 
-std::optional<QString> IndentFieldsProblem(const IndentFields& fields,
-                                           std::optional<int32_t> leftAtOpen,
-                                           std::optional<int32_t> rightAtOpen, double twipsPerUnit,
-                                           bool inches, int32_t textWidth) {
+namespace {
+
+enum class FieldState { Empty, AsShown, Changed };
+
+FieldState StateOf(const QString& typed, const QString& shown) {
+    if (typed.isEmpty()) return FieldState::Empty;
+    return typed == shown ? FieldState::AsShown : FieldState::Changed;
+}
+
+// The indents OK gives, twips: what is written (nullopt: left alone) and where the first line,
+// the following lines and the right edge then stand (nullopt: each paragraph's own, differing).
+struct ResolvedIndents {
+    std::optional<double> writeLeft, writeHanging, writeRight;
+    std::optional<double> left, following, right;
+    bool leftChanged = false, hangingChanged = false;
+};
+
+ResolvedIndents Resolve(const IndentFields& fields, const IndentOpening& opening,
+                        double twipsPerUnit) {
+    ResolvedIndents r;
+    if (StateOf(fields.left, opening.shown.left) == FieldState::Changed) {
+        // Single precision, as the box is given it.
+        r.writeLeft = static_cast<float>(NumberOrZero(fields.left) * twipsPerUnit);
+        r.left = r.writeLeft;
+        r.leftChanged = true;
+    } else if (opening.left) {
+        r.left = *opening.left;
+    }
+    const double lt = r.left.value_or(0);
+    // "Hanging" is measured from the text's left edge; the box keeps it from the first line.
+    const FieldState hanging = StateOf(fields.hanging, opening.shown.hanging);
+    if (hanging == FieldState::Changed) {
+        r.following = NumberOrZero(fields.hanging) * twipsPerUnit;
+        r.writeHanging = *r.following - lt;
+        r.hangingChanged = true;
+    } else if (r.left && opening.hanging) {
+        if (hanging == FieldState::AsShown && opening.left) {
+            // Left as it was shown: the following lines stay where the field showed them.
+            r.following = double(*opening.left) + *opening.hanging;
+            if (r.leftChanged) r.writeHanging = *r.following - lt;
+        } else {
+            r.following = *r.left + *opening.hanging;  // each paragraph's own hanging indent
+        }
+    }
+    if (StateOf(fields.right, opening.shown.right) == FieldState::Changed) {
+        r.writeRight = NumberOrZero(fields.right) * twipsPerUnit;
+        r.right = r.writeRight;
+    } else if (opening.right) {
+        r.right = *opening.right;
+    }
+    return r;
+}
+
+}  // namespace
+
+void ApplyIndentFields(IndentAccess& access, const IndentFields& fields,
+                       const IndentOpening& opening, double twipsPerUnit) {
+    const ResolvedIndents r = Resolve(fields, opening, twipsPerUnit);
+    if (r.writeLeft) writeSingle(access, IndentKind::Left, *r.writeLeft);
+    if (r.writeHanging) writeSingle(access, IndentKind::Hanging, *r.writeHanging);
+    if (r.writeRight) writeSingle(access, IndentKind::Right, *r.writeRight);
+}
+
+std::optional<QString> IndentFieldsProblem(const IndentFields& fields, const IndentOpening& opening,
+                                           double twipsPerUnit, bool inches, int32_t textWidth) {
+    const ResolvedIndents r = Resolve(fields, opening, twipsPerUnit);
+    const auto length = [&](double twips) {
+        return FormatUnits(twips / twipsPerUnit, inches) + u' ' + IndentUnitText(inches);
+    };
+    if (r.leftChanged && *r.left < 0)
+        return QStringLiteral(
+                   "The Left indent must be 0 or more: %1 would put the text before the left "
+                   "edge of the page.")
+            .arg(length(*r.left));
+    if ((r.leftChanged || r.hangingChanged) && r.following && *r.following < 0)
+        return QStringLiteral(
+                   "The Hanging indent must be 0 or more: the following lines would begin at %1, "
+                   "before the left edge of the page.")
+            .arg(length(*r.following));
     if (textWidth <= 0) return std::nullopt;
-    const double left =
-        fields.left.isEmpty() ? leftAtOpen.value_or(0) : NumberOrZero(fields.left) * twipsPerUnit;
-    const double following =
-        fields.hanging.isEmpty() ? left : NumberOrZero(fields.hanging) * twipsPerUnit;
-    const double right = fields.right.isEmpty() ? rightAtOpen.value_or(0)
-                                                : NumberOrZero(fields.right) * twipsPerUnit;
-    if (std::max(left, following) + right < textWidth) return std::nullopt;
+    const double left = r.left.value_or(0);
+    const double following = r.following.value_or(left);
+    if (std::max(left, following) + r.right.value_or(0) < textWidth) return std::nullopt;
     return QStringLiteral(
                "The indents leave no room for the text: the left (or hanging) and right indents "
-               "together must be less than the width of the text on the page, %1 %2.")
-        .arg(FormatUnits(textWidth / twipsPerUnit, inches), IndentUnitText(inches));
+               "together must be less than the width of the text on the page, %1.")
+        .arg(length(textWidth));
 }
 
 }  // namespace korvane::reporteditor

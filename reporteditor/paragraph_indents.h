@@ -99,19 +99,28 @@ struct IndentFields {
 KORVANE_ED_EXPORT IndentFields FormatIndentFields(const IndentAccess& access, double twipsPerUnit,
                                                   bool inches);
 
-// Writes the dialog's fields back. An empty field leaves its indent alone; any other text that is
-// no number counts as 0. leftAtOpen is the left indent read when the dialog was filled; it places
-// the following lines when "Left" is empty.
-KORVANE_ED_EXPORT void ApplyIndentFields(IndentAccess& access, const IndentFields& fields,
-                                         std::optional<int32_t> leftAtOpen, double twipsPerUnit);
+// What the dialog showed when it opened: its fields, and the indents read then (twips, nullopt
+// where the selected paragraphs differ).
+struct IndentOpening {
+    IndentFields shown;
+    std::optional<int32_t> left, hanging, right;
+};
+KORVANE_ED_EXPORT IndentOpening ReadIndentOpening(const IndentAccess& access, double twipsPerUnit,
+                                                  bool inches);
 
-// Why the fields cannot be applied to a text textWidth twips wide, or nullopt when they can: the
-// left and right indents (of the first and of the following lines) must leave room for text.
-// Empty fields keep the indents read at opening; a width of 0 (wrapping at the window) is not
-// checked.
+// Writes back what the user changed: a field left as it was shown keeps each paragraph's own
+// indent (when only "Left" changed, the following lines stay where "Hanging" showed them); an
+// empty field leaves its indent alone; any other text that is no number counts as 0.
+KORVANE_ED_EXPORT void ApplyIndentFields(IndentAccess& access, const IndentFields& fields,
+                                         const IndentOpening& opening, double twipsPerUnit);
+
+// Why the fields cannot be applied to a text textWidth twips wide, or nullopt when they can: a
+// changed "Left", or the following lines' left edge it or "Hanging" gives, below 0 would put
+// text before the page's left edge; and the left and right indents (of the first and of the
+// following lines) must leave room for text. Fields as shown keep the indents read at opening;
+// a width of 0 (wrapping at the window) is not checked for room.
 KORVANE_ED_EXPORT std::optional<QString> IndentFieldsProblem(const IndentFields& fields,
-                                                             std::optional<int32_t> leftAtOpen,
-                                                             std::optional<int32_t> rightAtOpen,
+                                                             const IndentOpening& opening,
                                                              double twipsPerUnit, bool inches,
                                                              int32_t textWidth);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dialogs/message_box.h"
+#include "platform/dialogs/page_room.h"
 #include "platform/richtext/picture_object.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_reader.h"
@@ -37,26 +38,8 @@ TwipsRect TextRectangle(const PrintPageMetrics& m, const PageMargins& margins) {
 }
 
 QString PageRoomProblem(const PrintPageMetrics& m, const PageMargins& margins) {
-    const double perUnit = margins.inches ? 1440.0 : 567.0;
-    const auto length = [&](int64_t twips) {
-        return FormatUnits(double(twips) / perUnit, margins.inches) + u' ' +
-               IndentUnitText(margins.inches);
-    };
-    const auto problem = [&](int32_t first, int32_t second, int32_t paper, const char* pair,
-                             const char* way, const char* size) {
-        if (int64_t(paper) - first - second >= kMinTextRoomTwips) return QString();
-        return QStringLiteral(
-                   "The %1 margins (%2 and %3) leave no room for text %4 the page, "
-                   "which is %5 %6: together they must be at least %7 less than that.")
-            .arg(QLatin1String(pair), length(first), length(second), QLatin1String(way),
-                 length(paper), QLatin1String(size), length(kMinTextRoomTwips));
-    };
-    const QString across =
-        problem(margins.left, margins.right, m.PaperWidth, "left and right", "across", "wide");
-    const QString down =
-        problem(margins.top, margins.bottom, m.PaperHeight, "top and bottom", "down", "high");
-    if (!across.isEmpty() && !down.isEmpty()) return across + u'\n' + down;
-    return across.isEmpty() ? down : across;
+    return dlg::PageRoomProblem(m.PaperWidth, m.PaperHeight, margins.left, margins.right,
+                                margins.top, margins.bottom, margins.inches);
 }
 
 int32_t DeviceToTwips(double pixels, int dpi) {

@@ -32,12 +32,8 @@ struct PageMargins {
     bool inches = false;  // the unit messages about the margins use
 };
 
-// The least room for text the margins leave across and down the paper: 1 cm. With less the
-// layout puts a letter or a line on each page and makes pages without end.
-inline constexpr int32_t kMinTextRoomTwips = 567;
-
-// Why the margins leave no room for text on the paper of metrics, naming the margins and the
-// paper in the margins' unit; empty when there is room.
+// Why the margins leave no room for text on the paper of metrics (less than 1 cm across or
+// down), naming the margins and the paper in the margins' unit; empty when there is room.
 KORVANE_ED_EXPORT QString PageRoomProblem(const PrintPageMetrics& metrics,
                                           const PageMargins& margins);
 

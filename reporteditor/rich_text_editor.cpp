@@ -935,10 +935,26 @@ void RichTextEditor::ShowPageDialog() {
                           &d->bottomMarginTwips};
     // The margins OK would store, on the paper the pages would be laid out on (a PDF file's
     // when there is no printer, as the preview lays them out).
-    dlg.marginProblem = [this, &dlg, fields] {
+    dlg.marginProblem = [this, &dlg] {
+        // Each box must hold a length of 0 or more; the first that does not is named and
+        // takes the focus.
+        static const char* const names[4] = {"Left margin", "Right margin", "Top margin",
+                                             "Bottom margin"};
         int32_t typed[4];
-        for (int i = 0; i < 4; ++i)
-            typed[i] = ParseMargin(dlg.margin[i]->text(), d->twipsPerUnit).value_or(*fields[i]);
+        for (int i = 0; i < 4; ++i) {
+            const QString text = dlg.margin[i]->text();
+            const QString problem =
+                PageLengthProblem(QString::fromLatin1(names[i]), text,
+                                  platform::runtime::CDbl(text.trimmed()), d->measureInches);
+            const std::optional<int32_t> twips = ParseMargin(text, d->twipsPerUnit);
+            if (!problem.isEmpty() || !twips) {
+                dlg.margin[i]->setFocus();
+                return problem.isEmpty() ? QStringLiteral("The %1 is too large.")
+                                               .arg(QString::fromLatin1(names[i]))
+                                         : problem;
+            }
+            typed[i] = *twips;
+        }
         QPrinter pdf(QPrinter::HighResolution);
         pdf.setOutputFormat(QPrinter::PdfFormat);
         const QPrinter* p = d->CurrentPrinter();

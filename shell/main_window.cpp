@@ -201,6 +201,9 @@ MainWindow::MainWindow() {
     TheMainWindow() = this;
     setObjectName(QStringLiteral("MD1"));
     setWindowTitle(dlg::kProgramTitle);
+    // F1 with no document, or where no document control takes it: the page on documents and
+    // their windows.
+    setProperty("HelpContextID", 10000);
     resize(Px(10200), Px(6885));
     auto* centre = new QWidget(this);
     auto* layout = new QVBoxLayout(centre);

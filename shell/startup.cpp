@@ -25,6 +25,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
+#include "platform/help/help_service.h"
 #include "platform/instance/single_instance.h"
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
@@ -264,6 +265,8 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
     SplashWaiting() = true;
 
     InstallProgramRoutines();
+    // F1 in any window with a help context opens its page.
+    platform::help::InstallHelpKeyFallback();
     // From here a SIGTERM closes the program as File > Exit does, once the start is over.
     SetTerminationCloseReady(false);
     InstallTerminationClose();

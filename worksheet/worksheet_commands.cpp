@@ -3,23 +3,28 @@
 #include "worksheet/worksheet_commands.h"
 
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStringEncoder>
+#include <QTimer>
 #include <algorithm>
 
 #include "platform/dialogs/colour_dialog.h"
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/dialogs/page_room.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/grid/grid_dialogs.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/grid_printer.h"
 #include "platform/help/help_service.h"
+#include "platform/runtime/locale_provider.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
@@ -98,10 +103,11 @@ void EditCommand(WorksheetForm& form, int16_t index) {
             // Entered as typed, the cut's cells finish the move as Paste does, in its step.
             Busy(f);
             if (!f.takeCutFor(QGuiApplication::clipboard()->text())) NewUndoStep(book);
-            grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f, [&f, &book] {
-                const grid::CellRef at = book.activeCell();
-                return f.inp()->pasteCopiedCells(at.row, at.column);
-            });
+            grid::pasteSpecialDialog(book, QGuiApplication::clipboard()->text(), &f, 120310,
+                                     [&f, &book] {
+                                         const grid::CellRef at = book.activeCell();
+                                         return f.inp()->pasteCopiedCells(at.row, at.column);
+                                     });
             Idle(f);
             break;
         case 5:
@@ -133,13 +139,13 @@ void EditCommand(WorksheetForm& form, int16_t index) {
 void SearchCommand(WorksheetForm& form, int16_t index) {
     WorksheetForm& f = Target(form);
     if (index == 1) {
-        grid::findDialog(f.book(), &f);
+        grid::findDialog(f.book(), &f, 120470);
     } else if (index == 2) {
         // Replacing is a step of its own; finding and going to a cell change nothing.
         NewUndoStep(f.book());
-        grid::replaceDialog(f.book(), &f);
+        grid::replaceDialog(f.book(), &f, 120475);
     } else if (index == 3) {
-        grid::goToCellDialog(f.book(), &f);
+        grid::goToCellDialog(f.book(), &f, 120480);
     }
 }
 
@@ -384,14 +390,34 @@ void ClampSelectionToUsedArea(Workbook& book, int32_t& cellCount) {
     cellCount = int32_t(std::min<int64_t>(r.cellCount(), INT32_MAX));
 }
 
+QString PageRoomProblem(const QPrinter& printer) {
+    return dialogs::PrinterPageRoomProblem(printer,
+                                           !platform::runtime::CurrentLocaleSymbols().metric);
+}
+
 void PrintCommand(WorksheetForm& form, int16_t index) {
     WorksheetForm& f = Target(form);
     Workbook& book = f.book();
     QPrinter& printer = f.printer();
     switch (index) {
         case 1: {
-            QPageSetupDialog dialog(&printer, &f);
-            dialog.exec();
+            // Margins that leave the cells no room are refused, saying why, and the dialog
+            // opens again on them; Cancel puts back the page as it was.
+            const QPageLayout before = printer.pageLayout();
+            for (;;) {
+                QPageSetupDialog dialog(&printer, &f);
+                platform::help::GiveDialogHelp(&dialog, dialog.findChild<QDialogButtonBox*>(),
+                                               130300);
+                if (dialog.exec() != QDialog::Accepted) {
+                    printer.setPageLayout(before);
+                    break;
+                }
+                const QString problem = PageRoomProblem(printer);
+                if (problem.isEmpty()) break;
+                dialogs::ShowCenteredMessage(problem, dialogs::kExclamation | dialogs::kOkOnly,
+                                             QStringLiteral("Page Setup"), std::nullopt,
+                                             std::nullopt, &f);
+            }
             break;
         }
         case 2: {
@@ -415,12 +441,35 @@ void PrintCommand(WorksheetForm& form, int16_t index) {
             int32_t count = 0;
             ClampSelectionToUsedArea(book, count);
             if (count > 1) BorrowPrintArea(book, book.selectionText());
+            // A page without room for the cells, as an earlier Page Setup or the print
+            // dialog may leave it, prints nothing and says why.
+            const auto refused = [&f](const QPrinter& p) {
+                const QString problem = PageRoomProblem(p);
+                if (!problem.isEmpty())
+                    dialogs::ShowCenteredMessage(problem, dialogs::kExclamation | dialogs::kOkOnly,
+                                                 kWorkbookTitle, std::nullopt, std::nullopt, &f);
+                return !problem.isEmpty();
+            };
             if (index == 3) {
-                if (dialogs::ChoosePrinter(printer, &f)) grid::printWorkbook(book, printer);
-            } else {
+                if (dialogs::ChoosePrinter(printer, &f) && !refused(printer))
+                    grid::printWorkbook(book, printer);
+            } else if (!refused(printer)) {
                 QPrintPreviewDialog preview(&printer, &f);
+                // The preview's own page setup can take the room away too: the preview is then
+                // left empty and told once the pages are asked for.
                 QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                                 [&book](QPrinter* p) { grid::printWorkbook(book, *p); });
+                                 [&book, &preview](QPrinter* p) {
+                                     const QString problem = PageRoomProblem(*p);
+                                     if (problem.isEmpty()) {
+                                         grid::printWorkbook(book, *p);
+                                         return;
+                                     }
+                                     QTimer::singleShot(0, &preview, [problem, &preview] {
+                                         dialogs::ShowCenteredMessage(
+                                             problem, dialogs::kExclamation | dialogs::kOkOnly,
+                                             kWorkbookTitle, std::nullopt, std::nullopt, &preview);
+                                     });
+                                 });
                 preview.exec();
             }
             BorrowPrintArea(book, saved);

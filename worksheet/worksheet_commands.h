@@ -15,6 +15,8 @@ namespace korvane::platform::grid {
 class Workbook;
 }
 
+class QPrinter;
+
 namespace korvane::worksheet {
 
 class WorksheetForm;
@@ -52,7 +54,11 @@ struct FreezePanes {
 // range is neither one cell nor whole columns nor whole rows.
 bool FreezePanesFor(const platform::grid::CellRange& range, FreezePanes& out);
 
-// File menu: printing and export. Print: 1 Page Setup, 2 Set Print Area, 3 Print,
+// Why the printer's page leaves the cells less than 1 cm across or down, naming the margins in
+// centimetres (inches where the regional settings measure in inches); empty when it leaves room.
+QString PageRoomProblem(const QPrinter& printer);
+// File menu: printing and export. Margins without room for the cells are refused at Page
+// Setup and at printing and preview. Print: 1 Page Setup, 2 Set Print Area, 3 Print,
 // 4 Print Preview, 5 Printer Setup.
 void PrintCommand(WorksheetForm& form, int16_t index);
 // Shrinks the selection to its last range clamped to the used area and gives its cell count.

@@ -29,6 +29,9 @@ WorksheetForm::WorksheetForm(QWidget* parent) : QWidget(parent) {
     book_ = new platform::grid::Workbook(this);
     grid_ = new platform::grid::GridWidget(book_, this);
     grid_->setObjectName(QStringLiteral("inp"));
+    // F1 in the grid opens the page on document windows, unless a selection step gives the
+    // grid its analysis's topic for the while.
+    grid_->setHelpContextId(kWorkbookGridHelpContext);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     menuBar_ = new QMenuBar(this);
@@ -628,8 +631,8 @@ void WorksheetForm::onKeyDown(int& key, int shift) {
         worksheetHost().Panel().setOutcomeTag(QStringLiteral("OK"));
     else if (key == 27 && waiting)
         worksheetHost().Panel().setOutcomeTag(QStringLiteral("Cancel"));
-    else if (key == 46)
-        key = 0;  // clearing is the Edit menu's, never the grid's own
+    else if (key == 46 || key == 112)
+        key = 0;  // clearing is the Edit menu's, never the grid's own; F1 answers on release
 }
 
 void WorksheetForm::onKeyUp(int& key, int shift) {

@@ -22,6 +22,9 @@ namespace korvane::worksheet {
 
 struct WindowRecord;
 
+// The help topic of a workbook's grid: the page on workbooks, reports and their windows.
+inline constexpr int32_t kWorkbookGridHelpContext = 10000;
+
 class WorksheetForm : public QWidget {
     Q_OBJECT
 public:

@@ -25,7 +25,11 @@ public:
     QCheckBox* Weights() const { return weights_; }
     QString Tag() const { return tag_; }
     int32_t HelpContextID() const { return helpContext_; }
-    void SetHelpContextID(int32_t context) { helpContext_ = context; }
+    // Its Help button and F1 open the topic.
+    void SetHelpContextID(int32_t context) {
+        helpContext_ = context;
+        setProperty("HelpContextID", context);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;

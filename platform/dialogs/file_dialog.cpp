@@ -3,6 +3,7 @@
 #include "platform/dialogs/file_dialog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QPointer>
 #include <QRegularExpression>
@@ -57,6 +58,9 @@ FileDialogAnswer InteractiveFileDialogService::Run(const FileDialogShown& d) {
     // On the heap and watched: the owner may close while the dialog is up and take it along.
     QPointer<QFileDialog> holder = new QFileDialog(d.owner.data(), d.title, d.folder);
     QFileDialog& dialog = *holder;
+    // The help topic needs a Help button and F1, which only the toolkit's own dialog has room
+    // for; a desktop's native dialog would have neither.
+    if (d.helpContext > 0) dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(d.action == kFileDialogSave ? QFileDialog::AcceptSave
                                                      : QFileDialog::AcceptOpen);
     if (d.action != kFileDialogSave && (d.flags & kFileMustExist))
@@ -69,6 +73,8 @@ FileDialogAnswer InteractiveFileDialogService::Run(const FileDialogShown& d) {
             dialog.selectNameFilter(d.nameFilters[d.filterIndex - 1]);
     }
     if (!d.fileName.isEmpty() && !d.fileName.contains(u'*')) dialog.selectFile(d.fileName);
+    // Once the accept mode has set the dialog's buttons, which it replaces.
+    help::GiveDialogHelp(&dialog, dialog.findChild<QDialogButtonBox*>(), d.helpContext);
     const int result = dialog.exec();
     if (holder.isNull()) return a;
     if (result == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,6 +27,9 @@ struct MessageState {
     std::shared_ptr<MessageService> service = std::make_shared<InteractiveMessageService>();
     QPointer<QWidget> lastOwner;
 };
+
+// Beyond this a prompt is cut with an ellipsis: no one reads more in a message.
+constexpr qsizetype kMostPromptCharacters = 20000;
 
 MessageState& State() {
     static MessageState s;
@@ -85,11 +90,8 @@ public:
         auto* text = new QLabel;
         text->setObjectName(QStringLiteral("prompt"));
         text->setTextFormat(Qt::PlainText);
-        QString shown = r.prompt;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text->setText(shown);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        top->addWidget(text, 1);
+        top->addWidget(FittedPrompt(text, r.prompt), 1, Qt::AlignLeft | Qt::AlignTop);
 
         auto* buttons = new QDialogButtonBox;
         const std::vector<int32_t> results = ButtonResults(r.style);
@@ -130,6 +132,8 @@ protected:
         if (QWidget* owner = request_.owner.data()) {
             move(CenteredBoxPosition(owner->window()->frameGeometry(), frameGeometry().size()));
         }
+        // Over an owner near the screen's edge the box still stands wholly on the screen.
+        KeepOnScreen(this);
     }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_F1) {
@@ -140,6 +144,51 @@ protected:
     }
 
 private:
+    // The prompt as the screen can show it: lines wrapped at a width the screen has room for,
+    // a word too long for that width (a file path) cut in the middle with an ellipsis, and a
+    // text taller than the screen leaves room for scrolled in a box, so the buttons stay on
+    // the screen. Returns the widget to lay out: the label, or the box that scrolls it.
+    QWidget* FittedPrompt(QLabel* label, const QString& prompt) {
+        QString shown = prompt;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        shown.replace(u'\r', u'\n');
+        if (shown.size() > kMostPromptCharacters)
+            shown = shown.left(kMostPromptCharacters) + QChar(0x2026);
+        const QRect screen = AvailableScreenArea(parentWidget());
+        const QFontMetrics metrics(label->font());
+        // About two thirds of the screen's width, but never narrower than a short line needs.
+        const int widest = std::max(metrics.averageCharWidth() * 40,
+                                    screen.width() * 2 / 3 - 6 * metrics.height());
+        QStringList lines = shown.split(u'\n');
+        int natural = 0;
+        for (QString& line : lines) {
+            QStringList words = line.split(u' ');
+            for (QString& word : words)
+                if (metrics.horizontalAdvance(word) > widest)
+                    word = metrics.elidedText(word, Qt::ElideMiddle, widest);
+            line = words.join(u' ');
+            natural = std::max(natural, metrics.horizontalAdvance(line));
+        }
+        shown = lines.join(u'\n');
+        label->setText(shown);
+        const int width = std::min(natural + 1, widest);
+        label->setWordWrap(true);
+        const int height =
+            metrics.boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, shown).height();
+        label->setFixedSize(width, height);
+        // The title bar, the buttons and the frame take their share of the height.
+        const int tallest = screen.height() - 12 * metrics.height();
+        if (height <= tallest) return label;
+        auto* area = new QScrollArea;
+        area->setObjectName(QStringLiteral("promptArea"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(label);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setFixedSize(width + area->verticalScrollBar()->sizeHint().width(),
+                           std::max(tallest, 4 * metrics.height()));
+        return area;
+    }
+
     void ShowHelp() {
         help::CurrentHelpService().ShowTopic(this, request_.helpFile, request_.helpContext);
     }

@@ -16,6 +16,7 @@
 
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/formula.h"
+#include "platform/help/help_service.h"
 
 namespace korvane::platform::grid {
 
@@ -102,9 +103,10 @@ bool matches(const QString& entry, const QString& text, bool matchCase, bool who
     return wholeCell ? entry.compare(text, cs) == 0 : entry.contains(text, cs);
 }
 
-GridDialogData proposal(const Workbook& book) {
+GridDialogData proposal(const Workbook& book, int32_t helpContext = 0) {
     GridDialogData d;
     d.range = book.selectionRange(0).normalized();
+    d.helpContext = helpContext;
     return d;
 }
 
@@ -326,6 +328,7 @@ GridDialogData InteractiveGridDialogService::Run(GridDialogKind kind,
         }
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    help::GiveDialogHelp(&dialog, buttons, d.helpContext);
     outer->addWidget(buttons);
     d.ok = dialog.exec() == QDialog::Accepted;
     if (!d.ok) return d;
@@ -408,8 +411,8 @@ int32_t replaceInSheet(Workbook& book, const QString& text, const QString& repla
 }
 
 bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner,
-                        const std::function<bool()>& pasteCopiedCells) {
-    const GridDialogData d = run(GridDialogKind::PasteSpecial, proposal(book), owner);
+                        int32_t helpContext, const std::function<bool()>& pasteCopiedCells) {
+    const GridDialogData d = run(GridDialogKind::PasteSpecial, proposal(book, helpContext), owner);
     if (!d.ok) return false;
     if (d.paste == PasteKind::AsTyped && pasteCopiedCells && pasteCopiedCells()) return true;
     if (clipboardText.isEmpty()) return true;
@@ -454,8 +457,8 @@ bool clearDialog(Workbook& book, QWidget* owner) {
     return true;
 }
 
-bool findDialog(Workbook& book, QWidget* owner) {
-    const GridDialogData d = run(GridDialogKind::Find, proposal(book), owner);
+bool findDialog(Workbook& book, QWidget* owner, int32_t helpContext) {
+    const GridDialogData d = run(GridDialogKind::Find, proposal(book, helpContext), owner);
     if (!d.ok) return false;
     CellRef at;
     if (findNextCell(book, d.findText, d.matchCase, d.wholeCell, at))
@@ -463,8 +466,8 @@ bool findDialog(Workbook& book, QWidget* owner) {
     return true;
 }
 
-bool replaceDialog(Workbook& book, QWidget* owner) {
-    const GridDialogData d = run(GridDialogKind::Replace, proposal(book), owner);
+bool replaceDialog(Workbook& book, QWidget* owner, int32_t helpContext) {
+    const GridDialogData d = run(GridDialogKind::Replace, proposal(book, helpContext), owner);
     if (!d.ok) return false;
     if (d.replaceAll) {
         replaceInSheet(book, d.findText, d.replaceText, d.matchCase, d.wholeCell);
@@ -480,8 +483,8 @@ bool replaceDialog(Workbook& book, QWidget* owner) {
     return true;
 }
 
-bool goToCellDialog(Workbook& book, QWidget* owner) {
-    GridDialogData p = proposal(book);
+bool goToCellDialog(Workbook& book, QWidget* owner, int32_t helpContext) {
+    GridDialogData p = proposal(book, helpContext);
     p.address = Workbook::rangeAddress(CellRange{book.activeCell().row, book.activeCell().column,
                                                  book.activeCell().row, book.activeCell().column});
     const GridDialogData d = run(GridDialogKind::GoToCell, p, owner);

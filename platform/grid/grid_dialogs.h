@@ -65,6 +65,7 @@ struct GridDialogData {
     // The message for choices the dialog does not take (the dialog stays open for others);
     // empty when it takes them. Unset: every choice is taken.
     std::function<QString(const GridDialogData&)> refusal;
+    int32_t helpContext = 0;  // the dialog's help topic (Help button and F1); 0: none
 };
 
 class GridDialogService {
@@ -116,18 +117,20 @@ private:
 };
 
 // The edits behind the dialogs, on the current sheet of a workbook. Each runs its dialog
-// and returns true when the user confirmed it (whether or not a cell changed).
+// and returns true when the user confirmed it (whether or not a cell changed). A help context
+// gives the dialog a Help button and F1 for its topic.
 // Paste special: "Entries as typed" pastes the program's own copied cells through
 // `pasteCopiedCells` where it takes them (it returns false when the clipboard holds none), else
 // the clipboard's text as typed; "Plain text" enters each field as text.
 bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* owner,
+                        int32_t helpContext = 0,
                         const std::function<bool()>& pasteCopiedCells = {});
 bool insertCellsDialog(Workbook& book, QWidget* owner);
 bool deleteCellsDialog(Workbook& book, QWidget* owner);
 bool clearDialog(Workbook& book, QWidget* owner);
-bool findDialog(Workbook& book, QWidget* owner);
-bool replaceDialog(Workbook& book, QWidget* owner);
-bool goToCellDialog(Workbook& book, QWidget* owner);
+bool findDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
+bool replaceDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
+bool goToCellDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
 bool sortDialog(Workbook& book, QWidget* owner);
 bool formatCellsDialog(Workbook& book, QWidget* owner);
 bool rowHeightDialog(Workbook& book, QWidget* owner);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "platform/dialogs/page_room.h"
 #include "platform/grid/workbook.h"
 
 namespace korvane::platform::grid {
@@ -22,6 +23,8 @@ std::vector<CellRange> printRanges(const Workbook& book) {
 bool printWorkbook(const Workbook& book, QPrinter& printer) {
     const std::vector<CellRange> ranges = printRanges(book);
     if (ranges.empty()) return false;
+    // A page without 1 cm of room would take one cell a page, drawn past the margins.
+    if (!dialogs::PrinterPageRoomProblem(printer, false).isEmpty()) return false;
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     // Sheet sizes are screen pixels at 96 per inch.

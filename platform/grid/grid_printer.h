@@ -15,7 +15,8 @@ class Workbook;
 // The blocks that printing covers: the print area's ranges, else the used area.
 std::vector<CellRange> printRanges(const Workbook& book);
 
-// Prints the current sheet; false when the printer could not start or nothing is to print.
+// Prints the current sheet; false when the printer could not start, nothing is to print or
+// the page's margins leave less than 1 cm across or down (nothing is drawn then).
 bool printWorkbook(const Workbook& book, QPrinter& printer);
 
 }  // namespace korvane::platform::grid

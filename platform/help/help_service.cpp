@@ -3,7 +3,11 @@
 #include "platform/help/help_service.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QShortcut>
+#include <QVariant>
 
 #include "platform/help/help_viewer.h"
 #include "platform/runtime/app_folders.h"
@@ -89,6 +93,73 @@ void InstallHelpKey(QWidget* window, int32_t context) {
     key->setContext(Qt::WindowShortcut);
     QObject::connect(key, &QShortcut::activated, window,
                      [window, context] { ShowHelpForWindow(window, context); });
+}
+
+void GiveDialogHelp(QWidget* dialog, QDialogButtonBox* buttons, int32_t context) {
+    if (dialog == nullptr || context <= 0) return;
+    dialog->setProperty("HelpContextID", context);
+    if (buttons != nullptr) {
+        QPushButton* help = buttons->button(QDialogButtonBox::Help);
+        if (help == nullptr) help = buttons->addButton(QDialogButtonBox::Help);
+        help->setAutoDefault(false);
+        QObject::connect(help, &QPushButton::clicked, dialog,
+                         [dialog, context] { ShowHelpForWindow(dialog, context); });
+    }
+    InstallHelpKey(dialog, context);
+}
+
+namespace {
+
+// Sees every F1 first: delivers it once more as Qt would, from the control that has the
+// keyboard up to its window, and when none of them took it, shows the help of the nearest
+// help context.
+class HelpKeyFallback final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || event == delivering_) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (control == nullptr) return false;
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                       key->nativeVirtualKey(), key->nativeModifiers(), key->text(),
+                       key->isAutoRepeat(), key->count());
+        const QPointer<QWidget> alive(control);
+        QEvent* const outer = delivering_;
+        delivering_ = &copy;
+        QCoreApplication::sendEvent(control, &copy);
+        delivering_ = outer;
+        // Taken by a control or window with F1 of its own, or the control went with it.
+        if (copy.isAccepted() || alive.isNull()) return true;
+        for (QWidget* w = alive.data(); w != nullptr;
+             w = w->isWindow() ? nullptr : w->parentWidget()) {
+            const int32_t context = w->property("HelpContextID").toInt();
+            if (context > 0) {
+                ShowHelpForWindow(alive->window(), context);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QEvent* delivering_ = nullptr;
+};
+
+}  // namespace
+
+void InstallHelpKeyFallback() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return;
+    // One filter for the application, which owns it: a later application gets its own.
+    static QPointer<HelpKeyFallback> installed;
+    if (installed && installed->parent() == app) return;
+    installed = new HelpKeyFallback(app);
+    app->installEventFilter(installed);
 }
 
 }  // namespace korvane::platform::help

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class QDialogButtonBox;
+
 namespace korvane::platform::help {
 
 // The help context number of the last menu command; the default help of message boxes, the
@@ -76,5 +78,16 @@ void ShowHelpForWindow(QWidget* owner, int32_t context);
 
 // F1 anywhere in the window shows the topic of the context number, as its Help button does.
 void InstallHelpKey(QWidget* window, int32_t context);
+
+// Gives a dialog its help topic: its "HelpContextID", a Help button in its button box (the one
+// there, or one added) and F1 anywhere in it open the topic, owned by the dialog. Nothing for a
+// context of 0.
+void GiveDialogHelp(QWidget* dialog, QDialogButtonBox* buttons, int32_t context);
+
+// For the whole application: an F1 that no control or window takes for help of its own shows
+// the topic of the nearest "HelpContextID" above 0, from the control that has the keyboard up
+// to its window, owned by that window; with none there, nothing happens. Installed once by the
+// program's start (later calls change nothing).
+void InstallHelpKeyFallback();
 
 }  // namespace korvane::platform::help

@@ -335,6 +335,37 @@ TEST(Rcnwa, HookCancelsLongRun) {
     EXPECT_EQ(calls, 3);
 }
 
+struct ProgressSeen {
+    std::vector<double> fractions;
+    size_t stopAfter = 0;
+};
+
+int32_t RecordProgress(const double* fraction, void* context) {
+    auto* seen = static_cast<ProgressSeen*>(context);
+    seen->fractions.push_back(*fraction);
+    return seen->fractions.size() >= seen->stopAfter ? 1 : 0;
+}
+
+// Regression: the progress of a table whose first column's placements hold the first many
+// seconds of the run stood at 0 for all of them (the first stage has the root alone, and
+// progress went node by node). Within that stage it now grows daughter by daughter, never
+// back, and stays below the stage's share 1/(c - 1).
+TEST(Rcnwa, ProgressAdvancesWithinTheFirstStage) {
+    const Table t{
+        5, 10, {4, 1, 6, 3, 4, 5, 1, 6, 1, 2, 5, 4, 5, 1, 3, 1, 1, 5, 1, 5, 5, 6, 3, 3, 1,
+                3, 2, 5, 1, 6, 4, 2, 3, 4, 4, 1, 2, 2, 6, 4, 3, 1, 1, 4, 3, 5, 1, 1, 1, 5}};
+    ProgressSeen seen;
+    seen.stopAfter = 2000;
+    KVSETEXACTHOOK(&RecordProgress, &seen);
+    const RxcResult r = Rcnwa(t);
+    KVSETEXACTHOOK(nullptr, nullptr);
+    EXPECT_EQ(r.fault, 9);
+    ASSERT_EQ(seen.fractions.size(), seen.stopAfter);
+    EXPECT_TRUE(std::is_sorted(seen.fractions.begin(), seen.fractions.end()));
+    EXPECT_GT(seen.fractions.back(), 0.0);
+    EXPECT_LT(seen.fractions.back(), 1.0 / 9);
+}
+
 // The bounds: brute force over all tables with the given margins.
 void ExtremeSums(const std::vector<int32_t>& a, const std::vector<int32_t>& b, double* lo,
                  double* hi) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <memory>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/locale_provider.h"
 #include "reporteditor/rich_text_editor.h"
@@ -84,7 +85,6 @@ TEST_F(PageDialogTest, OkStoresTheTypedMarginsAndFitsTheWrapWidth) {
         for (QLineEdit* box : d.margin) shown << box->text();
         unit = d.Label1[3]->text();
         d.margin[0]->setText(QStringLiteral("1.25"));
-        d.margin[2]->setText(QStringLiteral("not a number"));
         d.OkButton->click();
     });
     ed.ShowPageDialog();
@@ -92,9 +92,60 @@ TEST_F(PageDialogTest, OkStoresTheTypedMarginsAndFitsTheWrapWidth) {
     EXPECT_EQ(unit, QStringLiteral("inch"));
     EXPECT_EQ(bag().value("LeftMargin").toInt(), 1800);
     EXPECT_EQ(bag().value("RightMargin").toInt(), 720);
-    EXPECT_EQ(bag().value("TopMargin").toInt(), 720);  // a text that is no number keeps the margin
+    EXPECT_EQ(bag().value("TopMargin").toInt(), 720);
     // The toolkit's A4 paper, 11900 twips wide, less both margins.
     EXPECT_EQ(ed.RTFObj()->rightMargin(), 11900 - 1800 - 720);
+}
+
+// A box holding no number or a length below 0 is refused, naming the box, and so are margins
+// that leave less than 1 cm of the A4 paper (8.26 inch wide, 11.69 inch high) for text; the
+// dialog stays open and the margins stay as they were.
+TEST_F(PageDialogTest, MarginsThatCannotBeUsedAreRefusedNamingTheBox) {
+    platform::dialogs::ScopedScriptedMessages messages;
+    struct Case {
+        const char* margins[4];  // left, right, top, bottom
+        const char* problem;     // nullptr: taken
+    };
+    const Case cases[] = {
+        {{"1", "1", "1", "1"}, nullptr},
+        {{"-50", "1", "1", "-3"}, "The Left margin must be 0 or more, not -50.00 inch."},
+        {{"1", "1", "1", "-3"}, "The Bottom margin must be 0 or more, not -3.00 inch."},
+        {{"abc", "1", "1", "1"}, "The Left margin must be a number: \"abc\" is not one."},
+        {{"1", " ", "1", "1"}, "The Right margin must be a number: its box is empty."},
+        {{"1", "1", "2cm", "1"}, "The Top margin must be a number: \"2cm\" is not one."},
+        {{"1", "1", "1", "1e9"}, "The Bottom margin is too large."},
+        {{"4", "4.3", "1", "1"},
+         "The left and right margins (4.00 inch and 4.30 inch) leave no room for text across "
+         "the page"},
+        {{"0", "0", "0", "0"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.margins[0]) + "/" + c.margins[1] + "/" + c.margins[2] + "/" +
+                     c.margins[3]);
+        messages->ClearShown();
+        const QVariantMap before = bag();
+        QString tag = QStringLiteral("not asked");
+        PageDlg::SetShowHook([&](PageDlg& d) {
+            for (int i = 0; i < 4; ++i) d.margin[i]->setText(QString::fromLatin1(c.margins[i]));
+            d.OkButton->click();
+            tag = d.Tag;
+            if (tag.isEmpty()) d.CancelButton->click();
+        });
+        ed.ShowPageDialog();
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(messages->Shown().empty());
+            EXPECT_EQ(tag, QStringLiteral("finish"));
+            EXPECT_EQ(bag().value("LeftMargin").toInt(),
+                      ParseMargin(QString::fromLatin1(c.margins[0]), 1440));
+            continue;
+        }
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        EXPECT_TRUE(messages->Shown()[0].prompt.startsWith(QString::fromLatin1(c.problem)))
+            << messages->Shown()[0].prompt.toStdString();
+        EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Page Setup"));
+        EXPECT_TRUE(tag.isEmpty());
+        EXPECT_EQ(bag(), before);
+    }
 }
 
 TEST_F(PageDialogTest, CentimetresRoundTripAndCancelOrCloseKeepTheMargins) {

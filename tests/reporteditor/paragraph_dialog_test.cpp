@@ -134,17 +134,51 @@ TEST_F(ParagraphDialogTest, FilledInInchesAndAppliedOnOk) {
     EXPECT_EQ(box->selAlignment(), 2);
 }
 
-TEST_F(ParagraphDialogTest, MixedSelectionOpensEmptyAndOkOnlyClearsTabs) {
-    box->setSelIndent(720);
-    box->setSelHangingIndent(200);
-    box->setSelRightIndent(100);
-    box->setSelAlignment(1);
-    box->setSelBullet(true);
-    box->setSelTabCount(1);
-    box->setSelTab(0, 1000);
-    box->setSelStart(static_cast<int32_t>(box->text().size()));
-    box->setSelTabCount(2);
-    selectAll();
+// Two paragraphs as a report's table rows have them, each with its own tab stops, indents,
+// alignment and bullets; Ctrl+A, then the dialog.
+class MixedParagraphsTest : public ParagraphDialogTest {
+protected:
+    struct Paragraph {
+        int32_t left, hanging, right;
+        int alignment;
+        bool bullet;
+        std::vector<int32_t> tabs;
+        bool operator==(const Paragraph&) const = default;
+    };
+    // The second one has as many tab stops as the first, at other places.
+    const Paragraph first{720, 200, 100, 1, true, {1000, 2500}};
+    const Paragraph second{0, 0, 0, 0, false, {1500, 3000}};
+
+    void SetUp() override {
+        ParagraphDialogTest::SetUp();
+        write(0, first);
+        write(static_cast<int32_t>(box->text().size()), second);
+        selectAll();
+    }
+    void write(int32_t at, const Paragraph& p) {
+        box->setSelStart(at);
+        box->setSelIndent(p.left);
+        box->setSelHangingIndent(p.hanging);
+        box->setSelRightIndent(p.right);
+        box->setSelAlignment(p.alignment);
+        box->setSelBullet(p.bullet);
+        box->setSelTabCount(static_cast<int>(p.tabs.size()));
+        for (size_t i = 0; i < p.tabs.size(); ++i) box->setSelTab(static_cast<int>(i), p.tabs[i]);
+    }
+    Paragraph read(int32_t at) {
+        box->setSelStart(at);
+        Paragraph p{box->selIndent().value_or(-1),      box->selHangingIndent().value_or(-1),
+                    box->selRightIndent().value_or(-1), box->selAlignment().value_or(-1),
+                    box->selBullet().value_or(false),   {}};
+        for (int i = 0; i < box->selTabCount().value_or(0); ++i)
+            p.tabs.push_back(box->selTab(i).value_or(-1));
+        return p;
+    }
+    Paragraph readFirst() { return read(0); }
+    Paragraph readSecond() { return read(static_cast<int32_t>(box->text().size())); }
+};
+
+TEST_F(MixedParagraphsTest, OkAsShownKeepsEachParagraphsOwn) {
     QStringList fields;
     int align = -9, tabCount = -1;
     Qt::CheckState bullets = Qt::Unchecked;
@@ -159,18 +193,53 @@ TEST_F(ParagraphDialogTest, MixedSelectionOpensEmptyAndOkOnlyClearsTabs) {
     EXPECT_EQ(fields, (QStringList{"", "", ""}));
     EXPECT_EQ(align, -1);
     EXPECT_EQ(bullets, Qt::PartiallyChecked);
-    EXPECT_EQ(tabCount, 0);
-    box->setSelStart(0);
-    EXPECT_EQ(box->selIndent(), 720);
-    EXPECT_EQ(box->selHangingIndent(), 200);
-    EXPECT_EQ(box->selRightIndent(), 100);
-    EXPECT_EQ(box->selAlignment(), 1);
-    EXPECT_EQ(box->selBullet(), true);
-    EXPECT_EQ(box->selTabCount(), 0);  // the empty list is written
-    box->setSelStart(static_cast<int32_t>(box->text().size()));
-    EXPECT_EQ(box->selIndent(), 0);
-    EXPECT_EQ(box->selAlignment(), 0);
-    EXPECT_EQ(box->selTabCount(), 0);
+    EXPECT_EQ(tabCount, 0);  // the stops differ in place
+    EXPECT_EQ(readFirst(), first);
+    EXPECT_EQ(readSecond(), second);
+}
+
+TEST_F(MixedParagraphsTest, AChangedLeftChangesOnlyTheLeftIndent) {
+    ParaDlg::SetShowHook([&](ParaDlg& d) {
+        d.Indent[0]->setText(QStringLiteral("1"));
+        d.Command1[0]->click();
+    });
+    ed.ShowParagraphDialog();
+    Paragraph expected1 = first, expected2 = second;
+    expected1.left = expected2.left = 1440;
+    EXPECT_EQ(readFirst(), expected1);
+    EXPECT_EQ(readSecond(), expected2);
+
+    // A tab stop added to the empty list is what the user changed: both get that one stop.
+    selectAll();
+    ParaDlg::SetShowHook([&](ParaDlg& d) {
+        d.TabText->setText(QStringLiteral("2"));
+        d.Command2->click();
+        d.Command1[0]->click();
+    });
+    ed.ShowParagraphDialog();
+    expected1.tabs = expected2.tabs = {2880};
+    EXPECT_EQ(readFirst(), expected1);
+    EXPECT_EQ(readSecond(), expected2);
+}
+
+TEST_F(MixedParagraphsTest, ANegativeLeftIsRefusedNamingTheBox) {
+    platform::dialogs::ScopedScriptedMessages messages;
+    QString tag = QStringLiteral("not asked");
+    ParaDlg::SetShowHook([&](ParaDlg& d) {
+        d.Indent[0]->setText(QStringLiteral("-5"));
+        d.Command1[0]->click();
+        tag = d.Tag;  // still open: no outcome yet
+        d.Command1[1]->click();
+    });
+    ed.ShowParagraphDialog();
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              QStringLiteral("The Left indent must be 0 or more: -5.00 inch would put the text "
+                             "before the left edge of the page."));
+    EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Paragraph Format"));
+    EXPECT_TRUE(tag.isEmpty());
+    EXPECT_EQ(readFirst(), first);
+    EXPECT_EQ(readSecond(), second);
 }
 
 TEST_F(ParagraphDialogTest, CancelAndCloseBoxApplyNothing) {

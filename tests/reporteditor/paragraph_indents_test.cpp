@@ -194,37 +194,105 @@ TEST(IndentFieldsTest, WrittenBack) {
     struct Case {
         const char *left, *hanging, *right;
         int32_t expLeft, expHanging, expRight;
+        const char* writes;  // the box's writes, in order
     };
-    // The selection starts at left 720, hanging -360, right 100 (inches).
+    // The selection starts at left 720, hanging -360, right 100 (inches): the dialog shows
+    // "0.50", "0.25" and "0.07".
     const Case cases[] = {
-        {"1.00", "0.50", "0.25", 1440, -720, 360},
+        {"1.00", "0.50", "0.25", 1440, -720, 360, "LHR"},
+        // Fields as shown keep the paragraphs' own indents, which the shown texts round.
+        {"0.50", "0.25", "0.07", 720, -360, 100, ""},
+        // Only "Left" changed: the following lines stay at 360, where "Hanging" showed them.
+        {"1.00", "0.25", "0.07", 1440, 360 - 1440, 100, "LH"},
         // Empty fields leave their indent alone.
-        {"", "", "", 720, -360, 100},
+        {"", "", "", 720, -360, 100, ""},
         // Empty "Left": the first line stays, the following lines go to the typed 1 inch.
-        {"", "1.00", "", 720, 720, 100},
+        {"", "1.00", "", 720, 720, 100, "H"},
         // Text that is no number counts as 0.
-        {"x", "x", "x", 0, 0, 0},
-        // 1.234 inch: 1776.96 twips, kept as 1777.
-        {"1.234", "", "", 1777, -360, 100},
+        {"x", "x", "x", 0, 0, 0, "LHR"},
+        // 1.234 inch: 1776.96 twips, kept as 1777; the emptied "Hanging" keeps the box's own.
+        {"1.234", "", "", 1777, -360, 100, "L"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + "|" + c.hanging + "|" + c.right);
         FakeIndents a;
         a.left = 720;
         a.hanging = -360;
         a.right = 100;
+        const IndentOpening opening = ReadIndentOpening(a, 1440, true);
+        EXPECT_EQ(opening.shown.right, QStringLiteral("0.07"));
         ApplyIndentFields(a,
                           {QString::fromLatin1(c.left), QString::fromLatin1(c.hanging),
                            QString::fromLatin1(c.right)},
-                          720, 1440);
-        EXPECT_EQ(a.left, c.expLeft) << c.left << "|" << c.hanging << "|" << c.right;
-        EXPECT_EQ(a.hanging, c.expHanging) << c.left << "|" << c.hanging << "|" << c.right;
-        EXPECT_EQ(a.right, c.expRight) << c.left << "|" << c.hanging << "|" << c.right;
+                          opening, 1440);
+        EXPECT_EQ(a.left, c.expLeft);
+        EXPECT_EQ(a.hanging, c.expHanging);
+        EXPECT_EQ(a.right, c.expRight);
+        EXPECT_EQ(std::string(a.writes.begin(), a.writes.end()), c.writes);
     }
     // A left indent that differed when the dialog opened counts as 0 for the hanging field.
     FakeIndents mixed;
-    ApplyIndentFields(mixed, {QString(), QStringLiteral("0.50"), QString()}, std::nullopt, 1440);
+    ApplyIndentFields(mixed, {QString(), QStringLiteral("0.50"), QString()},
+                      ReadIndentOpening(mixed, 1440, true), 1440);
     EXPECT_FALSE(mixed.left.has_value());
     EXPECT_EQ(mixed.hanging, 720);
+    // The left indents differ and the hanging indents agree ("Hanging" shows 0.25 alone): a
+    // changed "Left" keeps that hanging indent, which the field showed.
+    FakeIndents agreeing;
+    agreeing.hanging = 360;
+    const IndentOpening shown = ReadIndentOpening(agreeing, 1440, true);
+    ASSERT_EQ(shown.shown.hanging, QStringLiteral("0.25"));
+    ApplyIndentFields(agreeing, {QStringLiteral("1"), shown.shown.hanging, QString()}, shown, 1440);
+    EXPECT_EQ(agreeing.left, 1440);
+    EXPECT_EQ(agreeing.hanging, 360);
+}
+
+// An indent that puts text before the page's left edge is refused, naming its box: "Left",
+// and "Hanging" for the following lines, whether typed or left where a changed "Left" puts
+// them. Fields left as shown are not judged.
+TEST(IndentFieldsTest, TextBeforeThePageEdgeIsRefused) {
+    platform::runtime::ScopedLocaleProvider locale(platform::runtime::PointDecimalSymbols());
+    struct Case {
+        std::optional<int32_t> left, hanging;  // the selection, twips
+        const char *typedLeft, *typedHanging;  // nullptr: as shown
+        const char* problem;                   // the start of the message; nullptr: none
+    };
+    const char* kLeft = "The Left indent must be 0 or more: -5.0 cm would put the text before";
+    const char* kHanging =
+        "The Hanging indent must be 0 or more: the following lines would "
+        "begin at -1.0 cm, before";
+    const Case cases[] = {
+        {0, 0, "-5", nullptr, kLeft},
+        {std::nullopt, std::nullopt, "-5", nullptr, kLeft},  // a select-all of mixed paragraphs
+        {567, 0, nullptr, "-1", kHanging},
+        {567, 0, "0", "-1", kHanging},
+        // First line at 1 cm, following lines at 0; a mixed left with that hanging of -1 cm.
+        {567, -567, "0", nullptr, nullptr},
+        {std::nullopt, -567, "0", nullptr, kHanging},
+        {std::nullopt, -567, "1", nullptr, nullptr},
+        // An indent already before the edge and left as shown passes.
+        {-2835, 0, nullptr, nullptr, nullptr},
+        {0, 0, "0", "0", nullptr},
+    };
+    for (const Case& c : cases) {
+        FakeIndents a;
+        a.left = c.left;
+        a.hanging = c.hanging;
+        a.right = 0;
+        const IndentOpening opening = ReadIndentOpening(a, 567, false);
+        IndentFields typed = opening.shown;
+        if (c.typedLeft) typed.left = QString::fromLatin1(c.typedLeft);
+        if (c.typedHanging) typed.hanging = QString::fromLatin1(c.typedHanging);
+        const std::optional<QString> problem = IndentFieldsProblem(typed, opening, 567, false, 0);
+        SCOPED_TRACE(typed.left.toStdString() + "|" + typed.hanging.toStdString() + " " +
+                     problem.value_or(QString()).toStdString());
+        if (c.problem == nullptr) {
+            EXPECT_FALSE(problem.has_value());
+        } else {
+            ASSERT_TRUE(problem.has_value());
+            EXPECT_TRUE(problem->startsWith(QString::fromLatin1(c.problem)));
+        }
+    }
 }
 
 TEST(IndentBox, TheRichTextBoxSelection) {

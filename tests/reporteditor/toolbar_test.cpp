@@ -418,7 +418,7 @@ TEST_F(ToolbarTest, FormatsThatWouldMakeTheReportTooLongAreRefused) {
     key(Qt::Key_A, Qt::ControlModifier);
     BoxIndentAccess indents(*box);
     ApplyIndentFields(indents, {QStringLiteral("22"), QStringLiteral("1"), QStringLiteral("20")},
-                      std::nullopt, 1440);
+                      ReadIndentOpening(indents, 1440, true), 1440);
     EXPECT_EQ(messages->Shown().size(), 2u);
     EXPECT_EQ(ed.RTFString(), before);
     QCoreApplication::processEvents();

@@ -6,15 +6,26 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTest>
 #include <functional>
 
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/print_dialog.h"
 #include "platform/grid/grid_dialogs.h"
 #include "platform/grid/grid_files.h"
+#include "platform/grid/grid_printer.h"
 #include "platform/help/help_service.h"
+#include "platform/runtime/locale_provider.h"
+#include "tests/qt_test_app.h"
 #include "worksheet/worksheet_menus.h"
 #include "worksheet_fixture.h"
 
@@ -324,6 +335,139 @@ TEST_F(CommandsTest, PrintBorrowsThePrintAreaOnlyForTheSelection) {
     book().setSelection(1, 2, 50, 3);
     PrintCommand(*form, 2);
     EXPECT_EQ(book().printArea(), "B1:C3");
+}
+
+namespace {
+
+runtime::LocaleSymbols Metric() {
+    runtime::LocaleSymbols s = runtime::PointDecimalSymbols();
+    s.metric = true;
+    return s;
+}
+
+}  // namespace
+
+// The workbook's page takes the report's rule: its margins must leave at least 1 cm of the
+// paper across and down for the cells. A4 is 21.0 x 29.7 cm; margins are given in
+// millimetres, as the page setup dialog types them.
+
+TEST_F(CommandsTest, MarginsThatLeaveTheCellsNoRoomAreNamed) {
+    runtime::ScopedLocaleProvider locale(Metric());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    struct Case {
+        QMarginsF millimetres;  // left, top, right, bottom
+        const char* problem;    // the start of the message; nullptr: room
+    };
+    const Case cases[] = {
+        {{10, 10, 10, 10}, nullptr},
+        {{150, 200, 150, 200},
+         "The left and right margins (15.0 cm and 15.0 cm) leave no room for text across the "
+         "page, which is 21.0 cm wide: together they must be at least 1.0 cm less than that.\n"
+         "The top and bottom margins (20.0 cm and 20.0 cm) leave no room for text down the page, "
+         "which is 29.7 cm high: together they must be at least 1.0 cm less than that."},
+        // 21.0 cm less 19.9 cm leaves 1.1 cm; less 20.1 cm, 0.9 cm.
+        {{99, 10, 100, 10}, nullptr},
+        {{100, 10, 101, 10}, "The left and right margins (10.0 cm and 10.1 cm) leave no room"},
+        {{10, 0, 10, 288}, "The top and bottom margins (0.0 cm and 28.8 cm) leave no room"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(printer.setPageMargins(c.millimetres, QPageLayout::Millimeter));
+        const QString problem = PageRoomProblem(printer);
+        SCOPED_TRACE(problem.toStdString());
+        if (c.problem == nullptr)
+            EXPECT_TRUE(problem.isEmpty());
+        else
+            EXPECT_TRUE(problem.startsWith(QString::fromUtf8(c.problem)));
+    }
+    // Inches where the regional settings measure in inches: 8.26 inch wide.
+    runtime::LocaleSymbols imperial = Metric();
+    imperial.metric = false;
+    runtime::ScopedLocaleProvider inches(imperial);
+    ASSERT_TRUE(printer.setPageMargins(QMarginsF(150, 10, 150, 10), QPageLayout::Millimeter));
+    EXPECT_TRUE(PageRoomProblem(printer).startsWith(
+        QStringLiteral("The left and right margins (5.91 inch and 5.91 inch)")));
+}
+
+// Page Setup refuses such margins, saying why, and opens again on them; Cancel then puts back
+// the page as it was. Print and Print Preview refuse a page set up so (as an earlier version
+// let it be) and print nothing.
+TEST_F(CommandsTest, PageSetupPrintAndPreviewRefuseMarginsWithoutRoom) {
+    runtime::ScopedLocaleProvider locale(Metric());
+    column(1, {"1", "2", "3"});
+    QPrinter& printer = form->printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    const QMarginsF before = printer.pageLayout().margins(QPageLayout::Millimeter);
+
+    int rounds = 0;
+    double reopenedLeft = 0;
+    bool help = false;
+    std::function<void(QWidget*)> answer = [&](QWidget* w) {
+        auto* d = qobject_cast<QDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        ++rounds;
+        const auto spin = [d](const char* name) {
+            return d->findChild<QDoubleSpinBox*>(QString::fromLatin1(name));
+        };
+        ASSERT_NE(spin("leftMargin"), nullptr);
+        if (rounds == 1) {
+            auto* unit = d->findChild<QComboBox*>(QStringLiteral("unitCombo"));
+            ASSERT_NE(unit, nullptr);
+            for (int i = 0; i < unit->count(); ++i)
+                if (unit->itemText(i).startsWith(QLatin1String("Millimet")))
+                    unit->setCurrentIndex(i);
+            if (auto* box = d->findChild<QDialogButtonBox*>())
+                help = box->button(QDialogButtonBox::Help) != nullptr;
+            spin("leftMargin")->setValue(150);
+            spin("rightMargin")->setValue(150);
+            spin("topMargin")->setValue(200);
+            spin("bottomMargin")->setValue(200);
+            korvane::testing::WhenModalShown(answer);
+            d->accept();
+        } else {
+            reopenedLeft = spin("leftMargin")->value();
+            d->reject();
+        }
+    };
+    korvane::testing::WhenModalShown(answer);
+    PrintCommand(*form, 1);
+    EXPECT_EQ(rounds, 2);
+    EXPECT_TRUE(help);
+    EXPECT_NEAR(reopenedLeft, 150, 0.5);
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Page Setup"));
+    EXPECT_TRUE(messages->Shown()[0].prompt.startsWith(
+        QStringLiteral("The left and right margins (15.0 cm and 15.0 cm) leave no room")))
+        << messages->Shown()[0].prompt.toStdString();
+    const QMarginsF after = printer.pageLayout().margins(QPageLayout::Millimeter);
+    EXPECT_NEAR(after.left(), before.left(), 0.01);
+    EXPECT_NEAR(after.bottom(), before.bottom(), 0.01);
+
+    ASSERT_TRUE(printer.setPageMargins(QMarginsF(150, 200, 150, 200), QPageLayout::Millimeter));
+    QTemporaryDir dir;
+    dialogs::ScopedScriptedPrintDialog print;
+    print->QueuePrint(dir.filePath("out.pdf"));
+    PrintCommand(*form, 3);
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.pdf")));
+    ASSERT_EQ(messages->Shown().size(), 2u);
+    EXPECT_EQ(messages->Shown()[1].caption, QStringLiteral("Korvane Workbook"));
+    bool previewShown = false;
+    korvane::testing::WhenModalShown(
+        [&](QWidget* w) {
+            previewShown = true;
+            qobject_cast<QDialog*>(w)->reject();
+        },
+        500);
+    PrintCommand(*form, 4);
+    QTest::qWait(600);
+    EXPECT_FALSE(previewShown);
+    ASSERT_EQ(messages->Shown().size(), 3u);
+    EXPECT_TRUE(messages->Shown()[2].prompt.contains(QStringLiteral("down the page")));
+    // The grid's own printing draws nothing on such a page either.
+    EXPECT_FALSE(grid::printWorkbook(book(), printer));
 }
 
 TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "platform/dialogs/dialog_context.h"
+#include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
 #include "tests/platform/dialogs/main_window_fixture.h"
 #include "tests/qt_test_app.h"
@@ -160,6 +161,58 @@ TEST_F(MessageBoxTest, HelpButtonOpensTheTopicAndKeepsTheBox) {
     EXPECT_TRUE(stillOpenAfterHelp);
     ASSERT_EQ(recorder->Calls().size(), 1u);
     EXPECT_EQ(recorder->Calls()[0].context, 321);
+}
+
+// A prompt wider or taller than the screen: the import's note after the path of a file with a
+// name longer than any screen is wide, wrapped at a width the screen has room for with the
+// name cut in the middle; thousands of lines scroll in the box. Either way the box and its OK
+// button stand on the screen.
+TEST_F(MessageBoxTest, ALongPromptFitsTheScreenWithItsButtonOnIt) {
+    main_.show();
+    const QString note = QStringLiteral(
+        "The quotation mark that opens a field on line 3 is never closed: the rest of the file, "
+        "lines 3 to 412345, was read into that one cell. A field on line 3 is longer than the "
+        "32,767 characters a cell holds and was cut short.");
+    const QString path = QStringLiteral("/home/user/") + QString(400, u'x') + ".csv";
+    QStringList many;
+    for (int i = 1; i <= 3000; ++i) many << QStringLiteral("line %1 of the message").arg(i);
+    const struct {
+        QString prompt;
+        bool scrolled;
+    } cases[] = {{path + "\r\n" + note, false}, {note + "\r\n" + many.join("\r\n"), true}};
+    for (const auto& c : cases) {
+        QRect screen, frame, ok, label;
+        QString shown;
+        bool scrolled = false;
+        korvane::testing::WhenModalShown([&](QWidget* box) {
+            screen = dlg::AvailableScreenArea(box);
+            frame = box->frameGeometry();
+            const auto* prompt = box->findChild<QLabel*>("prompt");
+            shown = prompt->text();
+            label = QRect(prompt->mapToGlobal(QPoint(0, 0)), prompt->size());
+            scrolled = box->findChild<QWidget*>("promptArea") != nullptr;
+            for (auto* b : box->findChildren<QPushButton*>())
+                if (b->text() == "OK") {
+                    ok = QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+                    b->click();
+                }
+        });
+        EXPECT_EQ(dlg::ShowCenteredMessage(c.prompt, dlg::kOkOnly | dlg::kExclamation,
+                                           QStringLiteral("File Import")),
+                  dlg::kResultOk);
+        SCOPED_TRACE(c.scrolled ? "tall" : "wide");
+        EXPECT_TRUE(screen.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_TRUE(screen.contains(ok));
+        EXPECT_LE(label.width(), screen.width());
+        EXPECT_EQ(scrolled, c.scrolled);
+        EXPECT_TRUE(shown.contains(note));
+        if (!c.scrolled) {
+            EXPECT_TRUE(shown.startsWith("/home/user/xxx"));
+            EXPECT_TRUE(shown.contains(QChar(0x2026)));
+            EXPECT_FALSE(shown.contains(path));
+        }
+    }
 }
 
 TEST_F(MessageBoxTest, OwnerClosingWhileTheBoxIsUpDoesNotCrash) {

@@ -659,7 +659,7 @@ TEST(ReferencesFollowCells, CopyAndPaste) {
         b.setActiveCell(1, 8);
         ScopedScriptedGridDialogs dialogs;
         dialogs->Queue([](GridDialogData& d) { d.paste = PasteKind::AsTyped; });
-        pasteSpecialDialog(b, QGuiApplication::clipboard()->text(), nullptr,
+        pasteSpecialDialog(b, QGuiApplication::clipboard()->text(), nullptr, 0,
                            [&] { return g.pasteCopiedCells(1, 8); });
     };
     cases.push_back(special);

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/dialogs/message_box.h"
+#include "platform/dialogs/window_centering.h"
 #include "platform/profile/profile_file.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/locale_provider.h"
@@ -28,15 +30,15 @@ TEST_F(PageDefaults, OkStoresTheValuesInTheSettings) {
     EXPECT_EQ(dialog.units->text(), "CENTIMETERS");
     EXPECT_EQ(dialog.TopMargin->text(), "1");
     EXPECT_EQ(dialog.LeftIndent->text(), "0.25");
-    dialog.TopMargin->setText("abc");  // no number: 0
+    dialog.TopMargin->setText("0");
     dialog.BottomMargin->setText("2.5");
-    dialog.LeftMargin->setText("-1");  // stored unchanged
     dialog.HangingIndent->setText("0.5");
     dialog.Ok();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const services::ReportPageSettings& p = services::Settings().Page;
     EXPECT_EQ(p.PrintMarginTop, 0.0f);
     EXPECT_EQ(p.PrintMarginBottom, 2.5f);
-    EXPECT_EQ(p.PrintMarginLeft, -1.0f);
+    EXPECT_EQ(p.PrintMarginLeft, 1.0f);
     EXPECT_EQ(p.PageIndentHanging, 0.5f);
     EXPECT_EQ(Stored("Units"), "567");
     EXPECT_EQ(Stored("PrintMarginTop"), "0");
@@ -69,12 +71,85 @@ TEST_F(PageDefaults, CancelChangesNothingAndInchesShowAsInches) {
     EXPECT_EQ(Stored("PrintMarginTop"), "<none>");
 }
 
+// Margins and indents as Page Setup takes them: a box that holds no number or a length below
+// 0 is refused, naming the box, and so are margins that leave a new report's page less than
+// 1 cm for text; nothing is stored and the dialog stays open.
+TEST_F(PageDefaults, LengthsThatCannotBeUsedAreRefusedNamingTheBox) {
+    services::LoadSettings();
+    platform::dialogs::ScopedScriptedMessages messages;
+    struct Case {
+        const char* boxes[7];  // top, bottom, left, right margins; left, hanging, right indents
+        const char* problem;   // nullptr: taken
+    };
+    const Case cases[] = {
+        {{"1", "1", "1", "1", "0.25", "0.25", "0"}, nullptr},
+        {{"1", "1", "50", "1", "0", "0", "0"},
+         "The left and right margins (50.0 cm and 1.0 cm) leave no room for text across the "
+         "page"},
+        {{"1", "1", "-3", "1", "0", "0", "0"}, "The Left margin must be 0 or more, not -3.0 cm."},
+        {{"1", "-3", "1", "1", "0", "0", "0"}, "The Bottom margin must be 0 or more, not -3.0 cm."},
+        {{"20", "20", "1", "1", "0", "0", "0"},
+         "The top and bottom margins (20.0 cm and 20.0 cm) leave no room for text down the page"},
+        {{"1", "1", "1", "1", "abc", "0", "0"},
+         "The Left indent must be a number: \"abc\" is not one."},
+        {{"1", "1", "1", "1", "0", "-1", "0"},
+         "The Hanging indent must be 0 or more, not -1.0 cm."},
+        {{"1", "1", "1", "1", "0", "0", ""},
+         "The Right indent must be a number: its box is empty."},
+        {{"x", "1", "1", "1", "0", "0", "0"}, "The Top margin must be a number: \"x\" is not one."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem ? c.problem : "taken");
+        services::LoadSettings();
+        const services::ReportPageSettings before = services::Settings().Page;
+        const QString storedBefore = Stored("PrintMarginLeft");
+        messages->ClearShown();
+        ReportDefaults dialog;
+        QLineEdit* boxes[7] = {dialog.TopMargin,   dialog.BottomMargin, dialog.LeftMargin,
+                               dialog.RightMargin, dialog.LeftIndent,   dialog.HangingIndent,
+                               dialog.RightIndent};
+        for (int i = 0; i < 7; ++i) boxes[i]->setText(QString::fromLatin1(c.boxes[i]));
+        dialog.Ok();
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(messages->Shown().empty());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            continue;
+        }
+        ASSERT_EQ(messages->Shown().size(), 1u);
+        EXPECT_TRUE(messages->Shown()[0].prompt.startsWith(QString::fromLatin1(c.problem)))
+            << messages->Shown()[0].prompt.toStdString();
+        EXPECT_EQ(messages->Shown()[0].caption,
+                  QStringLiteral("Default Page Settings for Reports"));
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        const services::ReportPageSettings& after = services::Settings().Page;
+        EXPECT_EQ(after.PrintMarginLeft, before.PrintMarginLeft);
+        EXPECT_EQ(after.PrintMarginBottom, before.PrintMarginBottom);
+        EXPECT_EQ(after.PageIndentLeft, before.PageIndentLeft);
+        EXPECT_EQ(Stored("PrintMarginLeft"), storedBefore);
+    }
+}
+
+// The title bar shows the dialog's whole title.
+TEST_F(PageDefaults, TheTitleIsShownWhole) {
+    services::LoadSettings();
+    ReportDefaults dialog;
+    dialog.show();
+    EXPECT_GE(dialog.width(), platform::dialogs::TitleBarWidth(&dialog));
+}
+
 TEST(PageLength, ParsedWithEitherDecimalSymbol) {
     rt::ScopedLocaleProvider comma(rt::CommaDecimalSymbols());
     EXPECT_FLOAT_EQ(ParsePageLength("1,27"), 1.27f);
     EXPECT_FLOAT_EQ(ParsePageLength(" 0.5 "), 0.5f);
     EXPECT_FLOAT_EQ(ParsePageLength("x1"), 0.0f);
     EXPECT_FLOAT_EQ(ParsePageLength("2cm"), 2.0f);
+    // What a box holds: a number, with either decimal symbol, and nothing after it.
+    EXPECT_EQ(ReadPageLength("1,27"), 1.27f);
+    EXPECT_EQ(ReadPageLength(" 0.5 "), 0.5f);
+    EXPECT_EQ(ReadPageLength("-1"), -1.0f);
+    EXPECT_EQ(ReadPageLength("2cm"), std::nullopt);
+    EXPECT_EQ(ReadPageLength("x1"), std::nullopt);
+    EXPECT_EQ(ReadPageLength(""), std::nullopt);
 }
 
 }  // namespace
