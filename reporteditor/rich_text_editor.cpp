@@ -595,7 +595,8 @@ int32_t RichTextEditor::SaveFileRTF(QString& fileName) {
                                .arg(QDir::toNativeSeparators(info.absolutePath()));
         return kErrPathNotFound;
     }
-    const QByteArray bytes = d->rtf->textRtf();
+    const platform::richtext::RtfPage page = d->RtfPageLayout();
+    const QByteArray bytes = platform::richtext::writeRtf(*d->rtf->document(), 0, -1, &page);
     if (info.exists() && !info.isFile()) {
         // A device or pipe is written in place: a rename would put a plain file where it was.
         QFile f(fileName);
@@ -630,7 +631,8 @@ QString RichTextEditor::LastFileError() const { return d->lastFileError; }
 
 QString RichTextEditor::RTFString() {
     d->rtf->setFocus();
-    return QString::fromLatin1(d->rtf->textRtf());
+    const platform::richtext::RtfPage page = d->RtfPageLayout();
+    return QString::fromLatin1(platform::richtext::writeRtf(*d->rtf->document(), 0, -1, &page));
 }
 
 QString RichTextEditor::TextString() {
@@ -831,6 +833,20 @@ QPrinter* RichTextEditorPrivate::CurrentPrinter() {
 PageMargins RichTextEditorPrivate::Margins() const {
     return PageMargins{leftMarginTwips, rightMarginTwips, topMarginTwips, bottomMarginTwips,
                        measureInches};
+}
+
+platform::richtext::RtfPage RichTextEditorPrivate::RtfPageLayout() {
+    QPrinter* p = CurrentPrinter();
+    const PrintPageMetrics metrics = p ? ReadPageMetrics(*p) : PrintPageMetrics{};
+    // The paper as the text is laid out on it here: the wrap width and the margins across it.
+    platform::richtext::RtfPage page;
+    page.paperWidth = rtf->rightMargin() + leftMarginTwips + rightMarginTwips;
+    page.paperHeight = metrics.PaperHeight > 0 ? metrics.PaperHeight : 16838;  // A4
+    page.left = leftMarginTwips;
+    page.right = rightMarginTwips;
+    page.top = topMarginTwips;
+    page.bottom = bottomMarginTwips;
+    return page;
 }
 
 void RichTextEditorPrivate::FitTextWidthToPage() {

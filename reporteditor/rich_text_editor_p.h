@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/richtext/rtf_writer.h"
 #include "reporteditor/page_setup.h"
 #include "reporteditor/paragraph_dialog.h"
 #include "reporteditor/printing.h"
@@ -88,6 +89,8 @@ public:
     QPrinter* CurrentPrinter();
     PageMargins Margins() const;
     void FitTextWidthToPage();
+    // The page the text is laid out on, for the RTF of a saved report.
+    platform::richtext::RtfPage RtfPageLayout();
     std::shared_ptr<QPrinter> printer;
     bool printerChosen = false;
     PrintPageMetrics pageMetrics;

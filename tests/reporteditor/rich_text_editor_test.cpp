@@ -315,5 +315,25 @@ TEST_F(EditorTest, EventsReachTheHost) {
     EXPECT_EQ(RichTextEditor::FromHandle(ed.hWnd()), &ed);
 }
 
+// A saved report carries its paper and margins, so that another word processor sets its text
+// at the width the report window does; the report reads back as it was.
+TEST_F(EditorTest, ASavedReportCarriesItsPage) {
+    appendRtf("{\\rtf1 \\pard\\tx2000 a\\tab b\\par }");
+    QString path = dir.filePath(QStringLiteral("page.rtf"));
+    ASSERT_EQ(ed.SaveFileRTF(path), 0);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray rtf = saved.readAll();
+    EXPECT_TRUE(
+        rtf.contains("\\paperw" + QByteArray::number(box->rightMargin() + 2 * 567) + "\\paperh"))
+        << rtf.left(300).toStdString();
+    EXPECT_TRUE(rtf.contains("\\margl567\\margr567\\margt567\\margb567"))
+        << rtf.left(300).toStdString();
+    EXPECT_TRUE(ed.RTFString().contains("\\margl567"));
+    const QString text = ed.TextString();
+    ASSERT_EQ(ed.OpenFileRTF(path), 0);
+    EXPECT_EQ(ed.TextString(), text);
+}
+
 }  // namespace
 }  // namespace korvane::reporteditor
