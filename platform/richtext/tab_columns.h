@@ -11,8 +11,8 @@ class QTextDocument;
 namespace korvane::platform::richtext {
 
 // The least room between the end of one column's text and the start of the next, in document
-// units (120 twips, about 2 mm).
-inline constexpr qreal kTabColumnGap = 8;
+// units (240 twips, a sixth of an inch): less lets a number run into the next.
+inline constexpr qreal kTabColumnGap = 16;
 
 // Fits the tables among the paragraphs that hold the positions from..to of the document. A
 // table is a run of paragraphs with the same left tab stops, one of them at least holding a tab;
