@@ -69,6 +69,9 @@ public:
     QComboBox* cfSize = nullptr;
     Ruler* ruler = nullptr;
     QStatusBar* status = nullptr;
+    QLabel *insPanel = nullptr, *capsPanel = nullptr, *numPanel = nullptr;
+    // The INS, CAPS and NUM panels from the box's typing mode and the keyboard's locks.
+    void UpdateKeyPanels();
 
     bool showToolbar = false, showRuler = false, showStatusbar = false;
     bool measureInches = false;
