@@ -6,10 +6,12 @@ cd "$(dirname "$0")"
 source cmake/install_packages.sh
 korvane_install_packages
 
+# KORVANE_JOBS caps the parallel jobs (several builds on one machine), as in ./test.sh.
+jobs=${KORVANE_JOBS:-$(nproc)}
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1  # debug info alone must not tie cache entries to this folder
 cmake -S . -B build -G Ninja
-cmake --build build -j "$(nproc)" --target Korvane korvane KorvaneEd KorvaneCalculator KorvaneUpdater
+cmake --build build -j "$jobs" --target Korvane korvane KorvaneEd KorvaneCalculator KorvaneUpdater
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   if [ "${1:-}" = "FileConvert" ]; then

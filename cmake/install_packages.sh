@@ -4,7 +4,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 korvane_packages=(
   cmake ninja-build g++ ccache pkg-config lld
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libx11-dev
   liblapack-dev libblas-dev
   libfreeimage-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev

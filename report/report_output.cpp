@@ -10,6 +10,7 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/tab_columns.h"
 #include "report/graph_picture.h"
 #include "report/output_chooser.h"
 #include "report/report_form.h"
@@ -139,17 +140,29 @@ void FlushReportText(QWidget* target) {
         if (!box) return;
         MoveCaretToEnd(box);
         StartResultParagraph(box);
+        const int from = box->textCursor().position();
         InsertRtfAtSelection(box, buffer);
+        FitReportTables(box, from);
         MoveCaretToEnd(box);
     } else if (auto* editor = qobject_cast<RichTextEditor*>(target)) {
         QString text = buffer;
         QString none;
         editor->CursorEnd();
         StartResultParagraph(editor);
+        const int from = editor->RTFObj()->textCursor().position();
         editor->InsertStringRTF(text, none);
+        FitReportTables(editor->RTFObj(), from);
         editor->CursorEnd();
     }
     focusQuietly(target);
+}
+
+void FitReportTables(RichTextBox* box, int from) {
+    if (!box) return;
+    const qreal edge =
+        box->rightMargin() > 0 ? platform::richtext::twipsToUnits(box->rightMargin()) : 0;
+    platform::richtext::FitTabColumns(box->document(), from, box->document()->characterCount(),
+                                      edge);
 }
 
 void AppendTextToChosenReport(const QString& text) {

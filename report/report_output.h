@@ -42,6 +42,11 @@ reporteditor::RichTextEditor* OutputReportEditor();
 // the target.
 void FlushReportText(QWidget* target);
 
+// Keeps every column of the tables from position from to the end of the box under its heading,
+// within the width the box's text wraps at; a box that wraps at its window (a result box, whose
+// results go on to a report) sets no limit.
+void FitReportTables(platform::richtext::RichTextBox* box, int from);
+
 // Plain text at the end of a report chosen in the output chooser.
 void AppendTextToChosenReport(const QString& text);
 

@@ -112,9 +112,12 @@ void CopyResultBoxToReport(RichTextBox* box, int32_t helpContext) {
     box->selectAll();
     editor->CursorEnd();
     StartResultParagraph(editor);
+    const int from = editor->RTFObj()->textCursor().position();
     QString rtf = EndWithBlankParagraph(QString::fromLatin1(box->selRtf()));
     QString none;
     editor->InsertStringRTF(rtf, none);
+    // The tables now have the report's width to keep within.
+    FitReportTables(editor->RTFObj(), from);
     editor->CursorEnd();
     editor->setProperty("HelpContextID", helpContext);
     box->setSelLength(0);

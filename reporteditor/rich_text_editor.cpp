@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,11 +24,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/print_dialog.h"
+#include "platform/keyboard/lock_keys.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
 #include "platform/richtext/rtf_reader.h"
@@ -120,6 +124,30 @@ QByteArray rtfBytes(const QString& s) {
     return out;
 }
 
+// Tells of every key pressed or let go in the box and of the box taking the focus.
+class KeyPanelWatcher final : public QObject {
+public:
+    KeyPanelWatcher(QObject* parent, std::function<void()> changed)
+        : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::FocusIn:
+                changed_();
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+};
+
 }  // namespace
 
 // --- private ---------------------------------------------------------------------------------
@@ -158,9 +186,14 @@ void RichTextEditorPrivate::Initialize() {
     auto* timePanel = new QLabel(status);
     status->addPermanentWidget(datePanel);
     status->addPermanentWidget(timePanel);
-    for (const QString& panel :
-         {QStringLiteral("INS"), QStringLiteral("CAPS"), QStringLiteral("NUM")})
-        status->addPermanentWidget(new QLabel(panel, status));
+    for (QLabel** panel : {&insPanel, &capsPanel, &numPanel}) {
+        const QString name = panel == &insPanel    ? QStringLiteral("INS")
+                             : panel == &capsPanel ? QStringLiteral("CAPS")
+                                                   : QStringLiteral("NUM");
+        *panel = new QLabel(name, status);
+        (*panel)->setObjectName(name);
+        status->addPermanentWidget(*panel);
+    }
     // The date and time panels follow the clock: each tick shows the time and is due again
     // just past the next whole minute.
     auto* clock = new QTimer(status);
@@ -235,6 +268,22 @@ void RichTextEditorPrivate::Initialize() {
         });
     });
     UpdateCharacterButtons();
+
+    // The key panels follow the keys: each key the box sees may be one of them, and a lock may
+    // have changed in another program while the box had no focus.
+    rtf->installEventFilter(new KeyPanelWatcher(&context, [this] { UpdateKeyPanels(); }));
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &context,
+                     [this] { UpdateKeyPanels(); });
+    UpdateKeyPanels();
+}
+
+void RichTextEditorPrivate::UpdateKeyPanels() {
+    // A panel reads in full while its state is on and greyed while it is off. INS is on while
+    // typing inserts, off while the Insert key has made it overtype.
+    const platform::keyboard::LockKeyStates locks = platform::keyboard::CurrentLockKeyStates();
+    insPanel->setEnabled(!rtf->overwriteMode());
+    capsPanel->setEnabled(locks.capsLock);
+    numPanel->setEnabled(locks.numLock);
 }
 
 void RichTextEditorPrivate::LayoutControls() {
@@ -330,6 +379,13 @@ void RichTextEditorPrivate::toggle(int which) {
 }
 
 void RichTextEditorPrivate::onKeyDown(int& keyCode, int shift) {
+    // Insert alone switches between inserting and overtyping, as in other word processors.
+    if (shift == 0 && keyCode == 45) {
+        keyCode = 0;
+        rtf->setOverwriteMode(!rtf->overwriteMode());
+        UpdateKeyPanels();
+        return;
+    }
     if (shift != 1 && shift != 2) return;
     const int k = keyCode;
     if (shift == 2) {
@@ -595,7 +651,8 @@ int32_t RichTextEditor::SaveFileRTF(QString& fileName) {
                                .arg(QDir::toNativeSeparators(info.absolutePath()));
         return kErrPathNotFound;
     }
-    const QByteArray bytes = d->rtf->textRtf();
+    const platform::richtext::RtfPage page = d->RtfPageLayout();
+    const QByteArray bytes = platform::richtext::writeRtf(*d->rtf->document(), 0, -1, &page);
     if (info.exists() && !info.isFile()) {
         // A device or pipe is written in place: a rename would put a plain file where it was.
         QFile f(fileName);
@@ -630,7 +687,8 @@ QString RichTextEditor::LastFileError() const { return d->lastFileError; }
 
 QString RichTextEditor::RTFString() {
     d->rtf->setFocus();
-    return QString::fromLatin1(d->rtf->textRtf());
+    const platform::richtext::RtfPage page = d->RtfPageLayout();
+    return QString::fromLatin1(platform::richtext::writeRtf(*d->rtf->document(), 0, -1, &page));
 }
 
 QString RichTextEditor::TextString() {
@@ -831,6 +889,20 @@ QPrinter* RichTextEditorPrivate::CurrentPrinter() {
 PageMargins RichTextEditorPrivate::Margins() const {
     return PageMargins{leftMarginTwips, rightMarginTwips, topMarginTwips, bottomMarginTwips,
                        measureInches};
+}
+
+platform::richtext::RtfPage RichTextEditorPrivate::RtfPageLayout() {
+    QPrinter* p = CurrentPrinter();
+    const PrintPageMetrics metrics = p ? ReadPageMetrics(*p) : PrintPageMetrics{};
+    // The paper as the text is laid out on it here: the wrap width and the margins across it.
+    platform::richtext::RtfPage page;
+    page.paperWidth = rtf->rightMargin() + leftMarginTwips + rightMarginTwips;
+    page.paperHeight = metrics.PaperHeight > 0 ? metrics.PaperHeight : 16838;  // A4
+    page.left = leftMarginTwips;
+    page.right = rightMarginTwips;
+    page.top = topMarginTwips;
+    page.bottom = bottomMarginTwips;
+    return page;
 }
 
 void RichTextEditorPrivate::FitTextWidthToPage() {

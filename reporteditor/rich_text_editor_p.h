@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/richtext/rtf_writer.h"
 #include "reporteditor/page_setup.h"
 #include "reporteditor/paragraph_dialog.h"
 #include "reporteditor/printing.h"
@@ -68,6 +69,9 @@ public:
     QComboBox* cfSize = nullptr;
     Ruler* ruler = nullptr;
     QStatusBar* status = nullptr;
+    QLabel *insPanel = nullptr, *capsPanel = nullptr, *numPanel = nullptr;
+    // The INS, CAPS and NUM panels from the box's typing mode and the keyboard's locks.
+    void UpdateKeyPanels();
 
     bool showToolbar = false, showRuler = false, showStatusbar = false;
     bool measureInches = false;
@@ -88,6 +92,8 @@ public:
     QPrinter* CurrentPrinter();
     PageMargins Margins() const;
     void FitTextWidthToPage();
+    // The page the text is laid out on, for the RTF of a saved report.
+    platform::richtext::RtfPage RtfPageLayout();
     std::shared_ptr<QPrinter> printer;
     bool printerChosen = false;
     PrintPageMetrics pageMetrics;

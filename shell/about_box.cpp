@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/about_box.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "platform/dialogs/window_centering.h"
 #include "reporteditor/font_dialog.h"
 #include "services/busy_state.h"
+#include "shell/startup.h"
 
 namespace korvane::shell {
 
@@ -142,9 +142,15 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
         QStringLiteral("<a href=\"news\" style=\"color:#800080; font-weight:bold\">Click here (") +
             kMakerWebAddress + QStringLiteral(") for news and updates</a>"),
         this);
+    link->setObjectName(QStringLiteral("Label5"));
+    // The box keeps its size: a text longer than its width goes on to a further line.
+    link->setWordWrap(true);
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QLabel::linkActivated, this, [] { OpenMakerWebPage(true); });
     m_system = new QLabel(this);
+    m_system->setObjectName(QStringLiteral("SystemLines"));
+    m_system->setWordWrap(true);
+    m_system->setTextFormat(Qt::PlainText);
     m_system->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     auto* terms = new QPlainTextEdit(this);
     terms->setReadOnly(true);
@@ -176,7 +182,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
 }
 
 QString AboutBox::VersionLine() const { return m_version->text(); }
-QString AboutBox::SystemLines() const { return m_system->text(); }
+QString AboutBox::SystemLines() const { return m_systemLines; }
 
 void AboutBox::RefreshSysInfo() {
     // No event processing here: it runs inside showEvent, and a close that arrived while the
@@ -184,14 +190,19 @@ void AboutBox::RefreshSysInfo() {
     const QString cpuinfo = readText(QStringLiteral("/proc/cpuinfo"));
     double mhz = ProcessorSpeedMHz(cpuinfo);
     if (mhz <= 0) mhz = cpufreqMHz();
-    m_system->setText(SystemInformationText(mhz, ProcessorModel(cpuinfo), OperatingSystemText(),
-                                            reporteditor::CharacterSetName()));
+    m_systemLines = SystemInformationText(mhz, ProcessorModel(cpuinfo), OperatingSystemText(),
+                                          reporteditor::CharacterSetName());
+    // A line break is drawn as one; the CR before it would be drawn as a mark of its own.
+    QString shown = QString(m_systemLines).remove(u'\r');
+    if (shown.endsWith(u'\n')) shown.chop(1);
+    m_system->setText(shown);
 }
 
 void AboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    QString version = QCoreApplication::applicationVersion();
-    m_version->setText(QStringLiteral("Version ") + version);
+    // Built at start-up; a box shown before it (in a test) builds it the same way.
+    if (VersionTextValue().isEmpty()) VersionTextValue() = ThisVersionText();
+    m_version->setText(QStringLiteral("Version ") + VersionTextValue());
     RefreshSysInfo();
     services::ClearBusyCursor();
 }

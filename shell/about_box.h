@@ -6,12 +6,14 @@
 #include <QDialog>
 #include <QString>
 
+#include "platform/runtime/program_version.h"
+
 class QLabel;
 
 namespace korvane::shell {
 
-// The maker's web site; the news page is "/update.htm" under it.
-inline const QString kMakerWebAddress = QStringLiteral("https://korvane.example.org");
+// The maker's web site, which the updater asks too; the news page is "/update.htm" under it.
+inline const QString kMakerWebAddress = platform::runtime::kMakerWebAddress;
 
 // Parsing of the system's texts, kept apart so that they can be tested with fixed texts.
 // PRETTY_NAME of os-release, else NAME and VERSION; empty when none is there.
@@ -46,6 +48,7 @@ protected:
 private:
     QLabel* m_version = nullptr;
     QLabel* m_system = nullptr;
+    QString m_systemLines;
 };
 
 // The About command of any window: the box centred over the main window, modal.

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/dialogs/dialog_context.h"
@@ -29,6 +30,7 @@
 #include "services/settings.h"
 #include "shell/close_down.h"
 #include "shell/opening_dialog.h"
+#include "shell/shell_utils.h"
 #include "shell/startup.h"
 #include "shell/tools_menu.h"
 #include "worksheet/selection_step.h"
@@ -297,9 +299,28 @@ void MainWindow::buildMenus() {
 void MainWindow::ArrangeWindows(int mode) {
     const QList<QMdiSubWindow*> subs = mdi_->subWindowList();
     switch (mode) {
-        case 0:
-            mdi_->cascadeSubWindows();
+        case 0: {
+            // Qt's own cascade gives each window its size hint, which for a document window is
+            // little more than a title bar: each keeps most of the area here instead. The front
+            // window stays in front, at the end of the cascade.
+            QList<QMdiSubWindow*> shown;
+            for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::StackingOrder))
+                if (sub->isVisible() && !sub->isMinimized()) shown << sub;
+            if (shown.isEmpty()) break;
+            for (QMdiSubWindow* sub : shown)
+                if (sub->isMaximized()) sub->showNormal();
+            // A title bar with the frame above it: where a window's contents begin.
+            QMdiSubWindow* first = shown.front();
+            int step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);
+            if (first->widget() != nullptr) step = std::max(step, first->widget()->y());
+            const std::vector<QRect> places =
+                CascadeGeometry(mdi_->viewport()->rect(), int(shown.size()), step);
+            for (qsizetype i = 0; i < shown.size(); ++i) {
+                shown[i]->setGeometry(places[size_t(i)]);
+                shown[i]->raise();
+            }
             break;
+        }
         case 1:
         case 2: {
             // Side by side in one row (vertical tiles) or one column (horizontal tiles).

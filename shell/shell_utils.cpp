@@ -281,6 +281,23 @@ int TabBarModel::Click(int slot) {
     return t;
 }
 
+// ---- Window arrangement ---------------------------------------------------------------
+
+std::vector<QRect> CascadeGeometry(const QRect& area, int count, int step) {
+    std::vector<QRect> places;
+    if (count <= 0 || area.isEmpty()) return places;
+    step = std::max(step, 1);
+    // The number of places down the diagonal before the cascade starts again.
+    const int rows = std::clamp(std::min(area.height(), area.width()) / 4 / step + 1, 1, count);
+    const QSize size(std::max(1, area.width() - (rows - 1) * step),
+                     std::max(1, area.height() - (rows - 1) * step));
+    for (int i = 0; i < count; ++i) {
+        const int offset = (i % rows) * step;
+        places.emplace_back(area.topLeft() + QPoint(offset, offset), size);
+    }
+    return places;
+}
+
 // ---- Start-up -------------------------------------------------------------------------
 
 QString VersionText(int major, int minor, int revision, const QString& decimalSymbol,

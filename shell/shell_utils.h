@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -116,6 +117,14 @@ private:
     int tabsFitting_ = 0;
     int tabLeft_ = 45;
 };
+
+// ---- Window arrangement ---------------------------------------------------------------
+
+// The places of count cascaded windows in a work area, the first at the top left: each one
+// step (a title bar's height) below and right of the one before, all of one size, the largest
+// the area leaves. Past a quarter of the area's height the cascade starts again at the top left,
+// so that many windows keep most of the area each.
+std::vector<QRect> CascadeGeometry(const QRect& area, int count, int step);
 
 // ---- Start-up -------------------------------------------------------------------------
 

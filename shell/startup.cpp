@@ -30,6 +30,7 @@
 #include "platform/profile/profile_file.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/private_folder.h"
+#include "platform/runtime/program_version.h"
 #include "platform/runtime/regional_symbols.h"
 #include "services/busy_state.h"
 #include "services/regional_check.h"
@@ -46,12 +47,6 @@
 #include "shell/shell_utils.h"
 #include "shell/termination_close.h"
 #include "shell/tools_menu.h"
-
-#ifndef KORVANE_VERSION_MAJOR
-#define KORVANE_VERSION_MAJOR 0
-#define KORVANE_VERSION_MINOR 1
-#define KORVANE_VERSION_PATCH 0
-#endif
 
 namespace korvane::shell {
 
@@ -139,6 +134,11 @@ bool& SplashWaiting() {
 QString& VersionTextValue() {
     static QString text;
     return text;
+}
+
+QString ThisVersionText() {
+    const rt::ProgramVersion v = rt::ThisProgramVersion();
+    return VersionText(v.major, v.minor, v.patch, QLocale::system().decimalPoint(), ProgramDate());
 }
 
 bool InstallationOk() {
@@ -243,9 +243,7 @@ MainWindow* StartProgram(QApplication& app, const QStringList& arguments, int& e
         return nullptr;
     }
 
-    VersionTextValue() =
-        VersionText(KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH,
-                    QLocale::system().decimalPoint(), ProgramDate());
+    VersionTextValue() = ThisVersionText();
     SetupStartupFolders();
     // The private temporary folders of this user's starts that were killed are swept.
     rt::RemoveAbandonedTempDirs();

@@ -19,6 +19,9 @@ namespace korvane::shell {
 bool& SplashWaiting();
 // The version text of the About box, built at start-up.
 QString& VersionTextValue();
+// That text as this build gives it: "0.1.0 (" and the program file's date in the system's
+// short date form, then ")".
+QString ThisVersionText();
 
 // The numeric library answers DPMACH(1) >= 1 and the program folder is there.
 bool InstallationOk();

@@ -33,6 +33,7 @@
 #include "platform/help/help_service.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/desktop_programs.h"
+#include "platform/runtime/program_version.h"
 #include "services/busy_state.h"
 #include "services/settings_file.h"
 #include "shell/spreadsheet_link.h"
@@ -74,10 +75,7 @@ bool openDocument(const QString& path) {
 // stand-in would make every published version look newer.
 QString versionText() {
     if (launchers().versionText) return launchers().versionText();
-    return QStringLiteral("%1.%2.%3")
-        .arg(KORVANE_VERSION_MAJOR)
-        .arg(KORVANE_VERSION_MINOR)
-        .arg(KORVANE_VERSION_PATCH);
+    return platform::runtime::ProgramVersionText();
 }
 
 // A command naming an existing file is that file: a program runs, a document opens with its

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/runtime/program_version.h"
+
 class QLabel;
 class QNetworkAccessManager;
 class QPushButton;
@@ -30,7 +32,7 @@ struct UpdaterSetup {
 // The settings file's [Updater] Server (https://www.korvane.org by default), the main
 // program's socket, and the desktop's browser.
 UpdaterSetup DefaultUpdaterSetup();
-inline const QString kDefaultServer = QStringLiteral("https://www.korvane.org");
+inline const QString kDefaultServer = platform::runtime::kMakerWebAddress;
 
 inline const QString kUpdaterTitle = QStringLiteral("Korvane Updater");
 

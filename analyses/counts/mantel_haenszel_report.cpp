@@ -118,7 +118,9 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
             conf, z, table[j], st.StratumEstimates[j], st.StratumLower[j], st.StratumUpper[j],
             options.MetaCC);
         report.Repeat();
-        report.Fill(QStringLiteral("st"), QStringLiteral("* ") + CountText(s + 1));
+        // The stand-in limits go on a line of their own under the stratum's row, marked by the
+        // note at its end: a number in the stratum column would read as a stratum of its own.
+        report.Fill(QStringLiteral("st"), QString());
         report.Fill(QStringLiteral("or"), QString());
         report.Fill(QStringLiteral("lci"), StatText(st.StratumLower[j]));
         report.Fill(QStringLiteral("uci"), StatText(st.StratumUpper[j]));

@@ -101,7 +101,9 @@ void FillOddsRatioReport(OddsRatioRun& r) {
             conf, s.z, s.table[j], st.StratumEstimates[j], st.StratumLower[j], st.StratumUpper[j],
             r.options.MetaCC);
         report::RepeatTemplateBlock();
-        Fill(QStringLiteral("st"), QStringLiteral("* ") + General(i + 1));
+        // The stand-in limits go on a line of their own under the stratum's row, marked by the
+        // note at its end: a number in the stratum column would read as a stratum of its own.
+        Fill(QStringLiteral("st"), QString());
         Fill(QStringLiteral("or"), QString());
         Fill(QStringLiteral("lci"), Stat(st.StratumLower[j]));
         Fill(QStringLiteral("uci"), Stat(st.StratumUpper[j]));

@@ -324,7 +324,7 @@ std::vector<ProbitExpectedRow> ProbitExpectedResponders(const ProbitFit& fit) {
     for (size_t i = 0; i < fit.Dose.size(); ++i) {
         const double Y = fit.Intercept + fit.Slope * ProbitAbscissa(fit, fit.Dose[i]);
         const double expected = (C + (1 - C) * ProbitResponse(fit.Model, Y)) * fit.Subjects[i];
-        rows.push_back({fit.Subjects[i], fit.Responders[i], expected});
+        rows.push_back({fit.Dose[i], fit.Subjects[i], fit.Responders[i], expected});
     }
     return rows;
 }

@@ -82,7 +82,7 @@ double ProbitAbscissa(const ProbitFit& fit, double dose);
 
 // One row of the further statistics' table.
 struct ProbitExpectedRow {
-    double Subjects = 0, Responders = 0, Expected = 0;
+    double Dose = 0, Subjects = 0, Responders = 0, Expected = 0;
 };
 std::vector<ProbitExpectedRow> ProbitExpectedResponders(const ProbitFit& fit);
 

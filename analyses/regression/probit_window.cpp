@@ -301,6 +301,8 @@ void ReportProbitFurtherStatistics(RegressionWindow& w) {
     for (size_t i = 0; i < rows.size(); ++i) {
         report::RepeatTemplateBlock();
         Fill("obs", QString::number(i + 1));
+        // The dose as the worksheet gives it, not its logarithm: the row is the user's.
+        Fill("dose", Stat(rows[i].Dose));
         Fill("sub", Stat(rows[i].Subjects));
         Fill("res", Stat(rows[i].Responders));
         Fill("exp", Stat(rows[i].Expected));

@@ -317,7 +317,9 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
                 conf, z, T[i], st.StratumEstimates[i], st.StratumLower[i], st.StratumUpper[i],
                 options.MetaCC);
             report::RepeatTemplateBlock();
-            Fill(QStringLiteral("st"), QStringLiteral("* ") + QString::number(s + 1));
+            // The stand-in limits go on a line of their own under the stratum's row, marked by the
+            // note at its end: a number in the stratum column would read as a stratum of its own.
+            Fill(QStringLiteral("st"), QString());
             Fill(QStringLiteral("or"), QString());
             Fill(QStringLiteral("lci"), FormatStatDefault(st.StratumLower[i]));
             Fill(QStringLiteral("uci"), FormatStatDefault(st.StratumUpper[i]));

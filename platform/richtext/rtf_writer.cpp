@@ -34,7 +34,8 @@ bool isSymbolFont(const QString& name) {
 
 class Writer {
 public:
-    Writer(const QTextDocument& doc, int from, int to) : doc_(doc), from_(from), to_(to) {
+    Writer(const QTextDocument& doc, int from, int to, const RtfPage* page)
+        : doc_(doc), from_(from), to_(to), page_(page) {
         fonts_.append(QStringLiteral("Arial"));
         defaultFamily_ = doc.defaultFont().family();
         defaultSize_ = doc.defaultFont().pointSizeF() > 0 ? doc.defaultFont().pointSizeF() : 12.0;
@@ -61,6 +62,13 @@ public:
             out += '}';
         }
         out += "\r\n\\viewkind4\\uc1";
+        if (page_ != nullptr && page_->paperWidth > 0 && page_->paperHeight > 0) {
+            out += "\\paperw" + QByteArray::number(page_->paperWidth) + "\\paperh" +
+                   QByteArray::number(page_->paperHeight) + "\\margl" +
+                   QByteArray::number(page_->left) + "\\margr" + QByteArray::number(page_->right) +
+                   "\\margt" + QByteArray::number(page_->top) + "\\margb" +
+                   QByteArray::number(page_->bottom);
+        }
         out += body_;
         out += "\r\n}";
         return out;
@@ -428,6 +436,7 @@ private:
 
     const QTextDocument& doc_;
     int from_, to_;
+    const RtfPage* page_;
     QString defaultFamily_;
     double defaultSize_;
     QStringList fonts_;
@@ -444,11 +453,11 @@ private:
 
 }  // namespace
 
-QByteArray writeRtf(const QTextDocument& document, int from, int to) {
+QByteArray writeRtf(const QTextDocument& document, int from, int to, const RtfPage* page) {
     const int end = document.characterCount() - 1;
     if (to < 0 || to > end) to = end;
     from = std::clamp(from, 0, to);
-    return Writer(document, from, to).run();
+    return Writer(document, from, to, page).run();
 }
 
 }  // namespace korvane::platform::richtext

@@ -7,11 +7,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextCursor>
 
+#include "platform/keyboard/lock_keys.h"
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
@@ -313,6 +316,78 @@ TEST_F(EditorTest, EventsReachTheHost) {
     emit box->keyDown(key, 3);
     EXPECT_EQ(key, 'V');
     EXPECT_EQ(RichTextEditor::FromHandle(ed.hWnd()), &ed);
+}
+
+// A saved report carries its paper and margins, so that another word processor sets its text
+// at the width the report window does; the report reads back as it was.
+TEST_F(EditorTest, ASavedReportCarriesItsPage) {
+    appendRtf("{\\rtf1 \\pard\\tx2000 a\\tab b\\par }");
+    QString path = dir.filePath(QStringLiteral("page.rtf"));
+    ASSERT_EQ(ed.SaveFileRTF(path), 0);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray rtf = saved.readAll();
+    EXPECT_TRUE(
+        rtf.contains("\\paperw" + QByteArray::number(box->rightMargin() + 2 * 567) + "\\paperh"))
+        << rtf.left(300).toStdString();
+    EXPECT_TRUE(rtf.contains("\\margl567\\margr567\\margt567\\margb567"))
+        << rtf.left(300).toStdString();
+    EXPECT_TRUE(ed.RTFString().contains("\\margl567"));
+    const QString text = ed.TextString();
+    ASSERT_EQ(ed.OpenFileRTF(path), 0);
+    EXPECT_EQ(ed.TextString(), text);
+}
+
+// The status bar's INS, CAPS and NUM read in full while their state is on, greyed while off:
+// INS while typing inserts (the Insert key switches to overtyping and back), CAPS and NUM as
+// the keyboard's locks stand after each key.
+TEST_F(EditorTest, KeyPanelsFollowTheInsertModeAndTheLocks) {
+    using platform::keyboard::LockKeyStates;
+    LockKeyStates locks;
+    platform::keyboard::SetLockKeyReader([&locks] { return locks; });
+    const auto shown = [this] {
+        QString on;
+        for (const char* name : {"INS", "CAPS", "NUM"}) {
+            const auto* panel = ed.findChild<QLabel*>(QString::fromLatin1(name));
+            if (panel == nullptr) return QStringLiteral("no panel ") + QString::fromLatin1(name);
+            EXPECT_EQ(panel->text(), QString::fromLatin1(name));
+            if (panel->isEnabled()) on += QString::fromLatin1(name) + u' ';
+        }
+        return on.trimmed();
+    };
+    // Offscreen nothing tells the locks: both off, typing inserts.
+    EXPECT_EQ(shown(), QStringLiteral("INS"));
+    box->setText(QStringLiteral("abc"));
+    box->setFocus();
+    box->setSelStart(0);
+    const struct {
+        Qt::Key key;
+        LockKeyStates locksAfter;
+        const char* shown;
+    } steps[] = {
+        {Qt::Key_CapsLock, {true, false}, "INS CAPS"},
+        {Qt::Key_NumLock, {true, true}, "INS CAPS NUM"},
+        {Qt::Key_Insert, {true, true}, "CAPS NUM"},
+        {Qt::Key_X, {true, true}, "CAPS NUM"},
+        {Qt::Key_CapsLock, {false, true}, "NUM"},
+        {Qt::Key_Insert, {false, true}, "INS NUM"},
+        {Qt::Key_Y, {false, true}, "INS NUM"},
+        {Qt::Key_NumLock, {false, false}, "INS"},
+    };
+    for (const auto& step : steps) {
+        locks = step.locksAfter;
+        QTest::keyClick(box, step.key);
+        EXPECT_EQ(shown(), QString::fromLatin1(step.shown)) << "after key " << step.key;
+    }
+    // X overtyped the a; Y was inserted after it.
+    EXPECT_EQ(ed.TextString(), QStringLiteral("xybc"));
+    // A lock changed in another program shows once the box has the focus again.
+    locks = {true, true};
+    box->clearFocus();
+    box->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), QStringLiteral("INS CAPS NUM"));
+    platform::keyboard::SetLockKeyReader({});
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <memory>
+#include <vector>
 
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_axes.h"
@@ -19,6 +21,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "tests/support/office_suite.h"
 #include "tests/support/started_program.h"
+#include "tests/support/x_display.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::shell {
@@ -26,47 +29,41 @@ namespace {
 
 using korvane::testing::FlushEvents;
 
+// The programs the display tests start, ended when the tests end: every xclip still serving
+// the clipboard, then the X server. Nothing of theirs is left running after the tests.
+class DisplayPrograms : public ::testing::Environment {
+public:
+    void TearDown() override {
+        for (const std::unique_ptr<QProcess>& owner : clipboardOwners)
+            korvane::testing::EndProgram(*owner);
+        clipboardOwners.clear();
+        server.reset();
+    }
+    std::unique_ptr<korvane::testing::TestXServer> server;
+    std::vector<std::unique_ptr<QProcess>> clipboardOwners;
+};
+
+DisplayPrograms* const kDisplayPrograms =
+    static_cast<DisplayPrograms*>(::testing::AddGlobalTestEnvironment(new DisplayPrograms));
+
 // The display the tests' application runs on, or why there is none.
 struct Display {
     QString name;
     std::string missing;
 };
 
-// Starts Xvfb on a free display and puts the test application on it. The server ends by
-// itself when its last client, this process, goes (-terminate), so it is never killed under
-// an application still connected to it.
+// Starts Xvfb on a free display and puts the test application on it.
 Display StartDisplay() {
     Display d;
-    QStringList missing;
-    for (const char* program : {"Xvfb", "xclip"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            missing << QString::fromLatin1(program);
-    if (!missing.isEmpty()) {
-        d.missing = missing.join(QStringLiteral(", ")).toStdString() + " not installed";
+    d.missing =
+        korvane::testing::MissingPrograms({QStringLiteral("Xvfb"), QStringLiteral("xclip")});
+    if (!d.missing.empty()) return d;
+    kDisplayPrograms->server = std::make_unique<korvane::testing::TestXServer>();
+    if (!kDisplayPrograms->server->missing().empty()) {
+        d.missing = kDisplayPrograms->server->missing();
         return d;
     }
-    // Left running on purpose (see above), and held here for the life of the process.
-    static QProcess* const server = new QProcess;
-    server->setStandardInputFile(QProcess::nullDevice());
-    server->setStandardErrorFile(QProcess::nullDevice());
-    // -displayfd writes the number of the free display it chose on standard output.
-    server->start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-terminate")});
-    QByteArray number;
-    QElapsedTimer clock;
-    clock.start();
-    while (!number.contains('\n') && clock.elapsed() < 30000 &&
-           server->state() != QProcess::NotRunning) {
-        server->waitForReadyRead(100);
-        number += server->readAllStandardOutput();
-    }
-    if (!number.contains('\n')) {
-        d.missing = "Xvfb did not start";
-        return d;
-    }
-    d.name = u':' + QString::fromLatin1(number.trimmed());
+    d.name = kDisplayPrograms->server->name();
     qputenv("DISPLAY", d.name.toLatin1());
     // The application of every test of this program, made before any other could be.
     static int argc = 3;
@@ -86,28 +83,43 @@ const Display& TestDisplay() {
 // request from its event loop meanwhile.
 QByteArray ReadClipboard(const QString& target) {
     QProcess xclip;
+    korvane::testing::EndWithTestProgram(xclip);
     xclip.start(QStringLiteral("xclip"),
                 {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                  QStringLiteral("-t"), target});
     QElapsedTimer clock;
     clock.start();
     while (!xclip.waitForFinished(5) && clock.elapsed() < 20000) QCoreApplication::processEvents();
-    return xclip.readAllStandardOutput();
+    const QByteArray out = xclip.readAllStandardOutput();
+    korvane::testing::EndProgram(xclip);
+    return out;
 }
 
-// Another program owning the clipboard with the given text.
-void OfferText(const QByteArray& text) {
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
-    xclip.write(text);
-    xclip.closeWriteChannel();
-    // xclip goes to the background and serves the selection until another program takes it.
-    xclip.waitForFinished(20000);
+// Another program owning the clipboard with the given text. xclip stays in the foreground
+// (-quiet) as a child of this program, serving the clipboard until another program takes it;
+// the one still serving at the end is ended with the tests.
+QProcess* OfferText(const QByteArray& text) {
+    auto xclip = std::make_unique<QProcess>();
+    korvane::testing::EndWithTestProgram(*xclip);
+    xclip->setStandardOutputFile(QProcess::nullDevice());
+    xclip->start(QStringLiteral("xclip"), {QStringLiteral("-i"), QStringLiteral("-selection"),
+                                           QStringLiteral("clipboard"), QStringLiteral("-quiet")});
+    xclip->write(text);
+    xclip->closeWriteChannel();
+    // It says so once it owns the clipboard.
+    QByteArray said;
     QElapsedTimer clock;
     clock.start();
+    while (!said.contains("Waiting for selection") && clock.elapsed() < 20000 &&
+           xclip->state() != QProcess::NotRunning) {
+        xclip->waitForReadyRead(50);
+        said += xclip->readAllStandardError();
+    }
+    clock.restart();
     while (QGuiApplication::clipboard()->ownsClipboard() && clock.elapsed() < 5000)
         QCoreApplication::processEvents();
+    kDisplayPrograms->clipboardOwners.push_back(std::move(xclip));
+    return kDisplayPrograms->clipboardOwners.back().get();
 }
 
 class GraphClipboard : public korvane::testing::StartedProgramTest {
@@ -223,6 +235,26 @@ TEST_F(GraphClipboard, TextCopiedWithAGraphPastesIntoCellsWithoutTheObjectCharac
                   .toUtf8());
     cells = pasted();
     EXPECT_TRUE(cells.startsWith(QStringLiteral("beforeafter|"))) << cells.toStdString();
+}
+
+// Another program's offer ends once this program copies: the xclip that serves it goes with
+// the clipboard it served, so no test leaves one running.
+TEST_F(GraphClipboard, AnotherProgramsOfferEndsWhenTheProgramCopies) {
+    QProcess* other = OfferText("offered by another program\n");
+    ASSERT_EQ(other->state(), QProcess::Running);
+    report::ReportForm* report = NewReport();
+    ASSERT_NE(report, nullptr);
+    report->Out->RTFObj()->setText(QStringLiteral("Weights"));
+    report->Out->RTFObj()->selectAll();
+    report->item(QStringLiteral("M_Copy"))->trigger();
+    QElapsedTimer clock;
+    clock.start();
+    while (other->state() != QProcess::NotRunning && clock.elapsed() < 20000) {
+        QCoreApplication::processEvents();
+        other->waitForFinished(5);
+    }
+    EXPECT_EQ(other->state(), QProcess::NotRunning);
+    EXPECT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
 }
 
 }  // namespace

@@ -227,6 +227,35 @@ TEST(TabBar, TargetsRenameRemoveAndFullStrip) {
     EXPECT_EQ(full.Count(), TabBarModel::kMaxTabs);
 }
 
+// Cascaded windows each keep most of the work area, one title bar apart; many windows start
+// again at the top left past a quarter of the area's height rather than shrink.
+TEST(WindowArrangement, CascadeKeepsMostOfTheAreaForEveryWindow) {
+    const struct {
+        QRect area;
+        int count, step;
+        QSize size;
+        QPoint last;
+    } cases[] = {
+        {QRect(0, 0, 1920, 950), 2, 24, QSize(1896, 926), QPoint(24, 24)},
+        {QRect(0, 0, 1280, 890), 2, 24, QSize(1256, 866), QPoint(24, 24)},
+        {QRect(0, 0, 1280, 890), 1, 24, QSize(1280, 890), QPoint(0, 0)},
+        // A quarter of 890 holds nine steps of 24: windows 11 and 12 start again at the top.
+        {QRect(0, 0, 1280, 890), 12, 24, QSize(1280 - 9 * 24, 890 - 9 * 24), QPoint(24, 24)},
+        {QRect(10, 20, 800, 600), 3, 30, QSize(740, 540), QPoint(70, 80)},
+    };
+    for (const auto& c : cases) {
+        const std::vector<QRect> places = CascadeGeometry(c.area, c.count, c.step);
+        ASSERT_EQ(int(places.size()), c.count);
+        EXPECT_EQ(places.front().topLeft(), c.area.topLeft());
+        EXPECT_EQ(places.back().topLeft(), c.last) << c.count;
+        for (const QRect& r : places) {
+            EXPECT_EQ(r.size(), c.size) << c.count;
+            EXPECT_TRUE(c.area.contains(r)) << c.count;
+        }
+    }
+    EXPECT_TRUE(CascadeGeometry(QRect(0, 0, 800, 600), 0, 24).empty());
+}
+
 TEST(StartUp, VersionTextAndCharacterSets) {
     EXPECT_EQ(VersionText(2, 7, 8, QStringLiteral("."), QStringLiteral("05/03/2013")),
               QStringLiteral("2.7.8 (05/03/2013)"));

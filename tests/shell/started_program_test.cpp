@@ -342,6 +342,44 @@ TEST_F(StartedProgram, AReportWindowShowsItsEditorsBars) {
     EXPECT_EQ(bag.value(QStringLiteral("BottomMargin")).toInt(), 567);
 }
 
+// Window > Cascade leaves each window most of the work area, each a title bar below and right
+// of the one before, the front window in front, at the sizes of a full-HD and an SXGA screen:
+// the report keeps room for its text and the workbook all its menus.
+TEST_F(StartedProgram, CascadedWindowsKeepMostOfTheWorkArea) {
+    worksheet::WorksheetForm* book = NewWorkbook();
+    report::ReportForm* report = NewReport();
+    ASSERT_TRUE(book && report);
+    for (const QSize screen : {QSize(1920, 1080), QSize(1280, 1024)}) {
+        main->showNormal();
+        main->resize(screen);
+        FlushEvents();
+        ActivateDocumentWindow(book);
+        FlushEvents();
+        book->menuAction(QStringLiteral("M_Arrange_0"))->trigger();
+        FlushEvents();
+        QMdiArea* mdi = main->MdiArea();
+        const QRect area = mdi->viewport()->rect();
+        const QList<QMdiSubWindow*> subs = mdi->subWindowList(QMdiArea::StackingOrder);
+        ASSERT_EQ(subs.size(), 2);
+        EXPECT_EQ(subs.back()->widget(), book) << "the window in front stays in front";
+        // One step is the height of a window's title bar with the frame above it.
+        const int step = subs[0]->widget()->y();
+        EXPECT_GT(step, 10);
+        EXPECT_EQ(subs[1]->pos() - subs[0]->pos(), QPoint(step, step));
+        for (const QMdiSubWindow* sub : subs) {
+            EXPECT_TRUE(area.contains(sub->geometry()))
+                << screen.width() << ": " << sub->geometry().x() << ',' << sub->geometry().y()
+                << ' ' << sub->width() << 'x' << sub->height();
+            EXPECT_GE(sub->width(), area.width() - step);
+            EXPECT_GE(sub->height(), area.height() - step);
+        }
+        EXPECT_GT(report->Out->RTFObj()->height(), area.height() / 2);
+        const auto* more =
+            book->menuBar()->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+        EXPECT_TRUE(more == nullptr || !more->isVisible()) << "the workbook's menus fold away";
+    }
+}
+
 // The Tools menu holds the stored tools and no blank item; in every window's File menu the
 // recent files stand between a separator and Exit.
 TEST_F(StartedProgram, ToolsAndRecentFilesStandWhereTheyBelong) {

@@ -139,7 +139,7 @@ TEST_F(OddsRatioRun, HugeCountsFallBackToWoolfLimits) {
     // R 4.2: exp(log(3 * 8 / (7 * 2)) + c(-1, 1) * qnorm(0.975) * sqrt(sum(1 / c(3e11, 2e11,
     // 7e11, 8e11)))) = 1.71427456463896, 1.71429686400498.
     ExpectTextHolds(ReportText(slot),
-                    {"1\t1.714286\t*\t*\t", "* 1\t\t1.714275\t1.714297\t\t\t * [Woolf limits]"});
+                    {"1\t1.714286\t*\t*\t", "\r\t\t1.714275\t1.714297\t\t\t * [Woolf limits]"});
     EXPECT_EQ(ReportRtf(slot).count(QStringLiteral("\\pict")), 3);
 }
 

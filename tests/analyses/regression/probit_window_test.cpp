@@ -148,8 +148,9 @@ TEST_F(ProbitRun, LogDoseProbitWithEveryOption) {
         EXPECT_EQ(w.Label2()->text(), "Proportional Response (0-1)");
         EXPECT_TRUE(Interpolate(w, 1, "1").isEmpty());
         const QString more = Calculate(w, 2);
-        // The fit's own rows in dose order; no natural response block.
-        ExpectProbitHolds(more, {"without heterogeneity", "1\t50\t4\t", "6\t50\t48\t"});
+        // The fit's own rows in dose order, each with its dose; no natural response block.
+        ExpectProbitHolds(more, {"without heterogeneity", "Row\tDose\tSubjects", "1\t2\t50\t4\t",
+                                 "6\t64\t50\t48\t"});
         EXPECT_FALSE(more.contains("Natural response rate"));
         EXPECT_FALSE(more.contains("7\t"));
         EXPECT_EQ(w.CalcButton()->text(), "Calculate");
@@ -230,7 +231,7 @@ TEST_F(ProbitRun, LogitWithAControlRowAndANaturalResponse) {
         ExpectProbitHolds(w.Out()->text(), {"logit sigmoid curve", "Dose giving 90% response"});
         const QString more = Calculate(w, 2);
         // Five dose rows, the control row not among them.
-        ExpectProbitHolds(more, {"Natural response rate", "1\t40\t6\t", "5\t40\t36\t"});
+        ExpectProbitHolds(more, {"Natural response rate", "1\t1\t40\t6\t", "5\t16\t40\t36\t"});
         EXPECT_FALSE(more.contains("\t30\t3\t")) << more.toStdString();
         ExpectProbitHolds(
             Interpolate(w, 0, "0"),

@@ -177,10 +177,11 @@ TEST_F(LifeTableRun, FollowUpReport) {
     worksheet::CallMenuRoutine("RunFollowUpLifeTable", worksheet::MenuCall{140602, 0});
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // Figures as in FollowUpAgainstByHand.
-    ExpectTextHolds(ReportText(), {"0 to 1\t5\t2\t40\t39\t0.128205", "3 up\t3\t4\t17\t*\t*",
-                                   "0 to 1\t0.871795\t100\t*\t* to\t*",
-                                   "1 to 2\t0.746032\t87.179487\t5.353374\t71.902682 to\t94.453015",
-                                   "3 up\t*\t52.938448\t8.40524\t35.435572 to\t67.70959"});
+    ExpectTextHolds(ReportText(),
+                    {"0 to 1\t5\t2\t40\t39\t0.128205", "3 up\t3\t4\t17\t*\t*",
+                     "SE (lx)\tLower 95% CI\tUpper 95% CI\r", "0 to 1\t0.871795\t100\t*\t*\t*",
+                     "1 to 2\t0.746032\t87.179487\t5.353374\t71.902682\t94.453015",
+                     "3 up\t*\t52.938448\t8.40524\t35.435572\t67.70959"});
     ExpectStoredRun("follow_up_life_table");
 }
 
@@ -202,11 +203,11 @@ TEST_F(LifeTableRun, FollowUpStandardErrorIsThatOfTheSurvivors) {
     input->Queue(QStringLiteral("40"));
     ChooseReport(QStringLiteral("New Report"));
     worksheet::CallMenuRoutine("RunFollowUpLifeTable", worksheet::MenuCall{140602, 0});
-    ExpectTextHolds(ReportText(), {"1 to 2\t0.871795\t100\t*\t* to\t*",
-                                   "2 to 3\t0.873016\t87.179487\t5.353374\t71.902682 to\t94.453015",
-                                   "3 to 4\t0.882353\t76.109076\t6.970671\t59.043047 to\t86.809863",
-                                   "4 to 5\t0.904762\t67.155067\t7.836482\t49.303287 to\t79.917068",
-                                   "5 up\t*\t60.759346\t8.293068\t42.640594 to\t74.732754"});
+    ExpectTextHolds(ReportText(), {"1 to 2\t0.871795\t100\t*\t*\t*",
+                                   "2 to 3\t0.873016\t87.179487\t5.353374\t71.902682\t94.453015",
+                                   "3 to 4\t0.882353\t76.109076\t6.970671\t59.043047\t86.809863",
+                                   "4 to 5\t0.904762\t67.155067\t7.836482\t49.303287\t79.917068",
+                                   "5 up\t*\t60.759346\t8.293068\t42.640594\t74.732754"});
 }
 
 TEST_F(LifeTableRun, AbridgedReportAndRefusals) {

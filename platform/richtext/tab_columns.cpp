@@ -1,0 +1,417 @@
+// tab_columns.cpp: tables set with tab stops, kept with every column under its heading.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/richtext/tab_columns.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/richtext/rtf_format.h"
+
+namespace korvane::platform::richtext {
+
+namespace {
+
+// A stretch of text in one format.
+struct Run {
+    QString text;
+    QTextCharFormat format;
+};
+using Runs = std::vector<Run>;
+
+void append(Runs& runs, QStringView text, const QTextCharFormat& format) {
+    if (text.isEmpty()) return;
+    if (!runs.empty() && runs.back().format == format)
+        runs.back().text += text;
+    else
+        runs.push_back({text.toString(), format});
+}
+
+// The text between two tabs of a row: one line, or several once it is broken.
+struct Cell {
+    std::vector<Runs> lines = std::vector<Runs>(1);
+    std::vector<qreal> lineWidths = std::vector<qreal>(1, 0.0);
+    qreal width() const { return *std::max_element(lineWidths.begin(), lineWidths.end()); }
+};
+
+// One line of a paragraph as it was read: its cells, where its first line begins and where a
+// further line of it would, and the format of its tabs.
+struct Row {
+    std::vector<Cell> cells;
+    qreal start = 0;
+    qreal furtherStart = 0;
+    QTextCharFormat tabFormat;
+    // The right end of the first cell's widest line, measured from the left of the text.
+    qreal firstCellEnd(const std::vector<qreal>& widths) const {
+        qreal end = start + widths.front();
+        for (size_t i = 1; i < widths.size(); ++i) end = std::max(end, furtherStart + widths[i]);
+        return end;
+    }
+};
+
+struct TableBlock {
+    QTextBlock block;
+    std::vector<Row> rows;
+    bool broken = false;  // a cell was broken: the paragraph's text is written anew
+};
+
+class Measure {
+public:
+    explicit Measure(const QTextDocument* document)
+        : document_(document),
+          device_(document->documentLayout() ? document->documentLayout()->paintDevice()
+                                             : nullptr) {}
+    // The width the layout gives the text; hidden text takes none.
+    qreal width(const Run& run) const {
+        if (run.text.isEmpty() || isHidden(run.format)) return 0;
+        const QFont font = run.format.font().resolve(document_->defaultFont());
+        return QFontMetricsF(font, device_).horizontalAdvance(run.text);
+    }
+    qreal width(const Runs& runs) const {
+        qreal w = 0;
+        for (const Run& r : runs) w += width(r);
+        return w;
+    }
+
+private:
+    const QTextDocument* document_;
+    const QPaintDevice* device_;
+};
+
+bool leftStopsOnly(const QTextBlockFormat& format) {
+    const QList<QTextOption::Tab> tabs = format.tabPositions();
+    if (tabs.isEmpty()) return false;
+    return std::all_of(tabs.begin(), tabs.end(),
+                       [](const QTextOption::Tab& t) { return t.type == QTextOption::LeftTab; });
+}
+
+// A paragraph that can be a row of a table: left tab stops only, and text only (a picture
+// has a width of its own).
+bool tableParagraph(const QTextBlock& block) {
+    return leftStopsOnly(block.blockFormat()) &&
+           !block.text().contains(QChar::ObjectReplacementCharacter);
+}
+
+TableBlock readParagraph(const QTextBlock& block, const Measure& measure) {
+    TableBlock t{block, {}, false};
+    const QTextBlockFormat format = block.blockFormat();
+    const auto newRow = [&](bool first) {
+        Row row;
+        row.start = format.leftMargin() + (first ? format.textIndent() : 0);
+        row.furtherStart = format.leftMargin();
+        row.cells.emplace_back();
+        t.rows.push_back(std::move(row));
+    };
+    newRow(true);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid()) continue;
+        const QString text = fragment.text();
+        const QTextCharFormat f = fragment.charFormat();
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            const bool end = i == text.size();
+            const QChar ch = end ? QChar() : text[i];
+            if (!end && ch != u'\t' && ch != QChar::LineSeparator) continue;
+            append(t.rows.back().cells.back().lines.front(), QStringView(text).mid(from, i - from),
+                   f);
+            from = i + 1;
+            if (end) break;
+            if (ch == u'\t') {
+                Row& row = t.rows.back();
+                if (row.cells.size() == 1) row.tabFormat = f;
+                row.cells.emplace_back();
+            } else {
+                newRow(false);
+            }
+        }
+    }
+    for (Row& row : t.rows)
+        for (Cell& cell : row.cells) cell.lineWidths.front() = measure.width(cell.lines.front());
+    return t;
+}
+
+// The pieces a cell may break into: after a space, which the break takes the place of, or after
+// "_", which stays at the end of its line.
+struct Piece {
+    Runs runs;
+    Runs space;  // the spaces after it
+    qreal width = 0, spaceWidth = 0;
+};
+
+std::vector<Piece> pieces(const Runs& line, const Measure& measure) {
+    std::vector<Piece> out(1);
+    bool breakBefore = false;
+    for (const Run& run : line) {
+        for (qsizetype i = 0; i < run.text.size(); ++i) {
+            const QStringView ch = QStringView(run.text).mid(i, 1);
+            if (ch.front() == u' ') {
+                append(out.back().space, ch, run.format);
+                breakBefore = true;
+                continue;
+            }
+            if (breakBefore) out.emplace_back();
+            breakBefore = ch.front() == u'_';
+            append(out.back().runs, ch, run.format);
+        }
+    }
+    for (Piece& p : out) {
+        p.width = measure.width(p.runs);
+        p.spaceWidth = measure.width(p.space);
+    }
+    return out;
+}
+
+qreal widestPiece(const Cell& cell, const Measure& measure) {
+    qreal widest = 0;
+    for (const Piece& p : pieces(cell.lines.front(), measure)) widest = std::max(widest, p.width);
+    return widest;
+}
+
+// The cell broken greedily into lines no wider than width, where its pieces allow.
+void breakCell(Cell& cell, qreal width, const Measure& measure) {
+    const std::vector<Piece> parts = pieces(cell.lines.front(), measure);
+    std::vector<Runs> lines;
+    Runs line;
+    qreal lineWidth = 0;
+    const Piece* before = nullptr;
+    for (const Piece& p : parts) {
+        if (before != nullptr) {
+            const qreal joined = lineWidth + before->spaceWidth + p.width;
+            if (joined <= width || line.empty()) {
+                for (const Run& r : before->space) append(line, r.text, r.format);
+                lineWidth = joined;
+            } else {
+                lines.push_back(std::move(line));
+                line = {};
+                lineWidth = p.width;
+            }
+        } else {
+            lineWidth = p.width;
+        }
+        for (const Run& r : p.runs) append(line, r.text, r.format);
+        before = &p;
+    }
+    // Spaces that end the cell stay with it.
+    if (before != nullptr)
+        for (const Run& r : before->space) append(line, r.text, r.format);
+    lines.push_back(std::move(line));
+    cell.lines = std::move(lines);
+    cell.lineWidths.clear();
+    for (const Runs& l : cell.lines) cell.lineWidths.push_back(measure.width(l));
+}
+
+// The paragraph's text written anew from its rows: the lines of a broken cell each go on a line
+// of their own, under the cell's column, joined by line breaks.
+void writeParagraph(const TableBlock& t) {
+    Runs out;
+    bool firstLine = true;
+    for (const Row& row : t.rows) {
+        size_t lineCount = 0;
+        for (const Cell& cell : row.cells) lineCount = std::max(lineCount, cell.lines.size());
+        for (size_t i = 0; i < lineCount; ++i) {
+            if (!firstLine) {
+                const QTextCharFormat f = !out.empty() ? out.back().format : row.tabFormat;
+                append(out, QString(QChar::LineSeparator), f);
+            }
+            firstLine = false;
+            // A further line stops after its last cell with text; the first keeps every tab.
+            size_t last = row.cells.size() - 1;
+            if (i > 0)
+                while (last > 0 &&
+                       (row.cells[last].lines.size() <= i || row.cells[last].lines[i].empty()))
+                    --last;
+            for (size_t c = 0; c <= last; ++c) {
+                if (c > 0) append(out, QStringLiteral("\t"), row.tabFormat);
+                if (i < row.cells[c].lines.size())
+                    for (const Run& r : row.cells[c].lines[i]) append(out, r.text, r.format);
+            }
+        }
+    }
+    QTextCursor cursor(t.block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    for (const Run& r : out) cursor.insertText(r.text, r.format);
+}
+
+// A position in whole twips, at or after the one given, as the RTF of the report keeps it.
+qreal wholeTwips(qreal units) {
+    return std::ceil(units * kTwipsPerDocumentUnit - 1e-6) / kTwipsPerDocumentUnit;
+}
+
+// The stops that put column c at at[c] in every paragraph of the table, and the paragraphs
+// with broken cells written anew.
+void apply(std::vector<TableBlock>& table, const QList<QTextOption::Tab>& tabs,
+           const std::vector<qreal>& at, size_t columns) {
+    QList<QTextOption::Tab> fitted = tabs;
+    for (size_t c = 1; c < columns; ++c) {
+        const int i = int(c - 1);
+        if (i < fitted.size())
+            fitted[i].position = at[c];
+        else
+            fitted.append(QTextOption::Tab(at[c], QTextOption::LeftTab));
+    }
+    // Stops no cell reaches keep their distance from the one before them.
+    for (int i = int(columns) - 1; i < fitted.size(); ++i)
+        if (i > 0)
+            fitted[i].position =
+                std::max(tabs[i].position,
+                         fitted[i - 1].position + (tabs[i].position - tabs[i - 1].position));
+    for (TableBlock& t : table) {
+        if (t.broken) writeParagraph(t);
+        if (fitted == tabs) continue;
+        QTextBlockFormat f = t.block.blockFormat();
+        f.setTabPositions(fitted);
+        QTextCursor(t.block).setBlockFormat(f);
+    }
+}
+
+void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Measure& measure) {
+    std::vector<TableBlock> table;
+    for (const QTextBlock& b : blocks) table.push_back(readParagraph(b, measure));
+    const QList<QTextOption::Tab> tabs = blocks.front().blockFormat().tabPositions();
+    std::vector<qreal> stops;
+    for (const QTextOption::Tab& t : tabs) stops.push_back(t.position);
+    std::vector<Row*> rows;
+    size_t columns = 0;
+    qreal edge = rightEdge;
+    qreal leftmost = 0;
+    bool anyRow = false;
+    for (TableBlock& t : table) {
+        edge = std::min(edge, rightEdge - t.block.blockFormat().rightMargin());
+        for (Row& r : t.rows) {
+            rows.push_back(&r);
+            columns = std::max(columns, r.cells.size());
+            leftmost = anyRow ? std::min(leftmost, r.start) : r.start;
+            anyRow = true;
+        }
+    }
+    if (columns < 2) return;
+
+    // Where each column begins (entry c for column c >= 1) when the cells take the widths that
+    // widthOf gives them: never before the template's own stop, never over the text before it.
+    using WidthOf = std::function<std::vector<qreal>(const Row&, size_t)>;
+    const auto place = [&](const WidthOf& widthOf) {
+        std::vector<qreal> at(columns, 0);
+        for (size_t c = 1; c < columns; ++c) {
+            qreal s = c - 1 < stops.size() ? stops[c - 1] : 0;
+            if (c > 1) s = std::max(s, at[c - 1] + 1);
+            for (const Row* r : rows) {
+                if (r->cells.size() <= c) continue;
+                const std::vector<qreal> w = widthOf(*r, c - 1);
+                const qreal end =
+                    c == 1 ? r->firstCellEnd(w) : at[c - 1] + *std::max_element(w.begin(), w.end());
+                s = std::max(s, end + kTabColumnGap);
+            }
+            at[c] = wholeTwips(s);
+        }
+        return at;
+    };
+    // How far right the rows reach; a line without a tab is text, not a row of the table.
+    const auto reach = [&](const std::vector<qreal>& at, const WidthOf& widthOf) {
+        qreal far = 0;
+        for (const Row* r : rows) {
+            if (r->cells.size() < 2) continue;
+            const size_t last = r->cells.size() - 1;
+            const std::vector<qreal> w = widthOf(*r, last);
+            far = std::max(far, at[last] + *std::max_element(w.begin(), w.end()));
+        }
+        return far;
+    };
+    const WidthOf asTheyAre = [](const Row& r, size_t c) { return r.cells[c].lineWidths; };
+
+    std::vector<qreal> at = place(asTheyAre);
+    if (rightEdge > 0 && reach(at, asTheyAre) > edge) {
+        // Each column is narrowed to a common width at most, but never below its widest
+        // unbreakable piece nor below the room the template gave it: the widest are broken
+        // first, and only as far as the page needs.
+        std::vector<qreal> natural(columns, 0), floor(columns, 0);
+        for (const Row* r : rows)
+            for (size_t c = 0; c < r->cells.size(); ++c) {
+                natural[c] = std::max(natural[c], r->cells[c].width());
+                floor[c] = std::max(floor[c], widestPiece(r->cells[c], measure));
+            }
+        for (size_t c = 0; c < columns; ++c) {
+            qreal room = 0;
+            if (c == 0 && !stops.empty())
+                room = stops[0] - leftmost - kTabColumnGap;
+            else if (c > 0 && c < stops.size())
+                room = stops[c] - stops[c - 1] - kTabColumnGap;
+            floor[c] = std::min(natural[c], std::max(floor[c], room));
+        }
+        const auto capped = [&](qreal level) -> WidthOf {
+            return [&, level](const Row& r, size_t c) {
+                const qreal cap = std::max(floor[c], level);
+                std::vector<qreal> w = r.cells[c].lineWidths;
+                for (qreal& x : w) x = std::min(x, cap);
+                return w;
+            };
+        };
+        const auto fits = [&](qreal level) {
+            const WidthOf w = capped(level);
+            return reach(place(w), w) <= edge;
+        };
+        // Breaking that cannot bring the table within the page only spreads it over more
+        // lines: the moved stops then stand as they are.
+        if (!fits(0)) {
+            apply(table, tabs, at, columns);
+            return;
+        }
+        qreal low = 0, high = *std::max_element(natural.begin(), natural.end());
+        for (int i = 0; i < 40 && high - low > 0.25; ++i) {
+            const qreal mid = (low + high) / 2;
+            (fits(mid) ? low : high) = mid;
+        }
+        const qreal level = low;
+        for (TableBlock& t : table)
+            for (Row& r : t.rows)
+                for (size_t c = 0; c < r.cells.size(); ++c) {
+                    const qreal cap = std::max(floor[c], level);
+                    if (r.cells[c].width() <= cap + 0.01) continue;
+                    breakCell(r.cells[c], cap, measure);
+                    t.broken = t.broken || r.cells[c].lines.size() > 1;
+                }
+        at = place(asTheyAre);
+    }
+    apply(table, tabs, at, columns);
+}
+
+}  // namespace
+
+void FitTabColumns(QTextDocument* document, int from, int to, qreal rightEdge) {
+    if (document == nullptr) return;
+    QTextBlock b = document->findBlock(std::max(from, 0));
+    const QTextBlock end = document->findBlock(to);
+    const int lastNumber = end.isValid() ? end.blockNumber() : document->lastBlock().blockNumber();
+    std::vector<std::vector<QTextBlock>> tables;
+    while (b.isValid() && b.blockNumber() <= lastNumber) {
+        if (!tableParagraph(b)) {
+            b = b.next();
+            continue;
+        }
+        const QList<QTextOption::Tab> stops = b.blockFormat().tabPositions();
+        std::vector<QTextBlock> table;
+        bool tab = false;
+        while (b.isValid() && b.blockNumber() <= lastNumber && tableParagraph(b) &&
+               b.blockFormat().tabPositions() == stops) {
+            tab = tab || b.text().contains(u'\t');
+            table.push_back(b);
+            b = b.next();
+        }
+        if (tab) tables.push_back(std::move(table));
+    }
+    if (tables.empty()) return;
+    const Measure measure(document);
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    for (const std::vector<QTextBlock>& table : tables) fitTable(table, rightEdge, measure);
+    edit.endEditBlock();
+}
+
+}  // namespace korvane::platform::richtext

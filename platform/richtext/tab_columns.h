@@ -1,0 +1,33 @@
+// tab_columns.h: tables set with tab stops, kept with every column under its heading whatever
+// the width of their texts.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef KORVANE_PLATFORM_RICHTEXT_TAB_COLUMNS_H
+#define KORVANE_PLATFORM_RICHTEXT_TAB_COLUMNS_H
+
+#include <QtGlobal>
+
+class QTextDocument;
+
+namespace korvane::platform::richtext {
+
+// The least room between the end of one column's text and the start of the next, in document
+// units (240 twips, a sixth of an inch): less lets a number run into the next.
+inline constexpr qreal kTabColumnGap = 16;
+
+// Fits the tables among the paragraphs that hold the positions from..to of the document. A
+// table is a run of paragraphs with the same left tab stops, one of them at least holding a tab;
+// each line of it is a row and the texts between the tabs are its cells, the first cell
+// beginning at the paragraph's indent, cell k at stop k.
+//
+// Where a cell is wider than the room before the next stop, that stop and the ones after it move
+// right, in every paragraph of the table, so that each cell stands under its heading and no tab
+// skips a stop. Where the table would then reach past rightEdge (document units from the left
+// of the text; 0 sets no limit), the widest cells that have room to break (at a space, or after
+// "_") go on over further lines of their row, each piece under its own column, and the stops
+// move only as far as the broken cells need. A table whose words cannot break keeps the moved
+// stops and runs past rightEdge.
+void FitTabColumns(QTextDocument* document, int from, int to, qreal rightEdge);
+
+}  // namespace korvane::platform::richtext
+
+#endif  // KORVANE_PLATFORM_RICHTEXT_TAB_COLUMNS_H
