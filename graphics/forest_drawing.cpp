@@ -99,7 +99,7 @@ void DrawForestLinearTicks(double start, double step, int32_t intervals, const F
             LineToPoint(x, bottom);
             continue;
         }
-        const QString label = FormatTickLabel(start + j * step, format);
+        const QString label = FormatTickLabel(TickValue(start, step, j), format);
         QString plain = label;
         plain.replace(platform::runtime::DecimalSymbol(), QStringLiteral("."));
         if (platform::runtime::Val(plain) == 0) continue;

@@ -184,7 +184,10 @@ struct HistogramRun {
             }
             if (i == 0 && !binSetup()) return;
             AxisScale& s = Scale();
-            const HistogramCounts h = CountHistogramBins(ColumnValues(i), bins, firstMid, interval);
+            HistogramCounts h = CountHistogramBins(ColumnValues(i), bins, firstMid, interval);
+            // The mid-points as their labels give them: one within rounding of zero is 0.
+            for (size_t k = 0; k < h.midPoints.size(); ++k)
+                h.midPoints[k] = TickValue(firstMid, interval, int32_t(k));
             s.YDataMin = 0;
             s.YDataMax = double(h.largest);
             bool reached = false;
