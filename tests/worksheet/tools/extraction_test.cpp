@@ -242,9 +242,10 @@ TEST_F(ExtractionTest, TextIdentifiersAreNamedAsTheCause) {
         {"text after the numbers",
          {"group", "1", "2", "1", "2", "1", "2", "x", "y"},
          "Error: group holds text, not numbers (cell B8 holds \"x\")." + hint},
+        // No text cut it short: the hint about text does not apply.
         {"a shorter column",
          {"group", "1", "2", "1", "2", "1", "2"},
-         "Error: all columns selected must be 8 rows long." + hint},
+         "Error: all columns selected must be 8 rows long."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
