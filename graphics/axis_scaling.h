@@ -18,6 +18,7 @@ using numeric::CountSignificantDigits;
 using numeric::FormatTickLabel;
 using numeric::MakeTickLabelFormat;
 using numeric::ScoreAxisScale;
+using numeric::TickValue;
 
 // The one axis scale of the program.
 AxisScale& Scale();

@@ -31,11 +31,7 @@ using platform::runtime::MissingValue;
 constexpr int32_t kOutlierRadius = 7;
 
 void DrawCircle(int32_t x, int32_t y, int32_t radius) {
-    GraphState& g = Graph();
-    if (!g.Open || !g.MetafileDC) return;
-    const int64_t h = g.CanvasHeight;
-    g.MetafileDC->ellipse(ClipToMetafile(x - radius), ClipToMetafile(h - (y + radius)),
-                          ClipToMetafile(x + radius), ClipToMetafile(h - (y - radius)));
+    DrawEllipseBox(x - radius, y + radius, x + radius, y - radius);
 }
 
 void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -128,6 +124,7 @@ struct BoxRun {
         DrawTextAt(g.PlotLeft + RoundPosition(g.PlotWidth / 2.0),
                    g.PlotBottom - 2 * g.LabelFont.Size - 12, legend);
         const PlotMapping map = CurrentPlotMapping();
+        const FrameClipScope clip;
         for (int32_t i = 0; i < count; ++i) {
             const std::vector<double> v = SortedColumn(i);
             if (v.empty()) continue;
@@ -176,17 +173,37 @@ struct BoxRun {
         const double range = s.XScaleEnd - s.XScaleStart;
         const int32_t offset = RoundPosition(16 - s.XScaleStart / range * 60);
         auto X = [&](double v) { return RoundPosition(v / range * 60 + offset); };
+        // The scale's columns; a box beyond typed limits is cut at them, and the labels on its
+        // left stay whole. A piece beyond the scale goes to a column of its own past the
+        // scale's end, in the order of the pieces, where the box can be written whole and is
+        // then taken away again.
+        const int32_t first = X(s.XScaleStart), last = X(s.XScaleEnd);
+        QStringList& canvas = Graph().TextCanvas;
         for (int32_t i = 0; i < count; ++i) {
             const std::vector<double> v = SortedColumn(i);
             if (v.empty()) continue;
             double lowGate = 0, highGate = 0;
             const BoxStatistics b = box(v, lowGate, highGate);
             const BoxWhiskerEnds ends = FindWhiskerEnds(v, b, lowGate, highGate);
+            const double pieces[5] = {ends.low, b.lower, b.centre, b.upper, ends.high};
+            int32_t at[5];
+            bool cut = false;
+            for (int32_t k = 0; k < 5; ++k) {
+                at[k] = X(pieces[k]);
+                if (at[k] < first) at[k] = first - 5 + k;
+                if (at[k] > last) at[k] = last + 1 + k;
+                cut = cut || at[k] != X(pieces[k]);
+            }
             const int32_t line = 2 * i + 3;
-            WriteTextBox(line, X(ends.low), X(b.lower), X(b.centre), X(b.upper), X(ends.high),
-                         ends.lowOutliers, ends.highOutliers);
+            const QString before = line < canvas.size() ? canvas[line] : QString();
+            WriteTextBox(line, at[0], at[1], at[2], at[3], at[4], ends.lowOutliers,
+                         ends.highOutliers);
+            if (cut && line < canvas.size())
+                for (qsizetype c = 0; c < canvas[line].size() && c < before.size(); ++c)
+                    if (c + 1 < first || c + 1 > last) canvas[line][c] = before[c];
             for (double x : v)
-                if ((ends.lowOutliers && x < lowGate) || (ends.highOutliers && x > highGate))
+                if (((ends.lowOutliers && x < lowGate) || (ends.highOutliers && x > highGate)) &&
+                    X(x) >= first && X(x) <= last)
                     WriteTextCanvas(line, X(x), QStringLiteral("."));
         }
     }

@@ -62,11 +62,13 @@ void Statistics(const ChartRun& run, int32_t count, double& mean, double& sd) {
 
 bool Present(double v) { return v != MissingValue; }
 
-// A line across the plot at value v with its label at the right.
+// A line across the plot at value v with its label at the right; a value beyond the Y scale
+// has neither.
 void DrawLimitLine(const PlotMapping& m, double v, int32_t colour, const QString& suffix) {
     if (!Present(v)) return;
     const GraphState& g = Graph();
     const int32_t y = m.y(v);
+    if (y < g.PlotBottom || y > g.PlotBottom + g.PlotHeight) return;
     SelectSolidPen(1, colour);
     MoveToPoint(g.PlotLeft, y);
     LineToPoint(g.PlotLeft + g.PlotWidth, y);
@@ -91,7 +93,10 @@ void DrawDateLabels(const ChartRun& run, const std::vector<SeriesPoint>& points)
     });
     SelectGraphFont(g.LabelFont, 900, factor);
     SetTextAlignment(TextAlignment::Right);
+    const FrameRect frame = PlotFrame().grown(kFrameSlack);
     for (int32_t i = 1; i <= n; ++i) {
+        // A sample beyond the X scale has no place for its date.
+        if (!frame.contains(xs[size_t(i)], frame.bottom)) continue;
         const double h = MeasuringSurface().textHeight(texts[size_t(i)]);
         DrawTextAt(RoundPosition(xs[size_t(i)] - h / 2), g.PlotBottom - 14, texts[size_t(i)]);
     }
@@ -153,7 +158,10 @@ void Draw(ChartRun& run) {
         points[size_t(i)] = {m.x(run.pairs.x[size_t(i)]), m.y(run.pairs.y[size_t(i)])};
     // The pairs are sorted already, so the series keeps their order.
     std::vector<SeriesPoint> drawn = points;
-    DrawSeriesLine(drawn, n, 6, 0, true);
+    {
+        const FrameClipScope clip;
+        DrawSeriesLine(drawn, n, 6, 0, true);
+    }
     SelectGraphFont(g.LabelFont);
     if (o.DateX) DrawDateLabels(run, points);
 

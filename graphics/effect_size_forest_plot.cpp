@@ -70,10 +70,14 @@ bool DrawEffectSizeForestPlot(const EffectSizeForestPlotArgs& a) {
     AxisScale& s = Scale();
     double lo = start, hi = start + intervals * step, y0 = s.YDataMin, y1 = s.YDataMax;
     RequestScaleLimits(lo, hi, y0, y1, true, false);
-    // Limits the wrong way round give no mapping; the automatic ones stay.
+    // Limits the wrong way round give no mapping; the automatic ones stay. Typed limits get the
+    // ticks of their own range.
     if (!(hi > lo)) {
         lo = start;
         hi = start + intervals * step;
+    } else if (lo != start || hi != start + intervals * step) {
+        double a = lo, b = hi;
+        ChooseAxisScale(a, b, intervals, start, step);
     }
     s.XDataMin = lo;
     s.XDataMax = hi;
@@ -95,6 +99,8 @@ bool DrawEffectSizeForestPlot(const EffectSizeForestPlotArgs& a) {
     const int32_t reserved = std::max(a.pooledRows, 0), rows = drawn + reserved;
     const int32_t left = g.PlotLeft, right = g.PlotLeft + g.PlotWidth;
     int32_t topY = 0, topHalf = 0, k = 0;
+    // Typed limits inside the data cut the rows at the frame.
+    BeginFrameClip();
     for (size_t i = n; i-- > 0;) {
         const double e = a.estimates[i];
         if (!Present(e)) continue;
@@ -104,12 +110,20 @@ bool DrawEffectSizeForestPlot(const EffectSizeForestPlotArgs& a) {
         topY = y;
         topHalf = h;
         const double low = At(a.lowerLimits, i), up = At(a.upperLimits, i);
-        const int32_t xL = Present(low) ? m.x(low) : left, xU = Present(up) ? m.x(up) : right;
+        int32_t xL = Present(low) ? m.x(low) : left, xU = Present(up) ? m.x(up) : right;
+        int32_t xE = m.x(e);
+        // A limit past the axis ends at the frame, with an arrowhead saying it goes on; an
+        // estimate past it has no square.
+        bool lowerArrow = !Present(low), upperArrow = !Present(up), beyond = false;
+        if (HoldForestXAtFrame(xL, left, right) < 0) lowerArrow = true;
+        if (HoldForestXAtFrame(xU, left, right) > 0) upperArrow = true;
+        beyond = HoldForestXAtFrame(xE, left, right) != 0;
         MoveToPoint(xL, y);
         LineToPoint(xU, y);
-        DrawFilledSquare(m.x(e), y, ForestSquareSide(size(i), largest, h));
-        if (!Present(low)) DrawForestArrowhead(xL, y, h, true);
-        if (!Present(up)) DrawForestArrowhead(xU, y, h, false);
+        if (!beyond) DrawFilledSquare(xE, y, ForestSquareSide(size(i), largest, h));
+        if (lowerArrow) DrawForestArrowhead(xL, y, h, true);
+        if (upperArrow) DrawForestArrowhead(xU, y, h, false);
+        const FrameClipPause beside;
         SetTextAlignment(TextAlignment::Right);
         DrawTextAt(left - 15, ForestTextY(y, textHeight), label(i));
     }
@@ -118,19 +132,23 @@ bool DrawEffectSizeForestPlot(const EffectSizeForestPlotArgs& a) {
         const ForestRow r = ForestRowGeometry(1, rows, g.PlotHeight);
         const int32_t y = g.PlotBottom + r.centre, h = r.half;
         const double pe = a.pooledEstimate, pl = a.pooledLower, pu = a.pooledUpper;
-        const int32_t xL = Present(pl) ? m.x(pl) : left, xU = Present(pu) ? m.x(pu) : right;
+        int32_t xL = Present(pl) ? m.x(pl) : left, xU = Present(pu) ? m.x(pu) : right;
+        bool lowerArrow = !Present(pl), upperArrow = !Present(pu);
+        if (HoldForestXAtFrame(xL, left, right) < 0) lowerArrow = true;
+        if (HoldForestXAtFrame(xU, left, right) > 0) upperArrow = true;
         SelectSeriesPen(10, true);
         if (Present(pe)) DrawDiamond(m.x(pe), y, 2 * h, false);
         MoveToPoint(xU, y);
         LineToPoint(xL, y);
-        if (!Present(pl)) DrawForestArrowhead(xL, y, h, true);
-        if (!Present(pu)) DrawForestArrowhead(xU, y, h, false);
+        if (lowerArrow) DrawForestArrowhead(xL, y, h, true);
+        if (upperArrow) DrawForestArrowhead(xU, y, h, false);
         if (Present(pe) && drawn > 0) {
             SelectSeriesPen(10, false);
             MoveToPoint(m.x(pe), topY);
             LineToPoint(m.x(pe), y + h);
             SelectSeriesPen(10, true);
         }
+        EndFrameClip();
         QString sentence = QStringLiteral("pooled ") + a.effectName + QStringLiteral(" = ") +
                            report::FormatStatDefault(pe) + QStringLiteral("  (") +
                            report::FormatStat(a.confidenceLevel * 100, 1) +
@@ -143,6 +161,7 @@ bool DrawEffectSizeForestPlot(const EffectSizeForestPlotArgs& a) {
         SelectGraphFont(g.LabelFont);
         DrawTextAt(RoundPosition(g.PlotLeft + g.PlotWidth / 2.0), 50, sentence);
     }
+    EndFrameClip();
     OpenCloseGraphMetafile(false);
     return a.insert ? InsertAnalysisPlot(a.target) : true;
 }

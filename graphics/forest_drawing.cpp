@@ -41,8 +41,15 @@ void DrawForestArrowhead(int32_t x, int32_t y, int32_t h, bool pointingLeft) {
     LineToPoint(back, y - h);
 }
 
+int32_t HoldForestXAtFrame(int32_t& x, int32_t left, int32_t right) {
+    const int32_t side = x < left ? -1 : x > right ? 1 : 0;
+    x = std::clamp(x, left, right);
+    return side;
+}
+
 void DrawForestRowTexts(int32_t yText, const QString& label, const QString& valueText) {
     const GraphState& g = Graph();
+    const FrameClipPause beside;
     SetTextAlignment(TextAlignment::Right);
     DrawTextAt(g.PlotLeft - 15, yText, label);
     SetTextAlignment(TextAlignment::Left);
@@ -94,12 +101,14 @@ void DrawForestLinearTicks(double start, double step, int32_t intervals, const F
     const int32_t every = g.LabelEvery > 0 ? g.LabelEvery : 1;
     for (int32_t j = 0; j <= intervals; ++j) {
         const int32_t x = RoundPosition((step * j + start) / m.range * m.width + m.x0);
+        // Typed limits inside the scale leave its outer ticks beyond the axis.
+        if (x < g.PlotLeft || x > g.PlotLeft + g.PlotWidth) continue;
         if (j % every != 0) {
             MoveToPoint(x, bottom - 7);
             LineToPoint(x, bottom);
             continue;
         }
-        const QString label = FormatTickLabel(start + j * step, format);
+        const QString label = FormatTickLabel(TickValue(start, step, j), format);
         QString plain = label;
         plain.replace(platform::runtime::DecimalSymbol(), QStringLiteral("."));
         if (platform::runtime::Val(plain) == 0) continue;
@@ -111,6 +120,8 @@ void DrawForestLinearTicks(double start, double step, int32_t intervals, const F
 
 void DrawForestZeroLine(int32_t x0, int32_t yTop) {
     const GraphState& g = Graph();
+    if (x0 < g.PlotLeft || x0 > g.PlotLeft + g.PlotWidth) return;
+    const FrameClipPause whole;
     SelectSeriesPen(10, true);
     MoveToPoint(x0, yTop);
     LineToPoint(x0, g.PlotBottom - 12);

@@ -193,6 +193,8 @@ bool DrawForestPlot(ForestPlotArgs& a) {
     int32_t topY = 0, topHalf = 0;
     bool pooledRow = false;
     SelectSeriesPen(10, true);
+    // Typed limits inside the data cut the rows at the frame.
+    BeginFrameClip();
     int32_t k = 0;
     for (size_t i = n; i-- > 0;) {
         const double e = a.estimates[i];
@@ -205,24 +207,31 @@ bool DrawForestPlot(ForestPlotArgs& a) {
         const double lo = a.lowerLimits[i], up = a.upperLimits[i];
         // Below the axis start (a ratio axis's first tick) a value sits at the left edge.
         auto placed = [&](double v) { return !(log && (v <= 0 || v < start)); };
-        const bool lowerOpen = !Present(lo) || (log && lo <= 0);
-        const bool upperOpen = !Present(up);
-        const int32_t xE = placed(e) ? m.x(e) : left;
-        const int32_t xL = lowerOpen || !placed(lo) ? left : m.x(lo);
-        const int32_t xU = upperOpen ? right : log && up <= 0 ? left : m.x(up);
+        bool lowerOpen = !Present(lo) || (log && lo <= 0);
+        bool upperOpen = !Present(up);
+        int32_t xE = placed(e) ? m.x(e) : left;
+        int32_t xL = lowerOpen || !placed(lo) ? left : m.x(lo);
+        int32_t xU = upperOpen ? right : log && up <= 0 ? left : m.x(up);
+        // A limit past the axis ends at the frame, with an arrowhead saying it goes on; an
+        // estimate past it has no square or diamond.
+        if (HoldForestXAtFrame(xL, left, right) < 0) lowerOpen = true;
+        if (HoldForestXAtFrame(xU, left, right) > 0) upperOpen = true;
+        const bool beyond = HoldForestXAtFrame(xE, left, right) != 0;
         if (pooling(i) == 0) {
             MoveToPoint(xL, y);
             LineToPoint(xU, y);
-            DrawFilledSquare(xE, y, ForestSquareSide(At(a.weights, i), largest, h));
+            if (!beyond) DrawFilledSquare(xE, y, ForestSquareSide(At(a.weights, i), largest, h));
         } else {
-            DrawDiamond(xE, y, 2 * h, false);
+            if (!beyond) DrawDiamond(xE, y, 2 * h, false);
             MoveToPoint(xU, y);
             LineToPoint(xL, y);
             if (pooling(i) == -1) {
-                SelectSeriesPen(10, false);
-                MoveToPoint(xE, y + h);
-                LineToPoint(xE, topCentre);
-                SelectSeriesPen(10, true);
+                if (!beyond) {
+                    SelectSeriesPen(10, false);
+                    MoveToPoint(xE, y + h);
+                    LineToPoint(xE, topCentre);
+                    SelectSeriesPen(10, true);
+                }
                 pooledRow = true;
             }
         }
@@ -236,6 +245,7 @@ bool DrawForestPlot(ForestPlotArgs& a) {
         MoveToPoint(x, topY + topHalf);
         LineToPoint(x, g.PlotBottom);
     }
+    EndFrameClip();
     if (pooledRow) {
         QString axisLabel = a.axisLabel;
         if (!a.logScale) {

@@ -138,7 +138,7 @@ void DrawXNumericAxis(bool graphicMode, bool plain) {
         for (int32_t i = 0; i <= n; ++i) {
             if (i % g.LabelEvery != 0) continue;
             const int32_t col = TextColumn(i, n);
-            const QString label = FormatTickLabel(i * step + a.XScaleStart, format);
+            const QString label = FormatTickLabel(TickValue(a.XScaleStart, step, i), format);
             WriteTextCanvas(1, label.startsWith(QLatin1Char('-')) ? col - 1 : col, label);
             WriteTextCanvas(2, col, QStringLiteral("+"));
         }
@@ -151,7 +151,8 @@ void DrawXNumericAxis(bool graphicMode, bool plain) {
         if (i % g.LabelEvery != 0 || plain) {
             Line(x, g.PlotBottom - 7, x, g.PlotBottom);
         } else {
-            DrawTextAt(x, g.PlotBottom - 12, FormatTickLabel(i * step + a.XScaleStart, format));
+            DrawTextAt(x, g.PlotBottom - 12,
+                       FormatTickLabel(TickValue(a.XScaleStart, step, i), format));
             Line(x, g.PlotBottom - 12, x, g.PlotBottom);
         }
     }
@@ -176,7 +177,7 @@ void DrawYNumericAxis(bool graphicMode, bool reverse) {
                 WriteTextCanvas(i + 3, 14, QStringLiteral("|"));
                 continue;
             }
-            const QString label = FormatTickLabel(i * step + start, format);
+            const QString label = FormatTickLabel(TickValue(start, step, i), format);
             if (label.size() < 14)
                 WriteTextCanvas(i + 3, 14 - static_cast<int32_t>(label.size()), label);
             WriteTextCanvas(i + 3, 14, QStringLiteral("+"));
@@ -191,7 +192,7 @@ void DrawYNumericAxis(bool graphicMode, bool reverse) {
         if (i % g.LabelEvery != 0) {
             Line(g.PlotLeft - 7, y, g.PlotLeft, y);
         } else {
-            const double value = reverse ? start + step * (n - i) : i * step + start;
+            const double value = TickValue(start, step, reverse ? n - i : i);
             DrawTextAt(g.PlotLeft - 15, y + half, FormatTickLabel(value, format));
             Line(g.PlotLeft - 12, y, g.PlotLeft, y);
         }

@@ -47,14 +47,38 @@ void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 const WmfBrush kBlackBrush{wmf::kBsSolid, 0, 0};
 const WmfBrush kHollowBrush{wmf::kBsNull, 0, 0};
 
-// Five points, the first repeated last, drawn with the given stock brush, which then gives
-// way to the brush it replaced.
-void Polygon(const std::vector<QPoint>& points, const WmfBrush& brush) {
+// Five points in logical units, the first repeated last, drawn with the given stock brush,
+// which then gives way to the brush it replaced. Under the frame clip a shape that crosses the
+// frame is cut to it when filled; an outline is drawn as the parts of its edges inside, and
+// the pen is left where it stood.
+void Polygon(const std::vector<ClipPoint>& points, const WmfBrush& brush) {
+    GraphState& g = Graph();
     GraphCanvas* c = OpenCanvas();
     if (!c) return;
+    std::vector<QPoint> corners;
+    const auto inside = [&](const ClipPoint& p) { return g.FrameClip->contains(p.x, p.y); };
+    if (!g.FrameClip || std::all_of(points.begin(), points.end(), inside)) {
+        for (const ClipPoint& p : points) corners.push_back(ToMetafile(int64_t(p.x), int64_t(p.y)));
+    } else if (brush.style == wmf::kBsNull) {
+        const int64_t penX = g.PenX, penY = g.PenY;
+        for (size_t i = 1; i < points.size(); ++i) {
+            MoveToPoint(RoundPosition(points[i - 1].x), RoundPosition(points[i - 1].y));
+            LineToPoint(RoundPosition(points[i].x), RoundPosition(points[i].y));
+        }
+        g.PenX = penX;
+        g.PenY = penY;
+        g.PenOnCanvas = false;
+        return;
+    } else {
+        const std::vector<ClipPoint> cut = ClipPolygon(points, *g.FrameClip);
+        if (cut.size() < 3) return;
+        for (const ClipPoint& p : cut)
+            corners.push_back(ToMetafile(RoundPosition(p.x), RoundPosition(p.y)));
+        corners.push_back(corners.front());
+    }
     const WmfBrush previous = c->brush();
     c->setBrush(brush);
-    c->polygon(points);
+    c->polygon(corners);
     c->setBrush(previous);
 }
 
@@ -156,6 +180,9 @@ void DrawPlotSymbol(int32_t x, int32_t y, int32_t radius, int32_t styleIndex, bo
     int32_t index = styleIndex > 10 ? styleIndex % 10 : styleIndex;
     if (index < 0) return;
     if (!keepPen) SelectGraphPen(g.SeriesStyles[index], true);
+    // A point of the frame is drawn whole, one beyond it not at all.
+    if (g.FrameClip && !g.FrameClip->contains(x, y)) return;
+    const FrameClipPause whole;
     // Wide arithmetic, so that a point near the limits clips instead of wrapping.
     const int64_t X = x, Y = y, r = radius, r1 = static_cast<int64_t>(radius) + 1;
     auto px = [](int64_t v) { return RoundPosition(static_cast<double>(v)); };
@@ -211,24 +238,47 @@ void DrawPlotSymbol(int32_t x, int32_t y, int32_t radius, int32_t styleIndex, bo
     }
 }
 
+namespace {
+
+// The diamond and the square mark an estimate: like a plot symbol, whole when their centre
+// lies in the frame, else left out.
+bool CentreHeld(int32_t x, int32_t y) {
+    const GraphState& g = Graph();
+    return !g.FrameClip || g.FrameClip->contains(x, y);
+}
+
+}  // namespace
+
 void DrawDiamond(int32_t x, int32_t y, int32_t width, bool filled) {
-    const int64_t h = RoundPosition(width / 2.0), X = x, Y = y;
-    Polygon({ToMetafile(X - h, Y), ToMetafile(X, Y - h), ToMetafile(X + h, Y), ToMetafile(X, Y + h),
-             ToMetafile(X - h, Y)},
+    if (!CentreHeld(x, y)) return;
+    const FrameClipPause whole;
+    const double h = RoundPosition(width / 2.0), X = x, Y = y;
+    Polygon({{X - h, Y}, {X, Y - h}, {X + h, Y}, {X, Y + h}, {X - h, Y}},
             filled ? kBlackBrush : kHollowBrush);
 }
 
 void DrawFilledSquare(int32_t x, int32_t y, int32_t width) {
-    const int64_t h = RoundPosition(width / 2.0), X = x, Y = y;
-    Polygon({ToMetafile(X - h, Y - h), ToMetafile(X - h, Y + h), ToMetafile(X + h, Y + h),
-             ToMetafile(X + h, Y - h), ToMetafile(X - h, Y - h)},
+    if (!CentreHeld(x, y)) return;
+    const FrameClipPause whole;
+    const double h = RoundPosition(width / 2.0), X = x, Y = y;
+    Polygon({{X - h, Y - h}, {X - h, Y + h}, {X + h, Y + h}, {X + h, Y - h}, {X - h, Y - h}},
             kBlackBrush);
 }
 
 void DrawRectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    Polygon({ToMetafile(x1, y1), ToMetafile(x1, y2), ToMetafile(x2, y2), ToMetafile(x2, y1),
-             ToMetafile(x1, y1)},
-            kHollowBrush);
+    const double X1 = x1, Y1 = y1, X2 = x2, Y2 = y2;
+    Polygon({{X1, Y1}, {X1, Y2}, {X2, Y2}, {X2, Y1}, {X1, Y1}}, kHollowBrush);
+}
+
+void DrawEllipseBox(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const GraphState& g = Graph();
+    if (g.FrameClip &&
+        !g.FrameClip->contains((double(left) + right) / 2, (double(top) + bottom) / 2))
+        return;
+    GraphCanvas* c = OpenCanvas();
+    if (!c) return;
+    const QPoint tl = ToMetafile(left, top), br = ToMetafile(right, bottom);
+    c->ellipse(tl.x(), tl.y(), br.x(), br.y());
 }
 
 void DrawHorizontalRefLine(int32_t y) {

@@ -34,7 +34,8 @@ QStringList ScalePreviewLabels(const QString& lowerText, const QString& upperTex
     MakeTickLabelFormat(step, start, n, every, format);
     QStringList labels;
     if (every < 1) return labels;
-    for (int32_t i = 0; i <= n; i += every) labels << FormatTickLabel(i * step + start, format);
+    for (int32_t i = 0; i <= n; i += every)
+        labels << FormatTickLabel(TickValue(start, step, i), format);
     return labels;
 }
 

@@ -112,6 +112,9 @@ bool OpenCloseGraphMetafile(bool mode) {
         }
         g.MetafileDC = std::move(canvas);
         g.Open = true;
+        g.FrameClip.reset();
+        g.PenX = g.PenY = 0;
+        g.PenOnCanvas = true;
         host.SetMousePointer(pointer);
         return true;
     }
@@ -123,6 +126,7 @@ bool OpenCloseGraphMetafile(bool mode) {
     g.PenCache.clear();
     if (g.Open && g.MetafileDC) g.MetafileDC->finish();
     g.Open = false;
+    g.FrameClip.reset();
     host.SetMousePointer(pointer);
     return false;
 }
@@ -138,14 +142,43 @@ void ResetPlotArea() {
 }
 
 void MoveToPoint(int32_t x, int32_t y) {
+    GraphState& g = Graph();
+    g.PenX = x;
+    g.PenY = y;
+    g.PenOnCanvas = !g.FrameClip;
+    if (g.FrameClip) return;
     if (GraphCanvas* c = OpenCanvas()) c->moveTo(ClipToMetafile(x), MetafileY(y));
 }
 
 void LineToPoint(int32_t x, int32_t y) {
-    if (GraphCanvas* c = OpenCanvas()) c->lineTo(ClipToMetafile(x), MetafileY(y));
+    GraphState& g = Graph();
+    GraphCanvas* c = OpenCanvas();
+    const int64_t fromX = g.PenX, fromY = g.PenY;
+    g.PenX = x;
+    g.PenY = y;
+    if (!g.FrameClip) {
+        // After a clipped stretch the canvas's pen may stand elsewhere.
+        if (c && !g.PenOnCanvas) c->moveTo(ClipToMetafile(fromX), MetafileY(int32_t(fromY)));
+        g.PenOnCanvas = true;
+        if (c) c->lineTo(ClipToMetafile(x), MetafileY(y));
+        return;
+    }
+    const auto part =
+        ClipSegment({double(fromX), double(fromY)}, {double(x), double(y)}, *g.FrameClip);
+    if (!part) {
+        g.PenOnCanvas = false;
+        return;
+    }
+    const int32_t x1 = RoundPosition(part->first.x), y1 = RoundPosition(part->first.y);
+    const int32_t x2 = RoundPosition(part->second.x), y2 = RoundPosition(part->second.y);
+    if (c && !(g.PenOnCanvas && x1 == fromX && y1 == fromY)) c->moveTo(x1, MetafileY(y1));
+    if (c) c->lineTo(x2, MetafileY(y2));
+    g.PenOnCanvas = x2 == x && y2 == y;
 }
 
 void DrawTextAt(int32_t x, int32_t y, const QString& text) {
+    const GraphState& g = Graph();
+    if (g.FrameClip && !g.FrameClip->contains(x, y)) return;
     if (GraphCanvas* c = OpenCanvas()) c->textOut(ClipToMetafile(x), MetafileY(y), text);
 }
 

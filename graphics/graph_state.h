@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/frame_clip.h"
 #include "platform/metafile/graph_canvas.h"
 
 namespace korvane::graphics {
@@ -103,6 +104,12 @@ struct GraphState {
     GraphOptions Options;
     bool Open = false;
     int32_t NextHandle = 0;
+    // The frame the drawing is held to (BeginFrameClip), and the pen: while the clip is on a
+    // move only notes where the pen stands, and the canvas's own pen is there only after a
+    // line that ended inside the frame.
+    std::optional<FrameRect> FrameClip;
+    int64_t PenX = 0, PenY = 0;
+    bool PenOnCanvas = true;
 };
 
 // The one drawing state of the program.

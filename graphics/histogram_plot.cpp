@@ -91,18 +91,22 @@ struct HistogramRun {
         return SendTextGraphToReport(platform::help::CurrentHelpContext());
     }
 
-    void drawCurve(const std::vector<double>& heights) {
+    // A count or curve height in logical units on the Y scale the axis chose.
+    static int32_t CountY(double h) {
         const GraphState& g = Graph();
         const AxisScale& s = Scale();
+        return RoundPosition((h - s.YScaleStart) / (s.YScaleEnd - s.YScaleStart) * g.PlotHeight +
+                             g.PlotBottom);
+    }
+
+    void drawCurve(const std::vector<double>& heights) {
+        const GraphState& g = Graph();
         if (heights.size() < 2) return;
         const int32_t total = int32_t(heights.size()) - 1;
-        auto Y = [&](double h) {
-            return RoundPosition(h / s.YScaleEnd * g.PlotHeight + g.PlotBottom);
-        };
-        MoveToPoint(g.PlotLeft, Y(heights[0]));
+        MoveToPoint(g.PlotLeft, CountY(heights[0]));
         for (int32_t j = 1; j <= total; ++j)
             LineToPoint(RoundPosition(double(j) / total * g.PlotWidth + g.PlotLeft),
-                        Y(heights[size_t(j)]));
+                        CountY(heights[size_t(j)]));
     }
 
     std::vector<double> curve(int32_t column) const {
@@ -147,11 +151,13 @@ struct HistogramRun {
             const bool alternate = MeasuringSurface().textWidth(last) + 20 > barWidth;
             for (int32_t k = 1; k <= bins; ++k) {
                 const int32_t left = RoundPosition(w * (k - 1)) + g.PlotLeft + gap;
-                DrawRectangleOutline(
-                    left,
-                    RoundPosition(double(h.counts[size_t(k - 1)]) / s.YScaleEnd * g.PlotHeight +
-                                  g.PlotBottom),
-                    left + barWidth, g.PlotBottom);
+                {
+                    // A bar taller than the Y scale is cut at the top of the frame, and one on
+                    // a scale that starts above 0 at its bottom.
+                    const FrameClipScope clip;
+                    DrawRectangleOutline(left, CountY(double(h.counts[size_t(k - 1)])),
+                                         left + barWidth, CountY(0));
+                }
                 const int32_t drop =
                     alternate && k % 2 == 1 ? RoundPosition(1.5 * g.LabelFont.Size) : 6;
                 DrawTextAt(left + half, g.PlotBottom - drop,
@@ -165,7 +171,10 @@ struct HistogramRun {
             SetTextAlignment(TextAlignment::Right);
             DrawTextAt(g.PlotLeft + g.PlotWidth - 10, g.PlotBottom + g.PlotHeight - 10, note);
         }
-        if (overlay) drawCurve(heights);
+        if (overlay) {
+            const FrameClipScope clip;
+            drawCurve(heights);
+        }
         OpenCloseGraphMetafile(false);
         return SendGraphToReport(platform::help::CurrentHelpContext());
     }
@@ -184,7 +193,10 @@ struct HistogramRun {
             }
             if (i == 0 && !binSetup()) return;
             AxisScale& s = Scale();
-            const HistogramCounts h = CountHistogramBins(ColumnValues(i), bins, firstMid, interval);
+            HistogramCounts h = CountHistogramBins(ColumnValues(i), bins, firstMid, interval);
+            // The mid-points as their labels give them: one within rounding of zero is 0.
+            for (size_t k = 0; k < h.midPoints.size(); ++k)
+                h.midPoints[k] = TickValue(firstMid, interval, int32_t(k));
             s.YDataMin = 0;
             s.YDataMax = double(h.largest);
             bool reached = false;

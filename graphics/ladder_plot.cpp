@@ -68,6 +68,7 @@ bool PlotLadder() {
             return size_t(i) < a.size() && size_t(i) < b.size() && a[size_t(i)] != MissingValue &&
                    b[size_t(i)] != MissingValue;
         };
+        const FrameClipScope clip;
         for (int32_t i = 1; i <= m; ++i) {
             if (!paired(i)) continue;
             DrawPlotSymbol(xL, Y(a[size_t(i)]), 6, 0);

@@ -10,7 +10,12 @@
 namespace korvane::graphics {
 namespace {
 
-bool Missing(const SeriesPoint& p) { return p.x < 0 || p.y < 0; }
+// Under the frame clip a point left of or below the canvas is a value beyond an axis limit,
+// which the line runs towards; only the marker (-1, -1) is missing there.
+bool Missing(const SeriesPoint& p) {
+    if (Graph().FrameClip) return p == SeriesPoint{-1, -1};
+    return p.x < 0 || p.y < 0;
+}
 
 }  // namespace
 

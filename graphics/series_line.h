@@ -8,7 +8,8 @@
 
 namespace korvane::graphics {
 
-// A point in logical units; x < 0 or y < 0 marks a missing point.
+// A point in logical units; x < 0 or y < 0 marks a missing point (under the frame clip only
+// (-1, -1) does).
 struct SeriesPoint {
     int32_t x = -1;
     int32_t y = -1;

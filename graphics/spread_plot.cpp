@@ -9,6 +9,7 @@
 #include "graphics/chart_options_dialog.h"
 #include "graphics/graph_axes.h"
 #include "graphics/graph_command_frame.h"
+#include "graphics/graph_drawing.h"
 #include "graphics/graph_layout_rules.h"
 #include "graphics/graph_state.h"
 #include "graphics/scale_limits_dialog.h"
@@ -26,13 +27,8 @@ constexpr int32_t kDotRadius = 6;          // r - 1
 
 // A dot with the metafile's own ellipse, inside painted with the current brush.
 void DrawDot(double x, double y) {
-    GraphState& g = Graph();
-    if (!g.Open || !g.MetafileDC) return;
-    const int64_t h = g.CanvasHeight;
-    const int32_t left = RoundPosition(x - kDotRadius), right = RoundPosition(x + kDotRadius);
-    const int32_t top = RoundPosition(y + kDotRadius), bottom = RoundPosition(y - kDotRadius);
-    g.MetafileDC->ellipse(ClipToMetafile(left), ClipToMetafile(h - top), ClipToMetafile(right),
-                          ClipToMetafile(h - bottom));
+    DrawEllipseBox(RoundPosition(x - kDotRadius), RoundPosition(y + kDotRadius),
+                   RoundPosition(x + kDotRadius), RoundPosition(y - kDotRadius));
 }
 
 void DrawBands() {
@@ -127,6 +123,7 @@ bool PlotSpread() {
         int32_t mode = Graph().Options.BoxIn ? 8 : 1;
         DrawAxes(true, title, mode, extra);
         if (!xLabel.isEmpty()) DrawXAxisTitle(xLabel);
+        const FrameClipScope clip;
         DrawBands();
     };
     return RunGraphCommand(c);

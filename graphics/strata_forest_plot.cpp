@@ -37,6 +37,7 @@ bool Present(double v) { return v != MissingValue && !std::isnan(v); }
 struct RowPlace {
     int32_t xE = 0, xL = 0, xU = 0;
     bool leftArrow = false, rightArrow = false;
+    bool estimateBeyond = false;  // past an end of the axis: no square
 };
 
 struct Layout {
@@ -69,12 +70,14 @@ public:
             DrawForestLogTicks(layout_.logAxis, m_);
         else
             DrawForestLinearTicks(layout_.scaleStart, layout_.scaleStep, layout_.intervals, m_);
-        DrawRows();
-        ReferenceLine();
-        if (a_.pooledRows == 1) {
-            PooledRow();
-            Caption();
+        {
+            // A pooled estimate or a reference line beyond typed limits is cut at the frame.
+            const FrameClipScope clip;
+            DrawRows();
+            ReferenceLine();
+            if (a_.pooledRows == 1) PooledRow();
         }
+        if (a_.pooledRows == 1) Caption();
         OpenCloseGraphMetafile(false);
         return InsertAnalysisPlot(a_.target);
     }
@@ -144,10 +147,13 @@ private:
                hi = layout_.scaleStart + layout_.intervals * layout_.scaleStep;
         double typedLo = lo, typedHi = hi, y0 = s.YDataMin, y1 = s.YDataMax;
         RequestScaleLimits(typedLo, typedHi, y0, y1, true, false);
-        // Limits the wrong way round give no mapping; the automatic ones stay.
-        if (typedHi > typedLo) {
+        // Limits the wrong way round give no mapping; the automatic ones stay. Typed limits
+        // get the ticks of their own range.
+        if (typedHi > typedLo && (typedLo != lo || typedHi != hi)) {
             lo = typedLo;
             hi = typedHi;
+            double a = lo, b = hi;
+            ChooseAxisScale(a, b, layout_.intervals, layout_.scaleStart, layout_.scaleStep);
         }
         layout_.xMin = s.XDataMin = lo;
         layout_.xMax = s.XDataMax = hi;
@@ -196,17 +202,12 @@ private:
             p.leftArrow = FlagAt(a_.lowerOpen, i) != 0;
             p.rightArrow = FlagAt(a_.upperOpen, i) != 0;
         }
-        // A limit past the axis ends at the frame, with an arrowhead saying it goes on.
-        ClipToFrame(p.xL, p.leftArrow, left, right);
-        ClipToFrame(p.xU, p.rightArrow, left, right);
-        bool beyond = false;
-        ClipToFrame(p.xE, beyond, left, right);
+        // A limit past the axis ends at the frame, with an arrowhead saying it goes on; an
+        // estimate past it has no square there.
+        if (HoldForestXAtFrame(p.xL, left, right) < 0) p.leftArrow = true;
+        if (HoldForestXAtFrame(p.xU, left, right) > 0) p.rightArrow = true;
+        p.estimateBeyond = HoldForestXAtFrame(p.xE, left, right) != 0;
         return p;
-    }
-
-    static void ClipToFrame(int32_t& x, bool& arrow, int32_t left, int32_t right) {
-        if (x < left || x > right) arrow = true;
-        x = std::clamp(x, left, right);
     }
 
     void TopRow(int32_t& y, int32_t& half) const {
@@ -240,8 +241,8 @@ private:
         int32_t xL = Placed(pl) ? m_.x(pl) : g.PlotLeft;
         int32_t xU = Placed(pu) ? m_.x(pu) : log_ ? m_.x(layout_.xMax) : g.PlotLeft + g.PlotWidth;
         bool leftArrow = !Placed(pl), rightArrow = !Placed(pu);
-        ClipToFrame(xL, leftArrow, g.PlotLeft, g.PlotLeft + g.PlotWidth);
-        ClipToFrame(xU, rightArrow, g.PlotLeft, g.PlotLeft + g.PlotWidth);
+        if (HoldForestXAtFrame(xL, g.PlotLeft, g.PlotLeft + g.PlotWidth) < 0) leftArrow = true;
+        if (HoldForestXAtFrame(xU, g.PlotLeft, g.PlotLeft + g.PlotWidth) > 0) rightArrow = true;
         SelectSeriesPen(10, true);
         if (Placed(pe)) {
             DrawDiamond(m_.x(pe), y, 2 * h, false);
@@ -291,7 +292,8 @@ private:
             const RowPlace p = Place(i);
             MoveToPoint(p.xL, y);
             LineToPoint(p.xU, y);
-            DrawFilledSquare(p.xE, y, ForestSquareSide(At(a_.weights, i), wMax_, r.half));
+            if (!p.estimateBeyond)
+                DrawFilledSquare(p.xE, y, ForestSquareSide(At(a_.weights, i), wMax_, r.half));
             if (p.leftArrow) DrawForestArrowhead(p.xL, y, r.half, true);
             if (p.rightArrow) DrawForestArrowhead(p.xU, y, r.half, false);
             DrawForestRowTexts(yText, label, ValueText(i));

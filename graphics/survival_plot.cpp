@@ -30,6 +30,7 @@ namespace {
 using platform::runtime::MissingValue;
 
 const QString kCaption = QStringLiteral("Survival Plot");
+constexpr int32_t kTicHeight = 7;  // a censoring tic, up from the curve
 
 struct SurvivalGroup {
     int32_t N = 0;
@@ -166,6 +167,10 @@ struct SurvivalRun {
         const int32_t X0 = RoundPosition(g.PlotLeft - s.XScaleStart / xRange * g.PlotWidth);
         auto X = [&](double t) { return X0 + RoundPosition(t / xRange * g.PlotWidth); };
         auto Y = [&](double p) { return g.PlotBottom + RoundPosition(p * g.PlotHeight); };
+        // Held to the frame, with room above it for the censoring tics of a survival of 1.
+        FrameRect frame = PlotFrame();
+        frame.top += kTicHeight;
+        const FrameClipScope clip(frame);
         for (int32_t gi = 0; gi < int32_t(groups.size()); ++gi) {
             const SurvivalGroup& group = groups[size_t(gi)];
             SelectSeriesPen(StyleThroughAxisStyle(gi), true);
@@ -178,7 +183,7 @@ struct SurvivalRun {
                 if (code > 0 && markers) DrawPlotSymbol(C.x(), C.y(), 6, StyleThroughAxisStyle(gi));
                 if (code == 0 && tics) {
                     MoveToPoint(C.x(), C.y());
-                    LineToPoint(C.x(), C.y() + 7);
+                    LineToPoint(C.x(), C.y() + kTicHeight);
                 }
                 MoveToPoint(P.x(), P.y());
                 LineToPoint(C.x(), P.y());

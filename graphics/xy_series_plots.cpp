@@ -31,6 +31,7 @@ namespace {
 using platform::runtime::MissingValue;
 
 constexpr int32_t kMaxSeries = 10;
+constexpr int32_t kCapHalfWidth = 10;  // an error bar's caps reach this far each way
 
 struct XYSeries {
     QString title;
@@ -214,6 +215,7 @@ struct XYRun {
         drawFrame(int32_t(series.size()));
         const PlotMapping map = CurrentPlotMapping();
         const bool join = Graph().Options.Join;
+        const FrameClipScope clip;
         for (size_t k = 0; k < series.size(); ++k) {
             const XYSeries& one = series[k];
             const int32_t n = int32_t(one.x.size());
@@ -237,29 +239,44 @@ struct XYRun {
         const int32_t k = g.YIntervals;
         const int32_t x0 = RoundPosition(15 - s.XScaleStart / xr * 60);
         const int32_t y0 = RoundPosition(3 - s.YScaleStart / yr * k);
+        // Only points on the scales are marked: one beyond a typed limit has no place. A scale
+        // may end short of the data by a twentieth of a step; such a point is on it.
+        const auto onScale = [](double v, double start, double end, double step) {
+            return v >= start - step / 20 && v <= end + step / 20;
+        };
         for (const XYSeries& one : series)
             for (size_t j = 0; j < one.x.size(); ++j)
-                MarkTextCanvasPoint(RoundPosition(one.x[j] / xr * 60 + x0),
-                                    RoundPosition(one.y[j] / yr * k + y0));
+                if (onScale(one.x[j], s.XScaleStart, s.XScaleEnd, s.XTickStep) &&
+                    onScale(one.y[j], s.YScaleStart, s.YScaleEnd, s.YTickStep))
+                    MarkTextCanvasPoint(RoundPosition(one.x[j] / xr * 60 + x0),
+                                        RoundPosition(one.y[j] / yr * k + y0));
     }
 
     void drawErrorBars() {
         drawFrame(1);
         const PlotMapping map = CurrentPlotMapping();
         const GraphState& g = Graph();
+        const FrameClipScope clip;
         for (size_t k = 0; k < series.size(); ++k) {
             const XYSeries& one = series[k];
             const int32_t style = StyleThroughAxisStyle(int32_t(k));
             const std::vector<int32_t> rows =
                 CompleteErrorBarRows(one.y, one.x, one.upper, one.lower);
             SelectGraphPen(g.SeriesStyles[size_t(style)], true);
+            const FrameRect frame = PlotFrame();
             for (int32_t r : rows) {
                 const int32_t x = map.x(one.x[size_t(r)]);
                 const int32_t yu = map.y(one.upper[size_t(r)]), yl = map.y(one.lower[size_t(r)]);
-                MoveToPoint(x - 10, yu);
-                LineToPoint(x + 10, yu);
-                MoveToPoint(x - 10, yl);
-                LineToPoint(x + 10, yl);
+                if (frame.grown(kFrameSlack).contains(x, frame.bottom)) {
+                    // The caps of a bar on the X scale are whole across, as its marker is;
+                    // only the Y limits cut them.
+                    const FrameClipScope across(FrameRect{frame.left - kCapHalfWidth, frame.bottom,
+                                                          frame.right + kCapHalfWidth, frame.top});
+                    MoveToPoint(x - kCapHalfWidth, yu);
+                    LineToPoint(x + kCapHalfWidth, yu);
+                    MoveToPoint(x - kCapHalfWidth, yl);
+                    LineToPoint(x + kCapHalfWidth, yl);
+                }
                 MoveToPoint(x, yu);
                 LineToPoint(x, yl);
             }

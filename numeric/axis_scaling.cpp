@@ -252,6 +252,16 @@ void MakeTickLabelFormat(double step, double start, int32_t n, int32_t labelEver
     if (decimals < 0 || format.size() > 9) format = QStringLiteral("Scientific");
 }
 
+double TickValue(double start, double step, int32_t i) {
+    const double offset = i * step;
+    const double value = offset + start;
+    // The product and the sum each round by half a unit in the last place of their size, and
+    // start and step carry their own rounding from the scale search: a few units of that size
+    // is the rounding of the sum, far below any tick that is not zero.
+    const double rounding = 64 * kEpsilon * (std::fabs(offset) + std::fabs(start));
+    return std::fabs(value) <= rounding ? 0.0 : value;
+}
+
 QString FormatTickLabel(double value, const QString& format) {
     using namespace platform::runtime;
     return FormatNumber(value, format, DecimalSymbol(), GetDigitGroupingSymbol());

@@ -37,6 +37,10 @@ void ComputeIntervalScale(double& min, double& max, int32_t intervals, double& s
 void MakeTickLabelFormat(double step, double start, int32_t intervals, int32_t labelEvery,
                          QString& format);
 
+// Tick i of a scale, start + i x step, with a value within the rounding of that sum of zero
+// made exactly 0: -1E-06 + 10 x 1E-07 gives -2.1E-22 in doubles, and that tick is zero.
+double TickValue(double start, double step, int32_t i);
+
 // A tick value as its label in the given format, with the program's decimal symbol.
 QString FormatTickLabel(double value, const QString& format);
 

@@ -813,6 +813,14 @@ bool IsFreeOfDigitGrouping(const QString& text) {
     return grouping.isEmpty() || !text.contains(grouping);
 }
 
+bool IsFormulaName(const QString& word) {
+    for (const char* name : kFunctionNames)
+        if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    for (const char* name : {"AND", "OR", "MOD", "PI", "EE", "LR"})
+        if (word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 double EvaluateExpression(const QString& text) {
     return EvaluateExpression(text, MainProgramParameters());
 }

@@ -55,6 +55,10 @@ double ComputeArcCosine(double x);
 // False for an empty text or one holding the regional digit grouping symbol.
 bool IsFreeOfDigitGrouping(const QString& text);
 
+// True for a word the formula language knows by itself, in any letter case: a function name
+// (NOT among them), AND, OR, MOD, and the constants PI, EE and LR.
+bool IsFormulaName(const QString& word);
+
 }  // namespace korvane::numeric
 
 #endif  // KORVANE_NUMERIC_EXPRESSION_EVALUATOR_H

@@ -212,8 +212,15 @@ void RunSearchDialog(RichTextEditor& editor, RichTextBox& box) {
     SearchRun run{editor, box, dlg, QString(), 0, false, false};
     box.setFocus();
     dlg.Tag = QStringLiteral("open");
+    // A selection over several paragraphs gives its first line: the one-line Find box could
+    // not hold the breaks, and the flattened text would be found nowhere.
     const QString selected = box.selText();
-    if (selected.size() > 1) dlg.Text[0]->setText(selected);
+    qsizetype lineEnd = 0;
+    while (lineEnd < selected.size() &&
+           !QStringLiteral("\r\n\u2028\u2029").contains(selected.at(lineEnd)))
+        ++lineEnd;
+    const QString firstLine = selected.left(lineEnd);
+    if (firstLine.size() > 1) dlg.Text[0]->setText(firstLine);
     dlg.Command3->setEnabled(false);
     dlg.show();
     dlg.activateWindow();

@@ -151,8 +151,9 @@ bool FetchPairedColumns(const IdentifierRows& rows, int32_t minColumns, int32_t 
             !spans.empty() && std::all_of(spans.begin(), spans.end(), [&](const FetchedSpan& s) {
                 return s.firstRow == rows.firstRow && s.rowCount == rows.n;
             });
-        if (covers) break;
-        ShowColumnLengthError(rows.n, 2);
+        // Text where the numbers should be is named, as the selections by column name it.
+        if (covers && !ShowTextCutColumnError(rows.n)) break;
+        if (!covers) ShowColumnLengthError(rows.n, 2);
         CollapseSelectionToActiveCell();
     }
     // The fetch skipped leading empty cells and dropped trailing ones; put every value back on

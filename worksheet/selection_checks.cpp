@@ -52,18 +52,25 @@ bool TextCutColumnShort(int32_t requiredRows, QString& title, QString& cell, QSt
 }  // namespace
 
 void ShowColumnLengthError(int32_t requiredRows, int32_t mode) {
+    // The hint about text only where text cut the column short; a column that is simply of
+    // another length holds no text to speak of.
+    if ((mode == 1 || mode == 2) && ShowTextCutColumnError(requiredRows)) return;
     dialogs::ClearBusyCursor();
+    dialogs::ShowCenteredMessage(
+        QStringLiteral("Error: all columns selected must be %1 rows long.").arg(requiredRows),
+        dialogs::kHelpButton + dialogs::kExclamation, kCaption);
+}
+
+bool ShowTextCutColumnError(int32_t requiredRows) {
     QString title, cell, cellText;
-    QString text;
-    if ((mode == 1 || mode == 2) && TextCutColumnShort(requiredRows, title, cell, cellText))
-        text = QStringLiteral("Error: %1 holds text, not numbers (cell %2 holds \"%3\").")
-                   .arg(title, cell, cellText);
-    else
-        text =
-            QStringLiteral("Error: all columns selected must be %1 rows long.").arg(requiredRows);
-    if (mode == 1 || mode == 2)
-        text += QStringLiteral("\r\n\r\nThe rows must contain numeric data not text.");
-    dialogs::ShowCenteredMessage(text, dialogs::kHelpButton + dialogs::kExclamation, kCaption);
+    if (!TextCutColumnShort(requiredRows, title, cell, cellText)) return false;
+    dialogs::ClearBusyCursor();
+    dialogs::ShowCenteredMessage(
+        QStringLiteral("Error: %1 holds text, not numbers (cell %2 holds \"%3\").")
+                .arg(title, cell, cellText) +
+            QStringLiteral("\r\n\r\nThe rows must contain numeric data not text."),
+        dialogs::kHelpButton + dialogs::kExclamation, kCaption);
+    return true;
 }
 
 bool CheckEqualColumns(int32_t requiredRows, int32_t mode, int32_t minColumns, int32_t maxColumns,

@@ -29,7 +29,11 @@ void CheckEqualGroupSizes(int32_t& requiredSize, const std::vector<int32_t>& gro
 // pass. For event codes and counts, where a negative or fractional value has no reading.
 bool CheckWholeCounts(const QString& what, const QString& caption);
 
-// The message for columns that are not requiredRows long; numeric modes add the hint.
+// The message for columns that are not requiredRows long; in the numeric modes a column that
+// text cut short is named with its first text cell, and the rows are said to need numbers.
 void ShowColumnLengthError(int32_t requiredRows, int32_t mode);
+// That naming alone, for the columns of the last fetch: shown and true when a column that the
+// selection gave requiredRows rows or more came out shorter at a text cell.
+bool ShowTextCutColumnError(int32_t requiredRows);
 
 }  // namespace korvane::worksheet

@@ -330,6 +330,7 @@ bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& first
             f->inp()->setHelpContextId(savedHelp);
     };
     bool confirmed = confirmationScopes() == 0;
+    bool pressedOk = false;
     for (;;) {
         columns.clear();
         firstRows.clear();
@@ -378,6 +379,18 @@ bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& first
         if (columnCount > 0 && range)
             CheckColumnCount(minColumns, maxColumns, columnCount,
                              QStringLiteral("Korvane Data Selection"));
+        // OK on a single cell (a column's name cell alone, say) or on empty cells gives no
+        // column to read: say so, rather than ask again in silence.
+        if (pressedOk && (!range || columnCount == 0)) {
+            Workbook* book = CurrentBook();
+            platform::dialogs::ClearBusyCursor();
+            platform::dialogs::ShowCenteredMessage(
+                QStringLiteral("Error: the selection %1 holds no column of data: select the "
+                               "cells of the data (with the column's name cell above them if "
+                               "you like), then press OK.")
+                    .arg(book ? book->selectionText() : QString()),
+                platform::dialogs::kExclamation, QStringLiteral("Korvane Data Selection"));
+        }
         if (WorksheetForm* f = workbookTable().currentWorkbook()) f->inp()->setMousePointer(0);
         QString text;
         if (minColumns == maxColumns)
@@ -394,6 +407,7 @@ bool SelectDataDialog(std::vector<int32_t>& columns, std::vector<int32_t>& first
             return false;
         }
         confirmed = true;
+        pressedOk = true;
     }
 }
 

@@ -11,6 +11,7 @@ DetabulateResult ExpandCountTable(const std::vector<std::vector<CountCell>>& col
     DetabulateResult r;
     size_t rows = 0;
     int64_t total = 0;
+    double largest = -1;  // the greatest count, which a refusal of too many names
     for (size_t i = 0; i < columns.size(); ++i) {
         rows = std::max(rows, columns[i].size());
         for (size_t j = 0; j < columns[i].size(); ++j) {
@@ -28,12 +29,18 @@ DetabulateResult ExpandCountTable(const std::vector<std::vector<CountCell>>& col
                 r.fractionalRow = int32_t(j) + 1;
             }
             total += int64_t(std::nearbyint(std::min(cell.value, 1e12)));
+            if (cell.value > largest) {
+                largest = cell.value;
+                r.faultColumn = int32_t(i) + 1;
+                r.faultRow = int32_t(j) + 1;
+            }
         }
     }
     if (total > kDetabulateLimit) {
         r.fault = kDetabulateTooMany;
         return r;
     }
+    r.faultColumn = r.faultRow = 0;
     r.rowCategory.reserve(size_t(total));
     r.columnCategory.reserve(size_t(total));
     for (size_t j = 0; j < rows; ++j)

@@ -25,7 +25,8 @@ struct DetabulateResult {
     // observation, by row and then by column.
     std::vector<int32_t> rowCategory, columnCategory;
     int32_t fault = 0;
-    // The cell a fault names, by selected column and row of the table, from 1.
+    // The cell a fault names, by selected column and row of the table, from 1: the first
+    // cell that is no count, or for too many observations the greatest count.
     int32_t faultColumn = 0, faultRow = 0;
     // The counts that are not whole numbers, and the first of them (column, row from 1).
     int32_t fractionalCount = 0;

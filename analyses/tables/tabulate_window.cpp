@@ -166,7 +166,11 @@ void RunDetabulate() {
         return Tail();
     }
     if (r.fault == kDetabulateTooMany) {
-        refuse(QStringLiteral("Number of observations exceeds row limit of worksheet."));
+        refuse(QStringLiteral("Number of observations exceeds row limit of worksheet.\r\n\r\n"
+                              "The counts of the table may add up to at most %1 rows; the "
+                              "largest, in cell %2, is %3.")
+                   .arg(kDetabulateLimit)
+                   .arg(cellName(r.faultColumn, r.faultRow), cellText(r.faultColumn, r.faultRow)));
         return Tail();
     }
     // Counts that are not whole are rounded to rows: the user says whether to go on.

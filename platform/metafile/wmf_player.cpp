@@ -5,8 +5,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 #include "platform/metafile/windows1252.h"
@@ -322,12 +324,17 @@ void WmfPicture::play(QPainter& painter, const QRectF& target) const {
     painter.translate(target.topLeft());
     painter.scale(target.width() / bounds_.width(), target.height() / bounds_.height());
     painter.translate(-bounds_.left(), -bounds_.top());
+    // Nothing of the picture reaches past its own bounds, whatever its records hold, and a clip
+    // the caller set stays in force.
+    painter.setClipRect(bounds_, Qt::IntersectClip);
+    const QRegion base = painter.clipRegion();
 
+    std::optional<QRect> clip;
     for (const WmfPrimitive& p : primitives_) {
-        if (p.clip)
-            painter.setClipRect(*p.clip);
-        else
-            painter.setClipping(false);
+        if (p.clip != clip) {
+            painter.setClipRegion(p.clip ? base.intersected(*p.clip) : base);
+            clip = p.clip;
+        }
 
         QPen pen;
         switch (p.pen.style & 0x0F) {

@@ -96,6 +96,43 @@ TEST_F(AxisScalingTest, ZeroTickFoundByRepeatedAddition) {
     EXPECT_TRUE(wins);
 }
 
+// A tick within rounding of zero is zero, at every scale; every other tick is start + i x step
+// as the doubles give it. The first rows are the scales chosen for -1E-06 to 1.3E-06 and for
+// -1E-12 to 1.3E-12, whose raw sums at zero are -2.1175823681357508E-22 (once printed as
+// "-2.12E-22") and 2.0194839173657902E-28; -0.3 + 3 x 0.1 is 5.6E-17.
+TEST_F(AxisScalingTest, TickValueOfZeroIsZeroAtEveryScale) {
+    const struct {
+        double start, step;
+        int32_t i;
+        bool zero;
+    } cases[] = {
+        {-1.0000000000000002e-06, 9.9999999999999995e-08, 10, true},
+        {-1.0000000000000002e-06, 9.9999999999999995e-08, 9, false},
+        {-1.0000000000000002e-06, 9.9999999999999995e-08, 11, false},
+        {-9.9999999999999998e-13, 2.0000000000000006e-13, 5, true},
+        {-9.9999999999999998e-13, 2.0000000000000006e-13, 4, false},
+        {-7e6, 1e6, 7, true},
+        {-6e6, 2e6, 2, false},
+        {-0.3, 0.1, 3, true},
+        {-0.35, 0.1, 3, false},
+        {0.3, 0.25, 2, false},
+        {0, 0.05, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << " + " << c.i << " x " << c.step);
+        const double v = TickValue(c.start, c.step, c.i);
+        if (c.zero) {
+            EXPECT_EQ(v, 0.0);
+            EXPECT_FALSE(std::signbit(v));  // -0 would print as "-0.00E+00"
+        } else {
+            EXPECT_EQ(v, c.i * c.step + c.start);
+        }
+    }
+    EXPECT_EQ(FormatTickLabel(TickValue(-1.0000000000000002e-06, 9.9999999999999995e-08, 10),
+                              QStringLiteral("Scientific")),
+              QStringLiteral("0.00E+00"));
+}
+
 TEST_F(AxisScalingTest, TickLabelFormats) {
     const struct {
         double step, start;

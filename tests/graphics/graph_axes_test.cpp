@@ -9,6 +9,7 @@
 
 #include "graph_test_support.h"
 #include "graphics/graph_drawing.h"
+#include "platform/runtime/vb_conversions.h"
 
 namespace korvane::graphics {
 namespace {
@@ -191,6 +192,44 @@ TEST_F(GraphAxesTest, ReversedYLabels) {
     EXPECT_EQ(texts[6].text, QStringLiteral("50"));
     EXPECT_EQ(texts[6].points[0], QPoint(135, 110));
     EXPECT_EQ(texts[11].text, QStringLiteral("0"));
+}
+
+// Axes across zero at steps of 1e-6, 1e-12 and 1e6: the tick at zero reads 0 in its format
+// (0.00E+00 in scientific), never a rounding residue such as -2.12E-22, on both axes and on
+// the reversed Y axis; every other label is at least half a step from zero.
+TEST_F(GraphAxesTest, TheZeroTickReadsZeroAtEveryScale) {
+    const struct {
+        double low, high;
+    } cases[] = {{-1e-6, 1.3e-6}, {-2e-6, 3e-6}, {-1e-12, 1.3e-12},
+                 {-3e-12, 2e-12}, {-1e7, 1.4e7}, {-3e6, 2e6}};
+    for (const auto& c : cases) {
+        for (const int32_t axisMode : {3, 23}) {
+            SCOPED_TRACE(::testing::Message() << c.low << ".." << c.high << " mode " << axisMode);
+            Scale() = AxisScale{c.low, c.high, c.low, c.high};
+            const size_t before = drawnOf(Kind::Text).size();
+            int32_t mode = axisMode;
+            DrawAxes(true, QString(), mode, 0);
+            const auto texts = drawnOf(Kind::Text);
+            const AxisScale& s = Scale();
+            ASSERT_GT(s.XTickStep, 0);
+            QString format;
+            MakeTickLabelFormat(s.YTickStep, s.YScaleStart, Graph().YIntervals, Graph().LabelEvery,
+                                format);
+            const QString zero = FormatTickLabel(0, format);
+            int zeros = 0;
+            for (size_t k = before + 1; k < texts.size(); ++k) {  // after the empty title
+                const double v = platform::runtime::Val(texts[k].text);
+                if (texts[k].text == zero) ++zeros;
+                if (v != 0) {
+                    EXPECT_GE(std::fabs(v), s.YTickStep / 2) << texts[k].text.toStdString();
+                } else {
+                    EXPECT_EQ(texts[k].text, zero);
+                }
+            }
+            // One zero label on each axis, where the scale passes 0 on a labelled tick.
+            EXPECT_GE(zeros, 1) << zero.toStdString();
+        }
+    }
 }
 
 TEST_F(GraphAxesTest, CategorySlots) {

@@ -92,6 +92,22 @@ TEST_F(FindReplaceTest, OpeningTakesASelectionOfTwoOrMoreCharacters) {
     EXPECT_TRUE(FindDlg::Instance().Tag.isEmpty());
 }
 
+// A selection over paragraphs gives the Find box its first line, which Find Next then finds;
+// one that starts with a break leaves the box as it was.
+TEST_F(FindReplaceTest, OpeningOnParagraphsTakesTheFirstLine) {
+    setDocument(QStringLiteral("Mean age 41.2\rSD 7.5\rMean age 41.2"));
+    box->setSelStart(0);
+    box->setSelLength(18);
+    run({[](FindDlg& d) { d.Command1->click(); }, expectSelection(21, 13)});
+    EXPECT_EQ(FindDlg::Instance().Text[0]->text(), QStringLiteral("Mean age 41.2"));
+    EXPECT_TRUE(messages->Shown().empty());
+    FindDlg::Instance().Text[0]->setText(QStringLiteral("old"));
+    box->setSelStart(13);
+    box->setSelLength(5);
+    run({});
+    EXPECT_EQ(FindDlg::Instance().Text[0]->text(), QStringLiteral("old"));
+}
+
 TEST_F(FindReplaceTest, FindNextSkipsTheCurrentMatchAndWrapsOnYes) {
     setDocument(QStringLiteral("alpha beta alpha"));
     messages->Queue(dlg::kResultYes);

@@ -15,9 +15,8 @@ using Action = ScriptedSelection::Action;
 namespace {
 
 using korvane::testing::M;
-const QString kLengthError5 =
-    "Error: all columns selected must be 5 rows long.\r\n\r\nThe rows must contain numeric data "
-    "not text.";
+// A column of numbers of another length: no text to speak of.
+const QString kLengthError5 = "Error: all columns selected must be 5 rows long.";
 
 struct Group {
     QString title;

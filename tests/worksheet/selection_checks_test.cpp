@@ -43,13 +43,13 @@ TEST_F(WorksheetTest, CheckEqualColumns) {
          warning,
          16433,
          1},
+        // Numbers throughout: the length is all there is to say.
         {"twelve rows required, numeric",
          12,
          2,
          {},
          false,
-         "Error: all columns selected must be 12 rows long.\r\n\r\nThe rows must contain numeric "
-         "data not text.",
+         "Error: all columns selected must be 12 rows long.",
          16432,
          1},
         {"twelve rows required, categorical",

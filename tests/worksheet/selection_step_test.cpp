@@ -133,6 +133,27 @@ TEST_F(WorksheetTest, PromptsAndMessagesForTheColumnCount) {
     EXPECT_FALSE(panel.isHintVisible());
 }
 
+// OK on a column's name cell alone, or on empty cells, reads no column: a message says what
+// to select and the wait goes on.
+TEST_F(WorksheetTest, OkOnANameCellAloneSaysWhatToSelect) {
+    WorksheetForm* form = newBook();
+    form->book().setEntry(1, 1, QStringLiteral("Weight"));
+    for (int32_t r = 2; r <= 6; ++r) form->book().setNumber(r, 1, r);
+    form->book().setActiveCell(1, 1);
+    selectionScript().steps.push_back({{grid::CellRange{1, 1, 1, 1}}, Action::Ok});
+    selectionScript().steps.push_back({{grid::CellRange{1, 1, 6, 1}}, Action::Ok});
+    Selection s = select(1, 1);
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.rowCounts, (std::vector<int32_t>{6}));
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "Error: the selection A1 holds no column of data: select the cells of the data "
+              "(with the column's name cell above them if you like), then press OK.");
+    EXPECT_EQ(messages->Shown()[0].caption, "Korvane Data Selection");
+    // The single active cell the command starts from is no answer yet: no message for it.
+    EXPECT_EQ(selectionScript().prompts.size(), 2u);
+}
+
 TEST_F(WorksheetTest, CancelEndsBatchModeUnlessThePromptOffersIt) {
     WorksheetForm* form = newBook();
     fill(form->book(), 10, 2);

@@ -93,6 +93,49 @@ bool UsesToken(const QString& text, const QString& token) {
     return SubstituteToken(text, token, 0) != text;
 }
 
+QString UnknownRuleWord(const QString& rule, int32_t variableCount) {
+    const QString decimal = platform::runtime::DecimalSymbol();
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    const auto known = [&](const QString& word) {
+        for (int32_t i = 1; i <= variableCount; ++i)
+            if (word.compare(u'V' + QString::number(i), Qt::CaseInsensitive) == 0) return true;
+        qsizetype letters = word.size();
+        while (letters > 0 && isDigit(word.at(letters - 1))) --letters;
+        return letters > 0 && numeric::IsFormulaName(word.left(letters));
+    };
+    const qsizetype n = rule.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = rule.at(i);
+        if (c == u'"') {
+            const qsizetype close = rule.indexOf(u'"', i + 1);
+            i = close < 0 ? n : close + 1;
+        } else if (isDigit(c) || (!decimal.isEmpty() && c == decimal.at(0))) {
+            while (i < n &&
+                   (isDigit(rule.at(i)) || (!decimal.isEmpty() && rule.at(i) == decimal.at(0))))
+                ++i;
+            // An exponent belongs to its number: 1E5, 2.5D-3.
+            if (i < n && QStringLiteral("EeDd").contains(rule.at(i))) {
+                qsizetype j = i + 1;
+                if (j < n && (rule.at(j) == u'+' || rule.at(j) == u'-')) ++j;
+                if (j < n && isDigit(rule.at(j))) {
+                    while (j < n && isDigit(rule.at(j))) ++j;
+                    i = j;
+                }
+            }
+        } else if (IsNameCharacter(c)) {
+            qsizetype j = i;
+            while (j < n && IsNameCharacter(rule.at(j))) ++j;
+            const QString word = rule.mid(i, j - i);
+            if (!known(word)) return word;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return {};
+}
+
 std::vector<bool> RuleMatches(const QString& rule, const std::vector<double>& data,
                               const std::vector<std::vector<double>>& ids) {
     std::vector<bool> out(data.size(), false);

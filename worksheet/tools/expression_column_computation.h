@@ -38,4 +38,10 @@ std::vector<bool> RuleMatches(const QString& rule, const std::vector<double>& da
 // Whether the text names the token free-standing.
 bool UsesToken(const QString& text, const QString& token);
 
+// The first word of a rule that is neither a number, a text in quotes, one of V1 .. V(count)
+// nor a name of the formula language, as the rule spells it; empty when every word is known. A
+// function name may run into the digits of its operand (SIN30). So "V1=ABC" gives "ABC":
+// a typing error that would match no row is named instead.
+QString UnknownRuleWord(const QString& rule, int32_t variableCount);
+
 }  // namespace korvane::worksheet::tools

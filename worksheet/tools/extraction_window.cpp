@@ -130,6 +130,20 @@ void ExtractionForm::extract(bool count) {
             QStringLiteral("Digit grouping symbol removed from your expression, try again."),
             stripped);
     }
+    // A word the rule language does not know would match no row: it is named, like a
+    // variable that is not there, and the rule stays in the box to be mended.
+    const QString unknown = UnknownRuleWord(expression_->text(), int32_t(ids_.size()));
+    if (!unknown.isEmpty()) {
+        const QString names = ids_.size() == 1
+                                  ? QStringLiteral("V1")
+                                  : QStringLiteral("V1 to V") + QString::number(ids_.size());
+        return Refuse(QStringLiteral("Invalid expression, you must enter an expression such as "
+                                     "v1>0 or v1=1 etc.\r\n\r\n\"%1\" is neither a number, a "
+                                     "text in quotes nor a name the rule knows (%2, a function, "
+                                     "AND, OR, NOT, MOD).")
+                          .arg(unknown, names),
+                      expression_->text());
+    }
     const std::vector<bool> matches = RuleMatches(rule, data_, ids_);
     int32_t m = 0;
     for (bool b : matches) m += b;

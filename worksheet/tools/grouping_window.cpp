@@ -124,6 +124,20 @@ void RunSplitByGroup() {
         aligned.push_back(std::move(values));
     }
     services::ClearBusyCursor();
+    // Every group takes one column for each data column: more than a sheet has is refused
+    // before anything is asked or made.
+    const int64_t needed = int64_t(labels.size()) * int64_t(columns.size());
+    if (needed > grid::kMaxColumns) {
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Number of groups = %1: the split needs %2 columns, and a sheet has "
+                           "%3 columns.\r\n\r\nSplit by an identifier with fewer groups, or "
+                           "fewer data columns at a time.")
+                .arg(labels.size())
+                .arg(needed)
+                .arg(grid::kMaxColumns),
+            dlg::kExclamation | dlg::kHelpButton, kSplitCaption);
+        return ReleaseAnalysisData();
+    }
     if (dlg::ShowCenteredMessage(
             QStringLiteral("Number of groups = ") + QString::number(labels.size()),
             dlg::kOkCancel | dlg::kQuestion | dlg::kHelpButton, kSplitCaption) != dlg::kResultOk)

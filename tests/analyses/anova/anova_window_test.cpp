@@ -675,6 +675,40 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayByIdentifierNamesTheTreatments) {
     EXPECT_TRUE(shown);
 }
 
+// A DATA column of text by identifier is refused, naming the column and its first text cell,
+// as the selections by column refuse it; nothing is analysed.
+TEST_F(AnovaWindowTest, OneWayByIdentifierRefusesATextDataColumn) {
+    NewReport();
+    worksheet::WorksheetForm* form = NewWorkbook();
+    platform::grid::Workbook& b = form->book();
+    b.setEntry(1, 1, QStringLiteral("change"));
+    b.setEntry(1, 2, QStringLiteral("Treat"));
+    const char* treat[6] = {"Cont", "Cont", "CBT", "CBT", "FT", "FT"};
+    for (int32_t i = 0; i < 6; ++i) {
+        b.setNumber(i + 2, 1, 1.5 * i - 2);
+        b.setEntry(i + 2, 2, QString::fromLatin1(treat[i]));
+    }
+    b.setActiveCell(100, 30);
+    book = form;
+    using Action = ScriptedSelection::Action;
+    for (const ScriptedSelection& step : {ScriptedSelection{{}, Action::SwitchGrouping},
+                                          ScriptedSelection{{CellRange{1, 1, 7, 1}}, Action::Ok},
+                                          ScriptedSelection{{CellRange{1, 2, 7, 2}}, Action::Ok},
+                                          ScriptedSelection{{}, Action::Cancel}})
+        worksheet::selectionScript().steps.push_back(step);
+    bool shown = false;
+    Open(1, [&](AnovaWindow& f) {
+        shown = true;
+        f.close();
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(worksheet::selectionScript().steps.empty());
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "Error: Treat holds text, not numbers (cell B2 holds \"Cont\").\r\n\r\nThe rows "
+              "must contain numeric data not text.");
+}
+
 // The replicate table's total and ratios, as its report filler writes them into a result box.
 TEST_F(AnovaWindowTest, ReplicateTableTotalAndRatios) {
     // Treatments by subjects by repeats (the data of ReplicateTwoWayAsksForEveryRepeat).

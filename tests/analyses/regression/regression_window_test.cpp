@@ -747,6 +747,50 @@ TEST_F(RegressionPlots, ResidualPlotsOfSimpleAndMultipleRegression) {
     EXPECT_TRUE(Texts(*canvases[4]).contains("Normal Plot for Residuals (linear regression)"));
 }
 
+// Residuals of about 1E-06: the residual axes' tick at zero reads 0.00E+00, never a rounding
+// residue of the scale's sums such as -2.12E-22, in the simple and the multiple regression.
+TEST_F(RegressionPlots, ResidualAxesAtSmallScalesLabelZeroAsZero) {
+    // Residuals from -9.9E-07 to 1.28E-06 about the line 2E-07 x (their vector is orthogonal to
+    // 1 and x), so that the simple regression's residual axis runs from -1E-06.
+    const std::vector<QString> y = {"7.535145e-07", "-5.3e-07",     "4.527327e-07", "1.113201e-06",
+                                    "2.396692e-06", "9.035619e-07", "1.280943e-06", "1.549355e-06"};
+    const std::vector<QString> x = {"1.2", "2.3", "3.1", "4.8", "5.6", "6.3", "7.9", "8.4"};
+    const std::vector<QString> z = {"3.4", "1.5", "4.1", "1.9", "5.2", "9.6", "2.7", "6.5"};
+    auto expectZeroLabels = [&](const char* name) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(canvases.empty());
+        int zeros = 0;
+        for (const auto& c : canvases)
+            for (const QString& t : Texts(*c)) {
+                bool number = false;
+                const double v = QLocale::c().toDouble(t, &number);
+                if (!number) continue;
+                if (t == QStringLiteral("0.00E+00")) ++zeros;
+                EXPECT_TRUE(v == 0 || std::fabs(v) > 1e-12) << t.toStdString();
+            }
+        EXPECT_GE(zeros, 1) << [&] {
+            QStringList all;
+            for (const auto& c : canvases) all << Texts(*c);
+            return all.join(u' ').toStdString();
+        }();
+    };
+    Book({{"y", y}, {"x", x}});
+    Select(1, 9);
+    Select(2, 9);
+    Run(QStringLiteral("Simple Linear  Correlation..."),
+        [&](RegressionWindow& w) { Calculate(w, "Sel_Simple", 5); });
+    expectZeroLabels("simple linear");
+
+    canvases.clear();
+    Book({{"y", y}, {"x", x}, {"z", z}});
+    Select(1, 9);
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 2, 9, 3}}, worksheet::ScriptedSelection::Action::Ok});
+    Run(QStringLiteral("Multiple Linear..."),
+        [&](RegressionWindow& w) { Calculate(w, "Sel_Multi", 6); });
+    expectZeroLabels("multiple linear");
+}
+
 TEST(RegressionTemplates, FilesAreWellFormed) {
     for (const char* name :
          {"simple.rtf",   "simanal.rtf",  "interp.rtf",  "cimeany.rtf",  "multi.rtf",

@@ -123,13 +123,17 @@ TEST_F(TabulateTest, DetabulateWritesOneRowPerObservation) {
 }
 
 TEST_F(TabulateTest, DetabulateRefusesANegativeOrTextCell) {
-    // The cell at fault is named: the counts stand in rows 2 and 3 under their headings.
+    // The cell at fault is named: the counts stand in rows 2 and 3 under their headings. A
+    // count beyond the limit names its cell and the limit.
     const std::pair<const char*, QString> cases[] = {
         {"-2", QStringLiteral("Error: the cell A3 holds -2: each count of the table must be a "
                               "number of 0 or more.")},
         {"many", QStringLiteral("Error: the cell A3 holds \"many\", which is no count.\r\n\r\n"
                                 "Select only the numeric counts of the table, without its labels "
-                                "or headings.")}};
+                                "or headings.")},
+        {"1e308", QStringLiteral("Number of observations exceeds row limit of worksheet.\r\n\r\n"
+                                 "The counts of the table may add up to at most 64000 rows; the "
+                                 "largest, in cell A3, is 1E+308.")}};
     for (const auto& [bad, prompt] : cases) {
         SCOPED_TRACE(bad);
         messages->ClearShown();

@@ -284,6 +284,25 @@ TEST_F(ControlChartTest, DatedSamplesGetTurnedDateLabelsAndACancelSendsNothing) 
     EXPECT_EQ(platform::dialogs::ScreenPointer(), 0);
 }
 
+// An X of 1000 rows for a Y of 2 is of the wrong length: said so, without a word about text
+// that is not there; the command then waits for another X, which Cancel ends.
+TEST_F(ControlChartTest, AnXOfAnotherLengthIsRefusedForItsLength) {
+    QStringList thousand;
+    for (int i = 1; i <= 1000; ++i) thousand << QString::number(i);
+    worksheet::WorksheetForm* book = Book({{"Weight", {"10.2", "11.5"}}, {"Sample", thousand}});
+    ASSERT_NE(book, nullptr);
+    ScopedScriptedGraphDialogs dialogs;
+    Select(1, 1, 3);
+    Select(2, 2, 1001);
+    worksheet::selectionScript().steps.push_back(
+        {{}, worksheet::ScriptedSelection::Action::Cancel});
+    Run(book, book->H_Graphics, QStringLiteral("&Control"));
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt, "Error: all columns selected must be 2 rows long.");
+    EXPECT_TRUE(worksheet::selectionScript().steps.empty());
+    EXPECT_EQ(dialogs->PendingAnswers(), 0u);
+}
+
 TEST(ControlChartRules, PairsDateGuessLimitOrderAndK) {
     const double M = MissingValue;
     const ControlChartPairs p = PackCompletePairs({0, 1, M, 3, 4}, {0, 10, 20, M, 40}, 4);

@@ -170,6 +170,36 @@ TEST(WmfPlayer, PlaysFilledShapesOntoAnImage) {
     EXPECT_EQ(img.pixelColor(105, 5), QColor(Qt::white));    // outside the ellipse
 }
 
+// A picture whose records reach past its bounds paints only inside the place it is given, and
+// a clip its painter has stays in force: a report's text around the picture is never drawn
+// over.
+TEST(WmfPlayer, PaintsOnlyInsideItsPlace) {
+    WmfRecorder rec(100, 100);
+    rec.setPen({wmf::kPsNull, 0, 0});
+    rec.setBrush({wmf::kBsSolid, wmfRgb(255, 0, 0), 0});
+    rec.rectangle(-400, -400, 500, 500);  // far past the 100 x 100 picture
+    const WmfPicture picture = WmfPicture::fromBytes(rec.bytes());
+    QImage img(300, 300, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        picture.play(p, QRectF(100, 100, 100, 100));
+    }
+    EXPECT_EQ(img.pixelColor(150, 150), QColor(255, 0, 0));
+    for (const QPoint outside : {QPoint(50, 150), QPoint(250, 150), QPoint(150, 50),
+                                 QPoint(150, 250), QPoint(5, 5), QPoint(295, 295)})
+        EXPECT_EQ(img.pixelColor(outside), QColor(Qt::white)) << outside.x() << ", " << outside.y();
+
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setClipRect(QRect(100, 100, 50, 100));
+        picture.play(p, QRectF(100, 100, 100, 100));
+    }
+    EXPECT_EQ(img.pixelColor(120, 150), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(180, 150), QColor(Qt::white));
+}
+
 TEST(WmfPlayer, DamagedInputGivesAnErrorNotACrash) {
     WmfRecorder rec(100, 100);
     rec.polygon({{0, 0}, {10, 0}, {5, 5}});

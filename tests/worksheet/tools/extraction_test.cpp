@@ -32,6 +32,31 @@ TEST(RuleMatches, PresentDataAndTheNamedIdentifiers) {
               (std::vector<bool>{false, true, false}));
 }
 
+// A word the rule language does not know is named; numbers with their exponents, texts in
+// quotes, the identifiers there are and the language's own names pass.
+TEST(UnknownRuleWord, NamesTheFirstWordTheRuleLanguageDoesNotKnow) {
+    const struct {
+        const char* rule;
+        int32_t variables;
+        const char* unknown;
+    } cases[] = {
+        {"v1=abc", 1, "abc"},
+        {"V1=1 AND V2=ABC", 2, "ABC"},
+        {"v1=1 and v3=2", 2, "v3"},
+        {"v1=1andv2=0", 2, "andv2"},  // no V2 stands free there
+        {"v1>1E5 or v1<2.5D-3 or v1=-1e+2", 1, ""},
+        {"not v1=2 and v2 mod 2 = 1 or v1>pi*ee-lr", 2, ""},
+        {"sqrt(v1)>2 and abs(v2)<log!10 and v1>sin30", 2, ""},
+        {"v1=\"abc def\"", 1, ""},
+        {"v1=1E", 1, "E"},
+        {"v1=x2", 1, "x2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UnknownRuleWord(QString::fromLatin1(c.rule), c.variables),
+                  QString::fromLatin1(c.unknown))
+            << c.rule;
+}
+
 // Answers as the scripted chooser does and notes, each time, whether the Extract window is
 // shown while the target is chosen.
 class WatchingChooser final : public worksheet::OutputChooser {
@@ -175,6 +200,13 @@ TEST_F(ExtractionTest, RefusedRules) {
          "v1="},
         {"V3>0", "Invalid expression, you must enter an expression such as v1>0 or v1=1 etc.",
          "v1="},
+        // An unknown word is refused like an unknown variable, not read as "no rows", and the
+        // rule stays to be mended.
+        {"v1=abc",
+         "Invalid expression, you must enter an expression such as v1>0 or v1=1 etc.\r\n\r\n"
+         "\"abc\" is neither a number, a text in quotes nor a name the rule knows (V1 to V2, a "
+         "function, AND, OR, NOT, MOD).",
+         "v1=abc"},
     };
     for (const Case& c : cases) {
         Book({{"d", "1", "2"}, {"a", "1", "2"}, {"b", "3", "4"}});
@@ -210,9 +242,10 @@ TEST_F(ExtractionTest, TextIdentifiersAreNamedAsTheCause) {
         {"text after the numbers",
          {"group", "1", "2", "1", "2", "1", "2", "x", "y"},
          "Error: group holds text, not numbers (cell B8 holds \"x\")." + hint},
+        // No text cut it short: the hint about text does not apply.
         {"a shorter column",
          {"group", "1", "2", "1", "2", "1", "2"},
-         "Error: all columns selected must be 8 rows long." + hint},
+         "Error: all columns selected must be 8 rows long."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

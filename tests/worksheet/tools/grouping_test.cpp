@@ -70,6 +70,32 @@ TEST_F(DataToolsTest, CombineThenSplitRoundTrip) {
     EXPECT_EQ(Snapshot(), unsplit);
 }
 
+// More groups than a sheet has columns are refused before the target is asked for: the
+// message gives both counts and no sheet is made.
+TEST_F(DataToolsTest, SplitOfMoreGroupsThanColumnsMakesNoSheet) {
+    Book({{"Group"}, {"Value"}});
+    platform::grid::Workbook& b = form_->book();
+    for (int32_t r = 2; r <= 301; ++r) {
+        b.setEntry(r, 1, QString::number(r - 1));
+        b.setEntry(r, 2, QString::number(r));
+    }
+    const int sheets = b.sheetCount();
+    ASSERT_GT(300, platform::grid::kMaxColumns);
+    Select(1, 1, 301, 1);
+    Select(1, 2, 301, 2);
+    outputChooser->answers = {QStringLiteral("New Sheet in ") + form_->Caption()};
+    Trigger("M_Grp_3");
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_TRUE(messages->Shown()[0].prompt.startsWith(
+        QStringLiteral("Number of groups = 300: the split needs 300 columns, and a sheet has "
+                       "256 columns.")))
+        << messages->Shown()[0].prompt.toStdString();
+    EXPECT_EQ(messages->Shown()[0].caption, QStringLiteral("Group Splitter"));
+    EXPECT_EQ(outputChooser->answers.size(), 1u);  // never asked where to write
+    EXPECT_EQ(b.sheetCount(), sheets);
+    EXPECT_EQ(ColumnEntries(3, 1, 2), (QStringList{"", ""}));
+}
+
 // The title row alone, as Split leaves its columns selected, holds no rows to combine: the
 // tool says so and writes nothing.
 TEST_F(DataToolsTest, CombineRefusesASelectionWithoutDataRows) {
