@@ -226,11 +226,19 @@ QByteArray RichTextBox::selRtf() const {
 }
 
 RtfReadResult RichTextBox::readRtfAt(QTextCursor& cursor, const QByteArray& rtf) {
+    // A long read shows the vertical scroll bar before its text is laid out: the bar appearing
+    // afterwards would narrow the text and have all of it laid out a second time. Kept while
+    // the text needs it.
+    constexpr qsizetype kLongRead = 64 << 10;
+    const bool barFirst =
+        rtf.size() >= kLongRead && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded;
+    if (barFirst) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // A refused document is taken out again: the text is as it was, and not changed.
     reading_ = true;
     changedWhileReading_ = false;
     RtfReadResult result = insertRtf(cursor, rtf);
     reading_ = false;
+    if (barFirst) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (result.ok() && changedWhileReading_) emit changed();
     return result;
 }
