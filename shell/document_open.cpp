@@ -16,6 +16,7 @@
 #include "reporteditor/rich_text_editor.h"
 #include "services/busy_state.h"
 #include "shell/document_shell.h"
+#include "shell/termination_close.h"
 #include "shell/text_import.h"
 #include "shell/window_naming.h"
 #include "worksheet/workbook_table.h"
@@ -204,6 +205,8 @@ bool ReadReportFile() {
     services::EndCalculation();
     shell.UnloadReport(index);
     services::ClearBusyCursor();
+    // A read given up because the system asks the program to end: the close follows at once.
+    if (TerminationRequested()) return false;
     dlg::ShowCenteredMessage(reason.isEmpty()
                                  ? path + QStringLiteral("\r\n is not a valid (rich) text file")
                                  : path + QStringLiteral("\r\n") + reason,

@@ -32,6 +32,7 @@
 #include "shell/document_save.h"
 #include "shell/document_shell.h"
 #include "shell/main_window.h"
+#include "shell/termination_close.h"
 #include "shell/text_import.h"
 #include "shell/tools_menu.h"
 #include "worksheet/selection_step.h"
@@ -444,6 +445,11 @@ bool BasicOpen() {
         if (w == nullptr || w->Out->OpenFileRTF(name) != 0) {
             services::ClearBusyCursor();
             const QString reason = w ? w->Out->LastFileError() : QString();
+            // A read given up because the system asks the program to end: the close follows.
+            if (TerminationRequested()) {
+                if (w) w->Unload();
+                return false;
+            }
             dlg::ShowCenteredMessage(
                 QStringLiteral("Unable to open ") + path +
                     (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason),
