@@ -344,6 +344,22 @@ worksheet::SelectionPanel* MainWindow::Panel() { return bar_->Panel(); }
 
 namespace {
 
+// One icon for the frames of all document windows, made once for the program's life: the
+// toolkit keeps the pixmaps it draws of an icon by the icon, so each frame's own would leave
+// them behind when the frame goes. Held until the application ends, which its pixmaps may not
+// outlive.
+const QIcon& DocumentWindowIcon(const QStyle* style) {
+    static QIcon* icon = nullptr;
+    if (!icon) {
+        icon = new QIcon(style->standardIcon(QStyle::SP_TitleBarMenuButton));
+        qAddPostRoutine([] {
+            delete icon;
+            icon = nullptr;
+        });
+    }
+    return *icon;
+}
+
 // What a closed window's parts gave back to the heap goes back to the system once the close is
 // over: freed pieces amid the heap would otherwise stay with the process.
 void TrimHeapSoon() {
@@ -366,6 +382,7 @@ void MainWindow::AddDocumentWindow(QWidget* window) {
             return;
         }
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    sub->setWindowIcon(DocumentWindowIcon(style()));
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(sub, &QObject::destroyed, qApp, [] { TrimHeapSoon(); });
     window->installEventFilter(this);
