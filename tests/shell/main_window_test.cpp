@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -140,7 +141,8 @@ TEST_F(MainWindowTest, ToolbarAndTabsWaitDuringASelectionToo) {
 
 // Two report windows draw nothing of their own: their toolbars show the same pictures (one
 // icon each, drawn once for the program's life), and the frames of the document windows one
-// window icon. Icons drawn anew for each window left their pixmaps behind when it closed.
+// window icon. Icons drawn anew for each window left their pixmaps behind when it closed, and a
+// report unloaded by the program stayed, hidden, with its frame.
 TEST_F(MainWindowTest, ReportWindowsShareTheirToolbarPicturesAndTheWindowIcon) {
     ASSERT_TRUE(NewDocumentWindow(1));
     ASSERT_TRUE(NewDocumentWindow(1));
@@ -165,10 +167,14 @@ TEST_F(MainWindowTest, ReportWindowsShareTheirToolbarPicturesAndTheWindowIcon) {
         EXPECT_FALSE(sub->windowIcon().isNull());
         EXPECT_EQ(sub->windowIcon().cacheKey(), frames[0]->windowIcon().cacheKey());
     }
-    // A window opened after the others closed takes the same pictures again.
+    // Reports unloaded by the program go with their frames, as their close boxes have them go;
+    // a window opened after them takes the same pictures again.
+    const QPointer<report::ReportForm> unloaded(reports.form(0));
     reports.form(0)->Unload();
     reports.form(1)->Unload();
     Flush();
+    EXPECT_TRUE(unloaded.isNull());
+    EXPECT_EQ(main_->MdiArea()->subWindowList().size(), 1);
     ASSERT_TRUE(NewDocumentWindow(1));
     Flush();
     EXPECT_EQ(pictures(0), first);
