@@ -19,6 +19,7 @@
 #include "platform/grid/grid_files.h"
 #include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/program_state.h"
 #include "report/report_form.h"
@@ -32,7 +33,6 @@
 #include "shell/document_save.h"
 #include "shell/document_shell.h"
 #include "shell/main_window.h"
-#include "shell/termination_close.h"
 #include "shell/text_import.h"
 #include "shell/tools_menu.h"
 #include "worksheet/selection_step.h"
@@ -446,7 +446,7 @@ bool BasicOpen() {
             services::ClearBusyCursor();
             const QString reason = w ? w->Out->LastFileError() : QString();
             // A read given up because the system asks the program to end: the close follows.
-            if (TerminationRequested()) {
+            if (reason == QLatin1String(platform::richtext::kRtfReadStoppedMessage)) {
                 if (w) w->Unload();
                 return false;
             }

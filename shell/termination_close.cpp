@@ -201,8 +201,9 @@ void InstallTerminationClose() {
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { onPipeReadable(); });
     // A long report read gives up once the system asks the program to end, so that the close
-    // follows at once.
-    platform::richtext::SetReadInterruption([] { return TerminationRequested(); });
+    // follows at once; the close's own reads (results copied into their reports) go through.
+    platform::richtext::SetReadInterruption(
+        [] { return TerminationRequested() && !services::ClosingOnSignal(); });
     struct sigaction action = {};
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
