@@ -545,15 +545,18 @@ private:
     }
 
     QTextBlockFormat blockFormat(const ParState& p) const {
+        // Only what differs from a plain paragraph is set, which reads the same (left aligned,
+        // no indents or spacing): a paragraph whose block holds that format already, as a new
+        // table's cells do, is left as it is.
         QTextBlockFormat b;
         static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
                                                    Qt::AlignJustify};
-        b.setAlignment(kAlign[p.align]);
-        b.setLeftMargin(twipsToUnits(p.li));
-        b.setRightMargin(twipsToUnits(p.ri));
-        b.setTextIndent(twipsToUnits(p.fi));
-        b.setTopMargin(twipsToUnits(p.sb));
-        b.setBottomMargin(twipsToUnits(p.sa));
+        if (p.align != 0) b.setAlignment(kAlign[p.align]);
+        if (p.li != 0) b.setLeftMargin(twipsToUnits(p.li));
+        if (p.ri != 0) b.setRightMargin(twipsToUnits(p.ri));
+        if (p.fi != 0) b.setTextIndent(twipsToUnits(p.fi));
+        if (p.sb != 0) b.setTopMargin(twipsToUnits(p.sb));
+        if (p.sa != 0) b.setBottomMargin(twipsToUnits(p.sa));
         if (p.sl != 0) {
             if (p.slmult)
                 b.setLineHeight(std::min(std::abs(p.sl), kMaxLineMultiple * 240) * 100.0 / 240.0,
@@ -571,7 +574,8 @@ private:
     void applyParagraph() {
         if (probing_) return;
         const ParState& p = top().par;
-        cur_.setBlockFormat(paragraphFormat(p));
+        const QTextBlockFormat& format = paragraphFormat(p);
+        if (!(cur_.blockFormat() == format)) cur_.setBlockFormat(format);
         if (p.bullet) {
             if (lastList_ && lastListBlock_ == cur_.block().previous().blockNumber() &&
                 cur_.block().previous().textList() == lastList_) {
