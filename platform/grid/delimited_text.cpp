@@ -126,7 +126,8 @@ struct DecimalDigits {
 // The longest plain decimal from p on, before end: a sign, digits, the decimal mark (a byte
 // value, or 256 for none) and digits, an exponent. The byte after it; null when it has no
 // digits or an exponent mark no digits follow.
-const char* readDecimal(const char* p, const char* end, int decimal, DecimalDigits& d) {
+[[gnu::always_inline]] inline const char* readDecimal(const char* p, const char* end, int decimal,
+                                                      DecimalDigits& d) {
     d.negative = p < end && *p == '-';
     if (p < end && (d.negative || *p == '+')) ++p;
     // Plain loops, no lambda: m stays in a register.
