@@ -61,7 +61,8 @@ void CoxFit(benchmark::State& state) {
 }
 BENCHMARK(CoxFit)->Apply(korvane::bench::GrowthSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// R's elapsed seconds for coxph on the same data, as a counter.
+// R's elapsed and CPU seconds for coxph on the same data, as counters, each the median of five
+// calls (three at 1e6 observations) in one R session.
 void RCoxph(benchmark::State& state) {
     const int32_t observations = int32_t(state.range(0));
     korvane::bench::TimeInR(
@@ -75,12 +76,15 @@ void RCoxph(benchmark::State& state) {
                   << d.terms[0][size_t(i)] << ',' << d.terms[1][size_t(i)] << ','
                   << d.terms[2][size_t(i)] << '\n';
         },
-        [](std::ofstream& r, const std::string& csv, const std::string& out) {
+        [observations](std::ofstream& r, const std::string& csv, const std::string& out) {
+            const int repetitions = observations >= 1'000'000 ? 3 : 5;
             r << "suppressMessages(library(survival))\n"
               << "d <- read.csv('" << csv << "')\n"
-              << "t <- system.time(coxph(Surv(time, status) ~ x1 + x2 + x3, data = d, "
-                 "ties = 'breslow'))\n"
-              << "a <- c(t[['elapsed']], t[['user.self']] + t[['sys.self']])\n"
+              << "a <- "
+              << korvane::bench::RMedianElapsedAndCpu(
+                     "coxph(Surv(time, status) ~ x1 + x2 + x3, data = d, ties = 'breslow')",
+                     repetitions)
+              << "\n"
               << "writeLines(as.character(a), '" << out << "')\n";
         },
         // Elapsed and CPU (user + system) seconds.

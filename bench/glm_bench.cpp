@@ -120,7 +120,8 @@ BENCHMARK(PoissonByFive)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// R's elapsed seconds for glm on the same data, one counter per fit.
+// R's elapsed and CPU seconds for glm on the same data, one pair of counters per fit, each the
+// median of five calls (three at 1e6 rows) in one R session.
 void RGlm(benchmark::State& state) {
     const int32_t rows = int32_t(state.range(0));
     korvane::bench::TimeInR(
@@ -139,17 +140,26 @@ void RGlm(benchmark::State& state) {
                 f << d.binary[size_t(i)] << ',' << d.counts[size_t(i)] << '\n';
             }
         },
-        [](std::ofstream& r, const std::string& csv, const std::string& out) {
-            // Elapsed and CPU (user + system) seconds: on a shared machine the CPU figures
-            // compare with the benchmark's own CPU column.
+        [rows](std::ofstream& r, const std::string& csv, const std::string& out) {
+            // Elapsed and CPU (user + system) seconds, each the median of several calls: on a
+            // shared machine the CPU figures compare with the benchmark's own CPU column.
+            const int repetitions = rows >= 1'000'000 ? 3 : 5;
+            using korvane::bench::RMedianElapsedAndCpu;
             r << "d <- read.csv('" << csv << "')\n"
-              << "f <- function(t) c(t[['elapsed']], t[['user.self']] + t[['sys.self']])\n"
-              << "a <- f(system.time(glm(y ~ x1 + x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9 + x10, "
-                 "family = binomial, data = d)))\n"
-              << "b <- f(system.time(glm(y ~ x1 + x2 + x3 + x4 + x5, family = binomial, "
-                 "data = d)))\n"
-              << "p <- f(system.time(glm(count ~ x1 + x2 + x3 + x4 + x5, family = poisson, "
-                 "data = d)))\n"
+              << "a <- "
+              << RMedianElapsedAndCpu(
+                     "glm(y ~ x1 + x2 + x3 + x4 + x5 + x6 + x7 + x8 + x9 + x10, "
+                     "family = binomial, data = d)",
+                     repetitions)
+              << "\n"
+              << "b <- "
+              << RMedianElapsedAndCpu(
+                     "glm(y ~ x1 + x2 + x3 + x4 + x5, family = binomial, data = d)", repetitions)
+              << "\n"
+              << "p <- "
+              << RMedianElapsedAndCpu(
+                     "glm(count ~ x1 + x2 + x3 + x4 + x5, family = poisson, data = d)", repetitions)
+              << "\n"
               << "writeLines(as.character(c(a, b, p)), '" << out << "')\n";
         },
         {"R_glm_logistic10_s", "R_glm_logistic10_cpu_s", "R_glm_logistic5_s",

@@ -4,6 +4,7 @@
 // Run: build/bench/korvane_grid_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <zip.h>
 
@@ -73,8 +74,10 @@ double peakMegabytes() {
 }
 
 // The peak since resetPeak (VmHWM), so a benchmark's set-up does not count; 0 where the system
-// cannot tell.
+// cannot tell. What earlier benchmarks freed goes back to the system first, so that it is not
+// counted in the peak. In megabytes of 10^6 bytes, as the file's size is given.
 void resetPeak() {
+    malloc_trim(0);
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly)) refs.write("5");
 }
@@ -82,7 +85,8 @@ double peakSinceResetMegabytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ')[0].toDouble() * 1024 / 1e6;
     return 0;
 }
 

@@ -10,7 +10,8 @@
 // three runs: cor.test(x, y, method = "kendall", exact = FALSE) at 1e4 pairs (its time grows
 // with the square of n, so larger sizes are left to us alone); the Theil slope as the median of
 // R's outer differences (s <- outer(y, y, "-") / outer(x, x, "-"); median(s[upper.tri(s)]));
-// and wilcox.test(a, b, conf.int = TRUE) at 1e4 and 1e5 values. The goals: Kendall at 1e4 pairs
+// and wilcox.test(a, b, conf.int = TRUE) at 1e4, 1e5 and 1e6 values (at 1e6 one run: it takes
+// about two minutes). The goals: Kendall at 1e4 pairs
 // at most a twentieth of cor.test's time, the Theil line and the Mann-Whitney interval at most
 // R's time.
 #include <benchmark/benchmark.h>
@@ -147,17 +148,19 @@ void BM_RWilcox(benchmark::State& state) {
     const size_t n = size_t(state.range(0) / 2);
     korvane::bench::TimeInR(
         state, [n](std::ofstream& f) { WritePairs(f, n, false); },
-        [](std::ofstream& r, const std::string& csv, const std::string& out) {
+        [n](std::ofstream& r, const std::string& csv, const std::string& out) {
+            const int repetitions = n >= 500'000 ? 1 : 3;
             r << "d <- read.csv('" << csv << "')\n"
               << "t <- "
-              << korvane::bench::RMedianSeconds("wilcox.test(d$x, d$y, conf.int = TRUE)", 3) << "\n"
+              << korvane::bench::RMedianSeconds("wilcox.test(d$x, d$y, conf.int = TRUE)",
+                                                repetitions)
+              << "\n"
               << "writeLines(as.character(t), '" << out << "')\n";
         },
         {"R_wilcox_conf_int_s"});
 }
 BENCHMARK(BM_RWilcox)
-    ->Arg(10'000)
-    ->Arg(100'000)
+    ->Apply(korvane::bench::GrowthSizes)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -56,6 +56,25 @@ inline std::string RMedianSeconds(const std::string& expression, int repetitions
            "})[['elapsed']]))";
 }
 
+// As RMedianSeconds, each run timing calls calls of expression and giving the time of one: R
+// times to the millisecond, too coarse for a call of a few milliseconds alone.
+inline std::string RMedianSecondsPerCall(const std::string& expression, int calls,
+                                         int repetitions = 5) {
+    return "median(replicate(" + std::to_string(repetitions) +
+           ", system.time(for (i in 1:" + std::to_string(calls) + ") {" + expression +
+           "})[['elapsed']])) / " + std::to_string(calls);
+}
+
+// R code for c(median elapsed, median CPU) seconds of repetitions runs of expression, the CPU
+// seconds user plus system: on a shared machine they compare with a benchmark's CPU column.
+// One call alone would count the first call's warm-up too.
+inline std::string RMedianElapsedAndCpu(const std::string& expression, int repetitions) {
+    return "{ t <- replicate(" + std::to_string(repetitions) + ", { s <- system.time({" +
+           expression +
+           "}); c(s[['elapsed']], s[['user.self']] + s[['sys.self']]) }); "
+           "c(median(t[1, ]), median(t[2, ])) }";
+}
+
 // Writes values, one a line, under the column name, for TimeInR's data.
 inline void WriteColumn(std::ofstream& f, const char* name, const std::vector<double>& values) {
     f.precision(17);

@@ -1,14 +1,20 @@
-// report_bench.cpp: loading and saving a report of about 500 pages.
+// report_bench.cpp: loading and saving a report of about 500 pages, and opening reports that hold
+// one table of 1e4 and 1e5 cells (one row of them, and rows of three), read, laid out and
+// painted as far as the window's first screen. The goal for the tables: the time grows as the
+// cells do, and 1e5 cells open in under 2 s.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <memory>
 
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/richtext/picture_object.h"
+#include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/richtext/rtf_writer.h"
 
@@ -20,9 +26,9 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "report_bench";
     static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
+    if (!QApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
+        new QApplication(argc, argv);
     }
 }
 
@@ -103,5 +109,51 @@ void BM_FontSizeOfTheWholeReportChecked(benchmark::State& state) {
             state.SkipWithError("the change was refused");
 }
 BENCHMARK(BM_FontSizeOfTheWholeReportChecked)->Unit(benchmark::kMillisecond);
+
+// A report written elsewhere holding one table of `cells` cells: `columns` a row, each cell a
+// short number, with a paragraph before and after it.
+QByteArray tableReport(int64_t cells, int columns) {
+    QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\f0\\fs20 Table\\par\r\n";
+    QByteArray row = "\\trowd";
+    for (int c = 1; c <= std::min(columns, 63); ++c)
+        row += "\\cellx" + QByteArray::number(c * 1500);
+    for (int64_t k = 0; k < cells; ++k) {
+        if (k % columns == 0) rtf += row;
+        rtf += "\\pard\\intbl " + QByteArray::number(k) + "\\cell";
+        if (k % columns == columns - 1 || k == cells - 1) rtf += "\\row\r\n";
+    }
+    rtf += "\\pard After\\par}";
+    return rtf;
+}
+
+// Opening the report into a report window's box: the read, the layout the box makes of it, and
+// the paint of its first screen.
+void BM_OpenTable(benchmark::State& state) {
+    ensureApplication();
+    const QByteArray rtf = tableReport(state.range(0), int(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto box = std::make_unique<richtext::RichTextBox>();
+        box->resize(800, 600);
+        box->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!box->setTextRtf(rtf).ok()) state.SkipWithError("the report was refused");
+        box->viewport()->repaint();
+        state.PauseTiming();
+        box.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = double(state.range(0));
+}
+BENCHMARK(BM_OpenTable)
+    ->Args({10'000, 3})
+    ->Args({100'000, 3})
+    ->Args({10'000, 10'000})
+    ->Args({100'000, 100'000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

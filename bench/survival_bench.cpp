@@ -84,7 +84,8 @@ BENCHMARK(LogRankAndWilcoxon)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// R's elapsed seconds for survfit and survdiff on the same data, as counters.
+// R's elapsed seconds for survfit and survdiff on the same data, as counters, each the median
+// of five calls in one R session.
 void RSurvfitAndSurvdiff(benchmark::State& state) {
     const int32_t subjects = int32_t(state.range(0));
     korvane::bench::TimeInR(
@@ -97,11 +98,15 @@ void RSurvfitAndSurvdiff(benchmark::State& state) {
                   << '\n';
         },
         [](std::ofstream& r, const std::string& csv, const std::string& out) {
+            using korvane::bench::RMedianSeconds;
             r << "suppressMessages(library(survival))\n"
               << "d <- read.csv('" << csv << "')\n"
-              << "a <- system.time(summary(survfit(Surv(time, status) ~ group, data = d, "
-                 "conf.type = 'log-log'), rmean = 'individual'))[['elapsed']]\n"
-              << "b <- system.time(survdiff(Surv(time, status) ~ group, data = d))[['elapsed']]\n"
+              << "a <- "
+              << RMedianSeconds(
+                     "summary(survfit(Surv(time, status) ~ group, data = d, "
+                     "conf.type = 'log-log'), rmean = 'individual')")
+              << "\n"
+              << "b <- " << RMedianSeconds("survdiff(Surv(time, status) ~ group, data = d)") << "\n"
               << "writeLines(as.character(c(a, b)), '" << out << "')\n";
         },
         {"R_survfit_s", "R_survdiff_s"}, "Rscript with the survival package is not available");

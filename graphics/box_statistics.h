@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace korvane::graphics {
@@ -22,11 +23,16 @@ struct BoxStatistics {
 // neighbours (R's quantile type 6). Empty input gives 0.
 double PositionQuantile(const std::vector<double>& sorted, double p);
 
-// values: in any order; the quartiles of values not ascending are found by selection, with the
-// same figures. tailProbability is the upper-tail
+// values: in any order, read where they lie: the quartiles are order statistics found by
+// selection, the same figures as read from a sorted copy. tailProbability is the upper-tail
 // probability of the t quantile of ConfidenceInterval. One value gives a zero-width box with
 // its fences on it; a sum of squares beyond 1E+300 does too, at the mean.
+BoxStatistics ComputeBoxStatistics(std::span<const double> values, BoxKind kind,
+                                   double tailProbability);
 BoxStatistics ComputeBoxStatistics(const std::vector<double>& values, BoxKind kind,
                                    double tailProbability);
+// The same, given the least and greatest of the values (which the plot has from its own pass).
+BoxStatistics ComputeBoxStatistics(std::span<const double> values, double least, double greatest,
+                                   BoxKind kind, double tailProbability);
 
 }  // namespace korvane::graphics

@@ -13,6 +13,7 @@
 #include "graphics/graph_drawing.h"
 #include "graphics/graph_layout_rules.h"
 #include "graphics/graph_state.h"
+#include "graphics/plot_kernels.h"
 #include "graphics/scale_limits_dialog.h"
 #include "graphics/text_canvas.h"
 #include "launch/confidence_options.h"
@@ -39,14 +40,30 @@ void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     LineToPoint(x2, y2);
 }
 
-std::vector<double> SortedColumn(int32_t i) {
+// The fetched values of column i (from 0), in the order they were fetched.
+std::span<const double> ColumnValues(int32_t i) {
     const worksheet::AnalysisData& d = worksheet::analysisData();
-    std::vector<double> out;
-    if (size_t(i) >= d.DataMatrix.size() || size_t(i) >= d.ColumnRecords.size()) return out;
+    if (size_t(i) >= d.DataMatrix.size() || size_t(i) >= d.ColumnRecords.size()) return {};
     const std::vector<double>& col = d.DataMatrix[size_t(i)];
     const int32_t n = std::min<int32_t>(d.ColumnRecords[size_t(i)].N, int32_t(col.size()) - 1);
-    for (int32_t j = 1; j <= n; ++j) out.push_back(col[size_t(j)]);
-    return out;
+    if (n <= 0) return {};
+    return std::span<const double>(col).subspan(1, size_t(n));
+}
+
+BoxWhiskerEnds WhiskerEnds(double least, double greatest, const BoxStatistics& box,
+                           double lowerGate, double upperGate) {
+    BoxWhiskerEnds e;
+    e.low = least;
+    e.high = greatest;
+    if (least < lowerGate && lowerGate < box.lower) {
+        e.low = lowerGate;
+        e.lowOutliers = true;
+    }
+    if (greatest > upperGate && upperGate > box.upper) {
+        e.high = upperGate;
+        e.highOutliers = true;
+    }
+    return e;
 }
 
 struct BoxRun {
@@ -70,7 +87,7 @@ struct BoxRun {
     void dataLimits() {
         if (!textMode) GrowCanvasForRows(count);
         AxisScale& s = Scale();
-        worksheet::SortDataColumns(s.XDataMin, s.XDataMax);
+        worksheet::GetDataMatrixRange(s.XDataMin, s.XDataMax);
     }
 
     bool options() {
@@ -102,11 +119,9 @@ struct BoxRun {
         RequestScaleLimits(s.XDataMin, s.XDataMax, s.YDataMin, s.YDataMax, true, false);
     }
 
-    BoxStatistics box(const std::vector<double>& sorted, double& lowGate, double& highGate) const {
-        const BoxStatistics b = ComputeBoxStatistics(sorted, BoxKind(choice.plotType), tail);
-        lowGate = choice.fences ? b.lowerFence : choice.lowerGate;
-        highGate = choice.fences ? b.upperFence : choice.upperGate;
-        return b;
+    BoxFigures figures(int32_t i) const {
+        return FetchedColumnBoxFigures(i, BoxKind(choice.plotType), tail, choice.fences,
+                                       choice.lowerGate, choice.upperGate);
     }
 
     void drawPicture() {
@@ -126,11 +141,10 @@ struct BoxRun {
         const PlotMapping map = CurrentPlotMapping();
         const FrameClipScope clip;
         for (int32_t i = 0; i < count; ++i) {
-            const std::vector<double> v = SortedColumn(i);
-            if (v.empty()) continue;
-            double lowGate = 0, highGate = 0;
-            const BoxStatistics b = box(v, lowGate, highGate);
-            const BoxWhiskerEnds ends = FindWhiskerEnds(v, b, lowGate, highGate);
+            if (ColumnValues(i).empty()) continue;
+            const BoxFigures f = figures(i);
+            const BoxStatistics& b = f.box;
+            const BoxWhiskerEnds& ends = f.ends;
             const int32_t y0 = RoundPosition((i + 0.5) / count * g.PlotHeight);
             const int32_t y1 = RoundPosition((i + 1.0) / count * g.PlotHeight);
             const int32_t h = RoundPosition((y1 - y0) / 1.5);
@@ -150,17 +164,13 @@ struct BoxRun {
             LineToPoint(xL, capBottom);
             LineToPoint(xL + dL, capBottom);
             Line(xL, cy, map.x(b.lower), cy);
-            if (ends.lowOutliers)
-                for (double x : v)
-                    if (x < lowGate) DrawCircle(map.x(x), cy, kOutlierRadius);
+            for (const double x : f.below) DrawCircle(map.x(x), cy, kOutlierRadius);
             MoveToPoint(xU - dU, capTop);
             LineToPoint(xU, capTop);
             LineToPoint(xU, capBottom);
             LineToPoint(xU - dU, capBottom);
             Line(xU, cy, map.x(b.upper), cy);
-            if (ends.highOutliers)
-                for (double x : v)
-                    if (x > highGate) DrawCircle(map.x(x), cy, kOutlierRadius);
+            for (const double x : f.above) DrawCircle(map.x(x), cy, kOutlierRadius);
         }
     }
 
@@ -180,11 +190,10 @@ struct BoxRun {
         const int32_t first = X(s.XScaleStart), last = X(s.XScaleEnd);
         QStringList& canvas = Graph().TextCanvas;
         for (int32_t i = 0; i < count; ++i) {
-            const std::vector<double> v = SortedColumn(i);
-            if (v.empty()) continue;
-            double lowGate = 0, highGate = 0;
-            const BoxStatistics b = box(v, lowGate, highGate);
-            const BoxWhiskerEnds ends = FindWhiskerEnds(v, b, lowGate, highGate);
+            if (ColumnValues(i).empty()) continue;
+            const BoxFigures f = figures(i);
+            const BoxStatistics& b = f.box;
+            const BoxWhiskerEnds& ends = f.ends;
             const double pieces[5] = {ends.low, b.lower, b.centre, b.upper, ends.high};
             int32_t at[5];
             bool cut = false;
@@ -201,30 +210,48 @@ struct BoxRun {
             if (cut && line < canvas.size())
                 for (qsizetype c = 0; c < canvas[line].size() && c < before.size(); ++c)
                     if (c + 1 < first || c + 1 > last) canvas[line][c] = before[c];
-            for (double x : v)
-                if (((ends.lowOutliers && x < lowGate) || (ends.highOutliers && x > highGate)) &&
-                    X(x) >= first && X(x) <= last)
-                    WriteTextCanvas(line, X(x), QStringLiteral("."));
+            for (const std::vector<double>* beyond : {&f.below, &f.above})
+                for (const double x : *beyond)
+                    if (X(x) >= first && X(x) <= last)
+                        WriteTextCanvas(line, X(x), QStringLiteral("."));
         }
     }
 };
 
 }  // namespace
 
-BoxWhiskerEnds FindWhiskerEnds(const std::vector<double>& sorted, const BoxStatistics& box,
+BoxWhiskerEnds FindWhiskerEnds(std::span<const double> values, const BoxStatistics& box,
                                double lowerGate, double upperGate) {
-    BoxWhiskerEnds e;
-    e.low = sorted.front();
-    e.high = sorted.back();
-    if (sorted.front() < lowerGate && lowerGate < box.lower) {
-        e.low = lowerGate;
-        e.lowOutliers = true;
+    const auto [least, greatest] = LeastAndGreatest(values);
+    return WhiskerEnds(least, greatest, box, lowerGate, upperGate);
+}
+
+BoxFigures ComputeBoxFigures(std::span<const double> values, BoxKind kind, double tailProbability,
+                             bool fences, double lowerGate, double upperGate) {
+    BoxFigures f;
+    if (values.empty()) return f;
+    const auto [least, greatest] = LeastAndGreatest(values);
+    f.box = ComputeBoxStatistics(values, least, greatest, kind, tailProbability);
+    f.lowGate = fences ? f.box.lowerFence : lowerGate;
+    f.highGate = fences ? f.box.upperFence : upperGate;
+    f.ends = WhiskerEnds(least, greatest, f.box, f.lowGate, f.highGate);
+    // Few values lie beyond a gate: they are gathered in one pass and put in order, and drawn
+    // from the smallest up.
+    if (f.ends.lowOutliers || f.ends.highOutliers) {
+        for (const double x : values) {
+            if (f.ends.lowOutliers && x < f.lowGate) f.below.push_back(x);
+            if (f.ends.highOutliers && x > f.highGate) f.above.push_back(x);
+        }
+        std::sort(f.below.begin(), f.below.end());
+        std::sort(f.above.begin(), f.above.end());
     }
-    if (sorted.back() > upperGate && upperGate > box.upper) {
-        e.high = upperGate;
-        e.highOutliers = true;
-    }
-    return e;
+    return f;
+}
+
+BoxFigures FetchedColumnBoxFigures(int32_t column, BoxKind kind, double tailProbability,
+                                   bool fences, double lowerGate, double upperGate) {
+    return ComputeBoxFigures(ColumnValues(column), kind, tailProbability, fences, lowerGate,
+                             upperGate);
 }
 
 QString BoxWhiskerLegend(BoxKind kind, double confidence, bool fences, bool gateSet) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "graphics/box_statistics.h"
@@ -17,9 +18,25 @@ struct BoxWhiskerEnds {
     double low = 0, high = 0;
     bool lowOutliers = false, highOutliers = false;
 };
-// sorted ascending and not empty; a gate of MissingValue never cuts.
-BoxWhiskerEnds FindWhiskerEnds(const std::vector<double>& sorted, const BoxStatistics& box,
+// values in any order, not empty; a gate of MissingValue never cuts.
+BoxWhiskerEnds FindWhiskerEnds(std::span<const double> values, const BoxStatistics& box,
                                double lowerGate, double upperGate);
+
+// What the plot draws of one column's values (in any order, not empty): the box, the gates its
+// whiskers may stop at (the fences, or the typed limits: MissingValue for none), where they end,
+// and the values beyond each gate they stop at, ascending, marked as outliers.
+struct BoxFigures {
+    BoxStatistics box;
+    double lowGate = 0, highGate = 0;
+    BoxWhiskerEnds ends;
+    std::vector<double> below, above;
+};
+BoxFigures ComputeBoxFigures(std::span<const double> values, BoxKind kind, double tailProbability,
+                             bool fences, double lowerGate, double upperGate);
+// The same of a fetched column (from 0) of the analysis data, read where it lies; empty
+// figures for a column with no values.
+BoxFigures FetchedColumnBoxFigures(int32_t column, BoxKind kind, double tailProbability,
+                                   bool fences, double lowerGate, double upperGate);
 
 // The legend under the plot for the kind of box, the confidence level c (kind 3), whether the
 // whiskers end at fences, and whether a typed gate is set.

@@ -76,14 +76,14 @@ HistogramBinForm::HistogramBinForm() {
     max_ = &ownMax_;
 }
 
-void HistogramBinForm::SetData(std::vector<double> sorted, double* min, double* max) {
-    sorted_ = std::move(sorted);
+void HistogramBinForm::SetData(std::span<const double> values, double* min, double* max) {
+    values_ = values;
     min_ = min ? min : &ownMin_;
     max_ = max ? max : &ownMax_;
 }
 
 void HistogramBinForm::Reset(bool full) {
-    const HistogramSetup s = HistogramReset(sorted_, *min_, *max_, full, Bins->text());
+    const HistogramSetup s = HistogramReset(values_, *min_, *max_, full, Bins->text());
     MidInt->setText(s.midIntText);
     MidMin->setText(s.midMinText);
     Bins->setText(s.binsText);
@@ -121,15 +121,15 @@ void HistogramBinForm::showEvent(QShowEvent* e) {
     Reset(true);
 }
 
-bool ShowHistogramBinSetup(const std::vector<double>& sorted, double& min, double& max,
-                           int32_t& bins, double& interval, double& minMid) {
+bool ShowHistogramBinSetup(std::span<const double> values, double& min, double& max, int32_t& bins,
+                           double& interval, double& minMid) {
     namespace rt = platform::runtime;
     OwnedDialog<HistogramBinForm> form;
     HistogramBinForm& f = *form.get();
     platform::dialogs::WidenToTitle(&f);
     f.resize(std::max(f.width(), f.minimumWidth()), f.height());
     platform::dialogs::CenterFormOnParent(&f, nullptr);
-    f.SetData(sorted, &min, &max);
+    f.SetData(values, &min, &max);
     f.DataMin->setText(rt::CStr(min));
     f.DataMax->setText(rt::CStr(max));
     f.Bins->setText(QStringLiteral("0"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "graphics/graph_option_dialog.h"
@@ -33,9 +34,10 @@ public:
     QPushButton* btn_cancel;
     QPushButton* btn_help;
 
-    // The ascending data values and the data range the proposal works on (the range is the
-    // caller's, widened in place when all values are equal).
-    void SetData(std::vector<double> sorted, double* min, double* max);
+    // The data values, in any order, and the data range the proposal works on (the range is
+    // the caller's, widened in place when all values are equal). The values are read where
+    // they lie: they stay while the dialog is up.
+    void SetData(std::span<const double> values, double* min, double* max);
     // Histogram.Reset: the proposal into the three boxes and the preview.
     void Reset(bool full);
     QStringList Preview() const;
@@ -53,17 +55,17 @@ private:
     // False, after telling the user, when the typed interval is refused.
     bool IntervalAccepted();
     void setPreview(const QStringList& lines);
-    std::vector<double> sorted_;
+    std::span<const double> values_;
     double* min_ = nullptr;
     double* max_ = nullptr;
     double ownMin_ = 0;
     double ownMax_ = 0;
 };
 
-// The histogram command's use of the dialog. sorted: the values Reset reads (see
+// The histogram command's use of the dialog. values: those Reset reads, in any order (see
 // HistogramDataValues); min and max: the data range (AxisScale's XDataMin and XDataMax). After
 // OK: True with bins, interval and minMid read from the three boxes as they stand.
-bool ShowHistogramBinSetup(const std::vector<double>& sorted, double& min, double& max,
-                           int32_t& bins, double& interval, double& minMid);
+bool ShowHistogramBinSetup(std::span<const double> values, double& min, double& max, int32_t& bins,
+                           double& interval, double& minMid);
 
 }  // namespace korvane::graphics

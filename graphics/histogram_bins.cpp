@@ -39,8 +39,12 @@ bool Shorter(const Scale1& a, const Scale1& b) {
 
 }  // namespace
 
-std::vector<double> HistogramDataValues(const std::vector<std::vector<double>>& columns,
-                                        const std::vector<int32_t>& counts) {
+namespace {
+
+// The first column with the largest count, and that count held to its rows; columns.size()
+// when there is none.
+std::pair<size_t, int32_t> LongestColumn(const std::vector<std::vector<double>>& columns,
+                                         const std::vector<int32_t>& counts) {
     // Row 0 holds no datum: read as one, its 0 would fill or keep an empty first bin.
     size_t chosen = columns.size();
     int32_t largest = 0;
@@ -52,13 +56,29 @@ std::vector<double> HistogramDataValues(const std::vector<std::vector<double>>& 
             largest = n;
         }
     }
+    return {chosen, largest};
+}
+
+}  // namespace
+
+std::vector<double> HistogramDataValues(const std::vector<std::vector<double>>& columns,
+                                        const std::vector<int32_t>& counts) {
+    const auto [chosen, largest] = LongestColumn(columns, counts);
     std::vector<double> values;
     if (chosen == columns.size()) return values;
+    values.reserve(size_t(std::max(largest, 0)));
     for (int32_t r = 1; r <= largest; ++r) {
         const double v = columns[chosen][size_t(r)];
         if (v != rt::MissingValue) values.push_back(v);
     }
     return values;
+}
+
+std::span<const double> HistogramDataColumn(const std::vector<std::vector<double>>& columns,
+                                            const std::vector<int32_t>& counts) {
+    const auto [chosen, largest] = LongestColumn(columns, counts);
+    if (chosen == columns.size() || largest <= 0) return {};
+    return std::span<const double>(columns[chosen]).subspan(1, size_t(largest));
 }
 
 int32_t HistogramSearchLimit(int64_t n) {
@@ -78,8 +98,10 @@ namespace {
 int32_t FilledBinOf(double v, int32_t bins, double minMid, double interval) {
     auto high = [&](int32_t i) { return minMid + i * interval + interval / 2; };
     if (bins < 1 || v > high(bins - 1)) return bins;
-    const double guess = std::floor((v - minMid) / interval + 0.5);
-    int32_t j = guess < 0 ? 0 : guess >= bins ? bins - 1 : int32_t(guess);
+    // The conversion rounds a non-negative guess down, as floor would; the steps below make
+    // any guess the bin.
+    const double guess = (v - minMid) / interval + 0.5;
+    int32_t j = !(guess >= 0) ? 0 : guess >= bins ? bins - 1 : int32_t(guess);
     while (j > 0 && v <= high(j - 1)) --j;
     while (v > high(j)) ++j;
     return j;
@@ -90,23 +112,30 @@ int32_t FilledBinOf(double v, int32_t bins, double minMid, double interval) {
 // cell's least or greatest value, unless the cell's values reach across the whole bin.
 class ValueCells {
 public:
-    explicit ValueCells(const std::vector<double>& values) {
+    explicit ValueCells(std::span<const double> values) {
         if (values.empty()) return;
-        const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-        low_ = *lo;
-        const double span = *hi - *lo;
+        const auto [lo, hi] = LeastAndGreatest(values);
+        low_ = lo;
+        high_ = hi;
+        const double span = hi - lo;
         // Each candidate reads every cell: fewer cells for fewer values.
         const size_t many = std::clamp<size_t>(values.size() / 64, 64, kCells);
         const size_t cells = span > 0 && std::isfinite(span) ? many : 1;
         scale_ = span > 0 && std::isfinite(span) ? double(cells) / span : 0;
         least_.assign(cells, HUGE_VAL);
         greatest_.assign(cells, -HUGE_VAL);
+        // A signed conversion, one step for the processor: v - low_ is never negative.
+        const auto lastCell = int64_t(cells) - 1;
         for (const double v : values) {
-            const size_t c = std::min(size_t((v - low_) * scale_), cells - 1);
+            const auto c = size_t(std::min(int64_t((v - low_) * scale_), lastCell));
             least_[c] = std::min(least_[c], v);
             greatest_[c] = std::max(greatest_[c], v);
         }
     }
+
+    // The least and greatest value.
+    double least() const { return low_; }
+    double greatest() const { return high_; }
 
     // The count of CountFilledBins, or -1 when some cell reaches across a bin.
     int32_t FilledBins(int32_t bins, double minMid, double interval) const {
@@ -124,11 +153,11 @@ public:
 
 private:
     static constexpr size_t kCells = 4096;
-    double low_ = 0, scale_ = 0;
+    double low_ = 0, high_ = 0, scale_ = 0;
     std::vector<double> least_, greatest_;
 };
 
-int32_t CountFilledBinsOneByOne(const std::vector<double>& values, int32_t bins, double minMid,
+int32_t CountFilledBinsOneByOne(std::span<const double> values, int32_t bins, double minMid,
                                 double interval) {
     std::vector<char> filled(size_t(std::max(bins, 0)), 0);
     for (const double v : values) {
@@ -140,7 +169,7 @@ int32_t CountFilledBinsOneByOne(const std::vector<double>& values, int32_t bins,
 
 }  // namespace
 
-int32_t CountFilledBins(const std::vector<double>& sorted, int32_t bins, double minMid,
+int32_t CountFilledBins(std::span<const double> sorted, int32_t bins, double minMid,
                         double interval) {
     if (!std::is_sorted(sorted.begin(), sorted.end()))
         return CountFilledBinsOneByOne(sorted, bins, minMid, interval);
@@ -155,16 +184,16 @@ int32_t CountFilledBins(const std::vector<double>& sorted, int32_t bins, double 
     return filled;
 }
 
-HistogramSetup HistogramReset(const std::vector<double>& sorted, double& min, double& max,
-                              bool full, const QString& binsText) {
+HistogramSetup HistogramReset(std::span<const double> sorted, double& min, double& max, bool full,
+                              const QString& binsText) {
     int32_t b = full ? 0 : rt::ParseLongInput(binsText);
     const bool automatic = b == 0;
     const bool ascending = std::is_sorted(sorted.begin(), sorted.end());
+    // Values in any order are read once into cells, and the candidates counted from them.
+    std::optional<ValueCells> cells;
     if (automatic) {
         const int32_t k0 = HistogramSearchLimit(static_cast<int64_t>(sorted.size()));
         int32_t best = 0;
-        // Values in any order are read once into cells, and the candidates counted from them.
-        std::optional<ValueCells> cells;
         if (!ascending) cells.emplace(sorted);
         for (int32_t j = 1; j <= k0; ++j) {
             const Scale1 a = ScaleFor(j, min, max);
@@ -198,10 +227,11 @@ HistogramSetup HistogramReset(const std::vector<double>& sorted, double& min, do
         const double w = s.step;
         double least = 0, greatest = 0;
         if (!sorted.empty()) {
-            const auto [lo, hi] = ascending ? std::pair{sorted.begin(), sorted.end() - 1}
-                                            : std::minmax_element(sorted.begin(), sorted.end());
-            least = *lo;
-            greatest = *hi;
+            const auto [lo, hi] = ascending ? std::pair{sorted.front(), sorted.back()}
+                                  : cells   ? std::pair{cells->least(), cells->greatest()}
+                                            : LeastAndGreatest(sorted);
+            least = lo;
+            greatest = hi;
         }
         while (b >= 1 && (sorted.empty() || greatest <= s.start + (b - 1) * w - w / 2)) --b;
         int32_t d = 0;

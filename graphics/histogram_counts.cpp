@@ -11,7 +11,7 @@ namespace {
 
 // Counts values in any order into h's bins (mid-points set), each by the bin its position
 // suggests, moved to the bin whose edges (as the sorted count computes them) hold it.
-void CountUnsorted(const std::vector<double>& values, double firstLower, double interval,
+void CountUnsorted(std::span<const double> values, double firstLower, double interval,
                    HistogramCounts& h) {
     const int32_t k = int32_t(h.counts.size());
     std::vector<double> upper(static_cast<size_t>(k));
@@ -27,8 +27,10 @@ void CountUnsorted(const std::vector<double>& values, double firstLower, double 
             ++h.above;
             continue;
         }
-        const double guess = std::floor((v - firstLower) * perInterval);
-        int32_t j = guess < 0 ? 0 : guess >= k ? k - 1 : int32_t(guess);
+        // Not below the first lower edge: the conversion rounds down, as floor would; the
+        // steps below make any guess the bin.
+        const double guess = (v - firstLower) * perInterval;
+        int32_t j = guess >= 0 && guess < k ? int32_t(guess) : guess >= 0 ? k - 1 : 0;
         while (j > 0 && v <= upper[size_t(j - 1)]) --j;
         while (v > upper[size_t(j)]) ++j;
         ++h.counts[size_t(j)];
@@ -38,7 +40,12 @@ void CountUnsorted(const std::vector<double>& values, double firstLower, double 
 
 }  // namespace
 
-HistogramCounts CountHistogramBins(const std::vector<double>& sorted, int32_t bins, double firstMid,
+HistogramCounts CountHistogramBins(const std::vector<double>& values, int32_t bins, double firstMid,
+                                   double interval) {
+    return CountHistogramBins(std::span<const double>(values), bins, firstMid, interval);
+}
+
+HistogramCounts CountHistogramBins(std::span<const double> sorted, int32_t bins, double firstMid,
                                    double interval) {
     HistogramCounts h;
     const int32_t k = std::max(bins, 0);

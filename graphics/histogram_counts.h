@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace korvane::graphics {
@@ -16,10 +17,12 @@ struct HistogramCounts {
 
 // Bins of mid-points firstMid + k x interval, k = 0..bins - 1, each bin reaching half an
 // interval either side; a value on an edge belongs to the bin below it, and one on the first
-// bin's lower edge to the first bin (closed on both sides). sorted may be in any order: values
-// not ascending are counted one by one, to the same counts.
+// bin's lower edge to the first bin (closed on both sides). The values may be in any order:
+// values not ascending are counted one by one, to the same counts.
 // Fewer than one bin: no bins, every value counted below or above the first mid-point.
-HistogramCounts CountHistogramBins(const std::vector<double>& sorted, int32_t bins, double firstMid,
+HistogramCounts CountHistogramBins(std::span<const double> values, int32_t bins, double firstMid,
+                                   double interval);
+HistogramCounts CountHistogramBins(const std::vector<double>& values, int32_t bins, double firstMid,
                                    double interval);
 
 }  // namespace korvane::graphics

@@ -36,14 +36,14 @@ bool Cancelled(const QString& answer) {
     return platform::runtime::TextEquals(answer, QStringLiteral("~~Cancel"));
 }
 
-std::vector<double> ColumnValues(int32_t i) {
+// The fetched values of column i (from 0), in the order they were fetched.
+std::span<const double> ColumnValues(int32_t i) {
     const worksheet::AnalysisData& d = worksheet::analysisData();
-    std::vector<double> out;
-    if (size_t(i) >= d.DataMatrix.size() || size_t(i) >= d.ColumnRecords.size()) return out;
+    if (size_t(i) >= d.DataMatrix.size() || size_t(i) >= d.ColumnRecords.size()) return {};
     const std::vector<double>& col = d.DataMatrix[size_t(i)];
     const int32_t n = std::min<int32_t>(d.ColumnRecords[size_t(i)].N, int32_t(col.size()) - 1);
-    if (n > 0) out.assign(col.begin() + 1, col.begin() + 1 + n);
-    return out;
+    if (n <= 0) return {};
+    return std::span<const double>(col).subspan(1, size_t(n));
 }
 
 struct HistogramRun {
@@ -55,13 +55,9 @@ struct HistogramRun {
 
     bool binSetup() {
         AxisScale& s = Scale();
-        worksheet::SortDataColumns(s.XDataMin, s.XDataMax);
+        const std::span<const double> values = HistogramWindowValues(s.XDataMin, s.XDataMax);
         CurrentGraphHost().ClearBusyCursor();
-        const worksheet::AnalysisData& d = worksheet::analysisData();
-        std::vector<int32_t> counts;
-        for (const worksheet::ColumnRecord& r : d.ColumnRecords) counts.push_back(r.N);
-        const std::vector<double> sorted = HistogramDataValues(d.DataMatrix, counts);
-        if (!ShowHistogramBinSetup(sorted, s.XDataMin, s.XDataMax, bins, interval, firstMid))
+        if (!ShowHistogramBinSetup(values, s.XDataMin, s.XDataMax, bins, interval, firstMid))
             return false;
         if (!textMode)
             overlay = CurrentGraphHost().ShowCenteredMessage(
@@ -112,7 +108,7 @@ struct HistogramRun {
     std::vector<double> curve(int32_t column) const {
         const worksheet::AnalysisData& d = worksheet::analysisData();
         const worksheet::ColumnRecord& r = d.ColumnRecords[size_t(column)];
-        const std::vector<double> v = ColumnValues(column);
+        const std::span<const double> v = ColumnValues(column);
         const double mean = r.N > 0 ? r.Sum / r.N : 0;
         const double sd = numeric::ColumnStdDev(v.data(), int32_t(v.size()));
         const int32_t lastIndex = bins - 1;
@@ -193,7 +189,7 @@ struct HistogramRun {
             }
             if (i == 0 && !binSetup()) return;
             AxisScale& s = Scale();
-            HistogramCounts h = CountHistogramBins(ColumnValues(i), bins, firstMid, interval);
+            HistogramCounts h = CountFetchedColumn(i, bins, firstMid, interval);
             // The mid-points as their labels give them: one within rounding of zero is 0.
             for (size_t k = 0; k < h.midPoints.size(); ++k)
                 h.midPoints[k] = TickValue(firstMid, interval, int32_t(k));
@@ -220,6 +216,19 @@ struct HistogramRun {
 };
 
 }  // namespace
+
+std::span<const double> HistogramWindowValues(double& min, double& max) {
+    worksheet::GetDataMatrixRange(min, max);
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    std::vector<int32_t> counts;
+    for (const worksheet::ColumnRecord& r : d.ColumnRecords) counts.push_back(r.N);
+    // The fetch drops missing cells.
+    return HistogramDataColumn(d.DataMatrix, counts);
+}
+
+HistogramCounts CountFetchedColumn(int32_t column, int32_t bins, double firstMid, double interval) {
+    return CountHistogramBins(ColumnValues(column), bins, firstMid, interval);
+}
 
 QString OutsideBinsNote(const HistogramCounts& h) {
     if (h.below == 0 && h.above == 0) return {};

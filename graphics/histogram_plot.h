@@ -7,10 +7,18 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <span>
 
 #include "graphics/histogram_counts.h"
 
 namespace korvane::graphics {
+
+// What the window reads of the fetched columns before its bin dialog: their range into min and
+// max, and the values of the longest column, in the order fetched and where they lie, which
+// the dialog proposes its bins for (HistogramDataColumn).
+std::span<const double> HistogramWindowValues(double& min, double& max);
+// The counts of fetched column (from 0) in the chosen bins, read where the column lies.
+HistogramCounts CountFetchedColumn(int32_t column, int32_t bins, double firstMid, double interval);
 
 // "Outside the bins: n below, m above", empty when every value lies in a bin.
 QString OutsideBinsNote(const HistogramCounts& h);

@@ -89,4 +89,15 @@ double SnapTinyToZero(double reference, double value) {
     return value;
 }
 
+std::pair<double, double> LeastAndGreatest(std::span<const double> values) {
+    double least = values.empty() ? 0 : values[0], greatest = least;
+    // Without branches: the processor cannot foresee which values of random data set a new
+    // extreme.
+    for (const double v : values) {
+        least = v < least ? v : least;
+        greatest = v > greatest ? v : greatest;
+    }
+    return {least, greatest};
+}
+
 }  // namespace korvane::graphics

@@ -1,11 +1,13 @@
 // plot_kernels.h: small computations particular plots rely on: the standard error of a ROC
 // area, the pooled-row label of forest plots, the funnel-plot transform and vertical mapping,
-// and the removal of floating-point residue from histogram edges.
+// the removal of floating-point residue from histogram edges, and the extremes of values.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace korvane::graphics {
@@ -22,5 +24,7 @@ QString MakePooledLabel(const QString& methodText);
 double TransformFunnelValue(double value, double fallback, int32_t mode);
 int32_t MapValueToPlotY(int32_t offset, double maximum, double value, bool flip);
 double SnapTinyToZero(double reference, double value);
+// The least and the greatest of values in any order (both 0 for none), in one pass.
+std::pair<double, double> LeastAndGreatest(std::span<const double> values);
 
 }  // namespace korvane::graphics

@@ -409,6 +409,10 @@ void ReportForm::Unload() {
     }
     reportHost().HideTabBarWhenEmpty();
     reportHost().RemoveWindowTab(Caption());
+    // Unloaded by the program (a report that could not be read, the close-down), not by its
+    // close box: the window goes, with its frame, as the close box would have it go. Code that
+    // used this window may still be on the stack.
+    deleteLater();
 }
 
 bool ReportForm::closeWithQuestion() { return close(); }

@@ -4,6 +4,7 @@
 #include "reporteditor/toolbar.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,8 +59,8 @@ protected:
     }
 };
 
-// The pictures of the image list, 16 x 16, drawn once.
-QIcon toolMapImage(const QString& key) {
+// A picture of the image list, 16 x 16.
+QIcon drawToolMapImage(const QString& key) {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -127,6 +128,24 @@ QIcon toolMapImage(const QString& key) {
         glyph(key.left(1).toUpper(), false, false, false, false, 11);
     }
     return QIcon(pm);
+}
+
+// Each picture is drawn once for the program's life and shared by every toolbar: the toolkit
+// keeps the pixmaps it derives from an icon (the disabled and pressed looks) by the icon, so an
+// icon drawn anew for each window would leave its pixmaps behind when the window goes. Held
+// until the application ends, whose end the pixmaps may not outlive.
+QIcon toolMapImage(const QString& key) {
+    static QHash<QString, QIcon>* pictures = nullptr;
+    if (!pictures) {
+        pictures = new QHash<QString, QIcon>;
+        qAddPostRoutine([] {
+            delete pictures;
+            pictures = nullptr;
+        });
+    }
+    auto it = pictures->find(key);
+    if (it == pictures->end()) it = pictures->insert(key, drawToolMapImage(key));
+    return *it;
 }
 
 // An event filter that calls a function.

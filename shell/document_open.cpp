@@ -12,6 +12,7 @@
 #include "platform/grid/grid_file_errors.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
 #include "reporteditor/rich_text_editor.h"
 #include "services/busy_state.h"
@@ -204,6 +205,8 @@ bool ReadReportFile() {
     services::EndCalculation();
     shell.UnloadReport(index);
     services::ClearBusyCursor();
+    // A read given up because the system asks the program to end: the close follows at once.
+    if (reason == QLatin1String(platform::richtext::kRtfReadStoppedMessage)) return false;
     dlg::ShowCenteredMessage(reason.isEmpty()
                                  ? path + QStringLiteral("\r\n is not a valid (rich) text file")
                                  : path + QStringLiteral("\r\n") + reason,

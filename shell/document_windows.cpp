@@ -19,6 +19,7 @@
 #include "platform/grid/grid_files.h"
 #include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/program_state.h"
 #include "report/report_form.h"
@@ -444,6 +445,11 @@ bool BasicOpen() {
         if (w == nullptr || w->Out->OpenFileRTF(name) != 0) {
             services::ClearBusyCursor();
             const QString reason = w ? w->Out->LastFileError() : QString();
+            // A read given up because the system asks the program to end: the close follows.
+            if (reason == QLatin1String(platform::richtext::kRtfReadStoppedMessage)) {
+                if (w) w->Unload();
+                return false;
+            }
             dlg::ShowCenteredMessage(
                 QStringLiteral("Unable to open ") + path +
                     (reason.isEmpty() ? QString() : QStringLiteral("\r\n") + reason),

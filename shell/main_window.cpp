@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/main_window.h"
 
+#include <malloc.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -364,6 +366,38 @@ QAction* MainWindow::MenuAction(const QString& caption) const {
 QToolBar* MainWindow::Toolbar() const { return bar_->Toolbar(); }
 worksheet::SelectionPanel* MainWindow::Panel() { return bar_->Panel(); }
 
+namespace {
+
+// One icon for the frames of all document windows, made once for the program's life: the
+// toolkit keeps the pixmaps it draws of an icon by the icon, so each frame's own would leave
+// them behind when the frame goes. Held until the application ends, which its pixmaps may not
+// outlive.
+const QIcon& DocumentWindowIcon(const QStyle* style) {
+    static QIcon* icon = nullptr;
+    if (!icon) {
+        icon = new QIcon(style->standardIcon(QStyle::SP_TitleBarMenuButton));
+        qAddPostRoutine([] {
+            delete icon;
+            icon = nullptr;
+        });
+    }
+    return *icon;
+}
+
+// What a closed window's parts gave back to the heap goes back to the system once the close is
+// over: freed pieces amid the heap would otherwise stay with the process.
+void TrimHeapSoon() {
+    static bool pending = false;
+    if (pending) return;
+    pending = true;
+    QTimer::singleShot(0, qApp, [] {
+        pending = false;
+        malloc_trim(0);
+    });
+}
+
+}  // namespace
+
 void MainWindow::AddDocumentWindow(QWidget* window) {
     for (QMdiSubWindow* sub : mdi_->subWindowList())
         if (sub->widget() == window) {
@@ -372,7 +406,9 @@ void MainWindow::AddDocumentWindow(QWidget* window) {
             return;
         }
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    sub->setWindowIcon(DocumentWindowIcon(style()));
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QObject::destroyed, qApp, [] { TrimHeapSoon(); });
     window->installEventFilter(this);
     // A window that unloads itself takes its frame with it.
     connect(window, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -26,6 +27,7 @@
 
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/grid_files.h"
+#include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/private_folder.h"
 #include "report/report_form.h"
@@ -49,9 +51,13 @@ namespace dlg = platform::dialogs;
 int signalPipe[2] = {-1, -1};
 bool startOver = false;
 bool closing = false;
+// Set by the handler, which may write nothing else: a lock-free atomic is safe there.
+std::atomic<bool> requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Only async-signal-safe calls here: the byte wakes the main thread, which does the work.
 void onTerminate(int) {
+    requested.store(true, std::memory_order_relaxed);
     const int saved = errno;
     const char byte = 't';
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
@@ -113,6 +119,7 @@ void closeNow() {
     if (!main || main->isVisible()) QCoreApplication::exit(0);
     closing = false;
     services::SetClosingOnSignal(false);
+    requested.store(false, std::memory_order_relaxed);
 }
 
 // A question the program has open (a message box) is answered by its own button: Cancel where
@@ -193,6 +200,10 @@ void InstallTerminationClose() {
     installed = true;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] { onPipeReadable(); });
+    // A long report read gives up once the system asks the program to end, so that the close
+    // follows at once; the close's own reads (results copied into their reports) go through.
+    platform::richtext::SetReadInterruption(
+        [] { return TerminationRequested() && !services::ClosingOnSignal(); });
     struct sigaction action = {};
     action.sa_handler = onTerminate;
     sigemptyset(&action.sa_mask);
@@ -201,6 +212,8 @@ void InstallTerminationClose() {
 }
 
 void SetTerminationCloseReady(bool ready) { startOver = ready; }
+
+bool TerminationRequested() { return requested.load(std::memory_order_relaxed); }
 
 QString RecoveredDocumentsFolder() {
     return services::SettingsFolder() + QStringLiteral("/Recovered");

@@ -15,6 +15,9 @@ namespace korvane::shell {
 void InstallTerminationClose();
 // The start-up has finished: a pending close may run.
 void SetTerminationCloseReady(bool ready);
+// The system has asked the program to end and the close has not yet run: work that does not
+// return to the event loop for long (the read of a long report) checks it and gives up.
+bool TerminationRequested();
 
 // The folder for the copies of unsaved documents: "Recovered" in the settings folder.
 QString RecoveredDocumentsFolder();

@@ -24,12 +24,17 @@ void ReleaseAnalysisData() {
 namespace {
 
 void Scan(const std::vector<double>& values, size_t from, size_t to, double& lo, double& hi) {
+    // The extremes kept without branches: which values of random data set a new one cannot be
+    // foreseen.
+    double least = lo, greatest = hi;
     for (size_t i = from; i <= to && i < values.size(); ++i) {
         const double v = values[i];
         if (v == MissingValue) continue;
-        if (v < lo) lo = v;
-        if (v > hi) hi = v;
+        least = v < least ? v : least;
+        greatest = v > greatest ? v : greatest;
     }
+    lo = least;
+    hi = greatest;
 }
 
 int32_t RowsOf(int32_t column) {

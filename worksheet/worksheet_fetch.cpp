@@ -43,9 +43,13 @@ void Prepare(int32_t count, int32_t rows) {
     d.Bounds.DataLastColumn = count - 1;
     d.Bounds.DataMaxRows = 0;
     d.Bounds.DataMinRows = rows;
-    d.DataMatrix.assign(size_t(std::max(count, 0)),
-                        std::vector<double>(size_t(rows) + 1, MissingValue));
-    for (auto& column : d.DataMatrix) column[0] = 0;
+    // Each column filled where it lies: a filled column copied into each would write every
+    // value twice.
+    d.DataMatrix.resize(size_t(std::max(count, 0)));
+    for (auto& column : d.DataMatrix) {
+        column.assign(size_t(rows) + 1, MissingValue);
+        column[0] = 0;
+    }
     d.ColumnRecords.assign(size_t(std::max(count, 0)), ColumnRecord{});
 }
 
@@ -70,12 +74,14 @@ bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
         int32_t m = 0;
         double sum = 0;
         if (mode == 1) {
-            for (int32_t r = top; r <= top + rowCount - 1; ++r) {
-                const double v = ReadCellNumber(book, r, column);
-                if (v == MissingValue || v == MissingMarkerValue) continue;
+            // The number and logical cells in row order, read block by block: the cells that
+            // ReadCellNumber reads as a value; the rest (texts, missing marks, blanks) are left
+            // out.
+            book.current().forEachNumber(column, top, top + rowCount - 1, [&](int32_t, double v) {
+                if (v == MissingValue || v == MissingMarkerValue) return;
                 out[size_t(++m)] = v;
                 sum += v;
-            }
+            });
             rec.Sum = sum;
             if (m == 0) {
                 dialogs::ClearBusyCursor();

@@ -116,25 +116,33 @@ bool isUtf8File(QFile& file) {
 // integer of at most 2^53 and the power of ten is at most 22 either way, both are exact doubles
 // and one multiplication or division rounds the value correctly, as from_chars does, at a
 // fraction of its cost.
-bool exactDecimal(const char* p, const char* end, char decimal, double& value) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = *p == '-';
-    if (negative || *p == '+') ++p;
+struct DecimalDigits {
+    uint64_t m = 0;    // the digits as one integer (meaningful up to 19 of them)
+    int mantissa = 0;  // how many digits
+    int scale = 0;     // the power of ten they are multiplied by
+    bool negative = false;
+};
+
+// The longest plain decimal from p on, before end: a sign, digits, the decimal mark (a byte
+// value, or 256 for none) and digits, an exponent. The byte after it; null when it has no
+// digits or an exponent mark no digits follow.
+[[gnu::always_inline]] inline const char* readDecimal(const char* p, const char* end, int decimal,
+                                                      DecimalDigits& d) {
+    d.negative = p < end && *p == '-';
+    if (p < end && (d.negative || *p == '+')) ++p;
     // Plain loops, no lambda: m stays in a register.
     uint64_t m = 0;
     const char* first = p;
     for (; p < end && unsigned(*p - '0') < 10; ++p) m = m * 10 + uint64_t(*p - '0');
     int mantissa = int(p - first);
     int scale = 0;
-    if (p < end && *p == decimal) {
+    if (p < end && static_cast<unsigned char>(*p) == decimal) {
         first = ++p;
         for (; p < end && unsigned(*p - '0') < 10; ++p) m = m * 10 + uint64_t(*p - '0');
         scale = -int(p - first);
         mantissa -= scale;
     }
-    if (mantissa == 0) return false;
+    if (mantissa == 0) return nullptr;
     if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         const bool down = p < end && *p == '-';
@@ -143,19 +151,52 @@ bool exactDecimal(const char* p, const char* end, char decimal, double& value) {
         int exponent = 0;
         for (; p < end && unsigned(*p - '0') < 10; ++p)
             exponent = std::min(exponent * 10 + (*p - '0'), 1000);
-        if (p == first) return false;
+        if (p == first) return nullptr;
         scale += down ? -exponent : exponent;
     }
+    d.m = m;
+    d.mantissa = mantissa;
+    d.scale = scale;
+    return p;
+}
+
+// The value of the digits when the fast path rounds it correctly.
+bool exactValue(const DecimalDigits& d, double& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     // Up to 19 digits fit m (leading zeros beyond are rare enough for from_chars).
-    if (p != end || mantissa > 19 || m > (uint64_t(1) << 53) || scale < -22 || scale > 22)
-        return false;
-    const double v = scale < 0 ? double(m) / kPowers[-scale] : double(m) * kPowers[scale];
-    value = negative ? -v : v;
+    if (d.mantissa > 19 || d.m > (uint64_t(1) << 53) || d.scale < -22 || d.scale > 22) return false;
+    const double v = d.scale < 0 ? double(d.m) / kPowers[-d.scale] : double(d.m) * kPowers[d.scale];
+    value = d.negative ? -v : v;
     return true;
 }
 
+bool exactDecimal(const char* p, const char* end, char decimal, double& value) {
+    DecimalDigits d;
+    return readDecimal(p, end, static_cast<unsigned char>(decimal), d) == end &&
+           exactValue(d, value);
+}
+
+// The longest field plainNumber reads.
+constexpr qsizetype kLongestPlainNumber = 40;
+
+// A plain number read as it is scanned, in a field that ends at its first delimiter, CR or LF:
+// that byte, with the value, when the field is a number exactDecimal reads; null when the
+// field may hold anything else (its end is not before `end`, or it is no such number). A
+// decimal mark equal to the delimiter ends the field: the scan never reads one.
+const char* scanExactDecimal(const char* p, const char* end, char decimal, char delimiter,
+                             double& value) {
+    DecimalDigits d;
+    const int mark = decimal == delimiter ? 256 : static_cast<unsigned char>(decimal);
+    const char* q = readDecimal(p, end, mark, d);
+    if (!q || q == end || (*q != delimiter && *q != '\r' && *q != '\n')) return nullptr;
+    if (q - p > kLongestPlainNumber || !exactValue(d, value)) return nullptr;
+    return q;
+}
+
 bool plainNumber(const char* p, const char* end, char decimal, double& value) {
-    if (p == end || end - p > 40) return false;
+    if (p == end || end - p > kLongestPlainNumber) return false;
     if (exactDecimal(p, end, decimal, value)) return true;
     char digits[48];
     size_t n = 0;
@@ -376,6 +417,43 @@ public:
         return false;
     }
 
+    // The next line when it lies whole in the buffer with no quote, no field longer than a cell
+    // holds and no more fields than a line keeps, read field by field as it is scanned: the
+    // sink's number(k, p, end) reads a plain number from p on and gives the byte that ends its
+    // field (null when the field holds something else, with nothing written); any other field
+    // goes to its field(k, bytes), except a last one left empty by a delimiter at the line's end.
+    // False, at the line's start, for any other line, of which some fields may have been given
+    // already: the general reading reads it whole.
+    template <class Sink>
+    bool readInPlace(char delimiter, Sink& sink) {
+        const char* start = m_buffer.constData() + m_pos;
+        const char* end = m_buffer.constData() + m_end;
+        const char* p = start;
+        for (size_t k = 0;; ++k) {
+            if (k == size_t(kMaxColumns)) return false;
+            const char* q = sink.number(k, p, end);
+            if (!q) {
+                q = nextSpecial(p, end, delimiter);
+                if (q == end || *q == '"' || q - p > kMaxCellText) return false;
+                if (q > p || *q == delimiter || k == 0) sink.field(k, QByteArrayView(p, q - p));
+            }
+            if (*q == delimiter) {
+                p = q + 1;
+                continue;
+            }
+            // CR LF is one line end; a CR at the buffer's end may be the first half of one.
+            const char* next = q + 1;
+            if (*q == '\r') {
+                if (next == end) return false;
+                if (*next == '\n') ++next;
+            }
+            if (q > start) m_lastLine = m_lineNumber;
+            ++m_lineNumber;
+            m_pos = next - m_buffer.constData();
+            return true;
+        }
+    }
+
     // All the fields of the line; fieldIsEmpty and fieldText take only the first kMaxColumns.
     size_t fieldCount() const { return m_fieldCount; }
     bool fieldIsEmpty(size_t k) const { return m_fields[k].first == m_fields[k].second; }
@@ -390,8 +468,9 @@ public:
         return QByteArrayView(m_base + m_fields[k].first,
                               qsizetype(m_fields[k].second - m_fields[k].first));
     }
-    QString fieldText(size_t k) const {
-        const QByteArrayView bytes = fieldBytes(k);
+    QString fieldText(size_t k) const { return textOf(fieldBytes(k)); }
+    // A field's text from its bytes, in the file's encoding.
+    QString textOf(QByteArrayView bytes) const {
         if (m_cp1252) return fromCp1252(bytes);
         // fromUtf8 drops a BOM at the start of what it is given; inside the file it is text.
         if (bytes.startsWith(kBom)) return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
@@ -580,8 +659,9 @@ bool plainText(const QString& text) {
 // judged by plainText once.
 class RepeatedTexts {
 public:
-    QString text(const DelimitedStream& stream, size_t k, bool& plain) {
-        const QByteArrayView bytes = stream.fieldBytes(k);
+    // The text, valid until the next call: held, not copied, so a repeated one costs no count
+    // of its uses.
+    const QString& text(const DelimitedStream& stream, QByteArrayView bytes, bool& plain) {
         // Short ASCII texts only: they read the same in either encoding.
         if (bytes.size() <= kLongest)
             for (Entry& e : m_entries)
@@ -591,20 +671,22 @@ public:
                     plain = e.plain;
                     return e.text;
                 }
-        QString text = stream.fieldText(k);
-        plain = plainText(text);
+        m_last = stream.textOf(bytes);
+        plain = plainText(m_last);
         bool ascii = bytes.size() <= kLongest;
         for (qsizetype i = 0; ascii && i < bytes.size(); ++i) ascii = uchar(bytes[i]) < 0x80;
-        if (!ascii) return text;
-        Entry entry{std::string(bytes.data(), size_t(bytes.size())), text, plain, 1};
+        if (!ascii) return m_last;
+        Entry entry{std::string(bytes.data(), size_t(bytes.size())), m_last, plain, 1};
         // The slot used least gives way, so a column of distinct texts costs little.
-        if (m_entries.size() < 8)
+        if (m_entries.size() < 8) {
             m_entries.push_back(std::move(entry));
-        else
+            return m_entries.back().text;
+        }
+        Entry& least =
             *std::min_element(m_entries.begin(), m_entries.end(),
-                              [](const Entry& a, const Entry& b) { return a.uses < b.uses; }) =
-                std::move(entry);
-        return text;
+                              [](const Entry& a, const Entry& b) { return a.uses < b.uses; });
+        least = std::move(entry);
+        return least.text;
     }
 
 private:
@@ -616,6 +698,7 @@ private:
         int64_t uses = 0;
     };
     std::vector<Entry> m_entries;
+    QString m_last;
 };
 
 // Writes fields into their cells as typed there, each field read once: plain numbers and plain
@@ -623,16 +706,17 @@ private:
 // An empty field leaves only the cell's format.
 class FieldWriter {
 public:
-    FieldWriter(Workbook& book, Sheet& sheet, bool dates, size_t columns)
+    FieldWriter(Workbook& book, Sheet& sheet, bool dates, size_t columns, char delimiter)
         : m_book(book),
           m_cells(sheet),
           m_repeated(columns),
           m_decimal(book.decimalSeparator()),
+          m_delimiter(delimiter),
           m_dates(dates) {}
 
-    // The k-th field of the stream's line: repeated texts are looked for among the k-th fields.
-    void write(const DelimitedStream& stream, size_t k, int32_t row, int32_t column) {
-        const QByteArrayView bytes = stream.fieldBytes(k);
+    // The k-th field of the line: repeated texts are looked for among the k-th fields.
+    void write(const DelimitedStream& stream, QByteArrayView bytes, size_t k, int32_t row,
+               int32_t column) {
         if (bytes.isEmpty()) {
             CellContent cell;
             cell.style = m_cells.styleAt(row, column);
@@ -646,7 +730,7 @@ public:
             return;
         }
         bool plain = false;
-        const QString text = m_repeated[k].text(stream, k, plain);
+        const QString& text = m_repeated[k].text(stream, bytes, plain);
         if (plain) {
             m_cells.setText(row, column, text);
             return;
@@ -656,13 +740,64 @@ public:
                            m_dates ? m_book.typedEntry(text, style)
                                    : Workbook::parseEntry(text, m_decimal, style));
     }
+    void write(const DelimitedStream& stream, size_t k, int32_t row, int32_t column) {
+        write(stream, stream.fieldBytes(k), k, row, column);
+    }
+
+    // A field read in place from p on, as DelimitedStream::readInPlace gives it: a plain
+    // number exactDecimal reads is written as it is scanned, and the byte that ends it given;
+    // null for any other field, with nothing written.
+    const char* number(const char* p, const char* end, int32_t row, int32_t column) {
+        if (m_decimal.unicode() >= 0x80) return nullptr;
+        double number = 0;
+        const char* q = scanExactDecimal(p, end, char(m_decimal.unicode()), m_delimiter, number);
+        if (q) m_cells.setNumber(row, column, number);
+        return q;
+    }
 
 private:
     Workbook& m_book;
     Sheet::CellWriter m_cells;
     std::vector<RepeatedTexts> m_repeated;
     const QChar m_decimal;
+    const char m_delimiter;
     const bool m_dates;
+};
+
+// The cells of one line read in place (DelimitedStream::readInPlace): the fields from a first
+// column on, those past the sheet's last column left out.
+class LineInPlace {
+public:
+    LineInPlace(const DelimitedStream& stream, FieldWriter& fields, int32_t row,
+                int32_t firstColumn)
+        : m_stream(stream), m_fields(fields), m_row(row), m_first(firstColumn) {}
+
+    const char* number(size_t k, const char* p, const char* end) {
+        const int64_t column = int64_t(m_first) + int64_t(k);
+        if (column > kMaxColumns) return nullptr;
+        const char* q = m_fields.number(p, end, m_row, int32_t(column));
+        if (q) m_lastColumn = int32_t(column);
+        return q;
+    }
+    void field(size_t k, QByteArrayView bytes) {
+        const int64_t column = int64_t(m_first) + int64_t(k);
+        if (column > kMaxColumns) {
+            m_dropped = m_dropped || !bytes.isEmpty();
+            return;
+        }
+        m_fields.write(m_stream, bytes, k, m_row, int32_t(column));
+        m_lastColumn = int32_t(column);
+    }
+    // The last column written (0: none), and whether a field past the sheet's last held data.
+    int32_t lastColumn() const { return m_lastColumn; }
+    bool dropped() const { return m_dropped; }
+
+private:
+    const DelimitedStream& m_stream;
+    FieldWriter& m_fields;
+    const int32_t m_row, m_first;
+    int32_t m_lastColumn = 0;
+    bool m_dropped = false;
 };
 
 }  // namespace
@@ -709,9 +844,30 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
     const CellRange block{from.row, from.column, kMaxRows, kMaxColumns};
     std::vector<StoredCell> before = book.storedCells(book.currentSheet(), block);
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, from.row + stream.estimatedLines()));
-    FieldWriter fields(book, sheet, true, size_t(kMaxColumns - from.column + 1));
+    FieldWriter fields(book, sheet, true, size_t(kMaxColumns - from.column + 1), delimiter);
     int32_t lastColumn = from.column;
-    for (int64_t row = from.row; stream.nextLine(delimiter); ++row) {
+    // Progress once per few hundred lines: a call per line would cost more than the reading.
+    const auto lineRead = [&] {
+        ++result.linesRead;
+        if (progress && result.linesRead % 256 == 0 && progress(stream.fraction())) {
+            result.cancelled = true;
+            return false;
+        }
+        return true;
+    };
+    for (int64_t row = from.row;; ++row) {
+        // Most lines are written as they are scanned where they lie; the first sizes the
+        // sheet's room, and any other line is read whole first.
+        if (row > from.row && row <= kMaxRows) {
+            LineInPlace line(stream, fields, int32_t(row), from.column);
+            if (stream.readInPlace(delimiter, line)) {
+                lastColumn = std::max(lastColumn, line.lastColumn());
+                result.dataDropped = result.dataDropped || line.dropped();
+                if (!lineRead()) break;
+                continue;
+            }
+        }
+        if (!stream.nextLine(delimiter)) break;
         if (row > kMaxRows) {
             result.dataDropped = true;
             break;
@@ -729,12 +885,7 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
             fields.write(stream, j, int32_t(row), int32_t(column));
             lastColumn = std::max(lastColumn, int32_t(column));
         }
-        ++result.linesRead;
-        // Progress once per few hundred lines: a call per line would cost more than the reading.
-        if (progress && result.linesRead % 256 == 0 && progress(stream.fraction())) {
-            result.cancelled = true;
-            break;
-        }
+        if (!lineRead()) break;
     }
     if (!result.cancelled && progress) progress(1.0);
     if (stream.failed()) {
@@ -763,9 +914,16 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
     if (!stream.open(path, error)) return FileResult::failure(error);
     auto sheet = std::make_unique<Sheet>(QStringLiteral("Sheet1"));
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, stream.estimatedLines()));
-    FieldWriter fields(book, *sheet, false, size_t(kMaxColumns));
+    FieldWriter fields(book, *sheet, false, size_t(kMaxColumns), delimiter);
     bool dropped = false;
-    for (int64_t row = 1; stream.nextLine(delimiter); ++row) {
+    for (int64_t row = 1;; ++row) {
+        // As the import reads them: most lines written as they are scanned. Every field of a
+        // line is kept; the sheet is new, so an empty last one changes nothing.
+        if (row > 1 && row <= kMaxRows) {
+            LineInPlace line(stream, fields, int32_t(row), 1);
+            if (stream.readInPlace(delimiter, line)) continue;
+        }
+        if (!stream.nextLine(delimiter)) break;
         // Refused as soon as the cap is passed, before the rest of the file is read.
         if (row > kMaxRows)
             return FileResult::failure(tr("The file has more than %1 lines.").arg(kMaxRows));

@@ -18,6 +18,36 @@ GridTableModel::GridTableModel(Workbook* book, QObject* parent)
     connect(book, &Workbook::sheetsChanged, this, &GridTableModel::onReset);
     connect(book, &Workbook::currentSheetChanged, this, &GridTableModel::onReset);
     connect(book, &Workbook::layoutChanged, this, &GridTableModel::onLayoutChanged);
+    m_rows = rowsInUse();
+}
+
+int32_t GridTableModel::rowsInUse() const {
+    if (!m_book) return kMaxRows;
+    const Sheet& sheet = m_book->current();
+    int32_t used = std::max({sheet.lastRow(), sheet.activeCell().row, sheet.layout().frozenRows});
+    for (const CellRange& r : sheet.selection()) used = std::max(used, r.row1);
+    const SheetLayout& l = sheet.layout();
+    const auto rowsOf = [&used](const auto& rows) {
+        for (auto it = rows.keyBegin(); it != rows.keyEnd(); ++it) used = std::max(used, *it);
+    };
+    rowsOf(l.rowHeights);
+    rowsOf(l.rowHeadings);
+    rowsOf(l.hiddenRows);
+    return std::clamp(used + kRowMargin, 1, kMaxRows);
+}
+
+void GridTableModel::growRows(int32_t rows) {
+    rows = std::min(rows, kMaxRows);
+    if (m_fixed || rows <= m_rows) return;
+    beginInsertRows(QModelIndex(), m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
+}
+
+void GridTableModel::showRow(int32_t row) {
+    if (m_fixed || row + kRowMargin / 2 <= m_rows) return;
+    // Doubling: a user who keeps going down makes the view grow a few times, not at each step.
+    growRows(std::max(row + kRowMargin, 2 * m_rows));
 }
 
 int GridTableModel::rowCount(const QModelIndex& parent) const {
@@ -31,6 +61,7 @@ int GridTableModel::columnCount(const QModelIndex& parent) const {
 void GridTableModel::setExtent(int32_t rows, int32_t columns) {
     rows = std::clamp(rows, 1, kMaxRows);
     columns = std::clamp(columns, 1, kMaxColumns);
+    m_fixed = true;
     if (rows == m_rows && columns == m_columns) return;
     beginResetModel();
     m_rows = rows;
@@ -128,6 +159,8 @@ QVariant GridTableModel::headerData(int section, Qt::Orientation orientation, in
 
 void GridTableModel::onCellsChanged(int sheet, const CellRange& range) {
     if (!m_book || sheet != m_book->currentSheet()) return;
+    // Cells written below the rows shown: the view takes them in with its margin.
+    if (!m_fixed && range.row2 > m_rows - kRowMargin) growRows(rowsInUse());
     if (range.row1 > m_rows || range.column1 > m_columns) return;
     emit dataChanged(
         index(range.row1 - 1, range.column1 - 1),
@@ -136,11 +169,14 @@ void GridTableModel::onCellsChanged(int sheet, const CellRange& range) {
 
 void GridTableModel::onReset() {
     beginResetModel();
+    // Another sheet, or the sheets read anew: the rows follow what they hold.
+    if (!m_fixed) m_rows = rowsInUse();
     endResetModel();
 }
 
 void GridTableModel::onLayoutChanged(int sheet) {
     if (!m_book || sheet != m_book->currentSheet()) return;
+    if (!m_fixed) growRows(rowsInUse());
     emit headerDataChanged(Qt::Horizontal, 0, m_columns - 1);
     emit headerDataChanged(Qt::Vertical, 0, m_rows - 1);
 }

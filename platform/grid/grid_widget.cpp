@@ -331,6 +331,15 @@ GridWidget::GridWidget(Workbook* book, QWidget* parent) : QWidget(parent), m_boo
         m_table->horizontalScrollBar()->setValue(0);
         m_table->verticalScrollBar()->setValue(0);
     });
+    // The rows shown grow as the user nears their end: by the scroll bar, the keys or a click.
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const int bottom = m_table->rowAt(m_table->viewport()->height() - 1);
+        m_model->showRow(bottom >= 0 ? bottom + 1 : m_model->rowCount());
+    });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) m_model->showRow(current.row() + 1);
+            });
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &GridWidget::syncSelectionToBook);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -420,8 +429,14 @@ void GridWidget::syncSelectionToBook() {
     m_syncing = true;
     const QItemSelection selection = m_table->selectionModel()->selection();
     std::vector<CellRange> ranges;
+    // The view's last row stands for the rows below it too (a whole column selected by its
+    // heading reaches the sheet's last row).
+    const bool beyond = m_model->rowsFollowSheet();
+    const int lastShown = m_model->rowCount() - 1;
     for (const QItemSelectionRange& r : selection)
-        ranges.push_back(CellRange{r.top() + 1, r.left() + 1, r.bottom() + 1, r.right() + 1});
+        ranges.push_back(CellRange{r.top() + 1, r.left() + 1,
+                                   beyond && r.bottom() == lastShown ? kMaxRows : r.bottom() + 1,
+                                   r.right() + 1});
     const QModelIndex current = m_table->currentIndex();
     const CellRef active =
         current.isValid() ? CellRef{current.row() + 1, current.column() + 1} : m_book->activeCell();
@@ -437,13 +452,18 @@ void GridWidget::syncSelectionToBook() {
 void GridWidget::syncSelectionFromBook() {
     if (m_syncing || !m_book) return;
     m_syncing = true;
+    // The rows shown reach the active cell and the start of every range; a range reaching
+    // below them shows to their end.
+    const CellRef a = m_book->activeCell();
+    m_model->showRow(a.row);
+    for (int k = 0; k < m_book->selectionCount(); ++k)
+        m_model->showRow(m_book->selectionRange(k).row1);
     QItemSelection selection;
     for (int k = 0; k < m_book->selectionCount(); ++k) {
         const CellRange r = m_book->selectionRange(k);
         selection.select(m_model->index(r.row1 - 1, r.column1 - 1),
-                         m_model->index(r.row2 - 1, r.column2 - 1));
+                         m_model->index(std::min(r.row2, m_model->rowCount()) - 1, r.column2 - 1));
     }
-    const CellRef a = m_book->activeCell();
     m_table->selectionModel()->setCurrentIndex(m_model->index(a.row - 1, a.column - 1),
                                                QItemSelectionModel::NoUpdate);
     m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
@@ -521,6 +541,7 @@ void GridWidget::commitEdit() {
 
 void GridWidget::goToCell(int32_t row, int32_t column) {
     if (!m_book || !isValidCell(row, column)) return;
+    m_model->showRow(row);
     m_book->setActiveCell(row, column);
     m_table->scrollTo(m_model->index(row - 1, column - 1));
 }
@@ -528,6 +549,8 @@ void GridWidget::goToCell(int32_t row, int32_t column) {
 int32_t GridWidget::firstVisibleRow() const { return m_table->rowAt(0) + 1; }
 
 void GridWidget::setFirstVisibleRow(int32_t row) {
+    // Room below it for a window's height of rows.
+    m_model->showRow(std::max(row, 1) + m_table->viewport()->height() / kDefaultRowHeight + 1);
     m_table->scrollTo(m_model->index(std::max(row, 1) - 1, std::max(m_table->columnAt(0), 0)),
                       QAbstractItemView::PositionAtTop);
 }

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -15,8 +16,9 @@ namespace korvane::platform::grid {
 
 namespace {
 
-// A slab of ordinary pages holds 16 blocks; one of a bulk write, 2 MB of huge pages where the
-// system gives them, so that millions of cells cost few page faults.
+// A slab of ordinary pages holds the parts of some thirty blocks of numbers; one of a bulk
+// write, 2 MB of huge pages where the system gives them, so that millions of cells cost few
+// page faults.
 constexpr size_t kSlabBytes = size_t(256) << 10;
 constexpr size_t kLargeSlabBytes = size_t(2) << 20;
 
@@ -25,32 +27,41 @@ constexpr size_t kLargeSlabBytes = size_t(2) << 20;
 Sheet::Sheet(QString name) : m_name(std::move(name)), m_columns(kMaxColumns + 1) {}
 Sheet::~Sheet() { releaseSlabs(); }
 
-Sheet::Block* Sheet::newBlock() {
-    static_assert(std::is_trivially_default_constructible_v<Block>);
-    if (m_slabs.empty() || m_slabs.back().bytes - m_slabs.back().used < sizeof(Block)) {
-        const size_t bytes = m_largeSlabs ? kLargeSlabBytes : kSlabBytes;
+void* Sheet::newPart(size_t bytes) {
+    if (m_slabs.empty() || m_slabs.back().bytes - m_slabs.back().used < bytes) {
+        const size_t slabBytes = m_largeSlabs ? kLargeSlabBytes : kSlabBytes;
         // Twice the size, so that a huge-page slab can start on a boundary of its page.
-        const size_t mapped = m_largeSlabs ? 2 * bytes : bytes;
+        const size_t mapped = m_largeSlabs ? 2 * slabBytes : slabBytes;
         void* base =
             mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED) throw std::bad_alloc();
         if (m_largeSlabs) {
             const auto start = reinterpret_cast<uintptr_t>(base);
-            const uintptr_t aligned = (start + bytes - 1) & ~(uintptr_t(bytes) - 1);
+            const uintptr_t aligned = (start + slabBytes - 1) & ~(uintptr_t(slabBytes) - 1);
             if (aligned > start) munmap(base, aligned - start);
-            if (aligned + bytes < start + mapped)
-                munmap(reinterpret_cast<void*>(aligned + bytes), start + mapped - aligned - bytes);
+            if (aligned + slabBytes < start + mapped)
+                munmap(reinterpret_cast<void*>(aligned + slabBytes),
+                       start + mapped - aligned - slabBytes);
             base = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-            madvise(base, bytes, MADV_HUGEPAGE);
+            madvise(base, slabBytes, MADV_HUGEPAGE);
 #endif
         }
-        m_slabs.push_back(Slab{base, bytes, 0});
+        m_slabs.push_back(Slab{base, slabBytes, 0});
     }
     Slab& slab = m_slabs.back();
-    // Mapped pages are zero, and zero bytes are empty cells.
-    auto* block = new (static_cast<char*>(slab.base) + slab.used) Block;
-    slab.used += sizeof(Block);
+    // Mapped pages are zero, and zero bytes are empty cells. Every part is a multiple of eight
+    // bytes long, so each starts aligned for its entries.
+    void* part = static_cast<char*>(slab.base) + slab.used;
+    slab.used += bytes;
+    return part;
+}
+
+Sheet::Block* Sheet::newBlock() {
+    static_assert(std::is_trivially_default_constructible_v<Block>);
+    static_assert(sizeof(Block) % 8 == 0);
+    auto* block = new (newPart(sizeof(Block))) Block;
+    made(block->kinds);
     return block;
 }
 
@@ -59,27 +70,29 @@ void Sheet::releaseSlabs() {
     m_slabs.clear();
 }
 
-const Sheet::Cell* Sheet::find(int32_t row, int32_t column) const {
+const Sheet::Block* Sheet::blockAt(int32_t row, int32_t column, size_t& index) const {
     if (!isValidCell(row, column)) return nullptr;
     const Column& col = m_columns[size_t(column)];
     const size_t b = size_t(row - 1) >> kBlockShift;
-    if (b >= col.blocks.size() || !col.blocks[b]) return nullptr;
-    return &(*col.blocks[b])[size_t(row - 1) & (kBlockRows - 1)];
+    if (b >= col.blocks.size()) return nullptr;
+    index = size_t(row - 1) & (kBlockRows - 1);
+    return col.blocks[b];
 }
 
-Sheet::Cell& Sheet::slot(int32_t row, int32_t column) {
+Sheet::Block& Sheet::slot(int32_t row, int32_t column, size_t& index) {
     Column& col = m_columns[size_t(column)];
     const size_t b = size_t(row - 1) >> kBlockShift;
     if (b >= col.blocks.size()) col.blocks.resize(b + 1, nullptr);
     if (!col.blocks[b]) col.blocks[b] = newBlock();
-    return (*col.blocks[b])[size_t(row - 1) & (kBlockRows - 1)];
+    index = size_t(row - 1) & (kBlockRows - 1);
+    return *col.blocks[b];
 }
 
 uint32_t Sheet::storeText(const QString& text) {
     if (!m_freeStrings.empty()) {
         const uint32_t index = m_freeStrings.back();
         m_freeStrings.pop_back();
-        m_strings[index - 1] = text;
+        m_strings[index - 1] = StoredText{text, 1};
         return index;
     }
     m_strings.push_back(text);
@@ -88,42 +101,53 @@ uint32_t Sheet::storeText(const QString& text) {
 
 void Sheet::releaseText(uint32_t index) {
     if (index == 0) return;
-    m_strings[index - 1] = QString();
+    StoredText& stored = m_strings[index - 1];
+    if (--stored.uses > 0) return;
+    stored.text = QString();
     m_freeStrings.push_back(index);
 }
 
 CellContent Sheet::content(int32_t row, int32_t column) const {
     CellContent c;
-    const Cell* cell = find(row, column);
-    if (!cell) return c;
-    c.kind = cell->kind;
-    c.number = cell->number;
-    c.style = cell->style;
-    if (cell->textIndex) c.text = m_strings[cell->textIndex - 1];
-    if (cell->flags & 1) c.formula = m_formulaSources.value(cellKey(row, column));
-    c.error = FormulaError(cell->flags >> 4);
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    if (!block) return c;
+    c.kind = block->kinds[i];
+    c.number = numberIn(*block, i);
+    c.style = styleIn(*block, i);
+    if (const uint32_t text = textIn(*block, i)) c.text = m_strings[text - 1].text;
+    const uint8_t flags = flagsIn(*block, i);
+    if (flags & 1) c.formula = m_formulaSources.value(cellKey(row, column));
+    c.error = FormulaError(flags >> 4);
     return c;
 }
 
 void Sheet::setContent(int32_t row, int32_t column, const CellContent& content) {
     if (!isValidCell(row, column)) return;
-    if (content.isBlank() && !find(row, column)) return;
-    Cell& cell = slot(row, column);
-    releaseText(cell.textIndex);
-    cell.textIndex = content.text.isEmpty() ? 0 : storeText(content.text);
-    cell.number = content.number;
-    cell.kind = content.kind;
-    cell.style = content.style;
+    size_t i = 0;
+    if (content.isBlank() && !blockAt(row, column, i)) return;
+    Block& block = slot(row, column, i);
+    releaseText(textIn(block, i));
+    if (!content.text.isEmpty())
+        made(block.texts)[i] = storeText(content.text);
+    else if (block.texts)
+        block.texts[i] = 0;
+    // A part stays unmade while every cell of the block holds its zero (-0 is no zero here).
+    if (std::bit_cast<uint64_t>(content.number) != 0 || block.numbers)
+        made(block.numbers)[i] = content.number;
+    block.kinds[i] = content.kind;
+    if (content.style != 0 || block.styles) made(block.styles)[i] = content.style;
+    const bool wasFormula = flagsIn(block, i) & 1;
+    const auto flags = uint8_t((content.formula.isEmpty() ? 0 : 1) | (uint8_t(content.error) << 4));
+    if (flags != 0 || block.flags) made(block.flags)[i] = flags;
     const uint64_t key = cellKey(row, column);
     if (content.formula.isEmpty()) {
-        if (cell.flags & 1) {
+        if (wasFormula) {
             m_formulaSources.remove(key);
             m_formulas.remove(key);
             m_dependencies.remove(row, column);
         }
-        cell.flags = uint8_t(uint8_t(content.error) << 4);
     } else {
-        cell.flags = uint8_t(1 | (uint8_t(content.error) << 4));
         m_formulaSources.insert(key, content.formula);
         auto node = parseFormula(content.formula);
         m_dependencies.add(row, column, *node);
@@ -149,13 +173,18 @@ void Sheet::setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const Fo
 
 void Sheet::setFormulaResult(int32_t row, int32_t column, ValueKind kind, double number,
                              const QString& text, FormulaError error) {
-    if (!find(row, column)) return;
-    Cell& cell = slot(row, column);
-    releaseText(cell.textIndex);
-    cell.textIndex = text.isEmpty() ? 0 : storeText(text);
-    cell.kind = kind;
-    cell.number = number;
-    cell.flags = uint8_t((cell.flags & 1) | (uint8_t(error) << 4));
+    size_t i = 0;
+    if (!blockAt(row, column, i)) return;
+    Block& block = slot(row, column, i);
+    releaseText(textIn(block, i));
+    if (!text.isEmpty())
+        made(block.texts)[i] = storeText(text);
+    else if (block.texts)
+        block.texts[i] = 0;
+    block.kinds[i] = kind;
+    if (std::bit_cast<uint64_t>(number) != 0 || block.numbers) made(block.numbers)[i] = number;
+    const auto flags = uint8_t((flagsIn(block, i) & 1) | (uint8_t(error) << 4));
+    if (flags != 0 || block.flags) made(block.flags)[i] = flags;
 }
 
 void Sheet::recomputeLastRow(Column& col) {
@@ -163,8 +192,7 @@ void Sheet::recomputeLastRow(Column& col) {
         if (!col.blocks[b]) continue;
         const Block& block = *col.blocks[b];
         for (int32_t i = kBlockRows; i-- > 0;) {
-            const Cell& cell = block[size_t(i)];
-            if (cell.kind != ValueKind::Empty || (cell.flags & 1)) {
+            if (block.kinds[i] != ValueKind::Empty || (flagsIn(block, size_t(i)) & 1)) {
                 col.lastRow = int32_t(b) * kBlockRows + i + 1;
                 return;
             }
@@ -174,23 +202,28 @@ void Sheet::recomputeLastRow(Column& col) {
 }
 
 ValueKind Sheet::kind(int32_t row, int32_t column) const {
-    const Cell* cell = find(row, column);
-    return cell ? cell->kind : ValueKind::Empty;
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    return block ? block->kinds[i] : ValueKind::Empty;
 }
 
 bool Sheet::isFormula(int32_t row, int32_t column) const {
-    const Cell* cell = find(row, column);
-    return cell && (cell->flags & 1);
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    return block && (flagsIn(*block, i) & 1);
 }
 
 double Sheet::numberAt(int32_t row, int32_t column) const {
-    const Cell* cell = find(row, column);
-    return cell ? cell->number : 0.0;
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    return block ? numberIn(*block, i) : 0.0;
 }
 
 QString Sheet::textAt(int32_t row, int32_t column) const {
-    const Cell* cell = find(row, column);
-    return cell && cell->textIndex ? m_strings[cell->textIndex - 1] : QString();
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    const uint32_t text = block ? textIn(*block, i) : 0;
+    return text ? m_strings[text - 1].text : QString();
 }
 
 FormulaError Sheet::errorAt(int32_t row, int32_t column) const {
@@ -199,14 +232,17 @@ FormulaError Sheet::errorAt(int32_t row, int32_t column) const {
 }
 
 uint16_t Sheet::styleAt(int32_t row, int32_t column) const {
-    const Cell* cell = find(row, column);
-    return cell ? cell->style : 0;
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    return block ? styleIn(*block, i) : 0;
 }
 
 void Sheet::setStyleAt(int32_t row, int32_t column, uint16_t style) {
     if (!isValidCell(row, column)) return;
-    if (style == 0 && !find(row, column)) return;
-    slot(row, column).style = style;
+    size_t i = 0;
+    if (style == 0 && !blockAt(row, column, i)) return;
+    Block& block = slot(row, column, i);
+    if (style != 0 || block.styles) made(block.styles)[i] = style;
 }
 
 int32_t Sheet::lastRow() const {
@@ -242,8 +278,10 @@ void Sheet::forEachInColumn(int32_t column, int32_t row1, int32_t row2,
         const int32_t from = std::max(row1 - 1 - base, 0);
         const int32_t to = std::min(row2 - 1 - base, kBlockRows - 1);
         for (int32_t i = from; i <= to; ++i) {
-            const Cell& cell = block[size_t(i)];
-            if (cell.kind == ValueKind::Empty && cell.style == 0 && !(cell.flags & 1)) continue;
+            const auto at = size_t(i);
+            if (block.kinds[at] == ValueKind::Empty && styleIn(block, at) == 0 &&
+                !(flagsIn(block, at) & 1))
+                continue;
             const int32_t row = base + i + 1;
             visit(row, content(row, column));
         }
@@ -257,10 +295,12 @@ std::vector<uint16_t> Sheet::numberStylesInColumn(int32_t column) const {
     bool any = false;
     for (const Block* block : m_columns[size_t(column)].blocks) {
         if (!block) continue;
-        for (const Cell& cell : *block) {
-            if (cell.kind != ValueKind::Number || (any && cell.style == last)) continue;
+        for (size_t i = 0; i < size_t(kBlockRows); ++i) {
+            if (block->kinds[i] != ValueKind::Number) continue;
+            const uint16_t style = styleIn(*block, i);
+            if (any && style == last) continue;
             any = true;
-            last = cell.style;
+            last = style;
             if (std::find(styles.begin(), styles.end(), last) == styles.end())
                 styles.push_back(last);
         }
@@ -275,38 +315,40 @@ void Sheet::clearBlock(const CellRange& block) {
         const Column& col = m_columns[size_t(column)];
         const int32_t last = std::min(row2, int32_t(col.blocks.size()) * kBlockRows);
         for (int32_t row = row1; row <= last; ++row) {
-            const Cell* cell = find(row, column);
-            if (!cell) {
+            size_t i = 0;
+            const Block* cells = blockAt(row, column, i);
+            if (!cells) {
                 // An unallocated block: go on at the first row of the next one.
                 row = ((row - 1) | (kBlockRows - 1)) + 1;
                 continue;
             }
-            if (cell->kind != ValueKind::Empty || cell->style != 0 || (cell->flags & 1))
+            if (cells->kinds[i] != ValueKind::Empty || styleIn(*cells, i) != 0 ||
+                (flagsIn(*cells, i) & 1))
                 setContent(row, column, CellContent{});
         }
     }
 }
 
-Sheet::Cell* Sheet::CellWriter::lookUp(int32_t row, int32_t column) {
+Sheet::Block* Sheet::CellWriter::lookUp(int32_t row, int32_t column) {
     Current& current = m_blocks[size_t(column)];
     Column& col = m_sheet.m_columns[size_t(column)];
     const size_t b = size_t(row - 1) >> kBlockShift;
     current.column = &col;
     current.index = b;
     current.block = b < col.blocks.size() ? col.blocks[b] : nullptr;
-    return current.block ? &(*current.block)[size_t(row - 1) & (kBlockRows - 1)] : nullptr;
+    return current.block;
 }
 
-Sheet::Cell* Sheet::CellWriter::plain(int32_t row, int32_t column) {
-    Cell* cell = existing(row, column);
-    if (!cell) {
-        m_sheet.slot(row, column);
-        cell = lookUp(row, column);
+Sheet::Block* Sheet::CellWriter::plain(int32_t row, int32_t column, size_t& i) {
+    Block* block = existing(row, column, i);
+    if (!block) {
+        m_sheet.slot(row, column, i);
+        block = lookUp(row, column);
     }
-    if (cell->textIndex || (cell->flags & 1)) return nullptr;
+    if (textIn(*block, i) || (flagsIn(*block, i) & 1)) return nullptr;
     Column& col = *m_blocks[size_t(column)].column;
     if (row > col.lastRow) col.lastRow = row;
-    return cell;
+    return block;
 }
 
 void Sheet::CellWriter::replace(int32_t row, int32_t column, ValueKind kind, double number,
@@ -320,33 +362,54 @@ void Sheet::CellWriter::replace(int32_t row, int32_t column, ValueKind kind, dou
 }
 
 void Sheet::CellWriter::setNumberOtherwise(int32_t row, int32_t column, double number) {
-    Cell* cell = plain(row, column);
-    if (!cell) {
+    size_t i = 0;
+    Block* block = plain(row, column, i);
+    if (!block) {
         replace(row, column, ValueKind::Number, number, QString());
         return;
     }
-    cell->number = number;
-    cell->kind = ValueKind::Number;
-    cell->flags = 0;
+    m_sheet.made(block->numbers)[i] = number;
+    block->kinds[i] = ValueKind::Number;
+    if (block->flags) block->flags[i] = 0;
 }
 
 void Sheet::CellWriter::setText(int32_t row, int32_t column, const QString& text) {
-    Cell* cell = text.isEmpty() ? nullptr : plain(row, column);
-    if (!cell) {
+    size_t i = 0;
+    Block* block = text.isEmpty() ? nullptr : plain(row, column, i);
+    if (!block) {
         replace(row, column, ValueKind::Text, 0, text);
         return;
     }
-    cell->textIndex = m_sheet.storeText(text);
-    cell->number = 0;
-    cell->kind = ValueKind::Text;
-    cell->flags = 0;
+    Current& current = m_blocks[size_t(column)];
+    uint32_t index = 0;
+    for (const uint32_t r : current.recent) {
+        if (r == 0) continue;
+        const StoredText& stored = m_sheet.m_strings[r - 1];
+        // The same characters in the same place: the very same string.
+        if (stored.uses > 0 && stored.text.constData() == text.constData() &&
+            stored.text.size() == text.size()) {
+            index = r;
+            m_sheet.shareText(r);
+            break;
+        }
+    }
+    if (index == 0) {
+        index = m_sheet.storeText(text);
+        current.recent[current.nextRecent++ % current.recent.size()] = index;
+    }
+    m_sheet.made(block->texts)[i] = index;
+    if (block->numbers) block->numbers[i] = 0;
+    block->kinds[i] = ValueKind::Text;
+    if (block->flags) block->flags[i] = 0;
 }
 
 void Sheet::reserveRows(int32_t column1, int32_t column2, int32_t rows) {
     const size_t blocks = size_t(std::clamp(rows, 0, kMaxRows) + kBlockRows - 1) >> kBlockShift;
     const int32_t first = std::max(column1, 1), last = std::min(column2, kMaxColumns);
     for (int32_t c = first; c <= last; ++c) m_columns[size_t(c)].blocks.reserve(blocks);
-    m_largeSlabs = m_largeSlabs || size_t(std::max(last - first + 1, 0)) * blocks * sizeof(Block) >=
+    // A number column's blocks take nine bytes a cell.
+    m_largeSlabs = m_largeSlabs || size_t(std::max(last - first + 1, 0)) * blocks * kBlockRows *
+                                           (sizeof(ValueKind) + sizeof(double)) >=
                                        kLargeSlabBytes;
 }
 

@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/grid/formula_dependencies.h"
@@ -97,6 +99,11 @@ public:
                          const std::function<void(int32_t row, const CellContent&)>& visit) const;
     // The styles of the cells of a column that hold a number, each once.
     std::vector<uint16_t> numberStylesInColumn(int32_t column) const;
+    // Visits the cells of rows row1..row2 of a column that hold a number or a logical (a
+    // formula's result too), top to bottom, with visit(row, value): a bulk read without a
+    // look-up per cell.
+    template <class Visit>
+    void forEachNumber(int32_t column, int32_t row1, int32_t row2, Visit&& visit) const;
     // Removes every cell of a block, values and formats.
     void clearBlock(const CellRange& block);
     // Removes every cell.
@@ -119,17 +126,24 @@ public:
     void setActiveCellRef(CellRef cell) { m_active = cell; }
 
 private:
-    // All zero bytes are an empty cell: blocks come from zeroed pages and are never cleared.
-    struct Cell {
-        double number;
-        uint32_t textIndex;  // 1-based index into m_strings; 0 = no text
-        uint16_t style;
-        ValueKind kind;
-        uint8_t flags;  // bit 0 formula; bits 4-7 the formula error code
-    };
     static constexpr int kBlockShift = 10;
     static constexpr int32_t kBlockRows = 1 << kBlockShift;
-    using Block = std::array<Cell, kBlockRows>;
+    // A block of rows of one column, held in parts of kBlockRows entries, each part made when a
+    // cell of the block first needs it. Parts come from fresh pages, whose zero bytes are an
+    // empty cell, number 0, no text, style 0 and no formula, and are never cleared. A block of
+    // numbers holds kinds and numbers, nine bytes a cell; one of texts kinds and text indexes,
+    // five, and a text shared by many cells is stored once.
+    struct Block {
+        ValueKind* kinds;  // made with the block
+        double* numbers;
+        uint32_t* texts;  // 1-based index into m_strings; 0 = no text
+        uint16_t* styles;
+        uint8_t* flags;  // bit 0 formula; bits 4-7 the formula error code
+    };
+    static double numberIn(const Block& b, size_t i) { return b.numbers ? b.numbers[i] : 0.0; }
+    static uint32_t textIn(const Block& b, size_t i) { return b.texts ? b.texts[i] : 0; }
+    static uint16_t styleIn(const Block& b, size_t i) { return b.styles ? b.styles[i] : 0; }
+    static uint8_t flagsIn(const Block& b, size_t i) { return b.flags ? b.flags[i] : 0; }
     struct Column {
         std::vector<Block*> blocks;  // held by m_slabs
         int32_t lastRow = 0;         // last row holding a value
@@ -141,11 +155,21 @@ private:
         size_t used = 0;
     };
 
-    const Cell* find(int32_t row, int32_t column) const;
-    Cell& slot(int32_t row, int32_t column);
+    // The block of a cell and the cell's index in it; null when the block was never made.
+    const Block* blockAt(int32_t row, int32_t column, size_t& index) const;
+    Block& slot(int32_t row, int32_t column, size_t& index);
     Block* newBlock();
+    void* newPart(size_t bytes);
+    // The part, made if it is not there yet.
+    template <class T>
+    T* made(T*& part) {
+        if (!part) part = static_cast<T*>(newPart(sizeof(T) * kBlockRows));
+        return part;
+    }
     void releaseSlabs();
     uint32_t storeText(const QString& text);
+    // One more cell holds the stored text.
+    void shareText(uint32_t index) { ++m_strings[index - 1].uses; }
     void releaseText(uint32_t index);
     void recomputeLastRow(Column& column);
 
@@ -153,20 +177,28 @@ private:
     std::vector<Column> m_columns;  // index = column number
     std::vector<Slab> m_slabs;
     bool m_largeSlabs = false;  // a bulk write is under way: slabs of huge pages
-    // Texts in chunks of fixed size: the store grows without moving the texts it holds.
+    // Texts in chunks of fixed size: the store grows without moving the texts it holds. Each
+    // counts the cells that hold it; a chunk's entries are made as they are first taken.
+    struct StoredText {
+        QString text;
+        uint32_t uses = 0;
+    };
     class TextStore {
     public:
-        QString& operator[](size_t i) { return m_chunks[i >> kShift][i & (kChunk - 1)]; }
-        const QString& operator[](size_t i) const {
-            return m_chunks[i >> kShift][i & (kChunk - 1)];
-        }
+        TextStore() = default;
+        TextStore(const TextStore&) = delete;
+        TextStore& operator=(const TextStore&) = delete;
+        ~TextStore() { clear(); }
+        StoredText& operator[](size_t i) { return chunk(i)[i & (kChunk - 1)]; }
+        const StoredText& operator[](size_t i) const { return chunk(i)[i & (kChunk - 1)]; }
         size_t size() const { return m_size; }
         void push_back(const QString& text) {
-            if (m_size == m_chunks.size() * kChunk)
-                m_chunks.push_back(std::make_unique<QString[]>(kChunk));
-            (*this)[m_size++] = text;
+            if (m_size == m_chunks.size() * kChunk) m_chunks.push_back(std::make_unique<Chunk>());
+            new (&chunk(m_size)[m_size & (kChunk - 1)]) StoredText{text, 1};
+            ++m_size;
         }
         void clear() {
+            for (size_t i = 0; i < m_size; ++i) (*this)[i].~StoredText();
             m_chunks.clear();
             m_size = 0;
         }
@@ -174,7 +206,13 @@ private:
     private:
         static constexpr int kShift = 12;
         static constexpr size_t kChunk = size_t(1) << kShift;
-        std::vector<std::unique_ptr<QString[]>> m_chunks;
+        struct Chunk {
+            alignas(StoredText) unsigned char bytes[kChunk * sizeof(StoredText)];
+        };
+        StoredText* chunk(size_t i) const {
+            return std::launder(reinterpret_cast<StoredText*>(m_chunks[i >> kShift]->bytes));
+        }
+        std::vector<std::unique_ptr<Chunk>> m_chunks;
         size_t m_size = 0;
     };
     TextStore m_strings;
@@ -192,22 +230,26 @@ class Sheet::CellWriter {
 public:
     explicit CellWriter(Sheet& sheet) : m_sheet(sheet), m_blocks(kMaxColumns + 1) {}
     uint16_t styleAt(int32_t row, int32_t column) {
-        const Cell* cell = existing(row, column);
-        return cell ? cell->style : 0;
+        size_t i = 0;
+        const Block* block = existing(row, column, i);
+        return block ? styleIn(*block, i) : 0;
     }
     // The cell's format stays; a formula or text it held goes.
     void setNumber(int32_t row, int32_t column, double number) {
-        Cell* cell = existing(row, column);
-        if (!cell || cell->textIndex || (cell->flags & 1)) {
+        size_t i = 0;
+        Block* block = existing(row, column, i);
+        if (!block || !block->numbers || textIn(*block, i) || (flagsIn(*block, i) & 1)) {
             setNumberOtherwise(row, column, number);
             return;
         }
-        cell->number = number;
-        cell->kind = ValueKind::Number;
-        cell->flags = 0;
+        block->numbers[i] = number;
+        block->kinds[i] = ValueKind::Number;
+        if (block->flags) block->flags[i] = 0;
         Column& col = *m_blocks[size_t(column)].column;
         if (row > col.lastRow) col.lastRow = row;
     }
+    // A text the column has just stored, the very same string (a category read again), is
+    // stored once for all its cells.
     void setText(int32_t row, int32_t column, const QString& text);
     void setContent(int32_t row, int32_t column, const CellContent& content) {
         m_sheet.setContent(row, column, content);
@@ -218,20 +260,23 @@ private:
         Block* block = nullptr;
         size_t index = 0;
         Column* column = nullptr;
+        // The texts the column stored last, each a 1-based index into the sheet's texts.
+        std::array<uint32_t, 8> recent{};
+        size_t nextRecent = 0;
     };
-    Cell* existing(int32_t row, int32_t column) {
+    Block* existing(int32_t row, int32_t column, size_t& i) {
         const Current& current = m_blocks[size_t(column)];
         const size_t b = size_t(row - 1) >> kBlockShift;
-        if (current.block && current.index == b)
-            return &(*current.block)[size_t(row - 1) & (kBlockRows - 1)];
+        i = size_t(row - 1) & (kBlockRows - 1);
+        if (current.block && current.index == b) return current.block;
         return lookUp(row, column);
     }
-    // The cell when its block is there, which becomes the column's current block.
-    Cell* lookUp(int32_t row, int32_t column);
-    // The cell, its block made if need be; null when it holds a formula or text, which
-    // setContent releases.
-    Cell* plain(int32_t row, int32_t column);
-    // What setNumber leaves: a block still to make, a text or formula to release.
+    // The cell's block when it is there, which becomes the column's current block.
+    Block* lookUp(int32_t row, int32_t column);
+    // The cell's block, made if need be, with its numbers; null when the cell holds a formula
+    // or text, which setContent releases.
+    Block* plain(int32_t row, int32_t column, size_t& i);
+    // What setNumber leaves: a block or its numbers still to make, a text or formula to release.
     void setNumberOtherwise(int32_t row, int32_t column, double number);
     // Through the sheet's own write, which releases a text or formula the cell held.
     void replace(int32_t row, int32_t column, ValueKind kind, double number, const QString& text);
@@ -239,6 +284,28 @@ private:
     Sheet& m_sheet;
     std::vector<Current> m_blocks;  // index = column number
 };
+
+template <class Visit>
+void Sheet::forEachNumber(int32_t column, int32_t row1, int32_t row2, Visit&& visit) const {
+    if (column < 1 || column > kMaxColumns) return;
+    row1 = std::max(row1, 1);
+    row2 = std::min(row2, kMaxRows);
+    if (row1 > row2) return;
+    const Column& col = m_columns[size_t(column)];
+    const size_t lastBlock = size_t(row2 - 1) >> kBlockShift;
+    for (size_t b = size_t(row1 - 1) >> kBlockShift; b < col.blocks.size() && b <= lastBlock; ++b) {
+        const Block* block = col.blocks[b];
+        if (!block) continue;
+        const int32_t base = int32_t(b) * kBlockRows;
+        const int32_t from = std::max(row1 - 1 - base, 0);
+        const int32_t to = std::min(row2 - 1 - base, kBlockRows - 1);
+        for (int32_t i = from; i <= to; ++i) {
+            const ValueKind kind = block->kinds[i];
+            if (kind == ValueKind::Number || kind == ValueKind::Logical)
+                visit(base + i + 1, numberIn(*block, size_t(i)));
+        }
+    }
+}
 
 inline uint64_t cellKey(int32_t row, int32_t column) {
     return (uint64_t(uint32_t(row)) << 32) | uint32_t(column);

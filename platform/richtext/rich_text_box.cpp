@@ -19,7 +19,9 @@
 #include <QTextList>
 #include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "platform/dialogs/message_box.h"
 #include "platform/richtext/picture_object.h"
@@ -225,12 +227,39 @@ QByteArray RichTextBox::selRtf() const {
     return writeRtf(*document(), selStart(), selStart() + selLength());
 }
 
+namespace {
+
+// The paragraph, row and line marks of RTF (\par, \row, \line), each a line of text at least:
+// how tall the text will be, at the least, before it is read.
+int64_t LineMarks(const QByteArray& rtf) {
+    int64_t marks = 0;
+    const char* p = rtf.constData();
+    const char* const end = p + rtf.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '\\', size_t(end - p)))) != nullptr) {
+        const char* word = ++p;
+        while (p < end && std::isalpha(static_cast<unsigned char>(*p))) ++p;
+        const QByteArrayView w(word, p - word);
+        if (w == "par" || w == "row" || w == "line") ++marks;
+    }
+    return marks;
+}
+
+}  // namespace
+
 RtfReadResult RichTextBox::readRtfAt(QTextCursor& cursor, const QByteArray& rtf) {
+    // Text that will need the vertical scroll bar shows it before it is laid out: the bar
+    // appearing afterwards would narrow the text and have all of it laid out a second time.
+    // The bar stays while the text needs it.
+    const bool barFirst = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+                          !verticalScrollBar()->isVisible() &&
+                          LineMarks(rtf) * fontMetrics().lineSpacing() > viewport()->height();
+    if (barFirst) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // A refused document is taken out again: the text is as it was, and not changed.
     reading_ = true;
     changedWhileReading_ = false;
     RtfReadResult result = insertRtf(cursor, rtf);
     reading_ = false;
+    if (barFirst) setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (result.ok() && changedWhileReading_) emit changed();
     return result;
 }

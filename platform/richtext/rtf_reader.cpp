@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -46,6 +47,7 @@ struct CharState {
     int cf = 0, cb = 0;
     int offset = 0;    // \up (+) or \dn (-), half-points
     int vertical = 0;  // \super (1), \sub (-1)
+    friend bool operator==(const CharState&, const CharState&) = default;
 };
 
 struct ParState {
@@ -56,6 +58,7 @@ struct ParState {
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     bool intbl = false;
     bool bullet = false;
+    friend bool operator==(const ParState&, const ParState&) = default;
 };
 
 // --- the height the document can take ------------------------------------------------------
@@ -245,69 +248,78 @@ struct FontEntry {
 };
 
 bool isSkippedDestination(const QByteArray& w) {
-    static const char* const kNames[] = {"stylesheet",
-                                         "info",
-                                         "header",
-                                         "headerl",
-                                         "headerr",
-                                         "headerf",
-                                         "footer",
-                                         "footerl",
-                                         "footerr",
-                                         "footerf",
-                                         "pntext",
-                                         "pntxta",
-                                         "pntxtb",
-                                         "listtext",
-                                         "nonshppict",
-                                         "listtable",
-                                         "listoverridetable",
-                                         "revtbl",
-                                         "rsidtbl",
-                                         "generator",
-                                         "xmlnstbl",
-                                         "themedata",
-                                         "colorschememapping",
-                                         "latentstyles",
-                                         "datastore",
-                                         "objdata",
-                                         "objclass",
-                                         "filetbl",
-                                         "docvar",
-                                         "fldinst",
-                                         "footnote",
-                                         "annotation",
-                                         "atnid",
-                                         "atnauthor",
-                                         "pgdsctbl",
-                                         "mmathPr",
-                                         "wgrffmtfilter",
-                                         "fchars",
-                                         "lchars",
-                                         "template",
-                                         "author",
-                                         "operator",
-                                         "title",
-                                         "subject",
-                                         "keywords",
-                                         "comment",
-                                         "doccomm",
-                                         "company",
-                                         "bkmkstart",
-                                         "bkmkend",
-                                         "field_unused",
-                                         "private",
-                                         "userprops",
-                                         "blipuid",
-                                         "picprop",
-                                         "shpinst",
-                                         "sp",
-                                         "sn",
-                                         "sv",
-                                         "txe"};
-    for (const char* n : kNames)
-        if (w == n) return true;
-    return false;
+    // Looked up for every control word: a hash of the names, not a walk through them.
+    static const QSet<QByteArray> kNames = [] {
+        static const char* const names[] = {"stylesheet",
+                                            "info",
+                                            "header",
+                                            "headerl",
+                                            "headerr",
+                                            "headerf",
+                                            "footer",
+                                            "footerl",
+                                            "footerr",
+                                            "footerf",
+                                            "pntext",
+                                            "pntxta",
+                                            "pntxtb",
+                                            "listtext",
+                                            "nonshppict",
+                                            "listtable",
+                                            "listoverridetable",
+                                            "revtbl",
+                                            "rsidtbl",
+                                            "generator",
+                                            "xmlnstbl",
+                                            "themedata",
+                                            "colorschememapping",
+                                            "latentstyles",
+                                            "datastore",
+                                            "objdata",
+                                            "objclass",
+                                            "filetbl",
+                                            "docvar",
+                                            "fldinst",
+                                            "footnote",
+                                            "annotation",
+                                            "atnid",
+                                            "atnauthor",
+                                            "pgdsctbl",
+                                            "mmathPr",
+                                            "wgrffmtfilter",
+                                            "fchars",
+                                            "lchars",
+                                            "template",
+                                            "author",
+                                            "operator",
+                                            "title",
+                                            "subject",
+                                            "keywords",
+                                            "comment",
+                                            "doccomm",
+                                            "company",
+                                            "bkmkstart",
+                                            "bkmkend",
+                                            "field_unused",
+                                            "private",
+                                            "userprops",
+                                            "blipuid",
+                                            "picprop",
+                                            "shpinst",
+                                            "sp",
+                                            "sn",
+                                            "sv",
+                                            "txe"};
+        QSet<QByteArray> set;
+        for (const char* n : names) set.insert(QByteArray(n));
+        return set;
+    }();
+    return kNames.contains(w);
+}
+
+std::function<bool()>& ReadInterruption() {
+    static std::function<bool()> check;
+    return check;
 }
 
 class Parser {
@@ -319,12 +331,42 @@ public:
 
     // Whether reading stopped because the document could pass the height Qt can lay out.
     bool refused() const { return refused_; }
+    // Whether reading was given up on the program's interruption check.
+    bool interrupted() const { return interrupted_; }
 
     void run() {
         startPosition_ = cur_.position();
         stack_.push_back(Group{});
+        loop();
+        if (refused_) return;
+        // The input has been read: what follows reads nothing more.
+        stepDone_ = true;
+        flushText();
+        while (stack_.size() > 1) popGroup();
+        flushText();
+        if (paragraphHasContent_ && !lastParagraphApplied_) applyParagraph();
+        // A document ending in a table: the cursor stays where its text ends, in the last cell.
+        if (table_) trimTable();
+    }
+
+private:
+    // Reads on from pos_ to the input's end; a probe stops where its table ends.
+    void loop() {
         const qsizetype n = in_.size();
-        while (pos_ < n && !refused_) {
+        const std::function<bool()>& interruption = ReadInterruption();
+        // The check is made every so many bytes: often enough to answer at once, too seldom to
+        // cost anything.
+        constexpr qsizetype kCheckBytes = 1 << 16;
+        qsizetype nextCheck = pos_;
+        while (pos_ < n && !refused_ && !probeDone_) {
+            stepStart_ = pos_;
+            if (pos_ >= nextCheck) {
+                nextCheck = pos_ + kCheckBytes;
+                if (interruption && interruption()) {
+                    interrupted_ = refused_ = true;
+                    return;
+                }
+            }
             const char c = in_[pos_];
             if (c == '{') {
                 ++pos_;
@@ -364,14 +406,8 @@ public:
             }
             addByte(static_cast<unsigned char>(c), false);
         }
-        if (refused_) return;
-        flushText();
-        while (stack_.size() > 1) popGroup();
-        flushText();
-        if (paragraphHasContent_ && !lastParagraphApplied_) applyParagraph();
     }
 
-private:
     static constexpr size_t kMaxDepth = 4000;
 
     static bool hasHighBytes(const QByteArray& b) {
@@ -444,13 +480,33 @@ private:
         const CharState& ch = top().ch;
         bound_.text(pending_, ch.fs, ch.offset, top().par, textWidth());
         if (checkHeight()) return;
-        cur_.insertText(pending_, charFormat(ch));
+        if (!probing_) cur_.insertText(pending_, runFormat(ch));
         pending_.clear();
         paragraphHasContent_ = true;
         lastParagraphApplied_ = false;
     }
 
     // --- formats ----------------------------------------------------------------------------
+
+    // The formats of the last run and paragraph, kept for the next in the same state: in a
+    // table most cells repeat them. A run's format also follows the font and colour tables.
+    const QTextCharFormat& runFormat(const CharState& ch) {
+        if (!runFormatKept_ || !(ch == keptRun_) || keptTables_ != tablesRead_) {
+            keptRunFormat_ = charFormat(ch);
+            keptRun_ = ch;
+            keptTables_ = tablesRead_;
+            runFormatKept_ = true;
+        }
+        return keptRunFormat_;
+    }
+    const QTextBlockFormat& paragraphFormat(const ParState& p) {
+        if (!paragraphFormatKept_ || !(p == keptParagraph_)) {
+            keptParagraphFormat_ = blockFormat(p);
+            keptParagraph_ = p;
+            paragraphFormatKept_ = true;
+        }
+        return keptParagraphFormat_;
+    }
 
     QTextCharFormat charFormat(const CharState& ch) const {
         QTextCharFormat f;
@@ -489,15 +545,18 @@ private:
     }
 
     QTextBlockFormat blockFormat(const ParState& p) const {
+        // Only what differs from a plain paragraph is set, which reads the same (left aligned,
+        // no indents or spacing): a paragraph whose block holds that format already, as a new
+        // table's cells do, is left as it is.
         QTextBlockFormat b;
         static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
                                                    Qt::AlignJustify};
-        b.setAlignment(kAlign[p.align]);
-        b.setLeftMargin(twipsToUnits(p.li));
-        b.setRightMargin(twipsToUnits(p.ri));
-        b.setTextIndent(twipsToUnits(p.fi));
-        b.setTopMargin(twipsToUnits(p.sb));
-        b.setBottomMargin(twipsToUnits(p.sa));
+        if (p.align != 0) b.setAlignment(kAlign[p.align]);
+        if (p.li != 0) b.setLeftMargin(twipsToUnits(p.li));
+        if (p.ri != 0) b.setRightMargin(twipsToUnits(p.ri));
+        if (p.fi != 0) b.setTextIndent(twipsToUnits(p.fi));
+        if (p.sb != 0) b.setTopMargin(twipsToUnits(p.sb));
+        if (p.sa != 0) b.setBottomMargin(twipsToUnits(p.sa));
         if (p.sl != 0) {
             if (p.slmult)
                 b.setLineHeight(std::min(std::abs(p.sl), kMaxLineMultiple * 240) * 100.0 / 240.0,
@@ -513,8 +572,10 @@ private:
     }
 
     void applyParagraph() {
+        if (probing_) return;
         const ParState& p = top().par;
-        cur_.setBlockFormat(blockFormat(p));
+        const QTextBlockFormat& format = paragraphFormat(p);
+        if (!(cur_.blockFormat() == format)) cur_.setBlockFormat(format);
         if (p.bullet) {
             if (lastList_ && lastListBlock_ == cur_.block().previous().blockNumber() &&
                 cur_.block().previous().textList() == lastList_) {
@@ -535,10 +596,10 @@ private:
         flushText();
         if (refused_) return;
         enterContent();
-        bound_.endParagraph(top().par, top().ch.fs, table_ != nullptr);
+        bound_.endParagraph(top().par, top().ch.fs, tableOpen_);
         if (checkHeight()) return;
         applyParagraph();
-        cur_.insertBlock();
+        if (!probing_) cur_.insertBlock();
         paragraphHasContent_ = false;
     }
 
@@ -554,8 +615,8 @@ private:
     // The width the text being read wraps at: its cell's in a table, no wider than the table's
     // share of the body's, which Qt may narrow its columns to.
     double textWidth() const {
-        if (!table_) return bound_.bodyWidth();
-        const int columns = std::max(1, table_->columns());
+        if (!tableOpen_) return bound_.bodyWidth();
+        const int columns = std::max(1, columns_);
         double cell = twipsToUnits(1440);
         if (col_ < static_cast<int>(cellx_.size()))
             cell = twipsToUnits(cellx_[col_] - (col_ > 0 ? cellx_[col_ - 1] : 0));
@@ -566,47 +627,131 @@ private:
 
     void enterContent() {
         if (!top().par.intbl) {
-            if (table_) leaveTable();
+            if (tableOpen_) leaveTable();
             return;
         }
-        if (!table_) {
-            QTextTableFormat tf;
-            tf.setCellPadding(2);
-            tf.setCellSpacing(0);
-            tf.setBorder(tableBorders_ ? 1 : 0);
-            tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-            tf.setBorderCollapse(true);
-            setColumnWidths(tf, std::max<int>(1, static_cast<int>(cellx_.size())));
-            // The paragraph mark before a table ends the paragraph that the table follows;
-            // a table always has a paragraph in front of it, so no empty one is left between.
-            if (cur_.block().length() == 1 && cur_.block().previous().isValid() &&
-                !cur_.currentTable() && cur_.block().previous().position() >= startPosition_) {
-                cur_.deletePreviousChar();
-            }
-            table_ = cur_.insertTable(1, std::max<int>(1, static_cast<int>(cellx_.size())), tf);
-            row_ = col_ = 0;
-            rowEnded_ = cellEnded_ = false;
-            cur_ = table_->cellAt(0, 0).firstCursorPosition();
+        if (!tableOpen_) {
+            openTable();
             return;
         }
         if (rowEnded_) {
-            table_->appendRows(1);
             ++row_;
             col_ = 0;
             rowEnded_ = cellEnded_ = false;
-            if (static_cast<int>(cellx_.size()) > table_->columns())
-                table_->appendColumns(static_cast<int>(cellx_.size()) - table_->columns());
+            growColumns(static_cast<int>(cellx_.size()));
+            if (probing_) return;
+            makeRoom();
             cur_ = table_->cellAt(row_, 0).firstCursorPosition();
         } else if (cellEnded_) {
             cellEnded_ = false;
             ++col_;
-            if (col_ >= table_->columns()) table_->appendColumns(1);
+            growColumns(col_ + 1);
+            if (probing_) return;
+            makeRoom();
             cur_ = table_->cellAt(row_, col_).firstCursorPosition();
         }
     }
 
-    void setColumnWidths(QTextTableFormat& tf, int columns) const {
-        QList<QTextLength> widths;
+    // A table starts with the content being read. Every change of a table's rows or columns
+    // makes the toolkit rebuild its grid of cells, and adding or taking off rows costs it time
+    // growing with the table's cells for each cell: a table made a row or a cell at a time
+    // took time growing with the square of its cells. So it is made whole: a probe, a copy of
+    // the reader that inserts nothing, reads the table ahead to its end for its rows and
+    // columns, from the start of the step being read (the rest of which it takes too).
+    void openTable() {
+        tableOpen_ = true;
+        row_ = col_ = 0;
+        rowEnded_ = cellEnded_ = false;
+        columns_ = std::max<int>(1, static_cast<int>(cellx_.size()));
+        widthsSet_ = cellx_;
+        setColumnWidths(widths_, columns_);
+        widthsChanged_ = false;
+        if (probing_) return;
+        int rows = 1, columns = columns_;
+        {
+            Parser probe(*this);
+            probe.probing_ = true;
+            if (!stepDone_) probe.pos_ = stepStart_;
+            probe.loop();
+            rows = probe.row_ + 1;
+            columns = probe.columns_;
+        }
+        QTextTableFormat tf;
+        tf.setCellPadding(2);
+        tf.setCellSpacing(0);
+        tf.setBorder(tableBorders_ ? 1 : 0);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        // Collapsed borders draw one line between cells; the layout looks at each cell's
+        // neighbours for it, which more than doubles its time: a table without borders lays
+        // out the same without.
+        tf.setBorderCollapse(tableBorders_);
+        tf.setColumnWidthConstraints(widths_);
+        // The paragraph mark before a table ends the paragraph that the table follows; a table
+        // always has a paragraph in front of it, so no empty one is left between.
+        if (cur_.block().length() == 1 && cur_.block().previous().isValid() &&
+            !cur_.currentTable() && cur_.block().previous().position() >= startPosition_) {
+            cur_.deletePreviousChar();
+        }
+        table_ = cur_.insertTable(rows, columns, tf);
+        cur_ = table_->cellAt(0, 0).firstCursorPosition();
+    }
+
+    // Rows and columns added at the table's end, at most once each for a table. The toolkit
+    // widens the recorded column widths a column at a time, in time growing with the square of
+    // the columns added: they are taken off first and set again as read.
+    void resizeTable(int rows, int columns) {
+        if (columns > table_->columns()) {
+            QTextTableFormat tf = table_->format();
+            tf.clearColumnWidthConstraints();
+            table_->setFormat(tf);
+            widthsChanged_ = true;
+            table_->appendColumns(columns - table_->columns());
+        }
+        if (rows > table_->rows()) table_->appendRows(rows - table_->rows());
+        // Cells added where the cursor stood move it on: it goes back to where the text read
+        // so far ends.
+        cur_ = table_->cellAt(row_, col_).lastCursorPosition();
+    }
+
+    // The table's columns as read grow to `columns`: the recorded widths of those added copy
+    // the last column's, as the toolkit's own widening of a table does.
+    void growColumns(int columns) {
+        if (columns <= columns_) return;
+        if (!widths_.isEmpty()) {
+            const QTextLength last = widths_.back();
+            while (widths_.size() < columns) widths_.append(last);
+            widthsChanged_ = true;
+        }
+        columns_ = columns;
+    }
+
+    // Should the table hold fewer rows or columns than read (a probe that stopped short), they
+    // are added by doubling; those left unused go when the table ends.
+    void makeRoom() {
+        if (row_ < table_->rows() && columns_ <= table_->columns()) return;
+        resizeTable(row_ < table_->rows() ? table_->rows() : std::max(2 * table_->rows(), row_ + 1),
+                    columns_ <= table_->columns() ? table_->columns()
+                                                  : std::max(2 * table_->columns(), columns_));
+    }
+
+    void trimTable() {
+        applyWidths();
+        if (table_->rows() > row_ + 1) table_->removeRows(row_ + 1, table_->rows() - row_ - 1);
+        if (table_->columns() > columns_)
+            table_->removeColumns(columns_, table_->columns() - columns_);
+    }
+
+    // The recorded widths into the table's format, when they changed.
+    void applyWidths() {
+        if (!widthsChanged_ || !table_) return;
+        QTextTableFormat tf = table_->format();
+        tf.setColumnWidthConstraints(widths_);
+        table_->setFormat(tf);
+        widthsChanged_ = false;
+    }
+
+    void setColumnWidths(QList<QTextLength>& widths, int columns) const {
+        widths.clear();
         int left = 0;
         for (int i = 0; i < columns; ++i) {
             const int right = i < static_cast<int>(cellx_.size()) ? cellx_[i] : left + 1440;
@@ -614,7 +759,6 @@ private:
                 QTextLength(QTextLength::FixedLength, twipsToUnits(std::max(1, right - left))));
             left = right;
         }
-        tf.setColumnWidthConstraints(widths);
     }
 
     void endCell() {
@@ -632,22 +776,32 @@ private:
 
     void endRow() {
         flushText();
-        if (!table_ || refused_) return;
+        if (!tableOpen_ || refused_) return;
         bound_.endRow();
         if (checkHeight()) return;
         if (cellEnded_ || paragraphHasContent_) {
-            // widen the table's recorded column widths to the latest row definition
-            QTextTableFormat tf = table_->format();
-            if (static_cast<int>(cellx_.size()) >= table_->columns()) {
-                setColumnWidths(tf, table_->columns());
-                table_->setFormat(tf);
+            // widen the table's recorded column widths to the latest row definition, when it
+            // sets other widths than those recorded
+            if (static_cast<int>(cellx_.size()) >= columns_ &&
+                (cellx_ != widthsSet_ || widthsChanged_)) {
+                setColumnWidths(widths_, columns_);
+                widthsSet_ = cellx_;
+                widthsChanged_ = true;
             }
+            if (!probing_) applyWidths();
         }
         rowEnded_ = true;
         cellEnded_ = false;
     }
 
     void leaveTable() {
+        tableOpen_ = false;
+        // A probe has read its table.
+        if (probing_) {
+            probeDone_ = true;
+            return;
+        }
+        trimTable();
         cur_.setPosition(table_->lastPosition() + 1);
         table_ = nullptr;
         bound_.endTable();
@@ -656,6 +810,7 @@ private:
     // --- destinations -----------------------------------------------------------------------
 
     void endFont() {
+        ++tablesRead_;
         const QString name = fontName_.trimmed();
         if (fontNumber_ >= 0) {
             FontEntry& e = fonts_[fontNumber_];
@@ -666,6 +821,7 @@ private:
     }
 
     void endColor() {
+        ++tablesRead_;
         colors_.push_back(colorSet_ ? QColor(red_, green_, blue_) : QColor());
         red_ = green_ = blue_ = 0;
         colorSet_ = false;
@@ -705,12 +861,16 @@ private:
             endFont();
         if (closing.dest == Dest::Picture && top().dest != Dest::Picture) {
             if (top().dest == Dest::Text && pictureKnown_ && !refused_) {
+                // The group is closed: a probe reads on after it.
+                const bool done = stepDone_;
+                stepDone_ = true;
                 enterContent();
+                stepDone_ = done;
                 const QSizeF shown = picture_.shownTwips();
                 bound_.picture(QSizeF(twipsToUnits(shown.width()), twipsToUnits(shown.height())),
                                top().par, textWidth());
             }
-            if (top().dest == Dest::Text && pictureKnown_ && !checkHeight()) {
+            if (top().dest == Dest::Text && pictureKnown_ && !checkHeight() && !probing_) {
                 QTextCharFormat f = charFormat(closing.ch);
                 cur_.setCharFormat(f);
                 insertPicture(cur_, picture_);
@@ -851,6 +1011,7 @@ private:
         if (w == "colortbl") {
             g.dest = Dest::ColorTable;
             colors_.clear();
+            ++tablesRead_;
             return;
         }
         if (w == "pict") {
@@ -953,6 +1114,26 @@ private:
         CharState& ch = g.ch;
         ParState& p = g.par;
         const bool on = !hasParam || param != 0;
+        // The words of table rows first: a table's cells are most of the words of a report
+        // that holds one.
+        if (w == "pard") {
+            p = ParState{};
+            return;
+        }
+        if (w == "intbl") {
+            p.intbl = true;
+            return;
+        }
+        if (w == "trowd") {
+            cellx_.clear();
+            return;
+        }
+        if (w == "cellx") {
+            if (cellx_.size() < 63)
+                cellx_.push_back(std::max(std::clamp(param, 1, kMaxPageTwips),
+                                          cellx_.empty() ? 1 : cellx_.back() + 1));
+            return;
+        }
         // paragraphs and special characters
         if (w == "par" || w == "page" || w == "sect") {
             paragraphBreak();
@@ -1025,6 +1206,7 @@ private:
         // document
         if (w == "deff") {
             deff_ = param;
+            ++tablesRead_;
             return;
         }
         if (w == "ansicpg") {
@@ -1101,10 +1283,6 @@ private:
             return;
         }
         // paragraphs
-        if (w == "pard") {
-            p = ParState{};
-            return;
-        }
         if (w == "ql") {
             p.align = 0;
             return;
@@ -1171,25 +1349,11 @@ private:
             p.nextTabType = QTextOption::LeftTab;
             return;
         }
-        if (w == "intbl") {
-            p.intbl = true;
-            return;
-        }
         if (w == "ls" || w == "pnlvlblt") {
             p.bullet = true;
             return;
         }
         // tables
-        if (w == "trowd") {
-            cellx_.clear();
-            return;
-        }
-        if (w == "cellx") {
-            if (cellx_.size() < 63)
-                cellx_.push_back(std::max(std::clamp(param, 1, kMaxPageTwips),
-                                          cellx_.empty() ? 1 : cellx_.back() + 1));
-            return;
-        }
         if (w.startsWith("clbrdr") || w.startsWith("trbrdr")) {
             tableBorders_ = true;
             return;
@@ -1201,6 +1365,7 @@ private:
     const QByteArray& in_;
     HeightBound bound_;
     bool refused_ = false;
+    bool interrupted_ = false;
     qsizetype pos_ = 0;
     int startPosition_ = 0;
     std::vector<Group> stack_;
@@ -1229,13 +1394,36 @@ private:
     bool pictureKnown_ = false;
     int nibble_ = -1;
 
-    QTextTable* table_ = nullptr;
+    QTextTable* table_ = nullptr;  // null in a probe, which inserts nothing
+    bool tableOpen_ = false;       // a table is being read
     int row_ = 0, col_ = 0;
+    int columns_ = 0;  // the table's columns as read; it may hold more until it ends
+    // The table's recorded column widths as read, the row definition they were last set from,
+    // and whether the table's format is yet to take them.
+    QList<QTextLength> widths_;
+    std::vector<int> widthsSet_;
+    bool widthsChanged_ = false;
+    // Where the step being read began, and whether it is done with what a probe would read
+    // again from there (a group closed).
+    qsizetype stepStart_ = 0;
+    bool stepDone_ = false;
+    // A copy of the reader that reads a table ahead for its size, and has read it.
+    bool probing_ = false;
+    bool probeDone_ = false;
     bool rowEnded_ = false, cellEnded_ = false;
     bool tableBorders_ = false;
     std::vector<int> cellx_;
 
     QTextList* lastList_ = nullptr;
+    // The formats kept by runFormat and paragraphFormat, and the changes of the font and
+    // colour tables (and default font) they were made under.
+    CharState keptRun_;
+    QTextCharFormat keptRunFormat_;
+    bool runFormatKept_ = false;
+    ParState keptParagraph_;
+    QTextBlockFormat keptParagraphFormat_;
+    bool paragraphFormatKept_ = false;
+    int tablesRead_ = 0, keptTables_ = 0;
     int lastListBlock_ = -1;
 };
 
@@ -1394,7 +1582,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     QTextDocumentFragment selection;
     if (!document.isUndoRedoEnabled() && cursor.hasSelection()) selection = cursor.selection();
 
-    bool refused = false;
+    bool refused = false, interrupted = false;
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
     // A document replaced whole starts from a plain paragraph.
@@ -1414,6 +1602,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
         Parser parser(cursor, rtf, bound);
         parser.run();
         refused = parser.refused();
+        interrupted = parser.interrupted();
     }
     if (refused) {
         // What was read goes before the edit ends, so the layout never sees it.
@@ -1434,8 +1623,10 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     }
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
-    return {QString::fromLatin1(kRtfTooLongMessage)};
+    return {QString::fromLatin1(interrupted ? kRtfReadStoppedMessage : kRtfTooLongMessage)};
 }
+
+void SetReadInterruption(std::function<bool()> check) { ReadInterruption() = std::move(check); }
 
 RtfReadResult readRtf(QTextDocument& document, const QByteArray& rtf, double textWidth) {
     document.clear();

@@ -33,6 +33,16 @@ inline constexpr const char* kFormatTooLongMessage =
     "This change would make the document too long to show: its pages would pass the height the "
     "report can lay out.";
 
+// The reason a read is given up when the program is asked to end while it reads.
+inline constexpr const char* kRtfReadStoppedMessage =
+    "The document was not read: the program is closing.";
+
+// A check that a long read makes now and then: true gives the read up, as a refused document
+// is given up (nothing of it is inserted, the result says kRtfReadStoppedMessage). The
+// program installs one that answers whether the system asked it to end; none is installed at
+// first.
+void SetReadInterruption(std::function<bool()> check);
+
 // Inserts RTF at the cursor, replacing its selection, and leaves the cursor after it. Reading
 // is lenient: unknown control words are skipped, missing closing braces are supplied, stray
 // ones ignored. Input that does not start with '{' is inserted as plain text.

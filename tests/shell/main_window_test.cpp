@@ -8,12 +8,18 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <cmath>
+#include <map>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/help/help_service.h"
+#include "report/report_form.h"
+#include "report/report_table.h"
+#include "reporteditor/toolbar.h"
 #include "services/busy_state.h"
 #include "tests/shell/shell_test_support.h"
 #include "worksheet/selection_step.h"
@@ -131,6 +137,47 @@ TEST_F(MainWindowTest, ToolbarAndTabsWaitDuringASelectionToo) {
     EXPECT_FALSE(reportDuring);
     EXPECT_TRUE(main_->Toolbar()->isEnabled());
     EXPECT_TRUE(main_->Bar()->TabsEnabled());
+}
+
+// Two report windows draw nothing of their own: their toolbars show the same pictures (one
+// icon each, drawn once for the program's life), and the frames of the document windows one
+// window icon. Icons drawn anew for each window left their pixmaps behind when it closed, and a
+// report unloaded by the program stayed, hidden, with its frame.
+TEST_F(MainWindowTest, ReportWindowsShareTheirToolbarPicturesAndTheWindowIcon) {
+    ASSERT_TRUE(NewDocumentWindow(1));
+    ASSERT_TRUE(NewDocumentWindow(1));
+    ASSERT_TRUE(NewDocumentWindow(0));
+    Flush();
+    report::ReportTable& reports = report::reportTable();
+    ASSERT_NE(reports.form(0), nullptr);
+    ASSERT_NE(reports.form(1), nullptr);
+    const auto pictures = [&](int slot) {
+        std::map<QString, qint64> keys;
+        for (auto* bar : reports.form(slot)->findChildren<reporteditor::EditorToolbar*>())
+            for (QToolButton* b : bar->findChildren<QToolButton*>())
+                if (!b->icon().isNull()) keys[b->objectName()] = b->icon().cacheKey();
+        return keys;
+    };
+    const std::map<QString, qint64> first = pictures(0);
+    EXPECT_GE(first.size(), 20u);
+    EXPECT_EQ(pictures(1), first);
+    const QList<QMdiSubWindow*> frames = main_->MdiArea()->subWindowList();
+    ASSERT_EQ(frames.size(), 3);
+    for (QMdiSubWindow* sub : frames) {
+        EXPECT_FALSE(sub->windowIcon().isNull());
+        EXPECT_EQ(sub->windowIcon().cacheKey(), frames[0]->windowIcon().cacheKey());
+    }
+    // Reports unloaded by the program go with their frames, as their close boxes have them go;
+    // a window opened after them takes the same pictures again.
+    const QPointer<report::ReportForm> unloaded(reports.form(0));
+    reports.form(0)->Unload();
+    reports.form(1)->Unload();
+    Flush();
+    EXPECT_TRUE(unloaded.isNull());
+    EXPECT_EQ(main_->MdiArea()->subWindowList().size(), 1);
+    ASSERT_TRUE(NewDocumentWindow(1));
+    Flush();
+    EXPECT_EQ(pictures(0), first);
 }
 
 // While a selection waits its prompt has a strip of its own: an opaque white panel over the

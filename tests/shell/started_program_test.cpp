@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
 #include <csignal>
 #include <map>
@@ -28,12 +29,14 @@
 #include "platform/grid/workbook.h"
 #include "platform/profile/profile_file.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_reader.h"
 #include "reporteditor/page_setup.h"
 #include "reporteditor/print_preview.h"
 #include "reporteditor/printing.h"
 #include "services/busy_state.h"
 #include "services/settings.h"
 #include "services/settings_file.h"
+#include "shell/document_open.h"
 #include "shell/termination_close.h"
 #include "worksheet/analysis_data.h"
 #include "worksheet/worksheet_menus.h"
@@ -137,6 +140,42 @@ TEST_F(StartedProgram, TerminationSignalKeepsUnsavedWorkAndClosesWithoutAQuestio
     EXPECT_EQ(copy.entry(1, 3), QStringLiteral("typed after the save"));
     EXPECT_TRUE(QString::fromLatin1(Bytes(kept.filePath(reports[0])))
                     .contains(QStringLiteral("Mean of x")));
+}
+
+// The system asks the program to end (SIGTERM) as a long report is read: the read gives up at
+// once, nobody is told of a file that could not be read, no window is left half loaded, and
+// the program closes as File > Exit does.
+TEST_F(StartedProgram, TerminationSignalGivesALongReportReadUpAndCloses) {
+    QByteArray rtf = "{\\rtf1\\ansi\\pard Results\\par\r\n";
+    for (int r = 0; r < 20000; ++r) {
+        rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000";
+        for (int c = 0; c < 3; ++c)
+            rtf += "\\pard\\intbl " + QByteArray::number(r * 3 + c) + "\\cell";
+        rtf += "\\row\r\n";
+    }
+    rtf += "\\pard\\par}";
+    const QString path = SettingsPath(QStringLiteral("long.rtf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(rtf);
+    }
+    // The handler runs at once; the close waits for the loop, the read does not.
+    ::raise(SIGTERM);
+    ASSERT_TRUE(TerminationRequested());
+    EXPECT_FALSE(files::OpenDocumentPath(path));
+    EXPECT_TRUE(messages->Shown().empty()) << messages->Shown()[0].prompt.toStdString();
+    EXPECT_EQ(report::reportTable().OpenReportCount, 0);
+    for (int i = 0; i < 500 && main->isVisible(); ++i) {
+        FlushEvents();
+        if (main->isVisible()) QTest::qWait(10);
+    }
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_FALSE(TerminationRequested());
+    // Read again once the program is no longer closing, the report opens whole.
+    QTextDocument doc;
+    ASSERT_TRUE(platform::richtext::readRtf(doc, rtf).ok());
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("59999")));
 }
 
 // The copies kept at a SIGTERM are the user's alone whatever the umask: a workbook kept at

@@ -91,6 +91,48 @@ TEST(BoxStatisticsTest, AgreeWithRQuantileType6MeanSdAndT) {
         EXPECT_EQ(a.upper, b.upper) << n;
         EXPECT_EQ(a.lower, PositionQuantile(sorted, 0.25)) << n;
     }
+    // Values the selection's buckets divide unevenly or not at all: a far outlier that leaves
+    // the rest in one bucket, a range no double holds, one narrower than a bucket width can
+    // be, equal values, and few values. Each gives exactly the figures of the sorted copy.
+    struct Spread {
+        const char* name;
+        std::vector<double> values;
+    };
+    std::normal_distribution<double> normal;
+    std::vector<Spread> spreads;
+    for (const size_t n : {1u, 2u, 3u, 5u, 8u, 9u, 17u, 1000u, 99999u}) {
+        std::vector<double> v(n);
+        for (double& x : v) x = normal(rng);
+        spreads.push_back({"normal", v});
+    }
+    {
+        std::vector<double> v(50001);
+        for (double& x : v) x = normal(rng);
+        v[123] = 1e300;
+        v[4567] = -1e250;
+        spreads.push_back({"far outliers", v});
+        std::vector<double> wide = v;
+        wide[1] = -1.7e308;
+        wide[2] = 1.7e308;
+        spreads.push_back({"range past a double", wide});
+        std::vector<double> narrow(v.size());
+        for (size_t i = 0; i < narrow.size(); ++i) narrow[i] = 1e-310 * double(i % 7);
+        spreads.push_back({"subnormal range", narrow});
+        spreads.push_back({"all equal", std::vector<double>(4003, -2.5)});
+        std::vector<double> half(4004, 1.0);
+        for (size_t i = 0; i < half.size(); i += 2) half[i] = -0.0;
+        spreads.push_back({"two values", half});
+    }
+    for (const Spread& sp : spreads) {
+        SCOPED_TRACE(sp.name);
+        SCOPED_TRACE(sp.values.size());
+        std::vector<double> sorted = sp.values;
+        std::sort(sorted.begin(), sorted.end());
+        const BoxStatistics a = ComputeBoxStatistics(sp.values, BoxKind::Quartiles, 0);
+        EXPECT_EQ(a.lower, PositionQuantile(sorted, 0.25));
+        EXPECT_EQ(a.centre, PositionQuantile(sorted, 0.5));
+        EXPECT_EQ(a.upper, PositionQuantile(sorted, 0.75));
+    }
     // A sum of squares past 1E+300 leaves the box and fences at the mean.
     const BoxStatistics huge =
         ComputeBoxStatistics({-1e200, 1e200, 0}, BoxKind::StandardDeviation, 0);
@@ -242,6 +284,37 @@ TEST(BoxWhiskerLayoutTest, WhiskerEndsLegendsAndTextRows) {
     EXPECT_EQ(open.low, 2.3);
     EXPECT_EQ(open.high, 30.2);
     EXPECT_FALSE(open.lowOutliers || open.highOutliers);
+
+    // What the plot draws of a column in no order: the box, the whisker ends and the values
+    // beyond the gates, ascending, as read from the sorted column. R 4.x: quantile(x, c(.25,
+    // .5, .75), type = 6) of x = c(30.2, 2.3, 40, 9.1, 5.0, 12.6, 8.8, 4.1, 15.0, 5.5, 7.2,
+    // -20, 33): 4.55, 8.8, 22.6; the fences 4.55 - 1.5 * 18.05 = -22.525 and 49.675.
+    const std::vector<double> shuffled = {30.2, 2.3,  40,  9.1, 5.0, 12.6, 8.8,
+                                          4.1,  15.0, 5.5, 7.2, -20, 33};
+    const BoxFigures fenced13 = ComputeBoxFigures(shuffled, BoxKind::Quartiles, 0, true, 0, 0);
+    EXPECT_NEAR(fenced13.box.lower, 4.55, 1e-12);
+    EXPECT_NEAR(fenced13.box.lowerFence, -22.525, 1e-12);
+    EXPECT_NEAR(fenced13.box.upperFence, 49.675, 1e-12);
+    EXPECT_EQ(fenced13.box.centre, 8.8);
+    EXPECT_NEAR(fenced13.box.upper, 22.6, 1e-12);
+    EXPECT_EQ(fenced13.ends.low, -20);
+    EXPECT_EQ(fenced13.ends.high, 40);
+    EXPECT_TRUE(fenced13.below.empty() && fenced13.above.empty());
+    // Typed limits 3 and 31: the whiskers stop there, the values beyond marked in order.
+    const BoxFigures limited = ComputeBoxFigures(shuffled, BoxKind::Quartiles, 0, false, 3, 31);
+    EXPECT_EQ(limited.ends.low, 3);
+    EXPECT_EQ(limited.ends.high, 31);
+    EXPECT_EQ(limited.below, (std::vector<double>{-20, 2.3}));
+    EXPECT_EQ(limited.above, (std::vector<double>{33, 40}));
+    EXPECT_EQ(limited.lowGate, 3);
+    EXPECT_EQ(limited.highGate, 31);
+    // No limits: nothing is marked.
+    const BoxFigures none =
+        ComputeBoxFigures(shuffled, BoxKind::Quartiles, 0, false, MissingValue, MissingValue);
+    EXPECT_EQ(none.ends.low, -20);
+    EXPECT_EQ(none.ends.high, 40);
+    EXPECT_TRUE(none.below.empty() && none.above.empty());
+    EXPECT_TRUE(ComputeBoxFigures({}, BoxKind::Quartiles, 0, true, 0, 0).below.empty());
 
     struct Legend {
         BoxKind kind;

@@ -679,6 +679,33 @@ TEST(DelimitedText, AnImportIsOneUndoStepThatPutsBackTheCellsBelowAndRight) {
     }
 }
 
+// The texts of a category column are kept once for all the cells that repeat them: each cell
+// still reads its own, and a write and a clear change only the cells they touch, which undo
+// puts back.
+TEST(DelimitedText, RepeatedTextsReadBackAsTypedThroughWritesAndUndo) {
+    QTemporaryDir dir;
+    QByteArray bytes = "id,group\r\n";
+    const char* groups[] = {"control", "treated", "placebo"};
+    for (int r = 1; r <= 3000; ++r) bytes += QByteArray::number(r) + ',' + groups[r % 3] + "\r\n";
+    Workbook book;
+    book.beginUndoStep();
+    ASSERT_TRUE(
+        importDelimitedFile(book, writeBytes(dir, "groups.csv", bytes), CellRef{1, 1}, nullptr).ok);
+    for (int r = 1; r <= 3000; ++r)
+        ASSERT_EQ(book.formattedText(r + 1, 2), QString::fromLatin1(groups[r % 3])) << r;
+    book.beginUndoStep();
+    book.setEntry(4, 2, "other");  // row 4 held "control"
+    book.clearRange(CellRange{5, 2, 7, 2}, ClearKind::Values);
+    EXPECT_EQ(book.formattedText(4, 2), "other");
+    EXPECT_EQ(book.cellType(6, 2), kTypeEmpty);
+    EXPECT_EQ(book.formattedText(3, 2), "placebo");
+    EXPECT_EQ(book.formattedText(8, 2), "treated");
+    EXPECT_EQ(book.formattedText(10, 2), "control");
+    ASSERT_TRUE(book.undo());
+    for (int r = 1; r <= 3000; ++r)
+        ASSERT_EQ(book.formattedText(r + 1, 2), QString::fromLatin1(groups[r % 3])) << r;
+}
+
 // A failed save gives the system's reason, and a device is written in place, never replaced.
 TEST(AtomicWrite, FailuresCarryTheSystemsReason) {
     Workbook book;

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,7 +46,8 @@ TEST(GridTableModel, RolesHeadingsAndEdits) {
     book.setEntry(1, 1, "12.5");
     book.setEntry(1, 2, "text");
     book.setColumnHeading(2, "Name");
-    EXPECT_EQ(model.rowCount(), kMaxRows);
+    // The rows in use (none yet, the active cell in row 1) and the margin below them.
+    EXPECT_EQ(model.rowCount(), 1 + GridTableModel::kRowMargin);
     EXPECT_EQ(model.columnCount(), kMaxColumns);
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), "12.5");
     EXPECT_EQ(
@@ -154,6 +156,69 @@ TEST(GridWidget, LargeSheetKeysSelectionAndClipboard) {
     EXPECT_EQ(grid.findChild<QTabBar*>()->count(), 2);
     book.setColumnWidth(1, 1, 150);
     EXPECT_EQ(grid.table()->horizontalHeader()->sectionSize(0), 150);
+}
+
+// A sheet's view holds the rows in use and a margin, not a record for each of the million rows
+// a sheet may hold, and grows as the user goes down: by cells written below, by the keys and
+// the scroll bar, and to the sheet's last row by Go To. A whole column selected by its heading
+// is the sheet's whole column.
+TEST(GridWidget, RowsShownFollowTheUsedRowsAndGrowToTheLastRow) {
+    app();
+    constexpr int32_t margin = GridTableModel::kRowMargin;
+    Workbook book;
+    book.setEntry(5000, 2, "x");
+    book.setRowHeight(7000, 7000, 30);
+    GridWidget grid(&book);
+    grid.resize(800, 600);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    QAbstractItemModel* model = grid.table()->model();
+    QHeaderView* rows = grid.table()->verticalHeader();
+    EXPECT_EQ(model->rowCount(), 7000 + margin);
+    EXPECT_EQ(rows->count(), 7000 + margin);
+    EXPECT_EQ(rows->sectionSize(7000 - 1), 30);
+    // Cells written below the rows shown.
+    book.setEntry(20000, 1, "y");
+    EXPECT_EQ(model->rowCount(), 20000 + margin);
+    // Down the keys: the view grows before its end is reached.
+    grid.goToCell(20000 + margin - 3, 1);
+    for (int k = 0; k < 10; ++k) QTest::keyClick(grid.table(), Qt::Key_Down);
+    EXPECT_EQ(book.activeCell(), (CellRef{20000 + margin + 7, 1}));
+    EXPECT_GE(model->rowCount(), 20000 + 2 * margin);
+    // The scroll bar at its end.
+    const int before = model->rowCount();
+    grid.table()->verticalScrollBar()->setValue(grid.table()->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(model->rowCount(), before);
+    // Go To the sheet's last row, as its dialog sets the active cell, and Ctrl+End back.
+    book.setActiveCell(kMaxRows, 3);
+    QApplication::processEvents();
+    EXPECT_EQ(model->rowCount(), kMaxRows);
+    EXPECT_EQ(grid.table()->currentIndex().row(), kMaxRows - 1);
+    EXPECT_GT(grid.firstVisibleRow(), kMaxRows - 100);
+    QTest::keyClick(grid.table(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(book.activeCell(), (CellRef{20000, 2}));
+
+    // A new book's view; a column selected by its heading is the whole column of the sheet.
+    Workbook empty;
+    GridWidget fresh(&empty);
+    fresh.resize(800, 600);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+    EXPECT_EQ(fresh.table()->model()->rowCount(), 1 + margin);
+    fresh.table()->clearSelection();
+    fresh.table()->selectColumn(2);
+    ASSERT_EQ(empty.selectionCount(), 1);
+    EXPECT_EQ(empty.selectionRange(0), (CellRange{1, 3, kMaxRows, 3}));
+    // And back: a whole column set by the workbook shows to the end of the rows shown.
+    empty.setSelection(1, 2, kMaxRows, 2);
+    EXPECT_EQ(fresh.table()->selectionModel()->selectedIndexes().size(), 1 + margin);
+    EXPECT_EQ(fresh.table()->model()->rowCount(), 1 + margin);
+    // A dialog's grid keeps the rows it is given.
+    fresh.setExtent(12, 4);
+    empty.setActiveCell(500, 1);
+    EXPECT_EQ(fresh.table()->model()->rowCount(), 12);
 }
 
 TEST(GridPrinter, PrintsThePrintAreaToPdf) {

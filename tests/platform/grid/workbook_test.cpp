@@ -64,6 +64,60 @@ TEST(Workbook, EntriesAreParsedAsTyped) {
     EXPECT_EQ(book.cellType(0, 3), kTypeEmpty);
 }
 
+// Every kind of cell reads back as stored, whatever parts of its block the others needed: a
+// zero and a negative zero, a false logical, a text, a format alone, a formula; and the bulk
+// read of numbers finds the numbers and logicals among them, in row order.
+TEST(Sheet, CellsReadBackAsStoredAndNumbersAreReadInBulk) {
+    Sheet sheet(QStringLiteral("S"));
+    const std::vector<std::pair<int32_t, CellContent>> cells = {
+        {1, CellContent{ValueKind::Number, 0.0, {}, {}, FormulaError::None, 0}},
+        {2, CellContent{ValueKind::Number, -0.0, {}, {}, FormulaError::None, 0}},
+        {3, CellContent{ValueKind::Logical, 0.0, {}, {}, FormulaError::None, 0}},
+        {4, CellContent{ValueKind::Text, 0.0, QStringLiteral("t"), {}, FormulaError::None, 0}},
+        {5, CellContent{ValueKind::Empty, 0.0, {}, {}, FormulaError::None, 3}},
+        {6, CellContent{ValueKind::Number, 4.0, {}, QStringLiteral("2*2"), FormulaError::None, 0}},
+        {7,
+         CellContent{ValueKind::Error, 0.0, {}, QStringLiteral("1/0"), FormulaError::DivZero, 2}},
+        {1030, CellContent{ValueKind::Logical, 1.0, {}, {}, FormulaError::None, 0}},
+        {2100, CellContent{ValueKind::Number, 2.5, {}, {}, FormulaError::None, 0}},
+    };
+    // Column 1 holds them all, column 2 each on a block of rows of its own.
+    for (size_t k = 0; k < cells.size(); ++k) {
+        sheet.setContent(cells[k].first, 1, cells[k].second);
+        sheet.setContent(int32_t(k) * 1024 + 1, 2, cells[k].second);
+    }
+    for (size_t k = 0; k < cells.size(); ++k) {
+        const auto& [row, cell] = cells[k];
+        SCOPED_TRACE(row);
+        for (const auto& [r, c] : {std::pair{row, 1}, std::pair{int32_t(k) * 1024 + 1, 2}}) {
+            const CellContent back = sheet.content(r, c);
+            EXPECT_EQ(back, cell);
+            EXPECT_EQ(std::signbit(back.number), std::signbit(cell.number));
+        }
+    }
+    std::vector<std::pair<int32_t, double>> numbers;
+    sheet.forEachNumber(1, 1, 3000, [&](int32_t row, double v) { numbers.emplace_back(row, v); });
+    EXPECT_EQ(numbers, (std::vector<std::pair<int32_t, double>>{
+                           {1, 0.0}, {2, -0.0}, {3, 0.0}, {6, 4.0}, {1030, 1.0}, {2100, 2.5}}));
+    numbers.clear();
+    sheet.forEachNumber(1, 2, 1030, [&](int32_t row, double v) { numbers.emplace_back(row, v); });
+    EXPECT_EQ(numbers.size(), 4u);
+    EXPECT_EQ(sheet.lastRowInColumn(1), 2100);
+    // A cell written over in every way keeps nothing of what it held.
+    sheet.setContent(4, 1, CellContent{ValueKind::Number, 9.0, {}, {}, FormulaError::None, 0});
+    sheet.setContent(6, 1, CellContent{});
+    sheet.setStyleAt(5, 1, 0);
+    EXPECT_EQ(sheet.content(4, 1),
+              (CellContent{ValueKind::Number, 9.0, {}, {}, FormulaError::None, 0}));
+    EXPECT_TRUE(sheet.content(5, 1).isBlank());
+    EXPECT_TRUE(sheet.content(6, 1).isBlank());
+    EXPECT_TRUE(sheet.formulas().contains(cellKey(7, 1)));
+    EXPECT_FALSE(sheet.formulas().contains(cellKey(6, 1)));
+    sheet.clearBlock(CellRange{1, 1, kMaxRows, 1});
+    EXPECT_EQ(sheet.lastRowInColumn(1), 0);
+    EXPECT_FALSE(sheet.formulas().contains(cellKey(7, 1)));
+}
+
 TEST(Workbook, CommaDecimalSymbol) {
     Workbook book;
     book.setDecimalSeparator(u',');

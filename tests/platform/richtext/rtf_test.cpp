@@ -234,6 +234,123 @@ TEST(RtfReader, LibreOfficeWriterFile) {
     expectRoundTrip(doc);
 }
 
+// Each table holds exactly the rows and columns its text gives, however it grows as it is
+// read: as many columns as its widest row or row definition (rows with fewer cells keep empty
+// ones), the widths of the last definition that covers every column, also for a table that
+// ends the document and for a row of more cells than its definition holds.
+TEST(RtfReader, TablesHoldExactlyTheirRowsAndColumns) {
+    const auto row = [](std::initializer_list<int> cellx,
+                        std::initializer_list<const char*> cells) {
+        QByteArray r = "\\trowd";
+        for (int x : cellx) r += "\\cellx" + QByteArray::number(x);
+        for (const char* c : cells) r += QByteArray("\\pard\\intbl ") + c + "\\cell";
+        return r + "\\row\r\n";
+    };
+    QByteArray wide = "\\trowd\\cellx1000\\cellx2000\\cellx3000";
+    QStringList wideCells;
+    for (int c = 0; c < 200; ++c) {
+        wide += "\\pard\\intbl " + QByteArray::number(c) + "\\cell";
+        wideCells << QString::number(c);
+    }
+    wide += "\\row\r\n";
+    const struct {
+        const char* name;
+        QByteArray body;
+        std::vector<QStringList> tables;  // each row's cells joined by "|"
+        std::vector<int> widths;          // of the first table, twips
+        bool regular = true;              // every row as wide as the table
+    } cases[] = {
+        {"two by two",
+         "a\\par " + row({1000, 2000}, {"1", "2"}) + row({1000, 2000}, {"3", "4"}) +
+             "\\pard b\\par",
+         {{"1|2", "3|4"}},
+         {1000, 1000}},
+        {"ragged rows",
+         row({1000, 2000}, {"1", "2"}) + row({500, 1000, 1500, 2500}, {"3", "4", "5", "6"}) +
+             row({800}, {"7"}) + "\\pard after\\par",
+         {{"1|2||", "3|4|5|6", "7|||"}},
+         {500, 500, 500, 1000},
+         false},
+        {"a definition of more columns than cells",
+         row({1000, 2000, 3000}, {"1"}) + row({1000, 2000, 3000}, {"2", "3"}) + "\\pard\\par",
+         {{"1||", "2|3|"}},
+         {1000, 1000, 1000},
+         false},
+        {"wider widths later",
+         row({1000, 2000}, {"1", "2"}) + row({1500, 3000}, {"3", "4"}),
+         {{"1|2", "3|4"}},
+         {1500, 1500}},
+        {"ending the document", "x\\par " + row({1000}, {"only"}), {{"only"}}, {1000}},
+        {"two tables",
+         row({1000}, {"1"}) + row({1000}, {"2"}) + "\\pard between\\par " +
+             row({1000, 2000}, {"3", "4"}) + "\\pard\\par",
+         {{"1", "2"}, {"3|4"}},
+         {1000}},
+        {"a row of 200 cells",
+         wide + "\\pard\\par",
+         {{wideCells.join(u'|')}},
+         {1000, 1000, 1000},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(readRtf(doc, "{\\rtf1\\ansi " + c.body + "}").ok());
+        std::vector<QStringList> tables;
+        const QTextTable* first = nullptr;
+        for (QTextFrame* f : doc.rootFrame()->childFrames()) {
+            const auto* table = qobject_cast<QTextTable*>(f);
+            if (!table) continue;
+            if (!first) first = table;
+            QStringList rows;
+            for (int r = 0; r < table->rows(); ++r) {
+                QStringList cells;
+                for (int k = 0; k < table->columns(); ++k) {
+                    QTextCursor a = table->cellAt(r, k).firstCursorPosition();
+                    a.setPosition(table->cellAt(r, k).lastPosition(), QTextCursor::KeepAnchor);
+                    cells << a.selectedText();
+                }
+                rows << cells.join(u'|');
+            }
+            tables.push_back(rows);
+        }
+        EXPECT_EQ(tables, c.tables);
+        ASSERT_NE(first, nullptr);
+        std::vector<int> widths;
+        for (const QTextLength& w : first->format().columnWidthConstraints())
+            widths.push_back(unitsToTwips(w.rawValue()));
+        widths.resize(std::min(widths.size(), c.widths.size()));
+        EXPECT_EQ(widths, c.widths);
+        if (c.regular) expectRoundTrip(doc);
+    }
+}
+
+// The program's interruption check gives a read up: nothing of it is inserted and the result
+// says why; a read with no check installed, or one that says go on, is read whole.
+TEST(RtfReader, AnInterruptedReadInsertsNothing) {
+    const QByteArray rtf = "{\\rtf1\\ansi one\\par\\trowd\\cellx1000\\intbl two\\cell\\row}";
+    QTextDocument doc;
+    QTextCursor(&doc).insertText(QStringLiteral("kept"));
+    int checks = 0;
+    SetReadInterruption([&checks] {
+        ++checks;
+        return true;
+    });
+    QTextCursor at(&doc);
+    at.movePosition(QTextCursor::End);
+    const RtfReadResult stopped = insertRtf(at, rtf);
+    EXPECT_EQ(stopped.error, QString::fromLatin1(kRtfReadStoppedMessage));
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("kept"));
+    EXPECT_TRUE(doc.rootFrame()->childFrames().isEmpty());
+    SetReadInterruption([] { return false; });
+    EXPECT_TRUE(readRtf(doc, rtf).ok());
+    EXPECT_EQ(text(doc), QStringLiteral("one\ntwo\n"));
+    SetReadInterruption(nullptr);
+    EXPECT_TRUE(readRtf(doc, rtf).ok());
+    EXPECT_EQ(text(doc), QStringLiteral("one\ntwo\n"));
+}
+
 TEST(RtfWriter, SevenBitEscapes) {
     QTextDocument doc;
     QTextCursor c(&doc);
