@@ -227,8 +227,9 @@ QString Sheet::textAt(int32_t row, int32_t column) const {
 }
 
 FormulaError Sheet::errorAt(int32_t row, int32_t column) const {
-    const Cell* cell = find(row, column);
-    return cell ? FormulaError(cell->flags >> 4) : FormulaError::None;
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    return block ? FormulaError(flagsIn(*block, i) >> 4) : FormulaError::None;
 }
 
 uint16_t Sheet::styleAt(int32_t row, int32_t column) const {
