@@ -441,16 +441,7 @@ public:
                 p = q + 1;
                 continue;
             }
-            // CR LF is one line end; a CR at the buffer's end may be the first half of one.
-            const char* next = q + 1;
-            if (*q == '\r') {
-                if (next == end) return false;
-                if (*next == '\n') ++next;
-            }
-            if (q > start) m_lastLine = m_lineNumber;
-            ++m_lineNumber;
-            m_pos = next - m_buffer.constData();
-            return true;
+            return endLineInPlace(start, q, end);
         }
     }
 
@@ -524,21 +515,27 @@ private:
                 p = q + 1;
                 continue;
             }
-            // CR LF is one line end; a CR at the buffer's end may be the first half of one.
-            const char* next = q + 1;
-            if (*q == '\r') {
-                if (next == end) return false;
-                if (*next == '\n') ++next;
-            }
+            if (!endLineInPlace(start, q, end)) return false;
             m_base = start;
             m_fieldCount = m_fields.size();
             m_beyondHoldsData = false;
             m_lastFieldEmpty = p == q;
-            if (q > start) m_lastLine = m_lineNumber;
-            ++m_lineNumber;
-            m_pos = next - m_buffer.constData();
             return true;
         }
+    }
+
+    // The line from start ends at q, a CR or LF: the reading moves past its end. False where
+    // the end is a CR at the buffer's end, which may be the first half of a CR LF.
+    bool endLineInPlace(const char* start, const char* q, const char* end) {
+        const char* next = q + 1;
+        if (*q == '\r') {
+            if (next == end) return false;
+            if (*next == '\n') ++next;
+        }
+        if (q > start) m_lastLine = m_lineNumber;
+        ++m_lineNumber;
+        m_pos = next - m_buffer.constData();
+        return true;
     }
 
     // The first delimiter, quote, CR or LF from p on, else end (inside quotes the delimiter is
