@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 #include "report/report_numbers.h"
@@ -25,19 +26,10 @@ inline double Root(double x) { return x == kMissing || x < 0 ? kMissing : std::s
 // A sum of squares left as a difference of sums: below 0 only through rounding, so 0.
 inline double NonNegative(double ss) { return ss != kMissing && ss < 0 ? 0.0 : ss; }
 
-// The sum of squares of the present values about mean; exactly 0 when they are all equal, as
-// a mean that rounding moves off their common value would otherwise leave a small positive sum.
+// A visitor of the cells that hold a value, for the shifted sums of numeric/shifted_sums.h.
 template <typename Values>
-double SquaresAboutMean(const Values& values, double mean) {
-    double first = kMissing, ss = 0;
-    bool equal = true;
-    for (double x : values)
-        if (x != kMissing) {
-            if (first == kMissing) first = x;
-            equal = equal && x == first;
-            ss += (x - mean) * (x - mean);
-        }
-    return equal ? 0.0 : ss;
+auto PresentCells(const Values& values) {
+    return numeric::PresentValues(values, kMissing);
 }
 
 // F = ms / errorMS and its upper tail on df1, df2. An error mean square of exactly 0 under a

@@ -13,22 +13,25 @@
 #include "analyses/anova/crossover_computation.h"
 
 #include <cmath>
+#include <vector>
 
 #include "analyses/anova/anova_arithmetic.h"
 #include "numeric/numlib_routines.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::anova {
 
 namespace {
 
-struct Sums {
-    int32_t k = 0;
-    double p1 = 0, p2 = 0, d = 0, d2 = 0, w = 0, w2 = 0;
+// One group's complete subjects: period 1 and period 2 (after the baseline).
+struct Periods {
+    std::vector<double> first, second, d, w;
+    int32_t k() const { return int32_t(first.size()); }
 };
 
-Sums Pairs(const CrossoverGroup& g, bool drugFirst) {
-    Sums s;
+Periods Pairs(const CrossoverGroup& g, bool drugFirst) {
+    Periods s;
     const bool baselines = !g.baseline.empty();
     for (size_t r = 0; r < g.drug.size() && r < g.placebo.size(); ++r) {
         const double drug = g.drug[r], placebo = g.placebo[r];
@@ -40,15 +43,28 @@ Sums Pairs(const CrossoverGroup& g, bool drugFirst) {
         }
         const double first = (drugFirst ? drug : placebo) - b;
         const double second = (drugFirst ? placebo : drug) - b;
-        ++s.k;
-        s.p1 += first;
-        s.p2 += second;
-        s.d += first - second;
-        s.d2 += (first - second) * (first - second);
-        s.w += first + second;
-        s.w2 += (first + second) * (first + second);
+        s.first.push_back(first);
+        s.second.push_back(second);
+        s.d.push_back(first - second);
+        s.w.push_back(first + second);
     }
     return s;
+}
+
+// The mean of values by two passes about its first, MissingValue for none: a common offset
+// costs no digits.
+double Mean(const std::vector<double>& values) {
+    if (values.empty()) return kMissing;
+    const double shift = values[0];
+    return Finite(shift + numeric::ShiftedMean(PresentCells(values), shift));
+}
+
+// The sum of squared deviations of values from their two-pass mean; 0 for none.
+double Squares(const std::vector<double>& values) {
+    if (values.empty()) return 0;
+    const double shift = values[0];
+    const auto cells = PresentCells(values);
+    return numeric::ShiftedSquares(cells, shift, numeric::ShiftedMean(cells, shift));
 }
 
 void Finish(CrossoverTest& t) {
@@ -61,31 +77,30 @@ void Finish(CrossoverTest& t) {
 CrossoverResult ComputeCrossover(const CrossoverGroup& group1, const CrossoverGroup& group2,
                                  double confidence) {
     CrossoverResult r;
-    const Sums a = Pairs(group1, true), b = Pairs(group2, false);
-    r.k1 = a.k;
-    r.k2 = b.k;
-    r.group1Period1 = Divide(a.p1, a.k);
-    r.group1Period2 = Divide(a.p2, a.k);
-    r.group1Difference = Divide(a.d, a.k);
-    r.group2Period1 = Divide(b.p1, b.k);
-    r.group2Period2 = Divide(b.p2, b.k);
-    r.group2Difference = Divide(b.d, b.k);
+    const Periods a = Pairs(group1, true), b = Pairs(group2, false);
+    r.k1 = a.k();
+    r.k2 = b.k();
+    r.group1Period1 = Mean(a.first);
+    r.group1Period2 = Mean(a.second);
+    r.group1Difference = Mean(a.d);
+    r.group2Period1 = Mean(b.first);
+    r.group2Period2 = Mean(b.second);
+    r.group2Difference = Mean(b.d);
 
-    const double N = a.k + b.k;
-    const double e = Divide(a.d - b.d, N);
+    // Drug - placebo for every subject: d in group 1, -d in group 2.
+    std::vector<double> paired = a.d;
+    for (double d : b.d) paired.push_back(-d);
+    const double N = r.k1 + r.k2;
+    const double e = Mean(paired);
     r.paired.difference = e;
-    r.paired.df = a.k + b.k - 1;
-    r.paired.se = e == kMissing
-                      ? kMissing
-                      : Root(Divide(Divide(NonNegative(a.d2 + b.d2 - N * e * e), N - 1), N));
+    r.paired.df = r.k1 + r.k2 - 1;
+    r.paired.se = e == kMissing ? kMissing : Root(Divide(Divide(Squares(paired), N - 1), N));
     Finish(r.paired);
 
-    const int32_t df = a.k + b.k - 2;
-    const double ssd = (a.k > 0 ? NonNegative(a.d2 - a.d * a.d / a.k) : 0) +
-                       (b.k > 0 ? NonNegative(b.d2 - b.d * b.d / b.k) : 0);
-    const double ssw = (a.k > 0 ? NonNegative(a.w2 - a.w * a.w / a.k) : 0) +
-                       (b.k > 0 ? NonNegative(b.w2 - b.w * b.w / b.k) : 0);
-    const double weight = a.k > 0 && b.k > 0 ? 1.0 / b.k + 1.0 / a.k : kMissing;
+    const int32_t df = r.k1 + r.k2 - 2;
+    const double ssd = Squares(a.d) + Squares(b.d);
+    const double ssw = Squares(a.w) + Squares(b.w);
+    const double weight = r.k1 > 0 && r.k2 > 0 ? 1.0 / r.k2 + 1.0 / r.k1 : kMissing;
     auto se = [&](double ss) {
         const double v = Divide(ss, df);
         return v == kMissing || weight == kMissing ? kMissing : Root(weight * v);
@@ -99,8 +114,14 @@ CrossoverResult ComputeCrossover(const CrossoverGroup& group1, const CrossoverGr
     r.period.se = r.treatment.se;
     r.period.df = df;
     Finish(r.period);
-    const double w1 = Divide(a.w, a.k), w2 = Divide(b.w, b.k);
-    r.totals.difference = w1 == kMissing || w2 == kMissing ? kMissing : w1 - w2;
+    // Both means about one subject's total, whose offset then cancels exactly.
+    if (r.k1 > 0 && r.k2 > 0) {
+        const double shift = a.w[0];
+        r.totals.difference = Finite(numeric::ShiftedMean(PresentCells(a.w), shift) -
+                                     numeric::ShiftedMean(PresentCells(b.w), shift));
+    } else {
+        r.totals.difference = kMissing;
+    }
     r.totals.se = se(ssw);
     r.totals.df = df;
     Finish(r.totals);

@@ -1,8 +1,9 @@
 // latin_square_computation.cpp: the Latin square table.
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// Computes: SS_row = sum (R_r - G/p)^2 / p, likewise for columns and treatments,
-//           SS_tot = sum (x - G/p^2)^2 and the residual by difference on (p - 1)(p - 2) df,
+// Computes: SS_row = p sum (mean_r - mean)^2, likewise for columns and treatments,
+//           SS_tot = sum (x - mean)^2 and the residual sum of (x - mean_r - mean_c - mean_t +
+//           2 mean)^2 on (p - 1)(p - 2) df, every mean by two passes about a value of the data,
 //           each factor's F against the residual mean square.
 // Method:   Armitage, Berry and Matthews, Statistical Methods in Medical Research, 4th ed.,
 //           9.4 (Latin squares).
@@ -16,6 +17,7 @@
 #include <cmath>
 
 #include "analyses/anova/anova_arithmetic.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::anova {
@@ -63,7 +65,6 @@ LatinSquareResult ComputeLatinSquare(const std::vector<double>& observations,
     const auto P = size_t(p);
     std::vector<double> cell(P * P, 0.0);
     std::vector<int32_t> filled(P * P, 0), inRow(P * P, 0), inColumn(P * P, 0);
-    std::vector<double> T(P, 0.0);
     for (int32_t i = 0; i < n; ++i) {
         const size_t rr = size_t(row[size_t(i)] - 1), cc = size_t(col[size_t(i)] - 1),
                      tt = size_t(trt[size_t(i)] - 1);
@@ -71,7 +72,6 @@ LatinSquareResult ComputeLatinSquare(const std::vector<double>& observations,
         ++filled[rr * P + cc];
         ++inRow[rr * P + tt];
         ++inColumn[cc * P + tt];
-        T[tt] += observations[size_t(i)];
     }
     for (int32_t f : filled)
         if (f != 1) {
@@ -83,23 +83,41 @@ LatinSquareResult ComputeLatinSquare(const std::vector<double>& observations,
             r.fault = kLatinTreatmentTwice;
             return r;
         }
-    std::vector<double> R(P, 0.0), C(P, 0.0);
-    double G = 0;
-    for (size_t a = 0; a < P; ++a)
-        for (size_t b = 0; b < P; ++b) {
-            R[a] += cell[a * P + b];
-            C[b] += cell[a * P + b];
-            G += cell[a * P + b];
-        }
-    const double share = G / p;
+    // Means about a value of the data, each by two passes, and every sum of squares as squared
+    // deviations, so that a common offset costs no digits; the residual is the square's own,
+    // x - row - column - treatment + 2 grand, not a difference of sums.
+    const double shift = cell[0];
+    const auto all = [&cell](auto&& f) {
+        for (double x : cell) f(x);
+    };
+    const auto line = [&](int32_t kind, size_t a) {
+        return [&, kind, a](auto&& f) {
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t code = kind == 0   ? row[size_t(i)]
+                                     : kind == 1 ? col[size_t(i)]
+                                                 : trt[size_t(i)];
+                if (size_t(code - 1) == a) f(observations[size_t(i)]);
+            }
+        };
+    };
+    const double grand = numeric::ShiftedMean(all, shift);
+    std::vector<double> R(P, 0.0), C(P, 0.0), T(P, 0.0);
     for (size_t a = 0; a < P; ++a) {
-        r.rowSS += (R[a] - share) * (R[a] - share) / p;
-        r.columnSS += (C[a] - share) * (C[a] - share) / p;
-        r.treatmentSS += (T[a] - share) * (T[a] - share) / p;
+        R[a] = numeric::ShiftedMean(line(0, a), shift);
+        C[a] = numeric::ShiftedMean(line(1, a), shift);
+        T[a] = numeric::ShiftedMean(line(2, a), shift);
+        r.rowSS += p * (R[a] - grand) * (R[a] - grand);
+        r.columnSS += p * (C[a] - grand) * (C[a] - grand);
+        r.treatmentSS += p * (T[a] - grand) * (T[a] - grand);
     }
-    const double mean = G / (double(p) * p);
-    for (double x : cell) r.totalSS += (x - mean) * (x - mean);
-    r.residualSS = NonNegative(r.totalSS - r.rowSS - r.columnSS - r.treatmentSS);
+    r.totalSS = numeric::ShiftedSquares(all, shift, grand);
+    for (int32_t i = 0; i < n; ++i) {
+        const double e = (observations[size_t(i)] - shift) - R[size_t(row[size_t(i)] - 1)] -
+                         C[size_t(col[size_t(i)] - 1)] - T[size_t(trt[size_t(i)] - 1)] + 2 * grand;
+        r.residualSS += e * e;
+    }
+    // An additive square leaves only the squared rounding of its means, some eps^2 of the total.
+    if (r.residualSS <= 1e-24 * r.totalSS) r.residualSS = 0;
     r.df = p - 1;
     r.residualDf = (p - 1) * (p - 2);
     r.totalDf = p * p - 1;

@@ -21,45 +21,59 @@ NestedAnovaResult ComputeNestedAnova(const NestedGroups& groups) {
     r.status = -1;
     const auto G = int32_t(groups.size());
     if (G < 2) return r;
-    double grand = 0;
-    int32_t S = 0;
-    std::vector<std::vector<int32_t>> sizes(groups.size());
-    for (size_t g = 0; g < groups.size(); ++g) {
-        double groupSum = 0;
-        int32_t groupN = 0;
-        if (groups[g].empty()) return r;
-        for (const GroupCells& cells : groups[g]) {
-            double sum = 0;
-            int32_t n = 0;
-            for (double x : cells)
-                if (x != kMissing) {
-                    sum += x;
-                    ++n;
-                }
-            if (n < 1) return r;
-            ++S;
-            sizes[g].push_back(n);
-            r.subgroupMeans.push_back(sum / n);
-            groupSum += sum;
-            groupN += n;
-        }
-        r.groupSizes.push_back(groupN);
-        r.groupMeans.push_back(groupSum / groupN);
-        grand += groupSum;
-        r.N += groupN;
-    }
-    r.grandMean = grand / r.N;
+    // Means and sums of squares about a value of the data, the means in two passes, so that a
+    // common offset costs no digits.
+    double shift = 0;
+    bool shifted = false;
     for (const auto& group : groups)
         for (const GroupCells& cells : group)
             for (double x : cells)
-                if (x != kMissing) r.totalSS += (x - r.grandMean) * (x - r.grandMean);
+                if (!shifted && x != kMissing) {
+                    shift = x;
+                    shifted = true;
+                }
+    int32_t S = 0;
+    std::vector<std::vector<int32_t>> sizes(groups.size());
+    std::vector<double> subgroupCentred, groupCentred;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].empty()) return r;
+        int32_t groupN = 0;
+        for (const GroupCells& cells : groups[g]) {
+            int64_t n = 0;
+            const double mean = numeric::ShiftedMean(PresentCells(cells), shift, &n);
+            if (n < 1) return r;
+            ++S;
+            sizes[g].push_back(int32_t(n));
+            subgroupCentred.push_back(mean);
+            r.subgroupMeans.push_back(shift + mean);
+            groupN += int32_t(n);
+        }
+        const auto groupCells = [&cells = groups[g]](auto&& f) {
+            for (const GroupCells& c : cells)
+                for (double x : c)
+                    if (x != kMissing) f(x);
+        };
+        groupCentred.push_back(numeric::ShiftedMean(groupCells, shift));
+        r.groupSizes.push_back(groupN);
+        r.groupMeans.push_back(shift + groupCentred.back());
+        r.N += groupN;
+    }
+    const auto all = [&groups](auto&& f) {
+        for (const auto& group : groups)
+            for (const GroupCells& cells : group)
+                for (double x : cells)
+                    if (x != kMissing) f(x);
+    };
+    const double grand = numeric::ShiftedMean(all, shift);
+    r.grandMean = shift + grand;
+    r.totalSS = numeric::ShiftedSquares(all, shift, grand);
     if (!(r.totalSS > 0)) return r;
     size_t s = 0;
     for (size_t g = 0; g < groups.size(); ++g) {
-        const double d = r.groupMeans[g] - r.grandMean;
+        const double d = groupCentred[g] - grand;
         r.groupsSS += r.groupSizes[g] * d * d;
         for (int32_t n : sizes[g]) {
-            const double e = r.subgroupMeans[s++] - r.groupMeans[g];
+            const double e = subgroupCentred[s++] - groupCentred[g];
             r.subgroupsSS += n * e * e;
         }
     }
@@ -69,7 +83,8 @@ NestedAnovaResult ComputeNestedAnova(const NestedGroups& groups) {
     s = 0;
     for (const auto& group : groups)
         for (const GroupCells& cells : group)
-            r.residualSS += SquaresAboutMean(cells, r.subgroupMeans[s++]);
+            r.residualSS +=
+                numeric::ShiftedSquares(PresentCells(cells), shift, subgroupCentred[s++]);
     r.groupsDf = G - 1;
     r.subgroupsDf = S - G;
     r.residualDf = r.N - S;

@@ -3,7 +3,9 @@
 //
 // Computes: from cell means, the rows, columns and interaction sums of squares about the
 //           grand mean, the total over every observation, and the residual (the interaction
-//           when there is one observation per cell, else what is left, never below 0).
+//           when there is one observation per cell, else the squares within the cells); every
+//           mean by two passes about a value of the data. A missing repeat takes its cell's
+//           mean and its degree of freedom leaves the residual and the total.
 // Method:   Armitage, Berry and Matthews, Statistical Methods in Medical Research, 4th ed.,
 //           9.2 (randomized blocks) and 9.3 (factorial designs).
 // Special cases: a row with a missing treatment value is left out whole (listwise);
@@ -22,48 +24,61 @@ TwoFactorResult ComputeTwoFactorAnova(const ObservationCube& cube, int32_t Q, in
     TwoFactorResult t;
     t.status = kTwoFactorTooSmall;
     if (Q <= 1 || K <= 1 || R < 1) return t;
+    // Means and sums of squares about a value of the data, the means in two passes, so that a
+    // common offset costs no digits.
+    const double shift = cube[0][0][0];
+    const auto cellValues = [&cube, R](int32_t j, int32_t r) {
+        return [&cube, R, j, r](auto&& f) {
+            for (int32_t s = 0; s < R; ++s) f(cube[size_t(j)][size_t(r)][size_t(s)]);
+        };
+    };
+    const auto rowValues = [&](int32_t r) {
+        return [&, r](auto&& f) {
+            for (int32_t j = 0; j < K; ++j) cellValues(j, r)(f);
+        };
+    };
+    const auto columnValues = [&](int32_t j) {
+        return [&, j](auto&& f) {
+            for (int32_t r = 0; r < Q; ++r) cellValues(j, r)(f);
+        };
+    };
+    const auto all = [&](auto&& f) {
+        for (int32_t j = 0; j < K; ++j) columnValues(j)(f);
+    };
+    const double grand = numeric::ShiftedMean(all, shift);
     std::vector<std::vector<double>> cell(size_t(K), std::vector<double>(size_t(Q), 0.0));
-    std::vector<double> rowMean(size_t(Q), 0.0);
-    double grand = 0;
+    std::vector<double> rowMean(size_t(Q), 0.0), columnMean(size_t(K), 0.0);
     for (int32_t r = 0; r < Q; ++r) {
-        double rowSum = 0;
-        for (int32_t j = 0; j < K; ++j) {
-            double sum = 0;
-            for (int32_t s = 0; s < R; ++s) sum += cube[size_t(j)][size_t(r)][size_t(s)];
-            grand += sum;
-            rowSum += sum;
-            cell[size_t(j)][size_t(r)] = sum / R;
-        }
-        rowMean[size_t(r)] = rowSum / (double(R) * K);
+        rowMean[size_t(r)] = numeric::ShiftedMean(rowValues(r), shift);
+        for (int32_t j = 0; j < K; ++j)
+            cell[size_t(j)][size_t(r)] = numeric::ShiftedMean(cellValues(j, r), shift);
     }
-    const double grandMean = grand / (double(R) * Q * K);
     t.columnMeans.assign(size_t(K), 0.0);
     for (int32_t j = 0; j < K; ++j) {
-        double sum = 0;
-        for (int32_t r = 0; r < Q; ++r) sum += cell[size_t(j)][size_t(r)];
-        t.columnMeans[size_t(j)] = sum / Q;
-        t.columnsSS +=
-            (t.columnMeans[size_t(j)] - grandMean) * (t.columnMeans[size_t(j)] - grandMean);
+        columnMean[size_t(j)] = numeric::ShiftedMean(columnValues(j), shift);
+        t.columnMeans[size_t(j)] = shift + columnMean[size_t(j)];
+        t.columnsSS += (columnMean[size_t(j)] - grand) * (columnMean[size_t(j)] - grand);
     }
     for (int32_t r = 0; r < Q; ++r) {
-        t.rowsSS += (rowMean[size_t(r)] - grandMean) * (rowMean[size_t(r)] - grandMean);
+        t.rowsSS += (rowMean[size_t(r)] - grand) * (rowMean[size_t(r)] - grand);
         for (int32_t j = 0; j < K; ++j) {
-            const double e = cell[size_t(j)][size_t(r)] - rowMean[size_t(r)] -
-                             t.columnMeans[size_t(j)] + grandMean;
+            const double e =
+                cell[size_t(j)][size_t(r)] - rowMean[size_t(r)] - columnMean[size_t(j)] + grand;
             t.interactionSS += e * e;
-            for (int32_t s = 0; s < R; ++s) {
-                const double d = cube[size_t(j)][size_t(r)][size_t(s)] - grandMean;
-                t.totalSS += d * d;
-            }
+            // Within the cells, about each cell's own mean: a difference of sums would keep
+            // the rounding of the others.
+            if (R > 1)
+                t.residualSS +=
+                    numeric::ShiftedSquares(cellValues(j, r), shift, cell[size_t(j)][size_t(r)]);
         }
     }
+    t.totalSS = numeric::ShiftedSquares(all, shift, grand);
     t.status = kTwoFactorNoVariation;
     if (!(t.totalSS > 0) || Finite(t.totalSS) == kMissing) return t;
     t.rowsSS *= double(K) * R;
     t.columnsSS *= double(Q) * R;
     t.interactionSS *= R;
-    t.residualSS = R == 1 ? t.interactionSS
-                          : std::max(0.0, t.totalSS - t.rowsSS - t.columnsSS - t.interactionSS);
+    if (R == 1) t.residualSS = t.interactionSS;
     t.rowsDf = Q - 1;
     t.columnsDf = K - 1;
     t.interactionDf = (Q - 1) * (K - 1);
@@ -126,6 +141,10 @@ ReplicateTwoWayResult ComputeReplicateTwoWayAnova(ObservationCube cube) {
         }
     w.table = ComputeTwoFactorAnova(cube, Q, K, R);
     if (w.table.status != 0) return w;
+    // A substituted cell mean adds nothing to the residual sum and carries no information:
+    // it takes its degree of freedom from the residual and from the total.
+    w.table.residualDf -= w.substituted;
+    w.table.totalDf -= w.substituted;
     const TwoFactorResult& t = w.table;
     w.rowsMS = Divide(t.rowsSS, t.rowsDf);
     w.columnsMS = Divide(t.columnsSS, t.columnsDf);

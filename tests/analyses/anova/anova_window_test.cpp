@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <functional>
+#include <map>
 
 #include "analyses/anova/anova_report.h"
 #include "launch/calculator_launchers.h"
@@ -525,16 +527,18 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
     report::TemplateChecker check;
     Open(3, [&](AnovaWindow& f) {
         EXPECT_EQ(f.Frame4()->title(), "Two Way ANOVA (Replicates)");
-        // R: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean.
+        // R: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean; the
+        // residual on the 5 df of the 11 observed values (anova(lm()) of those alone).
         ExpectHolds(
             f.Out()->text(),
             {"Variables: (P1, Q1) (P2, Q2)", "Rows (subjects)\t29.166667\t2\t14.583333",
              "Columns (treatments)\t30.083333\t1\t30.083333", "Interaction\t1.166667\t2\t0.583333",
-             "Residual (error)\t2.5\t6\t0.416667", "F (VR interaction) = 1.4 P = 0.317",
+             "Residual (error)\t2.5\t5\t0.5", "F (VR interaction) = 1.166667 P = 0.3839",
              "WARNING - 1 missing data - substitution made"});
         EXPECT_EQ(f.Col(0)->item(1)->text(), "Treatment 2 (13.6667)");
         EXPECT_EQ(f.State().GroupSizes, (std::vector<int32_t>{6, 6}));
-        ExpectHolds(TwoWay(f, 1), {"Treatment 1 vs. Treatment 2\t-3.166667", "P = 0.0001"});
+        // R: ptukey(|d| / se, 2, 5, lower.tail = FALSE) = 0.00057.
+        ExpectHolds(TwoWay(f, 1), {"Treatment 1 vs. Treatment 2\t-3.166667", "P = 0.0006"});
         messages->Queue(dlg::kResultNo);
         f.close();
     });
@@ -564,7 +568,7 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayTakesBlankCellsAsMissingRepeats) {
         std::vector<QString> lines;                 // in the table; empty when refused
     };
     // R 4.2.2: anova(lm(y ~ subj * trt)) on the layout with each blank replaced by the other
-    // repeat of its cell.
+    // repeat of its cell; the residual on the df of the observed values alone.
     const Case cases[] = {
         {"last row of the second repeat",
          {{"P1", "10", "12", "9"},
@@ -573,21 +577,21 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayTakesBlankCellsAsMissingRepeats) {
           {"Q2", "15", "14", ""}},
          {"Rows (subjects)\t30.166667\t2\t15.083333",
           "Columns (treatments)\t24.083333\t1\t24.083333", "Interaction\t2.166667\t2\t1.083333",
-          "Residual (error)\t2.5\t6\t0.416667", "WARNING - 1 missing data - substitution made"}},
+          "Residual (error)\t2.5\t5\t0.5", "WARNING - 1 missing data - substitution made"}},
         {"first row of the first repeat",
          {{"P1", "", "12", "9"},
           {"Q1", "14", "15", "11"},
           {"P2", "11", "13", "8"},
           {"Q2", "15", "14", "12"}},
          {"Rows (subjects)\t27.166667\t2\t13.583333", "Interaction\t1.166667\t2\t0.583333",
-          "Residual (error)\t2.5\t6\t0.416667", "WARNING - 1 missing data - substitution made"}},
+          "Residual (error)\t2.5\t5\t0.5", "WARNING - 1 missing data - substitution made"}},
         {"one in each repeat",
          {{"P1", "", "12", "9"},
           {"Q1", "14", "15", "11"},
           {"P2", "11", "13", "8"},
           {"Q2", "15", "14", ""}},
          {"Rows (subjects)\t31.5\t2\t15.75", "Columns (treatments)\t21.333333\t1\t21.333333",
-          "Residual (error)\t2\t6\t0.333333", "WARNING - 2 missing data - substitution made"}},
+          "Residual (error)\t2\t4\t0.5", "WARNING - 2 missing data - substitution made"}},
         {"a cell without any observation",
          {{"P1", "10", "12", ""},
           {"Q1", "14", "15", "11"},
@@ -718,9 +722,12 @@ TEST_F(AnovaWindowTest, ReplicateTableTotalAndRatios) {
     platform::richtext::RichTextBox box;
     box.setProperty("Tag", QStringLiteral("RTF"));
     ASSERT_TRUE(WriteReplicateTwoWayTable(r, QStringLiteral("(P1, Q1) (P2, Q2)"), &box));
-    // R 4.x: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean.
-    ExpectHolds(box.text(), {"Corrected total\t62.916667\t11", "F (VR rows) = 35 P = 0.0005",
-                             "F (VR columns) = 72.2 P = 0.0001"});
+    // R 4.x: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean; the
+    // substituted value's degree of freedom leaves the residual (5, as anova(lm()) of the 11
+    // observed values) and the total: pf(14.583333 / 0.5, 2, 5, lower.tail = FALSE) = 0.00175.
+    ExpectHolds(box.text(),
+                {"Residual (error)\t2.5\t5\t0.5", "Corrected total\t62.916667\t10",
+                 "F (VR rows) = 29.166667 P = 0.0018", "F (VR columns) = 60.166667 P = 0.0006"});
 }
 
 // The means options of the one-way and two-way frames: the caption and state of Calculate,
@@ -836,6 +843,66 @@ TEST_F(AnovaWindowTest, BartlettWithAGroupWithoutSpreadIsUnbounded) {
         messages->Queue(dlg::kResultNo);
         f.close();
     });
+}
+
+// NIST's certified one-way data (tests/fixtures/certified-anova) laid out one group a column, as
+// their text reads, through the One Way menu item. The table prints the exact sums of the
+// stored doubles (Python 3 fractions.Fraction(float(text)) on every value); the one-pass sums
+// printed SmLs09 as 112.784394 + 189.621944 against a total of 343.137163, F 1338.2675.
+TEST_F(AnovaWindowTest, CertifiedOneWayDataPrintTheSumsOfTheirStoredValues) {
+    struct Case {
+        const char* file;
+        std::vector<QString> lines;
+    };
+    const Case cases[] = {
+        // Exact: 160.09949443572512, 180.00978232919425, 340.10927676491934, F
+        // 2001.1349262209505 on 8, 18000 df.
+        {"SmLs09.csv",
+         {"Between Groups\t160.099494\t8\t20.012437", "Within Groups\t180.009782\t18000\t0.010001",
+          "Corrected Total\t340.109277\t18008", "F = 2001.134926"}},
+        // Exact: 160.0800000185892, 180.00000000931323, F 2001.0000001288329 (one pass printed
+        // F 2000.999321).
+        {"SmLs06.csv",
+         {"Between Groups\t160.08\t8\t20.01", "Within Groups\t180\t18000\t0.01",
+          "Corrected Total\t340.08\t18008", "F = 2001 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile in(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/certified-anova/") +
+                 QLatin1String(c.file));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+        std::vector<std::vector<QString>> columns;
+        std::map<QString, size_t> index;
+        const QStringList lines = QString::fromLatin1(in.readAll()).split(u'\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList f = lines[i].trimmed().split(u',');
+            if (f.size() != 2) continue;
+            if (!index.count(f[0])) {
+                index[f[0]] = columns.size();
+                columns.push_back({QStringLiteral("G") + f[0]});
+            }
+            columns[index[f[0]]].push_back(f[1]);
+        }
+        ASSERT_EQ(columns.size(), 9u);
+        NewReport();
+        worksheet::WorksheetForm* form = NewWorkbook();
+        ASSERT_NE(form, nullptr);
+        std::vector<CellRange> ranges;
+        for (size_t col = 0; col < columns.size(); ++col) {
+            for (size_t r = 0; r < columns[col].size(); ++r)
+                form->book().setEntry(int32_t(r) + 1, int32_t(col) + 1, columns[col][r]);
+            ranges.push_back(
+                CellRange{1, int32_t(col) + 1, int32_t(columns[col].size()), int32_t(col) + 1});
+        }
+        form->book().setActiveCell(30000, 30);
+        worksheet::selectionScript().steps.push_back({ranges, ScriptedSelection::Action::Ok});
+        book = form;
+        OneWay([&](AnovaWindow& f) {
+            ExpectHolds(f.Out()->text(), c.lines);
+            messages->Queue(dlg::kResultNo);
+            f.close();
+        });
+    }
 }
 
 }  // namespace

@@ -90,7 +90,10 @@ TEST(TwoWayAnova, TooFewBlocksOrNoVariationIsRefused) {
 
 TEST(ReplicateTwoWay, SubstitutesMissingRepeatsByTheirCellMean) {
     // Three subjects by two treatments, two repeats; subject 2's second repeat of treatment 2
-    // is missing and takes 15. R: anova(lm(y ~ subj * trt)) with that value filled in.
+    // is missing and takes 15. R: anova(lm(y ~ subj * trt)) with that value filled in gives
+    // the sums of squares; the substituted value carries no information, so the residual has
+    // the 5 df of anova(lm(y ~ subj * trt)) on the 11 observed values (SS 2.5, MS 0.5), and
+    // the ratios are on 5 df: pf(29.1666666666667 / 2 / 0.5, 2, 5, lower.tail = FALSE) etc.
     const ObservationCube cube = {{{10, 11}, {12, 13}, {9, 8}}, {{14, 15}, {15, M}, {11, 12}}};
     const ReplicateTwoWayResult r = ComputeReplicateTwoWayAnova(cube);
     ASSERT_EQ(r.fault, 0);
@@ -99,16 +102,18 @@ TEST(ReplicateTwoWay, SubstitutesMissingRepeatsByTheirCellMean) {
     EXPECT_NEAR(r.table.rowsSS, 29.1666666666667, 1e-11);
     EXPECT_NEAR(r.table.columnsSS, 30.0833333333333, 1e-11);
     EXPECT_NEAR(r.table.interactionSS, 1.16666666666666, 1e-11);
-    EXPECT_NEAR(r.table.residualSS, 2.49999999999999, 1e-11);
-    EXPECT_EQ(r.table.residualDf, 6);
-    EXPECT_EQ(r.table.totalDf, 11);
-    EXPECT_NEAR(r.rowsP, 0.000492054235311267, 1e-13);
-    EXPECT_NEAR(r.columnsF, 72.2, 1e-10);
-    EXPECT_NEAR(r.columnsP, 0.000145409635695766, 1e-13);
-    EXPECT_NEAR(r.interactionF, 1.4, 1e-10);
-    EXPECT_NEAR(r.interactionP, 0.316960931630354, 1e-12);
-    // A treatment mean is over all six observations, as TukeyHSD(aov(y ~ subj * trt), "trt")
-    // takes it: 3.16666666666666 (2.25475652955805, 4.07857680377528), P 0.000145352263291487.
+    EXPECT_NEAR(r.table.residualSS, 2.5, 1e-11);
+    EXPECT_EQ(r.table.residualDf, 5);
+    EXPECT_EQ(r.table.totalDf, 10);
+    EXPECT_NEAR(r.errorMeanSquare, 0.5, 1e-12);
+    EXPECT_NEAR(r.rowsF, 29.1666666666667, 1e-10);
+    EXPECT_NEAR(r.rowsP, 0.00175123385822062, 1e-13);
+    EXPECT_NEAR(r.columnsF, 60.1666666666666, 1e-10);
+    EXPECT_NEAR(r.columnsP, 0.000569544235129599, 1e-13);
+    EXPECT_NEAR(r.interactionF, 1.16666666666666, 1e-10);
+    EXPECT_NEAR(r.interactionP, 0.383858750754285, 1e-12);
+    // A treatment mean is over all six observations; the comparison on the residual's 5 df:
+    // R qtukey(0.95, 2, 5), ptukey(|d| / se, 2, 5, lower.tail = FALSE).
     const GroupMeansSummary s{{6, 6},
                               r.table.columnMeans,
                               r.errorMeanSquare,
@@ -117,8 +122,12 @@ TEST(ReplicateTwoWay, SubstitutesMissingRepeatsByTheirCellMean) {
     const ContrastTable t = ComputeTukeyComparisons(s, 95);
     ASSERT_EQ(t.rows.size(), 1u);
     EXPECT_NEAR(t.rows[0].Difference, -3.16666666666666, 1e-12);
-    EXPECT_NEAR(t.rows[0].LowerLimit, -4.07857680377528, 1e-5);
-    EXPECT_NEAR(t.rows[0].PValue, 0.000145352263291487, 1e-6);
+    EXPECT_NEAR(t.rows[0].LowerLimit, -4.21610222750723, 1e-5);
+    EXPECT_NEAR(t.rows[0].PValue, 0.000569544235444641, 1e-6);
+    // Without a blank the residual keeps every degree of freedom: 2 x 3 x (2 - 1).
+    ObservationCube full = cube;
+    full[1][1][1] = 16;
+    EXPECT_EQ(ComputeReplicateTwoWayAnova(full).table.residualDf, 6);
     // A cell without any observation stops the analysis.
     EXPECT_EQ(ComputeReplicateTwoWayAnova({{{1, 2}, {M, M}}, {{3, 4}, {5, 6}}}).fault,
               kReplicateEmptyCell);
