@@ -236,6 +236,28 @@ void FitLinearModel(LinearModelFit& fit) {
         }
         if (w != 1.0) weighted = true;
     }
+    // With an intercept the outcome is fitted less its first value, which only moves the
+    // intercept: an outcome of 1e12 + small values would otherwise lose the digits of its
+    // sums of squares in the rotations.
+    const double shift = fit.HasIntercept && IsValue(fit.Response[0]) ? fit.Response[0] : 0.0;
+    for (double& y : fit.Response) y -= shift;
+    struct Restore {
+        LinearModelFit& fit;
+        double shift;
+        ~Restore() {
+            if (shift == 0) return;
+            for (double& y : fit.Response) y += shift;
+            if (fit.FitFault == kFitNoMemory || fit.Coefficients.empty()) return;
+            // The fitted values from the coefficients as they are kept; the residuals stay
+            // those of the shifted fit, which hold their digits.
+            fit.Coefficients[0] += shift;
+            // An exact fit's intercept may be what the shift's rounding left of 0.
+            if (fit.ExactFit) ZeroRoundedCoefficients(fit);
+            const std::vector<double> residuals = fit.Residuals;
+            FillFitted(fit);
+            fit.Residuals = residuals;
+        }
+    } restore{fit, shift};
     try {
         const int32_t ic = fit.HasIntercept ? 1 : 0;
         RotationFit f = RunRotationFit(fit, weighted);
@@ -391,11 +413,15 @@ LinearAnovaTable LinearModelAnova(const LinearModelFit& fit, bool hasIntercept, 
                   a.P);
     a.rSquared = Div(a.regressionSS, a.totalSS);
     a.r = Sqrt(a.rSquared);
+    // Each sum on its own degrees of freedom: through the origin the total is about 0 on n df.
+    // A model that explains less than its parameters cost has a negative figure, printed so.
     a.adjustedRSquared =
-        Sub(1, Div(Div(a.residualSS, double(n - p)), Div(a.totalSS, double(n - 1))));
-    if (!(IsValue(a.adjustedRSquared) && a.adjustedRSquared >= 0)) a.adjustedRSquared = 0;
-    numeric::ComputeDurbinWatson(ResidualsInRowOrder(fit), n, a.durbinWatson);
-    a.durbinWatson = Checked(a.durbinWatson);
+        Sub(1, Div(Div(a.residualSS, double(a.residualDf)), Div(a.totalSS, double(a.totalDf))));
+    // An exact fit has no residuals to correlate, only what rounding left of them.
+    if (!fit.ExactFit && a.residualSS != 0) {
+        numeric::ComputeDurbinWatson(ResidualsInRowOrder(fit), n, a.durbinWatson);
+        a.durbinWatson = Checked(a.durbinWatson);
+    }
     a.oneSlope = AnovaHasCorrelationInterval(fit, hasIntercept);
     if (a.oneSlope) {
         const double slope = fit.Coefficients[hasIntercept ? 1 : 0];

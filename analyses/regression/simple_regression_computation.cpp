@@ -7,6 +7,7 @@
 #include "analyses/regression/regression_arithmetic.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/power_functions.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::regression {
@@ -17,23 +18,28 @@ SimpleRegressionSums ComputeSimpleRegression(SimpleRegressionFit& fit) {
     fit.LineIntercept = 0;
     const size_t count = std::min(fit.XValues.size(), fit.YValues.size());
     const double n = double(count);
-    double sx = 0, sxx2 = 0, sy = 0, syy2 = 0, sxy2 = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const double x = fit.XValues[i], y = fit.YValues[i];
-        sx += x;
-        sxx2 += x * x;
-        sy += y;
-        syy2 += y * y;
-        sxy2 += x * y;
-    }
-    s.sumX = sx;
-    s.sxx = Sub(sxx2, Div(sx * sx, n));
-    s.syy = Sub(syy2, Div(sy * sy, n));
+    // The sums of squares and products about the means, each mean by two passes about the
+    // first pair, so that a common offset in x or y costs no digits.
+    const auto xs = [&](auto&& f) {
+        for (size_t i = 0; i < count; ++i) f(fit.XValues[i]);
+    };
+    const auto ys = [&](auto&& f) {
+        for (size_t i = 0; i < count; ++i) f(fit.YValues[i]);
+    };
+    const double shiftX = count > 0 ? fit.XValues[0] : 0, shiftY = count > 0 ? fit.YValues[0] : 0;
+    const double mx = numeric::ShiftedMean(xs, shiftX), my = numeric::ShiftedMean(ys, shiftY);
+    double sxy = 0;
+    for (size_t i = 0; i < count; ++i)
+        sxy += ((fit.XValues[i] - shiftX) - mx) * ((fit.YValues[i] - shiftY) - my);
+    s.sumX = count > 0 ? Checked(n * (shiftX + mx)) : 0;
+    s.sxx = count > 0 ? Checked(numeric::ShiftedSquares(xs, shiftX, mx)) : MissingValue;
+    s.syy = count > 0 ? Checked(numeric::ShiftedSquares(ys, shiftY, my)) : MissingValue;
+    if (count == 0) sxy = MissingValue;
     s.stdDevX = Sqrt(Div(s.sxx, n - 1));
-    const double sxy = Sub(sxy2, Div(sy * sx, n));
     // With every x equal the slope is undefined, and so is the line.
     fit.LineSlope = s.sxx > 0 ? Div(sxy, s.sxx) : MissingValue;
-    fit.LineIntercept = Sub(Div(sy, n), Mul(Div(sx, n), fit.LineSlope));
+    fit.LineIntercept =
+        count > 0 ? Sub(Add(shiftY, my), Mul(Add(shiftX, mx), fit.LineSlope)) : MissingValue;
     s.r = Div(sxy, Sqrt(Mul(s.sxx, s.syy)));
     s.regressionSS = s.sxx > 0 ? Div(sxy * sxy, s.sxx) : MissingValue;
     const double residualSS = ResidualSum(s.syy, s.regressionSS);

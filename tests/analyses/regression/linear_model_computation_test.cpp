@@ -228,5 +228,126 @@ TEST(LinearModel, WithoutInterceptAndWeighted) {
     ExpectNearScaled(fit.TotalSumOfSquares - fit.RegressionSumOfSquares, 383.394129, 1e-8);
 }
 
+// A model of the columns y, x1, x2, ... (rows from 1), unit weights.
+LinearModelFit Fitted(const std::vector<std::vector<double>>& columns, bool intercept) {
+    LinearModelInput in;
+    const size_t n = columns[0].size();
+    in.columns.assign(columns.size() + 1, std::vector<double>(n + 1, 1.0));
+    in.titles = {"y", "y"};
+    for (size_t c = 0; c < columns.size(); ++c) {
+        for (size_t r = 0; r < n; ++r) in.columns[c == 0 ? 0 : c + 1][r + 1] = columns[c][r];
+        if (c > 0) in.titles.push_back(QStringLiteral("x%1").arg(c));
+    }
+    in.rowCount = int32_t(n);
+    in.intercept = intercept;
+    int32_t dropped = 0;
+    LinearModelFit fit = PrepareLinearModelData(in, dropped);
+    FitLinearModel(fit);
+    return fit;
+}
+
+// NIST StRD linear regression data: NoInt1, NoInt2, Wampler1 and Wampler5.
+const std::vector<double> kWamplerX = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9, 10,
+                                       11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+const std::vector<double> kWampler5Y = {
+    7590001,   -20479994, 20480063,  -20479636, 25231365,  -20476094, 20489331,
+    -20460392, 18417449,  -20413570, 20591111,  -20302844, 18651453,  -20077766,
+    21059195,  -19666384, 26348481,  -18971402, 22480719,  -17866340, 10958421};
+
+TEST(LinearModel, AdjustedRSquaredOnTheModelsOwnDegreesOfFreedom) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> columns;
+        bool intercept;
+        double rSquared, adjusted;
+    };
+    std::vector<double> noInt1Y, noInt1X;
+    for (int32_t i = 0; i <= 10; ++i) {
+        noInt1Y.push_back(130 + i);
+        noInt1X.push_back(60 + i);
+    }
+    std::vector<std::vector<double>> wampler5 = {kWampler5Y};
+    for (int32_t d = 1; d <= 5; ++d) {
+        wampler5.emplace_back();
+        for (double x : kWamplerX) wampler5.back().push_back(std::pow(x, d));
+    }
+    // R 4.2: summary(lm(y ~ 0 + x)) for NoInt1 and NoInt2 (through the origin the total is
+    // about 0 on n df), summary(lm(y ~ poly(x, 5, raw = TRUE))) for Wampler5, whose adjusted
+    // figure is below 0 and stays so.
+    const Case cases[] = {
+        {"NoInt1", {noInt1Y, noInt1X}, false, 0.999365492299, 0.999302041529},
+        {"NoInt2", {{3, 4, 4}, {4, 5, 6}}, false, 0.993348115299, 0.990022172949},
+        {"Wampler5", wampler5, true, 0.002246689216, -0.330337747712},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinearModelFit fit = Fitted(c.columns, c.intercept);
+        ASSERT_EQ(fit.FitFault, 0);
+        const LinearAnovaTable a = LinearModelAnova(fit, c.intercept, 0.95);
+        ExpectNearScaled(a.rSquared, c.rSquared, 1e-9);
+        ExpectNearScaled(a.adjustedRSquared, c.adjusted, 1e-9);
+    }
+}
+
+TEST(LinearModel, ExactPolynomialFitHasNoDurbinWatson) {
+    // NIST Wampler1: y = 1 + x + x^2 + x^3 + x^4 + x^5 exactly, certified residual SS 0. The
+    // residuals are what rounding left of 0, and their ratio (0.782056) is no statistic.
+    std::vector<double> y;
+    for (double x : kWamplerX)
+        y.push_back(1 + x + x * x + std::pow(x, 3) + std::pow(x, 4) + std::pow(x, 5));
+    LinearModelFit fit = BuildPolynomialDesign(y, kWamplerX, "y", "x", 5);
+    FitLinearModel(fit);
+    ASSERT_EQ(fit.FitFault, 0);
+    EXPECT_TRUE(fit.ExactFit);
+    EXPECT_EQ(LinearModelAnova(fit, true, 0.95).durbinWatson, MissingValue);
+}
+
+TEST(LinearModel, CommonOffsetOfTheOutcomeKeepsTheTables) {
+    // Outcomes that are multiples of 1/4, which 1e12 + y stores exactly: the tables must be
+    // those of y itself. R 4.2: anova(lm(y ~ x1 + x2)) 36.2142857142857 + 4.2698560767591,
+    // residual 0.8908582089552; anova(lm(y ~ x + I(x^2))) 39.5372023809524 + 0.1205357142857,
+    // residual 1.7172619047619.
+    const std::vector<double> y = {2.25, 3.5, 3.75, 5.5, 6.25, 6, 8.5, 9.25};
+    const std::vector<double> x1 = {1, 3, 2, 5, 4, 6, 8, 7}, x2 = {2, 1, 4, 3, 6, 5, 7, 9};
+    const std::vector<double> x = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<double> shifted = y;
+    for (double& v : shifted) v += 1e12;
+    struct Case {
+        const char* name;
+        LinearModelFit plain, offset;
+        double regression, residual;
+    };
+    Case cases[] = {
+        {"multiple", Fitted({y, x1, x2}, true), Fitted({shifted, x1, x2}, true),
+         36.2142857142857 + 4.2698560767591, 0.8908582089552},
+        {"polynomial", BuildPolynomialDesign(y, x, "y", "x", 2),
+         BuildPolynomialDesign(shifted, x, "y", "x", 2), 39.5372023809524 + 0.1205357142857,
+         1.7172619047619},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plain.Coefficients.empty()) {
+            FitLinearModel(c.plain);
+            FitLinearModel(c.offset);
+        }
+        const LinearAnovaTable a = LinearModelAnova(c.offset, true, 0.95);
+        const LinearAnovaTable b = LinearModelAnova(c.plain, true, 0.95);
+        ExpectNearScaled(b.regressionSS, c.regression, 1e-10);
+        ExpectNearScaled(b.residualSS, c.residual, 1e-10);
+        ExpectNearScaled(a.regressionSS, b.regressionSS, 1e-10);
+        ExpectNearScaled(a.residualSS, b.residualSS, 1e-10);
+        ExpectNearScaled(a.totalSS, b.totalSS, 1e-10);
+        ExpectNearScaled(a.F, b.F, 1e-10);
+        ExpectNearScaled(a.durbinWatson, b.durbinWatson, 1e-9);
+        // The outcome, the fitted values and the intercept are the offset's again, to the
+        // spacing of doubles near 1e12 (1.2e-4); the slope and residuals keep every digit.
+        EXPECT_EQ(c.offset.Response[0], shifted[0]);
+        EXPECT_NEAR(c.offset.Coefficients[0] - 1e12, c.plain.Coefficients[0], 2.5e-4);
+        ExpectNearScaled(c.offset.Coefficients[1], c.plain.Coefficients[1], 1e-10);
+        EXPECT_NEAR(c.offset.FittedValues[3] - 1e12, c.plain.FittedValues[3], 2.5e-4);
+        ExpectNearScaled(c.offset.Residuals[3], c.plain.Residuals[3], 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::analyses::regression

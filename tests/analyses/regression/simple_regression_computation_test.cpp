@@ -122,5 +122,28 @@ TEST(SimpleRegression, PerfectFitHasNoNegativeResidualSum) {
     EXPECT_EQ(a.P, 0);
 }
 
+TEST(SimpleRegression, CommonOffsetKeepsTheSums) {
+    // Values that are multiples of 1/4, which 1e12 + v stores exactly. R 4.2:
+    // anova(lm(y ~ x)): regression 39.5372023809524, residual 1.8377976190476.
+    const std::vector<double> x = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<double> y = {2.25, 3.5, 3.75, 5.5, 6.25, 6, 8.5, 9.25};
+    std::vector<double> sx = x, sy = y;
+    for (double& v : sx) v += 1e12;
+    for (double& v : sy) v += 1e12;
+    SimpleRegressionSums plain, offset;
+    const SimpleRegressionFit a = Kept(Line(x, y), 0.95, plain);
+    const SimpleRegressionFit b = Kept(Line(sx, sy), 0.95, offset);
+    ExpectNearSimple(plain.regressionSS, 39.5372023809524);
+    ExpectNearSimple(plain.syy - plain.regressionSS, 1.8377976190476);
+    ExpectNearSimple(offset.regressionSS, plain.regressionSS);
+    ExpectNearSimple(offset.syy, plain.syy);
+    ExpectNearSimple(offset.sxx, plain.sxx);
+    ExpectNearSimple(offset.r, plain.r);
+    ExpectNearSimple(b.LineSlope, a.LineSlope);
+    const SimpleAnovaTable ta = SimpleRegressionAnova(a, 8), tb = SimpleRegressionAnova(b, 8);
+    ExpectNearSimple(tb.F, ta.F);
+    ExpectNearSimple(tb.residualSS, ta.residualSS);
+}
+
 }  // namespace
 }  // namespace korvane::analyses::regression
