@@ -335,7 +335,9 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
 
         GeometricMean = geometric ? FiniteOrMissing(std::exp(logSum / n)) : MissingValue;
         VarianceCoefficient = sd != MissingValue && mean != 0 ? sd / mean : MissingValue;
-        if (Variance != 0 && Variance != MissingValue && n > 3) {
+        // m3 / m2^1.5 and m4 / m2^2 are defined from three values on (two give 0 and 1 by
+        // construction alone).
+        if (Variance != 0 && Variance != MissingValue && n >= 3) {
             m2 /= n;
             m3 /= n;
             m4 /= n;

@@ -152,8 +152,13 @@ TEST(Summary, SmallSamplesAndNonPositiveValues) {
     Summary three;
     ASSERT_TRUE(three.FullSummaryFromX({1, 2, 4}, "v", 0.95, 5, 95, 1));
     EXPECT_NEAR(three.Variance, 7.0 / 3, 1e-14);
-    EXPECT_EQ(three.Skewness, M);
-    EXPECT_EQ(three.Kurtosis, M);
+    // Three values are enough for m3 / m2^1.5 and m4 / m2^2. R 4.2: d <- x - mean(x);
+    // mean(d^3) / mean(d^2)^1.5, mean(d^4) / mean(d^2)^2.
+    EXPECT_NEAR(three.Skewness, 0.381801774161, 1e-11);
+    EXPECT_NEAR(three.Kurtosis, 1.5, 1e-12);
+    Summary two;
+    ASSERT_TRUE(two.FullSummaryFromX({1, 2}, "v", 0.95, 5, 95, 1));
+    EXPECT_EQ(two.Skewness, M);
 
     Summary one;
     ASSERT_TRUE(one.FullSummaryFromX({M, 6.5}, "v", 0.95, 5, 95, 2));
