@@ -2,8 +2,11 @@
 //
 // Method: Freeman MF, Tukey JW. Transformations related to the angular and the square root.
 // Ann Math Stat 1950;21:607-611; t = asin(sqrt(r/(n + 1))) + asin(sqrt((r + 1)/(n + 1))) with
-// variance 1/(n + 1), inverse-variance and DerSimonian-Laird pooling, pooled values carried
-// back by sin(t/2)^2. Stratum limits are the exact (Clopper-Pearson) ones.
+// variance 1/(n + 1/2), inverse-variance and DerSimonian-Laird pooling, pooled values carried
+// back by Miller's inverse at the harmonic mean of the study sizes (Miller JJ. The inverse of
+// the Freeman-Tukey double arcsine transformation. Am Stat 1978;32:138), as metafor's
+// transf.ipft.hm. sin(t/2)^2 is the inverse of the plain arcsine, not of this transform, and
+// pulls a pooled proportion towards 1/2. Stratum limits are the exact (Clopper-Pearson) ones.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/meta/proportion_computation.h"
 
@@ -30,13 +33,21 @@ double FreemanTukeyTransform(double r, double n) {
 }
 
 double FreemanTukeyStandardError(double n) {
-    const double v = std::sqrt(1 / (n + 1));
+    const double v = std::sqrt(1 / (n + 0.5));
     return std::isfinite(v) ? v : 0;
 }
 
-double FreemanTukeyBackTransform(double x) {
-    const double s = std::sin(x / 2);
-    return s * s;
+double FreemanTukeyBackTransform(double t, double n) {
+    if (!std::isfinite(t) || !(n > 0)) return MissingValue;
+    // Beyond the transforms of 0 and of n out of n the inverse is 0 or 1.
+    if (t < FreemanTukeyTransform(0, n)) return 0;
+    if (t > FreemanTukeyTransform(n, n)) return 1;
+    const double s = std::sin(t), c = std::cos(t);
+    const double u = s + (s - 1 / s) / n;
+    const double root = 1 - u * u;
+    if (!(root >= 0)) return MissingValue;
+    const double p = 0.5 * (1 - (c > 0 ? 1 : c < 0 ? -1 : 0) * std::sqrt(root));
+    return std::clamp(p, 0.0, 1.0);
 }
 
 ProportionMetaResult ComputeProportionMeta(const std::vector<double>& r,
@@ -83,9 +94,10 @@ ProportionMetaResult ComputeProportionMeta(const std::vector<double>& r,
         Ss += res.wRandom[i] * res.t[i];
     }
     const double random = Ss / Ws, randomSe = 1 / std::sqrt(Ws);
-    auto back = [](double x) {
-        return FreemanTukeyBackTransform(std::clamp(x, 0.0, std::numbers::pi));
-    };
+    double inverseSizes = 0;
+    for (size_t i = 0; i < k; ++i) inverseSizes += 1 / n[i];
+    const double harmonic = double(k) / inverseSizes;
+    auto back = [harmonic](double x) { return FreemanTukeyBackTransform(x, harmonic); };
     res.fixed = back(fixed);
     res.fixedLower = back(fixed - z * fixedSe);
     res.fixedUpper = back(fixed + z * fixedSe);

@@ -12,10 +12,11 @@ namespace korvane::analyses::meta {
 
 // asin(sqrt(r/(n + 1))) + asin(sqrt((r + 1)/(n + 1))); 0 when it cannot be formed.
 double FreemanTukeyTransform(double r, double n);
-// sqrt(1/(n + 1)); 0 when it cannot be formed.
+// sqrt(1/(n + 1/2)); 0 when it cannot be formed.
 double FreemanTukeyStandardError(double n);
-// sin(x/2)^2.
-double FreemanTukeyBackTransform(double x);
+// Miller's inverse of t for a study of n: 0 below the transform of 0 of n, 1 above that of n
+// of n; MissingValue when it cannot be formed.
+double FreemanTukeyBackTransform(double t, double n);
 
 inline constexpr int32_t kProportionInvalidCounts = 1;  // n <= 0, r < 0 or r > n
 
@@ -32,8 +33,8 @@ struct ProportionMetaResult {
 };
 
 // r of n in each stratum; conf the level of the exact stratum limits, z its normal deviate.
-// The pooled limits are bounded to 0..pi on the transformed scale, so that none folds back
-// past the estimate.
+// The pooled figures are carried back at the harmonic mean of the n, each limit bounded to 0..1
+// by the inverse itself, so that none folds back past the estimate.
 ProportionMetaResult ComputeProportionMeta(const std::vector<double>& r,
                                            const std::vector<double>& n, double conf, double z);
 

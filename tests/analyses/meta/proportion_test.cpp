@@ -1,5 +1,5 @@
-// proportion_test.cpp: the Freeman-Tukey transform, proportion pooling against a by-hand
-// computation and binom.test, the bounded back-transform, and the command run end to end.
+// proportion_test.cpp: the Freeman-Tukey transform and Miller's inverse, proportion pooling
+// against metafor and binom.test, and the command run end to end.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <numbers>
 
@@ -17,6 +17,7 @@ namespace {
 using analyses::testing::AnalysisTest;
 
 using korvane::testing::kZ95;
+using platform::runtime::MissingValue;
 
 TEST(FreemanTukey, TransformAndBack) {
     // By hand: asin(sqrt(3/11)) + asin(sqrt(4/11)); r = n reaches pi/2 in its second term.
@@ -24,25 +25,79 @@ TEST(FreemanTukey, TransformAndBack) {
                 std::asin(std::sqrt(3.0 / 11)) + std::asin(std::sqrt(4.0 / 11)), 1e-15);
     EXPECT_NEAR(FreemanTukeyTransform(10, 10),
                 std::asin(std::sqrt(10.0 / 11)) + std::numbers::pi / 2, 1e-15);
-    EXPECT_NEAR(FreemanTukeyStandardError(10), std::sqrt(1.0 / 11), 1e-15);
-    EXPECT_NEAR(FreemanTukeyBackTransform(1.1968), 0.3173, 1e-4);
+    // Twice metafor's PFT scale, whose variance is 1/(4n + 2).
+    EXPECT_NEAR(FreemanTukeyStandardError(10), std::sqrt(1.0 / 10.5), 1e-15);
     EXPECT_EQ(FreemanTukeyTransform(-1, 5), 0);
+    // Miller's inverse takes a study's own transform back to r/n (metafor transf.ipft), and
+    // is 0 and 1 beyond the transforms of 0 and of n out of n.
+    for (const auto& [r, n] : {std::pair{3.0, 10.0}, {16.0, 17.0}, {22.0, 41.0}, {1.0, 4.0}})
+        EXPECT_NEAR(FreemanTukeyBackTransform(FreemanTukeyTransform(r, n), n), r / n, 1e-12);
+    EXPECT_EQ(FreemanTukeyBackTransform(FreemanTukeyTransform(0, 10) - 1e-9, 10), 0);
+    EXPECT_EQ(FreemanTukeyBackTransform(FreemanTukeyTransform(10, 10) + 1e-9, 10), 1);
+    EXPECT_EQ(FreemanTukeyBackTransform(1, 0), MissingValue);
 }
 
-TEST(ProportionPooling, AgreesWithByHandAndBinomTest) {
-    // R 4.2, by hand: t = asin(sqrt(r/(n+1))) + asin(sqrt((r+1)/(n+1))), w = n + 1,
-    // DerSimonian-Laird on t, sin(t/2)^2 back; stratum limits binom.test(r, n)$conf.int.
-    const std::vector<double> r = {3, 10, 0, 20}, n = {10, 40, 15, 25};
-    const ProportionMetaResult p = ComputeProportionMeta(r, n, 0.95, kZ95);
-    ASSERT_EQ(p.fault, 0);
-    EXPECT_NEAR(p.fixed, 0.342633363801326, 1e-12);
-    EXPECT_NEAR(p.fixedLower, 0.250549388117311, 1e-12);
-    EXPECT_NEAR(p.fixedUpper, 0.441126504820636, 1e-12);
-    EXPECT_NEAR(p.Q, 40.2146964531518, 1e-10);
-    EXPECT_NEAR(p.tauSquared, 0.573284409471693, 1e-12);
-    EXPECT_NEAR(p.random, 0.310474254032613, 1e-12);
-    EXPECT_NEAR(p.randomLower, 0.0407346720058326, 1e-12);
-    EXPECT_NEAR(p.randomUpper, 0.688615955501903, 1e-12);
+TEST(ProportionPooling, AgreesWithMetafor) {
+    // R 4.2, metafor 3.8: d <- escalc("PFT", xi = r, ni = n); predict(rma(yi, vi, data = d,
+    // method = "FE" or "DL"), transf = transf.ipft.hm, targs = list(ni = n)); the between-study
+    // variance here is on the doubled scale, 4 tau^2. Stratum limits binom.test(r, n)$conf.int.
+    struct Case {
+        const char* name;
+        std::vector<double> r, n;
+        double fixed, fixedLower, fixedUpper, Q, tauSquared, random, randomLower, randomUpper;
+    };
+    const Case cases[] = {
+        // Three studies of 9 in 10: the pooled proportion is 0.9 (sin^2(t/2) gave 0.866937).
+        {"9 of 10 thrice",
+         {9, 9, 9},
+         {10, 10, 10},
+         0.9,
+         0.750118123701644,
+         0.992925542784232,
+         0,
+         0,
+         0.9,
+         0.750118123701644,
+         0.992925542784232},
+        // dat.pritz1997.
+        {"pritz1997",
+         {16, 10, 4, 43, 10, 25, 13, 12, 22, 4, 5, 18, 58, 6},
+         {17, 12, 8, 58, 10, 42, 14, 12, 41, 5, 6, 23, 68, 10},
+         0.781689161599149,
+         0.731063164316741,
+         0.828965867542055,
+         40.5663815105789,
+         0.0941502781349933,
+         0.802335044188981,
+         0.704667786728203,
+         0.886600741380991},
+        {"four studies",
+         {3, 10, 0, 20},
+         {10, 40, 15, 25},
+         0.334628524409572,
+         0.236389177031085,
+         0.439828931035917,
+         39.2591012625927,
+         0.572872628569214,
+         0.300047477617826,
+         0.0187409594122491,
+         0.699787784850066},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProportionMetaResult p = ComputeProportionMeta(c.r, c.n, 0.95, kZ95);
+        ASSERT_EQ(p.fault, 0);
+        EXPECT_NEAR(p.fixed, c.fixed, 1e-9);
+        EXPECT_NEAR(p.fixedLower, c.fixedLower, 1e-9);
+        EXPECT_NEAR(p.fixedUpper, c.fixedUpper, 1e-9);
+        EXPECT_NEAR(p.Q, c.Q, 1e-8);
+        EXPECT_NEAR(p.tauSquared, c.tauSquared, 1e-9);
+        EXPECT_NEAR(p.random, c.random, 1e-9);
+        EXPECT_NEAR(p.randomLower, c.randomLower, 1e-9);
+        EXPECT_NEAR(p.randomUpper, c.randomUpper, 1e-9);
+    }
+    const ProportionMetaResult p =
+        ComputeProportionMeta({3, 10, 0, 20}, {10, 40, 15, 25}, 0.95, kZ95);
     const double lower[] = {0.0667395111777345, 0.126914798932845, 0, 0.592962567721323};
     const double upper[] = {0.652452850059997, 0.41196198015143, 0.218019360910534,
                             0.931688535987516};
@@ -50,11 +105,12 @@ TEST(ProportionPooling, AgreesWithByHandAndBinomTest) {
         EXPECT_NEAR(p.lower[i], lower[i], 1e-9);
         EXPECT_NEAR(p.upper[i], upper[i], 1e-9);
     }
-    // A single stratum of 0 in 2: the transformed lower limit -0.516106 is bounded to 0, so
-    // the pooled lower limit is 0 rather than the folded-back 0.065126.
+    // A single stratum of 0 in 2: the transformed lower limit lies below the transform of 0,
+    // so the pooled lower limit is 0 (metafor: 0 (0 to 0.697254247625804)).
     const ProportionMetaResult one = ComputeProportionMeta({0}, {2}, 0.95, kZ95);
     EXPECT_EQ(one.fixedLower, 0);
-    EXPECT_NEAR(one.fixed, 0.091751709536137, 1e-12);
+    EXPECT_EQ(one.fixed, 0);
+    EXPECT_NEAR(one.fixedUpper, 0.697254247625804, 1e-9);
     EXPECT_EQ(one.Q, 0);
     EXPECT_EQ(one.random, one.fixed);
     for (const auto& [rr, nn] : {std::pair{-1.0, 5.0}, {6.0, 5.0}, {0.0, 0.0}})
@@ -75,15 +131,15 @@ TEST_F(ProportionRun, ReportAndPlotsFromTheMenu) {
     worksheet::CallMenuRoutine("RunProportionMeta", worksheet::MenuCall{140909, 0});
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     EXPECT_TRUE(MessagePrompts().empty());
-    // Figures as in AgreesWithByHandAndBinomTest; weights 100 w / sum w by hand.
+    // Figures as in AgreesWithMetafor; weights(rma(...)) of the fixed and random fits.
     ExpectTextHolds(
         ReportText(),
-        {"1\t3\t10\tA", "1\t0.3\t0.06674\t0.652453\t11.702128\t23.575376\tA", "3\t0\t0\t0.218019",
-         "Pooled proportion (fixed effects) = 0.342633 (95% CI = "
-         "0.250549 to 0.441127)",
-         "Cochran Q = 40.214696 (df = 3) P < 0.0001", "between studies variance = 0.573284",
-         "Pooled proportion (random effects) = 0.310474 (95% CI = 0.040735 to "
-         "0.688616)"});
+        {"1\t3\t10\tA", "1\t0.3\t0.06674\t0.652453\t11.413043\t23.486398\tA", "3\t0\t0\t0.218019",
+         "Pooled proportion (fixed effects) = 0.334629 (95% CI = "
+         "0.236389 to 0.439829)",
+         "Cochran Q = 39.259101 (df = 3) P < 0.0001", "between studies variance = 0.572873",
+         "Pooled proportion (random effects) = 0.300047 (95% CI = 0.018741 to "
+         "0.699788)"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140909);
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
 
