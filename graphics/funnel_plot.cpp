@@ -126,6 +126,12 @@ bool DrawFunnelPlot(FunnelPlotArgs& a) {
     AxisScale& s = Scale();
     Range(x, s.XDataMin, s.XDataMax);
     Range(v.y, s.YDataMin, s.YDataMax);
+    // The Peto plot's line runs from the origin, which the axes hold.
+    if (a.peto) {
+        s.XDataMin = std::min(s.XDataMin, 0.0);
+        s.YDataMin = std::min(s.YDataMin, 0.0);
+        s.YDataMax = std::max(s.YDataMax, 0.0);
+    }
     double pooled = a.pooledEstimate;
     if (a.logScale) pooled = Present(pooled) && pooled > 0 ? std::log(pooled) : MissingValue;
     const bool pooledPlaced = Present(pooled);
@@ -163,9 +169,22 @@ bool DrawFunnelPlot(FunnelPlotArgs& a) {
         if (Present(x[i]) && Present(v.y[i])) DrawPlotSymbol(px(x[i]), py(v.y[i]), 6, 0);
 
     if (a.peto) {
+        // The pooled one-step estimate as the line O - E = ln(OR) V through the origin, drawn
+        // where it crosses the plot area.
+        if (!(Present(a.pooledEstimate) && a.pooledEstimate > 0)) return true;
+        const double slope = std::log(a.pooledEstimate);
+        double lo = xs, hi = xe;
+        if (slope != 0) {
+            const double at0 = ys0 / slope, at1 = ye0 / slope;
+            lo = std::max(lo, std::min(at0, at1));
+            hi = std::min(hi, std::max(at0, at1));
+        } else if (ys0 > 0 || ye0 < 0) {
+            return true;
+        }
+        if (!(lo < hi)) return true;
         SelectSeriesPen(10, true);
-        MoveToPoint(g.PlotLeft, g.PlotBottom);
-        LineToPoint(g.PlotLeft + g.PlotWidth, g.PlotBottom + g.PlotHeight);
+        MoveToPoint(px(lo), py(slope * lo));
+        LineToPoint(px(hi), py(slope * hi));
         return true;
     }
     if (!pooledPlaced) return true;

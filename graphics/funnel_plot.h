@@ -25,7 +25,8 @@ struct FunnelPlotArgs {
     double z = 1.959963984540054;   // the pseudo-confidence lines' normal deviate
     double pooledEstimate = platform::runtime::MissingValue;  // natural scale
     bool logScale = false;  // ratio measures: estimates, limits and pooled value as logarithms
-    bool peto = false;      // the Peto O-E vs. V plot: diagonal, no pooled or funnel lines
+    // The Peto O-E vs. V plot: axes from the origin, the line O - E = ln(pooled) V, no funnel.
+    bool peto = false;
     // The bias-plot settings (MetaPlot and MetaPlotCI of the settings file): the Y quantity
     // 1 standard error, 2 precision, 3 1/size, 4 size, 5 1/log10(size), 6 log10(size),
     // 7 1/weight (any other value reads as 1), and whether the pseudo-confidence lines show.

@@ -575,22 +575,40 @@ TEST_F(SymbolPlotTest, PrecisionLinesStepDownAndSizeModesDrawNone) {
     }
 }
 
-TEST_F(SymbolPlotTest, PetoPlotDiagonalAndNothingDrawable) {
+TEST_F(SymbolPlotTest, PetoPlotLineThroughTheOriginAndNothingDrawable) {
+    // metafor's dat.yusuf1985, table 6 (the strata with counts): V and O - E of each, and the
+    // pooled Peto odds ratio exp(coef(rma.peto(...))) = 0.9331702. The line is O - E = ln(OR) V
+    // through the origin, not the corner-to-corner diagonal whose slope the axes fix.
     FunnelPlotArgs a;
-    a.estimates = {3, 5, 2};
-    a.weights = {-1.5, 0, 1};
+    a.estimates = {5.451861, 6.667026, 5.841518, 4.310406, 10.157088, 1.964862, 1.121795,
+                   6.498803, 5.362762, 2.093755, 0,        4.417530,  1.421724, 0,
+                   0.493232, 0.719388, 6.795223, 0,        3.208597,  2.428319, 1.212801};
+    a.weights = {-0.245614, -0.784615, 1.153846,  -1.555556, -1.400881, -1.956522, -0.5,
+                 0.930070,  3.436364,  0.310924,  0,         -1.719231, 0.030928,  0,
+                 0.045455,  -1.5,      -0.273942, 0,         -2.012887, 1.015873,  0.172524};
     a.estimateLabel = QStringLiteral("Peto weights");
     a.peto = true;
-    a.pooledEstimate = 0.8;
+    a.pooledEstimate = 0.9331702;
     ASSERT_TRUE(OpenCloseGraphMetafile(true));
     EXPECT_TRUE(DrawFunnelPlot(a));
     OpenCloseGraphMetafile(false);
     const GraphState& g = Graph();
-    EXPECT_TRUE(HasLine({g.PlotLeft, g.PlotBottom},
-                        {g.PlotLeft + g.PlotWidth, g.PlotBottom + g.PlotHeight}));
+    EXPECT_FALSE(HasLine({g.PlotLeft, g.PlotBottom},
+                         {g.PlotLeft + g.PlotWidth, g.PlotBottom + g.PlotHeight}));
     const PlotMapping m = CurrentPlotMapping();
-    EXPECT_FALSE(HasLine({m.x(0.8), g.PlotBottom}, {m.x(0.8), g.PlotBottom + g.PlotHeight}));
-    EXPECT_EQ(Symbols().size(), 3u);
+    const double slope = std::log(0.9331702), xe = Scale().XScaleEnd;
+    EXPECT_LE(Scale().XScaleStart, 0);
+    // From the origin to the right edge, where the line is still inside the Y scale.
+    ASSERT_GE(slope * xe, Scale().YScaleStart);
+    bool found = false;
+    for (const auto& l : drawnOf(Kind::Line)) {
+        const QPoint from = l.points[0], to = l.points[1];
+        found =
+            found || (std::abs(from.x() - m.x(0)) <= 1 && std::abs(from.y() - m.y(0)) <= 1 &&
+                      std::abs(to.x() - m.x(xe)) <= 1 && std::abs(to.y() - m.y(slope * xe)) <= 1);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Symbols().size(), 21u);
     EXPECT_NE(Text("Peto O-E vs. V plot"), nullptr);
     EXPECT_NE(Text("Observed-Expected"), nullptr);
 
