@@ -287,6 +287,14 @@ TEST(LinearModel, AdjustedRSquaredOnTheModelsOwnDegreesOfFreedom) {
         ExpectNearScaled(a.rSquared, c.rSquared, 1e-9);
         ExpectNearScaled(a.adjustedRSquared, c.adjusted, 1e-9);
     }
+    // R 4.2: summary(lm(stack.loss ~ 0 + ., stackloss)): 0.965098877504, adjusted
+    // 0.959282023755 (1 - (1 - R^2) 21 / 18).
+    int32_t dropped = 0;
+    LinearModelFit origin = PrepareLinearModelData(StackLoss(false), dropped);
+    FitLinearModel(origin);
+    const LinearAnovaTable a = LinearModelAnova(origin, false, 0.95);
+    ExpectNearScaled(a.rSquared, 0.965098877504, 1e-9);
+    ExpectNearScaled(a.adjustedRSquared, 0.959282023755, 1e-9);
 }
 
 TEST(LinearModel, ExactPolynomialFitHasNoDurbinWatson) {

@@ -388,7 +388,8 @@ TEST_F(RegressionRun, ExactLinearModelsPrintNoRounding) {
     });
     ExpectHolds(fit, {"The fit is exact", "px\tb1\t0\tr = *\tt = *",
                       "px^2\tb2\t1\tr = 1\tt = infinity", "py = 0 +0 px +1 px^2"});
-    ExpectHolds(poly, {"Residual\t0\t2\t0", "F = infinity"});
+    // No residuals, so no Durbin-Watson statistic, as the multiple-regression window prints.
+    ExpectHolds(poly, {"Residual\t0\t2\t0", "F = infinity", "Durbin-Watson test statistic = *"});
     EXPECT_TRUE(refused.isEmpty()) << refused.toStdString();
     bool told = false;
     for (const auto& m : messages->Shown())

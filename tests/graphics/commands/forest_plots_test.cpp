@@ -609,6 +609,30 @@ TEST_F(SymbolPlotTest, PetoPlotLineThroughTheOriginAndNothingDrawable) {
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(Symbols().size(), 21u);
+
+    // A steep line leaves through the bottom of the plot: it ends where O - E = ln(OR) V meets
+    // the lowest value of the Y scale.
+    ResetGraphState();
+    FunnelPlotArgs steep;
+    steep.estimates = {3, 5, 2};
+    steep.weights = {-1.5, 0, 1};
+    steep.estimateLabel = QStringLiteral("Peto weights");
+    steep.peto = true;
+    steep.pooledEstimate = 0.2;
+    ASSERT_TRUE(OpenCloseGraphMetafile(true));
+    EXPECT_TRUE(DrawFunnelPlot(steep));
+    OpenCloseGraphMetafile(false);
+    const PlotMapping sm = CurrentPlotMapping();
+    const double bottom = Scale().YScaleStart, at = bottom / std::log(0.2);
+    ASSERT_LT(at, Scale().XScaleEnd);
+    bool clipped = false;
+    for (const auto& l : drawnOf(Kind::Line)) {
+        const QPoint from = l.points[0], to = l.points[1];
+        clipped =
+            clipped || (std::abs(from.x() - sm.x(0)) <= 1 && std::abs(from.y() - sm.y(0)) <= 1 &&
+                        std::abs(to.x() - sm.x(at)) <= 1 && std::abs(to.y() - sm.y(bottom)) <= 1);
+    }
+    EXPECT_TRUE(clipped);
     EXPECT_NE(Text("Peto O-E vs. V plot"), nullptr);
     EXPECT_NE(Text("Observed-Expected"), nullptr);
 
