@@ -319,15 +319,18 @@ TEST_F(GlmRun, ClassificationWithEveryResponderPredicted) {
     });
     // R 4.2: glm(y ~ x1 + x2, binomial); fitted >= 0.25: tp 10, fp 7, fn 0, tn 3; Koopman's
     // limits of (10/10) / (7/10) by the R code of ratio_limit_cases.h. The negative ratio
-    // (0/10) / (3/10) is 0, its limits those of the counts as they stand.
+    // (0/10) / (3/10) is 0, its limits those of the counts as they stand: koopman(3, 10, 0, 10)
+    // = 0, 0 to 1.082259795.
     ExpectHolds(cls, {"Predicted event\t10\t7\t17", "Predicted no event\t0\t3\t3",
-                      "Sensitivity = 100%", "= 1.428571 (0.974161 to 2.5203)"});
+                      "Sensitivity = 100%", "= 1.428571 (0.974161 to 2.5203)",
+                      "Likelihood ratio of a negative test = 0 (0 to 1.08226)"});
     EXPECT_FALSE(cls.contains(QStringLiteral("* (* to *)"))) << cls.toStdString();
 }
 
 // A likelihood ratio of 0 or infinity prints as the diagnostic 2 by 2 window prints it, with
-// Koopman's limits on the observed counts (published formula, Koopman 1984; the R code of
-// ratio_limit_cases.h): x = 1..12, y = 0 0 0 0 1 0 1 1 1 1 1 1.
+// Koopman's limits on the observed counts (Koopman 1984, by the R code of
+// ratio_limit_cases.R: koopman(4, 5, 0, 7) = 0, 0 to 0.4946577076; koopman(0, 5, 5, 7) = Inf,
+// 1.4523117 to Inf): x = 1..12, y = 0 0 0 0 1 0 1 1 1 1 1 1.
 TEST_F(GlmRun, ClassificationPrintsRatiosOfZeroAndInfinity) {
     std::vector<QString> x, y;
     const int ys[12] = {0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1};
