@@ -157,6 +157,11 @@ double KoopmanChiSquare(double x1, double n1, double x2, double n2, double theta
 
 }  // namespace
 
+double RatioOfProportions(double x1, double x2, double n1, double n2) {
+    if (!(n1 > 0 && n2 > 0) || (x1 == 0 && x2 == 0)) return MissingValue;
+    return x1 == 0 ? InfinityCode : (x2 / n2) / (x1 / n1);
+}
+
 void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower,
                           double& upper) {
     lower = upper = MissingValue;

@@ -28,6 +28,10 @@ void DifferenceOfProportionsCI(int32_t r1, int32_t n1, int32_t r2, int32_t n2, d
 void RatioOfProportionsCI(double x1, double x2, double n1, double n2, double z, double& lower,
                           double& upper);
 
+// The ratio (x2/n2)/(x1/n1) whose limits RatioOfProportionsCI gives: 0 over a positive
+// proportion is 0, a positive one over 0 InfinityCode; 0/0 or an empty group MissingValue.
+double RatioOfProportions(double x1, double x2, double n1, double n2);
+
 // The maximum-likelihood midpoint m (p1 = m + delta/2, p2 = m - delta/2) for the counts under
 // p1 - p2 = delta; false when no such pair exists.
 bool RestrictedMleForDifference(double r1, double n1, double r2, double n2, double delta,

@@ -254,15 +254,10 @@ DiagnosticTestResult ComputeDiagnosticTest(double a, double b, double c, double 
     r.sensitivity = row(a + c > 0 ? a / (a + c) : MissingValue, a, a + c);
     r.specificity = row(b + d > 0 ? d / (b + d) : MissingValue, d, b + d);
     const double z = NormalQuantile(1 - (1 - confidence) / 2);
-    // A ratio of two proportions: 0 over a positive one is 0, a positive one over 0 unbounded,
-    // 0/0 undefined; its limits come from the same counts.
-    auto ratio = [](double x2, double n2, double x1, double n1) {
-        if (!(n1 > 0 && n2 > 0) || (x1 == 0 && x2 == 0)) return MissingValue;
-        return x1 == 0 ? InfinityCode : (x2 / n2) / (x1 / n1);
-    };
-    r.lrPositive = ratio(a, a + c, b, b + d);
+    // Each ratio with its limits from the same counts.
+    r.lrPositive = numeric::RatioOfProportions(b, a, b + d, a + c);
     numeric::RatioOfProportionsCI(b, a, b + d, a + c, z, r.lrPositiveLower, r.lrPositiveUpper);
-    r.lrNegative = ratio(c, a + c, d, b + d);
+    r.lrNegative = numeric::RatioOfProportions(d, c, b + d, a + c);
     numeric::RatioOfProportionsCI(d, c, b + d, a + c, z, r.lrNegativeLower, r.lrNegativeUpper);
     const numeric::ExactConditionalOutputs o = ExactOddsRatio(a, b, c, d, confidence);
     r.oddsLower = o.ExactLower;

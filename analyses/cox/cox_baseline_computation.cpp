@@ -1,8 +1,8 @@
 // cox_baseline_computation.cpp: baseline survival and hazard of a fitted Cox model.
 //
 // Computes:  per stratum, the Kalbfleisch-Prentice product-limit baseline survival and the
-//            Breslow cumulative baseline hazard at each observation's time, for covariates 0
-//            as given to the fit (Kalbfleisch and Prentice 2002, 4.3).
+//            Breslow cumulative baseline hazard at each observation's time, for the model's
+//            baseline subject (Kalbfleisch and Prentice 2002, 4.3).
 // Method:    one pass over the records sorted by stratum and time, the risk-set total kept
 //            as a running suffix sum; at a single event alpha = (1 - r/R)^(1/r), at tied
 //            events Newton's method on sum r/(1 - alpha^r) = R.
@@ -19,7 +19,30 @@ namespace korvane::analyses::cox {
 
 namespace sl = platform::sortlib;
 
+std::vector<double> BaselineSubject(const CoxModelState& model, bool atMeans) {
+    std::vector<double> subject(size_t(model.m), 0.0);
+    if (!atMeans) return subject;
+    for (int32_t k = 0; k < model.m && size_t(k) < model.covariates.size(); ++k) {
+        const std::vector<double>& x = model.covariates[size_t(k)];
+        double sum = 0;
+        int32_t count = 0;
+        for (int32_t i = 0; i < model.n && size_t(i) < x.size(); ++i)
+            if (model.rows[size_t(i)].stratum >= 0 && x[size_t(i)] != MissingValue) {
+                sum += x[size_t(i)];
+                ++count;
+            }
+        subject[size_t(k)] = count > 0 ? sum / count : 0;
+    }
+    return subject;
+}
+
 std::vector<CoxBaselineRecord> MakeBaselineRecords(const CoxModelState& model) {
+    // exp(b'x) / exp(b'x0): the risk relative to the baseline subject x0.
+    double shift = 0;
+    for (size_t k = 0; k < model.baseline.size() && k < model.b.size(); ++k)
+        if (k >= model.estimated.size() || model.estimated[k])
+            shift += model.b[k] * model.baseline[k];
+    const double scale = std::exp(-shift);
     std::vector<CoxBaselineRecord> records(size_t(model.n));
     for (int32_t i = 0; i < model.n; ++i) {
         const CoxObservationRow& row = model.rows[size_t(i)];
@@ -29,7 +52,7 @@ std::vector<CoxBaselineRecord> MakeBaselineRecords(const CoxModelState& model) {
         r.EventFlag = int32_t(std::nearbyint(row.event));
         r.Survival = row.survival;
         r.CumulativeHazard = row.hazard;
-        r.RiskScore = row.stratum < 0 ? 0 : row.hazardRatio;
+        r.RiskScore = row.stratum < 0 ? 0 : row.hazardRatio * scale;
         r.ObservationNumber = i + 1;
     }
     return records;

@@ -43,11 +43,17 @@ struct CoxModelState {
     double nullLogLikelihood = 0;
     double d = 0;  // the events of the observations used, weighted by their counts
     bool hasStrata = false;
+    QString eventTitle;
+    int32_t multipleEventRows = 0;  // rows whose event value counts several events
     std::vector<CoxObservationRow> rows;
     std::vector<double> b, se, z;
     std::vector<bool> estimated;
     std::vector<CoxTermRecord> terms;
     std::vector<std::vector<double>> covariates;  // per term, the values given to the fit
+    // Per term: the mean taken off before the fit (0 uncentred), and the covariate value of
+    // the subject the baseline describes, in the values given to the fit (0, or the mean of
+    // the observations used when centring is on).
+    std::vector<double> centres, baseline;
 };
 
 }  // namespace korvane::analyses::cox

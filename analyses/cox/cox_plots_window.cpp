@@ -138,7 +138,10 @@ void DrawCoxSurvivalPlots(QWidget* target, const CoxModelState& model,
     auto groupOf = [&](const R& r) { return term >= 0 ? r.SubGroupValue : r.StratumNumber; };
     auto survivalOf = [&](const R& r) {
         if (term < 0) return r.Survival;
-        return std::pow(r.Survival, std::exp(values[size_t(r.SubGroupValue - 1)] * b));
+        // The baseline is that of the model's baseline subject, whose value of this term
+        // need not be 0.
+        const double at = size_t(term) < model.baseline.size() ? model.baseline[size_t(term)] : 0;
+        return std::pow(r.Survival, std::exp((values[size_t(r.SubGroupValue - 1)] - at) * b));
     };
     auto hazardOf = [&](const R& r) {
         if (term < 0) return r.CumulativeHazard;

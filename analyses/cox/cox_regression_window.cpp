@@ -15,8 +15,10 @@
 #include <cmath>
 #include <exception>
 
+#include "analyses/cox/cox_baseline_computation.h"
 #include "analyses/cox/cox_fit_computation.h"
 #include "analyses/cox/cox_report.h"
+#include "analyses/survival/event_count_note.h"
 #include "launch/categorical_check.h"
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"
@@ -333,6 +335,9 @@ void RunCoxRegression(int32_t helpContext) {
         in.time = time;
         std::vector<double> status(data.DataMatrix[0].begin() + 1,
                                    data.DataMatrix[0].begin() + 1 + n);
+        const QString eventTitle = data.ColumnRecords[0].Title;
+        const int32_t multipleEventRows =
+            status.empty() ? 0 : survival::CountMultipleEventRows(status, 0, status.size() - 1);
         bool counts = false;
         for (double v : status) {
             in.censoring.push_back(v == MissingValue ? MissingValue : (v > 0 ? 0.0 : 1.0));
@@ -394,6 +399,7 @@ void RunCoxRegression(int32_t helpContext) {
         in.splittingRatio = options.SplittingRatio();
         const bool centre = options.Centre()->isChecked();
         in.terms.resize(size_t(p));
+        std::vector<double> centres(size_t(p), 0.0);
         for (int32_t k = 0; k < p; ++k) {
             std::vector<double> v(columns[size_t(k)].begin() + 1,
                                   columns[size_t(k)].begin() + 1 + n);
@@ -407,6 +413,7 @@ void RunCoxRegression(int32_t helpContext) {
                         ++count;
                     }
                 const double mean = count > 0 ? sum / count : 0;
+                centres[size_t(k)] = mean;
                 for (double& x : v)
                     if (x != MissingValue) x -= mean;
             }
@@ -430,6 +437,8 @@ void RunCoxRegression(int32_t helpContext) {
         model.logLikelihood = fit.logLikelihood;
         model.nullLogLikelihood = fit.nullLogLikelihood;
         model.hasStrata = !in.stratum.empty();
+        model.eventTitle = eventTitle;
+        model.multipleEventRows = multipleEventRows;
         model.b = fit.b;
         model.se = fit.se;
         model.z = fit.z;
@@ -453,6 +462,8 @@ void RunCoxRegression(int32_t helpContext) {
             if (row.stratum >= 0 && row.event != 0)
                 model.d += in.weight.empty() ? 1.0 : in.weight[size_t(i)];
         }
+        model.centres = centres;
+        model.baseline = BaselineSubject(model, centre);
         services::ClearBusyCursor();
 
         CoxRegressionWindow window(model);

@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/cox/cox_report.h"
 
+#include <QStringList>
 #include <cmath>
 
 #include "analyses/cox/cox_baseline_computation.h"
 #include "analyses/cox/cox_plots_window.h"
+#include "analyses/survival/event_count_note.h"
 #include "launch/input_parsing.h"
 #include "launch/numeric_services.h"
 #include "launch/standard_messages.h"
@@ -76,11 +78,30 @@ void BackToObservationOrder(std::vector<CoxBaselineRecord>& records) {
 
 }  // namespace
 
+QString BaselineSubjectText(const CoxModelState& model) {
+    QStringList parts;
+    for (int32_t k = 0; k < model.m && size_t(k) < model.terms.size(); ++k) {
+        const auto at = [&](const std::vector<double>& v) {
+            return size_t(k) < v.size() ? v[size_t(k)] : 0.0;
+        };
+        parts << model.terms[size_t(k)].title + QStringLiteral(" = ") +
+                     FormatStatDefault(at(model.centres) + at(model.baseline));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
 void WriteCoxMainReport(QWidget* target, const CoxModelState& model) {
     if (!report::LoadReportTemplate(QStringLiteral("coxreg.rtf"))) return;
     // The rows the fit used; those it left out are counted apart.
     FillTemplateField(QStringLiteral("n"), General(model.analysed));
     FillTemplateField(QStringLiteral("d"), General(model.d));
+    if (model.multipleEventRows > 0) {
+        report::EmitTemplateBlock();
+        FillTemplateField(QStringLiteral("note"), report::RtfEscape(survival::MultipleEventsNote(
+                                                      model.eventTitle, model.multipleEventRows)));
+    } else {
+        report::DropTemplateBlock();
+    }
     if (model.n > model.analysed) {
         report::EmitTemplateBlock();
         FillTemplateField(QStringLiteral("out"), General(model.n - model.analysed));
@@ -165,6 +186,7 @@ void ComputeCoxBaselineSurvival(QWidget* target, const CoxModelState& model, boo
     std::vector<CoxBaselineRecord> records = MakeBaselineRecords(model);
     const int32_t strata = EstimateCoxBaseline(records);
     if (!plotMode && report::LoadReportTemplate(QStringLiteral("cox_s.rtf"))) {
+        FillTemplateField(QStringLiteral("subj"), report::RtfEscape(BaselineSubjectText(model)));
         for (const CoxBaselineRow& row : BaselineTableRows(records)) {
             report::RepeatTemplateBlock();
             FillTemplateField(QStringLiteral("time"), FormatStatDefault(row.time));

@@ -13,6 +13,8 @@ class QWidget;
 namespace korvane::analyses::cox {
 
 void WriteCoxMainReport(QWidget* target, const CoxModelState& model);
+// The baseline subject's covariates as the worksheet holds them: "age = 43.7, sex = 0".
+QString BaselineSubjectText(const CoxModelState& model);
 // confidenceText: the "Confidence (%)" entry; a level outside (0, 100) is refused.
 void WriteCoxHazardRatioReport(QWidget* target, const CoxModelState& model,
                                const QString& confidenceText);

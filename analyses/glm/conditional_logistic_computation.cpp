@@ -191,10 +191,79 @@ ConditionalLogisticFit FitConditionalLogistic(const ConditionalLogisticInput& in
     return fit;
 }
 
-ConditionalLogisticResult ComputeConditionalLogistic(const ConditionalLogisticInput& in,
+std::vector<bool> AliasedConditionalColumns(const ConditionalLogisticInput& in) {
+    const size_t q = in.covariates.size(), n = in.stratum.size();
+    std::vector<bool> aliased(q, false);
+    if (in.strata <= 0 || in.caseCode.size() < n) return aliased;
+    // Only sets with a case and a control reach the likelihood, and there only differences
+    // within the set count: each column is centred on its set's mean.
+    std::vector<int32_t> cases(size_t(in.strata) + 1, 0), controls(size_t(in.strata) + 1, 0),
+        size(size_t(in.strata) + 1, 0);
+    for (size_t j = 0; j < n; ++j) {
+        const int32_t s = in.stratum[j];
+        if (s <= 0 || s > in.strata) continue;
+        (in.caseCode[j] == 1 ? cases : controls)[size_t(s)]++;
+    }
+    std::vector<size_t> rows;
+    for (size_t j = 0; j < n; ++j) {
+        const int32_t s = in.stratum[j];
+        if (s > 0 && s <= in.strata && cases[size_t(s)] > 0 && controls[size_t(s)] > 0) {
+            rows.push_back(j);
+            ++size[size_t(s)];
+        }
+    }
+    // Modified Gram-Schmidt in column order on the centred columns.
+    constexpr double kAliasTolerance = 1e-9;  // of the column's own size
+    std::vector<std::vector<double>> basis;
+    for (size_t k = 0; k < q; ++k) {
+        if (!in.columnList.empty() && (k >= in.columnList.size() || in.columnList[k] <= 0))
+            continue;
+        const std::vector<double>& x = in.covariates[k];
+        if (x.size() < n) continue;
+        std::vector<double> mean(size_t(in.strata) + 1, 0.0);
+        double scale = 0;
+        for (size_t j : rows) {
+            mean[size_t(in.stratum[j])] += x[j] / size[size_t(in.stratum[j])];
+            scale += x[j] * x[j];
+        }
+        std::vector<double> v(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            v[i] = x[rows[i]] - mean[size_t(in.stratum[rows[i]])];
+        for (const std::vector<double>& e : basis) {
+            double dot = 0;
+            for (size_t i = 0; i < v.size(); ++i) dot += e[i] * v[i];
+            for (size_t i = 0; i < v.size(); ++i) v[i] -= dot * e[i];
+        }
+        double norm = 0;
+        for (double a : v) norm += a * a;
+        norm = std::sqrt(norm);
+        if (!(norm > kAliasTolerance * std::sqrt(scale))) {
+            aliased[k] = true;
+            continue;
+        }
+        for (double& a : v) a /= norm;
+        basis.push_back(std::move(v));
+    }
+    return aliased;
+}
+
+ConditionalLogisticResult ComputeConditionalLogistic(const ConditionalLogisticInput& given,
                                                      double accuracy, double confidence) {
     ConditionalLogisticResult result;
     if (accuracy > kClogitLargestAccuracy) accuracy = kClogitLargestAccuracy;
+    // The fit goes on without the aliased columns, whose estimates do not exist.
+    const size_t columns = given.covariates.size();
+    const std::vector<bool> aliased = AliasedConditionalColumns(given);
+    ConditionalLogisticInput in = given;
+    std::vector<size_t> fitted;  // the input column of each fitted coefficient
+    if (in.columnList.empty()) in.columnList.assign(columns, 1);
+    for (size_t k = 0; k < columns && k < in.columnList.size(); ++k) {
+        if (aliased[k]) {
+            in.columnList[k] = 0;
+            result.dropped.push_back(int32_t(k));
+        }
+        if (in.columnList[k] > 0) fitted.push_back(k);
+    }
 
     ConditionalLogisticInput null;
     null.strata = in.strata;
@@ -203,6 +272,17 @@ ConditionalLogisticResult ComputeConditionalLogistic(const ConditionalLogisticIn
     null.covariates.assign(1, std::vector<double>(in.stratum.size(), 1.0));
     const ConditionalLogisticFit nullFit =
         FitConditionalLogistic(null, accuracy, kClogitIterationLimit);
+    if (fitted.empty() && !result.dropped.empty()) {
+        // Nothing left to fit: the model is the null model, and no column has an estimate.
+        result.controls = nullFit.controls;
+        result.cases = nullFit.cases;
+        result.nullDeviance = result.deviance = nullFit.deviance;
+        if (nullFit.fault >= kClogitBadArguments && nullFit.fault <= kClogitOverflow)
+            result.fault = nullFit.fault;
+        result.terms.resize(columns);
+        for (ConditionalLogisticTerm& t : result.terms) t.dropped = true;
+        return result;
+    }
 
     const ConditionalLogisticFit fit = FitConditionalLogistic(in, accuracy, kClogitIterationLimit);
     result.fault = fit.fault;
@@ -221,9 +301,10 @@ ConditionalLogisticResult ComputeConditionalLogistic(const ConditionalLogisticIn
     }
     double z = 0, alpha = 0;
     numeric::QuantileForConfidence(0, z, confidence, alpha);
-    result.terms.resize(size_t(q));
-    for (int32_t k = 0; k < q; ++k) {
-        ConditionalLogisticTerm& t = result.terms[size_t(k)];
+    result.terms.resize(columns);
+    for (size_t k = 0; k < columns; ++k) result.terms[k].dropped = aliased[k];
+    for (int32_t k = 0; k < q && size_t(k) < fitted.size(); ++k) {
+        ConditionalLogisticTerm& t = result.terms[fitted[size_t(k)]];
         t.b = -fit.coefficients[size_t(k)];
         t.se = fit.standardErrors[size_t(k)];
         // After a singular information matrix the other errors come from a partial

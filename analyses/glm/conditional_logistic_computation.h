@@ -54,6 +54,7 @@ struct ConditionalLogisticTerm {
     double p = platform::runtime::MissingValue;  // two-sided; MissingValue when se = 0
     double oddsRatio = platform::runtime::MissingValue;
     double lower = platform::runtime::MissingValue, upper = platform::runtime::MissingValue;
+    bool dropped = false;  // aliased, left out of the fit: every figure MissingValue
 };
 
 struct ConditionalLogisticResult {
@@ -63,14 +64,22 @@ struct ConditionalLogisticResult {
     double p = platform::runtime::MissingValue;
     double r2 = platform::runtime::MissingValue;  // chiSquare / dev0
     std::vector<ConditionalLogisticTerm> terms;   // one per covariate column
+    std::vector<int32_t> dropped;                 // the aliased columns, from 0
     std::vector<int32_t> controls, cases;         // per stratum 1..S, element 0 unused
     int32_t iterations = 0;
     int32_t fault = 0;  // the full fit's code
 };
 
+// Per covariate column, true for one that adds nothing to the conditional likelihood: within
+// the matched sets that have both cases and controls it is constant, or a combination of the
+// columns before it (a later column gives way to an earlier one). Columns the column list
+// leaves out are false.
+std::vector<bool> AliasedConditionalColumns(const ConditionalLogisticInput& in);
+
 // The null model (a constant covariate, which the centring turns into zeros: the likelihood
 // at coefficients 0) and the full model of every covariate column. accuracy above
-// kClogitLargestAccuracy is used as that; confidence is a fraction (0.95).
+// kClogitLargestAccuracy is used as that; confidence is a fraction (0.95). Aliased columns are
+// dropped before the fit, as the Cox and logistic fits drop theirs.
 ConditionalLogisticResult ComputeConditionalLogistic(const ConditionalLogisticInput& in,
                                                      double accuracy, double confidence);
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QStringList>
 #include <cmath>
 
 #include "analyses/frame/analysis_frame.h"
@@ -141,7 +142,7 @@ bool AskOptions(ClogitRun& run) {
     return true;
 }
 
-QString WarningText(const ClogitRun& run) {
+QString FaultText(const ClogitRun& run) {
     if (run.result.fault == kClogitSingular)
         return QStringLiteral("Error: Matrix singularity.") +
                (run.input.covariates.size() > 2 ? QStringLiteral(" Try using fewer predictors.")
@@ -149,6 +150,24 @@ QString WarningText(const ClogitRun& run) {
     if (run.result.fault == kClogitNotConverged)
         return QStringLiteral("Warning: Regression failed to converge.  Try reducing accuracy.");
     return QString();
+}
+
+// The fault, and which aliased predictors the fit went on without.
+QString WarningText(const ClogitRun& run) {
+    QStringList parts;
+    if (!run.result.dropped.empty()) {
+        QStringList names;
+        for (int32_t k : run.result.dropped)
+            names << (size_t(k) < run.titles.size() ? run.titles[size_t(k)] : QString());
+        parts << QStringLiteral("Note: ") + names.join(QStringLiteral(", ")) +
+                     (names.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were")) +
+                     QStringLiteral(
+                         " dropped from the model: constant within the matched sets or a "
+                         "combination of the other predictors there.");
+    }
+    const QString fault = FaultText(run);
+    if (!fault.isEmpty()) parts << fault;
+    return report::RtfEscape(parts.join(u' '));
 }
 
 bool FillReport(const ClogitRun& run) {
@@ -178,7 +197,10 @@ bool FillReport(const ClogitRun& run) {
         FillTemplateField(QStringLiteral("lab"), report::RtfEscape(run.titles[k]));
         FillTemplateField(QStringLiteral("b"), FormatStatDefault(t.b));
         FillTemplateField(QStringLiteral("se"), FormatStatDefault(t.se));
-        if (t.se == 0) {
+        if (t.dropped) {
+            FillTemplateField(QStringLiteral("z"), FormatStatDefault(MissingValue));
+            FillTemplateField(QStringLiteral("p"), QStringLiteral("* dropped (aliased) *"));
+        } else if (t.se == 0) {
             FillTemplateField(QStringLiteral("z"), FormatStatDefault(MissingValue));
             FillTemplateField(QStringLiteral("p"), QStringLiteral("* error: drop this variable *"));
         } else {

@@ -11,6 +11,7 @@
 #include "graphics/xy_scatter_plot.h"
 #include "launch/numeric_services.h"
 #include "numeric/graph_routines.h"
+#include "numeric/proportion_intervals.h"
 #include "platform/runtime/input_parsing.h"
 #include "report/report_numbers.h"
 #include "report/report_output.h"
@@ -52,19 +53,16 @@ void ReportLogisticClassification(const GlmModelState& s, const GlmPanel& panel)
     FillTemplateField(QStringLiteral("-ve"), pct(q));
     FillTemplateField(QStringLiteral("cc"), pct(ratio(tp + tn, tp + tn + fp + fn)));
     FillTemplateField(QStringLiteral("pc"), pct((1 - cl.alpha) * 100));
-    double lr = MissingValue, lo = MissingValue, hi = MissingValue;
-    if (!(tp + fn < 1 || fp + tn < 1 || fp < 1 || tp < 1)) {
-        lr = (double(tp) / (tp + fn)) / (double(fp) / (fp + tn));
-        LikelihoodRatioLimits(fp, tp, fp + tn, tp + fn, cl.z, lo, hi);
-    }
+    // As the diagnostic 2 by 2 window: a ratio of 0 or infinity is a result with its limits
+    // (Koopman's, on the counts as they stand), only 0/0 or an empty group is none.
+    double lo = MissingValue, hi = MissingValue;
+    double lr = numeric::RatioOfProportions(fp, tp, fp + tn, tp + fn);
+    LikelihoodRatioLimits(fp, tp, fp + tn, tp + fn, cl.z, lo, hi);
     FillTemplateField(QStringLiteral("lr+"), Stat(lr));
     FillTemplateField(QStringLiteral("from"), Stat(lo));
     FillTemplateField(QStringLiteral("to"), Stat(hi));
-    lr = lo = hi = MissingValue;
-    if (!(tp + fn < 1 || fp + tn < 1 || tn < 1 || fn < 1)) {
-        lr = (double(fn) / (tp + fn)) / (double(tn) / (tn + fp));
-        LikelihoodRatioLimits(tn, fn, tn + fp, fn + tp, cl.z, lo, hi);
-    }
+    lr = numeric::RatioOfProportions(tn, fn, tn + fp, fn + tp);
+    LikelihoodRatioLimits(tn, fn, tn + fp, fn + tp, cl.z, lo, hi);
     FillTemplateField(QStringLiteral("lr-"), Stat(lr));
     FillTemplateField(QStringLiteral("from"), Stat(lo));
     FillTemplateField(QStringLiteral("to"), Stat(hi));

@@ -133,6 +133,45 @@ double PoissonLogLikelihood(const GlmModelState& s) {
     return sum;
 }
 
+GlmModelStatistics ModelStatistics(const GlmModelState& s, bool poisson) {
+    GlmModelStatistics c;
+    if (s.ResidualDf > 0) {
+        for (int32_t i = 0; i < s.ObservationCount; ++i) {
+            const double w = s.UseWeights ? s.PriorWeights[size_t(i)] : 1.0;
+            const double y = s.Responses[size_t(i)], mu = s.Fitted[size_t(i)];
+            if (poisson) {
+                c.x2 += std::pow((y - mu) * std::sqrt(w), 2) / std::max(mu, 1.11022302462516E-16);
+            } else {
+                const double n = s.Trials[size_t(i)];
+                const double pi = n == 0 ? 0 : mu / n;
+                if (pi != 0 && pi != 1)
+                    c.x2 += std::pow((y - pi * n) * std::sqrt(w), 2) / (pi * n * (1 - pi));
+            }
+        }
+    }
+    const bool fitted = s.Fitted.size() >= size_t(s.ObservationCount) && s.ObservationCount > 0;
+    if (fitted) {
+        c.ll = poisson ? PoissonLogLikelihood(s) : LogisticLogLikelihood(s);
+        if (!std::isfinite(c.ll)) c.ll = MissingValue;
+    }
+    for (int32_t i = 0; i < s.ObservationCount; ++i) {
+        if (s.UseWeights && s.PriorWeights[size_t(i)] == 0) continue;
+        c.subjects += poisson ? 1.0 : s.Trials[size_t(i)];
+    }
+    if (c.ll != MissingValue && c.subjects > 0) {
+        const double p = s.Rank;
+        c.aic = -2 * c.ll + 2 * p;
+        c.schwarz = -2 * c.ll + p * std::log(c.subjects);
+    }
+    if (s.NullDeviance != MissingValue && s.Deviance != MissingValue) {
+        c.lr = s.NullDeviance - s.Deviance;
+        if (s.NullDeviance != 0) c.devianceRatio = c.lr / s.NullDeviance;
+    }
+    if (c.ll != MissingValue && s.NullLogLikelihood != MissingValue && s.NullLogLikelihood != 0)
+        c.mcFadden = 1 - c.ll / s.NullLogLikelihood;
+    return c;
+}
+
 QString CoefficientLabel(const std::vector<QString>& labels, int32_t k, bool hasIntercept) {
     if (hasIntercept && k == 1) return QStringLiteral("Intercept");
     const int32_t c = hasIntercept ? k - 1 : k;

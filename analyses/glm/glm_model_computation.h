@@ -43,6 +43,23 @@ bool PreparePoissonData(GlmModelState& state, const GlmLaunchData& data,
 
 double LogisticLogLikelihood(const GlmModelState& s);
 double PoissonLogLikelihood(const GlmModelState& s);
+// The figures common to the logistic and Poisson model analyses. The log-likelihood is that of
+// the individual subjects (a binomial pattern of n subjects is n Bernoulli terms, no binomial
+// coefficient; a Poisson count keeps its -ln y!), so that AIC = -2 L + 2 p and
+// Schwarz = -2 L + p ln(subjects) with p the rank of the fit are those of R's AIC() and BIC()
+// of the same model fitted to one row per subject, and rank models the right way round.
+// McFadden's R-squared is 1 - L / L0; the deviance-explained ratio is kept apart.
+struct GlmModelStatistics {
+    double x2 = 0;  // Pearson chi-square, 0 without residual df
+    double ll = MissingValue;
+    double aic = MissingValue, schwarz = MissingValue;
+    double subjects = 0;                  // n of Schwarz's ln n
+    double lr = MissingValue;             // D0 - D
+    double devianceRatio = MissingValue;  // LR / D0
+    double mcFadden = MissingValue;       // 1 - L / L0
+};
+GlmModelStatistics ModelStatistics(const GlmModelState& s, bool poisson);
+
 // The display label of coefficient k (from 1): "Intercept", the predictor's title, or "b" k.
 QString CoefficientLabel(const std::vector<QString>& labels, int32_t k, bool hasIntercept);
 

@@ -394,44 +394,10 @@ bool RunPoissonRegression(GlmModelState& state, const GlmPanel& panel) {
 
 namespace {
 
-struct CommonStatistics {
-    double x2 = 0, ll = 0, aic = 0, sc = 0, lr = MissingValue, r2 = MissingValue,
-           r2l = MissingValue;
-};
+using CommonStatistics = GlmModelStatistics;
 
 CommonStatistics Common(const GlmModelState& s, bool poisson) {
-    CommonStatistics c;
-    const int32_t m = s.PredictorCount;
-    const double D = s.Deviance;
-    if (s.ResidualDf > 0) {
-        for (int32_t i = 0; i < s.ObservationCount; ++i) {
-            const double w = s.UseWeights ? s.PriorWeights[size_t(i)] : 1.0;
-            const double y = s.Responses[size_t(i)], mu = s.Fitted[size_t(i)];
-            if (poisson) {
-                c.x2 += std::pow((y - mu) * std::sqrt(w), 2) / std::max(mu, 1.11022302462516E-16);
-            } else {
-                const double n = s.Trials[size_t(i)];
-                const double pi = n == 0 ? 0 : mu / n;
-                if (pi != 0 && pi != 1)
-                    c.x2 += std::pow((y - pi * n) * std::sqrt(w), 2) / (pi * n * (1 - pi));
-            }
-        }
-        c.ll = poisson ? PoissonLogLikelihood(s) : LogisticLogLikelihood(s);
-    }
-    if (D != MissingValue) {
-        c.aic = D + 2.0 * (m + 1);
-        c.sc = D + (m + 2) * std::log(double(s.ObservationCount));
-    } else {
-        c.aic = c.sc = MissingValue;
-    }
-    if (s.NullDeviance != MissingValue && D != MissingValue) {
-        c.lr = s.NullDeviance - D;
-        c.r2 = s.NullDeviance != 0 ? c.lr / s.NullDeviance : MissingValue;
-    }
-    c.r2l = s.NullLogLikelihood == MissingValue || s.NullLogLikelihood == 0
-                ? MissingValue
-                : 1 - c.ll / s.NullLogLikelihood;
-    return c;
+    return ModelStatistics(s, poisson);
 }
 
 void FillHead(const GlmModelState& s, const CommonStatistics& c) {
@@ -441,7 +407,7 @@ void FillHead(const GlmModelState& s, const CommonStatistics& c) {
     FillTemplateField(QStringLiteral("df"), QString::number(s.ResidualDf));
     FillTemplateField(QStringLiteral("rank"), QString::number(s.Rank));
     FillTemplateField(QStringLiteral("aka"), Stat(c.aic));
-    FillTemplateField(QStringLiteral("sch"), Stat(c.sc));
+    FillTemplateField(QStringLiteral("sch"), Stat(c.schwarz));
     FillTemplateField(QStringLiteral("devx"), Stat(s.NullDeviance));
 }
 
@@ -470,8 +436,9 @@ void ReportLogisticModelAnalysis(GlmModelState& s, const GlmPanel& panel) {
     FillTemplateField(QStringLiteral("x2dev"), Stat(c.lr));
     FillTemplateField(QStringLiteral("x2df"), QString::number(df0));
     FillTemplateField(QStringLiteral("x2p"), s.NullDf < 1 ? QStringLiteral("*") : ChiP(c.lr, df0));
-    FillTemplateField(QStringLiteral("r2"), Stat(c.r2));
-    FillTemplateField(QStringLiteral("r2i"), Stat(c.r2l));
+    // Both captions name McFadden's likelihood ratio index, 1 - L / L0.
+    FillTemplateField(QStringLiteral("r2"), Stat(c.mcFadden));
+    FillTemplateField(QStringLiteral("r2i"), Stat(c.mcFadden));
     FillTemplateField(QStringLiteral("x2"), Stat(c.x2));
     FillTemplateField(QStringLiteral("idf"), QString::number(df));
     double hlStat = hl.statistic;
@@ -502,7 +469,7 @@ void ReportLogisticModelAnalysis(GlmModelState& s, const GlmPanel& panel) {
 void ReportPoissonModelAnalysis(GlmModelState& s, const GlmPanel& panel) {
     const int32_t df = s.ResidualDf;
     CommonStatistics c = Common(s, true);
-    if (c.lr != MissingValue && c.lr < 0) c.lr = c.r2 = MissingValue;
+    if (c.lr != MissingValue && c.lr < 0) c.lr = MissingValue;
     const int32_t np = s.ObservationCount - s.ParameterCount;
     double scale = MissingValue;
     if (df > 0 && c.x2 != 0 && np > 0) scale = c.x2 / np;
@@ -524,8 +491,9 @@ void ReportPoissonModelAnalysis(GlmModelState& s, const GlmPanel& panel) {
         s.Deviance = MissingValue;
     }
     const double D = s.Deviance;
-    FillTemplateField(QStringLiteral("r2"), Stat(c.r2));
-    FillTemplateField(QStringLiteral("r2i"), Stat(c.r2l));
+    // Both captions name McFadden's likelihood ratio index, 1 - L / L0.
+    FillTemplateField(QStringLiteral("r2"), Stat(c.mcFadden));
+    FillTemplateField(QStringLiteral("r2i"), Stat(c.mcFadden));
     FillTemplateField(QStringLiteral("x2"), Stat(c.x2));
     FillTemplateField(QStringLiteral("idf"), QString::number(df));
     FillTemplateField(QStringLiteral("p"), ChiP(c.x2, df));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "analyses/survival/event_count_note.h"
 #include "analyses/survival/kaplan_meier_computation.h"
 #include "analyses/survival/survival_plots_window.h"
 #include "launch/confidence_options.h"
@@ -158,7 +159,7 @@ void SaveKaplanMeierEstimates(const ProductLimitTable& tb, int32_t g, int32_t G,
 
 bool SelectKaplanMeierData(int32_t& GroupCount, QString& GroupTitle,
                            std::vector<double>& GroupCodes, std::vector<QString>& GroupLabels,
-                           bool* otherEventCodes) {
+                           int32_t* multipleEventRows) {
     worksheet::AnalysisData& d = worksheet::analysisData();
     worksheet::CollapseSelectionToActiveCell();
     if (!worksheet::FetchWorksheetData(2, 1, 1, QStringLiteral("select data for TIMES"), false))
@@ -178,11 +179,10 @@ bool SelectKaplanMeierData(int32_t& GroupCount, QString& GroupTitle,
     const std::vector<double> events(d.DataMatrix[0].begin(), d.DataMatrix[0].begin() + n + 1);
     const worksheet::ColumnRecord eventRecord = d.ColumnRecords[0];
     int64_t rows = 0;
-    if (otherEventCodes != nullptr) *otherEventCodes = false;
+    if (multipleEventRows != nullptr)
+        *multipleEventRows = CountMultipleEventRows(events, 1, size_t(n));
     for (int32_t i = 1; i <= n; ++i) {
         const double e = events[size_t(i)];
-        if (otherEventCodes != nullptr && e != MissingValue && e != 0 && e != 1)
-            *otherEventCodes = true;
         // A count is checked before it is converted: a huge one must not wrap.
         rows +=
             (e != MissingValue && e > 1)
@@ -266,8 +266,8 @@ void RunKaplanMeier(int32_t helpContext) {
         QString groupTitle;
         std::vector<double> codes(2, 0);
         std::vector<QString> labels(2);
-        bool otherEventCodes = false;
-        if (!SelectKaplanMeierData(G, groupTitle, codes, labels, &otherEventCodes)) {
+        int32_t multipleEventRows = 0;
+        if (!SelectKaplanMeierData(G, groupTitle, codes, labels, &multipleEventRows)) {
             worksheet::ReleaseAnalysisData();
             return;
         }
@@ -328,12 +328,8 @@ void RunKaplanMeier(int32_t helpContext) {
             if (reporteditor::RichTextEditor* out = report::OutputReportEditor()) {
                 out->setProperty("HelpContextID", helpContext);
                 report::FlushReportText(out);
-                // A coding such as 1 and 2 for censored and dead would be read as counts.
-                if (otherEventCodes)
-                    AppendNote(out, QStringLiteral("Note: the event column \"") + eventTitle +
-                                        QStringLiteral("\" holds values other than 0 and 1: "
-                                                       "values above 1 are read as numbers of "
-                                                       "events."));
+                if (multipleEventRows > 0)
+                    AppendNote(out, MultipleEventsNote(eventTitle, multipleEventRows));
                 services::ClearBusyCursor();
                 launch::OptForm& form = launch::TheOptForm();
                 form.Label(0)->setText(QString());

@@ -12,11 +12,11 @@ namespace korvane::analyses::survival {
 // Asks for the times, the event codes and optionally the group identifiers, and rebuilds the
 // analysis data as three columns (group index, time, event code), a row for every further
 // event of a count. False when the time or event selection was cancelled, or when the counts
-// ask for more rows than memory allows (the user has been told). otherEventCodes, when
-// given, tells whether the event column holds a value other than 0 and 1.
+// ask for more rows than memory allows (the user has been told). multipleEventRows, when
+// given, receives the number of rows whose event value is above 1.
 bool SelectKaplanMeierData(int32_t& GroupCount, QString& GroupTitle,
                            std::vector<double>& GroupCodes, std::vector<QString>& GroupLabels,
-                           bool* otherEventCodes = nullptr);
+                           int32_t* multipleEventRows = nullptr);
 
 // The rows a count of events may make, over the whole selection.
 inline constexpr int64_t kMaxExpandedRows = 50'000'000;

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/survival/log_rank_computation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "numeric/graph_routines.h"
+#include "platform/runtime/vb_conversions.h"
 #include "platform/sortlib/record_sort.h"
 
 namespace korvane::analyses::survival {
@@ -235,6 +238,36 @@ std::vector<LogRankSection> ComputeLogRankTests(const LogRankInput& in) {
         }
     }
     return out;
+}
+
+void OrderGroupsByValue(std::vector<double>& codes, const std::vector<QString>& labels,
+                        std::vector<double>& groups) {
+    const size_t k = codes.size() - 1;
+    std::vector<double> value(k + 1, 0.0);
+    for (size_t g = 1; g <= k; ++g) {
+        const double code = codes[g];
+        const std::optional<double> v =
+            code >= 0 && size_t(code) < labels.size()
+                ? platform::runtime::CDbl(labels[size_t(code)].trimmed())
+                : std::nullopt;
+        // A text group keeps the order the worksheet gives.
+        if (!v) return;
+        value[g] = *v;
+    }
+    std::vector<size_t> order(k);
+    std::iota(order.begin(), order.end(), size_t(1));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return value[a] < value[b]; });
+    std::vector<double> sorted(k + 1, 0.0), renumber(k + 1, 0.0);
+    for (size_t at = 0; at < k; ++at) {
+        sorted[at + 1] = codes[order[at]];
+        renumber[order[at]] = double(at + 1);
+    }
+    codes = std::move(sorted);
+    for (size_t i = 1; i < groups.size(); ++i) {
+        double& g = groups[i];
+        if (g != MissingValue && g >= 1 && g <= double(k)) g = renumber[size_t(g)];
+    }
 }
 
 }  // namespace korvane::analyses::survival

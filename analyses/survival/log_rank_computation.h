@@ -5,6 +5,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <vector>
 
@@ -59,6 +60,13 @@ struct LogRankSection {
     numeric::ExactConditionalOutputs exactResults;
     bool exactOk = false;
 };
+
+// Puts the groups in the order their scores follow: by value when every group's label reads
+// as a number (so "2" comes before "10"), else as they first appear. codes (used from 1) holds
+// each group's category number and labels the category labels; the group numbers 1..k of
+// groups (used from 1; MissingValue kept) are renumbered to match, and codes reordered with them.
+void OrderGroupsByValue(std::vector<double>& codes, const std::vector<QString>& labels,
+                        std::vector<double>& groups);
 
 // The sections in report order: for each stratum the log-rank test, then the Wilcoxon test.
 std::vector<LogRankSection> ComputeLogRankTests(const LogRankInput& input);

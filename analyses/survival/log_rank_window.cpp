@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "analyses/frame/analysis_frame.h"
+#include "analyses/survival/event_count_note.h"
 #include "analyses/survival/kaplan_meier_window.h"
 #include "analyses/survival/log_rank_computation.h"
 #include "launch/confidence_options.h"
@@ -49,6 +50,13 @@ std::vector<double> NumberCodes(std::vector<double>& c, int32_t n) {
     return codes;
 }
 
+// The group as the report names it: "title = label".
+QString GroupName(const LogRankSelection& sel, size_t g) {
+    const size_t code = size_t(std::max(0.0, sel.GroupCodes[g]));
+    const QString label = code < sel.GroupLabels.size() ? sel.GroupLabels[code] : QString();
+    return sel.GroupTitle + QStringLiteral(" = ") + label;
+}
+
 QString Tabbed(const std::vector<double>& values, size_t from, size_t to) {
     QString s;
     for (size_t i = from; i <= to; ++i) s += FormatStatDefault(values[i]) + u'\t';
@@ -85,12 +93,9 @@ void FillSection(const LogRankSection& sec, const LogRankSelection& sel, int32_t
     if (!sec.wilcoxon) {
         for (size_t g = 1; g <= K; ++g) {
             report::RepeatTemplateBlock();
-            const size_t code = size_t(std::max(0.0, sel.GroupCodes[g]));
-            const QString label = code < sel.GroupLabels.size() ? sel.GroupLabels[code] : QString();
-            FillTemplateField(
-                QStringLiteral("grp"),
-                QString::number(g) + QStringLiteral(" (") +
-                    report::RtfEscape(sel.GroupTitle + QStringLiteral(" = ") + label) + u')');
+            FillTemplateField(QStringLiteral("grp"), QString::number(g) + QStringLiteral(" (") +
+                                                         report::RtfEscape(GroupName(sel, g)) +
+                                                         u')');
             FillTemplateField(QStringLiteral("obs"), QString::number(sec.groupEvents[g]));
             FillTemplateField(QStringLiteral("ext"), FormatStatDefault(sec.expected[g]));
             FillTemplateField(QStringLiteral("rel"), FormatStatDefault(sec.ratio[g]));
@@ -201,6 +206,7 @@ void SelectLogRankData(LogRankSelection& sel) {
     sel.GroupTitle = d.ColumnRecords[0].Title;
     std::vector<double> c(d.DataMatrix[0].begin(), d.DataMatrix[0].begin() + n + 1);
     sel.GroupCodes = NumberCodes(c, n);
+    OrderGroupsByValue(sel.GroupCodes, sel.GroupLabels, c);
     const int32_t k = int32_t(sel.GroupCodes.size()) - 1;
 
     worksheet::CollapseSelectionToActiveCell();
@@ -215,6 +221,8 @@ void SelectLogRankData(LogRankSelection& sel) {
                                      QStringLiteral("Log-rank and Wilcoxon")))
         return;
     const std::vector<double> e(d.DataMatrix[0].begin(), d.DataMatrix[0].begin() + n + 1);
+    sel.EventTitle = d.ColumnRecords[0].Title;
+    sel.MultipleEventRows = CountMultipleEventRows(e, 1, size_t(n));
 
     worksheet::CollapseSelectionToActiveCell();
     std::vector<double> st(size_t(n) + 1, 0.0);
@@ -279,7 +287,8 @@ void SelectLogRankData(LogRankSelection& sel) {
         } else if (answer == dlg::kResultNo) {
             for (int32_t g = 1; g <= k; ++g) {
                 const QString a =
-                    dlg::AskValue(QStringLiteral("Score/weight for group %1").arg(g),
+                    dlg::AskValue(QStringLiteral("Score/weight for group %1 (%2)")
+                                      .arg(QString::number(g), GroupName(sel, size_t(g))),
                                   QString::number(g), QStringLiteral("Log rank & Wilcoxon"));
                 if (a.compare(dlg::kCancelAnswer, Qt::CaseInsensitive) == 0) return;
                 sel.TrendScores[size_t(g)] = platform::runtime::CDbl(a).value_or(0);
@@ -333,6 +342,13 @@ void RunLogRankTests(int32_t helpContext) {
         in.z = sel.NormalQuantile;
         in.confidence = sel.Confidence;
         in.weighting = weighting;
+        if (sel.MultipleEventRows > 0) {
+            report::EmitTemplateBlock();
+            FillTemplateField(QStringLiteral("note"), report::RtfEscape(MultipleEventsNote(
+                                                          sel.EventTitle, sel.MultipleEventRows)));
+        } else {
+            report::DropTemplateBlock();
+        }
         for (const LogRankSection& sec : ComputeLogRankTests(in)) FillSection(sec, sel, weighting);
         report::DropTemplateBlock();
         return true;

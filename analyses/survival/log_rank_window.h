@@ -20,6 +20,8 @@ struct LogRankSelection {
     std::vector<double> GroupCodes;
     std::vector<QString> GroupLabels;
     std::vector<QString> StratumNames;
+    QString EventTitle;
+    int32_t MultipleEventRows = 0;  // rows whose event value counts several events
     bool Cancelled = true;
 };
 

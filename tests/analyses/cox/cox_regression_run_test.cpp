@@ -18,6 +18,7 @@
 #include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
 #include "tests/analyses/cox/cox_test_support.h"
+#include "tests/support/csv_fixture.h"
 #include "tests/support/started_program.h"
 
 namespace korvane::analyses::cox {
@@ -67,9 +68,26 @@ protected:
         }
         return form;
     }
-    void Select(int32_t first, int32_t last) {
-        worksheet::selectionScript().steps.push_back({{CellRange{1, first, 17, last}}, Action::Ok});
+    // A workbook of the fixture's columns; rows holds its last row (titles in row 1).
+    worksheet::WorksheetForm* CsvBook(const QString& fixture) {
+        worksheet::WorksheetForm* form = NewWorkbook();
+        platform::grid::Workbook& book = form->book();
+        const std::vector<korvane::testing::CsvColumn> csv =
+            korvane::testing::ReadCsvFixture(fixture);
+        EXPECT_FALSE(csv.empty()) << fixture.toStdString();
+        for (size_t c = 0; c < csv.size(); ++c) {
+            book.setEntry(1, int32_t(c) + 1, csv[c].title);
+            for (size_t r = 0; r < csv[c].cells.size(); ++r)
+                book.setEntry(int32_t(r) + 2, int32_t(c) + 1, csv[c].cells[r]);
+        }
+        rows = csv.empty() ? 1 : int32_t(csv[0].cells.size()) + 1;
+        return form;
     }
+    void Select(int32_t first, int32_t last) {
+        worksheet::selectionScript().steps.push_back(
+            {{CellRange{1, first, rows, last}}, Action::Ok});
+    }
+    int32_t rows = 17;
     void CancelSelection() { worksheet::selectionScript().steps.push_back({{}, Action::Cancel}); }
 
     // Presses OK in the options dialog (with centring as asked), then runs work in the
@@ -311,11 +329,80 @@ TEST_F(CoxRun, CentringSkipsAMissingCell) {
     AnalysisItem(form, {QStringLiteral("Survival"), QStringLiteral("Cox Regression")})->trigger();
     korvane::testing::FlushEvents();
     // R: coxph(Surv(time, status) ~ x1 + x2, ties = "breslow") with x2 NA in row 7: b =
-    // -0.234730, -0.442983, LR 1.124341; survfit(f, newdata = data.frame(x1 = 0, x2 =
-    // mean(x2, na.rm = TRUE)), stype = 1, ctype = 1) at 5 and 8, the baseline of a Score
-    // centred on the mean of its present cells.
-    ExpectHolds(text, {"chi-square = 1.124341 (df = 2)", "Treated\t1\t-0.23473",
-                       "Score\t2\t-0.442983", "5\t0.930292\t0.069933", "8\t0.860209\t0.144618"});
+    // -0.234730, -0.442983, LR 1.124341; with centring the baseline is the subject at the
+    // means of the rows used (u <- !is.na(x2)), the two-valued Treated included:
+    // survfit(f, newdata = data.frame(x1 = mean(x1[u]), x2 = mean(x2[u])), stype = 1,
+    // ctype = 1) at 5 and 8.
+    ExpectHolds(text,
+                {"chi-square = 1.124341 (df = 2)", "Treated\t1\t-0.23473", "Score\t2\t-0.442983",
+                 "Baseline subject: Treated = 0.466667, Score = 2.086667", "5\t0.937293\t0.062677",
+                 "8\t0.873754\t0.129613"});
+}
+
+// The baseline survival says which subject it describes: the subject with every covariate 0
+// without centring, the subject at the means of every covariate (two-valued ones too) with it.
+// kidney (R 4.2 survival), age + sex coded 1/2: coxph(Surv(time, status) ~ age + sex, kidney,
+// ties = "breslow"); survfit(f, newdata = data.frame(age = 0, sex = 0), stype = 1, ctype = 1):
+// S 0.9542759958, H 0.0462655305 at 2; newdata = data.frame(age = mean(age), sex =
+// mean(sex)): 0.9877056266, 0.0122286859 at 2 and 0.9614457342 at 7 (means 43.697368,
+// 1.736842).
+TEST_F(CoxRun, BaselineNamesItsSubjectAndCentresOnTheMeans) {
+    struct Case {
+        bool centre;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {false, {"Baseline subject: age = 0, sex = 0", "2\t0.954276\t0.046266"}},
+        {true,
+         {"Baseline subject: age = 43.697368, sex = 1.736842", "2\t0.987706\t0.012229",
+          "7\t0.961446\t0.038696"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.centre);
+        worksheet::WorksheetForm* form = CsvBook(QStringLiteral("survival/kidney.csv"));
+        Select(1, 1);
+        Select(2, 2);
+        Select(3, 4);
+        CancelSelection();
+        messages->Queue(platform::dialogs::kResultNo);  // no save
+        messages->Queue(platform::dialogs::kResultNo);  // no copy into a report
+        QString text;
+        report::TemplateChecker check;
+        WhenWindowsShown(c.centre, [&](CoxRegressionWindow& w) {
+            RunChoice(w, 0);
+            text = w.Out()->toPlainText();
+        });
+        AnalysisItem(form, {QStringLiteral("Survival"), QStringLiteral("Cox Regression")})
+            ->trigger();
+        korvane::testing::FlushEvents();
+        EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+        for (const char* line : c.lines)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n"
+                                                                << text.toStdString();
+    }
+}
+
+// MASS::Melanoma codes status 1 died of melanoma, 2 alive, 3 other death: the 2s and 3s are
+// read as numbers of events (R 4.2: coxph(Surv(time, status > 0) ~ sex + age, Melanoma,
+// weights = status, ties = "breslow"): b = 0.10120738, 0.02594941), and the report says so,
+// with the 134 + 14 rows concerned.
+TEST_F(CoxRun, EventCodesAboveOneAreNoted) {
+    worksheet::WorksheetForm* form = CsvBook(QStringLiteral("survival/melanoma.csv"));
+    Select(1, 1);
+    Select(2, 2);
+    Select(3, 4);
+    CancelSelection();
+    messages->Queue(platform::dialogs::kResultNo);  // no copy into a report
+    QString text;
+    report::TemplateChecker check;
+    WhenWindowsShown(false, [&](CoxRegressionWindow& w) { text = w.Out()->toPlainText(); });
+    AnalysisItem(form, {QStringLiteral("Survival"), QStringLiteral("Cox Regression")})->trigger();
+    korvane::testing::FlushEvents();
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    ExpectHolds(text, {"205 observations with 367 events",
+                       "Note: the event column \"status\" holds values other than 0 and 1 (148 "
+                       "rows): values above 1 are read as numbers of events.",
+                       "sex\t1\t0.101207", "age\t2\t0.025949"});
 }
 
 TEST_F(CoxRun, EarlyEndsAndTheirMessages) {

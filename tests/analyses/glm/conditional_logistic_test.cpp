@@ -11,6 +11,7 @@
 #include "analyses/glm/conditional_logistic_computation.h"
 #include "services/settings.h"
 #include "tests/analyses/glm/grouped_glm_test_support.h"
+#include "tests/support/csv_fixture.h"
 #include "tests/support/expect_near.h"
 
 namespace korvane::analyses::glm {
@@ -165,24 +166,84 @@ TEST(ConditionalLogistic, AConstantCovariateGivesTheNullDevianceAndASingularMatr
     const ConditionalLogisticFit fit = FitConditionalLogistic(in, 1E-6, 15);
     EXPECT_EQ(fit.fault, kClogitSingular);
     ExpectRelativelyNear(fit.deviance, 16.5313003311607, 1E-12);  // R: -2 * loglik[1]
-    // In the analysis a constant predictor has standard error 0: no z and no P.
+    // The analysis drops it: nothing is left to fit, the model is the null model and no
+    // figure of the column exists.
     const ConditionalLogisticResult r = ComputeConditionalLogistic(in, 1E-6, 0.95);
-    EXPECT_EQ(r.fault, kClogitSingular);
+    EXPECT_EQ(r.fault, 0);
+    EXPECT_EQ(r.dropped, std::vector<int32_t>{0});
     ASSERT_EQ(r.terms.size(), 1u);
-    EXPECT_EQ(r.terms[0].se, 0);
-    EXPECT_EQ(r.terms[0].z, MissingValue);
-    EXPECT_EQ(r.terms[0].p, MissingValue);
-
-    // Beside it, a second predictor's error would come from the partial factorisation left by
-    // the singular matrix: it and every figure built on it are missing.
-    in.covariates.push_back(Sample().covariates[0]);
-    const ConditionalLogisticResult two = ComputeConditionalLogistic(in, 1E-6, 0.95);
-    ASSERT_EQ(two.fault, kClogitSingular);
-    ASSERT_EQ(two.terms.size(), 2u);
-    EXPECT_EQ(two.terms[0].se, 0);
-    for (double v :
-         {two.terms[1].se, two.terms[1].z, two.terms[1].p, two.terms[1].lower, two.terms[1].upper})
+    EXPECT_TRUE(r.terms[0].dropped);
+    for (double v : {r.terms[0].b, r.terms[0].se, r.terms[0].z, r.terms[0].p, r.terms[0].oddsRatio})
         EXPECT_EQ(v, MissingValue);
+    ExpectRelativelyNear(r.deviance, 16.5313003311607, 1E-12);
+    EXPECT_EQ(r.chiSquare, MissingValue);
+}
+
+// Aliased predictors are dropped and the rest fitted, as R's clogit does (later columns give
+// way to earlier ones), where the fit used to stop on a singular matrix and print estimates
+// with a standard error of 0. Own case: beside x1 and x2, the set's number (constant within
+// sets) and x3 = x1 - 2 x2. R 4.2: d$lvl <- as.numeric(factor(d$sets)); d$x3 <- d$x1 - 2 *
+// d$x2; clogit(case ~ x1 + lvl + x2 + x3 + strata(sets), d, method = "exact"): lvl and x3 NA,
+// x1 and x2 as in AgreesWithTheExactConditionalLikelihood, -2 loglik 15.870311953784.
+TEST(ConditionalLogistic, AliasedPredictorsAreDroppedAndTheRestFitted) {
+    ConditionalLogisticInput in = Sample();
+    std::vector<double> level, x3;
+    for (int i = 0; i < kSets.size(); ++i) {
+        level.push_back(kSets[i].at(0).unicode() - 'A' + 1);
+        x3.push_back(kX1[size_t(i)] == MissingValue ? MissingValue
+                                                    : kX1[size_t(i)] - 2 * kX2[size_t(i)]);
+    }
+    in.covariates = {kX1, level, kX2, x3};
+    EXPECT_EQ(AliasedConditionalColumns(in), (std::vector<bool>{false, true, false, true}));
+    const ConditionalLogisticResult r = ComputeConditionalLogistic(in, 1E-6, 0.95);
+    EXPECT_EQ(r.fault, 0);
+    EXPECT_EQ(r.dropped, (std::vector<int32_t>{1, 3}));
+    ASSERT_EQ(r.terms.size(), 4u);
+    ExpectRelativelyNear(r.deviance, 15.870311953784, 1E-9);
+    ExpectRelativelyNear(r.terms[0].b, 0.5170190543361716, 1E-7);
+    ExpectRelativelyNear(r.terms[0].se, 0.735241337925089, 1E-7);
+    ExpectRelativelyNear(r.terms[2].b, 0.0668263591844993, 1E-7);
+    ExpectRelativelyNear(r.terms[2].se, 0.860711485470819, 1E-7);
+    // R: Likelihood ratio test = 0.66 on 2 df, p = 0.7186: the dropped columns add no df.
+    ExpectRelativelyNear(r.p, 0.718568537229228, 1E-7);
+    EXPECT_TRUE(r.terms[1].dropped && r.terms[3].dropped);
+    EXPECT_EQ(r.terms[3].b, MissingValue);
+}
+
+// survival::logan (R 4.2) as the clogit help page lays it out: one set per subject of its
+// five possible occupations, the case the one held; tocc dummies (craftsmen the reference)
+// and tocc x education for all five, whose sum is the subject's education, constant within
+// its set. R 4.2: clogit(case ~ tocc + tocc:education + strata(id), logan2, method = "exact"):
+// toccsales:education NA, -2 loglik 2031.907450650519.
+TEST(ConditionalLogistic, LoganOccupationByEducationDropsItsAliasedColumn) {
+    const std::vector<korvane::testing::CsvColumn> csv =
+        korvane::testing::ReadCsvFixture(QStringLiteral("glm/logan.csv"));
+    ASSERT_EQ(csv.size(), 2u);
+    const QStringList levels = {"craftsmen", "farm", "operatives", "professional", "sales"};
+    const size_t n = csv[0].cells.size();
+    ConditionalLogisticInput in;
+    in.strata = int32_t(n);
+    in.covariates.assign(9, {});
+    for (int32_t l = 0; l < 5; ++l)
+        for (size_t i = 0; i < n; ++i) {
+            const double education = csv[1].cells[i].toDouble();
+            in.stratum.push_back(int32_t(i) + 1);
+            in.caseCode.push_back(csv[0].cells[i] == levels[l] ? 1 : 0);
+            for (int32_t k = 1; k < 5; ++k) in.covariates[size_t(k - 1)].push_back(l == k);
+            for (int32_t k = 0; k < 5; ++k)
+                in.covariates[size_t(4 + k)].push_back(l == k ? education : 0.0);
+        }
+    const ConditionalLogisticResult r = ComputeConditionalLogistic(in, 1E-6, 0.95);
+    EXPECT_EQ(r.fault, 0);
+    EXPECT_EQ(r.dropped, std::vector<int32_t>{8});
+    ExpectRelativelyNear(r.deviance, 2031.907450650519, 1E-9);
+    ExpectRelativelyNear(r.nullDeviance, 2697.417941239548, 1E-9);
+    // R: coef(f) to 15 digits.
+    const double b[8] = {-1.89646294299253,  1.16675019914752,   -8.10054918052935,
+                         -5.02922966334316,  -0.332284173685649, -0.370285767776024,
+                         -0.422218802914524, 0.278246877171474};
+    for (size_t k = 0; k < 8; ++k) ExpectRelativelyNear(r.terms[k].b, b[k], 1E-6);
+    ExpectRelativelyNear(r.terms[7].se, 0.0510212342180794, 1E-6);
 }
 
 class ConditionalLogisticRun : public GroupedGlmProgram {};
@@ -221,10 +282,10 @@ TEST_F(ConditionalLogisticRun, ReportsTheMatchedAnalysisFromTheMenu) {
               140509);
 }
 
-// A predictor that is constant within every set: a singular information matrix is reported
-// above the tables, the predictor asks to be dropped, and without the counts option the
-// counts section is left out.
-TEST_F(ConditionalLogisticRun, AConstantPredictorIsReportedWithTheSingularityWarning) {
+// A predictor that is constant within every set is dropped, and the report says so above the
+// tables and prints no estimate for it; without the counts option the counts section is left
+// out.
+TEST_F(ConditionalLogisticRun, AConstantPredictorIsDroppedAndNamed) {
     QStringList cases, ones;
     for (int32_t c : kCase) {
         cases << QString::number(c);
@@ -241,9 +302,13 @@ TEST_F(ConditionalLogisticRun, AConstantPredictorIsReportedWithTheSingularityWar
     const QString text = Run(
         form, {QStringLiteral("Regression & Correlation"), QStringLiteral("Conditional Logistic")});
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
-    ExpectHolds(text,
-                {"Error: Matrix singularity.", "one\t", "\t*\t* error: drop this variable *"});
-    EXPECT_FALSE(text.contains(QStringLiteral("Try using fewer predictors")));
+    ExpectHolds(text, {"Note: one was dropped from the model: constant within the matched sets "
+                       "or a combination of the other predictors there.",
+                       "one\t*\t*\t*\t* dropped (aliased) *", "one\t*\t* to *",
+                       // R 4.2: -2 * clogit(case ~ x2 + strata(sets), method =
+                       // "exact")$loglik[1] on every row, the null model's: 17.106664476064.
+                       "Deviance (-2 log likelihood) = 17.106664"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Matrix singularity")));
     EXPECT_FALSE(text.contains(QStringLiteral("Stratum")));
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "analyses/glm/glm_launch_window.h"
+#include "analyses/glm/glm_model_computation.h"
 #include "analyses/glm/glm_report.h"
 #include "analyses/regression/regression_window.h"
 #include "numeric/generator_seed.h"
@@ -20,6 +21,7 @@
 #include "platform/runtime/regional_symbols.h"
 #include "report/template_checker.h"
 #include "tests/analyses/regression/regression_window_run.h"
+#include "tests/support/csv_fixture.h"
 #include "tests/support/ratio_limit_cases.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_values.h"
@@ -142,8 +144,9 @@ TEST_F(GlmRun, PoissonRegressionWithExposure) {
                "x\tb1\t0.427491\t2.431081\tP = 0.0151", "g\tb2\t0.378255\t1.176405\tP = 0.2394",
                "log events [offset log(years)] = -4.909329 +0.427491 x +0.378255 g"});
     ExpectHolds(model,
-                {"Log likelihood with all covariates = -23.840327", "Akaike criterion = 15.879184",
-                 "Deviance with no covariates = 15.409408", "Pseudo (McFadden) R-square = 0.358886",
+                {"Log likelihood with all covariates = -23.840327", "Akaike criterion = 53.680654",
+                 "Schwartz criterion = 55.597826", "Deviance with no covariates = 15.409408",
+                 "Pseudo (McFadden) R-square = 0.10393",
                  "Pseudo (likelihood ratio index) R-square = 0.10393",
                  "Pearson goodness of fit chi-square = 8.462843, df = 11",
                  "Scale parameter used for adjustment = 0.769349", "Constant\t0.381329\t",
@@ -271,7 +274,8 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     EXPECT_FALSE(base.contains("Warning"));
     ExpectHolds(model,
                 {"Log likelihood with all covariates = -11.430487", "Akaike criterion = 28.860974",
-                 "Schwartz criterion = 34.843904", "Pseudo (McFadden) R-square = 0.175465",
+                 "Schwartz criterion = 31.848171", "Pseudo (McFadden) R-square = 0.175465",
+                 "Pseudo (likelihood ratio index) R-square = 0.175465",
                  "Pearson goodness of fit chi-square = 18.276199, df = 17, P = 0.3716",
                  // By hand: ten groups of two subjects in order of fitted proportion.
                  "Hosmer-Lemeshow test = 10.126744, df = 8, P = 0.2562"});
@@ -314,9 +318,180 @@ TEST_F(GlmRun, ClassificationWithEveryResponderPredicted) {
         cls = Calculate(w, "Sel_Log", 4, [&] { w.Value(0)->setText(QStringLiteral("0.25")); });
     });
     // R 4.2: glm(y ~ x1 + x2, binomial); fitted >= 0.25: tp 10, fp 7, fn 0, tn 3; Koopman's
-    // limits of (10/10) / (7/10) by the R code of ratio_limit_cases.h.
+    // limits of (10/10) / (7/10) by the R code of ratio_limit_cases.h. The negative ratio
+    // (0/10) / (3/10) is 0, its limits those of the counts as they stand: koopman(3, 10, 0, 10)
+    // = 0, 0 to 1.082259795.
     ExpectHolds(cls, {"Predicted event\t10\t7\t17", "Predicted no event\t0\t3\t3",
-                      "Sensitivity = 100%", "= 1.428571 (0.974161 to 2.5203)", "= * (* to *)"});
+                      "Sensitivity = 100%", "= 1.428571 (0.974161 to 2.5203)",
+                      "Likelihood ratio of a negative test = 0 (0 to 1.08226)"});
+    EXPECT_FALSE(cls.contains(QStringLiteral("* (* to *)"))) << cls.toStdString();
+}
+
+// A likelihood ratio of 0 or infinity prints as the diagnostic 2 by 2 window prints it, with
+// Koopman's limits on the observed counts (Koopman 1984, by the R code of
+// ratio_limit_cases.R: koopman(4, 5, 0, 7) = 0, 0 to 0.4946577076; koopman(0, 5, 5, 7) = Inf,
+// 1.4523117 to Inf): x = 1..12, y = 0 0 0 0 1 0 1 1 1 1 1 1.
+TEST_F(GlmRun, ClassificationPrintsRatiosOfZeroAndInfinity) {
+    std::vector<QString> x, y;
+    const int ys[12] = {0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1};
+    for (int i = 0; i < 12; ++i) {
+        x.push_back(QString::number(i + 1));
+        y.push_back(QString::number(ys[i]));
+    }
+    Book({{"y", y}, {"x", x}});
+    Options({});
+    Select(1, 1, 13);
+    Select(2, 2, 13);
+    struct Case {
+        const char* cutoff;
+        std::vector<const char*> lines;
+    };
+    // R 4.2, fitted(glm(y ~ x, binomial)) >= cut-off: at 0.3 tp 7, fp 1, fn 0, tn 4, the
+    // negative ratio (0/7) / (4/5); at 0.9 tp 5, fp 0, fn 2, tn 5, the positive ratio (5/7) /
+    // (0/5).
+    const Case cases[] = {
+        {"0.3", {"Likelihood ratio of a negative test = 0 (0 to 0.494658)"}},
+        {"0.9", {"Likelihood ratio of a positive test = infinity (1.452312 to infinity)"}},
+    };
+    std::vector<QString> texts;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        for (const Case& c : cases)
+            texts.push_back(Calculate(w, "Sel_Log", 4,
+                                      [&] { w.Value(0)->setText(QString::fromLatin1(c.cutoff)); }));
+    });
+    ASSERT_EQ(texts.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].cutoff);
+        ExpectHolds(texts[i], cases[i].lines);
+        EXPECT_FALSE(texts[i].contains(QStringLiteral("* (* to *)"))) << texts[i].toStdString();
+    }
+}
+
+// nwtco (R 4.2 survival), rel on instit, histol, stage and age, then on histol and stage:
+// R 4.2, f <- glm(rel ~ instit + histol + stage + age, binomial, nwtco): AIC(f) 2926.2680688,
+// BIC(f) 2957.7731951, 1 - logLik(f) / logLik(glm(rel ~ 1, binomial, nwtco)) 0.1130537; and
+// glm(rel ~ histol + stage, binomial, nwtco): AIC 2954.7180035, BIC 2973.6210793. The larger
+// model has the smaller criteria, as it should.
+TEST_F(GlmRun, LogisticModelAnalysisRanksModelsAsR) {
+    const std::vector<korvane::testing::CsvColumn> csv =
+        korvane::testing::ReadCsvFixture(QStringLiteral("glm/nwtco.csv"));
+    ASSERT_EQ(csv.size(), 5u);
+    std::vector<std::pair<QString, std::vector<QString>>> columns;
+    for (const auto& c : csv) columns.push_back({c.title, c.cells});
+    const int32_t last = int32_t(csv[0].cells.size()) + 1;
+    struct Case {
+        int32_t first, lastColumn;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {2,
+         5,
+         {"Akaike criterion = 2926.268069", "Schwartz criterion = 2957.773195",
+          "Pseudo (McFadden) R-square = 0.113054",
+          "Pseudo (likelihood ratio index) R-square = 0.113054"}},
+        {3, 4, {"Akaike criterion = 2954.718003", "Schwartz criterion = 2973.621079"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastColumn);
+        Book(columns);
+        Options({});
+        Select(1, 1, last);
+        Select(c.first, c.lastColumn, last);
+        messages->Queue(dlg::kResultNo);  // stage (1 to 4) is kept as a number
+        QString model;
+        Run(QStringLiteral("Logistic..."),
+            [&](RegressionWindow& w) { model = Calculate(w, "Sel_Log", 2); });
+        ExpectHolds(model, c.lines);
+    }
+}
+
+// MASS::Insurance with District, Group and Age as their level numbers, Holders the exposure:
+// R 4.2, p <- glm(Claims ~ D + G + A + offset(log(Holders)), poisson): AIC(p) 382.3482905,
+// BIC(p) 390.9838229, 1 - logLik(p) / logLik(glm(Claims ~ offset(log(Holders)), poisson))
+// 0.3237690.
+TEST_F(GlmRun, PoissonModelAnalysisOnTheIndividualLikelihood) {
+    const std::vector<korvane::testing::CsvColumn> csv =
+        korvane::testing::ReadCsvFixture(QStringLiteral("glm/insurance.csv"));
+    ASSERT_EQ(csv.size(), 5u);
+    std::vector<std::pair<QString, std::vector<QString>>> columns;
+    for (const auto& c : csv) columns.push_back({c.title, c.cells});
+    Book(columns);
+    Options({});  // events and exposure
+    Select(1, 1, 65);
+    Select(2, 2, 65);
+    Select(3, 5, 65);
+    for (int i = 0; i < 3; ++i) messages->Queue(dlg::kResultNo);  // levels kept as numbers
+    QString model;
+    Run(QStringLiteral("Poisson"),
+        [&](RegressionWindow& w) { model = Calculate(w, "Sel_Pois", 1); });
+    ExpectHolds(model, {"Akaike criterion = 382.348291", "Schwartz criterion = 390.983823",
+                        "Pseudo (McFadden) R-square = 0.323769",
+                        "Pseudo (likelihood ratio index) R-square = 0.323769"});
+}
+
+// AIC, Schwarz and McFadden's R-squared on the likelihood of the individual subjects, as R's
+// AIC(), BIC() and 1 - logLik(f) / logLik(f0) of the same model fitted one row per subject, so
+// that a grouped table and its subjects give the same figures.
+TEST(GlmStatistics, ModelFiguresOnTheIndividualLikelihood) {
+    struct Case {
+        const char* what;
+        bool poisson;
+        std::vector<double> y, trials, fitted;
+        double d, d0, l0;
+        double ll, aic, bic, mcFadden;
+    };
+    const Case cases[] = {
+        // Own case, R 4.2: x <- 1:4; n <- rep(10, 4); y <- c(1, 4, 6, 9); g <- glm(cbind(y, n -
+        // y) ~ x, binomial) for the fitted counts and deviances; f <- glm(yi ~ xi, binomial)
+        // on the 40 subjects and f0 <- glm(yi ~ 1, binomial) for the rest.
+        {"grouped logistic",
+         false,
+         {1, 4, 6, 9},
+         {10, 10, 10, 10},
+         {1.20051382573325, 3.39845852280025, 6.60154147719975, 8.79948617426675},
+         0.394635768128179,
+         15.5279888287674,
+         -27.7258872223978,
+         -20.1592106920782,
+         44.3184213841564,
+         47.6961802923842,
+         0.272910167657576},
+        // Own case, R 4.2: yc <- c(2, 0, 5, 7, 11); xc <- 0:4; p <- glm(yc ~ xc, poisson).
+        {"Poisson with a zero count",
+         true,
+         {2, 0, 5, 7, 11},
+         {1, 1, 1, 1, 1},
+         {1.19311085725354, 2.10151901096782, 3.70156899219356, 6.51986155369528, 11.4839395858898},
+         5.12074885405438,
+         18.3915103132143,
+         -16.2721603194288,
+         -9.63677958984882,
+         23.2735591796976,
+         22.4924350045658,
+         0.4077750341273},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        regression::GlmModelState s;
+        s.ObservationCount = int32_t(c.y.size());
+        s.PredictorCount = 1;
+        s.ParameterCount = s.Rank = 2;
+        s.Responses = c.y;
+        s.Trials = c.trials;
+        s.Fitted = c.fitted;
+        s.Deviance = c.d;
+        s.NullDeviance = c.d0;
+        s.NullLogLikelihood = c.l0;
+        s.ResidualDf = s.ObservationCount - 2;
+        s.NullDf = s.ObservationCount - 1;
+        const GlmModelStatistics m = ModelStatistics(s, c.poisson);
+        // The fitted values are R's to 15 digits.
+        EXPECT_NEAR(m.ll, c.ll, 1e-12 * std::fabs(c.ll));
+        EXPECT_NEAR(m.aic, c.aic, 1e-12 * c.aic);
+        EXPECT_NEAR(m.schwarz, c.bic, 1e-12 * c.bic);
+        EXPECT_NEAR(m.mcFadden, c.mcFadden, 1e-12);
+        EXPECT_NEAR(m.devianceRatio, (c.d0 - c.d) / c.d0, 1e-15);
+    }
 }
 
 // The classification's ratios share the score interval of the other windows.

@@ -10,9 +10,11 @@
 #include "analyses/survival/log_rank_window.h"
 #include "analyses/survival/survival_routines.h"
 #include "launch/option_form.h"
+#include "platform/dialogs/input_box.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "tests/analyses/survival/survival_test_support.h"
+#include "tests/support/csv_fixture.h"
 #include "worksheet/worksheet_menus.h"
 
 namespace korvane::analyses::survival {
@@ -153,7 +155,152 @@ TEST(LogRank, StrataPooledAndTrend) {
     EXPECT_FALSE(s[2].exactBlock);
 }
 
+// Groups are scored in the order of their values, so that a trend test of numbered groups does
+// not depend on the order of the rows: "2" comes before "10", which a text order would not give.
+// Text groups keep the order in which they first appear.
+TEST(LogRank, NumberedGroupsAreOrderedByValue) {
+    struct Case {
+        const char* what;
+        std::vector<QString> labels;  // by category number, 0 unused
+        std::vector<double> codes, groups;
+        std::vector<double> wantCodes, wantGroups;
+    };
+    const Case cases[] = {
+        {"numbers, first seen 10, 2, 1",
+         {"", "10", "2", "1"},
+         {0, 1, 2, 3},
+         {0, 1, 2, 3, 1, MissingValue},
+         {0, 3, 2, 1},
+         {0, 3, 2, 1, 3, MissingValue}},
+        {"a text label keeps the worksheet's order",
+         {"", "b", "a", "3"},
+         {0, 1, 2, 3},
+         {0, 2, 1, 3},
+         {0, 1, 2, 3},
+         {0, 2, 1, 3}},
+        // Only the labels of the groups met count: the unused category 3 is no number.
+        {"decimals and negatives",
+         {"", "0.5", "-1", "x", "1E1"},
+         {0, 1, 2, 4},
+         {0, 1, 2, 3},
+         {0, 2, 1, 4},
+         {0, 2, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> codes = c.codes, groups = c.groups;
+        OrderGroupsByValue(codes, c.labels, groups);
+        EXPECT_EQ(codes, c.wantCodes);
+        EXPECT_EQ(groups, c.wantGroups);
+    }
+}
+
+// flchain (R 4.2 survival, data(flchain)), groups flc.grp 1..10 first met as 10, 1, 10, 9, 6:
+// scored by value. Log-rank: R 4.2, sd <- survdiff(Surv(futime, death) ~ flc.grp, flchain);
+// oe <- sd$obs - sd$exp; s <- 1:10; sum(s * oe)^2 / (t(s) %*% sd$var %*% s) = 747.8472321195.
+// Tarone-Ware: the same form with weights sqrt(n at risk) by hand in R = 768.3424290441.
+Data4 FlchainByValue() {
+    const std::vector<korvane::testing::CsvColumn> csv =
+        korvane::testing::ReadCsvFixture(QStringLiteral("survival/flchain.csv"));
+    Data4 d;
+    if (csv.size() != 3) return d;
+    std::vector<QString> labels(1);
+    std::vector<double> codes(1, 0);
+    for (size_t i = 0; i < csv[0].cells.size(); ++i) {
+        const QString& label = csv[2].cells[i];
+        auto at = std::find(labels.begin() + 1, labels.end(), label);
+        if (at == labels.end()) {
+            labels.push_back(label);
+            codes.push_back(double(labels.size() - 1));
+            at = labels.end() - 1;
+        }
+        d.group.push_back(double(at - labels.begin()));
+        d.time.push_back(csv[0].cells[i].toDouble());
+        d.event.push_back(csv[1].cells[i].toDouble());
+        d.stratum.push_back(0);
+    }
+    OrderGroupsByValue(codes, labels, d.group);
+    return d;
+}
+
+TEST(LogRank, TrendOfFlchainGroupsScoredByValue) {
+    const Data4 d = FlchainByValue();
+    ASSERT_EQ(d.group.size(), 7875u);
+    LogRankInput in = d.input();
+    in.groupCount = 10;
+    in.trendScores = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    in.weighting = kTaroneWare;
+    in.exact = false;
+    const std::vector<LogRankSection> s = ComputeLogRankTests(in);
+    ASSERT_EQ(s.size(), 2u);
+    // The R figures are given to ten decimals.
+    EXPECT_NEAR(s[0].trend, 747.8472321195, 1e-9);  // log-rank
+    EXPECT_NEAR(s[1].trend, 768.3424290441, 1e-9);  // Tarone-Ware
+}
+
 using LogRankRun = AnalysisTest;
+
+TEST_F(LogRankRun, FlchainTrendFromTheWindowScoresGroupsByValue) {
+    launch::ScopedScriptedOptions options;
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok);  // confidence level
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                   [](launch::OptForm& f) { f.Opt(2)->setChecked(true); });  // Tarone-Ware
+    const std::vector<korvane::testing::CsvColumn> csv =
+        korvane::testing::ReadCsvFixture(QStringLiteral("survival/flchain.csv"));
+    ASSERT_EQ(csv.size(), 3u);
+    NewBook({{"futime", csv[0].cells}, {"death", csv[1].cells}, {"flc.grp", csv[2].cells}});
+    const int32_t last = int32_t(csv[0].cells.size()) + 1;
+    Select(Columns({3}, last));
+    Select(Columns({1}, last));
+    Select(Columns({2}, last));
+    CancelSelection();                             // no strata
+    AnswerMessage(platform::dialogs::kResultYes);  // scores 1, 2, 3 ...
+    ChooseReport(QStringLiteral("New Report"));
+    report::TemplateChecker check;
+    RunLogRankTests(140603);
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    // Figures as in TrendOfFlchainGroupsScoredByValue; group 1 is flc.grp = 1.
+    const QString text = ReportText();
+    ExpectTextHolds(
+        text, {"1 (flc.grp = 1)	", "10 (flc.grp = 10)	", "Chi-square for trend = 747.847232",
+               "Chi-square for trend = 768.342429"});
+    EXPECT_LT(text.indexOf(QStringLiteral("1 (flc.grp = 1)")),
+              text.indexOf(QStringLiteral("2 (flc.grp = 2)")));
+}
+
+// Typed scores: each prompt names its group, the groups in the order of their values.
+TEST_F(LogRankRun, TypedScoresArePromptedWithTheGroupsName) {
+    launch::ScopedScriptedOptions options;
+    platform::dialogs::ScopedScriptedInput inputs;
+    // Own case: R 4.2, g <- c(10, 2, 1, 10, 2, 1, 10, 2, 1, 10, 2, 1); t <- c(5, 3, 9, 2, 8,
+    // 12, 4, 6, 11, 1, 7, 10); s <- c(1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 0); sd <- survdiff(Surv(t,
+    // s) ~ factor(g)) (levels 1, 2, 10); with w <- c(0, 1, 5): sum(w * (sd$obs - sd$exp))^2 /
+    // (t(w) %*% sd$var %*% w) = 11.683147205994.
+    const char* g[] = {"10", "2", "1", "10", "2", "1", "10", "2", "1", "10", "2", "1"};
+    const char* t[] = {"5", "3", "9", "2", "8", "12", "4", "6", "11", "1", "7", "10"};
+    const char* e[] = {"1", "1", "0", "1", "1", "1", "1", "0", "1", "1", "1", "0"};
+    std::vector<QString> gc, tc, ec;
+    for (int i = 0; i < 12; ++i) {
+        gc.push_back(QString::fromLatin1(g[i]));
+        tc.push_back(QString::fromLatin1(t[i]));
+        ec.push_back(QString::fromLatin1(e[i]));
+    }
+    NewBook({{"Dose", gc}, {"time", tc}, {"status", ec}});
+    Select(Columns({1}, 13));
+    Select(Columns({2}, 13));
+    Select(Columns({3}, 13));
+    CancelSelection();
+    AnswerMessage(platform::dialogs::kResultNo);
+    for (const char* score : {"0", "1", "5"}) inputs->Queue(QString::fromLatin1(score));
+    ChooseReport(QStringLiteral("New Report"));
+    RunLogRankTests(140603);
+    std::vector<QString> prompts;
+    for (const auto& shown : inputs->Shown()) prompts.push_back(shown.prompt);
+    EXPECT_EQ(prompts, (std::vector<QString>{"Score/weight for group 1 (Dose = 1)",
+                                             "Score/weight for group 2 (Dose = 2)",
+                                             "Score/weight for group 3 (Dose = 10)"}));
+    ExpectTextHolds(ReportText(), {"1 (Dose = 1)	", "Chi-square for trend = 11.683147"});
+}
 
 TEST_F(LogRankRun, WeightingComesFromThisDialogsButtonsOnly) {
     launch::OptForm& form = launch::TheOptForm();
@@ -295,6 +442,29 @@ TEST_F(LogRankRun, ASectionWithoutEventsSaysSoBesideItsStar) {
             EXPECT_FALSE(text.left(text.indexOf(c.notedAfter)).contains(kNoEventsNote));
         }
     }
+}
+
+// Event values above 1 are read as numbers of events, and the report says so with the count
+// of such rows, as Kaplan-Meier's does. R 4.2 on the rows split into single events: g <-
+// c("A", "A", "A", "B", "B", "B"); t <- 1:6; e <- c(2, 1, 0, 1, 3, 0); r <- rep(1:6, pmax(e,
+// 1)); survdiff(Surv(t[r], pmin(e[r], 1)) ~ g[r]): chisq 5.2376237624, expected 1.174603.
+TEST_F(LogRankRun, EventCountsAboveOneAreNoted) {
+    launch::ScopedScriptedOptions options;
+    NewBook({{"Arm", {"A", "A", "A", "B", "B", "B"}},
+             {"T", {"1", "2", "3", "4", "5", "6"}},
+             {"dead", {"2", "1", "0", "1", "3", "0"}}});
+    Select(Columns({1}, 7));
+    Select(Columns({2}, 7));
+    Select(Columns({3}, 7));
+    CancelSelection();  // no strata
+    ChooseReport(QStringLiteral("New Report"));
+    report::TemplateChecker check;
+    RunLogRankTests(140603);
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+    const QString text = ReportText();
+    ExpectTextHolds(text, {"Note: the event column \"dead\" holds values other than 0 and 1 (2 "
+                           "rows): values above 1 are read as numbers of events.",
+                           "1 (Arm = A)\t3\t1.174603", "Chi-square = 5.237624 (df = 1)"});
 }
 
 TEST_F(LogRankRun, EventCountPastMemoryIsRefused) {

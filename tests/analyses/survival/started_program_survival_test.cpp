@@ -126,8 +126,8 @@ TEST_F(StartedProgramSurvival, KaplanMeierSaysWhenEventsAreReadAsCounts) {
     // By hand: 2 + 1 + 2 + 1 = 6 at risk at time 1, 2 of them dead, S = 4/6.
     EXPECT_TRUE(text.contains(QStringLiteral("1\t6\t2\t0\t0.666667"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(
-        "Note: the event column \"dead\" holds values other than 0 and 1: values above 1 are "
-        "read as numbers of events.")))
+        "Note: the event column \"dead\" holds values other than 0 and 1 (2 rows): values "
+        "above 1 are read as numbers of events.")))
         << text.toStdString();
 }
 
