@@ -18,7 +18,8 @@
 
 namespace korvane::graphics {
 
-BoxWhiskerOptionsForm::BoxWhiskerOptionsForm() {
+// Without a command's help context, F1 and Help open the page on box and whisker options.
+BoxWhiskerOptionsForm::BoxWhiskerOptionsForm() : GraphOptionDialog(nullptr, 150200) {
     setWindowTitle(QStringLiteral("Box & whisker plotting options"));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     // Anything but OK counts as cancelled.

@@ -101,7 +101,8 @@ bool Run(ChartOptionsForm& f) {
 
 }  // namespace
 
-ChartOptionsForm::ChartOptionsForm() {
+// Without a command's help context, F1 and Help open the page on chart settings.
+ChartOptionsForm::ChartOptionsForm() : GraphOptionDialog(nullptr, 15220) {
     setWindowTitle(QStringLiteral("Chart settings"));
     setWindowFlag(Qt::WindowCloseButtonHint, false);
     setFixedWidth(dlg::TwipsToPixels(kFormWidth));

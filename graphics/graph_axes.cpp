@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "graphics/graph_axes.h"
 
+#include <algorithm>
+
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_drawing.h"
 #include "graphics/graph_host.h"
@@ -18,6 +20,17 @@ void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 int32_t HalfLabelSize() { return RoundPosition(Graph().LabelFont.Size / 2.0); }
+
+// A Y tick label drawn right-aligned at x, in the font selected, noted for the Y title.
+void DrawYTickLabel(int32_t x, int32_t y, const QString& label) {
+    GraphState& g = Graph();
+    DrawTextAt(x, y, label);
+    const int32_t left = x - RoundPosition(MeasuringSurface().textWidth(label));
+    g.YTickLabelsLeft = g.YTickLabelsLeft ? std::min(*g.YTickLabelsLeft, left) : left;
+}
+
+// The room kept between a rotated Y title and the tick labels.
+constexpr int32_t kYTitleGap = 8;
 
 // The X axis line of the text canvas and the column of X tick i of n.
 const QString& TextXAxisLine() {
@@ -43,6 +56,7 @@ void DrawAxes(bool graphicMode, const QString& title, int32_t& axisMode, int32_t
             ResetPlotArea();
         g.PlotLeft = g.PlotLeft + extraLeftMargin;
         g.PlotWidth = g.PlotWidth - extraLeftMargin;
+        g.YTickLabelsLeft.reset();
         SetTextAlignment(TextAlignment::Centre);
         SelectGraphFont(g.TitleFont);
         DrawTextAt(RoundPosition(g.PlotWidth / 2.0 + g.PlotLeft), g.PlotHeight + 180, title);
@@ -193,7 +207,7 @@ void DrawYNumericAxis(bool graphicMode, bool reverse) {
             Line(g.PlotLeft - 7, y, g.PlotLeft, y);
         } else {
             const double value = TickValue(start, step, reverse ? n - i : i);
-            DrawTextAt(g.PlotLeft - 15, y + half, FormatTickLabel(value, format));
+            DrawYTickLabel(g.PlotLeft - 15, y + half, FormatTickLabel(value, format));
             Line(g.PlotLeft - 12, y, g.PlotLeft, y);
         }
     }
@@ -234,7 +248,7 @@ void DrawYCategoryAxis(bool graphicMode) {
         const int32_t centre = RoundPosition((k + 0.5) / slotCount * g.PlotHeight) + g.PlotBottom;
         const int32_t boundary =
             RoundPosition(static_cast<double>(k + 1) / slotCount * g.PlotHeight) + g.PlotBottom;
-        DrawTextAt(g.PlotLeft - 15, centre + half, titles[k]);
+        DrawYTickLabel(g.PlotLeft - 15, centre + half, titles[k]);
         Line(g.PlotLeft - 12, boundary, g.PlotLeft, boundary);
     }
 }
@@ -255,11 +269,17 @@ void DrawYAxisTitle(const QString& text, int32_t position) {
     const GraphState& g = Graph();
     const int32_t w = RoundPosition(MeasuringSurface().textWidth(text));
     if (g.Options.RotateY) {
+        // Turned a quarter left, the text's top faces left: it takes its height to the right
+        // of x, which stays left of the widest tick label (as far as the canvas allows).
         SelectGraphFont(g.LabelFont, 900);
+        const int32_t height = RoundPosition(MeasuringSurface().textHeight(text));
+        int32_t x = g.PlotLeft - 120;
+        if (g.YTickLabelsLeft)
+            x = std::max(0, std::min(x, *g.YTickLabelsLeft - kYTitleGap - height));
         SetTextAlignment(TextAlignment::Centre);
         const int32_t y = position < 2 ? RoundPosition(g.PlotHeight / 2.0 + g.PlotBottom)
                                        : RoundPosition(g.PlotBottom + g.PlotHeight / 3.0);
-        DrawTextAt(g.PlotLeft - 120, y, text);
+        DrawTextAt(x, y, text);
         SelectGraphFont(g.LabelFont);
         return;
     }

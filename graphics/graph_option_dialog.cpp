@@ -29,11 +29,18 @@ std::shared_ptr<GraphDialogService> Exchange(std::shared_ptr<GraphDialogService>
 
 }  // namespace
 
-GraphOptionDialog::GraphOptionDialog(QWidget* parent)
-    : QDialog(parent ? parent : dlg::MainWindow()) {
+GraphOptionDialog::GraphOptionDialog(QWidget* parent, int32_t ownHelpContext)
+    : QDialog(parent ? parent : dlg::MainWindow()), ownHelpContext_(ownHelpContext) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(true);
+    SetHelpContextID(0);
+}
+
+void GraphOptionDialog::SetHelpContextID(int32_t context) {
+    helpContext_ = context > 0 ? context : ownHelpContext_;
+    // The program's F1 opens the page of the nearest "HelpContextID".
+    setProperty("HelpContextID", helpContext_);
 }
 
 void GraphOptionDialog::SetHeightTwips(int twips) {

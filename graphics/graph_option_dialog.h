@@ -21,13 +21,15 @@ namespace korvane::graphics {
 class GraphOptionDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit GraphOptionDialog(QWidget* parent = nullptr);
+    // ownHelpContext: the dialog's own help page, for F1 and Help where no command gives one.
+    explicit GraphOptionDialog(QWidget* parent = nullptr, int32_t ownHelpContext = 0);
 
     // The outcome, as each dialog's buttons set it.
     QString Tag() const { return tag_; }
     void SetTag(const QString& tag) { tag_ = tag; }
     int32_t HelpContextID() const { return helpContext_; }
-    void SetHelpContextID(int32_t context) { helpContext_ = context; }
+    // Also the context F1 opens anywhere in the dialog; 0 keeps the dialog's own page.
+    void SetHelpContextID(int32_t context);
     // Designed height of the window in twips, where a caller arranges it.
     int HeightTwips() const { return heightTwips_; }
     void SetHeightTwips(int twips);
@@ -50,6 +52,7 @@ protected:
 
 private:
     QString tag_;
+    int32_t ownHelpContext_ = 0;
     int32_t helpContext_ = 0;
     int heightTwips_ = 0;
 };

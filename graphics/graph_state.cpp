@@ -137,6 +137,7 @@ void ResetPlotArea() {
     g.PlotBottom = 100;
     g.PlotWidth = 900;
     g.PlotHeight = RoundPosition(g.AspectFactor * 800) - 200;
+    g.YTickLabelsLeft.reset();
     g.FontCache.clear();
     SelectGraphFont(g.LabelFont);
 }

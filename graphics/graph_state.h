@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "graphics/frame_clip.h"
@@ -88,6 +89,9 @@ struct GraphState {
     int32_t CanvasHeight = 800;
     int32_t CanvasWidth = 1132;
     int32_t LabelEvery = 5;
+    // Where the Y axis's widest tick label begins, left of the plot; nullopt with none drawn
+    // since the plot area was last set. A rotated Y title keeps clear of it.
+    std::optional<int32_t> YTickLabelsLeft;
     // The open (or last) metafile; nothing draws while no graph is open.
     std::shared_ptr<GraphCanvas> MetafileDC;
     int32_t CurrentFont = 0;

@@ -111,7 +111,8 @@ QFont SampleFont(const GraphFont& f) {
 
 }  // namespace
 
-GraphicsOptionsForm::GraphicsOptionsForm() {
+// Without a command's help context, F1 and Help open the page on graphics options.
+GraphicsOptionsForm::GraphicsOptionsForm() : GraphOptionDialog(nullptr, 15200) {
     setWindowTitle(QStringLiteral("Graphics Options"));
     auto* seriesBox = new QGroupBox(QStringLiteral("Series"), this);
     auto* seriesLayout = new QGridLayout(seriesBox);

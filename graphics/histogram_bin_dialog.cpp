@@ -22,7 +22,8 @@
 
 namespace korvane::graphics {
 
-HistogramBinForm::HistogramBinForm() {
+// Without a command's help context, F1 and Help open the page on histogram bin setup.
+HistogramBinForm::HistogramBinForm() : GraphOptionDialog(nullptr, 150500) {
     setWindowTitle(QStringLiteral("Histogram Bin Setup"));
     DataMax = new QLabel(this);
     DataMin = new QLabel(this);

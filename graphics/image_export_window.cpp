@@ -20,6 +20,7 @@
 #include "platform/dialogs/file_dialog.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
+#include "platform/help/help_service.h"
 #include "platform/runtime/app_folders.h"
 
 namespace korvane::graphics {
@@ -135,6 +136,7 @@ ImageExportWindow::ImageExportWindow(const QByteArray& metafile, QSize hiMetric,
     // Escape reaches reject(), which hides the window as Cancel does.
     connect(btcancel, &QPushButton::clicked, this, &QDialog::reject);
     format[0]->setChecked(true);
+    platform::help::GiveDialogHelp(this, nullptr, kExportHelpContext);
     dlg::WidenToTitle(this);
 }
 

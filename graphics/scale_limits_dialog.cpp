@@ -52,7 +52,8 @@ void SetSectionEnabled(std::initializer_list<QWidget*> widgets, bool on) {
 
 }  // namespace
 
-ScaleForm::ScaleForm() {
+// Without a command's help context, F1 and Help open the page on scale limits.
+ScaleForm::ScaleForm() : GraphOptionDialog(nullptr, 15210) {
     setWindowTitle(QStringLiteral("Scale Limits"));
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     ScalAgain = new QCheckBox(QStringLiteral("Request scale limits for each graph"), this);

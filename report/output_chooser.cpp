@@ -12,6 +12,7 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
+#include "platform/help/help_service.h"
 #include "report/report_form.h"
 #include "report/report_table.h"
 
@@ -57,6 +58,9 @@ int InteractiveListChooser::choose(const ListRequest& request, QWidget* owner) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
     layout->addWidget(buttons);
+    platform::help::GiveDialogHelp(
+        &dialog, nullptr,
+        request.helpContext > 0 ? request.helpContext : platform::help::CurrentHelpContext());
     dialog.adjustSize();
     platform::dialogs::CenterFormOnParent(&dialog, platform::dialogs::MainWindow());
     platform::dialogs::ClearBusyCursor();
@@ -79,6 +83,7 @@ ListRequest ReportChoiceList() {
     ListRequest r;
     r.caption = QStringLiteral("Select report for output");
     r.label = QStringLiteral("Output destination:");
+    r.helpContext = 21760;  // the report window's page, which tells of the choice
     const ReportTable& table = reportTable();
     const QString& last = reportOutputState().OutputReportCaption;
     const int32_t current = worksheet::workbookTable().CurrentWindowIndex;

@@ -26,6 +26,8 @@ struct ListRequest {
     QString label;
     std::vector<ListChoice> rows;
     int preselected = 0;
+    // The page F1 opens in the list; 0 takes the current command's.
+    int32_t helpContext = 0;
 };
 
 class ListChooser {

@@ -17,7 +17,9 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
+#include "platform/dialogs/page_room.h"
 #include "platform/dialogs/window_centering.h"
+#include "platform/help/help_service.h"
 #include "platform/runtime/locale_provider.h"
 #include "platform/runtime/number_format.h"
 #include "platform/runtime/vb_conversions.h"
@@ -129,12 +131,22 @@ QString ReportDefaults::Problem() {
         return static_cast<int32_t>(std::clamp(t, 0.0, 2147483647.0));
     };
     const QPrinter printer(QPrinter::HighResolution);
+    const reporteditor::PrintPageMetrics metrics = reporteditor::ReadPageMetrics(printer);
     const QString room = reporteditor::PageRoomProblem(
-        reporteditor::ReadPageMetrics(printer),
-        reporteditor::PageMargins{twips(LeftMargin), twips(RightMargin), twips(TopMargin),
-                                  twips(BottomMargin), inches});
-    if (!room.isEmpty()) LeftMargin->setFocus();
-    return room;
+        metrics, reporteditor::PageMargins{twips(LeftMargin), twips(RightMargin), twips(TopMargin),
+                                           twips(BottomMargin), inches});
+    if (!room.isEmpty()) {
+        LeftMargin->setFocus();
+        return room;
+    }
+    // The indents by the same rule, within the margins: with less room a new report breaks
+    // its words a letter or two a line.
+    const int32_t textWidth = metrics.PaperWidth - twips(LeftMargin) - twips(RightMargin);
+    const int32_t left = twips(LeftIndent), hanging = twips(HangingIndent);
+    const QString indents =
+        platform::dialogs::IndentRoomProblem(textWidth, left, hanging, twips(RightIndent), inches);
+    if (!indents.isEmpty()) (hanging > left ? HangingIndent : LeftIndent)->setFocus();
+    return indents;
 }
 
 void ReportDefaults::Ok() {
@@ -158,7 +170,8 @@ void ReportDefaults::Ok() {
 
 void ShowReportDefaults(int32_t helpContext) {
     ReportDefaults dialog(platform::dialogs::MainWindow());
-    dialog.setProperty("HelpContextID", helpContext);
+    // Without the item's own context, F1 opens the page on formatting a report.
+    platform::help::GiveDialogHelp(&dialog, nullptr, helpContext > 0 ? helpContext : 21730);
     platform::dialogs::CenterFormOnParent(&dialog, platform::dialogs::MainWindow());
     platform::dialogs::ClearBusyCursor();
     dialog.exec();

@@ -26,8 +26,8 @@ public:
     QLabel* units;
 
     // OK: each value from its box, then the settings file is written at once. A box that
-    // holds no number or a length below 0, or margins that leave a new report's page no room
-    // for text, are refused, saying why, and the dialog stays open.
+    // holds no number or a length below 0, or margins or indents that leave a new report's page
+    // less than 1 cm for text, are refused, saying why, and the dialog stays open.
     void Ok();
     // Why OK would refuse the boxes (the box named takes the focus); empty when it would not.
     QString Problem();

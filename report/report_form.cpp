@@ -11,8 +11,12 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/file_dialog.h"
@@ -49,20 +53,35 @@ void invokeEditor(ReportForm* self, void (RichTextEditor::*member)()) {
     if (RichTextEditor* e = activeEditor(self)) (e->*member)();
 }
 
-// The metafile picture that is the whole selection of the editor's box, if it is one.
+// The metafile picture that is the whole visible selection of the editor's box, if it is one:
+// a picture selected from the keyboard takes its hidden help marker along.
 bool selectedMetafile(const RichTextEditor* editor, platform::richtext::RtfPicture* picture) {
     auto* box = editor->RTFObj();
     if (!box) return false;
     const QTextCursor c = box->textCursor();
-    if (c.selectionEnd() - c.selectionStart() != 1) return false;
-    QTextCursor probe(box->document());
-    probe.setPosition(c.selectionStart());
-    probe.setPosition(c.selectionEnd(), QTextCursor::KeepAnchor);
-    platform::richtext::RtfPicture pic;
-    if (!platform::richtext::pictureOf(probe.charFormat(), &pic)) return false;
-    if (pic.kind != platform::richtext::RtfPicture::Kind::WindowsMetafile || pic.data.isEmpty())
+    const int from = c.selectionStart(), to = c.selectionEnd();
+    if (from == to) return false;
+    QTextDocument* document = box->document();
+    std::optional<platform::richtext::RtfPicture> found;
+    for (QTextBlock b = document->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        // A paragraph break inside the selection is visible text.
+        if (b.position() + b.length() <= to) return false;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int a = std::max(from, fragment.position());
+            const int z = std::min(to, fragment.position() + fragment.length());
+            if (!fragment.isValid() || a >= z) continue;
+            if (platform::richtext::isHidden(fragment.charFormat())) continue;
+            platform::richtext::RtfPicture pic;
+            if (found || z - a != 1 || !platform::richtext::pictureOf(fragment.charFormat(), &pic))
+                return false;
+            found = pic;
+        }
+    }
+    if (!found || found->kind != platform::richtext::RtfPicture::Kind::WindowsMetafile ||
+        found->data.isEmpty())
         return false;
-    if (picture) *picture = pic;
+    if (picture) *picture = *found;
     return true;
 }
 

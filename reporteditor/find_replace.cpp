@@ -12,6 +12,7 @@
 #include <QPushButton>
 
 #include "platform/dialogs/message_box.h"
+#include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
 #include "reporteditor/dialog_controls.h"
 #include "reporteditor/rich_text_editor.h"
@@ -143,6 +144,9 @@ struct SearchRun {
 
 }  // namespace
 
+// The help page on finding text in a report.
+constexpr int32_t kFindHelpContext = 21740;
+
 int32_t FindOptionsOf(bool wholeWords, bool matchCase) {
     return (wholeWords ? 2 : 0) + (matchCase ? 4 : 0);
 }
@@ -151,7 +155,7 @@ FindDlg::FindDlg()
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowSystemMenuHint) {
     setWindowTitle(QStringLiteral("Find and Replace"));
-    setFixedSize(5430 / 15, 1830 / 15);
+    setFixedSize(5430 / 15, 2250 / 15);
     auto* frame = new QGroupBox(QStringLiteral("Word or Phrase"), this);
     frame->setGeometry(DialogRect(120, 60, 3975, 1215));
     auto* findLabel = new QLabel(QStringLiteral("Find: "), frame);
@@ -177,6 +181,12 @@ FindDlg::FindDlg()
     Command4->setGeometry(DialogRect(4260, 960, 1035, 350));
     Command2 = new QPushButton(QStringLiteral("&Cancel"), this);
     Command2->setGeometry(DialogRect(4260, 1380, 1035, 350));
+    Help = new QPushButton(QStringLiteral("&Help"), this);
+    Help->setGeometry(DialogRect(4260, 1800, 1035, 350));
+    Help->setAutoDefault(false);
+    connect(Help, &QPushButton::clicked, this,
+            [this] { platform::help::ShowHelpForWindow(this, kFindHelpContext); });
+    platform::help::GiveDialogHelp(this, nullptr, kFindHelpContext);
     FitTwipLayoutToCaptions(this);
     setTabOrder(Text[0], Text[1]);
     setTabOrder(Text[1], Match);
@@ -184,7 +194,8 @@ FindDlg::FindDlg()
     setTabOrder(Command1, Command3);
     setTabOrder(Command3, Command4);
     setTabOrder(Command4, Command2);
-    setTabOrder(Command2, Whole);
+    setTabOrder(Command2, Help);
+    setTabOrder(Help, Whole);
     connect(Command1, &QPushButton::clicked, this, [this] { Tag = QStringLiteral("find"); });
     connect(Command3, &QPushButton::clicked, this, [this] { Tag = QStringLiteral("replace"); });
     connect(Command4, &QPushButton::clicked, this, [this] { Tag = QStringLiteral("all"); });

@@ -39,6 +39,7 @@ public:
     QPushButton* Command2 = nullptr;  // Cancel
     QPushButton* Command3 = nullptr;  // Replace
     QPushButton* Command4 = nullptr;  // Replace All
+    QPushButton* Help = nullptr;      // the page on finding text, as F1 in the dialog
 
     // Called once per pass of the command loop, after the window messages ran; lets a test
     // play the user's clicks without a real event stream.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "platform/dialogs/message_box.h"
+#include "platform/help/help_service.h"
 #include "platform/runtime/vb_conversions.h"
 #include "reporteditor/dialog_controls.h"
 #include "reporteditor/paragraph_indents.h"
@@ -66,6 +67,8 @@ PageDlg::PageDlg(QWidget* owner)
                          Qt::WindowSystemMenuHint) {
     setWindowTitle(QStringLiteral("Page Setup"));
     setFixedSize(5055 / 15, 1890 / 15);
+    // F1 opens the page on formatting a report.
+    platform::help::GiveDialogHelp(this, nullptr, 21720);
     auto* frame = new QGroupBox(QStringLiteral("Margins"), this);
     frame->setGeometry(DialogRect(120, 600, 3615, 1155));
     const int boxLeft[4] = {540, 540, 2400, 2400}, boxTop[4] = {300, 720, 300, 720};

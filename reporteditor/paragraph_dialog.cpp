@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "platform/dialogs/message_box.h"
+#include "platform/help/help_service.h"
 #include "platform/richtext/rich_text_box.h"
 #include "reporteditor/dialog_controls.h"
 #include "reporteditor/paragraph_indents.h"
@@ -76,6 +77,8 @@ ParaDlg::ParaDlg(QWidget* owner)
                          Qt::WindowSystemMenuHint) {
     setWindowTitle(QStringLiteral("Paragraph Format"));
     setFixedSize(5775 / 15, 2430 / 15);
+    // F1 opens the page on formatting a report.
+    platform::help::GiveDialogHelp(this, nullptr, 21700);
 
     auto* indentation = new QGroupBox(QStringLiteral("Indentation"), this);
     indentation->setGeometry(DialogRect(120, 60, 2175, 1395));

@@ -16,6 +16,7 @@
 
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/window_centering.h"
+#include "platform/help/help_service.h"
 #include "reporteditor/font_dialog.h"
 #include "services/busy_state.h"
 #include "shell/startup.h"
@@ -209,6 +210,7 @@ void AboutBox::showEvent(QShowEvent* event) {
 
 void ShowAboutBox() {
     AboutBox box(platform::dialogs::MainWindow());
+    platform::help::GiveDialogHelp(&box, nullptr, 50300);
     platform::dialogs::CenterFormOnParent(&box, platform::dialogs::MainWindow());
     box.exec();
 }

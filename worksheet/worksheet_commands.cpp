@@ -157,10 +157,10 @@ void DeleteCommand(WorksheetForm& form, int16_t index) {
     Idle(f);
     switch (index) {
         case 1:
-            grid::clearDialog(book, &f);
+            grid::clearDialog(book, &f, 120400);
             break;
         case 2:
-            grid::deleteCellsDialog(book, &f);
+            grid::deleteCellsDialog(book, &f, 120650);
             break;
         case 3:
             book.deleteRange(FirstRange(book), ShiftKind::WholeRows);

@@ -146,8 +146,8 @@ void FillRxCReport(const ContingencyTable& table, const RxCStatistics& s,
     FillTest(s.gammaAse1, conf);
     FillTest(s.gammaAse0, conf);
     FillTemplateField(QStringLiteral("taub"), FormatStatDefault(s.tauB));
+    // Both tests of tau b stand under the one statistic, as those of gamma do.
     FillTest(s.tauBAse1, conf);
-    FillTemplateField(QStringLiteral("taub"), FormatStatDefault(s.tauB));
     FillTest(s.tauBAse0, conf);
 }
 

@@ -20,6 +20,13 @@ inline constexpr int32_t kMinTextRoomTwips = 567;
 QString PageRoomProblem(int32_t paperWidth, int32_t paperHeight, int32_t left, int32_t right,
                         int32_t top, int32_t bottom, bool inches);
 
+// Why indents (twips, from the margins) leave less than the same least room for text on a text
+// width of textWidth twips between the margins: the left indent of first lines or the position
+// of the following lines (the hanging indent), whichever is further right, and the right
+// indent. The message names the boxes, "Left" or "Hanging" first; empty when there is room.
+QString IndentRoomProblem(int32_t textWidth, int32_t left, int32_t hanging, int32_t right,
+                          bool inches);
+
 // The same for the paper and margins of a printer's page layout.
 QString PrinterPageRoomProblem(const QPrinter& printer, bool inches);
 

@@ -443,14 +443,14 @@ bool insertCellsDialog(Workbook& book, QWidget* owner) {
     return d.ok;
 }
 
-bool deleteCellsDialog(Workbook& book, QWidget* owner) {
-    const GridDialogData d = run(GridDialogKind::DeleteCells, proposal(book), owner);
+bool deleteCellsDialog(Workbook& book, QWidget* owner, int32_t helpContext) {
+    const GridDialogData d = run(GridDialogKind::DeleteCells, proposal(book, helpContext), owner);
     if (d.ok) book.deleteRange(d.range, d.shift);
     return d.ok;
 }
 
-bool clearDialog(Workbook& book, QWidget* owner) {
-    const GridDialogData d = run(GridDialogKind::Clear, proposal(book), owner);
+bool clearDialog(Workbook& book, QWidget* owner, int32_t helpContext) {
+    const GridDialogData d = run(GridDialogKind::Clear, proposal(book, helpContext), owner);
     if (!d.ok) return false;
     for (int k = 0; k < book.selectionCount(); ++k)
         book.clearRange(book.selectionRange(k), d.clear);

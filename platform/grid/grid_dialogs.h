@@ -126,8 +126,8 @@ bool pasteSpecialDialog(Workbook& book, const QString& clipboardText, QWidget* o
                         int32_t helpContext = 0,
                         const std::function<bool()>& pasteCopiedCells = {});
 bool insertCellsDialog(Workbook& book, QWidget* owner);
-bool deleteCellsDialog(Workbook& book, QWidget* owner);
-bool clearDialog(Workbook& book, QWidget* owner);
+bool deleteCellsDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
+bool clearDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
 bool findDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
 bool replaceDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);
 bool goToCellDialog(Workbook& book, QWidget* owner, int32_t helpContext = 0);

@@ -853,7 +853,8 @@ void RichTextBox::mousePressEvent(QMouseEvent* e) {
                    unitsToTwips(e->position().x()), unitsToTwips(e->position().y()));
     if (e->button() == Qt::LeftButton) pressAt_ = e->position();
     QTextEdit::mousePressEvent(e);
-    stepOverHiddenText(-1);
+    // A right press opens a menu on what is selected: the selection stays as it is.
+    if (e->button() != Qt::RightButton) stepOverHiddenText(-1);
 }
 
 void RichTextBox::mouseReleaseEvent(QMouseEvent* e) {

@@ -161,11 +161,39 @@ std::vector<Piece> pieces(const Runs& line, const Measure& measure) {
             append(out.back().runs, ch, run.format);
         }
     }
+    // A relation sign binds the words on either side of it: "P < 0.0001" and "P >= 0.05" are
+    // one value, never split over two lines.
+    const auto text = [](const Runs& runs) {
+        QString t;
+        for (const Run& r : runs) t += r.text;
+        return t;
+    };
+    const auto relation = [&](const Piece& p) {
+        static const QStringList signs = {QStringLiteral("<"),  QStringLiteral(">"),
+                                          QStringLiteral("="),  QStringLiteral("<="),
+                                          QStringLiteral(">="), QStringLiteral("<>")};
+        return signs.contains(text(p.runs));
+    };
+    const auto join = [](Piece& into, Piece& next) {
+        for (const Run& r : into.space) append(into.runs, r.text, r.format);
+        for (const Run& r : next.runs) append(into.runs, r.text, r.format);
+        into.space = std::move(next.space);
+    };
+    std::vector<Piece> bound;
+    bool afterSign = false;
     for (Piece& p : out) {
+        const bool sign = relation(p);
+        if (!bound.empty() && (sign || afterSign) && !bound.back().space.empty())
+            join(bound.back(), p);
+        else
+            bound.push_back(std::move(p));
+        afterSign = sign;
+    }
+    for (Piece& p : bound) {
         p.width = measure.width(p.runs);
         p.spaceWidth = measure.width(p.space);
     }
-    return out;
+    return bound;
 }
 
 qreal widestPiece(const Cell& cell, const Measure& measure) {
@@ -386,6 +414,10 @@ void fitTable(const std::vector<QTextBlock>& blocks, qreal rightEdge, const Meas
 
 void FitTabColumns(QTextDocument* document, int from, int to, qreal rightEdge) {
     if (document == nullptr) return;
+    // A document laid out at a fixed width keeps its margin inside it on both sides: a row
+    // that reached the page's edge there would wrap its last word back to the left.
+    if (rightEdge > 0 && document->textWidth() > 0)
+        rightEdge = std::min(rightEdge, document->textWidth() - 2 * document->documentMargin());
     QTextBlock b = document->findBlock(std::max(from, 0));
     const QTextBlock end = document->findBlock(to);
     const int lastNumber = end.isValid() ? end.blockNumber() : document->lastBlock().blockNumber();

@@ -24,8 +24,10 @@ inline constexpr qreal kTabColumnGap = 16;
 // skips a stop. Where the table would then reach past rightEdge (document units from the left
 // of the text; 0 sets no limit), the widest cells that have room to break (at a space, or after
 // "_") go on over further lines of their row, each piece under its own column, and the stops
-// move only as far as the broken cells need. A table whose words cannot break keeps the moved
-// stops and runs past rightEdge.
+// move only as far as the broken cells need; a relation sign never ends or begins a line ("P <
+// 0.0001" stays whole). A table whose words cannot break keeps the moved stops and runs past
+// rightEdge. A document laid out at a fixed width fits within it less its margins, where that
+// is narrower than rightEdge.
 void FitTabColumns(QTextDocument* document, int from, int to, qreal rightEdge);
 
 }  // namespace korvane::platform::richtext

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
+#include <optional>
 
 #include "graph_test_support.h"
 #include "graphics/graph_drawing.h"
@@ -283,6 +285,74 @@ TEST_F(GraphAxesTest, AxisTitles) {
     EXPECT_EQ(t[5].points[0], QPoint(30, 300));
     // The label font is selected again afterwards.
     EXPECT_EQ(canvas->fontSelections().back().escapement, 0);
+}
+
+// A rotated Y title stands clear of every tick label, however wide: residuals about 1e-9 with
+// labels such as "-6.00E-10", and categories with long names up the Y axis. Boxes in logical
+// units (y up): a label drawn right-aligned from its top-right corner; the title turned a
+// quarter left, centred on its point, its top to the left.
+TEST_F(GraphAxesTest, ARotatedYTitleKeepsClearOfTheTickLabels) {
+    struct Box {
+        double left, right, bottom, top;
+        bool overlaps(const Box& o) const {
+            return left < o.right && o.left < right && bottom < o.top && o.bottom < top;
+        }
+    };
+    const struct {
+        const char* name;
+        int32_t mode;
+        AxisScale scale;
+        QStringList categories;
+    } cases[] = {
+        {"residuals about 1e-9", 3, AxisScale{0, 10, -1.6e-9, 2.4e-9}, {}},
+        {"long categories",
+         1,
+         AxisScale{0, 10, 0, 1},
+         {QStringLiteral("Placebo"), QStringLiteral("Treatment A"), QStringLiteral("Treatment B"),
+          QStringLiteral("Treatment C")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenCloseGraphMetafile(true));
+        Scale() = c.scale;
+        host.titles = c.categories;
+        Graph().Options.RotateY = true;
+        int32_t mode = c.mode;
+        DrawAxes(true, {}, mode, 0);
+        const QString title = QStringLiteral("Residuals (Y - y fit) of weight in kilograms");
+        DrawYAxisTitle(title, 1);
+        SelectGraphFont(Graph().LabelFont);
+        const double height = MeasuringSurface().textHeight(title);
+        std::vector<Box> labels;
+        QStringList labelTexts;  // for the messages
+        std::optional<Box> titleBox;
+        for (const auto& t : drawnOf(Kind::Text)) {
+            const QPoint p = t.points[0];
+            const double w = MeasuringSurface().textWidth(t.text);
+            if (t.state.font.escapement == 900) {
+                titleBox = Box{double(p.x()), p.x() + height, p.y() - w / 2, p.y() + w / 2};
+            } else if (t.state.textAlign == (wmf::kTaRight | wmf::kTaTop) &&
+                       p.x() < Graph().PlotLeft) {
+                labels.push_back({p.x() - w, double(p.x()), p.y() - height, double(p.y())});
+                labelTexts << QStringLiteral("%1 at %2").arg(t.text).arg(p.y());
+            }
+        }
+        ASSERT_TRUE(titleBox.has_value());
+        ASSERT_GE(labels.size(), 2u);
+        // Where a title 120 units left of the plot would stand: over a label, else the case
+        // shows nothing.
+        const double fixedLeft = Graph().PlotLeft - 120;
+        const Box fixed{fixedLeft, fixedLeft + height, titleBox->bottom, titleBox->top};
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                                [&](const Box& b) { return fixed.overlaps(b); }))
+            << "the case shows no fault to mend: " << labelTexts.join(", ").toStdString();
+        EXPECT_GE(titleBox->left, 0);
+        for (const Box& b : labels)
+            EXPECT_FALSE(titleBox->overlaps(b))
+                << "title " << titleBox->left << ".." << titleBox->right << ", label " << b.left
+                << ".." << b.right;
+        OpenCloseGraphMetafile(false);
+    }
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ ExtractionForm::ExtractionForm(QString dataTitle, std::vector<double> data,
     connect(help, &QPushButton::clicked, this,
             [this] { platform::help::ShowHelpForWindow(this, help_); });
     connect(close, &QPushButton::clicked, this, &ExtractionForm::reject);
+    // F1 opens the page the Help button does.
+    platform::help::GiveDialogHelp(this, nullptr, help_);
 }
 
 bool ExtractionForm::takeShowAgain() {

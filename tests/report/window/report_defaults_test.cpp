@@ -97,6 +97,15 @@ TEST_F(PageDefaults, LengthsThatCannotBeUsedAreRefusedNamingTheBox) {
         {{"1", "1", "1", "1", "0", "0", ""},
          "The Right indent must be a number: its box is empty."},
         {{"x", "1", "1", "1", "0", "0", "0"}, "The Top margin must be a number: \"x\" is not one."},
+        // Indents that leave less than 1 cm between them on the text between margins of 1 cm
+        // (19 cm on A4, 19.6 cm on Letter): the box further right is named.
+        {{"1", "1", "1", "1", "12", "0.25", "8"},
+         "The Left and Right indents (12.0 cm and 8.0 cm) leave no room for text between the "
+         "margins"},
+        {{"1", "1", "1", "1", "0", "10", "8.6"},
+         "The Hanging and Right indents (10.0 cm and 8.6 cm) leave no room for text between the "
+         "margins"},
+        {{"1", "1", "1", "1", "10", "0.25", "7"}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.problem ? c.problem : "taken");
@@ -118,6 +127,13 @@ TEST_F(PageDefaults, LengthsThatCannotBeUsedAreRefusedNamingTheBox) {
         ASSERT_EQ(messages->Shown().size(), 1u);
         EXPECT_TRUE(messages->Shown()[0].prompt.startsWith(QString::fromLatin1(c.problem)))
             << messages->Shown()[0].prompt.toStdString();
+        // The box the message names first has the keyboard.
+        const QString named = messages->Shown()[0].prompt.section(u' ', 1, 1);
+        QWidget* focused = dialog.focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(focused->objectName().startsWith(named, Qt::CaseInsensitive) ||
+                    QString::fromLatin1(c.problem).startsWith(QStringLiteral("The top")))
+            << focused->objectName().toStdString();
         EXPECT_EQ(messages->Shown()[0].caption,
                   QStringLiteral("Default Page Settings for Reports"));
         EXPECT_NE(dialog.result(), QDialog::Accepted);

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -19,6 +20,7 @@
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
+#include "report/graph_picture.h"
 #include "report/report_output.h"
 #include "report_window_fixture.h"
 #include "reporteditor/find_replace.h"
@@ -160,6 +162,62 @@ TEST_F(ReportWindow, GraphicCheckLeavesTheClipboardAlone) {
     f->H_Edit->aboutToShow();
     EXPECT_TRUE(f->M_ExportPic->isEnabled());
     EXPECT_EQ(QApplication::clipboard()->text(), "the user's text");
+}
+
+// A graph as an analysis leaves it at the start of a report: the picture, its hidden help
+// marker, the line breaks. Selected from the keyboard (Ctrl+Home, Shift+Right), which takes
+// the marker too, Export Graphic is offered; a right click keeps the selection, in the popup
+// menu and after it.
+TEST_F(ReportWindow, ExportGraphicForAPictureSelectedFromTheKeyboard) {
+    ReportForm* f = NewReport();
+    f->resize(800, 600);
+    f->show();
+    platform::metafile::WmfRecorder rec(100, 100);
+    rec.drawLine(0, 0, 100, 100);
+    platform::richtext::RtfPicture pic;
+    pic.kind = platform::richtext::RtfPicture::Kind::WindowsMetafile;
+    pic.data = rec.bytes();
+    pic.picw = 1209;
+    pic.pich = 1209;
+    QString none;
+    f->Out->InsertPictureObject(pic, none);
+    QString marker = HelpMarkerText(150200);
+    QString breaks = QStringLiteral("\r\n\r\n\r\n");
+    f->Out->InsertStringHidden(marker, breaks);
+    QString text = QStringLiteral("Box and whisker plot");
+    f->Out->InsertStringText(text, none);
+
+    platform::richtext::RichTextBox* box = f->Out->RTFObj();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(box->textCursor().selectionStart(), 0);
+    EXPECT_TRUE(f->MetaOnClipBoard());
+    f->H_Edit->aboutToShow();
+    EXPECT_TRUE(f->M_ExportPic->isEnabled());
+
+    // The right click, on the picture, with the popup recorded rather than shown.
+    bool offered = false;
+    int popups = 0;
+    f->showPopup = [&](QMenu&, QPoint) {
+        ++popups;
+        offered = f->M_ExportPic->isEnabled();
+    };
+    const int start = box->textCursor().selectionStart(), end = box->textCursor().selectionEnd();
+    QTextCursor at(box->document());
+    at.setPosition(0);
+    const QPoint onPicture = box->cursorRect(at).center() + QPoint(4, 0);
+    QTest::mouseClick(box->viewport(), Qt::RightButton, Qt::NoModifier, onPicture);
+    EXPECT_EQ(popups, 1);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(box->textCursor().selectionStart(), start);
+    EXPECT_EQ(box->textCursor().selectionEnd(), end);
+    EXPECT_TRUE(f->MetaOnClipBoard());
+
+    // Text with the picture is more than the picture: nothing to export.
+    box->setSelStart(0);
+    box->setSelLength(box->textLength());
+    EXPECT_FALSE(f->MetaOnClipBoard());
 }
 
 TEST_F(ReportWindow, AnalysisItemsLeaveTheirHelpContext) {

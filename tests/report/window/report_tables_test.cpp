@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -260,6 +262,83 @@ TEST_F(ReportTables, EveryCellStandsUnderItsHeadingInTheReportAndItsRtf) {
                 EXPECT_NEAR((*row)[i], (*heading)[i], 0.6)
                     << headingWords[qsizetype(i)].toStdString();
         }
+}
+
+// Tukey's table of three arms with names of 60 characters, as One Way writes it: the long
+// labels break under "Contrast", and every other cell, the P value whole, stands on the row's
+// first line at the stop of its heading, in a narrow window and a wide one.
+TEST_F(ReportTables, LongLabelsBreakAndThePValuesStayUnderTheirHeading) {
+    const QString arms[3] = {
+        QStringLiteral("Patients given the standard regimen of care at the 1st visit"),
+        QStringLiteral("Patients given the new regimen of care at the second clinics"),
+        QStringLiteral("Patients given no treatment at all in the observation groups")};
+    for (const QString& arm : arms) ASSERT_EQ(arm.size(), 60);
+    const QStringList p = {QStringLiteral("P < 0.0001"), QStringLiteral("P = 0.001"),
+                           QStringLiteral("P = 0.5656 (first P >= 0.05)")};
+    for (const int windowWidth : {700, 1400}) {
+        SCOPED_TRACE(windowWidth);
+        ReportForm* f = NewReport();
+        ASSERT_NE(f, nullptr);
+        f->resize(windowWidth, 800);
+        f->show();
+        platform::richtext::RichTextBox* box = f->Out->RTFObj();
+        ASSERT_TRUE(LoadReportTemplate(QStringLiteral("tukey.rtf")));
+        FillFields({{"method", "Tukey"},
+                    {"q", "3.772929"},
+                    {"d", "2.667857"},
+                    {"psd", "12.5"},
+                    {"cn", "10"},
+                    {"pc", "95"}});
+        FillRows({"cf1", "cf2", "delta", "lci", "uci", "t", "p"},
+                 {{arms[0], arms[1], "-12.345678", "-20.111111", "-4.580245", "6.123456", p[0]},
+                  {arms[0], arms[2], "-7.5", "-15.265433", "0.265433", "3.4", p[1]},
+                  {arms[1], arms[2], "1.5", "-6.265433", "9.265433", "0.5", p[2]}});
+        FillTheRest();
+        FlushReportText(f->Out);
+        QCoreApplication::processEvents();
+        const qreal page = platform::richtext::twipsToUnits(box->rightMargin());
+        const QStringList faults = korvane::testing::LaidOutTabColumnFaults(*box->document(), page);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+
+        const QTextDocument& doc = *box->document();
+        QTextBlock heading;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            if (b.text().startsWith(QStringLiteral("Contrast\t"))) heading = b;
+        ASSERT_TRUE(heading.isValid());
+        // Where a cell begins on the page: the left of its first character as laid out.
+        const auto cellStarts = [](const QTextBlock& b) {
+            std::vector<qreal> x;
+            const QString line = b.text().section(QChar::LineSeparator, 0, 0);
+            int at = 0;
+            for (const QString& cell : line.split(u'\t')) {
+                const QTextLine l = b.layout()->lineForTextPosition(at);
+                x.push_back(l.cursorToX(at));
+                at += int(cell.size()) + 1;
+            }
+            return x;
+        };
+        const std::vector<qreal> columns = cellStarts(heading);
+        ASSERT_EQ(columns.size(), 5u);
+        int rows = 0;
+        for (QTextBlock b = heading.next(); b.isValid() && b.text().contains(u'\t');
+             b = b.next(), ++rows) {
+            SCOPED_TRACE(b.text().toStdString());
+            const QStringList first = b.text().section(QChar::LineSeparator, 0, 0).split(u'\t');
+            ASSERT_EQ(first.size(), 5);
+            EXPECT_EQ(first[4], p[rows]);
+            // The label is what breaks: its further lines hold nothing but the label.
+            const QStringList lines = b.text().split(QChar::LineSeparator);
+            for (qsizetype i = 1; i < lines.size(); ++i)
+                EXPECT_FALSE(lines[i].contains(u'\t')) << lines[i].toStdString();
+            const std::vector<qreal> cells = cellStarts(b);
+            for (size_t c = 0; c < columns.size(); ++c)
+                EXPECT_NEAR(cells[c], columns[c], 0.5) << "column " << c;
+            EXPECT_LE(b.layout()->lineAt(0).naturalTextWidth(), page + 0.5);
+        }
+        EXPECT_EQ(rows, 3);
+        f->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace
