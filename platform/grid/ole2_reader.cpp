@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace korvane::platform::grid {
 
@@ -496,18 +498,20 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
     // sheet has.
     std::vector<qsizetype> placed(listed.size(), -1);
     std::vector<bool> moved(listed.size(), false);
+    std::unordered_map<uint32_t, int> given;  // how many sheets the list gives each offset
+    for (const Listed& l : listed) ++given[l.offset];
+    std::unordered_set<qsizetype> taken;
     for (size_t k = 0; k < listed.size(); ++k) {
         if (!listed[k].worksheet || !worksheetAt(listed[k].offset)) continue;
-        const bool shared = std::count_if(listed.begin(), listed.end(), [&](const Listed& l) {
-                                return l.offset == listed[k].offset;
-                            }) > 1;
-        if (!shared || (!starts.empty() && starts[k] == qsizetype(listed[k].offset)))
+        const bool shared = given[listed[k].offset] > 1;
+        if (!shared || (!starts.empty() && starts[k] == qsizetype(listed[k].offset))) {
             placed[k] = listed[k].offset;
+            taken.insert(placed[k]);
+        }
     }
     for (size_t k = 0; k < listed.size(); ++k) {
         if (!listed[k].worksheet || placed[k] >= 0 || starts.empty()) continue;
-        if (worksheetAt(starts[k]) &&
-            std::find(placed.begin(), placed.end(), starts[k]) == placed.end()) {
+        if (worksheetAt(starts[k]) && taken.insert(starts[k]).second) {
             placed[k] = starts[k];
             moved[k] = true;
         }
