@@ -147,7 +147,8 @@ public:
     // Whether the strings read end where the table does: a table whose strings stop short of
     // its end or run out before its count lost its place among them.
     bool atEnd() const {
-        if (m_parts.empty()) return true;
+        // A read that ran out of the table has left its last part behind.
+        if (m_part >= m_parts.size()) return true;
         if (m_at < m_parts[m_part].second) return false;
         for (size_t k = m_part + 1; k < m_parts.size(); ++k)
             if (m_parts[k].second > m_parts[k].first) return false;
