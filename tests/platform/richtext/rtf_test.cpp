@@ -797,7 +797,6 @@ TEST(RtfFormatting, OrdinaryChangesOfLongReportsAreAllowed) {
     }
 }
 
-
 // A file cut short (LibreOffice's report, cut anywhere inside its groups) opens with what was
 // read and says that it ends early; text nested past the groups the reader keeps states for
 // is read and the read says so. A whole file says nothing.
