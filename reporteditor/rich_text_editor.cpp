@@ -623,13 +623,16 @@ int32_t RichTextEditor::OpenFileText(QString& fileName) {
 int32_t RichTextEditor::OpenFileRTF(QString& fileName) {
     QByteArray content;
     d->lastFileError.clear();
+    d->lastReadDamage.clear();
     // A missing file is a failure: the document stays as it was, as it does when it is refused.
     if (const int32_t err = readWholeFile(fileName, content)) return err;
     d->rtf->setFocus();
-    if (const platform::richtext::RtfReadResult read = d->rtf->setTextRtf(content); !read.ok()) {
+    const platform::richtext::RtfReadResult read = d->rtf->setTextRtf(content);
+    if (!read.ok()) {
         d->lastFileError = read.error;
         return kErrBadFileFormat;
     }
+    d->lastReadDamage = read.damage;
     d->snapshot.start = -1;
     d->changed = false;
     d->UpdateTools();
@@ -684,6 +687,7 @@ int32_t RichTextEditor::SaveFileRTF(QString& fileName) {
 }
 
 QString RichTextEditor::LastFileError() const { return d->lastFileError; }
+QString RichTextEditor::LastReadDamage() const { return d->lastReadDamage; }
 
 QString RichTextEditor::RTFString() {
     d->rtf->setFocus();

@@ -86,6 +86,9 @@ public:
     // after a save that worked; or why the last OpenFileRTF or InsertFileRTF refused the
     // document it read.
     QString LastFileError() const;
+    // What of the file the last OpenFileRTF opened was damaged (it ends early, its groups are
+    // nested too deep), for the user; the document holds what could be read. Empty when none.
+    QString LastReadDamage() const;
     QString TextString();
     void Undo();
 

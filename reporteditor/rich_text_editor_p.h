@@ -81,6 +81,7 @@ public:
     bool noPrinter = false;
     bool changed = false;
     QString lastFileError;
+    QString lastReadDamage;
     bool redraw = true;
     UndoSnapshot snapshot;
     bool toolsBusy = false;

@@ -198,6 +198,17 @@ bool ReadReportFile() {
         // Saving writes rich text, so a plain text file is never the target of the first Save.
         if (!looksLikeRichText(path))
             if (worksheet::WindowRecord* rec = CurrentDocumentRecord()) rec->FileFolder.clear();
+        // A damaged file opens with what could be read and says what is wrong with it; the
+        // first Save asks for a name instead of writing over the original.
+        if (const QString damage = control->LastReadDamage(); !damage.isEmpty()) {
+            if (worksheet::WindowRecord* rec = CurrentDocumentRecord()) rec->FileFolder.clear();
+            services::ClearBusyCursor();
+            dlg::ShowCenteredMessage(
+                path + QStringLiteral(" is damaged and was read only in part.\r\n") + damage +
+                    QStringLiteral(
+                        "\r\n\r\nSave it under a new name: the first Save asks for one."),
+                dlg::kStyleOkExclamation, QStringLiteral("Reading Rich Text File"));
+        }
         return true;
     }
     // A document refused as too long says so; any other failure is a file we cannot read.

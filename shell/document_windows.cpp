@@ -461,6 +461,11 @@ bool BasicOpen() {
         w->Out->setChanged(unchanged);
         NameAfterFile(w, *w->record(), path);
         services::ClearBusyCursor();
+        // A damaged file opens with what could be read, and says what is wrong with it.
+        if (const QString damage = w->Out->LastReadDamage(); !damage.isEmpty())
+            dlg::ShowCenteredMessage(
+                path + QStringLiteral(" is damaged and was read only in part.\r\n") + damage,
+                dlg::kExclamation, QStringLiteral("Opening Report"));
         return true;
     }
     if (!NewDocumentWindow(0)) return false;

@@ -361,10 +361,13 @@ void GridWidget::rebuildTabs() {
     m_syncing = true;
     while (m_tabs->count() > m_book->sheetCount()) m_tabs->removeTab(m_tabs->count() - 1);
     for (int s = 1; s <= m_book->sheetCount(); ++s) {
+        // A tab takes "&" as the mark of its shortcut letter: "&&" shows the character.
+        QString text = m_book->sheetName(s);
+        text.replace(u'&', QStringLiteral("&&"));
         if (s > m_tabs->count())
-            m_tabs->addTab(m_book->sheetName(s));
+            m_tabs->addTab(text);
         else
-            m_tabs->setTabText(s - 1, m_book->sheetName(s));
+            m_tabs->setTabText(s - 1, text);
     }
     m_tabs->setCurrentIndex(m_book->currentSheet() - 1);
     m_syncing = false;

@@ -132,8 +132,10 @@ FileResult installImportedBook(Workbook& book, ImportedBook&& imported) {
     QSet<QString> names;
     for (size_t s = 0; s < imported.sheets.size(); ++s) {
         ImportedSheet& in = imported.sheets[s];
-        // Sheet names stay unique and non-empty, whatever the file holds.
-        QString name = in.name.trimmed().left(31);
+        // Sheet names stay unique and non-empty, whatever the file holds. A name longer than
+        // an .xls can store is kept whole (Save names the change it must make); one longer
+        // than any sheet list holds is no name a user gave.
+        QString name = in.name.trimmed().left(kMaxImportedSheetName);
         if (name.isEmpty()) name = QStringLiteral("Sheet%1").arg(s + 1);
         const QString stem = name;
         for (int k = 2; names.contains(name.toLower()); ++k)

@@ -20,6 +20,8 @@ class Workbook;
 // Readers stop at these counts, whatever a file claims.
 inline constexpr int kMaxImportedSheets = 255;
 inline constexpr size_t kMaxImportedCells = size_t(1) << 24;
+// The longest sheet name kept: the most an .xls sheet list can state.
+inline constexpr qsizetype kMaxImportedSheetName = 255;
 
 struct ImportedCell {
     int32_t row = 1;

@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace korvane::platform::grid {
 
@@ -206,6 +208,8 @@ bool biffStreamWellFormed(const QByteArray& stream) {
         }
         if (!ok) return false;
         at = end;
+        // The worksheets' records are the census's to judge: it reads past their damage.
+        if (type == 0x000A) break;
     }
     return true;
 }
@@ -380,6 +384,14 @@ bool mayContinue(uint16_t type, uint16_t size, bool biff8) {
     }
 }
 
+// Whether a STRING record holds all of its text, so that no CONTINUE can follow it.
+bool wholeText(const QByteArray& stream, qsizetype d, uint16_t size, bool biff8) {
+    if (size < 3) return false;
+    const qsizetype count = u16(stream, d);
+    if (!biff8) return 2 + count <= size;
+    return 3 + count * ((uint8_t(stream[d + 2]) & 1) ? 2 : 1) <= size;
+}
+
 QString recordName(uint16_t type) {
     switch (type) {
         case 0x0203:
@@ -407,6 +419,32 @@ QString recordName(uint16_t type) {
     }
 }
 
+// Where the sheets' records start, in the order of the sheet list: they follow the globals
+// one after another, each from its BOF to its EOF (a chart inside a worksheet has its own pair
+// within). Empty unless the records walk whole from the globals to the last sheet's EOF and
+// hold as many sheets as the list: the order then tells where a sheet is that the list gives
+// a wrong offset.
+std::vector<qsizetype> sheetStarts(const QByteArray& stream, qsizetype globalsEnd, size_t count,
+                                   uint16_t version) {
+    std::vector<qsizetype> starts;
+    qsizetype at = globalsEnd;
+    while (starts.size() < count) {
+        if (at + 8 > stream.size() || u16(stream, at) != 0x0809 || u16(stream, at + 4) != version)
+            return {};
+        starts.push_back(at);
+        int depth = 0;
+        do {
+            if (at + 4 > stream.size()) return {};
+            const uint16_t type = u16(stream, at), size = u16(stream, at + 2);
+            if (!plausibleRecordType(type) || at + 4 + size > stream.size()) return {};
+            if (type == 0x0809) ++depth;
+            if (type == 0x000A) --depth;
+            at += 4 + size;
+        } while (depth > 0);
+    }
+    return starts;
+}
+
 }  // namespace
 
 std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
@@ -421,7 +459,13 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
     if (!header(0, type, size) || type != 0x0809 || size < 4) return {};
     const uint16_t version = u16(stream, 4);
     const bool biff8 = version == 0x0600;
-    std::vector<uint32_t> offsets;
+    // The sheet list, every kind of sheet: each has its records in the stream after the
+    // globals, in the order of the list.
+    struct Listed {
+        uint32_t offset;
+        bool worksheet;
+    };
+    std::vector<Listed> listed;
     int64_t sharedTexts = -1;              // the count the SST states; -1 without one
     qsizetype globalsEnd = stream.size();  // past the globals' EOF
     for (qsizetype at = 0; header(at, type, size); at += 4 + size) {
@@ -429,12 +473,13 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
             globalsEnd = at + 4 + size;
             break;
         }
-        if (type == 0x0085 && size >= 6 && stream[at + 4 + 5] == 0) {
-            offsets.push_back(u32(stream, at + 4));
-            if (offsets.size() > 65535) return {};
+        if (type == 0x0085 && size >= 6) {
+            listed.push_back({u32(stream, at + 4), stream[at + 4 + 5] == 0});
+            if (listed.size() > 65535) return {};
         }
         if (type == 0x00FC && size >= 8) sharedTexts = u32(stream, at + 8);
     }
+    const std::vector<qsizetype> starts = sheetStarts(stream, globalsEnd, listed.size(), version);
     // A cell record whose contents agree with its length, followed by another record: where a
     // walk that lost its place may go on.
     auto soundCellAt = [&](qsizetype at) {
@@ -442,26 +487,50 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
         return header(at, t, n) && resumableRecord(stream, at, biff8) &&
                header(at + 4 + n, next, nextSize) && plausibleHeader(next, nextSize);
     };
+    auto worksheetAt = [&](qsizetype at) {
+        uint16_t t = 0, n = 0;
+        return at >= globalsEnd && header(at, t, n) && t == 0x0809 && n >= 4 &&
+               u16(stream, at + 4) == version && u16(stream, at + 6) == 0x0010;
+    };
+    // Where each worksheet's records are: at the offset the list gives, when a worksheet
+    // starts there that no other sheet of the list is given (or that the order of the sheets
+    // gives it); else where the order of the sheets puts it, when that is a worksheet no other
+    // sheet has.
+    std::vector<qsizetype> placed(listed.size(), -1);
+    std::vector<bool> moved(listed.size(), false);
+    std::unordered_map<uint32_t, int> given;  // how many sheets the list gives each offset
+    for (const Listed& l : listed) ++given[l.offset];
+    std::unordered_set<qsizetype> taken;
+    for (size_t k = 0; k < listed.size(); ++k) {
+        if (!listed[k].worksheet || !worksheetAt(listed[k].offset)) continue;
+        const bool shared = given[listed[k].offset] > 1;
+        if (!shared || (!starts.empty() && starts[k] == qsizetype(listed[k].offset))) {
+            placed[k] = listed[k].offset;
+            taken.insert(placed[k]);
+        }
+    }
+    for (size_t k = 0; k < listed.size(); ++k) {
+        if (!listed[k].worksheet || placed[k] >= 0 || starts.empty()) continue;
+        if (worksheetAt(starts[k]) && taken.insert(starts[k]).second) {
+            placed[k] = starts[k];
+            moved[k] = true;
+        }
+    }
     size_t total = 0;
     std::vector<BiffSheetCensus> sheets;
-    std::vector<uint32_t> claimed;  // the worksheets found so far
-    for (const uint32_t start : offsets) {
+    for (size_t listIndex = 0; listIndex < listed.size(); ++listIndex) {
+        if (!listed[listIndex].worksheet) continue;
         BiffSheetCensus census;
-        qsizetype at = qsizetype(start);
-        // A sheet's records start at a worksheet BOF of the stream's version after the
-        // globals, which no other sheet of the list starts at.
-        const bool reachable = at >= globalsEnd && header(at, type, size) && type == 0x0809 &&
-                               size >= 4 && u16(stream, at + 4) == version &&
-                               u16(stream, at + 6) == 0x0010 &&
-                               std::find(claimed.begin(), claimed.end(), start) == claimed.end();
-        if (!reachable) {
+        qsizetype at = placed[listIndex];
+        if (at < 0) {
             census.unreachable = true;
             census.reason = tr("its sheet list does not lead to the records of a worksheet");
             census.damage.push_back({-1, -1});
             sheets.push_back(std::move(census));
             continue;
         }
-        claimed.push_back(start);
+        census.relocated = moved[listIndex];
+        header(at, type, size);
         int32_t lastRow = -1;
         bool lost = false;
         bool amongCells = false;
@@ -470,7 +539,7 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
         bool strayRecord = false;
         int32_t rowBeforeStray = -1;
         bool afterFormula = false;
-        uint16_t previousType = 0x0809, previousSize = 0;
+        bool previousContinues = false;
         // Damage that a record's own length steps over: the walk keeps its place.
         auto damagedInPlace = [&](const QString& why) {
             if (census.reason.isEmpty()) census.reason = why;
@@ -493,9 +562,22 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
                 if (at >= stream.size() || nextSheetAt(at)) break;
                 lost = false;
             }
-            if (!header(at, type, size)) {
+            if (at + 4 > stream.size()) {
                 damaged(tr("a record runs past the end of the workbook"));
                 break;
+            }
+            type = u16(stream, at);
+            size = u16(stream, at + 2);
+            if (at + 4 + size > stream.size()) {
+                // A damaged length: the records after it are still there to be read.
+                const uint16_t fixed = fixedCellSize(type);
+                damaged(fixed != 0 ? tr("a %1 cell record has %2 bytes instead of %3")
+                                         .arg(recordName(type))
+                                         .arg(size)
+                                         .arg(fixed)
+                                   : tr("a record runs past the end of the workbook"));
+                ++at;
+                continue;
             }
             if (type == 0x000A || type == 0x0809) break;
             if (!plausibleRecordType(type)) {
@@ -504,10 +586,16 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
                 continue;
             }
             const uint16_t fixed = fixedCellSize(type);
-            // Too short to hold its cell, or a length that takes in the records after it.
-            if (fixed != 0 &&
-                (size < fixed || (size - fixed > kMaxCellPadding &&
-                                  wholeRecords(stream, at + 4 + fixed, at + 4 + size)))) {
+            // Too short to hold its cell, or a length that takes in the records after it: whole
+            // ones, or a sound cell record right after its fixed part and a writer's padding.
+            auto takesInRecords = [&] {
+                if (size - fixed <= kMaxCellPadding) return false;
+                if (wholeRecords(stream, at + 4 + fixed, at + 4 + size)) return true;
+                for (uint16_t pad = 0; pad <= kMaxCellPadding; ++pad)
+                    if (soundCellAt(at + 4 + fixed + pad)) return true;
+                return false;
+            };
+            if (fixed != 0 && (size < fixed || takesInRecords())) {
                 damaged(tr("a %1 cell record has %2 bytes instead of %3")
                             .arg(recordName(type))
                             .arg(size)
@@ -525,10 +613,10 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
             const qsizetype d = at + 4;
             // A cell record whose type became CONTINUE keeps its length: the walk steps over
             // it, and the row it held is named.
-            const bool strayContinue =
-                type == 0x003C && !mayContinue(previousType, previousSize, biff8);
-            previousType = type;
-            previousSize = size;
+            const bool strayContinue = type == 0x003C && !previousContinues;
+            // A formula's text result continues only when its characters pass its end.
+            previousContinues = mayContinue(type, size, biff8) &&
+                                !(type == 0x0207 && wholeText(stream, d, size, biff8));
             if (strayContinue) {
                 damagedInPlace(tr("a CONTINUE record follows a record that does not continue"));
                 at += 4 + size;
@@ -596,6 +684,19 @@ std::vector<BiffSheetCensus> biffCellCensus(const QByteArray& stream,
             }
             if (visit) visit(sheets.size(), type, d, size);
             at += 4 + size;
+        }
+        // Two records of one cell: a record whose row or column was damaged, which leaves
+        // another cell out and may show the wrong value here.
+        std::vector<uint64_t> places;
+        places.reserve(census.cells.size());
+        for (const BiffSheetCensus::Cell& c : census.cells)
+            places.push_back(uint64_t(uint32_t(c.row)) << 32 | uint32_t(c.column));
+        std::sort(places.begin(), places.end());
+        for (size_t k = 1; k < places.size(); ++k) {
+            if (places[k] != places[k - 1] || (k >= 2 && places[k] == places[k - 2])) continue;
+            const int32_t row = int32_t(places[k] >> 32);
+            census.doubled.push_back({row, int32_t(places[k] & 0xFFFFFFFF)});
+            census.damage.push_back({row, row});
         }
         sheets.push_back(std::move(census));
     }

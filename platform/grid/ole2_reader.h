@@ -15,9 +15,10 @@ namespace korvane::platform::grid {
 // False on any damage; the file is untrusted, every chain and size is bounded.
 bool readCompoundStream(const QByteArray& file, const QStringList& names, QByteArray& out);
 
-// True when the workbook stream is a sound sequence of records: a BIFF 5 or 8 BOF first, every
-// record inside the stream, and the texts of sheet, font, format and cell-text records inside
-// their records. Where the sheet list leads is the census's to judge, sheet by sheet.
+// True when the workbook globals are a sound sequence of records: a BIFF 5 or 8 BOF first,
+// every record inside the stream, and the texts of sheet, font and format records inside their
+// records. Where the sheet list leads, and the worksheets' records, are the census's to judge,
+// sheet by sheet.
 bool biffStreamWellFormed(const QByteArray& stream);
 
 // A worksheet's cells as the grid's own record walk finds them, which gets past damage that
@@ -40,6 +41,11 @@ struct BiffSheetCensus {
     QString reason;  // what the first damage was, for the user; empty when none
     // The sheet list's offset does not lead to a worksheet of its own: nothing of it was read.
     bool unreachable = false;
+    // The sheet list's offset does not lead to it, but the order of the sheets does: it was
+    // read from there.
+    bool relocated = false;
+    // Cells that two records hold, each once (their rows are among the damage too).
+    std::vector<Cell> doubled;
 };
 
 // A record of a worksheet that the walk found sound: the sheet's place in the census, the

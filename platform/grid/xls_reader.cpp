@@ -144,6 +144,16 @@ public:
         }
         return out;
     }
+    // Whether the strings read end where the table does: a table whose strings stop short of
+    // its end or run out before its count lost its place among them.
+    bool atEnd() const {
+        // A read that ran out of the table has left its last part behind.
+        if (m_part >= m_parts.size()) return true;
+        if (m_at < m_parts[m_part].second) return false;
+        for (size_t k = m_part + 1; k < m_parts.size(); ++k)
+            if (m_parts[k].second > m_parts[k].first) return false;
+        return true;
+    }
 
 private:
     bool byte(uint8_t& v) {
@@ -461,7 +471,38 @@ struct Globals {
     QHash<uint16_t, QString> formats;
     QStringList sheetNames;  // of the worksheets, in order
     std::vector<QString> strings;
+    // The shared strings that damage to the table may have changed, and what the damage is.
+    std::vector<bool> doubtfulStrings;
+    QString stringsDamage;
 };
+
+// Judges the shared strings read against the count the table states. Zeroed bytes leave
+// characters U+0000, which no writer puts in a text, or strings of no characters where the
+// reading lost its place: from there on every string read is in doubt.
+void judgeSharedStrings(Globals& g, uint32_t count, bool atEnd) {
+    const std::vector<QString>& strings = g.strings;
+    g.doubtfulStrings.assign(strings.size(), false);
+    const bool whole = strings.size() == count && atEnd;
+    size_t first = strings.size();
+    for (size_t k = 0; k < strings.size(); ++k) {
+        const bool broken = strings[k].contains(QChar(0)) || (!whole && strings[k].isEmpty());
+        if (!broken) continue;
+        first = std::min(first, k);
+        // In a table that holds its count exactly only the broken strings are changed.
+        if (whole) g.doubtfulStrings[k] = true;
+    }
+    if (!whole)
+        for (size_t k = first; k < strings.size(); ++k) g.doubtfulStrings[k] = true;
+    if (first < strings.size() && whole)
+        g.stringsDamage =
+            tr("its table of texts holds damaged texts, the first its text %1").arg(first + 1);
+    else if (first < strings.size())
+        g.stringsDamage = tr("its table of texts is damaged from its text %1 on").arg(first + 1);
+    else if (!whole)
+        g.stringsDamage = tr("its table of texts is cut short: %1 of its %2 texts can be read")
+                              .arg(strings.size())
+                              .arg(count);
+}
 
 void readGlobals(const QByteArray& stream, Globals& g) {
     g.biff8 = u16(stream, 4) == 0x0600;
@@ -530,7 +571,11 @@ void readGlobals(const QByteArray& stream, Globals& g) {
         g.formats.insert(index, g.page.decode(raw.constData(), raw.size()));
     for (const QByteArray& raw : rawNames)
         g.sheetNames << g.page.decode(raw.constData(), raw.size());
-    if (!sst.empty()) g.strings = SharedStrings(stream, std::move(sst)).read(sstCount);
+    if (!sst.empty()) {
+        SharedStrings table(stream, std::move(sst));
+        g.strings = table.read(sstCount);
+        judgeSharedStrings(g, sstCount, table.atEnd());
+    }
 }
 
 // The format a date, date-time or time cell of the file gets in the grid.
@@ -552,20 +597,56 @@ QString rowStretch(int32_t first, int32_t last) {
     return tr("rows %1 to %2").arg(first).arg(last);
 }
 
+// "Rows 3 to 5, row 9 of the sheet "S"" for stretches of 1-based rows, in any order.
+QString stretchesOfSheet(std::vector<std::pair<int32_t, int32_t>> stretches, const QString& sheet) {
+    std::sort(stretches.begin(), stretches.end());
+    std::vector<std::pair<int32_t, int32_t>> merged;
+    for (const auto& st : stretches) {
+        // An open stretch ends at the largest row: no stretch goes past it.
+        if (!merged.empty() && st.first - 1 <= merged.back().second)
+            merged.back().second = std::max(merged.back().second, st.second);
+        else
+            merged.push_back(st);
+    }
+    QStringList rows;
+    for (size_t k = 0; k < merged.size() && k < 5; ++k)
+        rows << rowStretch(merged[k].first, merged[k].second);
+    if (merged.size() > 5) rows << tr("others");
+    return tr("%1 of the sheet \"%2\"").arg(rows.join(QStringLiteral(", ")), sheet);
+}
+
 // Compares the cells the walk found with those that could be read. A damaged file is read as
-// far as it goes, and the result says which rows of which sheet may be missing.
+// far as it goes, and the result names each damage and says which rows of which sheet may be
+// missing, and which texts may be wrong.
 FileResult damageReport(const std::vector<BiffSheetCensus>& census, const ImportedBook& book,
-                        const std::vector<QSet<quint64>>& emptyTexts) {
+                        const std::vector<QSet<quint64>>& emptyTexts, const QString& stringsDamage,
+                        const std::vector<std::vector<int32_t>>& doubtfulRows) {
     if (census.size() != book.sheets.size()) return {};
     constexpr int32_t kOpen = std::numeric_limits<int32_t>::max();
-    QStringList sheets;
+    QStringList sheets, doubtful, reasons, relocated;
     QString reason;
+    if (!stringsDamage.isEmpty()) reasons << stringsDamage;
+    // Sheets found where the order of the sheets puts them, named in one clause after the
+    // damage that moved them.
+    const qsizetype relocatedAt = reasons.size();
     for (size_t s = 0; s < census.size(); ++s) {
         const BiffSheetCensus& walk = census[s];
+        const QString& name = book.sheets[s].name;
+        if (walk.relocated) relocated << u'"' + name + u'"';
+        for (size_t k = 0; k < walk.doubled.size() && k < 3; ++k)
+            reasons << tr("two of its records hold the cell %1%2 of the sheet \"%3\"")
+                           .arg(columnLetters(walk.doubled[k].column + 1))
+                           .arg(walk.doubled[k].row + 1)
+                           .arg(name);
         if (walk.unreachable) {
-            sheets << tr("the sheet \"%1\"").arg(book.sheets[s].name);
+            sheets << tr("the sheet \"%1\"").arg(name);
             if (reason.isEmpty()) reason = walk.reason;
             continue;
+        }
+        if (s < doubtfulRows.size() && !doubtfulRows[s].empty()) {
+            std::vector<std::pair<int32_t, int32_t>> rows;
+            for (const int32_t row : doubtfulRows[s]) rows.push_back({row, row});
+            doubtful << stretchesOfSheet(std::move(rows), name);
         }
         const Sheet* read = book.sheets[s].cells.get();
         std::vector<std::pair<int32_t, int32_t>> stretches;
@@ -589,29 +670,33 @@ FileResult damageReport(const std::vector<BiffSheetCensus>& census, const Import
             stretches.push_back({std::min(before, after), std::max(before, after)});
         }
         if (stretches.empty()) continue;
-        std::sort(stretches.begin(), stretches.end());
-        std::vector<std::pair<int32_t, int32_t>> merged;
-        for (const auto& st : stretches) {
-            // An open stretch ends at the largest row: no stretch goes past it.
-            if (!merged.empty() && st.first - 1 <= merged.back().second)
-                merged.back().second = std::max(merged.back().second, st.second);
-            else
-                merged.push_back(st);
-        }
-        QStringList rows;
-        for (size_t k = 0; k < merged.size() && k < 5; ++k)
-            rows << rowStretch(merged[k].first, merged[k].second);
-        if (merged.size() > 5) rows << tr("others");
-        sheets << tr("%1 of the sheet \"%2\"")
-                      .arg(rows.join(QStringLiteral(", ")), book.sheets[s].name);
+        sheets << stretchesOfSheet(std::move(stretches), name);
         if (reason.isEmpty()) reason = walk.reason;
-        if (reason.isEmpty() && missing) reason = tr("some of its cells cannot be read");
+        if (reason.isEmpty() && missing && reasons.isEmpty())
+            reason = tr("some of its cells cannot be read");
     }
-    if (sheets.isEmpty()) return {};
-    QString where = sheets.join(QStringLiteral("; "));
-    where[0] = where[0].toUpper();
+    if (relocated.size() == 1)
+        reasons.insert(relocatedAt, tr("its sheet list does not lead to the records of the sheet "
+                                       "%1, which were found in the order of the sheets")
+                                        .arg(relocated[0]));
+    else if (relocated.size() > 1)
+        reasons.insert(relocatedAt, tr("its sheet list does not lead to the records of the sheets "
+                                       "%1, which were found in the order of the sheets")
+                                        .arg(relocated.join(QStringLiteral(", "))));
+    if (!reason.isEmpty() && !reasons.contains(reason)) reasons << reason;
+    if (reasons.isEmpty() && sheets.isEmpty() && doubtful.isEmpty()) return {};
+    if (reasons.isEmpty()) reasons << tr("some of its cells cannot be read");
+    QString text =
+        tr("The spreadsheet workbook is damaged: %1.").arg(reasons.join(QStringLiteral("; ")));
+    if (!sheets.isEmpty()) {
+        QString where = sheets.join(QStringLiteral("; "));
+        where[0] = where[0].toUpper();
+        text += u' ' + tr("%1 may be missing.").arg(where);
+    }
+    if (!doubtful.isEmpty())
+        text += u' ' + tr("The texts of %1 may be wrong.").arg(doubtful.join(QStringLiteral("; ")));
     FileResult r;
-    r.error = tr("The spreadsheet workbook is damaged: %1. %2 may be missing.").arg(reason, where);
+    r.error = text;
     r.damaged = true;
     return r;
 }
@@ -680,6 +765,8 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
         ImportedBook book;
         // Cells holding an empty text, which the book leaves out, per sheet: not missing cells.
         std::vector<QSet<quint64>> emptyTexts(size_t(g.sheetNames.size()));
+        // The rows of text cells whose shared string damage may have changed, per sheet.
+        std::vector<std::vector<int32_t>> doubtfulRows(size_t(g.sheetNames.size()));
         bool full = false;
         struct Place {
             size_t sheet;
@@ -793,6 +880,10 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                     if (index >= g.strings.size()) return;
                     cell.kind = ValueKind::Text;
                     cell.text = g.strings[index];
+                    if (g.doubtfulStrings[index]) {
+                        doubtfulRows[sheet].push_back(cell.row);
+                        cell.text.remove(QChar(0));
+                    }
                     break;
                 }
                 case 0x0204:    // LABEL
@@ -905,7 +996,8 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                              "values: %1.")
                               .arg(where);
         }
-        const FileResult result = damageReport(census, book, emptyTexts);
+        const FileResult result =
+            damageReport(census, book, emptyTexts, g.stringsDamage, doubtfulRows);
         biffVersion = g.biff8 ? 8 : 5;
         out = std::move(book);
         return result;

@@ -32,12 +32,20 @@ struct Damaged {
 
 QString tr(const char* text) { return QCoreApplication::translate("WorkbookFile", text); }
 
+QString tooLarge(const QString& part) {
+    return tr("the part %1 is larger than any workbook the grid reads").arg(part);
+}
+QString largerThanStated(const QString& part) {
+    return tr("the part %1 unpacks to more bytes than the archive states").arg(part);
+}
+
 // One part of the archive as a device, unpacked as the XML reader asks for it, so a large
-// worksheet is never held whole. Reading stops at the size limits whatever the archive declares.
+// worksheet is never held whole. Reading stops at the size the archive states for the part
+// and at the size limits.
 class PartDevice : public QIODevice {
 public:
-    PartDevice(zip_file_t* file, QString name, qint64& total)
-        : m_file(file), m_name(std::move(name)), m_total(total) {
+    PartDevice(zip_file_t* file, QString name, qint64 stated, qint64& total)
+        : m_file(file), m_name(std::move(name)), m_stated(stated), m_total(total) {
         open(QIODevice::ReadOnly);
     }
     ~PartDevice() override { zip_fclose(m_file); }
@@ -55,8 +63,12 @@ protected:
         }
         m_read += n;
         m_total += n;
+        if (m_read > m_stated) {
+            m_failure = largerThanStated(m_name);
+            return -1;
+        }
         if (m_read > kMaxPartBytes || m_total > kMaxTotalBytes) {
-            m_failure = tr("the part %1 is larger than any workbook the grid reads").arg(m_name);
+            m_failure = tooLarge(m_name);
             return -1;
         }
         return n;
@@ -66,6 +78,7 @@ protected:
 private:
     zip_file_t* m_file;
     QString m_name;
+    qint64 m_stated;
     qint64& m_total;
     qint64 m_read = 0;
     QString m_failure;
@@ -97,19 +110,39 @@ public:
     bool isOpen() const { return m_zip != nullptr; }
     bool has(const QString& name) const { return locate(name) >= 0; }
 
+    // The archive's directory states every part's unpacked size: parts of XML that would
+    // pass the limits are refused before anything is unpacked.
+    void checkStatedSizes() const {
+        const zip_int64_t entries = zip_get_num_entries(m_zip, 0);
+        qint64 total = 0;
+        for (zip_int64_t k = 0; k < entries; ++k) {
+            zip_stat_t st;
+            if (zip_stat_index(m_zip, zip_uint64_t(k), 0, &st) != 0 || !st.name ||
+                !(st.valid & ZIP_STAT_SIZE))
+                continue;
+            const QString name = QString::fromUtf8(st.name);
+            if (!name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) &&
+                !name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive))
+                continue;
+            if (st.size > zip_uint64_t(kMaxPartBytes)) throw Damaged{tooLarge(name)};
+            total += qint64(st.size);
+            if (total > kMaxTotalBytes) throw Damaged{tooLarge(name)};
+        }
+    }
+
     // The part to read as a stream.
     std::unique_ptr<PartDevice> stream(const QString& name) {
         const zip_int64_t index = locate(name);
-        if (index < 0) throw Damaged{tr("the part %1 is missing").arg(name)};
+        const qint64 stated = statedSize(name, index);
         zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file) throw Damaged{tr("the part %1 cannot be unpacked").arg(name)};
-        return std::make_unique<PartDevice>(file, name, m_total);
+        return std::make_unique<PartDevice>(file, name, stated, m_total);
     }
 
-    // The unpacked part; reading stops at the size limits whatever the archive declares.
+    // The unpacked part; reading stops at the size the archive states and the size limits.
     QByteArray part(const QString& name) {
         const zip_int64_t index = locate(name);
-        if (index < 0) throw Damaged{tr("the part %1 is missing").arg(name)};
+        const qint64 stated = statedSize(name, index);
         zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
         if (!file) throw Damaged{tr("the part %1 cannot be unpacked").arg(name)};
         QByteArray out;
@@ -121,10 +154,9 @@ public:
                 throw Damaged{tr("the part %1 cannot be unpacked").arg(name)};
             }
             if (n == 0) break;
-            if (out.size() + n > kMaxPartBytes || m_total + n > kMaxTotalBytes) {
+            if (out.size() + n > stated) {
                 zip_fclose(file);
-                throw Damaged{
-                    tr("the part %1 is larger than any workbook the grid reads").arg(name)};
+                throw Damaged{largerThanStated(name)};
             }
             out.append(buffer, qsizetype(n));
             m_total += n;
@@ -134,6 +166,17 @@ public:
     }
 
 private:
+    // The unpacked size the directory states for the part, within the limits left.
+    qint64 statedSize(const QString& name, zip_int64_t index) const {
+        if (index < 0) throw Damaged{tr("the part %1 is missing").arg(name)};
+        zip_stat_t st;
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            throw Damaged{tr("the part %1 cannot be unpacked").arg(name)};
+        if (st.size > zip_uint64_t(kMaxPartBytes) || qint64(st.size) > kMaxTotalBytes - m_total)
+            throw Damaged{tooLarge(name)};
+        return qint64(st.size);
+    }
+
     zip_int64_t locate(const QString& name) const {
         const QByteArray utf8 = name.toUtf8();
         zip_int64_t index = zip_name_locate(m_zip, utf8.constData(), 0);
@@ -610,6 +653,7 @@ static FileResult readArchive(Archive& zip, ImportedBook& out) {
             tr("The file is not a spreadsheet workbook: it is no zip archive or it is damaged."));
     ImportedBook book;
     try {
+        zip.checkStatedSizes();
         readWorkbook(zip, book);
     } catch (const Damaged& d) {
         return FileResult::failure(tr("The spreadsheet workbook is damaged: %1.").arg(d.what));

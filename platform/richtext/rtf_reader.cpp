@@ -333,6 +333,10 @@ public:
     bool refused() const { return refused_; }
     // Whether reading was given up on the program's interruption check.
     bool interrupted() const { return interrupted_; }
+    // Whether the input ended inside groups it never closed: the rest of the file is missing.
+    bool endedEarly() const { return endedEarly_; }
+    // Whether groups were nested deeper than the reader keeps states for.
+    bool nestedTooDeep() const { return nestedTooDeep_; }
 
     void run() {
         startPosition_ = cur_.position();
@@ -342,6 +346,12 @@ public:
         // The input has been read: what follows reads nothing more.
         stepDone_ = true;
         flushText();
+        // Groups still open here were cut off with the rest of the file.
+        endedEarly_ = stack_.size() > 1 || overflowDepth_ > 0;
+        if (overflowDepth_ > 0) {
+            overflowDepth_ = 0;
+            leaveOverflow();
+        }
         while (stack_.size() > 1) popGroup();
         flushText();
         if (paragraphHasContent_ && !lastParagraphApplied_) applyParagraph();
@@ -372,7 +382,12 @@ private:
                 ++pos_;
                 flushText();
                 if (stack_.size() >= kMaxDepth) {
-                    ++overflowDepth_;
+                    // Groups past the limit share the deepest group's state, which is put back
+                    // when they have all closed: their text is read, their formats may leak
+                    // from one to the next.
+                    if (overflowDepth_++ == 0) overflowSaved_ = stack_.back();
+                    nestedTooDeep_ = true;
+                    groupStart_ = true;
                     continue;
                 }
                 Group g = stack_.back();
@@ -382,11 +397,11 @@ private:
             }
             if (c == '}') {
                 ++pos_;
+                flushText();
                 if (overflowDepth_ > 0) {
-                    --overflowDepth_;
+                    if (--overflowDepth_ == 0) leaveOverflow();
                     continue;
                 }
-                flushText();
                 popGroup();
                 continue;
             }
@@ -397,7 +412,6 @@ private:
             }
             ++pos_;
             groupStart_ = false;
-            if (overflowDepth_ > 0) continue;
             if (c == '\r' || c == '\n') continue;
             if (c == '\t') {
                 flushBytes();
@@ -408,7 +422,13 @@ private:
         }
     }
 
-    static constexpr size_t kMaxDepth = 4000;
+    static constexpr size_t kMaxDepth = kMaxRtfGroupDepth;
+
+    // Back at the deepest kept group: its state as it was when the groups past it opened.
+    void leaveOverflow() {
+        stack_.back() = overflowSaved_;
+        ucSkip_ = 0;
+    }
 
     static bool hasHighBytes(const QByteArray& b) {
         for (char c : b)
@@ -673,6 +693,15 @@ private:
             probe.probing_ = true;
             if (!stepDone_) probe.pos_ = stepStart_;
             probe.loop();
+            // The probe measures the table as the read would: a table too long to show is
+            // refused before any of it is made, which would cost its laying out and taking
+            // out again.
+            if (probe.refused_) {
+                refused_ = true;
+                interrupted_ = probe.interrupted_;
+                pending_.clear();
+                return;
+            }
             rows = probe.row_ + 1;
             columns = probe.columns_;
         }
@@ -914,7 +943,6 @@ private:
             hasParam = true;
         }
         if (pos_ < n && in_[pos_] == ' ') ++pos_;
-        if (overflowDepth_ > 0) return;
         value = std::clamp<long long>(negative ? -value : value, INT32_MIN, INT32_MAX);
         const int param = static_cast<int>(value);
         if (word == "bin" && hasParam) {
@@ -932,7 +960,6 @@ private:
     }
 
     void controlSymbol(char c) {
-        if (overflowDepth_ > 0) return;
         switch (c) {
             case '\\':
             case '{':
@@ -1370,6 +1397,9 @@ private:
     int startPosition_ = 0;
     std::vector<Group> stack_;
     int overflowDepth_ = 0;
+    Group overflowSaved_;
+    bool nestedTooDeep_ = false;
+    bool endedEarly_ = false;
     bool groupStart_ = false;
     bool starPending_ = false;
 
@@ -1574,6 +1604,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     // What follows the insertion, which a refused read leaves as it was.
     const int after = document.characterCount() - end;
     const bool wholeDocument = start == 0 && after == 1;
+    const bool wasEmpty = document.characterCount() <= 1;
     const HeightBound bound =
         heightBound(document, textWidth,
                     wholeDocument ? 0.0 : document.documentLayout()->documentSize().height());
@@ -1583,6 +1614,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     if (!document.isUndoRedoEnabled() && cursor.hasSelection()) selection = cursor.selection();
 
     bool refused = false, interrupted = false;
+    QString damage;
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
     // A document replaced whole starts from a plain paragraph.
@@ -1603,6 +1635,18 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
         parser.run();
         refused = parser.refused();
         interrupted = parser.interrupted();
+        QStringList found;
+        if (parser.nestedTooDeep())
+            found << QString::fromLatin1(kRtfNestedTooDeepMessage).arg(kMaxRtfGroupDepth);
+        if (parser.endedEarly()) found << QString::fromLatin1(kRtfEndsEarlyMessage);
+        damage = found.join(u' ');
+    }
+    // A read into an empty document given up as the program closes leaves it empty at once:
+    // taking out and undoing a large read one step at a time is what would keep it waiting.
+    if (refused && interrupted && wasEmpty) {
+        cursor.endEditBlock();
+        document.clear();
+        return {QString::fromLatin1(kRtfReadStoppedMessage)};
     }
     if (refused) {
         // What was read goes before the edit ends, so the layout never sees it.
@@ -1612,7 +1656,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
         read.removeSelectedText();
     }
     cursor.endEditBlock();
-    if (!refused) return {};
+    if (!refused) return {QString(), damage};
 
     if (document.availableUndoSteps() > undoSteps) {
         document.undo();

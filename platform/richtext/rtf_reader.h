@@ -16,10 +16,24 @@ class QTextDocument;
 namespace korvane::platform::richtext {
 
 // How a read ended: `error` says, for the user, why the RTF was not read; empty when it was.
+// `damage` says what of a read RTF was damaged (what could be read is kept); empty when none.
 struct RtfReadResult {
     QString error;
+    QString damage;
     bool ok() const { return error.isEmpty(); }
 };
+
+// Groups nested deeper than this share the state of the deepest one.
+inline constexpr int kMaxRtfGroupDepth = 4000;
+
+// What a read says of RTF that ends inside open groups (a file cut short).
+inline constexpr const char* kRtfEndsEarlyMessage =
+    "The file ends early: it stops inside groups it never closes, so what followed is missing. "
+    "The text up to there is shown.";
+// What a read says of groups nested past kMaxRtfGroupDepth (%1).
+inline constexpr const char* kRtfNestedTooDeepMessage =
+    "The file is nested too deep: its groups go deeper than %1 levels. The text inside them is "
+    "shown, but its formats may be wrong.";
 
 // Qt keeps laid-out positions in fixed point below QFIXED_MAX, INT_MAX / 256 device pixels:
 // past it the layout's positions overflow and it no longer ends.

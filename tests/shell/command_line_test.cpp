@@ -156,8 +156,8 @@ TEST_F(CommandLineTest, ConversionOfAWorkbookReadInPartFails) {
         << outcome.message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("visits~fromkv2.xls"))));
 
-    // Nor is one whose only sheet the sheet list does not lead to, or one with a cell record
-    // retyped as CONTINUE: neither is a good read that converts to less than the file holds.
+    // Nor is one whose only sheet the sheet list does not lead to (found in the order of the
+    // sheets), or one with a cell record retyped as CONTINUE: neither is a good read.
     for (const char* fixture : {"damaged_sheet_offset", "damaged_continue_cell"}) {
         SCOPED_TRACE(fixture);
         const QString name = QString::fromLatin1(fixture);
@@ -167,7 +167,10 @@ TEST_F(CommandLineTest, ConversionOfAWorkbookReadInPartFails) {
             damaged));
         const CommandOutcome failed = ExecuteCommand(QStringLiteral("FileConvert ") + damaged);
         EXPECT_TRUE(failed.conversionFailed);
-        EXPECT_TRUE(failed.message.contains(QStringLiteral("\"lo_data\" may be missing.")))
+        EXPECT_TRUE(
+            failed.message.contains(QStringLiteral("The spreadsheet workbook is damaged: ")))
+            << failed.message.toStdString();
+        EXPECT_TRUE(failed.message.contains(QStringLiteral("the sheet \"lo_data\"")))
             << failed.message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(Path(name + QStringLiteral("~fromkv2.xls"))));
     }
@@ -197,8 +200,8 @@ TEST_F(CommandLineTest, ConversionHandedToTheRunningInstanceReportsItsOwnResult)
         {lost, 1,
          QStringLiteral("Korvane: Cannot read ") + lost +
              QStringLiteral(": The spreadsheet workbook is damaged: its sheet list does not lead "
-                            "to the records of a worksheet. The sheet \"lo_data\" may be "
-                            "missing.\n")},
+                            "to the records of the sheet \"lo_data\", which were found in the "
+                            "order of the sheets.\n")},
         {notes, 1, QStringLiteral("Korvane: ") + notes + " is not a Korvane workbook (.kvw)\n"},
         {good, 0, QString()},
     };

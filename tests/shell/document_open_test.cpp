@@ -4,6 +4,7 @@
 #include "shell/document_open.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -301,6 +302,25 @@ TEST_F(DocumentOpenTest, ReportThatCannotBeLoadedIsClosedAndReported) {
     ASSERT_EQ(messages_->Shown().size(), 2u);
     EXPECT_EQ(messages_->Shown()[1].prompt, path + "\r\n" + platform::richtext::kRtfTooLongMessage);
     EXPECT_EQ(messages_->Shown()[1].caption, "Reading Rich Text File");
+}
+
+// A report cut short (LibreOffice's, cut inside its table) opens with what was read and says
+// that the file ends early; its first Save asks for a name instead of writing over it.
+TEST_F(DocumentOpenTest, DamagedReportOpensWithWhatWasReadAndSaysSo) {
+    QFile cut(
+        QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/rtf/libreoffice_report_cut.rtf"));
+    ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+    const QString path = write("cut.rtf", cut.readAll());
+    ASSERT_TRUE(OpenDocumentPath(path));
+    EXPECT_EQ(worksheet::workbookTable().CurrentWindowKind, 1);
+    EXPECT_TRUE(currentReport()->TextString().contains("treated"));
+    EXPECT_TRUE(currentRecord()->FileFolder.isEmpty());
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              path + " is damaged and was read only in part.\r\n" +
+                  platform::richtext::kRtfEndsEarlyMessage +
+                  "\r\n\r\nSave it under a new name: the first Save asks for one.");
+    EXPECT_EQ(messages_->Shown()[0].caption, "Reading Rich Text File");
 }
 
 TEST_F(DocumentOpenTest, FileTypeListChoosesTheReaderOrOpensNothing) {

@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -351,4 +352,22 @@ TEST(GridWidget, NumbersWiderThanTheirColumnAreRoundedNeverCut) {
         ASSERT_TRUE(ok);
         EXPECT_NEAR(back / cases[k].value, 1, 1e-2);
     }
+}
+
+// A sheet's tab shows its name as it is: an "&" in it is no mark of a shortcut letter.
+TEST(GridWidget, SheetTabsShowNamesWithAnAmpersandAsTheyAre) {
+    app();
+    Workbook book;
+    book.insertSheets(2, 1);
+    book.setSheetName(1, QStringLiteral("Ärzte & Pflege"));
+    book.setSheetName(2, QStringLiteral("R&&D"));
+    GridWidget grid(&book);
+    grid.resize(600, 300);
+    QTabBar* tabs = grid.findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    QStringList drawn;
+    for (const auto& [at, text] : korvane::testing::DrawnTexts(tabs)) drawn << text;
+    EXPECT_TRUE(drawn.contains(QStringLiteral("Ärzte & Pflege"))) << drawn.join(u'|').toStdString();
+    EXPECT_TRUE(drawn.contains(QStringLiteral("R&&D"))) << drawn.join(u'|').toStdString();
 }

@@ -18,6 +18,7 @@
 #include "platform/grid/ole2_writer.h"
 #include "platform/grid/workbook.h"
 #include "platform/grid/xls_writer.h"
+#include "platform/grid/xlsx_reader.h"
 
 using namespace korvane::platform::grid;
 
@@ -453,9 +454,9 @@ qsizetype numberRecordOf(const QByteArray& file, int row) {
 
 }  // namespace
 
-// Damage inside a sheet's records is never read silently: a walk the records no longer make
-// is refused with its reason; damage the records still walk past opens as far as it can be
-// read, marked damaged, with the rows that may be missing. An undamaged file is not marked.
+// Damage inside a sheet's records is never read silently: it opens as far as it can be read,
+// marked damaged, with the rows that may be missing; damage to the workbook's own records is
+// refused with its reason. An undamaged file is not marked.
 TEST(XlsFile, DamagedRecordsAreRefusedOrReadWithTheRowsThatMayBeMissing) {
     Workbook source;
     fillThreeHundredRows(source);
@@ -470,6 +471,11 @@ TEST(XlsFile, DamagedRecordsAreRefusedOrReadWithTheRowsThatMayBeMissing) {
     flipped[row120 + 3] = '\x0e';
     // A length that takes in the next record (the date of the same row) whole.
     swallowing[row120 + 2] = char(14 + 18);
+    // The workbook's BOF, which starts its own records, of no version.
+    QByteArray globals = xls;
+    const qsizetype bof = globals.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06", 6), 512);
+    ASSERT_GT(bof, 0);
+    globals[bof + 5] = '\x7F';
     const QString malformed =
         QStringLiteral("The spreadsheet workbook is damaged: its records are malformed.");
     const struct {
@@ -478,8 +484,15 @@ TEST(XlsFile, DamagedRecordsAreRefusedOrReadWithTheRowsThatMayBeMissing) {
         bool opens;
         QString message;
     } cases[] = {
-        {"zeroed.xls", zeroed, false, malformed},
-        {"flipped.xls", flipped, false, malformed},
+        // The walk takes up the next good record after the zeroed bytes, and after a length
+        // that runs past the end of the workbook.
+        {"globals.xls", globals, false, malformed},
+        {"zeroed.xls", zeroed, true,
+         "The spreadsheet workbook is damaged: it holds bytes that are no record. Rows 120 to 135 "
+         "of the sheet \"Sheet1\" may be missing."},
+        {"flipped.xls", flipped, true,
+         "The spreadsheet workbook is damaged: a NUMBER cell record has 3584 bytes instead of 14. "
+         "Row 120 of the sheet \"Sheet1\" may be missing."},
         {"swallowing.xls", swallowing, true,
          "The spreadsheet workbook is damaged: a NUMBER cell record has 32 bytes instead of 14. "
          "Row 120 of the sheet \"Sheet1\" may be missing."},
@@ -869,4 +882,39 @@ TEST(XlsFile, AWorkbookTheOfficeSuiteWroteReadsWithItsFormulas) {
     EXPECT_EQ(r.error,
               "The formulas of these cells cannot be read and arrived as their values: C2, C3, "
               "C4, C5, C6 and 1 more.");
+}
+
+// The zip directory states each part's unpacked size: a worksheet stated larger than the grid
+// reads (as a zip bomb states it) is refused before anything is unpacked, and one that unpacks
+// to more than its stated size is damage, refused as its bytes come (make_damaged.py made both
+// from LibreOffice's libreoffice_formulas.xlsx).
+TEST(XlsxFile, StatedPartSizesBoundTheUnpackingBeforeAndAsItComes) {
+    const struct {
+        const char* name;
+        QString message;
+    } cases[] = {
+        {"stated_1gb.xlsx",
+         "The spreadsheet workbook is damaged: the part xl/worksheets/sheet1.xml is larger than "
+         "any workbook the grid reads."},
+        {"stated_too_small.xlsx",
+         "The spreadsheet workbook is damaged: the part xl/worksheets/sheet1.xml unpacks to more "
+         "bytes than the archive states."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook book;
+        book.setEntry(1, 1, "kept");
+        int16_t type = 0;
+        int32_t number = 0;
+        const FileResult r = readGridFile(book, kFixtures + c.name, type, number);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.message);
+        EXPECT_EQ(number, kReadErrorRefused);
+        EXPECT_EQ(book.entry(1, 1), "kept");
+        ImportedBook imported;
+        EXPECT_EQ(readXlsxBytes(readAll(kFixtures + c.name), imported).error, c.message);
+    }
+    Workbook book;
+    int16_t type = 0;
+    EXPECT_TRUE(readGridFile(book, kFixtures + "libreoffice_formulas.xlsx", type).ok);
 }

@@ -12,8 +12,11 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/grid/formula.h"
@@ -343,7 +346,9 @@ TEST(XlsReader, ACONTINUEAfterARecordThatDoesNotContinueIsDamage) {
 
 // A sheet whose offset in the sheet list does not reach a worksheet of its own (the globals'
 // BOF, another sheet's, the middle of a record, past the stream) is damage named with the
-// sheet: never an empty sheet read as sound. The other sheets are read.
+// sheet, never an empty sheet read as sound nor another sheet's cells under its tab: the sheets
+// follow the globals in the order of the list, and the sheet is read from its place among
+// them. A sheet whose own records are gone too is named as missing. The other sheets are read.
 TEST(XlsReader, ASheetOffsetThatLeadsNowhereIsDamageNamedWithTheSheet) {
     const BuiltStream built = Biff8Workbook({{"First", Number(0, 0, 1) + Number(1, 0, 2)},
                                              {"Second", Number(0, 0, 3) + Number(4, 1, 5)}});
@@ -351,9 +356,9 @@ TEST(XlsReader, ASheetOffsetThatLeadsNowhereIsDamageNamedWithTheSheet) {
         qFromLittleEndian<uint32_t>(built.stream.constData() + built.offsetFields[0]);
     const uint32_t second =
         qFromLittleEndian<uint32_t>(built.stream.constData() + built.offsetFields[1]);
-    const QString lost = QStringLiteral(
-        "The spreadsheet workbook is damaged: its sheet list does not lead to the records of a "
-        "worksheet. The sheet \"%1\" may be missing.");
+    const QString found = QStringLiteral(
+        "The spreadsheet workbook is damaged: its sheet list does not lead to the records of the "
+        "sheet \"%1\", which were found in the order of the sheets.");
     const struct {
         const char* what;
         size_t sheet;
@@ -364,6 +369,7 @@ TEST(XlsReader, ASheetOffsetThatLeadsNowhereIsDamageNamedWithTheSheet) {
         {"inside a record", 1, second + 2},
         {"past the stream", 1, uint32_t(built.stream.size() + 100)},
         {"the first sheet to the globals", 0, 0},
+        {"the first sheet to the second's BOF", 0, second},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,19 +379,51 @@ TEST(XlsReader, ASheetOffsetThatLeadsNowhereIsDamageNamedWithTheSheet) {
         const Opened o = OpenStream(book, stream);
         ASSERT_TRUE(o.result.ok) << o.result.error.toStdString();
         EXPECT_TRUE(o.result.damaged);
-        EXPECT_EQ(o.result.error, lost.arg(c.sheet == 0 ? "First" : "Second"));
+        EXPECT_EQ(o.result.error.toStdString(),
+                  found.arg(c.sheet == 0 ? "First" : "Second").toStdString());
         ASSERT_EQ(book.sheetCount(), 2);
-        book.setCurrentSheet(c.sheet == 0 ? 2 : 1);
-        EXPECT_EQ(book.number(1, 1), c.sheet == 0 ? 3 : 1);
-        EXPECT_EQ(book.sheet(int(c.sheet) + 1).lastRow(), 0);
+        EXPECT_EQ(book.number(1, 1), 1);
+        EXPECT_EQ(book.number(2, 1), 2);
+        book.setCurrentSheet(2);
+        EXPECT_EQ(book.number(1, 1), 3);
+        EXPECT_EQ(book.number(5, 2), 5);
     }
-    // LibreOffice's file with its one sheet's offset zeroed: 0 of its 1806 cells, said so.
+    // The second sheet's own BOF damaged as well: nothing leads to its records.
+    QByteArray stream = built.stream;
+    qToLittleEndian(uint32_t(0), stream.data() + built.offsetFields[1]);
+    stream[second + 1] = '\x7F';
     Workbook book;
+    const Opened o = OpenStream(book, stream);
+    ASSERT_TRUE(o.result.ok) << o.result.error.toStdString();
+    EXPECT_TRUE(o.result.damaged);
+    EXPECT_EQ(o.result.error.toStdString(),
+              "The spreadsheet workbook is damaged: its sheet list does not lead to the records of "
+              "a worksheet. The sheet \"Second\" may be missing.");
+    EXPECT_EQ(book.number(2, 1), 2);
+    EXPECT_EQ(book.sheet(2).lastRow(), 0);
+    // LibreOffice's file with its one sheet's offset zeroed: its 1806 cells read, and said so.
+    Workbook office;
     int16_t type = 0;
-    const FileResult r = readGridFile(book, Fixture("damaged_sheet_offset.xls"), type);
+    const FileResult r = readGridFile(office, Fixture("damaged_sheet_offset.xls"), type);
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.damaged);
-    EXPECT_EQ(r.error, lost.arg("lo_data"));
+    EXPECT_EQ(r.error.toStdString(), found.arg("lo_data").toStdString());
+    EXPECT_GT(office.lastUsedRow(), 90);
+}
+
+// A sheet's name arrives whole, however long: LibreOffice wrote the 34 characters of
+// "Ergebnisse der Station Nord 2019 2" and an "&" in "Ärzte & Pflege".
+TEST(XlsReader, SheetNamesArriveWhole) {
+    Workbook book;
+    int16_t type = 0;
+    const FileResult r = readGridFile(book, Fixture("libreoffice_sheet_names.xls"), type);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    ASSERT_EQ(book.sheetCount(), 2);
+    EXPECT_EQ(book.sheetName(1), QString::fromUtf8("Ärzte & Pflege"));
+    EXPECT_EQ(book.sheetName(2), QStringLiteral("Ergebnisse der Station Nord 2019 2"));
+    EXPECT_EQ(book.sheetName(2).size(), 34);
+    EXPECT_EQ(book.number(1, 1), 1.5);
 }
 
 // Shared formulas (filled down or across) arrive as formulas, their references taken from each
@@ -761,6 +799,126 @@ TEST(XlsReader, LibreOfficeFilesReadCellForCellAsLibreOfficeReadsThem) {
             // Nothing more than LibreOffice reads.
             EXPECT_EQ(book.lastUsedRow(), lastRow);
             EXPECT_EQ(book.lastUsedColumn(), lastColumn);
+        }
+    }
+}
+
+namespace {
+
+// Every cell of every sheet as the grid shows it, by sheet name and 1-based row and column.
+std::map<std::tuple<QString, int, int>, QString> ShownCells(Workbook& book) {
+    std::map<std::tuple<QString, int, int>, QString> cells;
+    const int current = book.currentSheet();
+    for (int s = 1; s <= book.sheetCount(); ++s) {
+        book.setCurrentSheet(s);
+        for (int r = 1; r <= book.lastUsedRow(); ++r)
+            for (int c = 1; c <= book.lastUsedColumn(); ++c)
+                if (book.cellType(r, c) != kTypeEmpty)
+                    cells[{book.sheetName(s), r, c}] = book.entry(r, c);
+    }
+    book.setCurrentSheet(current);
+    return cells;
+}
+
+}  // namespace
+
+// LibreOffice's workbook damaged as make_damaged_libreoffice.py says (a stray CONTINUE after a
+// complete text result, a number moved onto an occupied cell, a zeroed and a shortened table of
+// texts, two sheets given one offset, BOOLERR records of impossible lengths): each opens with
+// every cell that can be read, marked damaged, with the damage named where it is.
+TEST(XlsReader, DamagedLibreOfficeFilesKeepEveryCellThatCanBeReadAndNameTheDamage) {
+    Workbook source;
+    int16_t type = 0;
+    const FileResult whole = readGridFile(source, Fixture("libreoffice_damage_source.xls"), type);
+    ASSERT_TRUE(whole.ok) << whole.error.toStdString();
+    EXPECT_FALSE(whole.damaged);
+    EXPECT_TRUE(whole.error.isEmpty()) << whole.error.toStdString();
+    const auto expected = ShownCells(source);
+    // The cells of libreoffice_damage_source.fods: 121 rows of five on Data, 5 of two on Other.
+    ASSERT_EQ(expected.size(), 121u * 5 + 5 * 2);
+    EXPECT_EQ(expected.at({"Data", 121, 3}), "=IF(A121>60,\"high\",\"low\")");
+    const QString damaged = QStringLiteral("The spreadsheet workbook is damaged: ");
+    using Place = std::tuple<QString, int, int>;
+    const struct {
+        const char* file;
+        QString message;
+        std::vector<Place> lost;  // cells the damage took, or may have changed
+        int fromTextRow;          // from this row of Data on, texts may be changed; 0: none
+    } cases[] = {
+        {"damaged_continue_after_text.xls",
+         damaged + "a CONTINUE record follows a record that does not continue. Row 121 of the "
+                   "sheet \"Data\" may be missing.",
+         {{"Data", 121, 3}},
+         0},
+        {"damaged_number_on_occupied_cell.xls",
+         damaged + "two of its records hold the cell A42 of the sheet \"Data\". Row 42 of the "
+                   "sheet \"Data\" may be missing.",
+         {{"Data", 41, 1}},
+         0},
+        // Zeroed bytes inside "item 19" leave its string (the table's 24th) and those after it
+        // misread; the table runs out before its count.
+        {"damaged_zeroed_shared_string.xls",
+         damaged + "its table of texts is damaged from its text 24 on. Rows 25 to 121 of the "
+                   "sheet \"Data\"; rows 1 to 5 of the sheet \"Other\" may be missing. The texts "
+                   "of rows 20 to 24 of the sheet \"Data\" may be wrong.",
+         {},
+         20},
+        // The sheets' records moved up by the bytes the table lost: the sheet list's offsets
+        // lead into them, the order of the sheets does not.
+        {"damaged_short_shared_strings.xls",
+         damaged + "its table of texts is cut short: 92 of its 130 texts can be read; its sheet "
+                   "list does not lead to the records of the sheets \"Data\", \"Other\", which "
+                   "were found in the order of the sheets. Rows 89 to 121 of the sheet \"Data\"; "
+                   "rows 1 to 5 of the sheet \"Other\" may be missing.",
+         {},
+         89},
+        {"damaged_shared_sheet_offset.xls",
+         damaged + "its sheet list does not lead to the records of the sheet \"Data\", which "
+                   "were found in the order of the sheets.",
+         {},
+         0},
+        // BOOLERR (of D61) lengths too short for its cell, or taking in the records after it,
+        // or running past the stream's end: the walk takes up the very next record.
+        {"damaged_boolerr_length_3.xls",
+         damaged + "a BOOLERR cell record has 3 bytes instead of 8. Row 61 of the sheet \"Data\" "
+                   "may be missing.",
+         {{"Data", 61, 4}},
+         0},
+        {"damaged_boolerr_length_7.xls",
+         damaged + "a BOOLERR cell record has 7 bytes instead of 8. Row 61 of the sheet \"Data\" "
+                   "may be missing.",
+         {{"Data", 61, 4}},
+         0},
+        {"damaged_boolerr_length_300.xls",
+         damaged + "a BOOLERR cell record has 300 bytes instead of 8. Row 61 of the sheet "
+                   "\"Data\" may be missing.",
+         {{"Data", 61, 4}},
+         0},
+        {"damaged_boolerr_length_65535.xls",
+         damaged + "a BOOLERR cell record has 65535 bytes instead of 8. Row 61 of the sheet "
+                   "\"Data\" may be missing.",
+         {{"Data", 61, 4}},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Workbook book;
+        const FileResult r = readGridFile(book, Fixture(QString::fromLatin1(c.file)), type);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(r.damaged);
+        EXPECT_EQ(r.error.toStdString(), c.message.toStdString());
+        const auto read = ShownCells(book);
+        for (const auto& [place, entry] : expected) {
+            const auto& [sheet, row, column] = place;
+            if (std::find(c.lost.begin(), c.lost.end(), place) != c.lost.end()) continue;
+            // The texts of the table from the damage on (all but the numbers, formulas and
+            // logicals of the sheets).
+            const bool text = !entry.startsWith(u'=') && !entry.front().isDigit() &&
+                              entry != "TRUE" && entry != "FALSE";
+            if (c.fromTextRow > 0 && text && (sheet == "Other" || row >= c.fromTextRow)) continue;
+            const auto it = read.find(place);
+            EXPECT_TRUE(it != read.end() && it->second == entry)
+                << sheet.toStdString() << '!' << columnLetters(column).toStdString() << row;
         }
     }
 }

@@ -797,5 +797,93 @@ TEST(RtfFormatting, OrdinaryChangesOfLongReportsAreAllowed) {
     }
 }
 
+// A file cut short (LibreOffice's report, cut anywhere inside its groups) opens with what was
+// read and says that it ends early; text nested past the groups the reader keeps states for
+// is read and the read says so. A whole file says nothing.
+TEST(RtfReader, DamagedFilesKeepWhatWasReadAndSayWhatIsWrong) {
+    const QByteArray report = fixture("libreoffice_report.rtf");
+    QTextDocument doc;
+    RtfReadResult read = readRtf(doc, report);
+    ASSERT_TRUE(read.ok()) << read.error.toStdString();
+    EXPECT_TRUE(read.damage.isEmpty()) << read.damage.toStdString();
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("The end of the report.")));
+    const QString endsEarly = QString::fromLatin1(kRtfEndsEarlyMessage);
+    for (qsizetype cut = 64; cut < report.lastIndexOf('}'); cut += 97) {
+        SCOPED_TRACE(cut);
+        read = readRtf(doc, report.left(cut));
+        EXPECT_TRUE(read.ok());
+        EXPECT_EQ(read.damage, endsEarly);
+    }
+    // libreoffice_report_cut.rtf: the report cut right after "treated", inside the table.
+    read = readRtf(doc, fixture("libreoffice_report_cut.rtf"));
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.damage, endsEarly);
+    const QString kept = doc.toPlainText();
+    for (const char* t : {"Unpaired t test", "14 observations", "control", "4.957", "treated"})
+        EXPECT_TRUE(kept.contains(QLatin1String(t))) << t;
+    EXPECT_FALSE(kept.contains(QStringLiteral("The end")));
+    ASSERT_FALSE(doc.rootFrame()->childFrames().isEmpty());
+
+    // Deeper than the reader keeps: the text is read, and the formats inside do not leak out.
+    const QByteArray deep = "{\\rtf1\\ansi before " + QByteArray(5000, '{') + "{\\b deep}" +
+                            QByteArray(5000, '}') + " after}";
+    read = readRtf(doc, deep);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.damage, QString::fromLatin1(kRtfNestedTooDeepMessage).arg(kMaxRtfGroupDepth));
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("before deep after"));
+    QTextCursor at(&doc);
+    at.setPosition(int(doc.toPlainText().indexOf(QStringLiteral("deep"))) + 1);
+    EXPECT_EQ(at.charFormat().fontWeight(), QFont::Bold);
+    at.setPosition(doc.characterCount() - 2);
+    EXPECT_EQ(at.charFormat().fontWeight(), QFont::Normal);
+    // Cut short as deep as that: both are said.
+    read = readRtf(doc, "{\\rtf1 before " + QByteArray(5000, '{') + "deep");
+    EXPECT_EQ(read.damage, QString::fromLatin1(kRtfNestedTooDeepMessage).arg(kMaxRtfGroupDepth) +
+                               u' ' + endsEarly);
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("before deep"));
+}
+
+// A table too long to show is refused as it is measured, before any of it is made: the
+// document never holds a cell of it (making a table of 1e6 cells and taking it out again took
+// most of a minute). A read of a long table into an empty document given up as the program
+// closes leaves the document empty, with nothing to undo.
+TEST(RtfReader, ATableTooLongToShowIsRefusedBeforeAnyOfItIsMade) {
+    QByteArray rtf = "{\\rtf1\\ansi Results\\par ";
+    for (int r = 0; r < 3000; ++r) rtf += "\\trowd\\cellx2000\\pard\\intbl\\fs3168 x\\cell\\row ";
+    rtf += "\\pard after\\par}";
+    QTextDocument doc;
+    int most = 0;
+    QObject::connect(&doc, &QTextDocument::contentsChange, [&](int, int, int) {
+        most = std::max(most, doc.characterCount());
+        EXPECT_TRUE(doc.rootFrame()->childFrames().isEmpty());
+    });
+    const RtfReadResult read = readRtf(doc, rtf);
+    EXPECT_EQ(read.error, QString::fromLatin1(kRtfTooLongMessage));
+    EXPECT_LE(most, 10);
+    EXPECT_TRUE(doc.isEmpty());
+    QObject::disconnect(&doc, nullptr, nullptr, nullptr);
+
+    QByteArray cells = "{\\rtf1\\ansi Results\\par ";
+    for (int r = 0; r < 20000; ++r) {
+        cells += "\\trowd\\cellx2000\\cellx4000\\cellx6000";
+        for (int c = 0; c < 3; ++c) cells += "\\pard\\intbl " + QByteArray::number(r) + "\\cell";
+        cells += "\\row\r\n";
+    }
+    cells += "}";
+    // Stopped inside the table, as the reader measures it and as it fills it.
+    for (const int stopAt : {3, 20}) {
+        SCOPED_TRACE(stopAt);
+        int checks = 0;
+        SetReadInterruption([&] { return ++checks >= stopAt; });
+        QTextDocument empty;
+        const RtfReadResult stopped = readRtf(empty, cells);
+        SetReadInterruption(nullptr);
+        EXPECT_EQ(stopped.error, QString::fromLatin1(kRtfReadStoppedMessage));
+        EXPECT_GE(checks, stopAt);
+        EXPECT_TRUE(empty.isEmpty());
+        EXPECT_EQ(empty.availableUndoSteps(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::platform::richtext

@@ -1,0 +1,47 @@
+// rtf_refusal_bench.cpp: refusing a report whose one table of 1e6 cells (rows of three) would
+// pass the height the report can lay out. The goal: refused in under 5 s, the time of reading
+// the table once, with nothing of it made and taken out again.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTextDocument>
+
+#include "platform/richtext/rtf_reader.h"
+
+namespace {
+
+using namespace korvane::platform;
+
+void ensureApplication() {
+    static int argc = 1;
+    static char name[] = "rtf_refusal_bench";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+}
+
+void BM_RefuseTableTooLongToShow(benchmark::State& state) {
+    ensureApplication();
+    const int64_t cells = state.range(0);
+    QByteArray rtf = "{\\rtf1\\ansi\\pard Table\\par\r\n";
+    for (int64_t k = 0; k < cells; ++k) {
+        if (k % 3 == 0) rtf += "\\trowd\\cellx1500\\cellx3000\\cellx4500";
+        rtf += "\\pard\\intbl " + QByteArray::number(k) + "\\cell";
+        if (k % 3 == 2) rtf += "\\row\r\n";
+    }
+    rtf += "\\pard After\\par}";
+    for (auto _ : state) {
+        QTextDocument doc;
+        if (richtext::readRtf(doc, rtf).ok()) state.SkipWithError("the report was not refused");
+    }
+    state.counters["cells"] = double(cells);
+}
+BENCHMARK(BM_RefuseTableTooLongToShow)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
