@@ -923,7 +923,8 @@ DelimitedForm delimitedFormOf(QByteArrayView head, bool whole, const QString& fi
         form.delimiter = ';';
         form.decimal = u',';
         form.note = tr("The fields of %1 are separated by semicolons: it was read so, with the "
-                       "comma as the decimal mark of numbers.")
+                       "comma as the decimal mark of numbers. Saved as CSV, it is written with "
+                       "commas between the fields.")
                         .arg(fileName);
         return form;
     }
