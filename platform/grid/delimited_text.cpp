@@ -1215,8 +1215,8 @@ void appendField(QString& out, const QString& field, QChar delimiter, bool quote
 
 // A text cell's field, read back as the same text by File Open and Import: as it stands where
 // typing it gives the text again; in quotes where it would be a formula (a quoted "=" field is
-// read as text, by other programs too); else after the apostrophe that types a text, since a
-// quoted number is read as a number, here as by other programs.
+// read as text, as R reads it); else after the apostrophe that types a text, since a quoted
+// number stays a number, here as in R and LibreOffice and in the files they write.
 void appendTextField(QString& out, const QString& text, QChar delimiter, QChar decimal) {
     if (text.startsWith(u'=')) {
         appendField(out, text, delimiter, true);

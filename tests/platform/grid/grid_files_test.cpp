@@ -387,6 +387,7 @@ TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
         {"long fields", QByteArray(40000, 'a') + ",\"" + QByteArray(32766, 'q') +
                             "\xF0\x9F\x98\x80\",\r\n" + QByteArray(32767, 'c') + "\xC3\xA9"},
         {"entries", "=1+2,TRUE,#N/A,'007,12%,1e400,1E-400,0x10, 7 ,1,000"},
+        {"quoted formulas and percentages", "\"=1+1\",=2+2,\"'7\",12%,\"5.5%\", 3 %,1e1%,x%\r\n"},
         {"long cp1252", longCp1252},
         {"long utf8", longUtf8},
         {"shifted", shifted},
@@ -876,9 +877,9 @@ TEST(DelimitedText, TextCellsRoundTripThroughTheCsvExportAsTheSameTexts) {
         EXPECT_EQ(read.number(1, 2), 7);
         EXPECT_EQ(read.number(2, 2), 2);  // a formula is written as its value
     }
-    // As other programs write them: quoted numbers are numbers, as LibreOffice and R's read.csv
-    // read them (R 4.2: read.csv(text = 'a,b\n"12","-0.5"') gives 12 and -0.5); a quoted "="
-    // field is text, as LibreOffice reads it unless told to evaluate formulas.
+    // As other programs write them: quoted numbers are numbers, as LibreOffice 7 and R read them;
+    // a quoted "=" field is text, as R reads it (R 4.2: read.csv(text = 'a,b\n"12","=1+1"')
+    // gives a = 12, b = "=1+1").
     Workbook others;
     int16_t type = 0;
     ASSERT_TRUE(
