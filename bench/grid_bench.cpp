@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <random>
+#include <string>
 
 #include "bench/r_beside.h"
 #include "platform/grid/grid_files.h"
@@ -208,6 +210,64 @@ void RReadCsvAndFread(benchmark::State& state) {
         "Rscript with the data.table package is not available");
 }
 BENCHMARK(RReadCsvAndFread)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The first import in a process, the program's real case, which the median above hides: its
+// memory is all fresh pages, which the kernel zeroes as they are first touched. Each repetition
+// spawns korvane_first_import, which times the import alone; R's first fread on one thread in a
+// fresh Rscript runs beside it (RFirstFreadInFreshProcess): the goal is at most fread's time.
+void BM_FirstImportInFreshProcess(benchmark::State& state) {
+    const QString path = largeCsv();
+    if (path.isEmpty()) {
+        state.SkipWithError("could not write the file");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string command =
+            std::string("'") + KORVANE_FIRST_IMPORT + "' '" + path.toStdString() + "'";
+        FILE* child = popen(command.c_str(), "r");
+        double seconds = 0;
+        int rows = 0;
+        const bool read = child && std::fscanf(child, "%lf %d", &seconds, &rows) == 2;
+        const int status = child ? pclose(child) : -1;
+        if (!read || status != 0 || rows != kCsvRows) {
+            state.SkipWithError("the import process failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+}
+BENCHMARK(BM_FirstImportInFreshProcess)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime();
+
+// R 4.2's first data.table fread(nThread = 1) of the same file in a fresh Rscript, the package
+// loaded before the clock starts: elapsed and CPU seconds as counters, one process a repetition.
+void RFirstFreadInFreshProcess(benchmark::State& state) {
+    const QString path = largeCsv();
+    if (path.isEmpty()) {
+        state.SkipWithError("could not write the file");
+        return;
+    }
+    const std::string file = path.toStdString();
+    korvane::bench::TimeInR(
+        state, [](std::ofstream&) {},
+        [&file](std::ofstream& r, const std::string&, const std::string& out) {
+            r << "suppressMessages(library(data.table))\n"
+              << "t <- system.time(d <- fread('" << file << "', nThread = 1))\n"
+              << "writeLines(as.character(c(t[['elapsed']], t[['user.self']] + t[['sys.self']])), '"
+              << out << "')\n";
+        },
+        {"R_first_fread_1_thread_s", "R_first_fread_1_thread_cpu_s"},
+        "Rscript with the data.table package is not available");
+}
+BENCHMARK(RFirstFreadInFreshProcess)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime();
 
 // A file whose quote on its second line never closes, with about 30 MB after it: the import reads
 // to the end but keeps one cell's 32,767 characters, so time and memory stay those of the bytes.

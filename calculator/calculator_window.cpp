@@ -157,6 +157,7 @@ CalculatorWindow::CalculatorWindow(CalculatorServices services, QWidget* parent)
 CalculatorWindow::~CalculatorWindow() = default;
 
 void CalculatorWindow::Calculate() {
+    shownExpression_.clear();
     QString text = text1_->text();
     const bool regionalOk = !services_.checkRegionalSettings || services_.checkRegionalSettings();
     if (!regionalOk || text.isEmpty()) {
@@ -176,12 +177,15 @@ void CalculatorWindow::Calculate() {
         } else {
             solution_->setText(u' ' + rt::FormatGeneral(v));
         }
+        shownExpression_ = text;
     }
     text1_->setFocus();
 }
 
 void CalculatorWindow::Save() {
-    Calculate();
+    // The result shown for the expression as it stands is what is saved: working it out again
+    // would give another value where it reads the last result (LR).
+    if (shownExpression_.isEmpty() || shownExpression_ != text1_->text()) Calculate();
     if (text1_->text().trimmed().isEmpty()) {
         Beep();
     } else {

@@ -62,6 +62,8 @@ private:
     QListWidget* list1_;
     QPushButton *command1_, *command3_, *command5_, *command6_, *help_, *command4_;
     bool unloaded_ = false;
+    // The expression whose result the Result box shows; empty when it shows none.
+    QString shownExpression_;
 };
 
 // The saved entry of a list row: the expression, a tab, the result text.

@@ -25,21 +25,50 @@ bool sameCells(const Workbook& a, const Workbook& b) {
 }
 
 // The import at a cell as the shell entered it before it streamed: every line parsed first,
-// then each field typed into its cell.
-void importInMemory(Workbook& book, const QByteArray& bytes, CellRef from) {
+// then each field typed into its cell; a quoted field beginning with "=" is entered as text and a
+// percentage under the General format takes a percent format. False when the file is refused.
+bool importInMemory(Workbook& book, const QByteArray& bytes, CellRef from) {
     const QString text = decodeText(bytes);
     qsizetype firstEnd = 0;
     while (firstEnd < text.size() && text[firstEnd] != u'\r' && text[firstEnd] != u'\n') ++firstEnd;
-    const QChar delimiter = text.left(firstEnd).contains(u'\t') ? QChar(u'\t') : QChar(u',');
-    const std::vector<QStringList> lines = parseDelimited(text, delimiter);
+    QChar delimiter = text.left(firstEnd).contains(u'\t') ? QChar(u'\t') : QChar(u',');
+    if (delimiter == u',') {
+        const QByteArray head = bytes.left(kTextProbeBytes);
+        const DelimitedForm form = delimitedFormOf(head, head.size() == bytes.size(), "input.csv");
+        if (!form.refusal.isEmpty()) return false;
+        delimiter = QChar(form.delimiter);
+        if (!form.decimal.isNull()) book.setDecimalSeparator(form.decimal);
+    }
+    std::vector<std::vector<bool>> quoted;
+    const std::vector<QStringList> lines = parseDelimited(text, delimiter, &quoted);
     for (size_t k = 0; k < lines.size(); ++k) {
         const int64_t row = int64_t(from.row) + int64_t(k);
         if (row > kMaxRows) break;
         QStringList fields = lines[k];
         if (fields.size() > 1 && fields.last().isEmpty()) fields.removeLast();
-        for (qsizetype j = 0; j < fields.size() && from.column + j <= kMaxColumns; ++j)
-            book.setEntry(int32_t(row), int32_t(from.column + j), fields[j]);
+        for (qsizetype j = 0; j < fields.size() && from.column + j <= kMaxColumns; ++j) {
+            const auto r = int32_t(row), c = int32_t(from.column + j);
+            const QString& field = fields[j];
+            if (quoted[k][size_t(j)] && field.startsWith(u'=')) {
+                book.setText(r, c, field);
+                continue;
+            }
+            book.setEntry(r, c, field);
+            const QString t = field.trimmed();
+            if (book.cellType(r, c) == kTypeNumber && book.content(r, c).formula.isEmpty() &&
+                book.cellStyle(r, c).numberFormat.isEmpty() && t.endsWith(u'%') &&
+                !t.contains(u'e', Qt::CaseInsensitive)) {
+                const qsizetype mark = t.indexOf(book.decimalSeparator());
+                const qsizetype decimals =
+                    mark < 0 ? 0
+                             : std::min<qsizetype>(t.chopped(1).trimmed().size() - mark - 1, 15);
+                book.setNumberFormat(
+                    CellRange{r, c, r, c},
+                    decimals == 0 ? QStringLiteral("0%") : "0." + QString(decimals, u'0') + u'%');
+            }
+        }
     }
+    return true;
 }
 
 }  // namespace
@@ -75,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         book->setActiveCell(from.row, from.column);
     }
     const DelimitedImport imported = importDelimitedFile(atCell, inputPath(), from, nullptr);
-    importInMemory(typed, input, from);
-    if (!imported.ok || !sameCells(atCell, typed)) abort();
+    const bool read = importInMemory(typed, input, from);
+    if (imported.ok != read || !sameCells(atCell, typed)) abort();
     return 0;
 }

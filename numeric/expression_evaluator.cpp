@@ -529,8 +529,9 @@ FunctionResult Compute(int no, double x) {
         case 26:
             return ok(std::tan(x));
         case 27: {
-            const double e = std::exp(x);
-            const double r = e / (e + 1);
+            // exp of the negative magnitude only: exp(1000) would overflow to inf / inf.
+            const double e = std::exp(-std::fabs(x));
+            const double r = x >= 0 ? 1 / (1 + e) : e / (1 + e);
             if (r <= g.params.alogitLow) return ok(0);
             if (r >= 1 - g.params.alogitLow) return ok(1);
             return ok(r);
@@ -550,23 +551,22 @@ FunctionResult Compute(int no, double x) {
         case 33:
             return ok(NormalTailP(x));
         case 34: {
-            const double p = 1 - x;
-            if (!(p > 0 && p < 1)) return fail();
+            // The upper-tail quantile from the smaller tail: 1 - x would lose the digits of a
+            // small x (and all of them below 1E-16).
+            if (!(x > 0 && x < 1)) return fail();
             std::int32_t fault = 0;
-            const double z = lib::GAUINV(&p, &fault);
-            return fault != 0 ? fail() : ok(z);
+            const double tail = x < 0.5 ? x : 1 - x;
+            const double z = lib::GAUINV(&tail, &fault);
+            return fault != 0 ? fail() : ok(x < 0.5 ? -z : z);
         }
         case 35:
             return ok(x * 0.0174532925199433);
         case 36:
             return ok(x * 57.2957795130824);
-        case 37: {
-            if (x < 0 || x > 1) return fail();
-            double y = x;
-            if (y == 0) y = 1.11022302462516E-16;
-            if (y == 1) y = 1 - g.params.logitOneOffset;
-            return ok(std::log(y / (1 - y)));
-        }
+        case 37:
+            // LOGIT(0) and LOGIT(1) are infinite: an error, as LN(0) is.
+            if (!(x > 0 && x < 1)) return fail();
+            return ok(std::log(x / (1 - x)));
         case 38:
         case 39:
             return x <= 0 ? fail() : ok(std::log(x));
@@ -760,7 +760,6 @@ EvaluatorParameters CalculatorParameters() {
     EvaluatorParameters p;
     p.expLimit = 709.782712438161;
     p.alogitLow = 1.11048E-16;
-    p.logitOneOffset = 1.11048E-16;
     return p;
 }
 

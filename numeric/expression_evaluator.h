@@ -10,9 +10,8 @@ namespace korvane::numeric {
 
 // Constants and limits that differ between the main program and the calculator program.
 struct EvaluatorParameters {
-    double expLimit = 709.782712893384;            // ln of the largest double; EXP fails above
-    double alogitLow = 1.11022302462516E-16;       // ALOGIT gives 0 at or below
-    double logitOneOffset = 1.11022302462516E-16;  // LOGIT takes x = 1 as 1 - this
+    double expLimit = 709.782712893384;       // ln of the largest double; EXP fails above
+    double alogitLow = 1.11022302462516E-16;  // ALOGIT gives 0 at or below
     // Each step's value goes back into the formula with every digit of its double (the
     // shortest text that reads back as the same double), not rounded to 15 digits, so that
     // sqrt(2)^2-2 gives what doubles give.

@@ -513,12 +513,24 @@ void ReportForm::ExportText() {
     if (!dlg::ChooseFile(this)) return;
     const QString path = dlg::CurrentFilePath();
     RichTextEditor* editor = activeEditor(this);
-    QString text = path.endsWith(QStringLiteral("rtf"), Qt::CaseInsensitive) ? editor->RTFString()
-                                                                             : editor->TextString();
+    const bool rtf = path.endsWith(QStringLiteral("rtf"), Qt::CaseInsensitive);
+    QString text = rtf ? editor->RTFString() : editor->TextString();
     reporteditor::StripHelpMarkers(text);
+    if (!rtf) {
+        // The control ends its paragraphs with a bare CR; a text file here ends lines with LF.
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+        text.replace(QChar(0x2029), u'\n');
+        text.replace(QChar(0x2028), u'\n');
+    }
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-    f.write(platform::metafile::toWindows1252(text));
+    const QByteArray bytes = platform::metafile::toWindows1252(text);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
+        !f.flush())
+        dlg::ShowCenteredMessage(
+            QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + f.errorString(),
+            dlg::kStyleOkExclamation, QStringLiteral("Export Text"), std::nullopt,
+            platform::help::CurrentHelpContext(), this);
 }
 
 void ReportForm::InsertPicture() {

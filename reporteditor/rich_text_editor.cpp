@@ -3,6 +3,7 @@
 #include "reporteditor/rich_text_editor.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -50,6 +52,56 @@ namespace korvane::reporteditor {
 namespace {
 
 using platform::richtext::RichTextBox;
+
+// The report's box: a picture on the clipboard (PNG, JPEG or any image, with no text beside it)
+// is inserted as Insert Picture inserts a file; content a report cannot hold is said so, not
+// dropped without a word.
+class ReportTextBox final : public RichTextBox {
+public:
+    using RichTextBox::RichTextBox;
+    std::function<void(const platform::richtext::RtfPicture&)> insertPicture;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return RichTextBox::canInsertFromMimeData(source) || source->hasImage();
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source->formats().isEmpty()) return;
+        if (RichTextBox::canInsertFromMimeData(source) || !source->hasImage()) {
+            if (!RichTextBox::canInsertFromMimeData(source)) {
+                platform::dialogs::ShowCenteredMessage(
+                    QStringLiteral("The clipboard's content cannot be pasted into a report: "
+                                   "only text, rich text and pictures can."),
+                    platform::dialogs::kStyleOkExclamation);
+                return;
+            }
+            RichTextBox::insertFromMimeData(source);
+            return;
+        }
+        // The bytes as copied where they are a PNG or JPEG; any other image is kept as a PNG.
+        QByteArray bytes;
+        for (const char* type : {"image/png", "image/jpeg"})
+            if (source->hasFormat(QLatin1String(type))) {
+                bytes = source->data(QLatin1String(type));
+                break;
+            }
+        platform::richtext::RtfPicture picture;
+        if (bytes.isEmpty() || LoadPicture(bytes, picture) != 0) {
+            bytes.clear();
+            const QImage image = qvariant_cast<QImage>(source->imageData());
+            QBuffer buffer(&bytes);
+            if (image.isNull() || !buffer.open(QIODevice::WriteOnly) ||
+                !image.save(&buffer, "PNG") || LoadPicture(bytes, picture) != 0) {
+                platform::dialogs::ShowCenteredMessage(
+                    QStringLiteral("The picture on the clipboard cannot be read, so it cannot be "
+                                   "pasted into the report."),
+                    platform::dialogs::kStyleOkExclamation);
+                return;
+            }
+        }
+        if (insertPicture) insertPicture(picture);
+    }
+};
 
 // Error numbers of the file members, as the host's runtime numbers them.
 constexpr int32_t kErrFileNotFound = 53;
@@ -208,7 +260,12 @@ void RichTextEditorPrivate::Initialize() {
     };
     QObject::connect(clock, &QTimer::timeout, status, tick);
     tick();
-    rtf = new RichTextBox(q);
+    auto* box = new ReportTextBox(q);
+    box->insertPicture = [this](const platform::richtext::RtfPicture& picture) {
+        QString none;
+        q->InsertPictureObject(picture, none);
+    };
+    rtf = box;
     rtf->setOutgoingTextFilter([](QString& t) { StripHelpMarkers(t); });
 
     FillFontFamilies(cfName);

@@ -123,8 +123,52 @@ bool xlsSheetNamesAccepted(const grid::Workbook& book, int16_t fileType) {
                QStringLiteral("Saving Workbook")) == dlg::kResultYes;
 }
 
-// Writes the workbook to the window's file in the window's type.
-bool writeWorkbook(const grid::Workbook& book, worksheet::WindowRecord& record) {
+bool delimitedType(int16_t fileType) {
+    return fileType == grid::kFileTabText || fileType == grid::kFileTabValues ||
+           fileType == grid::kFileCommaText;
+}
+
+QString namedCells(const QStringList& first, qsizetype count) {
+    QString where = first.join(QStringLiteral(", "));
+    if (count > first.size()) where += QStringLiteral(" and %1 more").arg(count - first.size());
+    return where;
+}
+
+// The delimited types write formulas as their values and (but for values only) numbers as they
+// are shown: the cells are named, and the user may keep the file as it is. `lossy`: the file
+// will not give the workbook back.
+bool delimitedLossesAccepted(const grid::Workbook& book, int16_t fileType, bool& lossy) {
+    lossy = false;
+    if (!delimitedType(fileType)) return true;
+    const grid::DelimitedLosses losses =
+        grid::delimitedLosses(book, fileType == grid::kFileTabValues, 5);
+    if (losses.formulaCount == 0 && losses.roundedCount == 0) return true;
+    lossy = true;
+    const QString type = fileType == grid::kFileTabText ? QStringLiteral("Tabbed Text")
+                         : fileType == grid::kFileTabValues
+                             ? QStringLiteral("Tabbed Text values only")
+                             : QStringLiteral("CSV");
+    QString text;
+    if (losses.formulaCount > 0)
+        text += QStringLiteral("The formulas of these cells are written as their values in the ") +
+                type + QStringLiteral(" type: ") +
+                namedCells(losses.formulas, losses.formulaCount) + QStringLiteral(".\r\n");
+    if (losses.roundedCount > 0)
+        text += QStringLiteral(
+                    "Numbers are written as they are shown, so these cells keep only "
+                    "the digits shown: ") +
+                namedCells(losses.rounded, losses.roundedCount) + QStringLiteral(".\r\n");
+    text += QStringLiteral(
+        "The workbook stays unsaved until it is saved in a type that keeps "
+        "them.\r\n\r\nSave in this type anyway?");
+    return dlg::ShowCenteredMessage(text, dlg::kYesNo + dlg::kExclamation + dlg::kDefaultButton2,
+                                    QStringLiteral("Saving Workbook")) == dlg::kResultYes;
+}
+
+// Writes the workbook to the window's file in the window's type; a file that does not hold all
+// of it (`lossy`) leaves the window counted as changed, so closing it still asks.
+bool writeWorkbook(const grid::Workbook& book, worksheet::WindowRecord& record,
+                   bool lossy = false) {
     dlg::SetBusyCursor();
     const grid::FileResult written = grid::writeGridFile(book, record.FilePath, record.FileType);
     dlg::ClearBusyCursor();
@@ -134,7 +178,7 @@ bool writeWorkbook(const grid::Workbook& book, worksheet::WindowRecord& record) 
                                  dlg::kStyleOkExclamation, QStringLiteral("Saving Workbook"));
         return false;
     }
-    record.Changed = false;
+    record.Changed = lossy;
     return true;
 }
 
@@ -151,7 +195,9 @@ bool saveWorkbook() {
     if (rec->FileType == grid::kFileXls5 && !biff5LossesAccepted(form->book())) return false;
     if (!xlsFormulaLossesAccepted(form->book(), rec->FileType)) return false;
     if (!xlsSheetNamesAccepted(form->book(), rec->FileType)) return false;
-    return writeWorkbook(form->book(), *rec);
+    bool lossy = false;
+    if (!delimitedLossesAccepted(form->book(), rec->FileType, lossy)) return false;
+    return writeWorkbook(form->book(), *rec, lossy);
 }
 
 bool saveReport() {
@@ -262,13 +308,15 @@ bool saveWorkbookAs() {
     if (chosenType == grid::kFileXls5 && !biff5LossesAccepted(form->book())) return false;
     if (!xlsFormulaLossesAccepted(form->book(), chosenType)) return false;
     if (!xlsSheetNamesAccepted(form->book(), chosenType)) return false;
+    bool lossy = false;
+    if (!delimitedLossesAccepted(form->book(), chosenType, lossy)) return false;
     // A save that writes nothing (refused by the type, or failed) leaves the window's name,
     // file and type as they were: it is not named after a file that does not hold it.
     const WindowName before = CurrentWindowName();
     SetWindowFileName();
     worksheet::WindowRecord* rec = table.record(table.CurrentWindowIndex);
     if (rec) rec->FileType = chosenType;
-    const bool saved = rec && writeWorkbook(form->book(), *rec);
+    const bool saved = rec && writeWorkbook(form->book(), *rec, lossy);
     if (saved && rec) shell.AddRecentFile(rec->FilePath);
     if (!saved) RestoreWindowName(before);
     return saved;

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/grid/date_cells.h"
+#include "platform/grid/formula.h"
 #include "platform/grid/grid_file_errors.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/html_export.h"
@@ -340,6 +342,7 @@ public:
         if (lineInPlace(delimiter)) return true;
         m_line.clear();
         m_fields.clear();
+        m_quoted.clear();
         m_fieldCount = 0;
         m_beyondHoldsData = false;
         startField();
@@ -385,6 +388,7 @@ public:
             ++m_pos;
             if (c == '"' && m_fieldBytes == 0) {
                 quoted = true;
+                m_fieldQuoted = true;
                 any = true;
                 m_quoteLine = m_lineNumber;
                 m_lastLine = m_lineNumber;
@@ -448,6 +452,8 @@ public:
     // All the fields of the line; fieldIsEmpty and fieldText take only the first kMaxColumns.
     size_t fieldCount() const { return m_fieldCount; }
     bool fieldIsEmpty(size_t k) const { return m_fields[k].first == m_fields[k].second; }
+    // The field was written in quotes.
+    bool fieldQuoted(size_t k) const { return k < m_quoted.size() && m_quoted[k]; }
     bool lastFieldIsEmpty() const { return m_lastFieldEmpty; }
     // A field from the k-th on (to the line's end) holds something.
     bool dataFrom(size_t k) const {
@@ -466,6 +472,14 @@ public:
         // fromUtf8 drops a BOM at the start of what it is given; inside the file it is text.
         if (bytes.startsWith(kBom)) return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
         return QString::fromUtf8(bytes);
+    }
+
+    // The file's first bytes as the first block holds them, at most kTextProbeBytes: what
+    // delimitedFormOf judges.
+    QByteArrayView head(bool& whole) const {
+        const qsizetype n = std::min<qsizetype>(m_end, kTextProbeBytes);
+        whole = n == m_size;
+        return QByteArrayView(m_buffer.constData(), n);
     }
 
     double fraction() const {
@@ -505,6 +519,7 @@ private:
         const char* start = m_buffer.constData() + m_pos;
         const char* end = m_buffer.constData() + m_end;
         m_fields.clear();
+        m_quoted.clear();
         for (const char* p = start;;) {
             const char* q = nextSpecial(p, end, delimiter);
             if (q == end || *q == '"' || q - p > kMaxCellText ||
@@ -563,12 +578,14 @@ private:
         m_units = 0;
         m_counting = false;
         m_cut = false;
+        m_fieldQuoted = false;
         m_fieldLine = m_lineNumber;
     }
     void endField() {
-        if (m_fieldCount < size_t(kMaxColumns))
+        if (m_fieldCount < size_t(kMaxColumns)) {
             m_fields.push_back({m_fieldStart, m_line.size()});
-        else
+            m_quoted.push_back(m_fieldQuoted);
+        } else
             m_beyondHoldsData = m_beyondHoldsData || m_fieldBytes > 0;
         m_lastFieldEmpty = m_fieldBytes == 0;
         ++m_fieldCount;
@@ -618,6 +635,7 @@ private:
     std::string m_line;
     const char* m_base = nullptr;  // what m_fields count from: the buffer or m_line
     std::vector<std::pair<size_t, size_t>> m_fields;
+    std::vector<bool> m_quoted;  // of m_fields; empty for a line read in place, which has none
     size_t m_fieldCount = 0;
     bool m_beyondHoldsData = false;
     bool m_lastFieldEmpty = true;
@@ -627,6 +645,7 @@ private:
     int64_t m_units = 0;      // its characters, counted once its bytes pass a cell's room
     bool m_counting = false;
     bool m_cut = false;
+    bool m_fieldQuoted = false;
     int64_t m_fieldLine = 1;
     // Lines of the file.
     int64_t m_lineNumber = 1;
@@ -698,22 +717,64 @@ private:
     QString m_last;
 };
 
+// "0%" with the decimals of a percentage as it is written ("5.5%": "0.0%"); empty for a text that
+// is no plain percentage.
+QString percentFormatOf(const QString& text, QChar decimal) {
+    QStringView t = QStringView(text).trimmed();
+    if (!t.endsWith(u'%')) return QString();
+    t = t.chopped(1).trimmed();
+    if (t.contains(u'e', Qt::CaseInsensitive)) return QString();
+    const qsizetype mark = t.indexOf(decimal);
+    const qsizetype decimals = mark < 0 ? 0 : std::min<qsizetype>(t.size() - mark - 1, 15);
+    return decimals == 0 ? QStringLiteral("0%")
+                         : QStringLiteral("0.") + QString(decimals, u'0') + u'%';
+}
+
+// A field's cell as typed (`typed`), except that a quoted field beginning with "=" is the text
+// it holds, not a formula (quotes are how a text is written to be read as it stands), and a
+// percentage under the General format takes a percent format of its decimals, as it was shown.
+template <class Typed>
+CellContent enteredField(const QString& text, bool quoted, uint16_t style, QChar decimal,
+                         StyleTable& styles, Typed typed) {
+    if (quoted && text.startsWith(u'=')) {
+        CellContent cell;
+        cell.style = style;
+        cell.kind = ValueKind::Text;
+        cell.text = text;
+        return cell;
+    }
+    CellContent cell = typed(text, style);
+    if (cell.kind == ValueKind::Number && cell.formula.isEmpty() &&
+        styles.at(cell.style).numberFormat.isEmpty()) {
+        const QString format = percentFormatOf(text, decimal);
+        if (!format.isEmpty()) {
+            CellStyle percent = styles.at(cell.style);
+            percent.numberFormat = format;
+            cell.style = styles.intern(percent);
+        }
+    }
+    return cell;
+}
+
 // Writes fields into their cells as typed there, each field read once: plain numbers and plain
 // words on their own, anything else by the workbook's entry rules (with dates when `dates`).
 // An empty field leaves only the cell's format.
 class FieldWriter {
 public:
-    FieldWriter(Workbook& book, Sheet& sheet, bool dates, size_t columns, char delimiter)
+    // The formats of the cells written are those of `styles`; `decimal` null for the book's.
+    FieldWriter(Workbook& book, Sheet& sheet, StyleTable& styles, bool dates, size_t columns,
+                char delimiter, QChar decimal)
         : m_book(book),
           m_cells(sheet),
+          m_styles(styles),
           m_repeated(columns),
-          m_decimal(book.decimalSeparator()),
+          m_decimal(decimal.isNull() ? book.decimalSeparator() : decimal),
           m_delimiter(delimiter),
           m_dates(dates) {}
 
     // The k-th field of the line: repeated texts are looked for among the k-th fields.
     void write(const DelimitedStream& stream, QByteArrayView bytes, size_t k, int32_t row,
-               int32_t column) {
+               int32_t column, bool quoted = false) {
         if (bytes.isEmpty()) {
             CellContent cell;
             cell.style = m_cells.styleAt(row, column);
@@ -734,11 +795,14 @@ public:
         }
         const uint16_t style = m_cells.styleAt(row, column);
         m_cells.setContent(row, column,
-                           m_dates ? m_book.typedEntry(text, style)
-                                   : Workbook::parseEntry(text, m_decimal, style));
+                           enteredField(text, quoted, style, m_decimal, m_styles,
+                                        [&](const QString& t, uint16_t s) {
+                                            return m_dates ? m_book.typedEntry(t, s, m_decimal)
+                                                           : Workbook::parseEntry(t, m_decimal, s);
+                                        }));
     }
     void write(const DelimitedStream& stream, size_t k, int32_t row, int32_t column) {
-        write(stream, stream.fieldBytes(k), k, row, column);
+        write(stream, stream.fieldBytes(k), k, row, column, stream.fieldQuoted(k));
     }
 
     // A field read in place from p on, as DelimitedStream::readInPlace gives it: a plain
@@ -755,6 +819,7 @@ public:
 private:
     Workbook& m_book;
     Sheet::CellWriter m_cells;
+    StyleTable& m_styles;
     std::vector<RepeatedTexts> m_repeated;
     const QChar m_decimal;
     const char m_delimiter;
@@ -809,6 +874,73 @@ QString textImportRefusal(const QString& path, QByteArrayView head, qint64 size)
 
 namespace {
 
+// The lines delimitedFormOf looks at.
+constexpr size_t kFormLines = 20;
+
+// The fields of each of the first lines at `delimiter`, quotes honoured (a line break in quotes is
+// the field's); blank lines are left out, and so is a line the head cuts short.
+std::vector<int> fieldCounts(QByteArrayView head, char delimiter, bool whole) {
+    std::vector<int> counts;
+    int fields = 1;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < head.size() && counts.size() < kFormLines; ++i) {
+        const char c = head[i];
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (quoted) {
+            continue;
+        } else if (c == delimiter) {
+            ++fields;
+            any = true;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < head.size() && head[i + 1] == '\n') ++i;
+            if (any) counts.push_back(fields);
+            fields = 1;
+            any = false;
+        } else {
+            any = true;
+        }
+    }
+    if (whole && any && counts.size() < kFormLines) counts.push_back(fields);
+    return counts;
+}
+
+bool evenCounts(const std::vector<int>& counts) {
+    return !counts.empty() &&
+           std::all_of(counts.begin(), counts.end(), [&](int n) { return n == counts[0]; });
+}
+
+}  // namespace
+
+DelimitedForm delimitedFormOf(QByteArrayView head, bool whole, const QString& fileName) {
+    DelimitedForm form;
+    if (head.startsWith(kBom)) head = head.sliced(3);
+    const std::vector<int> commas = fieldCounts(head, ',', whole);
+    const std::vector<int> semicolons = fieldCounts(head, ';', whole);
+    const bool commasEven = evenCounts(commas);
+    if (evenCounts(semicolons) && semicolons[0] > 1 && !(commasEven && commas[0] > semicolons[0])) {
+        form.delimiter = ';';
+        form.decimal = u',';
+        form.note = tr("The fields of %1 are separated by semicolons: it was read so, with the "
+                       "comma as the decimal mark of numbers. Saved as CSV, it is written with "
+                       "commas between the fields.")
+                        .arg(fileName);
+        return form;
+    }
+    const bool semicolonInEveryLine =
+        !semicolons.empty() &&
+        std::all_of(semicolons.begin(), semicolons.end(), [](int n) { return n > 1; });
+    if (!commasEven && semicolonInEveryLine)
+        form.refusal = tr("The lines of %1 hold different numbers of fields whether they are "
+                          "split at the commas or at the semicolons, so it cannot be told which "
+                          "separates the fields.")
+                           .arg(fileName);
+    return form;
+}
+
+namespace {
+
 // A file read whole: a quote left open or a field cut short is read only in part, and the first
 // Save then asks for a name instead of writing the shortened text over the file.
 FileResult delimitedReadResult(bool dropped, const DelimitedTrouble& trouble) {
@@ -834,14 +966,29 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
         result.error = error;
         return result;
     }
-    const char delimiter = stream.detectDelimiter();
+    char delimiter = stream.detectDelimiter();
+    QChar decimal;
+    if (delimiter == ',') {
+        bool whole = false;
+        const QByteArrayView head = stream.head(whole);
+        const DelimitedForm form = delimitedFormOf(head, whole, QFileInfo(path).fileName());
+        if (!form.refusal.isEmpty()) {
+            result.ok = false;
+            result.error = form.refusal;
+            return result;
+        }
+        delimiter = form.delimiter;
+        decimal = form.decimal;
+        result.note = form.note;
+    }
     Sheet& sheet = book.current();
     // Every cell the import may write lies at or below and right of its first cell; those are
     // what undo puts back.
     const CellRange block{from.row, from.column, kMaxRows, kMaxColumns};
     std::vector<StoredCell> before = book.storedCells(book.currentSheet(), block);
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, from.row + stream.estimatedLines()));
-    FieldWriter fields(book, sheet, true, size_t(kMaxColumns - from.column + 1), delimiter);
+    FieldWriter fields(book, sheet, book.styles(), true, size_t(kMaxColumns - from.column + 1),
+                       delimiter, decimal);
     int32_t lastColumn = from.column;
     // Progress once per few hundred lines: a call per line would cost more than the reading.
     const auto lineRead = [&] {
@@ -889,7 +1036,9 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
         result.ok = false;
         result.error = stream.errorString();
     }
-    result.note = stream.trouble().text();
+    const QString trouble = stream.trouble().text();
+    if (!trouble.isEmpty())
+        result.note += (result.note.isEmpty() ? QString() : QStringLiteral(" ")) + trouble;
     if (result.linesRead > 0) {
         book.adoptCells(
             CellRange{from.row, from.column,
@@ -905,13 +1054,14 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
     return result;
 }
 
-FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter) {
+FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter, QChar decimal) {
     DelimitedStream stream;
     QString error;
     if (!stream.open(path, error)) return FileResult::failure(error);
     auto sheet = std::make_unique<Sheet>(QStringLiteral("Sheet1"));
     const auto lastRow = int32_t(std::min<int64_t>(kMaxRows, stream.estimatedLines()));
-    FieldWriter fields(book, *sheet, false, size_t(kMaxColumns), delimiter);
+    StyleTable styles;
+    FieldWriter fields(book, *sheet, styles, false, size_t(kMaxColumns), delimiter, decimal);
     bool dropped = false;
     for (int64_t row = 1;; ++row) {
         // As the import reads them: most lines written as they are scanned. Every field of a
@@ -933,7 +1083,7 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
         return FileResult::failure(tr("Cannot read %1: %2").arg(path, stream.errorString()));
     std::vector<std::unique_ptr<Sheet>> sheets;
     sheets.push_back(std::move(sheet));
-    book.resetContents(std::move(sheets), StyleTable{}, 1);
+    book.resetContents(std::move(sheets), std::move(styles), 1);
     return delimitedReadResult(dropped, stream.trouble());
 }
 
@@ -956,11 +1106,14 @@ namespace {
 
 // parseDelimited, saying what DelimitedStream says of the same text.
 std::vector<QStringList> parseDelimitedText(const QString& text, QChar delimiter,
-                                            DelimitedTrouble& trouble) {
+                                            DelimitedTrouble& trouble,
+                                            std::vector<std::vector<bool>>* quotedFields) {
     std::vector<QStringList> rows;
     QStringList row;
+    std::vector<bool> rowQuoted;
     QString field;
     bool quoted = false;
+    bool fieldQuoted = false;
     bool any = false;  // the current line holds something
     bool cut = false;  // the field under way reached a cell's room
     int64_t line = 1, lastLine = 0, quoteLine = 0, fieldLine = 1;
@@ -977,9 +1130,17 @@ std::vector<QStringList> parseDelimitedText(const QString& text, QChar delimiter
     };
     auto endField = [&] {
         row << field;
+        rowQuoted.push_back(fieldQuoted);
         field.clear();
+        fieldQuoted = false;
         cut = false;
         fieldLine = line;
+    };
+    auto endRow = [&] {
+        rows.push_back(row);
+        row.clear();
+        if (quotedFields) quotedFields->push_back(rowQuoted);
+        rowQuoted.clear();
     };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -1002,6 +1163,7 @@ std::vector<QStringList> parseDelimitedText(const QString& text, QChar delimiter
         }
         if (c == u'"' && field.isEmpty() && !cut) {
             quoted = true;
+            fieldQuoted = true;
             any = true;
             quoteLine = line;
         } else if (c == delimiter) {
@@ -1011,8 +1173,7 @@ std::vector<QStringList> parseDelimitedText(const QString& text, QChar delimiter
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
             ++line;
             endField();
-            rows.push_back(row);
-            row.clear();
+            endRow();
             any = false;
         } else {
             put(c);
@@ -1024,33 +1185,58 @@ std::vector<QStringList> parseDelimitedText(const QString& text, QChar delimiter
         trouble.lastLine = lastLine;
     }
     if (any || !field.isEmpty()) {
-        row << field;
-        rows.push_back(row);
+        endField();
+        endRow();
     }
     return rows;
 }
 
 }  // namespace
 
-std::vector<QStringList> parseDelimited(const QString& text, QChar delimiter) {
+std::vector<QStringList> parseDelimited(const QString& text, QChar delimiter,
+                                        std::vector<std::vector<bool>>* quoted) {
     DelimitedTrouble trouble;
-    return parseDelimitedText(text, delimiter, trouble);
+    return parseDelimitedText(text, delimiter, trouble, quoted);
 }
+
+namespace {
+
+// Quotes a field that holds the delimiter, a quote or a line break, or when `quote` says so.
+void appendField(QString& out, const QString& field, QChar delimiter, bool quote) {
+    if (quote || field.contains(delimiter) || field.contains(u'"') || field.contains(u'\r') ||
+        field.contains(u'\n')) {
+        QString q = field;
+        q.replace(u'"', QStringLiteral("\"\""));
+        out += u'"' + q + u'"';
+    } else {
+        out += field;
+    }
+}
+
+// A text cell's field, read back as the same text by File Open and Import: as it stands where
+// typing it gives the text again; in quotes where it would be a formula (a quoted "=" field is
+// read as text, as R reads it); else after the apostrophe that types a text, since a quoted
+// number stays a number, here as in R and LibreOffice and in the files they write.
+void appendTextField(QString& out, const QString& text, QChar delimiter, QChar decimal) {
+    if (text.startsWith(u'=')) {
+        appendField(out, text, delimiter, true);
+        return;
+    }
+    const CellContent typed = Workbook::parseEntry(text, decimal, 0);
+    DateEntry date;
+    const bool same = typed.kind == ValueKind::Text && typed.text == text &&
+                      !readDateEntry(text, QLocale(), date);
+    appendField(out, same ? text : u'\'' + text, delimiter, false);
+}
+
+}  // namespace
 
 QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter) {
     QString out;
     for (const QStringList& row : rows) {
         for (qsizetype k = 0; k < row.size(); ++k) {
             if (k) out += delimiter;
-            const QString& f = row[k];
-            if (f.contains(delimiter) || f.contains(u'"') || f.contains(u'\r') ||
-                f.contains(u'\n')) {
-                QString q = f;
-                q.replace(u'"', QStringLiteral("\"\""));
-                out += u'"' + q + u'"';
-            } else {
-                out += f;
-            }
+            appendField(out, row[k], delimiter, false);
         }
         out += QStringLiteral("\r\n");
     }
@@ -1060,28 +1246,53 @@ QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter) {
 QString delimitedText(const Workbook& book, QChar delimiter, bool valuesOnly) {
     const Sheet& sheet = book.current();
     const int32_t rows = sheet.lastRow(), columns = sheet.lastColumn();
-    std::vector<QStringList> out;
-    out.reserve(size_t(rows));
+    const QChar decimal = book.decimalSeparator();
+    QString out;
     for (int32_t r = 1; r <= rows; ++r) {
-        QStringList fields;
         for (int32_t c = 1; c <= columns; ++c) {
-            if (!valuesOnly) {
-                fields << book.formattedText(r, c);
-                continue;
-            }
+            if (c > 1) out += delimiter;
             const CellContent cell = sheet.content(r, c);
-            fields << (cell.kind == ValueKind::Number
-                           ? generalNumberText(cell.number, book.decimalSeparator())
-                           : book.formattedText(r, c));
+            if (cell.kind == ValueKind::Text)
+                appendTextField(out, cell.text, delimiter, decimal);
+            else if (valuesOnly && cell.kind == ValueKind::Number)
+                appendField(out, generalNumberText(cell.number, decimal), delimiter, false);
+            else
+                appendField(out, book.formattedText(r, c), delimiter, false);
         }
-        out.push_back(fields);
+        out += QStringLiteral("\r\n");
     }
-    return formatDelimited(out, delimiter);
+    return out;
 }
 
-FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimiter) {
+DelimitedLosses delimitedLosses(const Workbook& book, bool valuesOnly, int limit) {
+    DelimitedLosses losses;
+    const Sheet& sheet = book.current();
+    const int32_t rows = sheet.lastRow(), columns = sheet.lastColumn();
+    auto name = [](int32_t r, int32_t c) { return columnLetters(c) + QString::number(r); };
+    for (int32_t r = 1; r <= rows; ++r)
+        for (int32_t c = 1; c <= columns; ++c) {
+            const CellContent cell = sheet.content(r, c);
+            if (!cell.formula.isEmpty()) {
+                if (losses.formulaCount++ < limit) losses.formulas << name(r, c);
+                continue;
+            }
+            // A date is written as the date it shows, which Import reads back.
+            if (valuesOnly || cell.kind != ValueKind::Number || book.isDateStyle(cell.style))
+                continue;
+            const CellContent shown =
+                Workbook::parseEntry(book.formattedText(r, c), book.decimalSeparator(), 0);
+            if (shown.kind != ValueKind::Number || shown.number != cell.number)
+                if (losses.roundedCount++ < limit) losses.rounded << name(r, c);
+        }
+    return losses;
+}
+
+FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimiter, QChar decimal) {
     DelimitedTrouble trouble;
-    const std::vector<QStringList> rows = parseDelimitedText(text, delimiter, trouble);
+    std::vector<std::vector<bool>> quoted;
+    const std::vector<QStringList> rows = parseDelimitedText(text, delimiter, trouble, &quoted);
+    if (decimal.isNull()) decimal = book.decimalSeparator();
+    StyleTable styles;
     if (qsizetype(rows.size()) > kMaxRows)
         return FileResult::failure(tr("The file has more than %1 lines.").arg(kMaxRows));
     auto sheet = std::make_unique<Sheet>(QStringLiteral("Sheet1"));
@@ -1092,13 +1303,15 @@ FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimite
                 dropped = dropped || !rows[r][c].isEmpty();
                 continue;
             }
-            const CellContent cell = Workbook::parseEntry(rows[r][c], book.decimalSeparator(), 0);
+            const CellContent cell = enteredField(
+                rows[r][c], quoted[r][size_t(c)], 0, decimal, styles,
+                [&](const QString& t, uint16_t s) { return Workbook::parseEntry(t, decimal, s); });
             if (!cell.isBlank()) sheet->setContent(int32_t(r) + 1, int32_t(c) + 1, cell);
         }
     }
     std::vector<std::unique_ptr<Sheet>> sheets;
     sheets.push_back(std::move(sheet));
-    book.resetContents(std::move(sheets), StyleTable{}, 1);
+    book.resetContents(std::move(sheets), std::move(styles), 1);
     return delimitedReadResult(dropped, trouble);
 }
 
@@ -1247,15 +1460,25 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
     if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         return understood(
             FileResult::failure(tr("The file is not a spreadsheet workbook (.xlsx).")), 0);
-    const QString refusal = textImportRefusal(path, file.peek(kTextProbeBytes), file.size());
+    const QByteArray probe = file.peek(kTextProbeBytes);
+    const QString refusal = textImportRefusal(path, probe, file.size());
+    const bool whole = probe.size() == file.size();
     file.close();
     if (!refusal.isEmpty()) {
         errorNumber = kReadErrorRefused;
         return FileResult::failure(refusal);
     }
     const bool comma = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-    return understood(loadDelimitedFile(book, path, comma ? ',' : '\t'),
-                      comma ? kFileCommaText : kFileTabText);
+    if (!comma) return understood(loadDelimitedFile(book, path, '\t'), kFileTabText);
+    const DelimitedForm form = delimitedFormOf(probe, whole, QFileInfo(path).fileName());
+    if (!form.refusal.isEmpty()) {
+        errorNumber = kReadErrorRefused;
+        return FileResult::failure(form.refusal);
+    }
+    FileResult r = loadDelimitedFile(book, path, form.delimiter, form.decimal);
+    if (r.ok && !form.note.isEmpty())
+        r.error = r.error.isEmpty() ? form.note : form.note + u' ' + r.error;
+    return understood(std::move(r), kFileCommaText);
 }
 
 bool gridWritesFileType(int16_t fileType) {

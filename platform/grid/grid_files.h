@@ -55,18 +55,49 @@ FileResult writeGridFile(const Workbook& book, const QString& path, int16_t file
 
 // Delimited text (RFC 4180 quoting; CR, LF or CR LF line ends).
 QString decodeText(const QByteArray& bytes);  // UTF-8 with or without BOM, else Windows-1252
-std::vector<QStringList> parseDelimited(const QString& text, QChar delimiter);
+// `quoted`, when given, says of every field whether it was written in quotes.
+std::vector<QStringList> parseDelimited(const QString& text, QChar delimiter,
+                                        std::vector<std::vector<bool>>* quoted = nullptr);
 QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter);
-// The current sheet's used area from row 1 and column 1; displayed texts or plain values.
+// The current sheet's used area from row 1 and column 1; displayed texts or plain values. A text
+// cell reads back as the same text: one that would read as a formula is quoted, one that would
+// read as anything else (a number, a date, TRUE) is written after an apostrophe, as it is typed.
 QString delimitedText(const Workbook& book, QChar delimiter, bool valuesOnly);
-// Replaces the workbook by one sheet holding the fields entered as typed.
-FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimiter);
+// Replaces the workbook by one sheet holding the fields entered as typed (the decimal mark
+// `decimal`, or the workbook's when null), except that a quoted field beginning with "=" is text
+// and a percentage keeps a percent format.
+FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimiter,
+                             QChar decimal = QChar());
+
+// How a file named as comma-separated is read, judged from its first lines (`head`, the file's
+// start, `whole` when it is the whole file): at the semicolons, with the comma as decimal mark,
+// when they split every line into the same number of fields (more than one) and the commas into
+// no more; else at the commas. `note` tells the user of a semicolon reading. `refusal` says why
+// the file is not read: the semicolon is in every line, but neither splits them evenly.
+struct DelimitedForm {
+    char delimiter = ',';
+    QChar decimal;  // null: the workbook's
+    QString note;
+    QString refusal;
+};
+DelimitedForm delimitedFormOf(QByteArrayView head, bool whole, const QString& fileName);
+
+// What delimitedText's fields would not give back: formulas written as their values, and (with
+// displayed texts) numbers whose shown text reads back as another number.
+struct DelimitedLosses {
+    QStringList formulas;  // the first cells, named as "J2"
+    qsizetype formulaCount = 0;
+    QStringList rounded;
+    qsizetype roundedCount = 0;
+};
+DelimitedLosses delimitedLosses(const Workbook& book, bool valuesOnly, int limit);
 
 // Streams a delimited text file (the delimiter by name as readGridFile takes it) into a new sheet
 // that replaces the workbook's; more lines than a sheet holds refuse the file as soon as the
 // first one too many is read. A quote never closed or a field cut to kMaxCellText reads the file
 // as damaged, the error saying where.
-FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter);
+FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter,
+                             QChar decimal = QChar());
 
 // Why a file cannot be imported as text: it is empty, or its first block holds a NUL byte (not
 // a text file). Empty when the file may be read. Every text import asks this one question.
@@ -86,8 +117,9 @@ struct DelimitedImport {
     bool dataDropped = false;  // fields beyond the last column or row of the sheet
     bool cancelled = false;
 };
-// Enters the file's fields as typed from `from` on (tab when the first line holds one, else
-// comma; a delimiter at the end of a line opens no field), keeping the cells' formats. The file
+// Enters the file's fields as typed from `from` on (tab when the first line holds one, else as
+// delimitedFormOf judges; a delimiter at the end of a line opens no field), keeping the cells'
+// formats; quoted "=" fields and percentages as loadDelimitedText reads them. The file
 // is read a block at a time and never held whole. `progress` gets the fraction read every few
 // hundred lines and answers true to stop. The whole import is one undo step.
 DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef from,

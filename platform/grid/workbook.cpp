@@ -376,7 +376,11 @@ CellContent Workbook::parseEntry(const QString& text, QChar decimal, uint16_t st
 }
 
 CellContent Workbook::typedEntry(const QString& text, uint16_t style) {
-    CellContent c = parseEntry(text, m_decimal, style);
+    return typedEntry(text, style, m_decimal);
+}
+
+CellContent Workbook::typedEntry(const QString& text, uint16_t style, QChar decimal) {
+    CellContent c = parseEntry(text, decimal, style);
     DateEntry date;
     if (c.kind != ValueKind::Text || text.startsWith(u'\'') ||
         !readDateEntry(text, QLocale(), date))

@@ -210,6 +210,8 @@ public:
     // parseEntry, and a typed date (the locale's short form or yyyy-mm-dd) as its serial
     // number under a date format (style keeps its other fields; a date format it has stays).
     CellContent typedEntry(const QString& text, uint16_t style);
+    // typedEntry with another decimal mark than the workbook's (a file written with commas).
+    CellContent typedEntry(const QString& text, uint16_t style, QChar decimal);
     // Whether a number under the style is shown as a date or a time.
     bool isDateStyle(uint16_t style) const;
     static QString rangeAddress(const CellRange& range);

@@ -83,6 +83,23 @@ TEST_F(CalculatorWindowUnit, DigitGroupingSymbolsAreRemovedFirst) {
     EXPECT_EQ(Solution(*window), QStringLiteral(" 1001"));
 }
 
+// Save keeps the result shown: an expression reading LR is not worked out again; one changed
+// since it was worked out is worked out first.
+TEST_F(CalculatorWindowUnit, SaveRecordsTheResultShown) {
+    Enter(*window, QStringLiteral("2-3^2"));
+    EXPECT_EQ(Solution(*window), QStringLiteral(" -7"));
+    Enter(*window, QStringLiteral("LR+1"));
+    EXPECT_EQ(Solution(*window), QStringLiteral(" -6"));
+    Button(*window, "Command3")->click();
+    ASSERT_EQ(List1(*window)->count(), 1);
+    EXPECT_EQ(List1(*window)->item(0)->text(), QStringLiteral("LR+1\t -6"));
+    EXPECT_EQ(Solution(*window), QStringLiteral(" -6"));
+    Text1(*window)->setText(QStringLiteral("LR*2"));
+    Button(*window, "Command3")->click();
+    ASSERT_EQ(List1(*window)->count(), 2);
+    EXPECT_EQ(List1(*window)->item(1)->text(), QStringLiteral("LR*2\t -12"));
+}
+
 TEST_F(CalculatorWindowUnit, SavePasteDeleteAndExport) {
     QListWidget* list = List1(*window);
     EXPECT_FALSE(list->isEnabled());

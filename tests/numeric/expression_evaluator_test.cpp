@@ -67,7 +67,19 @@ TEST_F(ExpressionEvaluator, FormulaTable) {
         {"171!", F},
         {"-3!", -6},
         {"170!", 7.25741561530888e306},  // R 4.2: factorial(170)
-        {"LOGIT(0)", -36.7368005696771},
+        // The extremes, where the routines once worked from 1 - p or overflowed.
+        {"LOGIT(0)", F},                      // infinite, as LN(0) is: R 4.2 qlogis(0) = -Inf
+        {"LOGIT(1)", F},                      // R 4.2: qlogis(1) = Inf
+        {"LOGIT(0.999)", 6.90675477864855},   // R 4.2: qlogis(0.999)
+        {"LOGIT(1E-10)", -23.0258509298405},  // R 4.2: qlogis(1e-10)
+        {"ALOGIT(1000)", 1},                  // R 4.2: plogis(1000)
+        {"ALOGIT(-1000)", 0},                 // R 4.2: plogis(-1000)
+        {"ALOGIT(30)", 0.999999999999907},    // R 4.2: plogis(30)
+        {"IZ(1E-10)", 6.36134090240406},      // R 4.2: qnorm(1e-10, lower.tail = FALSE)
+        {"IZ(1E-20)", 9.26234008979841},      // R 4.2: qnorm(1e-20, lower.tail = FALSE)
+        {"IZ(1E-300)", 37.0470962993612},     // R 4.2: qnorm(1e-300, lower.tail = FALSE)
+        {"IZ(0.975)", -1.95996398454005},     // R 4.2: qnorm(0.975, lower.tail = FALSE)
+        {"IZ(1)", F},
         {"ALOGIT(40)", 1},
         {"ALOGIT(-40)", 0},
         {"ALOGIT(1)", 0.731058578630005},  // R 4.2: plogis(1)

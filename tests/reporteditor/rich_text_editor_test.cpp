@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include "platform/dialogs/message_box.h"
 #include "platform/keyboard/lock_keys.h"
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/richtext/rich_text_box.h"
@@ -125,6 +126,46 @@ TEST_F(EditorTest, HiddenHelpMarkersAndPreviousField) {
     EXPECT_FALSE(mime->text().contains(QStringLiteral("/h/")));
     EXPECT_TRUE(mime->text().contains(QStringLiteral("Second result")));
     EXPECT_FALSE(mime->data("text/rtf").contains("/h/12/"));
+}
+
+// A picture on the clipboard, by Edit > Paste or Ctrl+V, is inserted as a PNG picture at its
+// size; content a report cannot take is said, not dropped without a word.
+TEST_F(EditorTest, PastedPictureIsInsertedAndOtherContentIsSaid) {
+    platform::dialogs::ScopedScriptedMessages messages;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    auto* mime = new QMimeData;
+    mime->setImageData(image);
+    QApplication::clipboard()->setMimeData(mime);
+    appendRtf("{\\rtf1 before\\par}");
+    ed.CursorEnd();
+    ed.Paste();
+    QCoreApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    const QString rtf = ed.RTFString();
+    EXPECT_EQ(rtf.count(QStringLiteral("\\pngblip")), 2) << rtf.toStdString();
+    QTextCursor c(box->document());
+    c.movePosition(QTextCursor::End);
+    platform::richtext::RtfPicture pic;
+    ASSERT_TRUE(platform::richtext::pictureOf(c.charFormat(), &pic));
+    EXPECT_EQ(pic.kind, platform::richtext::RtfPicture::Kind::Png);
+    EXPECT_EQ(pic.picw, 40);
+    EXPECT_EQ(pic.pich, 30);
+    EXPECT_EQ(QImage::fromData(pic.data).pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_TRUE(messages->Shown().empty());
+
+    auto* other = new QMimeData;
+    other->setData(QStringLiteral("application/x-qt-windows-mime;value=\"Object Descriptor\""),
+                   QByteArray("\x01\x02", 2));
+    QApplication::clipboard()->setMimeData(other);
+    ed.Paste();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages->Shown().size(), 1u);
+    EXPECT_EQ(messages->Shown()[0].prompt,
+              "The clipboard's content cannot be pasted into a report: only text, rich text and "
+              "pictures can.");
+    EXPECT_EQ(ed.RTFString(), rtf);
 }
 
 TEST_F(EditorTest, UndoSnapshotAlternates) {

@@ -200,6 +200,75 @@ TEST_F(DocumentSaveTest, SheetNamesTheXlsTypesCannotHoldAreNamedBeforeTheSave) {
     EXPECT_EQ(back.number(1, 1), 3);
 }
 
+// The delimited types write formulas as their values and (but for values only) numbers as they
+// are shown: the cells are named first, No writes nothing, and Yes writes the file but leaves
+// the window unsaved, so closing it still asks; with nothing lost nothing is asked.
+TEST_F(DocumentSaveTest, TabbedTextAsksBeforeItWritesFormulasAsValuesOrRoundedNumbers) {
+    worksheet::WorksheetForm* form = newWorkbook();
+    grid::Workbook& book = form->book();
+    book.setNumber(2, 6, 10);
+    book.setNumber(2, 7, 50);
+    book.setEntry(2, 10, "=F2+G2");
+    book.setEntry(3, 10, "=SUM(F2:F6)/COUNT(F2:F6)");
+    book.setNumber(3, 6, 0.1234567890123);
+    book.setNumberFormat(grid::CellRange{3, 6, 3, 6}, "0.00");
+    book.setNumber(4, 6, 2.5);
+    book.setNumberFormat(grid::CellRange{4, 6, 4, 6}, "0.00");  // 2.50 reads back as 2.5
+    const QString caption = currentRecord()->Caption;
+    const QString formulas = "The formulas of these cells are written as their values in the ";
+    const QString rest =
+        " type: J2, J3.\r\nNumbers are written as they are shown, so these cells keep only the "
+        "digits shown: F3.\r\nThe workbook stays unsaved until it is saved in a type that keeps "
+        "them.\r\n\r\nSave in this type anyway?";
+    messages_->Queue(dlg::kResultNo);
+    dialogs_->QueueChoice(folder() + "t_full.tab", 4);
+    EXPECT_FALSE(SaveDocumentAs());
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt, formulas + "Tabbed Text" + rest);
+    EXPECT_EQ(messages_->Shown()[0].caption, "Saving Workbook");
+    EXPECT_EQ(messages_->Shown()[0].style, 4 + 48 + 256);
+    EXPECT_FALSE(QFileInfo::exists(folder() + "t_full.tab"));
+    EXPECT_EQ(currentRecord()->Caption, caption);
+
+    messages_->ClearShown();
+    messages_->Queue(dlg::kResultYes);
+    dialogs_->QueueChoice(folder() + "t_full.tab", 4);
+    ASSERT_TRUE(SaveDocumentAs());
+    EXPECT_EQ(messages_->Shown().size(), 1u);
+    QFile f(folder() + "t_full.tab");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\t\t10\t50\t\t\t60\r\n\t\t\t\t\t0.12\t"));
+    f.close();
+    EXPECT_EQ(currentRecord()->FileType, grid::kFileTabText);
+    EXPECT_TRUE(currentRecord()->Changed);
+    // The next Save asks again; No writes nothing.
+    messages_->ClearShown();
+    messages_->Queue(dlg::kResultNo);
+    EXPECT_FALSE(SaveDocument());
+    EXPECT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_TRUE(currentRecord()->Changed);
+
+    // Values only: the numbers are written in full, so only the formulas are named.
+    messages_->ClearShown();
+    messages_->Queue(dlg::kResultYes);
+    dialogs_->QueueChoice(folder() + "values.tab", 5);
+    ASSERT_TRUE(SaveDocumentAs());
+    ASSERT_EQ(messages_->Shown().size(), 1u);
+    EXPECT_EQ(messages_->Shown()[0].prompt,
+              formulas +
+                  "Tabbed Text values only type: J2, J3.\r\nThe workbook stays unsaved until it is "
+                  "saved in a type that keeps them.\r\n\r\nSave in this type anyway?");
+
+    // Nothing lost: nothing asked, and the window is saved.
+    messages_->ClearShown();
+    book.clearRange(grid::CellRange{1, 1, 10, 10}, grid::ClearKind::All);
+    book.setNumber(1, 1, 0.1234567890123);
+    dialogs_->QueueChoice(folder() + "plain.tab", 4);
+    ASSERT_TRUE(SaveDocumentAs());
+    EXPECT_TRUE(messages_->Shown().empty());
+    EXPECT_FALSE(currentRecord()->Changed);
+}
+
 // A full disk (the full device, which fails every write with ENOSPC even for root) is reported
 // with the system's reason, and the device stays a device.
 TEST_F(DocumentSaveTest, FailedSaveGivesTheSystemsReason) {

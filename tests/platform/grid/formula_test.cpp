@@ -274,14 +274,14 @@ TEST(Formula, LongOperatorChainsCompute) {
 }
 
 TEST(Formula, DeepFormulasInFilesLoadAsErrors) {
-    // A comma-separated file of about 10 KB and more, read as typed entries; each fits in the
-    // 32,767 characters a cell takes from a file.
+    // A tab-separated file of about 10 KB and more, read as typed entries (unquoted: a quoted
+    // field is text); each fits in the 32,767 characters a cell takes from a file.
     const QString deep[] = {nestedGroups(5000), nestedSums(8000), minusSigns(32000)};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QString csv = "1,2\n";
-    for (const QString& entry : deep) csv += "\"" + entry + "\",3\n";
-    const QString path = dir.filePath("deep.csv");
+    QString csv = "1\t2\n";
+    for (const QString& entry : deep) csv += entry + "\t3\n";
+    const QString path = dir.filePath("deep.tab");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(csv.toUtf8());
@@ -289,7 +289,7 @@ TEST(Formula, DeepFormulasInFilesLoadAsErrors) {
     Workbook book;
     int16_t type = 0;
     ASSERT_TRUE(readGridFile(book, path, type).ok);
-    EXPECT_EQ(type, kFileCommaText);
+    EXPECT_EQ(type, kFileTabText);
     for (int row = 2; row <= 4; ++row) {
         EXPECT_EQ(book.formattedText(row, 1), "#VALUE!") << row;
         EXPECT_EQ(book.number(row, 2), 3) << row;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <QtEndian>
 #include <clocale>
 #include <cmath>
@@ -320,14 +321,15 @@ TEST(DelimitedText, FilesRoundTripThroughTheGrid) {
     EXPECT_EQ(read.formattedText(2, 1), QString::fromUtf8("Müller"));
 }
 
-TEST(DelimitedText, TextThatLooksLikeAFormulaIsExportedAsItStands) {
-    // Text cells are data: no mark is put in front of them, whatever another program might make
-    // of the first character.
+TEST(DelimitedText, TextThatLooksLikeAFormulaIsExportedAsTextWithNoMarkForOtherPrograms) {
+    // Text cells are data: a formula-looking text is quoted (which other programs read as text
+    // too), never given a mark against what another program might make of its first character;
+    // only a text that would read as a number gets the apostrophe that types it as text.
     const QString texts[] = {"=cmd|' /C calc'!A0", "+1", "-x", "@SUM(A1)"};
     Workbook book;
     for (int r = 0; r < 4; ++r) ASSERT_TRUE(book.setText(r + 1, 1, texts[r]));
     const QString csv = delimitedText(book, u',', false);
-    EXPECT_EQ(csv, "=cmd|' /C calc'!A0\r\n+1\r\n-x\r\n@SUM(A1)\r\n");
+    EXPECT_EQ(csv, "\"=cmd|' /C calc'!A0\"\r\n'+1\r\n-x\r\n@SUM(A1)\r\n");
     for (int r = 0; r < 4; ++r) EXPECT_EQ(book.text(r + 1, 1), texts[r]);
 }
 
@@ -385,6 +387,7 @@ TEST(DelimitedText, StreamedFilesGiveTheCellsOfTheWholeText) {
         {"long fields", QByteArray(40000, 'a') + ",\"" + QByteArray(32766, 'q') +
                             "\xF0\x9F\x98\x80\",\r\n" + QByteArray(32767, 'c') + "\xC3\xA9"},
         {"entries", "=1+2,TRUE,#N/A,'007,12%,1e400,1E-400,0x10, 7 ,1,000"},
+        {"quoted formulas and percentages", "\"=1+1\",=2+2,\"'7\",12%,\"5.5%\", 3 %,1e1%,x%\r\n"},
         {"long cp1252", longCp1252},
         {"long utf8", longUtf8},
         {"shifted", shifted},
@@ -707,6 +710,189 @@ TEST(DelimitedText, RepeatedTextsReadBackAsTypedThroughWritesAndUndo) {
 }
 
 // A failed save gives the system's reason, and a device is written in place, never replaced.
+// A file named .csv as a European spreadsheet writes it, fields at semicolons and decimal commas,
+// is read at the semicolons, as R's read.csv2 reads it, and the open says so; a file whose lines
+// split evenly at neither is refused with the reason, not opened as a sheet of half-numbers.
+TEST(DelimitedText, SemicolonFilesWithDecimalCommasReadAtTheSemicolons) {
+    using Cells = std::vector<std::vector<QVariant>>;  // a row's cells: number, text or blank
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        Cells cells;
+    } cases[] = {
+        // R 4.2: str(read.csv2("semi.csv")): id 1 2 3, weight 72.5 68.25 80
+        {"numbers under a header",
+         "id;weight\r\n1;72,5\r\n2;68,25\r\n3;80\r\n",
+         {{"id", "weight"}, {1.0, 72.5}, {2.0, 68.25}, {3.0, 80.0}}},
+        // R 4.2: read.csv2: name "Smith, J" "Doe; A", dose 2.5 NA
+        {"quoted texts with commas and semicolons",
+         "name;dose\r\n\"Smith, J\";2,5\r\n\"Doe; A\";\r\n",
+         {{"name", "dose"}, {"Smith, J", 2.5}, {"Doe; A", QVariant()}}},
+        // R 4.2: read.csv2: a 1 NA, b NA 2.5, c 3 -0.125
+        {"blanks",
+         "a;b;c\r\n1;;3\r\n;2,5;-0,125\r\n",
+         {{"a", "b", "c"}, {1.0, QVariant(), 3.0}, {QVariant(), 2.5, -0.125}}},
+        {"LF lines, no header, a comma in every line",
+         "1;72,5\n2;68,25",
+         {{1.0, 72.5}, {2.0, 68.25}}},
+        // Commas that split the lines into more fields than the semicolons keep the comma.
+        {"a comma file with a semicolon in a text",
+         "name,note,n\r\nA,x;y,1.5\r\nB,z;w,2\r\n",
+         {{"name", "note", "n"}, {"A", "x;y", 1.5}, {"B", "z;w", 2.0}}},
+        {"a ragged comma file", "a,b,c\r\n1,2\r\n3\r\n", {{"a", "b", "c"}, {1.0, 2.0}, {3.0}}},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeBytes(dir, "semi.csv", c.bytes);
+        for (const bool import : {false, true}) {
+            SCOPED_TRACE(import ? "import" : "open");
+            Workbook book;
+            QString note;
+            if (import) {
+                const DelimitedImport r = importDelimitedFile(book, path, CellRef{1, 1}, nullptr);
+                ASSERT_TRUE(r.ok) << r.error.toStdString();
+                note = r.note;
+            } else {
+                int16_t type = 0;
+                const FileResult r = readGridFile(book, path, type);
+                ASSERT_TRUE(r.ok) << r.error.toStdString();
+                EXPECT_FALSE(r.damaged);
+                EXPECT_EQ(type, kFileCommaText);
+                note = r.error;
+            }
+            const bool semicolons =
+                c.bytes.contains(';') && !c.bytes.startsWith("name,") && !c.bytes.startsWith("a,");
+            EXPECT_EQ(note.contains("separated by semicolons"), semicolons) << note.toStdString();
+            for (size_t r = 0; r < c.cells.size(); ++r)
+                for (size_t k = 0; k < c.cells[r].size(); ++k) {
+                    const auto row = int32_t(r + 1), column = int32_t(k + 1);
+                    const QVariant& want = c.cells[r][k];
+                    SCOPED_TRACE(
+                        Workbook::rangeAddress(CellRange{row, column, row, column}).toStdString());
+                    if (!want.isValid())
+                        EXPECT_EQ(book.cellType(row, column), kTypeEmpty);
+                    else if (want.typeId() == QMetaType::Double)
+                        EXPECT_EQ(book.number(row, column), want.toDouble());
+                    else
+                        EXPECT_EQ(book.text(row, column), want.toString());
+                }
+            EXPECT_EQ(book.lastUsedRow(), int32_t(c.cells.size()));
+        }
+    }
+    // Semicolons in every line, but neither they nor the commas split the lines evenly.
+    const QString ragged = writeBytes(dir, "ragged.csv", "id;weight\r\n1;72,5;x\r\n2;68,25\r\n");
+    Workbook book;
+    book.setEntry(1, 1, "kept");
+    int16_t type = 0;
+    int32_t errorNumber = 0;
+    const FileResult r = readGridFile(book, ragged, type, errorNumber);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(errorNumber, kReadErrorRefused);
+    EXPECT_EQ(r.error.toStdString(),
+              "The lines of ragged.csv hold different numbers of fields whether they are split "
+              "at the commas or at the semicolons, so it cannot be told which separates the "
+              "fields.");
+    EXPECT_EQ(book.text(1, 1), "kept");
+    const DelimitedImport imported = importDelimitedFile(book, ragged, CellRef{2, 1}, nullptr);
+    EXPECT_FALSE(imported.ok);
+    EXPECT_EQ(imported.error, r.error);
+    EXPECT_EQ(book.cellType(2, 1), kTypeEmpty);
+}
+
+// Percentages arrive as their fractions under a percent format of the decimals they were
+// written with, as LibreOffice opens them; a cell's own format stays.
+TEST(DelimitedText, PercentagesKeepAPercentFormat) {
+    QTemporaryDir dir;
+    const QString path =
+        writeBytes(dir, "p.csv", "p,q\r\n12%,1\r\n5.5%,2\r\n100%,3\r\n-0.25 %,4\r\n");
+    const struct {
+        double value;
+        const char* format;
+        const char* shown;
+    } want[] = {{0.12, "0%", "12%"},
+                {0.055, "0.0%", "5.5%"},
+                {1, "0%", "100%"},
+                {-0.0025, "0.00%", "-0.25%"}};
+    Workbook opened, imported, typed;
+    int16_t type = 0;
+    ASSERT_TRUE(readGridFile(opened, path, type).ok);
+    imported.setNumberFormat(CellRange{3, 1, 3, 1}, "0.000");
+    ASSERT_TRUE(importDelimitedFile(imported, path, CellRef{1, 1}, nullptr).ok);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(want[k].shown);
+        for (Workbook* book : {&opened, &imported}) {
+            EXPECT_DOUBLE_EQ(book->number(k + 2, 1), want[k].value);
+            if (book == &imported && k == 1) {
+                EXPECT_EQ(book->formattedText(k + 2, 1), "0.055");
+                continue;
+            }
+            EXPECT_EQ(book->cellStyle(k + 2, 1).numberFormat, want[k].format);
+            EXPECT_EQ(book->formattedText(k + 2, 1), want[k].shown);
+        }
+        EXPECT_EQ(opened.cellStyle(k + 2, 2).numberFormat, "");
+    }
+    // The in-memory reader gives the same cells and formats.
+    Workbook parsed;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(loadDelimitedText(parsed, decodeText(f.readAll()), u',').ok);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(parsed.cellStyle(k + 2, 1).numberFormat, want[k].format);
+}
+
+// Text cells that look like numbers, formulas, logicals or dates come back through Export Data
+// and File Open (and Import) as the texts they were; quoted numbers other programs write stay
+// numbers, and a quoted field beginning with "=" is text.
+TEST(DelimitedText, TextCellsRoundTripThroughTheCsvExportAsTheSameTexts) {
+    const QString texts[] = {"007",   "=1+1",      "'quoted", "TRUE",       "12%", "1.5E3",
+                             " 7 ",   "#N/A",      "+1",      "2020-01-05", "1,5", "Smith, J",
+                             "plain", "say \"=\"", "=",       "-"};
+    Workbook book;
+    for (int r = 0; r < int(std::size(texts)); ++r) ASSERT_TRUE(book.setText(r + 1, 1, texts[r]));
+    book.setEntry(1, 2, "7");
+    book.setEntry(2, 2, "=1+1");
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("round.csv");
+    ASSERT_TRUE(writeGridFile(book, csv, kFileCommaText).ok);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    EXPECT_TRUE(written.startsWith("'007,7\r\n\"=1+1\",2\r\n''quoted,\r\n'TRUE,\r\n"))
+        << written.constData();
+    EXPECT_TRUE(written.contains("\r\nplain,\r\n")) << written.constData();
+    for (const bool import : {false, true}) {
+        SCOPED_TRACE(import ? "import" : "open");
+        Workbook read;
+        int16_t type = 0;
+        if (import)
+            ASSERT_TRUE(importDelimitedFile(read, csv, CellRef{1, 1}, nullptr).ok);
+        else
+            ASSERT_TRUE(readGridFile(read, csv, type).ok);
+        for (int r = 0; r < int(std::size(texts)); ++r) {
+            SCOPED_TRACE(texts[r].toStdString());
+            EXPECT_EQ(read.cellType(r + 1, 1), kTypeText);
+            EXPECT_EQ(read.text(r + 1, 1), texts[r]);
+            EXPECT_EQ(read.content(r + 1, 1).formula, "");
+        }
+        EXPECT_EQ(read.number(1, 2), 7);
+        EXPECT_EQ(read.number(2, 2), 2);  // a formula is written as its value
+    }
+    // As other programs write them: quoted numbers are numbers, as LibreOffice 7 and R read them;
+    // a quoted "=" field is text, as R reads it (R 4.2: read.csv(text = 'a,b\n"12","=1+1"')
+    // gives a = 12, b = "=1+1").
+    Workbook others;
+    int16_t type = 0;
+    ASSERT_TRUE(
+        readGridFile(
+            others, writeBytes(dir, "others.csv", "\"12\",\"-0.5\",\"=1+1\",=1+1,\"'a\"\r\n"), type)
+            .ok);
+    EXPECT_EQ(others.number(1, 1), 12);
+    EXPECT_EQ(others.number(1, 2), -0.5);
+    EXPECT_EQ(others.text(1, 3), "=1+1");
+    EXPECT_EQ(others.content(1, 4).formula, "1+1");
+    EXPECT_EQ(others.text(1, 5), "a");
+}
+
 TEST(AtomicWrite, FailuresCarryTheSystemsReason) {
     Workbook book;
     book.setNumber(1, 1, 1);

@@ -126,7 +126,8 @@ TEST_F(ReportWindow, ExportTextProposesNameAndWritesWithoutMarkers) {
     QFile a(txt);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     const QByteArray plain = a.readAll();
-    EXPECT_TRUE(plain.contains("Table")) << plain.constData();
+    EXPECT_TRUE(plain.contains("Table\nend\n")) << plain.constData();
+    EXPECT_FALSE(plain.contains('\r'));  // lines end with LF, as text files here do
     EXPECT_FALSE(plain.contains("/h/"));
     QFile b(rtfPath);
     ASSERT_TRUE(b.open(QIODevice::ReadOnly));
