@@ -71,9 +71,9 @@ TEST(FormulaErrors, EveryOperatorOnAnErrorConstantGivesIt) {
     }
 }
 
-// A column deleted under formulas leaves #REF! in them; the .xls types hold it as the error
-// token ptgErr (0x1C) with the code of #REF! (0x17), so the formula is kept as a formula
-// ([MS-XLS] 2.5.198.34).
+// A column deleted under formulas leaves #REF! in them; the .xls types hold it as ptgRefErr
+// (0x2A, 0x4A as a value; [MS-XLS] 2.5.198.84), a reference whose cells are gone, so the formula
+// is kept as a formula.
 TEST(FormulaErrors, AFormulaHoldingRefGoesToXlsAsAFormula) {
     Workbook book;
     book.setNumber(1, 1, 8);
@@ -93,18 +93,20 @@ TEST(FormulaErrors, AFormulaHoldingRefGoesToXlsAsAFormula) {
         QByteArray stream;
         ASSERT_TRUE(xlsWorkbookStream(book, version, stream).ok);
         const std::map<int, QByteArray> tokens = formulaTokensByColumn(stream);
-        // ptgErr #REF!, ptgInt 2, ptgDiv
+        // ptgRefErr: a reference whose row and column (zero, unused) are gone.
+        const QByteArray gone = QByteArray(version == 8 ? 4 : 3, '\0');
+        // ptgRefErrV, ptgInt 2, ptgDiv
         EXPECT_EQ(tokens.count(1) ? tokens.at(1).toHex() : "none",
-                  QByteArray("\x1c\x17\x1e\x02\x00\x06", 6).toHex());
-        // ptgErr #REF!, ptgInt 1, ptgAdd
+                  ('\x4a' + gone + QByteArray("\x1e\x02\x00\x06", 4)).toHex());
+        // ptgRefErrV, ptgInt 1, ptgAdd
         EXPECT_EQ(tokens.count(2) ? tokens.at(2).toHex() : "none",
-                  QByteArray("\x1c\x17\x1e\x01\x00\x03", 6).toHex());
-        // ptgErr #REF!, ptgUminus
+                  ('\x4a' + gone + QByteArray("\x1e\x01\x00\x03", 4)).toHex());
+        // ptgRefErrV, ptgUminus
         EXPECT_EQ(tokens.count(3) ? tokens.at(3).toHex() : "none",
-                  QByteArray("\x1c\x17\x13", 3).toHex());
-        // ptgErr #REF!, ptgFuncVarV with 1 argument, function 4 (SUM)
+                  ('\x4a' + gone + QByteArray("\x13", 1)).toHex());
+        // ptgRefErr (reference class), ptgFuncVarV with 1 argument, function 4 (SUM)
         EXPECT_EQ(tokens.count(4) ? tokens.at(4).toHex() : "none",
-                  QByteArray("\x1c\x17\x42\x01\x04\x00", 6).toHex());
+                  ('\x2a' + gone + QByteArray("\x42\x01\x04\x00", 4)).toHex());
         EXPECT_EQ(xlsFormulaLosses(book, version, 5).count, 0);
     }
 }
