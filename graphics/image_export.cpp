@@ -7,13 +7,13 @@
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
 #include "platform/metafile/wmf_player.h"
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/metafile/wmf_types.h"
+#include "platform/runtime/safe_file_write.h"
 #include "platform/runtime/vb_conversions.h"
 
 namespace korvane::graphics {
@@ -35,13 +35,8 @@ constexpr int kMaxPixels = 20000;
 
 bool WriteAtomically(const QString& path, const QByteArray& bytes) {
     if (path.isEmpty() || bytes.isEmpty()) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::runtime::WriteFileSafely(path, bytes, platform::runtime::WriteTarget::Named)
+        .ok;
 }
 
 // FreeImage's own plug-ins for the life of one save.

@@ -37,6 +37,7 @@
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
 #include "platform/richtext/rtf_reader.h"
+#include "platform/runtime/safe_file_write.h"
 #include "platform/runtime/vb_conversions.h"
 #include "reporteditor/find_replace.h"
 #include "reporteditor/font_dialog.h"
@@ -124,14 +125,6 @@ int32_t writeErrorNumber(int error) {
         default:
             return kErrFileAccess;
     }
-}
-
-// Qt's text when it has one, else errno's: QSaveFile::commit can leave Qt's at "Unknown error".
-QString writeFailureReason(const QFileDevice& file, int error) {
-    if (file.error() != QFileDevice::NoError &&
-        file.errorString() != QLatin1String("Unknown error"))
-        return file.errorString();
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
 }
 
 std::map<int32_t, QPointer<RichTextEditor>>& handles() {
@@ -713,31 +706,12 @@ int32_t RichTextEditor::SaveFileRTF(QString& fileName) {
     }
     const platform::richtext::RtfPage page = d->RtfPageLayout();
     const QByteArray bytes = platform::richtext::writeRtf(*d->rtf->document(), 0, -1, &page);
-    if (info.exists() && !info.isFile()) {
-        // A device or pipe is written in place: a rename would put a plain file where it was.
-        QFile f(fileName);
-        errno = 0;
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            f.write(bytes) != bytes.size()) {
-            const int error = errno;
-            d->lastFileError = writeFailureReason(f, error);
-            return writeErrorNumber(error);
-        }
-    } else {
-        // Written beside the target and renamed over it, so a failed save keeps the old file.
-        QSaveFile f(fileName);
-        errno = 0;
-        if (!f.open(QIODevice::WriteOnly)) {
-            const int error = errno;
-            d->lastFileError = writeFailureReason(f, error);
-            return writeErrorNumber(error);
-        }
-        errno = 0;
-        if (f.write(bytes) != bytes.size() || !f.commit()) {
-            const int error = errno;
-            d->lastFileError = writeFailureReason(f, error);
-            return writeErrorNumber(error);
-        }
+    // Written beside the target and renamed over it, so a failed save keeps the old file.
+    const platform::runtime::FileWriteOutcome written =
+        platform::runtime::WriteFileSafely(fileName, bytes, platform::runtime::WriteTarget::Named);
+    if (!written.ok) {
+        d->lastFileError = written.reason;
+        return writeErrorNumber(written.error);
     }
     d->changed = false;
     return 0;

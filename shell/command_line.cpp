@@ -9,8 +9,10 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
+#include "platform/grid/xls_writer.h"
 #include "platform/instance/single_instance.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/safe_file_write.h"
 #include "report/report_table.h"
 #include "services/busy_state.h"
 #include "shell/document_windows.h"
@@ -80,10 +82,18 @@ bool ConvertWorkbookFile(const QString& source, const QString& target, QString& 
         error = QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + read.error;
         return false;
     }
-    const platform::grid::FileResult written =
-        platform::grid::writeGridFile(book, target, platform::grid::kFileXls8);
+    QByteArray bytes;
+    const platform::grid::FileResult made = platform::grid::xlsWorkbookFile(book, 8, bytes);
+    if (!made.ok) {
+        error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + made.error;
+        return false;
+    }
+    // The name is made from the source's: whatever is at it already, a link above all, is
+    // replaced by a new file, never written through.
+    const rt::FileWriteOutcome written =
+        rt::WriteFileSafely(target, bytes, rt::WriteTarget::Derived);
     if (!written.ok) {
-        error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + written.error;
+        error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + written.reason;
         return false;
     }
     return true;

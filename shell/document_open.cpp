@@ -61,7 +61,9 @@ bool runImport(Importer importer) {
     documentShell().HideOpeningDialog();
     services::ShowProgress(QStringLiteral("Importing data"));
     form->book().setRepaint(false);
+    MarkImportRunning(form, path);
     const ImportResult result = importer(form->book(), path);
+    MarkImportEnded(form, result);
     services::ShowProgress(QString());
     form->book().setRepaint(true);
     form->setFocus();

@@ -30,6 +30,7 @@
 #include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
 #include "platform/runtime/private_folder.h"
+#include "platform/runtime/safe_file_write.h"
 #include "report/report_form.h"
 #include "report/report_output.h"
 #include "report/report_table.h"
@@ -223,12 +224,13 @@ QStringList KeepUnsavedDocuments(const QString& folder) {
     QStringList written;
     // The copies hold the user's work, so only the user may read them.
     auto ensureFolder = [&folder] { return platform::runtime::MakeOwnFolderPrivate(folder); };
-    // The empty file made first at 0600 keeps that mode through the write, so the copy is
-    // never readable by others, not even for a moment.
-    const auto reserve = [](const QString& path) {
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) ::close(fd);
+    // Each copy is a new file of the user's alone (0600 from its first byte), made where no
+    // file or link was: nothing else is written through its name.
+    const auto writeCopy = [](const QString& path, const QByteArray& bytes, QString& error) {
+        const platform::runtime::FileWriteOutcome w =
+            platform::runtime::WriteFileSafely(path, bytes, platform::runtime::WriteTarget::New);
+        error = w.reason;
+        return w.ok;
     };
     const auto keep = [&written](const QString& path) {
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -239,33 +241,37 @@ QStringList KeepUnsavedDocuments(const QString& folder) {
         const worksheet::WindowRecord& r = books.WorkbookRecords[i];
         worksheet::WorksheetForm* form = books.form(int32_t(i));
         if (!r.InUse || !r.Changed || !form || !ensureFolder()) continue;
-        const QString path = freePath(folder, r.Caption, QStringLiteral(".kvw"));
-        reserve(path);
+        // A workbook an import was still filling holds only part of its file, and says so.
+        const QString caption =
+            r.PartialImportOf.isEmpty()
+                ? r.Caption
+                : QFileInfo(r.PartialImportOf).fileName() + QStringLiteral(" (partial import)");
+        const QString path = freePath(folder, caption, QStringLiteral(".kvw"));
+        QByteArray bytes;
         const platform::grid::FileResult saved =
-            platform::grid::saveWorkbookFile(form->book(), path);
-        if (saved.ok) {
+            platform::grid::saveWorkbookBytes(form->book(), bytes);
+        QString error = saved.error;
+        if (saved.ok && writeCopy(path, bytes, error)) {
             keep(path);
             continue;
         }
-        QFile::remove(path);
-        std::fprintf(stderr, "Korvane: %s could not be kept: %s\n", qPrintable(r.Caption),
-                     qPrintable(saved.error));
+        std::fprintf(stderr, "Korvane: %s could not be kept: %s\n", qPrintable(caption),
+                     qPrintable(error));
     }
     report::ReportTable& reports = report::reportTable();
     for (size_t i = 0; i < reports.ReportRecords.size(); ++i) {
         const worksheet::WindowRecord& r = reports.ReportRecords[i];
         report::ReportForm* w = reports.form(int32_t(i));
         if (!r.InUse || !w || !report::HasUnsavedResults(w->Out) || !ensureFolder()) continue;
-        QString path = freePath(folder, w->Caption(), QStringLiteral(".rtf"));
-        reserve(path);
+        const QString path = freePath(folder, w->Caption(), QStringLiteral(".rtf"));
         // A copy: the report keeps its own name and file.
-        if (w->Out->SaveFileRTF(path) == 0) {
+        QString error;
+        if (writeCopy(path, w->Out->RTFString().toLatin1(), error)) {
             keep(path);
             continue;
         }
-        QFile::remove(path);
         std::fprintf(stderr, "Korvane: %s could not be kept: %s\n", qPrintable(w->Caption()),
-                     qPrintable(w->Out->LastFileError()));
+                     qPrintable(error));
     }
     return written;
 }

@@ -113,6 +113,17 @@ void ReportImportResult(const ImportResult& result, const QString& path) {
     }
 }
 
+void MarkImportRunning(worksheet::WorksheetForm* form, const QString& path) {
+    if (worksheet::WindowRecord* rec = form ? form->record() : nullptr) rec->PartialImportOf = path;
+}
+
+void MarkImportEnded(worksheet::WorksheetForm* form, const ImportResult& result) {
+    // Cut short, the workbook holds part of the file for as long as it is open.
+    const bool partial = result.cancelled || (!result.ok && result.linesRead > 0);
+    if (worksheet::WindowRecord* rec = form ? form->record() : nullptr)
+        if (!partial) rec->PartialImportOf.clear();
+}
+
 void ImportTextData() {
     worksheet::WorkbookTable& table = worksheet::workbookTable();
     dlg::FileDialogRequestRecord& r = dlg::FileDialogRequest();
@@ -134,9 +145,11 @@ void ImportTextData() {
         const QString path = dlg::CurrentFilePath();
         services::ShowProgress(QStringLiteral("Importing data"));
         form->book().setRepaint(false);
+        MarkImportRunning(form, path);
         const ImportResult result = LooksLikeBriselDosFile(path)
                                         ? ReadBriselDosFile(form->book(), path)
                                         : ReadDelimitedTextFile(form->book(), path);
+        MarkImportEnded(form, result);
         services::ShowProgress(QString());
         form->book().setRepaint(true);
         if (worksheet::WindowRecord* rec = form->record()) rec->Changed = true;

@@ -11,6 +11,9 @@
 namespace korvane::platform::grid {
 class Workbook;
 }
+namespace korvane::worksheet {
+class WorksheetForm;
+}
 
 namespace korvane::shell {
 
@@ -32,6 +35,12 @@ bool LooksLikeBriselDosFile(const QString& path);
 
 // Shows a failed import ("Error - ... reading" and the path) or a note that data were dropped.
 void ReportImportResult(const ImportResult& result, const QString& path);
+
+// An import into the form's workbook starts from path, and ends: one cut short (cancelled, or
+// failed after some lines) leaves the workbook marked as a partial import of the file, which
+// names a copy kept at a close on a signal.
+void MarkImportRunning(worksheet::WorksheetForm* form, const QString& path);
+void MarkImportEnded(worksheet::WorksheetForm* form, const ImportResult& result);
 
 // The Import command of the current workbook or report window.
 void ImportTextData();

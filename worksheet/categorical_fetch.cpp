@@ -101,11 +101,12 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
                 block[k].idOf(CellText(book, s.firstRows[k] + p - 1, s.columns[k]));
     }
 
-    bool titles = true, shortTop = false;
+    bool titles = true, shortTop = false, topsEmpty = true;
     for (size_t k = 0; k < count && titles; ++k) {
         const ColumnTexts& c = block[k];
         const QString& top = c.at(1);
         if (top.size() < 3) shortTop = true;
+        if (!top.isEmpty()) topsEmpty = false;
         std::vector<char> same(c.texts.size());
         for (size_t i = 1; i < c.texts.size(); ++i)
             same[i] = c.texts[i].compare(top, Qt::CaseInsensitive) == 0;
@@ -116,6 +117,8 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
                 break;
             }
     }
+    // An empty top row names nothing: its cells are the first, missing, values.
+    if (titles && topsEmpty) titles = false;
     if (shortTop && titles) {
         dialogs::ClearBusyCursor();
         const int32_t answer = dialogs::ShowCenteredMessage(
@@ -128,9 +131,12 @@ bool ReadCategoricalColumns(const Workbook& book, int32_t mode, const ColumnSele
     const int32_t titleRows = titles ? 1 : 0;
     const int32_t firstPos = titleRows + 1;
 
+    // Codes kept on their rows start at the first data row, empty or not, so that they pair
+    // with other columns row by row.
+    const bool inPlace = mode == 4 || (options.keepEveryRow && (mode == 3 || mode == 5));
     for (size_t k = 0; k < count; ++k) {
         int32_t p = 1;
-        while (p <= R && block[k].ids[size_t(p)] == 0) ++p;
+        while (!inPlace && p <= R && block[k].ids[size_t(p)] == 0) ++p;
         d.ColumnRecords[k].FirstRow =
             (p <= R ? s.firstRows[k] + p - 1 : s.firstRows[k]) + titleRows;
         spans.push_back({s.columns[k], s.firstRows[k] + titleRows, s.rowCounts[k] - titleRows});

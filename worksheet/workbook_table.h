@@ -21,6 +21,9 @@ struct WindowRecord {
     QString Caption;
     QString FileFolder;  // empty until saved or read from a file
     QString FilePath;
+    // The file an import is filling the workbook from, until the import has read it whole: a
+    // workbook kept while it is set holds part of that file.
+    QString PartialImportOf;
 };
 
 struct WorkbookTable {

@@ -91,6 +91,9 @@ bool ReadNumeric(const Workbook& book, int32_t mode, ColumnSelection& s,
                 return false;
             }
         } else {
+            // Rows stay in place from the top of the data: an empty first cell is a missing
+            // value like an empty cell further down, not a shorter column.
+            rec.FirstRow = top;
             int32_t last = top + rowCount - 1;
             while (last >= top && ReadCellNumber(book, last, column) == MissingValue) --last;
             for (int32_t r = rec.FirstRow; r <= last; ++r) {

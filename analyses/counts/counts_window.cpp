@@ -46,6 +46,7 @@ constexpr int kLabelsRight = 9150;
 constexpr int kKeyEnter = 13;
 constexpr int kKeyInsert = 45;
 constexpr int kKeyDelete = 46;
+constexpr int kKeyBackspace = 8;
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
 // OK with the exclamation icon and a Help button.
@@ -180,6 +181,7 @@ CountsWindow::CountsWindow()
     dat_->setGeometry(Px(2325), Px(1140), Px(6150), Px(1305));
     dat_->hide();
     dat_->table()->enterMovesDown = false;
+    dat_->table()->clickScrolls = false;
     dat_->table()->keyDown = [this](int& key, int shift) { GridKeyDown(key, shift); };
     dat_->table()->keyTyped = [this](int& key) { GridKeyTyped(key); };
     connect(dat_, &grid::GridWidget::activeCellChanged, this,
@@ -624,9 +626,29 @@ void CountsWindow::GridKeyDown(int& key, int shift) {
         if (shift & kShift) dat_->paste();
         return;
     }
-    if (key == kKeyDelete) {
-        if (shift & kShift) dat_->cut();
+    if (key == kKeyDelete || key == kKeyBackspace) {
+        if (key == kKeyDelete && (shift & kShift))
+            dat_->cut();
+        else
+            ClearSelectedCells();
         key = 0;
+    }
+}
+
+void CountsWindow::ClearSelectedCells() {
+    // The entries only: the shading stays, and so do the separator rows' captions.
+    const int32_t columns = std::max(1, std::min(gridEntryColumns_, dat_->extentColumns()));
+    const int32_t n = gridSeparatorPeriod_;
+    for (int k = 0; k < datBook_->selectionCount(); ++k) {
+        const grid::CellRange r = datBook_->selectionRange(k);
+        const int32_t lastColumn = std::min(r.column2, columns);
+        const int32_t lastRow = std::min(r.row2, dat_->extentRows());
+        if (r.column1 > lastColumn) continue;
+        for (int32_t row = std::max(r.row1, 1); row <= lastRow; ++row) {
+            if (n > 0 && (row - 1) % n == 0) continue;
+            datBook_->clearRange(grid::CellRange{row, r.column1, row, lastColumn},
+                                 grid::ClearKind::Values);
+        }
     }
 }
 

@@ -84,6 +84,8 @@ private:
     void TailChanged();
     void GridKeyDown(int& key, int shift);
     void GridKeyTyped(int& key);
+    // Delete and Backspace: the selected cells' entries go.
+    void ClearSelectedCells();
     void GridActiveCellChanged();
     // What the boxes of a layout hold, kept while another layout is shown, and put back.
     void KeepBoxTexts(const CountsLayout& layout);

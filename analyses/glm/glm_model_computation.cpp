@@ -85,12 +85,25 @@ bool PrepareLogisticData(GlmModelState& s, const GlmLaunchData& d, const GlmLaun
 
 bool PreparePoissonData(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOptions& o,
                         int32_t& dropped) {
+    int32_t zeroExposures = 0;
+    return PreparePoissonData(s, d, o, dropped, zeroExposures);
+}
+
+bool PreparePoissonData(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOptions& o,
+                        int32_t& dropped, int32_t& zeroExposures) {
     const bool exposure = o.exposure;
+    zeroExposures = 0;
     const bool ok = PrepareRows(
         s, d, o, dropped,
         [&](int32_t r) {
             if (Cell(d, 0, r) == MissingValue || Cell(d, 1, r) == MissingValue) return false;
-            return !exposure || Cell(d, 1, r) > 0;
+            if (!exposure || Cell(d, 1, r) > 0) return true;
+            // Counted as a zero exposure only when nothing else of the row is missing.
+            bool complete = !(o.weights && Cell(d, 2, r) == MissingValue);
+            for (int32_t c = 3; c <= std::max(d.lastColumn - 2, 0) + 2 && complete; ++c)
+                complete = Cell(d, c, r) != MissingValue;
+            if (complete) ++zeroExposures;
+            return false;
         },
         [&](int32_t r) {
             s.Responses.push_back(Cell(d, 0, r));

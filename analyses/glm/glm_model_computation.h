@@ -40,6 +40,10 @@ bool PrepareLogisticData(GlmModelState& state, const GlmLaunchData& data,
                          const GlmLaunchOptions& options, int32_t& dropped);
 bool PreparePoissonData(GlmModelState& state, const GlmLaunchData& data,
                         const GlmLaunchOptions& options, int32_t& dropped);
+// zeroExposures: how many of the dropped rows had every value but an exposure of 0 or less,
+// whose logarithm the offset cannot take.
+bool PreparePoissonData(GlmModelState& state, const GlmLaunchData& data,
+                        const GlmLaunchOptions& options, int32_t& dropped, int32_t& zeroExposures);
 
 double LogisticLogLikelihood(const GlmModelState& s);
 double PoissonLogLikelihood(const GlmModelState& s);

@@ -55,12 +55,25 @@ GlmLaunchData LaunchedData() {
     return {&d.DataMatrix, &d.ColumnRecords, d.Bounds.DataLastColumn};
 }
 
-void WarnDroppedObservations(int32_t count, const GlmPanel& panel) {
+void WarnDroppedObservations(int32_t count, const GlmPanel& panel, int32_t zeroExposures) {
     services::ClearBusyCursor();
+    const int32_t missing = count - zeroExposures;
+    QString why;
+    if (missing > 0)
+        why =
+            QString::number(missing) + QStringLiteral(" observations dropped due to missing data");
+    if (zeroExposures > 0)
+        why += (why.isEmpty() ? QString() : QStringLiteral(";\r\n")) +
+               QString::number(zeroExposures) +
+               QStringLiteral(
+                   " observations dropped because their exposure is zero or less "
+                   "(the offset is its logarithm)");
     dlg::ShowCenteredMessage(
-        QString::number(count) + QStringLiteral(" observations dropped due to missing data.\r\n"
-                                                "Make sure that observations with missing data "
-                                                "are not a subgroup."),
+        why + (zeroExposures > 0
+                   ? QStringLiteral(".\r\nMake sure that the observations dropped are not a "
+                                    "subgroup.")
+                   : QStringLiteral(".\r\nMake sure that observations with missing data "
+                                    "are not a subgroup.")),
         dlg::kInformation | dlg::kHelpButton, panel.caption, std::nullopt, std::nullopt,
         panel.owner);
 }
@@ -345,13 +358,14 @@ bool RunBase(GlmModelState& state, const GlmPanel& panel, bool poisson) {
     int32_t dropped = 0;
     const GlmLaunchOptions options = LaunchedOptions();
     const bool exposure = poisson && options.exposure;
-    const bool prepared = poisson ? PreparePoissonData(state, data, options, dropped)
+    int32_t zeroExposures = 0;
+    const bool prepared = poisson ? PreparePoissonData(state, data, options, dropped, zeroExposures)
                                   : PrepareLogisticData(state, data, options, dropped);
     if (!prepared) {
         services::ClearBusyCursor();
         return true;
     }
-    if (dropped > 0) WarnDroppedObservations(dropped, panel);
+    if (dropped > 0) WarnDroppedObservations(dropped, panel, zeroExposures);
     std::vector<double> offset;
     if (exposure)
         for (double t : state.Trials) offset.push_back(std::log(t));

@@ -45,8 +45,8 @@ struct GlmPanel {
     std::vector<QWidget*> locked;
 };
 
-// The dropped-rows message.
-void WarnDroppedObservations(int32_t count, const GlmPanel& panel);
+// The dropped-rows message; zeroExposures of them were dropped for an exposure of 0 or less.
+void WarnDroppedObservations(int32_t count, const GlmPanel& panel, int32_t zeroExposures = 0);
 
 // The base analyses: false after a fit error (the user has been told; the window goes inert).
 bool RunLogisticRegression(GlmModelState& state, const GlmPanel& panel);

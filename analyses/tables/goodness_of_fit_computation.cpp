@@ -31,8 +31,11 @@ GoodnessCategories GroupedCategories(const std::vector<double>& rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const double x = rows[i];
         // A frequency that is no count would make n and the test meaningless.
-        if (x == platform::runtime::MissingValue || !(x >= 0) || !std::isfinite(x))
+        if (!c.invalid &&
+            (x == platform::runtime::MissingValue || !(x >= 0) || !std::isfinite(x))) {
             c.invalid = true;
+            c.firstInvalid = i;
+        }
         c.value.push_back(double(i) + 1);
         c.observed.push_back(x);
         if (!c.invalid) c.n = std::nearbyint(c.n + x);

@@ -12,7 +12,8 @@ namespace korvane::analyses::tables {
 struct GoodnessCategories {
     std::vector<double> value, observed, expected;  // expected n / k
     double n = 0;
-    bool invalid = false;  // a grouped frequency that is empty, text or negative
+    bool invalid = false;     // a grouped frequency that is empty, text or negative
+    size_t firstInvalid = 0;  // the index in rows of the first such frequency
 };
 
 // Individual observations: the distinct values ascending (MissingValue, the empty and text

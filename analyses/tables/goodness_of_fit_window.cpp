@@ -21,12 +21,14 @@
 #include "platform/dialogs/dialog_context.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
+#include "platform/grid/workbook.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/vb_conversions.h"
 #include "report/report_numbers.h"
 #include "report/report_template.h"
 #include "report/rtf_escape.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/cell_access.h"
 #include "worksheet/worksheet_fetch.h"
 
 namespace korvane::analyses::tables {
@@ -137,6 +139,25 @@ bool ChiGF::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
+namespace {
+
+// "the cell B7 holds "NA"" (or "is empty") for the index-th row of the fetched column, which
+// lies in place from the column's first row.
+QString InvalidFrequencyCell(int32_t index) {
+    const std::vector<worksheet::FetchedSpan>& spans = worksheet::LastFetchSpans();
+    const platform::grid::Workbook* book = worksheet::CurrentWorkbookModel();
+    if (spans.empty() || book == nullptr) return QStringLiteral("a frequency is no count");
+    const int32_t row = worksheet::analysisData().ColumnRecords[0].FirstRow + index;
+    const int32_t column = spans[0].column;
+    const QString cell =
+        platform::grid::Workbook::rangeAddress(platform::grid::CellRange{row, column, row, column});
+    const QString text = book->formattedText(row, column);
+    if (text.trimmed().isEmpty()) return QStringLiteral("the cell %1 is empty").arg(cell);
+    return QStringLiteral("the cell %1 holds \"%2\"").arg(cell, text);
+}
+
+}  // namespace
+
 void RunChiSquareGoodnessOfFit(int32_t helpContext) {
     GoodnessCategories cats;
     GoodnessOfFit fit;
@@ -168,8 +189,11 @@ void RunChiSquareGoodnessOfFit(int32_t helpContext) {
         cats = individual ? IndividualCategories(rows) : GroupedCategories(rows);
         if (cats.invalid) {
             dialogs::ClearBusyCursor();
-            dialogs::ShowCenteredMessage(QStringLiteral("Error: invalid data input."),
-                                         dialogs::kExclamation | dialogs::kHelpButton);
+            dialogs::ShowCenteredMessage(
+                QStringLiteral("Error: invalid data input: ") +
+                    InvalidFrequencyCell(int32_t(cats.firstInvalid)) +
+                    QStringLiteral(": each frequency must be a number of 0 or more."),
+                dialogs::kExclamation | dialogs::kHelpButton);
             return false;
         }
         const size_t k = cats.value.size();

@@ -11,6 +11,7 @@
 #include "platform/metafile/graph_canvas.h"
 #include "platform/metafile/wmf_recorder.h"
 #include "platform/runtime/regional_symbols.h"
+#include "platform/runtime/safe_file_write.h"
 
 namespace korvane::platform::chart {
 
@@ -358,10 +359,7 @@ QByteArray ChartControl::PlaceableMetafileBytes() const {
 
 bool ChartControl::ExportChart(int32_t format, const QString& path) const {
     if (format != kExportMetafile || path.isEmpty()) return false;
-    const QByteArray bytes = PlaceableMetafileBytes();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return file.write(bytes) == bytes.size() && file.flush();
+    return runtime::WriteFileSafely(path, PlaceableMetafileBytes(), runtime::WriteTarget::Named).ok;
 }
 
 }  // namespace korvane::platform::chart

@@ -30,6 +30,7 @@
 #include "platform/grid/xls_reader.h"
 #include "platform/grid/xls_writer.h"
 #include "platform/grid/xlsx_reader.h"
+#include "platform/runtime/safe_file_write.h"
 
 namespace korvane::platform::grid {
 
@@ -1315,50 +1316,11 @@ FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimite
     return delimitedReadResult(dropped, trouble);
 }
 
-namespace {
-
-// The system's reason for the last failed call: Qt's text when it has one, else errno's (a
-// failure inside QSaveFile::commit can leave Qt's text at "Unknown error").
-QString failureReason(const QFileDevice& file, int error) {
-    if (file.error() != QFileDevice::NoError &&
-        file.errorString() != QLatin1String("Unknown error"))
-        return file.errorString();
-    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
-}
-
-FileResult writeFailure(const QString& path, const QString& reason) {
-    return FileResult::failure(tr("Cannot write %1: %2").arg(path, reason));
-}
-
-// A device or pipe is written in place: a rename would put a plain file where it was.
-FileResult writeInPlace(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return writeFailure(path, failureReason(file, errno));
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return writeFailure(path, failureReason(file, errno));
-    return {};
-}
-
-}  // namespace
-
 FileResult writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile() && !target.isDir()) return writeInPlace(path, bytes);
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) return writeFailure(path, failureReason(file, errno));
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = failureReason(file, errno);
-        file.cancelWriting();
-        return writeFailure(path, reason);
-    }
-    errno = 0;
-    if (!file.commit()) return writeFailure(path, failureReason(file, errno));
-    return {};
+    const runtime::FileWriteOutcome written =
+        runtime::WriteFileSafely(path, bytes, runtime::WriteTarget::Named);
+    if (written.ok) return {};
+    return FileResult::failure(tr("Cannot write %1: %2").arg(path, written.reason));
 }
 
 namespace {

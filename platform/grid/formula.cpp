@@ -117,8 +117,17 @@ std::vector<Token> tokenize(const QString& s) {
             t.kind = parseReference(t.text, t) ? Token::Kind::Reference : Token::Kind::Identifier;
             i = j;
         } else if (c == u'#') {
+            // An error constant ends where its text ends, so that an operator after it
+            // (#REF!/2, #N/A/2) stays an operator.
             int j = i + 1;
-            while (j < n &&
+            bool known = false;
+            for (int e = int(FormulaError::DivZero); e <= int(FormulaError::Circular) && !known;
+                 ++e) {
+                const QString text = formulaErrorText(FormulaError(e));
+                known = QStringView(s).mid(i).startsWith(text, Qt::CaseInsensitive);
+                if (known) j = i + int(text.size());
+            }
+            while (!known && j < n &&
                    (isLetter(s[j]) || s[j] == u'/' || s[j] == u'0' || s[j] == u'!' || s[j] == u'?'))
                 ++j;
             t.text = s.mid(i, j - i);

@@ -153,6 +153,8 @@ QString DateTextThatFits(const QString& text, int room, const QFontMetricsF& met
 GridTableView::GridTableView(QWidget* parent) : QTableView(parent) {}
 
 void GridTableView::keyPressEvent(QKeyEvent* event) {
+    // The keys scroll to the cell they move to, also after a press whose release went elsewhere.
+    if (!clickScrolls && QApplication::mouseButtons() == Qt::NoButton) setAutoScroll(true);
     int key = hostKeyCode(event->key());
     if (keyDown) keyDown(key, shiftState(event->modifiers()));
     if (key == 0) {
@@ -237,7 +239,15 @@ void GridTableView::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    // The view scrolls a cell it makes current into view, and a drag near the edge on: both
+    // wait until the button is up.
+    if (!clickScrolls) setAutoScroll(false);
     QTableView::mousePressEvent(event);
+}
+
+void GridTableView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (!clickScrolls && event->buttons() == Qt::NoButton) setAutoScroll(true);
 }
 
 void GridTableView::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }

@@ -44,6 +44,9 @@ public:
     // A printable character about to be typed; 0 swallows it.
     std::function<void(int& key)> keyTyped;
     bool enterMovesDown = true;
+    // False: a click or a drag never scrolls the grid, so that the cells stay under the
+    // pointer (a small form's grid, whose last column shows only in part); the keys still do.
+    bool clickScrolls = true;
     // Stores a cell edit in progress and closes its editor.
     void commitEditor();
     bool editing() const { return state() == EditingState; }
@@ -58,6 +61,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;

@@ -322,10 +322,12 @@ private:
         kNum = 0x1F,
         kRefReference = 0x24,
         kAreaReference = 0x25,
+        kRefErrReference = 0x2A,
         kFuncValue = 0x41,
         kFuncVarValue = 0x42,
         kRefValue = 0x44,
         kAreaValue = 0x45,
+        kRefErrValue = 0x4A,
     };
     struct Function {
         const char16_t* name;
@@ -443,6 +445,14 @@ private:
                 if (n.error == FormulaError::Circular ||
                     !m_source.contains(formulaErrorText(n.error), Qt::CaseInsensitive))
                     return false;
+                if (n.error == FormulaError::Ref) {
+                    // A reference whose cells are gone, as other programs read #REF! back (an
+                    // error constant #REF! they drop); its row and column are unused.
+                    m_out.u8(reference ? kRefErrReference : kRefErrValue);
+                    m_out.u16(0);
+                    columnOut(0);
+                    return true;
+                }
                 m_out.u8(kErr);
                 m_out.u8(errorCode(n.error));
                 return true;

@@ -133,6 +133,46 @@ TEST_F(CommandLineTest, ProgramConvertsWithoutAWindowAndExits) {
     EXPECT_EQ(back.number(2, 1), 3.5);
 }
 
+// In a shared sticky folder (1777) another user makes the conversion's name a link to a file
+// of the user's: the conversion writes a new file at the name, and the user's file stays as it
+// was (as root the link itself is replaced; another user's process is refused).
+TEST_F(CommandLineTest, ConversionNeverWritesThroughALinkAtItsName) {
+    const QString shared = dir_.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString own = Path(QStringLiteral("thesis.txt"));
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    platform::grid::Workbook book;
+    book.setNumber(2, 1, 4.5);
+    const QString source = shared + QStringLiteral("/survey.kvw");
+    ASSERT_TRUE(platform::grid::saveWorkbookFile(book, source).ok);
+    const QString link = shared + QStringLiteral("/survey~fromkv2.xls");
+    ASSERT_TRUE(QFile::link(own, link));
+    if (::lchown(QFile::encodeName(link).constData(), 54321, gid_t(-1)) != 0)
+        GTEST_SKIP() << "a link of another user needs root (lchown to uid 54321)";
+    QTemporaryDir runtime;
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(runtime.path()));
+    program.start(Program(), {QStringLiteral("FileConvert"), source});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    QFile check(own);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "the user's own file");
+    if (program.exitCode() == 0) {
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        platform::grid::Workbook back;
+        int16_t type = 0;
+        ASSERT_TRUE(platform::grid::readGridFile(back, link, type).ok);
+        EXPECT_EQ(back.number(2, 1), 4.5);
+    } else {
+        EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardError()).contains(link));
+    }
+}
+
 // A workbook read only in part is no source for a conversion: the program says why and exits
 // with a failure, writing nothing.
 TEST_F(CommandLineTest, ConversionOfAWorkbookReadInPartFails) {

@@ -456,6 +456,44 @@ TEST_F(DocumentSaveTest, SavingOverAReadOnlyReportFileSaysSo) {
     EXPECT_TRUE(currentReport()->Changed());
 }
 
+// Another user made the chosen name in a shared sticky folder (1777) a link to a file of the
+// user's: the workbook and report saves refuse to write through it, naming the link, and the
+// user's file stays as it was.
+TEST_F(DocumentSaveTest, SavesRefuseAnotherUsersLinkInASharedFolder) {
+    const QString shared = folder() + "shared";
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString own = write("thesis.txt", "the user's own file");
+    for (const bool report : {false, true}) {
+        SCOPED_TRACE(report);
+        const QString link = shared + (report ? "/notes.rtf" : "/survey.kvw");
+        ASSERT_TRUE(QFile::link(own, link));
+        if (::lchown(QFile::encodeName(link).constData(), 54321, gid_t(-1)) != 0)
+            GTEST_SKIP() << "a link of another user needs root (lchown to uid 54321)";
+        if (report) {
+            ASSERT_TRUE(shell_.NewBasicReportWindow());
+            QString text = QStringLiteral("Findings");
+            QString find;
+            currentReport()->InsertStringText(text, find);
+            dialogs_->QueueChoice(link);
+        } else {
+            newWorkbook()->book().setNumber(1, 1, 2.5);
+            dialogs_->QueueChoice(link, 1);
+        }
+        messages_->ClearShown();
+        EXPECT_FALSE(SaveDocumentAs());
+        ASSERT_FALSE(messages_->Shown().empty());
+        const QString prompt = messages_->Shown().back().prompt;
+        EXPECT_TRUE(prompt.startsWith("Error saving " + link)) << prompt.toStdString();
+        EXPECT_TRUE(prompt.contains(link + " is a symbolic link that another user made"))
+            << prompt.toStdString();
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "the user's own file");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}
+
 TEST_F(DocumentSaveTest, NoCurrentDocumentSavesNothing) {
     makeCurrent(-1, -1);
     EXPECT_FALSE(SaveDocument());

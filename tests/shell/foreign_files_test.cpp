@@ -305,6 +305,52 @@ TEST_F(ForeignFiles, FormulasSavedAsXlsReachTheOfficeSuiteAsFormulas) {
     }
 }
 
+// A column deleted under formulas leaves #REF! in them: both .xls types hold such a formula as
+// a formula (its error token), and the office suite reads it as one, with its #REF! result.
+TEST_F(ForeignFiles, FormulasHoldingRefReachTheOfficeSuiteAsFormulas) {
+    const std::string missing = korvane::testing::MissingOfficePrograms({"soffice"});
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    QStringList saved;
+    for (const int type : {2, 3}) {
+        SCOPED_TRACE(type);
+        worksheet::WorksheetForm* form = NewWorkbook();
+        ASSERT_NE(form, nullptr);
+        grid::Workbook& book = form->book();
+        book.setNumber(2, 1, 8);
+        book.setNumber(2, 2, 3);
+        book.setEntry(2, 3, QStringLiteral("=A2/2"));
+        book.setEntry(2, 4, QStringLiteral("=-A2+B2"));
+        book.setEntry(2, 5, QStringLiteral("=SUM(A2:A2)"));
+        ASSERT_TRUE(book.deleteRange(grid::CellRange{1, 1, grid::kMaxRows, 1},
+                                     grid::ShiftKind::WholeColumns));
+        ASSERT_EQ(book.entry(2, 2), QStringLiteral("=#REF!/2"));
+        const QString path = Data(QStringLiteral("deleted%1.xls").arg(type));
+        messages->ClearShown();
+        files->QueueChoice(path, type);
+        Command(form, "M_SaveAs");
+        // Nothing to name before the Save: every formula has its tokens.
+        EXPECT_TRUE(messages->Shown().empty()) << messages->Shown()[0].prompt.toStdString();
+        ASSERT_TRUE(QFile::exists(path));
+        saved << path;
+    }
+    QTemporaryDir out;
+    const auto run = korvane::testing::ConvertWithOffice(saved, QStringLiteral("fods"), out.path());
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    for (const QString& file : saved) {
+        SCOPED_TRACE(file.toStdString());
+        const QString text = QString::fromUtf8(
+            Bytes(out.filePath(QFileInfo(file).completeBaseName() + QStringLiteral(".fods"))));
+        ASSERT_FALSE(text.isEmpty());
+        // LibreOffice 7.4 writes a reference that is gone as [#REF!], and shows #REF!.
+        for (const char* formula : {"of:=[#REF!]/2", "of:=-[#REF!]+[.A2]", "of:=SUM([#REF!])"}) {
+            const qsizetype at = text.indexOf(QStringLiteral("table:formula=\"") + formula + u'"');
+            ASSERT_GE(at, 0) << formula;
+            const qsizetype shown = text.indexOf(QStringLiteral("<text:p>"), at);
+            EXPECT_EQ(text.mid(shown, 18), QStringLiteral("<text:p>#REF!</tex")) << formula;
+        }
+    }
+}
+
 // Dates read from another program's file are drawn in full: their column is widened to them
 // when the file is read, whatever width (or none) the file gave it.
 TEST_F(ForeignFiles, DateColumnsOfOtherProgramsFilesAreWideEnoughForTheirDates) {

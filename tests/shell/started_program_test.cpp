@@ -142,6 +142,37 @@ TEST_F(StartedProgram, TerminationSignalKeepsUnsavedWorkAndClosesWithoutAQuestio
                     .contains(QStringLiteral("Mean of x")));
 }
 
+// SIGTERM as a CSV file is imported: the import stops, and the copy kept of the workbook it was
+// filling is named as a partial import of that file, not as an untitled workbook.
+TEST_F(StartedProgram, TerminationSignalKeepsAnImportCutShortAsAPartialImport) {
+    const QString path = SettingsPath(QStringLiteral("visits.csv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray csv = "id,dose,weight\n";
+        for (int r = 1; r <= 400000; ++r)
+            csv += QByteArray::number(r) + ',' + QByteArray::number(r % 7) + ",61.5\n";
+        f.write(csv);
+    }
+    // The handler runs at once; the close comes as the import lets events run.
+    ::raise(SIGTERM);
+    files::OpenDocumentPath(path);
+    for (int i = 0; i < 500 && main->isVisible(); ++i) {
+        FlushEvents();
+        if (main->isVisible()) QTest::qWait(10);
+    }
+    EXPECT_FALSE(main->isVisible());
+    const QDir kept(RecoveredDocumentsFolder());
+    const QStringList copies = kept.entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << copies.join(u',').toStdString();
+    EXPECT_TRUE(copies[0].startsWith(QStringLiteral("visits.csv (partial import) ")))
+        << copies[0].toStdString();
+    platform::grid::Workbook copy;
+    ASSERT_TRUE(platform::grid::loadWorkbookFile(copy, kept.filePath(copies[0])).ok);
+    EXPECT_EQ(copy.entry(1, 2), QStringLiteral("dose"));
+    EXPECT_LT(copy.lastUsedRow(), 400001);
+}
+
 // The system asks the program to end (SIGTERM) as a long report is read: the read gives up at
 // once, nobody is told of a file that could not be read, no window is left half loaded, and
 // the program closes as File > Exit does.

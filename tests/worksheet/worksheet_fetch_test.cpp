@@ -79,8 +79,9 @@ TEST_F(WorksheetTest, NumericFetchOfOneColumn) {
          2,
          {5, M, 7},
          12},
-        {"mode 2 leading empties", 2, 2, {"", "", "8", "9"}, {}, 2, 5, "AB", 4, {8, 9}, 17},
-        {"mode 2 no value", 2, 2, {"", "", ""}, {}, 2, 4, "AB", 5, {}, 0},
+        // Empty cells at the top are missing values in their rows, as further down.
+        {"mode 2 leading empties", 2, 2, {"", "", "8", "9"}, {}, 2, 5, "AB", 2, {M, M, 8, 9}, 17},
+        {"mode 2 no value", 2, 2, {"", "", ""}, {}, 2, 4, "AB", 2, {}, 0},
     };
     grid::Workbook& book = newBook()->book();
     for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -307,6 +308,66 @@ TEST_F(CountsTest, NegativeCountsInTheGridAreRefused) {
         messages->ClearShown();
     }
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
+void TypeStrata(CountsWindow& w);
+
+// Delete and Backspace clear the selected cells (not the separator rows' captions); Shift+Delete
+// still cuts.
+TEST_F(CountsTest, DeleteAndBackspaceClearTheSelectedCells) {
+    Open("LaunchChiSquareCalculator", 6, [&](CountsWindow& w) {
+        platform::grid::Workbook* b = w.DatBook();
+        platform::grid::GridTableView* t = w.Dat()->table();
+        for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+            SCOPED_TRACE(int(key));
+            TypeStrata(w);
+            b->setSelection(1, 1, 3, 2);
+            QTest::keyClick(t, key);
+            korvane::testing::FlushEvents();
+            for (int r = 2; r <= 3; ++r)
+                for (int c = 1; c <= 2; ++c) EXPECT_EQ(b->cellType(r, c), 0) << r << c;
+            EXPECT_EQ(b->text(1, 1), "Table 1");
+            EXPECT_EQ(b->number(5, 1), 8);  // outside the selection
+        }
+        b->setNumber(2, 1, 3);
+        b->setSelection(2, 1, 2, 1);
+        QTest::keyClick(t, Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_EQ(b->cellType(2, 1), 0);
+    });
+}
+
+// A click on the column the grid shows only in part selects that cell and leaves the grid
+// where it was, so the next click lands where the pointer is.
+TEST_F(CountsTest, AClickNeverScrollsTheGridUnderThePointer) {
+    Open("LaunchExactTestsCalculator", 3, [&](CountsWindow& w) {
+        platform::grid::GridTableView* t = w.Dat()->table();
+        korvane::testing::FlushEvents();
+        const int width = t->viewport()->width();
+        int partial = -1;
+        for (int c = 0; c < t->model()->columnCount() && partial < 0; ++c) {
+            const QRect r = t->visualRect(t->model()->index(0, c));
+            if (r.left() < width && r.right() >= width) partial = c;
+        }
+        ASSERT_GE(partial, 0) << "no column shows in part";
+        const QRect cell = t->visualRect(t->model()->index(0, partial));
+        const QPoint at((cell.left() + width) / 2, cell.center().y());
+        const int before = t->horizontalScrollBar()->value();
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, at);
+        korvane::testing::FlushEvents();
+        EXPECT_EQ(t->horizontalScrollBar()->value(), before);
+        EXPECT_EQ(w.DatBook()->activeCell().column, partial + 1);
+        // The next click on the column to its left lands there.
+        const QRect left = t->visualRect(t->model()->index(1, partial - 1));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, left.center());
+        EXPECT_EQ(w.DatBook()->activeCell().column, partial);
+        EXPECT_EQ(w.DatBook()->activeCell().row, 2);
+        // The keys still bring the cell they move to into view.
+        w.Dat()->goToCell(1, partial + 1);
+        QTest::keyClick(t, Qt::Key_Right);
+        korvane::testing::FlushEvents();
+        const QRect shown = t->visualRect(t->model()->index(0, partial + 1));
+        EXPECT_LE(shown.right(), width);
+    });
 }
 
 TEST_F(CountsTest, TwoByKReadsACellStillInEdit) {

@@ -176,6 +176,34 @@ TEST_F(GlmRun, PoissonRegressionWithExposure) {
     (void)book;
 }
 
+// Exposures of 0 have no logarithm for the offset: their rows are dropped and said to be zero
+// exposures, not missing data.
+TEST_F(GlmRun, PoissonSaysZeroExposuresAreDropped) {
+    std::vector<QString> years = kT;
+    years[2] = "0";
+    years[5] = "0";
+    Book({{"events", kEv}, {"years", years}, {"x", kX}, {"g", kG}});
+    Options({});
+    Select(1, 1, 15);
+    Select(2, 2, 15);
+    Select(3, 4, 15);
+    outputChooser->answers = {"New Sheet in Book 1"};
+    QString base;
+    Run(QStringLiteral("Poisson"), [&](RegressionWindow& w) { base = w.Out()->text(); });
+    bool told = false;
+    for (const auto& m : messages->Shown()) {
+        EXPECT_FALSE(m.prompt.contains("missing data")) << m.prompt.toStdString();
+        told = told || m.prompt.startsWith(
+                           "2 observations dropped because their exposure is "
+                           "zero or less (the offset is its logarithm).");
+    }
+    EXPECT_TRUE(told);
+    // R 4.2: glm(ev ~ x + g + offset(log(t)), poisson, subset = t > 0): b -4.804494, 0.387275
+    // and 0.440769 (z -11.068542, 2.233474 and 1.343892, the fit's tolerance away).
+    ExpectHolds(base, {"Intercept\tb0\t-4.804494\t-11.068", "x\tb1\t0.387275\t2.2334",
+                       "\tP = 0.0255", "g\tb2\t0.440769\t1.3438", "\tP = 0.179"});
+}
+
 TEST_F(GlmRun, PoissonSubPopulationRatiosCarryTheCovariatesVariance) {
     // R's warpbreaks: breaks by tension, its levels M and H as 0/1 columns against L.
     const int breaks[] = {26, 30, 54, 25, 70, 52, 51, 26, 67, 18, 21, 29, 17, 12, 18, 35, 30, 36,
@@ -303,6 +331,31 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     EXPECT_NEAR(book.number(7, 1), 0.741378, 5e-7);
     EXPECT_NEAR(book.number(7, 2), 0.170308, 5e-7);
     EXPECT_TRUE(form_->record()->Changed);
+}
+
+// A predictor whose first data cell is blank: that subject is left out as a missing value
+// ("1 observations dropped due to missing data"), where the length check refused the column
+// ("Error: all columns selected must be 20 rows long.").
+TEST_F(GlmRun, LogisticRegressionTakesABlankFirstCellAsMissing) {
+    std::vector<QString> x1 = kX1Cells;
+    x1[0].clear();
+    Book({{"y", kY}, {"x1", x1}});
+    Options({});
+    Select(1, 1, 21);
+    Select(2, 2, 21);
+    outputChooser->answers = {"New Sheet in Book 1"};
+    QString base;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) { base = w.Out()->text(); });
+    bool dropped = false;
+    for (const auto& m : messages->Shown()) {
+        EXPECT_FALSE(m.prompt.contains("rows long")) << m.prompt.toStdString();
+        dropped = dropped || m.prompt.startsWith("1 observations dropped due to missing data.");
+    }
+    EXPECT_TRUE(dropped);
+    // R 4.2: x1[1] <- NA; glm(y ~ x1, binomial): b -1.797549 and 1.776375, P 0.1641 and 0.1031
+    // (z -1.391438 and 1.629912, the fit's tolerance away).
+    ExpectHolds(base, {"Intercept\tb0\t-1.797549\t-1.391", "\tP = 0.1641",
+                       "x1\tb1\t1.776375\t1.629", "\tP = 0.1031"});
 }
 
 // The likelihood ratios of the classification table take Koopman's limits of the counts as they

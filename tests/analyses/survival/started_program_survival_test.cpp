@@ -57,6 +57,45 @@ TEST_F(StartedProgramSurvival, KaplanMeierFromTheSurvivalMenu) {
     EXPECT_EQ(book.current().textAt(1, 3), "Survival Proportion (S) (group 1)");
 }
 
+// The first subject's event cell is blank: a missing value, the subject left out, where the
+// length check refused the column ("all columns selected must be 23 rows long").
+TEST_F(StartedProgramSurvival, KaplanMeierTakesABlankFirstEventCellAsMissing) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    platform::grid::Workbook& book = form->book();
+    book.setEntry(1, 1, QStringLiteral("time"));
+    book.setEntry(1, 2, QStringLiteral("status"));
+    book.setEntry(1, 3, QStringLiteral("Arm"));
+    int32_t row = 2;
+    for (const auto& r : testing::AmlData()) {
+        book.setEntry(row, 1, QString::number(r.time));
+        if (row > 2) book.setEntry(row, 2, QString::number(r.status));
+        book.setEntry(row, 3,
+                      r.maintained == 1 ? QStringLiteral("Maintained") : QStringLiteral("Other"));
+        ++row;
+    }
+    for (int32_t c = 1; c <= 3; ++c)
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, c, 24, c}}, worksheet::ScriptedSelection::Action::Ok});
+    messages->Queue(platform::dialogs::kResultYes);
+    listChooser->answers.push_back(QStringLiteral("New Report"));
+    outputChooser->answers = {"New Sheet in Book 1"};
+    QAction* item = korvane::testing::AnalysisMenuItem(
+        form, {QStringLiteral("Survival"), QStringLiteral("Kaplan-Meier")});
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    korvane::testing::FlushEvents();
+    for (const auto& m : messages->Shown())
+        EXPECT_FALSE(m.prompt.contains(QStringLiteral("rows long"))) << m.prompt.toStdString();
+    report::ReportForm* report = report::reportTable().currentReport();
+    ASSERT_NE(report, nullptr);
+    const QString text = report->Out->TextString();
+    // R 4.2, survfit(Surv(time, status) ~ x, data = aml[-1, ]): 10 maintained subjects at risk
+    // at 13, S = 0.9, the restricted mean 57.01 up to 161.
+    EXPECT_TRUE(text.contains(QStringLiteral("13\t10\t1\t1\t0.9"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("= 57.01"))) << text.toStdString();
+}
+
 TEST_F(StartedProgramSurvival, KaplanMeierWithEveryEventCensored) {
     worksheet::WorksheetForm* form = NewWorkbook();
     ASSERT_NE(form, nullptr);

@@ -48,7 +48,7 @@ TEST(GoodnessOfFit, AgainstRAndWarnings) {
     EXPECT_EQ(mixed.observed[2], 2);
     // A grouped frequency that is no count is refused.
     EXPECT_TRUE(GroupedCategories({30, M, 40}).invalid);
-    EXPECT_TRUE(GroupedCategories({30, -2, 40}).invalid);
+    EXPECT_EQ(GroupedCategories({30, 5, -2, M}).firstInvalid, 2u);
     // Totals that differ as whole numbers.
     GoodnessCategories edited = GroupedCategories({30, 30, 40});
     edited.expected = {30, 30, 30};
@@ -84,17 +84,33 @@ TEST_F(GoodnessOfFitTest, GroupedFrequenciesThroughTheWindow) {
     ExpectTextHolds(ReportText(), {"1\t30\t25", "3\t40\t50", "Chi-square = 4 (DF = 2) P = 0.1353"});
 }
 
-TEST_F(GoodnessOfFitTest, GroupedTextCellIsRefused) {
+// A frequency that is no count is named by its cell and what it holds: R's write.csv writes
+// "NA" for a missing count.
+TEST_F(GoodnessOfFitTest, AFrequencyThatIsNoCountIsNamed) {
     RegisterTablesRoutines();
-    launch::ScopedScriptedOptions options;
-    NewBook({{"Counts", {"30", "many", "40"}}});
-    Select(Columns({1}, 4));
-    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
-                   [](launch::OptForm& f) { f.Opt(1)->setChecked(true); });
-    worksheet::CallMenuRoutine("RunChiSquareGoodnessOfFit", worksheet::MenuCall{140308, 0});
-    ASSERT_FALSE(MessagePrompts().empty());
-    EXPECT_EQ(MessagePrompts().back(), "Error: invalid data input.");
-    EXPECT_EQ(OpenReports(), 0);
+    const struct {
+        std::vector<QString> cells;
+        const char* named;
+    } cases[] = {
+        {{"30", "many", "40"}, "the cell A3 holds \"many\""},
+        {{"NA", "12", "40"}, "the cell A2 holds \"NA\""},
+        {{"30", "", "40"}, "the cell A3 is empty"},
+        {{"30", "40", "-2"}, "the cell A4 holds \"-2\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        launch::ScopedScriptedOptions options;
+        NewBook({{"Counts", c.cells}});
+        Select(Columns({1}, 4));
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                       [](launch::OptForm& f) { f.Opt(1)->setChecked(true); });
+        worksheet::CallMenuRoutine("RunChiSquareGoodnessOfFit", worksheet::MenuCall{140308, 0});
+        ASSERT_FALSE(MessagePrompts().empty());
+        EXPECT_EQ(MessagePrompts().back(),
+                  QStringLiteral("Error: invalid data input: ") + QString::fromLatin1(c.named) +
+                      QStringLiteral(": each frequency must be a number of 0 or more."));
+        EXPECT_EQ(OpenReports(), 0);
+    }
 }
 
 }  // namespace
