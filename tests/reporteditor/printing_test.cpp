@@ -69,8 +69,12 @@ TEST(PageGeometry, MarginsThatLeaveNoRoomForTextAreNamed) {
         SCOPED_TRACE(problem.toStdString());
         EXPECT_EQ(problem.contains(QStringLiteral("across")), c.across != nullptr);
         EXPECT_EQ(problem.contains(QStringLiteral("down the page")), c.down != nullptr);
-        if (c.across) EXPECT_TRUE(problem.contains(QString::fromUtf8(c.across)));
-        if (c.down) EXPECT_TRUE(problem.contains(QString::fromUtf8(c.down)));
+        if (c.across) {
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.across)));
+        }
+        if (c.down) {
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.down)));
+        }
     }
 }
 

@@ -171,9 +171,10 @@ TEST(TabColumns, ABrokenCellKeepsItsFormat) {
     FitTabColumns(d.get(), 0, d->characterCount(), kPageText);
     const QTextBlock heading = d->findBlockByNumber(1);
     for (auto it = heading.begin(); !it.atEnd(); ++it)
-        if (!it.fragment().text().trimmed().isEmpty())
+        if (!it.fragment().text().trimmed().isEmpty()) {
             EXPECT_EQ(it.fragment().charFormat().fontWeight(), QFont::Bold)
                 << it.fragment().text().toStdString();
+        }
 }
 
 }  // namespace
