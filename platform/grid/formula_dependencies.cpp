@@ -75,11 +75,13 @@ void FormulaDependencies::add(int32_t row, int32_t column, const FormulaNode& no
     ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
     for (const CellRange& r : ranges) file(key, r);
     m_references.insert(key, std::move(ranges));
+    if (node.kind == FormulaNode::Kind::Error) m_unparsed.insert(key, true);
 }
 
 void FormulaDependencies::remove(int32_t row, int32_t column) {
     const auto it = m_references.find(cellKey(row, column));
     if (it == m_references.end()) return;
+    m_unparsed.remove(it.key());
     // Its entries stay behind, stale, until a sweep.
     for (const CellRange& r : *it) {
         const int level = levelFor(r, kLevelShift, kLevels, kMaxBucketsPerReference);
@@ -109,7 +111,14 @@ void FormulaDependencies::clear() {
     m_cells.clear();
     m_buckets.clear();
     m_wide.clear();
+    m_unparsed.clear();
     m_entries = m_liveEntries = 0;
+}
+
+void FormulaDependencies::mayName(const CellRange& block,
+                                  const std::function<void(uint64_t)>& visit) const {
+    readersOf(block, visit);
+    for (auto it = m_unparsed.cbegin(); it != m_unparsed.cend(); ++it) visit(it.key());
 }
 
 const std::vector<CellRange>* FormulaDependencies::references(uint64_t key) const {

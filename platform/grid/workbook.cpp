@@ -612,15 +612,20 @@ void Workbook::applyMovedCells(int sheetIndex, const CellRange& block,
     for (const StoredCell& cell : cells)
         s.setContent(cell.first.row, cell.first.column, cell.second);
     CellRange bounds = block;
+    // The block's cells changed, and so did the formulas rewritten outside it: those, and every
+    // formula that reads them, are computed again.
+    std::vector<CellRange> changed{block};
+    changed.reserve(formulas.size() + 1);
     for (const StoredCell& cell : formulas) {
         s.setContent(cell.first.row, cell.first.column, cell.second);
+        changed.push_back(
+            CellRange{cell.first.row, cell.first.column, cell.first.row, cell.first.column});
         bounds.row1 = std::min(bounds.row1, cell.first.row);
         bounds.row2 = std::max(bounds.row2, cell.first.row);
         bounds.column1 = std::min(bounds.column1, cell.first.column);
         bounds.column2 = std::max(bounds.column2, cell.first.column);
     }
-    // Formulas were rewritten across the sheet: every one is read again.
-    recalculate();
+    recalculateFrom(sheetIndex, changed);
     notifyCells(sheetIndex, bounds);
 }
 
@@ -886,8 +891,39 @@ bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
             cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
         after.push_back(cell);
     }
-    moveAndFollow(tr("Delete"), moved.block, std::move(after),
-                  [&](const QString& formula) { return formulaAfterLineChange(formula, change); });
+    moveAndFollow(
+        tr("Delete"), moved.block, std::move(after),
+        [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
+        moved.block);
+    return true;
+}
+
+bool Workbook::deleteCellsUp(int32_t column, std::vector<int32_t> rows) {
+    if (column < 1 || column > kMaxColumns) return false;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](int32_t r) { return r < 1 || r > kMaxRows; }),
+        rows.end());
+    if (rows.empty()) return false;
+    LinesDeleted deleted;
+    deleted.rows = true;
+    deleted.bandFirst = deleted.bandLast = column;
+    deleted.lines = std::move(rows);
+    const CellRange block{deleted.lines.front(), column, kMaxRows, column};
+    std::vector<StoredCell> after;
+    for (StoredCell cell : storedCells(m_current, block)) {
+        const auto at =
+            std::lower_bound(deleted.lines.begin(), deleted.lines.end(), cell.first.row);
+        if (at != deleted.lines.end() && *at == cell.first.row) continue;
+        cell.first.row -= int32_t(at - deleted.lines.begin());
+        if (!cell.second.formula.isEmpty())
+            cell.second.formula = formulaAfterLinesDeleted(cell.second.formula, deleted);
+        after.push_back(cell);
+    }
+    moveAndFollow(
+        tr("Delete"), block, std::move(after),
+        [&](const QString& formula) { return formulaAfterLinesDeleted(formula, deleted); }, block);
     return true;
 }
 
@@ -903,8 +939,10 @@ bool Workbook::insertRange(const CellRange& range, ShiftKind shift) {
             cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
         after.push_back(cell);
     }
-    moveAndFollow(tr("Insert"), moved.block, std::move(after),
-                  [&](const QString& formula) { return formulaAfterLineChange(formula, change); });
+    moveAndFollow(
+        tr("Insert"), moved.block, std::move(after),
+        [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
+        moved.block);
     return true;
 }
 
@@ -1080,22 +1118,24 @@ bool Workbook::moveCells(int32_t row, int32_t column, const CellClip& clip) {
     const auto follow = [&](const QString& formula) { return formulaAfterMove(formula, move); };
     CellRange block;
     std::vector<StoredCell> after = placedCells(row, column, clip, follow, block);
-    moveAndFollow(tr("Paste"), block, std::move(after), follow);
+    moveAndFollow(tr("Paste"), block, std::move(after), follow, clip.source);
     return true;
 }
 
 void Workbook::moveAndFollow(const QString& text, const CellRange& block,
                              std::vector<StoredCell> after,
-                             const std::function<QString(const QString&)>& follow) {
-    // The formulas outside the block whose references follow the moved cells.
+                             const std::function<QString(const QString&)>& follow,
+                             const CellRange& reach) {
+    // The formulas outside the block whose references follow the moved cells: only those that
+    // name a cell of the reach can, so the index names the few to look at, in row order.
     std::vector<StoredCell> formulasBefore, formulasAfter;
-    std::vector<CellRef> places;
-    for (const Sheet::FormulaCell& f : current().formulas())
-        if (!block.contains(f.row, f.column)) places.push_back(CellRef{f.row, f.column});
-    std::sort(places.begin(), places.end(), [](const CellRef& a, const CellRef& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
-    for (const CellRef& at : places) {
+    std::vector<uint64_t> keys;
+    current().dependencies().mayName(reach, [&](uint64_t key) { keys.push_back(key); });
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (const uint64_t key : keys) {
+        const CellRef at{int32_t(key >> 32), int32_t(key & 0xFFFFFFFF)};
+        if (block.contains(at.row, at.column)) continue;
         CellContent cell = current().content(at.row, at.column);
         const QString followed = follow(cell.formula);
         if (followed == cell.formula) continue;

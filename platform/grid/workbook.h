@@ -102,6 +102,9 @@ public:
     bool fillRight(const CellRange& range);
     bool deleteRange(const CellRange& range, ShiftKind shift);
     bool insertRange(const CellRange& range, ShiftKind shift);
+    // Deletes the cells of the rows (any order) in one column, each taking the cells below it
+    // up, as deleting them one by one would: one change for the whole run.
+    bool deleteCellsUp(int32_t column, std::vector<int32_t> rows);
     bool sortRange(const CellRange& range, const std::vector<SortKey>& keys, bool byRows = true);
     // Tab-separated text of a block (rows end in CR LF), and entry of such text at a cell.
     // Dates go out as yyyy-mm-dd (with the time where shown), so that no program reads another.
@@ -234,9 +237,11 @@ private:
     void changeCells(const QString& text, const CellRange& block, std::vector<StoredCell> after);
     void changeLayout(const QString& text, const SheetLayout& after);
     // Replaces the block by `after` in one undoable change, and rewrites every other formula of
-    // the current sheet as `follow` says, so that its references follow the moved cells.
+    // the current sheet as `follow` says, so that its references follow the moved cells; only a
+    // formula that may name a cell of `reach` can change.
     void moveAndFollow(const QString& text, const CellRange& block, std::vector<StoredCell> after,
-                       const std::function<QString(const QString&)>& follow);
+                       const std::function<QString(const QString&)>& follow,
+                       const CellRange& reach);
     std::vector<StoredCell> placedCells(int32_t row, int32_t column, const CellClip& clip,
                                         const std::function<QString(const QString&)>& formula,
                                         CellRange& block);
