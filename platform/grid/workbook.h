@@ -248,8 +248,9 @@ private:
     void notifyCells(int sheet, const CellRange& range);
     QString uniqueSheetName() const;
     bool writeCell(int32_t row, int32_t column, CellContent content, const QString& text);
-    // Computes the formulas that state marks 0, each after the formulas it reads.
-    void evaluateFormulas(int sheet, QHash<uint64_t, int>& state);
+    // Computes the formulas of `keys` (each marked 1, to compute, in the sheet), each after the
+    // formulas it reads, and leaves every mark 0.
+    void evaluateFormulas(int sheet, const std::vector<uint64_t>& keys);
     void closeBulkWrite();
 
     struct BulkWrite {
