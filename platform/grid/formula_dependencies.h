@@ -57,6 +57,7 @@ private:
     QHash<uint64_t, std::vector<uint64_t>> m_buckets;
     std::vector<uint64_t> m_wide;      // keys of formulas with a reference too wide for buckets
     QHash<uint64_t, bool> m_unparsed;  // formulas whose parse gave an error value
+    int64_t m_staleCells = 0;          // entries of m_cells left by removed formulas
     int64_t m_entries = 0;             // bucket and wide entries, live and stale
     int64_t m_liveEntries = 0;
 };
