@@ -77,6 +77,15 @@ BENCHMARK(BM_EntryReadByEveryFormula)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// A number typed into the cell that 5,000 and 50,000 formulas read (target: under 100 ms at
+// 50,000, growing no faster than the formulas).
+void BM_EntryReadByFormulas(benchmark::State& state) { Enter(state, 1, 3); }
+BENCHMARK(BM_EntryReadByFormulas)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 // A1 = 1 and A{r} = A{r-1}+1 typed one after another down the column.
 void BM_ChainEnteredCellByCell(benchmark::State& state) {
     const int32_t n = int32_t(state.range(0));

@@ -75,15 +75,22 @@ void FormulaDependencies::add(int32_t row, int32_t column, const FormulaNode& no
     ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
     for (const CellRange& r : ranges) file(key, r);
     m_references.insert(key, std::move(ranges));
+    if (node.kind == FormulaNode::Kind::Error) m_unparsed.insert(key, true);
 }
 
 void FormulaDependencies::remove(int32_t row, int32_t column) {
     const auto it = m_references.find(cellKey(row, column));
     if (it == m_references.end()) return;
+    m_unparsed.remove(it.key());
     // Its entries stay behind, stale, until a sweep.
     for (const CellRange& r : *it) {
         const int level = levelFor(r, kLevelShift, kLevels, kMaxBucketsPerReference);
-        if (level == kLevels || (r.row1 == r.row2 && r.column1 == r.column2)) {
+        if (r.row1 == r.row2 && r.column1 == r.column2) {
+            --m_liveEntries;
+            ++m_staleCells;
+            continue;
+        }
+        if (level == kLevels) {
             --m_liveEntries;
             continue;
         }
@@ -99,7 +106,7 @@ void FormulaDependencies::sweep() {
     m_cells.clear();
     m_buckets.clear();
     m_wide.clear();
-    m_entries = m_liveEntries = 0;
+    m_entries = m_liveEntries = m_staleCells = 0;
     for (auto it = m_references.cbegin(); it != m_references.cend(); ++it)
         for (const CellRange& r : *it) file(it.key(), r);
 }
@@ -109,7 +116,14 @@ void FormulaDependencies::clear() {
     m_cells.clear();
     m_buckets.clear();
     m_wide.clear();
-    m_entries = m_liveEntries = 0;
+    m_unparsed.clear();
+    m_entries = m_liveEntries = m_staleCells = 0;
+}
+
+void FormulaDependencies::mayName(const CellRange& block,
+                                  const std::function<void(uint64_t)>& visit) const {
+    readersOf(block, visit);
+    for (auto it = m_unparsed.cbegin(); it != m_unparsed.cend(); ++it) visit(it.key());
 }
 
 const std::vector<CellRange>* FormulaDependencies::references(uint64_t key) const {
@@ -129,6 +143,13 @@ void FormulaDependencies::readersOf(const CellRange& block,
             }
     };
     for (uint64_t key : m_wide) check(key);
+    // A cell's own entries name formulas that read it, unless a removed formula left one there.
+    auto cellReader = [&](uint64_t key) {
+        if (m_staleCells == 0)
+            visit(key);
+        else
+            check(key);
+    };
     const int64_t columns = int64_t(block.column2) - block.column1 + 1;
     const int64_t cells = columns * (int64_t(block.row2) - block.row1 + 1);
     if (cells > int64_t(m_cells.size())) {
@@ -137,14 +158,14 @@ void FormulaDependencies::readersOf(const CellRange& block,
             if (row < block.row1 || row > block.row2 || column < block.column1 ||
                 column > block.column2)
                 continue;
-            for (uint64_t key : *it) check(key);
+            for (uint64_t key : *it) cellReader(key);
         }
     } else {
         for (int32_t c = block.column1; c <= block.column2; ++c)
             for (int32_t row = block.row1; row <= block.row2; ++row) {
                 const auto it = m_cells.constFind(cellKey(row, c));
                 if (it == m_cells.cend()) continue;
-                for (uint64_t key : *it) check(key);
+                for (uint64_t key : *it) cellReader(key);
             }
     }
     if (m_buckets.isEmpty()) return;

@@ -30,6 +30,10 @@ public:
     // Calls visit with the cell key of each formula that reads a cell of the block. A formula
     // may be named more than once.
     void readersOf(const CellRange& block, const std::function<void(uint64_t key)>& visit) const;
+    // Calls visit with the cell key of each formula whose source may name a cell of the block:
+    // its readers, and every formula that did not parse, whose references only its text holds.
+    // A formula may be named more than once.
+    void mayName(const CellRange& block, const std::function<void(uint64_t key)>& visit) const;
     // The ranges a formula reads (empty for a cell without a formula).
     const std::vector<CellRange>* references(uint64_t key) const;
     // Every formula cell.
@@ -51,8 +55,10 @@ private:
     QHash<uint64_t, std::vector<CellRange>> m_references;
     QHash<uint64_t, std::vector<uint64_t>> m_cells;  // by the cell key of the cell read
     QHash<uint64_t, std::vector<uint64_t>> m_buckets;
-    std::vector<uint64_t> m_wide;  // keys of formulas with a reference too wide for buckets
-    int64_t m_entries = 0;         // bucket and wide entries, live and stale
+    std::vector<uint64_t> m_wide;      // keys of formulas with a reference too wide for buckets
+    QHash<uint64_t, bool> m_unparsed;  // formulas whose parse gave an error value
+    int64_t m_staleCells = 0;          // entries of m_cells left by removed formulas
+    int64_t m_entries = 0;             // bucket and wide entries, live and stale
     int64_t m_liveEntries = 0;
 };
 

@@ -43,6 +43,30 @@ QString formulaAfterLineChange(const QString& source, const LineChange& change) 
     return rewriteReferences(source, [&](ReferenceSpan& r) { return followLineChange(r, change); });
 }
 
+QString formulaAfterLinesDeleted(const QString& source, const LinesDeleted& deleted) {
+    const auto before = [&](int32_t line, bool inclusive) {
+        const auto& l = deleted.lines;
+        return int32_t((inclusive ? std::upper_bound(l.begin(), l.end(), line)
+                                  : std::lower_bound(l.begin(), l.end(), line)) -
+                       l.begin());
+    };
+    return rewriteReferences(source, [&](ReferenceSpan& r) {
+        int32_t& along1 = deleted.rows ? r.range.row1 : r.range.column1;
+        int32_t& along2 = deleted.rows ? r.range.row2 : r.range.column2;
+        const int32_t across1 = deleted.rows ? r.range.column1 : r.range.row1;
+        const int32_t across2 = deleted.rows ? r.range.column2 : r.range.row2;
+        if (across1 < deleted.bandFirst || across2 > deleted.bandLast) return true;
+        // A deleted first line leaves the next one standing in its place, a deleted last line
+        // the one before it.
+        const int32_t new1 = along1 - before(along1, false);
+        const int32_t new2 = along2 - before(along2, true);
+        if (new1 > new2) return false;
+        along1 = new1;
+        along2 = new2;
+        return true;
+    });
+}
+
 QString formulaAfterMove(const QString& source, const BlockMove& move) {
     return rewriteReferences(source, [&](ReferenceSpan& r) {
         const CellRange& b = move.block;

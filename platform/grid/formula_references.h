@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "platform/grid/grid_types.h"
 
@@ -30,6 +31,16 @@ struct LineChange {
 // sheet, becomes #REF!. A range that the band holds only in part is left alone, since its
 // cells do not move together.
 QString formulaAfterLineChange(const QString& source, const LineChange& change);
+
+// Many single lines deleted at once from one band, each taking the cells beyond it back by one:
+// the references as deleting the lines one by one would leave them (in any order).
+struct LinesDeleted {
+    bool rows = true;
+    std::vector<int32_t> lines;  // in order, each once
+    int32_t bandFirst = 1;
+    int32_t bandLast = kMaxColumns;
+};
+QString formulaAfterLinesDeleted(const QString& source, const LinesDeleted& deleted);
 
 // A block of cells moved by an offset on its sheet: a reference or range that lies wholly in
 // the block moves with it; every other reference keeps naming the cells it named.

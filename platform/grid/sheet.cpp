@@ -183,8 +183,21 @@ void Sheet::setFormulaResult(int32_t row, int32_t column, ValueKind kind, double
         block.texts[i] = 0;
     block.kinds[i] = kind;
     if (std::bit_cast<uint64_t>(number) != 0 || block.numbers) made(block.numbers)[i] = number;
-    const auto flags = uint8_t((flagsIn(block, i) & 1) | (uint8_t(error) << 4));
+    const auto flags = uint8_t((flagsIn(block, i) & 7) | (uint8_t(error) << 4));
     if (flags != 0 || block.flags) made(block.flags)[i] = flags;
+}
+
+uint8_t Sheet::recalcState(int32_t row, int32_t column) const {
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    return block ? uint8_t((flagsIn(*block, i) >> 1) & 3) : 0;
+}
+
+void Sheet::setRecalcState(int32_t row, int32_t column, uint8_t state) {
+    size_t i = 0;
+    const Block* block = blockAt(row, column, i);
+    if (!block || !block->flags) return;
+    block->flags[i] = uint8_t((block->flags[i] & ~6) | ((state & 3) << 1));
 }
 
 void Sheet::recomputeLastRow(Column& col) {

@@ -81,6 +81,11 @@ public:
     // Which formulas read which cells, kept as formulas are entered and removed.
     const FormulaDependencies& dependencies() const { return m_dependencies; }
     void setFormulaNode(int32_t row, int32_t column, std::shared_ptr<const FormulaNode> node);
+    // Where the recalculation under way has a formula cell: 0 not to compute, 1 to compute, 2
+    // under way, 3 done; 0 for every cell between recalculations. It lies in the cell's own
+    // flags, so following a sheet's formulas costs no table of them.
+    uint8_t recalcState(int32_t row, int32_t column) const;
+    void setRecalcState(int32_t row, int32_t column, uint8_t state);  // a formula cell only
     // Stores a formula's result without touching its source or style.
     void setFormulaResult(int32_t row, int32_t column, ValueKind kind, double number,
                           const QString& text, FormulaError error);
@@ -138,7 +143,7 @@ private:
         double* numbers;
         uint32_t* texts;  // 1-based index into m_strings; 0 = no text
         uint16_t* styles;
-        uint8_t* flags;  // bit 0 formula; bits 4-7 the formula error code
+        uint8_t* flags;  // bit 0 formula; bits 1-2 the recalculation's state; bits 4-7 the error
     };
     static double numberIn(const Block& b, size_t i) { return b.numbers ? b.numbers[i] : 0.0; }
     static uint32_t textIn(const Block& b, size_t i) { return b.texts ? b.texts[i] : 0; }

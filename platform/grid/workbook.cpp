@@ -616,15 +616,20 @@ void Workbook::applyMovedCells(int sheetIndex, const CellRange& block,
     for (const StoredCell& cell : cells)
         s.setContent(cell.first.row, cell.first.column, cell.second);
     CellRange bounds = block;
+    // The block's cells changed, and so did the formulas rewritten outside it: those, and every
+    // formula that reads them, are computed again.
+    std::vector<CellRange> changed{block};
+    changed.reserve(formulas.size() + 1);
     for (const StoredCell& cell : formulas) {
         s.setContent(cell.first.row, cell.first.column, cell.second);
+        changed.push_back(
+            CellRange{cell.first.row, cell.first.column, cell.first.row, cell.first.column});
         bounds.row1 = std::min(bounds.row1, cell.first.row);
         bounds.row2 = std::max(bounds.row2, cell.first.row);
         bounds.column1 = std::min(bounds.column1, cell.first.column);
         bounds.column2 = std::max(bounds.column2, cell.first.column);
     }
-    // Formulas were rewritten across the sheet: every one is read again.
-    recalculate();
+    recalculateFrom(sheetIndex, changed);
     notifyCells(sheetIndex, bounds);
 }
 
@@ -696,28 +701,31 @@ void Workbook::notifyCells(int sheetIndex, const CellRange& range) {
 
 void Workbook::recalculate() {
     for (int si = 1; si <= sheetCount(); ++si) {
-        const Sheet& s = sheet(si);
+        Sheet& s = sheet(si);
         if (s.formulas().isEmpty()) continue;
-        QHash<uint64_t, int> state;
-        state.reserve(s.formulas().size());
-        for (auto it = s.formulas().cbegin(); it != s.formulas().cend(); ++it)
-            state.insert(it.key(), 0);
-        evaluateFormulas(si, state);
+        std::vector<uint64_t> keys;
+        keys.reserve(size_t(s.formulas().size()));
+        for (auto it = s.formulas().cbegin(); it != s.formulas().cend(); ++it) {
+            s.setRecalcState(it->row, it->column, 1);
+            keys.push_back(it.key());
+        }
+        evaluateFormulas(si, keys);
     }
 }
 
 void Workbook::recalculateFrom(int si, const std::vector<CellRange>& changed) {
-    const Sheet& s = sheet(si);
+    Sheet& s = sheet(si);
     if (s.formulas().isEmpty()) return;
     const FormulaDependencies& index = s.dependencies();
     // The formulas to compute again: those written into the changed cells, and every formula
     // that reads a cell whose value may have changed, followed until none is left.
-    QHash<uint64_t, int> state;
+    std::vector<uint64_t> keys;
     std::vector<CellRange> queue;
     auto mark = [&](uint64_t key) {
-        if (state.contains(key)) return;
-        state.insert(key, 0);
         const int32_t row = int32_t(key >> 32), column = int32_t(key & 0xFFFFFFFF);
+        if (s.recalcState(row, column) != 0) return;
+        s.setRecalcState(row, column, 1);
+        keys.push_back(key);
         queue.push_back(CellRange{row, column, row, column});
     };
     for (CellRange block : changed) {
@@ -739,51 +747,62 @@ void Workbook::recalculateFrom(int si, const std::vector<CellRange>& changed) {
         queue.pop_back();
         index.readersOf(block, mark);
     }
-    if (!state.isEmpty()) evaluateFormulas(si, state);
+    if (!keys.empty()) evaluateFormulas(si, keys);
 }
 
-void Workbook::evaluateFormulas(int si, QHash<uint64_t, int>& state) {
+void Workbook::evaluateFormulas(int si, const std::vector<uint64_t>& keys) {
     Sheet& s = sheet(si);
     const FormulaDependencies& index = s.dependencies();
-    // state holds the formulas to compute: 0 not yet, 1 under way (a second visit is a cycle),
-    // 2 done. A formula it does not hold keeps the value it has.
+    // The sheet marks the formulas to compute: 1 not yet, 2 under way (a second visit is a
+    // cycle), 3 done. A formula it does not mark keeps the value it has. Every mark is cleared
+    // at the end, whatever happens.
+    struct Clear {
+        Sheet& s;
+        const std::vector<uint64_t>& keys;
+        bool done = false;
+        void operator()() {
+            if (done) return;
+            done = true;
+            for (const uint64_t key : keys)
+                s.setRecalcState(int32_t(key >> 32), int32_t(key & 0xFFFFFFFF), 0);
+        }
+        ~Clear() { (*this)(); }
+    } clear{s, keys};
     CellRange touched{kMaxRows + 1, kMaxColumns + 1, 0, 0};
-    auto pending = [&](uint64_t key) {
-        const auto it = state.constFind(key);
-        return it != state.cend() && *it == 0;
+    const auto stateOf = [&](uint64_t key) {
+        return s.recalcState(int32_t(key >> 32), int32_t(key & 0xFFFFFFFF));
     };
+    const auto setState = [&](uint64_t key, uint8_t state) {
+        s.setRecalcState(int32_t(key >> 32), int32_t(key & 0xFFFFFFFF), state);
+    };
+    auto pending = [&](uint64_t key) { return stateOf(key) == 1; };
     // The formulas still to compute that a formula reads: through each cell of a small range,
-    // through the formulas to compute when the range is larger than their number.
-    auto dependencies = [&](uint64_t key) {
-        std::vector<uint64_t> out;
+    // through the formulas to compute when the range is larger than their number; appended to
+    // `out`.
+    auto dependencies = [&](uint64_t key, std::vector<uint64_t>& out) {
         const std::vector<CellRange>* ranges = index.references(key);
-        if (!ranges) return out;
+        if (!ranges) return;
         for (const CellRange& r : *ranges) {
             const int64_t area =
                 (int64_t(r.row2) - r.row1 + 1) * (int64_t(r.column2) - r.column1 + 1);
-            if (area <= int64_t(state.size())) {
+            if (area <= int64_t(keys.size())) {
                 for (int32_t c = r.column1; c <= r.column2; ++c)
                     for (int32_t row = r.row1; row <= r.row2; ++row)
-                        if (pending(cellKey(row, c))) out.push_back(cellKey(row, c));
+                        if (s.recalcState(row, c) == 1) out.push_back(cellKey(row, c));
             } else {
-                for (auto it = state.cbegin(); it != state.cend(); ++it) {
-                    const int32_t row = int32_t(it.key() >> 32);
-                    const int32_t column = int32_t(it.key() & 0xFFFFFFFF);
-                    if (*it == 0 && r.contains(row, column)) out.push_back(it.key());
+                for (const uint64_t k : keys) {
+                    const int32_t row = int32_t(k >> 32), column = int32_t(k & 0xFFFFFFFF);
+                    if (r.contains(row, column) && pending(k)) out.push_back(k);
                 }
             }
         }
-        return out;
     };
     std::function<void(uint64_t)> evaluate;
     CellReader read = [&](int32_t row, int32_t column) -> FormulaValue {
         if (!isValidCell(row, column)) return FormulaValue::fromError(FormulaError::Ref);
-        const uint64_t key = cellKey(row, column);
-        const auto it = state.constFind(key);
-        if (it != state.cend()) {
-            if (*it == 1) return FormulaValue::fromError(FormulaError::Circular);
-            if (*it == 0) evaluate(key);  // a read the references did not name
-        }
+        const uint8_t state = s.recalcState(row, column);
+        if (state == 2) return FormulaValue::fromError(FormulaError::Circular);
+        if (state == 1) evaluate(cellKey(row, column));  // a read the references did not name
         FormulaValue v;
         v.kind = s.kind(row, column);
         v.number = s.numberAt(row, column);
@@ -810,37 +829,48 @@ void Workbook::evaluateFormulas(int si, QHash<uint64_t, int>& state) {
     // Each cell is computed after the formula cells it reads, with a stack of its own in place
     // of the call stack: a running total down a column is a chain as long as the column, far
     // deeper than recursion could follow.
+    // The reads of the formulas on the stack lie one after another in `reads`, each formula's
+    // from `first` on, so that a formula costs no allocation of its own.
     struct Pending {
         uint64_t key;
-        std::vector<uint64_t> reads;
-        size_t next = 0;
+        size_t first;
+        size_t next;
     };
+    std::vector<Pending> stack;
+    std::vector<uint64_t> reads;
     evaluate = [&](uint64_t start) {
-        std::vector<Pending> stack;
+        // A read the references did not name starts a run of its own above the current one.
+        const size_t base = stack.size();
         auto enter = [&](uint64_t key) {
-            state.insert(key, 1);
-            stack.push_back(Pending{key, dependencies(key), 0});
+            setState(key, 2);
+            const size_t first = reads.size();
+            dependencies(key, reads);
+            stack.push_back(Pending{key, first, first});
         };
         enter(start);
-        while (!stack.empty()) {
+        while (stack.size() > base) {
             Pending& top = stack.back();
-            if (top.next < top.reads.size()) {
-                const uint64_t key = top.reads[top.next++];
+            // The top formula's reads are the last ones.
+            if (top.next < reads.size()) {
+                const uint64_t key = reads[top.next++];
                 if (pending(key)) enter(key);
                 continue;
             }
-            compute(top.key);
-            state.insert(top.key, 2);
+            // Computing may run a nested evaluation, which grows the stack.
+            const Pending done = top;
+            compute(done.key);
+            setState(done.key, 3);
+            reads.resize(done.first);
             stack.pop_back();
         }
     };
     // In row order, so that a cycle is entered where a reader of the sheet would start.
-    std::vector<uint64_t> order;
-    order.reserve(size_t(state.size()));
-    for (auto it = state.cbegin(); it != state.cend(); ++it) order.push_back(it.key());
+    std::vector<uint64_t> order = keys;
     std::sort(order.begin(), order.end());
     for (uint64_t key : order)
         if (pending(key)) evaluate(key);
+    // Cleared before the signal, whose receivers may change cells again.
+    clear();
     if (touched.row2 > 0) notifyCells(si, touched);
 }
 
@@ -890,8 +920,39 @@ bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
             cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
         after.push_back(cell);
     }
-    moveAndFollow(tr("Delete"), moved.block, std::move(after),
-                  [&](const QString& formula) { return formulaAfterLineChange(formula, change); });
+    moveAndFollow(
+        tr("Delete"), moved.block, std::move(after),
+        [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
+        moved.block);
+    return true;
+}
+
+bool Workbook::deleteCellsUp(int32_t column, std::vector<int32_t> rows) {
+    if (column < 1 || column > kMaxColumns) return false;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(
+        std::remove_if(rows.begin(), rows.end(), [](int32_t r) { return r < 1 || r > kMaxRows; }),
+        rows.end());
+    if (rows.empty()) return false;
+    LinesDeleted deleted;
+    deleted.rows = true;
+    deleted.bandFirst = deleted.bandLast = column;
+    deleted.lines = std::move(rows);
+    const CellRange block{deleted.lines.front(), column, kMaxRows, column};
+    std::vector<StoredCell> after;
+    for (StoredCell cell : storedCells(m_current, block)) {
+        const auto at =
+            std::lower_bound(deleted.lines.begin(), deleted.lines.end(), cell.first.row);
+        if (at != deleted.lines.end() && *at == cell.first.row) continue;
+        cell.first.row -= int32_t(at - deleted.lines.begin());
+        if (!cell.second.formula.isEmpty())
+            cell.second.formula = formulaAfterLinesDeleted(cell.second.formula, deleted);
+        after.push_back(cell);
+    }
+    moveAndFollow(
+        tr("Delete"), block, std::move(after),
+        [&](const QString& formula) { return formulaAfterLinesDeleted(formula, deleted); }, block);
     return true;
 }
 
@@ -907,8 +968,10 @@ bool Workbook::insertRange(const CellRange& range, ShiftKind shift) {
             cell.second.formula = formulaAfterLineChange(cell.second.formula, change);
         after.push_back(cell);
     }
-    moveAndFollow(tr("Insert"), moved.block, std::move(after),
-                  [&](const QString& formula) { return formulaAfterLineChange(formula, change); });
+    moveAndFollow(
+        tr("Insert"), moved.block, std::move(after),
+        [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
+        moved.block);
     return true;
 }
 
@@ -1084,22 +1147,24 @@ bool Workbook::moveCells(int32_t row, int32_t column, const CellClip& clip) {
     const auto follow = [&](const QString& formula) { return formulaAfterMove(formula, move); };
     CellRange block;
     std::vector<StoredCell> after = placedCells(row, column, clip, follow, block);
-    moveAndFollow(tr("Paste"), block, std::move(after), follow);
+    moveAndFollow(tr("Paste"), block, std::move(after), follow, clip.source);
     return true;
 }
 
 void Workbook::moveAndFollow(const QString& text, const CellRange& block,
                              std::vector<StoredCell> after,
-                             const std::function<QString(const QString&)>& follow) {
-    // The formulas outside the block whose references follow the moved cells.
+                             const std::function<QString(const QString&)>& follow,
+                             const CellRange& reach) {
+    // The formulas outside the block whose references follow the moved cells: only those that
+    // name a cell of the reach can, so the index names the few to look at, in row order.
     std::vector<StoredCell> formulasBefore, formulasAfter;
-    std::vector<CellRef> places;
-    for (const Sheet::FormulaCell& f : current().formulas())
-        if (!block.contains(f.row, f.column)) places.push_back(CellRef{f.row, f.column});
-    std::sort(places.begin(), places.end(), [](const CellRef& a, const CellRef& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
-    for (const CellRef& at : places) {
+    std::vector<uint64_t> keys;
+    current().dependencies().mayName(reach, [&](uint64_t key) { keys.push_back(key); });
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (const uint64_t key : keys) {
+        const CellRef at{int32_t(key >> 32), int32_t(key & 0xFFFFFFFF)};
+        if (block.contains(at.row, at.column)) continue;
         CellContent cell = current().content(at.row, at.column);
         const QString followed = follow(cell.formula);
         if (followed == cell.formula) continue;

@@ -102,6 +102,9 @@ public:
     bool fillRight(const CellRange& range);
     bool deleteRange(const CellRange& range, ShiftKind shift);
     bool insertRange(const CellRange& range, ShiftKind shift);
+    // Deletes the cells of the rows (any order) in one column, each taking the cells below it
+    // up, as deleting them one by one would: one change for the whole run.
+    bool deleteCellsUp(int32_t column, std::vector<int32_t> rows);
     bool sortRange(const CellRange& range, const std::vector<SortKey>& keys, bool byRows = true);
     // Tab-separated text of a block (rows end in CR LF), and entry of such text at a cell.
     // Dates go out as yyyy-mm-dd (with the time where shown), so that no program reads another.
@@ -236,17 +239,20 @@ private:
     void changeCells(const QString& text, const CellRange& block, std::vector<StoredCell> after);
     void changeLayout(const QString& text, const SheetLayout& after);
     // Replaces the block by `after` in one undoable change, and rewrites every other formula of
-    // the current sheet as `follow` says, so that its references follow the moved cells.
+    // the current sheet as `follow` says, so that its references follow the moved cells; only a
+    // formula that may name a cell of `reach` can change.
     void moveAndFollow(const QString& text, const CellRange& block, std::vector<StoredCell> after,
-                       const std::function<QString(const QString&)>& follow);
+                       const std::function<QString(const QString&)>& follow,
+                       const CellRange& reach);
     std::vector<StoredCell> placedCells(int32_t row, int32_t column, const CellClip& clip,
                                         const std::function<QString(const QString&)>& formula,
                                         CellRange& block);
     void notifyCells(int sheet, const CellRange& range);
     QString uniqueSheetName() const;
     bool writeCell(int32_t row, int32_t column, CellContent content, const QString& text);
-    // Computes the formulas that state marks 0, each after the formulas it reads.
-    void evaluateFormulas(int sheet, QHash<uint64_t, int>& state);
+    // Computes the formulas of `keys` (each marked 1, to compute, in the sheet), each after the
+    // formulas it reads, and leaves every mark 0.
+    void evaluateFormulas(int sheet, const std::vector<uint64_t>& keys);
     void closeBulkWrite();
 
     struct BulkWrite {

@@ -273,8 +273,7 @@ void SearchForm::Replace(int index) {
                 book.setEntry(r, selection.columns[size_t(e)], replacement);
         book.setRepaint(repaint);
     } else {
-        // Deleted from the bottom of each column up, so the rows still to come keep their
-        // places; a cancel leaves every cell not yet reached as it was.
+        // The rows of each entry as they stand before any deletion.
         std::vector<std::vector<int32_t>> targets = hits;
         if (deletion == 2) {
             std::set<int32_t> rows;
@@ -298,17 +297,14 @@ void SearchForm::Replace(int index) {
         host.ShowProgress(deletion == 2 ? QStringLiteral("Deleting rows")
                                         : QStringLiteral("Deleting cells"));
         bool cancelled = false;
+        // Each entry's cells go in one structural change, as one by one from the bottom up
+        // they would; a cancel leaves the entries not yet reached as they were.
         for (int32_t e = 0; e < selection.count && !cancelled; ++e) {
-            const int32_t c = selection.columns[size_t(e)];
             const auto& t = targets[size_t(e)];
-            for (auto it = t.rbegin(); it != t.rend(); ++it) {
-                book.deleteRange(grid::CellRange{*it, c, *it, c}, grid::ShiftKind::Vertical);
-                ++done;
-                if (host.UpdateProgress(total > 0 ? double(done) / double(total) : 1.0)) {
-                    cancelled = true;
-                    break;
-                }
-            }
+            if (t.empty()) continue;
+            book.deleteCellsUp(selection.columns[size_t(e)], t);
+            done += int64_t(t.size());
+            cancelled = host.UpdateProgress(total > 0 ? double(done) / double(total) : 1.0);
         }
         host.ShowProgress(QString());
         form->inp()->setEnabled(true);

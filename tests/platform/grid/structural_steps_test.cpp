@@ -1,0 +1,205 @@
+// Inserting and deleting cells among formulas: every structural step leaves each formula as
+// rewriting every formula of the sheet would (the references follow their cells), every value as
+// a full recalculation gives it, and one Undo puts the sheet back. A run of deletions in one
+// column leaves the sheet as deleting its cells one by one from the bottom up does.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/grid/formula.h"
+#include "platform/grid/formula_references.h"
+#include "platform/grid/workbook.h"
+
+using namespace korvane::platform::grid;
+
+namespace {
+
+constexpr int32_t kStepRows = 14, kStepColumns = 7, kStepExtent = 18;
+
+// Numbers in A and B; from C on, formulas that read only columns to their left (so that no step
+// makes a cycle): single cells, "$" references, ranges down one column, across columns, that a
+// step's band holds in part, and one that does not parse but names cells in its text.
+void StepsFixture(Workbook& book) {
+    std::mt19937 random(93);
+    const auto pick = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    for (int32_t r = 1; r <= kStepRows; ++r) {
+        book.setNumber(r, 1, r);
+        book.setNumber(r, 2, 100 + 3 * r);
+    }
+    const auto cell = [](int32_t r, int32_t c, bool absRow, bool absColumn) {
+        return (absColumn ? QStringLiteral("$") : QString()) + columnLetters(c) +
+               (absRow ? QStringLiteral("$") : QString()) + QString::number(r);
+    };
+    for (int32_t c = 3; c <= kStepColumns; ++c)
+        for (int32_t r = 1; r <= kStepRows; ++r) {
+            const int32_t c1 = pick(1, c - 1), r1 = pick(1, kStepRows), r2 = pick(r1, kStepRows);
+            QString f;
+            switch ((r + c) % 5) {
+                case 0:
+                    f = cell(r1, c1, false, false) + u'*' + QString::number(r);
+                    break;
+                case 1:
+                    f = cell(r1, c1, pick(0, 1), pick(0, 1)) + u'+' +
+                        cell(r2, pick(1, c - 1), false, true);
+                    break;
+                case 2:
+                    f = QStringLiteral("SUM(%1:%2)")
+                            .arg(cell(r1, c1, false, false), cell(r2, c1, pick(0, 1), false));
+                    break;
+                case 3:
+                    f = QStringLiteral("SUM(%1:%2)")
+                            .arg(cell(r1, 1, false, false), cell(r2, pick(1, c - 1), false, false));
+                    break;
+                default:
+                    f = QStringLiteral("COUNT(%1:%2)+%3")
+                            .arg(cell(r1, c1, false, false), cell(r1, c1, false, false),
+                                 cell(r, c - 1, false, false));
+                    break;
+            }
+            book.setEntry(r, c, u'=' + f);
+        }
+    // Its parse fails (an unclosed group), yet its references follow the cells.
+    book.setEntry(kStepRows + 2, 3, QStringLiteral("=A5+(B9*2"));
+}
+
+// Every cell looked at, a line each: its address, entry and shown text.
+std::string StepSnapshot(const Workbook& book) {
+    QStringList cells;
+    for (int32_t r = 1; r <= kStepExtent; ++r)
+        for (int32_t c = 1; c <= kStepExtent; ++c)
+            cells << Workbook::rangeAddress(CellRange{r, c, r, c}) + u' ' + book.entry(r, c) +
+                         u'|' + book.formattedText(r, c);
+    return cells.join(u'\n').toStdString();
+}
+
+std::string StepEntries(const Workbook& book) {
+    QStringList cells;
+    for (int32_t r = 1; r <= kStepExtent; ++r)
+        for (int32_t c = 1; c <= kStepExtent; ++c)
+            cells << Workbook::rangeAddress(CellRange{r, c, r, c}) + u' ' + book.entry(r, c);
+    return cells.join(u'\n').toStdString();
+}
+
+struct StructuralStep {
+    const char* name;
+    bool insert;
+    CellRange range;
+    ShiftKind shift;
+};
+
+// The entries every cell should hold after the step, worked out without the dependency index:
+// each cell moved as the step moves it, every formula rewritten.
+std::string StepExpectedEntries(const Workbook& before, const StructuralStep& step) {
+    CellRange r = step.range;
+    LineChange change;
+    change.insert = step.insert;
+    change.rows = step.shift == ShiftKind::Vertical || step.shift == ShiftKind::WholeRows;
+    if (step.shift == ShiftKind::WholeRows) r.column1 = 1, r.column2 = kMaxColumns;
+    if (step.shift == ShiftKind::WholeColumns) r.row1 = 1, r.row2 = kMaxRows;
+    change.first = change.rows ? r.row1 : r.column1;
+    change.count = change.rows ? r.row2 - r.row1 + 1 : r.column2 - r.column1 + 1;
+    change.bandFirst = change.rows ? r.column1 : r.row1;
+    change.bandLast = change.rows ? r.column2 : r.row2;
+    std::map<std::pair<int32_t, int32_t>, QString> after;
+    for (int32_t row = 1; row <= kStepExtent; ++row)
+        for (int32_t column = 1; column <= kStepExtent; ++column) {
+            QString entry = before.entry(row, column);
+            if (entry.isEmpty()) continue;
+            int32_t& along = change.rows ? row : column;
+            const int32_t across = change.rows ? column : row;
+            const int32_t place = along;
+            if (across >= change.bandFirst && across <= change.bandLast && along >= change.first) {
+                if (!change.insert && along < change.first + change.count) continue;
+                along += change.insert ? change.count : -change.count;
+            }
+            if (entry.startsWith(u'=')) entry = u'=' + formulaAfterLineChange(entry.mid(1), change);
+            after[{row, column}] = entry;
+            along = place;
+        }
+    QStringList cells;
+    for (int32_t row = 1; row <= kStepExtent; ++row)
+        for (int32_t column = 1; column <= kStepExtent; ++column) {
+            const auto it = after.find({row, column});
+            cells << Workbook::rangeAddress(CellRange{row, column, row, column}) + u' ' +
+                         (it == after.end() ? QString() : it->second);
+        }
+    return cells.join(u'\n').toStdString();
+}
+
+TEST(StructuralSteps, FormulasValuesAndUndoAfterEachStep) {
+    const std::vector<StructuralStep> steps = {
+        {"delete cell, shift up", false, {5, 1, 5, 1}, ShiftKind::Vertical},
+        {"delete block, shift up", false, {3, 2, 6, 3}, ShiftKind::Vertical},
+        {"insert cell, shift down", true, {4, 1, 4, 1}, ShiftKind::Vertical},
+        {"insert block, shift down", true, {2, 1, 3, 2}, ShiftKind::Vertical},
+        {"delete cell, shift left", false, {6, 2, 6, 2}, ShiftKind::Horizontal},
+        {"delete block, shift left", false, {1, 1, 9, 2}, ShiftKind::Horizontal},
+        {"insert cell, shift right", true, {7, 1, 7, 1}, ShiftKind::Horizontal},
+        {"insert block, shift right", true, {4, 2, 12, 3}, ShiftKind::Horizontal},
+        {"delete rows", false, {5, 1, 7, 1}, ShiftKind::WholeRows},
+        {"delete first row", false, {1, 1, 1, 1}, ShiftKind::WholeRows},
+        {"insert rows", true, {9, 1, 10, 1}, ShiftKind::WholeRows},
+        {"delete column", false, {1, 1, 1, 1}, ShiftKind::WholeColumns},
+        {"delete columns", false, {1, 2, 1, 3}, ShiftKind::WholeColumns},
+        {"insert columns", true, {1, 2, 1, 3}, ShiftKind::WholeColumns},
+        {"delete below every cell", false, {kStepRows, 1, kStepRows + 1, 2}, ShiftKind::Vertical},
+    };
+    for (const StructuralStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        Workbook book;
+        StepsFixture(book);
+        const std::string original = StepSnapshot(book);
+        const std::string expected = StepExpectedEntries(book, step);
+        book.beginUndoStep();
+        if (step.insert)
+            book.insertRange(step.range, step.shift);
+        else
+            book.deleteRange(step.range, step.shift);
+        EXPECT_EQ(StepEntries(book), expected);
+        const std::string after = StepSnapshot(book);
+        book.recalculate();
+        EXPECT_EQ(StepSnapshot(book), after) << "a value the step left is not the formula's";
+        EXPECT_TRUE(book.undo());
+        EXPECT_EQ(StepSnapshot(book), original);
+    }
+}
+
+TEST(StructuralSteps, DeletionsInOneStepLeaveWhatDeletingOneByOneLeaves) {
+    const std::vector<std::pair<int32_t, std::vector<int32_t>>> runs = {
+        {1, {3, 4, 9}},              // cells the formulas read, two adjacent
+        {1, {1, 2, 3, 4, 5, 6}},     // the top of ranges, whole
+        {2, {14, 2, 7, 7}},          // any order, a row twice
+        {3, {1, 5, 6, 12, 13, 14}},  // formulas among formulas
+        {1, {12, 13, 14, 15, 40}},   // past the last cell
+    };
+    for (const auto& [column, rows] : runs) {
+        SCOPED_TRACE(column);
+        Workbook batch, single;
+        StepsFixture(batch);
+        StepsFixture(single);
+        const std::string original = StepSnapshot(batch);
+        std::vector<int32_t> sorted = rows;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
+            single.deleteRange(CellRange{*it, column, *it, column}, ShiftKind::Vertical);
+        batch.beginUndoStep();
+        EXPECT_TRUE(batch.deleteCellsUp(column, rows));
+        EXPECT_EQ(StepSnapshot(batch), StepSnapshot(single));
+        EXPECT_EQ(batch.undoText(), QStringLiteral("Delete"));
+        EXPECT_TRUE(batch.undo());
+        EXPECT_EQ(StepSnapshot(batch), original);
+    }
+    Workbook book;
+    EXPECT_FALSE(book.deleteCellsUp(1, {}));
+    EXPECT_FALSE(book.deleteCellsUp(0, {1}));
+}
+
+}  // namespace
