@@ -39,15 +39,6 @@ CellRange clampRange(CellRange r) {
     return r;
 }
 
-FormulaValue valueOf(const CellContent& c) {
-    FormulaValue v;
-    v.kind = c.kind;
-    v.number = c.number;
-    v.text = c.text;
-    v.error = c.error;
-    return v;
-}
-
 // Sort order of a cell: numbers, texts, logicals, errors; empty cells always last.
 int sortClass(const CellContent& c) {
     switch (c.kind) {

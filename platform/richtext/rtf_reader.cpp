@@ -1646,7 +1646,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     if (refused && interrupted && wasEmpty) {
         cursor.endEditBlock();
         document.clear();
-        return {QString::fromLatin1(kRtfReadStoppedMessage)};
+        return {QString::fromLatin1(kRtfReadStoppedMessage), {}};
     }
     if (refused) {
         // What was read goes before the edit ends, so the layout never sees it.
@@ -1667,7 +1667,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     }
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
-    return {QString::fromLatin1(interrupted ? kRtfReadStoppedMessage : kRtfTooLongMessage)};
+    return {QString::fromLatin1(interrupted ? kRtfReadStoppedMessage : kRtfTooLongMessage), {}};
 }
 
 void SetReadInterruption(std::function<bool()> check) { ReadInterruption() = std::move(check); }
