@@ -82,7 +82,14 @@ QString FormatStat(double x, int32_t d) {
     const int power = lead.mid(lead.indexOf(u'e') + 1).toInt();
     const int decimals =
         std::max(0, std::min(std::max(int(d), significant - 1 - power), 14 - power));
-    const QString fixed = exactText(x, std::chars_format::fixed, decimals);
+    QString fixed = exactText(x, std::chars_format::fixed, decimals);
+    if (fixed.contains(u'.')) {
+        while (fixed.endsWith(u'0')) fixed.chop(1);
+        if (fixed.endsWith(u'.')) fixed.chop(1);
+    }
+    // A fraction keeps the fixed text, all of whose digits are wanted (the general text would
+    // turn 0.0416666666666667 into the exponent form); a whole number takes the general text.
+    if (fixed.contains(u'.')) return withDecimalSymbol(fixed);
     double rounded = 0;
     const QByteArray latin = fixed.toLatin1();
     std::from_chars(latin.constData(), latin.constData() + latin.size(), rounded);

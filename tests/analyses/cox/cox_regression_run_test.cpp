@@ -315,7 +315,7 @@ TEST_F(CoxRun, CentringSkipsAMissingCell) {
     // mean(x2, na.rm = TRUE)), stype = 1, ctype = 1) at 5 and 8, the baseline of a Score
     // centred on the mean of its present cells.
     ExpectHolds(text, {"chi-square = 1.124341 (df = 2)", "Treated\t1\t-0.23473",
-                       "Score\t2\t-0.442983", "5\t0.930292\t0.069933", "8\t0.860209\t0.144618"});
+                       "Score\t2\t-0.442983", "5\t0.930292\t0.0699329", "8\t0.860209\t0.144618"});
 }
 
 TEST_F(CoxRun, EarlyEndsAndTheirMessages) {

@@ -78,11 +78,11 @@ TEST_F(ProportionRun, ReportAndPlotsFromTheMenu) {
     // Figures as in AgreesWithByHandAndBinomTest; weights 100 w / sum w by hand.
     ExpectTextHolds(
         ReportText(),
-        {"1\t3\t10\tA", "1\t0.3\t0.06674\t0.652453\t11.702128\t23.575376\tA", "3\t0\t0\t0.218019",
+        {"1\t3\t10\tA", "1\t0.3\t0.0667395\t0.652453\t11.702128\t23.575376\tA", "3\t0\t0\t0.218019",
          "Pooled proportion (fixed effects) = 0.342633 (95% CI = "
          "0.250549 to 0.441127)",
          "Cochran Q = 40.214696 (df = 3) P < 0.0001", "between studies variance = 0.573284",
-         "Pooled proportion (random effects) = 0.310474 (95% CI = 0.040735 to "
+         "Pooled proportion (random effects) = 0.310474 (95% CI = 0.0407347 to "
          "0.688616)"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140909);
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
