@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calculator/distribution_computation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -34,12 +35,9 @@ bool IsError(const QString& text) { return rt::TextEquals(text.trimmed(), kError
 // overflow 32 bits beyond the window's range).
 int32_t RoundWhole(double x) { return rt::CLng(x).value_or(0); }
 
-// Twice the smaller tail, the smaller one read back from the text it is shown as, so that the
-// two-sided field agrees with what the user sees.
-QString TwoSidedFromShown(double upper, double lower, const DistributionFields& f) {
-    const double m = upper >= lower ? ProbabilityInput(f.edlp) : ProbabilityInput(f.edup);
-    return PT(2.0 * m);
-}
+// Twice the smaller tail as computed: doubling its rounded text would double the rounding
+// too (a tail shown as 9E-15 is 9.49E-15, twice it 1.898E-14).
+QString TwoSidedFromTails(double upper, double lower) { return PT(2.0 * std::min(upper, lower)); }
 
 // ---- Forward calculations ------------------------------------------------------------------
 
@@ -51,7 +49,7 @@ void NormalForward(DistributionFields& f, QString& line) {
     const double upper = lib::ALNORM(&minusZ);
     f.edup = PT(upper);
     f.edlp = PT(lower);
-    f.ed2p = TwoSidedFromShown(upper, lower, f);
+    f.ed2p = TwoSidedFromTails(upper, lower);
     line = QStringLiteral("P(z ") + xval15(z) + QStringLiteral(") = ") + f.edup +
            QStringLiteral(" upper,  ") + f.edlp + QStringLiteral(" lower,  ") + f.ed2p +
            QStringLiteral(" two sided");
@@ -67,7 +65,7 @@ void StudentForward(DistributionFields& f, QString& line) {
     } else {
         f.edup = PT(upper);
         f.edlp = PT(lower);
-        f.ed2p = TwoSidedFromShown(upper, lower, f);
+        f.ed2p = TwoSidedFromTails(upper, lower);
     }
     line = QStringLiteral("P(t ") + Trim(f.edpdf) + QStringLiteral(", df ") + Trim(f.eddf) +
            QStringLiteral(") = ") + Trim(f.edup) + QStringLiteral(" upper,  ") + Trim(f.edlp) +
@@ -598,15 +596,31 @@ InputState ForwardInputState(int index, const DistributionFields& f) {
     return StateOf(boxes);
 }
 
+namespace {
+
+// The report's text at 15 digits without the zeros that close its exponent form's mantissa:
+// a box shows a typed 1E-08 as the user typed it, as the general text does.
+QString Stat15(double x) {
+    QString text = report::FormatStat(x, 15);
+    const qsizetype e = text.indexOf(u'E');
+    if (e < 0) return text;
+    qsizetype end = e;
+    while (end > 0 && text[end - 1] == u'0') --end;
+    if (end > 0 && !text[end - 1].isDigit()) --end;  // the decimal symbol left bare
+    return text.left(end) + text.mid(e);
+}
+
+}  // namespace
+
 QString ProbabilityText(double p) {
     if (p == MissingValue) return kError;
     if (std::isnan(p)) return kError;
     if (p < 1.11022302462516E-16) return rt::FormatGeneral(p);
     if (p >= 0.999999999999999) return QStringLiteral("1");
-    return report::FormatStat(p, 15);
+    return Stat15(p);
 }
 
-QString xval15(double x) { return report::FormatStat(x, 15); }
+QString xval15(double x) { return Stat15(x); }
 
 double ProbabilityInput(const QString& text) {
     const double v = rt::ParseDoubleOrMissing(text);

@@ -64,9 +64,10 @@ inline constexpr int kDistributionCount = 10;
 const std::array<DistributionRow, kDistributionCount>& DistributionTable();
 
 // "error" for MissingValue, the general text below 1.11022302462516E-16, "1" from
-// 0.999999999999999, else FormatStat(p, 15).
+// 0.999999999999999, else FormatStat(p, 15) with no trailing zeros in an exponent form's
+// mantissa.
 QString ProbabilityText(double p);
-// FormatStat(x, 15); the window's public function keeps its own name.
+// FormatStat(x, 15) as ProbabilityText trims it; the window's public function keeps its name.
 QString xval15(double x);  // NOLINT(readability-identifier-naming)
 // A probability as typed: the whole number, not rounded to 14 decimals, so that typed tails
 // far below 1E-14 keep their digits; 0 for text that is no number.

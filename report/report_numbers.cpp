@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/report_numbers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -65,8 +66,30 @@ QString FormatStat(double x, int32_t d) {
     if (std::isinf(x)) return QStringLiteral("*");
     if (d < 0) d = 0;
     if (d > 300) d = 300;
-    if (x != 0.0 && std::fabs(x) < std::pow(10.0, -d)) return scientific(x);
-    const QString fixed = exactText(x, std::chars_format::fixed, int(d));
+    if (x == 0.0) return QStringLiteral("0");
+    // Significant digits: at least d (so small figures keep their meaning), at most 15 (the
+    // digits a double holds). The exponent form takes over below 0.001 and below 10^-d.
+    const int significant = std::clamp(int(d), 1, 15);
+    const double magnitude = std::fabs(x);
+    if (magnitude < std::max(std::pow(10.0, -d), 1e-3)) {
+        const int mantissaDecimals = std::max(2, significant - 1);
+        return withDecimalSymbol(
+            exactText(x, std::chars_format::scientific, mantissaDecimals).toUpper());
+    }
+    // Power of the leading digit, read from the text so that 9.9999996 rounding up to 10
+    // keeps the decimals of 9.x: one digit more than needed, never one fewer.
+    const QString lead = exactText(magnitude, std::chars_format::scientific, 14);
+    const int power = lead.mid(lead.indexOf(u'e') + 1).toInt();
+    const int decimals =
+        std::max(0, std::min(std::max(int(d), significant - 1 - power), 14 - power));
+    QString fixed = exactText(x, std::chars_format::fixed, decimals);
+    if (fixed.contains(u'.')) {
+        while (fixed.endsWith(u'0')) fixed.chop(1);
+        if (fixed.endsWith(u'.')) fixed.chop(1);
+    }
+    // A fraction keeps the fixed text, all of whose digits are wanted (the general text would
+    // turn 0.0416666666666667 into the exponent form); a whole number takes the general text.
+    if (fixed.contains(u'.')) return withDecimalSymbol(fixed);
     double rounded = 0;
     const QByteArray latin = fixed.toLatin1();
     std::from_chars(latin.constData(), latin.constData() + latin.size(), rounded);
@@ -75,6 +98,17 @@ QString FormatStat(double x, int32_t d) {
 }
 
 QString FormatStatDefault(double x) { return FormatStat(x, DecimalPlaces()); }
+
+std::pair<QString, QString> FormatStatLimits(double lower, double upper, int32_t d) {
+    std::pair<QString, QString> texts{FormatStat(lower, d), FormatStat(upper, d)};
+    for (int32_t more = d + 1; more <= 15 && lower != upper && texts.first == texts.second; ++more)
+        texts = {FormatStat(lower, more), FormatStat(upper, more)};
+    return texts;
+}
+
+std::pair<QString, QString> FormatStatLimitsDefault(double lower, double upper) {
+    return FormatStatLimits(lower, upper, DecimalPlaces());
+}
 
 QString FormatStatOrGeneral(double x, int32_t d) {
     if (x == rt::MissingValue) return QStringLiteral("*");

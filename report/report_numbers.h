@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 namespace korvane::report {
 
@@ -16,10 +17,16 @@ inline constexpr double InfinityCode = -2147483647.0;
 int32_t DecimalPlaces();
 void SetDecimalPlaces(int32_t decimals);
 
-// "*" for +-3E+300 and NaN, "infinity"/"-infinity" for the two codes, "1.23E-05" form for a
-// non-zero |x| < 10^-d, else x rounded to d decimals (halves to even on the exact binary
-// value) as general text with the regional decimal symbol.
+// "*" for +-3E+300 and NaN, "infinity"/"-infinity" for the two codes, "0" for zero; else x
+// with at least d significant digits (more for |x| >= 1: d decimals) and at most 15, rounded
+// halves to even on the exact binary value: "1.23457E-05" form with d - 1 (at least 2)
+// mantissa decimals for |x| below 0.001 and below 10^-d, else general text without trailing
+// zeros ("0.0123457", "2.5") with the regional decimal symbol. Whole numbers print whole.
 QString FormatStat(double x, int32_t d);
+// The two limits of an interval: FormatStat with d, or with the fewest more decimals (up
+// to 15 significant digits) that make the texts differ when the limits differ.
+std::pair<QString, QString> FormatStatLimits(double lower, double upper, int32_t d);
+std::pair<QString, QString> FormatStatLimitsDefault(double lower, double upper);
 QString FormatStatDefault(double x);
 // "*" for MissingValue; FormatStat below 7 decimals; the general text otherwise.
 QString FormatStatOrGeneral(double x, int32_t d);

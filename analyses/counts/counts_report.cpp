@@ -127,6 +127,11 @@ void Stat(CountsReport& o, const char* name, double x) { Field(o, name, StatText
 void Plain(CountsReport& o, const char* name, double x) { Field(o, name, CountText(x)); }
 void P(CountsReport& o, const char* name, double p) { Field(o, name, PText(p)); }
 void Level(CountsReport& o, double level) { Field(o, "pc", LevelText(level)); }
+void FromTo(CountsReport& o, double lower, double upper, const QString& note) {
+    const auto [from, to] = report::FormatStatLimitsDefault(lower, upper);
+    Field(o, "from", from);
+    Field(o, "to", to + note);
+}
 }  // namespace fields
 
 void RefuseInput(CountsReport& report) {

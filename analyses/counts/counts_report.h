@@ -136,6 +136,8 @@ void Stat(CountsReport& o, const char* name, double x);   // StatText
 void Plain(CountsReport& o, const char* name, double x);  // CountText
 void P(CountsReport& o, const char* name, double p);      // PText
 void Level(CountsReport& o, double level);                // "pc", LevelText
+// "from" and "to" with the digits that tell the limits apart, the note after the upper one.
+void FromTo(CountsReport& o, double lower, double upper, const QString& note = QString());
 }  // namespace fields
 
 // "Error: invalid data input." with the template closed unfilled.

@@ -3,8 +3,8 @@
 // Method: Clopper-Pearson and Wilson score limits of one proportion (Newcombe, Stat Med
 // 1998;17:857-872) with binomial and mid-P values; the exact binomial test of the discordant
 // pairs with Newcombe's score interval of the paired difference (Stat Med 1998;17:2635-2650);
-// Miettinen-Nurminen limits of an unpaired difference, the hypergeometric mid-P value and the
-// pooled normal test.
+// Miettinen-Nurminen limits of an unpaired difference, the doubled one-sided hypergeometric
+// mid-P value and the pooled normal test.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/counts/proportion_tests_computation.h"
 
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "analyses/tables/fisher_exact_computation.h"
 #include "numeric/graph_routines.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/proportion_intervals.h"
@@ -115,45 +116,11 @@ PairedProportionsResult ComputePairedProportions(double n, double r, double s, d
 }
 
 double Prop_MidPFisher2(int32_t& a, int32_t& b, int32_t& c, int32_t& d) {
-    if (d < a) std::swap(a, d);
-    if (c < b) std::swap(b, c);
-    const double R1 = a + b, R2 = c + d, C1 = a + c, C2 = b + d, N = R1 + R2;
-    if (R1 < 1 || R2 < 1 || C1 < 1 || C2 < 1) return MissingValue;
-    double Q = 1, t = N, u = C2;
-    do {
-        if (Q > 1e300 || u <= 0) return MissingValue;
-        Q = Q * t / u;
-        u -= 1;
-        t -= 1;
-    } while (t > R2);
-    const int32_t k = int32_t(R1);
-    std::vector<double> P(size_t(k) + 1);
-    P[0] = 1 / Q;
-    for (int32_t x = 1; x <= k; ++x)
-        P[size_t(x)] = P[size_t(x) - 1] * (R1 - x + 1) * (C1 - x + 1) / (x * (R2 - C1 + x));
-    auto lowerSum = [&](int32_t x) {
-        double s = 0;
-        for (int32_t i = 0; i <= x; ++i) s += P[size_t(i)];
-        return s;
-    };
-    auto upperSum = [&](int32_t x) {
-        double s = 0;
-        for (int32_t i = x; i <= k; ++i) s += P[size_t(i)];
-        return s;
-    };
-    const double E = R1 * C1 / N, T = P[size_t(a)] * 1.00000000000001;
-    double lower = 0, upper = 0;
-    if (a > E) {
-        upper = upperSum(a) - P[size_t(a)] / 2;
-        for (int32_t x = 0; x <= k && !(P[size_t(x)] > T); ++x)
-            lower = lowerSum(x) - P[size_t(x)] / 2;
-    } else {
-        lower = lowerSum(a) - P[size_t(a)] / 2;
-        for (int32_t x = k; x >= 0 && !(P[size_t(x)] > T); --x)
-            upper = upperSum(x) - P[size_t(x)] / 2;
-    }
-    const double result = lower + upper;
-    return std::isfinite(result) ? std::min(1.0, result) : MissingValue;
+    // The 2 by 2 window's test, so that both windows print one mid-P for one table.
+    const tables::FisherExactResult f = tables::ComputeFisherExactTest(a, b, c, d);
+    a = f.a, b = f.b, c = f.c, d = f.d;
+    if (f.emptyMargin || !f.direct || !std::isfinite(f.midPdoubled)) return MissingValue;
+    return f.midPdoubled;
 }
 
 TwoProportionsResult ComputeTwoProportions(double n1, double r1, double n2, double r2,

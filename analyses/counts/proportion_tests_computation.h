@@ -35,8 +35,11 @@ struct PairedProportionsResult {
 PairedProportionsResult ComputePairedProportions(double n, double r, double s, double t,
                                                  double confidence);
 
-// Two-sided mid-P value of a 2 x 2 table from its hypergeometric distribution; MissingValue for
-// an empty margin or a product past 1e300. The cells are reordered in place as the method does.
+// Two-sided mid-P value of a 2 x 2 table: twice the one-sided mid-P (the hypergeometric tail
+// beyond the observed table plus half its probability, the tail on the side of the observed
+// cell from its expectation), at most 1, as the 2 by 2 window's exact test prints it;
+// MissingValue for an empty margin or a product past 1e300. The cells are reordered in place
+// as that test arranges them.
 double Prop_MidPFisher2(int32_t& a, int32_t& b, int32_t& c, int32_t& d);
 
 struct TwoProportionsResult {

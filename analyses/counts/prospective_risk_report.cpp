@@ -44,13 +44,11 @@ void RunProspectiveRisk(const CountsInput& input, CountsReport& report) {
     report.Fill(QStringLiteral("d"), CountText(d));
     report.Fill(QStringLiteral("ratio"), StatText(r.rr));
     report.Fill(QStringLiteral("pc"), pc);
-    report.Fill(QStringLiteral("from"), StatText(r.rrLower));
-    report.Fill(QStringLiteral("to"), StatText(r.rrUpper));
+    fields::FromTo(report, r.rrLower, r.rrUpper);
     report.Fill(QStringLiteral("pwr"), report::PowerStatement(r.power, 1 - level));
     report.Fill(QStringLiteral("dif"), StatText(r.difference));
     report.Fill(QStringLiteral("pc"), pc);
-    report.Fill(QStringLiteral("from"), StatText(r.dLower));
-    report.Fill(QStringLiteral("to"), StatText(r.dUpper));
+    fields::FromTo(report, r.dLower, r.dUpper);
     if (par.par == MissingValue) {
         report.Drop();
     } else {
@@ -58,8 +56,7 @@ void RunProspectiveRisk(const CountsInput& input, CountsReport& report) {
         report.Fill(QStringLiteral("pe"), StatText(100 * pe));
         report.Fill(QStringLiteral("par"), StatText(100 * par.par));
         report.Fill(QStringLiteral("pc"), pc);
-        report.Fill(QStringLiteral("from"), StatText(100 * par.lower));
-        report.Fill(QStringLiteral("to"), StatText(100 * par.upper));
+        fields::FromTo(report, 100 * par.lower, 100 * par.upper);
     }
     FinishReport(report);
 }

@@ -99,13 +99,13 @@ IndirectResult ComputeIndirectStandardisation(const std::vector<double>& rates,
     if (r.fault != 0) return r;
     const double E = r.expectedTotal;
     r.ratio = observed / E;
-    r.smrPercent = std::nearbyint(100 * observed / E);
+    r.smrPercent = 100 * observed / E;
     double L = 0, U = 0;
     PoissonRateExactLimits(1 - confidence, observed, 1, L, U);
     r.ratioLower = L == MissingValue ? L : L / E;
     r.ratioUpper = U == MissingValue ? U : U / E;
-    r.percentLower = L == MissingValue ? L : std::nearbyint(100 * L / E);
-    r.percentUpper = U == MissingValue ? U : std::nearbyint(100 * U / E);
+    r.percentLower = L == MissingValue ? L : 100 * L / E;
+    r.percentUpper = U == MissingValue ? U : 100 * U / E;
     r.wholeObserved = int32_t(std::nearbyint(observed));
     double pge = 0, ple = 0, peq = 0;
     int32_t fault = 0;

@@ -29,7 +29,7 @@ struct IndirectResult {
     double expectedTotal = 0, observed = 0;
     double ratio = 0, smrPercent = 0;
     double ratioLower = 0, ratioUpper = 0;      // exact limits of O over E
-    double percentLower = 0, percentUpper = 0;  // the same in whole per cent
+    double percentLower = 0, percentUpper = 0;  // the same in per cent
     int32_t wholeObserved = 0;                  // O to the nearest whole, halves to even
     double pAtLeast = 0, pAtMost = 0;           // P(X >= N), P(X <= N), X ~ Poisson(E)
     double confidence = 0.95;

@@ -24,6 +24,13 @@ using fields::Stat;
 QString RateText(double x, double m) { return FormatStatDefault(x == MissingValue ? x : x * m); }
 void Rate(CountsReport& o, const char* name, double x, double m) { Field(o, name, RateText(x, m)); }
 
+// "from" and "to" with the digits that tell the limits apart.
+void FromTo(CountsReport& o, double lower, double upper) {
+    const auto [from, to] = report::FormatStatLimitsDefault(lower, upper);
+    Field(o, "from", from);
+    Field(o, "to", to);
+}
+
 // The level with a pair of limits shown per `m` units.
 void Limits(CountsReport& o, double c, double lower, double upper, double m) {
     Level(o, c);
@@ -41,14 +48,12 @@ void FillIndirectStandardisationReport(const IndirectResult& r, CountsReport& o)
         Stat(o, "expected", r.expected[i]);
     }
     o.Drop();
-    Field(o, "total", FormatGeneral(r.expectedTotal));
+    Stat(o, "total", r.expectedTotal);
     Stat(o, "ratio", r.ratio);
-    Field(o, "smr", FormatStat(r.smrPercent, 0));
+    Stat(o, "smr", r.smrPercent);
     Level(o, r.confidence);
-    Stat(o, "from", r.ratioLower);
-    Stat(o, "to", r.ratioUpper);
-    Field(o, "from", FormatStat(r.percentLower, 0));
-    Stat(o, "to", r.percentUpper);
+    FromTo(o, r.ratioLower, r.ratioUpper);
+    FromTo(o, r.percentLower, r.percentUpper);
     const QString n = QString::number(r.wholeObserved);
     Field(o, "qty", n);
     Field(o, "p", numeric::FormatPValue(r.pAtLeast));

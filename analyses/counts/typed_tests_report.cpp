@@ -27,6 +27,7 @@ using report::FormatStat;
 using report::FormatStatDefault;
 
 using fields::Field;
+using fields::FromTo;
 using fields::Level;
 using fields::P;
 using fields::Plain;
@@ -41,8 +42,7 @@ void FillPar(CountsReport& o, const AttributableRisk* par, double c) {
     Stat(o, "pe", 100 * par->exposure);
     Stat(o, "par", 100 * par->par);
     Level(o, c);
-    Stat(o, "from", 100 * par->lower);
-    Stat(o, "to", 100 * par->upper);
+    FromTo(o, 100 * par->lower, 100 * par->upper);
 }
 
 void FillNntGroup(CountsReport& o, const NntGroup& g) {
@@ -57,15 +57,13 @@ void FillEventRate(CountsReport& o, const char* name, const EventRate& e) {
     Field(o, name,
           FormatGeneral(e.events) + QStringLiteral("/") + FormatGeneral(e.total) +
               QStringLiteral(" = ") + FormatStatDefault(e.rate));
-    Stat(o, "from", e.lower);
-    Field(o, "to", FormatStatDefault(e.upper) + e.note);
+    FromTo(o, e.lower, e.upper, e.note);
 }
 
 // A row of the diagnostic table: the value with its exact limits, then the same in per cent.
 void FillDiagnosticRow(CountsReport& o, const char* name, const DiagnosticRow& w, bool change) {
     Stat(o, name, w.value);
-    Stat(o, "from", w.lower);
-    Field(o, "to", FormatStatDefault(w.upper) + w.note);
+    FromTo(o, w.lower, w.upper, w.note);
     Field(o, "pc", Percent(w.value));
     Field(o, "from", Percent(w.lower));
     Field(o, "to", Percent(w.upper));
@@ -97,22 +95,17 @@ void FillNumberNeededToTreatReport(const NumberNeededToTreatResult& r, CountsRep
     FillEventRate(o, "ce", r.control);
     FillEventRate(o, "te", r.treated);
     Stat(o, "rre", r.rr);
-    Stat(o, "from", r.rrLower);
-    Stat(o, "to", r.rrUpper);
+    FromTo(o, r.rrLower, r.rrUpper);
     FillEventRate(o, "cne", r.controlNonEvent);
     FillEventRate(o, "tne", r.treatedNonEvent);
     Stat(o, "rrne", r.rrne);
-    Stat(o, "from", r.rrneLower);
-    Stat(o, "to", r.rrneUpper);
+    FromTo(o, r.rrneLower, r.rrneUpper);
     Stat(o, "oor", r.oddsRatio);
-    Stat(o, "from", r.orLower);
-    Stat(o, "to", r.orUpper);
+    FromTo(o, r.orLower, r.orUpper);
     Stat(o, "rrr", r.rrr);
-    Stat(o, "from", r.rrrLower);
-    Stat(o, "to", r.rrrUpper);
+    FromTo(o, r.rrrLower, r.rrrUpper);
     Stat(o, "rd", r.arr);
-    Stat(o, "from", r.arrLower);
-    Stat(o, "to", r.arrUpper);
+    FromTo(o, r.arrLower, r.arrUpper);
     FillNntGroup(o, r.nnt);
     Block(o, r.baseline);
     if (!r.baseline) return;
@@ -142,8 +135,7 @@ void FillDiagnosticTestReport(const DiagnosticTestResult& r, CountsReport& o) {
     const double lo = missing ? MissingValue : std::min(1 - q.lower, 1 - q.upper);
     const double up = missing ? MissingValue : std::max(1 - q.lower, 1 - q.upper);
     Stat(o, "likely", q.value);
-    Stat(o, "from", lo);
-    Field(o, "to", FormatStatDefault(up) + q.note);
+    FromTo(o, lo, up, q.note);
     Field(o, "pc", Percent(q.value));
     Field(o, "from", Percent(lo));
     Field(o, "to", Percent(up));
@@ -151,14 +143,11 @@ void FillDiagnosticTestReport(const DiagnosticTestResult& r, CountsReport& o) {
     FillDiagnosticRow(o, "sensitive", r.sensitivity, false);
     FillDiagnosticRow(o, "specific", r.specificity, false);
     Stat(o, "lr", r.lrPositive);
-    Stat(o, "from", r.lrPositiveLower);
-    Stat(o, "to", r.lrPositiveUpper);
+    FromTo(o, r.lrPositiveLower, r.lrPositiveUpper);
     Stat(o, "lr", r.lrNegative);
-    Stat(o, "from", r.lrNegativeLower);
-    Stat(o, "to", r.lrNegativeUpper);
+    FromTo(o, r.lrNegativeLower, r.lrNegativeUpper);
     Stat(o, "odr", r.odds);
-    Stat(o, "from", r.oddsLower);
-    Stat(o, "to", r.oddsUpper);
+    FromTo(o, r.oddsLower, r.oddsUpper);
 }
 
 void FillLikelihoodRatiosReport(const LikelihoodRatiosResult& r, CountsReport& o) {
@@ -170,8 +159,7 @@ void FillLikelihoodRatiosReport(const LikelihoodRatiosResult& r, CountsReport& o
         Plain(o, "+feature", l.positive);
         Plain(o, "-feature", l.negative);
         Stat(o, "likely", l.ratio);
-        Stat(o, "from", l.lower);
-        Stat(o, "to", l.upper);
+        FromTo(o, l.lower, l.upper);
     }
     o.Drop();
 }
@@ -242,8 +230,7 @@ void FillTwoProportionsReport(const TwoProportionsResult& r, CountsReport& o) {
     Stat(o, "prop_2", r.p2);
     Stat(o, "prop_diff", r.difference);
     Field(o, "ci", FormatStat(100 * r.confidence, 1));
-    Stat(o, "from", r.lower);
-    Stat(o, "to", r.upper);
+    FromTo(o, r.lower, r.upper);
     Block(o, r.midP != MissingValue);
     if (r.midP != MissingValue) P(o, "mp", r.midP);
     Stat(o, "se", r.se);
@@ -263,8 +250,7 @@ void FillPoissonRateReport(const PoissonRateInterval& r, CountsReport& o) {
     Stat(o, "time", r.time);
     Stat(o, "rate", r.rate);
     Level(o, r.confidence);
-    Stat(o, "from", r.lower);
-    Stat(o, "to", r.upper);
+    FromTo(o, r.lower, r.upper);
 }
 
 void FillTwoRatesReport(const TwoRatesResult& r, CountsReport& o) {
@@ -278,8 +264,7 @@ void FillTwoRatesReport(const TwoRatesResult& r, CountsReport& o) {
     Stat(o, "ir2", r.ir2);
     Stat(o, "ird", r.ird);
     Level(o, r.confidence);
-    Stat(o, "from", r.diffLower);
-    Stat(o, "to", r.diffUpper);
+    FromTo(o, r.diffLower, r.diffUpper);
     Stat(o, "xmh", r.chi2);
     P(o, "p", r.p);
     Field(o, "irr", r.irr == MissingValue ? QStringLiteral("infinity") : FormatStatDefault(r.irr));
@@ -409,8 +394,7 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     Stat(report, "kappa", s.kappa);
     Stat(report, "se", s.se);
     Stat(report, "pc", 100 * c0);
-    Stat(report, "from", s.lower);
-    Stat(report, "to", s.upper);
+    FromTo(report, s.lower, s.upper);
     test(s.kappa, s.se);
     Field(report, "method", methods[quadratic ? 1 : 0]);
     for (int32_t i = 0; i < k; ++i) {
@@ -427,8 +411,7 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     Stat(report, "kappa", s.weighted);
     Stat(report, "se", s.seWeighted);
     Field(report, "pc", FormatStat(100 * c0, 1));
-    Stat(report, "from", s.lowerWeighted);
-    Stat(report, "to", s.upperWeighted);
+    FromTo(report, s.lowerWeighted, s.upperWeighted);
     test(s.weighted, s.seWeighted);
     Field(report, "po", FormatStat(100 * s.Po, 2));
     Field(report, "spe", FormatStat(100 * s.Ps, 2));

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "analyses/regression/best_subset_computation.h"
+#include "analyses/regression/design_condition.h"
 #include "analyses/regression/influence_computation.h"
 #include "analyses/regression/linearised_computation.h"
 #include "analyses/regression/polynomial_computation.h"
@@ -49,6 +50,13 @@ QString Stat(double x) { return report::FormatStatDefault(x); }
 QString Whole(int32_t n) { return QString::number(n); }
 QString Typed(double x) { return platform::runtime::FormatGeneral(x); }
 QString PText(double p) { return numeric::FormatPValue(p); }
+
+// The "from" and "to" fields of an interval, with the digits that tell its limits apart.
+void FillFromTo(double lower, double upper) {
+    const auto [from, to] = report::FormatStatLimitsDefault(lower, upper);
+    FillTemplateField(QStringLiteral("from"), from);
+    FillTemplateField(QStringLiteral("to"), to);
+}
 
 QString Title(size_t entry) {
     const auto& records = worksheet::analysisData().ColumnRecords;
@@ -87,8 +95,7 @@ std::optional<double> ConfidencePercent(RegressionWindow& w) {
 // One "pc% from .. to .." line of limits.
 void FillLimits(const QString& pc, double lower, double upper) {
     FillTemplateField(QStringLiteral("pc"), pc);
-    FillTemplateField(QStringLiteral("from"), Stat(lower));
-    FillTemplateField(QStringLiteral("to"), Stat(upper));
+    FillFromTo(lower, upper);
 }
 
 // The sum-of-squares rows shared by the analysis of variance tables.
@@ -182,8 +189,7 @@ void RunSimpleRegression(RegressionWindow& w) {
         const SlopeInterval b = ComputeSlopeInterval(fit, s, t);
         FillTemplateField(QStringLiteral("slope_err"), Stat(b.standardError));
         FillTemplateField(QStringLiteral("pc"), FormatStat(100 * (1 - alpha), 2));
-        FillTemplateField(QStringLiteral("from"), Stat(b.lower));
-        FillTemplateField(QStringLiteral("to"), Stat(b.upper));
+        FillFromTo(b.lower, b.upper);
         FillTemplateField(QStringLiteral("r"), Stat(s.r));
         FillTemplateField(QStringLiteral("r2"),
                           Stat(s.r == MissingValue ? MissingValue : s.r * s.r));
@@ -191,8 +197,7 @@ void RunSimpleRegression(RegressionWindow& w) {
             report::EmitTemplateBlock();
             const CorrelationTest c = TestCorrelation(s.r, n, alpha);
             FillTemplateField(QStringLiteral("pc"), FormatStat(100 * (1 - alpha), 1));
-            FillTemplateField(QStringLiteral("from"), Stat(c.lower));
-            FillTemplateField(QStringLiteral("to"), Stat(c.upper));
+            FillFromTo(c.lower, c.upper);
             FillTemplateField(QStringLiteral("df"), Whole(c.df));
             FillTemplateField(QStringLiteral("tdf"), Stat(c.t));
             FillTemplateField(QStringLiteral("p"), PText(c.P));
@@ -322,9 +327,15 @@ namespace {
 void ReportLinearModel(RegressionWindow& w, bool polynomial) {
     const LinearModelFit* fit = w.ModelAs<LinearModelFit>();
     if (fit == nullptr || !Begin(polynomial ? "poly.rtf" : "multi.rtf")) return;
-    if (!fit->ModelNote.isEmpty() || fit->FitFault != 0) {
+    QString warning = fit->ModelNote;
+    if (fit->FitFault == 0) {
+        const QString lost = LostDigitsNote(*fit);
+        if (!lost.isEmpty())
+            warning += (warning.isEmpty() ? QString() : QStringLiteral(" ")) + lost;
+    }
+    if (!warning.isEmpty() || fit->FitFault != 0) {
         report::EmitTemplateBlock();
-        FillTemplateField(QStringLiteral("warn"), report::RtfEscape(fit->ModelNote));
+        FillTemplateField(QStringLiteral("warn"), report::RtfEscape(warning));
     } else {
         report::DropTemplateBlock();
     }
@@ -378,9 +389,11 @@ void ReportLinearModelAnova(RegressionWindow& w, bool hasIntercept) {
     FillTemplateField(QStringLiteral("f"), Stat(a.F));
     FillTemplateField(QStringLiteral("p"), PText(a.P));
     QString r = Stat(a.r);
-    if (a.oneSlope && confidence > 0)
+    if (a.oneSlope && confidence > 0) {
+        const auto [from, to] = report::FormatStatLimitsDefault(a.rLower, a.rUpper);
         r += QStringLiteral("  [") + FormatStat(100 * confidence, 1) + QStringLiteral("%CI = ") +
-             Stat(a.rLower) + QStringLiteral(" to ") + Stat(a.rUpper) + u']';
+             from + QStringLiteral(" to ") + to + u']';
+    }
     FillTemplateField(QStringLiteral("r"), r);
     FillTemplateField(QStringLiteral("r2"), Stat(Mul(100, a.rSquared)) + u'%');
     FillTemplateField(QStringLiteral("ra2"), Stat(Mul(100, a.adjustedRSquared)) + u'%');
@@ -473,8 +486,7 @@ void ReportParameterDetail(RegressionWindow& w) {
         FillTemplateField(QStringLiteral("label"), report::RtfEscape(r.label));
         FillTemplateField(QStringLiteral("coef"), Stat(r.b));
         FillTemplateField(QStringLiteral("err"), Stat(r.se));
-        FillTemplateField(QStringLiteral("from"), Stat(r.lower));
-        FillTemplateField(QStringLiteral("to"), Stat(r.upper));
+        FillFromTo(r.lower, r.upper);
     }
     report::DropTemplateBlock();
     if (!d.inflationComputed) {

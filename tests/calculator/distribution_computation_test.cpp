@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -280,7 +281,7 @@ TEST_F(ResultLines, ExactTexts) {
          "0.135335283236613 for n or fewer events"},
         {7, "", "10", "15", "P(Kendall's T 15, n 10) = 0.108186728395062 upper tail"},
         // P(D <= 0) for n = 4 is 1/24: the observed statistic is part of the tail.
-        {8, "1", "4", "", "P(Hotelling T 0, n 4) = 0.041666666666667 upper tail"},
+        {8, "1", "4", "", "P(Hotelling T 0, n 4) = 0.0416666666666666 upper tail"},
         {1, "0", "0", "", "P(t 0, df 0) = error upper,  error lower,  error two sided"},
     };
     for (const Case& c : cases) {
@@ -299,6 +300,25 @@ TEST_F(ResultLines, ExactTexts) {
     DistributionFields range = Fields("", "20", "3");
     EXPECT_EQ(ComputeInverse(4, 0.05, ProbabilityField::Upper, range),
               QStringLiteral("Q(upper P 0.05, df 20, samples 3) = 3.5779347"));
+}
+
+// The two-tailed P doubles the smaller tail as computed, not its rounded text. R 4.2:
+// 2 * pt(1000, 5, lower.tail = FALSE) 1.89801311319797e-14, 2 * pt(8, 1000, lower.tail =
+// FALSE) 3.42666148239148e-15, 2 * pt(-3, 12) 0.0110666956860337 (the lower tail smaller).
+TEST_F(ResultLines, TwoTailedPDoublesTheComputedTail) {
+    const struct {
+        const char *t, *df;
+        double twoSided;
+    } cases[] = {{"1000", "5", 1.89801311319797e-14},
+                 {"8", "1000", 3.42666148239148e-15},
+                 {"-3", "12", 0.0110666956860337}};
+    for (const auto& c : cases) {
+        DistributionFields f = Fields(c.t, c.df, "");
+        ComputeTailProbabilities(1, f);
+        const double smaller = std::min(ProbabilityInput(f.edup), ProbabilityInput(f.edlp));
+        EXPECT_NEAR(ProbabilityInput(f.ed2p), c.twoSided, 1e-6 * c.twoSided) << c.t;
+        EXPECT_NEAR(ProbabilityInput(f.ed2p), 2 * smaller, 1e-13 * c.twoSided) << c.t;
+    }
 }
 
 TEST_F(ResultLines, RefusedInputsShowError) {

@@ -34,11 +34,13 @@ const StatCase kStatCases[] = {
     {-2147483647.0, 6, "infinity"},
     {2147483647.0, 6, "-infinity"},
     {-2147483646.5, 1, "-2147483646.5"},
-    {0.0000123, 4, "1.23E-05"},
-    {-0.0000123, 4, "-1.23E-05"},
-    {0.00005, 4, "5.00E-05"},
-    {1.5e-120, 4, "1.50E-120"},
-    {0.0001, 4, "0.0001"},
+    {0.0000123, 4, "1.230E-05"},
+    {-0.0000123, 4, "-1.230E-05"},
+    {0.00005, 4, "5.000E-05"},
+    {1.5e-120, 4, "1.500E-120"},
+    {0.0001, 4, "1.000E-04"},
+    {0.0001, 3, "1.00E-04"},
+    {0.001, 4, "0.001"},
     {0, 4, "0"},
     {-0.0, 4, "0"},
     {0.5, 4, "0.5"},
@@ -110,6 +112,98 @@ TEST_P(NumberTexts, PowerStatement) {
     EXPECT_EQ(PowerStatement(rt::MissingValue, 0.05), "(for 5% significance) *");
     EXPECT_EQ(PowerStatement(0.81234, 0.025),
               inLocale("(for 2.5% significance) = 81.23%", comma()));
+}
+
+// Magnitudes from 1e-300 to 1e15 at 3, 6 and 12 decimals: at least that many significant
+// digits below 1 (the E mantissa included), the decimals above 1, never more than 15, whole
+// numbers and zero as they are. Texts from R 4.2: sprintf("%.2e" / "%.5e" / "%.11e", x) for
+// the exponent form, sprintf("%.4f" / "%.7f" / "%.13f", 0.0123456789012345) and
+// sprintf("%.15g", x) for the rest.
+TEST_P(NumberTexts, FormatStatKeepsSignificantDigitsAtEveryMagnitude) {
+    const struct {
+        double x;
+        const char* at3;
+        const char* at6;
+        const char* at12;
+    } cases[] = {
+        {1e-300, "1.00E-300", "1.00000E-300", "1.00000000000E-300"},
+        {1.2345678901234567e-300, "1.23E-300", "1.23457E-300", "1.23456789012E-300"},
+        {9.4856899e-15, "9.49E-15", "9.48569E-15", "9.48568990000E-15"},
+        {-2.5e-08, "-2.50E-08", "-2.50000E-08", "-2.50000000000E-08"},
+        {1.55761768796992e-06, "1.56E-06", "1.55762E-06", "1.55761768797E-06"},
+        {6.73565789473684e-04, "6.74E-04", "6.73566E-04", "6.73565789474E-04"},
+        {0.0123456789012345, "0.0123", "0.0123457", "0.0123456789012"},
+        {0.123456789012345678, "0.123", "0.123457", "0.123456789012"},
+        {3.14159265358979, "3.142", "3.141593", "3.14159265359"},
+        {85556.8888445215, "85556.889", "85556.888845", "85556.8888445215"},
+        {123456789012.345678, "123456789012.346", "123456789012.346", "123456789012.346"},
+        {123456789012345.67, "123456789012346", "123456789012346", "123456789012346"},
+        {1e15, "1E+15", "1E+15", "1E+15"},
+        {-1000000, "-1000000", "-1000000", "-1000000"},
+        {42, "42", "42", "42"},
+        {0, "0", "0", "0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatStat(c.x, 3), inLocale(c.at3, comma())) << c.x;
+        EXPECT_EQ(FormatStat(c.x, 6), inLocale(c.at6, comma())) << c.x;
+        EXPECT_EQ(FormatStat(c.x, 12), inLocale(c.at12, comma())) << c.x;
+    }
+}
+
+// The digits a text shows: its mantissa without sign, point and leading zeros.
+int SignificantDigits(QString text, QChar point) {
+    const qsizetype e = text.indexOf(u'E');
+    if (e >= 0) text.truncate(e);
+    text.remove(u'-');
+    text.remove(point);
+    while (text.startsWith(u'0')) text.remove(0, 1);
+    return int(text.size());
+}
+
+TEST_P(NumberTexts, FormatStatSweepHoldsItsDigitsAndValue) {
+    const QChar point = comma() ? u',' : u'.';
+    // No 0 or 9 among the first 15 digits: no rounding leaves a trailing zero to drop.
+    const double mantissas[] = {1.23456781234567, -7.65432187654321, 4.56781234567812};
+    for (int d : {3, 6, 12}) {
+        for (int power = -300; power <= 15; ++power) {
+            for (double m : mantissas) {
+                const double x = m * std::pow(10.0, power);
+                const QString text = FormatStat(x, d);
+                QString parsed = text;
+                parsed.replace(point, u'.');
+                bool ok = false;
+                const double back = parsed.toDouble(&ok);
+                ASSERT_TRUE(ok) << text.toStdString();
+                const int digits = SignificantDigits(text, point);
+                const int expected = power >= 0    ? std::min(15, power + 1 + d)
+                                     : power >= -3 ? d
+                                                   : std::max(d, 3);
+                EXPECT_EQ(digits, expected) << x << " d=" << d << " " << text.toStdString();
+                EXPECT_LE(std::fabs(back - x),
+                          0.5 * std::fabs(x) * std::pow(10.0, 1 - digits) * (1 + 1e-12))
+                    << x << " d=" << d << " " << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST_P(NumberTexts, IntervalLimitsDifferWhenTheyDiffer) {
+    // 95% limits of Pontius's x coefficient at 3 decimals (certified b1 0.732059160401003E-06,
+    // SE 0.157817399981659E-09, R 4.2 qt(0.975, 37) 2.026192): the texts part at 4 digits.
+    const auto [lo, hi] = FormatStatLimits(7.3173939e-07, 7.3237893e-07, 3);
+    EXPECT_EQ(lo, inLocale("7.317E-07", comma()));
+    EXPECT_EQ(hi, inLocale("7.324E-07", comma()));
+    const auto [a, b] = FormatStatLimits(1.0000001, 1.0000002, 6);
+    EXPECT_EQ(a, inLocale("1.0000001", comma()));
+    EXPECT_EQ(b, inLocale("1.0000002", comma()));
+    const auto [same1, same2] = FormatStatLimits(0.25, 0.25, 6);
+    EXPECT_EQ(same1, same2);
+    const auto [wide1, wide2] = FormatStatLimits(0.1, 0.9, 6);
+    EXPECT_EQ(wide1 + u'|' + wide2, inLocale("0.1|0.9", comma()));
+    // Limits one unit of the 16th digit apart print 15 digits each, and alike.
+    const auto [n1, n2] = FormatStatLimits(1.0, std::nextafter(1.0, 2.0), 6);
+    EXPECT_EQ(n1, "1");
+    EXPECT_EQ(n2, "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(PointAndComma, NumberTexts, ::testing::Values(false, true),

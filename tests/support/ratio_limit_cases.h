@@ -46,8 +46,12 @@ inline constexpr RatioLimitCase kRatioLimitCases[] = {
 
 // A figure as the reports print it at six decimal places, trailing zeros dropped: "infinity"
 // for an unbounded one.
+// As the report prints a limit at 6 decimals: 6 decimals from 1 up, 6 significant digits
+// below, in E form below 0.001.
 inline QString Printed(double x) {
     if (std::isinf(x)) return QStringLiteral("infinity");
+    if (x != 0 && std::fabs(x) < 0.001) return QString::number(x, 'e', 5).toUpper();
+    if (x != 0 && std::fabs(x) < 1) return QString::number(x, 'g', 6);
     QString t = QString::number(x, 'f', 6);
     while (t.endsWith(u'0')) t.chop(1);
     if (t.endsWith(u'.')) t.chop(1);

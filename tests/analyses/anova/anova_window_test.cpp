@@ -163,7 +163,7 @@ TEST_F(AnovaWindowTest, OneWayTableAndEveryFollowUpReachTheReport) {
         ExpectHolds(bonferroni,
                     {"(A - C) = -4.346667", "Standard error = 1.529293",
                      "95% confidence interval = -7.606278 to -1.087056",
-                     "t = -2.842272, df = 15, P = 0.0124", "For 3 comparisons", "level 0.016667"});
+                     "t = -2.842272, df = 15, P = 0.0124", "For 3 comparisons", "level 0.0166667"});
         ASSERT_FALSE(inputs->Shown().empty());
         EXPECT_EQ(inputs->Shown().back().prompt, "Number of comparisons");
 
@@ -346,7 +346,7 @@ TEST_F(AnovaWindowTest, KruskalWallisTableComparisonsAndSquaredRanks) {
                                  "B vs. C\tnot significant\t|2.870846| <= 3.314493\tP = 0.1051",
                                  "df = 15, critical t = 2.13145",
                                  "A and C\tsignificant\t7.666667 > 5.526741\tP = 0.0098",
-                                 "A and B\tnot significant\t0.095238 <= 5.077856\tP = 0.9686"});
+                                 "A and B\tnot significant\t0.0952381 <= 5.077856\tP = 0.9686"});
         const QString squared = Rank(f, 1);
         ExpectHolds(squared, {"Chi-square T = 4.6827, df = 2, P = 0.0962"});
         EXPECT_FALSE(squared.contains("Pairwise"));
@@ -382,7 +382,7 @@ TEST_F(AnovaWindowTest, TwoWayTableWithItsComparisons) {
                      "(Warning: 1 out of 6 rows were skipped due to missing values)",
                      "Between blocks (rows)\t3.186667\t4\t0.796667",
                      "Between treatments (columns)\t5.081333\t2\t2.540667",
-                     "Residual (error)\t0.445333\t8\t0.055667", "Corrected total\t8.713333\t14",
+                     "Residual (error)\t0.445333\t8\t0.0556667", "Corrected total\t8.713333\t14",
                      "F (VR between blocks) = 14.311377 P = 0.001",
                      "F (VR between treatments) = 45.640719 P < 0.0001"});
         ASSERT_EQ(f.Col(0)->count(), 3);

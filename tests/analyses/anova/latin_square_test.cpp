@@ -164,7 +164,7 @@ TEST_F(LatinSquareRunTest, EveryRowAndRatioOfASmallSquare) {
     for (const char* line :
          {"Rows\t1.086667\t2\t0.543333", "Columns\t1.82\t2\t0.91",
           "Treatments\t2.286667\t2\t1.143333", "Residual\t13.606667\t2\t6.803333", "Total\t18.8\t8",
-          "F (rows) = 0.079863 P = 0.926", "F (columns) = 0.133758 P = 0.882",
+          "F (rows) = 0.0798628 P = 0.926", "F (columns) = 0.133758 P = 0.882",
           "F (treatments) = 0.168055 P = 0.8561"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
 }

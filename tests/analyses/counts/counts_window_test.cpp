@@ -533,11 +533,11 @@ TEST_F(CountsTest, MantelHaenszelReportReadsAsItsMethods) {
         {"two strata",
          false,
          {{10, 30, 20, 40}, {15, 35, 25, 45}},
-         {"Cochran Q = 0.058239 (DF = 1)", "I² (inconsistency) = 0% (95% CI = *% to *%)"}},
+         {"Cochran Q = 0.0582386 (DF = 1)", "I² (inconsistency) = 0% (95% CI = *% to *%)"}},
         {"two strata, exact",
          true,
          {{10, 30, 20, 40}, {15, 35, 25, 45}},
-         {"Cochran Q = 0.058239 (DF = 1)", "I² (inconsistency) = 0% (95% CI = 0% to 80.6%)"}},
+         {"Cochran Q = 0.0582386 (DF = 1)", "I² (inconsistency) = 0% (95% CI = 0% to 80.6%)"}},
         // R 4.2: mantelhaen.test(array(c(3,0,17,20, 10,5,20,25, 8,6,15,20, 12,4,18,30),
         // c(2,2,4))); Breslow-Day from its expected counts by uniroot. The correction stays on
         // the first stratum's own line.
@@ -639,7 +639,7 @@ TEST_F(CountsTest, RByCTableGoesToTheTableAnalysis) {
         options->Queue(Press::Ok);
         const QString out = Calculate(w);
         // R 4.x: chisq.test(matrix(c(4,7,5,8,6,9),2))
-        EXPECT_TRUE(out.contains("Chi-square = 0.035455 DF = 2")) << out.toStdString();
+        EXPECT_TRUE(out.contains("Chi-square = 0.0354545 DF = 2")) << out.toStdString();
         // Cancel in the options: nothing more.
         options->Queue(Press::Cancel);
         EXPECT_EQ(Calculate(w), out);
@@ -744,7 +744,7 @@ TEST_F(CountsTest, ExactSectionTests) {
         // R 4.x: binom.test(8, 10)
         {0,
          {{0, "10"}, {1, "8"}},
-         {"Exact two sided P = 0.109375", "one sided P = 0.054688", "0.443905 < 0.8 < 0.974789"}},
+         {"Exact two sided P = 0.109375", "one sided P = 0.0546875", "0.443905 < 0.8 < 0.974789"}},
         // R 4.x: fisher.test(matrix(c(3,2,1,5),2))
         {1, {{1, "5"}, {4, "1"}, {2, "2"}, {5, "3"}}, {"Fisher's exact test", "3\t1\t4"}},
         {2,

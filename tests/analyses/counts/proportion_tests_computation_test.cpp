@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "analyses/tables/fisher_exact_computation.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::counts {
@@ -67,12 +68,28 @@ TEST(PairedProportions, AgainstR) {
 
 TEST(TwoProportions, AgainstR) {
     // R 4.x: prop.test(c(15, 8), c(40, 45), correct = FALSE): X-squared^0.5 2.04287503240049; the
-    // mid-P of the hypergeometric point probabilities (dhyper) by the same tail rule:
-    // 0.0334244119833511, and for 2 8 / 7 3: 0.0376280066682543.
+    // doubled one-sided mid-P, on the side of the top-left cell from its expectation,
+    // 2 * (phyper(a - 1, n1, n2, m) + dhyper(a, n1, n2, m) / 2) for a lower tail (phyper(a, ...,
+    // lower.tail = FALSE) for an upper one): 0.0466139852875334, and for 2 8 / 7 3:
+    // 0.0376280066682543.
     const TwoProportionsResult p = ComputeTwoProportions(40, 15, 45, 8, 0.95);
     ASSERT_EQ(p.fault, 0);
     EXPECT_NEAR(p.z, 2.04287503240049, 1e-12);
-    EXPECT_NEAR(p.midP, 0.0334244119833511, 1e-12);
+    EXPECT_NEAR(p.midP, 0.0466139852875334, 1e-12);
+    // The 2 by 2 window's doubled mid-P for the same tables (R as above): 7/117 vs 10/118
+    // 0.475835637979114, 13/2176 vs 5/3354 0.00584686965916037, 5/56 vs 0/29 0.116452418953672.
+    const struct {
+        double n1, r1, n2, r2, midP;
+    } tables[] = {{117, 7, 118, 10, 0.475835637979114},
+                  {2176, 13, 3354, 5, 0.00584686965916037},
+                  {56, 5, 29, 0, 0.116452418953672}};
+    for (const auto& t : tables) {
+        const TwoProportionsResult q = ComputeTwoProportions(t.n1, t.r1, t.n2, t.r2, 0.95);
+        EXPECT_NEAR(q.midP, t.midP, 1e-12 * t.midP) << t.r1 << "/" << t.n1;
+        const tables::FisherExactResult f = tables::ComputeFisherExactTest(
+            int32_t(t.r1), int32_t(t.n1 - t.r1), int32_t(t.r2), int32_t(t.n2 - t.r2));
+        EXPECT_EQ(q.midP, f.midPdoubled) << t.r1 << "/" << t.n1;
+    }
     // The four orientations give one value.
     for (auto [a, b, c, d] :
          {std::array<int32_t, 4>{2, 8, 7, 3}, {3, 7, 8, 2}, {7, 3, 2, 8}, {8, 2, 3, 7}})

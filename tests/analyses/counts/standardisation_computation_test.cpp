@@ -35,11 +35,12 @@ TEST(IndirectStandardisation, AgainstR) {
     EXPECT_NEAR(r.expectedTotal, 35, 1e-12);
     EXPECT_NEAR(r.expected[2], 20, 1e-12);
     EXPECT_NEAR(r.ratio, 1.2, 1e-14);
-    EXPECT_EQ(r.smrPercent, 120);
+    EXPECT_NEAR(r.smrPercent, 120, 1e-12);
     EXPECT_NEAR(r.ratioLower, 0.864854449499363, 1e-10);
     EXPECT_NEAR(r.ratioUpper, 1.622051393671161, 1e-10);
-    EXPECT_EQ(r.percentLower, 86);
-    EXPECT_EQ(r.percentUpper, 162);
+    // The per cent figures as they are, not rounded to whole numbers.
+    EXPECT_NEAR(r.percentLower, 86.4854449499363, 1e-8);
+    EXPECT_NEAR(r.percentUpper, 162.2051393671161, 1e-8);
     EXPECT_NEAR(r.pAtLeast, 0.136862766525188, 1e-10);
     EXPECT_NEAR(r.pAtMost, 0.894969882493502, 1e-10);
     // 41.5 observed: limits from 83 and 85 degrees of freedom (qchisq/2/35: 0.852739329050483,

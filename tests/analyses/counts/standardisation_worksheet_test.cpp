@@ -47,12 +47,30 @@ TEST_F(StandardisationWorksheetTest, IndirectStandardisationReport) {
     Run("RunIndirectStandardization", 20940);
     // R 4.x: poisson.test(42, 35)$conf.int 0.864854449499363 1.622051393671161; ppois(41, 35,
     // lower = FALSE) 0.136862766525188, ppois(42, 35) 0.894969882493502.
-    ExpectTextHolds(
-        ReportText(),
-        {"0.0005\t10000\t5", "0.01\t2000\t20", "Total expected events = 35",
-         "SMR (ratio) = 1.2, SMR (%) = 120", "0.864854 to 1.622051 (ratio), 86 to 162 (%)",
-         "42 or more events: P = 0.1369", "42 or fewer events: P = 0.895"});
+    ExpectTextHolds(ReportText(),
+                    {"5.00000E-04\t10000\t5", "0.01\t2000\t20", "Total expected events = 35",
+                     "SMR (ratio) = 1.2, SMR (%) = 120",
+                     "0.864854 to 1.622051 (ratio), 86.485445 to 162.205139 (%)",
+                     "42 or more events: P = 0.1369", "42 or fewer events: P = 0.895"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 20940);
+}
+
+// Small reference rates keep their digits, and the expected events and per cent figures are
+// printed to the report's decimals, not unrounded or cut to whole numbers. R 4.2: E = 7.9e-5 *
+// 545000123 + 15.3e-5 * 265000457 = 83600.079638; 100 * 70000 / E 83.731977652545,
+// 100 * poisson.test(70000, E)$conf.int 83.1128276128624 84.3545942055641.
+TEST_F(StandardisationWorksheetTest, IndirectStandardisationOfSmallRatesKeepsItsDigits) {
+    NewBook({{"Rate", {"7.9", "15.3"}}, {"PT", {"545000123", "265000457"}}});
+    Select(Columns({1}, 3));
+    inputs->Queue("100000");
+    Select(Columns({2}, 3));
+    inputs->Queue("70000");
+    ChooseReport("New Report");
+    Run("RunIndirectStandardization", 20940);
+    ExpectTextHolds(ReportText(),
+                    {"7.90000E-05\t545000123\t43055.009717", "1.53000E-04\t265000457\t40545.069921",
+                     "Total expected events = 83600.079638", "SMR (%) = 83.731978",
+                     "(ratio), 83.112828 to 84.354594 (%)"});
 }
 
 // The binomial model's stratum lines headed "(Koopman)", and the plot drawn from them, carry

@@ -84,12 +84,15 @@ TEST_F(TypedTestsReportTest, EveryTemplateTakesItsFieldsInOrder) {
              FillPairedProportionsReport(ComputePairedProportions(5000, 0, 1000, 1075, 0.95), out);
          },
          {"Normal approximation z = "}},
-        // prop.test(c(15, 8), c(40, 45), correct = FALSE): P 0.0411, z 2.042875.
+        // prop.test(c(15, 8), c(40, 45), correct = FALSE): P 0.0411, z 2.042875; the doubled
+        // one-sided mid-P 2 * (phyper(15, 40, 45, 23, lower.tail = FALSE) + dhyper(15, 40, 45, 23)
+        // /
+        // 2) = 0.0466.
         {"p_unpair.rtf",
          [](CountsReport& out) {
              FillTwoProportionsReport(ComputeTwoProportions(40, 15, 45, 8, 0.95), out);
          },
-         {"z = 2.042875", "Two sided P = 0.0411", "mid-P P = 0.0334"}},
+         {"z = 2.042875", "Two sided P = 0.0411", "mid-P P = 0.0466"}},
         {"p_unpair.rtf",
          [](CountsReport& out) {
              FillTwoProportionsReport(ComputeTwoProportions(10, 0, 10, 0, 0.95), out);

@@ -264,7 +264,7 @@ TEST_F(TTestRoutines, PairedWithAgreementPlotsAfterTheText) {
     const QString t = ReportText();
     for (const char* figure :
          {"Mean of differences between A and B = 0.4125 (n = 8)", "Standard deviation = 0.538351",
-          "Standard error = 0.190336", "= -0.037572 to 0.862572", "df = 7", "t = 2.167223",
+          "Standard error = 0.190336", "= -0.0375724 to 0.862572", "df = 7", "t = 2.167223",
           "Two sided P = 0.0669", "95% limits of agreement = -0.642648 to 1.467648"})
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
     report::ReportForm* f = Report();

@@ -276,7 +276,7 @@ TEST_F(ConditionalLogisticRun, ReportsTheMatchedAnalysisFromTheMenu) {
                 {"A\t1\t2", "B\t1\t2", "G\t2\t1", "H\t1\t0",
                  "Deviance (-2 log likelihood) = 15.870312", "chi-square = 0.660988 P = 0.7186",
                  "Pseudo R-squared = 0.039984", "x1\t0.517019\t0.735241\t0.703196\tP = 0.4819",
-                 "x2\t0.066826\t0.860711\t0.077641\tP = 0.9381", "90% confidence interval",
+                 "x2\t0.0668264\t0.860711\t0.0776408\tP = 0.9381", "90% confidence interval",
                  "x1\t1.677021\t0.500401 to 5.620291", "x2\t1.06911\t0.259521 to 4.404253"});
     EXPECT_EQ(report::reportTable().currentReport()->Out->property("HelpContextID").toInt(),
               140509);

@@ -164,7 +164,7 @@ TEST_F(GlmRun, PoissonRegressionWithExposure) {
     EXPECT_FALSE(irr.contains("Constant"));
     EXPECT_LT(irr.indexOf("g = 1"), irr.indexOf("g = 0"));
     ExpectHolds(fits, {"3\t1\t1.369171\t", "3\t-0.369171\t-0.13072\t-0.331559",
-                       "3\t-0.3155\t0.067756\t-0.326764", "x vs. g\t0.025914"});
+                       "3\t-0.3155\t0.0677556\t-0.326764", "x vs. g\t0.025914"});
     // Expected events and the Freeman-Tukey residual, side by side beside their rows.
     ASSERT_EQ(book.sheetCount(), 2);
     book.setCurrentSheet(1);
@@ -297,8 +297,8 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
         base,
         {"chi-square = 22.860974 df = 17 P = 0.1538", "chi-square = 4.864913 df = 2 P = 0.0878",
          "Intercept\tb0\t-3.029249\t-1.461892\tP = 0.1438",
-         "x1\tb1\t1.840036\t1.691563\tP = 0.0907", "x2\tb2\t0.028103\t0.650386\tP = 0.5154",
-         "logit Y = -3.029249 +1.840036 x1 +0.028103 x2"});
+         "x1\tb1\t1.840036\t1.691563\tP = 0.0907", "x2\tb2\t0.0281034\t0.650386\tP = 0.5154",
+         "logit Y = -3.029249 +1.840036 x1 +0.0281034 x2"});
     EXPECT_FALSE(base.contains("Warning"));
     ExpectHolds(model,
                 {"Log likelihood with all covariates = -11.430487", "Akaike criterion = 28.860974",
@@ -308,7 +308,7 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
                  // By hand: ten groups of two subjects in order of fitted proportion.
                  "Hosmer-Lemeshow test = 10.126744, df = 8, P = 0.2562"});
     ExpectHolds(odds, {"Constant\t-3.029249\t\t", "x1\t1.840036\t6.296762\t0.746799  to  53.09218",
-                       "x2\t0.028103\t1.028502\t0.944984  to  1.119401"});
+                       "x2\t0.0281034\t1.028502\t0.944984  to  1.119401"});
     ExpectHolds(fits, {"6\t1\t0\t0.741378\t-1.64462", "6\t-1.693118\t0.170308\t-1.858783",
                        "6\t0.588426\t0.709211\t3.293202\t3.455074", "Intercept vs. x1\t-1.294893",
                        "x2 vs. x2\t0.001867"});
@@ -680,7 +680,7 @@ TEST_F(GlmRun, FailedInterceptOnlyFitLeavesTheComparisonMissing) {
     // R 4.x: glm(cbind(r, n - r) ~ x, binomial): deviance 0.105098, b0 1.080241 (z 9.849552),
     // b1 0.009588 (z 0.643458); sum(r log(p) + (n - r) log(1 - p)) = -11583.986256.
     ExpectHolds(base, {"chi-square = 0.105098 df = 1", "chi-square = * df = 1 P = *",
-                       "Intercept\tb0\t1.080241\t9.849552\t", "x\tb1\t0.009588\t0.643458\t"});
+                       "Intercept\tb0\t1.080241\t9.849552\t", "x\tb1\t0.00958818\t0.643458\t"});
     EXPECT_FALSE(base.contains("Warning")) << base.toStdString();
     ExpectHolds(model,
                 {"Accuracy = 0", "Log likelihood with all covariates = -11583.986256",

@@ -127,7 +127,7 @@ TEST_F(PetoRun, ReportAndPlotsFromTheMenu) {
         {"1\t10\t15\t40\t35\tAlpha", "5\t0\t0\t40\t42\t* (excluded)",
          "1\t-2.5\t0.589783\t0.239613\t1.451694\t21.922191\tAlpha",
          "2\t-5.252525\t0.571563\t0.301498\t1.08354\t43.474946\tBeta & Co",
-         "5\t0\t*\t*\t*\t0\t* (excluded)", "4\t4.865735\t0.046897\tP = 0.9626",
+         "5\t0\t*\t*\t*\t0\t* (excluded)", "4\t4.865735\t0.0468974\tP = 0.9626",
          "Pooled Peto odds ratio = 0.631163", "95% confidence interval = 0.413986 to 0.962272",
          "z (test odds ratio differs from 1) = -2.138696 P = 0.0325",
          "Cochran Q = 1.697724 (df = 3) P = 0.6374",

@@ -116,7 +116,7 @@ TEST_F(RelativeRiskRun, ZeroCellStudyPoolsItsObservedCounts) {
           {"eT", {"0", "8", "6"}},
           {"nC", {"20", "20", "20"}},
           {"eC", {"5", "3", "2"}}},
-         {"1\t0.090909\t", "[CC = 0.5]", "relative risk = 1.4", "= 0.662526 to 2.958375",
+         {"1\t0.0909091\t", "[CC = 0.5]", "relative risk = 1.4", "= 0.662526 to 2.958375",
           "Chi-square (M-H) = 0.468 (DF = 1)"}},
     };
     for (const Case& c : cases) {

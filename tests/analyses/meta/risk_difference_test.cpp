@@ -140,12 +140,12 @@ TEST_F(RiskDifferenceRun, ReportAndPlotsFromTheMenu) {
     // Figures as in ZeroCellAndEmptyArm; weights 100 W / sum W by hand in R.
     ExpectTextHolds(ReportText(),
                     {"5\t0\t3\t20\t19\tE [CC = 0.5]", "6\t0\t2\t0\t8\tF", "95% CI (approximate)",
-                     "1\t-0.1\t-0.268602\t0.068602\t18.29332\t14.70088\tA", "6\t*\t*\t*\t*\t*\tF",
+                     "1\t-0.1\t-0.268602\t0.0686025\t18.29332\t14.70088\tA", "6\t*\t*\t*\t*\t*\tF",
                      "Mantel-Haenszel pooled risk difference = -0.083183",
-                     "95% confidence interval = -0.150347 to -0.01602", "= 5.892515 (df = 1)",
+                     "95% confidence interval = -0.150347 to -0.0160197", "= 5.892515 (df = 1)",
                      "Cochran Q = 3.020475 (df = 4) P = 0.5544",
-                     "DerSimonian-Laird pooled risk difference = -0.082412",
-                     "95% confidence interval = -0.147057 to -0.017767"});
+                     "DerSimonian-Laird pooled risk difference = -0.0824119",
+                     "95% confidence interval = -0.147057 to -0.0177668"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140903);
     // Bias plot and the two forest plots.
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);

@@ -274,7 +274,7 @@ TEST_F(NonparametricRun, SmirnovTwoSample) {
     ExpectTextHolds(
         text,
         {"Two sided test of x vs. y:", "D = 0.25    P = 0.869",
-         "One sided test that x tends to smaller values than y:", "D = 0.083333    P = 0.9231",
+         "One sided test that x tends to smaller values than y:", "D = 0.0833333    P = 0.9231",
          "One sided test that x tends to larger values than y:", "D = 0.25    P = 0.4835"});
 }
 
@@ -421,7 +421,7 @@ TEST_F(NonparametricRun, DiversityIndicesAndTooFewClasses) {
         text, {"Site: total count = 20", "Classes observed = 5",
                "(Chao) = 7, standard error = 3.741657", "interval = 5 to 14",
                "Simpson's index of diversity = 0.694737", "reciprocal of dominance = 3.275862",
-               "Standard error = 0.075697 (small sample: 0.081299)", "Shannon's index = 1.277288",
+               "Standard error = 0.0756968 (small sample: 0.0812987)", "Shannon's index = 1.277288",
                "Standard error = 0.162252 (small sample: 0.176991)", "Bootstrap resamples = 200"});
     // With a fixed seed the bootstrap repeats.
     QString first;

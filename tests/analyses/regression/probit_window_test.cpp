@@ -194,7 +194,7 @@ TEST_F(ProbitRun, SlopeTestFollowsTheHeterogeneity) {
     const Case cases[] = {
         {{"1", "2", "4", "8", "16"},
          {"2", "8", "19", "31", "38"},
-         "heterogeneity = 0.056613 (df = 3) P = 0.9965",
+         "heterogeneity = 0.0566126 (df = 3) P = 0.9965",
          "t for the slope = 8.656383 (df = infinity) P < 0.0001"},  // R: z 8.656383, P 4.9e-18
         {{"1", "2", "4", "8", "16"},
          {"10", "12", "17", "18", "22"},

@@ -237,7 +237,7 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
     ExpectHolds(cleared, {"loss = -50.35884 +0.671154 air +1.295351 water"});
     EXPECT_FALSE(cleared.contains("acid"));
     // R: solve(crossprod(model.matrix(m))) and vcov(m), first row; four values a line.
-    ExpectHolds(matrices, {"Inverse of the cross-products matrix (XXi)", "13.452727\t0.027339\t",
+    ExpectHolds(matrices, {"Inverse of the cross-products matrix (XXi)", "13.452727\t0.0273387\t",
                            "141.514741\t0.287587\t"});
     // Groups 1 and 3 side by side, headings above the first data row.
     ASSERT_EQ(book.sheetCount(), 2);
@@ -489,7 +489,7 @@ TEST_F(RegressionRun, LinearisedEstimatesFollowTheChosenModel) {
     ExpectHolds(exponential, {"(Exponential)  Y = a * exp(b * x)", "a = 0.989599", "b = 1.00198"});
     EXPECT_FALSE(hyperbolic.contains("Exponential"));
     ExpectHolds(hyperbolic, {"(Hyperbolic)  Y = x / (a + b * x)", "a = 0.454778", "b = -0.08808",
-                             "Standard error of estimate = 0.011336"});
+                             "Standard error of estimate = 0.0113356"});
     // anova(lm(I(1/y) ~ I(1/x))): total 0.1020585512917 over 5 df.
     ExpectHolds(anova, {"0.102059\t5"});
     // 2 / (0.4547784639091 - 2 * 0.0880803840547)
@@ -523,7 +523,7 @@ TEST_F(RegressionRun, PrincipalComponentsWithScaleReversalAndAlpha) {
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // R 4.x: prcomp(d, scale. = TRUE)$sdev^2 and their cumulative percentages.
     ExpectHolds(base, {"of the correlation matrix", "Sign was reversed for: r",
-                       "1\t3.389074\t84.73\t84.73", "4\t0.014841\t0.37\t100"});
+                       "1\t3.389074\t84.73\t84.73", "4\t0.0148412\t0.37\t100"});
     ExpectHolds(coefficients, {"PC1\tPC2\tPC3\tPC4"});
     ExpectHolds(matrix, {"a\t1\t0.806505\t0.8\t0.963863"});
     // The formulas of CronbachAlpha.AgainstItsFormulas.
@@ -596,7 +596,7 @@ TEST_F(RegressionRun, CovarianceComponentsFromBothMenuItems) {
         EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
         // R 4.x: prcomp(d)$sdev^2 with their cumulative percentages (a reversed scale leaves
         // the eigenvalues of the covariance matrix as they are); cov(d) with r's sign turned.
-        ExpectHolds(base, {"1\t6.054194\t85.83\t85.83", "4\t0.027251\t0.39\t100"});
+        ExpectHolds(base, {"1\t6.054194\t85.83\t85.83", "4\t0.0272514\t0.39\t100"});
         ExpectHolds(matrix, {"a\t1.428571\t1.357143\t1.142857\t1.714286"});
         EXPECT_TRUE(ReportText().contains("6.054194"));
     }

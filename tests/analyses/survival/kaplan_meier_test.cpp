@@ -383,7 +383,7 @@ TEST_F(KaplanMeierRun, ReportWorksheetAndPlots) {
     // Figures as in EstimatesAgreeWithSurvfit and MedianAndRestrictedMean.
     ExpectTextHolds(text,
                     {"Arm = Maintained", "Arm = Nonmaintained",
-                     "9\t11\t1\t0\t0.909091\t0.086678\t0.09531\t0.095346",
+                     "9\t11\t1\t0\t0.909091\t0.0866784\t0.0953102\t0.0953463",
                      "45\t1\t1\t0\t0\t*\tinfinity\t*", "Median survival time = 31",
                      "Median survival time = 23", "[limit: 161 on 48] = 52.645455", "= 22.708333"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140601);

@@ -53,7 +53,7 @@ TEST_F(AgreementTest, TwoRatersAgreeWithR) {
     // use the large-sample standard errors of kappa_test.cpp's LimitsUseTheLargeSampleError...
     ExpectTextHolds(
         text, {"a\t10\t4\t2", "b\t6\t12\t3", "Observed agreement = 59.62%",
-               "Expected agreement = 34.13%", "Kappa = 0.386861 (se = 0.098526)",
+               "Expected agreement = 34.13%", "Kappa = 0.386861 (se = 0.0985257)",
                "95% confidence interval = 0.182172 to 0.59155", "z (for k = 0) = 3.9265",
                "Kappa = 0.447788 (se = 0.106437)", "95% confidence interval = 0.246364 to 0.649212",
                "1\t0.5\t0", "Marginal homogeneity: chi-square = 0.134328 (DF = 2)",

@@ -80,7 +80,7 @@ TEST_F(RxCCallerTest, TypedTrendScores) {
     const QString text = Call(TwoByThree(), -1, cancelled);
     // R 4.2: x <- rep(rep(1:2, 3), c(12, 20, 15, 11, 9, 14)); y <- rep(rep(c(0, 1, 5), each = 2),
     // c(12, 20, 15, 11, 9, 14)); cor(x, y) = 0.0316227766016838.
-    EXPECT_TRUE(text.contains(QStringLiteral("Sample correlation (r) = 0.031623")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Sample correlation (r) = 0.0316228")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Column scores\\tab 0\\tab 1\\tab 5")))
         << text.toStdString();

@@ -98,7 +98,7 @@ TEST_F(StartedProgramTables, RxCWorksheetDataFromTheChiSquareMenu) {
     // R 4.2, as above; fisher.test of the same table: p = 0.504475769851628.
     for (const char* line :
          {"Chi-square = 0.793651 DF = 1 P = 0.373", "Fisher-Freeman-Halton exact P = 0.5045",
-          "Cramer's V = -0.089087  (signed)"})
+          "Cramer's V = -0.0890871  (signed)"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
     EXPECT_EQ(report->Out->property("HelpContextID").toInt(), 1305);
 }

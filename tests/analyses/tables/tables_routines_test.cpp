@@ -148,9 +148,9 @@ TEST_F(TablesTest, CrosstabsTwoWayWithMissingAndSymmetryQuestion) {
     const QString text = ReportText();
     // R 4.2: chisq.test(matrix(c(10, 20, 30, 40), 2, byrow = TRUE), correct = FALSE): X-squared
     // = 0.793650793650794; Cramer's V signed: (400 - 600) / sqrt(30 * 70 * 40 * 60).
-    ExpectTextHolds(text,
-                    {"Rows: Level", "Columns: Answer", "\tno\tyes", "hi\t10\t20", "lo\t30\t40",
-                     "Chi-square = 0.793651 DF = 1 P = 0.373", "Cramer's V = -0.089087  (signed)"});
+    ExpectTextHolds(
+        text, {"Rows: Level", "Columns: Answer", "\tno\tyes", "hi\t10\t20", "lo\t30\t40",
+               "Chi-square = 0.793651 DF = 1 P = 0.373", "Cramer's V = -0.0890871  (signed)"});
     EXPECT_FALSE(text.contains("missing"));
     EXPECT_FALSE(services::CalculationRunning());
 }
@@ -189,13 +189,13 @@ TEST_F(TablesTest, CrosstabsStratifiedCaseControlAgreesWithR) {
     // 9.97387247557 (mantelhaen.test(exact = TRUE) solves them only to its default tolerance,
     // 3.83039, 1.54892, 9.97416); metafor 4.x rma.mh(measure = "OR"): Breslow-Day
     // 0.0941435507735997, Cochran Q 0.0940398239832683.
-    ExpectTextHolds(text,
-                    {"Stratum: s1", "case\t12\t8", "control\t5\t15",
-                     "Mantel-Haenszel pooled odds ratio (Robins-Breslow-Greenland) = 3.982456",
-                     "= 1.695378 to 9.354822", "Chi-square (M-H) = 9.029234 (DF = 1) P = 0.0027",
-                     "Conditional maximum likelihood odds ratio = 3.830445",
-                     "Exact 95% confidence interval = 1.548927 to 9.973872",
-                     "Breslow-Day chi-square = 0.094144 (DF = 2)", "Cochran Q = 0.09404 (DF = 2)"});
+    ExpectTextHolds(
+        text, {"Stratum: s1", "case\t12\t8", "control\t5\t15",
+               "Mantel-Haenszel pooled odds ratio (Robins-Breslow-Greenland) = 3.982456",
+               "= 1.695378 to 9.354822", "Chi-square (M-H) = 9.029234 (DF = 1) P = 0.0027",
+               "Conditional maximum likelihood odds ratio = 3.830445",
+               "Exact 95% confidence interval = 1.548927 to 9.973872",
+               "Breslow-Day chi-square = 0.0941436 (DF = 2)", "Cochran Q = 0.0940398 (DF = 2)"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 1307);
     // Three strata: no funnel plot; the L'Abbe plot and the two forest plots.
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);

@@ -109,7 +109,7 @@ TEST_F(WoolfWorksheetTest, ReportAgreesWithR) {
     ExpectTextHolds(text, {"Table 3", "Chi-square = 5.012788", "Number of tables = 3",
                            "Pooled log odds ratio = 1.383442, odds ratio = 3.988607",
                            "for the odds ratio = 1.697778 to 9.370473",
-                           "Chi-square for heterogeneity = 0.094027 (DF = 2)",
+                           "Chi-square for heterogeneity = 0.0940273 (DF = 2)",
                            // With 0.5 added, as in PooledLogOddsRatiosAgainstR.
                            "Pooled log odds ratio = 1.288948", "Variance = 0.174625"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 1308);

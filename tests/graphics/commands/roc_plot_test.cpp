@@ -187,7 +187,7 @@ TEST_F(RocPlotTest, MixedRulesFromTheNonparametricMenuReportEverySeries) {
           "Sensitivity (90% CI) = * (* to *)", "Optimum cut-off point selected = 3.1",
           "Test positive\\tab 5\\tab 4", "Test negative\\tab 0\\tab 2",
           "Sensitivity (90% CI) = 1 (0.54928 to 1 [95% one-sided CI])",
-          "Specificity (90% CI) = 0.333333 (0.06285 to 0.728662)"})
+          "Specificity (90% CI) = 0.333333 (0.0628499 to 0.728662)"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(figure))) << figure;
     EXPECT_EQ(text.count(QStringLiteral("Area under ROC curve by trapezoidal rule = 0.783333")), 2);
 }

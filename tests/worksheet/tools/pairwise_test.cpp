@@ -126,7 +126,7 @@ TEST_F(DataToolsTest, MedianSlopeTitleTakesTheUpperLimitAfterM2) {
     outputChooser->answers = {form_->Caption() + QStringLiteral(" Sheet1")};
     Trigger("M_Pairwise_3");
     const QString title = form_->book().entry(1, 3);
-    EXPECT_TRUE(title.endsWith(QStringLiteral("% CI)= 0.530682 (-0.068293 to 0.959398)]")))
+    EXPECT_TRUE(title.endsWith(QStringLiteral("% CI)= 0.530682 (-0.0682927 to 0.959398)]")))
         << title.toStdString();
 }
 

@@ -1,0 +1,25 @@
+// design_condition.h: how far the design of a linear fit is from singular, and the report's
+// note when its estimates may have lost digits to that.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+#include "analyses/regression/linear_model_computation.h"
+
+namespace korvane::analyses::regression {
+
+// A design is ill-conditioned when a variance inflation factor exceeds this, or when the
+// reciprocal condition number of its centred and scaled predictors falls below the other.
+inline constexpr double kIllConditionedInflation = 1e10;
+inline constexpr double kIllConditionedReciprocal = 1e-10;
+
+// Smallest over largest singular value of the predictor columns (the intercept left out),
+// weighted, centred when the fit has an intercept, each scaled to unit length; 1 for a single
+// column, 0 when a column is constant or all zero, MissingValue when nothing can be said.
+double ReciprocalConditionNumber(const LinearModelFit& fit);
+
+// The note for an ill-conditioned fit, naming the figure that shows it; empty otherwise.
+QString LostDigitsNote(const LinearModelFit& fit);
+
+}  // namespace korvane::analyses::regression
