@@ -62,10 +62,9 @@ BestSubset FindBestSubset(const LinearModelFit& fit, std::vector<int32_t> forced
                 }
                 // A candidate that lost a dependent column is the fit of a smaller candidate.
                 if (candidate.ParameterCount == s) {
-                    const double reg = candidate.RegressionSumOfSquares,
-                                 tot = candidate.TotalSumOfSquares;
+                    const double reg = candidate.RegressionSumOfSquares;
                     const double dfReg = c == 1 ? s - 1 : s;
-                    const double rss = ResidualSum(tot, reg);
+                    const double rss = candidate.ResidualSumOfSquares;
                     const double F = Div(Div(reg, dfReg), Div(rss, double(n - s)));
                     const double cp = Sub(Div(rss, s2full), double(n - 2 * s));
                     const bool accept =
@@ -74,7 +73,7 @@ BestSubset FindBestSubset(const LinearModelFit& fit, std::vector<int32_t> forced
                         best.columns = v;
                         best.F = F;
                         best.Cp = cp;
-                        best.rSquared = Div(reg, tot);
+                        best.rSquared = Div(reg, candidate.TotalSumOfSquares);
                     }
                 }
             }

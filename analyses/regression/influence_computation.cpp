@@ -37,7 +37,7 @@ InfluenceStatistics ComputeInfluence(const LinearModelFit& fit, double alpha) {
     s.cookCut = FUpper(alpha, double(k), double(n - k));
     s.dfitCut = 2 * std::sqrt(double(k) / n);
     const double dfRes = double(n - k);
-    const double s2 = Div(ResidualSum(fit.TotalSumOfSquares, fit.RegressionSumOfSquares), dfRes);
+    const double s2 = Div(fit.ResidualSumOfSquares, dfRes);
     const double* c = fit.InverseCrossProducts.data();
     std::vector<double> x(static_cast<size_t>(k));
     for (int32_t i = 0; i < n; ++i) {

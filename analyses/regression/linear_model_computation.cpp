@@ -103,14 +103,17 @@ void FitBySvd(LinearModelFit& fit) {
         swy += fit.Weights[size_t(i)] * fit.Response[size_t(i)];
     }
     const double mean = fit.HasIntercept ? swy / sw : 0.0;
+    double rss = 0;
     for (int32_t i = 0; i < n; ++i) {
         const double wi = fit.Weights[size_t(i)];
         const double dy = fit.Response[size_t(i)] - mean, df = fit.FittedValues[size_t(i)] - mean;
+        const double e = fit.Response[size_t(i)] - fit.FittedValues[size_t(i)];
         fit.TotalSumOfSquares += wi * dy * dy;
         fit.RegressionSumOfSquares += wi * df * df;
+        rss += wi * e * e;
     }
-    const double s2 =
-        Div(ResidualSum(fit.TotalSumOfSquares, fit.RegressionSumOfSquares), double(n - p));
+    fit.ResidualSumOfSquares = numeric::ZeroBelowRounding(rss, fit.TotalSumOfSquares);
+    const double s2 = Div(fit.ResidualSumOfSquares, double(n - p));
     for (int32_t k = 0; k < p; ++k) {
         const double se = Sqrt(Mul(s2, fit.InverseCrossProducts[size_t(k) * size_t(p + 1)]));
         fit.StandardErrors[size_t(k)] = IsValue(se) ? se : 0.0;
@@ -143,6 +146,7 @@ void ClearResults(LinearModelFit& fit) {
     fit.FittedValues.assign(n, 0.0);
     fit.RegressionSumOfSquares = 0;
     fit.TotalSumOfSquares = 0;
+    fit.ResidualSumOfSquares = 0;
     fit.ExactFit = false;
 }
 
@@ -154,8 +158,7 @@ QString LinearModelFit::DesignTitle(int32_t j) const {
 }
 
 double LinearModelFit::ResidualMeanSquare() const {
-    return Div(ResidualSum(TotalSumOfSquares, RegressionSumOfSquares),
-               double(RowCount - ParameterCount));
+    return Div(ResidualSumOfSquares, double(RowCount - ParameterCount));
 }
 
 LinearModelFit PrepareLinearModelData(const LinearModelInput& in, int32_t& dropped) {
@@ -336,6 +339,7 @@ void FitLinearModel(LinearModelFit& fit) {
         FillFitted(fit);
         fit.RegressionSumOfSquares = reg;
         fit.TotalSumOfSquares = sse + reg;
+        fit.ResidualSumOfSquares = sse;
         if (fit.ExactFit)
             fit.ModelNote +=
                 (fit.ModelNote.isEmpty() ? QString() : QStringLiteral(" ")) + kExactFitNote;
@@ -405,7 +409,7 @@ LinearAnovaTable LinearModelAnova(const LinearModelFit& fit, bool hasIntercept, 
     a.totalDf = hasIntercept ? n - 1 : n;
     a.regressionSS = fit.RegressionSumOfSquares;
     a.totalSS = fit.TotalSumOfSquares;
-    a.residualSS = ResidualSum(a.totalSS, a.regressionSS);
+    a.residualSS = fit.ResidualSumOfSquares;
     a.regressionMS = Div(a.regressionSS, double(a.regressionDf));
     a.residualMS = Div(a.residualSS, double(a.residualDf));
     a.rootMse = Sqrt(a.residualMS);

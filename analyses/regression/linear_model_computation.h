@@ -53,6 +53,9 @@ struct LinearModelFit {
     std::vector<double> InflationFactors;
     double RegressionSumOfSquares = 0;
     double TotalSumOfSquares = 0;
+    // Summed from the residuals (or the factorisation's own residual part), never as total -
+    // regression, which keeps only the digits a close fit leaves.
+    double ResidualSumOfSquares = 0;
     std::vector<double> InverseCrossProducts;  // (X'WX)^-1, p x p
     std::vector<double> Residuals;
     std::vector<double> FittedValues;

@@ -38,14 +38,6 @@ inline double Log(double x) {
 inline double Exp(double x) {
     return IsValue(x) ? Checked(std::exp(x)) : platform::runtime::MissingValue;
 }
-// The residual sum of squares as total - regression: below 0, or within the rounding of the
-// total, only through rounding, so 0 (a perfect fit leaves a few eps of the total).
-inline double ResidualSum(double total, double regression) {
-    const double r = Sub(total, regression);
-    if (!IsValue(r)) return r;
-    return r < 0 ? 0.0 : numeric::ZeroBelowRounding(r, total);
-}
-
 // F = ms / residualMS and its upper tail on df1, df2. A perfect fit (residual mean square 0)
 // under a positive mean square is an unbounded ratio: InfinityCode with P 0.
 inline void VarianceRatio(double ms, double df1, double residualMS, double df2, double& F,

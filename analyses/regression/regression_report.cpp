@@ -154,6 +154,7 @@ void RunSimpleRegression(RegressionWindow& w) {
         fit.SumSquaresX = s.sxx;
         fit.TotalSumOfSquares = s.syy;
         fit.RegressionSumOfSquares = s.regressionSS;
+        fit.ResidualSumOfSquares = s.residualSS;
         fit.ResidualMeanSquare = s.residualMS;
         w.Model() = fit;
     };
@@ -628,6 +629,7 @@ void RunLinearisedRegression(RegressionWindow& w) {
     f.line.SumSquaresX = f.sums.sxx;
     f.line.TotalSumOfSquares = f.sums.syy;
     f.line.RegressionSumOfSquares = f.sums.regressionSS;
+    f.line.ResidualSumOfSquares = f.sums.residualSS;
     f.line.ResidualMeanSquare = f.sums.residualMS;
     w.LinearisedConstants() = {f.a, f.b};
     FillTemplateField(QStringLiteral("model"), LinearisedModelText(model));

@@ -42,7 +42,18 @@ SimpleRegressionSums ComputeSimpleRegression(SimpleRegressionFit& fit) {
         count > 0 ? Sub(Add(shiftY, my), Mul(Add(shiftX, mx), fit.LineSlope)) : MissingValue;
     s.r = Div(sxy, Sqrt(Mul(s.sxx, s.syy)));
     s.regressionSS = s.sxx > 0 ? Div(sxy * sxy, s.sxx) : MissingValue;
-    const double residualSS = ResidualSum(s.syy, s.regressionSS);
+    // The residuals summed themselves: Syy - Sxy^2 / Sxx of a close fit keeps only the digits
+    // that the fit leaves (Norris: five fewer), and F is read from them.
+    double rss = 0;
+    if (s.sxx > 0) {
+        for (size_t i = 0; i < count; ++i) {
+            const double e =
+                ((fit.YValues[i] - shiftY) - my) - fit.LineSlope * ((fit.XValues[i] - shiftX) - mx);
+            rss += e * e;
+        }
+    }
+    const double residualSS = s.sxx > 0 ? numeric::ZeroBelowRounding(rss, s.syy) : MissingValue;
+    s.residualSS = residualSS;
     s.noSpreadX = !(s.sxx > 0);
     // Points on a line leave r a few eps short of 1: the residual sum says the fit is exact.
     s.perfectFit = IsValue(s.r) && (std::fabs(s.r) >= 1 || residualSS == 0);
@@ -92,7 +103,7 @@ SimpleAnovaTable SimpleRegressionAnova(const SimpleRegressionFit& fit, int32_t n
     SimpleAnovaTable a;
     a.regressionSS = fit.RegressionSumOfSquares;
     a.totalSS = fit.TotalSumOfSquares;
-    a.residualSS = ResidualSum(a.totalSS, a.regressionSS);
+    a.residualSS = fit.ResidualSumOfSquares;
     a.residualDf = n - 2;
     a.totalDf = n - 1;
     a.residualMS = Div(a.residualSS, double(n) - 2);

@@ -25,6 +25,7 @@ struct SimpleRegressionFit {
     double SumSquaresX = 0;
     double TotalSumOfSquares = 0;
     double RegressionSumOfSquares = 0;
+    double ResidualSumOfSquares = 0;
     double ResidualMeanSquare = 0;
 };
 
@@ -32,7 +33,8 @@ struct SimpleRegressionFit {
 struct SimpleRegressionSums {
     bool perfectFit = false;
     bool noSpreadX = false;  // every x equal: no line, no correlation
-    double sumX = 0, sxx = 0, syy = 0, stdDevX = 0, regressionSS = 0, residualMS = 0;
+    double sumX = 0, sxx = 0, syy = 0, stdDevX = 0, regressionSS = 0, residualSS = 0,
+           residualMS = 0;
     double r = MissingValue, residualSD = MissingValue;
 };
 

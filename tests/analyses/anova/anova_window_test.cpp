@@ -858,7 +858,7 @@ TEST_F(AnovaWindowTest, CertifiedOneWayDataPrintTheSumsOfTheirStoredValues) {
         // Exact: 160.09949443572512, 180.00978232919425, 340.10927676491934, F
         // 2001.1349262209505 on 8, 18000 df.
         {"SmLs09.csv",
-         {"Between Groups\t160.099494\t8\t20.012437", "Within Groups\t180.009782\t18000\t0.010001",
+         {"Between Groups\t160.099494\t8\t20.012437", "Within Groups\t180.009782\t18000\t0.0100005",
           "Corrected Total\t340.109277\t18008", "F = 2001.134926"}},
         // Exact: 160.0800000185892, 180.00000000931323, F 2001.0000001288329 (one pass printed
         // F 2000.999321).

@@ -352,10 +352,10 @@ TEST_F(CoxRun, BaselineNamesItsSubjectAndCentresOnTheMeans) {
         std::vector<const char*> lines;
     };
     const Case cases[] = {
-        {false, {"Baseline subject: age = 0, sex = 0", "2\t0.954276\t0.046266"}},
+        {false, {"Baseline subject: age = 0, sex = 0", "2\t0.954276\t0.0462655"}},
         {true,
-         {"Baseline subject: age = 43.697368, sex = 1.736842", "2\t0.987706\t0.012229",
-          "7\t0.961446\t0.038696"}},
+         {"Baseline subject: age = 43.697368, sex = 1.736842", "2\t0.987706\t0.0122287",
+          "7\t0.961446\t0.0386965"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.centre);

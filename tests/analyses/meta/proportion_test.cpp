@@ -134,7 +134,7 @@ TEST_F(ProportionRun, ReportAndPlotsFromTheMenu) {
     // Figures as in AgreesWithMetafor; weights(rma(...)) of the fixed and random fits.
     ExpectTextHolds(
         ReportText(),
-        {"1\t3\t10\tA", "1\t0.3\t0.06674\t0.652453\t11.413043\t23.486398\tA", "3\t0\t0\t0.218019",
+        {"1\t3\t10\tA", "1\t0.3\t0.0667395\t0.652453\t11.413043\t23.486398\tA", "3\t0\t0\t0.218019",
          "Pooled proportion (fixed effects) = 0.334629 (95% CI = "
          "0.236389 to 0.439829)",
          "Cochran Q = 39.259101 (df = 3) P < 0.0001", "between studies variance = 0.572873",

@@ -125,8 +125,9 @@ TEST_F(NistRegression, NorrisSimpleLinearPrintsItsSmallStandardError) {
                        "95% CI for slope = 1.001243 to 1.00299", "R squared = 0.999994"});
     ExpectHolds(anova,
                 {"4255954.132324\t1\t4255954.132324", "26.617399\t34\t0.782865", "0.884796"});
-    // F as computed here holds 11 of the certified digits (5436385.54082): those are checked.
-    ExpectHolds(anova, {"F = 5436385.5408"});
+    // F read from residuals summed themselves holds every printed digit of the certified value
+    // (total - regression kept five fewer: 5436385.54101).
+    ExpectHolds(anova, {"F = 5436385.540798 "});
 }
 
 // Pontius, Multiple Linear of y on x and x^2. Certified: b0 0.673565789473684E-03 (SE

@@ -26,6 +26,7 @@ SimpleRegressionFit Kept(SimpleRegressionFit fit, double confidence, SimpleRegre
     fit.SumSquaresX = s.sxx;
     fit.TotalSumOfSquares = s.syy;
     fit.RegressionSumOfSquares = s.regressionSS;
+    fit.ResidualSumOfSquares = s.residualSS;
     fit.ResidualMeanSquare = s.residualMS;
     numeric::QuantileForConfidence(int32_t(fit.XValues.size()) - 2, fit.CiCriticalT, confidence,
                                    fit.Alpha);
