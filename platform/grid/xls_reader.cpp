@@ -397,6 +397,16 @@ QString formulaSource(const QByteArray& b, qsizetype at, qsizetype end, bool bif
                 stack.push_back({text, 100});
                 continue;
             }
+            case 0x0A:  // a reference whose cells are gone: #REF!, as other programs write it
+                if (left < refSize) return {};
+                at += refSize;
+                stack.push_back({formulaErrorText(FormulaError::Ref), 100});
+                continue;
+            case 0x0B:  // a range whose cells are gone
+                if (left < areaSize) return {};
+                at += areaSize;
+                stack.push_back({formulaErrorText(FormulaError::Ref), 100});
+                continue;
             case 0x05:    // range
             case 0x0D: {  // range of a shared formula
                 if (left < areaSize) return {};
@@ -450,6 +460,29 @@ DateKind dateKindOfCode(const QString& code) {
     // A month alone (m, mmm-yy) is a date; minutes come with hours or seconds.
     if (!date && !time) date = true;
     return date && time ? DateKind::DateTime : time ? DateKind::Time : DateKind::Date;
+}
+
+// Whether a format code counts elapsed time ([h]:mm, [mm]:ss): such a cell keeps its own code,
+// since the time-of-day form would show 36:15 as 12:15:00.
+bool hasElapsedField(const QString& code) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+        } else if (c == u'\\') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype close = code.indexOf(u']', i);
+            if (close < 0) return false;
+            const QString inner = code.mid(i + 1, close - i - 1).toLower();
+            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
+                return true;
+            i = close;
+        }
+    }
+    return false;
 }
 
 DateKind builtInDateKind(uint16_t format) {
@@ -755,11 +788,16 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
             return FileResult::failure(tr("The spreadsheet workbook holds more than %1 worksheets.")
                                            .arg(kMaxImportedSheets));
         std::vector<DateKind> dateOfXf(g.formatOfXf.size());
+        std::vector<QString> elapsedOfXf(g.formatOfXf.size());
         for (size_t k = 0; k < dateOfXf.size(); ++k) {
             const uint16_t format = g.formatOfXf[k];
             const auto code = g.formats.constFind(format);
             dateOfXf[k] =
                 code != g.formats.cend() ? dateKindOfCode(*code) : builtInDateKind(format);
+            if (code != g.formats.cend() && hasElapsedField(*code))
+                elapsedOfXf[k] = *code;
+            else if (code == g.formats.cend() && format == 46)  // built-in [h]:mm:ss
+                elapsedOfXf[k] = QStringLiteral("[h]:mm:ss");
         }
 
         ImportedBook book;
@@ -804,7 +842,8 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                 dateOfXf[xf] != DateKind::None) {
                 // A date cell of the grid: the day number under a date format.
                 if (g.date1904) cell.number += 1462;
-                cell.format = book.formatIndex(dateCode(dateOfXf[xf]));
+                cell.format = book.formatIndex(elapsedOfXf[xf].isEmpty() ? dateCode(dateOfXf[xf])
+                                                                         : elapsedOfXf[xf]);
             }
             if (cell.kind == ValueKind::Text && cell.text.isEmpty()) {
                 // No cell of the book holds an empty text; a formula with that result (="")

@@ -32,7 +32,7 @@ TEST(ElapsedTime, FormatsCountWholeHoursMinutesAndSeconds) {
 }
 
 TEST(ElapsedTime, DurationsOfAnotherProgramsWorkbookKeepTheirFormat) {
-    for (const char* file : {"xlsx/libreoffice_durations.xlsx"}) {
+    for (const char* file : {"xlsx/libreoffice_durations.xlsx", "xls/libreoffice_durations.xls"}) {
         SCOPED_TRACE(file);
         Workbook book;
         int16_t type = 0;

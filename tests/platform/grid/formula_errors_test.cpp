@@ -3,9 +3,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <map>
 
+#include "platform/grid/grid_files.h"
 #include "platform/grid/workbook.h"
 #include "platform/grid/xls_writer.h"
 
@@ -108,5 +110,17 @@ TEST(FormulaErrors, AFormulaHoldingRefGoesToXlsAsAFormula) {
         EXPECT_EQ(tokens.count(4) ? tokens.at(4).toHex() : "none",
                   ('\x2a' + gone + QByteArray("\x42\x01\x04\x00", 4)).toHex());
         EXPECT_EQ(xlsFormulaLosses(book, version, 5).count, 0);
+        // Our own reader takes ptgRefErr back as #REF!, so the file reopens with its formulas.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ref.xls"));
+        ASSERT_TRUE(writeGridFile(book, path, version == 8 ? kFileXls8 : kFileXls5).ok);
+        Workbook back;
+        int16_t type = 0;
+        ASSERT_TRUE(readGridFile(back, path, type).ok);
+        for (int c = 1; c <= 4; ++c) {
+            SCOPED_TRACE(expected[c - 1]);
+            EXPECT_EQ(back.entry(1, c), QString::fromLatin1(expected[c - 1]));
+            EXPECT_EQ(back.formattedText(1, c), QStringLiteral("#REF!"));
+        }
     }
 }
