@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMdiArea>
@@ -25,6 +24,7 @@
 #include "platform/metafile/windows1252.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/richtext/rtf_format.h"
+#include "platform/runtime/safe_file_write.h"
 #include "report/report_defaults.h"
 #include "report/report_output.h"
 #include "report/report_table.h"
@@ -523,12 +523,11 @@ void ReportForm::ExportText() {
         text.replace(QChar(0x2029), u'\n');
         text.replace(QChar(0x2028), u'\n');
     }
-    QFile f(path);
-    const QByteArray bytes = platform::metafile::toWindows1252(text);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() ||
-        !f.flush())
+    const platform::runtime::FileWriteOutcome written = platform::runtime::WriteFileSafely(
+        path, platform::metafile::toWindows1252(text), platform::runtime::WriteTarget::Named);
+    if (!written.ok)
         dlg::ShowCenteredMessage(
-            QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + f.errorString(),
+            QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + written.reason,
             dlg::kStyleOkExclamation, QStringLiteral("Export Text"), std::nullopt,
             platform::help::CurrentHelpContext(), this);
 }
