@@ -9,36 +9,20 @@
 #include <memory>
 #include <vector>
 
+#include "bench/formula_book.h"
 #include "platform/grid/workbook.h"
 
 using namespace korvane::platform::grid;
 
 namespace {
 
-// Column A holds numbers, column B =A{r}*2+$C$1 (the sheet's formulas), C1 the shared constant
-// and D1 the sum of column A.
+// The formula sheet with D1 the sum of column A.
 std::unique_ptr<Workbook> FormulaBook(int32_t formulas) {
-    auto sheet = std::make_unique<Sheet>(QStringLiteral("Sheet1"));
-    for (int32_t r = 1; r <= formulas; ++r) {
-        CellContent value;
-        value.kind = ValueKind::Number;
-        value.number = r;
-        sheet->setContent(r, 1, value);
-        CellContent formula;
-        formula.formula = QStringLiteral("A%1*2+$C$1").arg(r);
-        sheet->setContent(r, 2, formula);
-    }
-    CellContent constant;
-    constant.kind = ValueKind::Number;
-    constant.number = 1;
-    sheet->setContent(1, 3, constant);
+    std::unique_ptr<Sheet> sheet = korvane::bench::FormulaSheet(formulas);
     CellContent sum;
     sum.formula = QStringLiteral("SUM(A1:A%1)").arg(formulas);
     sheet->setContent(1, 4, sum);
-    auto book = std::make_unique<Workbook>();
-    std::vector<std::unique_ptr<Sheet>> sheets;
-    sheets.push_back(std::move(sheet));
-    book->resetContents(std::move(sheets), StyleTable{}, 1);
+    std::unique_ptr<Workbook> book = korvane::bench::BookOfSheet(std::move(sheet));
     book->recalculate();
     return book;
 }
