@@ -149,6 +149,7 @@ namespace {
 struct DateParts {
     bool date = false;
     bool time = false;
+    bool elapsed = false;  // an elapsed-time field such as [h]
 };
 
 DateParts dateParts(const QString& code) {
@@ -166,7 +167,8 @@ DateParts dateParts(const QString& code) {
             ++i;
         } else if (c == u'[') {
             const qsizetype end = code.indexOf(u']', i);
-            if (isElapsedField(code.mid(i + 1, end < 0 ? 0 : end - i - 1))) parts.time = true;
+            if (isElapsedField(code.mid(i + 1, end < 0 ? 0 : end - i - 1)))
+                parts.time = parts.elapsed = true;
             while (i < code.size() && code[i] != u']') ++i;
         } else if (c == u';') {
             break;  // the first section decides
@@ -185,6 +187,8 @@ bool isDateFormat(const QString& code) {
     const DateParts parts = dateParts(code);
     return parts.date || parts.time;
 }
+
+bool isElapsedTimeFormat(const QString& code) { return dateParts(code).elapsed; }
 
 QString isoDateText(double serial, const QString& code) {
     const DateParts parts = dateParts(code);

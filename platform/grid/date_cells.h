@@ -37,6 +37,10 @@ bool readDateEntry(const QString& text, const QLocale& locale, DateEntry& out,
 // an elapsed-time field such as [h]).
 bool isDateFormat(const QString& code);
 
+// Whether a number format code counts elapsed time ([h]:mm, [mm]:ss), which a time of day
+// would show as 12:15:00 for 36:15.
+bool isElapsedTimeFormat(const QString& code);
+
 // The serial number under a format code that shows a date, written so that no program can read
 // it as another date: yyyy-mm-dd, followed by hh:mm:ss where the format shows the time. Empty
 // for a format that shows no date (a time alone is not ambiguous).

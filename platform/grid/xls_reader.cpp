@@ -17,6 +17,7 @@
 #include <optional>
 #include <tuple>
 
+#include "platform/grid/date_cells.h"
 #include "platform/grid/formula.h"
 #include "platform/grid/ole2_reader.h"
 #include "platform/grid/sheet.h"
@@ -462,29 +463,6 @@ DateKind dateKindOfCode(const QString& code) {
     return date && time ? DateKind::DateTime : time ? DateKind::Time : DateKind::Date;
 }
 
-// Whether a format code counts elapsed time ([h]:mm, [mm]:ss): such a cell keeps its own code,
-// since the time-of-day form would show 36:15 as 12:15:00.
-bool hasElapsedField(const QString& code) {
-    bool quoted = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code[i];
-        if (c == u'"') {
-            quoted = !quoted;
-        } else if (quoted) {
-        } else if (c == u'\\') {
-            ++i;
-        } else if (c == u'[') {
-            const qsizetype close = code.indexOf(u']', i);
-            if (close < 0) return false;
-            const QString inner = code.mid(i + 1, close - i - 1).toLower();
-            if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
-                return true;
-            i = close;
-        }
-    }
-    return false;
-}
-
 DateKind builtInDateKind(uint16_t format) {
     if (format >= 14 && format <= 17) return DateKind::Date;
     if (format == 22) return DateKind::DateTime;
@@ -794,7 +772,7 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
             const auto code = g.formats.constFind(format);
             dateOfXf[k] =
                 code != g.formats.cend() ? dateKindOfCode(*code) : builtInDateKind(format);
-            if (code != g.formats.cend() && hasElapsedField(*code))
+            if (code != g.formats.cend() && isElapsedTimeFormat(*code))
                 elapsedOfXf[k] = *code;
             else if (code == g.formats.cend() && format == 46)  // built-in [h]:mm:ss
                 elapsedOfXf[k] = QStringLiteral("[h]:mm:ss");
