@@ -48,7 +48,7 @@ const QString kRuleItems = QStringLiteral(
 constexpr int kRuleButtons = 5;
 
 struct RocRun {
-    std::vector<double> present, absent;  // worksheet order
+    std::vector<double> present, absent;  // worksheet order, until the series is sorted
     QString presentTitle, absentTitle;
     double presentMean = 0, absentMean = 0;
     RocReportSeries report;
@@ -96,16 +96,20 @@ void PrepareWeightingList(launch::OptForm& form) {
     launch::FillNumberList(form.Sel(0), 1.0, 9.0, 0.5, QStringLiteral("0.0"), 9, false);
 }
 
+// A marker on the device point just marked would add nothing to the picture, so each device
+// point is marked once. The curve is monotone, so a point once left never returns: however many
+// values, the curve draws no more points than the plot is wide and high.
 void DrawCurve(int32_t style, const std::vector<RocPoint>& points) {
     std::vector<QPoint> at;
-    at.reserve(points.size());
-    for (const RocPoint& p : points) at.push_back(UnitSquarePoint(p.x, p.y));
+    for (const RocPoint& p : points) {
+        const QPoint q = UnitSquarePoint(p.x, p.y);
+        if (at.empty() || q != at.back()) at.push_back(q);
+    }
     for (const QPoint& q : at) DrawPlotSymbol(q.x(), q.y(), 3, style);
     if (at.empty()) return;
     // The markers leave the style's solid pen selected; the line goes on in it.
     MoveToPoint(at[0].x(), at[0].y());
-    for (size_t i = 1; i < at.size(); ++i)
-        if (at[i] != at[i - 1]) LineToPoint(at[i].x(), at[i].y());
+    for (size_t i = 1; i < at.size(); ++i) LineToPoint(at[i].x(), at[i].y());
 }
 
 // The series' rule, chart and optimum; false when the options dialog was cancelled.
@@ -135,16 +139,17 @@ bool RunSeries(RocRun& run, int32_t k, int32_t n, launch::OptForm& form) {
 
     RocReportSeries& r = run.report;
     r.hasRule = hasRule;
-    r.data = SortRocSeries(run.present, run.absent);
+    // The worksheet order is needed no more: the calculator only counts.
+    r.data = SortRocSeries(std::move(run.present), std::move(run.absent));
     if (hasRule) {
         const RocOptimum best = FindOptimumCutoff(r.data, rule, weight);
         r.cutoff = best.cutoff;
         r.counts = best.counts;
-        const int32_t n1 = int32_t(run.present.size()), n2 = int32_t(run.absent.size());
+        const int32_t n1 = int32_t(r.data.present.size()), n2 = int32_t(r.data.absent.size());
         RocCounts& c = r.counts;
         RocReport(k, c.truePositives, c.falsePositives, c.falseNegatives, c.trueNegatives,
-                  c.sensitivity, c.specificity, r.cutoff, n2, n1, SeriesRows(k, run.absent),
-                  SeriesRows(k, run.present), weight, rule,
+                  c.sensitivity, c.specificity, r.cutoff, n2, n1, SeriesRows(k, r.data.absent),
+                  SeriesRows(k, r.data.present), weight, rule,
                   n > 1 ? QStringLiteral(" for ") + r.label : QString());
         host.SetBusyCursor();
     }

@@ -42,8 +42,8 @@ struct RocPoint {
 };
 std::vector<RocPoint> RocCurvePoints(const SortedRocSeries& s, CutoffRule rule);
 
-// The trapezoid area under the curve, its points taken from the (1, 1) end: in candidate order
-// under rules 1 and 2, reversed under rules 3 and 4.
+// The trapezoid area under the curve (numeric::RocAreaTrapezoid), its points taken from the
+// (1, 1) end: in candidate order under rules 1 and 2, reversed under rules 3 and 4.
 double RocCurveArea(const std::vector<RocPoint>& points, CutoffRule rule);
 
 // U counts the (present, absent) pairs with the present value larger, ties one half; area =

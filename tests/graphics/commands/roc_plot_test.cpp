@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
+#include <random>
 
 #include "graphics/graph_layout_rules.h"
 #include "graphics/roc_cutoff_window.h"
+#include "graphics/roc_statistics.h"
 #include "report/template_checker.h"
 #include "services/settings.h"
 #include "tests/graphics/commands/plot_command_support.h"
@@ -145,6 +147,63 @@ TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
               text.indexOf(QStringLiteral("Area under ROC curve")));
     EXPECT_EQ(report::reportTable().currentReport()->Out->property("HelpContextID").toInt(),
               151200);
+}
+
+// Thousands of values put many curve points on one device point. Each device point is marked
+// once, in curve order, and the line runs through them all: the picture that a marker on every
+// curve point draws.
+TEST_F(RocPlotTest, ManyValuesMarkEachDevicePointOnceAlongTheLine) {
+    std::mt19937 random(93);
+    std::normal_distribution<double> normal;
+    QStringList present, absent;
+    std::vector<double> x, y;
+    for (int i = 0; i < 2600; ++i) {
+        QStringList& column = i % 2 ? absent : present;
+        std::vector<double>& values = i % 2 ? y : x;
+        // Two decimals: ties between and within the groups.
+        column << QString::number(normal(random) + (i % 2 ? 0 : 1), 'f', 2);
+        values.push_back(column.back().toDouble());
+    }
+    worksheet::WorksheetForm* book = Book({{"Marker", present}, {"Control", absent}});
+    ASSERT_NE(book, nullptr);
+    inputs->Queue(QStringLiteral("1"));
+    options->Queue(OptionPress::Ok);
+    Select(1, 1, 1301);
+    Select(2, 2, 1301);
+    AcceptCutoffWindows(1);
+    Run(book, book->H_Graphics, QStringLiteral("&ROC"));
+    EXPECT_TRUE(messages->Shown().empty());
+
+    const GraphState& g = Graph();
+    std::vector<QPoint> points;  // the curve's device points, each once
+    for (const RocPoint& p : RocCurvePoints(SortRocSeries(x, y), kCutoffAtLeast)) {
+        const QPoint q(g.PlotLeft + RoundPosition(g.PlotWidth * p.x),
+                       g.PlotBottom + RoundPosition(g.PlotHeight * p.y));
+        if (points.empty() || q != points.back()) points.push_back(q);
+    }
+    ASSERT_LT(points.size(), x.size() + y.size() - 1000);
+    const WmfColor colour(g.SeriesStyles[0].Colour);
+    std::vector<QPoint> marked, path;
+    // After the legend's marker and before the optimum's, the series' lines are the curve's.
+    for (const Drawn& d : Picture()) {
+        if (d.pen.color != colour || d.points.size() != 2) continue;
+        const QPoint span = d.points[1] - d.points[0];
+        if (d.kind == Kind::Ellipse && span == QPoint(17, -17)) break;
+        // A marker of radius 3 spans (x - 3, y + 3) to (x + 4, y - 4).
+        if (d.kind == Kind::Ellipse && span == QPoint(7, -7))
+            marked.push_back(d.points[0] + QPoint(3, -3));
+        if (d.kind == Kind::Line && !marked.empty()) {
+            if (path.empty()) path.push_back(d.points[0]);
+            EXPECT_EQ(d.points[0], path.back());
+            path.push_back(d.points[1]);
+        }
+    }
+    // The legend's marker comes first.
+    ASSERT_FALSE(marked.empty());
+    EXPECT_EQ(marked.front(), QPoint(12, LegendMarkerY(1)));
+    marked.erase(marked.begin());
+    EXPECT_EQ(marked, points);
+    EXPECT_EQ(path, points);
 }
 
 // From the Nonparametric menu, two series at 90 %: the first without an optimum prints "*" in

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 
 #include "graphics/plot_kernels.h"
+#include "numeric/graph_routines.h"
 #include "numeric/mann_whitney.h"
 #include "platform/runtime/missing_value.h"
 
@@ -145,6 +147,31 @@ TEST(RocStatistics, CurveOfCompleteSeparationAndOfExchangedColumns) {
                 RocCurveArea(RocCurvePoints(u, kCutoffAtLeast), kCutoffAtLeast), 1e-15);
     EXPECT_NEAR(RocCurveArea(RocCurvePoints(t, kCutoffBelow), kCutoffBelow),
                 RocCurveArea(RocCurvePoints(u, kCutoffAbove), kCutoffAbove), 1e-15);
+}
+
+// The area read in place is the sum of the trapezoid routine over the copied coordinates, to the
+// last bit, under every rule, on a large tied series.
+TEST(RocStatistics, CurveAreaIsTheTrapezoidRoutinesSum) {
+    std::mt19937 random(93);
+    std::normal_distribution<double> normal;
+    std::vector<double> x(3000), y(4100);
+    for (double& v : x) v = std::round(normal(random) * 40 + 30) / 40;
+    for (double& v : y) v = std::round(normal(random) * 40) / 40;
+    const SortedRocSeries s = SortRocSeries(x, y);
+    for (const CutoffRule rule : {kCutoffAtLeast, kCutoffAbove, kCutoffAtMost, kCutoffBelow}) {
+        SCOPED_TRACE(rule);
+        const std::vector<RocPoint> points = RocCurvePoints(s, rule);
+        const bool reversed = rule == kCutoffAtMost || rule == kCutoffBelow;
+        std::vector<double> px, py;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const RocPoint& p = points[reversed ? points.size() - 1 - i : i];
+            px.push_back(p.x);
+            py.push_back(p.y);
+        }
+        EXPECT_EQ(RocCurveArea(points, rule),
+                  numeric::RocAreaTrapezoid(px, py, int32_t(points.size())));
+    }
+    EXPECT_EQ(RocCurveArea({}, kCutoffAtLeast), MissingValue);
 }
 
 }  // namespace
