@@ -100,7 +100,9 @@ void PrepareWeightingList(launch::OptForm& form) {
 // point is marked once. The curve is monotone, so a point once left never returns: however many
 // values, the curve draws no more points than the plot is wide and high.
 void DrawCurve(int32_t style, const std::vector<RocPoint>& points) {
+    const GraphState& g = Graph();
     std::vector<QPoint> at;
+    at.reserve(size_t(std::max(g.PlotWidth, 0) + std::max(g.PlotHeight, 0)) + 1);
     for (const RocPoint& p : points) {
         const QPoint q = UnitSquarePoint(p.x, p.y);
         if (at.empty() || q != at.back()) at.push_back(q);
