@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numeric/graph_routines.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::graphics {
@@ -126,26 +127,12 @@ std::vector<RocPoint> RocCurvePoints(const SortedRocSeries& s, CutoffRule rule) 
 }
 
 double RocCurveArea(const std::vector<RocPoint>& points, CutoffRule rule) {
-    // The sum of numeric::RocAreaTrapezoid over the points framed by (1, 1) and (0, 0), term by
-    // term in its order (from the (0, 0) end), so the figure is the same to the last bit; read
-    // in place, the points are not copied.
     const size_t n = points.size();
-    if (n <= 1) return MissingValue;
     const bool reversed = rule == kCutoffAtMost || rule == kCutoffBelow;
-    double area = 0;
-    auto add = [&area](const RocPoint& a, const RocPoint& b) {
-        const double w = std::fabs(a.x - b.x);
-        area += w * a.y + w * std::fabs(b.y - a.y) / 2.0;
-    };
-    RocPoint from{0, 0};
-    for (size_t i = 0; i < n; ++i) {
-        // The points from the (0, 0) end: the last in curve order comes first.
-        const RocPoint& to = points[reversed ? i : n - 1 - i];
-        add(from, to);
-        from = to;
-    }
-    add(from, {1, 1});
-    return area;
+    return numeric::RocAreaTrapezoidOf(int32_t(n), [&](int32_t i) {
+        const RocPoint& q = points[reversed ? n - 1 - size_t(i) : size_t(i)];
+        return std::pair{q.x, q.y};
+    });
 }
 
 RocAreaEstimate EstimateRocArea(const SortedRocSeries& s) {

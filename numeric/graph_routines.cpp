@@ -64,18 +64,9 @@ double PercentileOfSorted(const std::vector<double>& x, std::int32_t n, double p
 
 double RocAreaTrapezoid(const std::vector<double>& x, const std::vector<double>& y,
                         std::int32_t n) {
-    if (n <= 1) return MissingValue;
-    std::vector<double> px{1.0}, py{1.0};
-    px.insert(px.end(), x.begin(), x.begin() + n);
-    py.insert(py.end(), y.begin(), y.begin() + n);
-    px.push_back(0.0);
-    py.push_back(0.0);
-    double area = 0;
-    for (std::size_t i = px.size() - 1; i >= 1; --i) {
-        const double w = std::fabs(px[i] - px[i - 1]);
-        area += w * py[i] + w * std::fabs(py[i - 1] - py[i]) / 2.0;
-    }
-    return area;
+    return RocAreaTrapezoidOf(n, [&](std::int32_t i) {
+        return std::pair{x[std::size_t(i)], y[std::size_t(i)]};
+    });
 }
 
 PairedDifferenceInterval PairedProportionsDifferenceCI(std::int32_t a, std::int32_t b,

@@ -5,9 +5,13 @@
 #define KORVANE_NUMERIC_GRAPH_ROUTINES_H
 
 #include <QString>
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
+
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::numeric {
 
@@ -29,6 +33,26 @@ double PercentileOfSorted(const std::vector<double>& x, std::int32_t n, double p
 // Trapezoid area under the curve through (1, 1), the n points given, and (0, 0);
 // MissingValue for n <= 1.
 double RocAreaTrapezoid(const std::vector<double>& x, const std::vector<double>& y, std::int32_t n);
+
+// The same over points read in place: point(i) gives the i-th point's {x, y}, i = 0..n-1 from
+// the (1, 1) end. Summed from the (0, 0) end, so both forms give the same figure to the bit.
+template <class PointAt>
+double RocAreaTrapezoidOf(std::int32_t n, PointAt point) {
+    if (n <= 1) return platform::runtime::MissingValue;
+    double area = 0, ax = 0, ay = 0;
+    auto add = [&](double bx, double by) {
+        const double w = std::fabs(ax - bx);
+        area += w * ay + w * std::fabs(by - ay) / 2.0;
+        ax = bx;
+        ay = by;
+    };
+    for (std::int32_t i = n - 1; i >= 0; --i) {
+        const auto [x, y] = point(i);
+        add(x, y);
+    }
+    add(1.0, 1.0);
+    return area;
+}
 
 struct PairedDifferenceInterval {
     bool fault = false;  // a negative cell or an empty table; limits then not computed
