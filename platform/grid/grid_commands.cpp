@@ -3,6 +3,7 @@
 #include "platform/grid/grid_commands.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 #include "platform/grid/workbook.h"
 
@@ -18,6 +19,11 @@ CellBlockCommand::CellBlockCommand(QString text, int sheet, CellRange block,
 
 void CellBlockCommand::redo(Workbook& book) { book.applyCells(m_sheet, m_block, m_after); }
 void CellBlockCommand::undo(Workbook& book) { book.applyCells(m_sheet, m_block, m_before); }
+
+FormerCells CellBlockCommand::takeFormerCells() {
+    m_after.clear();
+    return FormerCells{m_sheet, {m_block}, std::move(m_before)};
+}
 
 CellMoveCommand::CellMoveCommand(QString text, int sheet, CellRange block,
                                  std::vector<StoredCell> before, std::vector<StoredCell> after,
@@ -36,6 +42,74 @@ void CellMoveCommand::redo(Workbook& book) {
 }
 void CellMoveCommand::undo(Workbook& book) {
     book.applyMovedCells(m_sheet, m_block, m_before, m_formulasBefore);
+}
+
+FormerCells CellMoveCommand::takeFormerCells() {
+    FormerCells former{m_sheet, {m_block}, std::move(m_before)};
+    former.places.reserve(1 + m_formulasBefore.size());
+    former.cells.reserve(former.cells.size() + m_formulasBefore.size());
+    for (StoredCell& cell : m_formulasBefore) {
+        const CellRef at = cell.first;
+        former.places.push_back(CellRange{at.row, at.column, at.row, at.column});
+        former.cells.push_back(std::move(cell));
+    }
+    m_after.clear();
+    m_formulasBefore.clear();
+    m_formulasAfter.clear();
+    return former;
+}
+
+CellRunCommand::CellRunCommand(QString text, FormerCells first)
+    : GridCommand(std::move(text)), m_sheet(first.sheet), m_cells(std::move(first.cells)) {
+    m_bounds = first.places.empty() ? CellRange{} : first.places.front();
+    for (const CellRange& place : first.places) addPlace(place);
+}
+
+bool CellRunCommand::inPlaces(int32_t row, int32_t column) const {
+    if (m_singles.contains(cellKey(row, column))) return true;
+    for (const CellRange& block : m_blocks)
+        if (block.contains(row, column)) return true;
+    return false;
+}
+
+void CellRunCommand::addPlace(const CellRange& place) {
+    m_bounds =
+        CellRange{std::min(m_bounds.row1, place.row1), std::min(m_bounds.column1, place.column1),
+                  std::max(m_bounds.row2, place.row2), std::max(m_bounds.column2, place.column2)};
+    const auto inside = [](const CellRange& inner, const CellRange& outer) {
+        return inner.row1 >= outer.row1 && inner.row2 <= outer.row2 &&
+               inner.column1 >= outer.column1 && inner.column2 <= outer.column2;
+    };
+    for (const CellRange& block : m_blocks)
+        if (inside(place, block)) return;
+    if (place.row1 == place.row2 && place.column1 == place.column2) {
+        m_singles.insert(cellKey(place.row1, place.column1));
+        return;
+    }
+    // The blocks stay few however many changes join: a block drops those it holds.
+    std::erase_if(m_blocks, [&](const CellRange& block) { return inside(block, place); });
+    m_blocks.push_back(place);
+}
+
+void CellRunCommand::join(QString text, FormerCells later) {
+    // Every cell of the later change's places outside the run's was untouched until it came, so
+    // its former content is the run's too.
+    for (StoredCell& cell : later.cells)
+        if (!inPlaces(cell.first.row, cell.first.column)) m_cells.push_back(std::move(cell));
+    for (const CellRange& place : later.places) addPlace(place);
+    setText(std::move(text));
+}
+
+void CellRunCommand::redo(Workbook&) {}
+
+void CellRunCommand::undo(Workbook& book) {
+    std::vector<CellRange> places = m_blocks;
+    places.reserve(places.size() + size_t(m_singles.size()));
+    for (const uint64_t key : m_singles) {
+        const auto row = int32_t(key >> 32), column = int32_t(key & 0xFFFFFFFF);
+        places.push_back(CellRange{row, column, row, column});
+    }
+    book.restoreCells(m_sheet, places, m_cells, m_bounds);
 }
 
 CellListCommand::CellListCommand(QString text, int sheet, CellRange bounds,

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <utility>
@@ -13,6 +14,17 @@ namespace korvane::platform::grid {
 
 class Workbook;
 
+using StoredCell = std::pair<CellRef, CellContent>;
+
+// What undo needs of a change of cells: the places on one sheet it may have changed (blocks,
+// single cells as blocks of one) and the cells there as they were before it; a place's cell
+// not listed was empty.
+struct FormerCells {
+    int sheet = 0;
+    std::vector<CellRange> places;
+    std::vector<StoredCell> cells;
+};
+
 class GridCommand {
 public:
     explicit GridCommand(QString text) : m_text(std::move(text)) {}
@@ -20,12 +32,20 @@ public:
     const QString& text() const { return m_text; }
     virtual void redo(Workbook& book) = 0;
     virtual void undo(Workbook& book) = 0;
+    // The sheet of a change of cells and nothing else, whose undo its former cells give
+    // whole; 0 for any other change.
+    virtual int cellSheet() const { return 0; }
+    // A change of cells gives up its former cells (the command is then only discarded).
+    virtual FormerCells takeFormerCells() { return {}; }
+    // The copies of cells the command keeps, before and after its change.
+    virtual size_t keptCells() const { return 0; }
+
+protected:
+    void setText(QString text) { m_text = std::move(text); }
 
 private:
     QString m_text;
 };
-
-using StoredCell = std::pair<CellRef, CellContent>;
 
 // Replaces every cell of a block of one sheet: the cells before and after are kept, so undo puts
 // back exactly what was there (values, formulas and formats).
@@ -35,6 +55,9 @@ public:
                      std::vector<StoredCell> after);
     void redo(Workbook& book) override;
     void undo(Workbook& book) override;
+    int cellSheet() const override { return m_sheet; }
+    FormerCells takeFormerCells() override;
+    size_t keptCells() const override { return m_before.size() + m_after.size(); }
 
 private:
     int m_sheet;
@@ -53,6 +76,11 @@ public:
                     std::vector<StoredCell> formulasAfter);
     void redo(Workbook& book) override;
     void undo(Workbook& book) override;
+    int cellSheet() const override { return m_sheet; }
+    FormerCells takeFormerCells() override;
+    size_t keptCells() const override {
+        return m_before.size() + m_after.size() + m_formulasBefore.size() + m_formulasAfter.size();
+    }
 
 private:
     int m_sheet;
@@ -81,12 +109,40 @@ public:
                     std::vector<QString> texts);
     void redo(Workbook& book) override;
     void undo(Workbook& book) override;
+    size_t keptCells() const override { return m_written.size(); }
 
 private:
     int m_sheet;
     CellRange m_bounds;
     std::vector<Written> m_written;
     std::vector<QString> m_texts;
+};
+
+// Changes of cells on one sheet that follow one another in an undo step (one or more), as undo
+// needs them: the cells of every place they changed, as they were before the first of them.
+// Undo puts those back at once, which leaves the sheet as undoing each change in turn would,
+// and the run keeps one copy of each cell of its places however many changes it joins (a
+// change's own command keeps its cells before and after). Only undo is ever asked of it.
+class CellRunCommand : public GridCommand {
+public:
+    CellRunCommand(QString text, FormerCells first);
+    // A later change of the run's sheet: its cells in places the run already has are newer
+    // than the run's copies, and are dropped.
+    void join(QString text, FormerCells later);
+    void redo(Workbook& book) override;
+    void undo(Workbook& book) override;
+    int cellSheet() const override { return m_sheet; }
+    size_t keptCells() const override { return m_cells.size(); }
+
+private:
+    bool inPlaces(int32_t row, int32_t column) const;
+    void addPlace(const CellRange& place);
+
+    int m_sheet;
+    std::vector<CellRange> m_blocks;  // none inside another
+    QSet<uint64_t> m_singles;         // cells changed one by one (a later block may hold some)
+    CellRange m_bounds;
+    std::vector<StoredCell> m_cells;
 };
 
 // Changes a sheet's layout (widths, heights, headings, hidden rows, protection, print area).

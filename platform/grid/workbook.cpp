@@ -567,11 +567,21 @@ void Workbook::closeBulkWrite() {
     recalculateFrom(bulk.sheet, {bulk.bounds});
     notifyCells(bulk.sheet, bulk.bounds);
     if (m_recording && !bulk.written.empty()) {
-        m_step.push_back(std::make_unique<CellListCommand>(
-            bulk.text, bulk.sheet, bulk.bounds, std::move(bulk.written), std::move(bulk.texts)));
+        record(std::make_unique<CellListCommand>(bulk.text, bulk.sheet, bulk.bounds,
+                                                 std::move(bulk.written), std::move(bulk.texts)));
         emit undoStepChanged();
     }
     emit modified();
+}
+
+void Workbook::restoreCells(int sheetIndex, const std::vector<CellRange>& places,
+                            const std::vector<StoredCell>& cells, const CellRange& bounds) {
+    Sheet& s = sheet(sheetIndex);
+    for (const CellRange& place : places) s.clearBlock(place);
+    for (const StoredCell& cell : cells)
+        s.setContent(cell.first.row, cell.first.column, cell.second);
+    recalculateFrom(sheetIndex, places);
+    notifyCells(sheetIndex, bounds);
 }
 
 void Workbook::cellsRestored(int sheetIndex, const CellRange& bounds) {
@@ -579,11 +589,32 @@ void Workbook::cellsRestored(int sheetIndex, const CellRange& bounds) {
     notifyCells(sheetIndex, bounds);
 }
 
+void Workbook::record(std::unique_ptr<GridCommand> command) {
+    const int sheetIndex = command->cellSheet();
+    if (sheetIndex == 0) {
+        m_step.push_back(std::move(command));
+        return;
+    }
+    if (!m_step.empty() && m_step.back()->cellSheet() == sheetIndex)
+        if (auto* run = dynamic_cast<CellRunCommand*>(m_step.back().get())) {
+            run->join(command->text(), command->takeFormerCells());
+            return;
+        }
+    // Undo is all a recorded change is asked for: its cells after the change go with it.
+    m_step.push_back(std::make_unique<CellRunCommand>(command->text(), command->takeFormerCells()));
+}
+
+size_t Workbook::undoStepCells() const {
+    size_t cells = 0;
+    for (const auto& command : m_step) cells += command->keptCells();
+    return cells;
+}
+
 void Workbook::execute(std::unique_ptr<GridCommand> command) {
     closeBulkWrite();
     command->redo(*this);
     if (m_recording) {
-        m_step.push_back(std::move(command));
+        record(std::move(command));
         emit undoStepChanged();
     }
     emit modified();
@@ -631,8 +662,8 @@ void Workbook::adoptCells(const CellRange& changed, const CellRange& block,
     notifyCells(m_current, changed);
     if (m_recording) {
         // Redo is never asked of a recorded command: only undo.
-        m_step.push_back(std::make_unique<CellBlockCommand>(
-            text, m_current, block, std::move(before), std::vector<StoredCell>{}));
+        record(std::make_unique<CellBlockCommand>(text, m_current, block, std::move(before),
+                                                  std::vector<StoredCell>{}));
         emit undoStepChanged();
     }
     emit modified();

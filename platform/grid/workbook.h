@@ -161,6 +161,10 @@ public:
     bool undo();
     bool canUndo() const { return !m_step.empty() || !m_bulk.written.empty(); }
     QString undoText() const;
+    // What the open step keeps for undo: its changes (a run of changes of cells on one sheet
+    // counts as one) and the copies of cells they hold.
+    size_t undoStepChanges() const { return m_step.size(); }
+    size_t undoStepCells() const;
 
     // Display switches; with repainting off no change signals are sent until it is switched on.
     // While it is off, setNumber, setEntry and setText write straight into the current sheet
@@ -193,6 +197,10 @@ public:
     // followed the move; every formula is read again.
     void applyMovedCells(int sheet, const CellRange& block, const std::vector<StoredCell>& cells,
                          const std::vector<StoredCell>& formulas);
+    // The places (blocks) emptied and the cells put in them, as a run of changes undone puts
+    // them back: recalculates the places and announces `bounds`, which holds them.
+    void restoreCells(int sheet, const std::vector<CellRange>& places,
+                      const std::vector<StoredCell>& cells, const CellRange& bounds);
     // Cells of `bounds` were put back directly: recalculates and announces them.
     void cellsRestored(int sheet, const CellRange& bounds);
     void setLayout(int sheet, const SheetLayout& layout);
@@ -254,6 +262,10 @@ private:
     // formulas it reads, and leaves every mark 0.
     void evaluateFormulas(int sheet, const std::vector<uint64_t>& keys);
     void closeBulkWrite();
+    // Adds a change made to the open step. A change of cells is kept as a run, which a later
+    // change of the same sheet joins, so that the step keeps one copy of the cells its changes
+    // reached, as they were before them, however many changes it holds.
+    void record(std::unique_ptr<GridCommand> command);
 
     struct BulkWrite {
         int sheet = 0;

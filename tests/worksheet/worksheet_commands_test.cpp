@@ -16,6 +16,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "platform/dialogs/file_dialog.h"
@@ -305,6 +306,112 @@ TEST_F(CommandsTest, SortInPlaceExtendsToTheDataAndUndoes) {
     EXPECT_EQ(LastDataRow(book(), CellRange{1, 4, 3, 4}), 0);
     for (int32_t r = 1; r <= 12; ++r) book().setNumber(r, 5, r);
     EXPECT_EQ(LastDataRow(book(), CellRange{1, 4, 3, 5}), 12);
+}
+
+// Each row step through the window's commands: the formulas follow their cells, and Undo Last
+// right after the step puts back the sheet as it was, formulas and values.
+TEST_F(CommandsTest, FormulasAndUndoRightAfterEachRowStep) {
+    for (int32_t r = 1; r <= 6; ++r) {
+        book().setNumber(r, 1, 7 - r);
+        book().setEntry(r, 2, QStringLiteral("=A%1*10").arg(r));
+    }
+    book().setEntry(1, 4, QStringLiteral("=SUM(A1:A6)"));
+    const auto sheet = [this] {
+        QStringList cells;
+        for (int32_t r = 1; r <= 10; ++r)
+            for (int32_t c = 1; c <= 4; ++c)
+                cells << book().entry(r, c) + u'|' + book().formattedText(r, c);
+        return cells.join(u' ');
+    };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        QString total;  // the formula of the total in D1
+        int32_t row;    // a row whose B formula follows A
+        double value;
+    } steps[] = {
+        {"sort by A",
+         [this] {
+             gridDialogs->Queue([](grid::GridDialogData& d) { d.keys = {grid::SortKey{1, true}}; });
+             book().setSelection(1, 1, 6, 2);
+             SortInPlaceCommand(*form);
+         },
+         QStringLiteral("=SUM(A1:A6)"), 2, 20},
+        {"insert row 3",
+         [this] {
+             book().setSelection(3, 1, 3, 1);
+             InsertCommand(*form, 2);
+         },
+         QStringLiteral("=SUM(A1:A7)"), 4, 40},
+        {"delete row 2",
+         [this] {
+             book().setSelection(2, 1, 2, 1);
+             DeleteCommand(*form, 3);
+         },
+         QStringLiteral("=SUM(A1:A5)"), 2, 40},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        const QString before = sheet();
+        s.step();
+        EXPECT_EQ(book().entry(1, 4), s.total);
+        EXPECT_EQ(book().entry(s.row, 2), QStringLiteral("=A%1*10").arg(s.row));
+        EXPECT_EQ(book().number(s.row, 2), s.value);
+        EditCommand(*form, 7);  // Undo Last
+        EXPECT_EQ(sheet(), before);
+        EXPECT_EQ(book().number(1, 4), 21);
+    }
+}
+
+// The window's open undo step over 600 row steps: one per command through the menus, and the
+// steps a tool makes on the window's workbook between commands kept as one copy of the cells
+// they reached (two copies a step piled up, some 240 KB a step on a sheet of 1,200 cells).
+TEST_F(CommandsTest, TheOpenUndoStepStaysOneCopyOfTheSheetOverRowSteps) {
+    for (int32_t r = 1; r <= 40; ++r) {
+        book().setNumber(r, 1, (r * 17) % 40);
+        book().setEntry(r, 2, QStringLiteral("=A%1+1").arg(r));
+    }
+    // As a command begins its step: the cells entered leave the window's open step.
+    book().commitUndoStep();
+    book().beginUndoStep();
+    const size_t cells = book().storedCells(1, CellRange{1, 1, grid::kMaxRows, 2}).size();
+    const auto entries = [this] {
+        QStringList cells;
+        for (int32_t r = 1; r <= 41; ++r) cells << book().entry(r, 1) + u'|' + book().entry(r, 2);
+        return cells.join(u' ');
+    };
+    const QString start = entries();
+    size_t mostChanges = 0, mostCells = 0;
+    for (int i = 0; i < 600; ++i) {
+        switch (i % 3) {
+            case 0:
+                book().sortRange(CellRange{1, 1, 40, 2}, {grid::SortKey{1, i % 2 == 0}});
+                break;
+            case 1:
+                book().insertRange(CellRange{10, 1, 10, 1}, grid::ShiftKind::WholeRows);
+                break;
+            default:
+                book().deleteRange(CellRange{10, 1, 10, 1}, grid::ShiftKind::WholeRows);
+                break;
+        }
+        mostChanges = std::max(mostChanges, book().undoStepChanges());
+        mostCells = std::max(mostCells, book().undoStepCells());
+    }
+    EXPECT_EQ(mostChanges, 1u);
+    EXPECT_LE(mostCells, cells);
+    EditCommand(*form, 7);  // Undo Last takes back the 600 steps
+    EXPECT_EQ(entries(), start);
+
+    mostChanges = 0;
+    for (int i = 0; i < 60; ++i) {
+        book().setSelection(10, 1, 10, 1);
+        if (i % 2 == 0)
+            InsertCommand(*form, 2);
+        else
+            DeleteCommand(*form, 3);
+        mostChanges = std::max(mostChanges, book().undoStepChanges());
+    }
+    EXPECT_EQ(mostChanges, 1u);
 }
 
 TEST_F(CommandsTest, PrintBorrowsThePrintAreaOnlyForTheSelection) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -200,6 +201,62 @@ TEST(StructuralSteps, DeletionsInOneStepLeaveWhatDeletingOneByOneLeaves) {
     Workbook book;
     EXPECT_FALSE(book.deleteCellsUp(1, {}));
     EXPECT_FALSE(book.deleteCellsUp(0, {1}));
+}
+
+// Many changes in one undo step, as a tool's run or a workbook window's open step gathers them:
+// one Undo puts the sheet back as undoing each change in turn would, and the step keeps one
+// copy of the cells the changes reached, not two for every change (600 row steps on a window's
+// sheet held some 140 MB).
+TEST(StructuralSteps, ManyStepsInOneUndoStepKeepOneCopyOfTheirCells) {
+    Workbook book;
+    StepsFixture(book);
+    const std::string original = StepSnapshot(book);
+    const CellRange sheet{1, 1, kMaxRows, kMaxColumns};
+    const size_t cells = book.storedCells(1, sheet).size();
+    book.beginUndoStep();
+    size_t mostChanges = 0, mostCells = 0;
+    for (int i = 0; i < 200; ++i) {
+        book.sortRange(CellRange{1, 1, kStepRows, 2}, {SortKey{1, i % 2 == 1}});
+        book.insertRange(CellRange{4 + i % 3, 1, 4 + i % 3, 1}, ShiftKind::WholeRows);
+        book.deleteRange(CellRange{5, 1, 5, 1}, ShiftKind::WholeRows);
+        mostChanges = std::max(mostChanges, book.undoStepChanges());
+        mostCells = std::max(mostCells, book.undoStepCells());
+    }
+    EXPECT_EQ(mostChanges, 1u);
+    EXPECT_LE(mostCells, cells);
+    EXPECT_EQ(book.undoText(), QStringLiteral("Delete"));
+    const std::string after = StepSnapshot(book);
+    book.recalculate();
+    EXPECT_EQ(StepSnapshot(book), after) << "a value the steps left is not the formula's";
+    EXPECT_TRUE(book.undo());
+    EXPECT_EQ(StepSnapshot(book), original);
+    EXPECT_EQ(book.undoStepChanges(), 0u);
+
+    // Cells reached one by one and by blocks, a formula among them, on two sheets and around
+    // changes of another kind (a width, a bulk write), each change taking back its own.
+    Workbook mixed;
+    StepsFixture(mixed);
+    const std::string start = StepSnapshot(mixed);
+    mixed.beginUndoStep();
+    mixed.setEntry(12, 9, QStringLiteral("=A1+1"));
+    mixed.clearRange(CellRange{2, 3, 4, 5}, ClearKind::All);
+    mixed.setNumber(3, 4, 7);  // inside the cleared block: its copy stays the first one
+    mixed.setColumnWidth(2, 2, 140);
+    mixed.deleteRange(CellRange{1, 1, 1, 1}, ShiftKind::WholeColumns);
+    {
+        const WriteRun run(mixed);
+        for (int32_t r = 1; r <= 5; ++r) mixed.setNumber(r, 12, r);
+    }
+    mixed.insertRange(CellRange{2, 1, 3, 1}, ShiftKind::WholeRows);
+    mixed.setSelection(1, 1, 1, 1);
+    mixed.insertSheets(1, 1);
+    mixed.setNumber(1, 1, 5);
+    mixed.setCurrentSheet(2);
+    mixed.fillDown(CellRange{1, 1, 6, 2});
+    EXPECT_TRUE(mixed.undo());
+    EXPECT_EQ(mixed.sheetCount(), 1);
+    EXPECT_EQ(StepSnapshot(mixed), start);
+    EXPECT_EQ(mixed.columnWidth(2), kDefaultColumnWidth);
 }
 
 }  // namespace
