@@ -153,6 +153,37 @@ void SetOrDrop(QHash<int32_t, T>& map, int32_t first, int32_t last, const T& val
     }
 }
 
+// Whole lines inserted or deleted take their heights (widths), hidden marks and headings with
+// them, as their cells go; those of deleted lines go with the lines.
+void MoveLineLayout(SheetLayout& layout, bool rows, int32_t first, int32_t count, bool insert) {
+    const int32_t last = rows ? kMaxRows : kMaxColumns;
+    auto move = [&](auto& map) {
+        std::remove_reference_t<decltype(map)> moved;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            int32_t at = it.key();
+            if (at >= first) {
+                if (insert)
+                    at += count;
+                else if (at < first + count)
+                    continue;
+                else
+                    at -= count;
+            }
+            if (at <= last) moved.insert(at, it.value());
+        }
+        map = std::move(moved);
+    };
+    if (rows) {
+        move(layout.rowHeights);
+        move(layout.hiddenRows);
+        move(layout.rowHeadings);
+    } else {
+        move(layout.columnWidths);
+        move(layout.hiddenColumns);
+        move(layout.columnHeadings);
+    }
+}
+
 }  // namespace
 
 Workbook::Workbook(QObject* parent) : QObject(parent) {
@@ -946,6 +977,7 @@ bool Workbook::deleteRange(const CellRange& range, ShiftKind shift) {
         tr("Delete"), moved.block, std::move(after),
         [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
         moved.block);
+    moveLineLayout(tr("Delete"), shift, change.first, change.count, false);
     return true;
 }
 
@@ -994,7 +1026,16 @@ bool Workbook::insertRange(const CellRange& range, ShiftKind shift) {
         tr("Insert"), moved.block, std::move(after),
         [&](const QString& formula) { return formulaAfterLineChange(formula, change); },
         moved.block);
+    moveLineLayout(tr("Insert"), shift, change.first, change.count, true);
     return true;
+}
+
+void Workbook::moveLineLayout(const QString& text, ShiftKind shift, int32_t first, int32_t count,
+                              bool insert) {
+    if (shift != ShiftKind::WholeRows && shift != ShiftKind::WholeColumns) return;
+    SheetLayout after = current().layout();
+    MoveLineLayout(after, shift == ShiftKind::WholeRows, first, count, insert);
+    changeLayout(text, after);
 }
 
 bool Workbook::sortRange(const CellRange& range, const std::vector<SortKey>& keys, bool byRows) {

@@ -266,6 +266,10 @@ private:
     // change of the same sheet joins, so that the step keeps one copy of the cells its changes
     // reached, as they were before them, however many changes it holds.
     void record(std::unique_ptr<GridCommand> command);
+    // Whole lines first.. (count of them) were inserted or deleted: their layout follows them in
+    // the same step.
+    void moveLineLayout(const QString& text, ShiftKind shift, int32_t first, int32_t count,
+                        bool insert);
 
     struct BulkWrite {
         int sheet = 0;

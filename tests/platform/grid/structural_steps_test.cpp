@@ -260,3 +260,54 @@ TEST(StructuralSteps, ManyStepsInOneUndoStepKeepOneCopyOfTheirCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whole rows and columns take their heights, widths, hidden marks and headings with them, as
+// LibreOffice Calc moves them; a block shifted within its rows or columns moves none of them.
+TEST(StructuralSteps, WholeLinesTakeTheirLayoutWithThem) {
+    Workbook book;
+    for (int32_t r = 1; r <= 8; ++r) book.setNumber(r, 1, r);
+    book.setRowHeight(3, 3, 40);
+    book.setRowHeight(6, 6, 50);
+    book.setRowsHidden(7, 7, true);
+    book.setRowHeading(6, QStringLiteral("six"));
+    book.setColumnWidth(3, 3, 150);
+    book.setColumnsHidden(4, 4, true);
+    book.setColumnHeading(3, QStringLiteral("C"));
+
+    book.beginUndoStep();
+    book.deleteRange(CellRange{4, 1, 4, 1}, ShiftKind::WholeRows);
+    EXPECT_EQ(book.number(5, 1), 6);
+    EXPECT_EQ(book.rowHeight(3), 40);
+    EXPECT_EQ(book.rowHeight(5), 50);
+    EXPECT_EQ(book.rowHeight(6), kDefaultRowHeight);
+    EXPECT_TRUE(book.isRowHidden(6));
+    EXPECT_FALSE(book.isRowHidden(7));
+    EXPECT_EQ(book.rowHeading(5), QStringLiteral("six"));
+    EXPECT_EQ(book.rowHeading(6), QString());
+    // A deleted line's own layout goes with it.
+    book.deleteRange(CellRange{3, 1, 3, 1}, ShiftKind::WholeRows);
+    EXPECT_EQ(book.rowHeight(3), kDefaultRowHeight);
+    EXPECT_EQ(book.rowHeight(4), 50);
+    book.insertRange(CellRange{1, 2, 1, 3}, ShiftKind::WholeColumns);
+    EXPECT_EQ(book.columnWidth(5), 150);
+    EXPECT_EQ(book.columnWidth(3), kDefaultColumnWidth);
+    EXPECT_TRUE(book.isColumnHidden(6));
+    EXPECT_FALSE(book.isColumnHidden(4));
+    EXPECT_EQ(book.columnHeading(5), QStringLiteral("C"));
+    book.insertRange(CellRange{1, 1, 1, 1}, ShiftKind::Vertical);
+    EXPECT_EQ(book.rowHeight(4), 50) << "a shifted block moved the rows' layout";
+
+    EXPECT_TRUE(book.undo());
+    EXPECT_EQ(book.number(4, 1), 4);
+    EXPECT_EQ(book.rowHeight(3), 40);
+    EXPECT_EQ(book.rowHeight(6), 50);
+    EXPECT_TRUE(book.isRowHidden(7));
+    EXPECT_EQ(book.rowHeading(6), QStringLiteral("six"));
+    EXPECT_EQ(book.columnWidth(3), 150);
+    EXPECT_TRUE(book.isColumnHidden(4));
+    EXPECT_EQ(book.columnHeading(3), QStringLiteral("C"));
+}
+
+}  // namespace
