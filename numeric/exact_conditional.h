@@ -102,6 +102,13 @@ public:
     // the tilt is undone through the cumulant generating function of T, which the strata give
     // exactly, so that a window far in a tail still yields that tail's true probabilities.
     double TiltLogOffset = 0;
+    // Each list's largest logarithm and the logarithm of its sum scaled by it, under a ratio of 1.
+    std::vector<double> StratumTop0, StratumLogZ0;
+    // Coefficients of DistributionCoefficients outside NonZeroFirst .. NonZeroLast are zero (and
+    // so are those of the lists made from it): a tilted window sets them, so that the searches
+    // pass over the rest of a long list in one step.
+    int32_t NonZeroFirst = 0;
+    int32_t NonZeroLast = INT32_MAX;
     bool ProgressShownForTiltedProduct = false;
     bool Cancelled = false;
 

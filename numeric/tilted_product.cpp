@@ -4,7 +4,10 @@
 //            non-negative and log-concave (hypergeometric and binomial terms), each coefficient
 //            of x^k multiplied by e^(beta k), up to a constant factor, where they lie within
 //            kWindowFloor of the largest.
-// Method:    each factor is tilted and scaled to a largest coefficient of 1 on the log scale;
+// Method:    each factor is tilted and scaled to a largest coefficient of 1 on the log scale,
+//            over the run of terms within kRunCut nats of its peak only (found by bisection,
+//            so a long list costs the width of its run, not its length: what lies beyond is
+//            under the floor and would be cut anyway, so the windows are the same to the bit);
 //            factors are multiplied pairwise, level by level (divide and conquer), by direct
 //            convolution when one is short and by a radix-2 FFT of the two lists packed into one
 //            complex sequence otherwise; each product is scaled to a largest value of 1 and cut
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace korvane::numeric {
 
@@ -48,11 +52,27 @@ void Transform(Spectrum& a, int sign) {
             std::swap(a.im[i], a.im[j]);
         }
     }
-    std::vector<double> wr(n / 2), wi(n / 2);
-    for (size_t k = 0; k < n / 2; ++k) {
-        const double angle = sign * 2 * std::numbers::pi * double(k) / double(n);
-        wr[k] = std::cos(angle);
-        wi[k] = std::sin(angle);
+    // The forward transform's factors, kept for each length: the inverse's are their conjugates
+    // (cos and sin are even and odd to the bit, and the angles differ only in sign).
+    thread_local std::vector<std::pair<std::vector<double>, std::vector<double>>> cache(64);
+    size_t bits = 0;
+    while ((size_t(1) << bits) < n) ++bits;
+    auto& [wr, forwardWi] = cache[bits];
+    if (wr.size() != n / 2) {
+        wr.resize(n / 2);
+        forwardWi.resize(n / 2);
+        for (size_t k = 0; k < n / 2; ++k) {
+            const double angle = -2 * std::numbers::pi * double(k) / double(n);
+            wr[k] = std::cos(angle);
+            forwardWi[k] = std::sin(angle);
+        }
+    }
+    thread_local std::vector<double> inverseWi;
+    const double* wi = forwardWi.data();
+    if (sign > 0) {
+        inverseWi.resize(n / 2);
+        for (size_t k = 0; k < n / 2; ++k) inverseWi[k] = -forwardWi[k];
+        wi = inverseWi.data();
     }
     double* re = a.re.data();
     double* im = a.im.data();
@@ -86,9 +106,9 @@ std::vector<double> DirectConvolution(const std::vector<double>& a, const std::v
     return c;
 }
 
-// Scales to a largest value of 1 and keeps the run above the floor; values below it inside the
-// run (rounding noise of the transform, which can be negative) become 0.
-void Settle(PolynomialWindow& p) {
+}  // namespace
+
+void SettleWindow(PolynomialWindow& p) {
     std::vector<double>& v = p.Values;
     const double top = v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
     if (!(top > 0) || !std::isfinite(top)) {
@@ -98,13 +118,48 @@ void Settle(PolynomialWindow& p) {
     size_t lo = 0, hi = v.size();
     while (lo < hi && !(v[lo] / top >= kWindowFloor)) ++lo;
     while (hi > lo && !(v[hi - 1] / top >= kWindowFloor)) --hi;
-    std::vector<double> kept(v.begin() + std::ptrdiff_t(lo), v.begin() + std::ptrdiff_t(hi));
-    for (double& x : kept) x = x / top >= kWindowFloor ? x / top : 0.0;
+    // In place: the kept run moves to the front.
+    for (size_t i = lo; i < hi; ++i) {
+        const double x = v[i] / top;
+        v[i - lo] = x >= kWindowFloor ? x : 0.0;
+    }
+    v.resize(hi - lo);
     p.First += int64_t(lo);
-    v = std::move(kept);
 }
 
-}  // namespace
+TiltedRun LogConcaveRun(const double* logs, int64_t length, double beta, double cut) {
+    TiltedRun run;
+    if (length <= 0) return run;
+    auto g = [&](int64_t k) { return logs[k] + beta * double(k); };
+    // The first term whose successor is lower is the peak of a concave sequence. Where the
+    // rounding of the logarithms breaks concavity, it is a term near the peak: the walks below
+    // go on until the terms fall cut nats under the largest they have met.
+    int64_t lo = 0, hi = length - 1;
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (g(mid + 1) < g(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const int64_t peak = lo;
+    double top = g(peak);
+    run.First = run.Last = peak;
+    for (int64_t k = peak - 1; k >= 0; --k) {
+        const double v = g(k);
+        if (v < top - cut && k < peak - 1) break;
+        top = std::max(top, v);
+        run.First = k;
+    }
+    for (int64_t k = peak + 1; k < length; ++k) {
+        const double v = g(k);
+        if (v < top - cut && k > peak + 1) break;
+        top = std::max(top, v);
+        run.Last = k;
+    }
+    run.Top = top;
+    return run;
+}
 
 std::vector<double> ConvolveNonNegative(const std::vector<double>& a,
                                         const std::vector<double>& b) {
@@ -142,19 +197,25 @@ int32_t MultiplyTiltedPolynomials(const std::vector<double>& logs,
     level.reserve(factors);
     for (size_t f = 0; f < factors; ++f) {
         const int64_t from = starts[f], to = starts[f + 1];
-        PolynomialWindow w;
-        double top = -HUGE_VAL;
-        for (int64_t i = from; i < to; ++i)
-            top = std::max(top, logs[size_t(i)] + beta * double(i - from));
+        // Only the run within kRunCut of the peak: the floor drops every term beyond it.
+        const TiltedRun run = LogConcaveRun(logs.data() + from, to - from, beta, kRunCut);
         // Zero coefficients are held as a huge negative logarithm.
-        if (!(top > -1E300) || !std::isfinite(top)) return 6;
-        w.Values.resize(size_t(to - from));
-        for (int64_t i = from; i < to; ++i)
-            w.Values[size_t(i - from)] = std::exp(logs[size_t(i)] + beta * double(i - from) - top);
-        Settle(w);
+        if (!(run.Top > -1E300) || !std::isfinite(run.Top)) return 6;
+        PolynomialWindow w;
+        w.First = run.First;
+        w.Values.resize(size_t(run.Last - run.First + 1));
+        for (int64_t k = run.First; k <= run.Last; ++k)
+            w.Values[size_t(k - run.First)] =
+                std::exp(logs[size_t(from + k)] + beta * double(k) - run.Top);
+        SettleWindow(w);
         if (w.Values.empty()) return 6;
         level.push_back(std::move(w));
     }
+    return MultiplyPolynomialWindows(std::move(level), product, progress);
+}
+
+int32_t MultiplyPolynomialWindows(std::vector<PolynomialWindow> level, PolynomialWindow& product,
+                                  const std::function<bool(double, int64_t)>& progress) {
     if (level.empty()) {
         product = PolynomialWindow{0, {1.0}};
         return 0;
@@ -168,7 +229,7 @@ int32_t MultiplyTiltedPolynomials(const std::vector<double>& logs,
             PolynomialWindow p;
             p.First = level[i].First + level[i + 1].First;
             p.Values = ConvolveNonNegative(level[i].Values, level[i + 1].Values);
-            Settle(p);
+            SettleWindow(p);
             if (p.Values.empty()) return 6;
             next.push_back(std::move(p));
             ++done;
