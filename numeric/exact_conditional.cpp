@@ -1045,9 +1045,11 @@ void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
             state.ExactConditionalLimit(lower, exact, estimate, confidence, r, c);
         });
     };
+    // A mid-P limit lies within a fraction of a standard deviation of the exact one on its
+    // side, so it is searched on the product tilted there, with no product of its own.
     limit(false, true, outputs.ExactUpper);
-    limit(true, true, outputs.ExactLower);
     limit(false, false, outputs.MidPUpper);
+    limit(true, true, outputs.ExactLower);
     limit(true, false, outputs.MidPLower);
     // The P values are taken under a ratio of 1.
     int32_t nullCode = 0;
