@@ -293,6 +293,7 @@ int32_t ExactConditionalState::BuildConditionalPolynomial(int32_t tableType, int
     const std::size_t size = static_cast<std::size_t>(MaxT - MinT) + 1;
     NonZeroFirst = 0;
     NonZeroLast = INT32_MAX;
+    TiltSd = 0;
     std::vector<double> stratumList, productCopy;
     try {
         DistributionCoefficients.assign(size, 0.0);
@@ -469,9 +470,50 @@ void ExactConditionalState::PegasusRefine(double x1, double x2, double f1, doubl
     if (code == 0 && !done) code = 2;
 }
 
+bool ExactConditionalState::BracketNearTilt(double& lower, double& upper, double& fLower,
+                                            double& fUpper, int32_t& code) const {
+    const double width = 1 / std::max(TiltSd, 1.0);
+    auto at = [&](double beta) { return ConditionalRootObjective(std::exp(beta), code); };
+    double from = TiltBeta, fFrom = at(from);
+    if (code != 0) return false;
+    double next = from + width, fNext = at(next);
+    if (code != 0) return false;
+    if (fFrom * fNext > 0) {
+        // The objective is monotone in psi: the root lies on the side where it nears 0.
+        if (std::fabs(fNext) == std::fabs(fFrom)) return false;
+        double step = -width;
+        if (std::fabs(fNext) < std::fabs(fFrom)) {
+            from = next;
+            fFrom = fNext;
+            step = 2 * width;
+        }
+        for (;;) {
+            next = from + step;
+            // e^beta stays a finite, positive double.
+            if (std::fabs(next) > 700) return false;
+            fNext = at(next);
+            if (code != 0) return false;
+            if (fFrom * fNext <= 0) break;
+            from = next;
+            fFrom = fNext;
+            step *= 2;
+        }
+    }
+    lower = std::exp(from);
+    fLower = fFrom;
+    upper = std::exp(next);
+    fUpper = fNext;
+    return true;
+}
+
 void ExactConditionalState::SolveConditionalRoot(double start, double& root, int32_t& code) const {
     double lower = 0, upper = 0, fLower = 0, fUpper = 0;
-    BracketConditionalRoot(start, lower, upper, fLower, fUpper, code);
+    // On a tilted window the root lies near the tilt, where the window is accurate: a bracket
+    // found there is a few of its standard deviations wide, not the whole range from 0.
+    if (!(TiltSd > 0 && BracketNearTilt(lower, upper, fLower, fUpper, code))) {
+        code = 0;
+        BracketConditionalRoot(start, lower, upper, fLower, fUpper, code);
+    }
     if (code == 0) PegasusRefine(lower, upper, fLower, fUpper, root, code);
 }
 

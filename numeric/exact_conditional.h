@@ -162,6 +162,10 @@ public:
     double ConditionalRootObjective(double x, int32_t& code) const;
     void BracketConditionalRoot(double start, double& lower, double& upper, double& fLower,
                                 double& fUpper, int32_t& code) const;
+    // A bracket of the root from the tilt of a tilted window outward, by steps of its standard
+    // deviation doubled each time; false when none is found that way.
+    bool BracketNearTilt(double& lower, double& upper, double& fLower, double& fUpper,
+                         int32_t& code) const;
     void PegasusRefine(double x1, double x2, double f1, double f2, double& root,
                        int32_t& code) const;
     void SolveConditionalRoot(double start, double& root, int32_t& code) const;
