@@ -1074,7 +1074,10 @@ void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
         return std::fabs(beta - state.TiltBeta) * std::max(state.TiltSd, 1.0) > kRetiltDistance;
     };
     auto limit = [&](bool lower, bool exact, double& out) {
-        if (code == 0 && !(lower ? atMin : atMax)) {
+        // A mid-P limit lies within a fraction of a standard deviation of the exact one on its
+        // side, which is searched just before it: the product tilted there serves it, and a
+        // root further off than kRetiltDistance is retilted as any other.
+        if (code == 0 && !(lower ? atMin : atMax) && (exact || !built)) {
             // A limit lies about zq standard deviations from the observed value.
             const double beta =
                 state.ConditionalMomentRoot(lower ? -zq : zq, built ? state.TiltBeta : 0);
@@ -1087,8 +1090,6 @@ void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
             state.ExactConditionalLimit(lower, exact, estimate, confidence, r, c);
         });
     };
-    // A mid-P limit lies within a fraction of a standard deviation of the exact one on its
-    // side, so it is searched on the product tilted there, with no product of its own.
     limit(false, true, outputs.ExactUpper);
     limit(false, false, outputs.MidPUpper);
     limit(true, true, outputs.ExactLower);
