@@ -1,11 +1,14 @@
 // survival_bench.cpp: the Kaplan-Meier estimates and the log-rank and Wilcoxon tests of 1e4, 1e5
-// and 1e6 subjects in two groups as their windows run them (the log-rank window with the exact
-// conditional hazard ratio of two groups, Peto-Prentice weights, 95% limits), and in the same
-// run R's survfit and survdiff on the same data (when Rscript and the survival package are
-// installed). The goal: the log-rank window within R's survfit + survdiff at every size.
+// and 1e6 subjects in two groups as their windows run them (the log-rank window's whole path
+// with its defaults: the exact conditional hazard ratio of two groups, Peto-Prentice weights,
+// 95% limits, from the fetched columns to the filled report), and in the same run R's survfit
+// and survdiff on the same data (when Rscript and the survival package are installed). The
+// goals: the log-rank window within R's survfit + survdiff at every size, and growing no faster
+// than they do from one size to the next.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -15,8 +18,10 @@
 
 #include "analyses/survival/kaplan_meier_computation.h"
 #include "analyses/survival/log_rank_computation.h"
+#include "analyses/survival/log_rank_window.h"
 #include "bench/growth_sizes.h"
 #include "bench/r_beside.h"
+#include "report/report_template.h"
 
 namespace {
 
@@ -62,25 +67,51 @@ BENCHMARK(KaplanMeier)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// What the log-rank window computes with its defaults; the exact hazard ratio is the part that
-// grows fastest.
-void LogRankAndWilcoxon(benchmark::State& state) {
+// The log-rank window's path with its defaults, from the columns the worksheet fetch gives (a
+// copy of each, as the window takes) to the filled report: the rebuilt analysis data, both
+// tests and the exact conditional hazard ratio, every figure formatted into the template. Each
+// size runs a fixed number of calls, the first one of the process at that size among them;
+// first_call_ms is that call alone.
+void LogRankWindow(benchmark::State& state) {
+    korvane::report::SetTemplateFolder(QStringLiteral(KORVANE_BENCH_BIN_DIR "/Template/"));
     const int32_t subjects = int32_t(state.range(0));
     const Data& d = TheData(subjects);
-    LogRankInput in;
-    in.group = &d.group;
-    in.time = &d.time;
-    in.event = &d.event;
-    in.stratum = &d.stratum;
-    in.rowCount = subjects;
+    bool first = true;
     for (auto _ : state) {
-        const std::vector<LogRankSection> s = ComputeLogRankTests(in);
-        if (!s[0].exactOk) state.SkipWithError("the exact hazard ratio failed");
-        benchmark::DoNotOptimize(s[0].exactResults.Estimate);
+        const auto start = std::chrono::steady_clock::now();
+        if (!korvane::report::LoadReportTemplate(QStringLiteral("logrank.rtf"))) {
+            state.SkipWithError("logrank.rtf is not in the program folder");
+            return;
+        }
+        LogRankSelection sel;
+        // The group column as the categorical fetch leaves it: codes 1 and 2 in the order the
+        // labels first appear.
+        sel.GroupLabels = {QString(), QStringLiteral("1"), QStringLiteral("2")};
+        sel.GroupTitle = QStringLiteral("group");
+        sel.EventTitle = QStringLiteral("status");
+        std::vector<double> c(d.group), t(d.time), e(d.event), st(d.stratum);
+        if (!RebuildLogRankData(sel, c, t, e, st, subjects)) {
+            state.SkipWithError("the rows were refused");
+            return;
+        }
+        WriteLogRankReport(sel, kPetoPrentice);
+        korvane::report::CloseReportText();
+        benchmark::DoNotOptimize(korvane::report::reportBuffers().ReportOutputBuffer.size());
+        if (first) {
+            state.counters["first_call_ms"] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            first = false;
+        }
     }
+    // The exact block's figures, not its missing marks.
+    if (!korvane::report::reportBuffers().ReportOutputBuffer.contains(QStringLiteral("P = *")))
+        return;
+    state.SkipWithError("a figure of the report is missing");
 }
-BENCHMARK(LogRankAndWilcoxon)
+BENCHMARK(LogRankWindow)
     ->Apply(korvane::bench::GrowthSizes)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

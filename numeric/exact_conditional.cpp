@@ -291,6 +291,9 @@ int32_t ExactConditionalState::MultiplyStratumPolynomial(const std::vector<doubl
 int32_t ExactConditionalState::BuildConditionalPolynomial(int32_t tableType, int32_t count,
                                                           const std::vector<ExactStratum>& strata) {
     const std::size_t size = static_cast<std::size_t>(MaxT - MinT) + 1;
+    NonZeroFirst = 0;
+    NonZeroLast = INT32_MAX;
+    TiltSd = 0;
     std::vector<double> stratumList, productCopy;
     try {
         DistributionCoefficients.assign(size, 0.0);
@@ -337,15 +340,19 @@ double ExactConditionalState::EvaluateScaledPolynomial(const std::vector<double>
                                                        int32_t degree, double x) const {
     const double* p = list.data();
     if (x == 0) return p[0];
+    // A run of zero coefficients only scales by x; the runs outside NonZeroFirst ..
+    // NonZeroLast are passed in one step, to the index a coefficient by coefficient scan ends
+    // at, so the result is the same to the bit.
+    const int32_t first = NonZeroFirst, last = NonZeroLast;
     if (x > 1) {
         double r = p[0];
         if (UseLogScale) {
             const double step = std::log(1 / x);
             for (int32_t i = 1; i <= degree; ++i) {
                 if (p[i] == LogScaleZero) {
-                    // A run of zero coefficients (outside a tilted window) only scales by x.
                     int32_t j = i;
-                    while (j <= degree && p[j] == LogScaleZero) ++j;
+                    while (j <= degree && (j < first || j > last || p[j] == LogScaleZero))
+                        j = j < first ? std::min(first, degree + 1) : j > last ? degree + 1 : j + 1;
                     r += (j - i) * step;
                     i = j - 1;
                     continue;
@@ -364,7 +371,8 @@ double ExactConditionalState::EvaluateScaledPolynomial(const std::vector<double>
         for (int32_t i = degree - 1; i >= 0; --i) {
             if (p[i] == LogScaleZero) {
                 int32_t j = i;
-                while (j >= 0 && p[j] == LogScaleZero) --j;
+                while (j >= 0 && (j > last || j < first || p[j] == LogScaleZero))
+                    j = j > last ? last : j < first ? -1 : j - 1;
                 r += (i - j) * step;
                 i = j + 1;
                 continue;
@@ -385,6 +393,7 @@ double ExactConditionalState::EvaluateScaledPolynomial(const std::vector<double>
 int32_t ExactConditionalState::EffectiveDegree(const std::vector<double>& list,
                                                int32_t degree) const {
     const double zero = UseLogScale ? LogScaleZero : 0.0;
+    if (degree > NonZeroLast) degree = std::max(NonZeroLast, 0);
     while (degree > 0 && list[degree] == zero) --degree;
     return degree;
 }
@@ -395,7 +404,7 @@ double ExactConditionalState::ConditionalRootObjective(double x, int32_t& code) 
     if (UseLogScale && x == 0) {
         // The ratio at 0 is that of the lowest coefficients of D that are not zero (a tilted
         // window may start above index 0): both polynomials share that factor of x.
-        int32_t l = 0;
+        int32_t l = std::clamp(NonZeroFirst, 0, d);
         while (l < d && DistributionCoefficients[l] == LogScaleZero) ++l;
         const double Wl = l <= w ? WorkCoefficients[l] : LogScaleZero;
         return std::exp(Wl - DistributionCoefficients[l]) - Target;
@@ -461,9 +470,50 @@ void ExactConditionalState::PegasusRefine(double x1, double x2, double f1, doubl
     if (code == 0 && !done) code = 2;
 }
 
+bool ExactConditionalState::BracketNearTilt(double& lower, double& upper, double& fLower,
+                                            double& fUpper, int32_t& code) const {
+    const double width = 1 / std::max(TiltSd, 1.0);
+    auto at = [&](double beta) { return ConditionalRootObjective(std::exp(beta), code); };
+    double from = TiltBeta, fFrom = at(from);
+    if (code != 0) return false;
+    double next = from + width, fNext = at(next);
+    if (code != 0) return false;
+    if (fFrom * fNext > 0) {
+        // The objective is monotone in psi: the root lies on the side where it nears 0.
+        if (std::fabs(fNext) == std::fabs(fFrom)) return false;
+        double step = -width;
+        if (std::fabs(fNext) < std::fabs(fFrom)) {
+            from = next;
+            fFrom = fNext;
+            step = 2 * width;
+        }
+        for (;;) {
+            next = from + step;
+            // e^beta stays a finite, positive double.
+            if (std::fabs(next) > 700) return false;
+            fNext = at(next);
+            if (code != 0) return false;
+            if (fFrom * fNext <= 0) break;
+            from = next;
+            fFrom = fNext;
+            step *= 2;
+        }
+    }
+    lower = std::exp(from);
+    fLower = fFrom;
+    upper = std::exp(next);
+    fUpper = fNext;
+    return true;
+}
+
 void ExactConditionalState::SolveConditionalRoot(double start, double& root, int32_t& code) const {
     double lower = 0, upper = 0, fLower = 0, fUpper = 0;
-    BracketConditionalRoot(start, lower, upper, fLower, fUpper, code);
+    // On a tilted window the root lies near the tilt, where the window is accurate: a bracket
+    // found there is a few of its standard deviations wide, not the whole range from 0.
+    if (!(TiltSd > 0 && BracketNearTilt(lower, upper, fLower, fUpper, code))) {
+        code = 0;
+        BracketConditionalRoot(start, lower, upper, fLower, fUpper, code);
+    }
     if (code == 0) PegasusRefine(lower, upper, fLower, fUpper, root, code);
 }
 
@@ -610,8 +660,12 @@ double ExactConditionalState::StratumByStratumCost(int32_t tableType, int32_t co
 int32_t ExactConditionalState::CollectStratumLogs(int32_t tableType, int32_t count,
                                                   const std::vector<ExactStratum>& strata) {
     UseLogScale = true;
+    NonZeroFirst = 0;
+    NonZeroLast = INT32_MAX;
     StratumLogs.clear();
     StratumStarts.assign(1, 0);
+    StratumTop0.clear();
+    StratumLogZ0.clear();
     try {
         StratumLogs.reserve(static_cast<std::size_t>(MaxT - MinT) + std::size_t(count) + 1);
         std::vector<double> list(1, 0.0);
@@ -633,6 +687,13 @@ int32_t ExactConditionalState::CollectStratumLogs(int32_t tableType, int32_t cou
             if (code != 0) return code;
             StratumLogs.insert(StratumLogs.end(), list.begin(), list.begin() + degree + 1);
             StratumStarts.push_back(static_cast<int64_t>(StratumLogs.size()));
+            // The sum under a ratio of 1, over the run that carries it (see kRunCut).
+            const TiltedRun run = LogConcaveRun(list.data(), degree + 1, 0, kRunCut);
+            double z = 0;
+            for (int64_t k = run.First; k <= run.Last; ++k)
+                z += std::exp(list[std::size_t(k)] - run.Top);
+            StratumTop0.push_back(run.Top);
+            StratumLogZ0.push_back(std::log(z));
         }
         const std::size_t size = static_cast<std::size_t>(MaxT - MinT) + 1;
         DistributionCoefficients.assign(size, LogScaleZero);
@@ -642,6 +703,11 @@ int32_t ExactConditionalState::CollectStratumLogs(int32_t tableType, int32_t cou
     }
     return 0;
 }
+
+// The sums below run over each list's run within kRunCut nats of its tilted peak: a list of up
+// to 10^6 + 1 terms leaves out less than 4E-38 of its sum, and less than 4E-26 of the sums of
+// j e^(beta j) and j^2 e^(beta j) relative to it, where a double's rounding is 1.1E-16; the
+// peak's neighbours are always in the run, so a variance made of them alone keeps its digits.
 
 double ExactConditionalState::ConditionalMomentRoot(double z, double start, bool* converged) const {
     // T is a sum of independent stratum counts, so its conditional mean and variance under a
@@ -659,22 +725,22 @@ double ExactConditionalState::ConditionalMomentRoot(double z, double start, bool
         double mean = 0, variance = 0;
         for (std::size_t f = 0; f < factors; ++f) {
             const int64_t from = StratumStarts[f], to = StratumStarts[f + 1];
-            w.resize(static_cast<std::size_t>(to - from));
-            double top = -HUGE_VAL;
-            for (int64_t i = from; i < to; ++i)
-                top = std::max(top, StratumLogs[std::size_t(i)] + beta * double(i - from));
+            const double* l = StratumLogs.data() + from;
+            const TiltedRun run = LogConcaveRun(l, to - from, beta, kRunCut);
+            w.resize(static_cast<std::size_t>(run.Last - run.First + 1));
             double s0 = 0, s1 = 0;
-            for (int64_t i = from; i < to; ++i) {
-                const double v =
-                    std::exp(StratumLogs[std::size_t(i)] + beta * double(i - from) - top);
-                w[std::size_t(i - from)] = v;
+            for (int64_t k = run.First; k <= run.Last; ++k) {
+                const double v = std::exp(l[k] + beta * double(k) - run.Top);
+                w[std::size_t(k - run.First)] = v;
                 s0 += v;
-                s1 += v * double(i - from);
+                s1 += v * double(k);
             }
             const double m = s1 / s0;
             double s2 = 0;
-            for (std::size_t i = 0; i < w.size(); ++i)
-                s2 += w[i] * (double(i) - m) * (double(i) - m);
+            for (std::size_t i = 0; i < w.size(); ++i) {
+                const double j = double(run.First + int64_t(i));
+                s2 += w[i] * (j - m) * (j - m);
+            }
             mean += m;
             variance += s2 / s0;
         }
@@ -702,8 +768,8 @@ double ExactConditionalState::ConditionalMomentRoot(double z, double start, bool
 
 int32_t ExactConditionalState::BuildTiltedPolynomial(double beta) {
     ComputationHooks& hooks = computationHooks();
-    const int64_t products =
-        StratumStarts.size() > 2 ? static_cast<int64_t>(StratumStarts.size()) - 2 : 0;
+    const std::size_t factors = StratumStarts.empty() ? 0 : StratumStarts.size() - 1;
+    const int64_t products = factors > 1 ? static_cast<int64_t>(factors) - 1 : 0;
     const bool shown = ProgressShownForTiltedProduct;
     auto text = [&](int64_t done) {
         return QStringLiteral("Multiplying polynomials: ") +
@@ -729,10 +795,44 @@ int32_t ExactConditionalState::BuildTiltedPolynomial(double beta) {
             return hooks.UpdateProgress(fraction);
         };
     }
+    // Each factor's tilted run gives both its window of the product and its term of the
+    // cumulant generating function K(beta) (as CumulantGenerating sums it), in one pass.
+    double cumulant = 0, carry = 0;
+    auto add = [&](double v) {
+        const double t = cumulant + v;
+        carry += std::fabs(cumulant) >= std::fabs(v) ? (cumulant - t) + v : (v - t) + cumulant;
+        cumulant = t;
+    };
     PolynomialWindow window;
     int32_t code = 0;
     try {
-        code = MultiplyTiltedPolynomials(StratumLogs, StratumStarts, beta, window, progress);
+        std::vector<PolynomialWindow> level;
+        level.reserve(factors);
+        for (std::size_t f = 0; f < factors && code == 0; ++f) {
+            const int64_t from = StratumStarts[f], to = StratumStarts[f + 1];
+            const double* l = StratumLogs.data() + from;
+            const TiltedRun run = LogConcaveRun(l, to - from, beta, kRunCut);
+            // Zero coefficients are held as a huge negative logarithm.
+            if (!(run.Top > -1E300) || !std::isfinite(run.Top)) {
+                code = 6;
+                break;
+            }
+            PolynomialWindow w;
+            w.First = run.First;
+            w.Values.resize(std::size_t(run.Last - run.First + 1));
+            double s0 = 0;
+            for (int64_t k = run.First; k <= run.Last; ++k) {
+                const double v = std::exp(l[k] + beta * double(k) - run.Top);
+                w.Values[std::size_t(k - run.First)] = v;
+                s0 += v;
+            }
+            add(run.Top - StratumTop0[f]);
+            add(std::log(s0) - StratumLogZ0[f]);
+            SettleWindow(w);
+            if (w.Values.empty()) code = 6;
+            level.push_back(std::move(w));
+        }
+        if (code == 0) code = MultiplyPolynomialWindows(std::move(level), window, progress);
     } catch (const std::bad_alloc&) {
         code = 7;
     }
@@ -741,20 +841,30 @@ int32_t ExactConditionalState::BuildTiltedPolynomial(double beta) {
     if (code != 0) return code;
     const int64_t degree = MaxT - MinT;
     DistributionDegree = static_cast<int32_t>(degree);
-    std::fill(DistributionCoefficients.begin(), DistributionCoefficients.end(), LogScaleZero);
+    // Only the last window's coefficients are not zero.
+    if (NonZeroLast == INT32_MAX)
+        std::fill(DistributionCoefficients.begin(), DistributionCoefficients.end(), LogScaleZero);
+    else if (NonZeroFirst <= NonZeroLast)
+        std::fill(DistributionCoefficients.begin() + NonZeroFirst,
+                  DistributionCoefficients.begin() + NonZeroLast + 1, LogScaleZero);
     const std::vector<double>& v = window.Values;
     const int64_t centre = window.First + (std::max_element(v.begin(), v.end()) - v.begin());
     // Undoing the tilt about the peak keeps the logarithms small: the factor e^(beta centre) is
     // common to every coefficient and cancels from every ratio.
     double s0 = 0, s1 = 0;
+    int64_t lowest = degree + 1, highest = -1;
     for (std::size_t i = 0; i < v.size(); ++i) {
         const int64_t k = window.First + int64_t(i);
         if (k > degree) break;
         if (!(v[i] > 0)) continue;
         DistributionCoefficients[std::size_t(k)] = std::log(v[i]) - beta * double(k - centre);
+        lowest = std::min(lowest, k);
+        highest = std::max(highest, k);
         s0 += v[i];
         s1 += v[i] * double(k - centre);
     }
+    NonZeroFirst = static_cast<int32_t>(lowest);
+    NonZeroLast = static_cast<int32_t>(highest);
     const double mean = s1 / s0;
     double s2 = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -763,9 +873,7 @@ int32_t ExactConditionalState::BuildTiltedPolynomial(double beta) {
     }
     TiltBeta = beta;
     TiltSd = std::sqrt(s2 / s0);
-    double tiltMean = 0, tiltVariance = 0;
-    TiltLogOffset =
-        CumulantGenerating(beta, tiltMean, tiltVariance) - beta * double(centre) - std::log(s0);
+    TiltLogOffset = (cumulant + carry) - beta * double(centre) - std::log(s0);
     return 0;
 }
 
@@ -783,26 +891,21 @@ double ExactConditionalState::CumulantGenerating(double beta, double& mean,
     variance = 0;
     for (std::size_t f = 0; f < factors; ++f) {
         const int64_t from = StratumStarts[f], to = StratumStarts[f + 1];
-        double top = -HUGE_VAL, top0 = -HUGE_VAL;
-        for (int64_t i = from; i < to; ++i) {
-            top = std::max(top, StratumLogs[std::size_t(i)] + beta * double(i - from));
-            top0 = std::max(top0, StratumLogs[std::size_t(i)]);
-        }
-        double s0 = 0, s1 = 0, s2 = 0, z0 = 0;
-        for (int64_t i = from; i < to; ++i) {
-            const double l = StratumLogs[std::size_t(i)];
-            const double j = double(i - from);
-            const double v = std::exp(l + beta * j - top);
+        const double* l = StratumLogs.data() + from;
+        const TiltedRun run = LogConcaveRun(l, to - from, beta, kRunCut);
+        double s0 = 0, s1 = 0, s2 = 0;
+        for (int64_t i = run.First; i <= run.Last; ++i) {
+            const double j = double(i);
+            const double v = std::exp(l[i] + beta * j - run.Top);
             s0 += v;
             s1 += v * j;
             s2 += v * j * j;
-            z0 += std::exp(l - top0);
         }
         const double m = s1 / s0;
         mean += m;
         variance += std::max(s2 / s0 - m * m, 0.0);
-        add(top - top0);
-        add(std::log(s0) - std::log(z0));
+        add(run.Top - StratumTop0[f]);
+        add(std::log(s0) - StratumLogZ0[f]);
     }
     return k + kCarry;
 }
@@ -812,11 +915,7 @@ double ExactConditionalState::LogEndProbability(bool lowest) const {
     double sum = 0;
     for (std::size_t f = 0; f < factors; ++f) {
         const int64_t from = StratumStarts[f], to = StratumStarts[f + 1];
-        double top = -HUGE_VAL;
-        for (int64_t i = from; i < to; ++i) top = std::max(top, StratumLogs[std::size_t(i)]);
-        double z = 0;
-        for (int64_t i = from; i < to; ++i) z += std::exp(StratumLogs[std::size_t(i)] - top);
-        sum += StratumLogs[std::size_t(lowest ? from : to - 1)] - top - std::log(z);
+        sum += StratumLogs[std::size_t(lowest ? from : to - 1)] - StratumTop0[f] - StratumLogZ0[f];
     }
     return sum;
 }
@@ -975,7 +1074,10 @@ void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
         return std::fabs(beta - state.TiltBeta) * std::max(state.TiltSd, 1.0) > kRetiltDistance;
     };
     auto limit = [&](bool lower, bool exact, double& out) {
-        if (code == 0 && !(lower ? atMin : atMax)) {
+        // A mid-P limit lies within a fraction of a standard deviation of the exact one on its
+        // side, which is searched just before it: the product tilted there serves it, and a
+        // root further off than kRetiltDistance is retilted as any other.
+        if (code == 0 && !(lower ? atMin : atMax) && (exact || !built)) {
             // A limit lies about zq standard deviations from the observed value.
             const double beta =
                 state.ConditionalMomentRoot(lower ? -zq : zq, built ? state.TiltBeta : 0);
@@ -989,8 +1091,8 @@ void RunTilted(ExactConditionalState& state, int32_t count, int32_t tableType,
         });
     };
     limit(false, true, outputs.ExactUpper);
-    limit(true, true, outputs.ExactLower);
     limit(false, false, outputs.MidPUpper);
+    limit(true, true, outputs.ExactLower);
     limit(true, false, outputs.MidPLower);
     // The P values are taken under a ratio of 1.
     int32_t nullCode = 0;

@@ -102,6 +102,13 @@ public:
     // the tilt is undone through the cumulant generating function of T, which the strata give
     // exactly, so that a window far in a tail still yields that tail's true probabilities.
     double TiltLogOffset = 0;
+    // Each list's largest logarithm and the logarithm of its sum scaled by it, under a ratio of 1.
+    std::vector<double> StratumTop0, StratumLogZ0;
+    // Coefficients of DistributionCoefficients outside NonZeroFirst .. NonZeroLast are zero (and
+    // so are those of the lists made from it): a tilted window sets them, so that the searches
+    // pass over the rest of a long list in one step.
+    int32_t NonZeroFirst = 0;
+    int32_t NonZeroLast = INT32_MAX;
     bool ProgressShownForTiltedProduct = false;
     bool Cancelled = false;
 
@@ -155,6 +162,10 @@ public:
     double ConditionalRootObjective(double x, int32_t& code) const;
     void BracketConditionalRoot(double start, double& lower, double& upper, double& fLower,
                                 double& fUpper, int32_t& code) const;
+    // A bracket of the root from the tilt of a tilted window outward, by steps of its standard
+    // deviation doubled each time; false when none is found that way.
+    bool BracketNearTilt(double& lower, double& upper, double& fLower, double& fUpper,
+                         int32_t& code) const;
     void PegasusRefine(double x1, double x2, double f1, double f2, double& root,
                        int32_t& code) const;
     void SolveConditionalRoot(double start, double& root, int32_t& code) const;

@@ -3,12 +3,13 @@
 #include "analyses/survival/log_rank_computation.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
 #include "numeric/graph_routines.h"
 #include "platform/runtime/vb_conversions.h"
-#include "platform/sortlib/record_sort.h"
 
 namespace korvane::analyses::survival {
 
@@ -21,6 +22,75 @@ struct LogRankRecord {
 };
 
 using Matrix = std::vector<std::vector<double>>;
+
+// An unsigned key in the order of the times: the sign bit flipped for a positive time, every
+// bit for a negative one, both zeros the same key.
+uint64_t TimeKey(double t) {
+    constexpr uint64_t sign = uint64_t(1) << 63;
+    if (t == 0) return sign;
+    const uint64_t bits = std::bit_cast<uint64_t>(t);
+    return (bits & sign) != 0 ? ~bits : bits | sign;
+}
+
+// Puts the records in time order by a least-significant-digit radix sort of the times' keys,
+// 11 bits a pass, leaving out the passes on which every key has the same digit. The order of
+// the records of one time does not matter: they are counted together.
+void SortByTime(std::vector<LogRankRecord>& records, std::vector<LogRankRecord>& buffer) {
+    constexpr int bits = 11, digits = (64 + bits - 1) / bits;
+    constexpr uint64_t mask = (uint64_t(1) << bits) - 1;
+    const size_t n = records.size();
+    if (n < 2) return;
+    std::vector<std::array<uint32_t, size_t(1) << bits>> counts(digits);
+    for (auto& c : counts) c.fill(0);
+    for (const LogRankRecord& r : records) {
+        const uint64_t key = TimeKey(r.Time);
+        for (int d = 0; d < digits; ++d) ++counts[size_t(d)][(key >> (d * bits)) & mask];
+    }
+    buffer.resize(n);
+    LogRankRecord* from = records.data();
+    LogRankRecord* to = buffer.data();
+    const uint64_t anyKey = TimeKey(records[0].Time);
+    for (int d = 0; d < digits; ++d) {
+        auto& count = counts[size_t(d)];
+        if (count[(anyKey >> (d * bits)) & mask] == n) continue;
+        uint32_t start = 0;
+        for (uint32_t& c : count) {
+            const uint32_t here = c;
+            c = start;
+            start += here;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[count[(TimeKey(from[i].Time) >> (d * bits)) & mask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != records.data()) records.swap(buffer);
+}
+
+// The leavers and deaths of each group at each distinct time of sorted records, time by time:
+// entry t * K + g, K the number of groups plus one.
+struct TimeCounts {
+    std::vector<double> leaving, deaths;
+    size_t times = 0;
+};
+
+void CountAtTimes(const std::vector<LogRankRecord>& records, size_t K, TimeCounts& out) {
+    out.leaving.clear();
+    out.deaths.clear();
+    out.times = 0;
+    for (size_t i = 0; i < records.size();) {
+        const double time = records[i].Time;
+        out.leaving.resize(out.leaving.size() + K, 0.0);
+        out.deaths.resize(out.deaths.size() + K, 0.0);
+        double* leaving = out.leaving.data() + out.times * K;
+        double* deaths = out.deaths.data() + out.times * K;
+        for (; i < records.size() && records[i].Time == time; ++i) {
+            const size_t g = size_t(records[i].Group);
+            leaving[g] += 1;
+            if (records[i].Event == 1) deaths[g] += 1;
+        }
+        ++out.times;
+    }
+}
 
 double Trend(const std::vector<double>& u, const Matrix& v, const std::vector<double>& s,
              int32_t k) {
@@ -75,8 +145,9 @@ std::vector<LogRankSection> ComputeLogRankTests(const LogRankInput& in) {
         tot.variance[t].assign(K, std::vector<double>(K, 0));
     }
     const bool exactWanted = k == 2 && S == 0 && in.exact;
-    std::vector<LogRankRecord> records;
+    std::vector<LogRankRecord> records, buffer;
     records.reserve(size_t(std::max(in.rowCount, 0)));
+    TimeCounts at;
     const int32_t strata = S > 0 ? S : 1;
     for (int32_t s = 1; s <= strata; ++s) {
         const bool last = s == strata;
@@ -93,8 +164,8 @@ std::vector<LogRankSection> ComputeLogRankTests(const LogRankInput& in) {
             if (rec.Event == 1) ++groupEvents[size_t(rec.Group)];
             records.push_back(rec);
         }
-        platform::sortlib::DxSortArrayMulti(records, 0, int32_t(records.size()) - 1,
-                                            platform::sortlib::Ascending(&LogRankRecord::Time));
+        SortByTime(records, buffer);
+        CountAtTimes(records, K, at);
         const double m = double(records.size());
         for (int test = 0; test < 2; ++test) {
             LogRankSection sec;
@@ -104,22 +175,19 @@ std::vector<LogRankSection> ComputeLogRankTests(const LogRankInput& in) {
             sec.expected.assign(K, 0);
             sec.statistic.assign(K, 0);
             sec.variance.assign(K, std::vector<double>(K, 0));
-            std::vector<double> atRisk(K), leaving(K, 0), deaths(K, 0);
+            std::vector<double> atRisk(K);
             for (size_t g = 1; g < K; ++g) atRisk[g] = groupSize[g];
             double modified = 1;
             std::vector<numeric::ExactStratum> exact;
             const bool collectExact = exactWanted && test == 0;
-            for (size_t i = 0; i < records.size();) {
-                const double time = records[i].Time;
+            if (collectExact) exact.reserve(at.times);
+            for (size_t t = 0; t < at.times; ++t) {
+                const double* leaving = at.leaving.data() + t * K;
+                const double* deaths = at.deaths.data() + t * K;
                 double N = 0, d = 0;
-                for (size_t g = 1; g < K; ++g) N += atRisk[g];
-                for (; i < records.size() && records[i].Time == time; ++i) {
-                    const size_t g = size_t(records[i].Group);
-                    leaving[g] += 1;
-                    if (records[i].Event == 1) {
-                        deaths[g] += 1;
-                        d += 1;
-                    }
+                for (size_t g = 1; g < K; ++g) {
+                    N += atRisk[g];
+                    d += deaths[g];
                 }
                 double w = 1;
                 if (test == 1) {
@@ -164,11 +232,7 @@ std::vector<LogRankSection> ComputeLogRankTests(const LogRankInput& in) {
                                         : 0;
                     exact.push_back(x);
                 }
-                for (size_t g = 1; g < K; ++g) {
-                    atRisk[g] -= leaving[g];
-                    leaving[g] = 0;
-                    deaths[g] = 0;
-                }
+                for (size_t g = 1; g < K; ++g) atRisk[g] -= leaving[g];
                 modified *= (N - d + 1) / (N + 1);
             }
             sec.chiSquare = LogRankChiSquare(sec.statistic, sec.variance, k);

@@ -205,9 +205,6 @@ void SelectLogRankData(LogRankSelection& sel) {
     const int32_t n = d.ColumnRecords[0].N;
     sel.GroupTitle = d.ColumnRecords[0].Title;
     std::vector<double> c(d.DataMatrix[0].begin(), d.DataMatrix[0].begin() + n + 1);
-    sel.GroupCodes = NumberCodes(c, n);
-    OrderGroupsByValue(sel.GroupCodes, sel.GroupLabels, c);
-    const int32_t k = int32_t(sel.GroupCodes.size()) - 1;
 
     worksheet::CollapseSelectionToActiveCell();
     if (!worksheet::CheckEqualColumns(n, 2, 1, 1, QStringLiteral("select data for TIMES"), false))
@@ -222,7 +219,6 @@ void SelectLogRankData(LogRankSelection& sel) {
         return;
     const std::vector<double> e(d.DataMatrix[0].begin(), d.DataMatrix[0].begin() + n + 1);
     sel.EventTitle = d.ColumnRecords[0].Title;
-    sel.MultipleEventRows = CountMultipleEventRows(e, 1, size_t(n));
 
     worksheet::CollapseSelectionToActiveCell();
     std::vector<double> st(size_t(n) + 1, 0.0);
@@ -243,38 +239,8 @@ void SelectLogRankData(LogRankSelection& sel) {
         }
     }
 
-    int64_t rows = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        const double v = e[size_t(i)];
-        // Checked before conversion: a huge count must neither wrap nor exhaust memory.
-        rows +=
-            (v != MissingValue && v > 1)
-                ? (v > double(kMaxExpandedRows) ? kMaxExpandedRows + 1 : int64_t(std::nearbyint(v)))
-                : 1;
-        if (rows > kMaxExpandedRows) {
-            services::ClearBusyCursor();
-            dlg::ShowCenteredMessage(kTooManyEventRows, dlg::kStyleOkExclamation,
-                                     QStringLiteral("Log-rank and Wilcoxon"));
-            return;
-        }
-    }
-    d.DataMatrix.assign(4, std::vector<double>(size_t(rows) + 1, 0.0));
-    int32_t r = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        const double v = e[size_t(i)];
-        const int64_t q = (v != MissingValue && v > 1) ? int64_t(std::nearbyint(v)) : 1;
-        for (int64_t j = 0; j < q; ++j) {
-            ++r;
-            d.DataMatrix[0][size_t(r)] = c[size_t(i)];
-            d.DataMatrix[1][size_t(r)] = t[size_t(i)];
-            d.DataMatrix[2][size_t(r)] = q > 1 ? 1.0 : v;
-            d.DataMatrix[3][size_t(r)] = st[size_t(i)];
-        }
-    }
-    sel.RowCount = r;
-    d.ColumnRecords.assign(4, worksheet::ColumnRecord{});
-    for (worksheet::ColumnRecord& rec : d.ColumnRecords) rec.N = r;
-    sel.GroupCount = k;
+    if (!RebuildLogRankData(sel, c, t, e, st, n)) return;
+    const int32_t k = sel.GroupCount;
     if (k < 2) return;
     if (k >= 3) {
         sel.TrendScores.assign(size_t(k) + 1, 0.0);
@@ -298,6 +264,48 @@ void SelectLogRankData(LogRankSelection& sel) {
         }
     }
     sel.Cancelled = false;
+}
+
+bool RebuildLogRankData(LogRankSelection& sel, std::vector<double>& c, const std::vector<double>& t,
+                        const std::vector<double>& e, const std::vector<double>& st, int32_t n) {
+    worksheet::AnalysisData& d = worksheet::analysisData();
+    sel.GroupCodes = NumberCodes(c, n);
+    OrderGroupsByValue(sel.GroupCodes, sel.GroupLabels, c);
+    const int32_t k = int32_t(sel.GroupCodes.size()) - 1;
+    sel.MultipleEventRows = CountMultipleEventRows(e, 1, size_t(n));
+    int64_t rows = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        const double v = e[size_t(i)];
+        // Checked before conversion: a huge count must neither wrap nor exhaust memory.
+        rows +=
+            (v != MissingValue && v > 1)
+                ? (v > double(kMaxExpandedRows) ? kMaxExpandedRows + 1 : int64_t(std::nearbyint(v)))
+                : 1;
+        if (rows > kMaxExpandedRows) {
+            services::ClearBusyCursor();
+            dlg::ShowCenteredMessage(kTooManyEventRows, dlg::kStyleOkExclamation,
+                                     QStringLiteral("Log-rank and Wilcoxon"));
+            return false;
+        }
+    }
+    d.DataMatrix.assign(4, std::vector<double>(size_t(rows) + 1, 0.0));
+    int32_t r = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        const double v = e[size_t(i)];
+        const int64_t q = (v != MissingValue && v > 1) ? int64_t(std::nearbyint(v)) : 1;
+        for (int64_t j = 0; j < q; ++j) {
+            ++r;
+            d.DataMatrix[0][size_t(r)] = c[size_t(i)];
+            d.DataMatrix[1][size_t(r)] = t[size_t(i)];
+            d.DataMatrix[2][size_t(r)] = q > 1 ? 1.0 : v;
+            d.DataMatrix[3][size_t(r)] = st[size_t(i)];
+        }
+    }
+    sel.RowCount = r;
+    d.ColumnRecords.assign(4, worksheet::ColumnRecord{});
+    for (worksheet::ColumnRecord& rec : d.ColumnRecords) rec.N = r;
+    sel.GroupCount = k;
+    return true;
 }
 
 int32_t SelectedWilcoxonWeighting() {
@@ -329,31 +337,35 @@ void RunLogRankTests(int32_t helpContext) {
         return true;
     };
     frame.compute = [&] {
-        const worksheet::AnalysisData& d = worksheet::analysisData();
-        LogRankInput in;
-        in.group = &d.DataMatrix[0];
-        in.time = &d.DataMatrix[1];
-        in.event = &d.DataMatrix[2];
-        in.stratum = &d.DataMatrix[3];
-        in.rowCount = sel.RowCount;
-        in.groupCount = sel.GroupCount;
-        in.stratumCount = sel.StratumCount;
-        in.trendScores = sel.TrendScores;
-        in.z = sel.NormalQuantile;
-        in.confidence = sel.Confidence;
-        in.weighting = weighting;
-        if (sel.MultipleEventRows > 0) {
-            report::EmitTemplateBlock();
-            FillTemplateField(QStringLiteral("note"), report::RtfEscape(MultipleEventsNote(
-                                                          sel.EventTitle, sel.MultipleEventRows)));
-        } else {
-            report::DropTemplateBlock();
-        }
-        for (const LogRankSection& sec : ComputeLogRankTests(in)) FillSection(sec, sel, weighting);
-        report::DropTemplateBlock();
+        WriteLogRankReport(sel, weighting);
         return true;
     };
     RunAnalysisFrame(frame);
+}
+
+void WriteLogRankReport(const LogRankSelection& sel, int32_t weighting) {
+    const worksheet::AnalysisData& d = worksheet::analysisData();
+    LogRankInput in;
+    in.group = &d.DataMatrix[0];
+    in.time = &d.DataMatrix[1];
+    in.event = &d.DataMatrix[2];
+    in.stratum = &d.DataMatrix[3];
+    in.rowCount = sel.RowCount;
+    in.groupCount = sel.GroupCount;
+    in.stratumCount = sel.StratumCount;
+    in.trendScores = sel.TrendScores;
+    in.z = sel.NormalQuantile;
+    in.confidence = sel.Confidence;
+    in.weighting = weighting;
+    if (sel.MultipleEventRows > 0) {
+        report::EmitTemplateBlock();
+        FillTemplateField(QStringLiteral("note"), report::RtfEscape(MultipleEventsNote(
+                                                      sel.EventTitle, sel.MultipleEventRows)));
+    } else {
+        report::DropTemplateBlock();
+    }
+    for (const LogRankSection& sec : ComputeLogRankTests(in)) FillSection(sec, sel, weighting);
+    report::DropTemplateBlock();
 }
 
 }  // namespace korvane::analyses::survival

@@ -32,6 +32,17 @@ inline const QString kNoEventsNote = QStringLiteral("no events, so the test does
 // every further event of a count; Cancelled stays true when the command must end.
 void SelectLogRankData(LogRankSelection& selection);
 
+// The rest of the selection from the fetched columns (used from 1, n rows; c the group
+// column, renumbered here; st the stratum numbers, 0 without strata): the groups numbered in
+// the order of their values, and the analysis data rebuilt as four columns with a row for
+// every further event of a count. False, after its message, when those rows would be too many.
+bool RebuildLogRankData(LogRankSelection& selection, std::vector<double>& c,
+                        const std::vector<double>& t, const std::vector<double>& e,
+                        const std::vector<double>& st, int32_t n);
+
+// The report of every stratum and test of the rebuilt analysis data, into the loaded template.
+void WriteLogRankReport(const LogRankSelection& selection, int32_t weighting);
+
 // The weighting the options window's first three option buttons give: 1 + the first one
 // set, 1 when none is.
 int32_t SelectedWilcoxonWeighting();

@@ -329,4 +329,41 @@ TEST(ExactConditionalHelpers, LogArithmetic) {
     EXPECT_EQ(code, 0);
 }
 
+// A list on the log scale that is zero outside NonZeroFirst .. NonZeroLast (as a tilted window
+// leaves it) evaluates to the bit as when every zero is passed one by one, at every degree
+// (those of the limits' lists end inside or below the run), with zeros inside the run too.
+TEST(ExactConditionalHelpers, ZeroRunsOutsideTheWindowPassInOneStep) {
+    ExactConditionalState plain, bounded;
+    for (ExactConditionalState* s : {&plain, &bounded}) {
+        s->UseLogScale = true;
+        s->DistributionCoefficients.assign(400, LogScaleZero);
+        for (int32_t k = 150; k <= 260; ++k)
+            if (k != 200 && k != 201)
+                s->DistributionCoefficients[size_t(k)] = -0.002 * (k - 190) * (k - 190) + 3;
+        s->DistributionDegree = 399;
+    }
+    bounded.NonZeroFirst = 150;
+    bounded.NonZeroLast = 260;
+    for (int32_t degree : {399, 300, 260, 230, 201, 149, 0}) {
+        for (double x : {0.0, 0.2, 0.97, 1.0, 1.03, 4.0}) {
+            const std::vector<double>& list = plain.DistributionCoefficients;
+            EXPECT_EQ(bounded.EvaluateScaledPolynomial(list, degree, x),
+                      plain.EvaluateScaledPolynomial(list, degree, x))
+                << degree << ' ' << x;
+        }
+        EXPECT_EQ(bounded.EffectiveDegree(plain.DistributionCoefficients, degree),
+                  plain.EffectiveDegree(plain.DistributionCoefficients, degree))
+            << degree;
+    }
+    // The root objective at 0 reads the lowest coefficient that is not zero.
+    for (ExactConditionalState* s : {&plain, &bounded}) {
+        s->WorkCoefficients = s->DistributionCoefficients;
+        s->WorkDegree = 230;
+        s->Target = 0.25;
+    }
+    int32_t a = 0, b = 0;
+    EXPECT_EQ(bounded.ConditionalRootObjective(0, a), plain.ConditionalRootObjective(0, b));
+    EXPECT_EQ(bounded.ConditionalRootObjective(2.5, a), plain.ConditionalRootObjective(2.5, b));
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "numeric/exact_conditional.h"
@@ -137,6 +138,141 @@ TEST(TiltedProduct, WindowOfABinomialPower) {
         const double k = double(w.First + int64_t(i));
         if (std::fabs(k - mean) > 4 * sd) continue;
         EXPECT_NEAR(std::log(w.Values[i]), logTerm(k) - logTerm(peak), 1E-12) << k;
+    }
+}
+
+// The natural logarithms of the hypergeometric list of a stratum (events of group one given
+// the margins), as the exact inference builds it.
+std::vector<double> HypergeometricLogs(double total, double one, double two) {
+    ExactConditionalState state;
+    state.UseLogScale = true;
+    ExactStratum s;
+    s.Count = 0;
+    s.Total = total;
+    s.SizeOne = one;
+    s.SizeTwo = two;
+    s.Informative = -1;
+    std::vector<double> list(1, 0.0);
+    int32_t degree = 0;
+    EXPECT_EQ(state.HypergeometricCoefficients(s, list, degree), 0);
+    list.resize(size_t(degree) + 1);
+    return list;
+}
+
+// The run holds every term within the cut of the largest, whose logarithm is the largest of
+// all terms to the bit, and the peak's neighbours, for lists and tilts that put the peak
+// anywhere from one end to the other.
+TEST(TiltedProduct, RunHoldsEveryTermWithinTheCut) {
+    std::vector<std::vector<double>> lists = {{0.0},
+                                              {0.0, -1.5},
+                                              {0, 0, 0, 0, 0},
+                                              HypergeometricLogs(3, 40, 50),
+                                              HypergeometricLogs(200, 300, 250),
+                                              HypergeometricLogs(5000, 9000, 7000),
+                                              HypergeometricLogs(20000, 20000, 60000)};
+    for (const std::vector<double>& logs : lists) {
+        for (double beta : {-300.0, -20.0, -2.0, -0.3, 0.0, 0.01, 1.0, 7.0, 300.0}) {
+            for (double cut : {kRunCut, 5.0}) {
+                const int64_t n = int64_t(logs.size());
+                const TiltedRun run = LogConcaveRun(logs.data(), n, beta, cut);
+                const std::string where = std::to_string(n) + " " + std::to_string(beta);
+                double top = -HUGE_VAL;
+                int64_t peak = 0;
+                for (int64_t k = 0; k < n; ++k) {
+                    if (logs[size_t(k)] + beta * double(k) > top) peak = k;
+                    top = std::max(top, logs[size_t(k)] + beta * double(k));
+                }
+                EXPECT_EQ(run.Top, top) << where;
+                ASSERT_LE(0, run.First) << where;
+                ASSERT_LE(run.First, run.Last) << where;
+                ASSERT_LT(run.Last, n) << where;
+                EXPECT_LE(run.First, std::max<int64_t>(peak - 1, 0)) << where;
+                EXPECT_GE(run.Last, std::min<int64_t>(peak + 1, n - 1)) << where;
+                for (int64_t k = 0; k < n; ++k)
+                    if (logs[size_t(k)] + beta * double(k) >= top - cut)
+                        EXPECT_TRUE(run.First <= k && k <= run.Last) << where << ' ' << k;
+                // Not the whole list where the list is far wider than the run.
+                if (n == 20001 && std::fabs(beta) < 2)
+                    EXPECT_LT(run.Last - run.First, n / 4) << where;
+            }
+        }
+    }
+}
+
+// The product over the runs is the product of the whole tilted lists each settled to the
+// window floor, to the bit: what the runs leave out lies under the floor.
+TEST(TiltedProduct, RunsGiveTheWindowsOfTheWholeLists) {
+    std::vector<double> logs;
+    std::vector<int64_t> starts{0};
+    for (int f = 0; f < 24; ++f) {
+        const double one = 4000 - 120 * f, two = 5000 - 100 * f;
+        const std::vector<double> list = HypergeometricLogs(40 + 97 * (f % 9), one, two);
+        logs.insert(logs.end(), list.begin(), list.end());
+        starts.push_back(int64_t(logs.size()));
+    }
+    for (double beta : {-1.2, -0.1, 0.0, 0.4, 2.5}) {
+        std::vector<PolynomialWindow> whole;
+        for (size_t f = 0; f + 1 < starts.size(); ++f) {
+            double top = -HUGE_VAL;
+            for (int64_t i = starts[f]; i < starts[f + 1]; ++i)
+                top = std::max(top, logs[size_t(i)] + beta * double(i - starts[f]));
+            PolynomialWindow w;
+            for (int64_t i = starts[f]; i < starts[f + 1]; ++i)
+                w.Values.push_back(std::exp(logs[size_t(i)] + beta * double(i - starts[f]) - top));
+            SettleWindow(w);
+            whole.push_back(std::move(w));
+        }
+        PolynomialWindow expected, runs;
+        ASSERT_EQ(MultiplyPolynomialWindows(whole, expected), 0);
+        ASSERT_EQ(MultiplyTiltedPolynomials(logs, starts, beta, runs), 0);
+        EXPECT_EQ(runs.First, expected.First) << beta;
+        EXPECT_EQ(runs.Values, expected.Values) << beta;
+    }
+}
+
+// Strata whose lists are far longer than their runs (thousands of events at one time), where
+// the stratum-by-stratum product, which takes every coefficient, is the reference: a single
+// stratum, strata with every event in one group, P values far in a tail, and observed totals
+// at either end of the range (estimates of 0 and infinity).
+TEST(TiltedProduct, LongListsGiveTheFiguresOfTheWholeProduct) {
+    auto stratum = [](double a, double b, double n1, double n2) {
+        ExactStratum s;
+        s.Count = a;
+        s.Total = a + b;
+        s.SizeOne = n1;
+        s.SizeTwo = n2;
+        s.Informative = -1;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ExactStratum> strata;
+    };
+    const Case cases[] = {
+        {"one stratum", {stratum(3100, 2900, 20000, 20000)}},
+        {"one stratum, a tail", {stratum(3600, 2400, 20000, 20000)}},
+        {"three strata",
+         {stratum(1500, 1600, 9000, 9500), stratum(700, 900, 7000, 7400),
+          stratum(2100, 1800, 12000, 11000)}},
+        {"every event in group one",
+         {stratum(900, 0, 9000, 9000), stratum(1200, 1300, 8000, 8000)}},
+        {"every event in group two",
+         {stratum(0, 800, 9000, 9000), stratum(1000, 1100, 8000, 8200)}},
+        {"far in a tail", {stratum(2600, 1400, 10000, 10000), stratum(1900, 1100, 9000, 9000)}},
+        {"lowest total", {stratum(0, 1500, 5000, 5000), stratum(0, 700, 4000, 6000)}},
+        {"highest total", {stratum(1500, 0, 5000, 5000), stratum(700, 0, 4000, 6000)}},
+    };
+    for (const Case& c : cases) {
+        ExactConditionalOutputs whole, tilted;
+        const int32_t a = RunWith(ExactProductMethod::StratumByStratum, c.strata, whole);
+        const int32_t b = RunWith(ExactProductMethod::Tilted, c.strata, tilted);
+        ASSERT_EQ(a, 0) << c.what;
+        ASSERT_EQ(b, 0) << c.what;
+        ExpectSameFigures(whole, tilted, c.what);
+        // A P value far below 1E-9 is compared to its own size: the whole product's sum of
+        // the observed value's (upper) tail keeps its digits.
+        if (whole.ExactOneSidedP > 0 && whole.ExactOneSidedP < 1E-6 && tilted.Estimate > 1)
+            EXPECT_NEAR(tilted.ExactOneSidedP / whole.ExactOneSidedP, 1, 1E-9) << c.what;
     }
 }
 

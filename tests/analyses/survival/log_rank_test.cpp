@@ -4,6 +4,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QRadioButton>
 #include <cmath>
+#include <random>
 
 #include "analyses/survival/kaplan_meier_window.h"
 #include "analyses/survival/log_rank_computation.h"
@@ -106,6 +107,40 @@ TEST(LogRank, TwoGroupsAgainstR) {
     EXPECT_NEAR(lr.exactResults.ExactTwoSidedP, 0.0807538618328538, 1e-5);
     EXPECT_FALSE(s[1].hazards);
     EXPECT_FALSE(s[1].exactBlock);
+}
+
+// The tests depend on the order of the times alone: negative times, both zeros (one time),
+// ties and rows in any order give the sections of the same times moved up by 1000, bit for bit.
+TEST(LogRank, TimesOfEverySignAreOrderedAsNumbers) {
+    std::mt19937_64 rng(93);
+    std::uniform_int_distribution<int> time(-40, 40), bit(0, 1);
+    Data4 signed_, shifted;
+    for (int i = 0; i < 3000; ++i) {
+        const int t = time(rng);
+        const double g = 1 + bit(rng), e = bit(rng) || bit(rng);
+        // A zero is written either way: -0.0 ties with 0.0.
+        const double signedTime = t == 0 && bit(rng) ? -0.0 : double(t) / 4;
+        for (Data4* d : {&signed_, &shifted}) {
+            d->group.push_back(g);
+            d->event.push_back(e);
+            d->stratum.push_back(0);
+        }
+        signed_.time.push_back(signedTime);
+        shifted.time.push_back(double(t) / 4 + 1000);
+    }
+    const std::vector<LogRankSection> a = ComputeLogRankTests(signed_.input());
+    const std::vector<LogRankSection> b = ComputeLogRankTests(shifted.input());
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    for (size_t t = 0; t < 2; ++t) {
+        EXPECT_EQ(a[t].statistic, b[t].statistic) << t;
+        EXPECT_EQ(a[t].variance, b[t].variance) << t;
+        EXPECT_EQ(a[t].expected, b[t].expected) << t;
+        EXPECT_EQ(a[t].chiSquare, b[t].chiSquare) << t;
+    }
+    ASSERT_TRUE(a[0].exactOk);
+    EXPECT_EQ(a[0].exactResults.Estimate, b[0].exactResults.Estimate);
+    EXPECT_EQ(a[0].exactResults.ExactTwoSidedP, b[0].exactResults.ExactTwoSidedP);
 }
 
 TEST(LogRank, StrataPooledAndTrend) {
