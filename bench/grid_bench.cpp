@@ -213,7 +213,8 @@ BENCHMARK(RReadCsvAndFread)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTim
 
 // The first import in a process, the program's real case, which the median above hides: its
 // memory is all fresh pages, which the kernel zeroes as they are first touched. Each repetition
-// spawns korvane_first_import, which times the import alone; R's first fread on one thread in a
+// spawns korvane_first_import, which times the import alone, elapsed and CPU seconds (the
+// kernel's share, mostly the zeroing of fresh pages, apart); R's first fread on one thread in a
 // fresh Rscript runs beside it (RFirstFreadInFreshProcess): the goal is at most fread's time.
 void BM_FirstImportInFreshProcess(benchmark::State& state) {
     const QString path = largeCsv();
@@ -225,15 +226,18 @@ void BM_FirstImportInFreshProcess(benchmark::State& state) {
         const std::string command =
             std::string("'") + KORVANE_FIRST_IMPORT + "' '" + path.toStdString() + "'";
         FILE* child = popen(command.c_str(), "r");
-        double seconds = 0;
+        double seconds = 0, user = 0, system = 0;
         int rows = 0;
-        const bool read = child && std::fscanf(child, "%lf %d", &seconds, &rows) == 2;
+        const bool read =
+            child && std::fscanf(child, "%lf %d %lf %lf", &seconds, &rows, &user, &system) == 4;
         const int status = child ? pclose(child) : -1;
         if (!read || status != 0 || rows != kCsvRows) {
             state.SkipWithError("the import process failed");
             return;
         }
         state.SetIterationTime(seconds);
+        state.counters["cpu_s"] = user + system;
+        state.counters["kernel_cpu_s"] = system;
     }
     state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
 }

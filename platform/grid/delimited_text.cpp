@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -195,6 +196,72 @@ const char* scanExactDecimal(const char* p, const char* end, char decimal, char 
     const char* q = readDecimal(p, end, mark, d);
     if (!q || q == end || (*q != delimiter && *q != '\r' && *q != '\n')) return nullptr;
     if (q - p > kLongestPlainNumber || !exactValue(d, value)) return nullptr;
+    return q;
+}
+
+// Bytes readable past the end of the text a scan in place reads, the first of them a NUL.
+constexpr qsizetype kScanPadding = 8;
+
+// Eight digits at a time, the first in the lowest byte: a byte is a digit when, less '0', it is
+// below 10.
+static_assert(std::endian::native == std::endian::little);
+constexpr uint64_t kZeros = 0x3030303030303030u;
+
+// How many of the eight bytes (less '0') lead with digits.
+[[gnu::always_inline]] inline int leadingDigits(uint64_t x) {
+    // Bit 7 of a byte set: the byte is 10 or more. No carry crosses a byte.
+    const uint64_t over =
+        (((x & 0x7F7F7F7F7F7F7F7Fu) + 0x7676767676767676u) | x) & 0x8080808080808080u;
+    return over ? __builtin_ctzll(over) >> 3 : 8;
+}
+
+// The value of the first n (below 8) bytes (less '0'), all digits.
+[[gnu::always_inline]] inline uint64_t digitsValue(uint64_t x, int n) {
+    if (n == 0) return 0;
+    // The digits to the top, zeros before them: eight digits, combined in pairs, fours, eights.
+    uint64_t v = x << (64 - 8 * n);
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFu) * (100 + (uint64_t(1000000) << 32)) +
+         ((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t(10000) << 32))) >>
+        32;
+    return uint32_t(v);
+}
+
+// scanExactDecimal where the text has kScanPadding bytes past `end`, the first a NUL: the
+// numbers typed most often, up to seven digits either side of the decimal mark and no
+// exponent, read eight bytes at a time; the same field, value and end as scanExactDecimal
+// give, which reads any other.
+const char* scanPaddedDecimal(const char* p, const char* end, char decimal, char delimiter,
+                              double& value) {
+    const int mark = decimal == delimiter ? 256 : static_cast<unsigned char>(decimal);
+    static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += negative || *q == '+';
+    uint64_t word;
+    std::memcpy(&word, q, 8);
+    uint64_t x = word ^ kZeros;
+    const int whole = leadingDigits(x);
+    uint64_t m = digitsValue(x, whole);
+    q += whole;
+    int fraction = 0;
+    if (static_cast<unsigned char>(*q) == mark) {
+        ++q;
+        std::memcpy(&word, q, 8);
+        x = word ^ kZeros;
+        fraction = leadingDigits(x);
+        m = m * kTens[fraction & 7] + digitsValue(x, fraction & 7);
+        q += fraction;
+    }
+    // The NUL at `end` stops the digits; eight of them, or an exponent, are scanExactDecimal's.
+    if (whole == 8 || fraction == 8 || *q == 'e' || *q == 'E')
+        return scanExactDecimal(p, end, decimal, delimiter, value);
+    if (whole + fraction == 0 || q == end || (*q != delimiter && *q != '\r' && *q != '\n'))
+        return nullptr;
+    // At most fourteen digits: the integer and the power of ten are exact doubles.
+    const double v = double(m) / kPowers[fraction];
+    value = negative ? -v : v;
     return q;
 }
 
@@ -425,7 +492,8 @@ public:
     // The next line when it lies whole in the buffer with no quote, no field longer than a cell
     // holds and no more fields than a line keeps, read field by field as it is scanned: the
     // sink's number(k, p, end) reads a plain number from p on and gives the byte that ends its
-    // field (null when the field holds something else, with nothing written); any other field
+    // field (null when the field holds something else, with nothing written); the kScanPadding
+    // bytes from `end` on may be read, the first a NUL. Any other field
     // goes to its field(k, bytes), except a last one left empty by a delimiter at the line's end.
     // False, at the line's start, for any other line, of which some fields may have been given
     // already: the general reading reads it whole.
@@ -494,9 +562,13 @@ private:
     bool fill() {
         // One buffer for the whole file: no allocation per block.
         const qint64 chunk = std::clamp<qint64>(m_size, 1, kChunkBytes);
-        if (m_buffer.size() != chunk) m_buffer.resize(chunk);
+        if (m_buffer.size() != chunk + kScanPadding) {
+            m_buffer.resize(chunk + kScanPadding);
+            std::memset(m_buffer.data() + chunk, 0, kScanPadding);
+        }
         const qint64 at = m_file.pos();
         m_end = qsizetype(std::max<qint64>(m_file.read(m_buffer.data(), chunk), 0));
+        m_buffer.data()[m_end] = '\0';  // what a scan in place stops at
         m_pos = 0;
         // The encoding is judged at the first block holding a byte outside ASCII, from there to
         // the end: what came before reads the same in either. A file of ASCII is read once.
@@ -809,10 +881,11 @@ public:
     // A field read in place from p on, as DelimitedStream::readInPlace gives it: a plain
     // number exactDecimal reads is written as it is scanned, and the byte that ends it given;
     // null for any other field, with nothing written.
+    // The kScanPadding bytes from `end` on may be read, the first a NUL.
     const char* number(const char* p, const char* end, int32_t row, int32_t column) {
         if (m_decimal.unicode() >= 0x80) return nullptr;
         double number = 0;
-        const char* q = scanExactDecimal(p, end, char(m_decimal.unicode()), m_delimiter, number);
+        const char* q = scanPaddedDecimal(p, end, char(m_decimal.unicode()), m_delimiter, number);
         if (q) m_cells.setNumber(row, column, number);
         return q;
     }

@@ -582,6 +582,100 @@ TEST(DelimitedText, NumbersReadAreCorrectlyRounded) {
     freelocale(c);
 }
 
+// Numbers read where they lie in the file's buffer, eight bytes at a time, are the numbers typed
+// (kind, value, sign of zero): seven and eight digits either side of the mark, signs, an
+// exponent after them, the mark alone, a field that goes on past its digits; at the start, in
+// the middle and at the end of a line under every line end, under either mark and with the mark
+// as the delimiter. Reference: Workbook::parseEntry, the reading of a typed entry.
+TEST(DelimitedText, NumbersReadInPlaceAreTheNumbersTyped) {
+    const char* fields[] = {"47.44",
+                            "1234567",
+                            "12345678",
+                            "123456789",
+                            "0.1234567",
+                            "0.12345678",
+                            "1234567.1234567",
+                            "12345678.1234567",
+                            "1234567.12345678",
+                            "-7654321.7654321",
+                            "+0.5",
+                            "-0",
+                            "-0.0",
+                            "5.",
+                            ".5",
+                            "-.25",
+                            ".",
+                            "-",
+                            "+",
+                            "1.5e3",
+                            "1.5E-3",
+                            "1234567.5e-2",
+                            "1.5e",
+                            "7e",
+                            "1.5x",
+                            "12a",
+                            "0x10",
+                            "00000001",
+                            "-00000000.00000001",
+                            "99999999999999",
+                            "9007199254740993",
+                            "1.25.5",
+                            "1 ",
+                            " 1",
+                            "1,5",
+                            "-1,25e2"};
+    QTemporaryDir dir;
+    const struct {
+        char decimal, delimiter;
+    } forms[] = {{'.', '\t'}, {'.', ','}, {'.', ';'}, {',', '\t'}, {',', ';'}, {',', ','}};
+    for (const auto [decimal, delimiter] : forms) {
+        SCOPED_TRACE(std::string("decimal ") + decimal + " delimiter " + delimiter);
+        QByteArray text = "h\n";
+        QList<QByteArray> lines;
+        for (const QByteArray field : fields) {
+            const QByteArray d(1, delimiter);
+            for (const QByteArray& line : {field + d + field, "x" + d + field, field})
+                for (const char* end : {"\r\n", "\n", "\r"}) {
+                    text += line + end;
+                    lines << line;
+                }
+        }
+        text += fields[0];  // the file's end, not a line's
+        lines << fields[0];
+        Workbook book;
+        book.setDecimalSeparator(QChar(decimal));
+        ASSERT_TRUE(loadDelimitedFile(book, writeBytes(dir, "n.csv", text), delimiter).ok);
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            const QList<QByteArray> parts = lines[k].split(delimiter);
+            for (qsizetype j = 0; j < parts.size(); ++j) {
+                SCOPED_TRACE(lines[k].toStdString() + " field " + std::to_string(j + 1));
+                const CellContent typed =
+                    Workbook::parseEntry(QString::fromLatin1(parts[j]), QChar(decimal), 0);
+                const CellContent read = book.content(int32_t(k) + 2, int32_t(j) + 1);
+                EXPECT_EQ(read, typed);
+                EXPECT_EQ(std::signbit(read.number), std::signbit(typed.number));
+            }
+        }
+    }
+    // Numbers cut by the first read of the file (a megabyte) at each of their bytes, and a last
+    // number at the end of a shorter second read, where the first read's bytes follow it.
+    for (int shift = 0; shift < 31; ++shift) {  // the length of a line
+        SCOPED_TRACE("shifted by " + std::to_string(shift));
+        QByteArray text = QByteArray(shift, 'x') + "\n";
+        while (text.size() < (1 << 20) + 64) text += "1234567.1234567,-8.5,12345678\r\n";
+        text += "1234567.1234567,-8.5,1";
+        Workbook book;
+        ASSERT_TRUE(loadDelimitedFile(book, writeBytes(dir, "cut.csv", text), ',').ok);
+        const int32_t rows = int32_t(text.count('\n')) + 1;
+        ASSERT_EQ(book.lastUsedRow(), rows);
+        for (int32_t row = 2; row <= rows; ++row) {
+            EXPECT_EQ(book.number(row, 1), 1234567.1234567) << row;
+            EXPECT_EQ(book.number(row, 2), -8.5) << row;
+            EXPECT_EQ(book.number(row, 3), row < rows ? 12345678.0 : 1.0) << row;
+        }
+    }
+}
+
 TEST(DelimitedText, MoreLinesThanASheetHoldsAreRefusedWhileReading) {
     QTemporaryDir dir;
     QByteArray lines;
