@@ -215,51 +215,67 @@ constexpr uint64_t kZeros = 0x3030303030303030u;
     return over ? __builtin_ctzll(over) >> 3 : 8;
 }
 
-// The value of the first n (below 8) bytes (less '0'), all digits.
-[[gnu::always_inline]] inline uint64_t digitsValue(uint64_t x, int n) {
-    if (n == 0) return 0;
-    // The digits to the top, zeros before them: eight digits, combined in pairs, fours, eights.
-    uint64_t v = x << (64 - 8 * n);
+// The value of eight digits (less '0'), the first in the lowest byte: combined in pairs, fours,
+// then all eight.
+[[gnu::always_inline]] inline uint64_t eightDigits(uint64_t v) {
     v = v * 10 + (v >> 8);
-    v = ((v & 0x000000FF000000FFu) * (100 + (uint64_t(1000000) << 32)) +
-         ((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t(10000) << 32))) >>
-        32;
-    return uint32_t(v);
+    return uint32_t(((v & 0x000000FF000000FFu) * (100 + (uint64_t(1000000) << 32)) +
+                     ((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t(10000) << 32))) >>
+                    32);
+}
+
+// The value of the first n (1 to 8) digits: they go to the top, zeros before them.
+[[gnu::always_inline]] inline uint64_t digitsValue(uint64_t x, int n) {
+    return eightDigits(x << (64 - 8 * n));
 }
 
 // scanExactDecimal where the text has kScanPadding bytes past `end`, the first a NUL: the
-// numbers typed most often, up to seven digits either side of the decimal mark and no
-// exponent, read eight bytes at a time; the same field, value and end as scanExactDecimal
-// give, which reads any other.
-const char* scanPaddedDecimal(const char* p, const char* end, char decimal, char delimiter,
-                              double& value) {
-    const int mark = decimal == delimiter ? 256 : static_cast<unsigned char>(decimal);
-    static constexpr uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+// numbers typed most often, up to eight digits either side of the decimal mark and fifteen in
+// all, no exponent, read eight bytes at a time; the same field, value and end as
+// scanExactDecimal give, which reads any other. `mark` is the decimal mark's byte, 256 where it
+// is the delimiter.
+const char* scanPaddedDecimal(const char* p, const char* end, int mark, char decimal,
+                              char delimiter, double& value) {
+    static constexpr uint64_t kLowBytes[] = {
+        0,           0xFF,         0xFFFF,         0xFFFFFF,
+        0xFFFFFFFF,  0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
+        ~uint64_t(0)};
+    static constexpr uint64_t kTens[] = {1,      10,      100,      1000,     10000,
+                                         100000, 1000000, 10000000, 100000000};
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     const char* q = p;
     const bool negative = *q == '-';
     q += negative || *q == '+';
     uint64_t word;
     std::memcpy(&word, q, 8);
-    uint64_t x = word ^ kZeros;
+    const uint64_t x = word ^ kZeros;
     const int whole = leadingDigits(x);
-    uint64_t m = digitsValue(x, whole);
     q += whole;
+    uint64_t y = 0;  // the digits after the mark
     int fraction = 0;
     if (static_cast<unsigned char>(*q) == mark) {
-        ++q;
-        std::memcpy(&word, q, 8);
-        x = word ^ kZeros;
-        fraction = leadingDigits(x);
-        m = m * kTens[fraction & 7] + digitsValue(x, fraction & 7);
+        std::memcpy(&word, ++q, 8);
+        y = word ^ kZeros;
+        fraction = leadingDigits(y);
         q += fraction;
     }
-    // The NUL at `end` stops the digits; eight of them, or an exponent, are scanExactDecimal's.
-    if (whole == 8 || fraction == 8 || *q == 'e' || *q == 'E')
-        return scanExactDecimal(p, end, decimal, delimiter, value);
-    if (whole + fraction == 0 || q == end || (*q != delimiter && *q != '\r' && *q != '\n'))
-        return nullptr;
-    // At most fourteen digits: the integer and the power of ten are exact doubles.
+    // The NUL at `end` ends the digits and the field. Eight digits may go on, and an exponent
+    // may follow: scanExactDecimal's.
+    const char c = *q;
+    if (c != delimiter && c != '\r' && c != '\n')
+        return ((whole | fraction) & 8) || c == 'e' || c == 'E'
+                   ? scanExactDecimal(p, end, decimal, delimiter, value)
+                   : nullptr;
+    const int digits = whole + fraction;
+    if (digits == 0 || q == end) return nullptr;
+    if (digits > 15) return scanExactDecimal(p, end, decimal, delimiter, value);
+    // At most fifteen digits: the integer and the power of ten are exact doubles. Up to eight
+    // are joined into one word (eight before the mark have none after it: no shift by 64).
+    const uint64_t m =
+        digits <= 8
+            ? digitsValue((x & kLowBytes[whole]) | (y & kLowBytes[fraction]) << (8 * whole & 63),
+                          digits)
+            : digitsValue(x, whole) * kTens[fraction] + digitsValue(y, fraction);
     const double v = double(m) / kPowers[fraction];
     value = negative ? -v : v;
     return q;
@@ -267,6 +283,10 @@ const char* scanPaddedDecimal(const char* p, const char* end, char decimal, char
 
 bool plainNumber(const char* p, const char* end, char decimal, double& value) {
     if (p == end || end - p > kLongestPlainNumber) return false;
+    // A sign, a digit or the decimal mark first: any other field, a word most often, is none.
+    const auto first = static_cast<unsigned char>(*p);
+    if (unsigned(first - '0') > 9 && first != '-' && first != '+' && first != uchar(decimal))
+        return false;
     if (exactDecimal(p, end, decimal, value)) return true;
     char digits[48];
     size_t n = 0;
@@ -749,8 +769,10 @@ bool plainText(const QString& text) {
 class RepeatedTexts {
 public:
     // The text, valid until the next call: held, not copied, so a repeated one costs no count
-    // of its uses.
-    const QString& text(const DelimitedStream& stream, QByteArrayView bytes, bool& plain) {
+    // of its uses. `stored` is where the sheet's index of it is kept for Sheet::CellWriter's
+    // setText, valid as long as the text.
+    const QString& text(const DelimitedStream& stream, QByteArrayView bytes, bool& plain,
+                        uint32_t*& stored) {
         // Short ASCII texts only: they read the same in either encoding.
         if (bytes.size() <= kLongest)
             for (Entry& e : m_entries)
@@ -758,24 +780,30 @@ public:
                     std::memcmp(e.bytes.data(), bytes.data(), e.bytes.size()) == 0) {
                     ++e.uses;
                     plain = e.plain;
+                    stored = &e.stored;
                     return e.text;
                 }
         m_last = stream.textOf(bytes);
+        m_lastStored = 0;
+        stored = &m_lastStored;
         plain = plainText(m_last);
         bool ascii = bytes.size() <= kLongest;
         for (qsizetype i = 0; ascii && i < bytes.size(); ++i) ascii = uchar(bytes[i]) < 0x80;
         if (!ascii) return m_last;
         Entry entry{std::string(bytes.data(), size_t(bytes.size())), m_last, plain, 1};
         // The slot used least gives way, so a column of distinct texts costs little.
+        Entry* slot = nullptr;
         if (m_entries.size() < 8) {
             m_entries.push_back(std::move(entry));
-            return m_entries.back().text;
+            slot = &m_entries.back();
+        } else {
+            slot =
+                &*std::min_element(m_entries.begin(), m_entries.end(),
+                                   [](const Entry& a, const Entry& b) { return a.uses < b.uses; });
+            *slot = std::move(entry);
         }
-        Entry& least =
-            *std::min_element(m_entries.begin(), m_entries.end(),
-                              [](const Entry& a, const Entry& b) { return a.uses < b.uses; });
-        least = std::move(entry);
-        return least.text;
+        stored = &slot->stored;
+        return slot->text;
     }
 
 private:
@@ -785,9 +813,11 @@ private:
         QString text;
         bool plain = false;
         int64_t uses = 0;
+        uint32_t stored = 0;
     };
     std::vector<Entry> m_entries;
     QString m_last;
+    uint32_t m_lastStored = 0;
 };
 
 // "0%" with the decimals of a percentage as it is written ("5.5%": "0.0%"); empty for a text that
@@ -861,9 +891,10 @@ public:
             return;
         }
         bool plain = false;
-        const QString& text = m_repeated[k].text(stream, bytes, plain);
+        uint32_t* stored = nullptr;
+        const QString& text = m_repeated[k].text(stream, bytes, plain, stored);
         if (plain) {
-            m_cells.setText(row, column, text);
+            m_cells.setText(row, column, text, *stored);
             return;
         }
         const uint16_t style = m_cells.styleAt(row, column);
@@ -883,9 +914,10 @@ public:
     // null for any other field, with nothing written.
     // The kScanPadding bytes from `end` on may be read, the first a NUL.
     const char* number(const char* p, const char* end, int32_t row, int32_t column) {
-        if (m_decimal.unicode() >= 0x80) return nullptr;
+        if (m_mark < 0) return nullptr;
         double number = 0;
-        const char* q = scanPaddedDecimal(p, end, char(m_decimal.unicode()), m_delimiter, number);
+        const char* q =
+            scanPaddedDecimal(p, end, m_mark, char(m_decimal.unicode()), m_delimiter, number);
         if (q) m_cells.setNumber(row, column, number);
         return q;
     }
@@ -897,6 +929,10 @@ private:
     std::vector<RepeatedTexts> m_repeated;
     const QChar m_decimal;
     const char m_delimiter;
+    // The decimal mark as scanPaddedDecimal takes it; -1 for one outside ASCII, which it leaves.
+    const int m_mark = m_decimal.unicode() >= 0x80                 ? -1
+                       : m_decimal.unicode() == uchar(m_delimiter) ? 256
+                                                                   : int(m_decimal.unicode());
     const bool m_dates;
 };
 

@@ -350,6 +350,7 @@ Sheet::Block* Sheet::CellWriter::lookUp(int32_t row, int32_t column) {
     current.column = &col;
     current.index = b;
     current.block = b < col.blocks.size() ? col.blocks[b] : nullptr;
+    refresh(current);
     return current.block;
 }
 
@@ -372,7 +373,7 @@ void Sheet::CellWriter::replace(int32_t row, int32_t column, ValueKind kind, dou
     content.number = number;
     content.text = text;
     content.style = styleAt(row, column);
-    m_sheet.setContent(row, column, content);
+    setContent(row, column, content);
 }
 
 void Sheet::CellWriter::setNumberOtherwise(int32_t row, int32_t column, double number) {
@@ -385,14 +386,15 @@ void Sheet::CellWriter::setNumberOtherwise(int32_t row, int32_t column, double n
     m_sheet.made(block->numbers)[i] = number;
     block->kinds[i] = ValueKind::Number;
     if (block->flags) block->flags[i] = 0;
+    refresh(m_blocks[size_t(column)]);
 }
 
-void Sheet::CellWriter::setText(int32_t row, int32_t column, const QString& text) {
+uint32_t Sheet::CellWriter::setTextOtherwise(int32_t row, int32_t column, const QString& text) {
     size_t i = 0;
     Block* block = text.isEmpty() ? nullptr : plain(row, column, i);
     if (!block) {
         replace(row, column, ValueKind::Text, 0, text);
-        return;
+        return 0;
     }
     Current& current = m_blocks[size_t(column)];
     uint32_t index = 0;
@@ -415,6 +417,8 @@ void Sheet::CellWriter::setText(int32_t row, int32_t column, const QString& text
     if (block->numbers) block->numbers[i] = 0;
     block->kinds[i] = ValueKind::Text;
     if (block->flags) block->flags[i] = 0;
+    refresh(current);
+    return index;
 }
 
 void Sheet::reserveRows(int32_t column1, int32_t column2, int32_t rows) {

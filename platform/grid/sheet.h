@@ -241,23 +241,46 @@ public:
     }
     // The cell's format stays; a formula or text it held goes.
     void setNumber(int32_t row, int32_t column, double number) {
-        size_t i = 0;
-        Block* block = existing(row, column, i);
-        if (!block || !block->numbers || textIn(*block, i) || (flagsIn(*block, i) & 1)) {
-            setNumberOtherwise(row, column, number);
+        Current& current = m_blocks[size_t(column)];
+        const size_t i = size_t(row - 1) & (kBlockRows - 1);
+        if (current.numbers && current.index == size_t(row - 1) >> kBlockShift) {
+            if (row > current.column->lastRow) current.column->lastRow = row;
+            current.numbers[i] = number;
+            current.block->kinds[i] = ValueKind::Number;
             return;
         }
-        block->numbers[i] = number;
-        block->kinds[i] = ValueKind::Number;
-        if (block->flags) block->flags[i] = 0;
-        Column& col = *m_blocks[size_t(column)].column;
-        if (row > col.lastRow) col.lastRow = row;
+        setNumberOtherwise(row, column, number);
     }
     // A text the column has just stored, the very same string (a category read again), is
-    // stored once for all its cells.
-    void setText(int32_t row, int32_t column, const QString& text);
+    // stored once for all its cells. `stored` is where the caller keeps the sheet's index of
+    // the string, which the write gives (0 at first): the string found there is not looked for.
+    void setText(int32_t row, int32_t column, const QString& text, uint32_t& stored) {
+        Current& current = m_blocks[size_t(column)];
+        const size_t i = size_t(row - 1) & (kBlockRows - 1);
+        if (current.texts && current.index == size_t(row - 1) >> kBlockShift &&
+            current.texts[i] == 0 && stored != 0) {
+            StoredText& same = m_sheet.m_strings[stored - 1];
+            if (same.uses > 0 && same.text.constData() == text.constData() &&
+                same.text.size() == text.size()) {
+                ++same.uses;
+                if (row > current.column->lastRow) current.column->lastRow = row;
+                current.texts[i] = stored;
+                current.block->kinds[i] = ValueKind::Text;
+                return;
+            }
+        }
+        stored = setTextOtherwise(row, column, text);
+    }
+    void setText(int32_t row, int32_t column, const QString& text) {
+        uint32_t stored = 0;
+        setText(row, column, text, stored);
+    }
     void setContent(int32_t row, int32_t column, const CellContent& content) {
         m_sheet.setContent(row, column, content);
+        // Looked up again: the write may have made the cell's block or a part of it.
+        Current& current = m_blocks[size_t(column)];
+        current.block = nullptr;
+        refresh(current);
     }
 
 private:
@@ -265,6 +288,10 @@ private:
         Block* block = nullptr;
         size_t index = 0;
         Column* column = nullptr;
+        // The block's numbers while it has no texts or flags: a number is written there alone.
+        double* numbers = nullptr;
+        // Its texts while it has no numbers or flags: a text is written there alone.
+        uint32_t* texts = nullptr;
         // The texts the column stored last, each a 1-based index into the sheet's texts.
         std::array<uint32_t, 8> recent{};
         size_t nextRecent = 0;
@@ -278,11 +305,19 @@ private:
     }
     // The cell's block when it is there, which becomes the column's current block.
     Block* lookUp(int32_t row, int32_t column);
+    // After a write that may have made a part of the column's current block.
+    static void refresh(Current& current) {
+        const Block* b = current.block;
+        current.numbers = b && !b->texts && !b->flags ? b->numbers : nullptr;
+        current.texts = b && !b->numbers && !b->flags ? b->texts : nullptr;
+    }
     // The cell's block, made if need be, with its numbers; null when the cell holds a formula
     // or text, which setContent releases.
     Block* plain(int32_t row, int32_t column, size_t& i);
     // What setNumber leaves: a block or its numbers still to make, a text or formula to release.
     void setNumberOtherwise(int32_t row, int32_t column, double number);
+    // What setText leaves; the sheet's index of the string, 0 where setContent wrote it.
+    uint32_t setTextOtherwise(int32_t row, int32_t column, const QString& text);
     // Through the sheet's own write, which releases a text or formula the cell held.
     void replace(int32_t row, int32_t column, ValueKind kind, double number, const QString& text);
 

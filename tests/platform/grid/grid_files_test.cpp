@@ -807,6 +807,48 @@ TEST(DelimitedText, RepeatedTextsReadBackAsTypedThroughWritesAndUndo) {
 // A file named .csv as a European spreadsheet writes it, fields at semicolons and decimal commas,
 // is read at the semicolons, as R's read.csv2 reads it, and the open says so; a file whose lines
 // split evenly at neither is refused with the reason, not opened as a sheet of half-numbers.
+// An import over cells of every kind, in the blocks of rows it writes and in its very cells,
+// gives the cells a new sheet gets from the file, each keeping its format; undo puts them back.
+TEST(DelimitedText, AnImportOverCellsOfEveryKindGivesTheCellsOfTheFile) {
+    QTemporaryDir dir;
+    QByteArray bytes = "id,group,x\r\n";
+    const char* groups[] = {"control", "treated", "placebo"};
+    for (int r = 1; r <= 3000; ++r)
+        bytes += QByteArray::number(r) + ',' + groups[r % 3] + ',' + QByteArray::number(r * 0.25) +
+                 "\r\n";
+    const QString path = writeBytes(dir, "over.csv", bytes);
+    Workbook fresh;
+    ASSERT_TRUE(importDelimitedFile(fresh, path, CellRef{1, 1}, nullptr).ok);
+    Workbook book;
+    const struct {
+        int32_t row, column;
+        const char* entry;
+    } before[] = {{3, 1, "old"},     {500, 1, "old"},   {4, 2, "4.5"},     {600, 2, "-1"},
+                  {5, 2, "control"}, {6, 1, "=1+1"},    {6, 2, "=A1"},     {1500, 3, "text"},
+                  {2000, 2, "TRUE"}, {2500, 3, "#N/A"}, {3001, 2, "last"}, {3002, 1, "below"}};
+    for (const auto& cell : before) book.setEntry(cell.row, cell.column, cell.entry);
+    book.setNumberFormat(CellRange{7, 1, 7, 3}, "0.00");
+    const auto cells = [](const Workbook& b) {
+        std::vector<CellContent> all;
+        for (int32_t r = 1; r <= 3002; ++r)
+            for (int32_t c = 1; c <= 3; ++c) {
+                CellContent cell = b.content(r, c);
+                cell.style = 0;
+                all.push_back(cell);
+            }
+        return all;
+    };
+    const std::vector<CellContent> old = cells(book);
+    book.beginUndoStep();
+    ASSERT_TRUE(importDelimitedFile(book, path, CellRef{1, 1}, nullptr).ok);
+    std::vector<CellContent> want = cells(fresh);
+    std::copy(old.end() - 3, old.end(), want.end() - 3);  // the row below the file's lines
+    EXPECT_TRUE(cells(book) == want);
+    for (int32_t c = 1; c <= 3; ++c) EXPECT_EQ(book.cellStyle(7, c).numberFormat, "0.00");
+    ASSERT_TRUE(book.undo());
+    EXPECT_TRUE(cells(book) == old);
+}
+
 TEST(DelimitedText, SemicolonFilesWithDecimalCommasReadAtTheSemicolons) {
     using Cells = std::vector<std::vector<QVariant>>;  // a row's cells: number, text or blank
     const struct {
