@@ -229,13 +229,13 @@ constexpr uint64_t kZeros = 0x3030303030303030u;
     return eightDigits(x << (64 - 8 * n));
 }
 
-// scanExactDecimal where the text has kScanPadding bytes past `end`, the first a NUL: the
-// numbers typed most often, up to eight digits either side of the decimal mark and fifteen in
-// all, no exponent, read eight bytes at a time; the same field, value and end as
-// scanExactDecimal give, which reads any other. `mark` is the decimal mark's byte, 256 where it
-// is the delimiter.
-const char* scanPaddedDecimal(const char* p, const char* end, int mark, char decimal,
-                              char delimiter, double& value) {
+// The field from p to q, which ends at the first delimiter, quote, CR or LF from p on, when
+// scanExactDecimal reads it as a number to q, with the value; the text has kScanPadding bytes
+// past `end`. The numbers typed most often, up to eight digits either side of the decimal mark
+// and fifteen in all, no exponent, are read here eight bytes at a time, and any other by
+// scanExactDecimal. `mark` is the decimal mark's byte, 256 where it is the delimiter.
+bool paddedDecimal(const char* p, const char* q, const char* end, int mark, char decimal,
+                   char delimiter, double& value) {
     static constexpr uint64_t kLowBytes[] = {
         0,           0xFF,         0xFFFF,         0xFFFFFF,
         0xFFFFFFFF,  0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF,
@@ -243,32 +243,31 @@ const char* scanPaddedDecimal(const char* p, const char* end, int mark, char dec
     static constexpr uint64_t kTens[] = {1,      10,      100,      1000,     10000,
                                          100000, 1000000, 10000000, 100000000};
     static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    const char* q = p;
-    const bool negative = *q == '-';
-    q += negative || *q == '+';
+    const char* t = p;
+    const bool negative = *t == '-';
+    t += negative || *t == '+';
     uint64_t word;
-    std::memcpy(&word, q, 8);
+    std::memcpy(&word, t, 8);
     const uint64_t x = word ^ kZeros;
     const int whole = leadingDigits(x);
-    q += whole;
+    t += whole;
     uint64_t y = 0;  // the digits after the mark
     int fraction = 0;
-    if (static_cast<unsigned char>(*q) == mark) {
-        std::memcpy(&word, ++q, 8);
+    // The field's end is no digit and no mark: the digits stop there at the latest.
+    if (static_cast<unsigned char>(*t) == mark) {
+        std::memcpy(&word, ++t, 8);
         y = word ^ kZeros;
         fraction = leadingDigits(y);
-        q += fraction;
+        t += fraction;
     }
-    // The NUL at `end` ends the digits and the field. Eight digits may go on, and an exponent
-    // may follow: scanExactDecimal's.
-    const char c = *q;
-    if (c != delimiter && c != '\r' && c != '\n')
-        return ((whole | fraction) & 8) || c == 'e' || c == 'E'
-                   ? scanExactDecimal(p, end, decimal, delimiter, value)
-                   : nullptr;
     const int digits = whole + fraction;
-    if (digits == 0 || q == end) return nullptr;
-    if (digits > 15) return scanExactDecimal(p, end, decimal, delimiter, value);
+    if (t != q || digits > 15) {
+        // Eight digits may go on, and an exponent may follow.
+        if (digits > 15 || ((whole | fraction) & 8) || *t == 'e' || *t == 'E')
+            return scanExactDecimal(p, end, decimal, delimiter, value) == q;
+        return false;
+    }
+    if (digits == 0) return false;
     // At most fifteen digits: the integer and the power of ten are exact doubles. Up to eight
     // are joined into one word (eight before the mark have none after it: no shift by 64).
     const uint64_t m =
@@ -278,7 +277,7 @@ const char* scanPaddedDecimal(const char* p, const char* end, int mark, char dec
             : digitsValue(x, whole) * kTens[fraction] + digitsValue(y, fraction);
     const double v = double(m) / kPowers[fraction];
     value = negative ? -v : v;
-    return q;
+    return true;
 }
 
 bool plainNumber(const char* p, const char* end, char decimal, double& value) {
@@ -511,10 +510,10 @@ public:
 
     // The next line when it lies whole in the buffer with no quote, no field longer than a cell
     // holds and no more fields than a line keeps, read field by field as it is scanned: the
-    // sink's number(k, p, end) reads a plain number from p on and gives the byte that ends its
-    // field (null when the field holds something else, with nothing written); the kScanPadding
-    // bytes from `end` on may be read, the first a NUL. Any other field
-    // goes to its field(k, bytes), except a last one left empty by a delimiter at the line's end.
+    // sink's number(k, p, q, end) writes the field from p to q when it is a plain number (false,
+    // with nothing written, when it holds something else); the kScanPadding bytes from `end` on
+    // may be read, the first a NUL. Any other field goes to its field(k, bytes), except a last
+    // one left empty by a delimiter at the line's end.
     // False, at the line's start, for any other line, of which some fields may have been given
     // already: the general reading reads it whole.
     template <class Sink>
@@ -524,12 +523,12 @@ public:
         const char* p = start;
         for (size_t k = 0;; ++k) {
             if (k == size_t(kMaxColumns)) return false;
-            const char* q = sink.number(k, p, end);
-            if (!q) {
-                q = nextSpecial(p, end, delimiter);
-                if (q == end || *q == '"' || q - p > kMaxCellText) return false;
-                if (q > p || *q == delimiter || k == 0) sink.field(k, QByteArrayView(p, q - p));
-            }
+            // Where the field ends is found before what it holds is read: the next field's scan
+            // does not wait for the reading of a number.
+            const char* q = nextSpecial(p, end, delimiter);
+            if (q == end || *q == '"' || q - p > kMaxCellText) return false;
+            if (!sink.number(k, p, q, end) && (q > p || *q == delimiter || k == 0))
+                sink.field(k, QByteArrayView(p, q - p));
             if (*q == delimiter) {
                 p = q + 1;
                 continue;
@@ -909,17 +908,16 @@ public:
         write(stream, stream.fieldBytes(k), k, row, column, stream.fieldQuoted(k));
     }
 
-    // A field read in place from p on, as DelimitedStream::readInPlace gives it: a plain
-    // number exactDecimal reads is written as it is scanned, and the byte that ends it given;
-    // null for any other field, with nothing written.
+    // A field read in place, from p to q, as DelimitedStream::readInPlace gives it: a plain
+    // number exactDecimal reads is written; false for any other field, with nothing written.
     // The kScanPadding bytes from `end` on may be read, the first a NUL.
-    const char* number(const char* p, const char* end, int32_t row, int32_t column) {
-        if (m_mark < 0) return nullptr;
+    bool number(const char* p, const char* q, const char* end, int32_t row, int32_t column) {
+        if (m_mark < 0) return false;
         double number = 0;
-        const char* q =
-            scanPaddedDecimal(p, end, m_mark, char(m_decimal.unicode()), m_delimiter, number);
-        if (q) m_cells.setNumber(row, column, number);
-        return q;
+        if (!paddedDecimal(p, q, end, m_mark, char(m_decimal.unicode()), m_delimiter, number))
+            return false;
+        m_cells.setNumber(row, column, number);
+        return true;
     }
 
 private:
@@ -929,7 +927,7 @@ private:
     std::vector<RepeatedTexts> m_repeated;
     const QChar m_decimal;
     const char m_delimiter;
-    // The decimal mark as scanPaddedDecimal takes it; -1 for one outside ASCII, which it leaves.
+    // The decimal mark as paddedDecimal takes it; -1 for one outside ASCII, which it leaves.
     const int m_mark = m_decimal.unicode() >= 0x80                 ? -1
                        : m_decimal.unicode() == uchar(m_delimiter) ? 256
                                                                    : int(m_decimal.unicode());
@@ -944,12 +942,12 @@ public:
                 int32_t firstColumn)
         : m_stream(stream), m_fields(fields), m_row(row), m_first(firstColumn) {}
 
-    const char* number(size_t k, const char* p, const char* end) {
+    bool number(size_t k, const char* p, const char* q, const char* end) {
         const int64_t column = int64_t(m_first) + int64_t(k);
-        if (column > kMaxColumns) return nullptr;
-        const char* q = m_fields.number(p, end, m_row, int32_t(column));
-        if (q) m_lastColumn = int32_t(column);
-        return q;
+        if (column > kMaxColumns || !m_fields.number(p, q, end, m_row, int32_t(column)))
+            return false;
+        m_lastColumn = int32_t(column);
+        return true;
     }
     void field(size_t k, QByteArrayView bytes) {
         const int64_t column = int64_t(m_first) + int64_t(k);
