@@ -275,7 +275,7 @@ bool paddedDecimal(const char* p, const char* q, const char* end, int mark, char
             ? digitsValue((x & kLowBytes[whole]) | (y & kLowBytes[fraction]) << (8 * whole & 63),
                           digits)
             : digitsValue(x, whole) * kTens[fraction] + digitsValue(y, fraction);
-    const double v = double(m) / kPowers[fraction];
+    const double v = double(int64_t(m)) / kPowers[fraction];  // signed: one conversion
     value = negative ? -v : v;
     return true;
 }
@@ -419,7 +419,12 @@ public:
     // The lines the first kilobytes hold, scaled to the file: what the sheet reserves room for.
     int64_t estimatedLines() const {
         const QByteArrayView start(m_buffer.constData() + m_pos, m_end - m_pos);
-        const qsizetype ends = start.count('\n') + (start.contains('\n') ? 0 : start.count('\r'));
+        qsizetype ends = 0;
+        // memchr's search is many bytes at a time: a count byte by byte costs milliseconds.
+        for (const char *p = start.data(), *last = p + start.size();
+             (p = static_cast<const char*>(std::memchr(p, '\n', size_t(last - p)))); ++p)
+            ++ends;
+        if (ends == 0) ends = start.count('\r');
         if (ends == 0 || start.isEmpty()) return 1;
         return int64_t(double(m_size) / double(start.size()) * double(ends)) + 1;
     }
