@@ -160,10 +160,10 @@ QString largeCsv() {
 // file beside it (RReadCsvAndFread): the goal is at most twice data.table's fread on one
 // thread, with a peak no larger than the cells (16 bytes each: 160 MB here) and the file.
 // Measured on nproc 8, AMD EPYC (a virtual machine), the default RelWithAssert build, load
-// average 1: median 356 ms elapsed and CPU, peak RSS 196 MB; in the same run R 4.2.2 read.csv
-// 4.24 s, data.table 1.14.8 fread(nThread = 1) 0.248 s, so 1.4 times fread. Reading the numbers
-// is about a third of the import and the kernel's zeroing of the cells' fresh pages a tenth (in
-// a process's first import on this machine a third: its first touch of memory is slow).
+// average 5: median 246 ms elapsed and CPU, peak RSS 109 MB; in the same run R 4.2.2 read.csv
+// 6.74 s, data.table 1.14.8 fread(nThread = 1) 0.258 s, so 0.95 times fread. Reading the
+// numbers is about half of the import and the kernel's zeroing of the cells' fresh pages a
+// tenth or more (its first touch of memory is slow on this machine, and varies).
 void BM_ImportLargeCsv(benchmark::State& state) {
     const QString path = largeCsv();
     if (path.isEmpty()) {
@@ -216,6 +216,10 @@ BENCHMARK(RReadCsvAndFread)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTim
 // spawns korvane_first_import, which times the import alone, elapsed and CPU seconds (the
 // kernel's share, mostly the zeroing of fresh pages, apart); R's first fread on one thread in a
 // fresh Rscript runs beside it (RFirstFreadInFreshProcess): the goal is at most fread's time.
+// Measured as above, load average 5 to 7, the machine's speed changing by a third from minute
+// to minute: medians of five 0.27 to 0.37 s elapsed (CPU the same, the kernel 0.03 to 0.09 s),
+// 0.57 to 0.89 times R's first fread in the same minutes (0.44 to 0.47 s); 0.90 before numbers
+// were read eight bytes at a time and written straight into their blocks.
 void BM_FirstImportInFreshProcess(benchmark::State& state) {
     const QString path = largeCsv();
     if (path.isEmpty()) {
