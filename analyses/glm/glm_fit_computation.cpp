@@ -61,6 +61,9 @@ void ForEachDesignValue(const GlmIterativeFit& fit, int32_t i, F&& f) {
 
 void ReportDroppedObservation(GlmIterativeFit& fit, int32_t i) {
     fit.weightsFlag = true;
+    if (fit.w.values.empty()) {
+        fit.w.values.assign(static_cast<size_t>(fit.n), 1.0);
+    }
     if (fit.w[i] == 0) {
         return;
     }
@@ -425,7 +428,7 @@ std::vector<double> Taken(GlmObservations& v) { return std::move(v.values); }
 
 // The checks of the data, the first offending observation deciding; sets the active count
 // and the included columns. Returns 0 or the code.
-int32_t CheckFitData(const GlmFitInput& input, GlmIterativeFit& fit) {
+int32_t CheckFitData(const GlmFitData& input, GlmIterativeFit& fit) {
     const bool logistic = fit.family == kGlmLogistic;
     const int32_t n = fit.n;
     int32_t active = 0;
@@ -441,9 +444,9 @@ int32_t CheckFitData(const GlmFitInput& input, GlmIterativeFit& fit) {
     } else if (!logistic) {
         active = n;
     }
-    int32_t columns = input.intercept ? 1 : 0;
+    int32_t columns = fit.intercept ? 1 : 0;
     for (int32_t j = 0; j < fit.p; ++j) {
-        const int32_t include = input.include[static_cast<size_t>(j)];
+        const int32_t include = input.include[j];
         if (include < 0) {
             return kGlmInvalidModel;
         }
@@ -591,8 +594,7 @@ void ComputeLeverages(const GlmIterativeFit& fit, const std::vector<double>& row
     }
 }
 
-// Signed square roots of the (weighted) deviance terms; residuals is indexed from 1 and may be
-// the response array itself, each response being read before its place is written.
+// Signed square roots of the (weighted) deviance terms; residuals is indexed from 1.
 void ComputeDevianceResiduals(GlmIterativeFit& fit, GlmObservations& residuals) {
     const bool logistic = fit.family == kGlmLogistic;
     for (int32_t i = 1; i <= fit.n; ++i) {
@@ -636,28 +638,33 @@ std::vector<double> PackedCovarianceFromSvd(int32_t k, int32_t rank,
 }
 
 // The model of the intercept alone, fitted with unit sizes, no prior weights and no offset.
-bool InterceptOnlyModel(const GlmFitInput& input, bool logistic) {
-    if (input.k != 1 || input.useWeights || (input.useOffset && !input.offset.empty())) {
+bool InterceptOnlyModel(const GlmFitData& input, bool logistic) {
+    if (input.k != 1 || input.useWeights || (input.useOffset && input.offset != nullptr)) {
         return false;
     }
-    const auto included =
-        std::count_if(input.include.begin(), input.include.end(), [](int32_t v) { return v > 0; });
-    if (input.intercept ? included != 0 : input.p != 1 || included != 1) {
-        return false;
+    const size_t n = static_cast<size_t>(input.n);
+    if (input.design != nullptr) {
+        const int32_t* include = input.include;
+        const auto included =
+            std::count_if(include, include + input.p, [](int32_t v) { return v > 0; });
+        if (input.intercept ? included != 0 : input.p != 1 || included != 1) {
+            return false;
+        }
+        if (!input.intercept && std::any_of(input.design, input.design + n * size_t(input.p),
+                                            [](double x) { return x != 1; })) {
+            return false;
+        }
     }
-    if (!input.intercept &&
-        std::any_of(input.design.begin(), input.design.end(), [](double x) { return x != 1; })) {
-        return false;
-    }
-    return !logistic ||
-           std::all_of(input.size.begin(), input.size.end(), [](double m) { return m == 1; });
+    return !logistic || input.size == nullptr ||
+           std::all_of(input.size, input.size + n, [](double m) { return m == 1; });
 }
 
 // The maximum of the intercept-only model is the mean response (the fitted probability or
 // mean of every observation), as glm takes it for its null deviance; no pass is needed. False
 // when the mean lies on the family's boundary, which the iterations handle.
-bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
+bool FitInterceptOnly(GlmIterativeFit& fit, GlmFigures figures, GlmFitResult& result) {
     const int32_t n = fit.n;
+    const auto un = static_cast<size_t>(n);
     const bool logistic = fit.family == kGlmLogistic;
     long double sum = 0;
     for (int32_t i = 1; i <= n; ++i) {
@@ -673,9 +680,6 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
     }
     // The working weight m pi (1 - pi), or mu, is the same for every observation.
     const double weight = logistic ? mean * (1 - mean) : mean;
-    const double scale = 1 / std::sqrt(weight);
-    fit.deviance = 0;
-    fit.mu.values.assign(static_cast<size_t>(n), mean);
     // With one mean for all, a term depends on the response alone: those of whole responses
     // below 64 (every one of a binary outcome) are computed once.
     constexpr int32_t kKnownTerms = 64;
@@ -691,11 +695,34 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
         if (slot) *slot = t;
         return t;
     };
+    fit.deviance = 0;
     for (int32_t i = 1; i <= n; ++i) {
-        fit.d[i] = scale;
         fit.deviance += term(fit.y[i]);
     }
     const double variance = 1 / (weight * n);
+    try {
+        result.fittedMeans.assign(un, mean);
+        if (figures != GlmFigures::Means) {
+            // The residuals as ComputeDevianceResiduals forms them, from the same terms.
+            result.devianceResiduals.reserve(un);
+            for (int32_t i = 1; i <= n; ++i) {
+                const double y = fit.y[i];
+                const double r = std::sqrt(term(y));
+                result.devianceResiduals.push_back(y < mean || y == 0 ? -r : r);
+            }
+            result.leverages.assign(un, 1.0 / n);
+        }
+        if (figures == GlmFigures::All) {
+            result.varianceScales.assign(un, 1 / std::sqrt(weight));
+            // The model has neither weights nor an offset.
+            result.priorWeights.assign(un, 1.0);
+            result.offset.assign(un, 0.0);
+        }
+    } catch (const std::bad_alloc&) {
+        result = GlmFitResult{};
+        result.fault = kGlmNoWorkStorage;
+        return true;
+    }
     result.fault = kGlmFitted;
     result.deviance = fit.deviance;
     result.rank = 1;
@@ -706,24 +733,31 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
     result.standardErrors = {std::sqrt(variance)};
     result.covariance = {variance};
     result.weightsUsed = false;
-    // The residuals as ComputeDevianceResiduals forms them, from the same terms.
-    for (int32_t i = 1; i <= n; ++i) {
-        const double y = fit.y[i];
-        const double r = std::sqrt(term(y));
-        fit.y[i] = y < mean || y == 0 ? -r : r;
-    }
-    fit.eta.values.assign(static_cast<size_t>(n), 1.0 / n);
-    result.leverages = Taken(fit.eta);
-    result.devianceResiduals = Taken(fit.y);
-    result.fittedMeans = Taken(fit.mu);
-    result.varianceScales = Taken(fit.d);
-    result.priorWeights = Taken(fit.w);
-    result.offset = Taken(fit.offset);
     return true;
 }
 
+// The prior weights and offset of the result: those the fit used when all the figures are
+// asked for (1 and 0 where it had none), else the weights alone, when they were used.
+void TakeWeightsAndOffset(GlmIterativeFit& fit, GlmFigures figures, GlmFitResult& result) {
+    const auto un = static_cast<size_t>(fit.n);
+    if (figures == GlmFigures::All || fit.weightsFlag) {
+        if (fit.w.values.empty()) {
+            result.priorWeights.assign(un, 1.0);
+        } else {
+            result.priorWeights = Taken(fit.w);
+        }
+    }
+    if (figures == GlmFigures::All) {
+        if (fit.offset.values != nullptr) {
+            result.offset.assign(fit.offset.values, fit.offset.values + un);
+        } else {
+            result.offset.assign(un, 0.0);
+        }
+    }
+}
+
 // Checks the data, fits (once more after a drop) and derives the figures; codes as declared.
-GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
+GlmFitResult FitGlm(const GlmFitData& input, int32_t family) {
     GlmFitResult result;
     const bool logistic = family == kGlmLogistic;
     const int32_t n = input.n;
@@ -734,71 +768,62 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
         return result;
     }
     const auto un = static_cast<size_t>(n);
-    const bool sizesFit =
-        input.design.size() == un * static_cast<size_t>(p) &&
-        input.include.size() == static_cast<size_t>(p) && input.response.size() == un &&
-        (input.size.size() == un || (!logistic && input.size.empty())) &&
-        (!input.useWeights || input.priorWeights.empty() || input.priorWeights.size() == un) &&
-        (!input.useOffset || input.offset.empty() || input.offset.size() == un);
-    if (!sizesFit) {
-        result.fault = kGlmInvalidArguments;
+    const GlmFigures figures = input.figures;
+
+    GlmIterativeFit fit;
+    fit.family = family;
+    fit.weightsFlag = input.useWeights;
+    fit.n = n;
+    fit.k = k;
+    // A design of ones alone is the intercept, which needs no design.
+    fit.intercept = input.intercept || input.design == nullptr;
+    fit.p = input.design == nullptr ? 0 : p;
+    fit.design = input.design;
+    fit.iterationLimit = input.iterationLimit == 0 ? 10 : input.iterationLimit;
+    fit.tolerance = input.tolerance < kGlmEps ? 1.11022302462516E-15 : input.tolerance;
+    // The caller's values are read where they are; only the weights, which a drop changes,
+    // are copied, and only when they are in use.
+    fit.y.values = input.response;
+    fit.m.values = input.size;
+    if (input.useOffset) {
+        fit.offset.values = input.offset;
+    }
+    try {
+        if (input.useWeights) {
+            if (input.priorWeights != nullptr) {
+                fit.w.values.assign(input.priorWeights, input.priorWeights + n);
+            } else {
+                fit.w.values.assign(un, 1.0);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        result.fault = kGlmNoWorkStorage;
         return result;
     }
 
-    GlmIterativeFit fit;
+    result.fault = CheckFitData(input, fit);
+    if (result.fault != kGlmFitted) {
+        return result;
+    }
+    if (InterceptOnlyModel(input, logistic) && FitInterceptOnly(fit, figures, result)) {
+        return result;
+    }
     try {
-        // Copied as they are made, the given values are written once.
-        auto fill = [un](GlmObservations& to, const std::vector<double>& from, bool given,
-                         double absent) {
-            if (given) {
-                to.values.assign(from.begin(), from.end());
-            } else {
-                to.values.assign(un, absent);
-            }
-        };
-        fill(fit.y, input.response, true, 0.0);
-        // The sizes are only read, so they are not copied.
-        if (input.size.empty()) {
-            fit.unitSizes.assign(un, 1.0);
-            fit.m.values = fit.unitSizes.data();
-        } else {
-            fit.m.values = input.size.data();
+        // An inactive observation is told by its weight.
+        if (fit.active < n && fit.w.values.empty()) {
+            fit.w.values.assign(un, 1.0);
         }
-        fill(fit.w, input.priorWeights, input.useWeights && !input.priorWeights.empty(), 1.0);
-        fill(fit.offset, input.offset, input.useOffset && !input.offset.empty(), 0.0);
         // The means and linear predictor are written whole before they are read; the scales
         // keep their last finite values, so they start at 0.
         fit.mu.values.reserve(un);
         fit.eta.values.reserve(un);
         fit.ex.values.reserve(un);
         fit.d.values.assign(un, 0.0);
+        fit.e.values.assign(un, 0.0);
         fit.beta.assign(static_cast<size_t>(k) + 1, 0.0);
         fit.s.assign(2 * static_cast<size_t>(k) + 1, 0.0);
         fit.workRows = GlmWorkRows(n, k);
         fit.work.assign(static_cast<size_t>(fit.workRows) * (static_cast<size_t>(k) + 1), 0.0);
-    } catch (const std::bad_alloc&) {
-        result.fault = kGlmNoWorkStorage;
-        return result;
-    }
-    fit.family = family;
-    fit.intercept = input.intercept;
-    fit.weightsFlag = input.useWeights;
-    fit.n = n;
-    fit.p = p;
-    fit.k = k;
-    fit.design = input.design.data();
-    fit.iterationLimit = input.iterationLimit == 0 ? 10 : input.iterationLimit;
-    fit.tolerance = input.tolerance < kGlmEps ? 1.11022302462516E-15 : input.tolerance;
-
-    result.fault = CheckFitData(input, fit);
-    if (result.fault != kGlmFitted) {
-        return result;
-    }
-    if (InterceptOnlyModel(input, logistic) && FitInterceptOnly(fit, result)) {
-        return result;
-    }
-    try {
-        fit.e.values.assign(un, 0.0);
     } catch (const std::bad_alloc&) {
         result.fault = kGlmNoWorkStorage;
         return result;
@@ -828,7 +853,8 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     if (fit.status == 1 || fit.status == 2) {
         result.fault = fit.status == 1 ? kGlmBoundaryHit : kGlmDecompositionFailed;
         result.fittedMeans = Taken(fit.mu);
-        result.priorWeights = Taken(fit.w);
+        TakeWeightsAndOffset(fit, figures, result);
+        result.offset.clear();  // not among the figures of these codes
         return result;
     }
     result.fault = fit.status == 3   ? kGlmNotConverged
@@ -837,24 +863,29 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
 
     // The per-observation figures are formed in the fit's own arrays, which the result then
     // takes over: at a million rows fresh storage costs more than a pass. The leverages go
-    // where the linear predictor was, the residuals where the responses were.
+    // where the linear predictor was, the residuals where the exponentials were.
     const std::vector<double> rows = ScaledSingularRows(fit);
     result.residualDf = fit.active - fit.rank;
-    GlmObservations& leverages = fit.eta;
     if (result.residualDf <= 0) {
         result.fault = kGlmNoResidualDf;
-        std::fill(leverages.values.begin(), leverages.values.end(), MissingValue);
-    } else {
-        ComputeLeverages(fit, rows, leverages);
     }
-    GlmObservations& residuals = fit.y;
-    ComputeDevianceResiduals(fit, residuals);
-    result.leverages = Taken(leverages);
-    result.devianceResiduals = Taken(residuals);
+    if (figures != GlmFigures::Means) {
+        GlmObservations& leverages = fit.eta;
+        if (result.residualDf <= 0) {
+            std::fill(leverages.values.begin(), leverages.values.end(), MissingValue);
+        } else {
+            ComputeLeverages(fit, rows, leverages);
+        }
+        GlmObservations& residuals = fit.ex;
+        ComputeDevianceResiduals(fit, residuals);
+        result.leverages = Taken(leverages);
+        result.devianceResiduals = Taken(residuals);
+    }
     result.fittedMeans = Taken(fit.mu);
-    result.varianceScales = Taken(fit.d);
-    result.priorWeights = Taken(fit.w);
-    result.offset = Taken(fit.offset);
+    if (figures == GlmFigures::All) {
+        result.varianceScales = Taken(fit.d);
+    }
+    TakeWeightsAndOffset(fit, figures, result);
 
     result.covariance = PackedCovarianceFromSvd(k, fit.rank, rows);
     result.standardErrors.assign(static_cast<size_t>(k), 0.0);
@@ -863,6 +894,43 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
         result.standardErrors[static_cast<size_t>(j) - 1] = v > 0 ? std::sqrt(v) : 0.0;
     }
     return result;
+}
+
+// The checks of a GlmFitInput's sizes, then its fit read in place with every figure.
+GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
+    const bool logistic = family == kGlmLogistic;
+    const auto un = static_cast<size_t>(std::max(input.n, 0));
+    if (input.n >= 2 && input.p >= 1) {
+        const bool sizesFit =
+            input.design.size() == un * static_cast<size_t>(input.p) &&
+            input.include.size() == static_cast<size_t>(input.p) && input.response.size() == un &&
+            (input.size.size() == un || (!logistic && input.size.empty())) &&
+            (!input.useWeights || input.priorWeights.empty() || input.priorWeights.size() == un) &&
+            (!input.useOffset || input.offset.empty() || input.offset.size() == un);
+        if (!sizesFit) {
+            GlmFitResult result;
+            result.fault = kGlmInvalidArguments;
+            return result;
+        }
+    }
+    auto given = [](const std::vector<double>& v) { return v.empty() ? nullptr : v.data(); };
+    GlmFitData data;
+    data.intercept = input.intercept;
+    data.useOffset = input.useOffset;
+    data.useWeights = input.useWeights;
+    data.n = input.n;
+    data.p = input.p;
+    data.design = input.design.data();
+    data.include = input.include.data();
+    data.k = input.k;
+    data.response = input.response.data();
+    data.size = given(input.size);
+    data.priorWeights = given(input.priorWeights);
+    data.offset = given(input.offset);
+    data.tolerance = input.tolerance;
+    data.iterationLimit = input.iterationLimit;
+    data.figures = GlmFigures::All;
+    return FitGlm(data, family);
 }
 
 }  // namespace
@@ -939,5 +1007,9 @@ GlmSeparation FindLogisticSeparation(int32_t n, int32_t p, const std::vector<dou
 GlmFitResult FitLogisticRegression(const GlmFitInput& input) { return FitGlm(input, kGlmLogistic); }
 
 GlmFitResult FitPoissonRegression(const GlmFitInput& input) { return FitGlm(input, kGlmPoisson); }
+
+GlmFitResult FitLogisticRegression(const GlmFitData& data) { return FitGlm(data, kGlmLogistic); }
+
+GlmFitResult FitPoissonRegression(const GlmFitData& data) { return FitGlm(data, kGlmPoisson); }
 
 }  // namespace korvane::analyses::glm
