@@ -5,11 +5,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/glm/glm_model_computation.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 #include "numeric/numlib_routines.h"
 #include "numeric/proportion_intervals.h"
+#include "report/rtf_escape.h"
 
 namespace korvane::analyses::glm {
 
@@ -45,6 +49,12 @@ bool PrepareRows(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOption
     s.Precision = o.precision;
     s.Labels.assign(size_t(m) + 1, QString());
     for (int32_t k = 1; k <= m; ++k) s.Labels[size_t(k)] = RecordTitle(d, k + 2);
+    // Sized once for the rows given, so that each is written once.
+    s.Trials.reserve(size_t(n));
+    s.Responses.reserve(size_t(n));
+    s.PriorWeights.reserve(size_t(n));
+    s.SourceRows.reserve(size_t(n));
+    s.Design.reserve(size_t(n) * size_t(m));
     int32_t j = 0;
     for (int32_t r = 1; r <= n; ++r) {
         bool ok = complete(r);
@@ -64,6 +74,115 @@ bool PrepareRows(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOption
 }
 
 }  // namespace
+
+namespace {
+
+// A pattern's hash, one value at a time: the bits that equal values share (0 and -0 alike),
+// mixed by the SplitMix64 finaliser, so that every bit of every value moves the top bits that
+// pick the slot.
+uint64_t PatternHash(uint64_t h, double v) {
+    uint64_t z = h ^ std::bit_cast<uint64_t>(v == 0 ? 0.0 : v);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
+                                            std::vector<double>& responders,
+                                            const std::vector<double>& weight,
+                                            const std::vector<std::vector<double>>& x, int32_t n) {
+    auto present = [](double v) { return v != MissingValue; };
+    auto complete = [&](int32_t r) {
+        if (!present(total[size_t(r)]) || !present(responders[size_t(r)])) return false;
+        for (const auto& col : x)
+            if (!present(col[size_t(r)])) return false;
+        return true;
+    };
+    // Each pattern's first row, found by a hash of its values: open addressing, at most half
+    // full, 0 an empty slot. A value that equals nothing (NaN) leaves its row alone, as a
+    // comparison of the values would.
+    size_t size = 16;
+    int bits = 4;
+    for (; size < 2 * size_t(std::max(n, 1)); ++bits) size *= 2;
+    const size_t mask = size - 1;
+    std::vector<int32_t> first(size, 0);
+    std::vector<char> merged(size_t(n) + 1, 0);
+    for (int32_t r = 1; r <= n; ++r) {
+        if (weight[size_t(r)] != 1 || !complete(r)) continue;
+        uint64_t h = 0;
+        bool comparable = true;
+        for (const auto& col : x) {
+            const double v = col[size_t(r)];
+            comparable = comparable && v == v;
+            h = PatternHash(h, v);
+        }
+        if (!comparable) continue;
+        size_t at = size_t(h >> (64 - bits));
+        for (; first[at] != 0; at = (at + 1) & mask) {
+            const int32_t a = first[at];
+            bool same = true;
+            for (const auto& col : x) same = same && col[size_t(a)] == col[size_t(r)];
+            if (!same) continue;
+            total[size_t(a)] += total[size_t(r)];
+            responders[size_t(a)] += responders[size_t(r)];
+            merged[size_t(r)] = 1;
+            break;
+        }
+        if (!merged[size_t(r)]) first[at] = r;
+    }
+    std::vector<int32_t> rows;
+    rows.reserve(size_t(std::max(n, 0)));
+    for (int32_t r = 1; r <= n; ++r)
+        if (!merged[size_t(r)]) rows.push_back(r);
+    return rows;
+}
+
+std::vector<int32_t> CompletePoissonRows(const std::vector<std::vector<double>>& base,
+                                         const std::vector<std::vector<double>>& x, bool exposure,
+                                         bool weighted, int32_t n) {
+    auto present = [](double v) { return v != MissingValue; };
+    std::vector<int32_t> rows;
+    rows.reserve(size_t(std::max(n, 0)));
+    for (int32_t r = 1; r <= n; ++r) {
+        bool ok = present(base[0][size_t(r)]);
+        if (exposure) ok = ok && present(base[1][size_t(r)]);
+        if (weighted) ok = ok && present(base[2][size_t(r)]);
+        for (const auto& col : x) ok = ok && present(col[size_t(r)]);
+        if (ok) rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<std::vector<double>> GlmWindowColumns(std::vector<std::vector<double>> base,
+                                                  std::vector<std::vector<double>> x,
+                                                  const std::vector<int32_t>& rows,
+                                                  int32_t allRows) {
+    const size_t height = size_t(std::max(allRows, int32_t(rows.size()))) + 1;
+    std::vector<std::vector<double>> columns;
+    columns.reserve(base.size() + x.size() + 1);
+    // Each fetched column is compacted where it lies: kept row i comes from row rows[i] >= i.
+    auto take = [&](std::vector<double>& from) {
+        std::vector<double> to;
+        if (from.size() == height) {
+            to = std::move(from);
+            for (size_t i = 0; i < rows.size(); ++i) to[i + 1] = to[size_t(rows[i])];
+            std::fill(to.begin() + std::ptrdiff_t(rows.size()) + 1, to.end(), 0.0);
+        } else {
+            to.assign(height, 0.0);
+            for (size_t i = 0; i < rows.size(); ++i) to[i + 1] = from[size_t(rows[i])];
+        }
+        to[0] = 0;
+        columns.push_back(std::move(to));
+    };
+    for (auto& c : base) take(c);
+    for (auto& c : x) take(c);
+    std::vector<double> number(height, 0.0);
+    for (size_t i = 0; i < rows.size(); ++i) number[i + 1] = double(rows[i]);
+    columns.push_back(std::move(number));
+    return columns;
+}
 
 bool PrepareLogisticData(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOptions& o,
                          int32_t& dropped) {
@@ -114,6 +233,164 @@ bool PreparePoissonData(GlmModelState& s, const GlmLaunchData& d, const GlmLaunc
         s.ExposureGiven = exposure;
     }
     return ok;
+}
+
+bool GlmFitAccepted(int32_t fault) {
+    return fault == kGlmFitted || fault == kGlmRankChanged || fault == kGlmNoResidualDf;
+}
+
+namespace {
+
+constexpr int32_t kGlmWindowIterationLimit = 200;
+
+// A fit of s's observations read where they lie, on the given design (columns predictor
+// columns, k parameters; nullptr the intercept alone).
+GlmFitData FitData(const GlmModelState& s, bool intercept, const double* design,
+                   const std::vector<int32_t>& include, int32_t k,
+                   const std::vector<double>& offset, GlmFigures figures) {
+    GlmFitData in;
+    in.intercept = intercept;
+    in.useWeights = s.UseWeights;
+    in.useOffset = s.ExposureGiven;
+    in.n = s.ObservationCount;
+    in.p = int32_t(include.size());
+    in.design = design;
+    in.include = include.data();
+    in.k = k;
+    in.response = s.Responses.data();
+    in.size = s.Trials.data();
+    in.priorWeights = s.PriorWeights.data();
+    in.offset = s.ExposureGiven && !offset.empty() ? offset.data() : nullptr;
+    in.tolerance = s.Precision;
+    in.iterationLimit = kGlmWindowIterationLimit;
+    in.figures = figures;
+    return in;
+}
+
+std::vector<double> Sized(std::vector<double>&& v, size_t size, double fill) {
+    v.resize(size, fill);
+    return std::move(v);
+}
+
+// The weights a fit used, when it gives them back: a drop for complete determination makes
+// them the caller's, a 0 for the observation dropped.
+void KeepWeights(GlmModelState& s, GlmFitResult& r) {
+    if (r.priorWeights.size() != size_t(s.ObservationCount)) return;
+    s.UseWeights = r.weightsUsed;
+    s.PriorWeights = std::move(r.priorWeights);
+}
+
+// Writes a fit's figures into the fit fields of s, moving those of every observation.
+void KeepFit(GlmModelState& s, GlmFitResult& r) {
+    const size_t n = size_t(s.ObservationCount);
+    const size_t k = std::max(r.coefficients.size(), size_t(1));
+    s.Deviance = r.deviance;
+    s.ResidualDf = r.residualDf;
+    s.Rank = r.rank;
+    s.Coefficients = Sized(std::vector<double>(r.coefficients), k, 0.0);
+    s.StdErrors = Sized(std::vector<double>(r.standardErrors), k, 0.0);
+    s.Covariance = Sized(std::vector<double>(r.covariance), k * (k + 1) / 2, 0.0);
+    s.Fitted = Sized(std::move(r.fittedMeans), n, 0.0);
+    s.DevianceResiduals = Sized(std::move(r.devianceResiduals), n, 0.0);
+    s.Leverages = Sized(std::move(r.leverages), n, MissingValue);
+    KeepWeights(s, r);
+}
+
+// A fitted probability within 1e-6 of 0 or 1: a fit that may be on its way to separation.
+bool NearlyCertain(const GlmModelState& s, const GlmFitResult& r) {
+    for (int32_t i = 0; i < s.ObservationCount && size_t(i) < r.fittedMeans.size(); ++i) {
+        const double m = s.Trials[size_t(i)];
+        if (!(m > 0)) continue;
+        const double pi = r.fittedMeans[size_t(i)] / m;
+        if (pi < 1e-6 || pi > 1 - 1e-6) return true;
+    }
+    return false;
+}
+
+QString EscapedTitle(const GlmModelState& s, int32_t c) {
+    return c >= 0 && size_t(c) < s.Labels.size() ? report::RtfEscape(s.Labels[size_t(c)])
+                                                 : QString();
+}
+
+QString SeparationText(const GlmModelState& s, const GlmSeparation& sep) {
+    QStringList names;
+    for (int32_t c : sep.columns) {
+        const QString t = EscapedTitle(s, c + 1);
+        names << (t.isEmpty() ? QStringLiteral("X") + QString::number(c + 1) : t);
+    }
+    QString who;
+    if (names.isEmpty()) {
+        QStringList all;
+        for (int32_t c = 0; c < s.PredictorCount; ++c) {
+            const QString t = EscapedTitle(s, c + 1);
+            all << (t.isEmpty() ? QStringLiteral("X") + QString::number(c + 1) : t);
+        }
+        who = QStringLiteral("the predictors ") + all.join(QStringLiteral(", ")) +
+              QStringLiteral(" together separate");
+    } else {
+        who = names.join(QStringLiteral(", ")) +
+              (names.size() == 1 ? QStringLiteral(" separates") : QStringLiteral(" each separate"));
+    }
+    return QStringLiteral("Warning: ") +
+           (sep.complete ? QStringLiteral("complete") : QStringLiteral("quasi-complete")) +
+           QStringLiteral(" separation: ") + who +
+           QStringLiteral(
+               " the responders from the non-responders, so fitted probabilities "
+               "reach 0 or 1 and the coefficients grow without bound: no estimate, z "
+               "or P exists.");
+}
+
+}  // namespace
+
+GlmFitResult FitGlmModels(GlmModelState& s, bool poisson, const std::vector<double>& offset) {
+    auto fit = [&](const GlmFitData& in) {
+        return poisson ? FitPoissonRegression(in) : FitLogisticRegression(in);
+    };
+    // The intercept-only fit needs its deviance and means alone, and no design.
+    const std::vector<int32_t> one{1};
+    GlmFitResult null = fit(FitData(s, false, nullptr, one, 1, offset, GlmFigures::Means));
+    s.Fitted = Sized(std::move(null.fittedMeans), size_t(s.ObservationCount), 0.0);
+    KeepWeights(s, null);
+    s.NullDf = null.residualDf;
+    // A failed intercept-only fit leaves nothing to compare with.
+    if (s.HasIntercept && GlmFitAccepted(null.fault)) {
+        s.NullDeviance = null.deviance;
+        s.NullLogLikelihood = poisson ? PoissonLogLikelihood(s) : LogisticLogLikelihood(s);
+    } else {
+        s.NullDeviance = MissingValue;
+        s.NullLogLikelihood = MissingValue;
+    }
+    std::vector<int32_t> include(size_t(s.PredictorCount));
+    for (int32_t c = 0; c < s.PredictorCount; ++c) include[size_t(c)] = c + 1;
+    GlmFitData in = FitData(s, s.HasIntercept, s.Design.data(), include, s.ParameterCount, offset,
+                            GlmFigures::Diagnostics);
+    GlmFitResult full = fit(in);
+    s.Separated = false;
+    s.SeparationNote.clear();
+    if (!poisson && GlmFitAccepted(full.fault)) {
+        GlmSeparation sep = FindLogisticSeparation(s.ObservationCount, s.PredictorCount, s.Design,
+                                                   s.Responses, s.Trials, s.PriorWeights, full);
+        if (!sep.found && NearlyCertain(s, full)) {
+            // Stopped by the precision on its way up, a separating fit looks finite: carried on
+            // to the rounding, its coefficients keep growing until probabilities reach 0 or 1.
+            in.tolerance = 0;
+            GlmFitResult probe = fit(in);
+            sep = FindLogisticSeparation(s.ObservationCount, s.PredictorCount, s.Design,
+                                         s.Responses, s.Trials, s.PriorWeights, probe);
+            // Its deviance is nearer the limit than the first fit's.
+            if (sep.found && GlmFitAccepted(probe.fault)) full = std::move(probe);
+        }
+        if (sep.found) {
+            s.Separated = true;
+            s.SeparationNote = SeparationText(s, sep);
+            // Observations dropped as determined still count: the model was fitted to all.
+            full.residualDf = full.activeCount + int32_t(full.dropped.size()) - s.ParameterCount;
+            full.dropped.clear();
+            full.droppedText.clear();
+        }
+    }
+    KeepFit(s, full);
+    return full;
 }
 
 double LogisticLogLikelihood(const GlmModelState& s) {
