@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyses/cox/cox_baseline_computation.h"
 #include "analyses/cox/cox_fit_computation.h"
 #include "analyses/survival/event_count_note.h"
 #include "platform/runtime/number_format.h"
@@ -55,51 +54,63 @@ std::vector<CoxTermRecord> CoxTerms(const std::vector<std::vector<double>>& pred
 
 int32_t FitCoxWindowModel(CoxFetchedColumns columns, int32_t n, std::vector<CoxTermRecord> terms,
                           const CoxWindowOptions& options, CoxModelState& model) {
-    std::vector<double> time(columns.time.begin() + 1, columns.time.begin() + 1 + n);
+    // The fetched columns become the fit's input where they lie, rows 1..n; the predictors move
+    // up a place, so that they become the model's covariates as they stand.
+    double* time = columns.time.data() + 1;
     if (options.timeShift != 0)
-        for (double& t : time)
-            if (t != MissingValue) t += options.timeShift;
-    CoxFitInput in;
-    in.time = time;
-    std::vector<double> status(columns.events.begin() + 1, columns.events.begin() + 1 + n);
+        for (int32_t i = 0; i < n; ++i)
+            if (time[i] != MissingValue) time[i] += options.timeShift;
     const int32_t multipleEventRows =
-        status.empty() ? 0 : survival::CountMultipleEventRows(status, 0, status.size() - 1);
-    bool counts = false;
-    for (double v : status) {
-        in.censoring.push_back(v == MissingValue ? MissingValue : (v > 0 ? 0.0 : 1.0));
-        counts = counts || (v != MissingValue && v > 1);
+        n > 0 ? survival::CountMultipleEventRows(columns.events, 1, size_t(n)) : 0;
+    // Event values above 1 count that many events: the fit weighs such an observation by its
+    // count. The values then become censoring codes.
+    double* events = columns.events.data() + 1;
+    const bool counts = multipleEventRows > 0;
+    std::vector<double> weight;
+    if (counts) {
+        weight.reserve(size_t(n));
+        for (int32_t i = 0; i < n; ++i)
+            weight.push_back(events[i] != MissingValue && events[i] > 1 ? events[i] : 1.0);
     }
-    if (counts)
-        for (double v : status) in.weight.push_back(v != MissingValue && v > 1 ? v : 1.0);
-    if (!columns.stratum.empty())
-        in.stratum.assign(columns.stratum.begin() + 1, columns.stratum.begin() + 1 + n);
-    in.tolerance = options.tolerance;
-    in.splittingRatio = options.splittingRatio;
+    for (int32_t i = 0; i < n; ++i)
+        if (events[i] != MissingValue) events[i] = events[i] > 0 ? 0.0 : 1.0;
+
     const size_t p = columns.predictors.size();
-    in.terms.resize(p);
     std::vector<double> centres(p, 0.0);
     for (size_t k = 0; k < p; ++k) {
-        std::vector<double> v(columns.predictors[k].begin() + 1,
-                              columns.predictors[k].begin() + 1 + n);
+        std::vector<double>& v = columns.predictors[k];
         // Centred on the mean of the present cells; missing cells stay missing.
         if (options.centre && terms[k].categoryCount > 2) {
             double sum = 0;
             int32_t count = 0;
-            for (double x : v)
-                if (x != MissingValue) {
-                    sum += x;
+            for (int32_t i = 1; i <= n; ++i)
+                if (v[size_t(i)] != MissingValue) {
+                    sum += v[size_t(i)];
                     ++count;
                 }
             const double mean = count > 0 ? sum / count : 0;
             centres[k] = mean;
-            for (double& x : v)
-                if (x != MissingValue) x -= mean;
+            for (int32_t i = 0; i < n; ++i) {
+                const double x = v[size_t(i) + 1];
+                v[size_t(i)] = x != MissingValue ? x - mean : x;
+            }
+        } else {
+            std::copy(v.begin() + 1, v.begin() + 1 + n, v.begin());
         }
-        in.terms[k] = std::move(v);
+        v.resize(size_t(n));
     }
-    in.iterationLimit = 30;
 
-    const CoxFitResult fit = FitCoxModel(in);
+    CoxFitData in;
+    in.n = n;
+    in.time = time;
+    in.censoring = events;
+    in.weight = counts ? weight.data() : nullptr;
+    in.stratum = columns.stratum.empty() ? nullptr : columns.stratum.data() + 1;
+    for (const std::vector<double>& v : columns.predictors) in.terms.push_back(v.data());
+    in.tolerance = options.tolerance;
+    in.splittingRatio = options.splittingRatio;
+    in.iterationLimit = 30;
+    CoxFitResult fit = FitCoxModel(in, model.rows);
     if (fit.fault != 0) return fit.fault;
 
     model.n = n;
@@ -107,35 +118,39 @@ int32_t FitCoxWindowModel(CoxFetchedColumns columns, int32_t n, std::vector<CoxT
     model.estimatedTerms = fit.estimatedTerms;
     model.logLikelihood = fit.logLikelihood;
     model.nullLogLikelihood = fit.nullLogLikelihood;
-    model.hasStrata = !in.stratum.empty();
+    model.hasStrata = in.stratum != nullptr;
     model.multipleEventRows = multipleEventRows;
-    model.b = fit.b;
-    model.se = fit.se;
-    model.z = fit.z;
-    model.estimated = fit.estimated;
-    model.terms = terms;
-    model.covariates = in.terms;
-    model.rows.resize(size_t(n));
+    model.b = std::move(fit.b);
+    model.se = std::move(fit.se);
+    model.z = std::move(fit.z);
+    model.estimated = std::move(fit.estimated);
+    model.terms = std::move(terms);
+    model.covariates = std::move(columns.predictors);
+    model.centres = std::move(centres);
+    // One walk over the rows counts the observations used and their events and, when centring,
+    // sums each term over them in row order for the baseline subject: every term's mean over
+    // the observations used, the two-valued ones too; 0 uncentred.
     model.analysed = 0;
     model.d = 0;
+    const size_t summed = options.centre ? std::min(size_t(model.m), p) : 0;
+    std::vector<double> sum(summed, 0.0);
+    std::vector<int32_t> present(summed, 0);
     for (int32_t i = 0; i < n; ++i) {
-        const CoxObservationResult& o = fit.observations[size_t(i)];
-        CoxObservationRow& row = model.rows[size_t(i)];
-        row.survival = o.survival;
-        row.leverage = o.leverage;
-        row.coxSnell = o.coxSnell;
-        row.hazard = o.hazard;
-        row.risk = o.risk;
-        row.time = time[size_t(i)];
-        row.event = in.censoring[size_t(i)] == 0 ? 1.0 : 0.0;
-        row.stratum = fit.strata[size_t(i)];
-        row.hazardRatio = o.hazardRatio;
-        if (row.stratum >= 0) ++model.analysed;
-        if (row.stratum >= 0 && row.event != 0)
-            model.d += in.weight.empty() ? 1.0 : in.weight[size_t(i)];
+        const CoxObservationRow& row = model.rows[size_t(i)];
+        if (row.stratum < 0) continue;
+        ++model.analysed;
+        if (row.event != 0) model.d += counts ? weight[size_t(i)] : 1.0;
+        for (size_t k = 0; k < summed; ++k) {
+            const double x = model.covariates[k][size_t(i)];
+            if (x != MissingValue) {
+                sum[k] += x;
+                ++present[k];
+            }
+        }
     }
-    model.centres = centres;
-    model.baseline = BaselineSubject(model, options.centre);
+    model.baseline.assign(size_t(model.m), 0.0);
+    for (size_t k = 0; k < summed; ++k)
+        model.baseline[k] = present[k] > 0 ? sum[k] / present[k] : 0;
     return 0;
 }
 
