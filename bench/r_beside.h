@@ -14,39 +14,64 @@
 
 namespace korvane::bench {
 
-// writeData fills data.csv; writeScript writes the R script that reads it (csv) and writes its
-// elapsed seconds, one a line, to out. Each figure becomes the counter of the same position in
-// counters. Without Rscript the benchmark is skipped with the message missing.
-inline void TimeInR(benchmark::State& state, const std::function<void(std::ofstream&)>& writeData,
-                    const std::function<void(std::ofstream&, const std::string& csv,
-                                             const std::string& out)>& writeScript,
-                    const std::vector<std::string>& counters,
-                    const char* missing = "Rscript is not available") {
+using RScriptWriter =
+    std::function<void(std::ofstream&, const std::string& csv, const std::string& out)>;
+
+// One R session of TimeInRSessions: the script's writer and the counters of its figures.
+struct RSession {
+    RScriptWriter writeScript;
+    std::vector<std::string> counters;
+};
+
+// writeData fills data.csv; each session's writer writes an R script that reads it (csv) and
+// writes its elapsed seconds, one a line, to out, and runs in an Rscript of its own (a fresh
+// session, as a first call needs). Each figure becomes the counter of the same position in
+// the session's counters. Without Rscript the benchmark is skipped with the message missing.
+inline void TimeInRSessions(benchmark::State& state,
+                            const std::function<void(std::ofstream&)>& writeData,
+                            const std::vector<RSession>& sessions,
+                            const char* missing = "Rscript is not available") {
     QTemporaryDir dir;
     const std::string csv = (dir.path() + QStringLiteral("/data.csv")).toStdString();
-    const std::string out = (dir.path() + QStringLiteral("/times.txt")).toStdString();
     {
         std::ofstream f(csv);
         writeData(f);
     }
-    const std::string script = (dir.path() + QStringLiteral("/times.R")).toStdString();
-    {
-        std::ofstream r(script);
-        writeScript(r, csv, out);
+    std::vector<std::string> scripts, outs;
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        const QString stem =
+            dir.path() + QStringLiteral("/times") + (i == 0 ? QString() : QString::number(i));
+        scripts.push_back((stem + QStringLiteral(".R")).toStdString());
+        outs.push_back((stem + QStringLiteral(".txt")).toStdString());
+        std::ofstream r(scripts.back());
+        sessions[i].writeScript(r, csv, outs.back());
     }
     for (auto _ : state) {
-        const std::string command = "Rscript " + script + " > /dev/null 2>&1";
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError(missing);
-            return;
+        for (const std::string& script : scripts) {
+            const std::string command = "Rscript " + script + " > /dev/null 2>&1";
+            if (std::system(command.c_str()) != 0) {
+                state.SkipWithError(missing);
+                return;
+            }
         }
     }
-    std::ifstream f(out);
-    for (const std::string& name : counters) {
-        double seconds = 0;
-        f >> seconds;
-        state.counters[name] = seconds;
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        std::ifstream f(outs[i]);
+        for (const std::string& name : sessions[i].counters) {
+            double seconds = 0;
+            f >> seconds;
+            state.counters[name] = seconds;
+        }
     }
+}
+
+// writeData fills data.csv; writeScript writes the R script that reads it (csv) and writes its
+// elapsed seconds, one a line, to out. Each figure becomes the counter of the same position in
+// counters. Without Rscript the benchmark is skipped with the message missing.
+inline void TimeInR(benchmark::State& state, const std::function<void(std::ofstream&)>& writeData,
+                    const RScriptWriter& writeScript, const std::vector<std::string>& counters,
+                    const char* missing = "Rscript is not available") {
+    TimeInRSessions(state, writeData, {{writeScript, counters}}, missing);
 }
 
 // R code for the median elapsed seconds of repetitions runs of expression, for the figures of a
@@ -73,6 +98,13 @@ inline std::string RMedianElapsedAndCpu(const std::string& expression, int repet
            expression +
            "}); c(s[['elapsed']], s[['user.self']] + s[['sys.self']]) }); "
            "c(median(t[1, ]), median(t[2, ])) }";
+}
+
+// R code for c(elapsed, CPU) seconds of one run of expression, the CPU seconds user plus
+// system: the first call of a session, with what it loads and compiles.
+inline std::string RElapsedAndCpu(const std::string& expression) {
+    return "{ s <- system.time({" + expression +
+           "}); c(s[['elapsed']], s[['user.self']] + s[['sys.self']]) }";
 }
 
 // Writes values, one a line, under the column name, for TimeInR's data.

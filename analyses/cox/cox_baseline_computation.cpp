@@ -19,23 +19,6 @@ namespace korvane::analyses::cox {
 
 namespace sl = platform::sortlib;
 
-std::vector<double> BaselineSubject(const CoxModelState& model, bool atMeans) {
-    std::vector<double> subject(size_t(model.m), 0.0);
-    if (!atMeans) return subject;
-    for (int32_t k = 0; k < model.m && size_t(k) < model.covariates.size(); ++k) {
-        const std::vector<double>& x = model.covariates[size_t(k)];
-        double sum = 0;
-        int32_t count = 0;
-        for (int32_t i = 0; i < model.n && size_t(i) < x.size(); ++i)
-            if (model.rows[size_t(i)].stratum >= 0 && x[size_t(i)] != MissingValue) {
-                sum += x[size_t(i)];
-                ++count;
-            }
-        subject[size_t(k)] = count > 0 ? sum / count : 0;
-    }
-    return subject;
-}
-
 std::vector<CoxBaselineRecord> MakeBaselineRecords(const CoxModelState& model) {
     // exp(b'x) / exp(b'x0): the risk relative to the baseline subject x0.
     double shift = 0;
@@ -49,9 +32,7 @@ std::vector<CoxBaselineRecord> MakeBaselineRecords(const CoxModelState& model) {
         CoxBaselineRecord& r = records[size_t(i)];
         r.StratumNumber = row.stratum;
         r.Time = row.time;
-        r.EventFlag = int32_t(std::nearbyint(row.event));
-        r.Survival = row.survival;
-        r.CumulativeHazard = row.hazard;
+        r.EventFlag = row.event;
         r.RiskScore = row.stratum < 0 ? 0 : row.hazardRatio * scale;
         r.ObservationNumber = i + 1;
     }

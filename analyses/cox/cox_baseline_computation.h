@@ -22,12 +22,9 @@ struct CoxBaselineRecord {
     int32_t ObservationNumber = 0;  // from 1, the row of the observation
 };
 
-// The subject the baseline describes, per term in the values given to the fit: the means of
-// the observations the fit used when atMeans (every term, two-valued ones too), else 0.
-std::vector<double> BaselineSubject(const CoxModelState& model, bool atMeans);
-
 // One record per observation, in observation order, from the model's rows; the risk scores
-// are relative to the model's baseline subject.
+// are relative to the model's baseline subject, the survival and hazard left to
+// EstimateCoxBaseline.
 std::vector<CoxBaselineRecord> MakeBaselineRecords(const CoxModelState& model);
 
 // Sorts the records by stratum, time and risk score and estimates Survival and

@@ -112,12 +112,12 @@ std::vector<double> InverseFromFactor(const std::vector<double>& r, int32_t m) {
 int32_t RoundedCode(double v) { return int32_t(std::nearbyint(v)); }
 
 // Observation checks: -1 marks a dropped observation. Returns the fault of the last error.
-int32_t CheckObservations(const CoxFitInput& in, int32_t n, std::vector<int32_t>& stratum) {
+int32_t CheckObservations(const CoxFitData& in, int32_t n, std::vector<int32_t>& stratum) {
     int32_t errors = 0;
     int32_t fault = 0;
     for (int32_t i = 0; i < n && errors <= 10; ++i) {
         stratum[size_t(i)] = 0;
-        if (!in.weight.empty()) {
+        if (in.weight != nullptr) {
             const double w = in.weight[size_t(i)];
             if (w == MissingValue) {
                 stratum[size_t(i)] = -1;
@@ -128,7 +128,7 @@ int32_t CheckObservations(const CoxFitInput& in, int32_t n, std::vector<int32_t>
                 stratum[size_t(i)] = -1;
             }
         }
-        if (!in.censoring.empty()) {
+        if (in.censoring != nullptr) {
             const double c = in.censoring[size_t(i)];
             if (c == MissingValue) {
                 stratum[size_t(i)] = -1;
@@ -145,7 +145,7 @@ int32_t CheckObservations(const CoxFitInput& in, int32_t n, std::vector<int32_t>
         if (in.time[size_t(i)] == MissingValue) stratum[size_t(i)] = -1;
         // A stratum that is not known takes the observation out rather than pooling the
         // unknowns into a stratum of their own.
-        if (!in.stratum.empty() && in.stratum[size_t(i)] == MissingValue) stratum[size_t(i)] = -1;
+        if (in.stratum != nullptr && in.stratum[size_t(i)] == MissingValue) stratum[size_t(i)] = -1;
     }
     return fault;
 }
@@ -338,7 +338,6 @@ double LikelihoodPass(CoxFitState& st, const std::vector<double>& beta, bool ful
             current = st.laidStratum[p];
         }
         const double w = st.laidWeight[p];
-        const double* x = &st.laidX[p * M];
         const double* c = &st.laidCentred[p * M];
         double eta = 0;
         for (size_t j = 0; j < M; ++j) eta += b[j] * c[j];
@@ -349,6 +348,7 @@ double LikelihoodPass(CoxFitState& st, const std::vector<double>& beta, bool ful
         const double r = std::exp(Clamp(eta));
         if (keepRisks) st.laidRisk[p] = r;
         if (perObservation) {
+            const double* x = &st.laidX[p * M];
             double raw = 0;
             for (size_t j = 0; j < M; ++j) raw += b[j] * x[j];
             const size_t k = size_t(st.laidObservation[p]);
@@ -511,35 +511,59 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
 
 namespace {
 
-// The per-observation results and the covariance at the fitted coefficients res.b, from the
-// evaluation ev there.
-void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res) {
-    const int32_t n = st.n, m = st.m;
-    const std::vector<double>& r = ev.factor;
-    const std::vector<double>& beta = res.b;
-    const size_t M = size_t(m);
-    // The layout of the final evaluation: used observations in processing order.
-    const int32_t used = int32_t(st.laidObservation.size());
-    // The hazards and leverages in layout order, placed by observation with the other results
-    // at the end: written where they lie out of sequence, they would cost a cache miss each in
-    // the walk. The risks are the evaluator's at these coefficients.
-    std::vector<double> hazard(static_cast<size_t>(used), MissingValue),
-        leverage(static_cast<size_t>(used), MissingValue);
-    if (st.riskBeta != beta || st.laidRisk.size() != size_t(used)) {
-        st.laidRisk.resize(size_t(used));
-        st.riskBeta = beta;
-        for (size_t p = 0; p < size_t(used); ++p) {
-            const double* c = &st.laidCentred[p * M];
-            double eta = 0;
-            for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
-            st.laidRisk[p] = std::exp(Clamp(eta));
+// R'y = s by forward substitution for s of m values of any storage, as SolveTransposed.
+template <class Values>
+void SolveTransposedIn(const std::vector<double>& r, size_t m, Values& s) {
+    for (size_t i = 0; i < m; ++i) {
+        const double d = r[i * m + i];
+        if (d == 0) {
+            s[i] = 0;
+            continue;
         }
+        double t = s[i];
+        for (size_t k = 0; k < i; ++k) t -= r[k * m + i] * s[k];
+        s[i] = t / d;
     }
-    std::vector<double> s1(static_cast<size_t>(m)), v(static_cast<size_t>(m)),
-        s(static_cast<size_t>(m)), mean(static_cast<size_t>(m));
+}
+
+// The final figures of a used observation by its position in the layout, side by side: the
+// rows read them out of sequence, one cache line each.
+struct alignas(32) PositionFigures {
+    double hazard = MissingValue;    // H, the cumulative baseline hazard at its time
+    double leverage = MissingValue;  // events only
+    double risk = MissingValue;      // r
+    double coxSnell = MissingValue;  // r H
+};
+
+// The risks at the fitted coefficients beta: the evaluator's, unless it last stood elsewhere.
+void RisksAt(CoxFitState& st, const std::vector<double>& beta) {
+    const size_t M = size_t(st.m), used = st.laidObservation.size();
+    if (st.riskBeta == beta && st.laidRisk.size() == used) return;
+    st.laidRisk.resize(used);
+    st.riskBeta = beta;
+    for (size_t p = 0; p < used; ++p) {
+        const double* c = &st.laidCentred[p * M];
+        double eta = 0;
+        for (size_t j = 0; j < M; ++j) eta += beta[j] * c[j];
+        st.laidRisk[p] = std::exp(Clamp(eta));
+    }
+}
+
+// The hazards, leverages, risks and Cox-Snell values in layout order, from the factor r of the
+// information at the fitted coefficients, in a backward walk over the layout, which visits
+// every position. As in LikelihoodPass, kM is the
+// number of terms when it is small, 0 otherwise.
+template <size_t kM>
+void HazardsAndLeverages(const CoxFitState& st, const std::vector<double>& r,
+                         std::vector<PositionFigures>& figures) {
+    const size_t M = kM != 0 ? kM : size_t(st.m);
+    const int32_t used = int32_t(st.laidObservation.size());
+    figures.assign(size_t(used), PositionFigures{});
+    auto s1 = Zeros<Sums<kM>>(M), v = Zeros<Sums<kM>>(M), s = Zeros<Sums<kM>>(M),
+         mean = Zeros<Sums<kM>>(M);
     double s0 = 0, h = 0;
     int32_t current = 0;
-    auto centred = [&](int32_t p, int32_t j) { return st.laidCentred[size_t(p) * M + size_t(j)]; };
+    auto centred = [&](int32_t p, size_t j) { return st.laidCentred[size_t(p) * M + j]; };
     for (int32_t pos = used - 1; pos >= 0; --pos) {
         const size_t p = size_t(pos);
         if (st.laidStratum[p] != current) {
@@ -549,15 +573,17 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
             for (int32_t q = pos; q >= 0 && st.laidStratum[size_t(q)] == current; --q) {
                 const double wr = st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
                 s0 += wr;
-                for (int32_t j = 0; j < m; ++j) s1[size_t(j)] += wr * centred(q, j);
+                for (size_t j = 0; j < M; ++j) s1[j] += wr * centred(q, j);
             }
             h = 0;
         }
         const double w = st.laidWeight[p], rk = st.laidRisk[p];
         if (st.laidCode[p] != 0) {
             s0 -= w * rk;
-            for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= w * rk * centred(pos, j);
-            hazard[p] = h;
+            for (size_t j = 0; j < M; ++j) s1[j] -= w * rk * centred(pos, j);
+            figures[p].hazard = h;
+            figures[p].risk = rk;
+            figures[p].coxSnell = h * rk;
             continue;
         }
         const int32_t d = st.laidTies[p];
@@ -570,44 +596,52 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
             e += st.laidWeight[size_t(q)] * st.laidRisk[size_t(q)];
         }
         h += dw / s0;
-        for (int32_t j = 0; j < m; ++j) mean[size_t(j)] = s1[size_t(j)] / s0;
+        for (size_t j = 0; j < M; ++j) mean[j] = s1[j] / s0;
         std::fill(v.begin(), v.end(), 0.0);
         for (int32_t q = pos; q >= last; --q) {
             const double rg = st.laidRisk[size_t(q)], wg = st.laidWeight[size_t(q)];
-            hazard[size_t(q)] = h;
-            for (int32_t j = 0; j < m; ++j) {
+            figures[size_t(q)].hazard = h;
+            figures[size_t(q)].risk = rg;
+            figures[size_t(q)].coxSnell = h * rg;
+            for (size_t j = 0; j < M; ++j) {
                 const double cj = centred(q, j);
-                v[size_t(j)] += wg * rg * cj;
-                s[size_t(j)] = r[size_t(j * m + j)] == 0 ? 0 : cj - mean[size_t(j)];
+                v[j] += wg * rg * cj;
+                s[j] = r[j * M + j] == 0 ? 0 : cj - mean[j];
             }
-            SolveTransposed(r, m, s);
+            SolveTransposedIn(r, M, s);
             double lev = 0;
-            for (int32_t j = 0; j < m; ++j) lev += s[size_t(j)] * s[size_t(j)];
-            leverage[size_t(q)] = lev;
+            for (size_t j = 0; j < M; ++j) lev += s[j] * s[j];
+            figures[size_t(q)].leverage = lev;
         }
         s0 -= e;
-        for (int32_t j = 0; j < m; ++j) s1[size_t(j)] -= v[size_t(j)];
+        for (size_t j = 0; j < M; ++j) s1[j] -= v[j];
         // Skip the rest of the group in this backward walk.
         pos = last;
     }
-    res.observations.assign(size_t(n), CoxObservationResult{});
-    // The hazard steps at event times only: runs of positions share it, and its exponential.
-    double runHazard = MissingValue, runSurvival = MissingValue;
-    for (size_t p = 0; p < size_t(used); ++p) {
-        if (p + size_t(kAhead) < size_t(used))
-            __builtin_prefetch(&res.observations[size_t(st.laidObservation[p + size_t(kAhead)])],
-                               1);
-        const double hp = hazard[p], rp = st.laidRisk[p];
-        if (hp != runHazard) {
-            runHazard = hp;
-            runSurvival = hp == MissingValue ? MissingValue : std::exp(-hp);
-        }
-        const double* x = &st.laidX[p * M];
-        double raw = 0;
-        for (size_t j = 0; j < M; ++j) raw += beta[j] * x[j];
-        res.observations[size_t(st.laidObservation[p])] = {
-            runSurvival, leverage[p], hp == MissingValue ? MissingValue : hp * rp,
-            hp,          rp,          std::exp(Clamp(raw))};
+}
+
+// The figures by position of the final evaluation, and the covariance, standard errors and z
+// values at the fitted coefficients res.b, from the factor r of the information there.
+void FinalEstimates(CoxFitState& st, const std::vector<double>& r, CoxFitResult& res,
+                    std::vector<PositionFigures>& figures) {
+    const int32_t m = st.m;
+    RisksAt(st, res.b);
+    switch (m) {
+        case 1:
+            HazardsAndLeverages<1>(st, r, figures);
+            break;
+        case 2:
+            HazardsAndLeverages<2>(st, r, figures);
+            break;
+        case 3:
+            HazardsAndLeverages<3>(st, r, figures);
+            break;
+        case 4:
+            HazardsAndLeverages<4>(st, r, figures);
+            break;
+        default:
+            HazardsAndLeverages<0>(st, r, figures);
+            break;
     }
     res.covariance = InverseFromFactor(r, m);
     res.se.assign(size_t(m), 0.0);
@@ -619,6 +653,59 @@ void FinalEstimates(CoxFitState& st, const CoxEvaluation& ev, CoxFitResult& res)
         res.z[size_t(j)] = SafeDivide(res.b[size_t(j)], res.se[size_t(j)]);
         res.estimated[size_t(j)] = r[size_t(j * m + j)] != 0;
         if (res.estimated[size_t(j)]) ++res.estimatedTerms;
+    }
+}
+
+// exp(b'x) of observation k, the terms read where they lie.
+double HazardRatioOf(const CoxFitData& in, const std::vector<double>& beta, size_t k) {
+    double raw = 0;
+    for (size_t j = 0; j < beta.size(); ++j) raw += beta[j] * in.terms[j][k];
+    return std::exp(Clamp(raw));
+}
+
+// The per-observation results of CoxFitResult, in input order, and its strata.
+void StoreResults(const CoxFitData& in, const CoxFitState& st,
+                  const std::vector<PositionFigures>& figures, CoxFitResult& res) {
+    const size_t used = st.laidObservation.size();
+    res.observations.assign(size_t(st.n), CoxObservationResult{});
+    // The hazard steps at event times only: runs of positions share it, and its exponential.
+    double runHazard = MissingValue, runSurvival = MissingValue;
+    for (size_t p = 0; p < used; ++p) {
+        const size_t k = size_t(st.laidObservation[p]);
+        const double hp = figures[p].hazard;
+        if (hp != runHazard) {
+            runHazard = hp;
+            runSurvival = hp == MissingValue ? MissingValue : std::exp(-hp);
+        }
+        res.observations[k] = {runSurvival, figures[p].leverage, figures[p].coxSnell,
+                               hp,          figures[p].risk,     HazardRatioOf(in, res.b, k)};
+    }
+    res.strata = st.stratum;
+}
+
+// The rows of the Cox window, in input order: each is written once, in sequence, its figures
+// read from their positions in the layout.
+void StoreRows(const CoxFitData& in, const CoxFitState& st,
+               const std::vector<PositionFigures>& figures, const std::vector<int32_t>& position,
+               const std::vector<double>& beta, std::vector<CoxObservationRow>& rows) {
+    const size_t n = size_t(st.n);
+    rows.clear();
+    rows.reserve(n);
+    for (size_t k = 0; k < n; ++k) {
+        if (k + size_t(kAhead) < n && position[k + size_t(kAhead)] >= 0)
+            __builtin_prefetch(&figures[size_t(position[k + size_t(kAhead)])]);
+        CoxObservationRow row;
+        row.time = in.time[k];
+        row.event = in.censoring == nullptr || in.censoring[k] == 0 ? 1 : 0;
+        row.stratum = st.stratum[k];
+        if (position[k] >= 0) {
+            const PositionFigures& f = figures[size_t(position[k])];
+            row.leverage = f.leverage;
+            row.coxSnell = f.coxSnell;
+            row.risk = f.risk;
+            row.hazardRatio = HazardRatioOf(in, beta, k);
+        }
+        rows.push_back(row);
     }
 }
 
@@ -677,10 +764,11 @@ void RadixSortKeys(std::vector<Key>& keys) {
     }
 }
 
-// Numbers the distinct values of value(i), i < count, from 0 in order of appearance (0 and -0
-// alike); false when there are more than cap of them.
-template <class Value>
-bool NumberDistinct(size_t count, Value value, size_t cap, std::vector<uint32_t>& number,
+// Numbers the distinct values of value(i), i < count and kept(i), from 0 in order of
+// appearance (0 and -0 alike); false when there are more than cap of them. number[i] of an i
+// not kept is left as it is.
+template <class Value, class Kept>
+bool NumberDistinct(size_t count, Value value, Kept kept, size_t cap, std::vector<uint32_t>& number,
                     std::vector<double>& distinct) {
     number.resize(count);
     distinct.clear();
@@ -703,6 +791,7 @@ bool NumberDistinct(size_t count, Value value, size_t cap, std::vector<uint32_t>
     uint64_t lastBits = 0;
     uint32_t lastNumber = kEmpty;
     for (size_t i = 0; i < count; ++i) {
+        if (!kept(i)) continue;
         const double v = value(i);
         const uint64_t bits = std::bit_cast<uint64_t>(v == 0 ? 0.0 : v);
         if (lastNumber != kEmpty && bits == lastBits) {
@@ -748,43 +837,84 @@ std::vector<uint32_t> Ranks(std::vector<double>& distinct, bool descending) {
     return rank;
 }
 
-// The order of RadixSortKeys. Survival times tie heavily, as a rule: with few distinct times and
-// strata the keys are replaced by their combined rank, which takes a byte or two where the full
-// keys take seventeen, and the sorted keys are rebuilt from the ranks.
-void SortKeys(std::vector<Key>& keys) {
-    const size_t n = keys.size();
-    constexpr size_t kDistinct = 1 << 16;
-    std::vector<uint32_t> timeNumber, stratumNumber;
-    std::vector<double> times, strata;
-    if (!NumberDistinct(
-            n, [&](size_t i) { return keys[i].time; }, kDistinct, timeNumber, times) ||
-        !NumberDistinct(
-            n, [&](size_t i) { return keys[i].stratum; }, kDistinct, stratumNumber, strata)) {
-        RadixSortKeys(keys);
-        return;
-    }
-    // The combined rank: stratum, time and code in bit fields, so that shifts take it apart.
-    const int timeBits = std::bit_width(times.size() - 1);
-    if (std::bit_width(strata.size() - 1) + timeBits + 2 > 32) {
-        RadixSortKeys(keys);
-        return;
-    }
-    const std::vector<uint32_t> timeRank = Ranks(times, true), stratumRank = Ranks(strata, false);
+// The kept observations in processing order: their keys, or with few distinct times and strata
+// their combined ranks and the distinct values, from which each key is read back.
+struct ProcessingOrder {
     struct Ranked {
         uint32_t rank;
         int32_t observation;
     };
-    std::vector<Ranked> ranked(n), buffer(n);
+    bool byRank = false;
+    std::vector<Key> keys;  // without ranks
+    std::vector<Ranked> ranked;
+    std::vector<double> times, strata;  // ascending strata, descending times
+    int timeBits = 0;
+
+    size_t size() const { return byRank ? ranked.size() : keys.size(); }
+    int32_t Observation(size_t p) const {
+        return byRank ? ranked[p].observation : keys[p].observation;
+    }
+    Key At(size_t p) const {
+        if (!byRank) return keys[p];
+        const uint32_t rank = ranked[p].rank;
+        const uint32_t timeMask = (uint32_t(1) << timeBits) - 1;
+        return {strata[rank >> (timeBits + 2)], times[(rank >> 2) & timeMask],
+                int32_t(3 - (rank & 3)), ranked[p].observation};
+    }
+};
+
+// The observations with kept(i) of in in processing order, with code(i) their codes: sorted by
+// RadixSortKeys, or as it sorts them. Survival times tie heavily, as a rule: with few distinct
+// times and strata the keys are replaced by their combined rank, which takes a byte or two where
+// the full keys take seventeen, and formed from the observations with no keys between.
+template <class Kept, class Code>
+ProcessingOrder SortedObservations(const CoxFitData& in, Kept kept, Code code) {
+    const size_t n = size_t(in.n);
+    ProcessingOrder order;
+    auto keysSorted = [&]() {
+        order.keys.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            if (kept(i))
+                order.keys.push_back(
+                    {in.stratum != nullptr ? in.stratum[i] : 0.0, in.time[i], code(i), int32_t(i)});
+        RadixSortKeys(order.keys);
+        return std::move(order);
+    };
+    constexpr size_t kDistinct = 1 << 16;
+    std::vector<uint32_t> timeNumber(n), stratumNumber;
+    std::vector<double>& times = order.times;
+    std::vector<double>& strata = order.strata;
+    if (!NumberDistinct(
+            n, [&](size_t i) { return in.time[i]; }, kept, kDistinct, timeNumber, times))
+        return keysSorted();
+    // One stratum numbers as one value would.
+    if (in.stratum == nullptr) {
+        strata = {0.0};
+    } else {
+        stratumNumber.resize(n);
+        if (!NumberDistinct(
+                n, [&](size_t i) { return in.stratum[i]; }, kept, kDistinct, stratumNumber, strata))
+            return keysSorted();
+    }
+    // The combined rank: stratum, time and code in bit fields, so that shifts take it apart.
+    const int timeBits = std::bit_width(times.size() - 1);
+    if (std::bit_width(strata.size() - 1) + timeBits + 2 > 32) return keysSorted();
+    const std::vector<uint32_t> timeRank = Ranks(times, true), stratumRank = Ranks(strata, false);
+    using Ranked = ProcessingOrder::Ranked;
+    std::vector<Ranked>& ranked = order.ranked;
+    ranked.reserve(n);
     const int digits = (timeBits + 2 + int(std::bit_width(strata.size() - 1)) + 7) / 8;
     // The digits' counts are taken as the ranks are formed.
     std::array<std::array<size_t, 256>, 4> count{};
     for (size_t i = 0; i < n; ++i) {
+        if (!kept(i)) continue;
+        const uint32_t s = in.stratum != nullptr ? stratumRank[stratumNumber[i]] : 0;
         const uint32_t rank =
-            ((stratumRank[stratumNumber[i]] << timeBits | timeRank[timeNumber[i]]) << 2) |
-            uint32_t(3 - keys[i].code);
-        ranked[i] = {rank, keys[i].observation};
+            ((s << timeBits | timeRank[timeNumber[i]]) << 2) | uint32_t(3 - code(i));
+        ranked.push_back({rank, int32_t(i)});
         for (int d = 0; d < digits; ++d) ++count[size_t(d)][(rank >> (8 * d)) & 255];
     }
+    std::vector<Ranked> buffer(ranked.size());
     for (int d = 0; d < digits; ++d) {
         std::array<size_t, 256>& offset = count[size_t(d)];
         size_t sum = 0;
@@ -793,19 +923,21 @@ void SortKeys(std::vector<Key>& keys) {
         for (const Ranked& r : ranked) buffer[offset[(r.rank >> shift) & 255]++] = r;
         ranked.swap(buffer);
     }
-    const uint32_t timeMask = (uint32_t(1) << timeBits) - 1;
-    for (size_t p = 0; p < n; ++p) {
-        const uint32_t rank = ranked[p].rank;
-        keys[p] = {strata[rank >> (timeBits + 2)], times[(rank >> 2) & timeMask],
-                   int32_t(3 - (rank & 3)), ranked[p].observation};
-    }
+    order.byRank = true;
+    order.timeBits = timeBits;
+    return order;
 }
 
 }  // namespace
 
-CoxFitResult FitCoxModel(const CoxFitInput& in) {
+namespace {
+
+// The fit; store(st, figures, position, res) writes the per-observation results from the final
+// layout, the figures by position and each observation's position (-1 left out).
+template <class Store>
+CoxFitResult Fit(const CoxFitData& in, Store store) {
     CoxFitResult res;
-    const int32_t n = int32_t(in.time.size());
+    const int32_t n = in.n;
     double tolerance = in.tolerance;
     int32_t fault = 0;
     if (tolerance < 0) fault = int32_t(CoxFault::BadTolerance);
@@ -828,23 +960,25 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         return res;
     }
 
-    st.weight = in.weight;
-    st.code.assign(size_t(n), 0);
-    if (!in.censoring.empty())
-        for (int32_t i = 0; i < n; ++i)
-            if (st.stratum[size_t(i)] >= 0)
-                st.code[size_t(i)] = RoundedCode(in.censoring[size_t(i)]);
-    const bool strata = !in.stratum.empty();
-    auto stratumValue = [&](int32_t i) { return strata ? in.stratum[size_t(i)] : 0.0; };
+    // A fit lays out the observations once, below, and divides no stratum (its splitting
+    // scores are all 0): it needs neither the observations' weights, codes, tie groups and
+    // processing order, nor their covariates, kept by observation or raw in the layout; they
+    // stay empty.
+    const bool strata = in.stratum != nullptr;
+    auto kept = [&](size_t i) { return st.stratum[i] >= 0; };
+    auto codeOf = [&](size_t i) {
+        return in.censoring != nullptr ? RoundedCode(in.censoring[i]) : 0;
+    };
 
-    // The observations the checks kept, with their keys; in processing order (strata
-    // ascending, time descending, censored before events) once sorted.
-    std::vector<Key> keys;
-    keys.reserve(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i)
-        if (st.stratum[size_t(i)] >= 0)
-            keys.push_back({stratumValue(i), in.time[size_t(i)], st.code[size_t(i)], i});
+    // The observations the checks kept, in processing order: strata ascending, time
+    // descending, censored before events.
+    ProcessingOrder order;
     if (in.presorted) {
+        order.keys.reserve(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i)
+            if (kept(size_t(i)))
+                order.keys.push_back({strata ? in.stratum[size_t(i)] : 0.0, in.time[size_t(i)],
+                                      codeOf(size_t(i)), i});
         bool started = false;
         double runStratum = 0, lastTime = 0;
         if (strata && n > 0) {
@@ -852,7 +986,7 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             lastTime = in.time[0];
             started = true;
         }
-        for (const Key& key : keys) {
+        for (const Key& key : order.keys) {
             if (!started || key.stratum != runStratum) {
                 started = true;
                 runStratum = key.stratum;
@@ -863,51 +997,45 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
             lastTime = key.time;
         }
     } else {
-        SortKeys(keys);
+        order = SortedObservations(in, kept, codeOf);
     }
-    // The dropped observations follow the kept ones, which are all the passes visit.
-    st.order.clear();
-    st.order.reserve(static_cast<size_t>(n));
-    for (const Key& key : keys) st.order.push_back(key.observation);
-    for (int32_t i = 0; i < n; ++i)
-        if (st.stratum[size_t(i)] < 0) st.order.push_back(i);
-
+    const size_t sorted = order.size();
     // One pass in processing order numbers the strata, drops missing covariates, sums the
     // means, finds the tie groups of events (counted in records) and lays out the used
     // observations for the evaluator. The covariates and weights are placed first, read in
     // sequence by observation and written to their positions: one row written out of sequence
     // costs less than one read out of sequence from each term. The pass then reads them in
-    // sequence.
+    // sequence. They are placed where the centred covariates go, and centred there once the
+    // means are known.
     st.means.assign(size_t(m), 0.0);
-    st.ties.assign(size_t(n), 0);
     st.laidObservation.clear();
     st.laidCode.clear();
     st.laidStratum.clear();
     st.laidTies.clear();
     st.laidWeight.clear();
     st.laidX.clear();
+    st.laidCentred.clear();
     for (auto* v : {&st.laidObservation, &st.laidCode, &st.laidStratum, &st.laidTies})
-        v->reserve(keys.size());
-    // A fit, which lays out the observations here and divides no stratum, needs no copy of the
-    // covariates by observation (x stays empty).
+        v->reserve(sorted);
     const size_t M = size_t(m);
-    st.laidX.resize(keys.size() * M);
-    st.laidWeight.resize(keys.size());
+    std::vector<double>& laid = st.laidCentred;
+    laid.resize(sorted * M);
+    st.laidWeight.resize(sorted);
+    // Each observation's position in the layout, -1 for one left out.
+    std::vector<int32_t> position(static_cast<size_t>(n), -1);
+    for (size_t p = 0; p < sorted; ++p) position[size_t(order.Observation(p))] = int32_t(p);
     {
-        std::vector<int32_t> position(static_cast<size_t>(n));
-        for (size_t p = 0; p < keys.size(); ++p) position[size_t(keys[p].observation)] = int32_t(p);
-        std::vector<const double*> term;
-        for (const std::vector<double>& t : in.terms) term.push_back(t.data());
+        const std::vector<const double*>& term = in.terms;
         for (int32_t k = 0; k < n; ++k) {
-            if (k + kAhead < n && st.stratum[size_t(k + kAhead)] >= 0) {
+            if (k + kAhead < n && position[size_t(k + kAhead)] >= 0) {
                 const size_t ahead = size_t(position[size_t(k + kAhead)]);
-                __builtin_prefetch(&st.laidX[ahead * M], 1);
+                __builtin_prefetch(&laid[ahead * M], 1);
                 __builtin_prefetch(&st.laidWeight[ahead], 1);
             }
-            if (st.stratum[size_t(k)] < 0) continue;
+            if (position[size_t(k)] < 0) continue;
             const size_t p = size_t(position[size_t(k)]);
-            for (size_t j = 0; j < M; ++j) st.laidX[p * M + j] = term[j][k];
-            st.laidWeight[p] = in.weight.empty() ? 1.0 : in.weight[size_t(k)];
+            for (size_t j = 0; j < M; ++j) laid[p * M + j] = term[j][k];
+            st.laidWeight[p] = in.weight == nullptr ? 1.0 : in.weight[size_t(k)];
         }
     }
     double totalWeight = 0;
@@ -915,43 +1043,45 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     bool first = true;
     double previous = 0;
     // The last used observation's key and position, and the size of its tie group.
-    const Key* last = nullptr;
+    Key last{};
+    bool anyUsed = false;
     int32_t lastPos = -1, size = 0;
     auto closeGroup = [&]() {
-        if (last == nullptr || last->code != 0) return;
-        st.ties[size_t(last->observation)] = size;
+        if (!anyUsed || last.code != 0) return;
         st.laidTies[size_t(lastPos)] = size;
     };
     // Rows of observations with a missing covariate are dropped by moving the later rows up.
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const Key& key = keys[i];
+    for (size_t i = 0; i < sorted; ++i) {
+        const Key key = order.At(i);
         const int32_t k = key.observation;
-        if (i + size_t(kAhead) < keys.size())
-            __builtin_prefetch(&st.stratum[size_t(keys[i + size_t(kAhead)].observation)], 1);
+        if (i + size_t(kAhead) < sorted)
+            __builtin_prefetch(&st.stratum[size_t(order.Observation(i + size_t(kAhead)))], 1);
         if (strata && (first || key.stratum != previous)) {
             ++counter;
             previous = key.stratum;
         }
         first = false;
-        const double* x = &st.laidX[i * M];
+        const double* x = &laid[i * M];
         bool missing = false;
         for (size_t j = 0; j < M; ++j) missing = missing || x[j] == MissingValue;
         if (missing) {
             st.stratum[size_t(k)] = -1;
+            position[size_t(k)] = -1;
             ++res.missingCovariateCount;
             continue;
         }
         const double w = st.laidWeight[i];
         if (size_t(used) != i) {
-            std::copy(x, x + M, &st.laidX[size_t(used) * M]);
-            x = &st.laidX[size_t(used) * M];
+            std::copy(x, x + M, &laid[size_t(used) * M]);
+            x = &laid[size_t(used) * M];
             st.laidWeight[size_t(used)] = w;
+            position[size_t(k)] = used;
         }
         for (int32_t j = 0; j < m; ++j) st.means[size_t(j)] += w * x[j];
         totalWeight += w;
         st.stratum[size_t(k)] = counter;
-        if (!in.presorted && last != nullptr && counter == st.laidStratum[size_t(lastPos)] &&
-            key.time == last->time && key.code == last->code) {
+        if (!in.presorted && anyUsed && counter == st.laidStratum[size_t(lastPos)] &&
+            key.time == last.time && key.code == last.code) {
             ++size;
         } else {
             if (!in.presorted) closeGroup();
@@ -962,13 +1092,14 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         st.laidStratum.push_back(counter);
         // Presorted events are groups of one.
         st.laidTies.push_back(in.presorted && key.code == 0 ? 1 : 0);
-        if (in.presorted && key.code == 0) st.ties[size_t(k)] = 1;
-        last = &key;
+        last = key;
+        anyUsed = true;
         lastPos = used;
         ++used;
     }
     if (!in.presorted) closeGroup();
-    st.laidX.resize(size_t(used) * M);
+    order = ProcessingOrder{};
+    laid.resize(size_t(used) * M);
     st.laidWeight.resize(size_t(used));
     if (totalWeight == 0) {
         res.fault = int32_t(CoxFault::ZeroTotalWeight);
@@ -979,15 +1110,8 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
         return res;
     }
     for (double& v : st.means) v /= totalWeight;
-    st.laidCentred.resize(st.laidX.size());
-    for (size_t p = 0; p < size_t(used); ++p)
-        for (size_t j = 0; j < M; ++j)
-            st.laidCentred[p * M + j] = st.laidX[p * M + j] - st.means[j];
-    // A fit's splitting scores are all 0: splitScore and laidSplitScore stay empty.
-    st.laidOut = true;
-    st.unsplitRatio = std::numeric_limits<double>::quiet_NaN();
 
-    // Which covariates vary within some stratum.
+    // Which covariates vary within some stratum, read from the raw values.
     st.varies.assign(size_t(m), 0);
     {
         int32_t marked = 0, current = 0;
@@ -999,12 +1123,17 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
                 continue;
             }
             for (size_t j = 0; j < M; ++j)
-                if (!st.varies[j] && st.laidX[p * M + j] != st.laidX[ref * M + j]) {
+                if (!st.varies[j] && laid[p * M + j] != laid[ref * M + j]) {
                     st.varies[j] = 1;
                     ++marked;
                 }
         }
     }
+    for (size_t p = 0; p < size_t(used); ++p)
+        for (size_t j = 0; j < M; ++j) laid[p * M + j] -= st.means[j];
+    // A fit's splitting scores are all 0: splitScore and laidSplitScore stay empty.
+    st.laidOut = true;
+    st.unsplitRatio = std::numeric_limits<double>::quiet_NaN();
 
     std::vector<double> beta(size_t(m), 0.0), trial(static_cast<size_t>(m)),
         step(static_cast<size_t>(m));
@@ -1101,10 +1230,41 @@ CoxFitResult FitCoxModel(const CoxFitInput& in) {
     res.logLikelihood = at.fault ? ll : at.logLikelihood;
     if (at.fault) fault = at.fault;
     res.fault = fault;
-    res.strata = st.stratum;
-    if (fault) return res;
-    FinalEstimates(st, at, res);
+    if (fault) {
+        res.strata = st.stratum;
+        return res;
+    }
+    std::vector<PositionFigures> figures;
+    FinalEstimates(st, at.factor, res, figures);
+    store(st, figures, position, res);
     return res;
+}
+
+}  // namespace
+
+CoxFitResult FitCoxModel(const CoxFitData& in, std::vector<CoxObservationRow>& rows) {
+    return Fit(in, [&](const CoxFitState& st, const std::vector<PositionFigures>& figures,
+                       const std::vector<int32_t>& position, const CoxFitResult& res) {
+        StoreRows(in, st, figures, position, res.b, rows);
+    });
+}
+
+CoxFitResult FitCoxModel(const CoxFitInput& input) {
+    CoxFitData in;
+    in.n = int32_t(input.time.size());
+    in.time = input.time.data();
+    auto given = [](const std::vector<double>& v) { return v.empty() ? nullptr : v.data(); };
+    in.censoring = given(input.censoring);
+    in.weight = given(input.weight);
+    in.stratum = given(input.stratum);
+    for (const std::vector<double>& t : input.terms) in.terms.push_back(t.data());
+    in.iterationLimit = input.iterationLimit;
+    in.tolerance = input.tolerance;
+    in.splittingRatio = input.splittingRatio;
+    in.presorted = input.presorted;
+    return Fit(in, [&](const CoxFitState& st, const std::vector<PositionFigures>& figures,
+                       const std::vector<int32_t>&,
+                       CoxFitResult& res) { StoreResults(in, st, figures, res); });
 }
 
 }  // namespace korvane::analyses::cox

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "analyses/cox/cox_model_state.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::analyses::cox {
@@ -74,11 +75,33 @@ struct CoxFitResult {
 
 CoxFitResult FitCoxModel(const CoxFitInput& input);
 
+// The fit's input read where it lies: n values at each pointer, observation i at index i.
+struct CoxFitData {
+    int32_t n = 0;
+    const double* time = nullptr;
+    const double* censoring = nullptr;  // as CoxFitInput's; nullptr: all events
+    const double* weight = nullptr;     // nullptr: all 1
+    const double* stratum = nullptr;    // nullptr: one stratum
+    std::vector<const double*> terms;
+    int32_t iterationLimit = 30;
+    double tolerance = 1e-4;
+    double splittingRatio = -1;
+    bool presorted = false;
+};
+
+// The fit of data with, in place of the result's observations and strata, the rows the Cox
+// window keeps, one per observation in input order: time, event (censoring 0 or none), stratum
+// (-1 excluded), and for the observations used the leverage, Cox-Snell value, risk and hazard
+// ratio, each as CoxObservationResult's; rows is complete only without a fault.
+CoxFitResult FitCoxModel(const CoxFitData& data, std::vector<CoxObservationRow>& rows);
+
 // The working state of one fit, in processing order; exposed so that the evaluator can be
-// driven directly.
+// driven directly. A fit lays out the observations itself and divides no stratum: it leaves x,
+// weight, code, time, order, ties and laidX empty, which only a new layout and per-observation
+// evaluations read.
 struct CoxFitState {
     int32_t n = 0, m = 0;
-    std::vector<double> x;         // n x m, by observation, row-major; a fit leaves it empty
+    std::vector<double> x;         // n x m, by observation, row-major
     std::vector<double> weight;    // per observation; empty: all 1
     std::vector<int32_t> code;     // rounded censoring code
     std::vector<double> time;      // not read by the evaluator; the fit reads its input's

@@ -13,17 +13,17 @@ namespace korvane::analyses::cox {
 
 using platform::runtime::MissingValue;
 
-// One observation, in the order of the worksheet selection.
+// One observation, in the order of the worksheet selection: what the analyses read of it. The
+// baseline survival and hazard at its time are not kept: the baseline analyses estimate them
+// again, for the model's baseline subject.
 struct CoxObservationRow {
-    double survival = MissingValue;     // exp(-H) at the covariate means
     double leverage = MissingValue;     // events only
-    double coxSnell = MissingValue;     // r x H
-    double hazard = MissingValue;       // H at the covariate means
+    double coxSnell = MissingValue;     // r x H, H the fit's cumulative baseline hazard
     double risk = MissingValue;         // exp(b'(x - mean))
-    double time = 0;                    // after any shift
-    double event = 0;                   // 1 event, 0 censored
-    int32_t stratum = -1;               // -1: excluded from the fit
     double hazardRatio = MissingValue;  // exp(b'x)
+    double time = 0;                    // after any shift
+    int32_t event = 0;                  // 1 event, 0 censored
+    int32_t stratum = -1;               // -1: excluded from the fit
 };
 
 // A model term: its predictor's title and, for a two-valued predictor, its two values.

@@ -12,13 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <cmath>
 #include <exception>
 
-#include "analyses/cox/cox_baseline_computation.h"
 #include "analyses/cox/cox_fit_computation.h"
 #include "analyses/cox/cox_report.h"
-#include "analyses/survival/event_count_note.h"
 #include "launch/categorical_check.h"
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"
@@ -274,22 +271,6 @@ void CoxRegressionWindow::RunCalculation() {
 
 // ---- The command --------------------------------------------------------------------------
 
-int32_t ClassifyBinaryPredictor(const std::vector<double>& values, int32_t rowCount,
-                                std::vector<double>& pair) {
-    pair.clear();
-    std::vector<double> seen;
-    for (int32_t i = 1; i <= rowCount && size_t(i) < values.size(); ++i) {
-        const double v = values[size_t(i)];
-        if (v == MissingValue) continue;
-        if (std::find(seen.begin(), seen.end(), v) != seen.end()) continue;
-        seen.push_back(v);
-        if (seen.size() > 2) return 99;
-    }
-    if (seen.size() < 2) return 1;
-    pair = {std::min(seen[0], seen[1]), std::max(seen[0], seen[1])};
-    return 2;
-}
-
 void RunCoxRegression(int32_t helpContext) {
     worksheet::AnalysisData& data = worksheet::analysisData();
     try {
@@ -300,27 +281,19 @@ void RunCoxRegression(int32_t helpContext) {
             return;
         }
         const int32_t n = data.ColumnRecords[0].N;
-        std::vector<double> time(data.DataMatrix[0].begin() + 1,
-                                 data.DataMatrix[0].begin() + 1 + n);
-        double worst = 0;
-        bool shift = false;
-        for (double t : time)
-            if (t != MissingValue && t <= 0) {
-                shift = true;
-                worst = std::max(worst, std::fabs(t));
-            }
-        if (shift) {
-            const double s = 1 + worst;
-            if (dlg::ShowCenteredMessage(QStringLiteral("Times must be >0: ") +
-                                             platform::runtime::FormatGeneral(s) +
-                                             QStringLiteral(" will be added to all of your times."),
-                                         kOkCancelExclamationHelp, kCaption) != dlg::kResultOk) {
-                worksheet::CollapseSelectionToActiveCell();
-                worksheet::ReleaseAnalysisData();
-                return;
-            }
-            for (double& t : time)
-                if (t != MissingValue) t += s;
+        // The fetched columns are moved, not copied: the fit uses them up.
+        CoxFetchedColumns columns;
+        columns.time = std::move(data.DataMatrix[0]);
+        CoxWindowOptions fitOptions;
+        fitOptions.timeShift = CoxTimeShift(columns.time, n);
+        if (fitOptions.timeShift != 0 &&
+            dlg::ShowCenteredMessage(QStringLiteral("Times must be >0: ") +
+                                         platform::runtime::FormatGeneral(fitOptions.timeShift) +
+                                         QStringLiteral(" will be added to all of your times."),
+                                     kOkCancelExclamationHelp, kCaption) != dlg::kResultOk) {
+            worksheet::CollapseSelectionToActiveCell();
+            worksheet::ReleaseAnalysisData();
+            return;
         }
 
         worksheet::CollapseSelectionToActiveCell();
@@ -331,24 +304,11 @@ void RunCoxRegression(int32_t helpContext) {
             worksheet::ReleaseAnalysisData();
             return;
         }
-        CoxFitInput in;
-        in.time = time;
-        std::vector<double> status(data.DataMatrix[0].begin() + 1,
-                                   data.DataMatrix[0].begin() + 1 + n);
+        columns.events = std::move(data.DataMatrix[0]);
         const QString eventTitle = data.ColumnRecords[0].Title;
-        const int32_t multipleEventRows =
-            status.empty() ? 0 : survival::CountMultipleEventRows(status, 0, status.size() - 1);
-        bool counts = false;
-        for (double v : status) {
-            in.censoring.push_back(v == MissingValue ? MissingValue : (v > 0 ? 0.0 : 1.0));
-            counts = counts || (v != MissingValue && v > 1);
-        }
-        if (counts)
-            for (double v : status) in.weight.push_back(v != MissingValue && v > 1 ? v : 1.0);
 
         worksheet::CollapseSelectionToActiveCell();
         std::vector<worksheet::ColumnRecord> predictors;
-        std::vector<std::vector<double>> columns;
         if (worksheet::CheckEqualColumns(
                 n, 2, 1, 200, QStringLiteral("Select data for PREDICTORS (Cancel if none)"),
                 false)) {
@@ -361,24 +321,20 @@ void RunCoxRegression(int32_t helpContext) {
                 return;
             }
             for (int32_t k = 0; k < p; ++k) {
-                columns.push_back(data.DataMatrix[size_t(k)]);
+                columns.predictors.push_back(std::move(data.DataMatrix[size_t(k)]));
                 predictors.push_back(data.ColumnRecords[size_t(k)]);
             }
         }
-        const int32_t p = int32_t(columns.size());
-        std::vector<CoxTermRecord> terms(static_cast<size_t>(p));
-        for (int32_t k = 0; k < p; ++k) {
-            CoxTermRecord& t = terms[size_t(k)];
-            t.title = predictors[size_t(k)].Title;
-            t.categoryCount = ClassifyBinaryPredictor(columns[size_t(k)], n, t.values);
-            for (double v : t.values) t.labels.push_back(platform::runtime::FormatGeneral(v));
-        }
+        const int32_t p = int32_t(columns.predictors.size());
+        std::vector<QString> titles;
+        for (const worksheet::ColumnRecord& r : predictors) titles.push_back(r.Title);
+        std::vector<CoxTermRecord> terms = CoxTerms(columns.predictors, titles, n);
 
         worksheet::CollapseSelectionToActiveCell();
         if (worksheet::CheckEqualColumns(
                 n, 4, 1, 1, QStringLiteral("select data for STRATA (Cancel if all one stratum)"),
                 false))
-            in.stratum.assign(data.DataMatrix[0].begin() + 1, data.DataMatrix[0].begin() + 1 + n);
+            columns.stratum = std::move(data.DataMatrix[0]);
         worksheet::CollapseSelectionToActiveCell();
         if (p < 1) {
             worksheet::ReleaseAnalysisData();
@@ -395,75 +351,20 @@ void RunCoxRegression(int32_t helpContext) {
             return;
         }
         services::SetBusyCursor();
-        in.tolerance = options.Tolerance();
-        in.splittingRatio = options.SplittingRatio();
-        const bool centre = options.Centre()->isChecked();
-        in.terms.resize(size_t(p));
-        std::vector<double> centres(size_t(p), 0.0);
-        for (int32_t k = 0; k < p; ++k) {
-            std::vector<double> v(columns[size_t(k)].begin() + 1,
-                                  columns[size_t(k)].begin() + 1 + n);
-            // Centred on the mean of the present cells; missing cells stay missing.
-            if (centre && terms[size_t(k)].categoryCount > 2) {
-                double sum = 0;
-                int32_t count = 0;
-                for (double x : v)
-                    if (x != MissingValue) {
-                        sum += x;
-                        ++count;
-                    }
-                const double mean = count > 0 ? sum / count : 0;
-                centres[size_t(k)] = mean;
-                for (double& x : v)
-                    if (x != MissingValue) x -= mean;
-            }
-            in.terms[size_t(k)] = std::move(v);
-        }
-        in.iterationLimit = 30;
+        fitOptions.tolerance = options.Tolerance();
+        fitOptions.splittingRatio = options.SplittingRatio();
+        fitOptions.centre = options.Centre()->isChecked();
 
-        const CoxFitResult fit = FitCoxModel(in);
-        if (fit.fault != 0) {
+        CoxModelState model;
+        const int32_t fault =
+            FitCoxWindowModel(std::move(columns), n, std::move(terms), fitOptions, model);
+        if (fault != 0) {
             services::ClearBusyCursor();
-            dlg::ShowCenteredMessage(FaultMessage(fit.fault, predictors), kOkExclamationHelp,
-                                     kCaption);
+            dlg::ShowCenteredMessage(FaultMessage(fault, predictors), kOkExclamationHelp, kCaption);
             worksheet::ReleaseAnalysisData();
             return;
         }
-
-        CoxModelState model;
-        model.n = n;
-        model.m = fit.m;
-        model.estimatedTerms = fit.estimatedTerms;
-        model.logLikelihood = fit.logLikelihood;
-        model.nullLogLikelihood = fit.nullLogLikelihood;
-        model.hasStrata = !in.stratum.empty();
         model.eventTitle = eventTitle;
-        model.multipleEventRows = multipleEventRows;
-        model.b = fit.b;
-        model.se = fit.se;
-        model.z = fit.z;
-        model.estimated = fit.estimated;
-        model.terms = terms;
-        model.covariates = in.terms;
-        model.rows.resize(size_t(n));
-        for (int32_t i = 0; i < n; ++i) {
-            const CoxObservationResult& o = fit.observations[size_t(i)];
-            CoxObservationRow& row = model.rows[size_t(i)];
-            row.survival = o.survival;
-            row.leverage = o.leverage;
-            row.coxSnell = o.coxSnell;
-            row.hazard = o.hazard;
-            row.risk = o.risk;
-            row.time = time[size_t(i)];
-            row.event = in.censoring[size_t(i)] == 0 ? 1.0 : 0.0;
-            row.stratum = fit.strata[size_t(i)];
-            row.hazardRatio = o.hazardRatio;
-            if (row.stratum >= 0) ++model.analysed;
-            if (row.stratum >= 0 && row.event != 0)
-                model.d += in.weight.empty() ? 1.0 : in.weight[size_t(i)];
-        }
-        model.centres = centres;
-        model.baseline = BaselineSubject(model, centre);
         services::ClearBusyCursor();
 
         CoxRegressionWindow window(model);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analyses/cox/cox_model_computation.h"
 #include "analyses/cox/cox_model_state.h"
 #include "analyses/frame/result_box_window.h"
 
@@ -80,11 +81,6 @@ private:
     QComboBox* conf_ = nullptr;
     QLabel* confLabel_ = nullptr;
 };
-
-// Category count of a predictor (1 constant, 2 two-valued, 99 more) and, when two-valued,
-// its two values, the smaller first; missing cells take no part.
-int32_t ClassifyBinaryPredictor(const std::vector<double>& values, int32_t rowCount,
-                                std::vector<double>& pair);
 
 void RunCoxRegression(int32_t helpContext);
 

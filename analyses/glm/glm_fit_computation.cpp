@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -61,6 +62,9 @@ void ForEachDesignValue(const GlmIterativeFit& fit, int32_t i, F&& f) {
 
 void ReportDroppedObservation(GlmIterativeFit& fit, int32_t i) {
     fit.weightsFlag = true;
+    if (fit.w.values.empty()) {
+        fit.w.values.assign(static_cast<size_t>(fit.n), 1.0);
+    }
     if (fit.w[i] == 0) {
         return;
     }
@@ -77,36 +81,93 @@ void ReportDroppedObservation(GlmIterativeFit& fit, int32_t i) {
     }
 }
 
-// Row i of the pass: the mean derivative and variance scale, the working response (unless
-// final), the weight root and the weighted design row, written to row r of the work block.
-void FillWorkRow(GlmIterativeFit& fit, int32_t i, int32_t r, bool finalPass, ColumnMajorView a) {
-    if (Inactive(fit, i)) {
-        fit.e[i] = 0;
-        fit.d[i] = 0;
-    } else {
-        const double ex = fit.ex[i];
-        if (fit.family == kGlmLogistic) {
-            SetIfFinite(fit.e[i], fit.m[i] * ex / std::pow(1 + ex, 2));
-            SetIfFinite(fit.d[i], std::sqrt(fit.m[i] / (fit.mu[i] * (fit.m[i] - fit.mu[i]))));
+// Rows first..first + count - 1 of the pass, written to rows r.. of the work block: each
+// row's mean derivative and variance scale, its working response (unless final), its weight
+// root and its weighted design row. The fit's arrays are read through locals, which the
+// writes to the block cannot alias.
+void FillWorkRows(GlmIterativeFit& fit, int32_t first, int32_t count, int32_t r, bool finalPass,
+                  ColumnMajorView a) {
+    const bool logistic = fit.family == kGlmLogistic;
+    const bool someInactive = fit.active < fit.n;
+    const bool weighted = fit.weightsFlag;
+    const int32_t k = fit.k;
+    const int32_t p = fit.p;
+    const bool intercept = fit.intercept;
+    const int32_t* columns = fit.columns.data();
+    const int32_t included = int32_t(fit.columns.size());
+    const GlmSizes m = fit.m, y = fit.y, offset = fit.offset;
+    // From 1, as the fit addresses them.
+    double* const e = fit.e.values.data() - 1;
+    double* const d = fit.d.values.data() - 1;
+    const double* const mu = fit.mu.values.data() - 1;
+    const double* const eta = fit.eta.values.data() - 1;
+    const double* const ex = fit.ex.values.data() - 1;
+    const double* const w = fit.w.values.empty() ? nullptr : fit.w.values.data() - 1;
+    double* const out = &a(r, 1);
+    const std::ptrdiff_t stride = a.lda;
+    for (int32_t q = 0; q < count; ++q) {
+        const int32_t i = first + q;
+        const double mi = m[i];
+        if (someInactive && (w[i] == 0 || (logistic && mi == 0))) {
+            e[i] = 0;
+            d[i] = 0;
+        } else if (logistic) {
+            SetIfFinite(e[i], mi * ex[i] / std::pow(1 + ex[i], 2));
+            SetIfFinite(d[i], std::sqrt(mi / (mu[i] * (mi - mu[i]))));
         } else {
-            SetIfFinite(fit.e[i], ex);
-            SetIfFinite(fit.d[i], 1 / std::sqrt(fit.mu[i]));
+            SetIfFinite(e[i], ex[i]);
+            SetIfFinite(d[i], 1 / std::sqrt(mu[i]));
+        }
+        double z = 0;
+        if (!finalPass) {
+            z = ((eta[i] - offset[i]) * e[i] + y[i] - mu[i]) * d[i];
+        }
+        e[i] = e[i] * d[i];
+        if (weighted && w[i] > 0) {
+            const double root = std::sqrt(w[i]);
+            e[i] = e[i] * root;
+            z = z * root;
+        }
+        const double root = e[i];
+        const double* row = fit.design + static_cast<std::ptrdiff_t>(i - 1) * p;
+        double* at = out + q;
+        if (intercept) {
+            *at = root * 1.0;
+            at += stride;
+        }
+        for (int32_t c = 0; c < included; ++c, at += stride) {
+            *at = root * row[columns[c]];
+        }
+        if (!finalPass) {
+            out[q + stride * k] = z;
         }
     }
-    double z = 0;
-    if (!finalPass) {
-        z = ((fit.eta[i] - fit.offset[i]) * fit.e[i] + fit.y[i] - fit.mu[i]) * fit.d[i];
-    }
-    fit.e[i] = fit.e[i] * fit.d[i];
-    if (fit.weightsFlag && fit.w[i] > 0) {
-        const double root = std::sqrt(fit.w[i]);
-        fit.e[i] = fit.e[i] * root;
-        z = z * root;
-    }
-    const double root = fit.e[i];
-    ForEachDesignValue(fit, i, [&](int32_t j, double x) { a(r, j) = root * x; });
-    if (!finalPass) {
-        a(r, fit.k + 1) = z;
+}
+
+// eta = X beta + offset over the active rows, 0 elsewhere; each sum runs over the columns in
+// order, intercept first, through locals that the writes cannot alias.
+void UpdateLinearPredictor(GlmIterativeFit& fit) {
+    const int32_t n = fit.n;
+    const int32_t p = fit.p;
+    const bool allActive = fit.active == n;
+    const bool intercept = fit.intercept;
+    const int32_t* columns = fit.columns.data();
+    const int32_t included = int32_t(fit.columns.size());
+    const double* const beta = fit.beta.data();  // from 1
+    const double* const w = fit.w.values.empty() ? nullptr : fit.w.values.data() - 1;
+    const GlmSizes offset = fit.offset;
+    double* const eta = fit.eta.values.data() - 1;
+    const double* row = fit.design;
+    for (int32_t i = 1; i <= n; ++i, row += p) {
+        if (!allActive && w[i] == 0) {
+            eta[i] = 0;
+            continue;
+        }
+        double sum = 0;
+        int32_t j = 1;
+        if (intercept) sum += beta[j++] * 1.0;
+        for (int32_t c = 0; c < included; ++c) sum += beta[j++] * row[columns[c]];
+        eta[i] = sum + offset[i];
     }
 }
 
@@ -136,6 +197,30 @@ void UpdateMeans(GlmIterativeFit& fit) {
     }
 }
 
+// The terms of single trials with one response y strictly between 0 and 1 (as the window keeps
+// 0/1 responses off 0 and 1 by an eps), each y ln(y / mu) + (1 - y) ln((1 - y) / (1 - mu)):
+// y ln of the product of the y / mu plus (1 - y) ln of the product of the (1 - y) / (1 - mu)
+// costs two logarithms for sixteen terms. Factors between 1e-16 and 1e16 cannot overflow or
+// underflow sixteen at a time.
+struct FractionTerms {
+    static constexpr int32_t kFactors = 16;
+    static constexpr double kLeast = 1e-16;
+    double y = -1;  // none yet
+    double responders = 1, others = 1;
+    int32_t factors = 0;
+    // Twice the terms gathered since the last call.
+    double Flush() {
+        const double sum =
+            factors == 0 ? 0.0 : 2 * (y * std::log(responders) + (1 - y) * std::log(others));
+        responders = others = 1;
+        factors = 0;
+        return sum;
+    }
+    static bool Suits(double y, double mu) {
+        return y >= kLeast && 1 - y >= kLeast && mu >= kLeast && 1 - mu >= kLeast;
+    }
+};
+
 // Sums the deviance; false when a negative size entry (a non-positive Poisson mean) is met.
 bool SumDeviance(GlmIterativeFit& fit) {
     fit.deviance = 0;
@@ -146,21 +231,40 @@ bool SumDeviance(GlmIterativeFit& fit) {
     constexpr int32_t kFactors = 16;
     double product = 1;
     int32_t factors = 0;
+    // Two responses between 0 and 1 gathered apart, the window's near 0 and near 1.
+    FractionTerms fractions[2];
     for (int32_t i = 1; i <= fit.n; ++i) {
         if (fit.weightsFlag && fit.w[i] <= 0) {
             continue;
         }
-        if (products && fit.m[i] == 1 && (fit.y[i] == 0 || fit.y[i] == 1)) {
-            const double p = fit.y[i] == 0 ? 1 - fit.mu[i] : fit.mu[i];
-            // A probability of 0 adds nothing, as its term does.
-            if (p > 0 && p <= 1) {
-                product *= p;
-                if (++factors == kFactors) {
-                    fit.deviance -= 2 * std::log(product);
-                    product = 1;
-                    factors = 0;
+        if (products && fit.m[i] == 1) {
+            const double y = fit.y[i];
+            const double mu = fit.mu[i];
+            if (y == 0 || y == 1) {
+                const double p = y == 0 ? 1 - mu : mu;
+                // A probability of 0 adds nothing, as its term does.
+                if (p > 0 && p <= 1) {
+                    product *= p;
+                    if (++factors == kFactors) {
+                        fit.deviance -= 2 * std::log(product);
+                        product = 1;
+                        factors = 0;
+                    }
+                    continue;
                 }
-                continue;
+            } else if (FractionTerms::Suits(y, mu)) {
+                FractionTerms* f = fractions[0].y == y || fractions[0].y < 0   ? &fractions[0]
+                                   : fractions[1].y == y || fractions[1].y < 0 ? &fractions[1]
+                                                                               : nullptr;
+                if (f != nullptr) {
+                    f->y = y;
+                    f->responders *= y / mu;
+                    f->others *= (1 - y) / (1 - mu);
+                    if (++f->factors == FractionTerms::kFactors) {
+                        fit.deviance += f->Flush();
+                    }
+                    continue;
+                }
             }
         }
         double size = fit.m[i];  // the Poisson term marks a non-positive mean in its copy
@@ -173,6 +277,7 @@ bool SumDeviance(GlmIterativeFit& fit) {
         }
     }
     fit.deviance -= 2 * std::log(product);
+    fit.deviance += fractions[0].Flush() + fractions[1].Flush();
     return true;
 }
 
@@ -204,12 +309,46 @@ void ApplyReflectionsToResponse(GlmIterativeFit& fit, int32_t rows) {
     }
 }
 
+// Four doubles side by side: lane q of a sweep takes rows q, q + 4, ... in order, as four
+// running sums would, whatever registers the build has. Loaded and stored by memcpy, as the
+// rows of a block need not be aligned.
+using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
+
+// u'c over rows 0..rows - 1 of the reflection's tail u and the column c, in four running sums.
+__attribute__((always_inline)) inline double LaneDot(const double* __restrict u,
+                                                     const double* __restrict c, int32_t rows) {
+    Lanes sum = {0, 0, 0, 0};
+    int32_t r = 0;
+    for (; r + 4 <= rows; r += 4) {
+        Lanes x, y;
+        std::memcpy(&x, u + r, sizeof x);
+        std::memcpy(&y, c + r, sizeof y);
+        sum += x * y;
+    }
+    for (; r < rows; ++r) sum[0] += u[r] * c[r];
+    return (sum[0] + sum[1]) + (sum[2] + sum[3]);
+}
+
+// c := c - t u over rows 0..rows - 1.
+__attribute__((always_inline)) inline void LaneUpdate(double* __restrict c, double t,
+                                                      const double* __restrict u, int32_t rows) {
+    int32_t r = 0;
+    for (; r + 4 <= rows; r += 4) {
+        Lanes x, y;
+        std::memcpy(&x, u + r, sizeof x);
+        std::memcpy(&y, c + r, sizeof y);
+        y = y - t * x;
+        std::memcpy(c + r, &y, sizeof y);
+    }
+    for (; r < rows; ++r) c[r] = c[r] - t * u[r];
+}
+
 // Reduces the triangle R in rows 1..k stacked on the rows first..first + rows - 1 to a triangle
 // in rows 1..k, one reflection per column acting on R's diagonal row and the block (the
 // triangle's rows below the diagonal are zero in that column); the working response in column
 // k + 1 goes along when withResponse. The block is left holding the reflections' tails.
-void ReduceStackedBlock(int32_t k, int32_t first, int32_t rows, ColumnMajorView a,
-                        bool withResponse) {
+KORVANE_GLM_ROW_KERNEL void ReduceStackedBlock(int32_t k, int32_t first, int32_t rows,
+                                               ColumnMajorView a, bool withResponse) {
     const int32_t lastColumn = withResponse ? k + 1 : k;
     for (int32_t i = 1; i <= k; ++i) {
         double tau = 0;
@@ -217,37 +356,16 @@ void ReduceStackedBlock(int32_t k, int32_t first, int32_t rows, ColumnMajorView 
         if (tau == 0) {
             continue;
         }
-        const double* __restrict u = &a(first, i);
+        // Columns of the block never overlap.
+        const double* u = &a(first, i);
         for (int32_t j = i + 1; j <= lastColumn; ++j) {
-            // Columns of the block never overlap; four running sums and four updates a step
-            // let the products be formed side by side.
-            double* __restrict column = &a(first, j);
-            double t4[4] = {0, 0, 0, 0};
-            int32_t r = 0;
-            for (; r + 4 <= rows; r += 4) {
-                t4[0] += u[r] * column[r];
-                t4[1] += u[r + 1] * column[r + 1];
-                t4[2] += u[r + 2] * column[r + 2];
-                t4[3] += u[r + 3] * column[r + 3];
-            }
-            for (; r < rows; ++r) {
-                t4[0] += u[r] * column[r];
-            }
-            const double t = tau * a(i, j) + ((t4[0] + t4[1]) + (t4[2] + t4[3]));
+            double* column = &a(first, j);
+            const double t = tau * a(i, j) + LaneDot(u, column, rows);
             if (t == 0) {
                 continue;
             }
             a(i, j) = a(i, j) - t * tau;
-            r = 0;
-            for (; r + 4 <= rows; r += 4) {
-                column[r] = column[r] - t * u[r];
-                column[r + 1] = column[r + 1] - t * u[r + 1];
-                column[r + 2] = column[r + 2] - t * u[r + 2];
-                column[r + 3] = column[r + 3] - t * u[r + 3];
-            }
-            for (; r < rows; ++r) {
-                column[r] = column[r] - t * u[r];
-            }
+            LaneUpdate(column, t, u, rows);
         }
     }
 }
@@ -336,18 +454,14 @@ void FitGlmIterative(GlmIterativeFit& fit) {
         // each later one is reduced against the triangle so far, so that a block is worked on
         // while it is in cache and no pass holds the whole weighted design.
         const int32_t firstRows = std::min(n, block);
-        for (int32_t i = 1; i <= firstRows; ++i) {
-            FillWorkRow(fit, i, i, finalPass, a);
-        }
+        FillWorkRows(fit, 1, firstRows, 1, finalPass, a);
         HouseholderQr(firstRows, k, a, fit.s.data());
         if (!finalPass) {
             ApplyReflectionsToResponse(fit, firstRows);
         }
         for (int32_t from = firstRows + 1; from <= n; from += block) {
             const int32_t rows = std::min(block, n - from + 1);
-            for (int32_t r = 0; r < rows; ++r) {
-                FillWorkRow(fit, from + r, k + 1 + r, finalPass, a);
-            }
+            FillWorkRows(fit, from, rows, k + 1, finalPass, a);
             ReduceStackedBlock(k, k + 1, rows, a, !finalPass);
         }
         int32_t failure = -1;
@@ -383,15 +497,7 @@ void FitGlmIterative(GlmIterativeFit& fit) {
                 fit.beta[j] += z[l] * a(l, j);
             }
         }
-        for (int32_t i = 1; i <= n; ++i) {
-            if (fit.active == n || fit.w[i] != 0) {
-                double sum = 0;
-                ForEachDesignValue(fit, i, [&](int32_t j, double x) { sum += fit.beta[j] * x; });
-                fit.eta[i] = sum + fit.offset[i];
-            } else {
-                fit.eta[i] = 0;
-            }
-        }
+        UpdateLinearPredictor(fit);
         UpdateMeans(fit);
         if (!SumDeviance(fit)) {
             fit.status = 1;
@@ -425,7 +531,7 @@ std::vector<double> Taken(GlmObservations& v) { return std::move(v.values); }
 
 // The checks of the data, the first offending observation deciding; sets the active count
 // and the included columns. Returns 0 or the code.
-int32_t CheckFitData(const GlmFitInput& input, GlmIterativeFit& fit) {
+int32_t CheckFitData(const GlmFitData& input, GlmIterativeFit& fit) {
     const bool logistic = fit.family == kGlmLogistic;
     const int32_t n = fit.n;
     int32_t active = 0;
@@ -441,9 +547,9 @@ int32_t CheckFitData(const GlmFitInput& input, GlmIterativeFit& fit) {
     } else if (!logistic) {
         active = n;
     }
-    int32_t columns = input.intercept ? 1 : 0;
+    int32_t columns = fit.intercept ? 1 : 0;
     for (int32_t j = 0; j < fit.p; ++j) {
-        const int32_t include = input.include[static_cast<size_t>(j)];
+        const int32_t include = input.include[j];
         if (include < 0) {
             return kGlmInvalidModel;
         }
@@ -487,9 +593,10 @@ void LogisticStartingValues(GlmIterativeFit& fit) {
     fit.mu.values.clear();
     fit.eta.values.clear();
     fit.ex.values.clear();
-    // A single trial's outcome of 0 or 1 starts at one of two points, each computed once.
+    // A single trial starts at a point that its outcome alone decides: the two outcomes met
+    // last (0 and 1, or the window's responses an eps off them) have theirs computed once.
     struct Start {
-        bool known = false;
+        double y = -1;  // none
         double eta = 0, ex = 1;
     } starts[2];
     for (int32_t i = 1; i <= fit.n; ++i) {
@@ -499,14 +606,17 @@ void LogisticStartingValues(GlmIterativeFit& fit) {
         if (fit.active == fit.n || (fit.w[i] != 0 && fit.m[i] != 0)) {
             const double y = fit.y[i], m = fit.m[i];
             mu = (y + 0.5) * m / (m + 1);
-            Start* start = m == 1 && (y == 0 || y == 1) ? &starts[y == 1] : nullptr;
-            if (start && start->known) {
+            Start* start = m != 1 ? nullptr : starts[0].y == y ? &starts[0] : &starts[1];
+            if (start && start->y == y) {
                 eta = start->eta;
                 ex = start->ex;
             } else {
                 SetIfFinite(eta, std::log(mu / (m - mu)));
                 ex = std::exp(eta);
-                if (start) *start = {true, eta, ex};
+                if (start) {
+                    starts[1] = starts[0];
+                    starts[0] = {y, eta, ex};
+                }
             }
         }
         fit.mu.values.push_back(mu);
@@ -519,18 +629,33 @@ void PoissonStartingValues(GlmIterativeFit& fit) {
     fit.mu.values.clear();
     fit.eta.values.clear();
     fit.ex.values.clear();
+    // Counts below 64 have their logarithm and its exponential computed once.
+    constexpr int32_t kKnown = 64;
+    struct Start {
+        bool known = false;
+        double eta = 0, ex = 1;
+    } starts[kKnown];
     for (int32_t i = 1; i <= fit.n; ++i) {
         double mu = 1;
         double eta = 0;
+        double ex = 1;
         if (fit.active < fit.n && !(fit.w[i] > 0)) {
             mu = 0;
-        } else if (fit.y[i] > 0) {
-            mu = fit.y[i];
-            eta = std::log(fit.y[i]);
+        } else if (const double y = fit.y[i]; y > 0) {
+            mu = y;
+            Start* start = y < kKnown && y == std::floor(y) ? &starts[int32_t(y)] : nullptr;
+            if (start && start->known) {
+                eta = start->eta;
+                ex = start->ex;
+            } else {
+                eta = std::log(y);
+                ex = eta == 0 ? 1.0 : std::exp(eta);
+                if (start) *start = {true, eta, ex};
+            }
         }
         fit.mu.values.push_back(mu);
         fit.eta.values.push_back(eta);
-        fit.ex.values.push_back(eta == 0 ? 1.0 : std::exp(eta));
+        fit.ex.values.push_back(ex);
     }
 }
 
@@ -591,8 +716,7 @@ void ComputeLeverages(const GlmIterativeFit& fit, const std::vector<double>& row
     }
 }
 
-// Signed square roots of the (weighted) deviance terms; residuals is indexed from 1 and may be
-// the response array itself, each response being read before its place is written.
+// Signed square roots of the (weighted) deviance terms; residuals is indexed from 1.
 void ComputeDevianceResiduals(GlmIterativeFit& fit, GlmObservations& residuals) {
     const bool logistic = fit.family == kGlmLogistic;
     for (int32_t i = 1; i <= fit.n; ++i) {
@@ -636,28 +760,33 @@ std::vector<double> PackedCovarianceFromSvd(int32_t k, int32_t rank,
 }
 
 // The model of the intercept alone, fitted with unit sizes, no prior weights and no offset.
-bool InterceptOnlyModel(const GlmFitInput& input, bool logistic) {
-    if (input.k != 1 || input.useWeights || (input.useOffset && !input.offset.empty())) {
+bool InterceptOnlyModel(const GlmFitData& input, bool logistic) {
+    if (input.k != 1 || input.useWeights || (input.useOffset && input.offset != nullptr)) {
         return false;
     }
-    const auto included =
-        std::count_if(input.include.begin(), input.include.end(), [](int32_t v) { return v > 0; });
-    if (input.intercept ? included != 0 : input.p != 1 || included != 1) {
-        return false;
+    const size_t n = static_cast<size_t>(input.n);
+    if (input.design != nullptr) {
+        const int32_t* include = input.include;
+        const auto included =
+            std::count_if(include, include + input.p, [](int32_t v) { return v > 0; });
+        if (input.intercept ? included != 0 : input.p != 1 || included != 1) {
+            return false;
+        }
+        if (!input.intercept && std::any_of(input.design, input.design + n * size_t(input.p),
+                                            [](double x) { return x != 1; })) {
+            return false;
+        }
     }
-    if (!input.intercept &&
-        std::any_of(input.design.begin(), input.design.end(), [](double x) { return x != 1; })) {
-        return false;
-    }
-    return !logistic ||
-           std::all_of(input.size.begin(), input.size.end(), [](double m) { return m == 1; });
+    return !logistic || input.size == nullptr ||
+           std::all_of(input.size, input.size + n, [](double m) { return m == 1; });
 }
 
 // The maximum of the intercept-only model is the mean response (the fitted probability or
 // mean of every observation), as glm takes it for its null deviance; no pass is needed. False
 // when the mean lies on the family's boundary, which the iterations handle.
-bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
+bool FitInterceptOnly(GlmIterativeFit& fit, GlmFigures figures, GlmFitResult& result) {
     const int32_t n = fit.n;
+    const auto un = static_cast<size_t>(n);
     const bool logistic = fit.family == kGlmLogistic;
     long double sum = 0;
     for (int32_t i = 1; i <= n; ++i) {
@@ -673,29 +802,63 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
     }
     // The working weight m pi (1 - pi), or mu, is the same for every observation.
     const double weight = logistic ? mean * (1 - mean) : mean;
-    const double scale = 1 / std::sqrt(weight);
-    fit.deviance = 0;
-    fit.mu.values.assign(static_cast<size_t>(n), mean);
     // With one mean for all, a term depends on the response alone: those of whole responses
     // below 64 (every one of a binary outcome) are computed once.
     constexpr int32_t kKnownTerms = 64;
     double known[kKnownTerms];
     std::fill(std::begin(known), std::end(known), -1.0);
+    // Other responses keep the last two met (the window's 0/1 responses are kept off 0 and 1
+    // by an eps).
+    double lastY[2] = {-1, -1}, lastTerm[2] = {0, 0};
     auto term = [&](double y) {
         const bool whole = y >= 0 && y < kKnownTerms && y == std::floor(y);
         double* slot = whole ? &known[static_cast<int32_t>(y)] : nullptr;
         if (slot && *slot >= 0) return *slot;
+        if (!slot) {
+            if (y == lastY[0]) return lastTerm[0];
+            if (y == lastY[1]) return lastTerm[1];
+        }
         double size = 1;  // not marked: the mean is positive
         const double t =
             logistic ? BinomialDevianceTerm(mean, y, 1) : PoissonDevianceTerm(mean, y, size);
-        if (slot) *slot = t;
+        if (slot) {
+            *slot = t;
+        } else {
+            lastY[1] = lastY[0];
+            lastTerm[1] = lastTerm[0];
+            lastY[0] = y;
+            lastTerm[0] = t;
+        }
         return t;
     };
+    fit.deviance = 0;
     for (int32_t i = 1; i <= n; ++i) {
-        fit.d[i] = scale;
         fit.deviance += term(fit.y[i]);
     }
     const double variance = 1 / (weight * n);
+    try {
+        result.fittedMeans.assign(un, mean);
+        if (figures != GlmFigures::Means) {
+            // The residuals as ComputeDevianceResiduals forms them, from the same terms.
+            result.devianceResiduals.reserve(un);
+            for (int32_t i = 1; i <= n; ++i) {
+                const double y = fit.y[i];
+                const double r = std::sqrt(term(y));
+                result.devianceResiduals.push_back(y < mean || y == 0 ? -r : r);
+            }
+            result.leverages.assign(un, 1.0 / n);
+        }
+        if (figures == GlmFigures::All) {
+            result.varianceScales.assign(un, 1 / std::sqrt(weight));
+            // The model has neither weights nor an offset.
+            result.priorWeights.assign(un, 1.0);
+            result.offset.assign(un, 0.0);
+        }
+    } catch (const std::bad_alloc&) {
+        result = GlmFitResult{};
+        result.fault = kGlmNoWorkStorage;
+        return true;
+    }
     result.fault = kGlmFitted;
     result.deviance = fit.deviance;
     result.rank = 1;
@@ -706,24 +869,31 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFitResult& result) {
     result.standardErrors = {std::sqrt(variance)};
     result.covariance = {variance};
     result.weightsUsed = false;
-    // The residuals as ComputeDevianceResiduals forms them, from the same terms.
-    for (int32_t i = 1; i <= n; ++i) {
-        const double y = fit.y[i];
-        const double r = std::sqrt(term(y));
-        fit.y[i] = y < mean || y == 0 ? -r : r;
-    }
-    fit.eta.values.assign(static_cast<size_t>(n), 1.0 / n);
-    result.leverages = Taken(fit.eta);
-    result.devianceResiduals = Taken(fit.y);
-    result.fittedMeans = Taken(fit.mu);
-    result.varianceScales = Taken(fit.d);
-    result.priorWeights = Taken(fit.w);
-    result.offset = Taken(fit.offset);
     return true;
 }
 
+// The prior weights and offset of the result: those the fit used when all the figures are
+// asked for (1 and 0 where it had none), else the weights alone, when they were used.
+void TakeWeightsAndOffset(GlmIterativeFit& fit, GlmFigures figures, GlmFitResult& result) {
+    const auto un = static_cast<size_t>(fit.n);
+    if (figures == GlmFigures::All || fit.weightsFlag) {
+        if (fit.w.values.empty()) {
+            result.priorWeights.assign(un, 1.0);
+        } else {
+            result.priorWeights = Taken(fit.w);
+        }
+    }
+    if (figures == GlmFigures::All) {
+        if (fit.offset.values != nullptr) {
+            result.offset.assign(fit.offset.values, fit.offset.values + un);
+        } else {
+            result.offset.assign(un, 0.0);
+        }
+    }
+}
+
 // Checks the data, fits (once more after a drop) and derives the figures; codes as declared.
-GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
+GlmFitResult FitGlm(const GlmFitData& input, int32_t family) {
     GlmFitResult result;
     const bool logistic = family == kGlmLogistic;
     const int32_t n = input.n;
@@ -734,71 +904,62 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
         return result;
     }
     const auto un = static_cast<size_t>(n);
-    const bool sizesFit =
-        input.design.size() == un * static_cast<size_t>(p) &&
-        input.include.size() == static_cast<size_t>(p) && input.response.size() == un &&
-        (input.size.size() == un || (!logistic && input.size.empty())) &&
-        (!input.useWeights || input.priorWeights.empty() || input.priorWeights.size() == un) &&
-        (!input.useOffset || input.offset.empty() || input.offset.size() == un);
-    if (!sizesFit) {
-        result.fault = kGlmInvalidArguments;
+    const GlmFigures figures = input.figures;
+
+    GlmIterativeFit fit;
+    fit.family = family;
+    fit.weightsFlag = input.useWeights;
+    fit.n = n;
+    fit.k = k;
+    // A design of ones alone is the intercept, which needs no design.
+    fit.intercept = input.intercept || input.design == nullptr;
+    fit.p = input.design == nullptr ? 0 : p;
+    fit.design = input.design;
+    fit.iterationLimit = input.iterationLimit == 0 ? 10 : input.iterationLimit;
+    fit.tolerance = input.tolerance < kGlmEps ? 1.11022302462516E-15 : input.tolerance;
+    // The caller's values are read where they are; only the weights, which a drop changes,
+    // are copied, and only when they are in use.
+    fit.y.values = input.response;
+    fit.m.values = input.size;
+    if (input.useOffset) {
+        fit.offset.values = input.offset;
+    }
+    try {
+        if (input.useWeights) {
+            if (input.priorWeights != nullptr) {
+                fit.w.values.assign(input.priorWeights, input.priorWeights + n);
+            } else {
+                fit.w.values.assign(un, 1.0);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        result.fault = kGlmNoWorkStorage;
         return result;
     }
 
-    GlmIterativeFit fit;
+    result.fault = CheckFitData(input, fit);
+    if (result.fault != kGlmFitted) {
+        return result;
+    }
+    if (InterceptOnlyModel(input, logistic) && FitInterceptOnly(fit, figures, result)) {
+        return result;
+    }
     try {
-        // Copied as they are made, the given values are written once.
-        auto fill = [un](GlmObservations& to, const std::vector<double>& from, bool given,
-                         double absent) {
-            if (given) {
-                to.values.assign(from.begin(), from.end());
-            } else {
-                to.values.assign(un, absent);
-            }
-        };
-        fill(fit.y, input.response, true, 0.0);
-        // The sizes are only read, so they are not copied.
-        if (input.size.empty()) {
-            fit.unitSizes.assign(un, 1.0);
-            fit.m.values = fit.unitSizes.data();
-        } else {
-            fit.m.values = input.size.data();
+        // An inactive observation is told by its weight.
+        if (fit.active < n && fit.w.values.empty()) {
+            fit.w.values.assign(un, 1.0);
         }
-        fill(fit.w, input.priorWeights, input.useWeights && !input.priorWeights.empty(), 1.0);
-        fill(fit.offset, input.offset, input.useOffset && !input.offset.empty(), 0.0);
         // The means and linear predictor are written whole before they are read; the scales
         // keep their last finite values, so they start at 0.
         fit.mu.values.reserve(un);
         fit.eta.values.reserve(un);
         fit.ex.values.reserve(un);
         fit.d.values.assign(un, 0.0);
+        fit.e.values.assign(un, 0.0);
         fit.beta.assign(static_cast<size_t>(k) + 1, 0.0);
         fit.s.assign(2 * static_cast<size_t>(k) + 1, 0.0);
         fit.workRows = GlmWorkRows(n, k);
         fit.work.assign(static_cast<size_t>(fit.workRows) * (static_cast<size_t>(k) + 1), 0.0);
-    } catch (const std::bad_alloc&) {
-        result.fault = kGlmNoWorkStorage;
-        return result;
-    }
-    fit.family = family;
-    fit.intercept = input.intercept;
-    fit.weightsFlag = input.useWeights;
-    fit.n = n;
-    fit.p = p;
-    fit.k = k;
-    fit.design = input.design.data();
-    fit.iterationLimit = input.iterationLimit == 0 ? 10 : input.iterationLimit;
-    fit.tolerance = input.tolerance < kGlmEps ? 1.11022302462516E-15 : input.tolerance;
-
-    result.fault = CheckFitData(input, fit);
-    if (result.fault != kGlmFitted) {
-        return result;
-    }
-    if (InterceptOnlyModel(input, logistic) && FitInterceptOnly(fit, result)) {
-        return result;
-    }
-    try {
-        fit.e.values.assign(un, 0.0);
     } catch (const std::bad_alloc&) {
         result.fault = kGlmNoWorkStorage;
         return result;
@@ -828,7 +989,8 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
     if (fit.status == 1 || fit.status == 2) {
         result.fault = fit.status == 1 ? kGlmBoundaryHit : kGlmDecompositionFailed;
         result.fittedMeans = Taken(fit.mu);
-        result.priorWeights = Taken(fit.w);
+        TakeWeightsAndOffset(fit, figures, result);
+        result.offset.clear();  // not among the figures of these codes
         return result;
     }
     result.fault = fit.status == 3   ? kGlmNotConverged
@@ -837,24 +999,29 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
 
     // The per-observation figures are formed in the fit's own arrays, which the result then
     // takes over: at a million rows fresh storage costs more than a pass. The leverages go
-    // where the linear predictor was, the residuals where the responses were.
+    // where the linear predictor was, the residuals where the exponentials were.
     const std::vector<double> rows = ScaledSingularRows(fit);
     result.residualDf = fit.active - fit.rank;
-    GlmObservations& leverages = fit.eta;
     if (result.residualDf <= 0) {
         result.fault = kGlmNoResidualDf;
-        std::fill(leverages.values.begin(), leverages.values.end(), MissingValue);
-    } else {
-        ComputeLeverages(fit, rows, leverages);
     }
-    GlmObservations& residuals = fit.y;
-    ComputeDevianceResiduals(fit, residuals);
-    result.leverages = Taken(leverages);
-    result.devianceResiduals = Taken(residuals);
+    if (figures != GlmFigures::Means) {
+        GlmObservations& leverages = fit.eta;
+        if (result.residualDf <= 0) {
+            std::fill(leverages.values.begin(), leverages.values.end(), MissingValue);
+        } else {
+            ComputeLeverages(fit, rows, leverages);
+        }
+        GlmObservations& residuals = fit.ex;
+        ComputeDevianceResiduals(fit, residuals);
+        result.leverages = Taken(leverages);
+        result.devianceResiduals = Taken(residuals);
+    }
     result.fittedMeans = Taken(fit.mu);
-    result.varianceScales = Taken(fit.d);
-    result.priorWeights = Taken(fit.w);
-    result.offset = Taken(fit.offset);
+    if (figures == GlmFigures::All) {
+        result.varianceScales = Taken(fit.d);
+    }
+    TakeWeightsAndOffset(fit, figures, result);
 
     result.covariance = PackedCovarianceFromSvd(k, fit.rank, rows);
     result.standardErrors.assign(static_cast<size_t>(k), 0.0);
@@ -863,6 +1030,43 @@ GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
         result.standardErrors[static_cast<size_t>(j) - 1] = v > 0 ? std::sqrt(v) : 0.0;
     }
     return result;
+}
+
+// The checks of a GlmFitInput's sizes, then its fit read in place with every figure.
+GlmFitResult FitGlm(const GlmFitInput& input, int32_t family) {
+    const bool logistic = family == kGlmLogistic;
+    const auto un = static_cast<size_t>(std::max(input.n, 0));
+    if (input.n >= 2 && input.p >= 1) {
+        const bool sizesFit =
+            input.design.size() == un * static_cast<size_t>(input.p) &&
+            input.include.size() == static_cast<size_t>(input.p) && input.response.size() == un &&
+            (input.size.size() == un || (!logistic && input.size.empty())) &&
+            (!input.useWeights || input.priorWeights.empty() || input.priorWeights.size() == un) &&
+            (!input.useOffset || input.offset.empty() || input.offset.size() == un);
+        if (!sizesFit) {
+            GlmFitResult result;
+            result.fault = kGlmInvalidArguments;
+            return result;
+        }
+    }
+    auto given = [](const std::vector<double>& v) { return v.empty() ? nullptr : v.data(); };
+    GlmFitData data;
+    data.intercept = input.intercept;
+    data.useOffset = input.useOffset;
+    data.useWeights = input.useWeights;
+    data.n = input.n;
+    data.p = input.p;
+    data.design = input.design.data();
+    data.include = input.include.data();
+    data.k = input.k;
+    data.response = input.response.data();
+    data.size = given(input.size);
+    data.priorWeights = given(input.priorWeights);
+    data.offset = given(input.offset);
+    data.tolerance = input.tolerance;
+    data.iterationLimit = input.iterationLimit;
+    data.figures = GlmFigures::All;
+    return FitGlm(data, family);
 }
 
 }  // namespace
@@ -939,5 +1143,9 @@ GlmSeparation FindLogisticSeparation(int32_t n, int32_t p, const std::vector<dou
 GlmFitResult FitLogisticRegression(const GlmFitInput& input) { return FitGlm(input, kGlmLogistic); }
 
 GlmFitResult FitPoissonRegression(const GlmFitInput& input) { return FitGlm(input, kGlmPoisson); }
+
+GlmFitResult FitLogisticRegression(const GlmFitData& data) { return FitGlm(data, kGlmLogistic); }
+
+GlmFitResult FitPoissonRegression(const GlmFitData& data) { return FitGlm(data, kGlmPoisson); }
 
 }  // namespace korvane::analyses::glm

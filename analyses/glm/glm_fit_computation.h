@@ -89,6 +89,35 @@ GlmFitResult FitLogisticRegression(const GlmFitInput& input);
 // Counts with the log link.
 GlmFitResult FitPoissonRegression(const GlmFitInput& input);
 
+// The per-observation figures a fit forms: all of them; the fitted means, deviance residuals
+// and leverages; or the fitted means alone. Short of all, the prior weights come back only when
+// the fit used them or dropped an observation, and the variance scales and offset not at all.
+enum class GlmFigures { All, Diagnostics, Means };
+
+// One fit over data read where they lie, as GlmFitInput describes them, for a caller that holds
+// them already: at a million rows a copy of the design costs more than a pass of the fit. The
+// caller's sizes are not checked; every array given holds n values (the design n x p).
+struct GlmFitData {
+    bool intercept = true;
+    bool useOffset = false;
+    bool useWeights = false;
+    int32_t n = 0;
+    int32_t p = 0;
+    // nullptr: the intercept alone, given as a column of ones (intercept false, p = k = 1).
+    const double* design = nullptr;
+    const int32_t* include = nullptr;
+    int32_t k = 0;
+    const double* response = nullptr;
+    const double* size = nullptr;          // nullptr reads as all 1
+    const double* priorWeights = nullptr;  // read when useWeights; nullptr reads as all 1
+    const double* offset = nullptr;        // read when useOffset; nullptr reads as 0
+    double tolerance = 1e-7;
+    int32_t iterationLimit = 0;
+    GlmFigures figures = GlmFigures::All;
+};
+GlmFitResult FitLogisticRegression(const GlmFitData& data);
+GlmFitResult FitPoissonRegression(const GlmFitData& data);
+
 // Separation of a binomial outcome: some combination of the predictors splits the responders
 // from the non-responders (completely, or with ties on the dividing line), so the likelihood
 // has no maximum and the coefficients grow without bound over the iterations. It shows in a
@@ -123,10 +152,13 @@ struct GlmObservations {
     const double& operator[](int32_t i) const { return values[static_cast<size_t>(i) - 1]; }
 };
 
-// The sizes, read where they are (from 1).
+// The caller's values, read where they are (from 1); without them each reads as absent.
 struct GlmSizes {
     const double* values = nullptr;  // n
-    double operator[](int32_t i) const { return values[static_cast<size_t>(i) - 1]; }
+    double absent = 1;
+    double operator[](int32_t i) const {
+        return values ? values[static_cast<size_t>(i) - 1] : absent;
+    }
 };
 
 // The working arrays of one iteratively reweighted least-squares fit; the drivers size and
@@ -140,9 +172,12 @@ struct GlmIterativeFit {
     int32_t k = 0;
     const double* design = nullptr;  // n x p, row-major, from 0
     std::vector<int32_t> columns;    // the included predictor columns (from 0), in order
-    GlmObservations y, w, offset;    // 1..n
+    GlmSizes y;                      // 1..n
+    GlmSizes offset{nullptr, 0.0};   // 1..n
     GlmSizes m;                      // 1..n: trials, or the Poisson exposure (negative: boundary)
-    std::vector<double> unitSizes;   // what m reads when no sizes are given
+    // 1..n, the prior weights; empty while every observation is active with weight 1, which
+    // is then what they read as.
+    GlmObservations w;
     int32_t active = 0;
     double deviance = 0;
     int32_t rank = 0;

@@ -195,23 +195,17 @@ void TooFewObservations(const QString& title) {
                              dlg::kStyleOkExclamation | dlg::kHelpButton, title);
 }
 
-// Lays the kept rows out for the window: total, response, weight, predictors, row number.
-void HandOver(const std::vector<std::vector<double>>& base, const std::vector<ColumnRecord>& kept,
-              const std::vector<std::vector<double>>& x, const std::vector<ColumnRecord>& xRecords,
+// Lays the kept rows out for the window: total, response, weight, predictors, row number. The
+// fetched columns become the window's.
+void HandOver(std::vector<std::vector<double>>& base, const std::vector<ColumnRecord>& kept,
+              std::vector<std::vector<double>>& x, const std::vector<ColumnRecord>& xRecords,
               const std::vector<int32_t>& rows, int32_t allRows) {
     const int32_t p = int32_t(x.size());
     auto& d = analysisData();
-    const size_t height = size_t(std::max(allRows, int32_t(rows.size()))) + 1;
-    d.DataMatrix.assign(size_t(p) + 4, std::vector<double>(height, 0.0));
+    d.DataMatrix = GlmWindowColumns(std::move(base), std::move(x), rows, allRows);
     d.ColumnRecords.assign(size_t(p) + 4, ColumnRecord{});
     for (size_t c = 0; c < 3; ++c) d.ColumnRecords[c] = kept[c];
     for (int32_t c = 0; c < p; ++c) d.ColumnRecords[size_t(c) + 3] = xRecords[size_t(c)];
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const size_t r = size_t(rows[i]);
-        for (size_t c = 0; c < 3; ++c) d.DataMatrix[c][i + 1] = base[c][r];
-        for (int32_t c = 0; c < p; ++c) d.DataMatrix[size_t(c) + 3][i + 1] = x[size_t(c)][r];
-        d.DataMatrix[size_t(p) + 3][i + 1] = double(rows[i]);
-    }
     for (int32_t c = 0; c <= p + 2; ++c) d.ColumnRecords[size_t(c)].N = int32_t(rows.size());
     d.Bounds.DataLastColumn = p + 2;
 }
@@ -301,31 +295,8 @@ void LaunchLogisticRegression(int32_t helpContext) {
         EndRun();
         return;
     }
-    // Rows of one covariate pattern merge into the first complete row of weight 1 that
-    // carries it; a row that is incomplete or weighted otherwise is never merged into.
-    auto complete = [&](int32_t r) {
-        if (!Present(base[0][size_t(r)]) || !Present(base[1][size_t(r)])) return false;
-        for (const auto& col : x)
-            if (!Present(col[size_t(r)])) return false;
-        return true;
-    };
     // A row with a missing weight is kept, for the window to count as incomplete.
-    std::vector<bool> merged(size_t(n) + 1, false);
-    for (int32_t a = 1; a < n; ++a) {
-        if (merged[size_t(a)] || base[2][size_t(a)] != 1 || !complete(a)) continue;
-        for (int32_t b = a + 1; b <= n; ++b) {
-            if (merged[size_t(b)] || base[2][size_t(b)] != 1 || !complete(b)) continue;
-            bool same = true;
-            for (const auto& col : x) same = same && col[size_t(a)] == col[size_t(b)];
-            if (!same) continue;
-            base[0][size_t(a)] += base[0][size_t(b)];
-            base[1][size_t(a)] += base[1][size_t(b)];
-            merged[size_t(b)] = true;
-        }
-    }
-    std::vector<int32_t> rows;
-    for (int32_t r = 1; r <= n; ++r)
-        if (!merged[size_t(r)]) rows.push_back(r);
+    const std::vector<int32_t> rows = MergeCovariatePatterns(base[0], base[1], base[2], x, n);
     HandOver(base, kept, x, xRecords, rows, n);
     services::SetBusyCursor();
     ShowRegressionWindow(QStringLiteral("Logistic"), helpContext);
@@ -389,14 +360,7 @@ void LaunchPoissonRegression(int32_t helpContext) {
         EndRun();
         return;
     }
-    std::vector<int32_t> rows;
-    for (int32_t r = 1; r <= n; ++r) {
-        bool ok = Present(base[0][size_t(r)]);
-        if (exposure) ok = ok && Present(base[1][size_t(r)]);
-        if (weighted) ok = ok && Present(base[2][size_t(r)]);
-        for (const auto& col : x) ok = ok && Present(col[size_t(r)]);
-        if (ok) rows.push_back(r);
-    }
+    const std::vector<int32_t> rows = CompletePoissonRows(base, x, exposure, weighted, n);
     HandOver(base, kept, x, xRecords, rows, n);
     services::SetBusyCursor();
     ShowRegressionWindow(QStringLiteral("Poisson"), helpContext);

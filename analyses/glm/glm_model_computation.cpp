@@ -5,11 +5,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analyses/glm/glm_model_computation.h"
 
+#include <QStringList>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 #include "numeric/numlib_routines.h"
 #include "numeric/proportion_intervals.h"
+#include "report/rtf_escape.h"
 
 namespace korvane::analyses::glm {
 
@@ -29,6 +33,23 @@ QString RecordTitle(const GlmLaunchData& d, int32_t c) {
     return c >= 0 && size_t(c) < recs.size() ? recs[size_t(c)].Title.trimmed() : QString();
 }
 
+// Column c of the launcher's data read where it lies: a row past its end, or a column past the
+// last, reads as missing.
+struct Cells {
+    const double* values = nullptr;
+    size_t size = 0;
+    Cells(const GlmLaunchData& d, int32_t c) {
+        const auto& cols = *d.columns;
+        if (c >= 0 && size_t(c) < cols.size()) {
+            values = cols[size_t(c)].data();
+            size = cols[size_t(c)].size();
+        }
+    }
+    double operator[](int32_t r) const {
+        return r >= 0 && size_t(r) < size ? values[size_t(r)] : MissingValue;
+    }
+};
+
 // The observation fields both models share; complete(r) says whether row r is used and
 // take(r) stores its response and trials.
 template <class Complete, class Take>
@@ -45,19 +66,34 @@ bool PrepareRows(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOption
     s.Precision = o.precision;
     s.Labels.assign(size_t(m) + 1, QString());
     for (int32_t k = 1; k <= m; ++k) s.Labels[size_t(k)] = RecordTitle(d, k + 2);
+    // Sized once for the rows given, so that each is written once; a row's predictors are read
+    // once, into its place in the design, which a row with one missing leaves to the next.
+    s.Trials.reserve(size_t(n));
+    s.Responses.reserve(size_t(n));
+    s.PriorWeights.reserve(size_t(n));
+    s.SourceRows.reserve(size_t(n));
+    s.Design.resize(size_t(n) * size_t(m));
+    std::vector<Cells> predictors;
+    for (int32_t c = 3; c <= m + 2; ++c) predictors.emplace_back(d, c);
+    const Cells weights(d, 2), numbers(d, m + 3);
     int32_t j = 0;
     for (int32_t r = 1; r <= n; ++r) {
         bool ok = complete(r);
-        if (s.UseWeights && Cell(d, 2, r) == MissingValue) ok = false;
-        for (int32_t c = 3; c <= m + 2 && ok; ++c) ok = Cell(d, c, r) != MissingValue;
+        if (s.UseWeights && weights[r] == MissingValue) ok = false;
+        double* row = s.Design.data() + size_t(j) * size_t(m);
+        for (size_t c = 0; c < predictors.size() && ok; ++c) {
+            row[c] = predictors[c][r];
+            ok = row[c] != MissingValue;
+        }
         if (!ok) continue;
         ++j;
         take(r);
-        s.PriorWeights.push_back(s.UseWeights ? Cell(d, 2, r) : 1.0);
-        for (int32_t c = 3; c <= m + 2; ++c) s.Design.push_back(Cell(d, c, r));
-        const double row = Cell(d, m + 3, r);
-        s.SourceRows.push_back(row != MissingValue && row > 0 ? int32_t(std::nearbyint(row)) : r);
+        s.PriorWeights.push_back(s.UseWeights ? weights[r] : 1.0);
+        const double number = numbers[r];
+        s.SourceRows.push_back(
+            number != MissingValue && number > 0 ? int32_t(std::nearbyint(number)) : r);
     }
+    s.Design.resize(size_t(j) * size_t(m));
     dropped = n - j;
     s.ObservationCount = j;
     return true;
@@ -65,14 +101,174 @@ bool PrepareRows(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOption
 
 }  // namespace
 
+namespace {
+
+// The bits that equal values share (0 and -0 alike).
+uint64_t ValueBits(double v) { return std::bit_cast<uint64_t>(v == 0 ? 0.0 : v); }
+
+// The SplitMix64 finaliser: every bit of a pattern's running hash moves the top bits, which
+// pick its slot.
+uint64_t Finalised(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
+                                            std::vector<double>& responders,
+                                            const std::vector<double>& weight,
+                                            const std::vector<std::vector<double>>& x, int32_t n) {
+    n = std::max(n, 0);
+    auto present = [](double v) { return v != MissingValue; };
+    // Each row's hash, a block of rows and a column at a time: each value enters its row's
+    // running hash by a multiply that is one-to-one, so that rows that differ keep different
+    // hashes but for chance. A row that takes no part (incomplete, weighted otherwise, or with a
+    // value that equals nothing, NaN, as a comparison would find) has none.
+    constexpr int32_t kBlock = 4096;
+    constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+    std::vector<uint64_t> hash(size_t(n) + 1, 0);
+    std::vector<char> part(size_t(n) + 1, 0);
+    for (int32_t from = 1; from <= n; from += kBlock) {
+        const int32_t to = std::min(n, from + kBlock - 1);
+        for (int32_t r = from; r <= to; ++r)
+            part[size_t(r)] = weight[size_t(r)] == 1 && present(total[size_t(r)]) &&
+                              present(responders[size_t(r)]);
+        for (const auto& col : x) {
+            for (int32_t r = from; r <= to; ++r) {
+                const double v = col[size_t(r)];
+                part[size_t(r)] &= char(present(v) && v == v);
+                hash[size_t(r)] = (hash[size_t(r)] ^ ValueBits(v)) * kOdd;
+            }
+        }
+        for (int32_t r = from; r <= to; ++r) hash[size_t(r)] = Finalised(hash[size_t(r)]);
+    }
+    // The rows are dealt by the top bits of their hashes into groups of a few thousand, in row
+    // order; a group's patterns are found in a table of its own, which stays in the cache where
+    // one table of a million rows would not.
+    int groupBits = 0;
+    while ((int64_t(kBlock) << groupBits) < n) ++groupBits;
+    const size_t groups = size_t(1) << groupBits;
+    auto groupOf = [groupBits](uint64_t h) {
+        return groupBits == 0 ? 0 : size_t(h >> (64 - groupBits));
+    };
+    std::vector<size_t> start(groups + 1, 0);
+    for (int32_t r = 1; r <= n; ++r)
+        if (part[size_t(r)]) ++start[groupOf(hash[size_t(r)]) + 1];
+    for (size_t g = 0; g < groups; ++g) start[g + 1] += start[g];
+    // A dealt row: its number and the 32 hash bits below those of its group.
+    struct Dealt {
+        int32_t row;
+        uint32_t key;
+    };
+    std::vector<Dealt> dealt(start[groups]);
+    {
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (int32_t r = 1; r <= n; ++r) {
+            if (!part[size_t(r)]) continue;
+            const uint64_t h = hash[size_t(r)];
+            dealt[next[groupOf(h)]++] = {r, uint32_t((h << groupBits) >> 32)};
+        }
+    }
+    // Open addressing within a group, at most half full, row 0 an empty slot; a slot keeps the
+    // key, so that another pattern's values are seldom read.
+    size_t largest = 0;
+    for (size_t g = 0; g < groups; ++g) largest = std::max(largest, start[g + 1] - start[g]);
+    int slotBits = 4;
+    while ((size_t(1) << slotBits) < 2 * largest) ++slotBits;
+    std::vector<Dealt> table(size_t(1) << slotBits);
+    std::vector<char> merged(size_t(n) + 1, 0);
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t count = start[g + 1] - start[g];
+        if (count < 2) continue;
+        int bits = 4;
+        while ((size_t(1) << bits) < 2 * count) ++bits;
+        const size_t mask = (size_t(1) << bits) - 1;
+        std::fill(table.begin(), table.begin() + std::ptrdiff_t(mask + 1), Dealt{0, 0});
+        for (size_t e = start[g]; e < start[g + 1]; ++e) {
+            const auto [r, key] = dealt[e];
+            size_t at = size_t(key >> (32 - bits));
+            bool found = false;
+            for (; table[at].row != 0; at = (at + 1) & mask) {
+                if (table[at].key != key) continue;
+                const int32_t a = table[at].row;
+                bool same = true;
+                for (const auto& col : x) same = same && col[size_t(a)] == col[size_t(r)];
+                if (!same) continue;
+                total[size_t(a)] += total[size_t(r)];
+                responders[size_t(a)] += responders[size_t(r)];
+                merged[size_t(r)] = 1;
+                found = true;
+                break;
+            }
+            if (!found) table[at] = {r, key};
+        }
+    }
+    std::vector<int32_t> rows;
+    rows.reserve(size_t(n));
+    for (int32_t r = 1; r <= n; ++r)
+        if (!merged[size_t(r)]) rows.push_back(r);
+    return rows;
+}
+
+std::vector<int32_t> CompletePoissonRows(const std::vector<std::vector<double>>& base,
+                                         const std::vector<std::vector<double>>& x, bool exposure,
+                                         bool weighted, int32_t n) {
+    auto present = [](double v) { return v != MissingValue; };
+    std::vector<int32_t> rows;
+    rows.reserve(size_t(std::max(n, 0)));
+    for (int32_t r = 1; r <= n; ++r) {
+        bool ok = present(base[0][size_t(r)]);
+        if (exposure) ok = ok && present(base[1][size_t(r)]);
+        if (weighted) ok = ok && present(base[2][size_t(r)]);
+        for (const auto& col : x) ok = ok && present(col[size_t(r)]);
+        if (ok) rows.push_back(r);
+    }
+    return rows;
+}
+
+std::vector<std::vector<double>> GlmWindowColumns(std::vector<std::vector<double>> base,
+                                                  std::vector<std::vector<double>> x,
+                                                  const std::vector<int32_t>& rows,
+                                                  int32_t allRows) {
+    const size_t height = size_t(std::max(allRows, int32_t(rows.size()))) + 1;
+    std::vector<std::vector<double>> columns;
+    columns.reserve(base.size() + x.size() + 1);
+    // Each fetched column is compacted where it lies: kept row i comes from row rows[i] >= i + 1,
+    // the rows before the first one left out staying where they are.
+    size_t same = 0;
+    while (same < rows.size() && size_t(rows[same]) == same + 1) ++same;
+    auto take = [&](std::vector<double>& from) {
+        std::vector<double> to;
+        if (from.size() == height) {
+            to = std::move(from);
+            for (size_t i = same; i < rows.size(); ++i) to[i + 1] = to[size_t(rows[i])];
+            std::fill(to.begin() + std::ptrdiff_t(rows.size()) + 1, to.end(), 0.0);
+        } else {
+            to.assign(height, 0.0);
+            for (size_t i = 0; i < rows.size(); ++i) to[i + 1] = from[size_t(rows[i])];
+        }
+        to[0] = 0;
+        columns.push_back(std::move(to));
+    };
+    for (auto& c : base) take(c);
+    for (auto& c : x) take(c);
+    std::vector<double> number(height, 0.0);
+    for (size_t i = 0; i < rows.size(); ++i) number[i + 1] = double(rows[i]);
+    columns.push_back(std::move(number));
+    return columns;
+}
+
 bool PrepareLogisticData(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOptions& o,
                          int32_t& dropped) {
+    const Cells totals(d, 0), responders(d, 1);
     const bool ok = PrepareRows(
         s, d, o, dropped,
-        [&](int32_t r) { return Cell(d, 0, r) != MissingValue && Cell(d, 1, r) != MissingValue; },
+        [&](int32_t r) { return totals[r] != MissingValue && responders[r] != MissingValue; },
         [&](int32_t r) {
-            const double trials = Cell(d, 0, r);
-            double y = Cell(d, 1, r);
+            const double trials = totals[r];
+            double y = responders[r];
             // No observed proportion is exactly 0 or 1.
             if (y == 0) y = kEps;
             if (y == trials) y = trials - kEps;
@@ -93,11 +289,12 @@ bool PreparePoissonData(GlmModelState& s, const GlmLaunchData& d, const GlmLaunc
                         int32_t& dropped, int32_t& zeroExposures) {
     const bool exposure = o.exposure;
     zeroExposures = 0;
+    const Cells events(d, 0), exposures(d, 1);
     const bool ok = PrepareRows(
         s, d, o, dropped,
         [&](int32_t r) {
-            if (Cell(d, 0, r) == MissingValue || Cell(d, 1, r) == MissingValue) return false;
-            if (!exposure || Cell(d, 1, r) > 0) return true;
+            if (events[r] == MissingValue || exposures[r] == MissingValue) return false;
+            if (!exposure || exposures[r] > 0) return true;
             // Counted as a zero exposure only when nothing else of the row is missing.
             bool complete = !(o.weights && Cell(d, 2, r) == MissingValue);
             for (int32_t c = 3; c <= std::max(d.lastColumn - 2, 0) + 2 && complete; ++c)
@@ -106,8 +303,8 @@ bool PreparePoissonData(GlmModelState& s, const GlmLaunchData& d, const GlmLaunc
             return false;
         },
         [&](int32_t r) {
-            s.Responses.push_back(Cell(d, 0, r));
-            s.Trials.push_back(exposure ? Cell(d, 1, r) : 1.0);
+            s.Responses.push_back(events[r]);
+            s.Trials.push_back(exposure ? exposures[r] : 1.0);
         });
     if (ok) {
         s.Labels[0] = RecordTitle(d, 0);
@@ -116,8 +313,193 @@ bool PreparePoissonData(GlmModelState& s, const GlmLaunchData& d, const GlmLaunc
     return ok;
 }
 
+bool GlmFitAccepted(int32_t fault) {
+    return fault == kGlmFitted || fault == kGlmRankChanged || fault == kGlmNoResidualDf;
+}
+
+namespace {
+
+constexpr int32_t kGlmWindowIterationLimit = 200;
+
+// A fit of s's observations read where they lie, on the given design (columns predictor
+// columns, k parameters; nullptr the intercept alone).
+GlmFitData FitData(const GlmModelState& s, bool intercept, const double* design,
+                   const std::vector<int32_t>& include, int32_t k,
+                   const std::vector<double>& offset, GlmFigures figures) {
+    GlmFitData in;
+    in.intercept = intercept;
+    in.useWeights = s.UseWeights;
+    in.useOffset = s.ExposureGiven;
+    in.n = s.ObservationCount;
+    in.p = int32_t(include.size());
+    in.design = design;
+    in.include = include.data();
+    in.k = k;
+    in.response = s.Responses.data();
+    in.size = s.Trials.data();
+    in.priorWeights = s.PriorWeights.data();
+    in.offset = s.ExposureGiven && !offset.empty() ? offset.data() : nullptr;
+    in.tolerance = s.Precision;
+    in.iterationLimit = kGlmWindowIterationLimit;
+    in.figures = figures;
+    return in;
+}
+
+std::vector<double> Sized(std::vector<double>&& v, size_t size, double fill) {
+    v.resize(size, fill);
+    return std::move(v);
+}
+
+// The weights a fit used, when it gives them back: a drop for complete determination makes
+// them the caller's, a 0 for the observation dropped.
+void KeepWeights(GlmModelState& s, GlmFitResult& r) {
+    if (r.priorWeights.size() != size_t(s.ObservationCount)) return;
+    s.UseWeights = r.weightsUsed;
+    s.PriorWeights = std::move(r.priorWeights);
+}
+
+// Writes a fit's figures into the fit fields of s, moving those of every observation.
+void KeepFit(GlmModelState& s, GlmFitResult& r) {
+    const size_t n = size_t(s.ObservationCount);
+    const size_t k = std::max(r.coefficients.size(), size_t(1));
+    s.Deviance = r.deviance;
+    s.ResidualDf = r.residualDf;
+    s.Rank = r.rank;
+    s.Coefficients = Sized(std::vector<double>(r.coefficients), k, 0.0);
+    s.StdErrors = Sized(std::vector<double>(r.standardErrors), k, 0.0);
+    s.Covariance = Sized(std::vector<double>(r.covariance), k * (k + 1) / 2, 0.0);
+    s.Fitted = Sized(std::move(r.fittedMeans), n, 0.0);
+    s.DevianceResiduals = Sized(std::move(r.devianceResiduals), n, 0.0);
+    s.Leverages = Sized(std::move(r.leverages), n, MissingValue);
+    KeepWeights(s, r);
+}
+
+// A fitted probability within 1e-6 of 0 or 1: a fit that may be on its way to separation.
+bool NearlyCertain(const GlmModelState& s, const GlmFitResult& r) {
+    for (int32_t i = 0; i < s.ObservationCount && size_t(i) < r.fittedMeans.size(); ++i) {
+        const double m = s.Trials[size_t(i)];
+        if (!(m > 0)) continue;
+        const double pi = r.fittedMeans[size_t(i)] / m;
+        if (pi < 1e-6 || pi > 1 - 1e-6) return true;
+    }
+    return false;
+}
+
+QString EscapedTitle(const GlmModelState& s, int32_t c) {
+    return c >= 0 && size_t(c) < s.Labels.size() ? report::RtfEscape(s.Labels[size_t(c)])
+                                                 : QString();
+}
+
+QString SeparationText(const GlmModelState& s, const GlmSeparation& sep) {
+    QStringList names;
+    for (int32_t c : sep.columns) {
+        const QString t = EscapedTitle(s, c + 1);
+        names << (t.isEmpty() ? QStringLiteral("X") + QString::number(c + 1) : t);
+    }
+    QString who;
+    if (names.isEmpty()) {
+        QStringList all;
+        for (int32_t c = 0; c < s.PredictorCount; ++c) {
+            const QString t = EscapedTitle(s, c + 1);
+            all << (t.isEmpty() ? QStringLiteral("X") + QString::number(c + 1) : t);
+        }
+        who = QStringLiteral("the predictors ") + all.join(QStringLiteral(", ")) +
+              QStringLiteral(" together separate");
+    } else {
+        who = names.join(QStringLiteral(", ")) +
+              (names.size() == 1 ? QStringLiteral(" separates") : QStringLiteral(" each separate"));
+    }
+    return QStringLiteral("Warning: ") +
+           (sep.complete ? QStringLiteral("complete") : QStringLiteral("quasi-complete")) +
+           QStringLiteral(" separation: ") + who +
+           QStringLiteral(
+               " the responders from the non-responders, so fitted probabilities "
+               "reach 0 or 1 and the coefficients grow without bound: no estimate, z "
+               "or P exists.");
+}
+
+}  // namespace
+
+GlmFitResult FitGlmModels(GlmModelState& s, bool poisson, const std::vector<double>& offset) {
+    auto fit = [&](const GlmFitData& in) {
+        return poisson ? FitPoissonRegression(in) : FitLogisticRegression(in);
+    };
+    // The intercept-only fit needs its deviance and means alone, and no design.
+    const std::vector<int32_t> one{1};
+    GlmFitResult null = fit(FitData(s, false, nullptr, one, 1, offset, GlmFigures::Means));
+    s.Fitted = Sized(std::move(null.fittedMeans), size_t(s.ObservationCount), 0.0);
+    KeepWeights(s, null);
+    s.NullDf = null.residualDf;
+    // A failed intercept-only fit leaves nothing to compare with.
+    if (s.HasIntercept && GlmFitAccepted(null.fault)) {
+        s.NullDeviance = null.deviance;
+        s.NullLogLikelihood = poisson ? PoissonLogLikelihood(s) : LogisticLogLikelihood(s);
+    } else {
+        s.NullDeviance = MissingValue;
+        s.NullLogLikelihood = MissingValue;
+    }
+    std::vector<int32_t> include(size_t(s.PredictorCount));
+    for (int32_t c = 0; c < s.PredictorCount; ++c) include[size_t(c)] = c + 1;
+    GlmFitData in = FitData(s, s.HasIntercept, s.Design.data(), include, s.ParameterCount, offset,
+                            GlmFigures::Diagnostics);
+    GlmFitResult full = fit(in);
+    s.Separated = false;
+    s.SeparationNote.clear();
+    if (!poisson && GlmFitAccepted(full.fault)) {
+        GlmSeparation sep = FindLogisticSeparation(s.ObservationCount, s.PredictorCount, s.Design,
+                                                   s.Responses, s.Trials, s.PriorWeights, full);
+        if (!sep.found && NearlyCertain(s, full)) {
+            // Stopped by the precision on its way up, a separating fit looks finite: carried on
+            // to the rounding, its coefficients keep growing until probabilities reach 0 or 1.
+            in.tolerance = 0;
+            GlmFitResult probe = fit(in);
+            sep = FindLogisticSeparation(s.ObservationCount, s.PredictorCount, s.Design,
+                                         s.Responses, s.Trials, s.PriorWeights, probe);
+            // Its deviance is nearer the limit than the first fit's.
+            if (sep.found && GlmFitAccepted(probe.fault)) full = std::move(probe);
+        }
+        if (sep.found) {
+            s.Separated = true;
+            s.SeparationNote = SeparationText(s, sep);
+            // Observations dropped as determined still count: the model was fitted to all.
+            full.residualDf = full.activeCount + int32_t(full.dropped.size()) - s.ParameterCount;
+            full.dropped.clear();
+            full.droppedText.clear();
+        }
+    }
+    KeepFit(s, full);
+    return full;
+}
+
+namespace {
+
+// f(x) for the x met last: the intercept-only model's fitted value is one for all, and the
+// responses of a binary or count outcome repeat.
+template <class F>
+struct LastValue {
+    F f;
+    double x = 0, fx = 0;
+    bool known = false;
+    double operator()(double v) {
+        if (!known || !(v == x)) {
+            x = v;
+            fx = f(v);
+            known = true;
+        }
+        return fx;
+    }
+};
+template <class F>
+LastValue<F> RememberLast(F f) {
+    return LastValue<F>{f};
+}
+
+}  // namespace
+
 double LogisticLogLikelihood(const GlmModelState& s) {
     double sum = 0;
+    auto logPi = RememberLast([](double pi) { return std::log(pi); });
+    auto logRest = RememberLast([](double pi) { return std::log(1 - pi); });
     for (int32_t i = 0; i < s.ObservationCount; ++i) {
         const double n = s.Trials[size_t(i)];
         if (n == 0) continue;
@@ -126,22 +508,35 @@ double LogisticLogLikelihood(const GlmModelState& s) {
         const double w = s.UseWeights ? s.PriorWeights[size_t(i)] : 1.0;
         const double y = s.Responses[size_t(i)];
         // A fitted proportion of 1 contributes nothing from its non-responders.
-        const double rest = n - y == 0 || pi >= 1 ? 0 : (n - y) * std::log(1 - pi);
-        sum += w * (y * std::log(pi) + rest);
+        const double rest = n - y == 0 || pi >= 1 ? 0 : (n - y) * logRest(pi);
+        sum += w * (y * logPi(pi) + rest);
     }
     return sum;
 }
 
 double PoissonLogLikelihood(const GlmModelState& s) {
     double sum = 0;
+    auto logMu = RememberLast([](double mu) { return std::log(mu); });
+    // ln y! of the counts below 64, each computed once.
+    constexpr int32_t kKnown = 64;
+    double known[kKnown];
+    std::fill(std::begin(known), std::end(known), -1.0);
+    auto logFactorial = [&](double y) {
+        const bool whole = y >= 0 && y < kKnown && y == std::floor(y);
+        double* slot = whole ? &known[int32_t(y)] : nullptr;
+        if (slot && *slot >= 0) return *slot;
+        const double y1 = y + 1;
+        const double v = numeric::lib::ALOGAM(&y1);
+        if (slot && v >= 0) *slot = v;
+        return v;
+    };
     for (int32_t i = 0; i < s.ObservationCount; ++i) {
         const double w = s.UseWeights ? s.PriorWeights[size_t(i)] : 1.0;
         const double y = s.Responses[size_t(i)];
         const double mu = s.Fitted[size_t(i)];
-        const double y1 = y + 1;
         // A fitted count of 0 has log-likelihood 0 when nothing was observed.
-        const double term = mu > 0 ? y * std::log(mu) - mu : (y == 0 ? 0 : -HUGE_VAL);
-        sum += w * (term - numeric::lib::ALOGAM(&y1));
+        const double term = mu > 0 ? y * logMu(mu) - mu : (y == 0 ? 0 : -HUGE_VAL);
+        sum += w * (term - logFactorial(y));
     }
     return sum;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "analyses/glm/glm_fit_computation.h"
 #include "analyses/regression/glm_model_state.h"
 #include "worksheet/analysis_data.h"
 
@@ -16,6 +17,30 @@ namespace korvane::analyses::glm {
 
 using platform::runtime::MissingValue;
 using regression::GlmModelState;
+
+// The logistic launcher's merge of covariate patterns over rows 1..n of the fetched columns
+// (element 0 unused): the rows of one pattern merge into the first complete row of weight 1
+// that carries it, which takes their totals and responders in row order; a row that is
+// incomplete or weighted otherwise is never merged into. Returns the rows left, in order.
+std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
+                                            std::vector<double>& responders,
+                                            const std::vector<double>& weight,
+                                            const std::vector<std::vector<double>>& x, int32_t n);
+
+// The Poisson launcher's rows (from 1) of n: those with events, predictors and, when given,
+// exposure and weight.
+std::vector<int32_t> CompletePoissonRows(const std::vector<std::vector<double>>& base,
+                                         const std::vector<std::vector<double>>& x, bool exposure,
+                                         bool weighted, int32_t n);
+
+// The columns the launchers hand the regression window, from the fetched columns of allRows
+// rows (element 0 unused) and the rows kept: total (or events), response (or exposure),
+// weight, the predictors and each kept row's number, the kept rows from element 1 and 0 below
+// them. The fetched columns become those columns.
+std::vector<std::vector<double>> GlmWindowColumns(std::vector<std::vector<double>> base,
+                                                  std::vector<std::vector<double>> x,
+                                                  const std::vector<int32_t>& rows,
+                                                  int32_t allRows);
 
 // The data the launcher left: columns as the launcher laid them out (element 0 unused), their
 // records and the last predictor column.
@@ -44,6 +69,15 @@ bool PreparePoissonData(GlmModelState& state, const GlmLaunchData& data,
 // whose logarithm the offset cannot take.
 bool PreparePoissonData(GlmModelState& state, const GlmLaunchData& data,
                         const GlmLaunchOptions& options, int32_t& dropped, int32_t& zeroExposures);
+
+// The fits the regression window runs on prepared observations: the model of the intercept
+// alone, for the comparison (its deviance, df and log-likelihood; none without an intercept or
+// when that fit fails), then the full model, and for a logistic model the search for a
+// separation of the outcome. The full fit's figures go to s; the result returned is that fit's
+// without its per-observation figures, which s took. offset: the log exposures, when given.
+GlmFitResult FitGlmModels(GlmModelState& s, bool poisson, const std::vector<double>& offset);
+// Whether the window reports a fit with this code.
+bool GlmFitAccepted(int32_t fault);
 
 double LogisticLogLikelihood(const GlmModelState& s);
 double PoissonLogLikelihood(const GlmModelState& s);

@@ -131,38 +131,11 @@ GlmFitInput FitInput(const GlmModelState& s, bool intercept, std::vector<double>
     return in;
 }
 
-void KeepFit(GlmModelState& s, const GlmFitResult& r) {
-    const size_t n = size_t(s.ObservationCount);
-    auto sized = [](std::vector<double> v, size_t size, double fill) {
-        v.resize(size, fill);
-        return v;
-    };
-    const size_t k = std::max(r.coefficients.size(), size_t(1));
-    s.Deviance = r.deviance;
-    s.ResidualDf = r.residualDf;
-    s.Rank = r.rank;
-    s.Coefficients = sized(r.coefficients, k, 0.0);
-    s.StdErrors = sized(r.standardErrors, k, 0.0);
-    s.Covariance = sized(r.covariance, k * (k + 1) / 2, 0.0);
-    s.Fitted = sized(r.fittedMeans, n, 0.0);
-    s.VarianceScale = sized(r.varianceScales, n, 0.0);
-    s.DevianceResiduals = sized(r.devianceResiduals, n, 0.0);
-    s.Leverages = sized(r.leverages, n, MissingValue);
-    if (r.priorWeights.size() == n) {
-        s.UseWeights = r.weightsUsed;
-        s.PriorWeights = r.priorWeights;
-    }
-}
-
 }  // namespace support
 
 using namespace support;
 
 namespace {
-
-bool Accepted(int32_t fault) {
-    return fault == kGlmFitted || fault == kGlmRankChanged || fault == kGlmNoResidualDf;
-}
 
 QString FitErrorText(int32_t fault, bool poisson) {
     switch (fault) {
@@ -180,97 +153,6 @@ QString FitErrorText(int32_t fault, bool poisson) {
             return (poisson ? QStringLiteral("Poisn_err ") : QStringLiteral("Logit_err ")) +
                    QString::number(fault + 1);
     }
-}
-
-// A fitted probability within 1e-6 of 0 or 1: a fit that may be on its way to separation.
-bool NearlyCertain(const GlmModelState& s, const GlmFitResult& r) {
-    for (int32_t i = 0; i < s.ObservationCount && size_t(i) < r.fittedMeans.size(); ++i) {
-        const double m = s.Trials[size_t(i)];
-        if (!(m > 0)) continue;
-        const double pi = r.fittedMeans[size_t(i)] / m;
-        if (pi < 1e-6 || pi > 1 - 1e-6) return true;
-    }
-    return false;
-}
-
-QString SeparationText(const GlmModelState& s, const GlmSeparation& sep) {
-    QStringList names;
-    for (int32_t c : sep.columns) {
-        const QString t = Title(s, c + 1);
-        names << (t.isEmpty() ? QStringLiteral("X") + QString::number(c + 1) : t);
-    }
-    QString who;
-    if (names.isEmpty()) {
-        QStringList all;
-        for (int32_t c = 0; c < s.PredictorCount; ++c) {
-            const QString t = Title(s, c + 1);
-            all << (t.isEmpty() ? QStringLiteral("X") + QString::number(c + 1) : t);
-        }
-        who = QStringLiteral("the predictors ") + all.join(QStringLiteral(", ")) +
-              QStringLiteral(" together separate");
-    } else {
-        who = names.join(QStringLiteral(", ")) +
-              (names.size() == 1 ? QStringLiteral(" separates") : QStringLiteral(" each separate"));
-    }
-    return QStringLiteral("Warning: ") +
-           (sep.complete ? QStringLiteral("complete") : QStringLiteral("quasi-complete")) +
-           QStringLiteral(" separation: ") + who +
-           QStringLiteral(
-               " the responders from the non-responders, so fitted probabilities "
-               "reach 0 or 1 and the coefficients grow without bound: no estimate, z "
-               "or P exists.");
-}
-
-// Fits the intercept-only and then the full model into s; the result of the full fit.
-GlmFitResult FitBoth(GlmModelState& s, bool poisson, const std::vector<double>& offset) {
-    constexpr int32_t kLimit = 200;
-    auto fit = [&](GlmFitInput in) {
-        in.useOffset = s.ExposureGiven;
-        if (s.ExposureGiven) in.offset = offset;
-        return poisson ? FitPoissonRegression(in) : FitLogisticRegression(in);
-    };
-    const GlmFitResult null =
-        fit(FitInput(s, false, std::vector<double>(size_t(s.ObservationCount), 1.0), 1, 1, kLimit));
-    KeepFit(s, null);
-    s.NullDf = s.ResidualDf;
-    // A failed intercept-only fit leaves nothing to compare with.
-    if (s.HasIntercept && Accepted(null.fault)) {
-        s.NullDeviance = s.Deviance;
-        s.NullLogLikelihood = poisson ? PoissonLogLikelihood(s) : LogisticLogLikelihood(s);
-    } else {
-        s.NullDeviance = MissingValue;
-        s.NullLogLikelihood = MissingValue;
-    }
-    GlmFitResult full =
-        fit(FitInput(s, s.HasIntercept, s.Design, s.PredictorCount, s.ParameterCount, kLimit));
-    s.Separated = false;
-    s.SeparationNote.clear();
-    if (!poisson && Accepted(full.fault)) {
-        GlmSeparation sep = FindLogisticSeparation(s.ObservationCount, s.PredictorCount, s.Design,
-                                                   s.Responses, s.Trials, s.PriorWeights, full);
-        if (!sep.found && NearlyCertain(s, full)) {
-            // Stopped by the precision on its way up, a separating fit looks finite: carried on
-            // to the rounding, its coefficients keep growing until probabilities reach 0 or 1.
-            GlmFitInput in =
-                FitInput(s, s.HasIntercept, s.Design, s.PredictorCount, s.ParameterCount, kLimit);
-            in.tolerance = 0;
-            GlmFitResult probe = fit(in);
-            sep = FindLogisticSeparation(s.ObservationCount, s.PredictorCount, s.Design,
-                                         s.Responses, s.Trials, s.PriorWeights, probe);
-            // Its deviance is nearer the limit than the first fit's.
-            if (sep.found && Accepted(probe.fault)) full = std::move(probe);
-        }
-        if (sep.found) {
-            s.Separated = true;
-            s.SeparationNote = SeparationText(s, sep);
-            // Observations dropped as determined still count: the model was fitted to all.
-            full.residualDf = full.activeCount + int32_t(full.dropped.size()) - s.ParameterCount;
-            full.dropped.clear();
-            full.droppedText.clear();
-        }
-    }
-    KeepFit(s, full);
-    return full;
 }
 
 void FillBaseReport(const GlmModelState& s, const GlmFitResult& r, bool poisson) {
@@ -369,8 +251,8 @@ bool RunBase(GlmModelState& state, const GlmPanel& panel, bool poisson) {
     std::vector<double> offset;
     if (exposure)
         for (double t : state.Trials) offset.push_back(std::log(t));
-    const GlmFitResult full = FitBoth(state, poisson, offset);
-    if (!Accepted(full.fault)) {
+    const GlmFitResult full = FitGlmModels(state, poisson, offset);
+    if (!GlmFitAccepted(full.fault)) {
         services::ClearBusyCursor();
         dlg::ShowCenteredMessage(
             QStringLiteral("Error: ") + FitErrorText(full.fault, poisson), dlg::kExclamation,

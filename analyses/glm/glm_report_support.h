@@ -32,7 +32,5 @@ ConfidenceLevel ReadConfidence(const GlmPanel& panel);
 // A fit of s's observations on design (columns predictor columns, k parameters).
 GlmFitInput FitInput(const GlmModelState& s, bool intercept, std::vector<double> design,
                      int32_t columns, int32_t k, int32_t limit);
-// Writes a fit's figures into the fit fields of s.
-void KeepFit(GlmModelState& s, const GlmFitResult& r);
 
 }  // namespace korvane::analyses::glm::support

@@ -27,7 +27,8 @@ namespace {
 // squares, with independent running sums, is used where it can neither overflow nor lose
 // digits to underflow; the one-by-one rescaled sum, whose every step waits on a division, only
 // where it could.
-void ScaledSumOfSquares(int32_t n, const double* x, double& scale, double& ssq) {
+KORVANE_GLM_ROW_KERNEL void ScaledSumOfSquares(int32_t n, const double* x, double& scale,
+                                               double& ssq) {
     double top[4] = {0, 0, 0, 0}, sum[4] = {0, 0, 0, 0};
     int32_t j = 0;
     for (; j + 4 <= n; j += 4) {

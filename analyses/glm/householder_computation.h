@@ -9,6 +9,16 @@
 
 namespace korvane::analyses::glm {
 
+// The kernels that sweep a block's rows keep four running sums, or make four updates, a step.
+// Built a second time for AVX2, where available, the four go side by side in one register, each
+// still summing its own rows in order and with no fused multiply-add, so that every figure is
+// that of the plain build.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVANE_GLM_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define KORVANE_GLM_ROW_KERNEL
+#endif
+
 // The reflection H = I - u u', u'u = 2, with H (alpha, x) = (beta, 0), where x is the n
 // entries of a's column from firstRow down. On return alpha holds beta, x the tail of u and
 // tau its leading element (in [1, sqrt 2]; 0 when x is zero or negligible beside alpha).

@@ -43,7 +43,6 @@ struct GlmModelState {
     std::vector<double> Fitted;  // expected responders n pi, or expected events mu
     std::vector<double> DevianceResiduals;
     std::vector<double> Leverages;  // MissingValue throughout without residual df
-    std::vector<double> VarianceScale;
     // Beyond the model: the row within the selection each observation came from, and the
     // exposure offset of a Poisson model.
     std::vector<int32_t> SourceRows;

@@ -158,6 +158,71 @@ TEST(CoxFit, ObservationChecksAndExclusions) {
     }
 }
 
+// The Cox window's fit reads its columns in place and writes its rows directly: each row holds
+// the figures of the observation in the fit's results, the same to the last bit.
+TEST(CoxFit, TheWindowsRowsAreTheResultsObservations) {
+    auto windowFit = [](const CoxFitInput& in, std::vector<CoxObservationRow>& rows) {
+        CoxFitData data;
+        data.n = int32_t(in.time.size());
+        data.time = in.time.data();
+        auto given = [](const std::vector<double>& v) { return v.empty() ? nullptr : v.data(); };
+        data.censoring = given(in.censoring);
+        data.weight = given(in.weight);
+        data.stratum = given(in.stratum);
+        for (const std::vector<double>& t : in.terms) data.terms.push_back(t.data());
+        data.tolerance = in.tolerance;
+        data.splittingRatio = in.splittingRatio;
+        return FitCoxModel(data, rows);
+    };
+    // The data set in strata with weights, a missing covariate and a dropped code; and many
+    // tied rows with five terms, one of them with no strata, so that a term count without a
+    // form of its own is fitted too.
+    CoxFitInput small = DataInput(true);
+    small.weight.assign(16, 1.0);
+    small.weight[4] = 3;
+    small.terms[1][5] = MissingValue;
+    small.censoring[7] = 2;
+    CoxFitInput large;
+    large.terms.resize(5);
+    std::mt19937_64 rng(93);
+    std::normal_distribution<double> z(0, 1);
+    for (int32_t i = 0; i < 2000; ++i) {
+        large.time.push_back(double(1 + rng() % 40));
+        large.censoring.push_back(rng() % 4 == 0 ? 1.0 : 0.0);
+        for (size_t j = 0; j < 5; ++j) large.terms[j].push_back(j == 0 ? double(i % 2) : z(rng));
+    }
+    large.tolerance = 1e-7;
+    large.splittingRatio = 1000;
+    for (const CoxFitInput* in : {&small, &large}) {
+        const CoxFitResult results = FitCoxModel(*in);
+        std::vector<CoxObservationRow> rows;
+        const CoxFitResult window = windowFit(*in, rows);
+        ASSERT_EQ(results.fault, 0);
+        ASSERT_EQ(window.fault, 0);
+        EXPECT_EQ(window.b, results.b);
+        EXPECT_EQ(window.se, results.se);
+        EXPECT_EQ(window.logLikelihood, results.logLikelihood);
+        ASSERT_EQ(rows.size(), in->time.size());
+        int32_t excluded = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const CoxObservationResult& o = results.observations[i];
+            const CoxObservationRow& row = rows[i];
+            EXPECT_EQ(row.stratum, results.strata[i]) << i;
+            EXPECT_EQ(row.time, in->time[i]) << i;
+            EXPECT_EQ(row.event, in->censoring[i] == 0 ? 1 : 0) << i;
+            EXPECT_EQ(row.leverage, o.leverage) << i;
+            EXPECT_EQ(row.coxSnell, o.coxSnell) << i;
+            EXPECT_EQ(row.risk, o.risk) << i;
+            EXPECT_EQ(row.hazardRatio, o.hazardRatio) << i;
+            if (row.stratum < 0) {
+                ++excluded;
+                EXPECT_EQ(row.risk, MissingValue) << i;
+            }
+        }
+        EXPECT_EQ(excluded, in == &small ? 2 : 0);
+    }
+}
+
 TEST(CoxFit, ConvergenceInTheLastAllowedIterationIsSuccess) {
     CoxFitInput in = DataInput(false);
     const CoxFitResult full = FitCoxModel(in);
