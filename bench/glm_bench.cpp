@@ -21,6 +21,7 @@
 #include "bench/first_call.h"
 #include "bench/growth_sizes.h"
 #include "bench/r_beside.h"
+#include "numeric/huge_pages.h"
 #include "numeric/tail_areas.h"
 
 namespace {
@@ -105,14 +106,14 @@ Shown WholePath(Fetched f, bool logistic) {
     std::vector<int32_t> rows;
     if (logistic) {
         // Individual responses: one subject a row, each of weight 1.
-        base[0].assign(size_t(n) + 1, 1.0);
+        korvane::numeric::AssignOnHugePages(base[0], size_t(n) + 1, 1.0);
         base[1] = std::move(f.response);
-        base[2].assign(size_t(n) + 1, 1.0);
+        korvane::numeric::AssignOnHugePages(base[2], size_t(n) + 1, 1.0);
         rows = MergeCovariatePatterns(base[0], base[1], base[2], f.x, n);
     } else {
         base[0] = std::move(f.response);
-        base[1].assign(size_t(n) + 1, 0.0);
-        base[2].assign(size_t(n) + 1, 0.0);
+        korvane::numeric::AssignOnHugePages(base[1], size_t(n) + 1, 0.0);
+        korvane::numeric::AssignOnHugePages(base[2], size_t(n) + 1, 0.0);
         rows = CompletePoissonRows(base, f.x, false, false, n);
     }
     Shown shown;

@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numeric/summary.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -12,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "numeric/huge_pages.h"
 #include "numeric/numlib_routines.h"
 #include "platform/runtime/missing_value.h"
 #include "platform/runtime/number_format.h"
@@ -54,9 +53,7 @@ double* AllocateValues(std::size_t n) {
     if (bytes < 4 * kHugePage) return static_cast<double*>(std::malloc(bytes));
     const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* p = std::aligned_alloc(kHugePage, rounded);
-#if defined(MADV_HUGEPAGE)
-    if (p != nullptr) madvise(p, rounded, MADV_HUGEPAGE);  // advice only: failure is harmless
-#endif
+    AdviseHugePages(p, rounded);
     return static_cast<double*>(p);
 }
 

@@ -28,6 +28,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "numeric/huge_pages.h"
+
 namespace korvane::analyses::cox {
 
 namespace {
@@ -218,14 +220,14 @@ void LayOut(CoxFitState& st) {
     // Appended, not cleared first: each value is written once.
     auto gather = [&](auto& to, const auto& from) {
         to.clear();
-        to.reserve(used);
+        numeric::ReserveOnHugePages(to, used);
         for (size_t p = 0; p < used; ++p) to.push_back(from[size_t(obs[p])]);
     };
     gather(st.laidCode, st.code);
     gather(st.laidStratum, st.stratum);
     gather(st.laidTies, st.ties);
     if (st.weight.empty())
-        st.laidWeight.assign(used, 1.0);
+        numeric::AssignOnHugePages(st.laidWeight, used, 1.0);
     else
         gather(st.laidWeight, st.weight);
     if (st.splitScore.empty())
@@ -234,8 +236,8 @@ void LayOut(CoxFitState& st) {
         gather(st.laidSplitScore, st.splitScore);
     st.laidX.clear();
     st.laidCentred.clear();
-    st.laidX.reserve(used * M);
-    st.laidCentred.reserve(used * M);
+    numeric::ReserveOnHugePages(st.laidX, used * M);
+    numeric::ReserveOnHugePages(st.laidCentred, used * M);
     for (size_t p = 0; p < used; ++p) {
         const double* x = &st.x[size_t(obs[p]) * M];
         for (size_t j = 0; j < M; ++j) {
@@ -254,6 +256,8 @@ bool SplitCandidate(CoxFitState& st, double ratio) {
     // Equal scores divide nothing.
     if (st.laidSplitScore.empty()) return false;
     const size_t used = st.laidObservation.size();
+    numeric::ReserveOnHugePages(st.runningMax, static_cast<size_t>(st.n));
+    numeric::ReserveOnHugePages(st.eventMin, static_cast<size_t>(st.n));
     st.runningMax.resize(static_cast<size_t>(st.n));
     st.eventMin.resize(static_cast<size_t>(st.n));
     // The rule's own arrays serve by position here; it fills them again when it splits.
@@ -323,6 +327,7 @@ double LikelihoodPass(CoxFitState& st, const std::vector<double>& beta, bool ful
     // for the final estimates.
     const bool keepRisks = fullInformation || perObservation;
     if (keepRisks) {
+        numeric::ReserveOnHugePages(st.laidRisk, size_t(used));
         st.laidRisk.resize(size_t(used));
         st.riskBeta = beta;
     }
@@ -400,8 +405,8 @@ CoxEvaluation EvaluateCoxLikelihood(CoxFitState& st, const std::vector<double>& 
     const int32_t n = st.n, m = st.m;
     CoxEvaluation ev;
     if (perObservation) {
-        ev.risk.assign(size_t(n), 0.0);
-        ev.hazardRatio.assign(size_t(n), 0.0);
+        numeric::AssignOnHugePages(ev.risk, size_t(n), 0.0);
+        numeric::AssignOnHugePages(ev.hazardRatio, size_t(n), 0.0);
     }
     std::vector<double> score(static_cast<size_t>(m)), info(static_cast<size_t>(m * m));
     for (;;) {
@@ -539,6 +544,7 @@ struct alignas(32) PositionFigures {
 void RisksAt(CoxFitState& st, const std::vector<double>& beta) {
     const size_t M = size_t(st.m), used = st.laidObservation.size();
     if (st.riskBeta == beta && st.laidRisk.size() == used) return;
+    numeric::ReserveOnHugePages(st.laidRisk, used);
     st.laidRisk.resize(used);
     st.riskBeta = beta;
     for (size_t p = 0; p < used; ++p) {
@@ -558,7 +564,7 @@ void HazardsAndLeverages(const CoxFitState& st, const std::vector<double>& r,
                          std::vector<PositionFigures>& figures) {
     const size_t M = kM != 0 ? kM : size_t(st.m);
     const int32_t used = int32_t(st.laidObservation.size());
-    figures.assign(size_t(used), PositionFigures{});
+    numeric::AssignOnHugePages(figures, size_t(used), PositionFigures{});
     auto s1 = Zeros<Sums<kM>>(M), v = Zeros<Sums<kM>>(M), s = Zeros<Sums<kM>>(M),
          mean = Zeros<Sums<kM>>(M);
     double s0 = 0, h = 0;
@@ -667,7 +673,7 @@ double HazardRatioOf(const CoxFitData& in, const std::vector<double>& beta, size
 void StoreResults(const CoxFitData& in, const CoxFitState& st,
                   const std::vector<PositionFigures>& figures, CoxFitResult& res) {
     const size_t used = st.laidObservation.size();
-    res.observations.assign(size_t(st.n), CoxObservationResult{});
+    numeric::AssignOnHugePages(res.observations, size_t(st.n), CoxObservationResult{});
     // The hazard steps at event times only: runs of positions share it, and its exponential.
     double runHazard = MissingValue, runSurvival = MissingValue;
     for (size_t p = 0; p < used; ++p) {
@@ -690,7 +696,7 @@ void StoreRows(const CoxFitData& in, const CoxFitState& st,
                const std::vector<double>& beta, std::vector<CoxObservationRow>& rows) {
     const size_t n = size_t(st.n);
     rows.clear();
-    rows.reserve(n);
+    numeric::ReserveOnHugePages(rows, n);
     for (size_t k = 0; k < n; ++k) {
         if (k + size_t(kAhead) < n && position[k + size_t(kAhead)] >= 0)
             __builtin_prefetch(&figures[size_t(position[k + size_t(kAhead)])]);
@@ -749,7 +755,9 @@ void RadixSortKeys(std::vector<Key>& keys) {
             ++count[size_t(9 + b)][size_t(s >> (8 * b)) & 255];
         }
     }
-    std::vector<Key> buffer(n);
+    std::vector<Key> buffer;
+    numeric::ReserveOnHugePages(buffer, n);
+    buffer.resize(n);
     std::array<size_t, 256> offset;
     for (int d = 0; d < kDigits; ++d) {
         const auto& c = count[size_t(d)];
@@ -770,6 +778,7 @@ void RadixSortKeys(std::vector<Key>& keys) {
 template <class Value, class Kept>
 bool NumberDistinct(size_t count, Value value, Kept kept, size_t cap, std::vector<uint32_t>& number,
                     std::vector<double>& distinct) {
+    numeric::ReserveOnHugePages(number, count);
     number.resize(count);
     distinct.clear();
     // Open addressing on the bits, at most half full; the slot is the top bits of the bits
@@ -872,7 +881,7 @@ ProcessingOrder SortedObservations(const CoxFitData& in, Kept kept, Code code) {
     const size_t n = size_t(in.n);
     ProcessingOrder order;
     auto keysSorted = [&]() {
-        order.keys.reserve(n);
+        numeric::ReserveOnHugePages(order.keys, n);
         for (size_t i = 0; i < n; ++i)
             if (kept(i))
                 order.keys.push_back(
@@ -881,7 +890,7 @@ ProcessingOrder SortedObservations(const CoxFitData& in, Kept kept, Code code) {
         return std::move(order);
     };
     constexpr size_t kDistinct = 1 << 16;
-    std::vector<uint32_t> timeNumber(n), stratumNumber;
+    std::vector<uint32_t> timeNumber, stratumNumber;
     std::vector<double>& times = order.times;
     std::vector<double>& strata = order.strata;
     if (!NumberDistinct(
@@ -891,6 +900,7 @@ ProcessingOrder SortedObservations(const CoxFitData& in, Kept kept, Code code) {
     if (in.stratum == nullptr) {
         strata = {0.0};
     } else {
+        numeric::ReserveOnHugePages(stratumNumber, n);
         stratumNumber.resize(n);
         if (!NumberDistinct(
                 n, [&](size_t i) { return in.stratum[i]; }, kept, kDistinct, stratumNumber, strata))
@@ -902,7 +912,7 @@ ProcessingOrder SortedObservations(const CoxFitData& in, Kept kept, Code code) {
     const std::vector<uint32_t> timeRank = Ranks(times, true), stratumRank = Ranks(strata, false);
     using Ranked = ProcessingOrder::Ranked;
     std::vector<Ranked>& ranked = order.ranked;
-    ranked.reserve(n);
+    numeric::ReserveOnHugePages(ranked, n);
     const int digits = (timeBits + 2 + int(std::bit_width(strata.size() - 1)) + 7) / 8;
     // The digits' counts are taken as the ranks are formed.
     std::array<std::array<size_t, 256>, 4> count{};
@@ -914,7 +924,9 @@ ProcessingOrder SortedObservations(const CoxFitData& in, Kept kept, Code code) {
         ranked.push_back({rank, int32_t(i)});
         for (int d = 0; d < digits; ++d) ++count[size_t(d)][(rank >> (8 * d)) & 255];
     }
-    std::vector<Ranked> buffer(ranked.size());
+    std::vector<Ranked> buffer;
+    numeric::ReserveOnHugePages(buffer, ranked.size());
+    buffer.resize(ranked.size());
     for (int d = 0; d < digits; ++d) {
         std::array<size_t, 256>& offset = count[size_t(d)];
         size_t sum = 0;
@@ -951,7 +963,7 @@ CoxFitResult Fit(const CoxFitData& in, Store store) {
     st.n = n;
     st.m = int32_t(in.terms.size());
     const int32_t m = st.m;
-    st.stratum.assign(size_t(n), 0);
+    numeric::AssignOnHugePages(st.stratum, size_t(n), 0);
     res.fault = CheckObservations(in, n, st.stratum);
     if (res.fault) return res;
     res.m = m;
@@ -974,7 +986,7 @@ CoxFitResult Fit(const CoxFitData& in, Store store) {
     // descending, censored before events.
     ProcessingOrder order;
     if (in.presorted) {
-        order.keys.reserve(static_cast<size_t>(n));
+        numeric::ReserveOnHugePages(order.keys, static_cast<size_t>(n));
         for (int32_t i = 0; i < n; ++i)
             if (kept(size_t(i)))
                 order.keys.push_back({strata ? in.stratum[size_t(i)] : 0.0, in.time[size_t(i)],
@@ -1016,13 +1028,15 @@ CoxFitResult Fit(const CoxFitData& in, Store store) {
     st.laidX.clear();
     st.laidCentred.clear();
     for (auto* v : {&st.laidObservation, &st.laidCode, &st.laidStratum, &st.laidTies})
-        v->reserve(sorted);
+        numeric::ReserveOnHugePages(*v, sorted);
     const size_t M = size_t(m);
     std::vector<double>& laid = st.laidCentred;
+    numeric::ReserveOnHugePages(laid, sorted * M);
+    numeric::ReserveOnHugePages(st.laidWeight, sorted);
     laid.resize(sorted * M);
     st.laidWeight.resize(sorted);
     // Each observation's position in the layout, -1 for one left out.
-    std::vector<int32_t> position(static_cast<size_t>(n), -1);
+    std::vector<int32_t> position = numeric::OnHugePages<int32_t>(static_cast<size_t>(n), -1);
     for (size_t p = 0; p < sorted; ++p) position[size_t(order.Observation(p))] = int32_t(p);
     {
         const std::vector<const double*>& term = in.terms;

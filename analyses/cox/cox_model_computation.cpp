@@ -7,6 +7,7 @@
 
 #include "analyses/cox/cox_fit_computation.h"
 #include "analyses/survival/event_count_note.h"
+#include "numeric/huge_pages.h"
 #include "platform/runtime/number_format.h"
 
 namespace korvane::analyses::cox {
@@ -68,7 +69,7 @@ int32_t FitCoxWindowModel(CoxFetchedColumns columns, int32_t n, std::vector<CoxT
     const bool counts = multipleEventRows > 0;
     std::vector<double> weight;
     if (counts) {
-        weight.reserve(size_t(n));
+        numeric::ReserveOnHugePages(weight, size_t(n));
         for (int32_t i = 0; i < n; ++i)
             weight.push_back(events[i] != MissingValue && events[i] > 1 ? events[i] : 1.0);
     }

@@ -29,6 +29,7 @@
 
 #include "analyses/glm/householder_computation.h"
 #include "analyses/glm/svd_computation.h"
+#include "numeric/huge_pages.h"
 
 namespace korvane::analyses::glm {
 
@@ -63,7 +64,7 @@ void ForEachDesignValue(const GlmIterativeFit& fit, int32_t i, F&& f) {
 void ReportDroppedObservation(GlmIterativeFit& fit, int32_t i) {
     fit.weightsFlag = true;
     if (fit.w.values.empty()) {
-        fit.w.values.assign(static_cast<size_t>(fit.n), 1.0);
+        numeric::AssignOnHugePages(fit.w.values, static_cast<size_t>(fit.n), 1.0);
     }
     if (fit.w[i] == 0) {
         return;
@@ -837,22 +838,22 @@ bool FitInterceptOnly(GlmIterativeFit& fit, GlmFigures figures, GlmFitResult& re
     }
     const double variance = 1 / (weight * n);
     try {
-        result.fittedMeans.assign(un, mean);
+        numeric::AssignOnHugePages(result.fittedMeans, un, mean);
         if (figures != GlmFigures::Means) {
             // The residuals as ComputeDevianceResiduals forms them, from the same terms.
-            result.devianceResiduals.reserve(un);
+            numeric::ReserveOnHugePages(result.devianceResiduals, un);
             for (int32_t i = 1; i <= n; ++i) {
                 const double y = fit.y[i];
                 const double r = std::sqrt(term(y));
                 result.devianceResiduals.push_back(y < mean || y == 0 ? -r : r);
             }
-            result.leverages.assign(un, 1.0 / n);
+            numeric::AssignOnHugePages(result.leverages, un, 1.0 / n);
         }
         if (figures == GlmFigures::All) {
-            result.varianceScales.assign(un, 1 / std::sqrt(weight));
+            numeric::AssignOnHugePages(result.varianceScales, un, 1 / std::sqrt(weight));
             // The model has neither weights nor an offset.
-            result.priorWeights.assign(un, 1.0);
-            result.offset.assign(un, 0.0);
+            numeric::AssignOnHugePages(result.priorWeights, un, 1.0);
+            numeric::AssignOnHugePages(result.offset, un, 0.0);
         }
     } catch (const std::bad_alloc&) {
         result = GlmFitResult{};
@@ -878,16 +879,17 @@ void TakeWeightsAndOffset(GlmIterativeFit& fit, GlmFigures figures, GlmFitResult
     const auto un = static_cast<size_t>(fit.n);
     if (figures == GlmFigures::All || fit.weightsFlag) {
         if (fit.w.values.empty()) {
-            result.priorWeights.assign(un, 1.0);
+            numeric::AssignOnHugePages(result.priorWeights, un, 1.0);
         } else {
             result.priorWeights = Taken(fit.w);
         }
     }
     if (figures == GlmFigures::All) {
         if (fit.offset.values != nullptr) {
+            numeric::ReserveOnHugePages(result.offset, un);
             result.offset.assign(fit.offset.values, fit.offset.values + un);
         } else {
-            result.offset.assign(un, 0.0);
+            numeric::AssignOnHugePages(result.offset, un, 0.0);
         }
     }
 }
@@ -927,9 +929,10 @@ GlmFitResult FitGlm(const GlmFitData& input, int32_t family) {
     try {
         if (input.useWeights) {
             if (input.priorWeights != nullptr) {
+                numeric::ReserveOnHugePages(fit.w.values, un);
                 fit.w.values.assign(input.priorWeights, input.priorWeights + n);
             } else {
-                fit.w.values.assign(un, 1.0);
+                numeric::AssignOnHugePages(fit.w.values, un, 1.0);
             }
         }
     } catch (const std::bad_alloc&) {
@@ -947,15 +950,15 @@ GlmFitResult FitGlm(const GlmFitData& input, int32_t family) {
     try {
         // An inactive observation is told by its weight.
         if (fit.active < n && fit.w.values.empty()) {
-            fit.w.values.assign(un, 1.0);
+            numeric::AssignOnHugePages(fit.w.values, un, 1.0);
         }
         // The means and linear predictor are written whole before they are read; the scales
         // keep their last finite values, so they start at 0.
-        fit.mu.values.reserve(un);
-        fit.eta.values.reserve(un);
-        fit.ex.values.reserve(un);
-        fit.d.values.assign(un, 0.0);
-        fit.e.values.assign(un, 0.0);
+        numeric::ReserveOnHugePages(fit.mu.values, un);
+        numeric::ReserveOnHugePages(fit.eta.values, un);
+        numeric::ReserveOnHugePages(fit.ex.values, un);
+        numeric::AssignOnHugePages(fit.d.values, un, 0.0);
+        numeric::AssignOnHugePages(fit.e.values, un, 0.0);
         fit.beta.assign(static_cast<size_t>(k) + 1, 0.0);
         fit.s.assign(2 * static_cast<size_t>(k) + 1, 0.0);
         fit.workRows = GlmWorkRows(n, k);

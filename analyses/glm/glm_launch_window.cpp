@@ -16,6 +16,7 @@
 #include "analyses/regression/regression_window.h"
 #include "launch/calculator_launchers.h"
 #include "launch/categorical_check.h"
+#include "numeric/huge_pages.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/dialogs/window_centering.h"
 #include "platform/help/help_service.h"
@@ -115,7 +116,7 @@ bool Present(double v) { return v != MissingValue; }
 // Rows 1..n of fetched column c (index 0 unused), MissingValue past its end.
 std::vector<double> Fetched(size_t c, int32_t n) {
     const auto& d = analysisData();
-    std::vector<double> out(size_t(std::max(n, 0)) + 1, MissingValue);
+    std::vector<double> out = numeric::OnHugePages(size_t(std::max(n, 0)) + 1, MissingValue);
     out[0] = 0;
     if (c >= d.DataMatrix.size()) return out;
     for (int32_t r = 1; r <= n; ++r)
@@ -249,7 +250,7 @@ void LaunchLogisticRegression(int32_t helpContext) {
                 return;
             }
         subjects = n;
-        base[0].assign(size_t(n) + 1, 1.0);
+        numeric::AssignOnHugePages(base[0], size_t(n) + 1, 1.0);
         kept[0] = RecordOf(0);
     } else {
         if (!worksheet::FetchWorksheetData(2, 1, 1, QStringLiteral("Select data for TOTAL number"),
@@ -271,7 +272,7 @@ void LaunchLogisticRegression(int32_t helpContext) {
         base[1] = Fetched(0, n);
         kept[1] = RecordOf(0);
     }
-    base[2].assign(size_t(n) + 1, 1.0);
+    numeric::AssignOnHugePages(base[2], size_t(n) + 1, 1.0);
     if (aux[3][1] == 1) {
         worksheet::CollapseSelectionToActiveCell();
         if (worksheet::CheckEqualColumns(
@@ -326,8 +327,8 @@ void LaunchPoissonRegression(int32_t helpContext) {
     std::vector<ColumnRecord> kept(3);
     base[0] = Fetched(0, n);
     kept[0] = RecordOf(0);
-    base[1].assign(size_t(n) + 1, 0.0);
-    base[2].assign(size_t(n) + 1, 0.0);
+    numeric::AssignOnHugePages(base[1], size_t(n) + 1, 0.0);
+    numeric::AssignOnHugePages(base[2], size_t(n) + 1, 0.0);
     if (exposure) {
         worksheet::CollapseSelectionToActiveCell();
         if (!worksheet::CheckEqualColumns(

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "numeric/huge_pages.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/proportion_intervals.h"
 #include "report/rtf_escape.h"
@@ -68,10 +69,11 @@ bool PrepareRows(GlmModelState& s, const GlmLaunchData& d, const GlmLaunchOption
     for (int32_t k = 1; k <= m; ++k) s.Labels[size_t(k)] = RecordTitle(d, k + 2);
     // Sized once for the rows given, so that each is written once; a row's predictors are read
     // once, into its place in the design, which a row with one missing leaves to the next.
-    s.Trials.reserve(size_t(n));
-    s.Responses.reserve(size_t(n));
-    s.PriorWeights.reserve(size_t(n));
-    s.SourceRows.reserve(size_t(n));
+    numeric::ReserveOnHugePages(s.Trials, size_t(n));
+    numeric::ReserveOnHugePages(s.Responses, size_t(n));
+    numeric::ReserveOnHugePages(s.PriorWeights, size_t(n));
+    numeric::ReserveOnHugePages(s.SourceRows, size_t(n));
+    numeric::ReserveOnHugePages(s.Design, size_t(n) * size_t(m));
     s.Design.resize(size_t(n) * size_t(m));
     std::vector<Cells> predictors;
     for (int32_t c = 3; c <= m + 2; ++c) predictors.emplace_back(d, c);
@@ -128,8 +130,8 @@ std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
     // value that equals nothing, NaN, as a comparison would find) has none.
     constexpr int32_t kBlock = 4096;
     constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ull;
-    std::vector<uint64_t> hash(size_t(n) + 1, 0);
-    std::vector<char> part(size_t(n) + 1, 0);
+    std::vector<uint64_t> hash = numeric::OnHugePages<uint64_t>(size_t(n) + 1, 0);
+    std::vector<char> part = numeric::OnHugePages<char>(size_t(n) + 1, 0);
     for (int32_t from = 1; from <= n; from += kBlock) {
         const int32_t to = std::min(n, from + kBlock - 1);
         for (int32_t r = from; r <= to; ++r)
@@ -162,7 +164,9 @@ std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
         int32_t row;
         uint32_t key;
     };
-    std::vector<Dealt> dealt(start[groups]);
+    std::vector<Dealt> dealt;
+    numeric::ReserveOnHugePages(dealt, start[groups]);
+    dealt.resize(start[groups]);
     {
         std::vector<size_t> next(start.begin(), start.end() - 1);
         for (int32_t r = 1; r <= n; ++r) {
@@ -178,7 +182,7 @@ std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
     int slotBits = 4;
     while ((size_t(1) << slotBits) < 2 * largest) ++slotBits;
     std::vector<Dealt> table(size_t(1) << slotBits);
-    std::vector<char> merged(size_t(n) + 1, 0);
+    std::vector<char> merged = numeric::OnHugePages<char>(size_t(n) + 1, 0);
     for (size_t g = 0; g < groups; ++g) {
         const size_t count = start[g + 1] - start[g];
         if (count < 2) continue;
@@ -206,7 +210,7 @@ std::vector<int32_t> MergeCovariatePatterns(std::vector<double>& total,
         }
     }
     std::vector<int32_t> rows;
-    rows.reserve(size_t(n));
+    numeric::ReserveOnHugePages(rows, size_t(n));
     for (int32_t r = 1; r <= n; ++r)
         if (!merged[size_t(r)]) rows.push_back(r);
     return rows;
@@ -217,7 +221,7 @@ std::vector<int32_t> CompletePoissonRows(const std::vector<std::vector<double>>&
                                          bool weighted, int32_t n) {
     auto present = [](double v) { return v != MissingValue; };
     std::vector<int32_t> rows;
-    rows.reserve(size_t(std::max(n, 0)));
+    numeric::ReserveOnHugePages(rows, size_t(std::max(n, 0)));
     for (int32_t r = 1; r <= n; ++r) {
         bool ok = present(base[0][size_t(r)]);
         if (exposure) ok = ok && present(base[1][size_t(r)]);
@@ -246,7 +250,7 @@ std::vector<std::vector<double>> GlmWindowColumns(std::vector<std::vector<double
             for (size_t i = same; i < rows.size(); ++i) to[i + 1] = to[size_t(rows[i])];
             std::fill(to.begin() + std::ptrdiff_t(rows.size()) + 1, to.end(), 0.0);
         } else {
-            to.assign(height, 0.0);
+            numeric::AssignOnHugePages(to, height, 0.0);
             for (size_t i = 0; i < rows.size(); ++i) to[i + 1] = from[size_t(rows[i])];
         }
         to[0] = 0;
@@ -254,7 +258,7 @@ std::vector<std::vector<double>> GlmWindowColumns(std::vector<std::vector<double
     };
     for (auto& c : base) take(c);
     for (auto& c : x) take(c);
-    std::vector<double> number(height, 0.0);
+    std::vector<double> number = numeric::OnHugePages(height, 0.0);
     for (size_t i = 0; i < rows.size(); ++i) number[i + 1] = double(rows[i]);
     columns.push_back(std::move(number));
     return columns;
