@@ -10,27 +10,26 @@
 // Run: build/bin/korvane_window_row_steps_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <string>
 #include <vector>
 
+#include "bench/program_start.h"
 #include "platform/grid/grid_dialogs.h"
 #include "platform/grid/workbook.h"
 #include "shell/close_down.h"
 #include "shell/document_windows.h"
 #include "shell/main_window.h"
-#include "shell/opening_dialog.h"
-#include "shell/startup.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_commands.h"
 #include "worksheet/worksheet_form.h"
 
 namespace {
+
+using korvane::bench::Flush;
+using korvane::bench::ResidentMegabytes;
 
 namespace shell = korvane::shell;
 namespace grid = korvane::platform::grid;
@@ -42,30 +41,6 @@ constexpr int kSteps = 600;
 constexpr int kEvery = 100;
 // The row the inserts and deletes act on.
 constexpr int32_t kStepRow = 50;
-
-void Flush() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// The process's resident memory now, in megabytes (10^6 bytes).
-double ResidentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ')[0].toDouble() * 1024 / 1e6;
-    return 0;
-}
-
-void CloseOpeningDialogWhenShown() {
-    if (shell::OpeningDialog* d = shell::CurrentOpeningDialog(); d && d->isVisible())
-        d->done(0);
-    else
-        QTimer::singleShot(5, &CloseOpeningDialogWhenShown);
-}
 
 // Five columns of numbers and a sixth of formulas that read them, 1,200 cells, entered in an
 // undo step that is then closed.
@@ -167,24 +142,17 @@ void CloseWindow(worksheet::WorksheetForm* form) {
 }
 
 void BM_RowStepsInAWindow(benchmark::State& state) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    korvane::bench::UseOffscreenPlatform();
     static int argc = 1;
     static char name[] = "korvane_window_row_steps_bench";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    QTemporaryDir settings, runtime;
-    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-    qputenv("KORVANE_SETTINGS_DIR", settings.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("KORVANE_NUMLIB_DIR", KORVANE_BENCH_BIN_DIR);
-    QTimer::singleShot(5, &CloseOpeningDialogWhenShown);
-    int code = 0;
-    shell::MainWindow* main = shell::StartProgram(app, {}, code);
+    const QTemporaryDir settings, runtime;
+    shell::MainWindow* main = korvane::bench::StartProgram(app, settings, runtime);
     if (main == nullptr) {
         state.SkipWithError("the program did not start");
         return;
     }
-    Flush();
     for (auto _ : state) {
         // No window: each step an undo step of its own, as the commands make them.
         {

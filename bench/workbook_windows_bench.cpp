@@ -7,72 +7,39 @@
 // Run: build/bin/korvane_workbook_windows_bench
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
+#include "bench/program_start.h"
 #include "report/report_form.h"
 #include "shell/close_down.h"
 #include "shell/document_windows.h"
 #include "shell/main_window.h"
-#include "shell/opening_dialog.h"
-#include "shell/startup.h"
 #include "worksheet/workbook_table.h"
 #include "worksheet/worksheet_form.h"
 
 namespace {
 
+using korvane::bench::Flush;
+using korvane::bench::ResidentMegabytes;
+
 namespace shell = korvane::shell;
 
 constexpr int kWindows = 30;
 
-void Flush() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// The process's resident memory now, in megabytes (10^6 bytes).
-double ResidentMegabytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ')[0].toDouble() * 1024 / 1e6;
-    return 0;
-}
-
-// The opening dialog the start ends with is closed without a choice as soon as it is up.
-void CloseOpeningDialogWhenShown() {
-    if (shell::OpeningDialog* d = shell::CurrentOpeningDialog(); d && d->isVisible())
-        d->done(0);
-    else
-        QTimer::singleShot(5, &CloseOpeningDialogWhenShown);
-}
-
 void BM_ThirtyWorkbookWindowsTwice(benchmark::State& state) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    korvane::bench::UseOffscreenPlatform();
     static int argc = 1;
     static char name[] = "korvane_workbook_windows_bench";
     static char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    QTemporaryDir settings, runtime;
-    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-    qputenv("KORVANE_SETTINGS_DIR", settings.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("KORVANE_NUMLIB_DIR", KORVANE_BENCH_BIN_DIR);
-    QTimer::singleShot(5, &CloseOpeningDialogWhenShown);
-    int code = 0;
-    shell::MainWindow* main = shell::StartProgram(app, {}, code);
+    const QTemporaryDir settings, runtime;
+    shell::MainWindow* main = korvane::bench::StartProgram(app, settings, runtime);
     if (main == nullptr) {
         state.SkipWithError("the program did not start");
         return;
     }
-    Flush();
     const double started = ResidentMegabytes();
     double open[2] = {0, 0}, closed[2] = {0, 0};
     for (auto _ : state) {
