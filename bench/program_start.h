@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "shell/close_down.h"
 #include "shell/main_window.h"
 #include "shell/opening_dialog.h"
 #include "shell/startup.h"
@@ -43,22 +44,47 @@ inline void CloseOpeningDialogWhenShown() {
         QTimer::singleShot(5, &CloseOpeningDialogWhenShown);
 }
 
-// Call before the QApplication is made.
-inline void UseOffscreenPlatform() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+// The program started by main()'s own routine, offscreen, in fresh settings and runtime
+// folders, and closed down as File > Exit closes it when the benchmark ends. main() is null when
+// it did not start.
+class StartedProgram {
+public:
+    explicit StartedProgram(const char* name) : name_(name) {
+        ::chmod(QFile::encodeName(runtime_.path()).constData(), 0700);
+        qputenv("KORVANE_SETTINGS_DIR", settings_.path().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+        qputenv("KORVANE_NUMLIB_DIR", KORVANE_BENCH_BIN_DIR);
+        QTimer::singleShot(5, &CloseOpeningDialogWhenShown);
+        int code = 0;
+        main_ = shell::StartProgram(app_, {}, code);
+        if (main_ != nullptr) Flush();
+    }
+    ~StartedProgram() {
+        if (main_ == nullptr) return;
+        shell::QueryCloseDown();
+        shell::FinishCloseDown();
+        delete main_;
+        Flush();
+    }
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
 
-// The program started by main()'s own routine in the given fresh folders; null when it did not
-// start.
-inline shell::MainWindow* StartProgram(QApplication& app, const QTemporaryDir& settings,
-                                       const QTemporaryDir& runtime) {
-    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
-    qputenv("KORVANE_SETTINGS_DIR", settings.path().toUtf8());
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
-    qputenv("KORVANE_NUMLIB_DIR", KORVANE_BENCH_BIN_DIR);
-    QTimer::singleShot(5, &CloseOpeningDialogWhenShown);
-    int code = 0;
-    shell::MainWindow* main = shell::StartProgram(app, {}, code);
-    if (main != nullptr) Flush();
-    return main;
-}
+    shell::MainWindow* main() const { return main_; }
+
+private:
+    static bool Offscreen() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
+
+    // In the order they are made: the platform is chosen before the application exists.
+    bool offscreen_ = Offscreen();
+    QByteArray name_;
+    int argc_ = 1;
+    char* argv_[2] = {name_.data(), nullptr};
+    QApplication app_{argc_, argv_};
+    QTemporaryDir settings_, runtime_;
+    shell::MainWindow* main_ = nullptr;
+};
 
 }  // namespace korvane::bench

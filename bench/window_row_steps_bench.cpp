@@ -11,15 +11,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
 #include "bench/program_start.h"
 #include "platform/grid/grid_dialogs.h"
 #include "platform/grid/workbook.h"
-#include "shell/close_down.h"
 #include "shell/document_windows.h"
 #include "shell/main_window.h"
 #include "worksheet/workbook_table.h"
@@ -142,14 +139,8 @@ void CloseWindow(worksheet::WorksheetForm* form) {
 }
 
 void BM_RowStepsInAWindow(benchmark::State& state) {
-    korvane::bench::UseOffscreenPlatform();
-    static int argc = 1;
-    static char name[] = "korvane_window_row_steps_bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    const QTemporaryDir settings, runtime;
-    shell::MainWindow* main = korvane::bench::StartProgram(app, settings, runtime);
-    if (main == nullptr) {
+    const korvane::bench::StartedProgram program("korvane_window_row_steps_bench");
+    if (program.main() == nullptr) {
         state.SkipWithError("the program did not start");
         return;
     }
@@ -187,10 +178,6 @@ void BM_RowStepsInAWindow(benchmark::State& state) {
         CloseWindow(form);
         state.counters["open_step_closed_MB"] = ResidentMegabytes();
     }
-    shell::QueryCloseDown();
-    shell::FinishCloseDown();
-    delete main;
-    Flush();
 }
 BENCHMARK(BM_RowStepsInAWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -8,12 +8,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
-
 #include "bench/program_start.h"
 #include "report/report_form.h"
-#include "shell/close_down.h"
 #include "shell/document_windows.h"
 #include "shell/main_window.h"
 #include "worksheet/workbook_table.h"
@@ -29,14 +25,8 @@ namespace shell = korvane::shell;
 constexpr int kWindows = 30;
 
 void BM_ThirtyWorkbookWindowsTwice(benchmark::State& state) {
-    korvane::bench::UseOffscreenPlatform();
-    static int argc = 1;
-    static char name[] = "korvane_workbook_windows_bench";
-    static char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    const QTemporaryDir settings, runtime;
-    shell::MainWindow* main = korvane::bench::StartProgram(app, settings, runtime);
-    if (main == nullptr) {
+    const korvane::bench::StartedProgram program("korvane_workbook_windows_bench");
+    if (program.main() == nullptr) {
         state.SkipWithError("the program did not start");
         return;
     }
@@ -79,10 +69,6 @@ void BM_ThirtyWorkbookWindowsTwice(benchmark::State& state) {
     state.counters["open_30_again_MB"] = open[1];
     state.counters["closed_again_MB"] = closed[1];
     state.counters["per_window_MB"] = (open[0] - started) / kWindows;
-    shell::QueryCloseDown();
-    shell::FinishCloseDown();
-    delete main;
-    Flush();
 }
 BENCHMARK(BM_ThirtyWorkbookWindowsTwice)->Iterations(1)->Unit(benchmark::kMillisecond);
 
