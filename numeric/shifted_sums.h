@@ -63,4 +63,55 @@ double FirstPresent(const Values& values, double skip) {
     return 0;
 }
 
+// Means, sums of squares and the sum of cross-products of pairs (x, y), each taken less the
+// first pair's values and centred in a corrected second pass, as ShiftedMean and ShiftedSquares
+// do for one variable: a common offset of 1e12 in x or y leaves the digits of sxx, syy and sxy.
+// A visitor visit(f) calls f(x, y) for every pair taken.
+struct PairSums {
+    int64_t n = 0;
+    double shiftX = 0, shiftY = 0;  // the first pair
+    double meanX = 0, meanY = 0;    // means of x - shiftX and y - shiftY
+    double sxx = 0, syy = 0, sxy = 0;
+    double MeanX() const { return shiftX + meanX; }
+    double MeanY() const { return shiftY + meanY; }
+};
+
+template <typename VisitPairs>
+PairSums ShiftedPairSums(const VisitPairs& visit) {
+    PairSums s;
+    bool any = false, equalX = true, equalY = true;
+    double sumX = 0, sumY = 0;
+    visit([&](double x, double y) {
+        if (!any) {
+            s.shiftX = x;
+            s.shiftY = y;
+            any = true;
+        }
+        equalX = equalX && x == s.shiftX;
+        equalY = equalY && y == s.shiftY;
+        sumX += x - s.shiftX;
+        sumY += y - s.shiftY;
+        ++s.n;
+    });
+    if (s.n == 0) return s;
+    const double n = double(s.n), firstX = sumX / n, firstY = sumY / n;
+    double cx = 0, cy = 0;
+    visit([&](double x, double y) {
+        cx += (x - s.shiftX) - firstX;
+        cy += (y - s.shiftY) - firstY;
+    });
+    s.meanX = firstX + cx / n;
+    s.meanY = firstY + cy / n;
+    visit([&](double x, double y) {
+        const double dx = (x - s.shiftX) - s.meanX, dy = (y - s.shiftY) - s.meanY;
+        s.sxx += dx * dx;
+        s.syy += dy * dy;
+        s.sxy += dx * dy;
+    });
+    // Values all equal have no spread, whatever the rounding of their centre leaves.
+    if (equalX) s.sxx = s.sxy = 0;
+    if (equalY) s.syy = s.sxy = 0;
+    return s;
+}
+
 }  // namespace korvane::numeric
