@@ -7,20 +7,28 @@
 //           squares and products of y and x; the test of the means adjusted for x against the
 //           residual about parallel lines (x values count, NP - k - 1 df); each series' mean
 //           adjusted to the baseline x0 and every pair of adjusted means.
-// Method:   raw sums per series in one pass (Armitage, Berry and Matthews, Statistical Methods
-//           in Medical Research, 4th ed., sections 11.4 and 11.5).
-// Accuracy: raw sums lose about log10(mean^2 / variance) digits to cancellation; on the tests'
-//           data the figures agree with R's lm and anova within 1E-10 relative.
+// Method:   Armitage, Berry and Matthews, Statistical Methods in Medical Research, 4th ed.,
+//           sections 11.4 and 11.5, with every sum taken about values of the data: each series'
+//           sums of squares and products by the shifted two-pass pairs routine, its mean and the
+//           grand mean against the first observation, the between sums from the differences of
+//           those means; the residuals about the separate, parallel and single lines summed
+//           directly, the sums for the slopes' differences and the adjusted means as the squared
+//           distances between the nested fits (sum Sxx_i (b_i - b_c)^2 and the like), never as
+//           a difference of large totals.
+// Accuracy: a common offset in x or y costs no digits: every figure keeps about 1E-12 relative
+//           beside an offset of 1E12 on the tests' data.
 // Special cases: a figure whose divisor (Sxx of a series, W_xx, V_xx, T_xx) or whose degrees
 //           of freedom are not positive is MissingValue, and so is everything built on it; a
-//           sum of squares of x within a few ulps of 0 counts as 0 (all x of a series equal).
+//           series whose x values are all equal has Sxx exactly 0; a residual or difference of
+//           means within the rounding of the values it is taken from counts as 0.
 #include "analyses/glm/grouped_covariance_computation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "numeric/numlib_routines.h"
-#include "numeric/rounding_zero.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::glm {
@@ -29,12 +37,9 @@ namespace {
 
 using platform::runtime::MissingValue;
 
-bool Ok(double v) { return v != MissingValue && std::isfinite(v); }
+constexpr double kEps = std::numeric_limits<double>::epsilon();
 
-// Sxx = sum x^2 - (sum x)^2 / n cancels to rounding noise when every x is equal.
-bool PositiveSpread(double sxx, double sumSquares) {
-    return sxx > 64 * std::numeric_limits<double>::epsilon() * std::fabs(sumSquares);
-}
+bool Ok(double v) { return v != MissingValue && std::isfinite(v); }
 
 double TwoSidedP(double t, double df) {
     if (!Ok(t) || !(df > 0)) return MissingValue;
@@ -44,20 +49,49 @@ double TwoSidedP(double t, double df) {
     return 2 * p;
 }
 
+// A visitor of the observations (x, y) of one series, every replicate one pair.
+auto Observations(const GroupedCovarianceResult& r, size_t i) {
+    return [&r, i](auto&& f) {
+        for (size_t p = 0; p < r.keptX[i].size(); ++p)
+            for (double y : r.keptY[i][p]) f(r.keptX[i][p], y);
+    };
+}
+
+// A sum of squared residuals. A residual rounds by a few eps of the values it is formed from
+// (the shifted y, the mean, the slope times the shifted x); a sum within that rounding of every
+// term is that of a line through every point, exactly 0.
+struct ResidualSum {
+    double ss = 0, scale = 0, n = 0;
+    void Add(double residual, double formedFrom) {
+        ss += residual * residual;
+        scale = std::max(scale, formedFrom);
+        ++n;
+    }
+    double Value() const {
+        const double rounding = 16 * kEps * scale;
+        return ss <= n * rounding * rounding ? 0.0 : ss;
+    }
+};
+
 }  // namespace
 
 double CovarianceBaselineMean(const std::vector<CovarianceSeries>& series) {
-    double n = 0, sx = 0;
-    for (const CovarianceSeries& s : series)
-        for (size_t p = 0; p < s.x.size(); ++p) {
-            if (s.x[p] == MissingValue || p >= s.y.size()) continue;
-            for (double v : s.y[p])
-                if (v != MissingValue) {
-                    ++n;
-                    sx += s.x[p];
-                }
-        }
-    return n > 0 ? sx / n : MissingValue;
+    double shift = 0;
+    bool any = false;
+    const auto observed = [&series](auto&& f) {
+        for (const CovarianceSeries& s : series)
+            for (size_t p = 0; p < s.x.size() && p < s.y.size(); ++p) {
+                if (s.x[p] == MissingValue) continue;
+                for (double v : s.y[p])
+                    if (v != MissingValue) f(s.x[p]);
+            }
+    };
+    observed([&](double x) {
+        if (!any) shift = x;
+        any = true;
+    });
+    if (!any) return MissingValue;
+    return shift + numeric::ShiftedMean(observed, shift);
 }
 
 GroupedCovarianceResult ComputeGroupedCovariance(const std::vector<CovarianceSeries>& series,
@@ -74,76 +108,94 @@ GroupedCovarianceResult ComputeGroupedCovariance(const std::vector<CovarianceSer
     r.meanY = r.slope = r.intercept = r.adjustedMean = r.adjustedSE = r.meanX;
     std::vector<double> invSxx(size_t(k), MissingValue);
 
-    double SX = 0, SY = 0, Wxx = 0, Wyy = 0, Wxy = 0, Rsep = 0, Esep = 0;
-    double Cxx = 0, Cyy = 0, Cxy = 0, TX2 = 0, TY2 = 0, TXY = 0;
-    bool separateLines = true, everySeries = true;
     for (int32_t i = 0; i < k; ++i) {
         const CovarianceSeries& s = series[size_t(i)];
-        double n = 0, Sx = 0, Sy = 0, Sx2 = 0, Sy2 = 0, Sxy = 0;
         for (size_t p = 0; p < s.x.size(); ++p) {
             const double x = s.x[p];
             if (x == MissingValue || p >= s.y.size()) continue;
             std::vector<double> kept;
-            double T = 0;
-            for (double v : s.y[p]) {
-                if (v == MissingValue) continue;
-                kept.push_back(v);
-                T += v;
-                Sy2 += v * v;
-            }
+            for (double v : s.y[p])
+                if (v != MissingValue) kept.push_back(v);
             if (kept.empty()) continue;
-            const double m = double(kept.size());
-            n += m;
-            Sy += T;
-            Sx += m * x;
-            Sx2 += m * x * x;
-            Sxy += T * x;
             r.keptX[size_t(i)].push_back(x);
             r.replicates[size_t(i)].push_back(int32_t(kept.size()));
             r.keptY[size_t(i)].push_back(std::move(kept));
         }
         r.points[size_t(i)] = int32_t(r.keptX[size_t(i)].size());
-        TX2 += Sx2;
-        TXY += Sxy;
-        TY2 += Sy2;
-        r.N += n;
         r.NP += r.points[size_t(i)];
-        SX += Sx;
-        SY += Sy;
-        if (n == 0) {
+    }
+
+    // The sums over every observation; their shift, the first observation, is the origin of
+    // every mean below, so that the differences of means keep their digits.
+    const numeric::PairSums total = numeric::ShiftedPairSums([&r, k](auto&& f) {
+        for (int32_t i = 0; i < k; ++i) Observations(r, size_t(i))(f);
+    });
+    const double N = r.N = double(total.n);
+    const double originX = total.shiftX, originY = total.shiftY;
+    const double grandX = total.meanX, grandY = total.meanY;  // less the origin
+
+    std::vector<numeric::PairSums> own(static_cast<size_t>(k));
+    // Each series' means less the origin.
+    std::vector<double> mx(size_t(k), MissingValue), my(size_t(k), MissingValue);
+    double Wxx = 0, Wyy = 0, Wxy = 0;
+    double largestX = 0, largestY = 0;  // the largest x and y less the origin
+    bool separateLines = true, everySeries = true;
+    for (int32_t i = 0; i < k; ++i) {
+        const numeric::PairSums& s = own[size_t(i)] =
+            numeric::ShiftedPairSums(Observations(r, size_t(i)));
+        if (s.n == 0) {
             separateLines = everySeries = false;
             continue;
         }
-        r.meanX[size_t(i)] = Sx / n;
-        r.meanY[size_t(i)] = Sy / n;
-        const double Sxx = Sx2 - Sx * Sx / n, Syy = Sy2 - Sy * Sy / n, Sxyi = Sxy - Sy * Sx / n;
-        Wxx += Sxx;
-        Wyy += Syy;
-        Wxy += Sxyi;
-        Cyy += Sy * Sy / n;
-        Cxx += Sx * Sx / n;
-        Cxy += Sx * Sy / n;
-        if (PositiveSpread(Sxx, Sx2)) {
-            invSxx[size_t(i)] = 1 / Sxx;
-            r.slope[size_t(i)] = Sxyi / Sxx;
-            r.intercept[size_t(i)] = Sy / n - (Sx / n) * r.slope[size_t(i)];
-            Rsep += Sxyi * Sxyi / Sxx;
-            Esep += Syy - Sxyi * Sxyi / Sxx;
+        Observations(r, size_t(i))([&](double x, double y) {
+            largestX = std::max(largestX, std::fabs(x - originX));
+            largestY = std::max(largestY, std::fabs(y - originY));
+        });
+        mx[size_t(i)] = (s.shiftX - originX) + s.meanX;
+        my[size_t(i)] = (s.shiftY - originY) + s.meanY;
+        r.meanX[size_t(i)] = s.MeanX();
+        r.meanY[size_t(i)] = s.MeanY();
+        Wxx += s.sxx;
+        Wyy += s.syy;
+        Wxy += s.sxy;
+        if (s.sxx > 0) {
+            invSxx[size_t(i)] = 1 / s.sxx;
+            r.slope[size_t(i)] = s.sxy / s.sxx;
+            r.intercept[size_t(i)] = r.meanY[size_t(i)] - r.meanX[size_t(i)] * r.slope[size_t(i)];
         } else {
             separateLines = false;
         }
     }
-    const double N = r.N, NP = r.NP;
-    r.baseline = baseline == MissingValue ? (N > 0 ? SX / N : MissingValue) : baseline;
+    // The residual about series i's own line (slope b) or a line of slope b through its mean.
+    const auto aboutSeriesLine = [&](ResidualSum& e, size_t i, double b) {
+        const numeric::PairSums& s = own[i];
+        Observations(r, i)([&](double x, double y) {
+            const double u = x - s.shiftX, v = y - s.shiftY;
+            e.Add((v - s.meanY) - b * (u - s.meanX),
+                  std::fabs(v) + std::fabs(s.meanY) +
+                      std::fabs(b) * (std::fabs(u) + std::fabs(s.meanX)));
+        });
+    };
+    r.baseline = baseline == MissingValue ? (N > 0 ? originX + grandX : MissingValue) : baseline;
 
     // Comparison of slopes.
     r.slopeDf = int32_t(N) - 2 * k;
+    const double bc = everySeries && Wxx > 0 ? Wxy / Wxx : MissingValue;
     if (everySeries) r.Wyy = Wyy;
-    if (everySeries && PositiveSpread(Wxx, TX2)) r.COM = Wxy * Wxy / Wxx;
+    if (Ok(bc)) r.COM = Wxy * bc;
     if (separateLines) {
-        r.Esep = Esep;
-        if (Ok(r.COM)) r.BET = Rsep - r.COM;
-        if (r.slopeDf > 0) r.s2 = Esep / r.slopeDf;
+        ResidualSum e;
+        for (int32_t i = 0; i < k; ++i) aboutSeriesLine(e, size_t(i), r.slope[size_t(i)]);
+        r.Esep = e.Value();
+        if (Ok(bc)) {
+            // R_sep - COM, the distance of the separate lines from the parallel ones.
+            r.BET = 0;
+            for (int32_t i = 0; i < k; ++i) {
+                const double d = r.slope[size_t(i)] - bc;
+                r.BET += own[size_t(i)].sxx * d * d;
+            }
+        }
+        if (r.slopeDf > 0) r.s2 = r.Esep / r.slopeDf;
     }
     if (Ok(r.BET) && k > 1) r.BETms = r.BET / (k - 1);
     if (Ok(r.s2) && r.s2 > 0) {
@@ -167,8 +219,8 @@ GroupedCovarianceResult ComputeGroupedCovariance(const std::vector<CovarianceSer
             pair.j = j + 1;
             pair.bi = r.slope[size_t(i)];
             pair.bj = r.slope[size_t(j)];
-            if (Ok(pair.bi) && Ok(pair.bj) && Ok(r.s2)) {
-                pair.difference = std::fabs(pair.bi - pair.bj);
+            if (Ok(pair.bi) && Ok(pair.bj)) pair.difference = std::fabs(pair.bi - pair.bj);
+            if (Ok(pair.difference) && Ok(r.s2)) {
                 const double se = std::sqrt((invSxx[size_t(i)] + invSxx[size_t(j)]) * r.s2);
                 if (Ok(t1)) {
                     pair.lower = pair.difference - t1 * se;
@@ -178,51 +230,82 @@ GroupedCovarianceResult ComputeGroupedCovariance(const std::vector<CovarianceSer
                     pair.t = (pair.bi - pair.bj) / se;
                     pair.p = TwoSidedP(pair.t, r.slopeDf);
                 }
-            } else if (Ok(pair.bi) && Ok(pair.bj)) {
-                pair.difference = std::fabs(pair.bi - pair.bj);
             }
             r.slopePairs.push_back(pair);
         }
 
-    // Analysis of covariance.
-    // Each sum is a difference of nearly equal terms where the groups' means agree: within the
-    // rounding of the term it is taken from, it is an exact 0.
-    using numeric::ZeroBelowRounding;
+    // Analysis of covariance. A series mean within the rounding of the grand mean is the grand
+    // mean: the same x values in every series give between sums of x of exactly 0.
+    const auto fromGrand = [](double mean, double grand, double largest) {
+        const double d = mean - grand;
+        return std::fabs(d) <= 16 * kEps * largest ? 0.0 : d;
+    };
+    std::vector<double> dx(size_t(k), 0.0), dy(size_t(k), 0.0);
     if (N > 0) {
-        r.Byy = ZeroBelowRounding(Cyy - SY * SY / N, Cyy);
-        r.Bxy = ZeroBelowRounding(Cxy - SX * SY / N, Cxy);
-        r.Bxx = ZeroBelowRounding(Cxx - SX * SX / N, Cxx);
-        r.Tyy = ZeroBelowRounding(TY2 - SY * SY / N, TY2);
-        r.Txy = ZeroBelowRounding(TXY - SX * SY / N, TXY);
-        r.Txx = ZeroBelowRounding(TX2 - SX * SX / N, TX2);
+        for (int32_t i = 0; i < k; ++i) {
+            const double n = double(own[size_t(i)].n);
+            if (n == 0) continue;
+            dx[size_t(i)] = fromGrand(mx[size_t(i)], grandX, largestX);
+            dy[size_t(i)] = fromGrand(my[size_t(i)], grandY, largestY);
+            r.Byy += n * dy[size_t(i)] * dy[size_t(i)];
+            r.Bxy += n * dx[size_t(i)] * dy[size_t(i)];
+            r.Bxx += n * dx[size_t(i)] * dx[size_t(i)];
+        }
+        r.Tyy = total.syy;
+        r.Txy = total.sxy;
+        r.Txx = total.sxx;
     }
-    r.Vyy = ZeroBelowRounding(TY2 - Cyy, TY2);
-    r.Vxy = ZeroBelowRounding(TXY - Cxy, TXY);
-    r.Vxx = ZeroBelowRounding(TX2 - Cxx, TX2);
-    const bool within = everySeries && PositiveSpread(r.Vxx, TX2);
-    if (N > 0 && PositiveSpread(r.Txx, TX2)) r.ET = r.Tyy - r.Txy * r.Txy / r.Txx;
+    r.Vyy = Wyy;
+    r.Vxy = Wxy;
+    r.Vxx = Wxx;
+    const bool within = Ok(bc);
+    const double bt = N > 0 && r.Txx > 0 ? r.Txy / r.Txx : MissingValue;
+    if (Ok(bt)) {
+        ResidualSum e;
+        for (int32_t i = 0; i < k; ++i)
+            Observations(r, size_t(i))([&](double x, double y) {
+                const double u = x - originX, v = y - originY;
+                e.Add((v - grandY) - bt * (u - grandX),
+                      std::fabs(v) + std::fabs(grandY) +
+                          std::fabs(bt) * (std::fabs(u) + std::fabs(grandX)));
+            });
+        r.ET = e.Value();
+    }
     if (within) {
-        r.EW = r.Vyy - r.Vxy * r.Vxy / r.Vxx;
-        r.commonSlope = r.Vxy / r.Vxx;
+        ResidualSum e;
+        for (int32_t i = 0; i < k; ++i) aboutSeriesLine(e, size_t(i), bc);
+        r.EW = e.Value();
+        r.commonSlope = bc;
     }
-    if (Ok(r.ET) && Ok(r.EW)) r.EB = r.ET - r.EW;
+    if (Ok(r.ET) && Ok(r.EW)) {
+        // E_T - E_W, the squared distance of the parallel lines' fit from the single line's.
+        const double db = bc - bt;
+        r.EB = db * db * Wxx;
+        for (int32_t i = 0; i < k; ++i) {
+            const double a = dy[size_t(i)] - bt * dx[size_t(i)];
+            r.EB += double(own[size_t(i)].n) * a * a;
+        }
+    }
     if (Ok(r.EB) && k > 1) r.EBms = r.EB / (k - 1);
-    r.adjustedDf = int32_t(NP) - k - 1;
+    r.adjustedDf = int32_t(r.NP) - k - 1;
     if (Ok(r.EW) && r.adjustedDf > 0) r.s2w = r.EW / r.adjustedDf;
     if (Ok(r.s2w) && r.s2w > 0 && Ok(r.EBms)) {
         r.Fadj = r.EBms / r.s2w;
         r.Padj = numeric::FTailP(r.Fadj, k - 1, r.adjustedDf);
     }
 
-    // Adjusted means.
-    const double x0 = r.baseline;
+    // Adjusted means, every distance in x taken from the origin.
+    // The default baseline is the mean itself, which the double r.baseline may only round.
+    const double x0 = baseline == MissingValue ? (N > 0 ? grandX : MissingValue)
+                      : Ok(baseline)           ? baseline - originX
+                                               : MissingValue;
     for (int32_t i = 0; i < k; ++i) {
-        const double mx = r.meanX[size_t(i)], my = r.meanY[size_t(i)];
-        if (!Ok(mx) || !Ok(r.commonSlope) || !Ok(x0)) continue;
-        r.adjustedMean[size_t(i)] = (x0 - mx) * r.commonSlope + my;
+        if (!Ok(mx[size_t(i)]) || !Ok(r.commonSlope) || !Ok(x0)) continue;
+        const double d = x0 - mx[size_t(i)];
+        r.adjustedMean[size_t(i)] = originY + (my[size_t(i)] + d * r.commonSlope);
         if (Ok(r.s2w))
             r.adjustedSE[size_t(i)] =
-                std::sqrt(r.s2w * (1.0 / r.points[size_t(i)] + (x0 - mx) * (x0 - mx) / r.Vxx));
+                std::sqrt(r.s2w * (1.0 / r.points[size_t(i)] + d * d / r.Vxx));
     }
     double t2 = MissingValue;
     if (r.adjustedDf > 0) {
@@ -234,14 +317,13 @@ GroupedCovarianceResult ComputeGroupedCovariance(const std::vector<CovarianceSer
             AdjustedMeanPair pair;
             pair.i = i + 1;
             pair.j = j + 1;
-            const double mxi = r.meanX[size_t(i)], mxj = r.meanX[size_t(j)];
-            if (Ok(mxi) && Ok(mxj) && Ok(r.commonSlope)) {
-                pair.difference =
-                    r.meanY[size_t(i)] - r.meanY[size_t(j)] - (mxi - mxj) * r.commonSlope;
+            if (Ok(mx[size_t(i)]) && Ok(mx[size_t(j)]) && Ok(r.commonSlope)) {
+                const double ddx = mx[size_t(i)] - mx[size_t(j)];
+                pair.difference = (my[size_t(i)] - my[size_t(j)]) - ddx * r.commonSlope;
                 if (Ok(r.s2w)) {
                     const double se =
                         std::sqrt(r.s2w * (1.0 / r.points[size_t(i)] + 1.0 / r.points[size_t(j)] +
-                                           (mxi - mxj) * (mxi - mxj) / r.Vxx));
+                                           ddx * ddx / r.Vxx));
                     if (Ok(t2)) {
                         pair.lower = pair.difference - t2 * se;
                         pair.upper = pair.difference + t2 * se;

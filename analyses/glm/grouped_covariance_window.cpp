@@ -142,13 +142,17 @@ bool SelectByColumn(CovarianceRun& run) {
 
 bool AskBaseline(CovarianceRun& run) {
     const double mean = CovarianceBaselineMean(run.series);
+    const QString proposed = platform::runtime::FormatGeneral(mean);
     const QString answer = platform::dialogs::AskValue(
         QStringLiteral("Enter basline mean for predictors (default is the overall mean of "
                        "predictor values)"),
-        platform::runtime::FormatGeneral(mean), QStringLiteral("Covariance Analysis"));
+        proposed, QStringLiteral("Covariance Analysis"));
     if (answer.compare(platform::dialogs::kCancelAnswer, Qt::CaseInsensitive) == 0) return false;
-    const double typed = platform::runtime::ParseDoubleOrMissing(answer);
-    run.baseline = typed == MissingValue ? mean : typed;
+    // The default kept is the mean itself: its 15 digits round a mean beside a large offset
+    // (1E12 + 10.125 reads 1000000000010.13).
+    const double typed =
+        answer == proposed ? MissingValue : platform::runtime::ParseDoubleOrMissing(answer);
+    run.baseline = typed;
     return true;
 }
 

@@ -47,12 +47,59 @@ TEST(ReplicateLinearity, AgreesWithTheAnovaOfLineAndLevels) {
     EXPECT_TRUE(r.notLinear);
 }
 
+// x = 1..5 with four replicates each, in quarters that every offset below holds exactly.
+std::vector<std::vector<double>> QuarterReplicates(double dy) {
+    std::vector<std::vector<double>> y = {{6.25, 7.5, 5.75, 6.5},
+                                          {11.0, 12.25, 10.5, 11.75},
+                                          {16.5, 15.25, 17.0, 16.0},
+                                          {20.75, 22.0, 21.25, 20.5},
+                                          {27.5, 26.25, 28.0, 26.75}};
+    for (auto& level : y)
+        for (double& v : level) v += dy;
+    return y;
+}
+
+// Summed in one pass, 1E9 or 1E12 left "Deviation from linearity 0", "Error 0 15 0" and "The
+// regression is NOT significant". Taken about values of the data the table stands.
+// R 4.2: anova(lm(y ~ x + factor(x))) on the unshifted data: x 1040.4 (F 1895.22580645162, P
+// 3.31680961118033e-17), factor(x) 2.15 on 3 df (MS 0.716666666666665, F 1.30550284629981, P
+// 0.309223866995876), residual 8.234375 on 15 df (MS 0.548958333333332); total 1050.784375.
+TEST(ReplicateLinearity, AnOffsetInXOrYLeavesTheTable) {
+    const double offsets[][2] = {{0, 0},    {1E6, 0},  {0, 1E6},     {1E9, 0},    {0, 1E9},
+                                 {1E12, 0}, {0, 1E12}, {1E12, 1E12}, {-1E12, 1E9}};
+    for (const auto& [dx, dy] : offsets) {
+        SCOPED_TRACE(::testing::Message() << "x + " << dx << ", y + " << dy);
+        const ReplicateLinearityResult r = ComputeReplicateLinearity(
+            {dx + 1, dx + 2, dx + 3, dx + 4, dx + 5}, QuarterReplicates(dy));
+        EXPECT_EQ(r.fault, 0);
+        EXPECT_EQ(r.residualDf, 15);
+        ExpectRelativelyNear(r.regressionSS, 1040.4, 1E-12);
+        ExpectRelativelyNear(r.regressionF, 1895.22580645162, 1E-11);
+        ExpectRelativelyNear(r.regressionP, 3.31680961118033e-17, 1E-8);
+        ExpectRelativelyNear(r.deviationSS, 2.15, 1E-11);
+        ExpectRelativelyNear(r.deviationMS, 0.716666666666665, 1E-11);
+        ExpectRelativelyNear(r.deviationF, 1.30550284629981, 1E-11);
+        ExpectRelativelyNear(r.deviationP, 0.309223866995876, 1E-9);
+        ExpectRelativelyNear(r.residualSS, 8.234375, 1E-12);
+        ExpectRelativelyNear(r.residualMS, 0.548958333333332, 1E-12);
+        ExpectRelativelyNear(r.totalSS, 1050.784375, 1E-12);
+        EXPECT_FALSE(r.regressionNotSignificant);
+        EXPECT_FALSE(r.notLinear);
+    }
+}
+
+// Level means on a line within the rounding of their values leave no deviation at all, beside
+// an offset too.
 TEST(ReplicateLinearity, LevelMeansOnALineLeaveNoDeviation) {
-    const ReplicateLinearityResult r =
-        ComputeReplicateLinearity({1, 2, 3}, {{0.9, 1.1}, {1.8, 2.2}, {2.7, 3.3}});
-    EXPECT_NEAR(r.deviationSS, 0, 1E-12);
-    EXPECT_NEAR(r.deviationP, 1, 1E-9);
-    EXPECT_FALSE(r.notLinear);
+    for (double dy : {0.0, 1E12}) {
+        std::vector<std::vector<double>> y = {{0.9, 1.1}, {1.8, 2.2}, {2.7, 3.3}};
+        for (auto& level : y)
+            for (double& v : level) v += dy;
+        const ReplicateLinearityResult r = ComputeReplicateLinearity({1, 2, 3}, y);
+        EXPECT_EQ(r.deviationSS, 0.0) << dy;
+        EXPECT_NEAR(r.deviationP, 1, 1E-9);
+        EXPECT_FALSE(r.notLinear);
+    }
 }
 
 // Degenerate data leave "*" (MissingValue) where a divisor or the degrees of freedom are not
@@ -120,6 +167,23 @@ TEST_F(ReplicateLinearityRun, TwoLevelsPrintStarsForTheDeviation) {
     const QString text = Run(form, {QStringLiteral("Regression & Correlation"),
                                     QStringLiteral("Grouped Linear"), QStringLiteral("Linearity")});
     ExpectHolds(text, {"Deviation from linearity\t", "\t0\t*\t*\tP = *"});
+}
+
+TEST_F(ReplicateLinearityRun, AnOffsetOfTenToTheTwelfthLeavesTheTable) {
+    std::vector<QStringList> columns = {
+        Numbers({1E12 + 1, 1E12 + 2, 1E12 + 3, 1E12 + 4, 1E12 + 5})};
+    for (const auto& level : QuarterReplicates(1E12)) columns.push_back(Numbers(level));
+    worksheet::WorksheetForm* form = Book({"dose", "y1", "y2", "y3", "y4", "y5"}, columns);
+    ASSERT_NE(form, nullptr);
+    Select(1, 1, 6);
+    Select(2, 6, 5);
+    const QString text = Run(form, {QStringLiteral("Regression & Correlation"),
+                                    QStringLiteral("Grouped Linear"), QStringLiteral("Linearity")});
+    // R as in AnOffsetInXOrYLeavesTheTable.
+    ExpectHolds(text, {"Due to regression\t1040.4\t1\t1040.4\t1895.225806\tP < 0.0001",
+                       "Deviation from linearity\t2.15\t3\t0.716667\t1.305503\tP = 0.3092",
+                       "Error\t8.234375\t15\t0.548958", "Total\t1050.784375\t19",
+                       "The regression is significant", "The relation is linear"});
 }
 
 // By identifier each level's replicates are one group, the groups in the order they first
