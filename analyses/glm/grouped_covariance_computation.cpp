@@ -219,7 +219,7 @@ GroupedCovarianceResult ComputeGroupedCovariance(const std::vector<CovarianceSer
             pair.j = j + 1;
             pair.bi = r.slope[size_t(i)];
             pair.bj = r.slope[size_t(j)];
-            if (Ok(pair.bi) && Ok(pair.bj)) pair.difference = std::fabs(pair.bi - pair.bj);
+            if (Ok(pair.bi) && Ok(pair.bj)) pair.difference = pair.bi - pair.bj;
             if (Ok(pair.difference) && Ok(r.s2)) {
                 const double se = std::sqrt((invSxx[size_t(i)] + invSxx[size_t(j)]) * r.s2);
                 if (Ok(t1)) {
@@ -227,7 +227,7 @@ GroupedCovarianceResult ComputeGroupedCovariance(const std::vector<CovarianceSer
                     pair.upper = pair.difference + t1 * se;
                 }
                 if (se > 0) {
-                    pair.t = (pair.bi - pair.bj) / se;
+                    pair.t = pair.difference / se;
                     pair.p = TwoSidedP(pair.t, r.slopeDf);
                 }
             }

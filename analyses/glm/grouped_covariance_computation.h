@@ -27,9 +27,10 @@ struct CovarianceSeries {
 struct SlopePair {
     int32_t i = 0, j = 0;  // series numbers from 1, i < j
     double bi = platform::runtime::MissingValue, bj = platform::runtime::MissingValue;
-    double difference = platform::runtime::MissingValue;  // |b_i - b_j|
+    // b_i - b_j, its interval and the t that tests it, all of one sign.
+    double difference = platform::runtime::MissingValue;
     double lower = platform::runtime::MissingValue, upper = platform::runtime::MissingValue;
-    double t = platform::runtime::MissingValue;  // (b_i - b_j) / SE, signed
+    double t = platform::runtime::MissingValue;  // (b_i - b_j) / SE
     double p = platform::runtime::MissingValue;  // two-sided
 };
 

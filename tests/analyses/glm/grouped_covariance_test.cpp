@@ -37,9 +37,9 @@ std::vector<CovarianceSeries> CovarianceSample() {
 // 34.4930325443787 (the common slope), g:x 0.0671744774130698 on 2 df (MS 0.0335872387065349,
 // F 0.40004582125008, P 0.681640955433951), residual 0.755626311541565 on 9 df (MS
 // 0.0839584790601739); F of x 410.834413992388, P 8.06982037110429e-09; deviance(lm(y ~ g))
-// 35.3158333333333. Pairs of slopes from lm(y ~ relevel(g, i) * x): (1, 2) |d|
-// 0.00428571428571378, 95% -0.255552114140499 to 0.264123542711926, t -0.0373115774860594,
-// P 0.971051073921132; (1, 3)
+// 35.3158333333333. Pairs of slopes b_i - b_j, the coefficient of relevel(g, j)i:x of
+// lm(y ~ relevel(g, j) * x) with its confint: (1, 2) -0.00428571428571389, 95%
+// -0.264123542711926 to 0.255552114140498, t -0.0373115774860594, P 0.971051073921132; (1, 3)
 // 0.0808474576271193, -0.187653999494791 to 0.349348914749029, t 0.681149582298816, P
 // 0.51291964228639; (2, 3) 0.085133171912833, -0.146555542843279 to 0.316821886668945, t
 // 0.831221386147666, P 0.427349967905362. Covariance: total 53.4893333333333, 46.22, 48.4;
@@ -70,9 +70,9 @@ TEST(GroupedCovariance, AgreesWithTheNestedLinearModels) {
     ExpectRelativelyNear(r.Wyy, 35.3158333333333, 1E-12, 1E-13);
     EXPECT_FALSE(r.commonNotSignificant);
     EXPECT_TRUE(r.slopesNotDifferent);
-    const double dif[] = {0.00428571428571378, 0.0808474576271193, 0.085133171912833};
-    const double from[] = {-0.255552114140499, -0.187653999494791, -0.146555542843279};
-    const double to[] = {0.264123542711926, 0.349348914749029, 0.316821886668945};
+    const double dif[] = {-0.00428571428571389, 0.0808474576271193, 0.085133171912833};
+    const double from[] = {-0.264123542711926, -0.187653999494791, -0.146555542843279};
+    const double to[] = {0.255552114140498, 0.349348914749029, 0.316821886668945};
     const double t[] = {-0.0373115774860594, 0.681149582298816, 0.831221386147666};
     const double p[] = {0.971051073921132, 0.51291964228639, 0.427349967905362};
     const int32_t order[][2] = {{1, 2}, {1, 3}, {2, 3}};
@@ -262,6 +262,9 @@ void ExpectCovariance(const GroupedCovarianceResult& r, const CovarianceReferenc
         near(r.adjustedSE[i], e.adjustedSE[i], "adjusted mean's SE");
         const SlopePair& s = r.slopePairs[i];
         const double* es = e.slopePairs[i];
+        near(s.difference, es[0], "slope difference");
+        near(s.lower, es[1], "slope difference's lower limit");
+        near(s.upper, es[2], "slope difference's upper limit");
         near(s.t, es[3], "slope difference's t");
         ExpectRelativelyNear(s.p, es[4], 1E-8);
         const AdjustedMeanPair& m = r.meanPairs[i];
@@ -437,6 +440,24 @@ TEST(GroupedCovariance, AnOffsetInXOrYLeavesEveryFigure) {
     }
 }
 
+// The difference of two slopes, its interval and its t carry one sign, that of b_i - b_j
+// (the difference 1.054784 printed beside t = -0.993225 tested b_1 - b_2 = -1.054784); so do
+// the adjusted means' differences.
+TEST(GroupedCovariance, EveryDifferenceCarriesTheSignOfItsT) {
+    for (const std::vector<CovarianceSeries>& data : {ChickWeightDiets(), ReplicateSeries()}) {
+        const GroupedCovarianceResult r = ComputeGroupedCovariance(data, 0.95, MissingValue);
+        for (const SlopePair& p : r.slopePairs) {
+            EXPECT_DOUBLE_EQ(p.difference, p.bi - p.bj);
+            EXPECT_GT(p.difference * p.t, 0);
+            EXPECT_NEAR((p.lower + p.upper) / 2, p.difference, 1E-12);
+        }
+        for (const AdjustedMeanPair& p : r.meanPairs) {
+            EXPECT_GT(p.difference * p.t, 0);
+            EXPECT_NEAR((p.lower + p.upper) / 2, p.difference, 1E-12);
+        }
+    }
+}
+
 class GroupedCovarianceRun : public GroupedGlmProgram {};
 
 TEST_F(GroupedCovarianceRun, ReportsSlopesCovarianceAndAdjustedMeansWithThePlot) {
@@ -470,7 +491,8 @@ TEST_F(GroupedCovarianceRun, ReportsSlopesCovarianceAndAdjustedMeansWithThePlot)
          "Separate residuals\t0.755626\t9\t0.083958", "Within groups\t35.315833\t12",
          "The common slope is significant", "The slopes are NOT significantly different",
          "Slopes of 1 (xa) and 2 (xb): 0.93 and 0.934286",
-         "Difference between slopes (95% confidence interval) = 0.00428571 (-0.255552 to 0.264124)",
+         "Difference between slopes (95% confidence interval) = -0.00428571 (-0.264124 to "
+         "0.255552)",
          "t = -0.0373116 P = 0.9711", "Between\t18.1735\t8.045\t6.15\t2",
          "Within\t35.315833\t38.175\t42.25\t12", "Total\t53.489333\t46.22\t48.4\t14",
          "Test of adjusted means: P < 0.0001", "Adjusted means at x = 3.8", "4.82284 (0.126859)",
@@ -508,15 +530,22 @@ TEST_F(GroupedCovarianceRun, AnOffsetOfTenToTheTwelfthLeavesTheReport) {
         text,
         {"Common slope\t469347.626435\t1\t469347.626435\t438.441065\tP < 0.0001",
          "Between slopes\t1828.442259\t2\t914.221129\t0.85402\tP = 0.4284",
-         "Separate residuals\t122036.081306\t114\t1070.491941", "Within groups\t593212.15\t117",
-         "Slopes of 1 (t1) and 2 (t2): 8.290314 and 9.345098", "t = -0.993225 P = 0.3227",
-         "Between\t6539.85\t0\t0\t2", "Within\t593212.15\t51701\t5695.125\t117",
+         "Separate residuals\t122036.081306\t114\t1070.491941",
+         "Within groups\t593212.15\t117",
+         "Slopes of 1 (t1) and 2 (t2): 8.290314 and 9.345098",
+         "Difference between slopes (95% confidence interval) = -1.054784 (-3.158555 to 1.048987)",
+         "t = -0.993225 P = 0.3227",
+         "Between\t6539.85\t0\t0\t2",
+         "Within\t593212.15\t51701\t5695.125\t117",
          "Total\t599752\t51701\t5695.125\t119",
          "Between (adjusted means)\t6539.85\t2\t3269.925\t3.062308",
          "Within (parallel lines)\t123864.523565\t116\t1067.797617",
-         "Total (one line)\t130404.373565\t118", "Test of adjusted means: P = 0.0506",
-         "Adjusted means at x = 1000000000010.12", "1000000000125.7 (5.166715)",
-         "Common slope = 9.078115", "Difference between adjusted means 1 (t1) and 2 (t2) = -16.125",
+         "Total (one line)\t130404.373565\t118",
+         "Test of adjusted means: P = 0.0506",
+         "Adjusted means at x = 1000000000010.12",
+         "1000000000125.7 (5.166715)",
+         "Common slope = 9.078115",
+         "Difference between adjusted means 1 (t1) and 2 (t2) = -16.125",
          "95% confidence interval = -30.597113 to -1.652887",
          "t = -2.206837 (df = 116) P = 0.0293"});
     EXPECT_FALSE(text.contains(QStringLiteral("* to *")));
