@@ -458,6 +458,27 @@ TEST(GroupedCovariance, EveryDifferenceCarriesTheSignOfItsT) {
     }
 }
 
+// Lines through every point leave residuals of exactly 0, and no test; residuals of 1E-9 on
+// values near 30 are far above the rounding of the data and stand.
+TEST(GroupedCovariance, OnlyAnExactFitLeavesNoResidual) {
+    const std::vector<double> x = {1, 2, 3, 4, 5};
+    const GroupedCovarianceResult exact = ComputeGroupedCovariance(
+        {Series("a", x, {22, 24, 26, 28, 30}), Series("b", x, {27, 29, 31, 33, 35})}, 0.95,
+        MissingValue);
+    EXPECT_EQ(exact.Esep, 0.0);
+    EXPECT_EQ(exact.EW, 0.0);
+    EXPECT_EQ(exact.Fcom, MissingValue);
+    const GroupedCovarianceResult close = ComputeGroupedCovariance(
+        {Series("a", x, {22.000000001, 23.999999998, 26.000000001, 28.0000000005, 29.9999999995}),
+         Series("b", x, {26.999999999, 29, 31.000000002, 32.999999999, 35})},
+        0.95, MissingValue);
+    // Exact rational arithmetic on these doubles (fractions.Fraction): sum of Syy_i - Sxy_i^2 /
+    // Sxx_i and W_yy - W_xy^2 / W_xx. The residuals themselves round by about 1E-15 of 30.
+    ExpectRelativelyNear(close.Esep, 1.23749908567901e-17, 1E-4);
+    ExpectRelativelyNear(close.EW, 1.24874911418604e-17, 1E-4);
+    EXPECT_NE(close.Fcom, MissingValue);
+}
+
 class GroupedCovarianceRun : public GroupedGlmProgram {};
 
 TEST_F(GroupedCovarianceRun, ReportsSlopesCovarianceAndAdjustedMeansWithThePlot) {
