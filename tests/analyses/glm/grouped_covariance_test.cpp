@@ -366,9 +366,11 @@ std::vector<CovarianceSeries> ReplicateSeries() {
 // 77.6521739130435, within 56.2243303571429, 56.34375, 59.09375, between 32.5528435559006,
 // 23.6834239130435, 18.5584239130435; deviance(lm(y ~ x)) 6.30236037234043, deviance(lm(y ~ g
 // + x)) 2.50260574053788; the adjusted means' test, standard errors and pairs on NP - k - 1 = 9
-// df by the published formulas from these sums (own.R beside the references): E_B
-// 3.79975463180254, s2w 0.278067304504209, F 6.83243691410873, P 0.0156675618057808; slopes
-// b_i - b_j from lm(y ~ relevel(g, j) * x) with confint.
+// df by Armitage and Berry's formulas in R from these sums (E_B = E_T - E_W 3.79975463180254,
+// s2w 0.278067304504209, F 6.83243691410873 with pf(F, 2, 9, lower.tail = FALSE)
+// 0.0156675618057808; A_i = (x0 - xbar_i) b_c + ybar_i, SE_i = sqrt(s2w (1 / N_i + (x0 -
+// xbar_i)^2 / W_xx)), D and its SE likewise with qt(0.975, 9)); slopes b_i - b_j from
+// lm(y ~ relevel(g, j) * x) with confint.
 const CovarianceReference kReplicateSeries = {
     53.721724616605,
     0.401326330674268,
