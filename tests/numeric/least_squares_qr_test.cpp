@@ -57,6 +57,33 @@ TEST(LeastSquaresQr, AliasedColumnStepsAsideAsInLm) {
     EXPECT_EQ(FitLeastSquaresQr({zeros, kX1}, kY, false).aliased, (std::vector<bool>{true, false}));
 }
 
+TEST(LeastSquaresQr, EmptyCellLeavesAnInteractionColumnAliased) {
+    // A (2 levels) by B (3 levels) with no observation in cell (2, 3), sum-to-zero codes as
+    // R's contr.sum makes them: the last interaction column is a combination of the others.
+    // R 4.2: lm(y ~ A * B, contrasts = list(A = "contr.sum", B = "contr.sum")): A1:B2 NA,
+    // deviance 11.28125 on 7 df; anova(): A:B 0.234375, what the additive fit leaves beyond.
+    const std::vector<double> y = {10, 11.5, 14, 15.75, 13, 9.5, 8, 12.25, 13, 14.5, 15, 17.25};
+    const std::vector<double> a1 = {1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1};
+    const std::vector<double> b1 = {1, 1, 0, 0, 0, -1, -1, 1, 1, 1, 0, 0};
+    const std::vector<double> b2 = {0, 0, 1, 1, 1, -1, -1, 0, 0, 0, 1, 1};
+    std::vector<double> a1b1(y.size()), a1b2(y.size());
+    for (size_t i = 0; i < y.size(); ++i) {
+        a1b1[i] = a1[i] * b1[i];
+        a1b2[i] = a1[i] * b2[i];
+    }
+    const LeastSquaresQrFit full = FitLeastSquaresQr({a1, b1, b2, a1b1, a1b2}, y, true);
+    EXPECT_EQ(full.aliased, (std::vector<bool>{false, false, false, false, true}));
+    EXPECT_EQ(full.rank, 4);
+    EXPECT_EQ(full.residualDf, 7);
+    const double b[] = {-0.93749999999999989, -0.18749999999999983, 2.99999999999999911,
+                        -0.31249999999999906, 0};
+    for (size_t j = 0; j < 5; ++j) EXPECT_NEAR(full.coefficients[j], b[j], 64 * kEps) << j;
+    ExpectRelative(full.intercept, 12.1875, 16 * kEps, "intercept");
+    ExpectRelative(full.residualSS, 11.28125, 1e-14, "residual");
+    const LeastSquaresQrFit additive = FitLeastSquaresQr({a1, b1, b2}, y, true);
+    ExpectRelative(additive.residualSS - full.residualSS, 0.234375, 1e-13, "interaction");
+}
+
 TEST(LeastSquaresQr, ColumnFarAboveRoundingIsKept) {
     // x5 = x1 + 1e-9 z: its own part is some 1e-10 of its norm, far above the rounding of the
     // data (1e-15), though below lm()'s default tolerance of 1e-7, which drops it. Exact least
