@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "analyses/anova/anova_arithmetic.h"
 #include "numeric/least_squares_qr.h"
@@ -207,7 +208,6 @@ TwoFactorResult UnequalCellsTable(const ObservationCube& cube, int32_t Q, int32_
         for (size_t b = 0; b < Lb; ++b) shifted += at(count, a, b) * beta[b];
         alpha[a] = aMean[a] - shifted / aN[a];
     }
-    t.interactionSS = fit.residualSS;
     double aGivenB = 0, bGivenA = 0;
     for (size_t a = 0; a < La; ++a)
         for (size_t b = 0; b < Lb; ++b) {
@@ -215,8 +215,18 @@ TwoFactorResult UnequalCellsTable(const ObservationCube& cube, int32_t Q, int32_
             aGivenB += n * (fitted - bMean[b]) * (fitted - bMean[b]);
             bGivenA += n * (fitted - aMean[a]) * (fitted - aMean[a]);
         }
-    t.rowsSS = rowsAbsorbed ? aGivenB : bGivenA;
-    t.columnsSS = rowsAbsorbed ? bGivenA : aGivenB;
+    // A fitted cell value carries rounding of some (La + Lb) eps of the largest value about
+    // shift: a sum of N squares no larger than that is the rounding alone (cell means that are
+    // exactly additive leave 1e-31, not 0), and is 0.
+    double spread = 0;
+    all([&spread, shift](double x) { spread = std::max(spread, std::fabs(x - shift)); });
+    const double rounding = 2 * double(La + Lb) * std::numeric_limits<double>::epsilon() * spread;
+    const auto beyondRounding = [limit = double(N) * rounding * rounding](double ss) {
+        return ss > limit ? ss : 0.0;
+    };
+    t.interactionSS = beyondRounding(fit.residualSS);
+    t.rowsSS = beyondRounding(rowsAbsorbed ? aGivenB : bGivenA);
+    t.columnsSS = beyondRounding(rowsAbsorbed ? bGivenA : aGivenB);
     t.rowsDf = Q - 1;
     t.columnsDf = K - 1;
     t.interactionDf = (Q - 1) * (K - 1);

@@ -166,6 +166,20 @@ TEST(ReplicateTwoWay, UnequalCellsAreFittedToTheObservedValues) {
         SCOPED_TRACE(c.name);
         ExpectTable(ComputeReplicateTwoWayAnova(c.cube), c.expected, 1e-12);
     }
+
+    // Cell means 10, 12 / 11, 13 from unequal cells are exactly additive: no interaction at
+    // all, not the 1e-31 that rounding of the fit leaves. Exact arithmetic: rows 28/15,
+    // columns 112/15 (R 4.2's car::Anova(type = 2) agrees, interaction 0, P 1).
+    const ReplicateTwoWayResult additive =
+        ComputeReplicateTwoWayAnova(Cube({{{9, 11}, {12}}, {{10, 11, 12}, {12.5, 13.5}}}, 3));
+    ASSERT_EQ(additive.table.status, 0);
+    EXPECT_EQ(additive.table.interactionSS, 0);
+    EXPECT_EQ(additive.interactionF, 0);
+    EXPECT_EQ(additive.interactionP, 1);
+    EXPECT_NEAR(additive.table.rowsSS, 28.0 / 15, 1e-14);
+    EXPECT_NEAR(additive.table.columnsSS, 112.0 / 15, 1e-14);
+    EXPECT_NEAR(additive.table.residualSS, 4.5, 1e-14);
+    EXPECT_NEAR(additive.table.totalSS, 14.375, 1e-14);
 }
 
 TEST(ReplicateTwoWay, CommonOffsetAndBalancedTables) {
