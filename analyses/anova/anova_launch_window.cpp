@@ -91,8 +91,8 @@ RepeatColumns ReadRepeatColumns() {
 }
 
 // One selection per repeat, each of the first one's subjects and treatments, into the
-// replicate cube (row, treatment, repeat). A blank cell is a missing repeat, which the analysis
-// replaces by the mean of its cell's other repeats.
+// replicate cube (row, treatment, repeat). A blank cell is a missing repeat, which leaves the
+// analysis its cell's other repeats.
 RepeatsRead ReadRepeats(int32_t n) {
     worksheet::AnalysisData& d = worksheet::analysisData();
     worksheet::WorksheetState& state = worksheet::worksheetState();

@@ -317,11 +317,15 @@ bool WriteReplicateTwoWayTable(const ReplicateTwoWayResult& r, const QString& de
         FillStatAndP("sub_vr", r.rowsF, "p", r.rowsP);
         FillStatAndP("grp_vr", r.columnsF, "p", r.columnsP);
         FillStatAndP("int_vr", r.interactionF, "p", r.interactionP);
-        if (r.substituted > 0) {
+        // Missing repeats leave the cells unequal: the table is the fit to the observed values,
+        // and the note names the type of the main effects' sums of squares.
+        if (r.missingRepeats > 0) {
             report::EmitTemplateBlock();
-            Field(
-                "warn",
-                QStringLiteral("WARNING - %1 missing data - substitution made").arg(r.substituted));
+            Field("warn", QStringLiteral("WARNING - %1 missing data - fitted to the %2 observed "
+                                         "values; rows and columns by Type II sums of squares, "
+                                         "each adjusted for the other")
+                              .arg(r.missingRepeats)
+                              .arg(r.table.totalDf + 1));
         } else {
             report::DropTemplateBlock();
         }

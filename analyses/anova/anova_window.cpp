@@ -349,7 +349,7 @@ void AnovaWindow::RunReplicateTable() {
     }
     col_[0]->clear();
     col_[1]->clear();
-    const ReplicateTwoWayResult r = ComputeReplicateTwoWayAnova(std::move(cube));
+    const ReplicateTwoWayResult r = ComputeReplicateTwoWayAnova(cube);
     if (r.fault == kReplicateEmptyCell) {
         ShowFault(QStringLiteral("Invalid data: a few repeat observations can be missing but not "
                                  "whole cells."),
@@ -362,8 +362,8 @@ void AnovaWindow::RunReplicateTable() {
         return;
     }
     if (WriteReplicateTwoWayTable(r, description, Out())) {
-        // A treatment mean is over every repeat of every row.
-        state_.GroupSizes.assign(size_t(K), Q * R);
+        // A treatment mean is over its observed repeats of every row.
+        state_.GroupSizes = r.columnSizes;
         KeepMeans(titles, r.table.columnMeans, r.errorMeanSquare, r.table.residualDf, selTwo_[0]);
     }
     services::ClearBusyCursor();

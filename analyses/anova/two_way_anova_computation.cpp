@@ -1,20 +1,29 @@
-// two_way_anova_computation.cpp: the two-factor kernel and the randomized-block table.
+// two_way_anova_computation.cpp: the two-factor kernel, the randomized-block table and the
+// table with replicates.
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Computes: from cell means, the rows, columns and interaction sums of squares about the
 //           grand mean, the total over every observation, and the residual (the interaction
 //           when there is one observation per cell, else the squares within the cells); every
-//           mean by two passes about a value of the data. A missing repeat takes its cell's
-//           mean and its degree of freedom leaves the residual and the total.
+//           mean by two passes about a value of the data. With missing repeats the cells are
+//           unequal and the model is fitted to the observed values by least squares: the
+//           interaction and the residual as in every type of sums of squares, the rows and
+//           the columns each adjusted for the other (Type II).
 // Method:   Armitage, Berry and Matthews, Statistical Methods in Medical Research, 4th ed.,
-//           9.2 (randomized blocks) and 9.3 (factorial designs).
+//           9.2 (randomized blocks) and 9.3 (factorial designs); Searle, Linear Models for
+//           Unbalanced Data (1987), 4 (the two-way crossed classification with all cells
+//           filled).
 // Special cases: a row with a missing treatment value is left out whole (listwise);
-//           fewer than two complete rows, or no variation, give a non-zero status.
+//           fewer than two complete rows, or no variation, give a non-zero status; a cell
+//           without any observed repeat stops the table with replicates.
 #include "analyses/anova/two_way_anova_computation.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "analyses/anova/anova_arithmetic.h"
+#include "numeric/least_squares_qr.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::anova {
@@ -117,34 +126,154 @@ TwoWayAnovaResult ComputeTwoWayAnova(const std::vector<GroupCells>& treatments) 
     return w;
 }
 
-ReplicateTwoWayResult ComputeReplicateTwoWayAnova(ObservationCube cube) {
+namespace {
+
+// The two-factor table of Q rows by K columns whose cells hold unequal numbers of observed
+// values, none of them empty, all about shift. The additive model is fitted with one factor
+// absorbed: within each level of the factor with more levels (a) the response and the other
+// factor's indicators (b, the last level the reference) are centred, and least squares on the
+// cell means weighted by their counts gives b's effects (Frisch-Waugh); what that fit leaves
+// is the interaction, RSS(a + b) - RSS(a * b). Each main effect is the squared distance
+// between the additive fit and the fit of the other factor alone, RSS(other) - RSS(a + b),
+// summed directly so that no difference of sums is left.
+TwoFactorResult UnequalCellsTable(const ObservationCube& cube, int32_t Q, int32_t K, double shift) {
+    TwoFactorResult t;
+    const auto Qs = size_t(Q), Ks = size_t(K);
+    const auto present = [&cube](size_t j, size_t r) { return PresentCells(cube[j][r]); };
+    const auto rowValues = [&](size_t r) {
+        return [&, r](auto&& f) {
+            for (size_t j = 0; j < Ks; ++j) present(j, r)(f);
+        };
+    };
+    const auto columnValues = [&](size_t j) {
+        return [&, j](auto&& f) {
+            for (size_t r = 0; r < Qs; ++r) present(j, r)(f);
+        };
+    };
+    const auto all = [&](auto&& f) {
+        for (size_t j = 0; j < Ks; ++j) columnValues(j)(f);
+    };
+    int64_t N = 0;
+    const double grand = numeric::ShiftedMean(all, shift, &N);
+    // Counts and means by cell [j][r], row and column, each about shift.
+    std::vector<std::vector<double>> count(Ks, std::vector<double>(Qs, 0.0)), mean = count;
+    std::vector<double> rowN(Qs, 0.0), rowMean(Qs, 0.0), columnN(Ks, 0.0), columnMean(Ks, 0.0);
+    for (size_t j = 0; j < Ks; ++j)
+        for (size_t r = 0; r < Qs; ++r) {
+            int64_t n = 0;
+            mean[j][r] = numeric::ShiftedMean(present(j, r), shift, &n);
+            count[j][r] = double(n);
+            t.residualSS += numeric::ShiftedSquares(present(j, r), shift, mean[j][r]);
+        }
+    for (size_t r = 0; r < Qs; ++r) {
+        int64_t n = 0;
+        rowMean[r] = numeric::ShiftedMean(rowValues(r), shift, &n);
+        rowN[r] = double(n);
+    }
+    t.columnMeans.assign(Ks, 0.0);
+    for (size_t j = 0; j < Ks; ++j) {
+        int64_t n = 0;
+        columnMean[j] = numeric::ShiftedMean(columnValues(j), shift, &n);
+        columnN[j] = double(n);
+        t.columnMeans[j] = shift + columnMean[j];
+    }
+    t.totalSS = numeric::ShiftedSquares(all, shift, grand);
+    // The absorbed factor a and the fitted factor b, cell (a, b) at [j][r] either way round.
+    const bool rowsAbsorbed = Q >= K;
+    const size_t La = rowsAbsorbed ? Qs : Ks, Lb = rowsAbsorbed ? Ks : Qs;
+    const auto at = [rowsAbsorbed](const std::vector<std::vector<double>>& m, size_t a, size_t b) {
+        return rowsAbsorbed ? m[b][a] : m[a][b];
+    };
+    const std::vector<double>& aN = rowsAbsorbed ? rowN : columnN;
+    const std::vector<double>& aMean = rowsAbsorbed ? rowMean : columnMean;
+    const std::vector<double>& bMean = rowsAbsorbed ? columnMean : rowMean;
+    std::vector<std::vector<double>> design(Lb - 1, std::vector<double>(La * Lb, 0.0));
+    std::vector<double> response(La * Lb, 0.0);
+    for (size_t a = 0; a < La; ++a)
+        for (size_t b = 0; b < Lb; ++b) {
+            const size_t line = a * Lb + b;
+            const double n = at(count, a, b), w = std::sqrt(n);
+            response[line] = w * (at(mean, a, b) - aMean[a]);
+            for (size_t c = 0; c + 1 < Lb; ++c) {
+                const double share =
+                    c == b ? (aN[a] - at(count, a, c)) / aN[a] : -at(count, a, c) / aN[a];
+                design[c][line] = w * share;
+            }
+        }
+    const numeric::LeastSquaresQrFit fit = numeric::FitLeastSquaresQr(design, response, false);
+    std::vector<double> beta(Lb, 0.0), alpha(La, 0.0);
+    for (size_t b = 0; b + 1 < Lb; ++b) beta[b] = fit.coefficients[b];
+    for (size_t a = 0; a < La; ++a) {
+        double shifted = 0;
+        for (size_t b = 0; b < Lb; ++b) shifted += at(count, a, b) * beta[b];
+        alpha[a] = aMean[a] - shifted / aN[a];
+    }
+    double aGivenB = 0, bGivenA = 0;
+    for (size_t a = 0; a < La; ++a)
+        for (size_t b = 0; b < Lb; ++b) {
+            const double n = at(count, a, b), fitted = alpha[a] + beta[b];
+            aGivenB += n * (fitted - bMean[b]) * (fitted - bMean[b]);
+            bGivenA += n * (fitted - aMean[a]) * (fitted - aMean[a]);
+        }
+    // A fitted cell value carries rounding of some (La + Lb) eps of the largest value about
+    // shift: a sum of N squares no larger than that is the rounding alone (cell means that are
+    // exactly additive leave 1e-31, not 0), and is 0.
+    double spread = 0;
+    all([&spread, shift](double x) { spread = std::max(spread, std::fabs(x - shift)); });
+    const double rounding = 2 * double(La + Lb) * std::numeric_limits<double>::epsilon() * spread;
+    const auto beyondRounding = [limit = double(N) * rounding * rounding](double ss) {
+        return ss > limit ? ss : 0.0;
+    };
+    t.interactionSS = beyondRounding(fit.residualSS);
+    t.rowsSS = beyondRounding(rowsAbsorbed ? aGivenB : bGivenA);
+    t.columnsSS = beyondRounding(rowsAbsorbed ? bGivenA : aGivenB);
+    t.rowsDf = Q - 1;
+    t.columnsDf = K - 1;
+    t.interactionDf = (Q - 1) * (K - 1);
+    t.residualDf = int32_t(N) - Q * K;
+    t.totalDf = int32_t(N) - 1;
+    return t;
+}
+
+}  // namespace
+
+ReplicateTwoWayResult ComputeReplicateTwoWayAnova(const ObservationCube& cube) {
     ReplicateTwoWayResult w;
     const auto K = int32_t(cube.size());
     const auto Q = K > 0 ? int32_t(cube[0].size()) : 0;
     const auto R = Q > 0 ? int32_t(cube[0][0].size()) : 0;
-    for (auto& column : cube)
-        for (auto& cell : column) {
-            double sum = 0;
+    double shift = 0;
+    bool shifted = false;
+    for (const auto& column : cube) {
+        int32_t observed = 0;
+        for (const auto& cell : column) {
             int32_t present = 0;
             for (double x : cell)
                 if (x != kMissing) {
-                    sum += x;
+                    if (!shifted) shift = x;
+                    shifted = true;
                     ++present;
                 }
             if (present < 1) {
                 w.fault = kReplicateEmptyCell;
                 return w;
             }
-            w.substituted += int32_t(cell.size()) - present;
-            for (double& x : cell)
-                if (x == kMissing) x = sum / present;
+            w.missingRepeats += int32_t(cell.size()) - present;
+            observed += present;
         }
-    w.table = ComputeTwoFactorAnova(cube, Q, K, R);
+        w.columnSizes.push_back(observed);
+    }
+    if (w.missingRepeats == 0) {
+        w.table = ComputeTwoFactorAnova(cube, Q, K, R);
+    } else {
+        w.table.status = kTwoFactorTooSmall;
+        if (Q > 1 && K > 1) {
+            w.table = UnequalCellsTable(cube, Q, K, shift);
+            w.table.status = kTwoFactorNoVariation;
+            if (w.table.totalSS > 0 && Finite(w.table.totalSS) != kMissing) w.table.status = 0;
+        }
+    }
     if (w.table.status != 0) return w;
-    // A substituted cell mean adds nothing to the residual sum and carries no information:
-    // it takes its degree of freedom from the residual and from the total.
-    w.table.residualDf -= w.substituted;
-    w.table.totalDf -= w.substituted;
     const TwoFactorResult& t = w.table;
     w.rowsMS = Divide(t.rowsSS, t.rowsDf);
     w.columnsMS = Divide(t.columnsSS, t.columnsDf);

@@ -40,7 +40,8 @@ TwoWayAnovaResult ComputeTwoWayAnova(const std::vector<GroupCells>& treatments);
 
 struct ReplicateTwoWayResult {
     TwoFactorResult table;
-    int32_t substituted = 0;  // missing repeats replaced by their cell's mean
+    int32_t missingRepeats = 0;        // repeats without a value
+    std::vector<int32_t> columnSizes;  // the observed values of each treatment
     double rowsMS = 0, columnsMS = 0, interactionMS = 0, errorMeanSquare = 0;
     double rowsF = 0, rowsP = 0, columnsF = 0, columnsP = 0, interactionF = 0, interactionP = 0;
     int32_t fault = 0;
@@ -48,7 +49,12 @@ struct ReplicateTwoWayResult {
 // A cell whose every repeat is missing: nothing is computed.
 inline constexpr int32_t kReplicateEmptyCell = 1;
 
-// cube[column][row][repeat]; a missing repeat takes the mean of its cell's others.
-ReplicateTwoWayResult ComputeReplicateTwoWayAnova(ObservationCube cube);
+// cube[column][row][repeat]. With every repeat present, the table of ComputeTwoFactorAnova.
+// With some missing, the two-factor model fitted to the observed values (as R's
+// anova(lm(y ~ rows * columns)) fits it): the residual within the cells on n - QK df, the
+// interaction what the additive model leaves beyond it, the rows and the columns each adjusted
+// for the other (Type II, car::Anova(type = 2)); the treatment means and sizes are those of
+// the observed values.
+ReplicateTwoWayResult ComputeReplicateTwoWayAnova(const ObservationCube& cube);
 
 }  // namespace korvane::analyses::anova

@@ -527,18 +527,19 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
     report::TemplateChecker check;
     Open(3, [&](AnovaWindow& f) {
         EXPECT_EQ(f.Frame4()->title(), "Two Way ANOVA (Replicates)");
-        // R: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean; the
-        // residual on the 5 df of the 11 observed values (anova(lm()) of those alone).
-        ExpectHolds(
-            f.Out()->text(),
-            {"Variables: (P1, Q1) (P2, Q2)", "Rows (subjects)\t29.166667\t2\t14.583333",
-             "Columns (treatments)\t30.083333\t1\t30.083333", "Interaction\t1.166667\t2\t0.583333",
-             "Residual (error)\t2.5\t5\t0.5", "F (VR interaction) = 1.166667 P = 0.3839",
-             "WARNING - 1 missing data - substitution made"});
-        EXPECT_EQ(f.Col(0)->item(1)->text(), "Treatment 2 (13.6667)");
-        EXPECT_EQ(f.State().GroupSizes, (std::vector<int32_t>{6, 6}));
-        // R: ptukey(|d| / se, 2, 5, lower.tail = FALSE) = 0.00057.
-        ExpectHolds(TwoWay(f, 1), {"Treatment 1 vs. Treatment 2\t-3.166667", "P = 0.0006"});
+        // R 4.2: car::Anova(lm(y ~ subj * trt), type = 2) on the 11 observed values; the
+        // interaction and residual as anova(lm()) gives them.
+        ExpectHolds(f.Out()->text(),
+                    {"Variables: (P1, Q1) (P2, Q2)", "Rows (subjects)\t27.2\t2\t13.6",
+                     "Columns (treatments)\t28.166667\t1\t28.166667", "Interaction\t1\t2\t0.5",
+                     "Residual (error)\t2.5\t5\t0.5", "F (VR interaction) = 1 P = 0.4312",
+                     "WARNING - 1 missing data - fitted to the 11 observed values; rows and "
+                     "columns by Type II sums of squares, each adjusted for the other"});
+        // The treatments' observed means and sizes: R tapply(y, trt, mean), table(trt).
+        EXPECT_EQ(f.Col(0)->item(1)->text(), "Treatment 2 (13.4)");
+        EXPECT_EQ(f.State().GroupSizes, (std::vector<int32_t>{6, 5}));
+        // R: ptukey(2.9 / sqrt(0.5 / 2 (1/6 + 1/5)), 2, 5, lower.tail = FALSE) = 0.00107.
+        ExpectHolds(TwoWay(f, 1), {"Treatment 1 vs. Treatment 2\t-2.9", "P = 0.0011"});
         messages->Queue(dlg::kResultNo);
         f.close();
     });
@@ -559,39 +560,40 @@ TEST_F(AnovaWindowTest, ReplicateTwoWayAsksForEveryRepeat) {
 
 // By columns, a blank cell is a missing repeat wherever it stands, the first or last row of a
 // column included (the fetch leaves those off; they were read as a shorter or shifted column
-// and refused, "all columns selected must be 3 rows long"). Each is replaced by the mean of
-// its cell's other repeats; only a cell with no observation at all is refused.
+// and refused, "all columns selected must be 3 rows long"). The table is fitted to the observed
+// values; only a cell with no observation at all is refused.
 TEST_F(AnovaWindowTest, ReplicateTwoWayTakesBlankCellsAsMissingRepeats) {
     struct Case {
         const char* name;
         std::vector<std::vector<QString>> columns;  // P1, Q1 (repeat 1), P2, Q2 (repeat 2)
         std::vector<QString> lines;                 // in the table; empty when refused
     };
-    // R 4.2.2: anova(lm(y ~ subj * trt)) on the layout with each blank replaced by the other
-    // repeat of its cell; the residual on the df of the observed values alone.
+    // R 4.2: car::Anova(lm(y ~ subj * trt), type = 2) on the observed values.
     const Case cases[] = {
         {"last row of the second repeat",
          {{"P1", "10", "12", "9"},
           {"Q1", "14", "15", "11"},
           {"P2", "11", "13", "8"},
           {"Q2", "15", "14", ""}},
-         {"Rows (subjects)\t30.166667\t2\t15.083333",
-          "Columns (treatments)\t24.083333\t1\t24.083333", "Interaction\t2.166667\t2\t1.083333",
-          "Residual (error)\t2.5\t5\t0.5", "WARNING - 1 missing data - substitution made"}},
+         {"Rows (subjects)\t23.675\t2\t11.8375", "Columns (treatments)\t22.041667\t1\t22.041667",
+          "Interaction\t2.125\t2\t1.0625", "Residual (error)\t2.5\t5\t0.5",
+          "WARNING - 1 missing data - fitted to the 11 observed values"}},
         {"first row of the first repeat",
          {{"P1", "", "12", "9"},
           {"Q1", "14", "15", "11"},
           {"P2", "11", "13", "8"},
           {"Q2", "15", "14", "12"}},
-         {"Rows (subjects)\t27.166667\t2\t13.583333", "Interaction\t1.166667\t2\t0.583333",
-          "Residual (error)\t2.5\t5\t0.5", "WARNING - 1 missing data - substitution made"}},
+         {"Rows (subjects)\t27.2\t2\t13.6", "Interaction\t1\t2\t0.5",
+          "Residual (error)\t2.5\t5\t0.5",
+          "WARNING - 1 missing data - fitted to the 11 observed values"}},
         {"one in each repeat",
          {{"P1", "", "12", "9"},
           {"Q1", "14", "15", "11"},
           {"P2", "11", "13", "8"},
           {"Q2", "15", "14", ""}},
-         {"Rows (subjects)\t31.5\t2\t15.75", "Columns (treatments)\t21.333333\t1\t21.333333",
-          "Residual (error)\t2\t4\t0.5", "WARNING - 2 missing data - substitution made"}},
+         {"Rows (subjects)\t25.095238\t2\t12.547619",
+          "Columns (treatments)\t15.428571\t1\t15.428571", "Residual (error)\t2\t4\t0.5",
+          "WARNING - 2 missing data - fitted to the 10 observed values"}},
         {"a cell without any observation",
          {{"P1", "10", "12", ""},
           {"Q1", "14", "15", "11"},
@@ -722,12 +724,11 @@ TEST_F(AnovaWindowTest, ReplicateTableTotalAndRatios) {
     platform::richtext::RichTextBox box;
     box.setProperty("Tag", QStringLiteral("RTF"));
     ASSERT_TRUE(WriteReplicateTwoWayTable(r, QStringLiteral("(P1, Q1) (P2, Q2)"), &box));
-    // R 4.x: anova(lm(y ~ subj * trt)) with the missing value replaced by its cell mean; the
-    // substituted value's degree of freedom leaves the residual (5, as anova(lm()) of the 11
-    // observed values) and the total: pf(14.583333 / 0.5, 2, 5, lower.tail = FALSE) = 0.00175.
+    // R 4.2: car::Anova(lm(y ~ subj * trt), type = 2) on the 11 observed values, the corrected
+    // total sum((y - mean(y))^2) of those: pf(27.2, 2, 5, lower.tail = FALSE) = 0.00206.
     ExpectHolds(box.text(),
-                {"Residual (error)\t2.5\t5\t0.5", "Corrected total\t62.916667\t10",
-                 "F (VR rows) = 29.166667 P = 0.0018", "F (VR columns) = 60.166667 P = 0.0006"});
+                {"Residual (error)\t2.5\t5\t0.5", "Corrected total\t53.636364\t10",
+                 "F (VR rows) = 27.2 P = 0.0021", "F (VR columns) = 56.333333 P = 0.0007"});
 }
 
 // The means options of the one-way and two-way frames: the caption and state of Calculate,

@@ -186,8 +186,8 @@ TEST(CommonOffset, TwoWayReplicateAndNested) {
     ExpectSame(ra.table.residualSS, rb.table.residualSS, "residual");
     ExpectSame(ra.table.totalSS, rb.table.totalSS, "total");
     ExpectSame(ra.interactionF, rb.interactionF, "F");
-    ExpectSame(rb.table.rowsSS + rb.table.columnsSS + rb.table.interactionSS + rb.table.residualSS,
-               rb.table.totalSS, "parts");
+    // With the missing repeat the cells are unequal: rows and columns are each adjusted for the
+    // other (Type II) and do not add up to the total, as in car::Anova(type = 2).
 
     const NestedGroups nested = {{{3.25, 4, 3.5}, {5, 4.75, 5.5}},
                                  {{6.25, 7, 6.5}, {5.75, 6, 7.25}}};

@@ -88,42 +88,47 @@ TEST(TwoWayAnova, TooFewBlocksOrNoVariationIsRefused) {
                 1e-12);
 }
 
-TEST(ReplicateTwoWay, SubstitutesMissingRepeatsByTheirCellMean) {
+TEST(ReplicateTwoWay, MissingRepeatLeavesTheTableOfTheObservedValues) {
     // Three subjects by two treatments, two repeats; subject 2's second repeat of treatment 2
-    // is missing and takes 15. R: anova(lm(y ~ subj * trt)) with that value filled in gives
-    // the sums of squares; the substituted value carries no information, so the residual has
-    // the 5 df of anova(lm(y ~ subj * trt)) on the 11 observed values (SS 2.5, MS 0.5), and
-    // the ratios are on 5 df: pf(29.1666666666667 / 2 / 0.5, 2, 5, lower.tail = FALSE) etc.
+    // is missing. R 4.2: car::Anova(lm(y ~ subj * trt), type = 2) on the 11 observed values
+    // (subjects and treatments each adjusted for the other; the interaction and the residual
+    // as anova(lm()) gives them in either order): a cell mean in its place would have given
+    // the filled table's 29.17, 30.08 and 1.17.
     const ObservationCube cube = {{{10, 11}, {12, 13}, {9, 8}}, {{14, 15}, {15, M}, {11, 12}}};
     const ReplicateTwoWayResult r = ComputeReplicateTwoWayAnova(cube);
     ASSERT_EQ(r.fault, 0);
     ASSERT_EQ(r.table.status, 0);
-    EXPECT_EQ(r.substituted, 1);
-    EXPECT_NEAR(r.table.rowsSS, 29.1666666666667, 1e-11);
-    EXPECT_NEAR(r.table.columnsSS, 30.0833333333333, 1e-11);
-    EXPECT_NEAR(r.table.interactionSS, 1.16666666666666, 1e-11);
-    EXPECT_NEAR(r.table.residualSS, 2.5, 1e-11);
+    EXPECT_EQ(r.missingRepeats, 1);
+    EXPECT_NEAR(r.table.rowsSS, 27.2, 1e-12);
+    EXPECT_NEAR(r.table.columnsSS, 28.1666666666667, 1e-12);
+    EXPECT_NEAR(r.table.interactionSS, 1, 1e-12);
+    EXPECT_NEAR(r.table.residualSS, 2.5, 1e-12);
+    EXPECT_NEAR(r.table.totalSS, 53.6363636363636, 1e-12);
     EXPECT_EQ(r.table.residualDf, 5);
     EXPECT_EQ(r.table.totalDf, 10);
     EXPECT_NEAR(r.errorMeanSquare, 0.5, 1e-12);
-    EXPECT_NEAR(r.rowsF, 29.1666666666667, 1e-10);
-    EXPECT_NEAR(r.rowsP, 0.00175123385822062, 1e-13);
-    EXPECT_NEAR(r.columnsF, 60.1666666666666, 1e-10);
-    EXPECT_NEAR(r.columnsP, 0.000569544235129599, 1e-13);
-    EXPECT_NEAR(r.interactionF, 1.16666666666666, 1e-10);
-    EXPECT_NEAR(r.interactionP, 0.383858750754285, 1e-12);
-    // A treatment mean is over all six observations; the comparison on the residual's 5 df:
-    // R qtukey(0.95, 2, 5), ptukey(|d| / se, 2, 5, lower.tail = FALSE).
-    const GroupMeansSummary s{{6, 6},
+    EXPECT_NEAR(r.rowsF, 27.2, 1e-11);
+    EXPECT_NEAR(r.rowsP, 0.002055696035784542, 1e-14);
+    EXPECT_NEAR(r.columnsF, 56.33333333333335, 1e-11);
+    EXPECT_NEAR(r.columnsP, 0.000663964296267304, 1e-14);
+    EXPECT_NEAR(r.interactionF, 1, 1e-11);
+    EXPECT_NEAR(r.interactionP, 0.431201150371692377, 1e-13);
+    // The treatments' observed means over their observed sizes, the comparison on the
+    // residual's 5 df: R tapply(y, trt, mean), qtukey(0.95, 2, 5) and ptukey(|d| / se, 2, 5,
+    // lower.tail = FALSE) with se^2 = 0.5 / 2 (1/6 + 1/5) (Tukey-Kramer).
+    EXPECT_EQ(r.columnSizes, (std::vector<int32_t>{6, 5}));
+    EXPECT_NEAR(r.table.columnMeans[0], 10.5, 1e-13);
+    EXPECT_NEAR(r.table.columnMeans[1], 13.4, 1e-13);
+    const GroupMeansSummary s{r.columnSizes,
                               r.table.columnMeans,
                               r.errorMeanSquare,
                               r.table.residualDf,
                               {"Treatment 1", "Treatment 2"}};
     const ContrastTable t = ComputeTukeyComparisons(s, 95);
     ASSERT_EQ(t.rows.size(), 1u);
-    EXPECT_NEAR(t.rows[0].Difference, -3.16666666666666, 1e-12);
-    EXPECT_NEAR(t.rows[0].LowerLimit, -4.21610222750723, 1e-5);
-    EXPECT_NEAR(t.rows[0].PValue, 0.000569544235444641, 1e-6);
+    EXPECT_NEAR(t.rows[0].Difference, -2.9, 1e-12);
+    EXPECT_NEAR(t.rows[0].LowerLimit, -4.00065730179399, 1e-5);
+    EXPECT_NEAR(t.rows[0].PValue, 0.00106654395040395, 1e-6);
     // Without a blank the residual keeps every degree of freedom: 2 x 3 x (2 - 1).
     ObservationCube full = cube;
     full[1][1][1] = 16;
