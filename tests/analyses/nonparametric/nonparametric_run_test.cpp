@@ -327,6 +327,70 @@ TEST_F(NonparametricRun, CuzickTrendWithTies) {
     EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Specify group scores?"});
 }
 
+// MASS::birthwt: birth weight by visits in the first trimester grouped 0, 1, 2 (2 or more).
+const std::vector<QString> kBirthWeight = Texts(
+    {2523, 2551, 2557, 2594, 2600, 2622, 2637, 2637, 2663, 2665, 2722, 2733, 2751, 2750, 2769, 2769,
+     2778, 2782, 2807, 2821, 2835, 2835, 2836, 2863, 2877, 2877, 2906, 2920, 2920, 2920, 2920, 2948,
+     2948, 2977, 2977, 2977, 2977, 2922, 3005, 3033, 3042, 3062, 3062, 3062, 3062, 3062, 3080, 3090,
+     3090, 3090, 3100, 3104, 3132, 3147, 3175, 3175, 3203, 3203, 3203, 3225, 3225, 3232, 3232, 3234,
+     3260, 3274, 3274, 3303, 3317, 3317, 3317, 3321, 3331, 3374, 3374, 3402, 3416, 3430, 3444, 3459,
+     3460, 3473, 3544, 3487, 3544, 3572, 3572, 3586, 3600, 3614, 3614, 3629, 3629, 3637, 3643, 3651,
+     3651, 3651, 3651, 3699, 3728, 3756, 3770, 3770, 3770, 3790, 3799, 3827, 3856, 3860, 3860, 3884,
+     3884, 3912, 3940, 3941, 3941, 3969, 3983, 3997, 3997, 4054, 4054, 4111, 4153, 4167, 4174, 4238,
+     4593, 4990, 709,  1021, 1135, 1330, 1474, 1588, 1588, 1701, 1729, 1790, 1818, 1885, 1893, 1899,
+     1928, 1928, 1928, 1936, 1970, 2055, 2055, 2082, 2084, 2084, 2100, 2125, 2126, 2187, 2187, 2211,
+     2225, 2240, 2240, 2282, 2296, 2296, 2301, 2325, 2353, 2353, 2367, 2381, 2381, 2381, 2410, 2410,
+     2410, 2414, 2424, 2438, 2442, 2450, 2466, 2466, 2466, 2495, 2495, 2495, 2495});
+
+std::vector<QString> Digits(const char* digits) {
+    std::vector<QString> t;
+    for (const char* d = digits; *d != 0; ++d) t.push_back(QString(QChar::fromLatin1(*d)));
+    return t;
+}
+
+// Groups by identifier go in the order of their values, not of the rows they first appear in.
+TEST_F(NonparametricRun, CuzickByIdentifierScoresNumericGroupsByValue) {
+    struct Case {
+        const char* name;
+        SheetColumn data, id;
+        std::vector<QString> lines;
+    };
+    // birthwt's first rows are of 0, 2 and 1 visits. Cuzick's formulas in R 4.2 with the
+    // scores 1, 2, 3 of 0, 1, 2: T = 30939.5, E(T) = 30400, V(T) = 371671.666667, z =
+    // 0.8849357, tie-corrected 0.8849821, two-sided P 0.3762 (in the order of the rows, z
+    // would be 1.606169).
+    // Doses met in the order 10, 2, 1: by value 2 comes before 10 (as text it would not). R:
+    // the scores 1, 2, 3 of the doses 1, 2, 10 give T = 85, E(T) = 76.5, V(T) = 29.25, z =
+    // 1.571651, two-sided P 0.116 (in the order of the rows z would be -1.571651).
+    const Case cases[] = {
+        {"birthwt",
+         {"bwt", kBirthWeight},
+         {"ftvg", Digits("021200111001020002012210200201111102202122100020201002000000020001221"
+                         "202100012001000000001020001100110010010222121010021101022101102000011"
+                         "010001022000120000210001000020101000001202120022002")},
+         {"Groups = 3, observations = 189", "Group order: bwt_ftvg_0, bwt_ftvg_1, bwt_ftvg_2",
+          "T\t30939.5", "E(T)\t30400", "Var(T)\t371671.666667", "z\t0.884936", "z\t0.884982",
+          "two sided P = 0.3762"}},
+        {"doses",
+         {"y", Texts({5, 1, 2, 6, 3, 4, 8, 7})},
+         {"dose", Texts({10, 2, 1, 10, 2, 1, 10, 2})},
+         {"Group order: y_dose_1, y_dose_2, y_dose_10", "T\t85", "E(T)\t76.5", "Var(T)\t29.25",
+          "z\t1.571651", "two sided P = 0.116"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBook({c.data, c.id});
+        const int32_t rows = int32_t(c.id.entries.size()) + 1;
+        worksheetHost.SetUseGroupID(true);
+        Select(Columns({2}, rows));
+        Select(Columns({1}, rows));
+        AnswerMessage(platform::dialogs::kResultNo);
+        ExpectTextHolds(Run("RunCuzickTrendTest", 140305), c.lines);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(NonparametricRun, QuantileIntervalOptions) {
     struct Case {
         const char* name;
