@@ -460,6 +460,28 @@ TEST_F(NonparametricRun, GiniRepeatsWithAFixedSeedAndDrawsTheLorenzCurve) {
     EXPECT_TRUE(MessagePrompts()[0].contains(QStringLiteral("1000000")));
 }
 
+// The program's generator is MT19937, which R's Mersenne-Twister reproduces word for word once
+// .Random.seed holds the state of init_genrand(seed): u = (word + 0.5) / 2^32, so the
+// resamples of these runs are drawn in R too.
+TEST_F(NonparametricRun, GiniOfCityAgainstRWithTheSameDraws) {
+    numeric::SetSeedProvider([] { return numeric::GeneratorSeed(17); });
+    NewBook({{"x", Texts({143, 104, 69, 260, 75, 63, 50, 48, 111, 50})}});  // boot::city$x
+    Select(Columns({1}, 11));
+    input->Queue(QStringLiteral("2000"));
+    const QString text = Run("RunGiniCoefficient", 151202);
+    numeric::SetSeedProvider({});
+    // R 4.2, seed 17, 2000 resamples at positions floor(10 u) + 1: bias mean(t) - G =
+    // -0.043166, sd(t) 0.0671832, the replicates at round(1999 f) + 1 of sort(t): percentile
+    // 0.136647 to 0.365704; jackknife acceleration +0.1243, z0 = qnorm(mean(t <= G)) =
+    // 0.434397, BCa 0.195074 to 0.385373 (boot.ci on the same t: 0.1947 to 0.3854; with the
+    // acceleration's sign reversed 0.160636 to 0.370502); times 10/9 0.216749 to 0.428192.
+    ExpectTextHolds(
+        text,
+        {"bias = -0.043166, standard error = 0.0671832", "Gini coefficient = 0.307605",
+         "percentile interval\t0.136647 to 0.365704", "accelerated interval\t0.195074 to 0.385373",
+         "accelerated interval\t0.216749 to 0.428192"});
+}
+
 TEST_F(NonparametricRun, GiniCancelledBootstrap) {
     NewBook({{"a", Texts({12, 3.5, 7, 1.2, 25})}, {"b", Texts({1, 2, 3, 5, 9})}});
     Select(Columns({1, 2}, 6));
@@ -512,6 +534,31 @@ TEST_F(NonparametricRun, DiversityIndicesAndTooFewClasses) {
     EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Too few observations.  Please use three or "
                                                      "more non-zero positive integers."});
     EXPECT_FALSE(services::CalculationRunning());
+}
+
+// Two samples without a class of count 1 or 2: Chao's estimate is the classes observed, with
+// the variance of that case; the bootstrap bias is the mean of the resampled indices less
+// the index. Drawn in R from the same stream (see GiniOfCityAgainstRWithTheSameDraws).
+TEST_F(NonparametricRun, DiversityWithoutSingletonsAgainstR) {
+    numeric::SetSeedProvider([] { return numeric::GeneratorSeed(99); });
+    NewBook({{"One", Texts({10, 5, 3})}, {"Two", Texts({6, 4, 3, 3})}});
+    Select(Columns({1, 2}, 5));
+    input->Queue(QStringLiteral("200"));
+    const QString text = Run("RunDiversityIndices", 151203);
+    numeric::SetSeedProvider({});
+    const int second = text.indexOf(QStringLiteral("Two: total count"));
+    ASSERT_GT(second, 0);
+    // R 4.2: sqrt(sum(exp(-c) - exp(-2 c)) - sum(c exp(-c))^2 / N) (Colwell, EstimateS User's
+    // Guide, Appendix B) = 0.22842 and 0.32514; s + qnorm(0.975) se rounds to 3 and 5. Seed 99,
+    // 200 resamples of each sample in turn: Simpson bias -0.0386275 (sd 0.0885857), Shannon
+    // bias -0.0670045 (sd 0.134387); then -0.0480417 (0.0535779) and -0.103675 (0.109589).
+    ExpectTextHolds(text.left(second), {"(Chao) = 3, standard error = 0.22842", "interval = 3 to 3",
+                                        "bias = -0.0386275, standard error = 0.0885857",
+                                        "bias = -0.0670045, standard error = 0.134387"});
+    ExpectTextHolds(text.mid(second), {"(Chao) = 4, standard error = 0.32514", "interval = 4 to 5",
+                                       "bias = -0.0480417, standard error = 0.0535779",
+                                       "bias = -0.103675, standard error = 0.109589"});
+    EXPECT_FALSE(text.contains(QStringLiteral("1.322876")));
 }
 
 TEST_F(NonparametricRun, NormalSignedRanksScoredTrendAndCancelledKendallInTheRegression) {
