@@ -318,8 +318,8 @@ DiversityResult ComputeDiversity(const std::vector<double>& counts, int32_t B, d
 
     // Chao's richness estimate.
     if (F1 == 0) {
-        // Without singletons every form of the estimate is the classes seen, and the variance
-        // of the F1, F2 form (F1 raised to 1) is not theirs: the variance for this case is
+        // Without singletons every form of the estimate is the classes seen; F1 raised to 1
+        // would lend it a spread it has not. This case has the variance
         // sum (e^-c - e^-2c) - (sum c e^-c)^2 / N over the class counts c.
         r.richness = r.s;
         double spread = 0, weighted = 0;

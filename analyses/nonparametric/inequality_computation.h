@@ -22,7 +22,7 @@ using UniformStream = std::function<double()>;
 int64_t ResamplePosition(int64_t n, double u);
 
 // The bootstrap estimate of bias: the mean of the replicates less the estimate (Efron and
-// Tibshirani, An Introduction to the Bootstrap, 1993, eq. 10.2), so that the estimate less the
+// Tibshirani, An Introduction to the Bootstrap, 1993, ch. 10), so that the estimate less the
 // bias is the bias-corrected estimate.
 inline double BootstrapBias(double replicateMean, double estimate) {
     return replicateMean - estimate;
