@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "worksheet/analysis_data.h"
+#include "worksheet/group_order.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/value_tabulation.h"
@@ -41,6 +42,7 @@ Identifiers TakeIdentifiers(const IdentifierRows& rows) {
     id.labels = rec.CategoryLabels;
     id.counts = rec.CategoryCounts;
     id.title = rec.Title;
+    OrderCategoriesByValue(id.labels, id.counts, id.codes);
     GetLongArrayRange(id.counts, id.smallest, id.largest, id.count);
     return id;
 }

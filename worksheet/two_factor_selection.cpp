@@ -11,6 +11,7 @@
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/vb_conversions.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/group_order.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_checks.h"
 #include "worksheet/selection_step.h"
@@ -44,6 +45,7 @@ Factor TakeFactor(const IdentifierRows& rows) {
     f.labels = rec.CategoryLabels;
     f.counts = rec.CategoryCounts;
     f.title = rec.Title;
+    OrderCategoriesByValue(f.labels, f.counts, f.codes);
     int32_t smallest = 0;
     GetLongArrayRange(f.counts, smallest, f.largest, f.count);
     return f;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <unordered_map>
 
+#include "worksheet/group_order.h"
 #include "worksheet/grouped_selection.h"
 #include "worksheet/selection_step.h"
 #include "worksheet/value_tabulation.h"
@@ -41,21 +42,27 @@ bool SelectSeriesXYData(SeriesXYData& out) {
         codes.assign(size_t(rows.n) + 1, MissingValue);
         for (int32_t r = 1; r <= rows.n; ++r) codes[size_t(r)] = d.DataMatrix[0][size_t(r)];
         labels = rec.CategoryLabels;
+        std::vector<int32_t> counts = rec.CategoryCounts;
+        OrderCategoriesByValue(labels, counts, codes);
         idTitle = rec.Title;
+        // The series follow their codes, which are in GroupOrderByValue's order.
+        std::vector<double> met;
+        for (int32_t r = 1; r <= rows.n; ++r)
+            if (codes[size_t(r)] != MissingValue) met.push_back(codes[size_t(r)]);
+        std::sort(met.begin(), met.end());
+        met.erase(std::unique(met.begin(), met.end()), met.end());
         seriesCode.assign(1, 0);
-        seriesRows.assign(1, 0);
+        seriesCode.insert(seriesCode.end(), met.begin(), met.end());
+        seriesRows.assign(seriesCode.size(), 0);
         seriesOf.assign(size_t(rows.n) + 1, 0);
         std::unordered_map<double, int32_t> index;
+        for (size_t s = 1; s < seriesCode.size(); ++s) index.emplace(seriesCode[s], int32_t(s));
         for (int32_t r = 1; r <= rows.n; ++r) {
             const double c = codes[size_t(r)];
             if (c == MissingValue) continue;
-            auto [it, added] = index.try_emplace(c, int32_t(seriesCode.size()));
-            if (added) {
-                seriesCode.push_back(c);
-                seriesRows.push_back(0);
-            }
-            ++seriesRows[size_t(it->second)];
-            seriesOf[size_t(r)] = it->second;
+            const int32_t s = index.at(c);
+            ++seriesRows[size_t(s)];
+            seriesOf[size_t(r)] = s;
         }
         const int32_t S = int32_t(seriesCode.size()) - 1;
         out.seriesCount = S;
@@ -144,6 +151,8 @@ bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QStrin
         codes.assign(size_t(rows.n) + 1, MissingValue);
         for (int32_t r = 1; r <= rows.n; ++r) codes[size_t(r)] = d.DataMatrix[0][size_t(r)];
         labels = rec.CategoryLabels;
+        std::vector<int32_t> counts = rec.CategoryCounts;
+        OrderCategoriesByValue(labels, counts, codes);
         idTitle = rec.Title;
         out.groupCount = rec.CategoryCount;
         bool repeat = false;
@@ -152,7 +161,7 @@ bool SelectGroupedXYData(int32_t maxGroups, const QString& yPrompt, const QStrin
             repeat = true;
         }
         int32_t smallest = 0;
-        GetLongArrayRange(rec.CategoryCounts, smallest, M, out.groupCount);
+        GetLongArrayRange(counts, smallest, M, out.groupCount);
         if (!repeat) break;
     }
     const int32_t G = out.groupCount;

@@ -6,7 +6,8 @@
 // of the Gini coefficient of each sample with one value left out. Diversity: Simpson's index
 // without replacement and Shannon's index with their large-sample variances (Simpson, Nature
 // 163 (1949); Hutcheson, J. Theor. Biol. 29 (1970)), Chao's richness estimate and variance
-// (Chao, Scand. J. Statist. 11 (1984)), and bootstrap-t intervals.
+// (Chao, Scand. J. Statist. 11 (1984); without singletons the variance of Colwell, EstimateS
+// User's Guide, Appendix B), and bootstrap-t intervals.
 #include "analyses/nonparametric/inequality_computation.h"
 
 #include <algorithm>
@@ -43,6 +44,26 @@ constexpr int64_t kDrawsPerCheck = 1 << 16;
 int64_t ResamplePosition(int64_t n, double u) {
     const int64_t j = int64_t(std::floor(double(n) * u)) + 1;
     return std::clamp<int64_t>(j, 1, n);
+}
+
+double JackknifeAcceleration(const std::vector<double>& jack) {
+    if (jack.empty()) return 0;
+    double jbar = 0;
+    for (double g : jack) jbar += g;
+    jbar /= double(jack.size());
+    double s2 = 0, s3 = 0;
+    for (double g : jack) {
+        const double d = jbar - g;
+        s2 += d * d;
+        s3 += d * d * d;
+    }
+    return s2 > 0 ? s3 / (6 * std::pow(s2, 1.5)) : 0.0;
+}
+
+BootstrapLimits AcceleratedLimits(const std::vector<double>& sorted, double z0, double a,
+                                  double z) {
+    return {Pick(sorted, Normal(z0 + (z0 - z) / (1 - a * (z0 - z)))),
+            Pick(sorted, Normal(z0 + (z0 + z) / (1 - a * (z0 + z))))};
 }
 
 double GiniOfSorted(const std::vector<double>& y) {
@@ -112,7 +133,7 @@ GiniResult ComputeGini(const std::vector<double>& x, int32_t B, double c, double
     double dev = 0;
     for (double g : replicates) dev += (g - meanStar) * (g - meanStar);
     r.se = B > 1 ? SqrtOrMissing(dev / (B - 1)) : MissingValue;
-    r.bias = r.G - meanStar;
+    r.bias = BootstrapBias(meanStar, r.G);
     std::sort(replicates.begin(), replicates.end());
     const double cc = std::max(c, 1 - c);
     const double q = (1 - cc) / 2;
@@ -144,18 +165,10 @@ GiniResult ComputeGini(const std::vector<double>& x, int32_t B, double c, double
             jack[size_t(i)] = (below + above) / ((n - 1) * rest);
         }
     }
-    double jbar = 0;
-    for (double g : jack) jbar += g;
-    jbar /= n;
-    double s2 = 0, s3 = 0;
-    for (double g : jack) {
-        s2 += (g - jbar) * (g - jbar);
-        s3 += (g - jbar) * (g - jbar) * (g - jbar);
-    }
-    r.acceleration = s2 > 0 ? s3 / (6 * std::pow(s2, 1.5)) : 0.0;
-    const double a = r.acceleration, z0 = r.z0;
-    r.acceleratedLower = Pick(replicates, Normal(z0 + (z0 - z) / (1 - a * (z0 - z))));
-    r.acceleratedUpper = Pick(replicates, Normal(z0 + (z0 + z) / (1 - a * (z0 + z))));
+    r.acceleration = JackknifeAcceleration(jack);
+    const BootstrapLimits bca = AcceleratedLimits(replicates, r.z0, r.acceleration, z);
+    r.acceleratedLower = bca.lower;
+    r.acceleratedUpper = bca.upper;
     return r;
 }
 
@@ -270,8 +283,8 @@ DiversityResult ComputeDiversity(const std::vector<double>& counts, int32_t B, d
             devD += (Ds[size_t(b)] - meanD) * (Ds[size_t(b)] - meanD);
             devH += (Hs[size_t(b)] - meanH) * (Hs[size_t(b)] - meanH);
         }
-        r.simpsonBias = r.simpson - meanD;
-        r.shannonBias = r.shannon - meanH;
+        r.simpsonBias = BootstrapBias(meanD, r.simpson);
+        r.shannonBias = BootstrapBias(meanH, r.shannon);
         if (B > 1) {
             r.simpsonSE = std::sqrt(devD / (B - 1));
             r.shannonSE = std::sqrt(devH / (B - 1));
@@ -304,10 +317,23 @@ DiversityResult ComputeDiversity(const std::vector<double>& counts, int32_t B, d
     }
 
     // Chao's richness estimate.
-    const double f1 = double(std::max<int64_t>(F1, 1)), f2 = double(std::max<int64_t>(F2, 1));
-    r.richness = r.s + int64_t(RoundEven(f1 * f1 / (2 * f2)));
-    const double x = f1 / f2;
-    r.richnessVariance = f2 * (0.25 * x * x * x * x + x * x * x + 0.5 * x * x);
+    if (F1 == 0) {
+        // Without singletons every form of the estimate is the classes seen; F1 raised to 1
+        // would lend it a spread it has not. This case has the variance
+        // sum (e^-c - e^-2c) - (sum c e^-c)^2 / N over the class counts c.
+        r.richness = r.s;
+        double spread = 0, weighted = 0;
+        for (double c : counts) {
+            spread += std::exp(-c) - std::exp(-2 * c);
+            weighted += c * std::exp(-c);
+        }
+        r.richnessVariance = spread - weighted * weighted / N;
+    } else {
+        const double f1 = double(F1), f2 = double(std::max<int64_t>(F2, 1));
+        r.richness = r.s + int64_t(RoundEven(f1 * f1 / (2 * f2)));
+        const double x = f1 / f2;
+        r.richnessVariance = f2 * (0.25 * x * x * x * x + x * x * x + 0.5 * x * x);
+    }
     if (r.richnessVariance >= 0) {
         const double sv = std::sqrt(r.richnessVariance);
         // The population holds at least the classes seen: a lower limit below them is no

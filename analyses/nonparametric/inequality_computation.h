@@ -21,6 +21,27 @@ using UniformStream = std::function<double()>;
 // A resampled position among n: floor(n u) + 1, so that every position is equally likely.
 int64_t ResamplePosition(int64_t n, double u);
 
+// The bootstrap estimate of bias: the mean of the replicates less the estimate (Efron and
+// Tibshirani, An Introduction to the Bootstrap, 1993, ch. 10), so that the estimate less the
+// bias is the bias-corrected estimate.
+inline double BootstrapBias(double replicateMean, double estimate) {
+    return replicateMean - estimate;
+}
+
+// The acceleration of the jackknife values (the estimate with each observation left out):
+// a = sum (jbar - j)^3 / (6 (sum (jbar - j)^2)^1.5) (Efron and Tibshirani, eq. 14.15); 0 when
+// the values are all equal.
+double JackknifeAcceleration(const std::vector<double>& jack);
+
+struct BootstrapLimits {
+    double lower = 0, upper = 0;
+};
+
+// The bias-corrected accelerated limits of ascending replicates (Efron and Tibshirani, eq.
+// 14.10): the replicates at the fractions Phi(z0 + (z0 -+ z) / (1 - a (z0 -+ z))), each the
+// one at round((B - 1) f) from 0; MissingValue for a fraction that is not one.
+BootstrapLimits AcceleratedLimits(const std::vector<double>& sorted, double z0, double a, double z);
+
 // G = sum (2k - n - 1) y(k) / (n sum y) of an ascending sample.
 double GiniOfSorted(const std::vector<double>& y);
 

@@ -9,7 +9,7 @@
 #include <numeric>
 
 #include "numeric/graph_routines.h"
-#include "platform/runtime/vb_conversions.h"
+#include "worksheet/group_order.h"
 
 namespace korvane::analyses::survival {
 
@@ -307,25 +307,18 @@ std::vector<LogRankSection> ComputeLogRankTests(const LogRankInput& in) {
 void OrderGroupsByValue(std::vector<double>& codes, const std::vector<QString>& labels,
                         std::vector<double>& groups) {
     const size_t k = codes.size() - 1;
-    std::vector<double> value(k + 1, 0.0);
+    std::vector<QString> named(k + 1);
     for (size_t g = 1; g <= k; ++g) {
         const double code = codes[g];
-        const std::optional<double> v =
-            code >= 0 && size_t(code) < labels.size()
-                ? platform::runtime::CDbl(labels[size_t(code)].trimmed())
-                : std::nullopt;
-        // A text group keeps the order the worksheet gives.
-        if (!v) return;
-        value[g] = *v;
+        // A group without a label is no number: the order given stands.
+        if (!(code >= 0 && size_t(code) < labels.size())) return;
+        named[g] = labels[size_t(code)];
     }
-    std::vector<size_t> order(k);
-    std::iota(order.begin(), order.end(), size_t(1));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return value[a] < value[b]; });
+    const std::vector<int32_t> order = worksheet::GroupOrderByValue(named);
     std::vector<double> sorted(k + 1, 0.0), renumber(k + 1, 0.0);
-    for (size_t at = 0; at < k; ++at) {
-        sorted[at + 1] = codes[order[at]];
-        renumber[order[at]] = double(at + 1);
+    for (size_t at = 1; at <= k; ++at) {
+        sorted[at] = codes[size_t(order[at])];
+        renumber[size_t(order[at])] = double(at);
     }
     codes = std::move(sorted);
     for (size_t i = 1; i < groups.size(); ++i) {

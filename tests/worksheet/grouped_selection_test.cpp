@@ -5,6 +5,7 @@
 
 #include "tests/support/test_values.h"
 #include "worksheet/analysis_data.h"
+#include "worksheet/group_order.h"
 #include "worksheet_fixture.h"
 
 using namespace korvane::worksheet;
@@ -59,6 +60,7 @@ protected:
         putColumn(book, 8, 1, {"Even", "p", "q", "p", "q"});
         putColumn(book, 9, 1, {"Gap", "M", "", "F", "M", "*"});
         putColumn(book, 10, 1, {"Tail", "60", "55", "70", "50", ""});
+        putColumn(book, 16, 1, {"Dose", "10", "2", "1", "2", "10"});
         book.setActiveCell(20, 20);
     }
 };
@@ -146,6 +148,21 @@ TEST_F(GroupedSelectionTest, SelectGroupedData) {
          {{"Weight", {60, 55, 70, 50, 65}}},
          5,
          5},
+        // A trend or a control group depends on the order: numbers go by value, so "2" comes
+        // before "10", while the text groups above keep the order they are met in.
+        {"numeric groups in the order of their values",
+         {pick({cells(16, 1, 6)}), pick({cells(2, 1, 6)})},
+         2,
+         1,
+         20,
+         0,
+         "",
+         true,
+         {},
+         {},
+         {{"Weight_Dose_1", {70}}, {"Weight_Dose_2", {55, 50}}, {"Weight_Dose_10", {60, 65}}},
+         2,
+         1},
         {"three groups where two are needed",
          {pick({cells(6, 1, 6)}), pick({cells(1, 1, 6)}), pick({cells(2, 1, 6)})},
          2,
@@ -264,6 +281,34 @@ TEST_F(GroupedSelectionTest, SelectGroupedData) {
         }
         if (c.result) expectGroups(c.groups, c.maxRows, c.minRows);
     }
+}
+
+TEST(GroupOrder, NumbersByValueAndTextAsGiven) {
+    struct Case {
+        const char* name;
+        std::vector<QString> labels;  // from 1
+        std::vector<int32_t> order;
+    };
+    const Case cases[] = {
+        {"by value, not as text", {"", "10", "2", "1"}, {0, 3, 2, 1}},
+        {"signs, decimals, exponents and blanks", {"", " 1.5", "-3", "1E1"}, {0, 2, 1, 3}},
+        {"equal values keep their order", {"", "2", "0", "2.0"}, {0, 2, 1, 3}},
+        {"text as given", {"", "b", "a", "c"}, {0, 1, 2, 3}},
+        {"one text label keeps the order given", {"", "2", "2+", "1"}, {0, 1, 2, 3}},
+        {"no groups", {""}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GroupOrderByValue(c.labels), c.order);
+    }
+    // The categories of a fetch follow: labels and counts move, the row codes are renumbered.
+    std::vector<QString> labels{"", "0", "2", "1"};
+    std::vector<int32_t> counts{0, 2, 1, 3};
+    std::vector<double> codes{0, 1, 2, 3, M, 3, 1, 3};
+    OrderCategoriesByValue(labels, counts, codes);
+    EXPECT_EQ(labels, (std::vector<QString>{"", "0", "1", "2"}));
+    EXPECT_EQ(counts, (std::vector<int32_t>{0, 2, 3, 1}));
+    EXPECT_EQ(codes, (std::vector<double>{0, 1, 3, 2, M, 2, 1, 2}));
 }
 
 TEST_F(GroupedSelectionTest, SelectWeightedGroupedData) {

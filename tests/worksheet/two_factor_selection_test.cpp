@@ -38,6 +38,8 @@ TEST_F(WorksheetTest, SelectTwoFactorData) {
     putColumn(book, 11, 1, {"Block", "1", "2", "1", "2"});  // a twice in block 1
     putColumn(book, 12, 1, {"Trt", "a", "a", "a", "a", "a", "a", "a", "a", "a"});
     putColumn(book, 13, 1, {"Trt", "a", "b", "c", "a", "b", "c", "a", "b", "a"});  // sizes 4, 3, 2
+    putColumn(book, 14, 1, {"Dose", "10", "2", "1", "10", "2", "1", "10", "2", "1"});
+    putColumn(book, 15, 1, {"Block", "3", "3", "3", "1", "1", "1", "2", "2", "2"});
     book.setActiveCell(30, 30);
 
     struct Case {
@@ -120,6 +122,15 @@ TEST_F(WorksheetTest, SelectTwoFactorData) {
           "select an identifier with 2 levels or more.",
           oneObservation("3")},
          full,
+         {3, 3, 3}},
+        // Numeric identifiers go by value (Dunnett's control is the first treatment).
+        {"numeric treatments and blocks by value",
+         {pick({cells(14, 1, 10)}), pick({cells(15, 1, 10)}), pick({cells(3, 1, 10)})},
+         0,
+         "",
+         true,
+         {},
+         {{6, 9, 3}, {5, 8, 2}, {4, 7, 1}},
          {3, 3, 3}},
         {"unequal sizes, then equal ones",
          then({pick({cells(13, 1, 10)}), pick({cells(2, 1, 10)})}, accepted),

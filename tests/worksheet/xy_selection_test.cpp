@@ -28,6 +28,7 @@ protected:
         putColumn(book, 5, 1, {"One", "a", "a", "a", "a", "a"});
         putColumn(book, 7, 1, {"Code", "*", "s1", "s2", "s1", "s2"});
         putColumn(book, 8, 1, {"None", "*", "*", "*", "*", "*"});
+        putColumn(book, 9, 1, {"Lot", "10", "10", "9", "9", "9"});
         std::vector<QString> many{"Many"};
         for (int i = 1; i <= 201; ++i) many.push_back(QString("v%1").arg(i));
         putColumn(book, 6, 1, many);
@@ -159,4 +160,26 @@ TEST_F(XYSelectionTest, GroupedXY) {
         EXPECT_EQ(shown(), std::vector<QString>{c.message});
         EXPECT_EQ(selectionScript().prompts.size(), 2u);
     }
+}
+
+// Numeric identifiers take their groups and series in the order of their values (9 before 10),
+// as every selection by identifier does.
+TEST_F(XYSelectionTest, NumericIdentifiersInTheOrderOfTheirValues) {
+    GroupedXYData grouped;
+    script({pick({cells(9, 1, 6)}), pick({cells(3, 1, 6)}), pick({cells(4, 1, 6)})});
+    ASSERT_TRUE(SelectGroupedXYData(10, "", "", grouped));
+    ASSERT_EQ(grouped.groupCount, 2);
+    EXPECT_EQ(grouped.groups[0].Title, "Lot_9");
+    EXPECT_EQ(grouped.groups[1].Title, "Lot_10");
+    EXPECT_EQ(grouped.y[0], (std::vector<double>{M, 30, 40, 50}));
+    EXPECT_EQ(grouped.x[1], (std::vector<double>{M, 0.5, 1, M}));
+
+    SeriesXYData series;
+    script({pick({cells(9, 1, 6)}), pick({cells(3, 1, 6)}), pick({cells(4, 1, 6)})});
+    ASSERT_TRUE(SelectSeriesXYData(series));
+    ASSERT_EQ(series.seriesCount, 2);
+    EXPECT_EQ(series.series[1].Title, "Lot_9");
+    EXPECT_EQ(series.series[2].Title, "Lot_10");
+    EXPECT_EQ(series.y[1][1][1], 30);
+    EXPECT_EQ(series.x[2][2], 1);
 }

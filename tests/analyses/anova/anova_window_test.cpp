@@ -715,6 +715,41 @@ TEST_F(AnovaWindowTest, OneWayByIdentifierRefusesATextDataColumn) {
               "must contain numeric data not text.");
 }
 
+// Dunnett's control is the first group: by a numeric identifier the group of the lowest value
+// (dose 0), whichever row comes first.
+TEST_F(AnovaWindowTest, DunnettByANumericIdentifierTakesTheLowestValueAsControl) {
+    NewReport();
+    worksheet::WorksheetForm* form = NewWorkbook();
+    platform::grid::Workbook& b = form->book();
+    b.setEntry(1, 1, QStringLiteral("dose"));
+    b.setEntry(1, 2, QStringLiteral("y"));
+    const double dose[10] = {5, 0, 10, 5, 0, 10, 5, 0, 10, 0};
+    const double y[10] = {4.1, 3.0, 6.2, 4.5, 2.6, 5.9, 3.8, 3.3, 6.6, 2.9};
+    for (int32_t i = 0; i < 10; ++i) {
+        b.setNumber(i + 2, 1, dose[i]);
+        b.setNumber(i + 2, 2, y[i]);
+    }
+    b.setActiveCell(100, 30);
+    book = form;
+    using Action = ScriptedSelection::Action;
+    for (const ScriptedSelection& step : {ScriptedSelection{{}, Action::SwitchGrouping},
+                                          ScriptedSelection{{CellRange{1, 1, 11, 1}}, Action::Ok},
+                                          ScriptedSelection{{CellRange{1, 2, 11, 2}}, Action::Ok}})
+        worksheet::selectionScript().steps.push_back(step);
+    OneWay([&](AnovaWindow& f) {
+        EXPECT_TRUE(
+            f.Out()->text().contains(QStringLiteral("Groups: y_dose_0, y_dose_5, y_dose_10")))
+            << f.Out()->text().toStdString();
+        // R 4.2: tapply(y, dose, mean) less the mean of dose 0 (2.95): 1.183333 and 3.283333;
+        // summary(lm(y ~ factor(dose)))$sigma = 0.325869.
+        ExpectHolds(Follow(f, 4),
+                    {"Pooled standard deviation = 0.325869", "Control group: y_dose_0 (n = 4)",
+                     "y_dose_5\t3\t1.183333", "y_dose_10\t3\t3.283333"});
+        messages->Queue(dlg::kResultNo);
+        f.close();
+    });
+}
+
 // The replicate table's total and ratios, as its report filler writes them into a result box.
 TEST_F(AnovaWindowTest, ReplicateTableTotalAndRatios) {
     // Treatments by subjects by repeats (the data of ReplicateTwoWayAsksForEveryRepeat).

@@ -327,6 +327,70 @@ TEST_F(NonparametricRun, CuzickTrendWithTies) {
     EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Specify group scores?"});
 }
 
+// MASS::birthwt: birth weight by visits in the first trimester grouped 0, 1, 2 (2 or more).
+const std::vector<QString> kBirthWeight = Texts(
+    {2523, 2551, 2557, 2594, 2600, 2622, 2637, 2637, 2663, 2665, 2722, 2733, 2751, 2750, 2769, 2769,
+     2778, 2782, 2807, 2821, 2835, 2835, 2836, 2863, 2877, 2877, 2906, 2920, 2920, 2920, 2920, 2948,
+     2948, 2977, 2977, 2977, 2977, 2922, 3005, 3033, 3042, 3062, 3062, 3062, 3062, 3062, 3080, 3090,
+     3090, 3090, 3100, 3104, 3132, 3147, 3175, 3175, 3203, 3203, 3203, 3225, 3225, 3232, 3232, 3234,
+     3260, 3274, 3274, 3303, 3317, 3317, 3317, 3321, 3331, 3374, 3374, 3402, 3416, 3430, 3444, 3459,
+     3460, 3473, 3544, 3487, 3544, 3572, 3572, 3586, 3600, 3614, 3614, 3629, 3629, 3637, 3643, 3651,
+     3651, 3651, 3651, 3699, 3728, 3756, 3770, 3770, 3770, 3790, 3799, 3827, 3856, 3860, 3860, 3884,
+     3884, 3912, 3940, 3941, 3941, 3969, 3983, 3997, 3997, 4054, 4054, 4111, 4153, 4167, 4174, 4238,
+     4593, 4990, 709,  1021, 1135, 1330, 1474, 1588, 1588, 1701, 1729, 1790, 1818, 1885, 1893, 1899,
+     1928, 1928, 1928, 1936, 1970, 2055, 2055, 2082, 2084, 2084, 2100, 2125, 2126, 2187, 2187, 2211,
+     2225, 2240, 2240, 2282, 2296, 2296, 2301, 2325, 2353, 2353, 2367, 2381, 2381, 2381, 2410, 2410,
+     2410, 2414, 2424, 2438, 2442, 2450, 2466, 2466, 2466, 2495, 2495, 2495, 2495});
+
+std::vector<QString> Digits(const char* digits) {
+    std::vector<QString> t;
+    for (const char* d = digits; *d != 0; ++d) t.push_back(QString(QChar::fromLatin1(*d)));
+    return t;
+}
+
+// Groups by identifier go in the order of their values, not of the rows they first appear in.
+TEST_F(NonparametricRun, CuzickByIdentifierScoresNumericGroupsByValue) {
+    struct Case {
+        const char* name;
+        SheetColumn data, id;
+        std::vector<QString> lines;
+    };
+    // birthwt's first rows are of 0, 2 and 1 visits. Cuzick's formulas in R 4.2 with the
+    // scores 1, 2, 3 of 0, 1, 2: T = 30939.5, E(T) = 30400, V(T) = 371671.666667, z =
+    // 0.8849357, tie-corrected 0.8849821, two-sided P 0.3762 (in the order of the rows, z
+    // would be 1.606169).
+    // Doses met in the order 10, 2, 1: by value 2 comes before 10 (as text it would not). R:
+    // the scores 1, 2, 3 of the doses 1, 2, 10 give T = 85, E(T) = 76.5, V(T) = 29.25, z =
+    // 1.571651, two-sided P 0.116 (in the order of the rows z would be -1.571651).
+    const Case cases[] = {
+        {"birthwt",
+         {"bwt", kBirthWeight},
+         {"ftvg", Digits("021200111001020002012210200201111102202122100020201002000000020001221"
+                         "202100012001000000001020001100110010010222121010021101022101102000011"
+                         "010001022000120000210001000020101000001202120022002")},
+         {"Groups = 3, observations = 189", "Group order: bwt_ftvg_0, bwt_ftvg_1, bwt_ftvg_2",
+          "T\t30939.5", "E(T)\t30400", "Var(T)\t371671.666667", "z\t0.884936", "z\t0.884982",
+          "two sided P = 0.3762"}},
+        {"doses",
+         {"y", Texts({5, 1, 2, 6, 3, 4, 8, 7})},
+         {"dose", Texts({10, 2, 1, 10, 2, 1, 10, 2})},
+         {"Group order: y_dose_1, y_dose_2, y_dose_10", "T\t85", "E(T)\t76.5", "Var(T)\t29.25",
+          "z\t1.571651", "two sided P = 0.116"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBook({c.data, c.id});
+        const int32_t rows = int32_t(c.id.entries.size()) + 1;
+        worksheetHost.SetUseGroupID(true);
+        Select(Columns({2}, rows));
+        Select(Columns({1}, rows));
+        AnswerMessage(platform::dialogs::kResultNo);
+        ExpectTextHolds(Run("RunCuzickTrendTest", 140305), c.lines);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(NonparametricRun, QuantileIntervalOptions) {
     struct Case {
         const char* name;
@@ -396,6 +460,28 @@ TEST_F(NonparametricRun, GiniRepeatsWithAFixedSeedAndDrawsTheLorenzCurve) {
     EXPECT_TRUE(MessagePrompts()[0].contains(QStringLiteral("1000000")));
 }
 
+// The program's generator is MT19937, which R's Mersenne-Twister reproduces word for word once
+// .Random.seed holds the state of init_genrand(seed): u = (word + 0.5) / 2^32, so the
+// resamples of these runs are drawn in R too.
+TEST_F(NonparametricRun, GiniOfCityAgainstRWithTheSameDraws) {
+    numeric::SetSeedProvider([] { return numeric::GeneratorSeed(17); });
+    NewBook({{"x", Texts({143, 104, 69, 260, 75, 63, 50, 48, 111, 50})}});  // boot::city$x
+    Select(Columns({1}, 11));
+    input->Queue(QStringLiteral("2000"));
+    const QString text = Run("RunGiniCoefficient", 151202);
+    numeric::SetSeedProvider({});
+    // R 4.2, seed 17, 2000 resamples at positions floor(10 u) + 1: bias mean(t) - G =
+    // -0.043166, sd(t) 0.0671832, the replicates at round(1999 f) + 1 of sort(t): percentile
+    // 0.136647 to 0.365704; jackknife acceleration +0.1243, z0 = qnorm(mean(t <= G)) =
+    // 0.434397, BCa 0.195074 to 0.385373 (boot.ci on the same t: 0.1947 to 0.3854; with the
+    // acceleration's sign reversed 0.160636 to 0.370502); times 10/9 0.216749 to 0.428192.
+    ExpectTextHolds(
+        text,
+        {"bias = -0.043166, standard error = 0.0671832", "Gini coefficient = 0.307605",
+         "percentile interval\t0.136647 to 0.365704", "accelerated interval\t0.195074 to 0.385373",
+         "accelerated interval\t0.216749 to 0.428192"});
+}
+
 TEST_F(NonparametricRun, GiniCancelledBootstrap) {
     NewBook({{"a", Texts({12, 3.5, 7, 1.2, 25})}, {"b", Texts({1, 2, 3, 5, 9})}});
     Select(Columns({1, 2}, 6));
@@ -448,6 +534,31 @@ TEST_F(NonparametricRun, DiversityIndicesAndTooFewClasses) {
     EXPECT_EQ(MessagePrompts(), std::vector<QString>{"Too few observations.  Please use three or "
                                                      "more non-zero positive integers."});
     EXPECT_FALSE(services::CalculationRunning());
+}
+
+// Two samples without a class of count 1 or 2: Chao's estimate is the classes observed, with
+// the variance of that case; the bootstrap bias is the mean of the resampled indices less
+// the index. Drawn in R from the same stream (see GiniOfCityAgainstRWithTheSameDraws).
+TEST_F(NonparametricRun, DiversityWithoutSingletonsAgainstR) {
+    numeric::SetSeedProvider([] { return numeric::GeneratorSeed(99); });
+    NewBook({{"One", Texts({10, 5, 3})}, {"Two", Texts({6, 4, 3, 3})}});
+    Select(Columns({1, 2}, 5));
+    input->Queue(QStringLiteral("200"));
+    const QString text = Run("RunDiversityIndices", 151203);
+    numeric::SetSeedProvider({});
+    const int second = text.indexOf(QStringLiteral("Two: total count"));
+    ASSERT_GT(second, 0);
+    // R 4.2: sqrt(sum(exp(-c) - exp(-2 c)) - sum(c exp(-c))^2 / N) (Colwell, EstimateS User's
+    // Guide, Appendix B) = 0.22842 and 0.32514; s + qnorm(0.975) se rounds to 3 and 5. Seed 99,
+    // 200 resamples of each sample in turn: Simpson bias -0.0386275 (sd 0.0885857), Shannon
+    // bias -0.0670045 (sd 0.134387); then -0.0480417 (0.0535779) and -0.103675 (0.109589).
+    ExpectTextHolds(text.left(second), {"(Chao) = 3, standard error = 0.22842", "interval = 3 to 3",
+                                        "bias = -0.0386275, standard error = 0.0885857",
+                                        "bias = -0.0670045, standard error = 0.134387"});
+    ExpectTextHolds(text.mid(second), {"(Chao) = 4, standard error = 0.32514", "interval = 4 to 5",
+                                       "bias = -0.0480417, standard error = 0.0535779",
+                                       "bias = -0.103675, standard error = 0.109589"});
+    EXPECT_FALSE(text.contains(QStringLiteral("1.322876")));
 }
 
 TEST_F(NonparametricRun, NormalSignedRanksScoredTrendAndCancelledKendallInTheRegression) {

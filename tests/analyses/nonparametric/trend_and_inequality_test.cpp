@@ -88,7 +88,8 @@ TEST(CuzickTrend, AgainstTheFormulasInR) {
 TEST(Gini, CoefficientJackknifeAndResamples) {
     // R 4.2: G <- function(y) { y <- sort(y); n <- length(y); sum((2 * (1:n) - n - 1) * y) /
     // (n * sum(y)) }; G(x) = 0.422002328289, sd(x)/mean(x) = 0.841687907257; the jackknife
-    // values G(x[-i]) give the acceleration -0.0369877206382.
+    // values j = G(x[-i]) give the acceleration sum((mean(j) - j)^3) / (6 sum((mean(j) -
+    // j)^2)^1.5) = 0.0369877206382 (Efron and Tibshirani, eq. 14.15).
     std::vector<double> x = {12, 3.5, 7, 1.2, 25, 9.5, 4.4, 15, 2.2, 6.1};
     std::sort(x.begin(), x.end());
     uint32_t state = 1;
@@ -99,7 +100,7 @@ TEST(Gini, CoefficientJackknifeAndResamples) {
     const GiniResult g = ComputeGini(x, 200, 0.95, 1.959963984540054, stream);
     EXPECT_NEAR(g.G, 0.422002328289, 1e-12);
     EXPECT_NEAR(g.CV, 0.841687907257, 1e-12);
-    EXPECT_NEAR(g.acceleration, -0.0369877206382, 1e-12);
+    EXPECT_NEAR(g.acceleration, 0.0369877206382, 1e-12);
     EXPECT_FALSE(g.cancelled);
     EXPECT_LE(g.percentileLower, g.percentileUpper);
     // Each reduced sample's own Gini: 1, 2, 3, 5 (9 left out) is 13/44 = 0.2955.
@@ -118,6 +119,74 @@ TEST(Gini, CoefficientJackknifeAndResamples) {
     EXPECT_TRUE(stopped.cancelled);
     EXPECT_EQ(stopped.percentileLower, MissingValue);
     EXPECT_EQ(stopped.acceleratedUpper, MissingValue);
+}
+
+// The uniform stream of Park and Miller's minimal standard generator, which R reproduces
+// exactly: state = 48271 state mod (2^31 - 1), u = state / (2^31 - 1).
+UniformStream MinimalStandardStream(double seed) {
+    return [state = seed]() mutable {
+        state = std::fmod(48271 * state, 2147483647.0);
+        return state / 2147483647;
+    };
+}
+
+TEST(Bootstrap, BiasAccelerationAndLimitsAgainstR) {
+    // boot::city$x, 2000 resamples drawn in R from the same stream (seed 20240601): positions
+    // floor(n u) + 1, t the Gini of each sorted resample; G = 0.307605344295992, the jackknife
+    // acceleration 0.12429855739336, z0 = qnorm(mean(t <= G)) = 0.417927671669482, bias =
+    // mean(t) - G = -0.0403036222361386, sd(t) = 0.066225925035685; the limits at
+    // round((B - 1) f) + 1 of sort(t): percentile 0.137271853986551 to 0.366731898238748,
+    // BCa (f = pnorm(z0 + (z0 -+ z) / (1 - a (z0 -+ z)))) 0.195569620253165 to
+    // 0.382752761257434; boot.ci(type = "bca") on the same t: 0.1954 to 0.3828. With the
+    // acceleration's sign reversed the lower limit would be 0.163282172373081.
+    const std::vector<double> city = {48, 50, 50, 63, 69, 75, 104, 111, 143, 260};  // sorted
+    const GiniResult g =
+        ComputeGini(city, 2000, 0.95, 1.959963984540054, MinimalStandardStream(20240601));
+    EXPECT_NEAR(g.G, 0.307605344295992, 1e-14);
+    EXPECT_NEAR(g.acceleration, 0.12429855739336, 1e-12);
+    EXPECT_NEAR(g.z0, 0.417927671669482, 1e-9);
+    EXPECT_NEAR(g.bias, -0.0403036222361386, 1e-13);
+    EXPECT_NEAR(g.se, 0.066225925035685, 1e-12);
+    EXPECT_NEAR(g.percentileLower, 0.137271853986551, 1e-14);
+    EXPECT_NEAR(g.percentileUpper, 0.366731898238748, 1e-14);
+    EXPECT_NEAR(g.acceleratedLower, 0.195569620253165, 1e-14);
+    EXPECT_NEAR(g.acceleratedUpper, 0.382752761257434, 1e-14);
+
+    // A skewed jackknife to the right has a negative acceleration. R: 1, 2, 4, 8 give
+    // -0.0547339778749749; equal values none.
+    EXPECT_NEAR(JackknifeAcceleration({1, 2, 4, 8}), -0.0547339778749749, 1e-14);
+    EXPECT_EQ(JackknifeAcceleration({3, 3, 3}), 0);
+
+    // The limits of 20 fixed replicates, z = qnorm(0.975). R: the fractions pnorm(z0 + (z0 -+
+    // z) / (1 - a (z0 -+ z))) and the replicates at round(19 f) + 1.
+    const std::vector<double> sorted = {0.11, 0.13, 0.17, 0.19, 0.23, 0.29, 0.31, 0.37, 0.41, 0.43,
+                                        0.47, 0.53, 0.59, 0.61, 0.67, 0.71, 0.73, 0.79, 0.83, 0.89};
+    struct Case {
+        double z0, a, lower, upper;
+    };
+    const Case cases[] = {
+        {0.3, 0.1, 0.17, 0.89},    // f 0.1305820032, 0.9993586814
+        {0.3, -0.1, 0.13, 0.89},   // f 0.04547994381, 0.9839582674
+        {-0.2, 0.05, 0.11, 0.83},  // f 0.01580019851, 0.9581653181
+    };
+    for (const Case& c : cases) {
+        const BootstrapLimits l = AcceleratedLimits(sorted, c.z0, c.a, 1.959963984540054);
+        EXPECT_EQ(l.lower, c.lower) << c.z0 << " " << c.a;
+        EXPECT_EQ(l.upper, c.upper) << c.z0 << " " << c.a;
+    }
+}
+
+TEST(Bootstrap, DiversityBiasIsTheMeanOfTheReplicatesLessTheIndex) {
+    // Counts 10, 5, 3, 1, 1, 200 resamples of the 20 individuals drawn in R from the same
+    // stream (seed 20240601), each draw the first class whose cumulative count reaches
+    // floor(20 u) + 1: Simpson bias mean(D*) - D = -0.034657894736842, sd 0.0899373110303299;
+    // Shannon bias -0.104472579545455, sd 0.194526023811825.
+    const DiversityResult r = ComputeDiversity({10, 5, 3, 1, 1}, 200, 0.95, 1.959963984540054,
+                                               1.971956544, MinimalStandardStream(20240601));
+    EXPECT_NEAR(r.simpsonBias, -0.034657894736842, 1e-13);
+    EXPECT_NEAR(r.simpsonSE, 0.0899373110303299, 1e-12);
+    EXPECT_NEAR(r.shannonBias, -0.104472579545455, 1e-13);
+    EXPECT_NEAR(r.shannonSE, 0.194526023811825, 1e-12);
 }
 
 TEST(Resampling, EveryPositionEquallyLikely) {
@@ -176,6 +245,28 @@ TEST(Diversity, IndicesAndAsymptoticIntervals) {
     EXPECT_NEAR(std::sqrt(sparse.richnessVariance), 23.6220236220354, 1e-12);
     EXPECT_EQ(sparse.richnessLower, 8);
     EXPECT_EQ(sparse.richnessUpper, 72);
+    // No class of count 1: every form of Chao's estimate is the classes observed, with the
+    // variance sum(exp(-c) - exp(-2 c)) - sum(c exp(-c))^2 / N (Colwell, EstimateS User's
+    // Guide, Appendix B); R: s -+ qnorm(0.975) sqrt(V), the lower limit held at s.
+    struct Chao {
+        std::vector<double> counts;
+        int64_t richness;
+        double se;
+        int64_t lower, upper;
+    };
+    const Chao chao[] = {
+        {{10, 5, 3}, 3, 0.228419526011699, 3, 3},    // no class of count 1 or 2
+        {{6, 4, 2, 2}, 4, 0.475593518861318, 4, 5},  // doubletons only: 4 + 1.96 x 0.4756
+        {{3, 3, 3, 3, 3, 3}, 6, 0.489113849698811, 6, 7},
+    };
+    for (const Chao& c : chao) {
+        const DiversityResult d = ComputeDiversity(c.counts, 20, 0.95, 1.959963984540054, 2.09,
+                                                   [] { return numeric::lib::MTRND(); });
+        EXPECT_EQ(d.richness, c.richness) << c.counts.size();
+        EXPECT_NEAR(std::sqrt(d.richnessVariance), c.se, 1e-13) << c.counts.size();
+        EXPECT_EQ(d.richnessLower, c.lower) << c.counts.size();
+        EXPECT_EQ(d.richnessUpper, c.upper) << c.counts.size();
+    }
     const DiversityResult stopped = ComputeDiversity(
         {10, 5, 3, 1, 1}, 20, 0.95, 1.96, 2.09, [] { return numeric::lib::MTRND(); },
         [](double) { return true; });
