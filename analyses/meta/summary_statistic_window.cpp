@@ -35,8 +35,9 @@ constexpr Measure kMeasures[] = {
     {"Odds Ratio", "Odds Ratio", true, "1"},
     {"Relative Risk", "Relative Risk", true, "1"},
     {"Risk Difference", "Risk Difference", false, "0"},
-    {"Other Ratio", "* Ratio", true, "1"},
-    {"Other Difference", "* Difference", false, "0"},
+    // A measure the program does not know is named for its scale alone, which is all it is told.
+    {"Other Ratio", "Ratio", true, "1"},
+    {"Other Difference", "Difference", false, "0"},
 };
 
 struct SummaryRun {

@@ -1,12 +1,15 @@
 // summary_statistic_test.cpp: pooling of published estimates against metafor, the recovery of
 // standard errors from limits, the refusals, and the command run end to end.
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QFile>
 #include <QRadioButton>
 
 #include "analyses/meta/meta_routines.h"
 #include "analyses/meta/summary_statistic_computation.h"
+#include "graphics/graph_state.h"
 #include "launch/option_form.h"
 #include "launch/standard_messages.h"
+#include "platform/metafile/wmf_player.h"
 #include "report/template_checker.h"
 #include "tests/analyses/frame/analysis_test_support.h"
 #include "worksheet/worksheet_menus.h"
@@ -107,7 +110,61 @@ TEST(SummaryStatisticPooling, StandardErrorsFromLimitsAndRefusals) {
 class SummaryStatisticRun : public AnalysisTest {
 public:
     launch::ScopedScriptedOptions options;
+    // Other Difference from standard errors, on the worksheet's columns of estimates and
+    // standard errors, labels cancelled.
+    void RunOtherDifference(const std::vector<QString>& d, const std::vector<QString>& se) {
+        RegisterMetaRoutines();
+        services::Settings().DefaultConfidence = 95;
+        NewBook({{"d", d}, {"se", se}});
+        for (int32_t c = 1; c <= 2; ++c) Select(Columns({c}, int32_t(d.size()) + 1));
+        CancelSelection();
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                       [](launch::OptForm& f) { f.Opt(4)->setChecked(true); });
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                       [](launch::OptForm& f) { f.Opt(1)->setChecked(true); });
+        ChooseReport(QStringLiteral("New Report"));
+        worksheet::CallMenuRoutine("RunSummaryStatisticMeta", worksheet::MenuCall{140907, 0});
+    }
+    // The texts of the last plot drawn.
+    static QStringList LastPlotTexts() {
+        QFile file(graphics::GraphMetafilePath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto picture = platform::metafile::WmfPicture::fromBytes(file.readAll());
+        QStringList texts;
+        for (const auto& p : picture.primitives())
+            if (!p.text.isEmpty()) texts << p.text;
+        return texts;
+    }
 };
+
+// The measure the program is not told the name of goes by its scale; standard errors given
+// tied are ranked tied.
+TEST_F(SummaryStatisticRun, OtherDifferenceNamedAndItsTiesKept) {
+    // Twelve studies, four each with a standard error of 0.1, 0.2 and 0.3. R 4.2, metafor 3.8:
+    // rma(yi, sei = se, method = "FE"): 0.339744897959184 (0.255746441478896 to
+    // 0.423743354439472), z 7.92738095238095, QE 121.591909013605; ranktest: tau 0.1066, with
+    // cor.test(..., continuity = TRUE) P 0.714393037634326; Egger's lm(I(yi / se) ~ I(1 / se))
+    // intercept -0.140384615384614 (-5.472520967797648 to 5.19175173702842), P 0.9544.
+    RunOtherDifference(
+        {"0.12", "-0.35", "0.41", "0.88", "0.05", "0.63", "-0.27", "1.14", "0.36", "0.72", "-0.09",
+         "0.51"},
+        {"0.1", "0.2", "0.3", "0.1", "0.2", "0.3", "0.1", "0.2", "0.3", "0.1", "0.2", "0.3"});
+    EXPECT_TRUE(MessagePrompts().empty());
+    const QString text = ReportText();
+    EXPECT_FALSE(text.contains(u'*')) << text.toStdString();
+    ExpectTextHolds(text, {"Meta-analysis of summary statistics: Difference",
+                           "Pooled difference = 0.339745 (95% CI = 0.255746 to 0.423743)",
+                           "Z (test difference differs from 0) = 7.927381",
+                           "Cochran Q = 121.591909 (df = 11)", "Bias indicators"});
+    const std::vector<QString>& prompts = SelectionPrompts();
+    ASSERT_GE(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0], "Select SUMMARY STATISTIC (difference) (1 column)");
+    EXPECT_EQ(prompts[1], "Select STANDARD ERROR for difference (1 column)");
+    // The random-effects forest plot is the last drawn.
+    EXPECT_TRUE(LastPlotTexts().contains("difference (95% confidence interval)"))
+        << LastPlotTexts().join(u'|').toStdString();
+    EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
+}
 
 TEST_F(SummaryStatisticRun, ReportAndPlotsFromTheMenu) {
     RegisterMetaRoutines();
