@@ -144,8 +144,8 @@ void FillSummaryReport(const SummaryRun& run) {
     Fill(QStringLiteral("stat"), test);
     Fill(QStringLiteral("dz"), Stat(r.randomZ));
     Fill(QStringLiteral("dp"), NormalTwoSidedPText(r.randomZ));
-    numeric::ReportBiasIndicators(run.in.estimate, r.lower, r.upper, int32_t(k), conf, run.in.ratio,
-                                  Fill, Formats());
+    numeric::ReportBiasIndicators(run.in.estimate, r.lower, r.upper, r.se, int32_t(k), conf,
+                                  run.in.ratio, Fill, Formats());
 }
 
 void DrawSummaryPlots(const SummaryRun& run, QWidget* out) {
