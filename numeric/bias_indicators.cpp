@@ -59,83 +59,81 @@ double TwoSidedT(double t, double df) {
 
 void ReportBiasIndicators(const std::vector<double>& StratumEstimates,
                           const std::vector<double>& StratumLower,
-                          const std::vector<double>& StratumUpper, int32_t k, double& conf,
+                          const std::vector<double>& StratumUpper,
+                          const std::vector<double>& StratumStandardErrors, int32_t k, double& conf,
                           bool isRatio, const TemplateFieldWriter& fill,
                           const ReportNumberFormats& formats) {
-    int32_t fault = 0;
-    double p = 0.975;
-    if (conf > 0)
-        p = 1 - (1 - conf) / 2;
-    else
-        conf = 0.95;
-    const double z = lib::GAUINV(&p, &fault);
-    fault = 0;
-
-    auto usable = [&](int32_t i) {
-        const double e = StratumEstimates[i], lo = StratumLower[i], hi = StratumUpper[i];
-        return e != MissingValue && lo != MissingValue && hi != MissingValue &&
-               lo != InfinityCode && hi != InfinityCode;
-    };
-    int32_t n = 0;
-    for (int32_t i = 0; i < k; ++i) n += usable(i) ? 1 : 0;
-
-    QString tauText, pText;
-    double b0 = MissingValue, cl = MissingValue, cu = MissingValue, P = MissingValue;
-    if (n < 4) {
-        fault = -3;
-    } else {
-        std::vector<double> e, v, y, x;
-        for (int32_t i = 0; i < k; ++i) {
-            if (!usable(i)) continue;
-            const double est = StratumEstimates[i], lo = StratumLower[i], hi = StratumUpper[i];
-            double se = 0, effect = 0;
-            if (isRatio) {
-                if (hi - lo == 0 || !(est > 0) || !(lo > 0) || !(hi > 0)) continue;
-                se = (std::log(hi) - std::log(lo)) / 2 / z;
-                effect = std::log(est);
-            } else {
-                se = (hi - lo) / 2 / z;
-                effect = est;
-            }
-            if (se == 0) continue;
-            e.push_back(effect);
-            v.push_back(se * se);
-            y.push_back(effect / se);
-            x.push_back(1 / se);
-        }
-        const int32_t m = static_cast<int32_t>(e.size());
-        double W = 0, E = 0;
-        for (int32_t j = 0; j < m; ++j) {
-            W += 1 / v[j];
-            E += e[j] / v[j];
-        }
-        std::vector<double> t(static_cast<std::size_t>(m));
-        for (int32_t j = 0; j < m; ++j) t[j] = (e[j] - E / W) / std::sqrt(v[j] - 1 / W);
-        ComputeKendallTauText(t, v, m, tauText, pText, formats);
-
-        double se0 = 0;
-        if (InterceptFit(x, y, b0, se0) && se0 > 0) {
-            double crit = 0, alpha = 0;
-            QuantileForConfidence(m - 2, crit, conf, alpha);
-            P = TwoSidedT(std::fabs(b0 / se0), m - 2);
-            cl = b0 - crit * se0;
-            cu = b0 + crit * se0;
-        } else {
-            fault = 1;
-            b0 = MissingValue;
-        }
+    if (!(conf > 0)) conf = 0.95;
+    auto defined = [](double x) { return x != MissingValue && x != InfinityCode; };
+    std::vector<double> e, v, y, x;
+    for (int32_t i = 0; i < k; ++i) {
+        const double est = StratumEstimates[i], lo = StratumLower[i], hi = StratumUpper[i];
+        const double se = StratumStandardErrors[i];
+        if (!defined(est) || !defined(lo) || !defined(hi) || se == MissingValue || !(se > 0) ||
+            !std::isfinite(se))
+            continue;
+        if (isRatio && !(est > 0 && lo > 0 && hi > 0)) continue;
+        const double effect = isRatio ? std::log(est) : est;
+        e.push_back(effect);
+        v.push_back(se * se);
+        y.push_back(effect / se);
+        x.push_back(1 / se);
     }
-    if (fault == -3) {
-        tauText = kTooFew;
-        pText = QStringLiteral("*");
+    const int32_t m = static_cast<int32_t>(e.size());
+    if (m < 4) {
+        fill(QStringLiteral("tau"), kTooFew);
+        fill(QStringLiteral("p2"), QStringLiteral("*"));
+        fill(QStringLiteral("a"), kTooFew);
+        fill(QStringLiteral("pc"), formats.FormatStat(conf * 100, 2));
+        fill(QStringLiteral("cl"), formats.FormatStatDefault(MissingValue));
+        fill(QStringLiteral("cu"), formats.FormatStatDefault(MissingValue));
+        fill(QStringLiteral("p"), FormatPValue(MissingValue));
+        return;
+    }
+    double W = 0, E = 0;
+    for (int32_t j = 0; j < m; ++j) {
+        W += 1 / v[j];
+        E += e[j] / v[j];
+    }
+    std::vector<double> t(static_cast<std::size_t>(m));
+    for (int32_t j = 0; j < m; ++j) t[j] = (e[j] - E / W) / std::sqrt(v[j] - 1 / W);
+    QString tauText, pText;
+    ComputeKendallTauText(t, v, m, tauText, pText, formats);
+
+    double b0 = MissingValue, se0 = 0, cl = MissingValue, cu = MissingValue, P = MissingValue;
+    if (InterceptFit(x, y, b0, se0) && se0 > 0) {
+        double crit = 0, alpha = 0;
+        QuantileForConfidence(m - 2, crit, conf, alpha);
+        P = TwoSidedT(std::fabs(b0 / se0), m - 2);
+        cl = b0 - crit * se0;
+        cu = b0 + crit * se0;
+    } else {
+        b0 = MissingValue;
     }
     fill(QStringLiteral("tau"), tauText);
     fill(QStringLiteral("p2"), pText);
-    fill(QStringLiteral("a"), fault == -3 ? kTooFew : formats.FormatStatDefault(b0));
+    fill(QStringLiteral("a"), formats.FormatStatDefault(b0));
     fill(QStringLiteral("pc"), formats.FormatStat(conf * 100, 2));
     fill(QStringLiteral("cl"), formats.FormatStatDefault(cl));
     fill(QStringLiteral("cu"), formats.FormatStatDefault(cu));
     fill(QStringLiteral("p"), FormatPValue(P));
+}
+
+std::vector<double> StandardErrorsFromLimits(const std::vector<double>& lower,
+                                             const std::vector<double>& upper, double conf,
+                                             bool isRatio) {
+    double p = 1 - (1 - (conf > 0 ? conf : 0.95)) / 2;
+    int32_t fault = 0;
+    const double z = lib::GAUINV(&p, &fault);
+    std::vector<double> se(std::min(lower.size(), upper.size()), MissingValue);
+    for (std::size_t i = 0; i < se.size(); ++i) {
+        const double lo = lower[i], hi = upper[i];
+        if (lo == MissingValue || hi == MissingValue || lo == InfinityCode || hi == InfinityCode)
+            continue;
+        if (isRatio && !(lo > 0 && hi > 0)) continue;
+        se[i] = std::fabs(isRatio ? std::log(hi) - std::log(lo) : hi - lo) / 2 / z;
+    }
+    return se;
 }
 
 void ScoreBiasRegression(const MetaStratumTable& table, int32_t k, double conf, int32_t tableType,

@@ -13,13 +13,26 @@
 
 namespace korvane::numeric {
 
-// From the per-stratum estimates and limits (vectors of k). conf <= 0 is set to 0.95. Fills
-// "tau", "p2", "a", "pc", "cl", "cu", "p" in that order.
+// From the per-stratum estimates, limits and standard errors (vectors of k). The standard error
+// is that of the estimate, of its logarithm for a ratio measure, as the analysis holds it: the one
+// its limits were built from, or StandardErrorsFromLimits of limits built without one. Ranking the
+// analysis's own figures keeps tied variances tied, which variances recomputed from limits
+// rounded about different estimates do not. conf <= 0 is set to 0.95. A stratum counts when its
+// estimate and limits are neither MissingValue nor InfinityCode, for a ratio all above 0, and
+// its standard error is above 0. Fills "tau", "p2", "a", "pc", "cl", "cu", "p" in that order.
 void ReportBiasIndicators(const std::vector<double>& StratumEstimates,
                           const std::vector<double>& StratumLower,
-                          const std::vector<double>& StratumUpper, int32_t k, double& conf,
+                          const std::vector<double>& StratumUpper,
+                          const std::vector<double>& StratumStandardErrors, int32_t k, double& conf,
                           bool isRatio, const TemplateFieldWriter& fill,
                           const ReportNumberFormats& formats);
+
+// The standard errors of limits at conf (<= 0: 0.95) that were built without one (exact limits):
+// half the interval's width over the normal deviate, on the log scale for ratios. MissingValue
+// where a limit is MissingValue or InfinityCode or, for ratios, not above 0.
+std::vector<double> StandardErrorsFromLimits(const std::vector<double>& lower,
+                                             const std::vector<double>& upper, double conf,
+                                             bool isRatio);
 
 // The standardised score (O - E) / sqrt(V) of each included stratum regressed on sqrt(V), with
 // the intercept's interval at conf (Harbord, Egger and Sterne, Stat Med 2006; 25:3443; for odds

@@ -84,7 +84,8 @@ QString FormatContinuityCorrectionNote(const MetaStratumTable& table, int32_t i,
 
 void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z,
                             std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
-                            double metaCC) {
+                            std::vector<double>& StratumLogStandardErrors, double metaCC) {
+    StratumLogStandardErrors.assign(static_cast<std::size_t>(k), MissingValue);
     for (int32_t i = 0; i < k; ++i) {
         if (!IsStratumIncluded(table, i)) {
             StratumLower[i] = 0;
@@ -100,13 +101,22 @@ void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z,
         if (std::isfinite(lower) && std::isfinite(upper)) {
             StratumLower[i] = lower;
             StratumUpper[i] = upper;
+            StratumLogStandardErrors[i] = se;
         }
     }
 }
 
+void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z,
+                            std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
+                            double metaCC) {
+    std::vector<double> se;
+    StratumOddsRatioLimits(table, k, Z, StratumLower, StratumUpper, se, metaCC);
+}
+
 void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double Z,
                                std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
-                               double metaCC) {
+                               std::vector<double>& StratumLogStandardErrors, double metaCC) {
+    StratumLogStandardErrors.assign(static_cast<std::size_t>(k), MissingValue);
     for (int32_t i = 0; i < k; ++i) {
         if (!IsStratumIncluded(table, i)) continue;
         StratumCells t = table[i];
@@ -117,8 +127,16 @@ void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double 
         if (std::isfinite(lower) && std::isfinite(upper)) {
             StratumLower[i] = lower;
             StratumUpper[i] = upper;
+            StratumLogStandardErrors[i] = se;
         }
     }
+}
+
+void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double Z,
+                               std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
+                               double metaCC) {
+    std::vector<double> se;
+    StratumRelativeRiskLimits(table, k, Z, StratumLower, StratumUpper, se, metaCC);
 }
 
 void ExactStratumOddsRatioLimits(double confidence, const StratumCells& t, double& estimate,

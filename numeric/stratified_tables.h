@@ -72,6 +72,14 @@ void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z,
 void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double Z,
                                std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
                                double metaCC);
+// The same limits, with the standard error of each stratum's log ratio that they were built
+// from in StratumLogStandardErrors (MissingValue where a stratum has no limits of its own).
+void StratumOddsRatioLimits(const MetaStratumTable& table, int32_t k, double Z,
+                            std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
+                            std::vector<double>& StratumLogStandardErrors, double metaCC);
+void StratumRelativeRiskLimits(const MetaStratumTable& table, int32_t k, double Z,
+                               std::vector<double>& StratumLower, std::vector<double>& StratumUpper,
+                               std::vector<double>& StratumLogStandardErrors, double metaCC);
 // Exact conditional limits of one stratum's odds ratio from the uncorrected cells; a flag is
 // True (-1) when its limit is MissingValue, including when the exact computation gives nothing.
 void ExactStratumOddsRatioLimits(double confidence, const StratumCells& cells, double& estimate,

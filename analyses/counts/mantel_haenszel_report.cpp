@@ -165,7 +165,9 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
     report.Fill(QStringLiteral("df"), QStringLiteral("1"));
     report.Fill(QStringLiteral("xp"), TailText(p.RandomChiSquare, 1));
     std::vector<double> woolfLower(size_t(k), 0), woolfUpper(size_t(k), 0);
-    numeric::StratumOddsRatioLimits(table, k, z, woolfLower, woolfUpper, options.MetaCC);
+    std::vector<double> woolfLogSE;
+    numeric::StratumOddsRatioLimits(table, k, z, woolfLower, woolfUpper, woolfLogSE,
+                                    options.MetaCC);
     const numeric::TemplateFieldWriter fill = [&report](const QString& name, const QString& value) {
         report.Fill(name, value);
     };
@@ -173,8 +175,8 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
         [](double x) { return report::FormatStatDefault(x); },
         [](double x, int32_t d) { return report::FormatStat(x, d); }};
     double biasConf = conf;
-    numeric::ReportBiasIndicators(st.StratumEstimates, woolfLower, woolfUpper, k, biasConf, true,
-                                  fill, formats);
+    numeric::ReportBiasIndicators(st.StratumEstimates, woolfLower, woolfUpper, woolfLogSE, k,
+                                  biasConf, true, fill, formats);
     numeric::ScoreBiasRegression(table, k, conf, 1, fill, formats);
     FinishReport(report);
     if (!input.option) return;

@@ -108,7 +108,7 @@ EffectSizeResult ComputeEffectSizeMeta(const EffectSizeInput& in) {
     EffectSizeResult r;
     const size_t k = in.nc.size();
     for (auto* v : {&r.N, &r.J, &r.G, &r.estimate, &r.variance, &r.lower, &r.upper, &r.exactLower,
-                    &r.exactUpper, &r.weight})
+                    &r.exactUpper, &r.weight, &r.limitSE})
         v->assign(k, MissingValue);
     r.poolingPossible = k >= 2;
     const bool standardized = in.type != WeightedMeanDifference;
@@ -125,6 +125,7 @@ EffectSizeResult ComputeEffectSizeMeta(const EffectSizeInput& in) {
             }
             const double se = std::sqrt((1 / ne + 1 / nc) * s2);
             r.estimate[i] = in.me[i] - in.mc[i];
+            r.limitSE[i] = se;
             r.lower[i] = r.estimate[i] - in.z * se;
             r.upper[i] = r.estimate[i] + in.z * se;
             r.variance[i] = in.se[i] * in.se[i] / ne + in.sc[i] * in.sc[i] / nc;
@@ -147,8 +148,9 @@ EffectSizeResult ComputeEffectSizeMeta(const EffectSizeInput& in) {
         const double d = J * g;
         r.estimate[i] = d;
         r.variance[i] = N / (nc * ne) + d * d / (2 * N);
-        r.lower[i] = d - in.z * std::sqrt(r.variance[i]);
-        r.upper[i] = d + in.z * std::sqrt(r.variance[i]);
+        r.limitSE[i] = std::sqrt(r.variance[i]);
+        r.lower[i] = d - in.z * r.limitSE[i];
+        r.upper[i] = d + in.z * r.limitSE[i];
         NoncentralTEffectLimits(g, int32_t(std::nearbyint(N - 2)), std::sqrt(nc * ne / N),
                                 (1 - in.conf) / 2, r.upper[i], r.exactLower[i], r.exactUpper[i]);
     }

@@ -29,6 +29,9 @@ struct EffectSizeInput {
 struct EffectSizeResult {
     // Per study; MissingValue where a figure cannot be formed.
     std::vector<double> N, J, G, estimate, variance, lower, upper, exactLower, exactUpper, weight;
+    // The standard error the normal limits are built from (of the pooled standard deviation for
+    // the mean differences, whose weights take the groups' own).
+    std::vector<double> limitSE;
     // At least two studies, every one with an estimate.
     bool poolingPossible = false;
     double fixedEstimate = platform::runtime::MissingValue;

@@ -140,8 +140,8 @@ void FillEffectSizeReport(const EffectSizeRun& run) {
     } else {
         report::DropTemplateBlock();
     }
-    numeric::ReportBiasIndicators(r.estimate, r.lower, r.upper, int32_t(k), conf, false, Fill,
-                                  Formats());
+    numeric::ReportBiasIndicators(r.estimate, r.lower, r.upper, r.limitSE, int32_t(k), conf, false,
+                                  Fill, Formats());
 }
 
 void DrawEffectSizePlots(const EffectSizeRun& run, QWidget* out) {

@@ -88,10 +88,11 @@ void StratumRateDifferences(int32_t k, const std::vector<double>& a1, const std:
                             std::vector<int32_t>& lowerMissing, std::vector<int32_t>& upperMissing,
                             double& Q, double& random, double& randomZ, double& randomLower,
                             double& randomUpper, int32_t& included, double& tauSquared,
-                            int32_t& resultStatus) {
+                            int32_t& resultStatus, std::vector<double>& limitSE) {
     resultStatus = -1;
     included = 0;
     const size_t n = size_t(k);
+    limitSE.assign(n, MissingValue);
     for (size_t i = 0; i < n; ++i) {
         if (!(a1[i] + a0[i] > 0 && t1[i] > 0 && t0[i] > 0)) {
             Exclude(i, estimates, fixedWeights, lower, upper, lowerMissing, upperMissing);
@@ -104,7 +105,8 @@ void StratumRateDifferences(int32_t k, const std::vector<double>& a1, const std:
         const double e = a1[i] - cases * t1[i] / T;
         const double X2 = e * e / (cases * t1[i] * t0[i] / (T * T));
         if (X2 != 0) {
-            const double h = z * std::sqrt(d * d / X2);
+            limitSE[i] = std::sqrt(d * d / X2);
+            const double h = z * limitSE[i];
             lower[i] = d - h;
             upper[i] = d + h;
         } else {
@@ -128,10 +130,11 @@ void StratumRateRatios(int32_t k, const std::vector<double>& a1, const std::vect
                        std::vector<int32_t>& lowerMissing, std::vector<int32_t>& upperMissing,
                        double& Q, double& random, double& randomZ, double& randomLower,
                        double& randomUpper, int32_t& included, double& tauSquared,
-                       int32_t& resultStatus) {
+                       int32_t& resultStatus, std::vector<double>& limitSE) {
     resultStatus = -1;
     included = 0;
     const size_t n = size_t(k);
+    limitSE.assign(n, MissingValue);
     double p = (1 - conf) / 2;
     for (size_t i = 0; i < n; ++i) {
         if (!(a1[i] + a0[i] > 0 && a0[i] > 0 && t1[i] > 0 && t0[i] > 0)) {
@@ -148,6 +151,8 @@ void StratumRateRatios(int32_t k, const std::vector<double>& a1, const std::vect
         }
         double dfd = 2 * a0[i], dfn = 2 * (a1[i] + 1);
         upper[i] = ratio * (a1[i] + 1) / a0[i] * numeric::lib::FFROMP(&dfd, &dfn, &p);
+        if (lower[i] > 0 && upper[i] > 0)
+            limitSE[i] = (std::log(upper[i]) - std::log(lower[i])) / 2 / z;
         // Without exposed cases the log ratio has no value to pool.
         if (a1[i] == 0) {
             fixedWeights[i] = MissingValue;

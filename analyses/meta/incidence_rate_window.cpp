@@ -33,7 +33,7 @@ struct IncidenceRun {
     std::vector<double> a1, t1, a0, t0;
     std::vector<QString> labels;
     bool labelsSelected = false;
-    std::vector<double> est, w, wr, lo, hi;
+    std::vector<double> est, w, wr, lo, hi, limitSE;
     std::vector<int32_t> loMissing, hiMissing;
     double fixed = MissingValue, fixedLower = MissingValue, fixedUpper = MissingValue,
            fixedZ = MissingValue, Q = 0, random = MissingValue, randomZ = MissingValue,
@@ -52,7 +52,7 @@ struct IncidenceRun {
         auto* routine = ratio() ? StratumRateRatios : StratumRateDifferences;
         routine(int32_t(n), a1, a0, t1, t0, fixed, fixedLower, fixedUpper, fixedZ, z, conf, est, w,
                 wr, lo, hi, loMissing, hiMissing, Q, random, randomZ, randomLower, randomUpper,
-                included, tau2, status);
+                included, tau2, status, limitSE);
         exactCode = -9;
         if (status == 0 && ratio() && services::Settings().Meta.ExactMethods) {
             std::vector<numeric::ExactStratum> strata;
@@ -147,7 +147,8 @@ void FillIncidenceReport(const IncidenceRun& r) {
                               r.random, r.randomLower, r.randomUpper, conf);
     Fill(QStringLiteral("dz"), Stat(r.randomZ));
     Fill(QStringLiteral("dp"), NormalTwoSidedPText(r.randomZ));
-    numeric::ReportBiasIndicators(r.est, r.lo, r.hi, int32_t(k), conf, r.ratio(), Fill, Formats());
+    numeric::ReportBiasIndicators(r.est, r.lo, r.hi, r.limitSE, int32_t(k), conf, r.ratio(), Fill,
+                                  Formats());
 }
 
 void DrawIncidencePlots(const IncidenceRun& r, QWidget* out) {

@@ -203,9 +203,10 @@ void FillStratumRatioBiasIndicators(const StratumSelection& s, const std::vector
                                     std::vector<double>& upper) {
     lower.assign(size_t(s.k), 0);
     upper.assign(size_t(s.k), 0);
-    limits(s.table, s.k, s.z, lower, upper, continuityCorrection);
+    std::vector<double> logSE;
+    limits(s.table, s.k, s.z, lower, upper, logSE, continuityCorrection);
     double conf = s.conf;
-    numeric::ReportBiasIndicators(estimates, lower, upper, s.k, conf, true, Fill, Formats());
+    numeric::ReportBiasIndicators(estimates, lower, upper, logSE, s.k, conf, true, Fill, Formats());
     numeric::ScoreBiasRegression(s.table, s.k, conf, tableType, Fill, Formats());
 }
 

@@ -101,7 +101,8 @@ void DrawBiasAssessmentPlot(graphics::FunnelPlotArgs f, QWidget* out);
 // approximate limits from limits, which it leaves in lower and upper for the plots, and the
 // score regression for the table type.
 using StratumRatioLimits = void (*)(const numeric::MetaStratumTable&, int32_t, double,
-                                    std::vector<double>&, std::vector<double>&, double);
+                                    std::vector<double>&, std::vector<double>&,
+                                    std::vector<double>&, double);
 void FillStratumRatioBiasIndicators(const StratumSelection& s, const std::vector<double>& estimates,
                                     StratumRatioLimits limits, int32_t tableType,
                                     double continuityCorrection, std::vector<double>& lower,

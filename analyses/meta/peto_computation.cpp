@@ -24,6 +24,7 @@ PetoResult ComputePetoOddsRatioMeta(const numeric::MetaStratumTable& table, doub
     r.lower.assign(k, MissingValue);
     r.upper.assign(k, MissingValue);
     r.Z.assign(k, MissingValue);
+    r.logSE.assign(k, MissingValue);
     for (size_t i = 0; i < k; ++i) {
         const auto& [a, b, c, d] = table[i];
         const double n = a + b + c + d;
@@ -38,6 +39,7 @@ PetoResult ComputePetoOddsRatioMeta(const numeric::MetaStratumTable& table, doub
             const double s = std::sqrt(v);
             r.OR[i] = std::exp(r.OE[i] / v);
             r.Z[i] = r.OE[i] / s;
+            r.logSE[i] = 1 / s;
             r.lower[i] = std::exp((r.OE[i] - z * s) / v);
             r.upper[i] = std::exp((r.OE[i] + z * s) / v);
         }

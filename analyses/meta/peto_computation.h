@@ -18,6 +18,7 @@ struct PetoResult {
     std::vector<double> OE;  // observed minus expected treated events
     std::vector<double> V;   // hypergeometric variance, the Peto weight
     std::vector<double> OR, lower, upper, Z;
+    std::vector<double> logSE;  // 1/sqrt(V), the standard error the limits are built from
     double SOE = 0, SV = 0;
     double pooled = platform::runtime::MissingValue;
     double pooledLower = platform::runtime::MissingValue;

@@ -63,7 +63,7 @@ void FillPetoReport(const StratumSelection& s, const PetoResult& r) {
     Fill(QStringLiteral("p"), NormalTwoSidedPText(r.pooledZ));
     FillChiSquareTest(QStringLiteral("qc"), r.Q, r.m - 1);
     FillISquared(r.Q, r.m, conf, s.z);
-    numeric::ReportBiasIndicators(r.OR, r.lower, r.upper, k, conf, true, Fill, Formats());
+    numeric::ReportBiasIndicators(r.OR, r.lower, r.upper, r.logSE, k, conf, true, Fill, Formats());
     numeric::ScoreBiasRegression(s.table, k, conf, 1, Fill, Formats());
 }
 

@@ -89,8 +89,11 @@ void FillProportionReport(const ProportionRun& run) {
     Fill(QStringLiteral("pc"), pc2);
     Fill(QStringLiteral("from"), Stat(res.randomLower));
     Fill(QStringLiteral("to"), Stat(res.randomUpper));
-    numeric::ReportBiasIndicators(res.p, res.lower, res.upper, int32_t(k), conf, false, Fill,
-                                  Formats());
+    // The exact limits are built from no standard error: their widths give it.
+    numeric::ReportBiasIndicators(
+        res.p, res.lower, res.upper,
+        numeric::StandardErrorsFromLimits(res.lower, res.upper, conf, false), int32_t(k), conf,
+        false, Fill, Formats());
     numeric::MetaStratumTable bias;
     for (size_t i = 0; i < k; ++i) bias.push_back({run.r[i], run.n[i], res.fixed, 0});
     numeric::ScoreBiasRegression(bias, int32_t(k), conf, 3, Fill, Formats());

@@ -49,11 +49,13 @@ void StratumRiskDifferences(int32_t strataCount, const numeric::MetaStratumTable
                             double& heterogeneityQ, double& randomDifference,
                             double& randomChiSquare, double& randomLower, double& randomUpper,
                             double& tauSquared, std::vector<int16_t>& correctedStrata,
-                            int32_t& resultStatus, const numeric::MetaPoolingOptions& options) {
+                            int32_t& resultStatus, const numeric::MetaPoolingOptions& options,
+                            std::vector<double>& limitSE) {
     resultStatus = -1;
     const size_t k = size_t(strataCount);
     double numerator = 0, denominator = 0, varianceSum = 0;
     std::vector<bool> used(k, false);
+    limitSE.assign(k, MissingValue);
     for (size_t i = 0; i < k; ++i) {
         const numeric::StratumCells& t = stratumCells[i];
         const double nT = t.a + t.c, nC = t.b + t.d, N = nT + nC;
@@ -78,8 +80,11 @@ void StratumRiskDifferences(int32_t strataCount, const numeric::MetaStratumTable
                 numeric::DifferenceOfProportionsCI(Whole(t.a), Whole(nT), Whole(t.b), Whole(nC),
                                                    lowerLimits[i], upperLimits[i], zValue,
                                                    100 * confidenceLevel);
+                if (lowerLimits[i] != MissingValue && upperLimits[i] != MissingValue)
+                    limitSE[i] = (upperLimits[i] - lowerLimits[i]) / 2 / zValue;
             } else {
                 const double s = std::sqrt(ApproximateVariance(w));
+                limitSE[i] = s;
                 lowerLimits[i] = stratumDifferences[i] - zValue * s;
                 upperLimits[i] = stratumDifferences[i] + zValue * s;
             }

@@ -14,7 +14,9 @@ namespace korvane::analyses::meta {
 // no difference, limits, weights or variance term ("*" in the reports) and stays out of Q,
 // tau-squared and the random effects. resultStatus -1 when a stratum has no subjects or nothing
 // could be pooled (the caller shows the invalid-input message), else 0. The options are the
-// continuity correction and the exact (Miettinen score) stratum limits.
+// continuity correction and the exact (Miettinen score) stratum limits. limitSE gets each
+// stratum's standard error that its limits stand for: the approximate limits' own, or half the
+// width of the exact ones over z; MissingValue where it has none.
 void StratumRiskDifferences(int32_t strataCount, const numeric::MetaStratumTable& stratumCells,
                             double& mhDifference, double& mhLower, double& mhUpper,
                             double& mhChiSquare, double zValue, double confidenceLevel,
@@ -25,6 +27,7 @@ void StratumRiskDifferences(int32_t strataCount, const numeric::MetaStratumTable
                             double& heterogeneityQ, double& randomDifference,
                             double& randomChiSquare, double& randomLower, double& randomUpper,
                             double& tauSquared, std::vector<int16_t>& correctedStrata,
-                            int32_t& resultStatus, const numeric::MetaPoolingOptions& options);
+                            int32_t& resultStatus, const numeric::MetaPoolingOptions& options,
+                            std::vector<double>& limitSE);
 
 }  // namespace korvane::analyses::meta

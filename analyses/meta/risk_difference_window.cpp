@@ -30,7 +30,7 @@ struct RiskDifferenceRun {
     double rdMH = MissingValue, lower = MissingValue, upper = MissingValue, chi = MissingValue;
     double Q = 0, rdDL = MissingValue, chiDL = MissingValue, lowerDL = MissingValue,
            upperDL = MissingValue, tau2 = 0;
-    std::vector<double> RD, W, WR, lci, uci, N;
+    std::vector<double> RD, W, WR, lci, uci, N, limitSE;
     std::vector<int32_t> lowerMissing, upperMissing;
     std::vector<int16_t> corrected;
     int32_t used = 0;  // strata with both arms
@@ -45,7 +45,7 @@ struct RiskDifferenceRun {
         corrected.assign(k, 0);
         StratumRiskDifferences(s.k, s.table, rdMH, lower, upper, chi, s.z, s.conf, RD, W, WR, lci,
                                uci, N, lowerMissing, upperMissing, Q, rdDL, chiDL, lowerDL, upperDL,
-                               tau2, corrected, status, options);
+                               tau2, corrected, status, options, limitSE);
         used = 0;
         for (double d : RD) used += d != MissingValue;
     }
@@ -95,7 +95,7 @@ void FillRiskDifferenceReport(const RiskDifferenceRun& r) {
     FillISquared(r.Q, r.used, conf, s.z);
     FillRandomEffectsEstimate(QStringLiteral("dsrd"), r.rdDL, r.lowerDL, r.upperDL, conf);
     FillChiSquareTest(QStringLiteral("dsx2"), r.chiDL, 1);
-    numeric::ReportBiasIndicators(r.RD, r.lci, r.uci, s.k, conf, false, Fill, Formats());
+    numeric::ReportBiasIndicators(r.RD, r.lci, r.uci, r.limitSE, s.k, conf, false, Fill, Formats());
 }
 
 void DrawRiskDifferencePlots(const RiskDifferenceRun& r, QWidget* out) {

@@ -35,8 +35,9 @@ constexpr Measure kMeasures[] = {
     {"Odds Ratio", "Odds Ratio", true, "1"},
     {"Relative Risk", "Relative Risk", true, "1"},
     {"Risk Difference", "Risk Difference", false, "0"},
-    {"Other Ratio", "* Ratio", true, "1"},
-    {"Other Difference", "* Difference", false, "0"},
+    // A measure the program does not know is named for its scale alone, which is all it is told.
+    {"Other Ratio", "Ratio", true, "1"},
+    {"Other Difference", "Difference", false, "0"},
 };
 
 struct SummaryRun {
@@ -143,8 +144,8 @@ void FillSummaryReport(const SummaryRun& run) {
     Fill(QStringLiteral("stat"), test);
     Fill(QStringLiteral("dz"), Stat(r.randomZ));
     Fill(QStringLiteral("dp"), NormalTwoSidedPText(r.randomZ));
-    numeric::ReportBiasIndicators(run.in.estimate, r.lower, r.upper, int32_t(k), conf, run.in.ratio,
-                                  Fill, Formats());
+    numeric::ReportBiasIndicators(run.in.estimate, r.lower, r.upper, r.se, int32_t(k), conf,
+                                  run.in.ratio, Fill, Formats());
 }
 
 void DrawSummaryPlots(const SummaryRun& run, QWidget* out) {

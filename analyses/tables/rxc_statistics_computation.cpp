@@ -22,13 +22,17 @@ using platform::runtime::MissingValue;
 
 constinit numeric::Routine<decltype(::RCNWA)> RCNWA{"RCNWA"};
 
-OrdinalTest NormalTest(double estimate, double se, double zc) {
+// The test of a coefficient that lies in [-1, 1]. A standard error under the null (ASE0) is the
+// spread of the estimate where the coefficient is 0: it gives the test and no interval. The
+// interval from ASE1 is cut at the bounds, past which the coefficient cannot lie.
+OrdinalTest NormalTest(double estimate, double se, double zc, bool nullStandardError) {
     OrdinalTest t;
     t.SE = se;
     if (se == 0) return t;
     t.P = numeric::NormalTwoSidedP(estimate / se);
-    t.lower = estimate - zc * se;
-    t.upper = estimate + zc * se;
+    if (nullStandardError) return t;
+    t.lower = std::max(-1.0, estimate - zc * se);
+    t.upper = std::min(1.0, estimate + zc * se);
     return t;
 }
 
@@ -222,10 +226,10 @@ RxCStatistics ComputeRxCStatistics(const ContingencyTable& table, const std::vec
     int32_t fault = 0;
     double p = 1 - (1 - conf) / 2;
     const double zc = numeric::lib::GAUINV(&p, &fault);
-    s.gammaAse1 = NormalTest(s.gamma, gAse1, zc);
-    s.gammaAse0 = NormalTest(s.gamma, gAse0, zc);
-    s.tauBAse1 = NormalTest(s.tauB, tAse1, zc);
-    s.tauBAse0 = NormalTest(s.tauB, tAse0, zc);
+    s.gammaAse1 = NormalTest(s.gamma, gAse1, zc, false);
+    s.gammaAse0 = NormalTest(s.gamma, gAse0, zc, true);
+    s.tauBAse1 = NormalTest(s.tauB, tAse1, zc, false);
+    s.tauBAse0 = NormalTest(s.tauB, tAse0, zc, true);
 
     if (exact) {
         const WatchedRun watched(watch);

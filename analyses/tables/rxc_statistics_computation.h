@@ -31,7 +31,8 @@ struct ContingencyTable {
     }
 };
 
-// One normal test of an ordinal measure: SE 0 leaves P and both limits MissingValue.
+// One normal test of an ordinal measure: SE 0 leaves P and both limits MissingValue. Only ASE1
+// gives limits, within [-1, 1]; those of a test on ASE0 stay MissingValue.
 struct OrdinalTest {
     double SE = 0;
     double P = platform::runtime::MissingValue;

@@ -239,7 +239,8 @@ void DrawStratifiedPlots(const StratifiedPlots& p, const StratifiedInput& in,
 }
 
 using StratumLimits = void (*)(const numeric::MetaStratumTable&, int32_t, double,
-                               std::vector<double>&, std::vector<double>&, double);
+                               std::vector<double>&, std::vector<double>&, std::vector<double>&,
+                               double);
 
 // The bias indicators on each stratum's log limits from limits, which it returns for the plots,
 // and the score regression for the table type.
@@ -247,9 +248,10 @@ void FillBiasIndicators(StratifiedInput& in, StratumLimits limits, int32_t table
                         std::vector<double>& logLower, std::vector<double>& logUpper) {
     logLower.assign(size_t(in.k), 0);
     logUpper.assign(size_t(in.k), 0);
-    limits(in.T, in.k, in.z, logLower, logUpper, in.options.MetaCC);
-    numeric::ReportBiasIndicators(in.st.StratumEstimates, logLower, logUpper, in.k, in.conf, true,
-                                  Fill, Formats());
+    std::vector<double> logSE;
+    limits(in.T, in.k, in.z, logLower, logUpper, logSE, in.options.MetaCC);
+    numeric::ReportBiasIndicators(in.st.StratumEstimates, logLower, logUpper, logSE, in.k, in.conf,
+                                  true, Fill, Formats());
     numeric::ScoreBiasRegression(in.T, in.k, in.conf, tableType, Fill, Formats());
 }
 

@@ -97,7 +97,8 @@ TEST(BiasIndicators, BeggAndEggerAgreeWithR) {
         hi{2.5, 3.6, 2.1, 8.0, 2.05, 8.4};
     Fields fields;
     double conf = 0.95;
-    ReportBiasIndicators(est, lo, hi, 6, conf, true, Recorder(fields), Formats());
+    ReportBiasIndicators(est, lo, hi, StandardErrorsFromLimits(lo, hi, conf, true), 6, conf, true,
+                         Recorder(fields), Formats());
     // R 4.2: cor.test(t, v, method = "kendall"); lm(e/se ~ 1/se) with confint.
     const Fields expected = {{"tau", "tau = 0.066667"}, {"p2", "P > 0.9999 (low power)"},
                              {"a", "1.013327"},         {"pc", "95.00"},
@@ -110,7 +111,8 @@ TEST(BiasIndicators, TooFewStrataAndDefaultLevel) {
     rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
     Fields fields;
     double conf = 0;
-    ReportBiasIndicators({1.5, 2.0, 0.8, 3.1}, {0.9, 1.1, 0.3, 1.2}, {2.5, 3.6, 2.1, InfinityCode},
+    const std::vector<double> lo{0.9, 1.1, 0.3, 1.2}, hi{2.5, 3.6, 2.1, InfinityCode};
+    ReportBiasIndicators({1.5, 2.0, 0.8, 3.1}, lo, hi, StandardErrorsFromLimits(lo, hi, conf, true),
                          4, conf, true, Recorder(fields), Formats());
     EXPECT_EQ(conf, 0.95);
     const Fields expected = {{"tau", "<too few strata>"},
@@ -121,6 +123,74 @@ TEST(BiasIndicators, TooFewStrataAndDefaultLevel) {
                              {"cu", "*"},
                              {"p", "P = *"}};
     EXPECT_EQ(fields, expected);
+}
+
+// Tied variances rounded into limits about different estimates come back from the limits
+// different in their last bits, and Kendall's tau then ranks ties that are not there.
+TEST(BiasIndicators, TiedVariancesStayTied) {
+    rt::ScopedLocaleProvider locale(rt::PointDecimalSymbols());
+    struct Case {
+        const char* name;
+        std::vector<double> estimates, lower, upper, se;
+        bool ratio;
+        Fields expected;
+    };
+    // Twelve differences, four studies each with a standard error of 0.1, 0.2 and 0.3. R 4.2,
+    // metafor 3.8: ranktest(rma(yi, se^2, method = "FE")) gives tau 0.1066; the P is
+    // cor.test(yi.star, vi, method = "kendall", exact = FALSE, continuity = TRUE) =
+    // 0.714393037634326; Egger's lm(I(yi / se) ~ I(1 / se)) intercept -0.140384615384614,
+    // confint -5.472520967797648 to 5.19175173702842, P 0.954376646415854.
+    Case differences{"differences",
+                     {0.12, -0.35, 0.41, 0.88, 0.05, 0.63, -0.27, 1.14, 0.36, 0.72, -0.09, 0.51},
+                     {},
+                     {},
+                     {},
+                     false,
+                     {{"tau", "tau b = 0.106600"},
+                      {"p2", "P = 0.7144"},
+                      {"a", "-0.140385"},
+                      {"pc", "95.00"},
+                      {"cl", "-5.472521"},
+                      {"cu", "5.191752"},
+                      {"p", "P = 0.9544"}}};
+    const double z = 1.959963984540054;
+    for (size_t i = 0; i < differences.estimates.size(); ++i) {
+        differences.se.push_back(0.1 * double(i % 3 + 1));
+        differences.lower.push_back(differences.estimates[i] - z * differences.se[i]);
+        differences.upper.push_back(differences.estimates[i] + z * differences.se[i]);
+    }
+    // Odds ratios of tables whose cells are the same four counts in another order share their
+    // Woolf variance, through the limits that the stratified analyses build. R 4.2: yi =
+    // log(a d / (b c)), vi = 1/a + 1/b + 1/c + 1/d; ranktest(rma(yi, vi, method = "FE")) tau
+    // -0.3993, cor.test(..., continuity = TRUE) P 0.231162885608662; Egger's intercept
+    // -8.4526067959264, confint -16.419228276420444 to -0.485985315432352, P 0.0404635790752722.
+    const MetaStratumTable tables = {{3, 7, 11, 16}, {7, 3, 16, 11}, {3, 11, 7, 16},
+                                     {11, 3, 16, 7}, {3, 16, 7, 11}, {5, 8, 9, 14},
+                                     {8, 5, 14, 9},  {5, 9, 8, 14},  {20, 6, 10, 12}};
+    const int32_t k = int32_t(tables.size());
+    Case ratios{"odds ratios",
+                {},
+                std::vector<double>(tables.size()),
+                std::vector<double>(tables.size()),
+                {},
+                true,
+                {{"tau", "tau b = -0.399275"},
+                 {"p2", "P = 0.2312 (low power)"},
+                 {"a", "-8.452607"},
+                 {"pc", "95.00"},
+                 {"cl", "-16.419228"},
+                 {"cu", "-0.485985"},
+                 {"p", "P = 0.0405"}}};
+    for (const StratumCells& t : tables) ratios.estimates.push_back(t.a * t.d / (t.b * t.c));
+    StratumOddsRatioLimits(tables, k, z, ratios.lower, ratios.upper, ratios.se, 0);
+    for (const Case& c : {differences, ratios}) {
+        SCOPED_TRACE(c.name);
+        Fields fields;
+        double conf = 0.95;
+        ReportBiasIndicators(c.estimates, c.lower, c.upper, c.se, int32_t(c.estimates.size()), conf,
+                             c.ratio, Recorder(fields), Formats());
+        EXPECT_EQ(fields, c.expected);
+    }
 }
 
 TEST(BiasIndicators, ScoreRegressionAtTheRequestedLevel) {

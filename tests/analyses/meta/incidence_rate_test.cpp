@@ -23,7 +23,7 @@ struct Rates {
     std::vector<double> a1, t1, a0, t0;
 };
 struct Pooled {
-    std::vector<double> est, w, wr, lo, hi;
+    std::vector<double> est, w, wr, lo, hi, limitSE;
     std::vector<int32_t> loMissing, hiMissing;
     double fixed = 0, fixedLower = 0, fixedUpper = 0, fixedZ = 0, Q = 0, random = 0, randomZ = 0,
            randomLower = 0, randomUpper = 0, tau2 = 0;
@@ -39,7 +39,7 @@ Pooled Pool(const Rates& r, bool ratio) {
     (ratio ? StratumRateRatios : StratumRateDifferences)(
         int32_t(k), r.a1, r.a0, r.t1, r.t0, p.fixed, p.fixedLower, p.fixedUpper, p.fixedZ, kZ95,
         0.95, p.est, p.w, p.wr, p.lo, p.hi, p.loMissing, p.hiMissing, p.Q, p.random, p.randomZ,
-        p.randomLower, p.randomUpper, p.included, p.tau2, p.status);
+        p.randomLower, p.randomUpper, p.included, p.tau2, p.status, p.limitSE);
     return p;
 }
 

@@ -18,7 +18,7 @@ using platform::runtime::MissingValue;
 using korvane::testing::kZ95;
 
 struct PooledRisks {
-    std::vector<double> RD, W, WR, lci, uci, N;
+    std::vector<double> RD, W, WR, lci, uci, N, limitSE;
     std::vector<int32_t> lowerMissing, upperMissing;
     std::vector<int16_t> corrected;
     double rd = 0, lo = 0, hi = 0, chi = 0, Q = 0, rdDL = 0, chiDL = 0, loDL = 0, hiDL = 0,
@@ -35,7 +35,8 @@ PooledRisks PoolRisks(const numeric::MetaStratumTable& t, bool exact = false) {
     p.corrected.assign(k, 0);
     StratumRiskDifferences(int32_t(k), t, p.rd, p.lo, p.hi, p.chi, kZ95, 0.95, p.RD, p.W, p.WR,
                            p.lci, p.uci, p.N, p.lowerMissing, p.upperMissing, p.Q, p.rdDL, p.chiDL,
-                           p.loDL, p.hiDL, p.tau2, p.corrected, p.status, {0.5, exact, false});
+                           p.loDL, p.hiDL, p.tau2, p.corrected, p.status, {0.5, exact, false},
+                           p.limitSE);
     return p;
 }
 

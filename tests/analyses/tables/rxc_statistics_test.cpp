@@ -134,6 +134,52 @@ TEST(RxCStatistics, AgainstR) {
     }
 }
 
+TEST(RxCStatistics, OnlyTheAsymptoticStandardErrorGivesAnIntervalWithinPlusMinusOne) {
+    struct Case {
+        const char* name;
+        ContingencyTable table;
+        double gamma, g1, g1l, g1u, g0, g0p, tauB, t1, t1l, t1u, t0, t0p;
+    };
+    // R 4.2: the published formulas coded with direct quadrant sums (Goodman and Kruskal 1963,
+    // Brown and Benedetti 1977, Agresti 2002 s. 3.4), est -/+ qnorm(0.975) ASE1 cut at -1 and 1;
+    // tau b agrees with cor(x, y, method = "kendall") of the expanded records.
+    const Case cases[] = {
+        // vcd::Punishment, attitude "no" and memory "yes": education by age, N = 47; the
+        // interval on ASE0 would be -1.045056 to -0.484356.
+        {"Punishment", Table(3, 3, {1, 3, 20, 2, 8, 4, 2, 6, 1}), -0.764705882352941,
+         0.107971423087494, -0.976325982963966, -0.553085781741916, 0.143038452060863,
+         8.98417708728264e-08, -0.55475301861911, 0.1036370281095, -0.757877861178495,
+         -0.351628176059726, 0.103766709385328, 8.98417708728259e-08},
+        // Nearly all pairs concordant: gamma's ASE1 interval would end at 1.012231, its ASE0
+        // one at 1.105187.
+        {"concordant", Table(3, 3, {12, 2, 0, 1, 9, 1, 0, 1, 11}), 0.985074626865672,
+         0.0138553843198225, 0.957918572606859, 1, 0.0612828966287953, 3.86845511965342e-58,
+         0.870331772329002, 0.0539879246280347, 0.764517384457991, 0.976146160200013,
+         0.054144580097552, 3.86845511965342e-58},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RxCStatistics s = ComputeRxCStatistics(c.table, Seq(3), Seq(3), 0.95, false);
+        auto near = [](double got, double want) { EXPECT_NEAR(got, want, 1e-9 * std::abs(want)); };
+        near(s.gamma, c.gamma);
+        near(s.gammaAse1.SE, c.g1);
+        near(s.gammaAse1.lower, c.g1l);
+        near(s.gammaAse1.upper, c.g1u);
+        near(s.gammaAse0.SE, c.g0);
+        near(s.gammaAse0.P, c.g0p);
+        near(s.tauB, c.tauB);
+        near(s.tauBAse1.SE, c.t1);
+        near(s.tauBAse1.lower, c.t1l);
+        near(s.tauBAse1.upper, c.t1u);
+        near(s.tauBAse0.SE, c.t0);
+        near(s.tauBAse0.P, c.t0p);
+        for (const OrdinalTest* t : {&s.gammaAse0, &s.tauBAse0}) {
+            EXPECT_EQ(t->lower, M);
+            EXPECT_EQ(t->upper, M);
+        }
+    }
+}
+
 TEST(RxCStatistics, CellsMarginsAndWarnings) {
     // 3 x 4 with an empty middle row: df uses the two non-empty rows.
     const ContingencyTable t = Table(3, 4, {5, 0.5, 3, 2, 0, 0, 0, 0, 4, 1, 6, 2});
