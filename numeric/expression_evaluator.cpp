@@ -461,7 +461,37 @@ void ApplyComparisonsAndLogic(QString& t, bool& finished) {
     }
 }
 
-int Sgn(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+// Beyond |x| = 20, e^-|x| is below eps of e^|x|: sech and csch are 2 e^-|x| exactly, which
+// holds where cosh and sinh themselves overflow (sech(720) = 2.9E-313).
+constexpr double kOneExponential = 20;
+
+double Sech(double x) {
+    const double a = std::fabs(x);
+    return a > kOneExponential ? 2 * std::exp(-a) : 1 / std::cosh(a);
+}
+
+double Csch(double x) {
+    const double a = std::fabs(x);
+    return std::copysign(a > kOneExponential ? 2 * std::exp(-a) : 1 / std::sinh(a), x);
+}
+
+// Below 1E-8, x^2/4 is below eps: asech(x) = log(2/x) and acsch(x) = log(2/|x|) with the sign of
+// x, taken so for the 1/x that would overflow.
+constexpr double kTinyInverse = 1e-8;
+constexpr double kLn2 = 0.693147180559945309417232121458;
+
+// asech(x) = log((1 + sqrt(1 - x^2)) / x) for 0 < x <= 1, as log1p of ((1 - x) + r) / x with
+// r = sqrt((1 - x)(1 + x)): near 1 both 1 - x and the log1p keep the digits of the small result.
+double InverseSech(double x) {
+    if (x < kTinyInverse) return kLn2 - std::log(x);
+    const double r = std::sqrt((1 - x) * (1 + x));
+    return std::log1p(((1 - x) + r) / x);
+}
+
+double InverseCsch(double x) {
+    const double a = std::fabs(x);
+    return std::copysign(a < kTinyInverse ? kLn2 - std::log(a) : std::asinh(1 / a), x);
+}
 
 struct FunctionResult {
     bool fails = false;
@@ -473,18 +503,24 @@ FunctionResult Compute(int no, double x) {
     auto fail = [] { return FunctionResult{true, 0}; };
     auto ok = [](double v) { return FunctionResult{false, v}; };
     switch (no) {
+        // The inverse hyperbolic functions by forms that keep their digits near 0 and for
+        // large arguments of either sign: log(x + sqrt(x^2 + 1)) is 0 at -1E8 and loses the
+        // digits of a small x to the 1 it adds.
         case 1:
-            return ok(std::log(x + std::sqrt(x * x + 1)));
+            return ok(std::asinh(x));
         case 2:
-            return x < 1 ? fail() : ok(std::log(x + std::sqrt(x * x - 1)));
+            return x < 1 ? fail() : ok(std::acosh(x));
         case 3:
-            return std::fabs(x) >= 1 ? fail() : ok(std::log((1 + x) / (1 - x)) / 2);
+            return std::fabs(x) >= 1 ? fail() : ok(std::atanh(x));
         case 4:
-            return (x <= 0 || x > 1) ? fail() : ok(std::log((std::sqrt(1 - x * x) + 1) / x));
+            return (x <= 0 || x > 1) ? fail() : ok(InverseSech(x));
         case 5:
-            return x == 0 ? fail() : ok(std::log((Sgn(x) * std::sqrt(x * x + 1) + 1) / x));
+            return x == 0 ? fail() : ok(InverseCsch(x));
         case 6:
-            return x == 0 ? fail() : ok(std::log((x + 1) / (x - 1)) / 2);
+            // acoth(x) = atanh(1/x) = log1p(2 / (|x| - 1)) / 2 with the sign of x; |x| - 1 is
+            // exact near 1 and 2 / (|x| - 1) keeps the digits of a large x.
+            return std::fabs(x) <= 1 ? fail()
+                                     : ok(std::copysign(std::log1p(2 / (std::fabs(x) - 1)) / 2, x));
         case 7:
             return std::fabs(x) > 1 ? fail() : ok(std::asin(x));
         case 8:
@@ -498,16 +534,15 @@ FunctionResult Compute(int no, double x) {
         case 12:
             return ok(kHalfPi - std::atan(x));
         case 13:
-            return ok((std::exp(x) - std::exp(-x)) / 2);
+            return ok(std::sinh(x));
         case 14:
-            return ok((std::exp(x) - std::exp(-x)) / (std::exp(x) + std::exp(-x)));
+            return ok(std::tanh(x));
         case 15:
-            return ok(2 / (std::exp(x) + std::exp(-x)));
+            return ok(Sech(x));
         case 16:
-            return x == 0 ? fail() : ok(2 / (std::exp(x) - std::exp(-x)));
+            return x == 0 ? fail() : ok(Csch(x));
         case 17:
-            return x == 0 ? fail()
-                          : ok((std::exp(x) + std::exp(-x)) / (std::exp(x) - std::exp(-x)));
+            return x == 0 ? fail() : ok(1 / std::tanh(x));
         case 18:
             return x <= 0 ? fail() : ok(std::log(x) / std::log(10.0));
         case 19:

@@ -4,7 +4,7 @@
 // re-initialisation of the shared uniform stream), so column j holds the draws jn + 1 to
 // (j + 1)n of the seeded sequence.
 // Special cases: MissingValue deviates are handed on as numbers, except in the chi-square
-// fill, which stops; the binomial fill refuses what its generator cannot draw.
+// fill, which stops; parameters outside the distribution's range are refused, never drawn.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "numeric/random_fill.h"
 
@@ -82,20 +82,25 @@ int32_t CheckFillParameters(FillDistribution d, int32_t rows, const FillParamete
     const double b = p.second;
     const bool noRows = rows < 1;
     bool bad = false;
+    // Outside its range a distribution has no deviates to draw: a scale of 0 or less, a negative
+    // number of trials or mean, a probability outside 0 to 1. Drawn anyway they would be
+    // numbers of another distribution under the header of this one (a normal with sd = -1 is
+    // one with sd = 1).
     switch (d) {
         case FillDistribution::Uniform:
+            break;
         case FillDistribution::Normal:
-        case FillDistribution::Poisson:
-            break;
         case FillDistribution::Lognormal:
-            bad = !(b >= 0);
+            bad = !(b > 0);
             break;
-        // What the generator cannot draw would fill the block with missing values.
         case FillDistribution::Binomial:
             bad = !(a >= 0) || !(b >= 0 && b <= 1);
             break;
+        case FillDistribution::Poisson:
+            bad = !(a >= 0);
+            break;
         case FillDistribution::Gamma:
-            bad = !(a > 0) || noRows;
+            bad = !(a > 0) || !(b > 0) || noRows;
             break;
         case FillDistribution::Exponential:
         case FillDistribution::ChiSquare:
@@ -105,17 +110,15 @@ int32_t CheckFillParameters(FillDistribution d, int32_t rows, const FillParamete
         case FillDistribution::F:
             bad = !(a > 0) || !(b > 0) || noRows;
             break;
-        case FillDistribution::Logistic:
-            bad = noRows;
-            break;
         case FillDistribution::Geometric:
             bad = !(a > 0 && a <= 1) || noRows;
             break;
         case FillDistribution::NegativeBinomial:
             bad = !(b > 0 && b <= 1) || !(a > 0) || noRows;
             break;
+        case FillDistribution::Logistic:
         case FillDistribution::Cauchy:
-            bad = !(b >= 0) || noRows;
+            bad = !(b > 0) || noRows;
             break;
         case FillDistribution::Weibull:
         case FillDistribution::Beta:

@@ -29,7 +29,8 @@ CountsGridRule Grid(std::vector<CountsEntry> columns, bool strata = false) {
 
 std::vector<CountsInputRules> Rules() {
     const std::vector<CountsBoxRule> none;
-    const std::vector<CountsBoxRule> poisson = {{0, E::Events}, {1, E::Positive}};
+    // The events of a Poisson rate are a count: a fraction has no Poisson distribution.
+    const std::vector<CountsBoxRule> poisson = {{0, E::Count}, {1, E::Positive}};
     return {
         {"Chi", 0, TableOfCounts(), {}, {}},
         {"Chi", 1, none, {}, Grid({E::Count, E::Count})},
@@ -90,12 +91,12 @@ std::optional<double> TypedValue(const QString& text) {
 // Why the value does not fit the entry; empty when it fits.
 QString EntryFault(double x, CountsEntry entry) {
     const bool finite = std::isfinite(x);
-    const bool counted = entry == E::Count || entry == E::Total || entry == E::Events;
+    const bool counted = entry == E::Count || entry == E::Total;
     if ((entry == E::Count || entry == E::Total) &&
         (!finite || x < (entry == E::Total ? 1 : 0) || x != std::floor(x)))
         return QStringLiteral("must hold a count: a whole number of %1 or more")
             .arg(entry == E::Total ? 1 : 0);
-    if ((entry == E::Events || entry == E::NonNegative) && !(finite && x >= 0))
+    if (entry == E::NonNegative && !(finite && x >= 0))
         return QStringLiteral("must hold a number of 0 or more");
     if (entry == E::Positive && !(finite && x > 0))
         return QStringLiteral("must hold a number above 0");

@@ -18,7 +18,6 @@ namespace korvane::analyses::counts {
 enum class CountsEntry {
     Count,        // a whole number from 0 to kLargestCount
     Total,        // a whole number from 1 to kLargestCount
-    Events,       // a number from 0 to kLargestCount, a fraction too (the Poisson limits take it)
     NonNegative,  // a number of 0 or more
     Positive,     // a number above 0 (a time at risk, a person-time)
     Number,       // any number

@@ -43,12 +43,6 @@ double Gauinv(double p, int32_t& fault) {
 // The Student t value exceeded with probability p on df degrees of freedom.
 double UpperT(double p, double df) { return numeric::lib::TFROMP(&p, &df); }
 
-double Clamp01(double p) {
-    if (p > 1) return 1;
-    if (!(p >= 0)) return 0;
-    return p;
-}
-
 // Integer part plus one: a whole number still gains one.
 double NextWhole(double x) { return std::floor(x) + 1; }
 
@@ -65,6 +59,18 @@ SizeRefusal SameProportions(double p0, bool secondIsRatio, double ratio) {
     if (ratio == 1) return Refusal(1, SizeRule::RatioOtherThanOne);
     // At 0 or 1 the ratio leaves the proportion as it is.
     return Refusal(0, SizeRule::Fraction);
+}
+
+// A probability typed out of (0, 1), or an empty box or text (read as 0), is refused naming
+// its box; so is a ratio that is not above 0, or a relative risk that takes the second
+// proportion to 1 or beyond (an odds ratio above 0 keeps it below 1).
+SizeRefusal ProportionsRefusal(double p0, double p1, bool secondIsRatio, bool relativeRisk,
+                               double second) {
+    if (!InsideFraction(p0)) return Refusal(0, SizeRule::Fraction);
+    if (!secondIsRatio) return InsideFraction(p1) ? SizeRefusal{} : Refusal(1, SizeRule::Fraction);
+    if (!(second > 0)) return Refusal(1, SizeRule::AboveZero);
+    if (relativeRisk && !(p1 < 1)) return Refusal(1, SizeRule::RateBelowOne);
+    return {};
 }
 
 }  // namespace
@@ -208,19 +214,21 @@ IndependentProportionsResult ComputeIndependentProportionsSize(
     const double alpha = r.levels.alpha;
     const double power = r.levels.power;
     const double beta = 1 - power;
-    const double p0 = Clamp01(in.p0);
-    double p1 = in.second;
-    if (in.secondIsRatio)
-        p1 = in.caseControl ? p0 * in.second / (p0 * (in.second - 1) + 1) : p0 * in.second;
-    p1 = Clamp01(p1);
+    const double p0 = in.p0;
+    const double p1 =
+        in.secondIsRatio
+            ? (in.caseControl ? p0 * in.second / (p0 * (in.second - 1) + 1) : p0 * in.second)
+            : in.second;
     const double m = in.m;
     r.p0 = p0;
     r.p1 = p1;
     r.m = m;
-    if (!(m > 0) || p1 == p0) {
+    r.refusal = ProportionsRefusal(p0, p1, in.secondIsRatio, !in.caseControl, in.second);
+    if (r.refusal.rule == SizeRule::None && !(m > 0)) r.refusal = Refusal(2, SizeRule::AboveZero);
+    if (r.refusal.rule == SizeRule::None && p1 == p0)
+        r.refusal = SameProportions(p0, in.secondIsRatio, in.second);
+    if (r.refusal.rule != SizeRule::None) {
         r.fault = kSizeInvalidInput;
-        r.refusal = !(m > 0) ? Refusal(2, SizeRule::AboveZero)
-                             : SameProportions(p0, in.secondIsRatio, in.second);
         return r;
     }
     const double za = UpperNormalQuantile(alpha / 2);
@@ -348,27 +356,17 @@ PairedCohortResult ComputePairedCohortSize(const PairedCohortInput& in) {
     const double alpha = r.levels.alpha;
     const double power = r.levels.power;
     const double beta = 1 - power;
-    const double p0 = Clamp01(in.p0);
-    const double p1 = Clamp01(in.secondIsRatio ? in.second * p0 : in.second);
+    const double p0 = in.p0;
+    const double p1 = in.secondIsRatio ? in.second * p0 : in.second;
     r.p0 = p0;
     r.p1 = p1;
-    if (!(in.r > -1 && in.r < 1) || p1 == p0) {
+    r.refusal = !(in.r > -1 && in.r < 1)
+                    ? Refusal(2, SizeRule::Correlation)
+                    : ProportionsRefusal(p0, p1, in.secondIsRatio, true, in.second);
+    if (r.refusal.rule == SizeRule::None && p1 == p0)
+        r.refusal = SameProportions(p0, in.secondIsRatio, in.second);
+    if (r.refusal.rule != SizeRule::None) {
         r.fault = kSizeInvalidInput;
-        r.refusal = !(in.r > -1 && in.r < 1) ? Refusal(2, SizeRule::Correlation)
-                                             : SameProportions(p0, in.secondIsRatio, in.second);
-        return r;
-    }
-    // A rate of 0 or 1 leaves one kind of discordant pair impossible whatever the correlation.
-    if (!InsideFraction(p0)) {
-        r.fault = kSizeInvalidInput;
-        r.refusal = Refusal(0, SizeRule::Fraction);
-        return r;
-    }
-    if (!InsideFraction(p1)) {
-        r.fault = kSizeInvalidInput;
-        r.refusal = Refusal(1, in.secondIsRatio && in.second > 0 ? SizeRule::RateBelowOne
-                               : in.secondIsRatio                ? SizeRule::AboveZero
-                                                                 : SizeRule::Fraction);
         return r;
     }
     const double za = UpperNormalQuantile(alpha / 2);

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <optional>
 
 #include "analyses/frame/analysis_frame.h"
 #include "analyses/tables/goodness_of_fit_computation.h"
@@ -38,6 +40,18 @@ namespace dialogs = platform::dialogs;
 namespace rt = platform::runtime;
 const QString kTitle = QStringLiteral("Chi-square goodness of fit test");
 QString Plain(double x) { return rt::CStr(x); }
+
+void ShowRefusal(const QString& prompt, QWidget* owner) {
+    dialogs::ClearBusyCursor();
+    dialogs::ShowCenteredMessage(prompt, dialogs::kExclamation | dialogs::kHelpButton, kTitle,
+                                 std::nullopt, std::nullopt, owner);
+}
+
+// What a box holds, for the refusals that name it.
+QString Holding(const QString& box, const QString& text) {
+    if (text.trimmed().isEmpty()) return QStringLiteral("the %1 box is empty").arg(box);
+    return QStringLiteral("the %1 box holds \"%2\"").arg(box, text);
+}
 }  // namespace
 
 ChiGF::ChiGF(QWidget* parent)
@@ -80,6 +94,14 @@ ChiGF::ChiGF(QWidget* parent)
     grid->addWidget(ok, 6, 0);
     grid->addWidget(cancel, 6, 1);
     connect(ok, &QPushButton::clicked, this, [this] {
+        // Degrees of freedom the test cannot take are refused, never taken as 1.
+        const QString fault = DegreesOfFreedomFault(text2_->text());
+        if (!fault.isEmpty()) {
+            ShowRefusal(fault, this);
+            text2_->setFocus();
+            text2_->selectAll();
+            return;
+        }
         tag_ = QStringLiteral("OK");
         accept();
     });
@@ -116,9 +138,20 @@ void ChiGF::ShowSelected() {
 }
 
 void ChiGF::Enter() {
-    double v = launch::ParseNumberInput(text1_->text());
-    if (!(v > 0) || size_t(row_) >= expected_.size()) {
-        text1_->clear();
+    if (size_t(row_) >= expected_.size()) return;
+    const QString text = text1_->text();
+    const std::optional<double> typed = rt::CDbl(text);
+    double v = launch::ParseNumberInput(text);
+    // An entry the test cannot take is refused with its reason; the row keeps its value, which
+    // the box shows again.
+    if (!typed || !std::isfinite(v) || !(v > 0)) {
+        ShowRefusal(typed && std::isfinite(v)
+                        ? QStringLiteral("Can not have expected value < = 0.")
+                        : QStringLiteral("Error: invalid data input: %1: an expected value must "
+                                         "be a number above 0.")
+                              .arg(Holding(QStringLiteral("expected value"), text)),
+                    this);
+        ShowSelected();
         return;
     }
     if (option2_->isChecked()) v *= n_;
@@ -126,6 +159,15 @@ void ChiGF::Enter() {
     list1_->item(row_)->setText(Plain(value_[size_t(row_)]) + u'\t' +
                                 Plain(observed_[size_t(row_)]) + u'\t' + Plain(v));
     if (row_ + 1 < list1_->count()) list1_->setCurrentRow(row_ + 1);
+}
+
+QString DegreesOfFreedomFault(const QString& text) {
+    const std::optional<double> df = rt::CDbl(text);
+    if (df && *df >= 1 && *df <= 2147483647.0 && *df == std::floor(*df)) return {};
+    return QStringLiteral(
+               "Error: invalid data input: %1: the degrees of freedom must be a whole "
+               "number of 1 or more.")
+        .arg(Holding(QStringLiteral("degrees of freedom"), text));
 }
 
 bool ChiGF::eventFilter(QObject* watched, QEvent* e) {

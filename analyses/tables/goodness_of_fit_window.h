@@ -46,6 +46,10 @@ private:
     QString tag_ = QStringLiteral("Cancel");
 };
 
+// Why the text of the degrees-of-freedom box is refused (not a whole number of 1 or more);
+// empty when it is taken.
+QString DegreesOfFreedomFault(const QString& text);
+
 void RunChiSquareGoodnessOfFit(int32_t helpContext);
 
 }  // namespace korvane::analyses::tables

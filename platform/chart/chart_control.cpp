@@ -10,6 +10,7 @@
 #include "platform/chart/chart_scale.h"
 #include "platform/metafile/graph_canvas.h"
 #include "platform/metafile/wmf_recorder.h"
+#include "platform/runtime/missing_value.h"
 #include "platform/runtime/regional_symbols.h"
 #include "platform/runtime/safe_file_write.h"
 
@@ -20,6 +21,10 @@ namespace mf = platform::metafile;
 namespace {
 
 bool HasValue(double v) { return v != kNoValue && std::isfinite(v); }
+
+// A blank cell of the worksheet (or a result not computed) reaches the control as the missing
+// value; it is a point without a value, not a point at 3E+300.
+double Stored(double v) { return v == runtime::MissingValue ? kNoValue : v; }
 
 QString AxisNumber(double v) {
     QString t = QLocale::c().toString(v, 'g', 6);
@@ -114,7 +119,7 @@ double ChartControl::cell(const std::vector<double>& table, int32_t series, int3
 
 void ChartControl::SetValue(int32_t series, int32_t point, double value) {
     if (series < 0 || point < 0 || series >= series_ || point >= points_) return;
-    values_[size_t(series) * size_t(points_) + size_t(point)] = value;
+    values_[size_t(series) * size_t(points_) + size_t(point)] = Stored(value);
     changed();
 }
 
@@ -124,7 +129,7 @@ double ChartControl::Value(int32_t series, int32_t point) const {
 
 void ChartControl::SetXValue(int32_t series, int32_t point, double value) {
     if (series < 0 || point < 0 || series >= xSeries_ || point >= xPoints_) return;
-    xValues_[size_t(series) * size_t(xPoints_) + size_t(point)] = value;
+    xValues_[size_t(series) * size_t(xPoints_) + size_t(point)] = Stored(value);
     changed();
 }
 

@@ -52,7 +52,7 @@ public:
     int32_t XPointCount() const { return xPoints_; }
 
     // Cells are numbered from 0. Writing outside the open block is ignored; reading outside
-    // it gives kNoValue.
+    // it gives kNoValue. The missing value is stored as kNoValue: a point without a value.
     void SetValue(int32_t series, int32_t point, double value);
     double Value(int32_t series, int32_t point) const;
     void SetXValue(int32_t series, int32_t point, double value);

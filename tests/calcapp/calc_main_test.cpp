@@ -151,6 +151,19 @@ TEST_F(CalculatorProgram, MalformedExpressionsAndPowers) {
     delete w;
 }
 
+// The calculator program shares the evaluator: the hyperbolic functions and the normal tail
+// keep their digits. R 4.2: tanh(-1e-10) = -1e-10, asinh(-1e8) = -19.1138279245123,
+// pnorm(-37) = 5.72557122252458e-300; atanh(1/1e10) = 1e-10 for ARCCOTH(1E10).
+TEST_F(CalculatorProgram, HyperbolicFunctionsAndTheNormalTailKeepTheirDigits) {
+    calculator::CalculatorWindow* w = StartCalculatorProgram();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(Evaluate(*w, QStringLiteral("TANH(-1E-10)")), QStringLiteral(" -1E-10"));
+    EXPECT_EQ(Evaluate(*w, QStringLiteral("ARCSINH(-1E8)")), QStringLiteral(" -19.1138279245123"));
+    EXPECT_EQ(Evaluate(*w, QStringLiteral("LZ(-37)")), QStringLiteral(" 5.72557122252458E-300"));
+    EXPECT_EQ(Evaluate(*w, QStringLiteral("ARCCOTH(1E10)")), QStringLiteral(" 1E-10"));
+    delete w;
+}
+
 TEST_F(CalculatorProgram, ExportGoesToTheClipboard) {
     calculator::CalculatorWindow* w = StartCalculatorProgram();
     ASSERT_NE(w, nullptr);

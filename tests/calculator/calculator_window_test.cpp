@@ -253,6 +253,36 @@ TEST_F(CalculatorInProgram, MalformedExpressionsAndFullPrecision) {
     FlushEvents();
 }
 
+// Tools > Calculator: the hyperbolic functions keep their digits near 0 and for large negative
+// arguments, and the normal tail keeps its digits to 37. R 4.2: sinh(1e-10) = 1e-10,
+// 1/sinh(1e-10) = 1e10, asinh(-1e8) = -19.1138279245123, pnorm(37, lower.tail = FALSE) =
+// 5.72557122252458e-300; 1/tanh(2e-8) = 50000000 (mpmath: 50000000.000000006).
+TEST_F(CalculatorInProgram, HyperbolicFunctionsAndTheNormalTailKeepTheirDigits) {
+    main->ToolbarCommand(QStringLiteral("Calculator"));
+    FlushEvents();
+    CalculatorWindow* w = OpenedCalculatorWindow();
+    ASSERT_NE(w, nullptr);
+    const std::pair<const char*, const char*> cases[] = {
+        {"SINH(1E-10)", " 1E-10"},
+        {"TANH(1E-10)", " 1E-10"},
+        {"ARCSINH(1E-10)", " 1E-10"},
+        {"ARCTANH(1E-10)", " 1E-10"},
+        {"CSCH(1E-10)", " 10000000000"},
+        {"SINH(1E-15)", " 1E-15"},
+        {"ARCSINH(-1E8)", " -19.1138279245123"},
+        {"UZ(37)", " 5.72557122252458E-300"},
+        {"COTH(2E-8)", " 50000000"},
+    };
+    for (const auto& [expression, result] : cases) {
+        Text1(*w)->clear();
+        QTest::keyClicks(Text1(*w), QString::fromLatin1(expression));
+        QTest::keyClick(Text1(*w), Qt::Key_Return);
+        EXPECT_EQ(Solution(*w), QString::fromLatin1(result)) << expression;
+    }
+    w->close();
+    FlushEvents();
+}
+
 // Closing the program asks about the saved results first, while the reports are still open.
 TEST_F(CalculatorInProgram, CloseDownAsksWhileTheReportIsOpen) {
     report::ReportForm* r = NewReport();

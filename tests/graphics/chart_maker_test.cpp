@@ -141,6 +141,7 @@ protected:
             legend = w.ch->chart().Legend(0);
             xTitle = w.ch->chart().AxisTitle(chart::ChartAxis::Horizontal);
             label0 = w.ch->chart().AxisLabel(chart::ChartAxis::Horizontal, 0);
+            firstY = w.ch->chart().Value(0, 0);
             lastY = w.ch->chart().Value(0, points - 1);
             helpContext = w.property("HelpContextID").toInt();
             if (insert) w.Insert();
@@ -170,7 +171,7 @@ protected:
     int shows = 0;
     QByteArray shown;
     int32_t type = 0, points = 0, series = 0, markers = 0, helpContext = 0;
-    double lastY = 0;
+    double firstY = 0, lastY = 0;
     QString legend, xTitle, label0;
 };
 
@@ -234,6 +235,37 @@ TEST_F(ChartMakerCommandTest, XSeriesGivesAnXYChartAndInsertReachesAReport) {
     QFile place(platform::runtime::PrivateTempDir() + QStringLiteral("~place.wmf"));
     ASSERT_TRUE(place.open(QIODevice::ReadOnly));
     EXPECT_TRUE(platform::metafile::WmfPicture::fromBytes(place.readAll()).placeable());
+}
+
+// Blank cells, first and in the middle, are points without a value: the lines leave them out
+// and the value axis covers the values present only.
+TEST_F(ChartMakerCommandTest, BlankCellsAreLeftOutOfTheChart) {
+    platform::grid::Workbook& book = NewBook();
+    book.setEntry(1, 1, QStringLiteral("A"));
+    book.setEntry(1, 2, QStringLiteral("B"));
+    const double a[] = {0, 3, 5, 0, 4}, b[] = {2, 6, 0, 1, 7};  // 0: blank
+    for (int r = 0; r < 5; ++r) {
+        if (a[r] != 0) book.setNumber(r + 2, 1, a[r]);
+        if (b[r] != 0) book.setNumber(r + 2, 2, b[r]);
+    }
+    worksheet::selectionScript().steps.push_back(
+        {{platform::grid::CellRange{1, 1, 6, 2}}, worksheet::ScriptedSelection::Action::Ok});
+    CancelPick();
+    CancelPick();
+    LaunchChartMaker(151150);
+    ASSERT_EQ(shows, 1);
+    EXPECT_EQ(series, 2);
+    EXPECT_EQ(points, 5);
+    EXPECT_EQ(firstY, chart::kNoValue);
+    EXPECT_EQ(lastY, 4);
+    const auto picture = platform::metafile::WmfPicture::fromBytes(shown);
+    ASSERT_TRUE(picture.isValid());
+    QStringList values;
+    for (const auto& p : picture.primitives())
+        if (p.kind == platform::metafile::WmfPrimitive::Kind::Text) values << p.text;
+    // The value axis covers the values present, 1 to 7 in steps of 1; the category axis
+    // numbers the five points.
+    EXPECT_EQ(values.join(u' '), QStringLiteral("1 2 3 4 5 6 7 1 2 3 4 5 A B"));
 }
 
 TEST_F(ChartMakerCommandTest, CancelOrTooFewPointsEndsQuietly) {

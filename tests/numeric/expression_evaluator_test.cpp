@@ -196,6 +196,66 @@ TEST_F(ExpressionEvaluator, FormulaTable) {
     for (const auto& c : cases) Check(c, EvaluateExpression(QString::fromUtf8(c.formula)));
 }
 
+// The hyperbolic functions and their inverses keep their digits near 0 and for large
+// arguments of either sign; the normal tails keep theirs to 37. Reference values: R 4.2 (the
+// functions R lacks through 1/sinh, 1/cosh, 1/tanh, asinh(1/x), atanh(1/x), acosh(1/x) where
+// those are well conditioned), and mpmath 1.3 at 40 digits for arguments near 1.
+TEST_F(ExpressionEvaluator, HyperbolicFunctionsAndNormalTails) {
+    const Case cases[] = {
+        {"SINH(1E-10)", 1e-10},                 // R: sinh(1e-10)
+        {"SINH(1E-15)", 1e-15},                 // R: sinh(1e-15)
+        {"SINH(-1E-10)", -1e-10},               // R: sinh(-1e-10)
+        {"SINH(1E-5)", 1.0000000000166667e-5},  // mpmath: sinh(1e-5)
+        {"SINH(25)", 36002449668.69294},        // R: sinh(25)
+        {"TANH(1E-10)", 1e-10},                 // R: tanh(1e-10)
+        {"TANH(-3)", -0.99505475368673046},     // R: tanh(-3)
+        {"TANH(1000)", 1},                      // R: tanh(1000); was inf / inf
+        {"CSCH(1E-10)", 1e10},                  // R: 1/sinh(1e-10)
+        {"CSCH(-3)", -0.099821569668822732},    // R: 1/sinh(-3)
+        {"CSCH(0)", F},
+        {"SECH(1E-10)", 1},                      // R: 1/cosh(1e-10)
+        {"SECH(0.5)", 0.88681888397007402},      // R: 1/cosh(0.5)
+        {"SECH(25)", 2.7775887729928039e-11},    // R: 1/cosh(25)
+        {"SECH(720)", 4.0644616048367198e-313},  // R: 2 * exp(-720), cosh(720) overflows
+        {"COTH(1E-10)", 1e10},                   // R: 1/tanh(1e-10)
+        {"COTH(-3)", -1.0049698233136892},       // R: 1/tanh(-3)
+        {"COTH(0)", F},
+        {"ARCSINH(1E-10)", 1e-10},                 // R: asinh(1e-10)
+        {"ARCSINH(-1E8)", -19.113827924512311},    // R: asinh(-1e8)
+        {"ARCSINH(-3)", -1.8184464592320668},      // R: asinh(-3)
+        {"ARCSINH(1E300)", 691.46867507877357},    // R: asinh(1e300)
+        {"ARCTANH(1E-10)", 1e-10},                 // R: atanh(1e-10)
+        {"ARCTANH(-1E-15)", -1e-15},               // R: atanh(-1e-15)
+        {"ARCTANH(-0.9)", -1.4722194895832204},    // R: atanh(-0.9)
+        {"ARCCOSH(1.5)", 0.96242365011920694},     // R: acosh(1.5)
+        {"ARCCOSH(1E10)", 23.718998110500401},     // R: acosh(1e10)
+        {"ARCCSCH(1E10)", 1e-10},                  // R: asinh(1/1e10)
+        {"ARCCSCH(-2)", -0.48121182505960347},     // R: asinh(1/-2)
+        {"ARCCSCH(-1E-12)", -28.324168296488491},  // R: asinh(1/-1e-12)
+        {"ARCCSCH(0)", F},
+        {"ARCCOTH(1E10)", 1e-10},                         // R: atanh(1/1e10)
+        {"ARCCOTH(-2)", -0.54930614433405478},            // R: atanh(1/-2)
+        {"ARCCOTH(1.000001)", 7.2543291193031805},        // mpmath: acoth(1.000001)
+        {"ARCCOTH(-1.0000000001)", -11.859499013905017},  // mpmath: acoth(-1.0000000001)
+        {"ARCCOTH(1)", F},
+        {"ARCCOTH(0.5)", F},
+        {"ARCSECH(0.5)", 1.3169578969248166},              // R: acosh(1/0.5)
+        {"ARCSECH(1E-12)", 28.324168296488491},            // R: acosh(1/1e-12)
+        {"ARCSECH(0.999999)", 0.0014142141516494595},      // mpmath: asech(0.999999)
+        {"ARCSECH(0.9999999999)", 1.4142136209382968e-5},  // mpmath: asech(0.9999999999)
+        {"ARCSECH(1)", 0},
+        {"ARCSECH(0)", F},
+        {"ARCSECH(1.5)", F},
+        {"UZ(37)", 5.7255712225245771e-300},   // R: pnorm(37, lower.tail = FALSE)
+        {"LZ(-37)", 5.7255712225245771e-300},  // R: pnorm(-37)
+        {"UZ(10)", 7.6198530241605269e-24},    // R: pnorm(10, lower.tail = FALSE)
+        {"UZ(6)", 9.8658764503769809e-10},     // R: pnorm(6, lower.tail = FALSE)
+        {"LZ(-30)", 4.9067139271481872e-198},  // R: pnorm(-30)
+        {"UZ(-37)", 1},                        // R: pnorm(-37, lower.tail = FALSE)
+    };
+    for (const auto& c : cases) Check(c, EvaluateExpression(QString::fromUtf8(c.formula)));
+}
+
 // With full precision each step's value keeps every digit of its double.
 // R: sqrt(2)^2 - 2 = 4.440892098500626e-16; (0.1 + 0.2) * 10 - 3 = 4.440892098500626e-16.
 TEST_F(ExpressionEvaluator, FullPrecisionSteps) {

@@ -85,6 +85,21 @@ TEST(RandomFill, RejectedParameters) {
         // What the binomial generator cannot draw is refused, not filled with missing values.
         {D::Binomial, {2, 1.5}, 10, "Binomial deviates"},
         {D::Binomial, {-1, 0.5}, 10, "Binomial deviates"},
+        {D::Binomial, {2, -0.1}, 10, "Binomial deviates"},
+        // A scale of 0 or less and a negative mean are refused, not drawn as another
+        // distribution (rnorm(n, 0, -1) is NaN in R 4.2; GenNorm would give sd 1).
+        {D::Normal, {0, -1}, 10, "Normal/Gaussian deviates"},
+        {D::Normal, {5, 0}, 10, "Normal/Gaussian deviates"},
+        {D::Lognormal, {1, 0}, 10, "Lognormal deviates"},
+        {D::Poisson, {-1, 0}, 10, "Poisson deviates"},
+        {D::Gamma, {2, -1}, 10, "Gamma deviates"},
+        {D::Gamma, {2, 0}, 10, "Gamma deviates"},
+        {D::Logistic, {0, -2}, 10, "Logistic deviates"},
+        {D::Logistic, {0, 0}, 10, "Logistic deviates"},
+        {D::Cauchy, {4, 0}, 10, "Cauchy deviates"},
+        {D::Weibull, {0, 1}, 10, "Weibull deviates"},
+        {D::Beta, {1, -1}, 10, "beta deviates"},
+        {D::NegativeBinomial, {2, 1.5}, 10, "Negative binomial deviates"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -92,14 +107,14 @@ TEST(RandomFill, RejectedParameters) {
         EXPECT_EQ(FillCaption(c.d).toStdString(), c.caption);
         EXPECT_EQ(Draw(c.d, c.rows, 1, c.p, 1).columns.size(), 0u);
     }
-    // Accepted edges: geometric P = 1, Cauchy scale 0, lognormal sd 0, gamma scale negative.
+    // Accepted edges: probabilities of 1 (and 0), a mean of 0.
     EXPECT_EQ(Draw(D::Geometric, 3, 1, {1, 0}, 1).columns[0], (std::vector<double>{0, 0, 0}));
-    EXPECT_EQ(Draw(D::Cauchy, 2, 1, {4, 0}, 1).columns[0], (std::vector<double>{4, 4}));
-    EXPECT_EQ(Draw(D::Lognormal, 2, 1, {1, 0}, 1).columns[0][1], std::exp(1.0));
-    EXPECT_LT(Draw(D::Gamma, 1, 1, {2, -1}, 1).columns[0][0], 0);
-    EXPECT_EQ(Draw(D::Lognormal, 2, 1, {800, 1}, 1).columns[0][0], MissingValue);
     EXPECT_EQ(Draw(D::Binomial, 2, 1, {3, 1}, 1).columns[0], (std::vector<double>{3, 3}));
-    EXPECT_EQ(Draw(D::Poisson, 2, 1, {-1, 0}, 1).columns[0], (std::vector<double>{0, 0}));
+    EXPECT_EQ(Draw(D::Binomial, 2, 1, {3, 0}, 1).columns[0], (std::vector<double>{0, 0}));
+    EXPECT_EQ(Draw(D::Poisson, 2, 1, {0, 0}, 1).columns[0], (std::vector<double>{0, 0}));
+    EXPECT_EQ(Draw(D::NegativeBinomial, 2, 1, {2, 1}, 1).columns[0], (std::vector<double>{0, 0}));
+    EXPECT_EQ(Draw(D::Lognormal, 2, 1, {800, 1}, 1).columns[0][0], MissingValue);
+    EXPECT_EQ(Draw(D::Uniform, 1, 1, {3, 3}, 1).columns[0], (std::vector<double>{3}));
 }
 
 TEST(RandomFill, ColumnsTakeSuccessiveDrawsOfTheSeededStream) {

@@ -217,8 +217,9 @@ TEST(Tnct, RoundTripsThroughPnct) {
     EXPECT_NEAR(Tnct(0.975, 10, 0, &fault), 2.2281388519862739, 8 * kEps * 2.23);
     EXPECT_EQ(fault, 0);
     // regression: a root at t = 1 stalled between 1 and 1 + eps, whose gap equals m * eps, and
-    // ended as a convergence failure
-    EXPECT_EQ(Tnct(0.42202003039262775, 1, 1, &fault), 1.0);
+    // ended as a convergence failure. p is PNCT(1, 1, 1) itself, so the root lies within an ulp
+    // of 1 (which side depends on the last bit of the normal distribution function).
+    EXPECT_NEAR(Tnct(0.4220200303926277, 1, 1, &fault), 1.0, 2 * kEps);
     EXPECT_EQ(fault, 0);
     for (const NctRow& r : kNctRows) {
         if (r.expected <= 0.0 || r.expected >= 1.0) continue;

@@ -112,6 +112,7 @@ struct NormalRow {
     double x, lower, upper;
 };
 constexpr NormalRow kNormalTable[] = {
+    {-37.5, 4.6053530095819552e-308, 1},
     {-37, 5.7255712225245771e-300, 1},
     {-30, 4.9067139271481872e-198, 1},
     {-20, 2.7536241186062337e-89, 1},
@@ -134,13 +135,17 @@ constexpr NormalRow kNormalTable[] = {
     {4, 0.99996832875816688, 3.1671241833119924e-05},
     {6, 0.9999999990134123, 9.8658764503769809e-10},
     {8, 0.99999999999999933, 6.2209605742717849e-16},
+    {10, 1, 7.6198530241605269e-24},
+    {30, 1, 4.9067139271481872e-198},
+    {37, 1, 5.7255712225245771e-300},
 };
 
 TEST(Alnorm, BothTailsAgreeWithR) {
     std::vector<ValueRow> lower, upper;
     for (const auto& r : kNormalTable) {
-        // The tail carries e^(-x^2/2); x/sqrt 2 and its square are rounded: about x^2 eps.
-        const double tol = 8 + r.x * r.x;
+        // Cody's tail forms e^(-x^2/2) from x split at a multiple of 1/16, so no rounding of
+        // x^2 enters it: a few eps to x = -37, as R's pnorm (the same algorithm).
+        const double tol = 4;
         lower.push_back({r.x, r.lower, tol});
         upper.push_back({r.x, r.upper, tol});
     }
@@ -156,7 +161,7 @@ TEST(Alnorm, BothTailsAgreeWithR) {
 TEST(Alnorm, SymmetryAndExactLimits) {
     for (const auto& r : kNormalTable) {
         const double minus = -r.x;
-        // Phi(-x) and the upper tail at x are the same erfc call: equal bit for bit.
+        // Phi(-x) and the upper tail at x are the same computation: equal bit for bit.
         EXPECT_EQ(ALNORM(&minus), korvane::numlib::NormalCdf(r.x, Tail::kUpper)) << r.x;
         if (std::fabs(r.x) <= 5) {
             EXPECT_NEAR(ALNORM(&r.x) + ALNORM(&minus), 1.0, 2 * kEps) << r.x;
@@ -165,8 +170,8 @@ TEST(Alnorm, SymmetryAndExactLimits) {
     const double zero = 0, far_low = -40, high = 8.6, inf = korvane::test::kInf;
     const double minus_inf = -inf;
     EXPECT_EQ(ALNORM(&zero), 0.5);
-    EXPECT_EQ(ALNORM(&far_low), 0.0);  // erfc argument past XMAX
-    EXPECT_EQ(ALNORM(&high), 1.0);     // erfc argument -6.08 below XSML
+    EXPECT_EQ(ALNORM(&far_low), 0.0);  // R 4.2: pnorm(-40) = 0
+    EXPECT_EQ(ALNORM(&high), 1.0);     // R 4.2: pnorm(8.6) = 1
     EXPECT_EQ(ALNORM(&inf), 1.0);
     EXPECT_EQ(ALNORM(&minus_inf), 0.0);
 }

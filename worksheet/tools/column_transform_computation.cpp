@@ -1,7 +1,7 @@
 // column_transform_computation.cpp: the column transformations and standardisation.
 //
 // Computes: ln(x + c), log10(x + c), logit, probit (z + 5) and the angular transformation of
-//   p = |x| / d, the running sum, the ladder of powers of x + c, and (x - mean) / SD, x / SD,
+//   p = x / d, the running sum, the ladder of powers of x + c, and (x - mean) / SD, x / SD,
 //   x - mean.
 // Method: row by row; the probit uses the normal quantile GAUINV (AS 241); the mean and SD are
 //   computed in two passes (sum, then squared deviations).
@@ -21,7 +21,9 @@ namespace {
 // The arcsine of the root in degrees, with this factor (a shade above 180 / pi).
 constexpr double kDegreesPerRadian = 57.2957795130824;
 
-double Proportion(double x, double divisor) { return divisor == 0 ? 0 : std::fabs(x) / divisor; }
+// A proportion below 0 (or a negative count) stays below 0 and so outside every formula's
+// domain, as one above 1 does: |x| would take -0.1 for 0.1.
+double Proportion(double x, double divisor) { return divisor == 0 ? 0 : x / divisor; }
 
 double TransformValue(TransformMode mode, double x, double shift, double divisor) {
     switch (mode) {
@@ -33,19 +35,19 @@ double TransformValue(TransformMode mode, double x, double shift, double divisor
         }
         case TransformMode::Logit: {
             const double p = Proportion(x, divisor);
-            if (p == 0 || p >= 1) return MissingValue;
+            if (!(p > 0 && p < 1)) return MissingValue;
             return std::log(p / (1 - p));
         }
         case TransformMode::Probit: {
             double p = Proportion(x, divisor);
-            if (p == 0 || p >= 1) return MissingValue;
+            if (!(p > 0 && p < 1)) return MissingValue;
             int32_t fault = 0;
             const double z = numeric::lib::GAUINV(&p, &fault);
             return fault != 0 ? MissingValue : z + 5;
         }
         case TransformMode::Angular: {
             const double p = Proportion(x, divisor);
-            if (p > 1) return MissingValue;
+            if (!(p >= 0 && p <= 1)) return MissingValue;
             if (p == 0) return 0;
             if (p == 1) return 90;
             return std::atan(std::sqrt(p) / std::sqrt(1 - p)) * kDegreesPerRadian;

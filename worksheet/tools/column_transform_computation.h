@@ -27,7 +27,7 @@ enum class TransformMode : int16_t {
 };
 
 // values are indexed from 1 (entry 0 is ignored), MissingValue for a missing row; the result
-// has the same indexes. shift is c of ln(x + c); divisor is d of p = |x| / d.
+// has the same indexes. shift is c of ln(x + c); divisor is d of p = x / d.
 std::vector<double> TransformColumn(TransformMode mode, const std::vector<double>& values,
                                     double shift, double divisor);
 

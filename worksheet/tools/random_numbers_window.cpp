@@ -7,6 +7,7 @@
 
 #include "numeric/expression_evaluator.h"
 #include "numeric/generator_seed.h"
+#include "numeric/random_fill.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/grid/workbook.h"
@@ -127,23 +128,6 @@ bool AskCount(const QString& prompt, const QString& proposed, int32_t maximum, b
     }
 }
 
-// The ranges the fills themselves let through but cannot draw from.
-bool OutsideRange(FillDistribution d, double a, double b) {
-    switch (d) {
-        case FillDistribution::Poisson:
-            return !(a >= 0);
-        case FillDistribution::Gamma:
-        case FillDistribution::Logistic:
-        case FillDistribution::Cauchy:
-        case FillDistribution::Weibull:
-            return !(b > 0);
-        case FillDistribution::Binomial:
-            return !(a >= 0) || !(b >= 0 && b <= 1);
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 void RunRandomNumberFill(int16_t index) {
@@ -173,7 +157,8 @@ void RunRandomNumberFill(int16_t index) {
     if (seedAnswer == dlg::kCancelAnswer) return services::ClearBusyCursor();
     const int32_t seed =
         platform::runtime::ParseLongInput(numeric::NumberText(LeadingNumber(seedAnswer)));
-    if (OutsideRange(item.distribution, values[0], values[1])) {
+    // Parameters outside the distribution's range are refused before a worksheet is chosen.
+    if (numeric::CheckFillParameters(item.distribution, rows, {values[0], values[1]}) != 0) {
         services::ClearBusyCursor();
         dlg::ShowCenteredMessage(QStringLiteral("The parameters are not acceptable."),
                                  dlg::kExclamation | dlg::kHelpButton,

@@ -303,11 +303,47 @@ TEST_F(FormulaTest, RefusedAndFailedInputsLeaveTheBox) {
          {"0.2", "0.3", "0"},
          false,
          "Error: the box \"Number of controls per case\" must hold a number above 0."},
+        // A probability outside (0, 1), an empty box or a text is refused, not clamped.
+        {2,
+         {"0.2", "1.5", "1"},
+         false,
+         "Error: the box \"Probability of exposure in cases\" must hold a number above 0 and "
+         "below 1."},
+        {2,
+         {"1.5", "0.3", "1"},
+         false,
+         "Error: the box \"Probability of exposure in controls\" must hold a number above 0 and "
+         "below 1."},
+        {2,
+         {"", "0.3", "1"},
+         false,
+         "Error: the box \"Probability of exposure in controls\" must hold a number above 0 and "
+         "below 1."},
+        {2,
+         {"abc", "0.3", "1"},
+         false,
+         "Error: the box \"Probability of exposure in controls\" must hold a number above 0 and "
+         "below 1."},
+        {2,
+         {"-0.2", "0.3", "1"},
+         false,
+         "Error: the box \"Probability of exposure in controls\" must hold a number above 0 and "
+         "below 1."},
         {3,
          {"1.2", "1.5", "1"},
          false,
-         "Error: the boxes \"Probability of event in control group\" and \"Probability of event "
-         "in experimental group\" both give 1: they must differ."},
+         "Error: the box \"Probability of event in control group\" must hold a number above 0 "
+         "and below 1."},
+        {3,
+         {"0.4", "3", "1"},
+         true,
+         "Error: the box \"Relative risk of events between subjects and controls\" must hold a "
+         "relative risk that keeps the experimental rate below 1."},
+        {5,
+         {"1.2", "1.5", "0"},
+         false,
+         "Error: the box \"Event rate in control group\" must hold a number above 0 and below "
+         "1."},
         {4,
          {"0", "0.3", "2", "1001"},
          false,

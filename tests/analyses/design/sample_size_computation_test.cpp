@@ -163,34 +163,48 @@ TEST(IndependentProportionsSize, AgreesWithR) {
     EXPECT_DOUBLE_EQ(MakePowerRangeNote(2, 0.7, 0.5).noGreater, 0.95);
 }
 
-TEST(IndependentProportionsSize, RefusalsClampsAndDefaults) {
+TEST(IndependentProportionsSize, RefusalsNameTheBoxAndDefaults) {
     struct Case {
         const char* name;
+        bool caseControl;
         double p0, second;
         bool ratio;
         double m;
+        int32_t box;
+        SizeRule rule;
     };
+    // A probability outside (0, 1) is refused, not clamped: an empty box or a text reads as 0.
     const Case refused[] = {
-        {"odds ratio 1", 0.2, 1, true, 1},
-        {"both clamped to 1", 1.2, 1.5, false, 1},
-        {"no controls", 0.2, 0.3, false, 0},
-        {"equal proportions", 0.4, 0.4, false, 1},
+        {"odds ratio 1", true, 0.2, 1, true, 1, 1, SizeRule::RatioOtherThanOne},
+        {"controls 1.5", true, 1.5, 0.3, false, 1, 0, SizeRule::Fraction},
+        {"controls -0.2", true, -0.2, 0.3, false, 1, 0, SizeRule::Fraction},
+        {"controls empty", true, 0, 0.3, false, 1, 0, SizeRule::Fraction},
+        {"controls 1", false, 1, 0.3, false, 1, 0, SizeRule::Fraction},
+        {"both above 1", false, 1.2, 1.5, false, 1, 0, SizeRule::Fraction},
+        {"cases 1.5", true, 0.2, 1.5, false, 1, 1, SizeRule::Fraction},
+        {"cases NaN", true, 0.2, NaN, false, 1, 1, SizeRule::Fraction},
+        {"odds ratio 0", true, 0.2, 0, true, 1, 1, SizeRule::AboveZero},
+        {"risk to 1", false, 0.5, 2, true, 1, 1, SizeRule::RateBelowOne},
+        {"risk above 1", false, 0.4, 3, true, 1, 1, SizeRule::RateBelowOne},
+        {"no controls", true, 0.2, 0.3, false, 0, 2, SizeRule::AboveZero},
+        {"equal proportions", true, 0.4, 0.4, false, 1, 1, SizeRule::SameAsOther},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ComputeIndependentProportionsSize({true, c.p0, c.second, c.ratio, c.m, 0.8, 0.05})
-                      .fault,
-                  kSizeInvalidInput);
+        const IndependentProportionsResult r = ComputeIndependentProportionsSize(
+            {c.caseControl, c.p0, c.second, c.ratio, c.m, 0.8, 0.05});
+        EXPECT_EQ(r.fault, kSizeInvalidInput);
+        EXPECT_EQ(r.refusal.box, c.box);
+        EXPECT_EQ(r.refusal.rule, c.rule);
     }
     // A count that overflows is reported as such, not as a number.
     IndependentProportionsResult r =
         ComputeIndependentProportionsSize({false, 0.2, 0.3, false, 1e-310, 0.8, 0.05});
     EXPECT_EQ(r.fault, 0);
     EXPECT_FALSE(r.sizeFinite);
-    r = ComputeIndependentProportionsSize({false, -0.2, 0.3, false, 1, 0.8, 0.05});
-    EXPECT_EQ(r.p0, 0);
-    r = ComputeIndependentProportionsSize({false, 1.7, 0.3, false, 1, 0.8, 0.05});
-    EXPECT_EQ(r.p0, 1);
+    // A huge odds ratio takes p1 within rounding of 1, never past it: still a size.
+    r = ComputeIndependentProportionsSize({true, 0.5, 1e17, true, 1, 0.8, 0.05});
+    EXPECT_EQ(r.fault, 0);
     // Power and alpha outside (0, 1) or not numbers take 80 % and 5 %, not a zero quantile.
     for (const double bad : {0.0, 1.0, -0.5, NaN}) {
         r = ComputeIndependentProportionsSize({false, 0.2, 0.3, false, 1, bad, bad});
@@ -212,6 +226,14 @@ TEST(PairedCohortSize, AgreesWithRAndRefuses) {
               kSizeCorrelationTooHigh);
     EXPECT_EQ(ComputePairedCohortSize({0.2, 0.3, false, 1, 0.8, 0.05}).fault, kSizeInvalidInput);
     EXPECT_EQ(ComputePairedCohortSize({0.2, 0.2, false, 0.1, 0.8, 0.05}).fault, kSizeInvalidInput);
+    // Rates outside (0, 1) are refused for their own box, not clamped into equal ones.
+    r = ComputePairedCohortSize({1.2, 1.5, false, 0.1, 0.8, 0.05});
+    EXPECT_EQ(r.fault, kSizeInvalidInput);
+    EXPECT_EQ(r.refusal.box, 0);
+    EXPECT_EQ(r.refusal.rule, SizeRule::Fraction);
+    r = ComputePairedCohortSize({0.2, -0.3, false, 0.1, 0.8, 0.05});
+    EXPECT_EQ(r.refusal.box, 1);
+    EXPECT_EQ(r.refusal.rule, SizeRule::Fraction);
 }
 
 // R 4.2, epiR 2.0.57: epi.sscc(OR, p0, power, r = M, phi.coef = 0, method = "matched",

@@ -3,6 +3,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "analyses/tables/goodness_of_fit_computation.h"
@@ -82,6 +83,60 @@ TEST_F(GoodnessOfFitTest, GroupedFrequenciesThroughTheWindow) {
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // R 4.2: chisq.test(c(30, 30, 40), p = c(0.25, 0.25, 0.5)): X-squared 4, p 0.135335283236613.
     ExpectTextHolds(ReportText(), {"1\t30\t25", "3\t40\t50", "Chi-square = 4 (DF = 2) P = 0.1353"});
+}
+
+// Degrees of freedom and expected values the test cannot take are refused with their reason
+// in the window, which keeps what it had: no df of 0 taken as 1, no entry emptied in silence.
+TEST_F(GoodnessOfFitTest, RefusedEntriesInTheWindowKeepTheirValues) {
+    RegisterTablesRoutines();
+    launch::ScopedScriptedOptions options;
+    NewBook({{"Counts", {"30", "30", "40"}}});
+    Select(Columns({1}, 4));
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok,
+                   [](launch::OptForm& f) { f.Opt(1)->setChecked(true); });
+    ChooseReport("New Report");
+    const QString dfFault =
+        QStringLiteral(": the degrees of freedom must be a whole number of 1 or more.");
+    std::vector<QString> expectedPrompts = {
+        "Can not have expected value < = 0.",
+        "Can not have expected value < = 0.",
+        "Error: invalid data input: the expected value box holds \"abc\": an expected value must "
+        "be a number above 0.",
+        "Error: invalid data input: the degrees of freedom box holds \"0\"" + dfFault,
+        "Error: invalid data input: the degrees of freedom box holds \"-1\"" + dfFault,
+        "Error: invalid data input: the degrees of freedom box holds \"1.5\"" + dfFault,
+        "Error: invalid data input: the degrees of freedom box holds \"abc\"" + dfFault,
+        "Error: invalid data input: the degrees of freedom box is empty" + dfFault,
+    };
+    std::vector<QString> kept;
+    testing::PressInNextModal("Command1", [&](QWidget* w) {
+        auto* gf = qobject_cast<ChiGF*>(w);
+        if (!gf) return;
+        for (const char* e : {"0", "-3", "abc"}) {
+            gf->Text1()->setText(QString::fromLatin1(e));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(gf->Text1(), &enter);
+            kept.push_back(gf->Text1()->text());
+        }
+        for (const char* df : {"0", "-1", "1.5", "abc", ""}) {
+            gf->Text2()->setText(QString::fromLatin1(df));
+            gf->findChild<QPushButton*>("Command1")->click();
+            EXPECT_TRUE(gf->isVisible()) << df;
+        }
+        gf->Text2()->setText(QStringLiteral("1"));
+    });
+    worksheet::CallMenuRoutine("RunChiSquareGoodnessOfFit", worksheet::MenuCall{140308, 0});
+    EXPECT_EQ(MessagePrompts(), expectedPrompts);
+    EXPECT_EQ(kept, std::vector<QString>(3, QStringLiteral("33.3333333333333")));
+    // R 4.2: pchisq(2, 1, lower.tail = FALSE) = 0.157299207050285, the df typed; the expected
+    // values unchanged (chisq.test(c(30, 30, 40)): X-squared 2).
+    ExpectTextHolds(ReportText(), {"1\t30\t33.333333", "Chi-square = 2 (DF = 1) P = 0.1573"});
+}
+
+TEST(GoodnessOfFit, DegreesOfFreedomAreAWholeNumberOfOneOrMore) {
+    for (const char* taken : {"1", "2", "17"}) EXPECT_TRUE(DegreesOfFreedomFault(taken).isEmpty());
+    for (const char* refused : {"0", "-2", "2.5", "x", "", "3e9"})
+        EXPECT_FALSE(DegreesOfFreedomFault(refused).isEmpty()) << refused;
 }
 
 // A frequency that is no count is named by its cell and what it holds: R's write.csv writes

@@ -12,6 +12,7 @@
 #include "platform/chart/chart_scale.h"
 #include "platform/metafile/graph_canvas.h"
 #include "platform/metafile/wmf_player.h"
+#include "platform/runtime/missing_value.h"
 
 namespace korvane::platform::chart {
 namespace {
@@ -110,6 +111,48 @@ TEST(ChartControl, LinesBreakAtPointsWithoutValueAndBarsDrawOneBoxEach) {
     c.Render(bars);
     // The background and one bar for each of the five values.
     EXPECT_EQ(CountKind(bars.primitives(), WmfPrimitive::Kind::Polygon), 6u);
+}
+
+// A blank cell (the missing value) is drawn as a point without a value in every chart type:
+// no point at 3E+300 and an axis scaled on the values present.
+TEST(ChartControl, BlankCellsAreLeftOutOfEveryChartType) {
+    constexpr double kBlank = runtime::MissingValue;
+    const std::vector<double> y[] = {{kBlank, 3, 5, kBlank, 4}, {2, 6, kBlank, 1, kBlank}};
+    const std::vector<double> x = {kBlank, 1, 2, 3, 4.5};
+    auto draw = [&](int32_t type, bool withX, double none) {
+        ChartControl c;
+        auto at = [none](double v) { return v == kBlank ? none : v; };
+        if (withX) {
+            c.OpenData(kXValueBlock, 2, 5);
+            for (int s = 0; s < 2; ++s)
+                for (int p = 0; p < 5; ++p) c.SetXValue(s, p, at(x[size_t(p)]));
+            c.CloseData(kXValueBlock);
+        }
+        c.OpenData(kValueBlock, 2, 5);
+        for (int s = 0; s < 2; ++s)
+            for (int p = 0; p < 5; ++p) c.SetValue(s, p, at(y[s][size_t(p)]));
+        c.CloseData(kValueBlock);
+        c.SetChartType(type);
+        platform::metafile::RecordingGraphCanvas canvas(ChartControl::kCanvasWidth,
+                                                        ChartControl::kCanvasHeight);
+        c.Render(canvas);
+        return canvas.primitives();
+    };
+    for (const auto& [type, withX] : {std::pair{kChartLines, false}, std::pair{kChartBars, false},
+                                      std::pair{kChartXY, true}, std::pair{kChartLines, true}}) {
+        const auto blank = draw(type, withX, kBlank);
+        EXPECT_EQ(blank, draw(type, withX, kNoValue)) << type << " " << withX;
+        // The value axis runs 0 to 6 (steps of 1): no label of 3E+300.
+        for (const WmfPrimitive& p : blank)
+            if (p.kind == WmfPrimitive::Kind::Text)
+                EXPECT_FALSE(p.text.contains(QStringLiteral("e+"), Qt::CaseInsensitive))
+                    << p.text.toStdString();
+    }
+    ChartControl c;
+    c.OpenData(kValueBlock, 1, 2);
+    c.SetValue(0, 0, kBlank);
+    c.CloseData(kValueBlock);
+    EXPECT_EQ(c.Value(0, 0), kNoValue);
 }
 
 TEST(ChartControl, ExportWritesAPlaceableMetafileThatPlaysBack) {

@@ -45,14 +45,20 @@ TEST(ColumnTransform, FormulasDomainsAndRunningSum) {
         {TransformMode::NaturalLog, Column({0, 1, 3}), 1, 1,
          Column({0, std::log(2.0), std::log(4.0)})},
         {TransformMode::Log10, Column({100, -1, M}), 0, 1, Column({2, M, M})},
+        // A proportion below 0 is outside the domain as one above 1 is: R 4.2 qlogis(-0.25),
+        // qnorm(-0.1) and asin(sqrt(-0.1)) are NaN.
         {TransformMode::Logit, Column({0.5, 0.25, -0.25, 0, 1, 1.5}), 0, 1,
-         Column({0, lnThird, lnThird, M, M, M})},
-        // R 4.x: qnorm(0.975) + 5 = 6.9599639845400532
-        {TransformMode::Probit, Column({0.5, 0.975, 1.5}), 0, 1,
-         Column({5, 6.9599639845400532, M})},
-        // Counts 2, 4, 8 read against their largest, 8.
+         Column({0, lnThird, M, M, M, M})},
+        // R 4.x: qnorm(0.975) + 5 = 6.9599639845400532; qnorm(0.1) + 5 = 3.7184484344553992
+        {TransformMode::Probit, Column({0.5, 0.975, 1.5, -0.1, 0.1}), 0, 1,
+         Column({5, 6.9599639845400532, M, M, 3.7184484344553992})},
+        {TransformMode::Angular, Column({-0.1, 0.1, -1e-300, 0}), 0, 1,
+         Column({M, 18.43494882292201, M, 0})},  // R: asin(sqrt(0.1)) * 180 / pi
+        // Counts 2, 4, 8 read against their largest, 8; a negative count is no count.
         {TransformMode::Logit, Column({2, 4, 8}), 0, 8, Column({lnThird, 0, M})},
         {TransformMode::Angular, Column({2, 4, 8, 9}), 0, 8, Column({30, 45, 90, M})},
+        {TransformMode::Angular, Column({-2, 4, 8}), 0, 8, Column({M, 45, 90})},
+        {TransformMode::Probit, Column({-4, 4, 8}), 0, 8, Column({M, 5, M})},
         {TransformMode::Angular, Column({0, 3}), 0, 0, Column({0, 0})},
         {TransformMode::Cumulative, Column({1, 2, M, 4}), 0, 1, Column({1, 3, M, M})},
     };

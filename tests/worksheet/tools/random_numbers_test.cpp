@@ -63,6 +63,17 @@ TEST_F(DataToolsTest, RandomFillRefusesParametersOutsideTheirRange) {
         {"m_rand_fill_7", {"1", "0"}, "Gamma deviates"},
         {"m_rand_fill_12", {"0", "-1"}, "Logistic deviates"},
         {"m_rand_fill_14", {"0", "0.5"}, "Negative binomial deviates"},
+        // A scale of 0 or less: no column titled "sd = -1" holding sd 1 deviates.
+        {"m_rand_fill_3", {"0", "-1"}, "Normal/Gaussian deviates"},
+        {"m_rand_fill_3", {"10", "0"}, "Normal/Gaussian deviates"},
+        {"m_rand_fill_4", {"0", "-0.5"}, "Lognormal deviates"},
+        {"m_rand_fill_7", {"2", "-1"}, "Gamma deviates"},
+        {"m_rand_fill_15", {"0", "0"}, "Cauchy deviates"},
+        {"m_rand_fill_16", {"1", "-2"}, "Weibull deviates"},
+        {"m_rand_fill_13", {"1.5"}, "Geometric deviates"},
+        {"m_rand_fill_14", {"2", "-0.1"}, "Negative binomial deviates"},
+        {"m_rand_fill_17", {"1", "0"}, "beta deviates"},
+        {"m_rand_fill_8", {"-1"}, "Exponential deviates"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
