@@ -115,7 +115,8 @@ double TwoSidedTPower(double alpha, double df, double ncp) {
 
 double FisherZ(double r) {
     if (r == MissingValue || !(std::fabs(r) < 1)) return MissingValue;
-    return 0.5 * std::log((1 + r) / (1 - r));
+    // atanh keeps the digits of a small r that (1 + r) / (1 - r) rounds away.
+    return std::atanh(r);
 }
 
 double HotellingZ(double r, double n) {

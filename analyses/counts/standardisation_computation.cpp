@@ -87,7 +87,10 @@ IndirectResult ComputeIndirectStandardisation(const std::vector<double>& rates,
     r.confidence = confidence;
     r.observed = observed;
     const size_t n = std::min(rates.size(), times.size());
-    if (!(units > 0) || observed < 0) r.fault = kStandardisationInvalidInput;
+    // The observed events are a count: a fraction would take its limits from one count and its
+    // P values from another.
+    if (!(units > 0) || !(observed >= 0) || observed != std::floor(observed))
+        r.fault = kStandardisationInvalidInput;
     for (size_t i = 0; i < n; ++i) {
         if (times[i] < 0) r.fault = kStandardisationInvalidInput;
         r.ratePerUnit.push_back(rates[i] / units);

@@ -251,7 +251,7 @@ SpearmanStatistics ComputeSpearmanStatistics(const std::vector<double>& x,
         const double p = confidence + (1 - confidence) / 2;
         int32_t fault = 0;
         const double z = numeric::lib::GAUINV(&p, &fault);
-        const double F = 0.5 * std::log((1 + s.rho) / (1 - s.rho));
+        const double F = std::atanh(s.rho);
         const double a = F - z / std::sqrt(nn - 3), b = F + z / std::sqrt(nn - 3);
         s.lower = std::tanh(a);
         s.upper = std::tanh(b);

@@ -17,6 +17,8 @@ using korvane::platform::runtime::MissingValue;
 TEST(PowerFunctions, MatchIndependentEvaluation) {
     EXPECT_NEAR(FisherZ(0.5), 0.54930614433405489, 1e-15);  // R 4.2: atanh(0.5)
     EXPECT_EQ(FisherZ(1), MissingValue);
+    // A small r kept its first digits only through (1 + r) / (1 - r); R 4.2: atanh(1e-10).
+    EXPECT_DOUBLE_EQ(FisherZ(1e-10), 1.0000000000000000e-10);
     EXPECT_EQ(HotellingZ(1, 10), MissingValue);
     EXPECT_NEAR(CorrelationPower(0.5, 0, 30, 0.05), 0.8038331286193363, 1e-12);
     bool exact = false;

@@ -43,17 +43,12 @@ TEST(IndirectStandardisation, AgainstR) {
     EXPECT_NEAR(r.percentUpper, 162.2051393671161, 1e-8);
     EXPECT_NEAR(r.pAtLeast, 0.136862766525188, 1e-10);
     EXPECT_NEAR(r.pAtMost, 0.894969882493502, 1e-10);
-    // 41.5 observed: limits from 83 and 85 degrees of freedom (qchisq/2/35: 0.852739329050483,
-    // 1.605619623075259), the P values at 42.
-    const IndirectResult h =
-        ComputeIndirectStandardisation({50, 200, 1000}, {10000, 5000, 2000}, 1e5, 41.5, 0.95);
-    EXPECT_NEAR(h.ratioLower, 0.852739329050483, 1e-10);
-    EXPECT_NEAR(h.ratioUpper, 1.605619623075259, 1e-10);
-    EXPECT_EQ(h.wholeObserved, 42);
     for (const auto& [rates, times, observed] :
          {std::tuple<std::vector<double>, std::vector<double>, double>{{50}, {0}, 1},
           {{50}, {-10}, 1},
-          {{50}, {1000}, -3}}) {
+          {{50}, {1000}, -3},
+          // A fractional count of events (R's poisson.test(41.5, 35) stops: not a whole number).
+          {{50, 200, 1000}, {10000, 5000, 2000}, 41.5}}) {
         EXPECT_EQ(ComputeIndirectStandardisation(rates, times, 1e5, observed, 0.95).fault,
                   kStandardisationInvalidInput);
     }
