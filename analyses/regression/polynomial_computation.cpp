@@ -165,7 +165,9 @@ BackInterpolation BackInterpolatePolynomial(const LinearModelFit& fit, const std
     // An x within rounding of 0 against the spread of the data is 0: the vertex of y = x^2.
     if (numeric::WithinRounding(at, 0, std::max(std::fabs(minX), std::fabs(maxX)))) at = 0;
     r.x = at;
-    r.y = Checked(double(Horner(curve.a, curve.U(at))));
+    // The curve's value there, which is Y when within the rounding of its values.
+    const double value = Checked(double(Horner(curve.a, curve.U(at))));
+    r.y = numeric::WithinRounding(value, y0, size) ? y0 : value;
     return r;
 }
 
