@@ -38,9 +38,10 @@ InfluenceStatistics ComputeInfluence(const LinearModelFit& fit, double alpha) {
     s.dfitCut = 2 * std::sqrt(double(k) / n);
     const double dfRes = double(n - k);
     const double s2 = Div(fit.ResidualSumOfSquares, dfRes);
+    // x'(X'WX)^-1 x from the centred fit, where the raw form cancels at an offset.
+    const std::vector<double> forms = fit.RowInverseForms();
     for (int32_t i = 0; i < n; ++i) {
-        // x'(X'WX)^-1 x from the centred fit, where the raw form cancels at an offset.
-        const double q = fit.InverseForm(fit.DesignRow(i));
+        const double q = forms[size_t(i)];
         const double w = fit.Weights[size_t(i)], e = fit.Residuals[size_t(i)];
         s.fittedSd[size_t(i)] = Sqrt(Mul(s2, q));
         const double h = w * q;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <numeric>
 
@@ -111,13 +110,47 @@ std::vector<Long> CentredRow(const LinearModelFit& fit, const std::vector<double
     return z;
 }
 
-// The centred design, n x p column-major.
-std::vector<Long> CentredDesign(const LinearModelFit& fit) {
+// The rows of the centred design, as CentredRow gives them, from the design as given.
+class CentredRows {
+public:
+    explicit CentredRows(const LinearModelFit& fit)
+        : p_(fit.ParameterCount), ic_(fit.HasIntercept ? 1 : 0), polynomial_(fit.PolynomialTerms) {
+        for (int32_t j = 0; j < p_; ++j) {
+            columns_.push_back(Column(fit, j));
+            centres_.push_back(fit.Centres[size_t(j)]);
+            // A power of 2: its reciprocal is exact.
+            inverse_.push_back(1 / Long(fit.Scales[size_t(j)]));
+        }
+    }
+    void Row(int32_t i, Long* z) const {
+        z[0] = 1;
+        if (polynomial_) {
+            if (p_ < 2) return;
+            const Long u = (Long(columns_[1][i]) - centres_[1]) * inverse_[1];
+            for (int32_t j = 1; j < p_; ++j) z[j] = z[j - 1] * u;
+            return;
+        }
+        for (int32_t j = ic_; j < p_; ++j)
+            z[j] = (Long(columns_[size_t(j)][i]) - centres_[size_t(j)]) * inverse_[size_t(j)];
+    }
+
+private:
+    int32_t p_, ic_;
+    bool polynomial_;
+    std::vector<const double*> columns_;
+    std::vector<Long> centres_, inverse_;
+};
+
+// The centred design in doubles, n x p column-major, for the library's routines.
+std::vector<double> CentredDesign(const LinearModelFit& fit) {
     const int32_t n = fit.RowCount, p = fit.ParameterCount;
-    std::vector<Long> z(size_t(n) * size_t(p));
+    std::vector<double> z(size_t(n) * size_t(p));
+    std::vector<Long> row(static_cast<size_t>(p));
+    const CentredRows rows(fit);
     for (int32_t i = 0; i < n; ++i) {
-        const std::vector<Long> row = CentredRow(fit, fit.DesignRow(i));
-        for (int32_t j = 0; j < p; ++j) z[size_t(i) + size_t(j) * size_t(n)] = row[size_t(j)];
+        rows.Row(i, row.data());
+        for (int32_t j = 0; j < p; ++j)
+            z[size_t(i) + size_t(j) * size_t(n)] = double(row[size_t(j)]);
     }
     return z;
 }
@@ -166,77 +199,65 @@ void CentringMaps(const LinearModelFit& fit, std::vector<Long>& t, std::vector<L
     }
 }
 
-// Householder's QR factorisation of an n x p matrix in long double, for the centred fit.
-struct LongQr {
-    int32_t n = 0, p = 0;
-    std::vector<Long> a;  // the reflectors on and below the diagonal, R above it
-    std::vector<Long> beta, diagonal;
+// The triangular factor R of a weighted design by plane rotations in long double, taken row
+// by row as the numeric library's routine does: R'R = Z'WZ, and Q'y beside it.
+struct LongRotations {
+    int32_t p = 0;
+    std::vector<Long> r, qty;  // r upper triangular, p x p row-major
 
-    Long& A(int32_t i, int32_t j) { return a[size_t(i) + size_t(j) * size_t(n)]; }
-    Long A(int32_t i, int32_t j) const { return a[size_t(i) + size_t(j) * size_t(n)]; }
-    Long R(int32_t i, int32_t j) const { return i == j ? diagonal[size_t(i)] : A(i, j); }
+    explicit LongRotations(int32_t columns)
+        : p(columns), r(size_t(columns) * size_t(columns), 0.0L), qty(size_t(columns), 0.0L) {}
+    Long& R(int32_t i, int32_t j) { return r[size_t(i) * size_t(p) + size_t(j)]; }
+    Long R(int32_t i, int32_t j) const { return r[size_t(i) * size_t(p) + size_t(j)]; }
 
-    // False when a column is 0 against those before it.
-    bool Factor(std::vector<Long> m, int32_t rows, int32_t cols) {
-        n = rows;
-        p = cols;
-        a = std::move(m);
-        beta.assign(size_t(p), 0.0L);
-        diagonal.assign(size_t(p), 0.0L);
-        for (int32_t k = 0; k < p; ++k) {
-            Long norm2 = 0;
-            for (int32_t i = k; i < n; ++i) norm2 += A(i, k) * A(i, k);
-            if (!(norm2 > 0)) return false;
-            const Long norm = std::sqrt(norm2), head = A(k, k);
-            const Long alpha = head > 0 ? -norm : norm;
-            A(k, k) = head - alpha;
-            beta[size_t(k)] = 1 / (norm2 - head * alpha);  // 2 / |v|^2
-            diagonal[size_t(k)] = alpha;
-            for (int32_t j = k + 1; j < p; ++j) {
-                Long s = 0;
-                for (int32_t i = k; i < n; ++i) s += A(i, k) * A(i, j);
-                s *= beta[size_t(k)];
-                for (int32_t i = k; i < n; ++i) A(i, j) -= s * A(i, k);
+    // Rotates the row v (with its response y) into the factor; v is spoiled.
+    void Add(Long* v, Long y) {
+        for (int32_t j = 0; j < p; ++j) {
+            if (v[j] == 0) continue;
+            // The row's values are of the size of the centred columns: no overflow to guard.
+            const Long d = R(j, j), h = std::sqrt(d * d + v[j] * v[j]), inverse = 1 / h;
+            const Long c = d * inverse, s = v[j] * inverse;
+            R(j, j) = h;
+            for (int32_t m = j + 1; m < p; ++m) {
+                const Long a = R(j, m), b = v[m];
+                R(j, m) = c * a + s * b;
+                v[m] = c * b - s * a;
             }
+            const Long a = qty[size_t(j)];
+            qty[size_t(j)] = c * a + s * y;
+            y = c * y - s * a;
         }
+    }
+    bool Full() const {
+        for (int32_t j = 0; j < p; ++j)
+            if (!(R(j, j) != 0)) return false;
         return true;
     }
-    // The least-squares solution of this matrix against v.
-    std::vector<Long> Solve(std::vector<Long> v) const {
-        for (int32_t k = 0; k < p; ++k) {
-            Long s = 0;
-            for (int32_t i = k; i < n; ++i) s += A(i, k) * v[size_t(i)];
-            s *= beta[size_t(k)];
-            for (int32_t i = k; i < n; ++i) v[size_t(i)] -= s * A(i, k);
-        }
-        std::vector<Long> x(size_t(p), 0.0L);
+    // R x = v and R' x = v.
+    std::vector<Long> Back(std::vector<Long> v) const {
         for (int32_t k = p - 1; k >= 0; --k) {
-            Long s = v[size_t(k)];
-            for (int32_t j = k + 1; j < p; ++j) s -= R(k, j) * x[size_t(j)];
-            x[size_t(k)] = s / R(k, k);
+            for (int32_t j = k + 1; j < p; ++j) v[size_t(k)] -= R(k, j) * v[size_t(j)];
+            v[size_t(k)] /= R(k, k);
         }
-        return x;
+        return v;
+    }
+    std::vector<Long> Forward(std::vector<Long> v) const {
+        for (int32_t k = 0; k < p; ++k) {
+            for (int32_t j = 0; j < k; ++j) v[size_t(k)] -= R(j, k) * v[size_t(j)];
+            v[size_t(k)] /= R(k, k);
+        }
+        return v;
     }
     // (R'R)^-1 = R^-1 R^-T, p x p column-major.
     std::vector<Long> Inverse() const {
-        std::vector<Long> ri(size_t(p) * size_t(p), 0.0L), c(size_t(p) * size_t(p), 0.0L);
+        std::vector<Long> c(size_t(p) * size_t(p), 0.0L);
         for (int32_t j = 0; j < p; ++j) {
-            ri[size_t(j) + size_t(j) * size_t(p)] = 1 / R(j, j);
-            for (int32_t i = j - 1; i >= 0; --i) {
-                Long s = 0;
-                for (int32_t k = i + 1; k <= j; ++k)
-                    s += R(i, k) * ri[size_t(k) + size_t(j) * size_t(p)];
-                ri[size_t(i) + size_t(j) * size_t(p)] = -s / R(i, i);
-            }
+            std::vector<Long> e(size_t(p), 0.0L);
+            e[size_t(j)] = 1;
+            const std::vector<Long> column = Back(Forward(std::move(e)));
+            std::copy(column.begin(), column.end(),
+                      c.begin() + std::ptrdiff_t(size_t(j) * size_t(p)));
         }
-        for (int32_t i = 0; i < p; ++i)
-            for (int32_t j = 0; j < p; ++j) {
-                Long s = 0;
-                for (int32_t k = std::max(i, j); k < p; ++k)
-                    s += ri[size_t(i) + size_t(k) * size_t(p)] *
-                         ri[size_t(j) + size_t(k) * size_t(p)];
-                c[size_t(i) + size_t(j) * size_t(p)] = s;
-            }
         return c;
     }
 };
@@ -252,18 +273,22 @@ struct RotationFit {
     }
 };
 
-// One call of the library over the predictor columns of the centred design z (n x p), the
-// weights and the shifted response: its rank decisions and faults rule the fit.
-RotationFit RunRotationFit(const LinearModelFit& fit, const std::vector<double>& z,
-                           const std::vector<double>& response, bool weighted) {
+// One call of the library over the predictor columns of the centred design, the weights and
+// the shifted response: its rank decisions and faults rule the fit.
+RotationFit RunRotationFit(const LinearModelFit& fit, const std::vector<double>& response,
+                           bool weighted) {
     RotationFit out;
     const int32_t n = fit.RowCount, p = fit.ParameterCount;
     const int32_t ic = fit.HasIntercept ? 1 : 0, nx = p - ic, hw = weighted ? 1 : 0;
     const int32_t cols = nx + 1 + hw;
     std::vector<double> work(size_t(n) * size_t(cols));
-    for (int32_t c = 0; c < nx; ++c)
-        std::copy_n(z.begin() + std::ptrdiff_t(size_t(c + ic) * size_t(n)), n,
-                    work.begin() + std::ptrdiff_t(size_t(c) * size_t(n)));
+    std::vector<Long> row(static_cast<size_t>(p));
+    const CentredRows rows(fit);
+    for (int32_t i = 0; i < n; ++i) {
+        rows.Row(i, row.data());
+        for (int32_t c = 0; c < nx; ++c)
+            work[size_t(i) + size_t(c) * size_t(n)] = double(row[size_t(c + ic)]);
+    }
     if (weighted)
         std::copy_n(fit.Weights.begin(), n, work.begin() + std::ptrdiff_t(size_t(nx) * size_t(n)));
     std::copy_n(response.begin(), n, work.begin() + std::ptrdiff_t(size_t(nx + hw) * size_t(n)));
@@ -302,21 +327,23 @@ void ClearResults(LinearModelFit& fit) {
     fit.ExactFit = false;
 }
 
-// The figures of the fit from the coefficients a of the centred design z (of the outcome less
+// The figures of the fit from the coefficients a of the centred design (of the outcome less
 // shift) and their (Z'WZ)^-1: residuals and sums of squares from the residuals and fitted
 // values themselves, the exact-fit decision, and the coefficients, standard errors and inverse
-// carried back to the columns as given. inflation: the factors are formed (a QR fit).
-void FinishCentredFit(LinearModelFit& fit, const std::vector<Long>& z, Long shift,
-                      const std::vector<Long>& a, const std::vector<Long>& covA, bool inflation) {
+// carried back to the columns as given. inflation: the factors are formed (a rotation fit).
+void FinishCentredFit(LinearModelFit& fit, Long shift, const std::vector<Long>& a,
+                      const std::vector<Long>& covA, bool inflation) {
     const int32_t n = fit.RowCount, p = fit.ParameterCount, ic = fit.HasIntercept ? 1 : 0;
-    auto Z = [&](int32_t i, int32_t j) { return z[size_t(i) + size_t(j) * size_t(n)]; };
+    std::vector<Long> z(static_cast<size_t>(p));
+    const CentredRows rows(fit);
     Long sw = 0, largest = 0;
     std::vector<Long> fitted(size_t(n), 0.0L), e(size_t(n), 0.0L);
     for (int32_t i = 0; i < n; ++i) {
+        rows.Row(i, z.data());
+        for (int32_t j = 0; j < p; ++j) fitted[size_t(i)] += z[size_t(j)] * a[size_t(j)];
         const Long w = fit.Weights[size_t(i)];
         sw += w;
         if (w > 0) largest = std::max(largest, std::fabs(Long(fit.Response[size_t(i)])));
-        for (int32_t j = 0; j < p; ++j) fitted[size_t(i)] += Z(i, j) * a[size_t(j)];
         e[size_t(i)] = (Long(fit.Response[size_t(i)]) - shift) - fitted[size_t(i)];
     }
     // The level about which the regression sum is taken: the weighted mean of the fitted
@@ -334,7 +361,8 @@ void FinishCentredFit(LinearModelFit& fit, const std::vector<Long>& z, Long shif
     }
     const bool exact = numeric::ResidualsWithinRounding(double(rss), double(sw), double(largest));
     if (exact) rss = 0;
-    fit.ExactFit = exact && reg > 0;
+    // With no residual degree of freedom every fit passes through its points: no finding.
+    fit.ExactFit = exact && reg > 0 && n > p;
     for (int32_t i = 0; i < n; ++i) {
         fit.FittedValues[size_t(i)] = double(shift + fitted[size_t(i)]);
         fit.Residuals[size_t(i)] = double(e[size_t(i)]);
@@ -386,35 +414,52 @@ void FinishCentredFit(LinearModelFit& fit, const std::vector<Long>& z, Long shif
         fit.StandardErrors[size_t(k)] =
             double(std::sqrt(std::max(0.0L, s2 * covB[size_t(k) * size_t(p + 1)])));
     if (!inflation) return;
-    // Each column's sum of squares (about its weighted mean with an intercept), formed from
-    // the centred columns, times its diagonal element of (X'WX)^-1.
-    std::vector<Long> means(size_t(p), 0.0L);
-    if (ic == 1 && sw > 0)
-        for (int32_t m = 0; m < p; ++m) {
-            for (int32_t i = 0; i < n; ++i) means[size_t(m)] += fit.Weights[size_t(i)] * Z(i, m);
-            means[size_t(m)] /= sw;
+    // Each column's sum of squares (about its weighted mean with an intercept) times its
+    // diagonal element of (X'WX)^-1. A column as given is c + s z, whose factor is that of z;
+    // a power of x is a combination of the centred powers, q_k' S q_k with S their centred
+    // sums of squares and products.
+    std::vector<Long> means(size_t(p), 0.0L), cross(size_t(p) * size_t(p), 0.0L);
+    if (ic == 1 && sw > 0) {
+        for (int32_t i = 0; i < n; ++i) {
+            rows.Row(i, z.data());
+            for (int32_t m = 0; m < p; ++m)
+                means[size_t(m)] += fit.Weights[size_t(i)] * z[size_t(m)];
         }
+        for (Long& m : means) m /= sw;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        rows.Row(i, z.data());
+        const Long w = fit.Weights[size_t(i)];
+        for (int32_t j = ic; j < p; ++j) {
+            const Long dj = z[size_t(j)] - means[size_t(j)];
+            for (int32_t m = fit.PolynomialTerms ? ic : j; m <= j; ++m)
+                cross[size_t(j) + size_t(m) * size_t(p)] +=
+                    w * dj * (z[size_t(m)] - means[size_t(m)]);
+        }
+    }
+    for (int32_t j = ic; j < p; ++j)
+        for (int32_t m = ic; m < j; ++m)
+            cross[size_t(m) + size_t(j) * size_t(p)] = cross[size_t(j) + size_t(m) * size_t(p)];
     for (int32_t k = 0; k < p; ++k) {
         if (ic == 1 && k == 0) {
             fit.InflationFactors[0] = double(sw * covB[0]);
             continue;
         }
         Long ss = 0;
-        for (int32_t i = 0; i < n; ++i) {
-            Long d = 0;
+        for (int32_t j = ic; j < p; ++j)
             for (int32_t m = ic; m < p; ++m)
-                d += q[size_t(k) + size_t(m) * size_t(p)] * (Z(i, m) - means[size_t(m)]);
-            ss += fit.Weights[size_t(i)] * d * d;
-        }
+                ss += q[size_t(k) + size_t(j) * size_t(p)] *
+                      cross[size_t(j) + size_t(m) * size_t(p)] *
+                      q[size_t(k) + size_t(m) * size_t(p)];
         fit.InflationFactors[size_t(k)] = double(ss * covB[size_t(k) * size_t(p + 1)]);
     }
 }
 
 // The fit of the centred design by the numeric library's singular value decomposition, when
 // the rotations fail.
-void FitBySvd(LinearModelFit& fit, const std::vector<Long>& z, Long shift) {
+void FitBySvd(LinearModelFit& fit, Long shift) {
     const int32_t n = fit.RowCount, p = fit.ParameterCount;
-    std::vector<double> sigma(static_cast<size_t>(n)), design = Rounded(z),
+    std::vector<double> sigma(static_cast<size_t>(n)), design = CentredDesign(fit),
                                                        y(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         sigma[size_t(i)] = std::sqrt(1.0 / fit.Weights[size_t(i)]);
@@ -425,52 +470,32 @@ void FitBySvd(LinearModelFit& fit, const std::vector<Long>& z, Long shift) {
     numeric::SvdSolve(design, y, sigma, n, p, a, u, v, w, fitted, resid, fault);
     fit.FitFault = fault;
     numeric::SvdCovarianceMatrix(v, w, p, cov);
-    FinishCentredFit(fit, z, shift, std::vector<Long>(a.begin(), a.end()),
+    FinishCentredFit(fit, shift, std::vector<Long>(a.begin(), a.end()),
                      std::vector<Long>(cov.begin(), cov.end()), false);
 }
 
-// The least-squares fit of the columns the rotations kept (active), by Householder's QR in
-// long double with the residuals fed back until the correction is lost in rounding; the
-// others have coefficient 0.
-bool FitByQr(LinearModelFit& fit, const std::vector<Long>& z, Long shift,
-             const std::vector<bool>& active) {
+// The least-squares fit of the columns the library kept (active) by plane rotations in long
+// double; the other columns have coefficient 0.
+bool FitByRotations(LinearModelFit& fit, Long shift, const std::vector<bool>& active) {
     const int32_t n = fit.RowCount, p = fit.ParameterCount;
     std::vector<int32_t> columns;
     for (int32_t j = 0; j < p; ++j)
         if (active[size_t(j)]) columns.push_back(j);
     const int32_t k = int32_t(columns.size());
-    std::vector<Long> root(static_cast<size_t>(n)), m(static_cast<size_t>(n) * size_t(k)),
-        rhs(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) root[size_t(i)] = std::sqrt(Long(fit.Weights[size_t(i)]));
-    for (int32_t c = 0; c < k; ++c)
-        for (int32_t i = 0; i < n; ++i)
-            m[size_t(i) + size_t(c) * size_t(n)] =
-                root[size_t(i)] * z[size_t(i) + size_t(columns[size_t(c)]) * size_t(n)];
-    LongQr qr;
-    if (!qr.Factor(std::move(m), n, k)) return false;
-    std::vector<Long> ak(size_t(k), 0.0L);
-    Long previous = -1;
-    for (int32_t pass = 0; pass < 4; ++pass) {
-        for (int32_t i = 0; i < n; ++i) {
-            Long f = 0;
-            for (int32_t c = 0; c < k; ++c)
-                f += z[size_t(i) + size_t(columns[size_t(c)]) * size_t(n)] * ak[size_t(c)];
-            rhs[size_t(i)] = root[size_t(i)] * ((Long(fit.Response[size_t(i)]) - shift) - f);
-        }
-        const std::vector<Long> delta = qr.Solve(rhs);
-        Long size = 0, change = 0;
-        for (int32_t c = 0; c < k; ++c) {
-            ak[size_t(c)] += delta[size_t(c)];
-            size = std::max(size, std::fabs(ak[size_t(c)]));
-            change = std::max(change, std::fabs(delta[size_t(c)]));
-        }
-        // Stop when the correction is at rounding level or no longer shrinks.
-        if (change <= 4 * std::numeric_limits<Long>::epsilon() * size ||
-            (previous >= 0 && change >= previous))
-            break;
-        previous = change;
+    LongRotations rotations(k);
+    std::vector<Long> z(static_cast<size_t>(p)), v(static_cast<size_t>(k));
+    const CentredRows rows(fit);
+    for (int32_t i = 0; i < n; ++i) {
+        const Long w = fit.Weights[size_t(i)];
+        if (w == 0) continue;
+        const Long root = std::sqrt(w);
+        rows.Row(i, z.data());
+        for (int32_t c = 0; c < k; ++c) v[size_t(c)] = root * z[size_t(columns[size_t(c)])];
+        rotations.Add(v.data(), root * (Long(fit.Response[size_t(i)]) - shift));
     }
-    const std::vector<Long> ck = qr.Inverse();
+    if (!rotations.Full()) return false;
+    const std::vector<Long> ak = rotations.Back(rotations.qty);
+    const std::vector<Long> ck = rotations.Inverse();
     std::vector<Long> a(size_t(p), 0.0L), cov(size_t(p) * size_t(p), 0.0L);
     for (int32_t r = 0; r < k; ++r) {
         a[size_t(columns[size_t(r)])] = ak[size_t(r)];
@@ -478,7 +503,7 @@ bool FitByQr(LinearModelFit& fit, const std::vector<Long>& z, Long shift,
             cov[size_t(columns[size_t(r)]) + size_t(columns[size_t(c)]) * size_t(p)] =
                 ck[size_t(r) + size_t(c) * size_t(k)];
     }
-    FinishCentredFit(fit, z, shift, a, cov, true);
+    FinishCentredFit(fit, shift, a, cov, true);
     for (int32_t j = 0; j < p; ++j)
         if (!active[size_t(j)]) fit.InflationFactors[size_t(j)] = MissingValue;
     return true;
@@ -534,6 +559,33 @@ double LinearModelFit::InverseForm(const std::vector<double>& terms) const {
         h += z[size_t(j)] * inner;
     }
     return Checked(double(h));
+}
+
+std::vector<double> LinearModelFit::RowInverseForms() const {
+    const int32_t n = RowCount, p = ParameterCount;
+    std::vector<double> forms(size_t(std::max(n, 0)), MissingValue);
+    if (CentredInverse.size() != size_t(p) * size_t(p) || Centres.size() != size_t(p) ||
+        Scales.size() != size_t(p)) {
+        for (int32_t i = 0; i < n; ++i) forms[size_t(i)] = InverseForm(DesignRow(i));
+        return forms;
+    }
+    // On the centred columns the form has no offset to cancel: doubles hold its digits.
+    const CentredRows rows(*this);
+    std::vector<Long> row(static_cast<size_t>(p));
+    std::vector<double> z(static_cast<size_t>(p));
+    for (int32_t i = 0; i < n; ++i) {
+        rows.Row(i, row.data());
+        std::copy(row.begin(), row.end(), z.begin());
+        double h = 0;
+        for (int32_t j = 0; j < p; ++j) {
+            double inner = 0;
+            for (int32_t l = 0; l < p; ++l)
+                inner += CentredInverse[size_t(l) + size_t(j) * size_t(p)] * z[size_t(l)];
+            h += z[size_t(j)] * inner;
+        }
+        forms[size_t(i)] = Checked(h);
+    }
+    return forms;
 }
 
 LinearModelFit PrepareLinearModelData(const LinearModelInput& in, int32_t& dropped) {
@@ -630,8 +682,7 @@ void FitLinearModel(LinearModelFit& fit) {
         const std::vector<QString> titles = fit.Titles;
         const std::vector<int32_t> sources = fit.DesignSources;
         SetCentring(fit);
-        std::vector<Long> z = CentredDesign(fit);
-        RotationFit f = RunRotationFit(fit, Rounded(z), response, weighted);
+        RotationFit f = RunRotationFit(fit, response, weighted);
         int32_t p = p0;
         if (f.fault == 0 && f.rank != p && p - ic > 1) {
             int32_t kept = ic;
@@ -665,12 +716,11 @@ void FitLinearModel(LinearModelFit& fit) {
             fit.Scales.resize(size_t(p));
             if (fit.DesignSources.size() > size_t(p)) fit.DesignSources.resize(size_t(p));
             ClearResults(fit);
-            z = CentredDesign(fit);
-            f = RunRotationFit(fit, Rounded(z), response, weighted);
+            f = RunRotationFit(fit, response, weighted);
         }
         std::vector<bool> active(static_cast<size_t>(p));
         for (int32_t k = 1; k <= p; ++k) active[size_t(k - 1)] = f.R(k, k, p) != 0;
-        if (f.fault != 0 || !FitByQr(fit, z, shift, active)) {
+        if (f.fault != 0 || !FitByRotations(fit, shift, active)) {
             fit.ModelNote = kFallbackNote;
             fit.Design = design;
             fit.Titles = titles;
@@ -678,7 +728,7 @@ void FitLinearModel(LinearModelFit& fit) {
             fit.ParameterCount = p0;
             SetCentring(fit);
             ClearResults(fit);
-            FitBySvd(fit, CentredDesign(fit), shift);
+            FitBySvd(fit, shift);
             return;
         }
         if (fit.ExactFit)

@@ -92,6 +92,8 @@ struct LinearModelFit {
     // centred fit.
     double FittedAt(const std::vector<double>& terms) const;
     double InverseForm(const std::vector<double>& terms) const;
+    // InverseForm at each observation's row, in row order.
+    std::vector<double> RowInverseForms() const;
     // The design row of observation i (0-based) as given.
     std::vector<double> DesignRow(int32_t i) const;
 };

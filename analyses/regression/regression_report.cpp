@@ -1033,8 +1033,9 @@ void SaveFittedValues(RegressionWindow& w) {
     for (int32_t r = 1; r <= lastRow; ++r)
         for (int32_t j = 1; j <= 4; ++j)
             worksheet::WriteCellValue(*book, r + 1, c + j, MissingValue);
+    const std::vector<double> forms = fit->RowInverseForms();
     for (int32_t i = 0; i < n; ++i) {
-        const double h = fit->InverseForm(fit->DesignRow(i));
+        const double h = forms[size_t(i)];
         const int32_t row = size_t(i) < fit->SourceRows.size() ? fit->SourceRows[size_t(i)] : i + 1;
         const double se = Sqrt(Mul(s2, h));
         worksheet::WriteCellValue(*book, row + 1, c + 1, fit->FittedValues[size_t(i)]);
