@@ -1,6 +1,6 @@
 // nist_regression_window_test.cpp: the NIST StRD linear regression data sets Norris, Pontius,
-// Wampler4 and Filip through the regression window of the program as it starts, the printed
-// digits against the certified values.
+// Wampler1, Wampler4 and Filip through the regression window of the program as it starts, the
+// printed digits against the certified values.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QComboBox>
 #include <QLineEdit>
@@ -166,6 +166,33 @@ TEST_F(NistRegression, PontiusMultipleLinearKeepsSixDigitsOfTinyFigures) {
     ExpectHolds(fine, {"x\t7.32059160401E-07\t1.57817399982E-10\t",
                        "x2\t-3.16081871345E-15\t4.86652849992E-17\t"});
     EXPECT_FALSE(base.contains(QStringLiteral("ill-conditioned"))) << base.toStdString();
+}
+
+// Wampler1, Polynomial of degree 5: y = 1 + x + x^2 + x^3 + x^4 + x^5 exactly. Certified: every
+// coefficient 1 with standard error 0, residual SD 0, R-squared 1, SS regression
+// 18814317208116.7 on 5 df. Its residuals are within the rounding of the data: the fit is exact.
+TEST_F(NistRegression, Wampler1PolynomialStaysExact) {
+    std::vector<QString> x, y;
+    for (int k = 0; k <= 20; ++k) {
+        const double v = k;
+        x.push_back(QString::number(k));
+        y.push_back(
+            QString::number(1 + v + v * v + v * v * v + v * v * v * v + v * v * v * v * v, 'f', 0));
+    }
+    Book({{"y", y}, {"x", x}});
+    Select(1, 1, 22);
+    Select(2, 2, 22);
+    QString fit, anova;
+    Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
+        w.Conf()->setEditText(QStringLiteral("5"));
+        w.CalcButton()->click();
+        fit = w.Out()->text();
+        anova = Calculate(w, "Sel_Poly", 0);
+    });
+    ExpectHolds(fit, {"The fit is exact (residual sum of squares 0): t and F are unbounded.",
+                      "Intercept\tb0\t1\t\tt = infinity", "x^5\tb5\t1\tr = 1\tt = infinity",
+                      "y = 1 +1 x +1 x^2 +1 x^3 +1 x^4 +1 x^5"});
+    ExpectHolds(anova, {"18814317208116.7\t5\t", "Residual\t0\t15\t0", "Root MSE = 0"});
 }
 
 // Wampler4, Polynomial of degree 5. Certified: every coefficient 1, SEs 215232.624678170,
