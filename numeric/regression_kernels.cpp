@@ -27,8 +27,15 @@ void ComputeColumnCovariance(double& cov, double& corr, const DataMatrix& x, std
     ComputeColumnMeanSd(x, n, j, mj, sj);
     const auto& xi = x[static_cast<std::size_t>(i)];
     const auto& xj = x[static_cast<std::size_t>(j)];
-    double s = 0;
-    for (std::int32_t k = 0; k < n; ++k) s += (xi[k] - mi) * (xj[k] - mj);
+    double s = 0, di = 0, dj = 0;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const double a = xi[k] - mi, b = xj[k] - mj;
+        s += a * b;
+        di += a;
+        dj += b;
+    }
+    // As for the variances, the di dj term takes out the rounding error of the two means.
+    s -= di * dj / n;
     corr = s / ((n - 1) * si * sj);
     cov = s / (n - 1);
 }

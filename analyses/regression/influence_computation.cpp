@@ -38,18 +38,10 @@ InfluenceStatistics ComputeInfluence(const LinearModelFit& fit, double alpha) {
     s.dfitCut = 2 * std::sqrt(double(k) / n);
     const double dfRes = double(n - k);
     const double s2 = Div(fit.ResidualSumOfSquares, dfRes);
-    const double* c = fit.InverseCrossProducts.data();
-    std::vector<double> x(static_cast<size_t>(k));
+    // x'(X'WX)^-1 x from the centred fit, where the raw form cancels at an offset.
+    const std::vector<double> forms = fit.RowInverseForms();
     for (int32_t i = 0; i < n; ++i) {
-        for (int32_t j = 0; j < k; ++j) x[size_t(j)] = fit.Design[size_t(i) + size_t(j) * rows];
-        // q = x' C x, C symmetric and column-major.
-        double q = 0;
-        for (int32_t j = 0; j < k; ++j) {
-            double inner = 0;
-            const double* column = c + size_t(j) * size_t(k);
-            for (int32_t l = 0; l < k; ++l) inner += column[l] * x[size_t(l)];
-            q += x[size_t(j)] * inner;
-        }
+        const double q = forms[size_t(i)];
         const double w = fit.Weights[size_t(i)], e = fit.Residuals[size_t(i)];
         s.fittedSd[size_t(i)] = Sqrt(Mul(s2, q));
         const double h = w * q;

@@ -70,10 +70,32 @@ struct LinearModelFit {
     // For each design column, its column (from 1) in the design as first prepared, so that a
     // subset or a drop can be rebuilt from the data.
     std::vector<int32_t> DesignSources;
+    // Design column j (0-based) is x^j, x being column 1: the polynomial design.
+    bool PolynomialTerms = false;
+    // The fit is made on each column centred (not without an intercept) and scaled,
+    // (x - Centres[j]) / Scales[j] with a power of 2 as the scale, so that an offset such as
+    // calendar years or 1e6 + t costs the fit no digits; a polynomial's powers are those of the
+    // centred x (Centres and Scales of column 1). The intercept column has centre 0, scale 1.
+    // Coefficients and InverseCrossProducts are carried back from the centred fit exactly; the
+    // centred ones are kept, for predictions and leverages that the raw form would cancel.
+    std::vector<double> Centres, Scales;
+    std::vector<double> CentredCoefficients;  // the intercept's with the outcome's level
+    std::vector<double> CentredInverse;       // (Z'WZ)^-1 of the centred design Z, p x p
 
     // The title of design column j (from 1).
     QString DesignTitle(int32_t j) const;
     double ResidualMeanSquare() const;
+    // The centred design row of a row of the design as given (1 first for an intercept; of a
+    // polynomial only terms[1], the x, is read).
+    std::vector<double> CentredTerms(const std::vector<double>& terms) const;
+    // The fitted value and x'(X'WX)^-1 x at a row of the design as given, both from the
+    // centred fit.
+    double FittedAt(const std::vector<double>& terms) const;
+    double InverseForm(const std::vector<double>& terms) const;
+    // InverseForm at each observation's row, in row order.
+    std::vector<double> RowInverseForms() const;
+    // The design row of observation i (0-based) as given.
+    std::vector<double> DesignRow(int32_t i) const;
 };
 
 // The selected columns: [0] outcome, [1] weights, [2..] predictors, each indexed by data row

@@ -38,13 +38,18 @@ struct BackInterpolation {
     double x = MissingValue, y = MissingValue;  // x MissingValue when the search failed
     bool failed = false;
 };
-// x sorted ascending as the design's rows.
+// The first x from the smallest at which the fitted curve reaches y0 (a Y within rounding of
+// the least or greatest fitted value lies on the curve). x sorted ascending as the design's
+// rows.
 BackInterpolation BackInterpolatePolynomial(const LinearModelFit& fit, const std::vector<double>& x,
                                             double y0);
 
 // Romberg's integration of the polynomial over [a, z]; false when it did not converge.
 bool IntegratePolynomialRomberg(double a, double z, double& area, const std::vector<double>& b,
                                 int32_t k);
+// The area under the fitted polynomial over [from, to], integrated by Romberg's rule in the
+// centred x; false when it did not converge.
+bool PolynomialArea(const LinearModelFit& fit, double from, double to, double& area);
 // The trapezoids under the data (x ascending).
 double IntegrateDataByTrapezoids(const std::vector<double>& x, const std::vector<double>& y);
 

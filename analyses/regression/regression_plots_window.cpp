@@ -170,13 +170,13 @@ void PlotLine(RegressionWindow& w, int band) {
         return;
     }
     const int32_t n = PairCount();
-    const double t = fit->CiCriticalT, meanX = Div(fit->SumX, double(n));
+    const double t = fit->CiCriticalT;
+    // The line and its standard errors about the means, as the reports take them.
     auto se = [&](double x) {
-        const double lever = Div(Mul(Sub(x, meanX), Sub(x, meanX)), fit->SumSquaresX);
-        return Sqrt(Mul(Add(Add(lever, Div(1, double(n))), band == 2 ? 1.0 : 0.0),
-                        fit->ResidualMeanSquare));
+        const MeanYConfidence c = ComputeMeanYConfidence(*fit, n, x);
+        return band == 2 ? c.predictionSe : c.meanSe;
     };
-    auto yhat = [&](double x) { return Add(Mul(fit->LineSlope, x), fit->LineIntercept); };
+    auto yhat = [&](double x) { return InterpolateY(*fit, x); };
     graphics::AxisScale& s = graphics::Scale();
     const bool bands = band > 0 && t != 0 && fit->SumSquaresX > 0;
     if (bands) {
@@ -242,19 +242,11 @@ void PlotPolynomialFunction(RegressionWindow& w) {
         for (int32_t h = 0; h < k; ++h, p *= x) v[size_t(h)] = p;
         return v;
     };
-    auto yhat = [&](double x) {
-        const std::vector<double> v = powers(x);
-        double y = 0;
-        for (int32_t h = 0; h < k; ++h) y += fit->Coefficients[size_t(h)] * v[size_t(h)];
-        return Checked(y);
-    };
+    // The curve and its bands from the centred fit: at x = 1e6 + t the raw powers cancel.
+    auto yhat = [&](double x) { return fit->FittedAt(powers(x)); };
     auto half = [&](double x, int mode) {
-        const std::vector<double> v = powers(x);
-        double h = 0;
-        for (int32_t i = 0; i < k; ++i)
-            for (int32_t j = 0; j < k; ++j)
-                h += v[size_t(i)] * fit->InverseCrossProducts[size_t(i) + size_t(j) * size_t(k)] *
-                     v[size_t(j)];
+        const double h = fit->InverseForm(powers(x));
+        if (!IsValue(h)) return MissingValue;
         return Mul(t, Sqrt(std::fabs((mode == 2 ? h + 1 : h) * s2)));
     };
     services::SetBusyCursor();

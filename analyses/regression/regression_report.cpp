@@ -146,6 +146,11 @@ void RunSimpleRegression(RegressionWindow& w) {
         fit.LineIntercept = kept->LineIntercept;
         fit.XValues = kept->XValues;
         fit.YValues = kept->YValues;
+        fit.Centred = kept->Centred;
+        fit.ShiftX = kept->ShiftX;
+        fit.ShiftY = kept->ShiftY;
+        fit.MeanX = kept->MeanX;
+        fit.MeanY = kept->MeanY;
     }
     const std::optional<double> confidence = launch::AskConfidenceLevel();
     auto keep = [&](const SimpleRegressionSums& s, double alpha) {
@@ -196,7 +201,7 @@ void RunSimpleRegression(RegressionWindow& w) {
                           Stat(s.r == MissingValue ? MissingValue : s.r * s.r));
         if (n >= 4) {
             report::EmitTemplateBlock();
-            const CorrelationTest c = TestCorrelation(s.r, n, alpha);
+            const CorrelationTest c = TestCorrelation(s.r, n, alpha, s.unexplained);
             FillTemplateField(QStringLiteral("pc"), FormatStat(100 * (1 - alpha), 1));
             FillFromTo(c.lower, c.upper);
             FillTemplateField(QStringLiteral("df"), Whole(c.df));
@@ -903,9 +908,7 @@ void ReportAreaUnderCurve(RegressionWindow& w) {
     if (fit == nullptr || !Begin("poly_auc.rtf")) return;
     const std::vector<double> x = PairColumn(1), y = PairColumn(0);
     double area = 0;
-    const bool converged =
-        !x.empty() && IntegratePolynomialRomberg(x.front(), x.back(), area, fit->Coefficients,
-                                                 fit->ParameterCount);
+    const bool converged = !x.empty() && PolynomialArea(*fit, x.front(), x.back(), area);
     FillTemplateField(QStringLiteral("poly_auc"), converged ? Stat(area) : QStringLiteral("error"));
     FillTemplateField(QStringLiteral("trap_auc"), Stat(IntegrateDataByTrapezoids(x, y)));
     Finish(w);
@@ -1030,13 +1033,9 @@ void SaveFittedValues(RegressionWindow& w) {
     for (int32_t r = 1; r <= lastRow; ++r)
         for (int32_t j = 1; j <= 4; ++j)
             worksheet::WriteCellValue(*book, r + 1, c + j, MissingValue);
+    const std::vector<double> forms = fit->RowInverseForms();
     for (int32_t i = 0; i < n; ++i) {
-        double h = 0;
-        for (int32_t a = 0; a < k; ++a)
-            for (int32_t b = 0; b < k; ++b)
-                h += fit->Design[size_t(i) + size_t(a) * size_t(n)] *
-                     fit->InverseCrossProducts[size_t(a) + size_t(b) * size_t(k)] *
-                     fit->Design[size_t(i) + size_t(b) * size_t(n)];
+        const double h = forms[size_t(i)];
         const int32_t row = size_t(i) < fit->SourceRows.size() ? fit->SourceRows[size_t(i)] : i + 1;
         const double se = Sqrt(Mul(s2, h));
         worksheet::WriteCellValue(*book, row + 1, c + 1, fit->FittedValues[size_t(i)]);

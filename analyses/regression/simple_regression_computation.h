@@ -27,6 +27,11 @@ struct SimpleRegressionFit {
     double RegressionSumOfSquares = 0;
     double ResidualSumOfSquares = 0;
     double ResidualMeanSquare = 0;
+    // The means of x and y, each as a shift (the first pair) and the mean less it, which
+    // ComputeSimpleRegression sets: the line is evaluated about them, where b x + a would keep
+    // only the digits that an offset in x leaves.
+    bool Centred = false;
+    double ShiftX = 0, ShiftY = 0, MeanX = 0, MeanY = 0;
 };
 
 // The sums of one fit beside the line itself.
@@ -36,9 +41,12 @@ struct SimpleRegressionSums {
     double sumX = 0, sxx = 0, syy = 0, stdDevX = 0, regressionSS = 0, residualSS = 0,
            residualMS = 0;
     double r = MissingValue, residualSD = MissingValue;
+    // 1 - r^2 as the residual sum over the total, which r near 1 no longer holds.
+    double unexplained = MissingValue;
 };
 
-// Fits y = b x + a over fit.XValues and fit.YValues, writes LineSlope and LineIntercept.
+// Fits y = b x + a over fit.XValues and fit.YValues, writes LineSlope, LineIntercept and the
+// means. The fit is perfect when its residuals are within the rounding of the data.
 SimpleRegressionSums ComputeSimpleRegression(SimpleRegressionFit& fit);
 
 // The slope's interval at the critical value t.
@@ -48,13 +56,15 @@ struct SlopeInterval {
 SlopeInterval ComputeSlopeInterval(const SimpleRegressionFit& fit, const SimpleRegressionSums& s,
                                    double t);
 
-// The test of r against zero with Fisher's interval at 1 - alpha.
+// The test of r against zero with Fisher's interval at 1 - alpha; unexplained is 1 - r^2 when
+// known better than from r (MissingValue: from r).
 struct CorrelationTest {
     double lower = MissingValue, upper = MissingValue;
     int32_t df = 0;
     double t = MissingValue, P = MissingValue, power = MissingValue;
 };
-CorrelationTest TestCorrelation(double r, int32_t n, double alpha);
+CorrelationTest TestCorrelation(double r, int32_t n, double alpha,
+                                double unexplained = MissingValue);
 
 struct SimpleAnovaTable {
     double regressionSS = 0, residualSS = 0, totalSS = 0;

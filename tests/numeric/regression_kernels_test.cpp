@@ -39,6 +39,14 @@ TEST(ColumnMoments, MeanSdCovarianceAndCorrelation) {
     ComputeColumnCovariance(cov, corr, x, 4, 0, 0);
     EXPECT_NEAR(cov, 5.0 / 3, 1e-15);
     EXPECT_NEAR(corr, 1, 1e-15);
+    // Near 1e12 the means round by 1e-4: the products take out that rounding as the variances
+    // do. Exact rational covariance of these doubles: -0.01999206393957138 (uncorrected:
+    // -0.019992060959339142).
+    DataMatrix offset(2);
+    for (double v : {0.1, 0.2, 0.4, 0.3, 0.7}) offset[0].push_back(1e12 + v);
+    for (double v : {0.5, 0.1, 0.3, 0.9, 0.2}) offset[1].push_back(1e12 + v);
+    ComputeColumnCovariance(cov, corr, offset, 5, 0, 1);
+    EXPECT_NEAR(cov, -0.01999206393957138, 1e-15);
 }
 
 TEST(PredictionLimitHalfWidths, WorkedValues) {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <tuple>
 
+#include "analyses/regression/design_condition.h"
 #include "analyses/regression/regression_arithmetic.h"
 #include "report/report_numbers.h"
+#include "tests/analyses/regression/offset_test_support.h"
 #include "tests/analyses/regression/stackloss_test_support.h"
 #include "tests/support/expect_near.h"
 
@@ -228,12 +231,14 @@ TEST(LinearModel, WithoutInterceptAndWeighted) {
     ExpectNearScaled(fit.TotalSumOfSquares - fit.RegressionSumOfSquares, 383.394129, 1e-8);
 }
 
-// A model of the columns y, x1, x2, ... (rows from 1), unit weights.
-LinearModelFit Fitted(const std::vector<std::vector<double>>& columns, bool intercept) {
+// A model of the columns y, x1, x2, ... (rows from 1), unit weights unless given.
+LinearModelFit Fitted(const std::vector<std::vector<double>>& columns, bool intercept,
+                      const std::vector<double>& weights = {}) {
     LinearModelInput in;
     const size_t n = columns[0].size();
     in.columns.assign(columns.size() + 1, std::vector<double>(n + 1, 1.0));
-    in.titles = {"y", "y"};
+    in.titles = {"y", weights.empty() ? "y" : "w"};
+    for (size_t r = 0; r < weights.size(); ++r) in.columns[1][r + 1] = weights[r];
     for (size_t c = 0; c < columns.size(); ++c) {
         for (size_t r = 0; r < n; ++r) in.columns[c == 0 ? 0 : c + 1][r + 1] = columns[c][r];
         if (c > 0) in.titles.push_back(QStringLiteral("x%1").arg(c));
@@ -355,6 +360,122 @@ TEST(LinearModel, CommonOffsetOfTheOutcomeKeepsTheTables) {
         EXPECT_NEAR(c.offset.FittedValues[3] - 1e12, c.plain.FittedValues[3], 2.5e-4);
         ExpectNearScaled(c.offset.Residuals[3], c.plain.Residuals[3], 1e-9);
     }
+}
+
+// A figure as the report prints it at the default six decimals: up to 15 digits of a large
+// coefficient, which must be those of the exact value.
+QString Printed(double x) { return report::FormatStat(x, 6); }
+
+void ExpectExact(double actual, double exact, const char* what, double relative = 0) {
+    if (relative == 0) {
+        EXPECT_EQ(Printed(actual), Printed(exact)) << what;
+        // 8 eps: a few roundings of the double nearest the exact value.
+        relative = 8 * DBL_EPSILON;
+    }
+    EXPECT_NEAR(actual, exact, relative * std::fabs(exact)) << what;
+}
+
+// Predictors at an offset (calendar years, 1e6 + t): each column is centred and scaled before
+// the fit and the coefficients, standard errors and sums carried back exactly. Regression:
+// raw powers of 1e6 + t printed b0 -37412690527.7696 where the exact value is
+// -37412684130.6774. Reference: exact rational least squares on these doubles
+// (exact_least_squares.py).
+TEST(LinearModel, OffsetPredictorsAgainstExactLeastSquares) {
+    using namespace testing;
+    const std::vector<double> years = Years(), second = YearsSecond(), million = MillionX();
+    std::vector<double> square;
+    for (double x : million) square.push_back(x * x);
+    struct Case {
+        const char* name;
+        LinearModelFit fit;
+        std::vector<double> b, se;
+        double rss, reg;
+        // 0: every printed digit; else a relative tolerance, for a design whose columns no
+        // centring can set apart, which the report says may have lost digits.
+        double relative = 0;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"polynomial of degree 2 on 1e6 + t",
+                     BuildPolynomialDesign(kMillionY, million, "y", "x", 2),
+                     {-30152597762.994261, 60303.791010362888, -0.030151193200392297},
+                     {858078735.35986523, 1716.1403093608127, 0.00085806157406154101},
+                     0.29729685544295688,
+                     515.14894895408074});
+    cases.push_back(
+        {"polynomial of degree 3 on the years",
+         BuildPolynomialDesign(kYearsY, years, "y", "x", 3),
+         {-23216075.351720818, 34649.713633819414, -17.239048303819430, 0.0028591346792534345},
+         {4255946.7750761214, 6368.1250959472630, 3.1761520546412414, 0.00052803813272877762},
+         72.898420597827047,
+         21491.527566498943});
+    cases.push_back({"multiple on the years and 1e6 + z",
+                     Fitted({kYearsY, years, second}, true),
+                     {-1220708.3484472229, 2.9159487585958040, 1.2151069267620023},
+                     {703515.18647135188, 0.074196546809645789, 0.70351859154438643},
+                     381.94042755220575,
+                     21182.485559544565});
+    cases.push_back({"the same weighted 1, 2, 3",
+                     Fitted({kYearsY, years, second}, true, YearsWeights()),
+                     {-1391101.1735562540, 2.8986922960561994, 1.3855340882402097},
+                     {642765.93170781542, 0.068882808907755119, 0.64276418537964797},
+                     626.33700027852585,
+                     39693.568163655900});
+    // The square typed as a column of its own ((1e6 + t)^2 is a whole number below 2^53,
+    // stored exactly): the curve's model, whose two columns centred still correlate to
+    // r^2 = 1 - 7.3e-12 (VIF 1.37e11, exact); long double keeps 12 digits of the fit.
+    cases.push_back({"multiple on 1e6 + t and its square",
+                     Fitted({kMillionY, million, square}, true), cases[0].b, cases[0].se,
+                     cases[0].rss, cases[0].reg, 1e-12});
+    // Through the origin the columns are scaled, not centred.
+    cases.push_back({"the same through the origin",
+                     Fitted({kYearsY, years, second}, false),
+                     {2.9197362907915103, -0.0056073027484784888},
+                     {0.076692503026644287, 0.00015376978281201198},
+                     423.00946029241397,
+                     1908756.7125397075});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fit.Coefficients.empty()) FitLinearModel(c.fit);
+        ASSERT_EQ(c.fit.FitFault, 0);
+        EXPECT_TRUE(c.fit.ModelNote.isEmpty()) << c.fit.ModelNote.toStdString();
+        EXPECT_EQ(LostDigitsNote(c.fit).isEmpty(), c.relative == 0);
+        ASSERT_EQ(c.fit.Coefficients.size(), c.b.size());
+        for (size_t j = 0; j < c.b.size(); ++j) {
+            ExpectExact(c.fit.Coefficients[j], c.b[j], "coefficient", c.relative);
+            ExpectExact(c.fit.StandardErrors[j], c.se[j], "standard error", c.relative);
+        }
+        ExpectExact(c.fit.ResidualSumOfSquares, c.rss, "residual sum of squares", c.relative);
+        ExpectExact(c.fit.RegressionSumOfSquares, c.reg, "regression sum of squares", c.relative);
+    }
+    // The covariance of b0 and b1 carried back: T Cov T' (exact_least_squares.py).
+    const LinearModelFit& curve = cases[0].fit;
+    ExpectExact(curve.InverseCrossProducts[1] * curve.ResidualMeanSquare(), -1472583506351.0515,
+                "covariance of b0 and b1");
+}
+
+// y = 2 x1 + noise of 1e-9 on values near 20, with x4 of pure noise: residuals 1e5 times the
+// rounding of the data are a close fit, not an exact one, and x4 has its t. Regression: a
+// residual sum below 1e-12 of the total was set to 0 ("The fit is exact", x4 t = infinity).
+// Reference: exact rational least squares (exact_least_squares.py); R 4.2 lm() agrees to
+// six digits (x4 t -0.5759029, P 0.5788).
+TEST(LinearModel, CloseFitIsNotExact) {
+    using namespace testing;
+    const LinearModelFit fit = Fitted({kNearY, kNearX1, kNearX4}, true);
+    ASSERT_EQ(fit.FitFault, 0);
+    EXPECT_FALSE(fit.ExactFit);
+    EXPECT_TRUE(fit.ModelNote.isEmpty()) << fit.ModelNote.toStdString();
+    ExpectNearScaled(fit.ResidualSumOfSquares / 5.6419990228294379e-18, 1, 1e-7);
+    const std::vector<CoefficientRow> rows = CoefficientTable(fit);
+    ExpectNearScaled(rows[2].t, -0.57590565205016586, 1e-7);
+    // R 4.2: 2 * pt(-0.57590565205016586, 9)
+    ExpectNearScaled(rows[2].P, 0.578793016819624, 1e-9);
+    // R 4.2: 2.0000000000408427 + c(-1, 1) * qt(0.975, 9) * 4.6852247394101782e-10
+    const ParameterDetail d = ComputeParameterDetail(fit, 0.95);
+    EXPECT_NEAR(d.limits[1].lower, 1.99999999898097, 1e-14);
+    EXPECT_NEAR(d.limits[1].upper, 2.00000000110071, 1e-14);
+    const LinearAnovaTable a = LinearModelAnova(fit, true, 0.95);
+    EXPECT_NE(a.F, report::InfinityCode);
+    EXPECT_TRUE(IsValue(a.durbinWatson));
 }
 
 }  // namespace

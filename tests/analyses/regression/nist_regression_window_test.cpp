@@ -1,6 +1,6 @@
 // nist_regression_window_test.cpp: the NIST StRD linear regression data sets Norris, Pontius,
-// Wampler4 and Filip through the regression window of the program as it starts, the printed
-// digits against the certified values.
+// Wampler1, Wampler4 and Filip through the regression window of the program as it starts, the
+// printed digits against the certified values.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QComboBox>
 #include <QLineEdit>
@@ -168,6 +168,33 @@ TEST_F(NistRegression, PontiusMultipleLinearKeepsSixDigitsOfTinyFigures) {
     EXPECT_FALSE(base.contains(QStringLiteral("ill-conditioned"))) << base.toStdString();
 }
 
+// Wampler1, Polynomial of degree 5: y = 1 + x + x^2 + x^3 + x^4 + x^5 exactly. Certified: every
+// coefficient 1 with standard error 0, residual SD 0, R-squared 1, SS regression
+// 18814317208116.7 on 5 df. Its residuals are within the rounding of the data: the fit is exact.
+TEST_F(NistRegression, Wampler1PolynomialStaysExact) {
+    std::vector<QString> x, y;
+    for (int k = 0; k <= 20; ++k) {
+        const double v = k;
+        x.push_back(QString::number(k));
+        y.push_back(
+            QString::number(1 + v + v * v + v * v * v + v * v * v * v + v * v * v * v * v, 'f', 0));
+    }
+    Book({{"y", y}, {"x", x}});
+    Select(1, 1, 22);
+    Select(2, 2, 22);
+    QString fit, anova;
+    Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
+        w.Conf()->setEditText(QStringLiteral("5"));
+        w.CalcButton()->click();
+        fit = w.Out()->text();
+        anova = Calculate(w, "Sel_Poly", 0);
+    });
+    ExpectHolds(fit, {"The fit is exact (residual sum of squares 0): t and F are unbounded.",
+                      "Intercept\tb0\t1\t\tt = infinity", "x^5\tb5\t1\tr = 1\tt = infinity",
+                      "y = 1 +1 x +1 x^2 +1 x^3 +1 x^4 +1 x^5"});
+    ExpectHolds(anova, {"18814317208116.7\t5\t", "Residual\t0\t15\t0", "Root MSE = 0"});
+}
+
 // Wampler4, Polynomial of degree 5. Certified: every coefficient 1, SEs 215232.624678170,
 // 236355.173469681, 77934.3524331583, 10147.5507550350, 564.566512170752, 11.2324854679312,
 // so t = 1 / SE; residual SD 236014.502379268, SS regression 18814317208116.7 and residual
@@ -192,21 +219,41 @@ TEST_F(NistRegression, Wampler4PolynomialPrintsItsTinyTValues) {
     EXPECT_FALSE(fit.contains(QStringLiteral("ill-conditioned"))) << fit.toStdString();
 }
 
-// Filip, Polynomial of degree 10: an ill-conditioned design is reported as such. R 4.2 on the
-// centred and scaled powers x .. x^10: the largest VIF (the diagonal of the inverse correlation
-// matrix, through qr()) 5.50831E+17; the reciprocal condition number (svd()) 2.6E-10.
-TEST_F(NistRegression, FilipPolynomialSaysItsEstimatesMayHaveLostDigits) {
+// Filip, Polynomial of degree 10. Certified: b0..b10 below, with standard errors, residual SD
+// 0.334801051324544E-02 and R-squared 0.996727416185620. The powers of x are collinear (R 4.2,
+// each power centred and scaled: largest VIF 5.50831E+17, reciprocal condition 2.6E-10; lm()
+// drops x^10), but the fit is made on the powers of the centred x, whose largest VIF is 2.2e5,
+// and carried back: every printed digit is the certified one, and no note says otherwise.
+// Regression: the note said the estimates may have lost digits.
+TEST_F(NistRegression, FilipPolynomialPrintsTheCertifiedDigits) {
     Book({{"y", Values(kFilipY)}, {"x", Values(kFilipX)}});
     Select(1, 1, 83);
     Select(2, 2, 83);
-    QString fit;
+    QString fit, anova;
     Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
         w.Conf()->setEditText(QStringLiteral("10"));
         w.CalcButton()->click();
         fit = w.Out()->text();
+        anova = Calculate(w, "Sel_Poly", 0);
     });
-    ExpectHolds(fit, {"The design is ill-conditioned (largest VIF 5.5", "E+17",
-                      "): the estimates may have lost digits."});
+    const double b[] = {-1467.48961422980,      -2772.17959193342,     -2316.37108160893,
+                        -1127.97394098372,      -354.478233703349,     -75.1242017393757,
+                        -10.8753180355343,      -1.06221498588947,     -0.670191154593408E-01,
+                        -0.246781078275479E-02, -0.402962525080404E-04};
+    const double se[] = {298.084530995537,      559.779865474950,     466.477572127796,
+                         227.204274477751,      71.6478660875927,     15.2897178747400,
+                         2.23691159816033,      0.221624321934227,    0.142363763154724E-01,
+                         0.535617408889821E-03, 0.896632837373868E-05};
+    for (int j = 0; j <= 10; ++j) {
+        SCOPED_TRACE(j);
+        const QString row =
+            QStringLiteral("\tb%1\t").arg(j) + report::FormatStat(b[j], 6) + QStringLiteral("\t");
+        EXPECT_TRUE(fit.contains(row)) << row.toStdString() << "\n" << fit.toStdString();
+        const QString t = QStringLiteral("t = ") + report::FormatStat(b[j] / se[j], 6) + u'\t';
+        EXPECT_TRUE(fit.contains(t)) << t.toStdString();
+    }
+    ExpectHolds(anova, {"Root MSE = 0.00334801", "R squared = 99.672742%"});
+    EXPECT_FALSE(fit.contains(QStringLiteral("ill-conditioned"))) << fit.toStdString();
 }
 
 }  // namespace

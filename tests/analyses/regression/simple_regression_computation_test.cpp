@@ -8,6 +8,7 @@
 
 #include "numeric/tail_areas.h"
 #include "report/report_numbers.h"
+#include "tests/analyses/regression/offset_test_support.h"
 
 namespace korvane::analyses::regression {
 namespace {
@@ -144,6 +145,43 @@ TEST(SimpleRegression, CommonOffsetKeepsTheSums) {
     const SimpleAnovaTable ta = SimpleRegressionAnova(a, 8), tb = SimpleRegressionAnova(b, 8);
     ExpectNearSimple(tb.F, ta.F);
     ExpectNearSimple(tb.residualSS, ta.residualSS);
+}
+
+// y = 2 x + noise of 1e-9 on x near 20: r rounds to 1, but the residuals are 1e5 times the
+// rounding of the data, so the fit is not perfect and its limits are apart. Regression: a
+// residual sum below 1e-12 of the total was set to 0 ("Perfect fit", mean limits "2.00000E-06 to
+// 2.00000E-06"). Reference: exact rational least squares (exact_least_squares.py); R 4.2's
+// lm() keeps five digits of the residual standard error here (7.648483893145e-10).
+TEST(SimpleRegression, CloseFitIsNotPerfect) {
+    SimpleRegressionSums s;
+    const SimpleRegressionFit fit = Kept(Line(testing::kNearX1, testing::kNearY), 0.95, s);
+    EXPECT_FALSE(s.perfectFit);
+    ExpectNearSimple(s.residualSS / 5.8499175445740765e-18, 1, 1e-9);
+    ExpectNearSimple(s.residualSD / 7.6484753674010591e-10, 1, 1e-9);
+    ExpectNearSimple(fit.LineSlope, 2.0000000000592511, 1e-15);
+    const SlopeInterval b = ComputeSlopeInterval(fit, s, fit.CiCriticalT);
+    ExpectNearSimple(b.standardError / 4.5154078536148962e-10, 1, 1e-9);
+    const MeanYConfidence m = ComputeMeanYConfidence(fit, 12, 20);
+    EXPECT_NEAR(m.fitted, 39.999999999996543, 1e-14);
+    ExpectNearSimple(m.meanSe / 2.2235804933683219e-10, 1, 1e-9);
+    EXPECT_LT(m.meanLower, m.meanUpper);
+    // r near 1 keeps its test: t = r / sqrt((1 - r^2) / 10) with 1 - r^2 = RSS / Syy, the
+    // slope's t (exact: 2.0000000000592511 / 4.5154078536148962e-10).
+    const CorrelationTest c = TestCorrelation(s.r, 12, fit.Alpha, s.unexplained);
+    ExpectNearSimple(c.t / 4429278738.260848, 1, 1e-9);
+    EXPECT_EQ(c.upper, 1);
+}
+
+// A predictor at 1e6: the line is evaluated about the means, where b x + a would keep only
+// the digits that 6e10 leaves. Reference: exact rational least squares (exact_least_squares.py).
+TEST(SimpleRegression, OffsetPredictorAgainstExactLeastSquares) {
+    SimpleRegressionSums s;
+    const SimpleRegressionFit fit = Kept(Line(testing::MillionX(), testing::kMillionY), 0.95, s);
+    ExpectNearSimple(fit.LineSlope, 0.80158571428571418, 4e-16);
+    EXPECT_NEAR(InterpolateY(fit, 1e6 + 10.5), 57.302554761904762, 1e-13);
+    EXPECT_NEAR(InterpolateX(fit, 55), 1000007.6275002525, 1e-9);
+    const MeanYConfidence m = ComputeMeanYConfidence(fit, 21, 1e6 + 10.5);
+    ExpectNearSimple(m.meanSe, 0.22849503634857174, 1e-13);
 }
 
 }  // namespace
