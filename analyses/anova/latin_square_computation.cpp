@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "analyses/anova/anova_arithmetic.h"
+#include "numeric/exact_fit.h"
 #include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
@@ -116,8 +117,11 @@ LatinSquareResult ComputeLatinSquare(const std::vector<double>& observations,
                          C[size_t(col[size_t(i)] - 1)] - T[size_t(trt[size_t(i)] - 1)] + 2 * grand;
         r.residualSS += e * e;
     }
-    // An additive square leaves only the squared rounding of its means, some eps^2 of the total.
-    if (r.residualSS <= 1e-24 * r.totalSS) r.residualSS = 0;
+    // An additive square leaves only the rounding of its means; a residual above the rounding
+    // of the (shifted) data is a close fit, however small against the total.
+    double largest = 0;
+    for (double x : cell) largest = std::max(largest, std::fabs(x - shift));
+    if (numeric::ResidualsWithinRounding(r.residualSS, double(n), largest)) r.residualSS = 0;
     r.df = p - 1;
     r.residualDf = (p - 1) * (p - 2);
     r.totalDf = p * p - 1;

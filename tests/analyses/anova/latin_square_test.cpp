@@ -58,6 +58,24 @@ TEST(LatinSquare, AdditiveSquareHasNoResidual) {
     for (double P : {r.rowP, r.columnP, r.treatmentP}) EXPECT_EQ(P, 0);
 }
 
+TEST(LatinSquare, ACloseButInexactSquareKeepsItsResidual) {
+    // The additive square above plus 1e-12 times the first square's values: residuals some
+    // 1e4 roundings of the data, no exact fit. Exact rational arithmetic on the stored doubles:
+    // residual sum of squares 3.738209408134095e-23 (the first square's 37.375 times 1e-24, but
+    // for the rounding of the stored values).
+    const std::vector<double> additive = {13.5, 14,   8,    9.7, 20.4, 19.2, 14.4, 16.8,
+                                          14.9, 14.9, 10.8, 13,  14.4, 15.1, 10.8, 11.3};
+    std::vector<double> y;
+    for (size_t i = 0; i < additive.size(); ++i) y.push_back(additive[i] + 1e-12 * kY[i]);
+    const std::vector<double> rows = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4};
+    const std::vector<double> columns = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+    const LatinSquareResult r = ComputeLatinSquare(y, columns, rows, kTreatments);
+    ASSERT_EQ(r.fault, 0);
+    // The residuals themselves carry the rounding of the means, about 1e-15 against 1e-12.
+    EXPECT_NEAR(r.residualSS, 3.738209408134095e-23, 1e-2 * 3.738209408134095e-23);
+    EXPECT_NE(r.treatmentF, report::InfinityCode);
+}
+
 TEST(LatinSquare, RefusesWhatIsNoLatinSquare) {
     struct Case {
         const char* name;
