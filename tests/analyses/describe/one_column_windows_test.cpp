@@ -248,6 +248,25 @@ TEST_F(RangeRoutinesTest, ShapiroWilkReportAgreesWithR) {
     EXPECT_FALSE(ReportText().contains("could not be formed"));
 }
 
+// The quarters of ShapiroWilk.CommonOffsetLeavesWAndP plus a common offset: R 4.2 on the values
+// without it, shapiro.test W = 0.948156149472853, P = 0.646737827162081, sd 1.54020200695306,
+// sum((x - mean(x))^2) = 21.35.
+TEST_F(RangeRoutinesTest, ShapiroWilkOfOffsetValuesIsThatOfTheValues) {
+    const double quarters[] = {2.5, 3.25, 4, 1.75, 5.5, 3, 2.25, 6.75, 4.5, 3.5};
+    for (const double offset : {1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        SheetColumn column{"Weight", {}};
+        for (const double x : quarters)
+            column.entries.push_back(QString::number(offset + x, 'f', 2));
+        NewBook({column});
+        Select(Columns({1}, 11));
+        ChooseReport("New Report");
+        Run("RunShapiroWilkTest", kShapiroHelp);
+        ExpectLines({"Uncensored data = 10", "Standard deviation = 1.540202",
+                     "Sum of squares about the mean = 21.35", "W = 0.948156\tP = 0.6467"});
+    }
+}
+
 TEST_F(RangeRoutinesTest, ShapiroWilkAsksForCensoringFromTwentyValues) {
     // The 20 smallest of sk(25, 0.2) with 5 censored. Reference: AS R94 by hand in R 4.2 (see
     // shapiro_wilk_test.cpp): W = 0.911514822455032, P = 0.0722676953206413.
