@@ -8,6 +8,7 @@
 
 #include "graphics/plot_kernels.h"
 #include "numeric/numlib_routines.h"
+#include "numeric/shifted_sums.h"
 
 namespace korvane::graphics {
 
@@ -158,15 +159,17 @@ BoxStatistics ComputeBoxStatistics(std::span<const double> values, double least,
         b.upperFence = b.upper + 1.5 * iqr;
         return b;
     }
-    double sum = 0;
-    for (double v : values) sum += v;
-    const double mean = sum / double(n);
+    // The mean and the sum of squares about the first value (numeric/shifted_sums.h), which
+    // keep their digits beside a common offset.
+    const auto all = [&values](auto&& f) {
+        for (double v : values) f(v);
+    };
+    const double shift = values[0];
+    const double centred = numeric::ShiftedMean(all, shift);
+    const double mean = shift + centred;
     b.centre = b.lower = b.upper = b.lowerFence = b.upperFence = mean;
-    double ss = 0;
-    for (double v : values) {
-        if (std::fabs(ss) > 1E+300) return b;
-        ss += (v - mean) * (v - mean);
-    }
+    const double ss = numeric::ShiftedSquares(all, shift, centred);
+    if (!std::isfinite(ss) || ss > 1E+300) return b;
     if (n < 2) return b;
     const double sd = std::sqrt(ss / double(n - 1));
     double half = sd;

@@ -3,6 +3,7 @@
 #include "graphics/graph_layout_rules.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/axis_scaling.h"
 #include "graphics/graph_drawing.h"
@@ -71,11 +72,11 @@ int32_t LegendLeftMargin(const QStringList& labels, double padding) {
 }
 
 int32_t PlotMapping::x(double v) const {
-    return RoundPosition(v / xRange * Graph().PlotWidth + x0);
+    return RoundPosition(v / xRange * Graph().PlotWidth + xOrigin);
 }
 
 int32_t PlotMapping::y(double v) const {
-    return RoundPosition(v / yRange * Graph().PlotHeight + y0);
+    return RoundPosition(v / yRange * Graph().PlotHeight + yOrigin);
 }
 
 PlotMapping CurrentPlotMapping() {
@@ -84,8 +85,10 @@ PlotMapping CurrentPlotMapping() {
     PlotMapping m;
     m.xRange = s.XScaleEnd - s.XScaleStart;
     m.yRange = s.YScaleEnd - s.YScaleStart;
-    m.x0 = RoundPosition(g.PlotLeft - s.XScaleStart / m.xRange * g.PlotWidth);
-    m.y0 = RoundPosition(g.PlotBottom - s.YScaleStart / m.yRange * g.PlotHeight);
+    m.xOrigin = std::nearbyint(g.PlotLeft - s.XScaleStart / m.xRange * g.PlotWidth);
+    m.yOrigin = std::nearbyint(g.PlotBottom - s.YScaleStart / m.yRange * g.PlotHeight);
+    m.x0 = RoundPosition(m.xOrigin);
+    m.y0 = RoundPosition(m.yOrigin);
     return m;
 }
 

@@ -40,10 +40,13 @@ void DrawLegendText(int32_t row, const QString& text);
 int32_t LegendLeftMargin(const QStringList& labels, double padding);
 
 // Data values to logical units by the scales the axes chose: the offset of value 0 is made
-// whole first, then each position (halves to even).
+// whole first, then each position (halves to even). The offsets are kept whole in doubles as
+// well: beside a scale from 1e9 the position of value 0 lies beyond int32_t, where x0 and y0
+// (the positions of 0, for its reference lines) are clamped.
 struct PlotMapping {
     double xRange = 0, yRange = 0;
     int32_t x0 = 0, y0 = 0;
+    double xOrigin = 0, yOrigin = 0;
     int32_t x(double v) const;
     int32_t y(double v) const;
 };

@@ -19,6 +19,7 @@
 #include "graphics/text_graph_report.h"
 #include "graphics/text_metrics.h"
 #include "numeric/numeric_utilities.h"
+#include "numeric/shifted_sums.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/help/help_service.h"
 #include "platform/runtime/vb_conversions.h"
@@ -109,7 +110,13 @@ struct HistogramRun {
         const worksheet::AnalysisData& d = worksheet::analysisData();
         const worksheet::ColumnRecord& r = d.ColumnRecords[size_t(column)];
         const std::span<const double> v = ColumnValues(column);
-        const double mean = r.N > 0 ? r.Sum / r.N : 0;
+        // The curve's centre as its spread is taken: about the first value, in two passes.
+        const double mean = v.empty() ? 0
+                                      : v[0] + numeric::ShiftedMean(
+                                                   [&v](auto&& f) {
+                                                       for (double x : v) f(x);
+                                                   },
+                                                   v[0]);
         const double sd = numeric::ColumnStdDev(v.data(), int32_t(v.size()));
         const int32_t lastIndex = bins - 1;
         const int32_t steps =

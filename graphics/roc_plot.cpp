@@ -21,6 +21,7 @@
 #include "launch/confidence_options.h"
 #include "launch/option_form.h"
 #include "numeric/proportion_intervals.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/runtime/input_parsing.h"
@@ -55,10 +56,14 @@ struct RocRun {
     CutoffRule curveRule = kCutoffAtLeast;  // the chosen rule, or the preselected one
 };
 
-double Mean(const std::vector<double>& v) {
-    double sum = 0;
-    for (double x : v) sum += x;
-    return v.empty() ? 0 : sum / double(v.size());
+// The mean of v less shift (numeric/shifted_sums.h): the two series' means are compared about
+// one shift, so that beside a common offset their order is that of the values without it.
+double Mean(const std::vector<double>& v, double shift) {
+    return numeric::ShiftedMean(
+        [&v](auto&& f) {
+            for (double x : v) f(x);
+        },
+        shift);
 }
 
 // One column, missing cells dropped; false when the selection was cancelled or unusable.
@@ -186,8 +191,9 @@ void Run(int32_t helpContext) {
             !FetchColumn(QStringLiteral("Select data for feature ABSENT for series ") + number,
                          r.absent, r.absentTitle))
             return;
-        r.presentMean = Mean(r.present);
-        r.absentMean = Mean(r.absent);
+        const double shift = r.present.empty() ? 0 : r.present.front();
+        r.presentMean = Mean(r.present, shift);
+        r.absentMean = Mean(r.absent, shift);
     }
     AxisScale& s = Scale();
     s.XDataMin = s.YDataMin = 0;

@@ -8,6 +8,7 @@
 #include "numeric/kendall_tau_text.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/proportion_intervals.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
@@ -25,28 +26,21 @@ bool InterceptFit(const std::vector<double>& x, const std::vector<double>& y, do
                   double& se0) {
     const std::size_t m = x.size();
     if (m < 3) return false;
-    double mx = 0, my = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-        mx += x[i];
-        my += y[i];
-    }
-    mx /= m;
-    my /= m;
-    double sxx = 0, sxy = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-        sxx += (x[i] - mx) * (x[i] - mx);
-        sxy += (x[i] - mx) * (y[i] - my);
-    }
-    if (!(sxx > 0)) return false;
-    const double b1 = sxy / sxx;
-    b0 = my - b1 * mx;
+    // Centred sums about the first pair (shifted_sums.h).
+    const PairSums s = ShiftedPairSums([&](auto&& f) {
+        for (std::size_t i = 0; i < m; ++i) f(x[i], y[i]);
+    });
+    if (!(s.sxx > 0)) return false;
+    const double b1 = s.sxy / s.sxx, mx = s.MeanX();
+    b0 = s.MeanY() - b1 * mx;
+    // The residuals about the centred line, whose intercept would cancel against b1 x.
     double rss = 0;
     for (std::size_t i = 0; i < m; ++i) {
-        const double r = y[i] - b0 - b1 * x[i];
+        const double r = ((y[i] - s.shiftY) - s.meanY) - b1 * ((x[i] - s.shiftX) - s.meanX);
         rss += r * r;
     }
     const double s2 = rss / (m - 2.0);
-    se0 = std::sqrt(s2 * (1.0 / m + mx * mx / sxx));
+    se0 = std::sqrt(s2 * (1.0 / m + mx * mx / s.sxx));
     return std::isfinite(b0) && std::isfinite(se0);
 }
 
@@ -140,7 +134,7 @@ void ScoreBiasRegression(const MetaStratumTable& table, int32_t k, double conf, 
                          const TemplateFieldWriter& fill, const ReportNumberFormats& formats) {
     // The interval is at the level asked for.
     const double level = conf > 0 ? conf : 0.95;
-    double n = 0, Sx = 0, Sxx = 0, Ss = 0, Sss = 0, Sxs = 0;
+    std::vector<double> xs, ss;
     for (int32_t i = 0; i < k; ++i) {
         if (!IsStratumIncluded(table, i)) continue;
         const StratumCells& t = table[i];
@@ -160,24 +154,31 @@ void ScoreBiasRegression(const MetaStratumTable& table, int32_t k, double conf, 
         }
         // A stratum with no variance has no standardised score.
         if (!(V > 0) || !std::isfinite(V) || !std::isfinite(OminusE)) continue;
-        const double x = std::sqrt(V), s = OminusE / x;
-        n += 1;
-        Sx += x;
-        Sxx += x * x;
-        Ss += s;
-        Sss += s * s;
-        Sxs += x * s;
+        const double x = std::sqrt(V);
+        xs.push_back(x);
+        ss.push_back(OminusE / x);
     }
     double a = MissingValue, cl = MissingValue, cu = MissingValue, P = MissingValue;
+    const double n = double(xs.size());
     if (n > 0) {
-        const double Qxx = Sxx - Sx * Sx / n, Qss = Sss - Ss * Ss / n, Qxs = Sxs - Sx * Ss / n;
-        const double slope = Qxs / Qxx;
-        const double intercept = Ss / n - (Sx / n) * slope;
-        const double R = Qss - Qxs * Qxs / Qxx;
+        // Centred sums of the score on its root information (shifted_sums.h), where
+        // Sxx - Sx^2 / n of raw sums cancels when the strata are of a size.
+        const PairSums q = ShiftedPairSums([&](auto&& f) {
+            for (std::size_t i = 0; i < xs.size(); ++i) f(xs[i], ss[i]);
+        });
+        const double Qxx = q.sxx;
+        const double slope = q.sxy / Qxx;
+        const double intercept = q.MeanY() - q.MeanX() * slope;
+        double R = 0;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const double e =
+                ((ss[i] - q.shiftY) - q.meanY) - slope * ((xs[i] - q.shiftX) - q.meanX);
+            R += e * e;
+        }
         if (std::isfinite(intercept)) a = intercept;
         if (n > 2 && R >= 0 && std::isfinite(R)) {
             const double s2 = R / (n - 2);
-            const double se = std::sqrt(((Sx / n) * (Sx / n) / Qxx + 1 / n) * s2);
+            const double se = std::sqrt((q.MeanX() * q.MeanX() / Qxx + 1 / n) * s2);
             double crit = 0, alpha = 0;
             QuantileForConfidence(static_cast<int32_t>(n) - 2, crit, level, alpha);
             if (std::isfinite(se) && a != MissingValue) {

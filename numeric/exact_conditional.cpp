@@ -893,17 +893,21 @@ double ExactConditionalState::CumulantGenerating(double beta, double& mean,
         const int64_t from = StratumStarts[f], to = StratumStarts[f + 1];
         const double* l = StratumLogs.data() + from;
         const TiltedRun run = LogConcaveRun(l, to - from, beta, kRunCut);
-        double s0 = 0, s1 = 0, s2 = 0;
+        // The mean and the sum of squared deviations by West's weighted updating (Comm. ACM 22
+        // (1979) 532-535), in the one pass the exponentials allow: s2 / s0 - m^2 of raw sums
+        // cancels against the square of a count in the thousands.
+        double s0 = 0, m = 0, ss = 0;
         for (int64_t i = run.First; i <= run.Last; ++i) {
             const double j = double(i);
             const double v = std::exp(l[i] + beta * j - run.Top);
+            if (!(v > 0)) continue;
             s0 += v;
-            s1 += v * j;
-            s2 += v * j * j;
+            const double d = j - m;
+            m += v * d / s0;
+            ss += v * d * (j - m);
         }
-        const double m = s1 / s0;
         mean += m;
-        variance += std::max(s2 / s0 - m * m, 0.0);
+        variance += std::max(ss / s0, 0.0);
         add(run.Top - StratumTop0[f]);
         add(std::log(s0) - StratumLogZ0[f]);
     }

@@ -7,6 +7,7 @@
 
 #include "numeric/expression_evaluator.h"
 #include "numeric/numlib_routines.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 #include "platform/runtime/missing_value.h"
 
@@ -37,19 +38,13 @@ using platform::runtime::MissingValue;
 double PearsonCorrelation(std::int32_t n, const std::vector<double>& x,
                           const std::vector<double>& y) {
     if (n <= 1) return MissingValue;
-    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-    for (std::int32_t i = 0; i < n; ++i) {
-        sx += x[i];
-        sy += y[i];
-        sxx += x[i] * x[i];
-        syy += y[i] * y[i];
-        sxy += x[i] * y[i];
-    }
-    const double ssx = sxx - sx * sx / n;
-    const double ssy = syy - sy * sy / n;
-    const double spxy = sxy - sx * sy / n;
-    if (!(ssx * ssy > 0)) return MissingValue;
-    return spxy / std::sqrt(ssx * ssy);
+    // Centred cross-products (shifted_sums.h): sxx - sx^2 / n of raw sums keeps nothing of
+    // values beside a common offset of 1e9.
+    const PairSums s = ShiftedPairSums([&](auto&& f) {
+        for (std::int32_t i = 0; i < n; ++i) f(x[std::size_t(i)], y[std::size_t(i)]);
+    });
+    if (!(s.sxx * s.syy > 0)) return MissingValue;
+    return s.sxy / std::sqrt(s.sxx * s.syy);
 }
 
 double PercentileOfSorted(const std::vector<double>& x, std::int32_t n, double p) {
@@ -204,33 +199,28 @@ std::map<double, double> ExpectedNormalOrderOfRanks(const std::vector<double>& r
 
 void MeanSdIgnoringMissing(const std::vector<double>& x, std::int32_t& n, double& mean,
                            double& deviation) {
-    std::int32_t count = 0;
-    double sum = 0, first = MissingValue;
-    bool equal = true;
-    for (std::int32_t i = 0; i < n; ++i) {
-        if (x[i] == MissingValue) continue;
-        if (count == 0) first = x[i];
-        equal = equal && x[i] == first;
-        ++count;
-        sum += x[i];
+    const auto present = [&](auto&& f) {
+        for (std::int32_t i = 0; i < n; ++i)
+            if (x[std::size_t(i)] != MissingValue) f(x[std::size_t(i)]);
+    };
+    std::int32_t first = 0;
+    while (first < n && x[std::size_t(first)] == MissingValue) ++first;
+    if (first == n) {
+        mean = deviation = MissingValue;
+        return;
     }
+    // About the first value, by the corrected two-pass formula (shifted_sums.h); values that
+    // are all equal give their value and a deviation of exactly 0.
+    const double shift = x[std::size_t(first)];
+    int64_t count = 0;
+    const double centred = ShiftedMean(present, shift, &count);
     if (count <= 1) {
         mean = deviation = MissingValue;
         return;
     }
-    // Equal values have no spread, though their rounded sum may stray from count x value.
-    if (equal) {
-        mean = first;
-        deviation = 0;
-        n = count;
-        return;
-    }
-    mean = sum / count;
-    double v = 0;
-    for (std::int32_t i = 0; i < n; ++i)
-        if (x[i] != MissingValue) v += (x[i] - mean) * (x[i] - mean);
-    deviation = std::sqrt(v / (count - 1));
-    n = count;
+    mean = shift + centred;
+    deviation = std::sqrt(ShiftedSquares(present, shift, centred) / double(count - 1));
+    n = std::int32_t(count);
 }
 
 }  // namespace korvane::numeric

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "numeric/shifted_sums.h"
 #include "platform/runtime/missing_value.h"
 
 namespace korvane::numeric {
@@ -47,16 +48,12 @@ void TransposeMatrix(const Matrix1& source, Matrix1& destination) {
 
 double ColumnStdDev(const double* values, int32_t n) {
     if (n < 2 || values == nullptr) return 0.0;
-    double sum = 0.0;
-    for (int32_t i = 0; i < n; ++i) sum += values[i];
-    const double mean = sum / n;
-    double s1 = 0.0, s2 = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double d = values[i] - mean;
-        s1 += d;
-        s2 += d * d;
-    }
-    const double v = (s2 - s1 * s1 / n) / (n - 1);
+    // About the first value by the corrected two-pass formula (shifted_sums.h).
+    const auto all = [values, n](auto&& f) {
+        for (int32_t i = 0; i < n; ++i) f(values[i]);
+    };
+    const double centred = ShiftedMean(all, values[0]);
+    const double v = ShiftedSquares(all, values[0], centred) / (n - 1);
     return v > 0 ? std::sqrt(v) : 0.0;
 }
 

@@ -114,4 +114,39 @@ PairSums ShiftedPairSums(const VisitPairs& visit) {
     return s;
 }
 
+// The weighted mean of x - shift over the visited pairs (x, w), by the corrected two-pass
+// formula of ShiftedMean; weight gets the sum of the weights. 0 when the weights sum to 0.
+// A visitor visit(f) calls f(x, w) for every value and its weight.
+template <typename VisitWeighted>
+double ShiftedWeightedMean(const VisitWeighted& visit, double shift, double* weight = nullptr) {
+    double sum = 0, total = 0;
+    visit([&](double x, double w) {
+        sum += w * (x - shift);
+        total += w;
+    });
+    if (weight) *weight = total;
+    if (total == 0) return 0;
+    const double first = sum / total;
+    double correction = 0;
+    visit([&](double x, double w) { correction += w * ((x - shift) - first); });
+    return first + correction / total;
+}
+
+// The sum of w ((x - shift) - centre)^2 over the visited pairs (x, w); exactly 0 when the
+// values of non-zero weight are all equal, as ShiftedSquares.
+template <typename VisitWeighted>
+double ShiftedWeightedSquares(const VisitWeighted& visit, double shift, double centre) {
+    double ss = 0, first = 0;
+    bool any = false, equal = true;
+    visit([&](double x, double w) {
+        if (w == 0) return;
+        if (!any) first = x;
+        any = true;
+        equal = equal && x == first;
+        const double d = (x - shift) - centre;
+        ss += w * d * d;
+    });
+    return equal ? 0.0 : ss;
+}
+
 }  // namespace korvane::numeric

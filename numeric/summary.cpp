@@ -277,19 +277,29 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         // squares below are corrected: s / n alone keeps the rounding of a sum whose terms
         // dwarf their spread (six values near 1e9 moved two units in the last place, enough
         // to turn a single-sample t of 10.516737 into 10.516853).
+        // The pass runs over the values less the first, shift (numeric/shifted_sums.h): the
+        // mean is then shift + centred with centred exact to its own last digit, and the
+        // deviations below (value - shift) - centred are those of the values without a common
+        // offset, where value - mean would carry the mean's rounding (6e-5 beside 1e12) into
+        // every deviation and the skewness.
+        const double shift = value(0);
+        double centred = 0.0;
+        bool shifted = false;
         if (WeightSum != 0.0) {
-            const double first = s / WeightSum;
+            const double first = s / WeightSum - shift;
             // Kahan's compensation, branch-free for ten million deviations of either sign.
             double deviation = 0.0, carry = 0.0;
             for (int32_t i = 0; i < n; ++i) {
-                const double y = weight(i) * (value(i) - first) - carry;
+                const double y = weight(i) * ((value(i) - shift) - first) - carry;
                 const double t = deviation + y;
                 carry = (t - deviation) - y;
                 deviation = t;
             }
-            const double weighted = first + deviation / WeightSum;
+            centred = first + deviation / WeightSum;
+            const double weighted = shift + centred;
             // The mean divides by n even where a normaliser makes the weights sum elsewhere.
-            mean = WeightSum == n ? weighted : weighted * (WeightSum / n);
+            shifted = WeightSum == n;
+            mean = shifted ? weighted : weighted * (WeightSum / n);
         } else {
             mean = s / n;
         }
@@ -299,7 +309,8 @@ bool Summary::ComputeSummary(const double* x, const double* w, int32_t count, do
         double total = 0.0, before_last = 0.0;
         double m2 = 0, m3 = 0, m4 = 0;
         for (int32_t i = 0; i < n; ++i) {
-            const double d = value(i) - mean, wi = weight(i);
+            const double d = shifted ? (value(i) - shift) - centred : value(i) - mean;
+            const double wi = weight(i);
             const double d2 = d * d;
             before_last = total;
             total += wi * d * d;

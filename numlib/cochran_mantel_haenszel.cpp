@@ -133,19 +133,34 @@ int32_t DropEmpty(std::vector<double>& totals) {
     return left;
 }
 
-// Mean and variance of scores over the lines of a stratum, weighted by their totals.
-void ScoreMoments(const double* scores, const std::vector<double>& totals, double n, double* mean,
-                  double* var) {
-    const auto lines = static_cast<int32_t>(totals.size());
-    double mu = 0.0;
-    for (int32_t k = 0; k < lines; ++k)
-        if (totals[k] != 0.0) mu += scores[k] * totals[k] / n;  // zero totals add nothing
-    double v = 0.0;
-    for (int32_t k = 0; k < lines; ++k)
-        if (totals[k] != 0.0) v += (scores[k] - mu) * (scores[k] - mu) * totals[k] / n;
-    *mean = mu;
-    *var = v;
-}
+// Mean and variance of scores over the lines of a stratum, weighted by their totals. They are
+// taken about the first scored line's score, the mean corrected in a second pass (Chan, Golub
+// and LeVeque, Am. Stat. 37 (1983) 242-247), so that a score's deviation, Deviation(score),
+// is exact for scores beside a common offset such as calendar years.
+struct ScoreMoments {
+    double shift = 0.0, centred = 0.0, var = 0.0;
+    double Deviation(double score) const { return (score - shift) - centred; }
+
+    ScoreMoments(const double* scores, const std::vector<double>& totals, double n) {
+        const auto lines = static_cast<int32_t>(totals.size());
+        bool any = false;
+        for (int32_t k = 0; k < lines && !any; ++k)
+            if (totals[k] != 0.0) {
+                shift = scores[k];
+                any = true;
+            }
+        for (int32_t k = 0; k < lines; ++k)
+            if (totals[k] != 0.0)
+                centred += (scores[k] - shift) * totals[k] / n;  // zero totals add nothing
+        double correction = 0.0;
+        for (int32_t k = 0; k < lines; ++k)
+            if (totals[k] != 0.0) correction += Deviation(scores[k]) * totals[k] / n;
+        centred += correction;
+        for (int32_t k = 0; k < lines; ++k)
+            if (totals[k] != 0.0)
+                var += Deviation(scores[k]) * Deviation(scores[k]) * totals[k] / n;
+    }
+};
 
 // The pooled row from the summed differences d and their covariance v (m x m).
 void PoolQuadraticForm(Engine& e, int32_t m, const double* v, const double* d, int32_t* ifault) {
@@ -231,17 +246,18 @@ void RowMeanScores(Engine& e, int32_t* ifault) {
         const int32_t r = DropEmpty(row);
         if (e.icscr >= 3) DeriveScores(e.icscr, nc, col.data(), n, e.cscore);
         const double* a = e.cscore;
-        double mu = 0.0, var = 0.0;
-        ScoreMoments(a, col, n, &mu, &var);
+        const ScoreMoments moments(a, col, n);
+        const double var = moments.var;
+        // f holds each row's mean score as a deviation from the stratum's mean.
         double between = 0.0;
         for (int32_t i = 0; i < nr; ++i) {
             f[i] = 0.0;
             if (row[i] >= kTol) {
                 for (int32_t j = 0; j < nc; ++j)
-                    if (wtab[j * nr + i] != 0.0) f[i] += a[j] * wtab[j * nr + i];
+                    if (wtab[j * nr + i] != 0.0) f[i] += moments.Deviation(a[j]) * wtab[j * nr + i];
                 f[i] /= row[i];
             }
-            between += (f[i] - mu) * (f[i] - mu) * row[i] / n;
+            between += f[i] * f[i] * row[i] / n;
         }
         if (var > kTol) {
             const double stat = (n - 1.0) * between / var;
@@ -255,7 +271,7 @@ void RowMeanScores(Engine& e, int32_t* ifault) {
             for (int32_t k = 0; k < nr; ++k)
                 vsum[static_cast<std::size_t>(k) * nr + i] +=
                     scale * (row[i] / n * (i == k ? 1.0 : 0.0) - row[i] * row[k] / (n * n));
-            dsum[i] += (f[i] - mu) * row[i];
+            dsum[i] += f[i] * row[i];
         }
     });
     if (valid == 0) {
@@ -285,13 +301,13 @@ void Correlation(Engine& e) {
         if (e.icscr >= 3) DeriveScores(e.icscr, nc, col.data(), n, e.cscore);
         const double* a = e.cscore;
         const double* b = e.rscore;
-        double mua = 0.0, mub = 0.0, va = 0.0, vb = 0.0, cov = 0.0;
-        ScoreMoments(a, col, n, &mua, &va);
-        ScoreMoments(b, row, n, &mub, &vb);
+        const ScoreMoments ma(a, col, n), mb(b, row, n);
+        const double va = ma.var, vb = mb.var;
+        double cov = 0.0;
         for (int32_t i = 0; i < nr; ++i)
             for (int32_t j = 0; j < nc; ++j)
                 if (wtab[j * nr + i] != 0.0)
-                    cov += (b[i] - mub) * (a[j] - mua) * wtab[j * nr + i] / n;
+                    cov += mb.Deviation(b[i]) * ma.Deviation(a[j]) * wtab[j * nr + i] / n;
         if (va > kTol && vb > kTol) {
             const double stat = (n - 1.0) * cov * cov / (va * vb);
             SetRow(e, s, stat, 1.0, ChiP(stat, 1.0));

@@ -7,7 +7,9 @@
 //           the intra-class correlation (K SSB - SST) / ((K - 1) SST) over every row.
 // Method:   Bland and Altman, Lancet i (1986) 307-310 and BMJ 313 (1996) 744 (repeatability,
 //           within-subject standard deviation); Shrout and Fleiss, Psychol Bull 86 (1979)
-//           420-428 (one-way intra-class correlation).
+//           420-428 (one-way intra-class correlation); means by the corrected two-pass
+//           formula about a value of the data and sums of squares as squared deviations
+//           (Chan, Golub and LeVeque, Am. Stat. 37 (1983) 242-247).
 // Special cases: incomplete rows are left out of everything but the intra-class correlation;
 //           figures that cannot be computed are MissingValue.
 #include "analyses/anova/agreement_computation.h"
@@ -30,27 +32,31 @@ AgreementResult ComputeAgreement(const std::vector<GroupCells>& columns, double 
     auto value = [&](int32_t j, size_t i) {
         return i < columns[size_t(j)].size() ? columns[size_t(j)][i] : kMissing;
     };
-    double sumV = 0, sumE = 0, sumE2 = 0;
-    double sumQ = 0, sumT2u = 0, N = 0, G = 0;
+    // Every mean and sum of squares is taken about a value of the data by the corrected
+    // two-pass formula (numeric/shifted_sums.h): the subject's first value for its own
+    // figures, the first value of all for the intra-class correlation, so that a common offset
+    // costs no digits.
+    auto subject = [&](size_t i) {
+        return [&value, K, i](auto&& f) {
+            for (int32_t j = 0; j < K; ++j)
+                if (value(j, i) != kMissing) f(value(j, i));
+        };
+    };
+    double shift = kMissing;
+    for (size_t i = 0; i < n && shift == kMissing; ++i)
+        for (int32_t j = 0; j < K && shift == kMissing; ++j) shift = value(j, i);
+    const auto all = [&](auto&& f) {
+        for (size_t i = 0; i < n; ++i) subject(i)(f);
+    };
+    int64_t N = 0;
+    const double grand = shift == kMissing ? 0 : numeric::ShiftedMean(all, shift, &N);
+    double SSB = 0;
+    double sumV = 0;
     for (size_t i = 0; i < n; ++i) {
-        double T = 0, Q = 0;
-        int32_t u = 0;
-        bool complete = K >= 2;
-        for (int32_t j = 0; j < K; ++j) {
-            const double x = value(j, i);
-            if (x == kMissing) {
-                complete = false;
-                continue;
-            }
-            T += x;
-            Q += x * x;
-            ++u;
-        }
-        sumQ += Q;
-        if (u > 0) sumT2u += T * T / u;
-        N += u;
-        G += T;
-        if (!complete) continue;
+        int64_t u = 0;
+        const double centred = shift == kMissing ? 0 : numeric::ShiftedMean(subject(i), shift, &u);
+        SSB += double(u) * (centred - grand) * (centred - grand);
+        if (u < K || K < 2) continue;
         double D = value(0, i) - value(1, i);
         int32_t pairs = 0;
         for (int32_t j = 0; j < K - 1; ++j)
@@ -59,28 +65,34 @@ AgreementResult ComputeAgreement(const std::vector<GroupCells>& columns, double 
                 if (std::fabs(d) > std::fabs(D)) D = d;
                 ++pairs;
             }
-        const double mean = T / K;
-        double ss = 0, abs = 0;
-        for (int32_t j = 0; j < K; ++j) {
-            const double d = value(j, i) - mean;
-            ss += d * d;
-            abs += std::fabs(d);
-        }
-        const double v = ss / (K - 1);
+        const double own = value(0, i);
+        const double mean = numeric::ShiftedMean(subject(i), own);
+        double abs = 0;
+        for (int32_t j = 0; j < K; ++j) abs += std::fabs((value(j, i) - own) - mean);
+        const double v = numeric::ShiftedSquares(subject(i), own, mean) / (K - 1);
         ++r.c;
-        r.means.push_back(mean);
+        r.means.push_back(own + mean);
         r.variances.push_back(v);
         r.sds.push_back(std::sqrt(v));
         r.scaled.push_back(D / pairs);
         r.largest.push_back(D);
         r.absoluteSums.push_back(abs);
         sumV += v;
-        sumE += D / pairs;
-        sumE2 += (D / pairs) * (D / pairs);
     }
     const double c = r.c;
-    r.meanScaled = Divide(sumE, c);
-    r.sdScaled = r.c > 1 ? Root(NonNegative(sumE2 - sumE * sumE / c) / (c - 1)) : kMissing;
+    if (r.c > 0) {
+        const double first = r.scaled[0];
+        const double centred =
+            numeric::ShiftedMean(numeric::PresentValues(r.scaled, kMissing), first);
+        r.meanScaled = first + centred;
+        r.sdScaled = r.c > 1
+                         ? Root(numeric::ShiftedSquares(numeric::PresentValues(r.scaled, kMissing),
+                                                        first, centred) /
+                                (c - 1))
+                         : kMissing;
+    } else {
+        r.meanScaled = r.sdScaled = kMissing;
+    }
     double p = 1 - (1 - confidence) / 2;
     int32_t fault = 0;
     const double z = Finite(numeric::lib::GAUINV(&p, &fault));
@@ -95,9 +107,7 @@ AgreementResult ComputeAgreement(const std::vector<GroupCells>& columns, double 
         r.lower = r.meanScaled - zq * r.sdScaled;
         r.upper = r.meanScaled + zq * r.sdScaled;
     }
-    const double C = Divide(G * G, N);
-    const double SST = C == kMissing ? kMissing : NonNegative(sumQ - C);
-    const double SSB = C == kMissing ? kMissing : NonNegative(sumT2u - C);
+    const double SST = N == 0 ? kMissing : numeric::ShiftedSquares(all, shift, grand);
     r.icc = SST == kMissing || K < 2 ? kMissing : Divide(K * SSB - SST, (K - 1) * SST);
     return r;
 }

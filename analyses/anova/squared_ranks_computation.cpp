@@ -25,17 +25,15 @@ SquaredRanksResult ComputeSquaredRanksTest(const std::vector<GroupCells>& groups
     std::vector<int32_t> sizes;
     std::vector<double> deviations;
     for (const GroupCells& g : groups) {
-        double sum = 0;
-        int32_t n = 0;
+        // The mean about the group's first value (numeric/shifted_sums.h): a mean of the raw
+        // sum keeps its rounding, which beside a common offset turns deviations of equal size
+        // into unequal ones and breaks their ties.
+        const double shift = numeric::FirstPresent(g, kMissing);
+        int64_t n = 0;
+        const double mean = numeric::ShiftedMean(PresentCells(g), shift, &n);
+        sizes.push_back(int32_t(n));
         for (double x : g)
-            if (x != kMissing) {
-                sum += x;
-                ++n;
-            }
-        sizes.push_back(n);
-        const double mean = n > 0 ? sum / n : 0;
-        for (double x : g)
-            if (x != kMissing) deviations.push_back(std::fabs(x - mean));
+            if (x != kMissing) deviations.push_back(std::fabs((x - shift) - mean));
     }
     const auto Nn = int32_t(deviations.size());
     const auto N = double(Nn);

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "numeric/rounding_zero.h"
+#include "numeric/shifted_sums.h"
 
 namespace korvane::analyses::counts {
 
@@ -56,7 +57,6 @@ OddsRatioLogit ComputeOddsRatioLogit(double a, double b, double c, double d, dou
 
 TwoByKChiSquare ComputeTwoByKChiSquare(const std::vector<TwoByKRow>& rows, bool trend) {
     TwoByKChiSquare t;
-    double Q = 0, Sxr = 0, Sxf = 0, Sxxn = 0;
     const int32_t k = int32_t(rows.size());
     for (int32_t i = 0; i < k; ++i) {
         const TwoByKRow& row = rows[size_t(i)];
@@ -68,10 +68,6 @@ TwoByKChiSquare ComputeTwoByKChiSquare(const std::vector<TwoByKRow>& rows, bool 
             return t;
         }
         t.N += n;
-        Q += row.r * row.r / n;
-        Sxr += row.x * row.r;
-        Sxf += row.x * row.f;
-        Sxxn += row.x * row.x * n;
     }
     for (const TwoByKRow& row : rows) {
         const double n = row.r + row.f;
@@ -85,12 +81,26 @@ TwoByKChiSquare ComputeTwoByKChiSquare(const std::vector<TwoByKRow>& rows, bool 
         t.arithmeticFault = true;
         return MissingValue;
     };
-    t.chi = finite(t.N * (t.N * Q - t.S * t.S) / (t.S * t.F));
+    // Sums of squared deviations from the expected counts and, for the trend, of the scores
+    // about their mean (numeric/shifted_sums.h), where N Q - S^2 and Sxxn - (Sx)^2 / N of raw
+    // sums cancel: scores of calendar years lost five digits of the trend's variance.
+    double Q = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const double d = rows[i].r - t.er[i];
+        Q += d * d / (rows[i].r + rows[i].f);
+    }
+    t.chi = finite(t.N * t.N * Q / (t.S * t.F));
     if (!trend) return t;
-    const double R = t.F / t.S;
-    double V = (Sxxn - (Sxr + Sxf) * (Sxr + Sxf) / t.N) / R;
-    if (V < 0) V = 0;
-    t.z = finite((Sxr - Sxf / R) / std::sqrt(V));
+    const auto scores = [&rows](auto&& f) {
+        for (const TwoByKRow& row : rows) f(row.x, row.r + row.f);
+    };
+    const double shift = rows.empty() ? 0 : rows[0].x;
+    const double mean = numeric::ShiftedWeightedMean(scores, shift);
+    double T = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        T += ((rows[i].x - shift) - mean) * (rows[i].r - t.er[i]);
+    const double V = numeric::ShiftedWeightedSquares(scores, shift, mean) * t.S / t.F;
+    t.z = finite(t.N / t.F * T / std::sqrt(V));
     if (t.z == MissingValue || t.chi == MissingValue) {
         t.arithmeticFault = true;
         return t;

@@ -8,7 +8,8 @@
 // n >= 12: log(1 - W)), shifted and scaled for censoring by the published polynomials.
 // Differences from the published routine: the expected normal scores use the 16-digit normal
 // quantile GAUINV in place of the 7-digit PPND7, all quantities are doubles, the coefficients
-// are recomputed at every call, and the arcsine of n = 3 is formed through the arctangent.
+// are recomputed at every call, the values are taken less the smallest before they are scaled
+// by the range, and the arcsine of n = 3 is formed through the arctangent.
 #include "analyses/describe/shapiro_wilk_computation.h"
 
 #include <algorithm>
@@ -120,12 +121,17 @@ void ComputeShapiroWilk(const std::vector<double>& x, int32_t n, int32_t nu, dou
     }
 
     // Check the order and sum the scaled values and the coefficients of the uncensored part.
+    // The values are taken less the smallest before scaling: W is unchanged by a shift, and
+    // values beside a common offset then differ from it exactly, where x / range of 1e12 + x
+    // leaves W with the offset's rounding.
     fault = kSwNotAscending;
-    double xx = x[1] / range;
+    const double low = x[1];
+    const auto scaled = [&](int32_t i) { return (x[i] - low) / range; };
+    double xx = scaled(1);
     double sx = xx;
     double sa = -a[1];
     for (int32_t i = 2, j = n - 1; i <= nu; ++i, --j) {
-        const double xi = x[i] / range;
+        const double xi = scaled(i);
         if (xx - xi > SMALL) return;
         sx += xi;
         if (i != j) sa += Sign(i - j) * a[std::min(i, j)];
@@ -139,7 +145,7 @@ void ComputeShapiroWilk(const std::vector<double>& x, int32_t n, int32_t nu, dou
     double ssa = 0.0, ssx = 0.0, sax = 0.0;
     for (int32_t i = 1, j = n; i <= nu; ++i, --j) {
         const double asa = i != j ? Sign(i - j) * a[std::min(i, j)] - sa : -sa;
-        const double xsx = x[i] / range - sx;
+        const double xsx = scaled(i) - sx;
         ssa += asa * asa;
         ssx += xsx * xsx;
         sax += asa * xsx;

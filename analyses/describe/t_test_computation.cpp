@@ -92,6 +92,17 @@ TSample SampleFromSummary(const QString& title, int32_t n, double mean, double s
     return s;
 }
 
+double MeanLess(const TSample& s, double value) {
+    if (s.centred == MissingValue) return OrMissing(s.mean - value);
+    return OrMissing((s.shift - value) + s.centred);
+}
+
+double MeanDifference(const TSample& a, const TSample& b) {
+    if (a.centred == MissingValue || b.centred == MissingValue) return OrMissing(a.mean - b.mean);
+    // With one shift, as ColumnSample gives both samples, the shifts cancel exactly.
+    return OrMissing(((a.shift - b.shift) + a.centred) - b.centred);
+}
+
 UnpairedTResult UnpairedTTest(const TSample& a, const TSample& b, double confidence) {
     UnpairedTResult r;
     r.df = a.n + b.n - 2;
@@ -99,7 +110,7 @@ UnpairedTResult UnpairedTTest(const TSample& a, const TSample& b, double confide
     numeric::QuantileForConfidence(r.df, q, confidence, r.alpha);
     q = OrMissing(q);
     r.confidencePercent = (1.0 - r.alpha) * 100.0;
-    r.difference = OrMissing(a.mean - b.mean);
+    r.difference = MeanDifference(a, b);
     const double delta = Usable(r.difference) ? std::fabs(r.difference) : MissingValue;
     const double n1 = a.n, n2 = b.n;
 
@@ -191,8 +202,10 @@ QString PretestAdvice(VariancePretest verdict) {
     return QStringLiteral("No advice on the variances can be given");
 }
 
-SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double se, double mu0,
-                                      double confidence) {
+namespace {
+
+// The single-sample t test of the mean's difference d from the hypothesised mean.
+SingleSampleTResult SingleSampleT(int32_t n, double d, double sd, double se, double confidence) {
     SingleSampleTResult r;
     r.df = n - 1;
     double q = 0;
@@ -200,7 +213,6 @@ SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double 
     q = OrMissing(q);
     r.confidencePercent = (1.0 - r.alpha) * 100.0;
     r.se = OrMissing(se);
-    const double d = OrMissing(mean - mu0);
     r.from = Limit(d, q, r.se, -1);
     r.to = Limit(d, q, r.se, +1);
     r.t = Divide(d, r.se);
@@ -208,6 +220,17 @@ SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double 
     r.power = Usable(d) && Usable(sd) ? Power(numeric::PowerPairedT(1.0 - confidence, d, sd, n))
                                       : MissingValue;
     return r;
+}
+
+}  // namespace
+
+SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double se, double mu0,
+                                      double confidence) {
+    return SingleSampleT(n, OrMissing(mean - mu0), sd, se, confidence);
+}
+
+SingleSampleTResult SingleSampleTTest(const TSample& s, double mu0, double confidence) {
+    return SingleSampleT(s.n, MeanLess(s, mu0), s.sd, s.sd / std::sqrt(double(s.n)), confidence);
 }
 
 void MarkValuesAllEqual(const std::vector<double>& values, SingleSampleTResult& r) {
@@ -284,7 +307,7 @@ UnpairedZResult UnpairedZTest(const TSample& a, const TSample& b, double confide
     r.confidencePercent = (1.0 - alpha) * 100.0;
     const double u = Divide(a.variance, a.n), v = Divide(b.variance, b.n);
     r.se = Usable(u) && Usable(v) ? Sqrt(u + v) : MissingValue;
-    const double d = OrMissing(a.mean - b.mean);
+    const double d = MeanDifference(a, b);
     r.from = Limit(d, zc, r.se, -1);
     r.to = Limit(d, zc, r.se, +1);
     r.z = Divide(d, r.se);
@@ -312,7 +335,7 @@ SingleSampleZResult SingleSampleZTest(const TSample& s, double mu0, double sigma
     const double root = s.n > 0 ? std::sqrt(double(s.n)) : MissingValue;
     // A known population deviation serves the statistic and the interval alike.
     const double se = Divide(r.sigmaKnown ? sigma : s.sd, root);
-    const double d = OrMissing(s.mean - mu0);
+    const double d = MeanLess(s, mu0);
     r.z = Divide(d, se);
     r.from = Limit(d, zc, se, -1);
     r.to = Limit(d, zc, se, +1);

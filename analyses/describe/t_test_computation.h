@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/runtime/missing_value.h"
+
 namespace korvane::analyses::describe {
 
 // One sample as the tests read it. Uncomputable entries hold MissingValue.
@@ -17,7 +19,18 @@ struct TSample {
     double sd = 0;
     double ss = 0;        // the sum of squares the pooled variance adds up
     double variance = 0;  // the variance of the approximate test and of the pre-test
+    // The mean as shift + centred when it was taken about shift, a value of the data
+    // (ColumnSample); centred MissingValue otherwise. Differences of means and from a
+    // hypothesised mean are taken in that form: beside a common offset of 1e12 the mean
+    // itself keeps only its last digits' rounding, which a difference of means would print.
+    double shift = 0;
+    double centred = platform::runtime::MissingValue;
 };
+
+// The mean of s less value, through the centred mean when s has one.
+double MeanLess(const TSample& s, double value);
+// Mean 1 - mean 2, through the centred means when both have them.
+double MeanDifference(const TSample& a, const TSample& b);
 
 // A sample given by its size, mean and SD: the variance and sum of squares follow from the SD.
 TSample SampleFromSummary(const QString& title, int32_t n, double mean, double sd);
@@ -85,6 +98,8 @@ struct SingleSampleTResult {
 // se: the sample's standard error.
 SingleSampleTResult SingleSampleTTest(int32_t n, double mean, double sd, double se, double mu0,
                                       double confidence);
+// The same of a sample, its mean less mu0 by MeanLess.
+SingleSampleTResult SingleSampleTTest(const TSample& s, double mu0, double confidence);
 // Two or more values that are all equal have no spread for a t statistic to measure against:
 // the interval, t, P and power of r become missing and r is marked.
 void MarkValuesAllEqual(const std::vector<double>& values, SingleSampleTResult& r);

@@ -18,6 +18,7 @@
 #include "launch/confidence_options.h"
 #include "launch/input_parsing.h"
 #include "launch/option_form.h"
+#include "numeric/shifted_sums.h"
 #include "platform/dialogs/input_box.h"
 #include "platform/dialogs/message_box.h"
 #include "platform/runtime/missing_value.h"
@@ -37,7 +38,22 @@ namespace ws = worksheet;
 
 const QString kSelectData = QStringLiteral("Select DATA");
 
-// The sample of one selected column, from the column summary.
+std::vector<double> ColumnValues(int32_t c) {
+    ws::AnalysisData& data = ws::analysisData();
+    if (size_t(c) >= data.DataMatrix.size() || size_t(c) >= data.ColumnRecords.size()) return {};
+    return PresentValues(data.DataMatrix[size_t(c)], data.ColumnRecords[size_t(c)].N);
+}
+
+// The first value of the first selected column: the shift of every sample's centred mean, so
+// that the differences of means and from a hypothesised mean keep their digits beside a common
+// offset (numeric/shifted_sums.h).
+double SampleShift() {
+    const std::vector<double> first = ColumnValues(0);
+    return first.empty() ? 0 : first.front();
+}
+
+// The sample of one selected column, from the column summary, with its mean also taken about
+// SampleShift().
 TSample ColumnSample(int32_t c) {
     ws::AnalysisData& data = ws::analysisData();
     TSample s;
@@ -50,13 +66,12 @@ TSample ColumnSample(int32_t c) {
     s.sd = sum.sd;
     s.ss = sum.correctedSS;
     s.variance = sum.variance;
+    const std::vector<double> values = ColumnValues(c);
+    if (!values.empty()) {
+        s.shift = SampleShift();
+        s.centred = numeric::ShiftedMean(numeric::PresentValues(values, MissingValue), s.shift);
+    }
     return s;
-}
-
-std::vector<double> ColumnValues(int32_t c) {
-    ws::AnalysisData& data = ws::analysisData();
-    if (size_t(c) >= data.DataMatrix.size() || size_t(c) >= data.ColumnRecords.size()) return {};
-    return PresentValues(data.DataMatrix[size_t(c)], data.ColumnRecords[size_t(c)].N);
 }
 
 AnalysisSelection TwoSampleSelection() { return GroupingSelection(2, 2, 2, kSelectData); }
@@ -138,8 +153,7 @@ void RunSingleSampleTTest(int32_t helpContext) {
     };
     frame.compute = [&] {
         const TSample s = ColumnSample(0);
-        SingleSampleTResult r =
-            SingleSampleTTest(s.n, s.mean, s.sd, s.sd / std::sqrt(double(s.n)), mu0, percent / 100);
+        SingleSampleTResult r = SingleSampleTTest(s, mu0, percent / 100);
         MarkValuesAllEqual(ColumnValues(0), r);
         FillSingleSampleTReport(s.title, s.n, s.mean, s.sd, mu0, r);
         return true;

@@ -25,6 +25,7 @@
 #include <new>
 
 #include "numeric/numlib_routines.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::glm {
@@ -135,11 +136,19 @@ ConditionalLogisticFit FitConditionalLogistic(const ConditionalLogisticInput& in
         if (c == 0) continue;
         const size_t first = size_t(start[size_t(s)]), last = size_t(start[size_t(s) + 1]);
         for (int32_t a = 0; a < r; ++a) {
-            double mean = 0;
-            for (size_t i = first; i < first + size_t(c); ++i)
-                mean += packed[i * size_t(r) + size_t(a)];
-            mean /= c;
-            for (size_t i = first; i < last; ++i) packed[i * size_t(r) + size_t(a)] -= mean;
+            // About the first control's value by the corrected two-pass formula, so that the
+            // centred values beside a common offset are exact (numeric/shifted_sums.h).
+            const double shift = packed[first * size_t(r) + size_t(a)];
+            const double mean = numeric::ShiftedMean(
+                [&](auto&& f) {
+                    for (size_t i = first; i < first + size_t(c); ++i)
+                        f(packed[i * size_t(r) + size_t(a)]);
+                },
+                shift);
+            for (size_t i = first; i < last; ++i) {
+                double& value = packed[i * size_t(r) + size_t(a)];
+                value = (value - shift) - mean;
+            }
         }
     }
 
@@ -212,23 +221,42 @@ std::vector<bool> AliasedConditionalColumns(const ConditionalLogisticInput& in) 
             ++size[size_t(s)];
         }
     }
-    // Modified Gram-Schmidt in column order on the centred columns.
-    constexpr double kAliasTolerance = 1e-9;  // of the column's own size
+    // Modified Gram-Schmidt in column order on the centred columns. The centring is about each
+    // set's first value by the corrected two-pass formula (numeric/shifted_sums.h), so a column
+    // constant within every set centres to exactly 0, and the tolerance is measured against
+    // the centred column: against its raw size, a common offset of 1e9 or more made every
+    // column look aliased.
+    constexpr double kAliasTolerance = 1e-9;  // of the centred column's length
     std::vector<std::vector<double>> basis;
     for (size_t k = 0; k < q; ++k) {
         if (!in.columnList.empty() && (k >= in.columnList.size() || in.columnList[k] <= 0))
             continue;
         const std::vector<double>& x = in.covariates[k];
         if (x.size() < n) continue;
-        std::vector<double> mean(size_t(in.strata) + 1, 0.0);
-        double scale = 0;
+        const size_t sets = size_t(in.strata) + 1;
+        std::vector<double> shift(sets, 0.0), mean(sets, 0.0), correction(sets, 0.0);
+        std::vector<bool> seen(sets, false);
         for (size_t j : rows) {
-            mean[size_t(in.stratum[j])] += x[j] / size[size_t(in.stratum[j])];
-            scale += x[j] * x[j];
+            const size_t s = size_t(in.stratum[j]);
+            if (!seen[s]) shift[s] = x[j];
+            seen[s] = true;
+            mean[s] += x[j] - shift[s];
         }
+        for (size_t s = 1; s < sets; ++s)
+            if (size[s] > 0) mean[s] /= size[s];
+        for (size_t j : rows) {
+            const size_t s = size_t(in.stratum[j]);
+            correction[s] += (x[j] - shift[s]) - mean[s];
+        }
+        for (size_t s = 1; s < sets; ++s)
+            if (size[s] > 0) mean[s] += correction[s] / size[s];
         std::vector<double> v(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            v[i] = x[rows[i]] - mean[size_t(in.stratum[rows[i]])];
+        double scale = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const size_t s = size_t(in.stratum[rows[i]]);
+            v[i] = (x[rows[i]] - shift[s]) - mean[s];
+            scale += v[i] * v[i];
+        }
         for (const std::vector<double>& e : basis) {
             double dot = 0;
             for (size_t i = 0; i < v.size(); ++i) dot += e[i] * v[i];

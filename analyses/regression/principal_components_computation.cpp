@@ -3,56 +3,59 @@
 #include "analyses/regression/principal_components_computation.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/regression/regression_arithmetic.h"
 #include "numeric/numlib_routines.h"
+#include "numeric/shifted_sums.h"
 
 namespace korvane::analyses::regression {
 
 namespace {
 
-struct Moments {
-    double mean = MissingValue, sd = MissingValue;
-};
+// The values c[1..n] for the shifted sums of numeric/shifted_sums.h.
+auto Rows(const std::vector<double>& c, int32_t n) {
+    return [&c, n](auto&& f) {
+        for (int32_t i = 1; i <= n; ++i) f(c[size_t(i)]);
+    };
+}
 
-Moments ColumnMoments(const std::vector<double>& c, int32_t n) {
-    Moments m;
+// The mean and standard deviation of c[1..n] taken about its first value by the corrected
+// two-pass formula: the deviations of values beside a common offset are then exact, where a
+// mean of their raw sum keeps that sum's rounding, which grows with the offset and the rows.
+VariableMoments ColumnMoments(const std::vector<double>& c, int32_t n) {
+    VariableMoments m;
     if (n < 1) return m;
-    double s = 0;
-    for (int32_t i = 1; i <= n; ++i) s += c[size_t(i)];
-    m.mean = s / n;
-    double ss = 0;
-    for (int32_t i = 1; i <= n; ++i) ss += (c[size_t(i)] - m.mean) * (c[size_t(i)] - m.mean);
-    m.sd = Sqrt(Div(ss, double(n - 1)));
+    m.shift = c[1];
+    m.centred = numeric::ShiftedMean(Rows(c, n), m.shift);
+    m.mean = m.shift + m.centred;
+    m.sd = Sqrt(Div(numeric::ShiftedSquares(Rows(c, n), m.shift, m.centred), double(n - 1)));
     return m;
 }
 
 double Variance(const std::vector<double>& c, int32_t n) {
-    const Moments m = ColumnMoments(c, n);
+    const VariableMoments m = ColumnMoments(c, n);
     return Mul(m.sd, m.sd);
 }
 
 double Correlation(const std::vector<double>& a, const std::vector<double>& b, int32_t n) {
-    const Moments ma = ColumnMoments(a, n), mb = ColumnMoments(b, n);
-    if (!IsValue(ma.mean) || !IsValue(mb.mean)) return MissingValue;
-    double sab = 0, saa = 0, sbb = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        const double da = a[size_t(i)] - ma.mean, db = b[size_t(i)] - mb.mean;
-        sab += da * db;
-        saa += da * da;
-        sbb += db * db;
-    }
-    return Div(sab, Sqrt(saa * sbb));
+    if (n < 1) return MissingValue;
+    const numeric::PairSums s = numeric::ShiftedPairSums([&](auto&& f) {
+        for (int32_t i = 1; i <= n; ++i) f(a[size_t(i)], b[size_t(i)]);
+    });
+    return Div(s.sxy, Sqrt(s.sxx * s.syy));
 }
 
+// Feldt's one-sided lower limit 1 - (1 - a) F(c; n - 1, (n - 1)(k - 1)) (Feldt, Woodruff and
+// Salih, Appl. Psychol. Meas. 11 (1987) 93-103), as it comes: a negative alpha has a limit
+// below it, never one of 0 above it.
 double LowerLimit(double a, int32_t k, int32_t n, double c) {
     double dfd = double(k - 1) * double(n - 1), dfn = double(n - 1), p = 1 - c;
     if (!IsValue(a) || !(dfd > 0 && dfn > 0)) return MissingValue;
     const double F = Checked(numeric::lib::FFROMP(&dfd, &dfn, &p));
     if (!IsValue(F)) return MissingValue;
-    const double L = 1 - (1 - a) * F;
-    return L < 0 || L > a ? 0 : L;
+    return Sub(1, Mul(Sub(1, a), F));
 }
 
 }  // namespace
@@ -87,20 +90,28 @@ void DecomposePrincipalComponents(PrincipalComponentsResult& r) {
     r.xc = numeric::Matrix1(n, n);
     r.XR = numeric::Matrix1(n, n);
     numeric::Matrix1 u(n, n);
-    std::vector<Moments> m(size_t(n) + 1);
-    for (int32_t j = 1; j <= n; ++j) m[size_t(j)] = ColumnMoments(r.x[size_t(j)], r.nx);
+    r.moments.assign(size_t(n) + 1, VariableMoments());
+    // Each variable as its deviations from the mean, so that every cross-product is one of
+    // deviations (Chan, Golub and LeVeque's two-pass form; numeric/shifted_sums.h).
+    std::vector<std::vector<double>> d(size_t(n) + 1);
+    for (int32_t j = 1; j <= n; ++j) {
+        const VariableMoments m = ColumnMoments(r.x[size_t(j)], r.nx);
+        r.moments[size_t(j)] = m;
+        d[size_t(j)].resize(size_t(std::max(r.nx, 0)));
+        for (int32_t row = 1; row <= r.nx; ++row)
+            d[size_t(j)][size_t(row - 1)] = m.Deviation(r.x[size_t(j)][size_t(row)]);
+    }
     for (int32_t i = 1; i <= n; ++i)
-        for (int32_t j = 1; j <= n; ++j) {
+        for (int32_t j = 1; j <= i; ++j) {
             double s = 0;
-            for (int32_t row = 1; row <= r.nx; ++row)
-                s += (r.x[size_t(i)][size_t(row)] - m[size_t(i)].mean) *
-                     (r.x[size_t(j)][size_t(row)] - m[size_t(j)].mean);
+            for (int32_t row = 0; row < r.nx; ++row)
+                s += d[size_t(i)][size_t(row)] * d[size_t(j)][size_t(row)];
             const double cov = Div(s, double(r.nx - 1));
-            const double cor = Div(cov, Mul(m[size_t(i)].sd, m[size_t(j)].sd));
+            const double cor = Div(cov, Mul(r.moments[size_t(i)].sd, r.moments[size_t(j)].sd));
             // Undefined entries (a constant variable, fewer than two rows) stay 0.
-            r.xc(i, j) = IsValue(cov) ? cov : 0;
-            r.XR(i, j) = IsValue(cor) ? cor : 0;
-            u(i, j) = r.irv == 1 ? r.XR(i, j) : r.xc(i, j);
+            r.xc(i, j) = r.xc(j, i) = IsValue(cov) ? cov : 0;
+            r.XR(i, j) = r.XR(j, i) = IsValue(cor) ? cor : 0;
+            u(i, j) = u(j, i) = r.irv == 1 ? r.XR(i, j) : r.xc(i, j);
         }
     r.eigenvalues.assign(size_t(n) + 1, 1.0);
     r.eigenvalues[0] = 0;
@@ -120,8 +131,10 @@ double ComponentScore(const PrincipalComponentsResult& r, int32_t i, int32_t k) 
     for (int32_t j = 1; j <= r.N; ++j) {
         double value = r.x[size_t(j)][size_t(i)];
         if (r.irv == 1) {
-            const Moments m = ColumnMoments(r.x[size_t(j)], r.nx);
-            value = Div(Sub(value, m.mean), m.sd);
+            const VariableMoments m = size_t(j) < r.moments.size()
+                                          ? r.moments[size_t(j)]
+                                          : ColumnMoments(r.x[size_t(j)], r.nx);
+            value = Div(m.Deviation(value), m.sd);
         }
         s = Add(s, Mul(r.v(j, k), value));
     }
@@ -152,6 +165,7 @@ QString ReverseVariables(PrincipalComponentsResult& r, const std::vector<bool>& 
         for (int32_t i = 1; i <= r.nx; ++i) r.x[size_t(j)][size_t(i)] = -r.x[size_t(j)][size_t(i)];
         names << r.titles[size_t(j)];
     }
+    r.moments.clear();  // of the variables as they were; the next decomposition takes them again
     return names.isEmpty()
                ? QString()
                : QStringLiteral("Sign was reversed for: ") + names.join(QStringLiteral("; "));
@@ -161,16 +175,25 @@ CronbachAlphaResult ComputeCronbachAlpha(const PrincipalComponentsResult& r, dou
     CronbachAlphaResult a;
     const int32_t k = r.N, n = r.nx;
     const double c = confidence > 0 && confidence < 1 ? confidence : 0.95;
+    // Each item as its deviations from its mean, and each total as theirs: the variance of a
+    // total is that of the sum of the items' deviations, which holds no common offset.
+    std::vector<VariableMoments> items(size_t(k) + 1);
+    std::vector<double> variances(size_t(k) + 1, MissingValue);
+    for (int32_t j = 1; j <= k; ++j) {
+        items[size_t(j)] = ColumnMoments(r.x[size_t(j)], n);
+        variances[size_t(j)] = Mul(items[size_t(j)].sd, items[size_t(j)].sd);
+    }
     auto rawAlpha = [&](int32_t without) {
         std::vector<double> total(size_t(n) + 1, 0.0);
         double s = 0;
         for (int32_t j = 1; j <= k; ++j) {
             if (j == without) continue;
-            for (int32_t i = 1; i <= n; ++i) total[size_t(i)] += r.x[size_t(j)][size_t(i)];
-            s = Add(s, Variance(r.x[size_t(j)], n));
+            for (int32_t i = 1; i <= n; ++i)
+                total[size_t(i)] += items[size_t(j)].Deviation(r.x[size_t(j)][size_t(i)]);
+            s = Add(s, variances[size_t(j)]);
         }
-        const double items = double(without > 0 ? k - 1 : k);
-        return Mul(Div(items, items - 1), Sub(1, Div(s, Variance(total, n))));
+        const double count = double(without > 0 ? k - 1 : k);
+        return Mul(Div(count, count - 1), Sub(1, Div(s, Variance(total, n))));
     };
     auto standardisedAlpha = [&](int32_t without) {
         double sum = 0;

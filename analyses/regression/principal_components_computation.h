@@ -15,16 +15,25 @@ namespace korvane::analyses::regression {
 
 using platform::runtime::MissingValue;
 
+// The mean of a variable as shift + centred, shift its first value, and its standard
+// deviation; a value's deviation from the mean is (x - shift) - centred.
+struct VariableMoments {
+    double shift = 0, centred = 0;
+    double mean = MissingValue, sd = MissingValue;
+    double Deviation(double x) const { return (x - shift) - centred; }
+};
+
 // Variables and rows are counted from 1, as the matrices (Matrix1) address them.
 struct PrincipalComponentsResult {
-    int32_t N = 0;                       // variables
-    int32_t nx = 0;                      // complete rows
-    std::vector<std::vector<double>> x;  // [variable 0..N][row 0..nx]; variable 0 is spare
-    numeric::Matrix1 xc, XR, v;          // covariance, correlation, eigenvectors by column
-    std::vector<double> eigenvalues;     // 1..N, descending
-    int32_t irv = 1;                     // 1 correlation, 2 covariance
-    int32_t fault = 0;                   // of the decomposition
-    std::vector<QString> titles;         // 1..N (0 empty)
+    int32_t N = 0;                         // variables
+    int32_t nx = 0;                        // complete rows
+    std::vector<std::vector<double>> x;    // [variable 0..N][row 0..nx]; variable 0 is spare
+    numeric::Matrix1 xc, XR, v;            // covariance, correlation, eigenvectors by column
+    std::vector<double> eigenvalues;       // 1..N, descending
+    int32_t irv = 1;                       // 1 correlation, 2 covariance
+    int32_t fault = 0;                     // of the decomposition
+    std::vector<QString> titles;           // 1..N (0 empty)
+    std::vector<VariableMoments> moments;  // 1..N, of the last decomposition
 };
 
 // The complete rows 1..rowCount of the columns (each indexed by row from 1).

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::regression {
@@ -37,7 +38,7 @@ struct Sums {
 
 void ComputeLimits(const ProbitInput& in, ProbitFit& f, const Sums& s, int32_t n) {
     const double C = f.NaturalRate;
-    const double a = f.Intercept, b = f.Slope;
+    const double b = f.Slope;
     const double chi2 = s.Syy - b * s.Sxy;
     f.ChiSquare = chi2;
     double V = C > 0 ? s.Scc / s.D : 1 / s.Sxx;
@@ -57,10 +58,11 @@ void ComputeLimits(const ProbitInput& in, ProbitFit& f, const Sums& s, int32_t n
     for (int dose = 0; dose < 2; ++dose) {
         double y0 = 0;
         if (dose == 1) y0 = ProbitPredictor(in.Model, in.Centile / 100);
-        const double m = (y0 - a) / b;
+        // d is the dose less the mean dose, formed without the mean's offset.
+        const double d = (y0 - f.CentredIntercept) / b;
+        const double m = f.XShift + (f.XCentred + d);
         ProbitDose& out = dose == 0 ? f.Ed50 : f.EdCentile;
         out.Dose = in.LogDose ? std::pow(10.0, m) : m;
-        const double d = m - s.meanX;
         V = C > 0 ? s.Scc / s.D : 1 / s.Sxx;
         double Vcc = C > 0 ? s.Sxx / s.D : 0, Vbc = C > 0 ? -s.Sxc / s.D : 0;
         for (int pass = 0; pass < 2; ++pass) {
@@ -74,7 +76,7 @@ void ComputeLimits(const ProbitInput& in, ProbitFit& f, const Sums& s, int32_t n
                 f.LimitsFault = kProbitSlopeInsignificant;
                 return;
             }
-            double centre = m + g * d / (1 - g);
+            double offset = d + g * d / (1 - g);
             const double h = q / ((1 - g) * std::fabs(b));
             double T =
                 pass == 0 ? (1 - g) / s.S + d * d * V : (1 - g) * chi2 / (df * s.S) + d * d * V;
@@ -83,7 +85,7 @@ void ComputeLimits(const ProbitInput& in, ProbitFit& f, const Sums& s, int32_t n
                     Vcc *= hetFactor;
                     Vbc *= hetFactor;
                 }
-                centre -= g * s.meanC * Vbc / ((1 - g) * V);
+                offset -= g * s.meanC * Vbc / ((1 - g) * V);
                 const double U = pass == 0 ? 1 / s.S + s.meanC * s.meanC * Vcc
                                            : chi2 / (df * s.S) + s.meanC * s.meanC * Vcc;
                 T = U - 2 * d * s.meanC * Vbc + d * d * V -
@@ -94,7 +96,8 @@ void ComputeLimits(const ProbitInput& in, ProbitFit& f, const Sums& s, int32_t n
                 return;
             }
             const double half = h * std::sqrt(T);
-            double lower = centre - half, upper = centre + half;
+            const double centre = f.XShift + f.XCentred;
+            double lower = centre + (offset - half), upper = centre + (offset + half);
             if (in.LogDose) {
                 lower = std::pow(10.0, lower);
                 upper = std::pow(10.0, upper);
@@ -195,29 +198,27 @@ ProbitFit FitProbitAnalysis(const ProbitInput& in) {
     }
     f.ControlRate = C0;
 
-    // Start: unweighted least squares of the empirical probits of the unpooled rows.
+    // Start: unweighted least squares of the empirical probits of the unpooled rows, on
+    // centred sums (numeric/shifted_sums.h).
+    std::vector<double> Y(count), w(count), c(count), y(count);
     {
-        double sx = 0, sy = 0, sxy = 0, sxx = 0;
-        const int32_t m = n - k;
+        std::vector<double> y0(count);
         for (int32_t i = k; i < n; ++i) {
             const ProbitDoseRow& r = rows[size_t(i)];
             double pa = (p[size_t(i)] - C) / (1 - C);
             if (pa <= 0) pa = (0.5 / r.Subjects - C) / (1 - C);
             if (pa >= 1) pa = ((r.Responders - 0.5) / r.Subjects - C) / (1 - C);
-            const double y0 =
+            y0[size_t(i)] =
                 in.Model == ProbitModel::Probit ? PhiInverse(pa) : 0.5 * std::log(pa / (1 - pa));
-            sx += x[size_t(i)];
-            sy += y0;
-            sxy += x[size_t(i)] * y0;
-            sxx += x[size_t(i)] * x[size_t(i)];
         }
-        const double mx = sx / m, my = sy / m;
-        f.Slope = (sxy - sy * mx) / (sxx - mx * sx);
-        f.Intercept = my - f.Slope * mx;
+        const numeric::PairSums start = numeric::ShiftedPairSums([&](auto&& g) {
+            for (int32_t i = k; i < n; ++i) g(x[size_t(i)], y0[size_t(i)]);
+        });
+        f.Slope = start.sxy / start.sxx;
+        f.Intercept = start.MeanY() - f.Slope * start.MeanX();
+        for (int32_t i = 0; i < n; ++i)
+            Y[size_t(i)] = start.MeanY() + f.Slope * ((x[size_t(i)] - start.shiftX) - start.meanX);
     }
-    std::vector<double> Y(count), w(count), c(count), y(count);
-    for (int32_t i = 0; i < n; ++i) Y[size_t(i)] = f.Intercept + f.Slope * x[size_t(i)];
-
     Sums s;
     for (;;) {
         s = Sums();
@@ -247,33 +248,53 @@ ProbitFit FitProbitAnalysis(const ProbitInput& in) {
                 y[size_t(i)] = Z == 0 ? Yi - P + pa : Yi - P / Z + pa / Z;
         }
         if (n - s.zero < 2) return fail(kProbitZeroWeights);
-        double Sx = 0, Sy = 0, Sc = 0, Wxx = 0, Wxy = 0, Wyy = 0, Wcc = 0, Wcy = 0, Wxc = 0;
+        // Weighted means and centred sums of squares and products, each about the value of
+        // the first row with weight (numeric/shifted_sums.h): Wxx - Sx^2 / S of raw sums
+        // cancels beside a common offset of the doses.
+        std::vector<double> W(count);
+        int32_t first = -1;
         for (int32_t i = 0; i < n; ++i) {
-            const double W = rows[size_t(i)].Subjects * w[size_t(i)];
-            const double xi = x[size_t(i)], yi = y[size_t(i)], ci = c[size_t(i)];
-            s.S += W;
-            Sx += W * xi;
-            Sy += W * yi;
-            Sc += W * ci;
-            Wxx += W * xi * xi;
-            Wxy += W * xi * yi;
-            Wyy += W * yi * yi;
-            Wcc += W * ci * ci;
-            Wcy += W * ci * yi;
-            Wxc += W * xi * ci;
+            W[size_t(i)] = rows[size_t(i)].Subjects * w[size_t(i)];
+            if (first < 0 && W[size_t(i)] != 0) first = i;
         }
-        s.Sxx = Wxx - Sx * Sx / s.S;
-        s.Sxy = Wxy - Sx * Sy / s.S;
-        s.Syy = Wyy - Sy * Sy / s.S;
+        if (first < 0) return fail(kProbitZeroWeights);
+        const auto weighted = [&W, n](const std::vector<double>& v) {
+            return [&v, &W, n](auto&& g) {
+                for (int32_t i = 0; i < n; ++i)
+                    if (W[size_t(i)] != 0) g(v[size_t(i)], W[size_t(i)]);
+            };
+        };
+        const double x0 = x[size_t(first)], y0 = y[size_t(first)], c0 = c[size_t(first)];
+        const double mx = numeric::ShiftedWeightedMean(weighted(x), x0, &s.S);
+        const double my = numeric::ShiftedWeightedMean(weighted(y), y0);
+        const double mc = numeric::ShiftedWeightedMean(weighted(c), c0);
+        double Wxx = 0, Wxy = 0, Wyy = 0, Wcc = 0, Wcy = 0, Wxc = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            const double Wi = W[size_t(i)];
+            if (Wi == 0) continue;
+            const double dx = (x[size_t(i)] - x0) - mx, dy = (y[size_t(i)] - y0) - my,
+                         dc = (c[size_t(i)] - c0) - mc;
+            Wxx += Wi * dx * dx;
+            Wxy += Wi * dx * dy;
+            Wyy += Wi * dy * dy;
+            Wcc += Wi * dc * dc;
+            Wcy += Wi * dc * dy;
+            Wxc += Wi * dx * dc;
+        }
+        s.Sxx = Wxx;
+        s.Sxy = Wxy;
+        s.Syy = Wyy;
         if (C > 0) {
-            s.Scc = Wcc - Sc * Sc / s.S + (1 - C) * Nc / C;
-            s.Scy = Wcy - Sc * Sy / s.S + (C0 - C) * Nc / C;
-            s.Sxc = Wxc - Sx * Sc / s.S;
+            s.Scc = Wcc + (1 - C) * Nc / C;
+            s.Scy = Wcy + (C0 - C) * Nc / C;
+            s.Sxc = Wxc;
             s.D = s.Sxx * s.Scc - s.Sxc * s.Sxc;
         }
-        s.meanX = Sx / s.S;
-        s.meanY = Sy / s.S;
-        s.meanC = Sc / s.S;
+        s.meanX = x0 + mx;
+        s.meanY = y0 + my;
+        s.meanC = c0 + mc;
+        f.XShift = x0;
+        f.XCentred = mx;
         if (s.Sxx == 0) return fail(kProbitZeroWeights);
         if (C > 0) {
             f.Slope = (s.Scc * s.Sxy - s.Sxc * s.Scy) / s.D;
@@ -281,10 +302,11 @@ ProbitFit FitProbitAnalysis(const ProbitInput& in) {
         } else {
             f.Slope = s.Sxy / s.Sxx;
         }
-        f.Intercept = s.meanY - f.Slope * s.meanX - deltaC * s.meanC / (1 - C);
+        f.CentredIntercept = s.meanY - deltaC * s.meanC / (1 - C);
+        f.Intercept = f.CentredIntercept - f.Slope * s.meanX;
         double E = 0;
         for (int32_t i = 0; i < n; ++i) {
-            const double next = f.Intercept + f.Slope * x[size_t(i)];
+            const double next = f.LinearPredictor(x[size_t(i)]);
             E += (Y[size_t(i)] - next) * (Y[size_t(i)] - next);
             Y[size_t(i)] = next;
         }
@@ -322,7 +344,7 @@ std::vector<ProbitExpectedRow> ProbitExpectedResponders(const ProbitFit& fit) {
     std::vector<ProbitExpectedRow> rows;
     const double C = fit.NaturalRate;
     for (size_t i = 0; i < fit.Dose.size(); ++i) {
-        const double Y = fit.Intercept + fit.Slope * ProbitAbscissa(fit, fit.Dose[i]);
+        const double Y = fit.LinearPredictor(ProbitAbscissa(fit, fit.Dose[i]));
         const double expected = (C + (1 - C) * ProbitResponse(fit.Model, Y)) * fit.Subjects[i];
         rows.push_back({fit.Dose[i], fit.Subjects[i], fit.Responders[i], expected});
     }

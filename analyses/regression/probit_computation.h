@@ -58,6 +58,18 @@ struct ProbitFit {
            Sxy = 0, Syy = 0, SlopeSeHet = 0, SlopeSe = 0, NaturalRateSe = 0, NaturalRateSeHet = 0,
            HeterogeneityP = 0, HeterogeneityDf = 0, MeanX = 0, ConfidenceFraction = 0,
            ControlRate = 0, NaturalRate = 0;
+    // The dose scale x about its mean MeanX = XShift + XCentred (XShift a dose of the fit),
+    // and the linear predictor at that mean: Y = CentredIntercept + Slope ((x - XShift) -
+    // XCentred) keeps its digits beside a common offset of the doses, where Intercept +
+    // Slope x cancels.
+    double XShift = 0, XCentred = 0, CentredIntercept = 0;
+    double LinearPredictor(double x) const {
+        return CentredIntercept + Slope * ((x - XShift) - XCentred);
+    }
+    // The x at which the linear predictor is y.
+    double AbscissaAt(double y) const {
+        return XShift + (XCentred + (y - CentredIntercept) / Slope);
+    }
     // The report's further figures.
     double Centile = 90;
     double ChiSquare = 0;

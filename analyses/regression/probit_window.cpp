@@ -251,7 +251,7 @@ void InterpolateProbit(RegressionWindow& w) {
     if (w.Opt(0)->isChecked()) {
         if (value < 0 || !Begin("intprobx.rtf")) return;
         const double x = ProbitAbscissa(*fit, value);
-        const double P = ProbitResponse(fit->Model, fit->Intercept + fit->Slope * x);
+        const double P = ProbitResponse(fit->Model, fit->LinearPredictor(x));
         Fill("x_lab", DoseTitle());
         Fill("x", Stat(x));
         Fill("resp", Stat(P));
@@ -267,7 +267,7 @@ void InterpolateProbit(RegressionWindow& w) {
         if (!(value > 0 && value < 1) || !Begin("intproby.rtf")) return;
         Fill("resp", Stat(value));
         Fill("mort", C > 0 ? QStringLiteral("Not considering natural mortality.") : QString());
-        double m = (ProbitPredictor(fit->Model, value) - fit->Intercept) / fit->Slope;
+        double m = fit->AbscissaAt(ProbitPredictor(fit->Model, value));
         if (fit->LogDose) m = std::pow(10.0, m);
         Fill("x_lab", DoseTitle());
         Fill("x", Stat(m));

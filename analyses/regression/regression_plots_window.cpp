@@ -17,6 +17,7 @@
 #include "graphics/series_line.h"
 #include "graphics/text_metrics.h"
 #include "graphics/xy_scatter_plot.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 #include "platform/richtext/rich_text_box.h"
 #include "platform/runtime/input_parsing.h"
@@ -30,9 +31,11 @@ namespace korvane::analyses::regression {
 
 namespace {
 
+// The positions of value 0 are whole numbers kept in doubles: beside a scale from 1e9 they lie
+// beyond int32_t.
 struct PlotMapping {
     double XSpan = 0, YSpan = 0;
-    int32_t XOrigin = 0, YOrigin = 0;
+    double XOrigin = 0, YOrigin = 0;
     double HalfStep = 0;
     int32_t X(double x) const {
         return graphics::RoundPosition(x / XSpan * graphics::Graph().PlotWidth + XOrigin);
@@ -48,8 +51,8 @@ PlotMapping Mapping() {
     PlotMapping m;
     m.XSpan = s.XScaleEnd - s.XScaleStart;
     m.YSpan = s.YScaleEnd - s.YScaleStart;
-    m.XOrigin = graphics::RoundPosition(g.PlotLeft - s.XScaleStart / m.XSpan * g.PlotWidth);
-    m.YOrigin = graphics::RoundPosition(g.PlotBottom - s.YScaleStart / m.YSpan * g.PlotHeight);
+    m.XOrigin = std::nearbyint(g.PlotLeft - s.XScaleStart / m.XSpan * g.PlotWidth);
+    m.YOrigin = std::nearbyint(g.PlotBottom - s.YScaleStart / m.YSpan * g.PlotHeight);
     m.HalfStep = s.XTickStep / 2;
     return m;
 }
@@ -463,12 +466,8 @@ void PlotProbitCurve(RegressionWindow& w, const ProbitFit& fit, double q) {
     }
     const size_t k = size_t(std::max(fit.DoseRowCount, 0));
     std::vector<double> x(k);
-    double meanX = 0;
-    for (size_t i = 0; i < k; ++i) {
+    for (size_t i = 0; i < k; ++i)
         x[i] = fit.LogDose && fit.Dose[i] != 0 ? std::log10(fit.Dose[i]) : fit.Dose[i];
-        meanX += x[i];
-    }
-    meanX /= double(std::max<size_t>(k, 1));
     graphics::AxisScale& s = graphics::Scale();
     s.XDataMin = s.YDataMin = 3E+300;
     s.XDataMax = s.YDataMax = -3E+300;
@@ -504,12 +503,15 @@ void PlotProbitCurve(RegressionWindow& w, const ProbitFit& fit, double q) {
     graphics::DrawXAxisTitle(Title(0));
     for (size_t i = 0; i < k; ++i)
         graphics::DrawPlotSymbol(m.X(x[i]), m.Y(fit.AdjustedProportion[i]), 6, 0);
-    // Without the sums the band has no width: it lies on the curve.
+    // The standard error of the linear predictor, about the fit's weighted mean of x in its
+    // centred form (beside a common offset of the doses v - MeanX would cancel). Without the
+    // sums the band has no width: it lies on the curve.
     auto se = [&](double v) {
         if (fit.Sxx == 0 || fit.SumWeights == 0) return 0.0;
-        return std::sqrt((v - meanX) * (v - meanX) / fit.Sxx + 1 / fit.SumWeights);
+        const double d = (v - fit.XShift) - fit.XCentred;
+        return std::sqrt(d * d / fit.Sxx + 1 / fit.SumWeights);
     };
-    auto eta = [&](double v) { return fit.Intercept + fit.Slope * v; };
+    auto eta = [&](double v) { return fit.LinearPredictor(v); };
     struct Curve {
         double factor;
         int32_t colour;

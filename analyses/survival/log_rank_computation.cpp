@@ -94,11 +94,16 @@ void CountAtTimes(const std::vector<LogRankRecord>& records, size_t K, TimeCount
 
 double Trend(const std::vector<double>& u, const Matrix& v, const std::vector<double>& s,
              int32_t k) {
+    // The scores less the first: u sums to 0 over the groups and so does every row of v, so a
+    // common shift leaves the statistic as it is, and scores of calendar years then keep the
+    // digits that s' v s of the raw scores loses to cancellation.
+    const double shift = k >= 1 ? s[1] : 0;
     double num = 0, den = 0;
     for (int32_t g = 1; g <= k; ++g) {
-        num += s[size_t(g)] * u[size_t(g)];
+        const double sg = s[size_t(g)] - shift;
+        num += sg * u[size_t(g)];
         for (int32_t h = 1; h <= k; ++h)
-            den += s[size_t(g)] * v[size_t(g)][size_t(h)] * s[size_t(h)];
+            den += sg * v[size_t(g)][size_t(h)] * (s[size_t(h)] - shift);
     }
     // No events, or equal scores: no trend to test.
     if (den == 0 || !std::isfinite(den)) return MissingValue;

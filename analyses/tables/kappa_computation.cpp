@@ -42,16 +42,19 @@ LargeSampleLimits largeSampleLimits(const AgreementTable& T, const AgreementTabl
             wr[a] += W[b][a] * c[b];
             wc[b] += W[b][a] * r[a];
         }
-    double sum = 0;
+    // kw - pe (1 - kw) is the p-weighted mean of the deviations, so the bracket is their
+    // variance: summed here as squares about their mean, taken in a first pass, where the sum
+    // of squares less the squared mean cancels as kappa nears 1.
+    const auto deviation = [&](size_t a, size_t b) { return W[b][a] - (wr[a] + wc[b]) * (1 - kw); };
+    double mean = 0;
+    for (size_t a = 0; a < k; ++a)
+        for (size_t b = 0; b < k; ++b) mean += T[a][b] / n * deviation(a, b);
+    double v = 0;
     for (size_t a = 0; a < k; ++a)
         for (size_t b = 0; b < k; ++b) {
-            const double d = W[b][a] - (wr[a] + wc[b]) * (1 - kw);
-            sum += T[a][b] / n * d * d;
+            const double d = deviation(a, b) - mean;
+            v += T[a][b] / n * d * d;
         }
-    // The shift is the p-weighted mean of the deviations, so v is their variance; rounding can
-    // leave it a hair below 0 when every subject sits on the diagonal.
-    const double shift = kw - pe * (1 - kw);
-    const double v = std::max(sum - shift * shift, 0.0);
     out.se = std::sqrt(v) / ((1 - pe) * std::sqrt(n));
     if (!std::isfinite(out.se)) {
         out.se = MissingValue;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <utility>
 
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::tables {
@@ -20,10 +21,20 @@ bool Finite(const LogOddsRatio& l) {
     return std::isfinite(l.log) && std::isfinite(l.weight) && std::isfinite(l.chi2);
 }
 
-WoolfSummary Summarise(int32_t K, double W, double WL, double WLL, double z) {
+// The pooled log odds ratio of the tables' logs and weights, and the heterogeneity chi-square
+// sum w (L - M)^2 as squared deviations about the weighted mean (numeric/shifted_sums.h), where
+// sum w L^2 - (sum w L)^2 / W cancels when the log odds ratios are near each other.
+WoolfSummary Summarise(const std::vector<LogOddsRatio>& logs, double z) {
     WoolfSummary s;
+    const auto visit = [&logs](auto&& f) {
+        for (const LogOddsRatio& l : logs) f(l.log, l.weight);
+    };
+    const double shift = logs.empty() ? 0 : logs[0].log;
+    double W = 0;
+    const double centred = numeric::ShiftedWeightedMean(visit, shift, &W);
+    const int32_t K = int32_t(logs.size());
     s.tables = K;
-    s.mean = WL / W;
+    s.mean = shift + centred;
     s.odds = std::exp(s.mean);
     s.variance = 1 / W;
     s.se = std::sqrt(s.variance);
@@ -35,7 +46,7 @@ WoolfSummary Summarise(int32_t K, double W, double WL, double WLL, double z) {
     s.chi = s.mean / s.se;
     s.chi2 = s.chi * s.chi;
     s.chiP = numeric::ChiSquareTailP(s.chi2, 1);
-    s.Q = WLL - WL * WL / W;
+    s.Q = numeric::ShiftedWeightedSquares(visit, shift, centred);
     s.df = K - 1;
     s.qP = numeric::ChiSquareTailP(s.Q, s.df);
     return s;
@@ -64,8 +75,7 @@ LogOddsRatio ComputeLogOddsRatio(double a, double b, double c, double d, double 
 
 WoolfResult ComputeWoolfTest(const TableSeries2x2& T, double z) {
     WoolfResult r;
-    int32_t Ku = 0, Kc = 0;
-    double Wu = 0, WLu = 0, WLLu = 0, Wc = 0, WLc = 0, WLLc = 0;
+    std::vector<LogOddsRatio> raw, corrected;
     bool undefined = false;
     for (const numeric::StratumCells& t : T) {
         const double a = t.a, b = t.b, c = t.c, d = t.d;
@@ -91,26 +101,20 @@ WoolfResult ComputeWoolfTest(const TableSeries2x2& T, double z) {
         if (w.allPositive) {
             w.raw = ComputeLogOddsRatio(a, b, c, d, 1 / a + 1 / b + 1 / c + 1 / d, z);
             if (!Finite(w.raw)) undefined = true;
-            ++Ku;
-            Wu += w.raw.weight;
-            WLu += w.raw.weight * w.raw.log;
-            WLLu += w.raw.weight * w.raw.log * w.raw.log;
+            raw.push_back(w.raw);
         }
         // Haldane's correction: the variance is formed from the same corrected cells as the
         // log odds ratio it belongs to.
         const double ac = a + 0.5, bc = b + 0.5, cc = c + 0.5, dc = d + 0.5;
         w.corrected = ComputeLogOddsRatio(ac, bc, cc, dc, 1 / ac + 1 / bc + 1 / cc + 1 / dc, z);
         if (!Finite(w.corrected)) undefined = true;
-        ++Kc;
-        Wc += w.corrected.weight;
-        WLc += w.corrected.weight * w.corrected.log;
-        WLLc += w.corrected.weight * w.corrected.log * w.corrected.log;
+        corrected.push_back(w.corrected);
         r.tables.push_back(w);
     }
-    r.showUncorrected = Kc > 1 && Ku == Kc;
-    r.showCorrected = Kc > 1;
-    if (r.showUncorrected) r.uncorrected = Summarise(Ku, Wu, WLu, WLLu, z);
-    if (r.showCorrected) r.corrected = Summarise(Kc, Wc, WLc, WLLc, z);
+    r.showUncorrected = corrected.size() > 1 && raw.size() == corrected.size();
+    r.showCorrected = corrected.size() > 1;
+    if (r.showUncorrected) r.uncorrected = Summarise(raw, z);
+    if (r.showCorrected) r.corrected = Summarise(corrected, z);
     if (undefined) r.fault = kWoolfUndefined;
     return r;
 }

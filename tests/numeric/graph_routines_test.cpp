@@ -35,6 +35,40 @@ TEST(PearsonCorrelation, ValueAndDegenerateCases) {
     EXPECT_EQ(PearsonCorrelation(3, x, std::vector<double>{4, 4, 4}), MissingValue);
 }
 
+// 2000 pairs near 0 to 5 with many decimals, each plus a common offset, against the same doubles
+// less the offset (exact): raw sums of 2000 values near 1e12 round by units of their last place,
+// which the one-pass sxx - sx^2 / n and a mean of the raw sum carried into every deviation.
+TEST(CommonOffset, CorrelationAndMeanSdAreThoseOfTheValuesWithoutIt) {
+    for (const double offset : {1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        std::vector<double> x, y, px, py;
+        for (int i = 1; i <= 2000; ++i) {
+            const double a = std::fmod(0.37 * i, 5.0);
+            x.push_back(a + offset);
+            y.push_back(std::fmod(1.13 * i, 4.0) + 0.3 * a + offset);
+            px.push_back(x.back() - offset);
+            py.push_back(y.back() - offset);
+        }
+        EXPECT_NEAR(PearsonCorrelation(2000, x, y), PearsonCorrelation(2000, px, py), 1e-13);
+        x[7] = MissingValue;
+        px[7] = MissingValue;
+        std::int32_t n = 2000, n0 = 2000;
+        double mean = 0, sd = 0, mean0 = 0, sd0 = 0;
+        MeanSdIgnoringMissing(x, n, mean, sd);
+        MeanSdIgnoringMissing(px, n0, mean0, sd0);
+        EXPECT_EQ(n, 1999);
+        EXPECT_NEAR(mean - offset, mean0, 2.3e-16 * offset);  // one unit of its last place
+        EXPECT_NEAR(sd, sd0, 1e-13 * sd0);
+    }
+    // R 4.2: cor(x, y) = 0.898279369932358, the pairs in quarters that 1e9 + x stores exactly.
+    const std::vector<double> x{2.25, 3.5, 1.75, 5.5, 4.25}, y{1, 3, 2.25, 6, 3.25};
+    std::vector<double> xo = x, yo = y;
+    for (double& v : xo) v += 1e9;
+    for (double& v : yo) v += 1e9;
+    EXPECT_NEAR(PearsonCorrelation(5, x, y), 0.898279369932358, 1e-14);
+    EXPECT_NEAR(PearsonCorrelation(5, xo, yo), 0.898279369932358, 1e-14);
+}
+
 TEST(PercentileOfSorted, PositionsAreHeldToTheData) {
     std::vector<double> x;
     for (int i = 1; i <= 20; ++i) x.push_back(i * i);

@@ -58,6 +58,10 @@ TEST(NumericUtilities, ColumnStdDev) {
     const double x[] = {2, 4, 4, 4, 5, 5, 7, 9};
     EXPECT_NEAR(ColumnStdDev(x, 8), 2.1380899352993952, 1e-14);  // R 4.2: sd(c(2,4,4,4,5,5,7,9))
     EXPECT_EQ(ColumnStdDev(x, 1), 0.0);
+    // The same values plus 1e12, stored exactly: the same SD, taken about the first value.
+    double shifted[8];
+    for (int i = 0; i < 8; ++i) shifted[i] = x[i] + 1e12;
+    EXPECT_NEAR(ColumnStdDev(shifted, 8), 2.1380899352993952, 1e-14);
 }
 
 }  // namespace

@@ -115,6 +115,31 @@ TEST(Summary, MeanOfLargeValuesIsCorrectedByASecondPass) {
     EXPECT_NEAR(h.mean, 0.5 * kRMean, 1e-7);
 }
 
+// Quarters plus a common offset: the SD, skewness and kurtosis of the quarters without it. The
+// deviations are taken about the first value, where value - mean would carry the mean's
+// rounding (6e-5 beside 1e12, whose mean 1e12 + 3.7222... no double holds) into each, moving
+// the skewness in its fourth digit. R 4.2, x <- c(2.5, 3.25, 4, 1.75, 5.5, 3, 2.25, 6.75, 4.5):
+// sd(x) 1.63192966896384495, m3/m2^1.5 0.63139407016748883, m4/m2^2 2.31545762371895414.
+TEST(Summary, CommonOffsetLeavesTheSpreadAndTheShape) {
+    const double quarters[] = {2.5, 3.25, 4, 1.75, 5.5, 3, 2.25, 6.75, 4.5};
+    for (const double offset : {0.0, 1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        std::vector<double> x;
+        for (const double q : quarters) x.push_back(offset + q);
+        Matrix1 values(2, std::vector<double>(10, 0.0)), weights(2, std::vector<double>(10, 1.0));
+        for (size_t i = 0; i < x.size(); ++i) values[1][i + 1] = x[i];
+        Summary plain, weighted;
+        ASSERT_TRUE(plain.FullSummaryFromX(x, "v", 0.95, 0, 0, 1));
+        ASSERT_TRUE(weighted.WeightedSummaryFromXK(1, values, 9, "v", 0.95, 0, 0, weights, "w", M));
+        for (const Summary* s : {&plain, &weighted}) {
+            EXPECT_NEAR(s->mean - offset, 3.72222222222222232, 1e-15 + offset * 1e-16);
+            EXPECT_NEAR(s->sd, 1.63192966896384495, 1e-14);
+            EXPECT_NEAR(s->Skewness, 0.63139407016748883, 1e-13);
+            EXPECT_NEAR(s->Kurtosis, 2.31545762371895414, 1e-13);
+        }
+    }
+}
+
 TEST(Summary, WeightedKeepsEachRowsWeightAndGeometricMeanUsesWeightsAsPowers) {
     // Row 0 of the matrices is unused; row 1 is variable 1, from index 1.
     // R 4.2, with W = w * 5 / sum(w): sum(W x)/5, sum(W (x - m)^2)/4, exp(sum(W log x)/5), moments.

@@ -77,6 +77,30 @@ TEST(Gencmh, AgreesWithRForThreeByThreeStrata) {
     }
 }
 
+TEST(Gencmh, ScoresPlusACommonOffsetGiveTheSameStatistics) {
+    // The strata of AgreesWithRForThreeByThreeStrata scored 1:3, and scored 1:3 plus a common
+    // offset (calendar years, 1e9, 1e12): the row mean score and correlation statistics are
+    // unchanged by a shift of the scores. Taken about the raw scores' mean, a mean rounded at
+    // 1e12 moved every deviation by units of 1e-4.
+    const std::vector<double> two = {2, 5, 3, 6, 2, 1, 4, 1, 6, 2, 5, 3, 3, 3, 2, 1, 2, 7};
+    for (const double offset : {1990.0, 1e9, 1e12})
+        for (int32_t istat = 2; istat <= 3; ++istat) {
+            SCOPED_TRACE(offset);
+            const Out plain = Gencmh(2, 3, 3, two, istat);
+            const std::vector<double> scores = {offset + 1, offset + 2, offset + 3};
+            const Out shifted = Gencmh(2, 3, 3, two, istat, scores, scores);
+            EXPECT_EQ(shifted.fault, 0);
+            EXPECT_NEAR(shifted.stat, plain.stat, 1e-13 * plain.stat) << istat;
+            EXPECT_EQ(shifted.df, plain.df);
+            EXPECT_NEAR(shifted.p, plain.p, 1e-13) << istat;
+        }
+    // R 4.2.2, s1 alone as above: the row mean scores statistic and the correlation.
+    const std::vector<double> one = {2, 5, 3, 4, 1, 6, 3, 3, 2};
+    const std::vector<double> years = {2001, 2002, 2003};
+    EXPECT_NEAR(Gencmh(1, 3, 3, one, 2, years).stat, 0.79716079716079802, 1e-13);
+    EXPECT_NEAR(Gencmh(1, 3, 3, one, 3, years, years).stat, 0.27364864864864885, 1e-13);
+}
+
 TEST(Gencmh, DocumentedPoolingCases) {
     // The second stratum is the first with its columns exchanged: the correlations cancel.
     const std::vector<double> opposed = {10, 30, 20, 40, 20, 40, 10, 30};

@@ -52,6 +52,37 @@ TEST(Agreement, ThreeColumnsTakeTheLargestDifference) {
     EXPECT_NEAR(q[1], 9.21034037197618, 1e-8);
 }
 
+// Two methods on eight subjects in quarters, which 1e12 + x stores exactly; the fifth lacks
+// its second measurement. R 4.2 as in TwoMethodsAgreeWithR: s_w 0.411877235523957,
+// repeatability 1.14164447175045, limits -1.36029524071005 to 0.788866669281476, intra-class
+// correlation 0.856927710843373.
+const std::vector<GroupCells> kQuarters = {{10.25, 11.5, 9.75, 12, 10.75, 13, 11.25, 9.5},
+                                           {10.75, 11, 10.5, 12.75, M, 12.5, 11.75, 10}};
+
+std::vector<GroupCells> Offset(std::vector<GroupCells> columns, double offset) {
+    for (GroupCells& c : columns)
+        for (double& x : c)
+            if (x != M) x += offset;
+    return columns;
+}
+
+TEST(Agreement, CommonOffsetLeavesEveryFigure) {
+    // The intra-class correlation's sums were Q - G^2 / N of raw sums: at 1e9 the total sum
+    // of squares of 15 values near 1e9 kept none of its digits.
+    for (const double offset : {0.0, 1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        const AgreementResult r = ComputeAgreement(Offset(kQuarters, offset), 0.95);
+        ASSERT_EQ(r.c, 7);
+        EXPECT_NEAR(r.withinSd, 0.411877235523957, 1e-12);
+        EXPECT_NEAR(r.repeatability, 1.14164447175045, 1e-12);
+        EXPECT_NEAR(r.lower, -1.36029524071005, 1e-12);
+        EXPECT_NEAR(r.upper, 0.788866669281476, 1e-12);
+        EXPECT_NEAR(r.icc, 0.856927710843373, 1e-12);
+        EXPECT_EQ(r.means[0] - offset, 10.5);
+        EXPECT_EQ(r.variances[3], 0.28125);  // var(c(12, 12.75))
+    }
+}
+
 class AgreementRunTest : public korvane::testing::StartedProgramTest {};
 
 TEST_F(AgreementRunTest, MenuItemReportsTheFiguresAndThreePlots) {
@@ -90,6 +121,41 @@ TEST_F(AgreementRunTest, MenuItemReportsTheFiguresAndThreePlots) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n" << text.toStdString();
     EXPECT_EQ(r->Out->property("HelpContextID").toInt(), 140409);
     EXPECT_EQ(r->Out->RTFString().count(QStringLiteral("\\pict")), 3);
+}
+
+TEST_F(AgreementRunTest, OffsetMeasurementsPrintTheFiguresWithoutIt) {
+    report::SetDecimalPlaces(6);
+    services::Settings().DefaultConfidence = 95;
+    for (const double offset : {1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        worksheet::WorksheetForm* form = NewWorkbook();
+        const char* titles[] = {"Method A", "Method B"};
+        const std::vector<GroupCells> columns = Offset(kQuarters, offset);
+        for (int32_t c = 0; c < 2; ++c) {
+            form->book().setEntry(1, c + 1, QString::fromLatin1(titles[c]));
+            for (size_t r = 0; r < 8; ++r)
+                form->book().setEntry(int32_t(r) + 2, c + 1,
+                                      columns[size_t(c)][r] == M
+                                          ? QStringLiteral("*")
+                                          : QString::number(columns[size_t(c)][r], 'f', 2));
+        }
+        worksheet::selectionScript().steps.push_back(
+            {{platform::grid::CellRange{1, 1, 9, 1}, platform::grid::CellRange{1, 2, 9, 2}},
+             worksheet::ScriptedSelection::Action::Ok});
+        listChooser->answers = {"New Report"};
+        form->menuAction(QStringLiteral("M_ANOVA_9"))->trigger();
+        korvane::testing::FlushEvents();
+        report::ReportForm* r = report::reportTable().currentReport();
+        ASSERT_NE(r, nullptr);
+        const QString text = r->Out->TextString();
+        // As CommonOffsetLeavesEveryFigure.
+        for (const char* line : {"Limits of agreement (95%) = -1.360295 to 0.788867",
+                                 "Intra-class correlation coefficient = 0.856928",
+                                 "Within-subject standard deviation = 0.411877",
+                                 "Repeatability (0.05 significance level) = 1.141644"})
+            EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << line << "\n"
+                                                                  << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -239,5 +239,41 @@ TEST(SquaredRanks, AgreesWithConoversFormulas) {
     EXPECT_NEAR(swapped.pTwoSided, two.pTwoSided, 1e-12);
 }
 
+TEST(SquaredRanks, CommonOffsetLeavesTheTest) {
+    // The groups plus a common offset against the same doubles less it (exact): the deviations
+    // from each group's mean are those of the values without the offset, where the mean of the
+    // raw sum (1e12 + 2.6 rounded to 1.2e-4) turned kTied's deviations of one size into
+    // unequal ones and ranked them apart.
+    for (const std::vector<GroupCells>& groups : {kDistinct, kTied})
+        for (const double offset : {1e6, 1e9, 1e12}) {
+            SCOPED_TRACE(offset);
+            std::vector<GroupCells> shifted = groups, plain = groups;
+            for (size_t g = 0; g < groups.size(); ++g)
+                for (size_t i = 0; i < groups[g].size(); ++i)
+                    if (groups[g][i] != M) {
+                        shifted[g][i] += offset;
+                        plain[g][i] = shifted[g][i] - offset;
+                    }
+            for (const bool two : {false, true}) {
+                const std::vector<GroupCells> a =
+                    two ? std::vector<GroupCells>{shifted[0], shifted[2]} : shifted;
+                const std::vector<GroupCells> b =
+                    two ? std::vector<GroupCells>{plain[0], plain[2]} : plain;
+                const SquaredRanksResult r = ComputeSquaredRanksTest(a, kTitles, 0.5),
+                                         r0 = ComputeSquaredRanksTest(b, kTitles, 0.5);
+                if (two) {
+                    EXPECT_NEAR(r.z, r0.z, 1e-13);
+                    EXPECT_NEAR(r.pTwoSided, r0.pTwoSided, 1e-14);
+                } else {
+                    EXPECT_NEAR(r.T, r0.T, 1e-12);
+                    EXPECT_NEAR(r.P, r0.P, 1e-14);
+                    ASSERT_EQ(r.pairs.size(), r0.pairs.size());
+                    for (size_t i = 0; i < r.pairs.size(); ++i)
+                        EXPECT_NEAR(r.pairs[i].difference, r0.pairs[i].difference, 1e-11);
+                }
+            }
+        }
+}
+
 }  // namespace
 }  // namespace korvane::analyses::anova

@@ -52,6 +52,25 @@ TEST(TwoByKChiSquareComputation, TrendAgreesWithPropTrendTest) {
     EXPECT_NEAR(s.z, 3.471825374147068, 1e-11);
 }
 
+TEST(TwoByKChiSquareComputation, CalendarYearScoresAndOffsetsKeepTheTrend) {
+    // R 4.2: prop.trend.test(r, n, score = c(1990, 1995, 2000, 2005, 2010)) = 13.0811928526017
+    // and prop.test(r, n) = 13.6209448135158, r = c(15, 10, 8, 5, 3), n = c(40, 41, 39, 42, 40).
+    // prop.trend.test gives NA with the scores plus 1e9; the scores are taken about their mean
+    // here, so any common offset leaves the statistic.
+    const double r[] = {15, 10, 8, 5, 3}, n[] = {40, 41, 39, 42, 40};
+    for (const double offset : {0.0, 1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        std::vector<TwoByKRow> rows;
+        for (int i = 0; i < 5; ++i) rows.push_back({r[i], n[i] - r[i], offset + 1990 + 5 * i});
+        const TwoByKChiSquare t = ComputeTwoByKChiSquare(rows, true);
+        EXPECT_FALSE(t.arithmeticFault);
+        EXPECT_NEAR(t.chi, 13.6209448135158, 1e-12);
+        EXPECT_NEAR(t.chiTrend, 13.0811928526017, 1e-11);
+        EXPECT_LT(t.z, 0);  // fewer successes as the years pass
+        EXPECT_NEAR(t.chiDeparture, 13.6209448135158 - 13.0811928526017, 1e-11);
+    }
+}
+
 TEST(TwoByKChiSquareComputation, RefusesEmptyOrNegativeRowsAndFlagsUndefinedStatistics) {
     EXPECT_EQ(ComputeTwoByKChiSquare({{1, 2, 1}, {0, 0, 2}, {3, 4, 3}}, false).invalidRow, 2);
     EXPECT_EQ(ComputeTwoByKChiSquare({{1, 2, 1}, {-3, 4, 2}}, false).invalidRow, 2);

@@ -734,6 +734,27 @@ TEST_F(CountsTest, TwoByKRefusalsSayWhich) {
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
 }
 
+// Scores of calendar years, and the same plus a common offset, in the 2 by k table with typed
+// scores: R 4.2 as TwoByKChiSquareComputation.CalendarYearScoresAndOffsetsKeepTheTrend,
+// z = -sqrt(13.0811928526017) = -3.61679317249434.
+TEST_F(CountsTest, TwoByKTrendOnOffsetScores) {
+    const double r[] = {15, 10, 8, 5, 3}, n[] = {40, 41, 39, 42, 40};
+    for (const double offset : {0.0, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        Open("LaunchChiSquareCalculator", 3, [&](CountsWindow& w) {
+            for (int32_t i = 0; i < 5; ++i) {
+                w.DatBook()->setNumber(i + 1, 1, r[i]);
+                w.DatBook()->setNumber(i + 1, 2, n[i] - r[i]);
+                w.DatBook()->setNumber(i + 1, 3, offset + 1990 + 5 * i);
+            }
+            ExpectHolds(Calculate(w), {"Chi-square = 13.620945",
+                                       "Chi-square for linear trend = 13.081193 (z = -3.616793)",
+                                       "departure from linear trend) = 0.539752"});
+        });
+    }
+    EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
+}
+
 TEST_F(CountsTest, ExactSectionTests) {
     struct Case {
         int16_t sub;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "analyses/describe/describe_routines.h"
 #include "analyses/describe/poisson_interval_window.h"
@@ -106,6 +107,39 @@ TEST_F(RangeRoutinesTest, ReferenceRangeReportAgreesWithR) {
                  "limit capped at min/max)",
                  "Quantile 0.975 = 7.1", "90% CI (non-conservative) = 6.8 to * 7.1"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), kRangeHelp);
+}
+
+// Quarters plus a common offset: the SD and the normal limits less the offset are those of
+// the quarters (the mean by the corrected two-pass formula rounds to the offset's last digit,
+// below the 15 digits printed). R 4.2, x <- c(4, 5.25, 3.75, 6.25, 5, 5.5, 7, 4.5, 5, 6.75, 4,
+// 5.75): sd(x) 1.07374839048103, mean(x) + c(-1, 1) * qnorm(0.975) * sd(x) = 3.12465849286599,
+// 7.33367484046734.
+TEST_F(RangeRoutinesTest, ReferenceRangeOfOffsetValuesIsThatOfTheValues) {
+    const double quarters[] = {4, 5.25, 3.75, 6.25, 5, 5.5, 7, 4.5, 5, 6.75, 4, 5.75};
+    for (const double offset : {0.0, 1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        SheetColumn column{"Level", {}};
+        for (const double x : quarters)
+            column.entries.push_back(QString::number(offset + x, 'f', 2));
+        NewBook({column});
+        Select(Columns({1}, 13));
+        options->Queue(Press::Ok, RangeOptions("95", "90", false));
+        ChooseReport("New Report");
+        Run("RunReferenceRange", kRangeHelp);
+        const QString text = ReportText(OpenReports() - 1);
+        ExpectTextHolds(text, {"Sample size = 12", "SD = 1.073748"});
+        const QString key = QStringLiteral("95% reference interval = ");
+        const qsizetype at = text.indexOf(key);
+        ASSERT_GE(at, 0) << text.toStdString();
+        const QStringList limits =
+            text.mid(at + key.size())
+                .section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0)
+                .split(QStringLiteral(" to "));
+        ASSERT_EQ(limits.size(), 2) << text.toStdString();
+        const double tolerance = 1e-6 + offset * 1e-14;  // 15 digits printed
+        EXPECT_NEAR(limits[0].trimmed().toDouble() - offset, 3.12465849286599, tolerance);
+        EXPECT_NEAR(limits[1].trimmed().toDouble() - offset, 7.33367484046734, tolerance);
+    }
 }
 
 TEST_F(RangeRoutinesTest, ReferenceRangeCoverageAsFractionOrPercentAndNoLogModel) {
@@ -246,6 +280,25 @@ TEST_F(RangeRoutinesTest, ShapiroWilkReportAgreesWithR) {
                  "Standard deviation = 1.936539", "Sum of squares about the mean = 37.501818",
                  "W = 0.903743\tP = 0.2053", "No evidence of non-normality"});
     EXPECT_FALSE(ReportText().contains("could not be formed"));
+}
+
+// The quarters of ShapiroWilk.CommonOffsetLeavesWAndP plus a common offset: R 4.2 on the values
+// without it, shapiro.test W = 0.948156149472853, P = 0.646737827162081, sd 1.54020200695306,
+// sum((x - mean(x))^2) = 21.35.
+TEST_F(RangeRoutinesTest, ShapiroWilkOfOffsetValuesIsThatOfTheValues) {
+    const double quarters[] = {2.5, 3.25, 4, 1.75, 5.5, 3, 2.25, 6.75, 4.5, 3.5};
+    for (const double offset : {1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        SheetColumn column{"Weight", {}};
+        for (const double x : quarters)
+            column.entries.push_back(QString::number(offset + x, 'f', 2));
+        NewBook({column});
+        Select(Columns({1}, 11));
+        ChooseReport("New Report");
+        Run("RunShapiroWilkTest", kShapiroHelp);
+        ExpectLines({"Uncensored data = 10", "Standard deviation = 1.540202",
+                     "Sum of squares about the mean = 21.35", "W = 0.948156\tP = 0.6467"});
+    }
 }
 
 TEST_F(RangeRoutinesTest, ShapiroWilkAsksForCensoringFromTwentyValues) {

@@ -89,6 +89,35 @@ TEST(ShapiroWilk, AgreesWithR) {
     }
 }
 
+// Values beside a common offset: the same doubles less the offset give the same W and P.
+// shapiro.test itself scales x / range, and shapiro.test(x + 1e12) of the quarters below gives
+// W = 0.948151522159041 where x alone gives 0.948156149472853 (P 0.646737827162081).
+TEST(ShapiroWilk, CommonOffsetLeavesWAndP) {
+    const std::vector<double> quarters = {2.5, 3.25, 4, 1.75, 5.5, 3, 2.25, 6.75, 4.5, 3.5};
+    for (const double offset : {1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        for (const std::vector<double>& base : {Sorted(quarters), Skewed(50, 0.1), Wavy(200)}) {
+            std::vector<double> shifted = base, plain = base;
+            for (size_t i = 1; i < base.size(); ++i) {
+                shifted[i] += offset;
+                plain[i] = shifted[i] - offset;  // exact
+            }
+            const int32_t n = int32_t(base.size()) - 1;
+            double w = 0, pw = 0, w0 = 0, pw0 = 0;
+            int32_t fault = -1, fault0 = -1;
+            ComputeShapiroWilk(shifted, n, n, w, pw, fault);
+            ComputeShapiroWilk(plain, n, n, w0, pw0, fault0);
+            EXPECT_EQ(fault, 0);
+            EXPECT_NEAR(w, w0, 1e-13);
+            EXPECT_NEAR(pw, pw0, 1e-12 * pw0);
+            if (n == 10) {
+                EXPECT_NEAR(w, 0.948156149472853, 1e-13);
+                EXPECT_NEAR(pw, 0.646737827162081, 1e-12);
+            }
+        }
+    }
+}
+
 // Censored samples have no R routine; the reference is AS R94 coded by hand in R 4.2 from the
 // published algorithm, checked against shapiro.test without censoring to 1e-12 (x the nu
 // smallest of sk(n, a), sorted):

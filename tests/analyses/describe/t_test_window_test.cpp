@@ -157,6 +157,76 @@ TEST_F(TTestRoutines, SingleSampleOfLargeValuesBesideASmallOffset) {
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
 }
 
+// Quarters plus a common offset print the figures of the quarters without it: the difference
+// of means and from the typed population mean is taken about a value of the data, where the
+// means themselves near 1e12 are rounded to 1.2e-4, which a difference of means would print.
+// R 4.2, x <- c(4.25, 5, 3.75, 6, 5.5, 4.75, 5.25), y <-
+// c(6, 5.75, 7.25, 6.75, 5, 7.5, 6.5, 7, 7): t.test(x, y, var.equal = TRUE) t -4.03831595519211,
+// interval -2.44855952688465 to -0.749853171528046; t.test(x, y) t -4.06940976647226, df
+// 13.3911249438023, interval -2.44567935570995 to -0.752733342702751; t.test(x, mu = 5,
+// conf.level = 0.99) t -0.248708001686903, interval of the difference -1.13619643350508 to
+// 0.993339290647935; the z test (mean(x) - mean(y)) / sqrt(var(x)/7 + var(y)/9) = -4.069410,
+// interval -2.36943766729978 to -0.828975031112913; (mean(x) - 5) / (0.8 / sqrt(7)) =
+// -0.236227795630766, interval -0.664065975055568 to 0.521208832198426.
+TEST_F(TTestRoutines, OffsetValuesPrintTheFiguresOfTheValuesWithoutIt) {
+    const double x[] = {4.25, 5, 3.75, 6, 5.5, 4.75, 5.25};
+    const double y[] = {6, 5.75, 7.25, 6.75, 5, 7.5, 6.5, 7, 7};
+    for (const double offset : {0.0, 1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        std::vector<QString> xs, ys;
+        for (const double v : x) xs.push_back(QString::number(offset + v, 'f', 2));
+        for (const double v : y) ys.push_back(QString::number(offset + v, 'f', 2));
+        const QString mu0 = QString::number(offset + 5, 'f', 0);
+        struct Case {
+            const char* routine;
+            int32_t help;
+            int16_t mode;
+            bool two;
+            std::vector<QString> lines;
+        };
+        const Case cases[] = {
+            {"RunUnpairedTTest",
+             140203,
+             0,
+             true,
+             {"t = 4.038316", "= -2.44856 to -0.749853", "t(d) = 4.06941", "df = 13.391125",
+              "= -2.445679 to -0.752733"}},
+            {"RunSingleSampleTTest",
+             140202,
+             0,
+             false,
+             {"99% confidence interval for mean difference = -1.136196 to 0.993339",
+              "t = -0.248708"}},
+            {"RunZTest", 140205, 2, true, {"= -2.369438 to -0.828975", "z = -4.06941"}},
+            {"RunZTest",
+             140205,
+             1,
+             false,
+             {"95% confidence interval for mean difference = -0.664066 to 0.521209",
+              "z = -0.236228"}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.routine);
+            std::vector<testing::SheetColumn> book = {{QStringLiteral("x"), xs}};
+            if (c.two) book.push_back({QStringLiteral("y"), ys});
+            NewBook(book);
+            Select(c.two ? Columns({1, 2}, 10) : Columns({1}, 8));
+            launch::ScopedScriptedOptions options;
+            options->Queue(ScriptedOptionsDialogService::Press::Ok, [&](launch::OptForm& f) {
+                f.Sel(0)->setEditText("99");
+                f.Sel(1)->setEditText(mu0);
+            });
+            platform::dialogs::ScopedScriptedInput input;
+            input->Queue(mu0);
+            input->Queue("0.8");
+            ChooseReport(QStringLiteral("New Report"));
+            const int32_t slot = OpenReports();
+            Run(c.routine, c.help, c.mode);
+            ExpectTextHolds(ReportText(slot), c.lines);
+        }
+    }
+}
+
 // Regression: the power was that of a shifted central t, 8.48 % here.
 TEST_F(TTestRoutines, SingleSamplePowerIsThatOfTheNoncentralT) {
     const char* const x[] = {"5.1", "6.3", "7.2"};

@@ -130,6 +130,30 @@ TEST_F(DescriptiveRoutinesTest, TwoColumnsGiveTheReportTableAndNoPasteOnNo) {
     EXPECT_EQ(MessagePrompts().size(), 1u);
 }
 
+// The quarters of Summary.CommonOffsetLeavesTheSpreadAndTheShape in three columns, plus 1e6,
+// 1e9 and 1e12 (a row of the report holds three): each prints the spread and the shape of the
+// quarters without the offset. R 4.2: var(x)
+// 2.66319444444444, sd 1.63192966896384, m3/m2^1.5 0.631394070167489, m4/m2^2 2.31545762371895.
+TEST_F(DescriptiveRoutinesTest, OffsetColumnsPrintTheSpreadAndShapeOfTheValuesWithoutIt) {
+    const double quarters[] = {2.5, 3.25, 4, 1.75, 5.5, 3, 2.25, 6.75, 4.5};
+    std::vector<SheetColumn> columns;
+    for (const double offset : {1e6, 1e9, 1e12}) {
+        SheetColumn c{QStringLiteral("X%1").arg(columns.size() + 1), {}};
+        for (const double q : quarters) c.entries.push_back(QString::number(offset + q, 'f', 2));
+        columns.push_back(c);
+    }
+    NewBook(columns);
+    Select(Columns({1, 2, 3}, 10));
+    AnswerMessage(platform::dialogs::kResultNo);
+    options->Queue(ScriptedOptionsDialogService::Press::Ok, TickOnly({0, 4, 5, 11, 12}));
+    RunSummary(1);
+    const QString all = ReportText();
+    for (const char* line :
+         {"Variance\t2.663194\t2.663194\t2.663194", "Standard deviation\t1.63193\t1.63193\t1.63193",
+          "Skewness\t0.631394\t0.631394\t0.631394", "Kurtosis\t2.315458\t2.315458\t2.315458"})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(line))) << line << "\n" << all.toStdString();
+}
+
 // The confidence prompt cancelled counts as 95% in the captions and the limits.
 TEST_F(DescriptiveRoutinesTest, CancelledLevelShowsNinetyFive) {
     services::Settings().DefaultConfidence = 0;

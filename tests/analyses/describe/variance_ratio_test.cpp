@@ -106,6 +106,30 @@ TEST_F(VarianceRatioTest, ReportAgreesWithR) {
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140204);
 }
 
+// Quarters plus a common offset give the variances and F of the quarters without it (each
+// variance by deviations from the corrected mean). R 4.2: x <- c(12, 14.25, 9.75, 11.5, 13.25,
+// 10.75); y <- c(8.5, 16, 11.25, 7.5, 16.75, 12.25, 10); var(y) 12.5416666666667, var(x)
+// 2.69166666666667, var.test(y, x) F 4.659442724458204, P 0.0562029894664593 one sided.
+TEST_F(VarianceRatioTest, OffsetValuesGiveTheRatioOfTheValuesWithoutIt) {
+    RegisterFrameRoutines();
+    const double x[] = {12, 14.25, 9.75, 11.5, 13.25, 10.75};
+    const double y[] = {8.5, 16, 11.25, 7.5, 16.75, 12.25, 10};
+    for (const double offset : {0.0, 1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        std::vector<QString> xs, ys;
+        for (const double v : x) xs.push_back(QString::number(offset + v, 'f', 2));
+        for (const double v : y) ys.push_back(QString::number(offset + v, 'f', 2));
+        NewBook({{"Before", xs}, {"After", ys}});
+        Select(Columns({1, 2}, 8));
+        ChooseReport(QStringLiteral("New Report"));
+        const int32_t slot = OpenReports();
+        worksheet::CallMenuRoutine("RunVarianceRatioTest", worksheet::MenuCall{140204, 0});
+        ExpectTextHolds(ReportText(slot),
+                        {"After\t6\t12.541667", "Before\t5\t2.691667", "F = 4.659443",
+                         "One sided P = 0.0562", "Two sided P = 0.1124"});
+    }
+}
+
 TEST_F(VarianceRatioTest, GroupsAndMissingRatio) {
     // Two groups of one column, compared as two columns; group y has one value, so no ratio.
     NewBook({{"Arm", {"x", "x", "y", "x"}}, {"Dose", {"1", "4", "2", "8"}}});

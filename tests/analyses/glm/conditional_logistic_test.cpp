@@ -210,6 +210,35 @@ TEST(ConditionalLogistic, AliasedPredictorsAreDroppedAndTheRestFitted) {
     EXPECT_EQ(r.terms[3].b, MissingValue);
 }
 
+// A covariate plus a common offset fits as the same doubles less it (exact): the likelihood
+// sees only differences within the sets. The alias check measured a column against its raw
+// size, so that x1 + 1e9 looked constant within the sets and was dropped.
+TEST(ConditionalLogistic, CommonOffsetOfACovariateLeavesTheFit) {
+    for (const double offset : {1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        ConditionalLogisticInput shifted = Sample(), plain = Sample();
+        for (size_t i = 0; i < kX1.size(); ++i)
+            if (kX1[i] != MissingValue) {
+                shifted.covariates[0][i] = kX1[i] + offset;
+                plain.covariates[0][i] = shifted.covariates[0][i] - offset;
+            }
+        EXPECT_EQ(AliasedConditionalColumns(shifted), (std::vector<bool>{false, false}));
+        const ConditionalLogisticResult a = ComputeConditionalLogistic(shifted, 1E-12, 0.95),
+                                        b = ComputeConditionalLogistic(plain, 1E-12, 0.95);
+        ASSERT_EQ(a.fault, 0);
+        ASSERT_EQ(a.terms.size(), 2u);
+        EXPECT_TRUE(a.dropped.empty());
+        ExpectRelativelyNear(a.deviance, b.deviance, 1E-12);
+        for (size_t k = 0; k < 2; ++k) {
+            ExpectRelativelyNear(a.terms[k].b, b.terms[k].b, 1E-10);
+            ExpectRelativelyNear(a.terms[k].se, b.terms[k].se, 1E-10);
+        }
+        // The plain values are kX1 to a unit of the offset's last place; at 1e6 the figures
+        // of AgreesWithTheExactConditionalLikelihood hold to their tolerance.
+        if (offset == 1e6) ExpectRelativelyNear(a.terms[0].b, 0.5170190543361716, 1E-7);
+    }
+}
+
 // survival::logan (R 4.2) as the clogit help page lays it out: one set per subject of its
 // five possible occupations, the case the one held; tocc dummies (craftsmen the reference)
 // and tocc x education for all five, whose sum is the subject's education, constant within
@@ -280,6 +309,33 @@ TEST_F(ConditionalLogisticRun, ReportsTheMatchedAnalysisFromTheMenu) {
                  "x1\t1.677021\t0.500401 to 5.620291", "x2\t1.06911\t0.259521 to 4.404253"});
     EXPECT_EQ(report::reportTable().currentReport()->Out->property("HelpContextID").toInt(),
               140509);
+}
+
+// x1 plus a common offset prints the figures of ReportsTheMatchedAnalysisFromTheMenu (R as
+// there): at 1e9 the stored values differ from kX1 + 1e9 by 6e-8 at most, far below the six
+// digits printed.
+TEST_F(ConditionalLogisticRun, OffsetCovariatePrintsTheFiguresWithoutIt) {
+    QStringList cases;
+    for (int32_t c : kCase) cases << QString::number(c);
+    for (const double offset : {1e6, 1e9}) {
+        SCOPED_TRACE(offset);
+        QStringList x1;
+        for (double x : kX1)
+            x1 << (x == MissingValue ? QString() : QString::number(offset + x, 'f', 1));
+        worksheet::WorksheetForm* form =
+            Book({"match", "case", "x1", "x2"}, {kSets, cases, x1, Numbers(kX2)});
+        ASSERT_NE(form, nullptr);
+        Select(1, 1, 25);
+        Select(2, 2, 25);
+        Select(3, 4, 25);
+        options->Queue(launch::ScriptedOptionsDialogService::Press::Ok);
+        const QString text = Run(form, {QStringLiteral("Regression & Correlation"),
+                                        QStringLiteral("Conditional Logistic")});
+        ExpectHolds(text, {"Deviance (-2 log likelihood) = 15.870312",
+                           "x1\t0.517019\t0.735241\t0.703196\tP = 0.4819",
+                           "x2\t0.0668264\t0.860711\t0.0776408\tP = 0.9381"});
+        EXPECT_FALSE(text.contains(QStringLiteral("dropped"))) << text.toStdString();
+    }
 }
 
 // A predictor that is constant within every set is dropped, and the report says so above the

@@ -182,6 +182,45 @@ TEST(ProbitFit, NaturalResponseAgainstMaximumLikelihood) {
     EXPECT_NEAR(f.AdjustedProportion[0], (6.0 / 40 - f.NaturalRate) / (1 - f.NaturalRate), 1e-15);
 }
 
+TEST(ProbitFit, CommonOffsetOfTheDosesLeavesTheFit) {
+    // Doses in quarters plus a common offset against the doses themselves (linear doses): the
+    // slope, its standard error, the sums and the chi-square are the same, the doses found and
+    // their limits move by the offset alone, and with them the expected responders. The
+    // working probits Intercept + Slope x cancelled beside the offset and the sums of squares
+    // were Wxx - Sx^2 / S of raw sums.
+    ProbitInput plain =
+        Input({1, 1.25, 1.5, 2, 2.5, 3}, {40, 40, 40, 40, 40, 40}, {4, 8, 13, 20, 28, 33});
+    ProbitInput controls = plain;
+    controls.ControlGiven = true;
+    controls.ControlSubjects = 30;
+    controls.ControlResponders = 2;
+    for (const ProbitInput& base : {plain, controls})
+        for (const double offset : {1e6, 1e9, 1e12}) {
+            SCOPED_TRACE(offset);
+            ProbitInput shifted = base;
+            for (ProbitDoseRow& r : shifted.Rows) r.Dose += offset;
+            const ProbitFit a = FitProbitAnalysis(shifted), b = FitProbitAnalysis(base);
+            ASSERT_EQ(b.FitFault, 0);
+            ASSERT_EQ(a.FitFault, 0);
+            ASSERT_EQ(a.LimitsFault, b.LimitsFault);
+            ExpectRelative(a.Slope, b.Slope, "slope", 1e-12);
+            ExpectRelative(a.SlopeSe, b.SlopeSe, "se", 1e-12);
+            ExpectRelative(a.Sxx, b.Sxx, "Sxx", 1e-12);
+            ExpectRelative(a.Syy, b.Syy, "Syy", 1e-12);
+            ExpectRelative(a.ChiSquare, b.ChiSquare, "chi-square", 1e-11);
+            ExpectRelative(a.NaturalRate + 1, b.NaturalRate + 1, "natural rate", 1e-13);
+            // Doses near the offset hold it to a unit of their last place, 2^-52 of it.
+            const double ulp = 2.3e-16 * offset;
+            EXPECT_NEAR(a.Ed50.Dose - offset, b.Ed50.Dose, ulp);
+            EXPECT_NEAR(a.Ed50.Lower - offset, b.Ed50.Lower, 2 * ulp);
+            EXPECT_NEAR(a.EdCentile.UpperHet - offset, b.EdCentile.UpperHet, 2 * ulp);
+            const std::vector<ProbitExpectedRow> ea = ProbitExpectedResponders(a),
+                                                 eb = ProbitExpectedResponders(b);
+            for (size_t i = 0; i < ea.size(); ++i)
+                EXPECT_NEAR(ea[i].Expected, eb[i].Expected, 1e-10);
+        }
+}
+
 TEST(ProbitFit, Faults) {
     struct Case {
         const char* name;

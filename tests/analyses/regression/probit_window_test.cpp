@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "analyses/regression/regression_window.h"
@@ -215,6 +216,37 @@ TEST_F(ProbitRun, SlopeTestFollowsTheHeterogeneity) {
             const QString out = w.Out()->text();
             ExpectProbitHolds(out, {c.chiSquare, c.slope});
             EXPECT_FALSE(out.contains("The slope is not significant")) << out.toStdString();
+        });
+    }
+}
+
+// Doses sharing a large offset print the slope, the heterogeneity and the response at a dose
+// of the doses without it. R: glm(cbind(r, 40 - r) ~ dose, binomial(link = "probit")) on doses
+// 1 to 3: slope 1.06497697581, Pearson chi-square 0.966373816956, ED50 2.03554793882.
+TEST_F(ProbitRun, OffsetDosesPrintTheFiguresOfTheDosesWithoutIt) {
+    const char* doses[] = {"1", "1.25", "1.5", "2", "2.5", "3"};
+    const std::vector<QString> dead = {"4", "8", "13", "20", "28", "33"};
+    for (const double offset : {0.0, 1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        std::vector<QString> dose;
+        for (const char* d : doses) dose.push_back(QString::number(offset + std::stod(d), 'f', 2));
+        Book(dose, std::vector<QString>(dose.size(), QStringLiteral("40")), dead);
+        Options(false, "95");
+        inputs->Queue(QStringLiteral("0"));
+        inputs->Queue(QStringLiteral("90"));
+        Run(QStringLiteral("Probit Model..."), [&](RegressionWindow& w) {
+            ExpectProbitHolds(w.Out()->text(),
+                              {"b (slope) = 1.064977", "heterogeneity = 0.966374 (df = 4)"});
+            // The response at the offset dose 2, and the dose of half the response less
+            // the offset.
+            ExpectProbitHolds(Interpolate(w, 0, QString::number(offset + 2, 'f', 0)),
+                              {"= 0.484901"});
+            const QString ed50 = Interpolate(w, 1, "0.5");
+            const qsizetype at = ed50.indexOf("dose = ");
+            ASSERT_GE(at, 0) << ed50.toStdString();
+            const double m = ed50.mid(at + 7).section(QRegularExpression("\\s"), 0, 0).toDouble();
+            // Printed to 15 digits: beside 1e12 two decimals are left.
+            EXPECT_NEAR(m - offset, 2.03554793882, 1e-5 + offset * 1e-14) << ed50.toStdString();
         });
     }
 }

@@ -271,6 +271,17 @@ TEST(LogRank, TrendOfFlchainGroupsScoredByValue) {
     // The R figures are given to ten decimals.
     EXPECT_NEAR(s[0].trend, 747.8472321195, 1e-9);  // log-rank
     EXPECT_NEAR(s[1].trend, 768.3424290441, 1e-9);  // Tarone-Ware
+    // Scores plus a common offset (calendar years, and far beyond) test the same trend: the
+    // statistic is unchanged by a shift of the scores, which s' V s of the raw scores lost to
+    // cancellation.
+    for (const double offset : {2000.0, 1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        for (size_t g = 1; g < in.trendScores.size(); ++g) in.trendScores[g] = offset + double(g);
+        const std::vector<LogRankSection> t = ComputeLogRankTests(in);
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_NEAR(t[0].trend, 747.8472321195, 1e-9);
+        EXPECT_NEAR(t[1].trend, 768.3424290441, 1e-9);
+    }
 }
 
 using LogRankRun = AnalysisTest;

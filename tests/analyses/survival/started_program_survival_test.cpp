@@ -253,5 +253,48 @@ TEST_F(StartedProgramSurvival, EventValuesThatAreNoCountAreRefusedByEverySurviva
     }
 }
 
+// The typed-scores case of log_rank_test.cpp (R 4.2: sum(w * (sd$obs - sd$exp))^2 / (t(w) %*%
+// sd$var %*% w) = 11.683147205994 with w = c(0, 1, 5)) with the scores plus a common offset,
+// as calendar years and far beyond: a shift of the scores leaves the trend as it is.
+TEST_F(StartedProgramSurvival, LogRankTrendOfOffsetScores) {
+    const int g[] = {10, 2, 1, 10, 2, 1, 10, 2, 1, 10, 2, 1};
+    const int t[] = {5, 3, 9, 2, 8, 12, 4, 6, 11, 1, 7, 10};
+    const int e[] = {1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 0};
+    for (const double offset : {1990.0, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        worksheet::WorksheetForm* form = NewWorkbook();
+        ASSERT_NE(form, nullptr);
+        platform::grid::Workbook& book = form->book();
+        book.setEntry(1, 1, QStringLiteral("Dose"));
+        book.setEntry(1, 2, QStringLiteral("time"));
+        book.setEntry(1, 3, QStringLiteral("status"));
+        for (int32_t i = 0; i < 12; ++i) {
+            book.setNumber(i + 2, 1, g[i]);
+            book.setNumber(i + 2, 2, t[i]);
+            book.setNumber(i + 2, 3, e[i]);
+        }
+        worksheet::selectionScript().steps.clear();
+        for (int32_t col : {1, 2, 3})
+            worksheet::selectionScript().steps.push_back(
+                {{platform::grid::CellRange{1, col, 13, col}},
+                 worksheet::ScriptedSelection::Action::Ok});
+        worksheet::selectionScript().steps.push_back(
+            {{}, worksheet::ScriptedSelection::Action::Cancel});  // no strata
+        messages->Queue(platform::dialogs::kResultNo);            // scores typed
+        for (const double w : {0.0, 1.0, 5.0}) inputs->Queue(QString::number(offset + w, 'f', 0));
+        listChooser->answers.push_back(QStringLiteral("New Report"));
+        QAction* item = korvane::testing::AnalysisMenuItem(
+            form, {QStringLiteral("Survival"), QStringLiteral("Log-Rank  Wilcoxon")});
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        korvane::testing::FlushEvents();
+        report::ReportForm* report = report::reportTable().currentReport();
+        ASSERT_NE(report, nullptr);
+        const QString text = report->Out->TextString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Chi-square for trend = 11.683147")))
+            << text.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace korvane::analyses::survival

@@ -55,6 +55,25 @@ TEST(Woolf, CorrectedEstimateAddsAHalfToTheVarianceToo) {
     EXPECT_NEAR(r.tables[0].corrected.variance, 1 / 10.5 + 1 / 20.5 + 1 / 15.5 + 1 / 25.5, 1e-15);
 }
 
+TEST(Woolf, HeterogeneityOfNearlyEqualOddsRatiosKeepsItsDigits) {
+    // R 4.2, the inverse-variance formulas as in PooledLogOddsRatiosAgainstR but with
+    // Q = sum(w (L - M)^2): the tables 4000 1000 / 1000 4000, 4010 1000 / 1000 3990 and
+    // 3990 1005 / 998 4007 give M 2.77133898095534, Q 0.00372696282133175 (with 0.5 added,
+    // 2.77058974330815 and 0.00372539497090322). sum(w L^2) - sum(w L)^2 / W cancels to four
+    // orders below its terms there; proportional tables, of one odds ratio, have Q exactly 0.
+    const WoolfResult r = ComputeWoolfTest(
+        {{4000, 1000, 1000, 4000}, {4010, 1000, 1000, 3990}, {3990, 1005, 998, 4007}}, kZ95);
+    ASSERT_EQ(r.fault, 0);
+    EXPECT_NEAR(r.uncorrected.mean, 2.77133898095534, 1e-12);
+    EXPECT_NEAR(r.uncorrected.Q, 0.00372696282133175, 1e-15);
+    EXPECT_NEAR(r.corrected.mean, 2.77058974330815, 1e-12);
+    EXPECT_NEAR(r.corrected.Q, 0.00372539497090322, 1e-15);
+    const WoolfResult same = ComputeWoolfTest(
+        {{400, 100, 100, 400}, {800, 200, 200, 800}, {1200, 300, 300, 1200}}, kZ95);
+    EXPECT_EQ(same.uncorrected.Q, 0.0);
+    EXPECT_DOUBLE_EQ(same.uncorrected.qP, 1.0);
+}
+
 TEST(Woolf, SummariesAndFaults) {
     struct Case {
         const char* name;

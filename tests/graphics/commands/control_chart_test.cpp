@@ -171,6 +171,54 @@ TEST_F(ControlChartTest, OneValueDrawsItsMeanSayingTheSdIsUndefined) {
     }
 }
 
+// Values in quarters plus a common offset draw the mean and SD lines of the values without it,
+// moved by the offset. R 4.x: y <- c(10.25, 11.5, 9.75, 12, 10.75, 11.25, 9.5, 10.75);
+// mean(y) 10.71875, sd(y) 0.860206578179252; the labels sprintf("%.6f") and, for 1e9 (15
+// digits in all), sprintf("%.5f") and for 1e12 sprintf("%.2f") of offset + mean(y) + k sd(y).
+// (The positions of value 0 on such scales lie beyond int32_t.)
+TEST_F(ControlChartTest, OffsetValuesDrawTheLinesOfTheValuesWithoutIt) {
+    const double y[] = {10.25, 11.5, 9.75, 12, 10.75, 11.25, 9.5, 10.75};
+    const double mean = 10.71875, sd = 0.860206578179252;
+    struct Case {
+        double offset;
+        const char* labels[4];  // mean, +1 SD, -1 SD, -3 SD
+    };
+    const Case cases[] = {
+        {1e6,
+         {"1000010.71875 (mean)", "1000011.578957 (+1 SD)", "1000009.858543 (-1 SD)",
+          "1000008.13813 (-3 SD)"}},
+        {1e9,
+         {"1000000010.71875 (mean)", "1000000011.57896 (+1 SD)", "1000000009.85854 (-1 SD)",
+          "1000000008.13813 (-3 SD)"}},
+        {1e12,
+         {"1000000000010.72 (mean)", "1000000000011.58 (+1 SD)", "1000000000009.86 (-1 SD)",
+          "1000000000008.14 (-3 SD)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        QStringList values, samples;
+        for (int i = 0; i < 8; ++i) {
+            values << QString::number(c.offset + y[i], 'f', 2);
+            samples << QString::number(i + 1);
+        }
+        worksheet::WorksheetForm* book = Book({{"Weight", values}, {"Sample", samples}});
+        ASSERT_NE(book, nullptr);
+        ScopedScriptedGraphDialogs dialogs;
+        dialogs->Queue(Press::Ok, Edit([](ChartOptionsForm& f) {
+                           for (QCheckBox* cb : f.chk) cb->setChecked(true);
+                       }));
+        Select(1, 1, 9);
+        Select(2, 2, 9);
+        Run(book, book->H_Graphics, QStringLiteral("&Control"));
+        EXPECT_TRUE(messages->Shown().empty());
+        const std::vector<Drawn> all = Picture();
+        ExpectLine(all, c.offset + mean, kBlack, QString::fromLatin1(c.labels[0]));
+        ExpectLine(all, c.offset + mean + sd, kGreen, QString::fromLatin1(c.labels[1]));
+        ExpectLine(all, c.offset + mean - sd, kGreen, QString::fromLatin1(c.labels[2]));
+        ExpectLine(all, c.offset + mean - 3 * sd, kRed, QString::fromLatin1(c.labels[3]));
+    }
+}
+
 TEST_F(ControlChartTest, FirstKTypedMeanAndTypedLimits) {
     struct Case {
         const char* name;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "graphics/box_statistics.h"
@@ -138,6 +139,26 @@ TEST(BoxStatisticsTest, AgreeWithRQuantileType6MeanSdAndT) {
         ComputeBoxStatistics({-1e200, 1e200, 0}, BoxKind::StandardDeviation, 0);
     EXPECT_EQ(huge.lower, huge.centre);
     EXPECT_EQ(huge.upperFence, huge.centre);
+    // The mean and SD boxes of 2000 values plus a common offset are those of the same doubles
+    // less it (exact), less the offset: the mean of their raw sum (near 2e15, rounded by units
+    // of its last place) moved every deviation.
+    for (const double offset : {1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(offset);
+        std::vector<double> shifted, plain;
+        for (int i = 1; i <= 2000; ++i) {
+            shifted.push_back(std::fmod(0.37 * i, 5.0) + offset);
+            plain.push_back(shifted.back() - offset);
+        }
+        for (const BoxKind kind : {BoxKind::StandardDeviation, BoxKind::ConfidenceInterval}) {
+            const BoxStatistics a = ComputeBoxStatistics(shifted, kind, 0.025),
+                                b = ComputeBoxStatistics(plain, kind, 0.025);
+            // Within the rounding of a value near the offset, 2^-52 of it.
+            const double ulp = 2.3e-16 * offset;
+            EXPECT_NEAR(a.centre - offset, b.centre, ulp);
+            EXPECT_NEAR(a.upper - offset, b.upper, 2 * ulp);
+            EXPECT_NEAR(a.lowerFence - offset, b.lowerFence, 2 * ulp);
+        }
+    }
 }
 
 TEST(NormalScoresTest, AgreeWithRForTheThreeMethodsWithTies) {

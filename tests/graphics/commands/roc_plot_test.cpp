@@ -149,6 +149,30 @@ TEST_F(RocPlotTest, OneSeriesDrawsCurveAndOptimumThenReportsAreasAndCutoff) {
               151200);
 }
 
+// The rule proposed follows the order of the series' means, taken about one shift: beside
+// 1e12 the absent mean of 1501 values 0.25 and then 1500 values 0.75 (0.49992 less the offset)
+// lies below the present 0.5, where a running sum of the raw values (whose last place grows to
+// 0.5) puts it at 0.562 and proposed "<=".
+TEST_F(RocPlotTest, OffsetSeriesProposeTheRuleOfTheirMeansWithoutTheOffset) {
+    QStringList absent;
+    for (int i = 0; i < 3001; ++i)
+        absent << (i < 1501 ? QStringLiteral("1000000000000.25")
+                            : QStringLiteral("1000000000000.75"));
+    worksheet::WorksheetForm* book =
+        Book({{"Marker", {"1000000000000.5", "1000000000000.5"}}, {"Control", absent}});
+    ASSERT_NE(book, nullptr);
+    inputs->Queue(QStringLiteral("1"));
+    options->Queue(OptionPress::Cancel);
+    Select(1, 1, 3);
+    Select(2, 2, 3002);
+    Run(book, book->H_Graphics, QStringLiteral("&ROC"));
+    ASSERT_EQ(options->Shown().size(), 1u);
+    const launch::OptFormShown& rule = options->Shown()[0];
+    ASSERT_EQ(rule.items.size(), 5u);
+    EXPECT_TRUE(rule.items[0].value);  // >= x: present above absent
+    EXPECT_FALSE(rule.items[2].value);
+}
+
 // Thousands of values put many curve points on one device point. Each device point is marked
 // once, in curve order, and the line runs through them all: the picture that a marker on every
 // curve point draws.
