@@ -124,27 +124,38 @@ RxCStatistics ComputeRxCStatistics(const ContingencyTable& table, const std::vec
     s.pX2 = numeric::ChiSquareTailP(s.X2, s.df);
     s.pG2 = numeric::ChiSquareTailP(s.G2, s.df);
 
-    // Score sums.
-    double Sx = 0, Sxx = 0, Sy = 0, Syy = 0, Sxy = 0;
-    for (int32_t i = 0; i < r; ++i) {
-        Sx += s.R[size_t(i)] * u[size_t(i)];
-        Sxx += s.R[size_t(i)] * u[size_t(i)] * u[size_t(i)];
-    }
-    for (int32_t j = 0; j < c; ++j) {
-        Sy += s.C[size_t(j)] * v[size_t(j)];
-        Syy += s.C[size_t(j)] * v[size_t(j)] * v[size_t(j)];
-    }
-    double B = 0;
+    // Score sums about the weighted means of the scores, each found against a score of its own
+    // and corrected in a second pass: scores such as calendar years would lose the digits of
+    // Sxx - Sx^2 / N.
+    const auto centredScores = [N](const std::vector<double>& scores,
+                                   const std::vector<double>& weights, size_t count) {
+        std::vector<double> d(count, 0.0);
+        if (count == 0 || !(N > 0)) return d;
+        const double shift = scores[0];
+        double sum = 0;
+        for (size_t k = 0; k < count; ++k) sum += weights[k] * (scores[k] - shift);
+        const double first = sum / N;
+        double correction = 0;
+        for (size_t k = 0; k < count; ++k) correction += weights[k] * ((scores[k] - shift) - first);
+        const double mean = first + correction / N;
+        for (size_t k = 0; k < count; ++k) d[k] = (scores[k] - shift) - mean;
+        return d;
+    };
+    const std::vector<double> du = centredScores(u, s.R, size_t(r)),
+                              dv = centredScores(v, s.C, size_t(c));
+    double SSx = 0, SSy = 0, SSxy = 0, between = 0;
+    for (int32_t i = 0; i < r; ++i) SSx += s.R[size_t(i)] * du[size_t(i)] * du[size_t(i)];
+    for (int32_t j = 0; j < c; ++j) SSy += s.C[size_t(j)] * dv[size_t(j)] * dv[size_t(j)];
     for (int32_t j = 0; j < c; ++j) {
         double T = 0;
         for (int32_t i = 0; i < r; ++i) {
-            T += u[size_t(i)] * n[idx(i, j)];
-            Sxy += n[idx(i, j)] * u[size_t(i)] * v[size_t(j)];
+            T += du[size_t(i)] * n[idx(i, j)];
+            SSxy += n[idx(i, j)] * du[size_t(i)] * dv[size_t(j)];
         }
-        if (s.C[size_t(j)] != 0) B += T * T / s.C[size_t(j)];
+        // The column's share of the row scores' spread, B - Sx^2 / N summed column by column.
+        if (s.C[size_t(j)] != 0) between += T * T / s.C[size_t(j)];
     }
-    const double SSx = Sxx - Sx * Sx / N, SSy = Syy - Sy * Sy / N, SSxy = Sxy - Sx * Sy / N;
-    if (SSx != 0) s.X2mean = (N - 1) * (B - Sx * Sx / N) / SSx;
+    if (SSx != 0) s.X2mean = (N - 1) * between / SSx;
     s.dfMean = cUsed - 1;
     s.pMean = numeric::ChiSquareTailP(s.X2mean, s.dfMean);
     if (SSx * SSy != 0) {

@@ -180,6 +180,25 @@ TEST(RxCStatistics, OnlyTheAsymptoticStandardErrorGivesAnIntervalWithinPlusMinus
     }
 }
 
+TEST(RxCStatistics, ScoresBesideAnOffsetKeepTheTrendFigures) {
+    // The score statistics depend on the scores only through their deviations from their
+    // weighted means, so scores 1e9 + 1, 2, 3 and 1e12 + 1, ..., 4 give the figures of 1, 2, 3
+    // and 1, ..., 4. Summed as Sxx - Sx^2 / N they lost every digit at 1e9.
+    const ContingencyTable t = Table(3, 4, {5, 2, 3, 7, 1, 4, 6, 2, 9, 3, 8, 4});
+    const RxCStatistics plain = ComputeRxCStatistics(t, Seq(3), Seq(4), 0.95, false);
+    for (const double shift : {1e6, 1e9, 1e12}) {
+        SCOPED_TRACE(shift);
+        std::vector<double> u = Seq(3), v = Seq(4);
+        for (double& x : u) x += shift;
+        for (double& x : v) x += shift;
+        const RxCStatistics s = ComputeRxCStatistics(t, u, v, 0.95, false);
+        for (const auto& [got, want] :
+             {std::pair{s.X2mean, plain.X2mean}, std::pair{s.rScores, plain.rScores},
+              std::pair{s.X2trend, plain.X2trend}})
+            EXPECT_NEAR(got, want, 1e-12 * std::abs(want));
+    }
+}
+
 TEST(RxCStatistics, CellsMarginsAndWarnings) {
     // 3 x 4 with an empty middle row: df uses the two non-empty rows.
     const ContingencyTable t = Table(3, 4, {5, 0.5, 3, 2, 0, 0, 0, 0, 4, 1, 6, 2});
