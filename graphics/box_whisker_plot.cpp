@@ -181,7 +181,8 @@ struct BoxRun {
         WriteTextCanvas(0, 45 - RoundPosition(legend.size() / 2.0), legend);
         const AxisScale& s = Scale();
         const double range = s.XScaleEnd - s.XScaleStart;
-        const int32_t offset = RoundPosition(16 - s.XScaleStart / range * 60);
+        // Whole, in a double: beside a scale far from 0 it lies beyond int32_t.
+        const double offset = std::nearbyint(16 - s.XScaleStart / range * 60);
         auto X = [&](double v) { return RoundPosition(v / range * 60 + offset); };
         // The scale's columns; a box beyond typed limits is cut at them, and the labels on its
         // left stay whole. A piece beyond the scale goes to a column of its own past the

@@ -161,7 +161,8 @@ bool DrawFunnelPlot(FunnelPlotArgs& a) {
     const GraphState& g = Graph();
     const double xs = s.XScaleStart, xe = s.XScaleEnd;
     const double ys0 = s.YScaleStart, ye0 = s.YScaleEnd;
-    const int32_t xo = RoundPosition(g.PlotLeft - xs / (xe - xs) * g.PlotWidth);
+    // Whole, in a double: beside a scale far from 0 it lies beyond int32_t.
+    const double xo = std::nearbyint(g.PlotLeft - xs / (xe - xs) * g.PlotWidth);
     const int32_t yo = RoundPosition(g.PlotBottom - ys0 / (ye0 - ys0) * g.PlotHeight);
     auto px = [&](double value) { return RoundPosition(value / (xe - xs) * g.PlotWidth + xo); };
     auto py = [&](double value) { return MapValueToPlotY(yo, ye0 - ys0, value, v.reversed); };

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/axis_scaling.h"
 #include "graphics/chart_options_dialog.h"
@@ -56,8 +57,12 @@ bool PlotLadder() {
         if (!yTitle.isEmpty()) DrawYAxisTitle(yTitle, 1);
         const AxisScale& s = Scale();
         const double range = s.YScaleEnd - s.YScaleStart;
-        const int32_t y0 = RoundPosition(g.PlotBottom - s.YScaleStart * g.PlotHeight / range);
-        auto Y = [&](double v) { return y0 + RoundPosition(v * g.PlotHeight / range); };
+        // The position of value 0 kept whole in a double: beside a scale far from 0 it lies
+        // beyond int32_t.
+        const double y0 = std::nearbyint(g.PlotBottom - s.YScaleStart * g.PlotHeight / range);
+        auto Y = [&](double v) {
+            return RoundPosition(y0 + std::nearbyint(v * g.PlotHeight / range));
+        };
         const int32_t xL = RoundPosition(g.PlotLeft + 0.25 * g.PlotWidth);
         const int32_t xR = RoundPosition(g.PlotLeft + 0.75 * g.PlotWidth);
         const worksheet::AnalysisData& d = worksheet::analysisData();

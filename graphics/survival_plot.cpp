@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QStringList>
+#include <cmath>
 #include <vector>
 
 #include "graphics/axis_scaling.h"
@@ -164,8 +165,12 @@ struct SurvivalRun {
         DrawXAxisTitle(QStringLiteral("Times"));
 
         const double xRange = s.XScaleEnd - s.XScaleStart;
-        const int32_t X0 = RoundPosition(g.PlotLeft - s.XScaleStart / xRange * g.PlotWidth);
-        auto X = [&](double t) { return X0 + RoundPosition(t / xRange * g.PlotWidth); };
+        // The position of time 0 kept whole in a double: beside a scale far from 0 it lies
+        // beyond int32_t.
+        const double X0 = std::nearbyint(g.PlotLeft - s.XScaleStart / xRange * g.PlotWidth);
+        auto X = [&](double t) {
+            return RoundPosition(X0 + std::nearbyint(t / xRange * g.PlotWidth));
+        };
         auto Y = [&](double p) { return g.PlotBottom + RoundPosition(p * g.PlotHeight); };
         // Held to the frame, with room above it for the censoring tics of a survival of 1.
         FrameRect frame = PlotFrame();

@@ -237,8 +237,10 @@ struct XYRun {
         const AxisScale& s = Scale();
         const double xr = s.XScaleEnd - s.XScaleStart, yr = s.YScaleEnd - s.YScaleStart;
         const int32_t k = g.YIntervals;
-        const int32_t x0 = RoundPosition(15 - s.XScaleStart / xr * 60);
-        const int32_t y0 = RoundPosition(3 - s.YScaleStart / yr * k);
+        // The positions of value 0 kept whole in doubles: beside a scale far from 0 they lie
+        // beyond int32_t.
+        const double x0 = std::nearbyint(15 - s.XScaleStart / xr * 60);
+        const double y0 = std::nearbyint(3 - s.YScaleStart / yr * k);
         // Only points on the scales are marked: one beyond a typed limit has no place. A scale
         // may end short of the data by a twentieth of a step; such a point is on it.
         const auto onScale = [](double v, double start, double end, double step) {

@@ -81,8 +81,10 @@ void DrawRegressionPlot(const TheilRun& run, QWidget* report) {
     graphics::DrawAxes(true, QStringLiteral("non-parametric linear regression plot"), axisMode, 0);
     const graphics::GraphState& g = graphics::Graph();
     const double xr = s.XScaleEnd - s.XScaleStart, yr = s.YScaleEnd - s.YScaleStart;
-    const int32_t x0 = graphics::RoundPosition(g.PlotLeft - g.PlotWidth * s.XScaleStart / xr);
-    const int32_t y0 = graphics::RoundPosition(g.PlotBottom - g.PlotHeight * s.YScaleStart / yr);
+    // The positions of value 0 kept whole in doubles: beside a scale far from 0 they lie beyond
+    // int32_t.
+    const double x0 = std::nearbyint(g.PlotLeft - g.PlotWidth * s.XScaleStart / xr);
+    const double y0 = std::nearbyint(g.PlotBottom - g.PlotHeight * s.YScaleStart / yr);
     auto px = [&](double v) { return graphics::RoundPosition(x0 + g.PlotWidth * v / xr); };
     auto py = [&](double v) { return graphics::RoundPosition(y0 + g.PlotHeight * v / yr); };
     graphics::DrawXAxisTitle(run.xAxis);

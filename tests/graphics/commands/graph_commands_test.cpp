@@ -101,7 +101,7 @@ std::vector<std::pair<QString, QStringList>> SurvivalColumns(const QString& name
                                                             {"Lower " + name, {}},
                                                             {"Upper " + name, {}}};
     for (const SurvivalRow& r : rows) {
-        columns[0].second << QString::number(r.t);
+        columns[0].second << QString::number(r.t, 'g', 15);
         columns[1].second << QString::number(r.code);
         columns[2].second << QString::number(r.S, 'f', 6);
         columns[3].second << QString::number(r.lower, 'f', 6);
@@ -192,6 +192,41 @@ TEST_F(GraphCommandTest, SurvivalPlotOfTwoGroupsWithMarkersTicsAndConfidenceBars
         return d.kind == Kind::Ellipse && d.points[0] == QPoint(12 - 6, top - 40 - 22 + 6);
     }));
     EXPECT_GE(g.PlotLeft, 150);
+}
+
+TEST_F(GraphCommandTest, SurvivalPlotOfTimesFarFromZeroDrawsItsSteps) {
+    // Times 1e9 + t: the position of time 0 lies beyond int32_t, where a clamped origin drew
+    // every step at x = -1. The steps fall inside the plot, across at the previous level and
+    // down to the new one, as for times near 0.
+    std::vector<SurvivalRow> rows = kGroupA;
+    for (SurvivalRow& r : rows) r.t += 1e9;
+    worksheet::WorksheetForm* book = Book(SurvivalColumns(QStringLiteral("A"), rows));
+    ASSERT_NE(book, nullptr);
+    inputs->Queue(QStringLiteral("1"));
+    inputs->Queue(QStringLiteral("Far times"));
+    inputs->Queue(QStringLiteral("Group A"));
+    options->Queue(launch::ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm&) {});
+    for (int32_t c = 1; c <= 5; ++c) Select(c, c, 8);
+    Run(book, QStringLiteral("S&urvival"));
+    ASSERT_TRUE(messages->Shown().empty());
+    const GraphState& g = Graph();
+    const AxisScale& s = Scale();
+    ASSERT_GE(s.XScaleStart, 1e9 - 12);
+    const double xRange = s.XScaleEnd - s.XScaleStart;
+    const double X0 = std::nearbyint(g.PlotLeft - s.XScaleStart / xRange * g.PlotWidth);
+    auto X = [&](double t) { return int32_t(X0 + std::nearbyint(t / xRange * g.PlotWidth)); };
+    auto Y = [&](double p) { return g.PlotBottom + RoundPosition(p * g.PlotHeight); };
+    const std::vector<Drawn> all = Picture();
+    const WmfColor colour(g.SeriesStyles[0].Colour);
+    QPoint P(X(s.XScaleStart), Y(1));
+    for (const SurvivalRow& r : rows) {
+        const QPoint C(X(r.t), Y(r.S));
+        EXPECT_GT(C.x(), g.PlotLeft) << r.t;
+        EXPECT_LT(C.x(), g.PlotLeft + g.PlotWidth) << r.t;
+        EXPECT_TRUE(HasLine(all, P, QPoint(C.x(), P.y()), colour, wmf::kPsSolid)) << r.t;
+        EXPECT_TRUE(HasLine(all, QPoint(C.x(), P.y()), C, colour, wmf::kPsSolid)) << r.t;
+        P = C;
+    }
 }
 
 TEST_F(GraphCommandTest, SurvivalPlotCancelsAndCountsBelowOneDrawNothing) {
