@@ -664,7 +664,7 @@ TEST_F(GlmRun, SaturatedGroupedModelHasNoLeverages) {
 TEST_F(GlmRun, FailedInterceptOnlyFitLeavesTheComparisonMissing) {
     Book({{"n", {"10000", "10000", "1000"}},
           {"r", {"7600", "7600", "750"}},
-          {"x", {"7", "8", "3"}}});
+          {"x", {"7", "6", "8"}}});
     Options([](LogisticOptionsForm& f) {
         f.Response(0)->setChecked(true);
         f.Accuracy()->setText(QStringLiteral("0"));
@@ -679,13 +679,15 @@ TEST_F(GlmRun, FailedInterceptOnlyFitLeavesTheComparisonMissing) {
         model = Calculate(w, "Sel_Log", 2);
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
-    // R 4.x: glm(cbind(r, n - r) ~ x, binomial): deviance 0.105098, b0 1.080241 (z 9.849552),
-    // b1 0.009588 (z 0.643458); sum(r log(p) + (n - r) log(1 - p)) = -11583.986256.
-    ExpectHolds(base, {"chi-square = 0.105098 df = 1", "chi-square = * df = 1 P = *",
-                       "Intercept\tb0\t1.080241\t9.849552\t", "x\tb1\t0.00958818\t0.643458\t"});
+    // To a precision of 0 the intercept-only fit runs out of iterations on the rounding of its
+    // deviance, while the full fit settles. R 4.x: glm(cbind(r, n - r) ~ x, binomial):
+    // deviance 0.360708, b0 1.221987 (z 6.693126), b1 -0.0109421 (z -0.39551);
+    // sum(r log(p) + (n - r) log(1 - p)) = -11584.114060.
+    ExpectHolds(base, {"chi-square = 0.360708 df = 1", "chi-square = * df = 1 P = *",
+                       "Intercept\tb0\t1.221987\t6.693126\t", "x\tb1\t-0.0109421\t-0.39551\t"});
     EXPECT_FALSE(base.contains("Warning")) << base.toStdString();
     ExpectHolds(model,
-                {"Accuracy = 0", "Log likelihood with all covariates = -11583.986256",
+                {"Accuracy = 0", "Log likelihood with all covariates = -11584.11406",
                  "Deviance with no covariates = *",
                  "Deviance (likelihood ratio) chi-square = *, df = 1, P = *",
                  "Pseudo (McFadden) R-square = *", "Pseudo (likelihood ratio index) R-square = *"});
@@ -720,16 +722,16 @@ TEST_F(GlmRun, SaturatedFitWarnsOfItsIterationLimitAndRankChange) {
     };
     const Case cases[] = {
         // Two groups, two parameters, to a precision of 0: the deviance of the exact fit
-        // stays above (D + 1) 1.1E-15 by its rounding. R 4.x: glm(cbind(r, n - r) ~ x,
-        // binomial) gives b0 77.326119, b1 -85.278617 (the logits through both points).
+        // changes by more than (D + 1) 1.1E-15 by its rounding. R 4.x: glm(cbind(r, n - r) ~ x,
+        // binomial) gives b0 76.843944, b1 -84.790808 (the logits through both points).
         {"iteration limit",
          {"1000", "100"},
-         {"121", "64"},
+         {"118", "63"},
          {"0.93", "0.9"},
          "0",
          true,
          {"Warning: failed to converge in 200 iterations\rWarning: saturated model",
-          "logit r = 77.326119 -85.278617 x"}},
+          "logit r = 76.843944 -84.790808 x"}},
         // No intercept and every subject responding: the second group is determined first
         // and dropped, then the first in the refit, whose rank falls to 0.
         {"rank change",
