@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "numeric/graph_routines.h"
 #include "numeric/huge_pages.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/proportion_intervals.h"
@@ -711,6 +712,41 @@ ClassificationCounts TallyClassification(const GlmModelState& s, double cutoff) 
         }
     }
     return c;
+}
+
+double ClassificationRocArea(const GlmModelState& s) {
+    struct Group {
+        double proportion;
+        int32_t responders, others;
+    };
+    std::vector<Group> groups;
+    int64_t responders = 0, others = 0;
+    for (int32_t i = 0; i < s.ObservationCount; ++i) {
+        const double n = s.Trials[size_t(i)];
+        const int32_t m = int32_t(std::nearbyint(n));
+        const int32_t r = int32_t(std::nearbyint(s.Responses[size_t(i)]));
+        if (m == 0) continue;
+        groups.push_back({s.Fitted[size_t(i)] / n, r, m - r});
+        responders += r;
+        others += m - r;
+    }
+    if (responders < 1 || others < 1) return MissingValue;
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.proportion > b.proportion; });
+    // The points by falling cut-off, from (0, 0) above the largest proportion; a run of equal
+    // proportions is one cut-off.
+    std::vector<std::pair<double, double>> points{{0.0, 0.0}};
+    int64_t tp = 0, fp = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        tp += groups[g].responders;
+        fp += groups[g].others;
+        if (g + 1 < groups.size() && groups[g + 1].proportion == groups[g].proportion) continue;
+        points.push_back({double(fp) / double(others), double(tp) / double(responders)});
+    }
+    // The area routine reads its points from the (1, 1) end.
+    const int32_t count = int32_t(points.size());
+    return numeric::RocAreaTrapezoidOf(count,
+                                       [&](int32_t i) { return points[size_t(count - 1 - i)]; });
 }
 
 void LikelihoodRatioLimits(double X2, double X1, double N2, double N1, double z, double& lower,

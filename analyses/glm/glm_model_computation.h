@@ -127,6 +127,11 @@ struct ClassificationCounts {
     int32_t tp = 0, fp = 0, fn = 0, tn = 0;
 };
 ClassificationCounts TallyClassification(const GlmModelState& s, double cutoff);
+// The area under the empirical ROC curve of the fitted proportions: every fitted proportion is
+// a cut-off, counted as TallyClassification counts it, and the trapezoidal rule joins the
+// points, so that subjects of equal proportion count a half (the c statistic, pROC's auc).
+// MissingValue without responders or without non-responders.
+double ClassificationRocArea(const GlmModelState& s);
 // Koopman's score limits for (X1/N1) / (X2/N2).
 void LikelihoodRatioLimits(double X2, double X1, double N2, double N1, double z, double& lower,
                            double& upper);
