@@ -148,13 +148,19 @@ void PredictLogisticResponse(const GlmModelState& s, const GlmPanel& panel) {
                           Title(s, k) + QStringLiteral(" = ") + Stat(x[size_t(k + offset)]));
     }
     report::DropTemplateBlock();
-    double v = 0;
-    for (int32_t i = 1; i <= p; ++i)
-        for (int32_t j = 1; j <= p; ++j) {
-            const int32_t a = std::max(i, j), b = std::min(i, j);
-            const size_t at = size_t(a) * size_t(a - 1) / 2 + size_t(b) - 1;
-            v += (at < s.Covariance.size() ? s.Covariance[at] : 0) * x[size_t(i)] * x[size_t(j)];
-        }
+    // The variance over the centred predictors, which keeps its digits at values far from 0;
+    // over a singular design, the generalised inverse the fit kept.
+    double v = LogisticLinearPredictorVariance(s, std::vector<double>(x.begin() + 1, x.end()));
+    if (v == MissingValue) {
+        v = 0;
+        for (int32_t i = 1; i <= p; ++i)
+            for (int32_t j = 1; j <= p; ++j) {
+                const int32_t a = std::max(i, j), b = std::min(i, j);
+                const size_t at = size_t(a) * size_t(a - 1) / 2 + size_t(b) - 1;
+                v +=
+                    (at < s.Covariance.size() ? s.Covariance[at] : 0) * x[size_t(i)] * x[size_t(j)];
+            }
+    }
     double P = 0, lower = MissingValue, upper = MissingValue;
     LogitToProportion(eta, P);
     if (v >= 0) {

@@ -1096,6 +1096,53 @@ TEST(GlmStatistics, ClassificationAreaIsThatOfEveryFittedProportion) {
     EXPECT_NEAR(ClassificationRocArea(Individual({0.3, 0.3}, {0, 1})), 0.5, 1e-15);
 }
 
+// The variance of a predicted logit at predictor values far from 0, where the covariance of
+// the coefficients as given holds it only as the difference of terms 1e18 times larger (at
+// 1e9 + 1.3 that form gave 1, not 0.311). R 4.2, the same responses on t = x - 1e9 or
+// s = year - 2005 (exact), V = solve(t(X) %*% (X * W)) at the final fit: u'V u at t = 1.3 (the
+// double 1.2999999523162842) 0.31091095696567694; at 2013, (1, s, s^2) = (1, 8, 64),
+// 0.42328299313020468.
+TEST(GlmStatistics, PredictedLogitVarianceKeepsItsDigitsFarFromZero) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> columns;
+        std::vector<double> y, at;
+        double variance;
+    };
+    std::vector<double> tenths,
+        hits21 = {0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1};
+    for (int i = 0; i <= 20; ++i) tenths.push_back(1e9 + i * 0.1);
+    std::vector<double> years, squares, hits31 = {0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0,
+                                                  1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1};
+    for (int i = 0; i <= 30; ++i) {
+        years.push_back(1990 + i);
+        squares.push_back(years.back() * years.back());
+    }
+    const Case cases[] = {
+        {"1e9 + tenths", {tenths}, hits21, {1, 1e9 + 13 * 0.1}, 0.31091095696567694},
+        {"years and their squares",
+         {years, squares},
+         hits31,
+         {1, 2013, 2013.0 * 2013},
+         0.42328299313020468},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlmModelState s;
+        s.ObservationCount = int32_t(c.y.size());
+        s.PredictorCount = int32_t(c.columns.size());
+        s.ParameterCount = s.PredictorCount + 1;
+        s.Precision = 1e-13;
+        for (size_t i = 0; i < c.y.size(); ++i)
+            for (const auto& column : c.columns) s.Design.push_back(column[i]);
+        s.Responses = c.y;
+        s.Trials.assign(c.y.size(), 1.0);
+        s.PriorWeights.assign(c.y.size(), 1.0);
+        ASSERT_TRUE(GlmFitAccepted(FitGlmModels(s, false, {}).fault));
+        EXPECT_NEAR(LogisticLinearPredictorVariance(s, c.at), c.variance, 1e-10 * c.variance);
+    }
+}
+
 TEST(GlmStatistics, PreparationKeepsCompleteRowsAndMovesProportionsOffTheEnds) {
     const double M = MissingValue;
     // Columns: subjects (or events), responders (or exposure), weights, one predictor, the
