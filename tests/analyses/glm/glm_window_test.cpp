@@ -521,6 +521,32 @@ TEST_F(GlmRun, HeadlinesNameTheResidualDevianceAndTheLikelihoodRatio) {
                         "Deviance (likelihood ratio) chi-square = 199.118936, df = 2"});
 }
 
+// A predictor near 1e9 whose values differ in tenths (the doubles 1e9 + i * 0.1), and the
+// predicted proportion at one of them. R 4.2 on t = x - 1e9 (exact): glm(y ~ t, binomial),
+// slope 1.266368658, intercept at x = 0 by the exact shift -1266368658.47427; predict(se.fit)
+// at t = 1.3: plogis 0.670048, 95% limits 0.405052 to 0.858303.
+TEST_F(GlmRun, LogisticPredictorNearABillion) {
+    const int hits[] = {0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1};
+    std::vector<QString> y, x;
+    for (int i = 0; i <= 20; ++i) {
+        y.push_back(QString::number(hits[i]));
+        x.push_back(QString::number(1e9 + i * 0.1, 'g', 17));
+    }
+    Book({{"y", y}, {"x", x}});
+    Options({});
+    Select(1, 1, 22);
+    Select(2, 2, 22);
+    QString base, pred;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        pred = Calculate(w, "Sel_Log", 6,
+                         [&] { w.List2()->item(0)->setText(QStringLiteral("x = 1000000001.3")); });
+    });
+    ExpectHolds(base, {"x\tb1\t1.266369\t1.536912\tP = 0.1243"});
+    ExpectHolds(
+        pred, {"Response proportion = 0.670048", "95% confidence interval = 0.405052 to 0.858303"});
+}
+
 // MASS::Insurance with District, Group and Age as their level numbers, Holders the exposure:
 // R 4.2, p <- glm(Claims ~ D + G + A + offset(log(Holders)), poisson): AIC(p) 382.3482905,
 // BIC(p) 390.9838229, 1 - logLik(p) / logLik(glm(Claims ~ offset(log(Holders)), poisson))
