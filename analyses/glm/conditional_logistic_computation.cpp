@@ -129,17 +129,21 @@ ConditionalLogisticFit FitConditionalLogistic(const ConditionalLogisticInput& in
                 in.covariates[size_t(used[size_t(a)])][size_t(j)];
     }
     // Centred on the stratum's controls: the likelihood is unchanged, and the library needs the
-    // covariates centred on its first group.
+    // covariates centred on its first group. Each value is taken less the set's first, so that
+    // covariates far from 0 (years, 1e9 + tenths) keep the digits of their differences.
     for (int32_t s = 1; s <= S; ++s) {
         const int32_t c = fit.controls[size_t(s)];
         if (c == 0) continue;
         const size_t first = size_t(start[size_t(s)]), last = size_t(start[size_t(s) + 1]);
         for (int32_t a = 0; a < r; ++a) {
+            const double shift = packed[first * size_t(r) + size_t(a)];
             double mean = 0;
             for (size_t i = first; i < first + size_t(c); ++i)
-                mean += packed[i * size_t(r) + size_t(a)];
+                mean += packed[i * size_t(r) + size_t(a)] - shift;
             mean /= c;
-            for (size_t i = first; i < last; ++i) packed[i * size_t(r) + size_t(a)] -= mean;
+            for (size_t i = first; i < last; ++i)
+                packed[i * size_t(r) + size_t(a)] =
+                    (packed[i * size_t(r) + size_t(a)] - shift) - mean;
         }
     }
 
@@ -212,23 +216,39 @@ std::vector<bool> AliasedConditionalColumns(const ConditionalLogisticInput& in) 
             ++size[size_t(s)];
         }
     }
-    // Modified Gram-Schmidt in column order on the centred columns.
-    constexpr double kAliasTolerance = 1e-9;  // of the column's own size
+    // Modified Gram-Schmidt in column order on the centred columns. A column is aliased when
+    // what the columns before it leave of it is below 1e-9 of its own centred size, or within
+    // the rounding of its values (64 eps of their size): measured against the values as given,
+    // a covariate far from 0 whose differences are of order 1 (1e9 + tenths) was called
+    // aliased.
+    constexpr double kAliasTolerance = 1e-9;
+    constexpr double kRounding = 64 * std::numeric_limits<double>::epsilon();
     std::vector<std::vector<double>> basis;
     for (size_t k = 0; k < q; ++k) {
         if (!in.columnList.empty() && (k >= in.columnList.size() || in.columnList[k] <= 0))
             continue;
         const std::vector<double>& x = in.covariates[k];
         if (x.size() < n) continue;
-        std::vector<double> mean(size_t(in.strata) + 1, 0.0);
+        // Each set's mean taken less its first value, which values near it differ from exactly.
+        std::vector<double> shift(size_t(in.strata) + 1, 0.0), mean(size_t(in.strata) + 1, 0.0);
+        std::vector<char> seen(size_t(in.strata) + 1, 0);
         double scale = 0;
         for (size_t j : rows) {
-            mean[size_t(in.stratum[j])] += x[j] / size[size_t(in.stratum[j])];
+            const size_t s = size_t(in.stratum[j]);
+            if (!seen[s]) {
+                seen[s] = 1;
+                shift[s] = x[j];
+            }
+            mean[s] += (x[j] - shift[s]) / size[s];
             scale += x[j] * x[j];
         }
         std::vector<double> v(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i)
-            v[i] = x[rows[i]] - mean[size_t(in.stratum[rows[i]])];
+        double centred = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const size_t s = size_t(in.stratum[rows[i]]);
+            v[i] = (x[rows[i]] - shift[s]) - mean[s];
+            centred += v[i] * v[i];
+        }
         for (const std::vector<double>& e : basis) {
             double dot = 0;
             for (size_t i = 0; i < v.size(); ++i) dot += e[i] * v[i];
@@ -237,7 +257,9 @@ std::vector<bool> AliasedConditionalColumns(const ConditionalLogisticInput& in) 
         double norm = 0;
         for (double a : v) norm += a * a;
         norm = std::sqrt(norm);
-        if (!(norm > kAliasTolerance * std::sqrt(scale))) {
+        const double least =
+            std::max(kAliasTolerance * std::sqrt(centred), kRounding * std::sqrt(scale));
+        if (!(norm > least)) {
             aliased[k] = true;
             continue;
         }
