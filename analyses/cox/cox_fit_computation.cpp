@@ -10,7 +10,9 @@
 //            evaluation over the observations ordered by stratum and descending time, with
 //            cumulative risk-set sums (Kalbfleisch and Prentice 2002, ch. 4); the information
 //            is factorised by a Cholesky decomposition with rank detection, covariates
-//            constant within every stratum or aliased get a zero step.
+//            constant within every stratum or aliased get a zero step. The fit works on the
+//            covariates centred on their (two-pass) means and scaled by powers of two near
+//            their spreads, and returns the figures in the covariates' own units.
 // Accuracy:  the relative change of the log-likelihood below the tolerance (default 1E-4),
 //            then Newton steps until no coefficient moves by more than 1E-10 of itself (or
 //            of 1); the covariance is taken at the coefficients returned.
@@ -944,6 +946,52 @@ ProcessingOrder SortedObservations(const CoxFitData& in, Kept kept, Code code) {
 
 namespace {
 
+// The layout's covariates (used rows of m values) centred on the weighted means of the
+// observations used, the one-pass means in st.means corrected by a second pass, and scaled by
+// the power of two that brings each term's weighted standard deviation into [0.5, 1); returns
+// the factors (1 for a term that does not vary). The fit then works in units of about a
+// standard deviation: its step sizes and the settling of its coefficients mean the same for a
+// term in years as in seconds. Powers of two scale exactly, so the Newton steps, the
+// likelihood and the risks are those of the terms as given to the last bit.
+std::vector<double> CentreAndScale(CoxFitState& st, std::vector<double>& laid, size_t used,
+                                   double totalWeight) {
+    const size_t M = size_t(st.m);
+    std::vector<double> correction(M, 0.0), squares(M, 0.0), factor(M, 1.0);
+    for (size_t p = 0; p < used; ++p) {
+        const double w = st.laidWeight[p];
+        for (size_t j = 0; j < M; ++j) {
+            const double d = laid[p * M + j] - st.means[j];
+            correction[j] += w * d;
+            squares[j] += w * d * d;
+        }
+    }
+    for (size_t j = 0; j < M; ++j) {
+        const double shift = correction[j] / totalWeight;
+        st.means[j] += shift;
+        const double spread = std::sqrt(std::max(squares[j] / totalWeight - shift * shift, 0.0));
+        if (spread > 0 && std::isfinite(spread)) {
+            int exponent = 0;
+            std::frexp(spread, &exponent);
+            factor[j] = std::ldexp(1.0, -exponent);
+        }
+    }
+    for (size_t p = 0; p < used; ++p)
+        for (size_t j = 0; j < M; ++j)
+            laid[p * M + j] = (laid[p * M + j] - st.means[j]) * factor[j];
+    return factor;
+}
+
+// The coefficients, standard errors and covariance of the scaled terms in the terms' own units:
+// b = f a, se = f se_a, cov(i, j) = f_i f_j cov_a(i, j); z is the same in both.
+void ToGivenUnits(const std::vector<double>& factor, CoxFitResult& res) {
+    const size_t m = factor.size();
+    for (size_t j = 0; j < m && j < res.b.size(); ++j) res.b[j] *= factor[j];
+    for (size_t j = 0; j < m && j < res.se.size(); ++j) res.se[j] *= factor[j];
+    if (res.covariance.size() == m * m)
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = 0; j < m; ++j) res.covariance[i * m + j] *= factor[i] * factor[j];
+}
+
 // The fit; store(st, figures, position, res) writes the per-observation results from the final
 // layout, the figures by position and each observation's position (-1 left out).
 template <class Store>
@@ -1143,8 +1191,7 @@ CoxFitResult Fit(const CoxFitData& in, Store store) {
                 }
         }
     }
-    for (size_t p = 0; p < size_t(used); ++p)
-        for (size_t j = 0; j < M; ++j) laid[p * M + j] -= st.means[j];
+    const std::vector<double> factor = CentreAndScale(st, laid, size_t(used), totalWeight);
     // A fit's splitting scores are all 0: splitScore and laidSplitScore stay empty.
     st.laidOut = true;
     st.unsplitRatio = std::numeric_limits<double>::quiet_NaN();
@@ -1246,10 +1293,12 @@ CoxFitResult Fit(const CoxFitData& in, Store store) {
     res.fault = fault;
     if (fault) {
         res.strata = st.stratum;
+        ToGivenUnits(factor, res);
         return res;
     }
     std::vector<PositionFigures> figures;
     FinalEstimates(st, at.factor, res, figures);
+    ToGivenUnits(factor, res);
     store(st, figures, position, res);
     return res;
 }

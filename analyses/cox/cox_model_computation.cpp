@@ -8,6 +8,7 @@
 #include "analyses/cox/cox_fit_computation.h"
 #include "analyses/survival/event_count_note.h"
 #include "numeric/huge_pages.h"
+#include "numeric/shifted_sums.h"
 #include "platform/runtime/number_format.h"
 
 namespace korvane::analyses::cox {
@@ -80,16 +81,20 @@ int32_t FitCoxWindowModel(CoxFetchedColumns columns, int32_t n, std::vector<CoxT
     std::vector<double> centres(p, 0.0);
     for (size_t k = 0; k < p; ++k) {
         std::vector<double>& v = columns.predictors[k];
-        // Centred on the mean of the present cells; missing cells stay missing.
+        // Centred on the mean of the present cells, by the corrected two-pass form taken less
+        // the first of them; missing cells stay missing.
         if (options.centre && terms[k].categoryCount > 2) {
-            double sum = 0;
-            int32_t count = 0;
+            auto present = [&](auto&& f) {
+                for (int32_t i = 1; i <= n; ++i)
+                    if (v[size_t(i)] != MissingValue) f(v[size_t(i)]);
+            };
+            double first = 0;
             for (int32_t i = 1; i <= n; ++i)
                 if (v[size_t(i)] != MissingValue) {
-                    sum += v[size_t(i)];
-                    ++count;
+                    first = v[size_t(i)];
+                    break;
                 }
-            const double mean = count > 0 ? sum / count : 0;
+            const double mean = first + numeric::ShiftedMean(present, first);
             centres[k] = mean;
             for (int32_t i = 0; i < n; ++i) {
                 const double x = v[size_t(i) + 1];

@@ -25,7 +25,6 @@
 #include <new>
 
 #include "numeric/numlib_routines.h"
-#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::glm {
@@ -130,25 +129,21 @@ ConditionalLogisticFit FitConditionalLogistic(const ConditionalLogisticInput& in
                 in.covariates[size_t(used[size_t(a)])][size_t(j)];
     }
     // Centred on the stratum's controls: the likelihood is unchanged, and the library needs the
-    // covariates centred on its first group.
+    // covariates centred on its first group. Each value is taken less the set's first, so that
+    // covariates far from 0 (years, 1e9 + tenths) keep the digits of their differences.
     for (int32_t s = 1; s <= S; ++s) {
         const int32_t c = fit.controls[size_t(s)];
         if (c == 0) continue;
         const size_t first = size_t(start[size_t(s)]), last = size_t(start[size_t(s) + 1]);
         for (int32_t a = 0; a < r; ++a) {
-            // About the first control's value by the corrected two-pass formula, so that the
-            // centred values beside a common offset are exact (numeric/shifted_sums.h).
             const double shift = packed[first * size_t(r) + size_t(a)];
-            const double mean = numeric::ShiftedMean(
-                [&](auto&& f) {
-                    for (size_t i = first; i < first + size_t(c); ++i)
-                        f(packed[i * size_t(r) + size_t(a)]);
-                },
-                shift);
-            for (size_t i = first; i < last; ++i) {
-                double& value = packed[i * size_t(r) + size_t(a)];
-                value = (value - shift) - mean;
-            }
+            double mean = 0;
+            for (size_t i = first; i < first + size_t(c); ++i)
+                mean += packed[i * size_t(r) + size_t(a)] - shift;
+            mean /= c;
+            for (size_t i = first; i < last; ++i)
+                packed[i * size_t(r) + size_t(a)] =
+                    (packed[i * size_t(r) + size_t(a)] - shift) - mean;
         }
     }
 
@@ -221,41 +216,38 @@ std::vector<bool> AliasedConditionalColumns(const ConditionalLogisticInput& in) 
             ++size[size_t(s)];
         }
     }
-    // Modified Gram-Schmidt in column order on the centred columns. The centring is about each
-    // set's first value by the corrected two-pass formula (numeric/shifted_sums.h), so a column
-    // constant within every set centres to exactly 0, and the tolerance is measured against
-    // the centred column: against its raw size, a common offset of 1e9 or more made every
-    // column look aliased.
-    constexpr double kAliasTolerance = 1e-9;  // of the centred column's length
+    // Modified Gram-Schmidt in column order on the centred columns. A column is aliased when
+    // what the columns before it leave of it is below 1e-9 of its own centred size, or within
+    // the rounding of its values (64 eps of their size): measured against the values as given,
+    // a covariate far from 0 whose differences are of order 1 (1e9 + tenths) was called
+    // aliased.
+    constexpr double kAliasTolerance = 1e-9;
+    constexpr double kRounding = 64 * std::numeric_limits<double>::epsilon();
     std::vector<std::vector<double>> basis;
     for (size_t k = 0; k < q; ++k) {
         if (!in.columnList.empty() && (k >= in.columnList.size() || in.columnList[k] <= 0))
             continue;
         const std::vector<double>& x = in.covariates[k];
         if (x.size() < n) continue;
-        const size_t sets = size_t(in.strata) + 1;
-        std::vector<double> shift(sets, 0.0), mean(sets, 0.0), correction(sets, 0.0);
-        std::vector<bool> seen(sets, false);
-        for (size_t j : rows) {
-            const size_t s = size_t(in.stratum[j]);
-            if (!seen[s]) shift[s] = x[j];
-            seen[s] = true;
-            mean[s] += x[j] - shift[s];
-        }
-        for (size_t s = 1; s < sets; ++s)
-            if (size[s] > 0) mean[s] /= size[s];
-        for (size_t j : rows) {
-            const size_t s = size_t(in.stratum[j]);
-            correction[s] += (x[j] - shift[s]) - mean[s];
-        }
-        for (size_t s = 1; s < sets; ++s)
-            if (size[s] > 0) mean[s] += correction[s] / size[s];
-        std::vector<double> v(rows.size());
+        // Each set's mean taken less its first value, which values near it differ from exactly.
+        std::vector<double> shift(size_t(in.strata) + 1, 0.0), mean(size_t(in.strata) + 1, 0.0);
+        std::vector<char> seen(size_t(in.strata) + 1, 0);
         double scale = 0;
+        for (size_t j : rows) {
+            const size_t s = size_t(in.stratum[j]);
+            if (!seen[s]) {
+                seen[s] = 1;
+                shift[s] = x[j];
+            }
+            mean[s] += (x[j] - shift[s]) / size[s];
+            scale += x[j] * x[j];
+        }
+        std::vector<double> v(rows.size());
+        double centred = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             const size_t s = size_t(in.stratum[rows[i]]);
             v[i] = (x[rows[i]] - shift[s]) - mean[s];
-            scale += v[i] * v[i];
+            centred += v[i] * v[i];
         }
         for (const std::vector<double>& e : basis) {
             double dot = 0;
@@ -265,7 +257,9 @@ std::vector<bool> AliasedConditionalColumns(const ConditionalLogisticInput& in) 
         double norm = 0;
         for (double a : v) norm += a * a;
         norm = std::sqrt(norm);
-        if (!(norm > kAliasTolerance * std::sqrt(scale))) {
+        const double least =
+            std::max(kAliasTolerance * std::sqrt(centred), kRounding * std::sqrt(scale));
+        if (!(norm > least)) {
             aliased[k] = true;
             continue;
         }

@@ -10,7 +10,6 @@
 #include "graphics/graph_state.h"
 #include "graphics/xy_scatter_plot.h"
 #include "launch/numeric_services.h"
-#include "numeric/graph_routines.h"
 #include "numeric/proportion_intervals.h"
 #include "platform/runtime/input_parsing.h"
 #include "report/report_numbers.h"
@@ -66,7 +65,8 @@ void ReportLogisticClassification(const GlmModelState& s, const GlmPanel& panel)
     FillTemplateField(QStringLiteral("lr-"), Stat(lr));
     FillTemplateField(QStringLiteral("from"), Stat(lo));
     FillTemplateField(QStringLiteral("to"), Stat(hi));
-    // The ROC curve over 100 cut-offs; a cut-off with an empty margin stays at (0, 0).
+    // The table and plot of the ROC curve over 100 cut-offs; a cut-off with an empty margin
+    // stays at (0, 0).
     std::vector<double> x(101, 0.0), y(101, 0.0);
     double best = 0, cmax = 0, cut = 0;
     for (int32_t i = 1; i <= 100; ++i) {
@@ -81,9 +81,9 @@ void ReportLogisticClassification(const GlmModelState& s, const GlmPanel& panel)
             cmax = cut;
         }
     }
-    // The area routine reads its points from index 0.
-    const std::vector<double> x0(x.begin() + 1, x.end()), y0(y.begin() + 1, y.end());
-    const double area = numeric::RocAreaTrapezoid(x0, y0, 100);
+    // The area is that of the curve through every fitted proportion, as the ROC window takes
+    // it: the grid's steps of 0.01 would merge proportions that lie closer than a step.
+    const double area = ClassificationRocArea(s);
     FillTemplateField(QStringLiteral("cmax"), report::FormatStat(cmax, 3));
     FillTemplateField(QStringLiteral("area"), Stat(area));
     report::CloseReportText();
@@ -148,13 +148,19 @@ void PredictLogisticResponse(const GlmModelState& s, const GlmPanel& panel) {
                           Title(s, k) + QStringLiteral(" = ") + Stat(x[size_t(k + offset)]));
     }
     report::DropTemplateBlock();
-    double v = 0;
-    for (int32_t i = 1; i <= p; ++i)
-        for (int32_t j = 1; j <= p; ++j) {
-            const int32_t a = std::max(i, j), b = std::min(i, j);
-            const size_t at = size_t(a) * size_t(a - 1) / 2 + size_t(b) - 1;
-            v += (at < s.Covariance.size() ? s.Covariance[at] : 0) * x[size_t(i)] * x[size_t(j)];
-        }
+    // The variance over the centred predictors, which keeps its digits at values far from 0;
+    // over a singular design, the generalised inverse the fit kept.
+    double v = LogisticLinearPredictorVariance(s, std::vector<double>(x.begin() + 1, x.end()));
+    if (v == MissingValue) {
+        v = 0;
+        for (int32_t i = 1; i <= p; ++i)
+            for (int32_t j = 1; j <= p; ++j) {
+                const int32_t a = std::max(i, j), b = std::min(i, j);
+                const size_t at = size_t(a) * size_t(a - 1) / 2 + size_t(b) - 1;
+                v +=
+                    (at < s.Covariance.size() ? s.Covariance[at] : 0) * x[size_t(i)] * x[size_t(j)];
+            }
+    }
     double P = 0, lower = MissingValue, upper = MissingValue;
     LogitToProportion(eta, P);
     if (v >= 0) {

@@ -4,7 +4,9 @@
 // Computes: maximum-likelihood coefficients of a binomial (logit link) or Poisson (log link)
 // model, the deviance, the unscaled covariance (X'WX)^- over the retained singular directions,
 // signed deviance residuals and the leverages of the weighted hat matrix.
-// Method: each pass scales the design by the roots of the working weights, triangularises it
+// Method: the fit reads each predictor centred on its mean (with an intercept) and scaled by a
+// power of two near its spread, and maps the coefficients and covariance back to the columns
+// as given. Each pass scales the design by the roots of the working weights, triangularises it
 // by Householder reflections, a block of rows at a time (each block reduced against the
 // triangle of the rows before it, so that the work stays in cache and no copy of the whole
 // design is made), and takes the SVD of the triangle, so the coefficients are the
@@ -48,7 +50,7 @@ bool Inactive(const GlmIterativeFit& fit, int32_t i) {
 
 ColumnMajorView WorkView(GlmIterativeFit& fit) { return {fit.work.data(), fit.workRows}; }
 
-// Design row i (from 1), intercept first.
+// Design row i (from 1), intercept first, each column centred and scaled as the fit reads it.
 template <typename F>
 void ForEachDesignValue(const GlmIterativeFit& fit, int32_t i, F&& f) {
     const double* row = fit.design + static_cast<std::ptrdiff_t>(i - 1) * fit.p;
@@ -56,8 +58,8 @@ void ForEachDesignValue(const GlmIterativeFit& fit, int32_t i, F&& f) {
     if (fit.intercept) {
         f(j++, 1.0);
     }
-    for (const int32_t column : fit.columns) {
-        f(j++, row[column]);
+    for (size_t c = 0; c < fit.columns.size(); ++c) {
+        f(j++, (row[fit.columns[c]] - fit.centre[c]) * fit.factor[c]);
     }
 }
 
@@ -96,6 +98,8 @@ void FillWorkRows(GlmIterativeFit& fit, int32_t first, int32_t count, int32_t r,
     const bool intercept = fit.intercept;
     const int32_t* columns = fit.columns.data();
     const int32_t included = int32_t(fit.columns.size());
+    const double* __restrict centre = fit.centre.data();
+    const double* __restrict factor = fit.factor.data();
     const GlmSizes m = fit.m, y = fit.y, offset = fit.offset;
     // From 1, as the fit addresses them.
     double* const e = fit.e.values.data() - 1;
@@ -137,7 +141,7 @@ void FillWorkRows(GlmIterativeFit& fit, int32_t first, int32_t count, int32_t r,
             at += stride;
         }
         for (int32_t c = 0; c < included; ++c, at += stride) {
-            *at = root * row[columns[c]];
+            *at = root * ((row[columns[c]] - centre[c]) * factor[c]);
         }
         if (!finalPass) {
             out[q + stride * k] = z;
@@ -154,6 +158,8 @@ void UpdateLinearPredictor(GlmIterativeFit& fit) {
     const bool intercept = fit.intercept;
     const int32_t* columns = fit.columns.data();
     const int32_t included = int32_t(fit.columns.size());
+    const double* __restrict centre = fit.centre.data();
+    const double* __restrict factor = fit.factor.data();
     const double* const beta = fit.beta.data();  // from 1
     const double* const w = fit.w.values.empty() ? nullptr : fit.w.values.data() - 1;
     const GlmSizes offset = fit.offset;
@@ -167,7 +173,8 @@ void UpdateLinearPredictor(GlmIterativeFit& fit) {
         double sum = 0;
         int32_t j = 1;
         if (intercept) sum += beta[j++] * 1.0;
-        for (int32_t c = 0; c < included; ++c) sum += beta[j++] * row[columns[c]];
+        for (int32_t c = 0; c < included; ++c)
+            sum += beta[j++] * ((row[columns[c]] - centre[c]) * factor[c]);
         eta[i] = sum + offset[i];
     }
 }
@@ -448,6 +455,10 @@ void FitGlmIterative(GlmIterativeFit& fit) {
     ColumnMajorView a = WorkView(fit);
     double* z = &a(1, k + 1) - 1;  // z(1..k) after the reduction, the working response
     const int32_t block = GlmBlockRows(k);
+    if (fit.centre.size() != fit.columns.size() || fit.factor.size() != fit.columns.size()) {
+        fit.centre.assign(fit.columns.size(), 0.0);
+        fit.factor.assign(fit.columns.size(), 1.0);
+    }
 
     for (;;) {
         ++fit.passes;
@@ -740,24 +751,155 @@ void ComputeDevianceResiduals(GlmIterativeFit& fit, GlmObservations& residuals) 
     }
 }
 
-// cov(i, j) = sum over l of v_l(i) v_l(j) / sigma_l^2: the generalised inverse of the
-// weighted cross-product over the retained directions, packed by columns.
-std::vector<double> PackedCovarianceFromSvd(int32_t k, int32_t rank,
-                                            const std::vector<double>& rows) {
-    std::vector<double> covariance(static_cast<size_t>(k) * (k + 1) / 2, 0.0);
-    for (int32_t j = 1; j <= k; ++j) {
-        double* column = &covariance[static_cast<size_t>(j) * (j - 1) / 2];
-        for (int32_t l = 1; l <= rank; ++l) {
-            const double copy = rows[static_cast<size_t>(l - 1) * k + (j - 1)];
-            if (copy == 0) {
-                continue;
-            }
-            for (int32_t i = 1; i <= j; ++i) {
-                column[i - 1] += copy * rows[static_cast<size_t>(l - 1) * k + (i - 1)];
-            }
+// The centre and factor of each included column over the active rows. With an intercept a
+// column is centred on its mean, summed less the column's first value so that values near it
+// differ from it exactly (Chan, Golub and LeVeque, Am. Stat. 37 (1983) 242-247); without one it
+// is only scaled, since centring would add the intercept the model leaves out. The centre need
+// not be the mean to the last bit: the coefficients are mapped back through the centre as
+// stored, so one pass serves where a corrected second pass would move it by rounding alone.
+// The factor is the power of two that brings the spread (the standard deviation, or without an
+// intercept the root mean square) into [0.5, 1): a column of years or of 1e6 + 0..20 is then no
+// longer nearly parallel to the intercept's, and the coefficients map back by products that
+// round nothing. A constant column centres to exact zeros.
+void CentreAndScaleColumns(GlmIterativeFit& fit) {
+    const size_t q = fit.columns.size();
+    fit.centre.assign(q, 0.0);
+    fit.factor.assign(q, 1.0);
+    if (q == 0 || fit.design == nullptr) {
+        return;
+    }
+    const int32_t n = fit.n;
+    const int32_t p = fit.p;
+    const int32_t* columns = fit.columns.data();
+    const bool allActive = fit.active == n;
+    auto row = [&](int32_t i) { return fit.design + static_cast<std::ptrdiff_t>(i - 1) * p; };
+    int32_t first = 0;
+    for (int32_t i = 1; i <= n && first == 0; ++i) {
+        if (allActive || !Inactive(fit, i)) {
+            first = i;
         }
     }
-    return covariance;
+    if (first == 0) {
+        return;
+    }
+    std::vector<double> shift(q, 0.0), sum(q, 0.0), squares(q, 0.0);
+    if (fit.intercept) {
+        for (size_t c = 0; c < q; ++c) shift[c] = row(first)[columns[c]];
+    }
+    double* const __restrict s1 = sum.data();
+    double* const __restrict s2 = squares.data();
+    const double* const __restrict from = shift.data();
+    double count = 0;
+    for (int32_t i = first; i <= n; ++i) {
+        if (!allActive && Inactive(fit, i)) continue;
+        const double* x = row(i);
+        for (size_t c = 0; c < q; ++c) {
+            const double d = x[columns[c]] - from[c];
+            s1[c] += d;
+            s2[c] += d * d;
+        }
+        count += 1;
+    }
+    for (size_t c = 0; c < q; ++c) {
+        const double mean = sum[c] / count;
+        // The spread is wanted only to its power of two.
+        double spread2 = squares[c] / count;
+        if (fit.intercept) {
+            fit.centre[c] = shift[c] + mean;
+            spread2 -= mean * mean;
+        }
+        const double spread = std::sqrt(std::max(spread2, 0.0));
+        if (spread > 0 && std::isfinite(spread)) {
+            int exponent = 0;
+            std::frexp(spread, &exponent);
+            fit.factor[c] = std::ldexp(1.0, -exponent);
+        }
+    }
+}
+
+// v (k values from 0) from the coefficients of the columns the fit read to those of the columns
+// as given: b_j = f_j a_j, and the intercept b_1 = a_1 - sum_j c_j b_j.
+void MapToGivenColumns(const GlmIterativeFit& fit, double* v) {
+    const size_t offset = fit.intercept ? 1 : 0;
+    const size_t q = fit.columns.size();
+    for (size_t c = 0; c < q; ++c) v[offset + c] *= fit.factor[c];
+    if (fit.intercept) {
+        double b = v[0];
+        for (size_t c = 0; c < q; ++c) b = std::fma(-fit.centre[c], v[offset + c], b);
+        v[0] = b;
+    }
+}
+
+// The coefficients and packed covariance of the columns as given, from the fit's (a and the
+// rows v_l / s_l of its retained directions): b = T a and T Cov T'. Over a rank-deficient
+// design both are then projected off the null space of the design as given, spanned by T times
+// the fit's null right singular vectors (rows rank + 1..k of the work block), which makes them
+// the minimum-norm solution and the Moore-Penrose inverse of that design's cross-product, as a
+// fit of the uncentred columns gives them.
+void MapFitToGivenColumns(GlmIterativeFit& fit, const std::vector<double>& rows,
+                          std::vector<double>& coefficients, std::vector<double>& packed) {
+    const int32_t k = fit.k;
+    const auto uk = static_cast<size_t>(k);
+    const int32_t rank = fit.rank;
+    // cov(i, j) = sum over l of v_l(i) v_l(j) / s_l^2: the generalised inverse of the weighted
+    // cross-product over the retained directions.
+    std::vector<double> cov(uk * uk, 0.0);
+    for (int32_t l = 0; l < rank; ++l) {
+        const double* v = &rows[static_cast<size_t>(l) * uk];
+        for (size_t i = 0; i < uk; ++i) {
+            if (v[i] == 0) continue;
+            for (size_t j = 0; j < uk; ++j) cov[i * uk + j] += v[i] * v[j];
+        }
+    }
+    MapToGivenColumns(fit, coefficients.data());
+    // T C, column by column, then (T C) T', row by row.
+    std::vector<double> line(uk);
+    for (size_t j = 0; j < uk; ++j) {
+        for (size_t i = 0; i < uk; ++i) line[i] = cov[i * uk + j];
+        MapToGivenColumns(fit, line.data());
+        for (size_t i = 0; i < uk; ++i) cov[i * uk + j] = line[i];
+    }
+    for (size_t i = 0; i < uk; ++i) MapToGivenColumns(fit, &cov[i * uk]);
+    if (rank < k) {
+        // An orthonormal basis of the null space as given (modified Gram-Schmidt, twice).
+        ColumnMajorView a = WorkView(fit);
+        std::vector<std::vector<double>> basis;
+        for (int32_t l = rank + 1; l <= k; ++l) {
+            std::vector<double> u(uk);
+            for (int32_t c = 1; c <= k; ++c) u[size_t(c) - 1] = a(l, c);
+            MapToGivenColumns(fit, u.data());
+            for (int pass = 0; pass < 2; ++pass) {
+                for (const std::vector<double>& e : basis) {
+                    double t = 0;
+                    for (size_t i = 0; i < uk; ++i) t += e[i] * u[i];
+                    for (size_t i = 0; i < uk; ++i) u[i] -= t * e[i];
+                }
+            }
+            double norm = 0;
+            for (double x : u) norm += x * x;
+            norm = std::sqrt(norm);
+            if (!(norm > 0)) continue;
+            for (double& x : u) x /= norm;
+            basis.push_back(std::move(u));
+        }
+        auto project = [&](double* x, size_t stride) {
+            for (const std::vector<double>& e : basis) {
+                double t = 0;
+                for (size_t i = 0; i < uk; ++i) t += e[i] * x[i * stride];
+                for (size_t i = 0; i < uk; ++i) x[i * stride] -= t * e[i];
+            }
+        };
+        project(coefficients.data(), 1);
+        for (size_t j = 0; j < uk; ++j) project(&cov[j], uk);
+        for (size_t i = 0; i < uk; ++i) project(&cov[i * uk], 1);
+    }
+    packed.assign(uk * (uk + 1) / 2, 0.0);
+    for (size_t j = 0; j < uk; ++j) {
+        for (size_t i = 0; i <= j; ++i) {
+            // The two triangles agree but for rounding: their mean is symmetric to the bit.
+            packed[j * (j + 1) / 2 + i] = (cov[i * uk + j] + cov[j * uk + i]) / 2;
+        }
+    }
 }
 
 // The model of the intercept alone, fitted with unit sizes, no prior weights and no offset.
@@ -967,6 +1109,7 @@ GlmFitResult FitGlm(const GlmFitData& input, int32_t family) {
         result.fault = kGlmNoWorkStorage;
         return result;
     }
+    CentreAndScaleColumns(fit);
     if (logistic) {
         LogisticStartingValues(fit);
     } else {
@@ -990,6 +1133,7 @@ GlmFitResult FitGlm(const GlmFitData& input, int32_t family) {
     result.iterationLimitReached = fit.limitReached;
     result.rankChanged = fit.rankChanged;
     if (fit.status == 1 || fit.status == 2) {
+        MapToGivenColumns(fit, result.coefficients.data());
         result.fault = fit.status == 1 ? kGlmBoundaryHit : kGlmDecompositionFailed;
         result.fittedMeans = Taken(fit.mu);
         TakeWeightsAndOffset(fit, figures, result);
@@ -1026,7 +1170,7 @@ GlmFitResult FitGlm(const GlmFitData& input, int32_t family) {
     }
     TakeWeightsAndOffset(fit, figures, result);
 
-    result.covariance = PackedCovarianceFromSvd(k, fit.rank, rows);
+    MapFitToGivenColumns(fit, rows, result.coefficients, result.covariance);
     result.standardErrors.assign(static_cast<size_t>(k), 0.0);
     for (int32_t j = 1; j <= k; ++j) {
         const double v = result.covariance[static_cast<size_t>(j) * (j + 1) / 2 - 1];

@@ -172,9 +172,13 @@ struct GlmIterativeFit {
     int32_t k = 0;
     const double* design = nullptr;  // n x p, row-major, from 0
     std::vector<int32_t> columns;    // the included predictor columns (from 0), in order
-    GlmSizes y;                      // 1..n
-    GlmSizes offset{nullptr, 0.0};   // 1..n
-    GlmSizes m;                      // 1..n: trials, or the Poisson exposure (negative: boundary)
+    // Per included column, the fit reads (x - centre) * factor: the drivers centre each
+    // column on its mean (with an intercept) and scale it by a power of two near its spread,
+    // so that beta holds the coefficients of those columns. Empty reads as 0 and 1.
+    std::vector<double> centre, factor;
+    GlmSizes y;                     // 1..n
+    GlmSizes offset{nullptr, 0.0};  // 1..n
+    GlmSizes m;                     // 1..n: trials, or the Poisson exposure (negative: boundary)
     // 1..n, the prior weights; empty while every observation is active with weight 1, which
     // is then what they read as.
     GlmObservations w;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <utility>
 
+#include "numeric/graph_routines.h"
 #include "numeric/huge_pages.h"
 #include "numeric/numlib_routines.h"
 #include "numeric/proportion_intervals.h"
@@ -711,6 +712,115 @@ ClassificationCounts TallyClassification(const GlmModelState& s, double cutoff) 
         }
     }
     return c;
+}
+
+double ClassificationRocArea(const GlmModelState& s) {
+    struct Group {
+        double proportion;
+        int32_t responders, others;
+    };
+    std::vector<Group> groups;
+    int64_t responders = 0, others = 0;
+    for (int32_t i = 0; i < s.ObservationCount; ++i) {
+        const double n = s.Trials[size_t(i)];
+        const int32_t m = int32_t(std::nearbyint(n));
+        const int32_t r = int32_t(std::nearbyint(s.Responses[size_t(i)]));
+        if (m == 0) continue;
+        groups.push_back({s.Fitted[size_t(i)] / n, r, m - r});
+        responders += r;
+        others += m - r;
+    }
+    if (responders < 1 || others < 1) return MissingValue;
+    std::sort(groups.begin(), groups.end(),
+              [](const Group& a, const Group& b) { return a.proportion > b.proportion; });
+    // The points by falling cut-off, from (0, 0) above the largest proportion; a run of equal
+    // proportions is one cut-off.
+    std::vector<std::pair<double, double>> points{{0.0, 0.0}};
+    int64_t tp = 0, fp = 0;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        tp += groups[g].responders;
+        fp += groups[g].others;
+        if (g + 1 < groups.size() && groups[g + 1].proportion == groups[g].proportion) continue;
+        points.push_back({double(fp) / double(others), double(tp) / double(responders)});
+    }
+    // The area routine reads its points from the (1, 1) end.
+    const int32_t count = int32_t(points.size());
+    return numeric::RocAreaTrapezoidOf(count,
+                                       [&](int32_t i) { return points[size_t(count - 1 - i)]; });
+}
+
+double LogisticLinearPredictorVariance(const GlmModelState& s, const std::vector<double>& x) {
+    const int32_t k = s.ParameterCount, q = s.PredictorCount;
+    const int32_t lead = s.HasIntercept ? 1 : 0;
+    if (k != q + lead || x.size() < size_t(k) || s.Design.size() < size_t(s.ObservationCount) * q)
+        return MissingValue;
+    // The working weights at the fitted proportions: prior weight times n pi (1 - pi).
+    std::vector<double> weight(size_t(s.ObservationCount), 0.0);
+    for (int32_t i = 0; i < s.ObservationCount; ++i) {
+        const double n = s.Trials[size_t(i)];
+        const double w = s.UseWeights ? s.PriorWeights[size_t(i)] : 1.0;
+        if (!(n > 0) || !(w > 0)) continue;
+        const double pi = s.Fitted[size_t(i)] / n;
+        weight[size_t(i)] = w * n * pi * (1 - pi);
+    }
+    auto value = [&](int32_t i, int32_t c) { return s.Design[size_t(i) * size_t(q) + size_t(c)]; };
+    // With an intercept the predictors are centred on their weighted means; the first row of
+    // weight is the shift that keeps the sums' digits.
+    std::vector<double> centre(size_t(q), 0.0);
+    if (s.HasIntercept) {
+        int32_t first = -1;
+        double total = 0;
+        std::vector<double> sum(size_t(q), 0.0);
+        for (int32_t i = 0; i < s.ObservationCount; ++i) {
+            if (!(weight[size_t(i)] > 0)) continue;
+            if (first < 0) first = i;
+            total += weight[size_t(i)];
+            for (int32_t c = 0; c < q; ++c)
+                sum[size_t(c)] += weight[size_t(i)] * (value(i, c) - value(first, c));
+        }
+        if (first < 0) return MissingValue;
+        for (int32_t c = 0; c < q; ++c)
+            centre[size_t(c)] = value(first, c) + sum[size_t(c)] / total;
+    }
+    const size_t uk = size_t(k);
+    std::vector<double> g(uk * uk, 0.0), u(uk);
+    auto row = [&](int32_t i, std::vector<double>& out) {
+        if (s.HasIntercept) out[0] = 1;
+        for (int32_t c = 0; c < q; ++c) out[size_t(lead + c)] = value(i, c) - centre[size_t(c)];
+    };
+    for (int32_t i = 0; i < s.ObservationCount; ++i) {
+        const double w = weight[size_t(i)];
+        if (!(w > 0)) continue;
+        row(i, u);
+        for (size_t a = 0; a < uk; ++a)
+            for (size_t b = a; b < uk; ++b) g[a * uk + b] += w * u[a] * u[b];
+    }
+    // Cholesky g = R'R, refused where a pivot falls to the rounding of its diagonal.
+    constexpr double kSingular = 1e-12;
+    for (size_t j = 0; j < uk; ++j) {
+        double d = g[j * uk + j];
+        for (size_t t = 0; t < j; ++t) d -= g[t * uk + j] * g[t * uk + j];
+        if (!(d > kSingular * g[j * uk + j])) return MissingValue;
+        const double r = std::sqrt(d);
+        g[j * uk + j] = r;
+        for (size_t b = j + 1; b < uk; ++b) {
+            double e = g[j * uk + b];
+            for (size_t t = 0; t < j; ++t) e -= g[t * uk + j] * g[t * uk + b];
+            g[j * uk + b] = e / r;
+        }
+    }
+    // x as the centred columns read it; its variance is |R'^-1 x|^2.
+    for (size_t a = 0; a < uk; ++a) u[a] = x[a];
+    if (s.HasIntercept)
+        for (int32_t c = 0; c < q; ++c) u[size_t(lead + c)] -= centre[size_t(c)] * x[0];
+    double v = 0;
+    for (size_t j = 0; j < uk; ++j) {
+        double e = u[j];
+        for (size_t t = 0; t < j; ++t) e -= g[t * uk + j] * u[t];
+        u[j] = e / g[j * uk + j];
+        v += u[j] * u[j];
+    }
+    return v;
 }
 
 void LikelihoodRatioLimits(double X2, double X1, double N2, double N1, double z, double& lower,

@@ -127,6 +127,17 @@ struct ClassificationCounts {
     int32_t tp = 0, fp = 0, fn = 0, tn = 0;
 };
 ClassificationCounts TallyClassification(const GlmModelState& s, double cutoff);
+// The area under the empirical ROC curve of the fitted proportions: every fitted proportion is
+// a cut-off, counted as TallyClassification counts it, and the trapezoidal rule joins the
+// points, so that subjects of equal proportion count a half (the c statistic, pROC's auc).
+// MissingValue without responders or without non-responders.
+double ClassificationRocArea(const GlmModelState& s);
+// The variance of the linear predictor x'b of a logistic model at the parameter values x
+// (ParameterCount of them from 0, the intercept's 1 first), without its dispersion: the inverse
+// of X'WX at the fitted proportions taken over the predictors centred on their means, where it
+// keeps its digits beside predictors far from 0 (the packed covariance of the coefficients
+// loses them there, to cancellation). MissingValue when that cross-product is singular.
+double LogisticLinearPredictorVariance(const GlmModelState& s, const std::vector<double>& x);
 // Koopman's score limits for (X1/N1) / (X2/N2).
 void LikelihoodRatioLimits(double X2, double X1, double N2, double N1, double z, double& lower,
                            double& upper);

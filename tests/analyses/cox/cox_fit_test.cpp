@@ -341,6 +341,72 @@ TEST(CoxFit, ConstantAndCopiedCovariatesAreDroppedNotFaults) {
     }
 }
 
+// Predictors far from 0 (calendar years, 1e6 + 0..20) and in units of any size: the partial
+// likelihood is shift-invariant, and a term in units 1e7 times larger has a coefficient and
+// standard error 1e7 times smaller, so R's fit of the years shifted by hand gives every figure.
+// The fit's stopping rules hold whatever the units, at every accuracy the window offers.
+TEST(CoxFit, OffsetAndScaledPredictorsKeepTheirDigits) {
+    std::vector<double> years, yearTimes, yearStatus, million, millionTimes, millionStatus;
+    for (int i = 1; i <= 31; ++i) {
+        years.push_back(1989 + i);
+        yearTimes.push_back(40 - i + (i * 7) % 13);
+        yearStatus.push_back(i % 4 != 0 ? 0.0 : 1.0);  // censoring code: 0 event
+    }
+    for (int i = 1; i <= 21; ++i) {
+        million.push_back(1e6 + (i - 1));
+        millionTimes.push_back((i * 11) % 23 + 1);
+        millionStatus.push_back(i % 5 != 0 ? 0.0 : 1.0);
+    }
+    auto times = [](const std::vector<double>& x, double f) {
+        std::vector<double> out;
+        for (double v : x) out.push_back(v * f);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> x, time, censoring;
+        double b, se, ll0, ll;
+    } cases[] = {
+        // R 4.2, survival: coxph(Surv(t, s) ~ I(x - 2005), ties = "breslow", control =
+        // coxph.control(eps = 1e-14, iter.max = 100)), t = 40 - i + (7 i) %% 13,
+        // s = i %% 4 != 0, i = 1..31.
+        {"years", years, yearTimes, yearStatus, 0.31873913737628057, 0.068296103323367857,
+         -59.522075077440078, -39.059326147972207},
+        // The same with I((x - 2005) * 1e7) and I((x - 2005) * 1e-7).
+        {"years times 1e7", times(years, 1e7), yearTimes, yearStatus, 3.1873913737628061e-08,
+         6.829610332336791e-09, -59.522075077440078, -39.0593261479722},
+        {"years times 1e-7", times(years, 1e-7), yearTimes, yearStatus, 3187391.3737628059,
+         682961.03323367913, -59.522075077440078, -39.0593261479722},
+        // coxph(Surv(t, s) ~ I(x - 1e6)), t = (11 i) %% 23 + 1, s = i %% 5 != 0, i = 1..21.
+        {"1e6 + 0..20", million, millionTimes, millionStatus, 0.11979520617999387,
+         0.054464839188398492, -36.012794777691063, -33.361168538820813},
+    };
+    for (const Case& c : cases) {
+        for (const double tolerance : {1e-12, 1e-7, 1e-3}) {
+            SCOPED_TRACE(std::string(c.name) + ", accuracy " + std::to_string(tolerance));
+            CoxFitInput in;
+            in.time = c.time;
+            in.censoring = c.censoring;
+            in.terms = {c.x};
+            in.tolerance = tolerance;
+            const CoxFitResult r = FitCoxModel(in);
+            ASSERT_EQ(r.fault, 0);
+            EXPECT_NEAR(r.b[0], c.b, 1e-10 * std::fabs(c.b));
+            EXPECT_NEAR(r.se[0], c.se, 1e-10 * c.se);
+            EXPECT_NEAR(r.covariance[0], c.se * c.se, 1e-10 * c.se * c.se);
+            EXPECT_NEAR(r.z[0], c.b / c.se, 1e-10 * std::fabs(c.b / c.se));
+            EXPECT_NEAR(r.nullLogLikelihood, c.ll0, 1e-12 * std::fabs(c.ll0));
+            EXPECT_NEAR(r.logLikelihood, c.ll, 1e-12 * std::fabs(c.ll));
+            // The risk is exp(b (x - mean)), the mean that of the observations used.
+            double mean = 0;
+            for (double v : c.x) mean += (v - c.x[0]) / double(c.x.size());
+            mean += c.x[0];
+            EXPECT_NEAR(r.means[0], mean, 1e-15 * std::fabs(mean));
+            EXPECT_NEAR(std::log(r.observations[0].risk), c.b * (c.x[0] - mean), 1e-9);
+        }
+    }
+}
+
 TEST(CoxFit, SafeDivideGuards) {
     constexpr double kHuge = 1.79769313486231E+308;
     struct Case {

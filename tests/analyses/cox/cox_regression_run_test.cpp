@@ -382,6 +382,70 @@ TEST_F(CoxRun, BaselineNamesItsSubjectAndCentresOnTheMeans) {
     }
 }
 
+// A calendar year as a covariate, in years and in seconds (31557600 to the year), at the
+// loosest accuracy the window offers the user: the coefficient of a term in large units settles
+// as that of the same term in years. R 4.2 survival, i = 1..31: year = 1989 + i, time = 40 - i
+// + (7 i) %% 13, event i %% 4 != 0: coxph(Surv(time, event) ~ year, ties = "breslow") b
+// 0.3187391374 (z 4.66701791, LR 40.92549786); ~ I(year * 31557600): b 1.010023377e-08.
+TEST_F(CoxRun, CalendarYearsInAnyUnits) {
+    struct Case {
+        const char* name;
+        double factor;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"years",
+         1,
+         {"chi-square = 40.925498 (df = 1)", "Year\t1\t0.318739\t4.667018",
+          "Baseline subject: Year = 2005"}},
+        {"seconds",
+         31557600,
+         {"chi-square = 40.925498 (df = 1)", "Year\t1\t1.01002E-08\t4.667018",
+          "Baseline subject: Year = 63272988000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        worksheet::WorksheetForm* form = NewWorkbook();
+        platform::grid::Workbook& book = form->book();
+        book.setEntry(1, 1, QStringLiteral("Time"));
+        book.setEntry(1, 2, QStringLiteral("Event"));
+        book.setEntry(1, 3, QStringLiteral("Year"));
+        for (int32_t i = 1; i <= 31; ++i) {
+            book.setEntry(i + 1, 1, QString::number(40 - i + (7 * i) % 13));
+            book.setEntry(i + 1, 2, QString::number(i % 4 != 0 ? 1 : 0));
+            book.setEntry(i + 1, 3, QString::number((1989 + i) * c.factor, 'g', 17));
+        }
+        rows = 32;
+        Select(1, 1);
+        Select(2, 2);
+        Select(3, 3);
+        CancelSelection();
+        messages->Queue(platform::dialogs::kResultNo);  // no save
+        messages->Queue(platform::dialogs::kResultNo);  // no copy into a report
+        QString text;
+        korvane::testing::WhenModalShown([&](QWidget* w) {
+            auto* options = qobject_cast<CoxOptionsDialog*>(w);
+            ASSERT_NE(options, nullptr);
+            options->Centre()->setChecked(true);
+            options->Accuracy()->setText(QStringLiteral("0.001"));
+            korvane::testing::WhenModalShown([&](QWidget* r) {
+                auto* window = qobject_cast<CoxRegressionWindow*>(r);
+                ASSERT_NE(window, nullptr);
+                RunChoice(*window, 0);
+                text = window->Out()->toPlainText();
+                window->CloseButton()->click();
+            });
+            options->findChild<QPushButton*>(QStringLiteral("btn_OK"))->click();
+        });
+        AnalysisItem(form, {QStringLiteral("Survival"), QStringLiteral("Cox Regression")})
+            ->trigger();
+        korvane::testing::FlushEvents();
+        for (const char* line : c.lines)
+            EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n"
+                                                                << text.toStdString();
+    }
+}
+
 // MASS::Melanoma codes status 1 died of melanoma, 2 alive, 3 other death: the 2s and 3s are
 // read as numbers of events (R 4.2: coxph(Surv(time, status > 0) ~ sex + age, Melanoma,
 // weights = status, ties = "breslow"): b = 0.10120738, 0.02594941), and the report says so,

@@ -239,6 +239,46 @@ TEST(ConditionalLogistic, CommonOffsetOfACovariateLeavesTheFit) {
     }
 }
 
+// A covariate far from 0 keeps the digits of its differences within the sets, and is no longer
+// called aliased where its differences are of order 1: x1 + 1e6 and x1 + 1e9 beside x2. R 4.2,
+// survival: x1s <- (x1 + s) - s (the differences of the doubles stored, exact); clogit(case ~
+// x1s + x2 + strata(sets), method = "exact", control = coxph.control(eps = 1e-14)). A copy of
+// the shifted column beside it, rounded on another grid, differs from it only by the rounding
+// of its values and is aliased.
+TEST(ConditionalLogistic, CovariatesFarFromZero) {
+    struct Case {
+        double shift;
+        double b1, b2, se1, se2, ll;
+    } cases[] = {
+        {1e6, 0.5170190543497037, 0.06682635918522792, 0.7352413379296265, 0.8607114854676832,
+         -7.93515597688115},
+        {1e9, 0.5170190404793406, 0.0668263584383003, 0.7352413332782082, 0.8607114886823638,
+         -7.935155987908427},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift);
+        ConditionalLogisticInput in = Sample();
+        std::vector<double> x1;
+        for (double v : kX1) x1.push_back(v == MissingValue ? v : v + c.shift);
+        in.covariates = {x1, kX2};
+        const ConditionalLogisticResult r = ComputeConditionalLogistic(in, 1E-12, 0.95);
+        ASSERT_EQ(r.fault, 0);
+        ASSERT_EQ(r.terms.size(), 2u);
+        EXPECT_TRUE(r.dropped.empty());
+        ExpectRelativelyNear(r.terms[0].b, c.b1, 1E-9);
+        ExpectRelativelyNear(r.terms[1].b, c.b2, 1E-9);
+        ExpectRelativelyNear(r.terms[0].se, c.se1, 1E-9);
+        ExpectRelativelyNear(r.terms[1].se, c.se2, 1E-9);
+        ExpectRelativelyNear(r.deviance, -2 * c.ll, 1E-12);
+        // x1 + 2 s less s rounds on a grid twice as coarse.
+        std::vector<double> copy;
+        for (double v : kX1) copy.push_back(v == MissingValue ? v : (v + 2 * c.shift) - c.shift);
+        EXPECT_NE(copy, x1);
+        in.covariates = {x1, kX2, copy};
+        EXPECT_EQ(AliasedConditionalColumns(in), (std::vector<bool>{false, false, true}));
+    }
+}
+
 // survival::logan (R 4.2) as the clogit help page lays it out: one set per subject of its
 // five possible occupations, the case the one held; tocc dummies (craftsmen the reference)
 // and tocc x education for all five, whose sum is the subject's education, constant within

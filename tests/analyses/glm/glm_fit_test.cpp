@@ -313,22 +313,50 @@ TEST(GlmFitTest, SaturatedFitHasNoResidualDf) {
     EXPECT_EQ(r.rank, 0);
 }
 
-// Two copies of the dose column: the rank is 2 throughout and the coefficients are the
-// minimum-norm solution, the slope shared equally.
+// A design of rank 2 over the beetle data, [1, dose] times A: the coefficients are the
+// minimum-norm solution of the columns as given, A+ b, and the covariance the Moore-Penrose
+// inverse A+ C A+' (A+ = A'(AA')^-1), from R's b and C of glm(cbind(dead, n - dead) ~ dose).
+// The fit centres and scales the columns it reads, and scales dose and 2 dose alike but for a
+// factor of 2; a constant column centres to zeros: neither may change the solution.
 TEST(GlmFitTest, SingularDesignGivesTheMinimumNormSolution) {
-    GlmFitInput input =
-        Input({ref::kBeetleDose, ref::kBeetleDose}, ref::kBeetleDead, ref::kBeetleTotal);
-    const GlmFitResult r = FitLogisticRegression(input);
-    ASSERT_EQ(r.fault, kGlmFitted);
-    EXPECT_EQ(r.rank, 2);
-    EXPECT_EQ(r.residualDf, 6);
-    const double slope = ref::kBeetleCoefficients[1];
-    ExpectRelative(r.coefficients, {ref::kBeetleCoefficients[0], slope / 2, slope / 2}, 1e-9,
-                   "coefficients");
-    EXPECT_NEAR(r.deviance, ref::kBeetleDeviance, 1e-9);
-    ExpectRelative(r.leverages, ref::kBeetleLeverages, 1e-8, "leverages");
-    // The generalised inverse halves the slope's standard error for each copy.
-    EXPECT_NEAR(r.standardErrors[1], ref::kBeetleStandardErrors[1] / 2, 1e-8);
+    const double b0 = ref::kBeetleCoefficients[0], b = ref::kBeetleCoefficients[1];
+    const double c00 = ref::kBeetleCovariance[0], c01 = ref::kBeetleCovariance[1],
+                 c11 = ref::kBeetleCovariance[2];
+    std::vector<double> doubled, constant(8, 3.0);
+    for (double d : ref::kBeetleDose) doubled.push_back(2 * d);
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> x;
+        std::vector<double> coefficients, covariance;  // packed by columns
+    } cases[] = {
+        // Two copies of dose: A+ rows (1, 0), (0, 1/2), (0, 1/2).
+        {"dose twice",
+         {ref::kBeetleDose, ref::kBeetleDose},
+         {b0, b / 2, b / 2},
+         {c00, c01 / 2, c11 / 4, c01 / 2, c11 / 4, c11 / 4}},
+        // dose and 2 dose: A+ rows (1, 0), (0, 1/5), (0, 2/5).
+        {"dose and twice dose",
+         {ref::kBeetleDose, doubled},
+         {b0, b / 5, 2 * b / 5},
+         {c00, c01 / 5, c11 / 25, 2 * c01 / 5, 2 * c11 / 25, 4 * c11 / 25}},
+        // dose and a column of 3s: A+ rows (1/10, 0), (0, 1), (3/10, 0).
+        {"dose and a constant",
+         {ref::kBeetleDose, constant},
+         {b0 / 10, b, 3 * b0 / 10},
+         {c00 / 100, c01 / 10, c11, 3 * c00 / 100, 3 * c01 / 10, 9 * c00 / 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GlmFitResult r =
+            FitLogisticRegression(Input(c.x, ref::kBeetleDead, ref::kBeetleTotal));
+        ASSERT_EQ(r.fault, kGlmFitted);
+        EXPECT_EQ(r.rank, 2);
+        EXPECT_EQ(r.residualDf, 6);
+        ExpectRelative(r.coefficients, c.coefficients, 1e-9, "coefficients");
+        ExpectRelative(r.covariance, c.covariance, 1e-9, "covariance");
+        EXPECT_NEAR(r.deviance, ref::kBeetleDeviance, 1e-9);
+        ExpectRelative(r.leverages, ref::kBeetleLeverages, 1e-8, "leverages");
+    }
 }
 
 // An observation whose own column lets its linear predictor grow without bound is dropped,
@@ -394,6 +422,156 @@ TEST(GlmFitTest, RankFromSingularValues) {
 // last pass but one): with X = cbind(1, x1, x2), w = mu (1 - mu) or mu and Xw = X * sqrt(w),
 // v = solve(crossprod(Xw)), sqrt(diag(v)) and rowSums((Xw %*% v) * Xw); for the intercept
 // alone 1 / sqrt(n mean(y) (1 - mean(y))) and 1 / sqrt(sum(cnt)).
+// Predictors far from 0 (calendar years, 1e6 + 0..20, 1e9 + tenths, the square of the years) are
+// columns nearly parallel to the intercept's. R fits the same data with the predictors shifted
+// by hand (t = x - s, and t^2), where it is accurate; the coefficients, standard errors and
+// covariances of the columns as given follow from that fit exactly: b = T a and V = T Va T'
+// with T the map of (1, t, t^2) onto (1, x, x^2), in rational arithmetic from R's 17 digits.
+TEST(GlmFitTest, OffsetPredictorsKeepTheirDigits) {
+    std::vector<double> years, squares, million, tenths;
+    for (int i = 0; i <= 30; ++i) {
+        years.push_back(1990 + i);
+        squares.push_back(years.back() * years.back());
+    }
+    for (int i = 0; i <= 20; ++i) {
+        million.push_back(1e6 + i);
+        tenths.push_back(1e9 + i * 0.1);
+    }
+    const std::vector<double> yearHits = {0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0,
+                                          1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1};
+    const std::vector<double> yearCounts = {2,  1,  3,  2,  4,  3,  3,  5,  4,  6, 5,
+                                            4,  7,  6,  8,  7,  6,  9,  8,  10, 9, 11,
+                                            10, 12, 11, 13, 12, 14, 15, 13, 16};
+    const std::vector<double> millionHits = {0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1,
+                                             0, 1, 1, 0, 1, 1, 1, 0, 1, 1};
+    const std::vector<double> millionCounts = {3, 2, 4, 3, 5,  4, 6,  5,  5,  7, 6,
+                                               8, 7, 9, 8, 10, 9, 11, 12, 10, 13};
+    struct Case {
+        const char* name;
+        bool logistic;
+        std::vector<std::vector<double>> x;
+        const std::vector<double>& y;
+        double shift;  // of a single predictor; 0 for none
+        std::vector<double> b, se, covariance;
+        double deviance;
+    } cases[] = {
+        // R 4.2: glm(y ~ I(x - 2005), binomial, control = glm.control(1e-14, 200)).
+        {"logistic, years",
+         true,
+         {years},
+         yearHits,
+         2005,
+         {-254.56864197073295, 0.12717812254184482},
+         {104.94152651439333, 0.052377438028015227},
+         {11012.723987171119, -5.496525477274667, 0.0027433960143785755},
+         34.589354455603804},
+        // R 4.2: glm(y ~ I(x - 2005), poisson).
+        {"Poisson, years",
+         false,
+         {years},
+         yearCounts,
+         2005,
+         {-122.25874866115829, 0.061921352190776206},
+         {15.86323349215591, 0.0078933719854368308},
+         {251.64217682665696, -0.12521336185973078, 6.2305321300478974e-05},
+         6.0775257358226149},
+        // R 4.2: glm(y ~ I(x - 1e6), binomial).
+        {"logistic, 1e6 + 0..20",
+         true,
+         {million},
+         millionHits,
+         1e6,
+         {-126637.79879507271, 0.12663686092017254},
+         {82397.710922032828, 0.082396938572700681},
+         {6789382765.1908884, -6789.3191252630777, 0.0067892554861534102},
+         26.010537106409657},
+        // R 4.2: glm(y ~ I(x - 1e6), poisson).
+        {"Poisson, 1e6 + 0..20",
+         false,
+         {million},
+         millionCounts,
+         1e6,
+         {-71372.868420537008, 0.0713740088884946},
+         {14384.110122260272, 0.014383929980424526},
+         {206902624.00931039, -206.9000328259061, 0.00020689744168175551},
+         2.6365712389295899},
+        // R 4.2: the same responses on x = 1e9 + (0:20) * 0.1, fitted on t = x - 1e9 (exact),
+        // whose values are those of the doubles stored: glm(y ~ t, binomial) and poisson.
+        {"logistic, 1e9 + tenths",
+         true,
+         {tenths},
+         millionHits,
+         1e9,
+         {-1266368658.4742703, 1.2663686575363953},
+         {823969396.75288224, 0.82396939598053431},
+         {6.7892556678530867e+17, -678925566.14891756, 0.67892556551252647},
+         26.010536952287271},
+        {"Poisson, 1e9 + tenths",
+         false,
+         {tenths},
+         millionCounts,
+         1e9,
+         {-713740092.92623436, 0.71374009406670236},
+         {143839301.01845577, 0.14383930083831417},
+         {20689744517477932, -20689744.49156649, 0.020689744465655049},
+         2.6365712093013225},
+        // R 4.2: glm(y ~ t + I(t^2), binomial), t = x - 2005, mapped onto (1, x, x^2).
+        {"logistic, years and their squares",
+         true,
+         {years, squares},
+         yearHits,
+         0,
+         {-294.86333103653652, 0.16738722720806781, -1.0030767944355449e-05},
+         {25794.406801671612, 25.739446523192974, 0.006421076514198619},
+         {665351422.25012279, -663932.38189155376, 662.51910732031081, 165.62648916040828,
+          -0.16527461341118288, 4.1230223601193086e-05},
+         34.589352015377919},
+        // R 4.2: glm(y ~ t + I(t^2), poisson).
+        {"Poisson, years and their squares",
+         false,
+         {years, squares},
+         yearCounts,
+         0,
+         {-5292.1674371615309, 5.2136514353544863, -0.0012833812046769545},
+         {4098.2732788323374, 4.0836252855650699, 0.0010172444233916523},
+         {16795843.867991157, -16735.778216414994, 16.675995472906397, 4.1689116750884807,
+          -0.004154036609663357, 1.0347862169214154e-06},
+         4.441811584538585},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fit = [&](const std::vector<std::vector<double>>& x) {
+            GlmFitInput input = Input(x, c.y, std::vector<double>(c.y.size(), 1.0));
+            return c.logistic ? FitLogisticRegression(input) : FitPoissonRegression(input);
+        };
+        const GlmFitResult r = fit(c.x);
+        ASSERT_EQ(r.fault, kGlmFitted);
+        ASSERT_EQ(r.rank, int32_t(c.b.size()));
+        for (size_t j = 0; j < c.b.size(); ++j) {
+            EXPECT_NEAR(r.coefficients[j], c.b[j], 1e-10 * std::fabs(c.b[j])) << j;
+            EXPECT_NEAR(r.standardErrors[j], c.se[j], 1e-10 * c.se[j]) << j;
+        }
+        for (size_t j = 0; j < c.covariance.size(); ++j)
+            EXPECT_NEAR(r.covariance[j], c.covariance[j], 1e-10 * std::fabs(c.covariance[j])) << j;
+        EXPECT_NEAR(r.deviance, c.deviance, 1e-11 * c.deviance);
+        if (c.shift == 0) continue;
+
+        // The same data shifted by hand: the slope and the fit are the same, the intercept
+        // moves by the slope times the shift.
+        std::vector<double> shifted;
+        for (double v : c.x[0]) shifted.push_back(v - c.shift);
+        const GlmFitResult h = fit({shifted});
+        ASSERT_EQ(h.fault, kGlmFitted);
+        EXPECT_NEAR(h.coefficients[1], r.coefficients[1], 1e-12 * std::fabs(c.b[1]));
+        EXPECT_NEAR(h.standardErrors[1], r.standardErrors[1], 1e-12 * c.se[1]);
+        EXPECT_NEAR(h.coefficients[0] - c.shift * h.coefficients[1], r.coefficients[0],
+                    1e-12 * std::fabs(c.b[0]));
+        EXPECT_NEAR(h.deviance, r.deviance, 1e-12 * c.deviance);
+        ExpectRelative(h.fittedMeans, r.fittedMeans, 1e-12, "fitted");
+        ExpectRelative(h.leverages, r.leverages, 1e-12, "leverages");
+    }
+}
+
 struct LargeFitReference {
     const char* name;
     bool logistic;

@@ -149,3 +149,22 @@ print(cbind(f6(s[, 1]), f6(s[, 3]), sprintf("%.4f", s[, 4])))
 cat("deviance", f6(deviance(fw)), "df", fw$df.residual, "null", f6(fw$null.deviance), "\n")
 fu <- glm(cbind(gr, gn - gr) ~ gx, family = binomial, control = ctl)
 cat("unweighted deviance", f6(deviance(fu)), "coef", f6(coef(fu)), "\n")
+
+cat("== headlines and classification area: PimaIndiansDiabetes2 and polyps\n")
+library(mlbench); library(HSAUR3); library(pROC)
+data(PimaIndiansDiabetes2)
+d <- PimaIndiansDiabetes2
+pima <- data.frame(diabetes = as.integer(d$diabetes == "pos"), glucose = d$glucose,
+                   pressure = d$pressure, mass = d$mass, pedigree = d$pedigree, age = d$age)
+f <- glm(diabetes ~ glucose + pressure + mass + pedigree + age, binomial, pima, control = ctl)
+cat("deviance", f6(deviance(f)), "df", f$df.residual, "P", sprintf("%.4f", pchisq(deviance(f), f$df.residual, lower.tail = FALSE)), "\n")
+cat("null", f6(f$null.deviance), "LR", f6(f$null.deviance - deviance(f)), "\n")
+cat("auc", sprintf("%.7f", auc(f$y, fitted(f), quiet = TRUE)), "\n")
+data(polyps)
+pol <- data.frame(number = polyps$number, treat = as.integer(polyps$treat == "drug"), age = polyps$age)
+g <- glm(number ~ treat + age, poisson, pol, control = ctl)
+cat("deviance", f6(deviance(g)), "df", g$df.residual, "null", f6(g$null.deviance), "LR", f6(g$null.deviance - deviance(g)), "\n")
+p <- c(0.4012, 0.4031, 0.4031, 0.4047, 0.4055, 0.4062, 0.4068, 0.4071, 0.4083, 0.4090, 0.4094, 0.4099)
+y <- c(0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 0)
+cat("auc of close proportions", sprintf("%.15f", auc(y, p, quiet = TRUE, direction = "<")),
+    sprintf("%.15f", auc(c(y, 1, 1, 0, 0, 0), c(p, rep(0.4062, 5)), quiet = TRUE, direction = "<")), "\n")

@@ -139,12 +139,15 @@ TEST_F(GlmRun, PoissonRegressionWithExposure) {
         fits = Calculate(w, "Sel_Pois", 0);
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
-    // R 4.x: glm(ev ~ x + g + offset(log(t)), poisson) (glm_window_reference.R).
-    ExpectHolds(
-        base, {"chi-square = 9.879184 df = 11 P = 0.5413", "chi-square = 5.530224 df = 2 P = 0.063",
-               "Intercept\tb0\t-4.909329\t-11.292346\tP < 0.0001",
-               "x\tb1\t0.427491\t2.431081\tP = 0.0151", "g\tb2\t0.378255\t1.176405\tP = 0.2394",
-               "log events [offset log(years)] = -4.909329 +0.427491 x +0.378255 g"});
+    // R 4.x: glm(ev ~ x + g + offset(log(t)), poisson) (glm_window_reference.R): the residual
+    // deviance with its goodness-of-fit P, then the null deviance less it.
+    ExpectHolds(base,
+                {"Deviance goodness of fit chi-square = 9.879184 df = 11 P = 0.5413",
+                 "Likelihood ratio chi-square against the intercept-only model = 5.530224 df = 2 "
+                 "P = 0.063",
+                 "Intercept\tb0\t-4.909329\t-11.292346\tP < 0.0001",
+                 "x\tb1\t0.427491\t2.431081\tP = 0.0151", "g\tb2\t0.378255\t1.176405\tP = 0.2394",
+                 "log events [offset log(years)] = -4.909329 +0.427491 x +0.378255 g"});
     ExpectHolds(model,
                 {"Log likelihood with all covariates = -23.840327", "Akaike criterion = 53.680654",
                  "Schwartz criterion = 55.597826", "Deviance with no covariates = 15.409408",
@@ -256,7 +259,7 @@ TEST_F(GlmRun, PoissonModelWithoutIntercept) {
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // R 4.x: glm(ev ~ 0 + x + g, poisson); nothing to compare with an intercept-only model.
-    ExpectHolds(base, {"chi-square = 36.163983 df = 12", "chi-square = * df = 1 P = *",
+    ExpectHolds(base, {"chi-square = 36.163983 df = 12", "intercept-only model = * df = 1 P = *",
                        "x\tb1\t0.473906\t6.016104\tP < 0.0001", "g\tb2\t0.736549\t3.249774\t",
                        "log events = 0.473906 x +0.736549 g"});
     ExpectHolds(model,
@@ -294,13 +297,15 @@ TEST_F(GlmRun, LogisticRegressionWithEveryOption) {
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
     // Users' own templates name the specificity field "spec".
     EXPECT_TRUE(check.FilledNames().contains(QStringLiteral("spec")));
-    // R 4.x: glm(y ~ x1 + x2, binomial) (glm_window_reference.R).
+    // R 4.x: glm(y ~ x1 + x2, binomial) (glm_window_reference.R): the residual deviance with its
+    // goodness-of-fit P, then the null deviance less it.
     ExpectHolds(
-        base,
-        {"chi-square = 22.860974 df = 17 P = 0.1538", "chi-square = 4.864913 df = 2 P = 0.0878",
-         "Intercept\tb0\t-3.029249\t-1.461892\tP = 0.1438",
-         "x1\tb1\t1.840036\t1.691563\tP = 0.0907", "x2\tb2\t0.0281034\t0.650386\tP = 0.5154",
-         "logit Y = -3.029249 +1.840036 x1 +0.0281034 x2"});
+        base, {"Deviance goodness of fit chi-square = 22.860974 df = 17 P = 0.1538",
+               "Likelihood ratio chi-square against the intercept-only model = 4.864913 df = 2 "
+               "P = 0.0878",
+               "Intercept\tb0\t-3.029249\t-1.461892\tP = 0.1438",
+               "x1\tb1\t1.840036\t1.691563\tP = 0.0907", "x2\tb2\t0.0281034\t0.650386\tP = 0.5154",
+               "logit Y = -3.029249 +1.840036 x1 +0.0281034 x2"});
     EXPECT_FALSE(base.contains("Warning"));
     ExpectHolds(model,
                 {"Log likelihood with all covariates = -11.430487", "Akaike criterion = 28.860974",
@@ -460,6 +465,88 @@ TEST_F(GlmRun, LogisticModelAnalysisRanksModelsAsR) {
     }
 }
 
+// The base reports name the residual deviance, with its goodness-of-fit P, and the likelihood
+// ratio against the intercept-only model (the null deviance less the residual); the model
+// analysis names them the same way. mlbench's PimaIndiansDiabetes2 (44 incomplete rows
+// dropped), R 4.2: f <- glm(diabetes ~ glucose + pressure + mass + pedigree + age, binomial):
+// deviance 685.664804 on 718 df (P 0.8020), null deviance 931.93733 on 723, LR 246.272525;
+// pROC::auc(f$y, fitted(f)) 0.8367618, where the grid of cut-offs 0.01 apart gives 0.836732.
+// HSAUR3's polyps, treat as drug = 1: glm(number ~ treat + age, poisson): deviance 179.540828
+// on 17 df (P 3.6e-29), null deviance 378.659764 on 19, LR 199.118936.
+TEST_F(GlmRun, HeadlinesNameTheResidualDevianceAndTheLikelihoodRatio) {
+    auto book = [&](const char* name) {
+        const std::vector<korvane::testing::CsvColumn> csv =
+            korvane::testing::ReadCsvFixture(QString::fromLatin1(name));
+        std::vector<std::pair<QString, std::vector<QString>>> columns;
+        for (const auto& c : csv) columns.push_back({c.title, c.cells});
+        Book(columns);
+        return csv.empty() ? 0 : int32_t(csv[0].cells.size()) + 1;
+    };
+    const int32_t pima = book("glm/pima2.csv");
+    ASSERT_EQ(pima, 769);
+    Options({});
+    Select(1, 1, pima);
+    Select(2, 6, pima);
+    QString base, model, cls;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        model = Calculate(w, "Sel_Log", 2);
+        cls = Calculate(w, "Sel_Log", 4);
+    });
+    ExpectHolds(base, {"Deviance goodness of fit chi-square = 685.664804 df = 718 P = 0.802",
+                       "Likelihood ratio chi-square against the intercept-only model = "
+                       "246.272525 df = 5 P < 0.0001"});
+    ExpectHolds(model, {"Deviance with all covariates = 685.664804, df = 718",
+                        "Deviance with no covariates = 931.93733",
+                        "Deviance (likelihood ratio) chi-square = 246.272525, df = 5, P < 0.0001",
+                        "Deviance goodness of fit chi-square = 685.664804, df = 718, P = 0.802"});
+    ExpectHolds(cls, {"Area under ROC curve by trapezoidal rule = 0.836762"});
+
+    const int32_t polyps = book("glm/polyps.csv");
+    ASSERT_EQ(polyps, 21);
+    Options([](LogisticOptionsForm& f) { f.Response(0)->setChecked(true); });  // events only
+    Select(1, 1, polyps);
+    Select(2, 3, polyps);
+    base.clear();
+    model.clear();
+    Run(QStringLiteral("Poisson"), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        model = Calculate(w, "Sel_Pois", 1);
+    });
+    ExpectHolds(base, {"Deviance goodness of fit chi-square = 179.540828 df = 17 P < 0.0001 *",
+                       "Likelihood ratio chi-square against the intercept-only model = "
+                       "199.118936 df = 2 P < 0.0001"});
+    ExpectHolds(model, {"Deviance with all covariates = 179.540828, df = 17",
+                        "Deviance with no covariates = 378.659764",
+                        "Deviance (likelihood ratio) chi-square = 199.118936, df = 2"});
+}
+
+// A predictor near 1e9 whose values differ in tenths (the doubles 1e9 + i * 0.1), and the
+// predicted proportion at one of them. R 4.2 on t = x - 1e9 (exact): glm(y ~ t, binomial),
+// slope 1.266368658, intercept at x = 0 by the exact shift -1266368658.47427; predict(se.fit)
+// at t = 1.3: plogis 0.670048, 95% limits 0.405052 to 0.858303.
+TEST_F(GlmRun, LogisticPredictorNearABillion) {
+    const int hits[] = {0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1};
+    std::vector<QString> y, x;
+    for (int i = 0; i <= 20; ++i) {
+        y.push_back(QString::number(hits[i]));
+        x.push_back(QString::number(1e9 + i * 0.1, 'g', 17));
+    }
+    Book({{"y", y}, {"x", x}});
+    Options({});
+    Select(1, 1, 22);
+    Select(2, 2, 22);
+    QString base, pred;
+    Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) {
+        base = w.Out()->text();
+        pred = Calculate(w, "Sel_Log", 6,
+                         [&] { w.List2()->item(0)->setText(QStringLiteral("x = 1000000001.3")); });
+    });
+    ExpectHolds(base, {"x\tb1\t1.266369\t1.536912\tP = 0.1243"});
+    ExpectHolds(
+        pred, {"Response proportion = 0.670048", "95% confidence interval = 0.405052 to 0.858303"});
+}
+
 // MASS::Insurance with District, Group and Age as their level numbers, Holders the exposure:
 // R 4.2, p <- glm(Claims ~ D + G + A + offset(log(Holders)), poisson): AIC(p) 382.3482905,
 // BIC(p) 390.9838229, 1 - logLik(p) / logLik(glm(Claims ~ offset(log(Holders)), poisson))
@@ -579,7 +666,8 @@ TEST_F(GlmRun, SeparatedOutcomeIsNamedAndPrintsNoCoefficients) {
          {"1.5", "2.5", "3.5", "4.5", "5.5", "6.5", "7.5", "8.5", "9.5", "10.5", "11.5", "12.5"},
          {"Warning: complete separation: x separates the responders from the non-responders",
           "no estimate, z or P exists", "df = 10 P > 0.9999",
-          "Intercept only model deviance chi-square = 16.300638 df = 1 P < 0.0001",
+          "Likelihood ratio chi-square against the intercept-only model = 16.300638 df = 1 "
+          "P < 0.0001",
           "Intercept\tb0\t*\t*\t*", "x\tb1\t*\t*\t*"}},
         // The tie at 7.5 splits: the two rows of one pattern are merged into 1 of 2, so R's
         // glm(cbind(r, n - r) ~ x, binomial) over the 11 patterns: null deviance 13.52805 on
@@ -587,7 +675,8 @@ TEST_F(GlmRun, SeparatedOutcomeIsNamedAndPrintsNoCoefficients) {
         {"quasi-complete",
          {"1.5", "2.5", "3.5", "4.5", "5.5", "6.5", "7.5", "7.5", "8.5", "9.5", "10.5", "11.5"},
          {"Warning: quasi-complete separation: x separates", "df = 9 P > 0.9999",
-          "Intercept only model deviance chi-square = 13.52805 df = 1 P = 0.0002",
+          "Likelihood ratio chi-square against the intercept-only model = 13.52805 df = 1 "
+          "P = 0.0002",
           "x\tb1\t*\t*\t*"}},
     };
     for (const Case& c : cases) {
@@ -664,7 +753,7 @@ TEST_F(GlmRun, SaturatedGroupedModelHasNoLeverages) {
 TEST_F(GlmRun, FailedInterceptOnlyFitLeavesTheComparisonMissing) {
     Book({{"n", {"10000", "10000", "1000"}},
           {"r", {"7600", "7600", "750"}},
-          {"x", {"7", "8", "3"}}});
+          {"x", {"7", "6", "8"}}});
     Options([](LogisticOptionsForm& f) {
         f.Response(0)->setChecked(true);
         f.Accuracy()->setText(QStringLiteral("0"));
@@ -679,13 +768,16 @@ TEST_F(GlmRun, FailedInterceptOnlyFitLeavesTheComparisonMissing) {
         model = Calculate(w, "Sel_Log", 2);
     });
     EXPECT_TRUE(check.Problems().isEmpty()) << check.Summary().toStdString();
-    // R 4.x: glm(cbind(r, n - r) ~ x, binomial): deviance 0.105098, b0 1.080241 (z 9.849552),
-    // b1 0.009588 (z 0.643458); sum(r log(p) + (n - r) log(1 - p)) = -11583.986256.
-    ExpectHolds(base, {"chi-square = 0.105098 df = 1", "chi-square = * df = 1 P = *",
-                       "Intercept\tb0\t1.080241\t9.849552\t", "x\tb1\t0.00958818\t0.643458\t"});
+    // To a precision of 0 the intercept-only fit runs out of iterations on the rounding of its
+    // deviance, while the full fit settles. R 4.x: glm(cbind(r, n - r) ~ x, binomial):
+    // deviance 0.360708, b0 1.221987 (z 6.693126), b1 -0.0109421 (z -0.39551);
+    // sum(r log(p) + (n - r) log(1 - p)) = -11584.114060.
+    ExpectHolds(base, {"goodness of fit chi-square = 0.360708 df = 1",
+                       "intercept-only model = * df = 1 P = *",
+                       "Intercept\tb0\t1.221987\t6.693126\t", "x\tb1\t-0.0109421\t-0.39551\t"});
     EXPECT_FALSE(base.contains("Warning")) << base.toStdString();
     ExpectHolds(model,
-                {"Accuracy = 0", "Log likelihood with all covariates = -11583.986256",
+                {"Accuracy = 0", "Log likelihood with all covariates = -11584.11406",
                  "Deviance with no covariates = *",
                  "Deviance (likelihood ratio) chi-square = *, df = 1, P = *",
                  "Pseudo (McFadden) R-square = *", "Pseudo (likelihood ratio index) R-square = *"});
@@ -720,16 +812,16 @@ TEST_F(GlmRun, SaturatedFitWarnsOfItsIterationLimitAndRankChange) {
     };
     const Case cases[] = {
         // Two groups, two parameters, to a precision of 0: the deviance of the exact fit
-        // stays above (D + 1) 1.1E-15 by its rounding. R 4.x: glm(cbind(r, n - r) ~ x,
-        // binomial) gives b0 77.326119, b1 -85.278617 (the logits through both points).
+        // changes by more than (D + 1) 1.1E-15 by its rounding. R 4.x: glm(cbind(r, n - r) ~ x,
+        // binomial) gives b0 76.843944, b1 -84.790808 (the logits through both points).
         {"iteration limit",
          {"1000", "100"},
-         {"121", "64"},
+         {"118", "63"},
          {"0.93", "0.9"},
          "0",
          true,
          {"Warning: failed to converge in 200 iterations\rWarning: saturated model",
-          "logit r = 77.326119 -85.278617 x"}},
+          "logit r = 76.843944 -84.790808 x"}},
         // No intercept and every subject responding: the second group is determined first
         // and dropped, then the first in the refit, whose rank falls to 0.
         {"rank change",
@@ -784,7 +876,7 @@ TEST_F(GlmWeights, GroupedLogisticWithPriorWeights) {
     Select(4, 4, 7);
     QString base;
     Run(QStringLiteral("Logistic..."), [&](RegressionWindow& w) { base = w.Out()->text(); });
-    ExpectHolds(base, {"chi-square = 0.443229 df = 4", "chi-square = 14.970669 df = 1",
+    ExpectHolds(base, {"chi-square = 0.443229 df = 4", "intercept-only model = 14.970669 df = 1",
                        "x\tb1\t0.753651\t3.623012\tP = 0.0003", "logit r = -1.480369 +0.753651 x"});
 }
 
@@ -1000,6 +1092,81 @@ TEST(GlmStatistics, ClassificationAndLeverageEdges) {
     EXPECT_EQ(none.stdPearson, MissingValue);
     EXPECT_EQ(none.deltaChi, MissingValue);
     EXPECT_NE(none.pearson, MissingValue);
+}
+
+// The classification's area is that of the curve through every fitted proportion. Fitted
+// proportions within 0.01 of each other fall between two cut-offs of the table's grid, whose
+// curve is the diagonal (area 0.5). Twelve subjects and a grouped row of 5 subjects (2
+// responders) tied with the sixth: exact Mann-Whitney count 89/2 of 8 x 9 pairs, ties counted
+// half = 0.6180555...; R 4.2, pROC::auc(y, p, direction = "<") on the 17 subjects gives
+// 0.618055555555556, and on the twelve alone 0.625. Without responders there is no curve.
+TEST(GlmStatistics, ClassificationAreaIsThatOfEveryFittedProportion) {
+    GlmModelState s = Individual({0.4012, 0.4031, 0.4031, 0.4047, 0.4055, 0.4062, 0.4068, 0.4071,
+                                  0.4083, 0.4090, 0.4094, 0.4099},
+                                 {0, 1, 0, 0, 1, 0, 1, 1, 0, 1, 1, 0});
+    EXPECT_NEAR(ClassificationRocArea(s), 0.625, 1e-15);
+    s.ObservationCount = 13;
+    s.Trials.push_back(5);
+    s.Fitted.push_back(0.4062 * 5);  // expected responders
+    s.Responses.push_back(2);
+    EXPECT_NEAR(ClassificationRocArea(s), 89.0 / 144.0, 1e-15);
+    // The window's 0/1 responses are an eps off 0 and 1; a row without subjects adds nothing.
+    s.Responses[0] = 1e-9;
+    s.Responses[1] = 1 - 1e-9;
+    s.ObservationCount = 14;
+    s.Trials.push_back(0);
+    s.Fitted.push_back(0);
+    s.Responses.push_back(0);
+    EXPECT_NEAR(ClassificationRocArea(s), 89.0 / 144.0, 1e-15);
+    EXPECT_EQ(ClassificationRocArea(Individual({0.2, 0.3}, {0, 0})), MissingValue);
+    EXPECT_NEAR(ClassificationRocArea(Individual({0.3, 0.3}, {0, 1})), 0.5, 1e-15);
+}
+
+// The variance of a predicted logit at predictor values far from 0, where the covariance of
+// the coefficients as given holds it only as the difference of terms 1e18 times larger (at
+// 1e9 + 1.3 that form gave 1, not 0.311). R 4.2, the same responses on t = x - 1e9 or
+// s = year - 2005 (exact), V = solve(t(X) %*% (X * W)) at the final fit: u'V u at t = 1.3 (the
+// double 1.2999999523162842) 0.31091095696567694; at 2013, (1, s, s^2) = (1, 8, 64),
+// 0.42328299313020468.
+TEST(GlmStatistics, PredictedLogitVarianceKeepsItsDigitsFarFromZero) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> columns;
+        std::vector<double> y, at;
+        double variance;
+    };
+    std::vector<double> tenths,
+        hits21 = {0, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 0, 1, 1};
+    for (int i = 0; i <= 20; ++i) tenths.push_back(1e9 + i * 0.1);
+    std::vector<double> years, squares, hits31 = {0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0,
+                                                  1, 0, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1};
+    for (int i = 0; i <= 30; ++i) {
+        years.push_back(1990 + i);
+        squares.push_back(years.back() * years.back());
+    }
+    const Case cases[] = {
+        {"1e9 + tenths", {tenths}, hits21, {1, 1e9 + 13 * 0.1}, 0.31091095696567694},
+        {"years and their squares",
+         {years, squares},
+         hits31,
+         {1, 2013, 2013.0 * 2013},
+         0.42328299313020468},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlmModelState s;
+        s.ObservationCount = int32_t(c.y.size());
+        s.PredictorCount = int32_t(c.columns.size());
+        s.ParameterCount = s.PredictorCount + 1;
+        s.Precision = 1e-13;
+        for (size_t i = 0; i < c.y.size(); ++i)
+            for (const auto& column : c.columns) s.Design.push_back(column[i]);
+        s.Responses = c.y;
+        s.Trials.assign(c.y.size(), 1.0);
+        s.PriorWeights.assign(c.y.size(), 1.0);
+        ASSERT_TRUE(GlmFitAccepted(FitGlmModels(s, false, {}).fault));
+        EXPECT_NEAR(LogisticLinearPredictorVariance(s, c.at), c.variance, 1e-10 * c.variance);
+    }
 }
 
 TEST(GlmStatistics, PreparationKeepsCompleteRowsAndMovesProportionsOffTheEnds) {
