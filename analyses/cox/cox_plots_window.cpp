@@ -24,7 +24,9 @@ namespace gr = graphics;
 
 struct Mapping {
     double xr = 1, yr = 1;
-    int32_t x0 = 0, y0 = 0;
+    // The positions of value 0, whole, in doubles: beside a scale far from 0 they lie beyond
+    // int32_t.
+    double x0 = 0, y0 = 0;
     int32_t X(double x) const { return gr::RoundPosition(x / xr * gr::Graph().PlotWidth + x0); }
     int32_t Y(double y) const { return gr::RoundPosition(y / yr * gr::Graph().PlotHeight + y0); }
 };
@@ -37,8 +39,8 @@ Mapping CurrentMapping() {
     m.yr = s.YScaleEnd - s.YScaleStart;
     if (m.xr == 0) m.xr = 1;
     if (m.yr == 0) m.yr = 1;
-    m.x0 = gr::RoundPosition(gs.PlotLeft - s.XScaleStart / m.xr * gs.PlotWidth);
-    m.y0 = gr::RoundPosition(gs.PlotBottom - s.YScaleStart / m.yr * gs.PlotHeight);
+    m.x0 = std::nearbyint(gs.PlotLeft - s.XScaleStart / m.xr * gs.PlotWidth);
+    m.y0 = std::nearbyint(gs.PlotBottom - s.YScaleStart / m.yr * gs.PlotHeight);
     return m;
 }
 
