@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace korvane::numeric {
@@ -147,6 +148,16 @@ double ShiftedWeightedSquares(const VisitWeighted& visit, double shift, double c
         ss += w * d * d;
     });
     return equal ? 0.0 : ss;
+}
+
+// The power of two 2^-e for spread = m 2^e (0.5 <= m < 1), 1 for a spread that is 0 or not
+// finite: a column multiplied by it has a spread in [0.5, 1) and keeps every bit, so that a fit
+// on the scaled column maps back to the column as given exactly.
+inline double PowerOfTwoScale(double spread) {
+    if (!(spread > 0) || !std::isfinite(spread)) return 1.0;
+    int exponent = 0;
+    std::frexp(spread, &exponent);
+    return std::ldexp(1.0, -exponent);
 }
 
 }  // namespace korvane::numeric

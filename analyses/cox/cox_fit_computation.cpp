@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "numeric/huge_pages.h"
+#include "numeric/shifted_sums.h"
 
 namespace korvane::analyses::cox {
 
@@ -968,12 +969,8 @@ std::vector<double> CentreAndScale(CoxFitState& st, std::vector<double>& laid, s
     for (size_t j = 0; j < M; ++j) {
         const double shift = correction[j] / totalWeight;
         st.means[j] += shift;
-        const double spread = std::sqrt(std::max(squares[j] / totalWeight - shift * shift, 0.0));
-        if (spread > 0 && std::isfinite(spread)) {
-            int exponent = 0;
-            std::frexp(spread, &exponent);
-            factor[j] = std::ldexp(1.0, -exponent);
-        }
+        factor[j] = numeric::PowerOfTwoScale(
+            std::sqrt(std::max(squares[j] / totalWeight - shift * shift, 0.0)));
     }
     for (size_t p = 0; p < used; ++p)
         for (size_t j = 0; j < M; ++j)

@@ -32,6 +32,7 @@
 #include "analyses/glm/householder_computation.h"
 #include "analyses/glm/svd_computation.h"
 #include "numeric/huge_pages.h"
+#include "numeric/shifted_sums.h"
 
 namespace korvane::analyses::glm {
 
@@ -808,12 +809,7 @@ void CentreAndScaleColumns(GlmIterativeFit& fit) {
             fit.centre[c] = shift[c] + mean;
             spread2 -= mean * mean;
         }
-        const double spread = std::sqrt(std::max(spread2, 0.0));
-        if (spread > 0 && std::isfinite(spread)) {
-            int exponent = 0;
-            std::frexp(spread, &exponent);
-            fit.factor[c] = std::ldexp(1.0, -exponent);
-        }
+        fit.factor[c] = numeric::PowerOfTwoScale(std::sqrt(std::max(spread2, 0.0)));
     }
 }
 

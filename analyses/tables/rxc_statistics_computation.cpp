@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "numeric/numlib_routines.h"
+#include "numeric/shifted_sums.h"
 #include "numeric/tail_areas.h"
 
 namespace korvane::analyses::tables {
@@ -127,17 +128,16 @@ RxCStatistics ComputeRxCStatistics(const ContingencyTable& table, const std::vec
     // Score sums about the weighted means of the scores, each found against a score of its own
     // and corrected in a second pass: scores such as calendar years would lose the digits of
     // Sxx - Sx^2 / N.
-    const auto centredScores = [N](const std::vector<double>& scores,
-                                   const std::vector<double>& weights, size_t count) {
+    const auto centredScores = [](const std::vector<double>& scores,
+                                  const std::vector<double>& weights, size_t count) {
         std::vector<double> d(count, 0.0);
-        if (count == 0 || !(N > 0)) return d;
+        if (count == 0) return d;
         const double shift = scores[0];
-        double sum = 0;
-        for (size_t k = 0; k < count; ++k) sum += weights[k] * (scores[k] - shift);
-        const double first = sum / N;
-        double correction = 0;
-        for (size_t k = 0; k < count; ++k) correction += weights[k] * ((scores[k] - shift) - first);
-        const double mean = first + correction / N;
+        const double mean = numeric::ShiftedWeightedMean(
+            [&](auto&& f) {
+                for (size_t k = 0; k < count; ++k) f(scores[k], weights[k]);
+            },
+            shift);
         for (size_t k = 0; k < count; ++k) d[k] = (scores[k] - shift) - mean;
         return d;
     };
