@@ -279,11 +279,13 @@ bool FillRocReport(const std::vector<RocReportSeries>& series, double confidence
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("ti"), report::RtfEscape(r.label));
         FillTemplateField(QStringLiteral("auc"), report::FormatStatDefault(r.trapezoidArea));
-        FillTemplateField(QStringLiteral("theta"), report::FormatStatDefault(e.theta));
+        const report::IntervalTexts theta =
+            report::FormatStatIntervalDefault(e.theta, lower, upper);
+        FillTemplateField(QStringLiteral("theta"), theta.estimate);
         FillTemplateField(QStringLiteral("se"), report::FormatStatDefault(e.se));
         FillTemplateField(QStringLiteral("pc"), pc);
-        FillTemplateField(QStringLiteral("ll"), report::FormatStatDefault(lower));
-        FillTemplateField(QStringLiteral("ul"), report::FormatStatDefault(upper));
+        FillTemplateField(QStringLiteral("ll"), theta.lower);
+        FillTemplateField(QStringLiteral("ul"), theta.upper);
         const bool k = r.hasRule;
         const RocCounts& c = r.counts;
         FillTemplateField(QStringLiteral("cut"), Figure(k, r.cutoff));
@@ -292,23 +294,31 @@ bool FillRocReport(const std::vector<RocReportSeries>& series, double confidence
         FillTemplateField(QStringLiteral("c"), Count(k, c.falseNegatives));
         FillTemplateField(QStringLiteral("d"), Count(k, c.trueNegatives));
         FillTemplateField(QStringLiteral("pc"), pc);
-        FillTemplateField(QStringLiteral("sens"), Figure(k, c.sensitivity));
         double ll = MissingValue, ul = MissingValue;
         QString note;
         if (k)
             numeric::ExactBinomialCI(c.truePositives, c.truePositives + c.falseNegatives, ll, ul,
                                      confidence, note);
-        FillTemplateField(QStringLiteral("ll"), Figure(k, ll));
-        FillTemplateField(QStringLiteral("ul"), Figure(k, ul) + note);
+        const report::IntervalTexts sens =
+            k ? report::FormatStatIntervalDefault(c.sensitivity, ll, ul)
+              : report::IntervalTexts{QStringLiteral("*"), QStringLiteral("*"),
+                                      QStringLiteral("*")};
+        FillTemplateField(QStringLiteral("sens"), sens.estimate);
+        FillTemplateField(QStringLiteral("ll"), sens.lower);
+        FillTemplateField(QStringLiteral("ul"), sens.upper + note);
         FillTemplateField(QStringLiteral("pc"), pc);
-        FillTemplateField(QStringLiteral("spec"), Figure(k, c.specificity));
         ll = ul = MissingValue;
         note.clear();
         if (k)
             numeric::ExactBinomialCI(c.trueNegatives, c.trueNegatives + c.falsePositives, ll, ul,
                                      confidence, note);
-        FillTemplateField(QStringLiteral("ll"), Figure(k, ll));
-        FillTemplateField(QStringLiteral("ul"), Figure(k, ul) + note);
+        const report::IntervalTexts spec =
+            k ? report::FormatStatIntervalDefault(c.specificity, ll, ul)
+              : report::IntervalTexts{QStringLiteral("*"), QStringLiteral("*"),
+                                      QStringLiteral("*")};
+        FillTemplateField(QStringLiteral("spec"), spec.estimate);
+        FillTemplateField(QStringLiteral("ll"), spec.lower);
+        FillTemplateField(QStringLiteral("ul"), spec.upper + note);
     }
     report::DropTemplateBlock();
     report::CloseReportText();

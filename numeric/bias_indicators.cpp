@@ -106,10 +106,11 @@ void ReportBiasIndicators(const std::vector<double>& StratumEstimates,
     }
     fill(QStringLiteral("tau"), tauText);
     fill(QStringLiteral("p2"), pText);
-    fill(QStringLiteral("a"), formats.FormatStatDefault(b0));
+    const auto [intercept, lower, upper] = IntervalTexts(formats, b0, cl, cu);
+    fill(QStringLiteral("a"), intercept);
     fill(QStringLiteral("pc"), formats.FormatStat(conf * 100, 2));
-    fill(QStringLiteral("cl"), formats.FormatStatDefault(cl));
-    fill(QStringLiteral("cu"), formats.FormatStatDefault(cu));
+    fill(QStringLiteral("cl"), lower);
+    fill(QStringLiteral("cu"), upper);
     fill(QStringLiteral("p"), FormatPValue(P));
 }
 
@@ -188,10 +189,11 @@ void ScoreBiasRegression(const MetaStratumTable& table, int32_t k, double conf, 
             }
         }
     }
-    fill(QStringLiteral("a"), formats.FormatStatDefault(a));
+    const auto [intercept, lower, upper] = IntervalTexts(formats, a, cl, cu);
+    fill(QStringLiteral("a"), intercept);
     fill(QStringLiteral("pc"), formats.FormatStat(level * 100, 2));
-    fill(QStringLiteral("cl"), formats.FormatStatDefault(cl));
-    fill(QStringLiteral("cu"), formats.FormatStatDefault(cu));
+    fill(QStringLiteral("cl"), lower);
+    fill(QStringLiteral("cu"), upper);
     fill(QStringLiteral("p"), FormatPValue(P));
 }
 

@@ -233,13 +233,23 @@ void PoolMantelHaenszelOddsRatio(int32_t StratumCount, const MetaStratumTable& T
 
 PooledOddsRatioTexts FormatPooledOddsRatio(const MantelHaenszelOddsRatioResult& result,
                                            const std::function<QString(double)>& stat) {
+    return FormatPooledOddsRatio(result, stat, [&](double e, double l, double u) {
+        return std::array<QString, 3>{stat(e), stat(l), stat(u)};
+    });
+}
+
+PooledOddsRatioTexts FormatPooledOddsRatio(const MantelHaenszelOddsRatioResult& result,
+                                           const std::function<QString(double)>& stat,
+                                           const IntervalFormat& interval) {
     const bool zero = result.NumeratorR == 0, unbounded = result.DenominatorS == 0;
     PooledOddsRatioTexts t;
     t.method =
         zero != unbounded ? QStringLiteral("Sato") : QStringLiteral("Robins-Breslow-Greenland");
-    t.estimate = unbounded ? QStringLiteral("undefined") : stat(result.PooledOddsRatio);
-    t.lower = stat(result.PooledLower);
-    t.upper = unbounded && !zero ? QStringLiteral("infinity") : stat(result.PooledUpper);
+    const auto [estimate, lower, upper] =
+        interval(result.PooledOddsRatio, result.PooledLower, result.PooledUpper);
+    t.estimate = unbounded ? QStringLiteral("undefined") : estimate;
+    t.lower = lower;
+    t.upper = unbounded && !zero ? QStringLiteral("infinity") : upper;
     const int32_t df = result.IncludedCount - 1;
     if (!zero && !unbounded) {
         t.breslowDay = stat(result.BreslowDay);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "numeric/report_number_formats.h"
 #include "numeric/stratified_tables.h"
 #include "platform/runtime/missing_value.h"
 
@@ -54,6 +55,10 @@ struct PooledOddsRatioTexts {
 };
 PooledOddsRatioTexts FormatPooledOddsRatio(const MantelHaenszelOddsRatioResult& result,
                                            const std::function<QString(double)>& stat);
+// The same with the estimate and limits taken as one unit by interval.
+PooledOddsRatioTexts FormatPooledOddsRatio(const MantelHaenszelOddsRatioResult& result,
+                                           const std::function<QString(double)>& stat,
+                                           const IntervalFormat& interval);
 
 struct MantelHaenszelRelativeRiskResult {
     int32_t IncludedCount = 0;

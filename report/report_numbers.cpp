@@ -21,6 +21,11 @@ namespace rt = platform::runtime;
 
 std::atomic<int32_t> decimalPlaces{6};
 
+// The significant digits of a figure that is not whole: what the computations hold.
+constexpr int32_t kFigureDigits = 12;
+// Of an interval's texts told apart: the digits a double holds.
+constexpr int32_t kIntervalDigits = 15;
+
 // printf-style fixed or scientific text in the C locale. to_chars rounds the exact binary
 // value, halves to even, whatever the process locale: 0.125 -> "0.12", 2.675 -> "2.67".
 QString exactText(double x, std::chars_format format, int precision) {
@@ -55,21 +60,19 @@ bool specialText(double x, QString* text) {
     return true;
 }
 
-}  // namespace
-
-int32_t DecimalPlaces() { return decimalPlaces.load(); }
-void SetDecimalPlaces(int32_t decimals) { decimalPlaces.store(decimals); }
-
-QString FormatStat(double x, int32_t d) {
+// FormatStat with at most maxSignificant significant digits in a figure that is not whole (its
+// whole part never rounded away); a figure that is not whole takes the decimals, up to that
+// many digits, that show it is not.
+QString figureText(double x, int32_t d, int32_t maxSignificant) {
     QString special;
     if (specialText(x, &special)) return special;
     if (std::isinf(x)) return QStringLiteral("*");
     if (d < 0) d = 0;
     if (d > 300) d = 300;
     if (x == 0.0) return QStringLiteral("0");
-    // Significant digits: at least d (so small figures keep their meaning), at most 15 (the
-    // digits a double holds). The exponent form takes over below 0.001 and below 10^-d.
-    const int significant = std::clamp(int(d), 1, 15);
+    // Significant digits: at least d (so small figures keep their meaning), at most
+    // maxSignificant. The exponent form takes over below 0.001 and below 10^-d.
+    const int significant = std::clamp(int(d), 1, int(maxSignificant));
     const double magnitude = std::fabs(x);
     if (magnitude < std::max(std::pow(10.0, -d), 1e-3)) {
         const int mantissaDecimals = std::max(2, significant - 1);
@@ -78,14 +81,21 @@ QString FormatStat(double x, int32_t d) {
     }
     // Power of the leading digit, read from the text so that 9.9999996 rounding up to 10
     // keeps the decimals of 9.x: one digit more than needed, never one fewer.
-    const QString lead = exactText(magnitude, std::chars_format::scientific, 14);
+    const QString lead = exactText(magnitude, std::chars_format::scientific, maxSignificant - 1);
     const int power = lead.mid(lead.indexOf(u'e') + 1).toInt();
-    const int decimals =
-        std::max(0, std::min(std::max(int(d), significant - 1 - power), 14 - power));
-    QString fixed = exactText(x, std::chars_format::fixed, decimals);
-    if (fixed.contains(u'.')) {
-        while (fixed.endsWith(u'0')) fixed.chop(1);
-        if (fixed.endsWith(u'.')) fixed.chop(1);
+    const int most = std::max(0, int(maxSignificant) - 1 - power);
+    int decimals = std::max(0, std::min(std::max(int(d), significant - 1 - power), most));
+    // No decimals asked for (d = 0) is a whole number asked for.
+    const bool whole = d == 0 || x == std::trunc(x);
+    QString fixed;
+    for (;;) {
+        fixed = exactText(x, std::chars_format::fixed, decimals);
+        if (fixed.contains(u'.')) {
+            while (fixed.endsWith(u'0')) fixed.chop(1);
+            if (fixed.endsWith(u'.')) fixed.chop(1);
+        }
+        if (whole || fixed.contains(u'.') || decimals >= most) break;
+        ++decimals;
     }
     // A fraction keeps the fixed text, all of whose digits are wanted (the general text would
     // turn 0.0416666666666667 into the exponent form); a whole number takes the general text.
@@ -97,18 +107,88 @@ QString FormatStat(double x, int32_t d) {
     return rt::FormatGeneral(rounded);
 }
 
+// FormatStatInterval, of the limits alone unless withEstimate.
+IntervalTexts intervalTexts(bool withEstimate, double estimate, double lower, double upper,
+                            int32_t d) {
+    auto texts = [&](int32_t decimals, int32_t digits) {
+        return IntervalTexts{withEstimate ? figureText(estimate, decimals, digits) : QString(),
+                             figureText(lower, decimals, digits),
+                             figureText(upper, decimals, digits)};
+    };
+    // Texts alike of figures that differ; missing and unbounded figures take their own texts.
+    auto alike = [](double a, double b, const QString& ta, const QString& tb) {
+        return a != b && std::isfinite(a) && std::isfinite(b) && a != rt::MissingValue &&
+               b != rt::MissingValue && a != -rt::MissingValue && b != -rt::MissingValue &&
+               ta == tb;
+    };
+    auto merged = [&](const IntervalTexts& t) {
+        return alike(lower, upper, t.lower, t.upper) ||
+               (withEstimate && (alike(estimate, lower, t.estimate, t.lower) ||
+                                 alike(estimate, upper, t.estimate, t.upper)));
+    };
+    const int32_t first = std::clamp(d, kFigureDigits, kIntervalDigits);
+    IntervalTexts t = texts(d, first);
+    // The fewest more decimals first, then the digits past those a figure alone prints, up to
+    // those a double holds; beyond them the figures are neighbours no text tells apart.
+    for (int32_t digits = first; digits <= kIntervalDigits && merged(t); ++digits)
+        for (int32_t more = std::max(d, 0) + 1; more <= kIntervalDigits && merged(t); ++more)
+            t = texts(more, digits);
+    return t;
+}
+
+}  // namespace
+
+int32_t DecimalPlaces() { return decimalPlaces.load(); }
+void SetDecimalPlaces(int32_t decimals) { decimalPlaces.store(decimals); }
+
+// A caller that asks for more decimals than the setting allows (a calculator's full
+// precision) takes up to those of a double.
+QString FormatStat(double x, int32_t d) {
+    return figureText(x, d, std::clamp(d, kFigureDigits, kIntervalDigits));
+}
+
 QString FormatStatDefault(double x) { return FormatStat(x, DecimalPlaces()); }
 
+IntervalTexts FormatStatInterval(double estimate, double lower, double upper, int32_t d) {
+    return intervalTexts(true, estimate, lower, upper, d);
+}
+
+IntervalTexts FormatStatIntervalDefault(double estimate, double lower, double upper) {
+    return FormatStatInterval(estimate, lower, upper, DecimalPlaces());
+}
+
+std::array<QString, 3> FormatStatIntervalArray(double estimate, double lower, double upper) {
+    IntervalTexts t = FormatStatIntervalDefault(estimate, lower, upper);
+    return {std::move(t.estimate), std::move(t.lower), std::move(t.upper)};
+}
+
 std::pair<QString, QString> FormatStatLimits(double lower, double upper, int32_t d) {
-    std::pair<QString, QString> texts{FormatStat(lower, d), FormatStat(upper, d)};
-    for (int32_t more = d + 1; more <= 15 && lower != upper && texts.first == texts.second; ++more)
-        texts = {FormatStat(lower, more), FormatStat(upper, more)};
-    return texts;
+    const IntervalTexts t = intervalTexts(false, 0, lower, upper, d);
+    return {t.lower, t.upper};
 }
 
 std::pair<QString, QString> FormatStatLimitsDefault(double lower, double upper) {
     return FormatStatLimits(lower, upper, DecimalPlaces());
 }
+
+QString FormatSignificant(double x, int32_t digits) {
+    QString special;
+    if (specialText(x, &special)) return special;
+    if (std::isinf(x)) return QStringLiteral("*");
+    if (x == 0.0) return QStringLiteral("0");
+    digits = std::clamp(digits, 1, kFigureDigits);
+    const double magnitude = std::fabs(x);
+    // Below 1 FormatStat's texts already hold d significant digits; a figure whose whole part
+    // holds more digits than wanted takes the E form rather than invented zeros.
+    if (magnitude < 1) return figureText(x, digits, digits);
+    const QString lead = exactText(magnitude, std::chars_format::scientific, digits - 1);
+    const int power = lead.mid(lead.indexOf(u'e') + 1).toInt();
+    if (power < digits) return figureText(x, digits - 1 - power, digits);
+    return withDecimalSymbol(
+        exactText(x, std::chars_format::scientific, std::max(2, digits - 1)).toUpper());
+}
+
+QString FormatSignificantDefault(double x) { return FormatSignificant(x, DecimalPlaces()); }
 
 QString FormatStatOrGeneral(double x, int32_t d) {
     if (x == rt::MissingValue) return QStringLiteral("*");

@@ -163,8 +163,9 @@ void RunContinuousAgreement() {
         if (r.K == 2) {
             report::EmitTemplateBlock();
             field("pc", report::FormatStat(100 * (1 - r.alpha), 2));
-            field("from", report::FormatStatDefault(r.lower));
-            field("to", report::FormatStatDefault(r.upper));
+            const auto [from, to] = report::FormatStatLimitsDefault(r.lower, r.upper);
+            field("from", from);
+            field("to", to);
         } else {
             report::DropTemplateBlock();
         }

@@ -79,8 +79,11 @@ void PairRows(const ContrastTable& t, Extra extra) {
 
 // What Scheffe's and Tukey's tables add to a pair: its interval and its statistic.
 void IntervalAndStatistic(const ContrastRecord& c) {
-    Field("lci", Stat(c.LowerLimit));
-    Field("uci", Stat(c.UpperLimit));
+    // Kept apart from each other and from the difference they are of.
+    const report::IntervalTexts t =
+        report::FormatStatIntervalDefault(c.Difference, c.LowerLimit, c.UpperLimit);
+    Field("lci", t.lower);
+    Field("uci", t.upper);
     Field("t", Stat(c.SortKey));
 }
 
@@ -121,12 +124,14 @@ bool WriteBonferroniTest(const BonferroniResult& r, const QString& titleA, const
     return WriteReport("bonferr.rtf", target, [&] {
         Field("var_a", report::RtfEscape(titleA));
         Field("var_b", report::RtfEscape(titleB));
-        Field("a-b", Stat(r.difference));
+        const report::IntervalTexts difference =
+            report::FormatStatIntervalDefault(r.difference, r.lower, r.upper);
+        Field("a-b", difference.estimate);
         Field("std_err", Stat(r.standardError));
         Field("groups", Whole(groups));
         Field("pc", Pct(r.alpha, 1));
-        Field("from", Stat(r.lower));
-        Field("to", Stat(r.upper));
+        Field("from", difference.lower);
+        Field("to", difference.upper);
         Field("t", Stat(r.t));
         Field("df", Whole(r.df));
         Field("p", numeric::FormatPValue(r.P));
@@ -177,9 +182,11 @@ bool WriteDunnettTable(const ContrastTable& t, const QString& control, int32_t c
             report::RepeatTemplateBlock();
             Field("level", report::RtfEscape(c.FirstLabel));
             Field("cn", Whole(c.SpanOrCount));
-            Field("delta", Stat(c.Difference));
-            Field("lci", Stat(c.LowerLimit));
-            Field("uci", Stat(c.UpperLimit));
+            const report::IntervalTexts t =
+                report::FormatStatIntervalDefault(c.Difference, c.LowerLimit, c.UpperLimit);
+            Field("delta", t.estimate);
+            Field("lci", t.lower);
+            Field("uci", t.upper);
             Field("p", numeric::FormatPValue(c.PValue));
         }
         report::DropTemplateBlock();

@@ -78,10 +78,12 @@ void FillCrossoverReport(const CrossoverResult& r, double confidence) {
     difference("diff", r.paired);
     test(r.paired);
     difference("diff", r.treatment);
-    field("mag", stat(r.effect));
+    const report::IntervalTexts effect =
+        report::FormatStatIntervalDefault(r.effect, r.lower, r.upper);
+    field("mag", effect.estimate);
     field("pc", stat(confidence * 100));
-    field("from", stat(r.lower));
-    field("to", stat(r.upper));
+    field("from", effect.lower);
+    field("to", effect.upper);
     test(r.treatment);
     difference("diff", r.period);
     test(r.period);

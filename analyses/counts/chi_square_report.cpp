@@ -26,10 +26,11 @@ QString ChiP(double chi, double df) { return PText(numeric::ChiSquareTailP(chi, 
 bool OddsRatioSection(double a, double b, double c, double d, double level, double z,
                       CountsReport& report) {
     const OddsRatioLogit o = ComputeOddsRatioLogit(a, b, c, d, z);
-    report.Fill(QStringLiteral("odds"), StatText(o.odds));
+    const report::IntervalTexts odds = report::FormatStatIntervalDefault(o.odds, o.lower, o.upper);
+    report.Fill(QStringLiteral("odds"), odds.estimate);
     report.Fill(QStringLiteral("ci"), StatText(100 * level));
-    report.Fill(QStringLiteral("ci_1"), StatText(o.lower));
-    report.Fill(QStringLiteral("ci_2"), StatText(o.upper));
+    report.Fill(QStringLiteral("ci_1"), odds.lower);
+    report.Fill(QStringLiteral("ci_2"), odds.upper);
     report.SetBusy(true);
     int32_t code = 0;
     const numeric::ExactConditionalOutputs e = ExactOddsRatio(a, b, c, d, level, &code);

@@ -85,14 +85,19 @@ QString LevelText(double level, int32_t decimals) {
 
 void FillExactAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
                       const QString& levelField, const QString& pc) {
+    // Each pair of limits kept apart from the estimate they are of.
+    const report::IntervalTexts exact =
+        report::FormatStatIntervalDefault(e.Estimate, e.ExactLower, e.ExactUpper);
+    const report::IntervalTexts midP =
+        report::FormatStatIntervalDefault(e.Estimate, e.MidPLower, e.MidPUpper);
     report.Fill(levelField, pc);
-    report.Fill(QStringLiteral("llf"), StatText(e.ExactLower));
-    report.Fill(QStringLiteral("ulf"), StatText(e.ExactUpper));
+    report.Fill(QStringLiteral("llf"), exact.lower);
+    report.Fill(QStringLiteral("ulf"), exact.upper);
     report.Fill(QStringLiteral("p1f"), PText(e.ExactOneSidedP));
     report.Fill(QStringLiteral("p2f"), PText(e.ExactTwoSidedP));
     report.Fill(levelField, pc);
-    report.Fill(QStringLiteral("llm"), StatText(e.MidPLower));
-    report.Fill(QStringLiteral("ulm"), StatText(e.MidPUpper));
+    report.Fill(QStringLiteral("llm"), midP.lower);
+    report.Fill(QStringLiteral("ulm"), midP.upper);
     report.Fill(QStringLiteral("p1m"), PText(e.MidPOneSidedP));
     report.Fill(QStringLiteral("p2m"), PText(e.MidPTwoSidedP));
 }
@@ -115,7 +120,8 @@ void FillTableWithMargins(CountsReport& report, const std::array<double, 9>& cel
 
 void FillExactEstimateAndMidP(CountsReport& report, const numeric::ExactConditionalOutputs& e,
                               const QString& pc) {
-    report.Fill(QStringLiteral("eor"), StatText(e.Estimate));
+    report.Fill(QStringLiteral("eor"),
+                report::FormatStatIntervalDefault(e.Estimate, e.ExactLower, e.ExactUpper).estimate);
     FillExactAndMidP(report, e, QStringLiteral("pc"), pc);
 }
 
@@ -131,6 +137,13 @@ void FromTo(CountsReport& o, double lower, double upper, const QString& note) {
     const auto [from, to] = report::FormatStatLimitsDefault(lower, upper);
     Field(o, "from", from);
     Field(o, "to", to + note);
+}
+void EstimateFromTo(CountsReport& o, const char* name, double estimate, double lower, double upper,
+                    const QString& note) {
+    const report::IntervalTexts t = report::FormatStatIntervalDefault(estimate, lower, upper);
+    Field(o, name, t.estimate);
+    Field(o, "from", t.lower);
+    Field(o, "to", t.upper + note);
 }
 }  // namespace fields
 

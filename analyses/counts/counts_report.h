@@ -138,6 +138,9 @@ void P(CountsReport& o, const char* name, double p);      // PText
 void Level(CountsReport& o, double level);                // "pc", LevelText
 // "from" and "to" with the digits that tell the limits apart, the note after the upper one.
 void FromTo(CountsReport& o, double lower, double upper, const QString& note = QString());
+// The estimate in field name, then "from" and "to", as one unit (report::FormatStatInterval).
+void EstimateFromTo(CountsReport& o, const char* name, double estimate, double lower, double upper,
+                    const QString& note = QString());
 }  // namespace fields
 
 // "Error: invalid data input." with the template closed unfilled.

@@ -53,9 +53,10 @@ void RunSignTest(const CountsInput& input, CountsReport& report) {
     double lower = MissingValue, upper = MissingValue;
     QString note;
     numeric::ExactBinomialCI(s.k, s.n, lower, upper, level, note);
-    report.Fill(QStringLiteral("lower"), StatText(lower));
-    report.Fill(QStringLiteral("prop"), StatText(s.k / s.n));
-    report.Fill(QStringLiteral("upper"), StatText(upper) + note);
+    const report::IntervalTexts prop = report::FormatStatIntervalDefault(s.k / s.n, lower, upper);
+    report.Fill(QStringLiteral("lower"), prop.lower);
+    report.Fill(QStringLiteral("prop"), prop.estimate);
+    report.Fill(QStringLiteral("upper"), prop.upper + note);
     FinishReport(report);
 }
 
@@ -146,12 +147,13 @@ void RunMatchedPairs(const CountsInput& input, CountsReport& report) {
     report.Fill(QStringLiteral("chi_p"), PText(numeric::ChiSquareTailP(m.chi, 1)));
     report.Fill(QStringLiteral("yates_chi"), StatText(m.corrected));
     report.Fill(QStringLiteral("yates_chi_p"), PText(numeric::ChiSquareTailP(m.corrected, 1)));
+    const report::IntervalTexts odds = report::FormatStatIntervalDefault(
+        m.odds, m.lower, m.upperUnbounded ? MissingValue : m.upper);
     report.Fill(QStringLiteral("risk"),
-                m.odds == MissingValue ? QStringLiteral("infinity") : StatText(m.odds));
+                m.odds == MissingValue ? QStringLiteral("infinity") : odds.estimate);
     report.Fill(QStringLiteral("pc"), CountText(100 * level));
-    report.Fill(QStringLiteral("from"), StatText(m.lower));
-    report.Fill(QStringLiteral("to"),
-                m.upperUnbounded ? QStringLiteral("infinity") : StatText(m.upper));
+    report.Fill(QStringLiteral("from"), odds.lower);
+    report.Fill(QStringLiteral("to"), m.upperUnbounded ? QStringLiteral("infinity") : odds.upper);
     report.Fill(QStringLiteral("f"), StatText(m.F));
     report.Fill(QStringLiteral("tail_2"), PText(m.twoSided));
     if (m.twoSided < 0.05)

@@ -129,7 +129,8 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
         report.Fill(QStringLiteral("lb"), numeric::StandInLimitsNote(standIn));
     }
     report.Drop();
-    const numeric::PooledOddsRatioTexts line = numeric::FormatPooledOddsRatio(p, StatText);
+    const numeric::PooledOddsRatioTexts line =
+        numeric::FormatPooledOddsRatio(p, StatText, report::FormatStatIntervalArray);
     report.Fill(QStringLiteral("meth"), line.method);
     report.Fill(QStringLiteral("odds"), line.estimate);
     report.Fill(QStringLiteral("pc"), pc);
@@ -173,7 +174,8 @@ void RunTypedMantelHaenszel(const CountsInput& input, CountsReport& report) {
     };
     const numeric::ReportNumberFormats formats{
         [](double x) { return report::FormatStatDefault(x); },
-        [](double x, int32_t d) { return report::FormatStat(x, d); }};
+        [](double x, int32_t d) { return report::FormatStat(x, d); },
+        report::FormatStatIntervalArray};
     double biasConf = conf;
     numeric::ReportBiasIndicators(st.StratumEstimates, woolfLower, woolfUpper, woolfLogSE, k,
                                   biasConf, true, fill, formats);

@@ -42,21 +42,30 @@ void RunProspectiveRisk(const CountsInput& input, CountsReport& report) {
     report.Fill(QStringLiteral("b"), CountText(b));
     report.Fill(QStringLiteral("c"), CountText(c));
     report.Fill(QStringLiteral("d"), CountText(d));
-    report.Fill(QStringLiteral("ratio"), StatText(r.rr));
+    const report::IntervalTexts ratioTexts =
+        report::FormatStatIntervalDefault(r.rr, r.rrLower, r.rrUpper);
+    report.Fill(QStringLiteral("ratio"), ratioTexts.estimate);
     report.Fill(QStringLiteral("pc"), pc);
-    fields::FromTo(report, r.rrLower, r.rrUpper);
+    report.Fill(QStringLiteral("from"), ratioTexts.lower);
+    report.Fill(QStringLiteral("to"), ratioTexts.upper);
     report.Fill(QStringLiteral("pwr"), report::PowerStatement(r.power, 1 - level));
-    report.Fill(QStringLiteral("dif"), StatText(r.difference));
+    const report::IntervalTexts difTexts =
+        report::FormatStatIntervalDefault(r.difference, r.dLower, r.dUpper);
+    report.Fill(QStringLiteral("dif"), difTexts.estimate);
     report.Fill(QStringLiteral("pc"), pc);
-    fields::FromTo(report, r.dLower, r.dUpper);
+    report.Fill(QStringLiteral("from"), difTexts.lower);
+    report.Fill(QStringLiteral("to"), difTexts.upper);
     if (par.par == MissingValue) {
         report.Drop();
     } else {
         report.Emit();
         report.Fill(QStringLiteral("pe"), StatText(100 * pe));
-        report.Fill(QStringLiteral("par"), StatText(100 * par.par));
+        const report::IntervalTexts parTexts =
+            report::FormatStatIntervalDefault(100 * par.par, 100 * par.lower, 100 * par.upper);
+        report.Fill(QStringLiteral("par"), parTexts.estimate);
         report.Fill(QStringLiteral("pc"), pc);
-        fields::FromTo(report, 100 * par.lower, 100 * par.upper);
+        report.Fill(QStringLiteral("from"), parTexts.lower);
+        report.Fill(QStringLiteral("to"), parTexts.upper);
     }
     FinishReport(report);
 }

@@ -24,18 +24,27 @@ using fields::Stat;
 QString RateText(double x, double m) { return FormatStatDefault(x == MissingValue ? x : x * m); }
 void Rate(CountsReport& o, const char* name, double x, double m) { Field(o, name, RateText(x, m)); }
 
-// "from" and "to" with the digits that tell the limits apart.
-void FromTo(CountsReport& o, double lower, double upper) {
-    const auto [from, to] = report::FormatStatLimitsDefault(lower, upper);
-    Field(o, "from", from);
-    Field(o, "to", to);
+double PerUnits(double x, double m) { return x == MissingValue ? x : x * m; }
+
+// A rate in field name, the level, and its limits shown per `m` units, as one unit; the note
+// after the upper limit.
+void RateInterval(CountsReport& o, const char* name, double c, double x, double lower, double upper,
+                  double m, const QString& note = QString()) {
+    const report::IntervalTexts t =
+        report::FormatStatIntervalDefault(PerUnits(x, m), PerUnits(lower, m), PerUnits(upper, m));
+    Field(o, name, t.estimate);
+    Level(o, c);
+    Field(o, "from", t.lower);
+    Field(o, "to", t.upper + note);
 }
 
-// The level with a pair of limits shown per `m` units.
-void Limits(CountsReport& o, double c, double lower, double upper, double m) {
+// The level with a pair of limits of estimate shown per `m` units, told apart from it.
+void Limits(CountsReport& o, double c, double estimate, double lower, double upper, double m) {
+    const report::IntervalTexts t = report::FormatStatIntervalDefault(
+        PerUnits(estimate, m), PerUnits(lower, m), PerUnits(upper, m));
     Level(o, c);
-    Rate(o, "from", lower, m);
-    Rate(o, "to", upper, m);
+    Field(o, "from", t.lower);
+    Field(o, "to", t.upper);
 }
 
 }  // namespace
@@ -49,11 +58,17 @@ void FillIndirectStandardisationReport(const IndirectResult& r, CountsReport& o)
     }
     o.Drop();
     Stat(o, "total", r.expectedTotal);
-    Stat(o, "ratio", r.ratio);
-    Stat(o, "smr", r.smrPercent);
+    const report::IntervalTexts ratio =
+        report::FormatStatIntervalDefault(r.ratio, r.ratioLower, r.ratioUpper);
+    const report::IntervalTexts percent =
+        report::FormatStatIntervalDefault(r.smrPercent, r.percentLower, r.percentUpper);
+    Field(o, "ratio", ratio.estimate);
+    Field(o, "smr", percent.estimate);
     Level(o, r.confidence);
-    FromTo(o, r.ratioLower, r.ratioUpper);
-    FromTo(o, r.percentLower, r.percentUpper);
+    Field(o, "from", ratio.lower);
+    Field(o, "to", ratio.upper);
+    Field(o, "from", percent.lower);
+    Field(o, "to", percent.upper);
     const QString n = QString::number(r.wholeObserved);
     Field(o, "qty", n);
     Field(o, "p", numeric::FormatPValue(r.pAtLeast));
@@ -78,9 +93,11 @@ void FillDirectStandardisationReport(const DirectResult& r,
     Level(o, r.confidence);
     for (size_t i = 0; i < strata.size(); ++i) {
         o.Repeat();
-        Rate(o, "idxr", r.rate[i], m);
-        Rate(o, "from", r.lower[i], m);
-        Rate(o, "to", r.upper[i], m);
+        const report::IntervalTexts t = report::FormatStatIntervalDefault(
+            PerUnits(r.rate[i], m), PerUnits(r.lower[i], m), PerUnits(r.upper[i], m));
+        Field(o, "idxr", t.estimate);
+        Field(o, "from", t.lower);
+        Field(o, "to", t.upper);
         // A stratum without a label of its own is named by its number, as an empty label cell
         // is, so the column under its heading is never blank.
         const QString label = i < labels.size() ? labels[i] : QString();
@@ -93,10 +110,10 @@ void FillDirectStandardisationReport(const DirectResult& r,
     Rate(o, "crude", r.crude, m);
     Rate(o, "stdr", r.standardised, m);
     Rate(o, "ser", r.seBinomial, m);
-    Limits(o, r.confidence, r.seBinomialLower, r.seBinomialUpper, m);
+    Limits(o, r.confidence, r.standardised, r.seBinomialLower, r.seBinomialUpper, m);
     Rate(o, "ser", r.sePoisson, m);
-    Limits(o, r.confidence, r.sePoissonLower, r.sePoissonUpper, m);
-    Limits(o, r.confidence, r.dobsonLower, r.dobsonUpper, m);
+    Limits(o, r.confidence, r.standardised, r.sePoissonLower, r.sePoissonUpper, m);
+    Limits(o, r.confidence, r.standardised, r.dobsonLower, r.dobsonUpper, m);
 }
 
 void FillStandardisedComparisonReport(const RateComparisonResult& r,
@@ -124,9 +141,11 @@ void FillStandardisedComparisonReport(const RateComparisonResult& r,
         const RatioWithLimits& q = all ? r.crude : r.strata[i];
         o.Repeat();
         Field(o, "st", all ? QStringLiteral("All") : QString::number(i + 1));
-        Stat(o, "rr", q.estimate);
-        Stat(o, "lci", q.lower);
-        Stat(o, "uci", q.upper);
+        const report::IntervalTexts t =
+            report::FormatStatIntervalDefault(q.estimate, q.lower, q.upper);
+        Field(o, "rr", t.estimate);
+        Field(o, "lci", t.lower);
+        Field(o, "uci", t.upper);
         Stat(o, "wt", all ? 1.0 : r.weight[i]);
         Field(o, "lb", !labelsGiven ? QString() : all ? QStringLiteral("All (crude)") : label(i));
     }
@@ -134,22 +153,11 @@ void FillStandardisedComparisonReport(const RateComparisonResult& r,
     Field(o, "model",
           poisson ? QStringLiteral("Poisson (small rates)") : QStringLiteral("Binomial"));
     Field(o, "units", UnitsText(m));
-    Rate(o, "cre", r.r1, m);
-    Level(o, r.confidence);
-    Rate(o, "from", r.r1Lower, m);
-    Field(o, "to", RateText(r.r1Upper, m) + r.note1);
-    Rate(o, "crne", r.r2, m);
-    Level(o, r.confidence);
-    Rate(o, "from", r.r2Lower, m);
-    Field(o, "to", RateText(r.r2Upper, m) + r.note2);
-    Rate(o, "sre", r.sr1, m);
-    Limits(o, r.confidence, r.sr1Lower, r.sr1Upper, m);
-    Rate(o, "srne", r.sr2, m);
-    Limits(o, r.confidence, r.sr2Lower, r.sr2Upper, m);
-    Stat(o, "srr", r.srr.estimate);
-    Level(o, r.confidence);
-    Stat(o, "from", r.srr.lower);
-    Stat(o, "to", r.srr.upper);
+    RateInterval(o, "cre", r.confidence, r.r1, r.r1Lower, r.r1Upper, m, r.note1);
+    RateInterval(o, "crne", r.confidence, r.r2, r.r2Lower, r.r2Upper, m, r.note2);
+    RateInterval(o, "sre", r.confidence, r.sr1, r.sr1Lower, r.sr1Upper, m);
+    RateInterval(o, "srne", r.confidence, r.sr2, r.sr2Lower, r.sr2Upper, m);
+    RateInterval(o, "srr", r.confidence, r.srr.estimate, r.srr.lower, r.srr.upper, 1);
 }
 
 graphics::ForestPlotArgs StandardisedComparisonPlot(const RateComparisonResult& r,

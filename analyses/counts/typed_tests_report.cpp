@@ -26,6 +26,7 @@ using platform::runtime::MissingValue;
 using report::FormatStat;
 using report::FormatStatDefault;
 
+using fields::EstimateFromTo;
 using fields::Field;
 using fields::FromTo;
 using fields::Level;
@@ -33,16 +34,28 @@ using fields::P;
 using fields::Plain;
 using fields::Stat;
 // A percentage of a proportion; a missing one stays missing.
-QString Percent(double x) { return FormatStat(x == MissingValue ? x : 100 * x, 2); }
+double Hundred(double x) { return x == MissingValue ? x : 100 * x; }
+
+// A figure in per cent at 2 decimals with its limits, as one unit.
+void PercentFromTo(CountsReport& o, double value, double lower, double upper) {
+    const report::IntervalTexts t =
+        report::FormatStatInterval(Hundred(value), Hundred(lower), Hundred(upper), 2);
+    Field(o, "pc", t.estimate);
+    Field(o, "from", t.lower);
+    Field(o, "to", t.upper);
+}
 void Block(CountsReport& o, bool keep) { keep ? o.Emit() : o.Drop(); }
 
 void FillPar(CountsReport& o, const AttributableRisk* par, double c) {
     Block(o, par != nullptr);
     if (!par) return;
     Stat(o, "pe", 100 * par->exposure);
-    Stat(o, "par", 100 * par->par);
+    const report::IntervalTexts t =
+        report::FormatStatIntervalDefault(100 * par->par, 100 * par->lower, 100 * par->upper);
+    Field(o, "par", t.estimate);
     Level(o, c);
-    FromTo(o, 100 * par->lower, 100 * par->upper);
+    Field(o, "from", t.lower);
+    Field(o, "to", t.upper);
 }
 
 void FillNntGroup(CountsReport& o, const NntGroup& g) {
@@ -56,17 +69,15 @@ void FillNntGroup(CountsReport& o, const NntGroup& g) {
 void FillEventRate(CountsReport& o, const char* name, const EventRate& e) {
     Field(o, name,
           FormatGeneral(e.events) + QStringLiteral("/") + FormatGeneral(e.total) +
-              QStringLiteral(" = ") + FormatStatDefault(e.rate));
+              QStringLiteral(" = ") +
+              report::FormatStatIntervalDefault(e.rate, e.lower, e.upper).estimate);
     FromTo(o, e.lower, e.upper, e.note);
 }
 
 // A row of the diagnostic table: the value with its exact limits, then the same in per cent.
 void FillDiagnosticRow(CountsReport& o, const char* name, const DiagnosticRow& w, bool change) {
-    Stat(o, name, w.value);
-    FromTo(o, w.lower, w.upper, w.note);
-    Field(o, "pc", Percent(w.value));
-    Field(o, "from", Percent(w.lower));
-    Field(o, "to", Percent(w.upper));
+    EstimateFromTo(o, name, w.value, w.lower, w.upper, w.note);
+    PercentFromTo(o, w.value, w.lower, w.upper);
     if (change) Field(o, "change", FormatStat(w.change, 2));
 }
 
@@ -82,9 +93,10 @@ void FillRetrospectiveRiskReport(const RetrospectiveRiskResult& r, const Attribu
     o.Fill(QStringLiteral("pwr"), report::PowerStatement(r.power, 1 - r.confidence));
     Block(o, r.logitShown);
     if (r.logitShown) {
+        const auto [lower, upper] = report::FormatStatLimitsDefault(r.logitLower, r.logitUpper);
         Stat(o, "ci", 100 * r.confidence);
-        Stat(o, "ci_1", r.logitLower);
-        Stat(o, "ci_2", r.logitUpper);
+        Field(o, "ci_1", lower);
+        Field(o, "ci_2", upper);
     }
     FillExactEstimateAndMidP(o, r.exact, LevelText(r.confidence));
     FillPar(o, par, r.confidence);
@@ -94,18 +106,13 @@ void FillNumberNeededToTreatReport(const NumberNeededToTreatResult& r, CountsRep
     Level(o, r.confidence);
     FillEventRate(o, "ce", r.control);
     FillEventRate(o, "te", r.treated);
-    Stat(o, "rre", r.rr);
-    FromTo(o, r.rrLower, r.rrUpper);
+    EstimateFromTo(o, "rre", r.rr, r.rrLower, r.rrUpper);
     FillEventRate(o, "cne", r.controlNonEvent);
     FillEventRate(o, "tne", r.treatedNonEvent);
-    Stat(o, "rrne", r.rrne);
-    FromTo(o, r.rrneLower, r.rrneUpper);
-    Stat(o, "oor", r.oddsRatio);
-    FromTo(o, r.orLower, r.orUpper);
-    Stat(o, "rrr", r.rrr);
-    FromTo(o, r.rrrLower, r.rrrUpper);
-    Stat(o, "rd", r.arr);
-    FromTo(o, r.arrLower, r.arrUpper);
+    EstimateFromTo(o, "rrne", r.rrne, r.rrneLower, r.rrneUpper);
+    EstimateFromTo(o, "oor", r.oddsRatio, r.orLower, r.orUpper);
+    EstimateFromTo(o, "rrr", r.rrr, r.rrrLower, r.rrrUpper);
+    EstimateFromTo(o, "rd", r.arr, r.arrLower, r.arrUpper);
     FillNntGroup(o, r.nnt);
     Block(o, r.baseline);
     if (!r.baseline) return;
@@ -134,20 +141,14 @@ void FillDiagnosticTestReport(const DiagnosticTestResult& r, CountsReport& o) {
     const bool missing = q.lower == MissingValue || q.upper == MissingValue;
     const double lo = missing ? MissingValue : std::min(1 - q.lower, 1 - q.upper);
     const double up = missing ? MissingValue : std::max(1 - q.lower, 1 - q.upper);
-    Stat(o, "likely", q.value);
-    FromTo(o, lo, up, q.note);
-    Field(o, "pc", Percent(q.value));
-    Field(o, "from", Percent(lo));
-    Field(o, "to", Percent(up));
+    EstimateFromTo(o, "likely", q.value, lo, up, q.note);
+    PercentFromTo(o, q.value, lo, up);
     Field(o, "change", FormatStat(q.change, 2));
     FillDiagnosticRow(o, "sensitive", r.sensitivity, false);
     FillDiagnosticRow(o, "specific", r.specificity, false);
-    Stat(o, "lr", r.lrPositive);
-    FromTo(o, r.lrPositiveLower, r.lrPositiveUpper);
-    Stat(o, "lr", r.lrNegative);
-    FromTo(o, r.lrNegativeLower, r.lrNegativeUpper);
-    Stat(o, "odr", r.odds);
-    FromTo(o, r.oddsLower, r.oddsUpper);
+    EstimateFromTo(o, "lr", r.lrPositive, r.lrPositiveLower, r.lrPositiveUpper);
+    EstimateFromTo(o, "lr", r.lrNegative, r.lrNegativeLower, r.lrNegativeUpper);
+    EstimateFromTo(o, "odr", r.odds, r.oddsLower, r.oddsUpper);
 }
 
 void FillLikelihoodRatiosReport(const LikelihoodRatiosResult& r, CountsReport& o) {
@@ -158,8 +159,7 @@ void FillLikelihoodRatiosReport(const LikelihoodRatiosResult& r, CountsReport& o
         Field(o, "result", QString::number(i + 1));
         Plain(o, "+feature", l.positive);
         Plain(o, "-feature", l.negative);
-        Stat(o, "likely", l.ratio);
-        FromTo(o, l.lower, l.upper);
+        EstimateFromTo(o, "likely", l.ratio, l.lower, l.upper);
     }
     o.Drop();
 }
@@ -175,10 +175,15 @@ void FillFalseResultReport(const FalseResultProbability& r, CountsReport& o) {
 void FillSingleProportionReport(const SingleProportionResult& r, CountsReport& o) {
     Field(o, "n", FormatStat(r.n, 1));
     Field(o, "r", FormatStat(r.r, 1));
-    Stat(o, "prop", r.r / r.n);
+    const report::IntervalTexts exact =
+        report::FormatStatIntervalDefault(r.r / r.n, r.exactLower, r.exactUpper);
+    // The Wilson limits kept apart from the same proportion.
+    const report::IntervalTexts wilson =
+        report::FormatStatIntervalDefault(r.r / r.n, r.wilsonLower, r.wilsonUpper);
+    Field(o, "prop", exact.estimate);
     Field(o, "ci", FormatStat(100 * r.confidence, 2));
-    Stat(o, "lower", r.exactLower);
-    Field(o, "upper", FormatStatDefault(r.exactUpper) + r.note);
+    Field(o, "lower", exact.lower);
+    Field(o, "upper", exact.upper + r.note);
     Stat(o, "null", r.nullShownAsZero ? 0.0 : r.p0);
     const QString label = r.normal ? QStringLiteral("Normal ") : QStringLiteral("Binomial ");
     Field(o, "ap", label);
@@ -186,8 +191,8 @@ void FillSingleProportionReport(const SingleProportionResult& r, CountsReport& o
     Field(o, "ap", label);
     P(o, "p", r.p2);
     Field(o, "ci", FormatStat(100 * r.confidence, 2));
-    Stat(o, "lower", r.wilsonLower);
-    Stat(o, "upper", r.wilsonUpper);
+    Field(o, "lower", wilson.lower);
+    Field(o, "upper", wilson.upper);
     const QString midLabel = r.normal ? QStringLiteral("Normal ") : QStringLiteral("Binomial ");
     Field(o, "ap", midLabel);
     P(o, "p", r.midP1);
@@ -202,7 +207,9 @@ void FillPairedProportionsReport(const PairedProportionsResult& r, CountsReport&
     Field(o, "t", FormatStat(r.t, 1));
     Stat(o, "prop_1", r.prop1);
     Stat(o, "prop_2", r.prop2);
-    Stat(o, "prop_diff", r.difference);
+    const report::IntervalTexts difference =
+        report::FormatStatIntervalDefault(r.difference, r.lower, r.upper);
+    Field(o, "prop_diff", difference.estimate);
     if (r.exact) {
         o.Emit();
         o.Drop();
@@ -217,8 +224,8 @@ void FillPairedProportionsReport(const PairedProportionsResult& r, CountsReport&
     }
     Field(o, "qcl", QStringLiteral("Score based (Newcombe)"));
     Level(o, r.confidence);
-    Stat(o, "lower", r.lower);
-    Stat(o, "upper", r.upper);
+    Field(o, "lower", difference.lower);
+    Field(o, "upper", difference.upper);
 }
 
 void FillTwoProportionsReport(const TwoProportionsResult& r, CountsReport& o) {
@@ -228,9 +235,12 @@ void FillTwoProportionsReport(const TwoProportionsResult& r, CountsReport& o) {
     Field(o, "n_2", FormatStat(r.n2, 1));
     Field(o, "r_2", FormatStat(r.r2, 1));
     Stat(o, "prop_2", r.p2);
-    Stat(o, "prop_diff", r.difference);
+    const report::IntervalTexts difference =
+        report::FormatStatIntervalDefault(r.difference, r.lower, r.upper);
+    Field(o, "prop_diff", difference.estimate);
     Field(o, "ci", FormatStat(100 * r.confidence, 1));
-    FromTo(o, r.lower, r.upper);
+    Field(o, "from", difference.lower);
+    Field(o, "to", difference.upper);
     Block(o, r.midP != MissingValue);
     if (r.midP != MissingValue) P(o, "mp", r.midP);
     Stat(o, "se", r.se);
@@ -248,9 +258,11 @@ void FillTwoProportionsReport(const TwoProportionsResult& r, CountsReport& o) {
 void FillPoissonRateReport(const PoissonRateInterval& r, CountsReport& o) {
     Stat(o, "events", r.events);
     Stat(o, "time", r.time);
-    Stat(o, "rate", r.rate);
+    const report::IntervalTexts rate = report::FormatStatIntervalDefault(r.rate, r.lower, r.upper);
+    Field(o, "rate", rate.estimate);
     Level(o, r.confidence);
-    FromTo(o, r.lower, r.upper);
+    Field(o, "from", rate.lower);
+    Field(o, "to", rate.upper);
 }
 
 void FillTwoRatesReport(const TwoRatesResult& r, CountsReport& o) {
@@ -262,16 +274,20 @@ void FillTwoRatesReport(const TwoRatesResult& r, CountsReport& o) {
     Plain(o, "pt", r.pt);
     Stat(o, "ir1", r.ir1);
     Stat(o, "ir2", r.ir2);
-    Stat(o, "ird", r.ird);
+    const report::IntervalTexts ird =
+        report::FormatStatIntervalDefault(r.ird, r.diffLower, r.diffUpper);
+    Field(o, "ird", ird.estimate);
     Level(o, r.confidence);
-    FromTo(o, r.diffLower, r.diffUpper);
+    Field(o, "from", ird.lower);
+    Field(o, "to", ird.upper);
     Stat(o, "xmh", r.chi2);
     P(o, "p", r.p);
-    Field(o, "irr", r.irr == MissingValue ? QStringLiteral("infinity") : FormatStatDefault(r.irr));
+    const report::IntervalTexts irr =
+        report::FormatStatIntervalDefault(r.irr, r.irrLower, r.irrUpper);
+    Field(o, "irr", r.irr == MissingValue ? QStringLiteral("infinity") : irr.estimate);
     Level(o, r.confidence);
-    Stat(o, "from", r.irrLower);
-    Field(o, "to",
-          r.irrUpper == MissingValue ? QStringLiteral("infinity") : FormatStatDefault(r.irrUpper));
+    Field(o, "from", irr.lower);
+    Field(o, "to", r.irrUpper == MissingValue ? QStringLiteral("infinity") : irr.upper);
     Block(o, r.exactRun);
     if (r.exactRun) FillExactEstimateAndMidP(o, r.exact, LevelText(r.confidence));
 }
@@ -391,10 +407,13 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     };
     Field(report, "po", FormatStat(100 * s.Po, 2));
     Field(report, "pe", FormatStat(100 * s.Pe, 2));
-    Stat(report, "kappa", s.kappa);
+    const report::IntervalTexts kappa =
+        report::FormatStatIntervalDefault(s.kappa, s.lower, s.upper);
+    Field(report, "kappa", kappa.estimate);
     Stat(report, "se", s.se);
     Stat(report, "pc", 100 * c0);
-    FromTo(report, s.lower, s.upper);
+    Field(report, "from", kappa.lower);
+    Field(report, "to", kappa.upper);
     test(s.kappa, s.se);
     Field(report, "method", methods[quadratic ? 1 : 0]);
     for (int32_t i = 0; i < k; ++i) {
@@ -408,10 +427,13 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     report.Drop();
     Field(report, "po", FormatStat(100 * s.Pow, 2));
     Field(report, "pe", FormatStat(100 * s.Pew, 2));
-    Stat(report, "kappa", s.weighted);
+    const report::IntervalTexts weighted =
+        report::FormatStatIntervalDefault(s.weighted, s.lowerWeighted, s.upperWeighted);
+    Field(report, "kappa", weighted.estimate);
     Stat(report, "se", s.seWeighted);
     Field(report, "pc", FormatStat(100 * c0, 1));
-    FromTo(report, s.lowerWeighted, s.upperWeighted);
+    Field(report, "from", weighted.lower);
+    Field(report, "to", weighted.upper);
     test(s.weighted, s.seWeighted);
     Field(report, "po", FormatStat(100 * s.Po, 2));
     Field(report, "spe", FormatStat(100 * s.Ps, 2));
@@ -424,8 +446,11 @@ void RunKappaAndMaxwell(const CountsInput& input, CountsReport& report) {
     if (k == 2 && b.status == 0) {
         report.Emit();
         Field(report, "pc", FormatStat(100 * c0, 1));
-        Stat(report, "lwr", b.lower);
-        Stat(report, "upr", b.upper);
+        // Kept apart from kappa, the estimate printed above.
+        const report::IntervalTexts binary =
+            report::FormatStatIntervalDefault(s.kappa, b.lower, b.upper);
+        Field(report, "lwr", binary.lower);
+        Field(report, "upr", binary.upper);
     } else {
         report.Drop();
     }

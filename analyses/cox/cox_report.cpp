@@ -139,17 +139,19 @@ void WriteCoxHazardRatioReport(QWidget* target, const CoxModelState& model,
     if (!report::LoadReportTemplate(QStringLiteral("cox_det.rtf"))) return;
     FillTemplateField(QStringLiteral("pc"), report::FormatStat(100 * c, 2));
     FillTemplateField(QStringLiteral("pc2"), report::FormatStat(100 * c, 2));
-    auto expText = [](bool kept, double x) {
-        return kept ? FormatStatDefault(launch::ExpOrMissing(x)) : kStar;
-    };
     for (int32_t j = 0; j < model.m; ++j) {
         const bool kept = model.estimated[size_t(j)];
         const double b = model.b[size_t(j)], se = model.se[size_t(j)];
+        report::IntervalTexts ratio{kStar, kStar, kStar};
+        if (kept)
+            ratio = report::FormatStatIntervalDefault(launch::ExpOrMissing(b),
+                                                      launch::ExpOrMissing(b - zc * se),
+                                                      launch::ExpOrMissing(b + zc * se));
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("par"), report::RtfEscape(model.terms[size_t(j)].title));
-        FillTemplateField(QStringLiteral("ec"), expText(kept, b));
-        FillTemplateField(QStringLiteral("ell"), expText(kept, b - zc * se));
-        FillTemplateField(QStringLiteral("eul"), expText(kept, b + zc * se));
+        FillTemplateField(QStringLiteral("ec"), ratio.estimate);
+        FillTemplateField(QStringLiteral("ell"), ratio.lower);
+        FillTemplateField(QStringLiteral("eul"), ratio.upper);
     }
     report::DropTemplateBlock();
     for (int32_t j = 0; j < model.m; ++j) {

@@ -72,10 +72,12 @@ void FillPoissonIntervals(const PoissonChoice& choice) {
         FillTemplateField(QStringLiteral("n"), QString::number(col.m));
         PoissonLimits l = PoissonExactLimits(col.values, col.m, choice.cu);
         if (l.fault != 0) l.mean = l.lower = l.upper = MissingValue;
-        FillTemplateField(QStringLiteral("mean"), FormatStatDefault(l.mean));
+        const report::IntervalTexts mean =
+            report::FormatStatIntervalDefault(l.mean, l.lower, l.upper);
+        FillTemplateField(QStringLiteral("mean"), mean.estimate);
         FillTemplateField(QStringLiteral("pc"), sided + level);
-        FillTemplateField(QStringLiteral("lower"), FormatStatDefault(l.lower));
-        FillTemplateField(QStringLiteral("upper"), FormatStatDefault(l.upper));
+        FillTemplateField(QStringLiteral("lower"), mean.lower);
+        FillTemplateField(QStringLiteral("upper"), mean.upper);
     }
     report::DropTemplateBlock();
 }

@@ -56,28 +56,36 @@ bool AskReferenceRangeChoice(ReferenceRangeChoice& choice) {
 }
 
 void FillModelLimits(const ModelLimits& l, double r, double c) {
+    // The range, then the interval of each of its ends, kept apart from that end.
+    const auto [lower, upper] = report::FormatStatLimitsDefault(l.lower, l.upper);
+    const report::IntervalTexts lowerEnd =
+        report::FormatStatIntervalDefault(l.lower, l.lowerFrom, l.lowerTo);
+    const report::IntervalTexts upperEnd =
+        report::FormatStatIntervalDefault(l.upper, l.upperFrom, l.upperTo);
     FillTemplateField(QStringLiteral("pc"), FormatStat(r * 100.0, 2));
-    FillTemplateField(QStringLiteral("from"), FormatStatDefault(l.lower));
-    FillTemplateField(QStringLiteral("to"), FormatStatDefault(l.upper));
+    FillTemplateField(QStringLiteral("from"), lower);
+    FillTemplateField(QStringLiteral("to"), upper);
     FillTemplateField(QStringLiteral("pc"), FormatStat(c * 100.0, 2));
-    FillTemplateField(QStringLiteral("from"), FormatStatDefault(l.lowerFrom));
-    FillTemplateField(QStringLiteral("to"), FormatStatDefault(l.lowerTo));
+    FillTemplateField(QStringLiteral("from"), lowerEnd.lower);
+    FillTemplateField(QStringLiteral("to"), lowerEnd.upper);
     FillTemplateField(QStringLiteral("pc"), FormatStat(c * 100.0, 2));
-    FillTemplateField(QStringLiteral("from"), FormatStatDefault(l.upperFrom));
-    FillTemplateField(QStringLiteral("to"), FormatStatDefault(l.upperTo));
+    FillTemplateField(QStringLiteral("from"), upperEnd.lower);
+    FillTemplateField(QStringLiteral("to"), upperEnd.upper);
 }
 
 void FillQuantileLimit(const QuantileRangeLimit& q, double c, bool conservative) {
     const numeric::QuantileLimits& l = q.limits;
     FillTemplateField(QStringLiteral("qx"), FormatStatDefault(q.p));
-    FillTemplateField(QStringLiteral("qxv"), FormatStatDefault(l.estimate));
+    const report::IntervalTexts value =
+        report::FormatStatIntervalDefault(l.estimate, l.lower, l.upper);
+    FillTemplateField(QStringLiteral("qxv"), value.estimate);
     FillTemplateField(QStringLiteral("pc"), FormatStat(c * 100.0, 2));
     FillTemplateField(QStringLiteral("type"), conservative ? QStringLiteral("(conservative)")
                                                            : QStringLiteral("(non-conservative)"));
-    FillTemplateField(QStringLiteral("from"), (l.lowerCapped ? QStringLiteral("* ") : QString()) +
-                                                  FormatStatDefault(l.lower));
-    FillTemplateField(QStringLiteral("to"), (l.upperCapped ? QStringLiteral("* ") : QString()) +
-                                                FormatStatDefault(l.upper));
+    FillTemplateField(QStringLiteral("from"),
+                      (l.lowerCapped ? QStringLiteral("* ") : QString()) + value.lower);
+    FillTemplateField(QStringLiteral("to"),
+                      (l.upperCapped ? QStringLiteral("* ") : QString()) + value.upper);
     QString co = FormatStatDefault(l.achieved) + QStringLiteral("%");
     if (l.lowerCapped || l.upperCapped) co += QStringLiteral("  (* limit capped at min/max)");
     FillTemplateField(QStringLiteral("co"), co);

@@ -28,18 +28,32 @@ void PValues(const char* one, const char* two, const TwoTailP& p) {
     Fill(two, numeric::FormatPValue(p.twoSided));
 }
 
-void Interval(double percent, double from, double to) {
+// The interval's limits, filled after the estimate taken with them as one unit (the template's
+// order).
+void Interval(double percent, const report::IntervalTexts& t) {
     Percent("pc", percent);
-    Stat("from", from);
-    Stat("to", to);
+    Fill("from", t.lower);
+    Fill("to", t.upper);
 }
 
-// The interval of mean - mu0, with what it is of.
-void SubjectInterval(double percent, double mu0, double from, double to) {
+void Interval(double percent, double from, double to) {
+    const auto [lower, upper] = report::FormatStatLimitsDefault(from, to);
+    Interval(percent, report::IntervalTexts{QString(), lower, upper});
+}
+
+// The interval of the mean, or of mean - mu0, with what it is of: of the mean itself the sample
+// mean is its estimate.
+report::IntervalTexts MeanInterval(double mean, double mu0, double from, double to) {
+    if (mu0 == 0) return report::FormatStatIntervalDefault(mean, from, to);
+    const auto [lower, upper] = report::FormatStatLimitsDefault(from, to);
+    return {FormatStatDefault(mean), lower, upper};
+}
+
+void SubjectInterval(double percent, double mu0, const report::IntervalTexts& t) {
     Percent("pc", percent);
     Fill("for", IntervalSubject(mu0));
-    Stat("from", from);
-    Stat("to", to);
+    Fill("from", t.lower);
+    Fill("to", t.upper);
 }
 
 // The closing lines of a t test over whole degrees of freedom.
@@ -91,22 +105,24 @@ void FillUnpairedTReport(const TSample& a, const TSample& b, const UnpairedTResu
 void FillSingleSampleTReport(const QString& name, int32_t n, double mean, double sd, double mu0,
                              const SingleSampleTResult& r) {
     Text("name", name);
-    Stat("sam_mean", mean);
+    const report::IntervalTexts interval = MeanInterval(mean, mu0, r.from, r.to);
+    Fill("sam_mean", interval.estimate);
     Stat("pop_mean", mu0);
     Whole("size", n);
     Stat("sd", sd);
-    SubjectInterval(r.confidencePercent, mu0, r.from, r.to);
+    SubjectInterval(r.confidencePercent, mu0, interval);
     WholeDfT(r.df, r.t, "p_1", "p_2", r.p, r.power, r.alpha,
              r.allEqual ? kValuesAllEqualNote : QString());
 }
 
 void FillPairedTReport(const QString& label, const PairedTResult& r, bool agreement) {
     Text("label", label);
-    Stat("mean", r.mean);
+    const report::IntervalTexts interval = report::FormatStatIntervalDefault(r.mean, r.from, r.to);
+    Fill("mean", interval.estimate);
     Whole("n", r.k);
     Stat("sd", r.sd);
     Stat("sem", r.se);
-    Interval(r.confidencePercent, r.from, r.to);
+    Interval(r.confidencePercent, interval);
     WholeDfT(r.df, r.t, "tail_1", "tail_2", r.p, r.power, r.alpha,
              r.allEqual ? kDifferencesAllEqualNote : QString());
     EmitOrDrop(agreement);
@@ -133,18 +149,20 @@ void FillUnpairedZReport(const TSample& a, const TSample& b, const UnpairedZResu
 void FillSingleSampleZReport(const TSample& s, double mu0, double sigma,
                              const SingleSampleZResult& r) {
     Text("name", s.title);
-    Stat("mean", s.mean);
+    const report::IntervalTexts interval = MeanInterval(s.mean, mu0, r.from, r.to);
+    Fill("mean", interval.estimate);
     Stat("pop_mean", mu0);
     Whole("size", s.n);
     Stat("sd", s.sd);
     Fill("psd", r.sigmaKnown ? FormatStatDefault(sigma) : QStringLiteral("not known"));
-    SubjectInterval(r.confidencePercent, mu0, r.from, r.to);
+    SubjectInterval(r.confidencePercent, mu0, interval);
     Fill("z", r.allEqual ? QStringLiteral("* ") + kValuesAllEqualNote : FormatStatDefault(r.z));
     PValues("p_1", "p_2", r.p);
     Stat("gmean", r.geometricMean);
     Percent("pc2", r.confidencePercent);
-    Stat("lrr", r.lowerRange);
-    Stat("urr", r.upperRange);
+    const auto [lrr, urr] = report::FormatStatLimitsDefault(r.lowerRange, r.upperRange);
+    Fill("lrr", lrr);
+    Fill("urr", urr);
     EmitOrDrop(r.smallSample);
 }
 

@@ -206,8 +206,9 @@ void CalculateSizeIndependent(FormulaWindow& form, bool caseControl) {
 void WritePowerRangeNote(double noLess, double noGreater, double cases) {
     report::EmitTemplateBlock();
     FillTemplateField(QStringLiteral("cases"), Plain(cases));
-    FillTemplateField(QStringLiteral("no_less"), Plain(noLess));
-    FillTemplateField(QStringLiteral("no_greater"), Plain(noGreater));
+    const auto [lower, upper] = report::FormatStatLimitsDefault(noLess, noGreater);
+    FillTemplateField(QStringLiteral("no_less"), lower);
+    FillTemplateField(QStringLiteral("no_greater"), upper);
 }
 
 void CalculateSizePairedT(FormulaWindow& form) { CalculateSizeT(form, false); }

@@ -214,9 +214,11 @@ bool FillReport(const ClogitRun& run) {
         const ConditionalLogisticTerm& t = r.terms[k];
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("lab"), report::RtfEscape(run.titles[k]));
-        FillTemplateField(QStringLiteral("or"), FormatStatDefault(t.oddsRatio));
-        FillTemplateField(QStringLiteral("from"), FormatStatDefault(t.lower));
-        FillTemplateField(QStringLiteral("to"), FormatStatDefault(t.upper));
+        const report::IntervalTexts odds =
+            report::FormatStatIntervalDefault(t.oddsRatio, t.lower, t.upper);
+        FillTemplateField(QStringLiteral("or"), odds.estimate);
+        FillTemplateField(QStringLiteral("from"), odds.lower);
+        FillTemplateField(QStringLiteral("to"), odds.upper);
     }
     report::DropTemplateBlock();
     return true;

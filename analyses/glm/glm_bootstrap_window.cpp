@@ -209,9 +209,9 @@ void BootstrapLogisticRegression(const GlmModelState& state, const GlmPanel& pan
                 FillTemplateField(QStringLiteral("ci"), QString());
             } else {
                 FillTemplateField(QStringLiteral("bias"), Stat(bias[size_t(k - 1)]));
-                FillTemplateField(QStringLiteral("ci"), Stat(lower[size_t(k - 1)]) +
-                                                            QStringLiteral("  to  ") +
-                                                            Stat(upper[size_t(k - 1)]));
+                const auto [from, to] =
+                    report::FormatStatLimitsDefault(lower[size_t(k - 1)], upper[size_t(k - 1)]);
+                FillTemplateField(QStringLiteral("ci"), from + QStringLiteral("  to  ") + to);
             }
         }
         report::DropTemplateBlock();

@@ -57,14 +57,16 @@ void ReportLogisticClassification(const GlmModelState& s, const GlmPanel& panel)
     double lo = MissingValue, hi = MissingValue;
     double lr = numeric::RatioOfProportions(fp, tp, fp + tn, tp + fn);
     LikelihoodRatioLimits(fp, tp, fp + tn, tp + fn, cl.z, lo, hi);
-    FillTemplateField(QStringLiteral("lr+"), Stat(lr));
-    FillTemplateField(QStringLiteral("from"), Stat(lo));
-    FillTemplateField(QStringLiteral("to"), Stat(hi));
+    const report::IntervalTexts lrPlus = report::FormatStatIntervalDefault(lr, lo, hi);
+    FillTemplateField(QStringLiteral("lr+"), lrPlus.estimate);
+    FillTemplateField(QStringLiteral("from"), lrPlus.lower);
+    FillTemplateField(QStringLiteral("to"), lrPlus.upper);
     lr = numeric::RatioOfProportions(tn, fn, tn + fp, fn + tp);
     LikelihoodRatioLimits(tn, fn, tn + fp, fn + tp, cl.z, lo, hi);
-    FillTemplateField(QStringLiteral("lr-"), Stat(lr));
-    FillTemplateField(QStringLiteral("from"), Stat(lo));
-    FillTemplateField(QStringLiteral("to"), Stat(hi));
+    const report::IntervalTexts lrMinus = report::FormatStatIntervalDefault(lr, lo, hi);
+    FillTemplateField(QStringLiteral("lr-"), lrMinus.estimate);
+    FillTemplateField(QStringLiteral("from"), lrMinus.lower);
+    FillTemplateField(QStringLiteral("to"), lrMinus.upper);
     // The table and plot of the ROC curve over 100 cut-offs; a cut-off with an empty margin
     // stays at (0, 0).
     std::vector<double> x(101, 0.0), y(101, 0.0);
@@ -168,12 +170,13 @@ void PredictLogisticResponse(const GlmModelState& s, const GlmPanel& panel) {
         LogitToProportion(eta - cl.z * se, lower);
         LogitToProportion(eta + cl.z * se, upper);
     }
+    const report::IntervalTexts proportion = report::FormatStatIntervalDefault(P, lower, upper);
     FillTemplateField(QStringLiteral("y"),
-                      QStringLiteral("Response proportion = ") + Stat(P) +
+                      QStringLiteral("Response proportion = ") + proportion.estimate +
                           (atMeans ? QStringLiteral("  (regression mean)") : QString()));
     FillTemplateField(QStringLiteral("pc"), report::FormatStat((1 - cl.alpha) * 100, 1));
-    FillTemplateField(QStringLiteral("from"), Stat(lower));
-    FillTemplateField(QStringLiteral("to"), Stat(upper));
+    FillTemplateField(QStringLiteral("from"), proportion.lower);
+    FillTemplateField(QStringLiteral("to"), proportion.upper);
     Finish(panel);
 }
 

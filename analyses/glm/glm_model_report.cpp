@@ -438,10 +438,12 @@ void ReportLogisticOddsRatios(const GlmModelState& s, const GlmPanel& panel) {
             FillTemplateField(QStringLiteral("odds"), QString());
             FillTemplateField(QStringLiteral("ci"), QString());
         } else {
-            FillTemplateField(QStringLiteral("odds"), Stat(launch::ExpOrMissing(b)));
-            FillTemplateField(QStringLiteral("ci"), Stat(launch::ExpOrMissing(b - cl.z * se)) +
-                                                        QStringLiteral("  to  ") +
-                                                        Stat(launch::ExpOrMissing(b + cl.z * se)));
+            const report::IntervalTexts odds = report::FormatStatIntervalDefault(
+                launch::ExpOrMissing(b), launch::ExpOrMissing(b - cl.z * se),
+                launch::ExpOrMissing(b + cl.z * se));
+            FillTemplateField(QStringLiteral("odds"), odds.estimate);
+            FillTemplateField(QStringLiteral("ci"),
+                              odds.lower + QStringLiteral("  to  ") + odds.upper);
         }
     }
     report::DropTemplateBlock();
@@ -486,8 +488,10 @@ void FillRatePopulation(const GlmModelState& s, const QString& pop, const QStrin
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("par"), ParameterTitle(s, k, "Constant"));
         FillTemplateField(QStringLiteral("est"), Stat(b));
-        FillTemplateField(QStringLiteral("irr"), Stat(irr));
-        FillTemplateField(QStringLiteral("ci"), Stat(lo) + QStringLiteral("  to  ") + Stat(hi));
+        const report::IntervalTexts ratio = report::FormatStatIntervalDefault(irr, lo, hi);
+        FillTemplateField(QStringLiteral("irr"), ratio.estimate);
+        FillTemplateField(QStringLiteral("ci"),
+                          ratio.lower + QStringLiteral("  to  ") + ratio.upper);
     }
     report::DropTemplateBlock();
 }

@@ -204,9 +204,11 @@ void FillCovarianceReport(const CovarianceRun& run) {
         fill("res1", pair.bi);
         fill("res2", pair.bj);
         FillTemplateField(QStringLiteral("pc"), pc);
-        fill("dif", pair.difference);
-        fill("from", pair.lower);
-        fill("to", pair.upper);
+        const report::IntervalTexts dif =
+            report::FormatStatIntervalDefault(pair.difference, pair.lower, pair.upper);
+        FillTemplateField(QStringLiteral("dif"), dif.estimate);
+        FillTemplateField(QStringLiteral("from"), dif.lower);
+        FillTemplateField(QStringLiteral("to"), dif.upper);
         fill("t", pair.t);
         pValue(pair.p);
     }
@@ -253,10 +255,12 @@ void FillCovarianceReport(const CovarianceRun& run) {
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("lab1"), report::RtfEscape(Label(run, pair.i)));
         FillTemplateField(QStringLiteral("lab2"), report::RtfEscape(Label(run, pair.j)));
-        fill("sep", pair.difference);
+        const report::IntervalTexts sep =
+            report::FormatStatIntervalDefault(pair.difference, pair.lower, pair.upper);
+        FillTemplateField(QStringLiteral("sep"), sep.estimate);
         FillTemplateField(QStringLiteral("pc"), pc);
-        fill("from", pair.lower);
-        fill("to", pair.upper);
+        FillTemplateField(QStringLiteral("from"), sep.lower);
+        FillTemplateField(QStringLiteral("to"), sep.upper);
         fill("t", pair.t);
         whole("df", r.adjustedDf);
         pValue(pair.p);

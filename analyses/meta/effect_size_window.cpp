@@ -102,9 +102,11 @@ void FillEffectSizeReport(const EffectSizeRun& run) {
             report::RepeatTemplateBlock();
             Fill(QStringLiteral("st"), General(double(i + 1)));
             Fill(QStringLiteral("gj"), Stat(r.J[i]));
-            Fill(QStringLiteral("g"), Stat(r.G[i]));
-            Fill(QStringLiteral("lci"), Stat(r.exactLower[i]));
-            Fill(QStringLiteral("uci"), Stat(r.exactUpper[i]));
+            const report::IntervalTexts g =
+                report::FormatStatIntervalDefault(r.G[i], r.exactLower[i], r.exactUpper[i]);
+            Fill(QStringLiteral("g"), g.estimate);
+            Fill(QStringLiteral("lci"), g.lower);
+            Fill(QStringLiteral("uci"), g.upper);
             Fill(QStringLiteral("lb"), label(i));
         }
         report::DropTemplateBlock();
@@ -115,18 +117,22 @@ void FillEffectSizeReport(const EffectSizeRun& run) {
         Fill(QStringLiteral("st"), General(double(i + 1)));
         Fill(QStringLiteral("ne"), General(run.in.ne[i]));
         Fill(QStringLiteral("nc"), General(run.in.nc[i]));
-        Fill(QStringLiteral("d"), Stat(r.estimate[i]));
-        Fill(QStringLiteral("lci"), Stat(r.lower[i]));
-        Fill(QStringLiteral("uci"), Stat(r.upper[i]));
+        const report::IntervalTexts d =
+            report::FormatStatIntervalDefault(r.estimate[i], r.lower[i], r.upper[i]);
+        Fill(QStringLiteral("d"), d.estimate);
+        Fill(QStringLiteral("lci"), d.lower);
+        Fill(QStringLiteral("uci"), d.upper);
         Fill(QStringLiteral("lb"), label(i));
     }
     report::DropTemplateBlock();
     if (r.poolingPossible) {
         report::EmitTemplateBlock();
-        Fill(QStringLiteral("dplus"), Stat(r.fixedEstimate));
+        const report::IntervalTexts fixed =
+            report::FormatStatIntervalDefault(r.fixedEstimate, r.fixedLower, r.fixedUpper);
+        Fill(QStringLiteral("dplus"), fixed.estimate);
         Fill(QStringLiteral("pc"), pc2);
-        Fill(QStringLiteral("from"), Stat(r.fixedLower));
-        Fill(QStringLiteral("to"), Stat(r.fixedUpper));
+        Fill(QStringLiteral("from"), fixed.lower);
+        Fill(QStringLiteral("to"), fixed.upper);
         Fill(QStringLiteral("z"), Stat(r.fixedZ));
         Fill(QStringLiteral("p"), NormalTwoSidedPText(r.fixedZ));
         FillChiSquareTest(QStringLiteral("qc"), r.Q, int32_t(k) - 1);

@@ -125,18 +125,22 @@ void FillIncidenceReport(const IncidenceRun& r) {
     for (size_t i = 0; i < k; ++i) {
         report::RepeatTemplateBlock();
         Fill(QStringLiteral("st"), General(double(i + 1)));
-        Fill(r.ratio() ? QStringLiteral("irr") : QStringLiteral("ird"), Stat(r.est[i]));
-        Fill(QStringLiteral("lci"), Stat(r.lo[i]));
-        Fill(QStringLiteral("uci"), Stat(r.hi[i]));
+        const report::IntervalTexts ratio =
+            report::FormatStatIntervalDefault(r.est[i], r.lo[i], r.hi[i]);
+        Fill(r.ratio() ? QStringLiteral("irr") : QStringLiteral("ird"), ratio.estimate);
+        Fill(QStringLiteral("lci"), ratio.lower);
+        Fill(QStringLiteral("uci"), ratio.upper);
         Fill(QStringLiteral("wt"), share(r.w[i], W));
         Fill(QStringLiteral("dwt"), share(r.wr[i], WR));
         Fill(QStringLiteral("lb"), label(i));
     }
     report::DropTemplateBlock();
-    Fill(QStringLiteral("rmh"), Stat(r.fixed));
+    const report::IntervalTexts fixed =
+        report::FormatStatIntervalDefault(r.fixed, r.fixedLower, r.fixedUpper);
+    Fill(QStringLiteral("rmh"), fixed.estimate);
     Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("from"), Stat(r.fixedLower));
-    Fill(QStringLiteral("to"), Stat(r.fixedUpper));
+    Fill(QStringLiteral("from"), fixed.lower);
+    Fill(QStringLiteral("to"), fixed.upper);
     Fill(QStringLiteral("z"), Stat(r.fixedZ));
     Fill(QStringLiteral("p"), NormalTwoSidedPText(r.fixedZ));
     if (r.ratio()) FillExactConditional(r.exactCode, r.exact, conf);

@@ -30,7 +30,8 @@ void Fill(const QString& name, const QString& value) { report::FillTemplateField
 
 numeric::ReportNumberFormats Formats() {
     return {[](double x) { return report::FormatStatDefault(x); },
-            [](double x, int32_t d) { return report::FormatStat(x, d); }};
+            [](double x, int32_t d) { return report::FormatStat(x, d); },
+            report::FormatStatIntervalArray};
 }
 
 QString General(double x) { return platform::runtime::FormatGeneral(x); }
@@ -89,10 +90,11 @@ void FillChiSquareTest(const QString& field, double chi, int32_t df) {
 
 void FillRandomEffectsEstimate(const QString& field, double estimate, double lower, double upper,
                                double conf) {
-    Fill(field, Stat(estimate));
+    const report::IntervalTexts random = report::FormatStatIntervalDefault(estimate, lower, upper);
+    Fill(field, random.estimate);
     Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
-    Fill(QStringLiteral("dsll"), Stat(lower));
-    Fill(QStringLiteral("dsul"), Stat(upper));
+    Fill(QStringLiteral("dsll"), random.lower);
+    Fill(QStringLiteral("dsul"), random.upper);
 }
 
 void FillExactConditional(int32_t exactCode, const numeric::ExactConditionalOutputs& e,
@@ -103,15 +105,20 @@ void FillExactConditional(int32_t exactCode, const numeric::ExactConditionalOutp
     }
     const QString pc2 = report::FormatStat(100 * conf, 2);
     report::EmitTemplateBlock();
-    Fill(QStringLiteral("eor"), Stat(e.Estimate));
+    const report::IntervalTexts exact =
+        report::FormatStatIntervalDefault(e.Estimate, e.ExactLower, e.ExactUpper);
+    Fill(QStringLiteral("eor"), exact.estimate);
     Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("llf"), Stat(e.ExactLower));
-    Fill(QStringLiteral("ulf"), Stat(e.ExactUpper));
+    Fill(QStringLiteral("llf"), exact.lower);
+    Fill(QStringLiteral("ulf"), exact.upper);
     Fill(QStringLiteral("p1f"), numeric::FormatPValue(e.ExactOneSidedP));
     Fill(QStringLiteral("p2f"), numeric::FormatPValue(e.ExactTwoSidedP));
     Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("llm"), Stat(e.MidPLower));
-    Fill(QStringLiteral("ulm"), Stat(e.MidPUpper));
+    // The mid-P limits kept apart from the same estimate.
+    const report::IntervalTexts midP =
+        report::FormatStatIntervalDefault(e.Estimate, e.MidPLower, e.MidPUpper);
+    Fill(QStringLiteral("llm"), midP.lower);
+    Fill(QStringLiteral("ulm"), midP.upper);
     Fill(QStringLiteral("p1m"), numeric::FormatPValue(e.MidPOneSidedP));
     Fill(QStringLiteral("p2m"), numeric::FormatPValue(e.MidPTwoSidedP));
 }

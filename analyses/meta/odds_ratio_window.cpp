@@ -85,9 +85,11 @@ void FillOddsRatioReport(OddsRatioRun& r) {
         const size_t j = size_t(i);
         report::RepeatTemplateBlock();
         Fill(QStringLiteral("st"), General(i + 1));
-        Fill(QStringLiteral("or"), Stat(st.StratumEstimates[j]));
-        Fill(QStringLiteral("lci"), Stat(st.StratumLower[j]));
-        Fill(QStringLiteral("uci"), Stat(st.StratumUpper[j]));
+        const report::IntervalTexts odds = report::FormatStatIntervalDefault(
+            st.StratumEstimates[j], st.StratumLower[j], st.StratumUpper[j]);
+        Fill(QStringLiteral("or"), odds.estimate);
+        Fill(QStringLiteral("lci"), odds.lower);
+        Fill(QStringLiteral("uci"), odds.upper);
         Fill(QStringLiteral("wt"), Share(st.FixedWeights[j], W));
         Fill(QStringLiteral("dwt"), Share(st.RandomWeights[j], WR));
         QString note = StratumNote(s, i, st.CorrectedFlags, r.options.MetaCC);
@@ -105,15 +107,17 @@ void FillOddsRatioReport(OddsRatioRun& r) {
         // note at its end: a number in the stratum column would read as a stratum of its own.
         Fill(QStringLiteral("st"), QString());
         Fill(QStringLiteral("or"), QString());
-        Fill(QStringLiteral("lci"), Stat(st.StratumLower[j]));
-        Fill(QStringLiteral("uci"), Stat(st.StratumUpper[j]));
+        const auto limits = report::FormatStatLimitsDefault(st.StratumLower[j], st.StratumUpper[j]);
+        Fill(QStringLiteral("lci"), limits.first);
+        Fill(QStringLiteral("uci"), limits.second);
         Fill(QStringLiteral("wt"), QString());
         Fill(QStringLiteral("dwt"), QString());
         Fill(QStringLiteral("lb"), numeric::StandInLimitsNote(standIn));
     }
     report::DropTemplateBlock();
     const numeric::MantelHaenszelOddsRatioResult& p = r.pooled;
-    const numeric::PooledOddsRatioTexts line = numeric::FormatPooledOddsRatio(p, Stat);
+    const numeric::PooledOddsRatioTexts line =
+        numeric::FormatPooledOddsRatio(p, Stat, report::FormatStatIntervalArray);
     Fill(QStringLiteral("meth"), line.method);
     Fill(QStringLiteral("odds"), line.estimate);
     Fill(QStringLiteral("pc"), pc2);

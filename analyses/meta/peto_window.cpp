@@ -37,9 +37,11 @@ void FillPetoReport(const StratumSelection& s, const PetoResult& r) {
         const size_t j = size_t(i);
         Fill(QStringLiteral("st"), General(i + 1));
         Fill(QStringLiteral("oe"), Stat(r.OE[j]));
-        Fill(QStringLiteral("or"), Stat(r.OR[j]));
-        Fill(QStringLiteral("lci"), Stat(r.lower[j]));
-        Fill(QStringLiteral("uci"), Stat(r.upper[j]));
+        const report::IntervalTexts odds =
+            report::FormatStatIntervalDefault(r.OR[j], r.lower[j], r.upper[j]);
+        Fill(QStringLiteral("or"), odds.estimate);
+        Fill(QStringLiteral("lci"), odds.lower);
+        Fill(QStringLiteral("uci"), odds.upper);
         Fill(QStringLiteral("wt"),
              r.V[j] == MissingValue ? QStringLiteral("*") : Stat(100 * r.V[j] / sumV));
         Fill(QStringLiteral("lb"), note(i));
@@ -55,10 +57,12 @@ void FillPetoReport(const StratumSelection& s, const PetoResult& r) {
         Fill(QStringLiteral("lb"), note(i));
     }
     report::DropTemplateBlock();
-    Fill(QStringLiteral("por"), Stat(r.pooled));
+    const report::IntervalTexts pooled =
+        report::FormatStatIntervalDefault(r.pooled, r.pooledLower, r.pooledUpper);
+    Fill(QStringLiteral("por"), pooled.estimate);
     Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
-    Fill(QStringLiteral("from"), Stat(r.pooledLower));
-    Fill(QStringLiteral("to"), Stat(r.pooledUpper));
+    Fill(QStringLiteral("from"), pooled.lower);
+    Fill(QStringLiteral("to"), pooled.upper);
     Fill(QStringLiteral("z"), Stat(r.pooledZ));
     Fill(QStringLiteral("p"), NormalTwoSidedPText(r.pooledZ));
     FillChiSquareTest(QStringLiteral("qc"), r.Q, r.m - 1);

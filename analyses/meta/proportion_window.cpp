@@ -70,25 +70,31 @@ void FillProportionReport(const ProportionRun& run) {
     for (size_t i = 0; i < k; ++i) {
         report::RepeatTemplateBlock();
         Fill(QStringLiteral("st"), General(double(i + 1)));
-        Fill(QStringLiteral("p"), Stat(res.p[i]));
-        Fill(QStringLiteral("from"), Stat(res.lower[i]));
-        Fill(QStringLiteral("to"), Stat(res.upper[i]));
+        const report::IntervalTexts p =
+            report::FormatStatIntervalDefault(res.p[i], res.lower[i], res.upper[i]);
+        Fill(QStringLiteral("p"), p.estimate);
+        Fill(QStringLiteral("from"), p.lower);
+        Fill(QStringLiteral("to"), p.upper);
         Fill(QStringLiteral("wt"), Stat(100 * res.w[i] / sumW));
         Fill(QStringLiteral("dwt"), Stat(100 * res.wRandom[i] / sumWR));
         Fill(QStringLiteral("lb"), label(i));
     }
     report::DropTemplateBlock();
-    Fill(QStringLiteral("rmh"), Stat(res.fixed));
+    const report::IntervalTexts fixed =
+        report::FormatStatIntervalDefault(res.fixed, res.fixedLower, res.fixedUpper);
+    Fill(QStringLiteral("rmh"), fixed.estimate);
     Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("from"), Stat(res.fixedLower));
-    Fill(QStringLiteral("to"), Stat(res.fixedUpper));
+    Fill(QStringLiteral("from"), fixed.lower);
+    Fill(QStringLiteral("to"), fixed.upper);
     FillChiSquareTest(QStringLiteral("qc"), res.Q, int32_t(k) - 1);
     Fill(QStringLiteral("tausq"), Stat(res.tauSquared));
     FillISquared(res.Q, int32_t(k), conf, run.z);
-    Fill(QStringLiteral("dspr"), Stat(res.random));
+    const report::IntervalTexts random =
+        report::FormatStatIntervalDefault(res.random, res.randomLower, res.randomUpper);
+    Fill(QStringLiteral("dspr"), random.estimate);
     Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("from"), Stat(res.randomLower));
-    Fill(QStringLiteral("to"), Stat(res.randomUpper));
+    Fill(QStringLiteral("from"), random.lower);
+    Fill(QStringLiteral("to"), random.upper);
     // The exact limits are built from no standard error: their widths give it.
     numeric::ReportBiasIndicators(
         res.p, res.lower, res.upper,

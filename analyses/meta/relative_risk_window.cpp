@@ -45,19 +45,23 @@ void FillRelativeRiskReport(RelativeRiskRun& r) {
         const size_t j = size_t(i);
         report::RepeatTemplateBlock();
         Fill(QStringLiteral("st"), General(i + 1));
-        Fill(QStringLiteral("rr"), Stat(r.st.StratumEstimates[j]));
-        Fill(QStringLiteral("lci"), Stat(r.st.StratumLower[j]));
-        Fill(QStringLiteral("uci"), Stat(r.st.StratumUpper[j]));
+        const report::IntervalTexts rr = report::FormatStatIntervalDefault(
+            r.st.StratumEstimates[j], r.st.StratumLower[j], r.st.StratumUpper[j]);
+        Fill(QStringLiteral("rr"), rr.estimate);
+        Fill(QStringLiteral("lci"), rr.lower);
+        Fill(QStringLiteral("uci"), rr.upper);
         Fill(QStringLiteral("wt"), Stat(100 * r.st.FixedWeights[j] / W));
         Fill(QStringLiteral("dwt"), Stat(100 * r.st.RandomWeights[j] / WR));
         Fill(QStringLiteral("lb"), StratumNote(s, i, r.st.CorrectedFlags, r.options.MetaCC));
     }
     report::DropTemplateBlock();
     const numeric::MantelHaenszelRelativeRiskResult& p = r.pooled;
-    Fill(QStringLiteral("rr"), Stat(p.PooledRelativeRisk));
+    const report::IntervalTexts pooled =
+        report::FormatStatIntervalDefault(p.PooledRelativeRisk, p.PooledLower, p.PooledUpper);
+    Fill(QStringLiteral("rr"), pooled.estimate);
     Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("from"), Stat(p.PooledLower));
-    Fill(QStringLiteral("to"), Stat(p.PooledUpper));
+    Fill(QStringLiteral("from"), pooled.lower);
+    Fill(QStringLiteral("to"), pooled.upper);
     FillChiSquareTest(QStringLiteral("x2"), p.PooledChiSquare, 1);
     const int32_t m = p.IncludedCount;
     FillChiSquareTest(QStringLiteral("qc"), p.CochranQ, m - 1);

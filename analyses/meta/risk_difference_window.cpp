@@ -77,18 +77,22 @@ void FillRiskDifferenceReport(const RiskDifferenceRun& r) {
         report::RepeatTemplateBlock();
         const size_t j = size_t(i);
         Fill(QStringLiteral("st"), General(i + 1));
-        Fill(QStringLiteral("rd"), Stat(r.RD[j]));
-        Fill(QStringLiteral("lci"), Stat(r.lci[j]));
-        Fill(QStringLiteral("uci"), Stat(r.uci[j]));
+        const report::IntervalTexts rd =
+            report::FormatStatIntervalDefault(r.RD[j], r.lci[j], r.uci[j]);
+        Fill(QStringLiteral("rd"), rd.estimate);
+        Fill(QStringLiteral("lci"), rd.lower);
+        Fill(QStringLiteral("uci"), rd.upper);
         Fill(QStringLiteral("wt"), Share(r.W[j], sumW));
         Fill(QStringLiteral("dwt"), Share(r.WR[j], sumWR));
         Fill(QStringLiteral("lb"), s.labelsSelected ? report::RtfEscape(s.labels[j]) : QString());
     }
     report::DropTemplateBlock();
-    Fill(QStringLiteral("rmh"), Stat(r.rdMH));
+    const report::IntervalTexts pooled =
+        report::FormatStatIntervalDefault(r.rdMH, r.lower, r.upper);
+    Fill(QStringLiteral("rmh"), pooled.estimate);
     Fill(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
-    Fill(QStringLiteral("from"), Stat(r.lower));
-    Fill(QStringLiteral("to"), Stat(r.upper));
+    Fill(QStringLiteral("from"), pooled.lower);
+    Fill(QStringLiteral("to"), pooled.upper);
     FillChiSquareTest(QStringLiteral("x2"), r.chi, 1);
     FillChiSquareTest(QStringLiteral("qc"), r.Q, r.used - 1);
     Fill(QStringLiteral("tausq"), Stat(r.tau2));

@@ -118,10 +118,12 @@ void FillSummaryReport(const SummaryRun& run) {
     for (size_t i = 0; i < k; ++i) {
         report::RepeatTemplateBlock();
         Fill(QStringLiteral("st"), General(double(i + 1)));
-        Fill(QStringLiteral("y"), Stat(run.in.estimate[i]));
+        const report::IntervalTexts y =
+            report::FormatStatIntervalDefault(run.in.estimate[i], r.lower[i], r.upper[i]);
+        Fill(QStringLiteral("y"), y.estimate);
         Fill(QStringLiteral("se"), Stat(r.se[i]));
-        Fill(QStringLiteral("from"), Stat(r.lower[i]));
-        Fill(QStringLiteral("to"), Stat(r.upper[i]));
+        Fill(QStringLiteral("from"), y.lower);
+        Fill(QStringLiteral("to"), y.upper);
         Fill(QStringLiteral("wt"), Stat(100 * r.w[i] / W));
         Fill(QStringLiteral("dwt"), Stat(100 * r.wRandom[i] / WR));
         Fill(QStringLiteral("lb"),
@@ -129,10 +131,12 @@ void FillSummaryReport(const SummaryRun& run) {
     }
     report::DropTemplateBlock();
     Fill(QStringLiteral("stat"), name);
-    Fill(QStringLiteral("rmh"), Stat(r.fixed));
+    const report::IntervalTexts fixed =
+        report::FormatStatIntervalDefault(r.fixed, r.fixedLower, r.fixedUpper);
+    Fill(QStringLiteral("rmh"), fixed.estimate);
     Fill(QStringLiteral("pc"), pc2);
-    Fill(QStringLiteral("from"), Stat(r.fixedLower));
-    Fill(QStringLiteral("to"), Stat(r.fixedUpper));
+    Fill(QStringLiteral("from"), fixed.lower);
+    Fill(QStringLiteral("to"), fixed.upper);
     Fill(QStringLiteral("stat"), test);
     Fill(QStringLiteral("z"), Stat(r.fixedZ));
     Fill(QStringLiteral("p"), NormalTwoSidedPText(r.fixedZ));

@@ -115,22 +115,27 @@ void RunDiversityIndices(int32_t helpContext) {
                  r.shannon},
             };
             for (const Index& x : indices) {
-                if (x.name)
-                    FillTemplateField(QString::fromLatin1(x.name), FormatStatDefault(x.value));
+                const report::IntervalTexts ci =
+                    report::FormatStatIntervalDefault(x.value, x.lower, x.upper);
+                const report::IntervalTexts seCi =
+                    report::FormatStatIntervalDefault(x.value, x.seLower, x.seUpper);
+                const report::IntervalTexts tCi =
+                    report::FormatStatIntervalDefault(x.value, x.tLower, x.tUpper);
+                if (x.name) FillTemplateField(QString::fromLatin1(x.name), ci.estimate);
                 FillTemplateField(QStringLiteral("se"), root(x.V));
                 FillTemplateField(QStringLiteral("ses"), root(x.Vs));
                 FillTemplateField(QStringLiteral("pc"), pc);
-                FillTemplateField(QStringLiteral("from"), FormatStatDefault(x.lower));
-                FillTemplateField(QStringLiteral("to"), FormatStatDefault(x.upper));
+                FillTemplateField(QStringLiteral("from"), ci.lower);
+                FillTemplateField(QStringLiteral("to"), ci.upper);
                 FillTemplateField(QStringLiteral("boots"), QString::number(B));
                 FillTemplateField(QStringLiteral("bias"), FormatStatDefault(x.bias));
                 FillTemplateField(QStringLiteral("se"), FormatStatDefault(x.se));
                 FillTemplateField(QStringLiteral("pc"), pc);
-                FillTemplateField(QStringLiteral("from"), FormatStatDefault(x.seLower));
-                FillTemplateField(QStringLiteral("to"), FormatStatDefault(x.seUpper));
+                FillTemplateField(QStringLiteral("from"), seCi.lower);
+                FillTemplateField(QStringLiteral("to"), seCi.upper);
                 FillTemplateField(QStringLiteral("pc"), pc);
-                FillTemplateField(QStringLiteral("from"), FormatStatDefault(x.tLower));
-                FillTemplateField(QStringLiteral("to"), FormatStatDefault(x.tUpper));
+                FillTemplateField(QStringLiteral("from"), tCi.lower);
+                FillTemplateField(QStringLiteral("to"), tCi.upper);
             }
         }
         report::DropTemplateBlock();

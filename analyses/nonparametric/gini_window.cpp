@@ -116,15 +116,21 @@ void RunGiniCoefficient(int32_t helpContext) {
             const double limits[4] = {g.percentileLower, g.percentileUpper, g.acceleratedLower,
                                       g.acceleratedUpper};
             for (int pass = 0; pass < 2; ++pass) {
+                auto value = [&](double v) { return pass == 0 ? v : scaled(v); };
+                // The estimate with both intervals: its text told apart from each limit.
+                const report::IntervalTexts sets[2] = {
+                    report::FormatStatIntervalDefault(value(g.G), value(limits[0]),
+                                                      value(limits[1])),
+                    report::FormatStatIntervalDefault(value(g.G), value(limits[2]),
+                                                      value(limits[3]))};
                 FillTemplateField(QStringLiteral("gini"),
-                                  FormatStatDefault(pass == 0 ? g.G : scaled(g.G)));
-                for (int set = 0; set < 2; ++set) {
+                                  sets[0].estimate.size() >= sets[1].estimate.size()
+                                      ? sets[0].estimate
+                                      : sets[1].estimate);
+                for (const report::IntervalTexts& t : sets) {
                     FillTemplateField(QStringLiteral("pc"), pc);
-                    const double lo = limits[2 * set], hi = limits[2 * set + 1];
-                    FillTemplateField(QStringLiteral("from"),
-                                      FormatStatDefault(pass == 0 ? lo : scaled(lo)));
-                    FillTemplateField(QStringLiteral("to"),
-                                      FormatStatDefault(pass == 0 ? hi : scaled(hi)));
+                    FillTemplateField(QStringLiteral("from"), t.lower);
+                    FillTemplateField(QStringLiteral("to"), t.upper);
                 }
             }
             lastSample = x;

@@ -39,10 +39,11 @@ void FillKendallReport(const KendallStatistics& k, double confidence) {
                                                : platform::runtime::MissingValue));
     FillTemplateField(QStringLiteral("tb"),
                       k.ties() ? QStringLiteral("tau b") : QStringLiteral("tau"));
-    FillTemplateField(QStringLiteral("tau"), FormatStatDefault(k.tau));
+    const report::IntervalTexts tau = report::FormatStatIntervalDefault(k.tau, k.lower, k.upper);
+    FillTemplateField(QStringLiteral("tau"), tau.estimate);
     FillTemplateField(QStringLiteral("pc"), report::FormatStat(confidence * 100, 1));
-    FillTemplateField(QStringLiteral("ll"), FormatStatDefault(k.lower));
-    FillTemplateField(QStringLiteral("ul"), FormatStatDefault(k.upper));
+    FillTemplateField(QStringLiteral("ll"), tau.lower);
+    FillTemplateField(QStringLiteral("ul"), tau.upper);
     FillTemplateField(QStringLiteral("adj"),
                       k.ties() ? QStringLiteral(" (adjusted for ties)") : QString());
     if (k.n <= 10)

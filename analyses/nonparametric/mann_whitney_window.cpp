@@ -57,9 +57,12 @@ void FillMannWhitneyReport(double confidence) {
     const ShiftInterval s = EstimateMannWhitneyInterval(x, y, c.K, ShellProgress());
     if (!s.cancelled) services::ShowProgress(QString());
     const QString star = QStringLiteral("*");
-    FillTemplateField(QStringLiteral("median"), s.cancelled ? star : FormatStatDefault(s.estimate));
-    FillTemplateField(QStringLiteral("from"), s.cancelled ? star : FormatStatDefault(s.lower));
-    FillTemplateField(QStringLiteral("to"), s.cancelled ? star : FormatStatDefault(s.upper));
+    const report::IntervalTexts shift =
+        s.cancelled ? report::IntervalTexts{star, star, star}
+                    : report::FormatStatIntervalDefault(s.estimate, s.lower, s.upper);
+    FillTemplateField(QStringLiteral("median"), shift.estimate);
+    FillTemplateField(QStringLiteral("from"), shift.lower);
+    FillTemplateField(QStringLiteral("to"), shift.upper);
 }
 
 }  // namespace

@@ -54,17 +54,17 @@ void RunQuantileConfidenceInterval(int32_t helpContext) {
             FillTemplateField(QStringLiteral("size"), QString::number(v.size()));
             FillTemplateField(QStringLiteral("quantile"),
                               p == 0.5 ? QStringLiteral("median") : QString::number(p));
-            FillTemplateField(QStringLiteral("value"), FormatStatDefault(q.estimate));
+            const report::IntervalTexts value =
+                report::FormatStatIntervalDefault(q.estimate, q.lower, q.upper);
+            FillTemplateField(QStringLiteral("value"), value.estimate);
             FillTemplateField(QStringLiteral("pc"), QString::number(confidence * 100));
             FillTemplateField(QStringLiteral("type"), conservative
                                                           ? QStringLiteral("(conservative)")
                                                           : QStringLiteral("(non-conservative)"));
-            FillTemplateField(
-                QStringLiteral("from"),
-                (q.lowerCapped ? QStringLiteral("* ") : QString()) + FormatStatDefault(q.lower));
-            FillTemplateField(
-                QStringLiteral("to"),
-                (q.upperCapped ? QStringLiteral("* ") : QString()) + FormatStatDefault(q.upper));
+            FillTemplateField(QStringLiteral("from"),
+                              (q.lowerCapped ? QStringLiteral("* ") : QString()) + value.lower);
+            FillTemplateField(QStringLiteral("to"),
+                              (q.upperCapped ? QStringLiteral("* ") : QString()) + value.upper);
             FillTemplateField(QStringLiteral("exact"),
                               FormatStatDefault(q.achieved) + u'%' +
                                   (q.lowerCapped || q.upperCapped

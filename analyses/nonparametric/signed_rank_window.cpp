@@ -90,10 +90,12 @@ void FillSignedRankReport(const SignedRankRun& run) {
     const ShiftInterval s = EstimateSignedRankInterval(d, c.K, ShellProgress());
     if (!s.cancelled) services::ShowProgress(QString());
     const QString star = QStringLiteral("*");
-    FillTemplateField(QStringLiteral("from"), s.cancelled ? star : FormatStatDefault(s.lower));
-    FillTemplateField(QStringLiteral("to"), s.cancelled ? star : FormatStatDefault(s.upper));
-    FillTemplateField(QStringLiteral("med_diff"),
-                      s.cancelled ? star : FormatStatDefault(s.estimate));
+    const report::IntervalTexts shift =
+        s.cancelled ? report::IntervalTexts{star, star, star}
+                    : report::FormatStatIntervalDefault(s.estimate, s.lower, s.upper);
+    FillTemplateField(QStringLiteral("from"), shift.lower);
+    FillTemplateField(QStringLiteral("to"), shift.upper);
+    FillTemplateField(QStringLiteral("med_diff"), shift.estimate);
 }
 
 }  // namespace

@@ -45,8 +45,10 @@ void RunSpearmanCorrelation(int32_t helpContext) {
             report::DropTemplateBlock();
             report::EmitTemplateBlock();
             FillTemplateField(QStringLiteral("pc"), QString::number(confidence * 100));
-            FillTemplateField(QStringLiteral("from"), FormatStatDefault(s.lower));
-            FillTemplateField(QStringLiteral("to"), FormatStatDefault(s.upper));
+            const report::IntervalTexts limits =
+                report::FormatStatIntervalDefault(s.rho, s.lower, s.upper);
+            FillTemplateField(QStringLiteral("from"), limits.lower);
+            FillTemplateField(QStringLiteral("to"), limits.upper);
         }
         if (s.n <= 3) {
             report::EmitTemplateBlock();

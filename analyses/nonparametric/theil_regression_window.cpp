@@ -159,9 +159,11 @@ void RunNonparametricRegression(int32_t helpContext) {
             report::DropTemplateBlock();
             report::EmitTemplateBlock();
             FillTemplateField(QStringLiteral("pc"), QString::number(run.confidence * 100));
-            FillTemplateField(QStringLiteral("mdn"), FormatStatDefault(run.fit.slope));
-            FillTemplateField(QStringLiteral("from"), FormatStatDefault(run.fit.lower));
-            FillTemplateField(QStringLiteral("to"), FormatStatDefault(run.fit.upper));
+            const report::IntervalTexts slope =
+                report::FormatStatIntervalDefault(run.fit.slope, run.fit.lower, run.fit.upper);
+            FillTemplateField(QStringLiteral("mdn"), slope.estimate);
+            FillTemplateField(QStringLiteral("from"), slope.lower);
+            FillTemplateField(QStringLiteral("to"), slope.upper);
             FillTemplateField(QStringLiteral("intercept"), FormatStatDefault(run.fit.intercept));
         }
         FillTemplateField(QStringLiteral("taulab"), run.tauLabel);

@@ -202,15 +202,17 @@ void RunProbitAnalysis(RegressionWindow& w) {
         het ? QStringLiteral("(Heterogeneity)") : QStringLiteral("(No Heterogeneity)");
     const QString df = QString::number(fit.HeterogeneityDf);
     for (const ProbitDose* dose : {&fit.Ed50, &fit.EdCentile}) {
+        const report::IntervalTexts doseTexts = report::FormatStatIntervalDefault(
+            dose->Dose, het ? dose->LowerHet : dose->Lower, het ? dose->UpperHet : dose->Upper);
         if (dose == &fit.Ed50) {
-            Fill("mxd", Stat(dose->Dose));
+            Fill("mxd", doseTexts.estimate);
         } else {
             Fill("centile", Stat(fit.Centile));
-            Fill("dose", Stat(dose->Dose));
+            Fill("dose", doseTexts.estimate);
         }
         Fill("het", hetText);
-        Fill("from", Stat(het ? dose->LowerHet : dose->Lower));
-        Fill("to", Stat(het ? dose->UpperHet : dose->Upper));
+        Fill("from", doseTexts.lower);
+        Fill("to", doseTexts.upper);
     }
     Fill("dev", Stat(fit.ChiSquare));
     Fill("df", df);

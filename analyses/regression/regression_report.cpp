@@ -490,9 +490,11 @@ void ReportParameterDetail(RegressionWindow& w) {
     for (const ParameterLimitRow& r : d.limits) {
         report::RepeatTemplateBlock();
         FillTemplateField(QStringLiteral("label"), report::RtfEscape(r.label));
-        FillTemplateField(QStringLiteral("coef"), Stat(r.b));
+        const report::IntervalTexts coef = report::FormatStatIntervalDefault(r.b, r.lower, r.upper);
+        FillTemplateField(QStringLiteral("coef"), coef.estimate);
         FillTemplateField(QStringLiteral("err"), Stat(r.se));
-        FillFromTo(r.lower, r.upper);
+        FillTemplateField(QStringLiteral("from"), coef.lower);
+        FillTemplateField(QStringLiteral("to"), coef.upper);
     }
     report::DropTemplateBlock();
     if (!d.inflationComputed) {

@@ -93,26 +93,37 @@ void FillGroupRows(const ProductLimitTable& tb) {
 }
 
 void FillGroupSummary(const KaplanMeierSummary& s, const QString& pc) {
+    const report::IntervalTexts median =
+        report::FormatStatIntervalDefault(s.median, s.approxLower, s.approxUpper);
     FillTemplateField(QStringLiteral("med"), s.median == MissingValue
                                                  ? QStringLiteral("can not estimate")
-                                                 : FormatStatDefault(s.median));
+                                                 : median.estimate);
     FillTemplateField(QStringLiteral("pc"), pc);
-    FillTemplateField(QStringLiteral("all"), FormatStatDefault(s.approxLower));
-    FillTemplateField(QStringLiteral("aul"), FormatStatDefault(s.approxUpper));
+    FillTemplateField(QStringLiteral("all"), median.lower);
+    FillTemplateField(QStringLiteral("aul"), median.upper);
     FillTemplateField(QStringLiteral("pc"), pc);
+    // Limits that are values are kept apart from each other and from the median.
+    const report::IntervalTexts test =
+        report::FormatStatIntervalDefault(s.median, s.testLower, s.testUpper);
     FillTemplateField(QStringLiteral("bll"),
-                      BoundText(s.testLowerKind, s.testLower, QStringLiteral("-infinity")));
+                      s.testLowerKind == BoundKind::Value
+                          ? test.lower
+                          : BoundText(s.testLowerKind, s.testLower, QStringLiteral("-infinity")));
     FillTemplateField(QStringLiteral("bul"),
-                      BoundText(s.testUpperKind, s.testUpper, QStringLiteral("infinity")));
+                      s.testUpperKind == BoundKind::Value
+                          ? test.upper
+                          : BoundText(s.testUpperKind, s.testUpper, QStringLiteral("infinity")));
     FillTemplateField(QStringLiteral("pc"), pc);
     FillTemplateField(QStringLiteral("lim"),
                       s.limited ? QStringLiteral("[limit: ") + FormatStatDefault(s.limitTime) +
                                       QStringLiteral(" on ") + FormatStatDefault(s.lastDeathTime) +
                                       QStringLiteral("] ")
                                 : QString());
-    FillTemplateField(QStringLiteral("mu"), FormatStatDefault(s.mean));
-    FillTemplateField(QStringLiteral("ll"), FormatStatDefault(s.meanLower));
-    FillTemplateField(QStringLiteral("ul"), FormatStatDefault(s.meanUpper));
+    const report::IntervalTexts mean =
+        report::FormatStatIntervalDefault(s.mean, s.meanLower, s.meanUpper);
+    FillTemplateField(QStringLiteral("mu"), mean.estimate);
+    FillTemplateField(QStringLiteral("ll"), mean.lower);
+    FillTemplateField(QStringLiteral("ul"), mean.upper);
 }
 
 // Ten columns after base: every record of the group on its own row, sharing the estimates of

@@ -158,8 +158,9 @@ void RunFollowUpLifeTable(int32_t helpContext) {
             double se = 0, lo = 0, hi = 0;
             FollowUpLimits(prev.S, prev.V, z, se, lo, hi);
             FillTemplateField(QStringLiteral("var"), FormatStatDefault(se));
-            FillTemplateField(QStringLiteral("lci"), FormatStatDefault(lo));
-            FillTemplateField(QStringLiteral("uci"), FormatStatDefault(hi));
+            const auto [lower, upper] = report::FormatStatLimitsDefault(lo, hi);
+            FillTemplateField(QStringLiteral("lci"), lower);
+            FillTemplateField(QStringLiteral("uci"), upper);
         }
         report::DropTemplateBlock();
         return true;
@@ -342,19 +343,25 @@ void RunAbridgedLifeTable(int32_t helpContext) {
         } else {
             report::DropTemplateBlock();
         }
-        FillTemplateField(QStringLiteral("med"), FormatStatDefault(median));
+        const report::IntervalTexts med =
+            report::FormatStatIntervalDefault(median, sim.medianLower, sim.medianUpper);
+        FillTemplateField(QStringLiteral("med"), med.estimate);
         FillTemplateField(QStringLiteral("pc"), CStr(100 * C));
         FillTemplateField(QStringLiteral("its"), CStr(R));
-        FillTemplateField(QStringLiteral("lci"), FormatStatDefault(sim.medianLower));
-        FillTemplateField(QStringLiteral("uci"), FormatStatDefault(sim.medianUpper));
-        FillTemplateField(QStringLiteral("elb"), FormatStatDefault(e[1]));
+        FillTemplateField(QStringLiteral("lci"), med.lower);
+        FillTemplateField(QStringLiteral("uci"), med.upper);
+        const report::IntervalTexts e1 = report::FormatStatIntervalDefault(e[1], elo[1], ehi[1]);
+        FillTemplateField(QStringLiteral("elb"), e1.estimate);
         FillTemplateField(QStringLiteral("pc"), CStr(100 * C));
-        FillTemplateField(QStringLiteral("lci"), FormatStatDefault(elo[1]));
-        FillTemplateField(QStringLiteral("uci"), FormatStatDefault(ehi[1]));
+        FillTemplateField(QStringLiteral("lci"), e1.lower);
+        FillTemplateField(QStringLiteral("uci"), e1.upper);
         FillTemplateField(QStringLiteral("pc"), CStr(100 * C));
         FillTemplateField(QStringLiteral("its"), CStr(R));
-        FillTemplateField(QStringLiteral("lci"), FormatStatDefault(sim.e1Lower));
-        FillTemplateField(QStringLiteral("uci"), FormatStatDefault(sim.e1Upper));
+        // The simulated limits of the same expectation, kept apart from it.
+        const report::IntervalTexts e1Simulated =
+            report::FormatStatIntervalDefault(e[1], sim.e1Lower, sim.e1Upper);
+        FillTemplateField(QStringLiteral("lci"), e1Simulated.lower);
+        FillTemplateField(QStringLiteral("uci"), e1Simulated.upper);
         return true;
     };
     frame.afterFlush = [&](QWidget*) {

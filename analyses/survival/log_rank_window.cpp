@@ -157,24 +157,31 @@ void FillSection(const LogRankSection& sec, const LogRankSelection& sel, int32_t
             report::RepeatTemplateBlock();
             FillTemplateField(QStringLiteral("vs"),
                               QStringLiteral("Group %1 vs. Group %2").arg(p.g).arg(p.h));
-            FillTemplateField(QStringLiteral("haz"), FormatStatDefault(p.ratio));
-            FillTemplateField(QStringLiteral("from"), FormatStatDefault(p.lower));
-            FillTemplateField(QStringLiteral("to"), FormatStatDefault(p.upper));
+            const report::IntervalTexts ratio =
+                report::FormatStatIntervalDefault(p.ratio, p.lower, p.upper);
+            FillTemplateField(QStringLiteral("haz"), ratio.estimate);
+            FillTemplateField(QStringLiteral("from"), ratio.lower);
+            FillTemplateField(QStringLiteral("to"), ratio.upper);
         }
         report::DropTemplateBlock();
         if (sec.exactBlock) {
             report::EmitTemplateBlock();
             const numeric::ExactConditionalOutputs& x = sec.exactResults;
             auto v = [&](double value) { return sec.exactOk ? value : MissingValue; };
-            FillTemplateField(QStringLiteral("hr"), FormatStatDefault(v(x.Estimate)));
+            const report::IntervalTexts exact =
+                report::FormatStatIntervalDefault(v(x.Estimate), v(x.ExactLower), v(x.ExactUpper));
+            FillTemplateField(QStringLiteral("hr"), exact.estimate);
             FillTemplateField(QStringLiteral("pc"), pc);
-            FillTemplateField(QStringLiteral("llf"), FormatStatDefault(v(x.ExactLower)));
-            FillTemplateField(QStringLiteral("ulf"), FormatStatDefault(v(x.ExactUpper)));
+            FillTemplateField(QStringLiteral("llf"), exact.lower);
+            FillTemplateField(QStringLiteral("ulf"), exact.upper);
             FillTemplateField(QStringLiteral("p1f"), numeric::FormatPValue(v(x.ExactOneSidedP)));
             FillTemplateField(QStringLiteral("p2f"), numeric::FormatPValue(v(x.ExactTwoSidedP)));
             FillTemplateField(QStringLiteral("pc"), pc);
-            FillTemplateField(QStringLiteral("llm"), FormatStatDefault(v(x.MidPLower)));
-            FillTemplateField(QStringLiteral("ulm"), FormatStatDefault(v(x.MidPUpper)));
+            // The mid-P limits kept apart from the same estimate.
+            const report::IntervalTexts midP =
+                report::FormatStatIntervalDefault(v(x.Estimate), v(x.MidPLower), v(x.MidPUpper));
+            FillTemplateField(QStringLiteral("llm"), midP.lower);
+            FillTemplateField(QStringLiteral("ulm"), midP.upper);
             FillTemplateField(QStringLiteral("p1m"), numeric::FormatPValue(v(x.MidPOneSidedP)));
             FillTemplateField(QStringLiteral("p2m"), numeric::FormatPValue(v(x.MidPTwoSidedP)));
         } else {

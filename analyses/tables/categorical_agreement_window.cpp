@@ -252,11 +252,13 @@ void RunCategoricalAgreement(int32_t helpContext) {
     }
     Fill("po", report::FormatStat(s.Po * 100, 2));
     Fill("pe", report::FormatStat(s.Pe * 100, 2));
-    Fill("kappa", FormatStatDefault(s.kappa));
+    const report::IntervalTexts kappa =
+        report::FormatStatIntervalDefault(s.kappa, s.lower, s.upper);
+    Fill("kappa", kappa.estimate);
     Fill("se", FormatStatDefault(s.se));
     Fill("pc", FormatStatDefault(conf * 100));
-    Fill("from", FormatStatDefault(s.lower));
-    Fill("to", FormatStatDefault(s.upper));
+    Fill("from", kappa.lower);
+    Fill("to", kappa.upper);
     FillTest(s.kappa, s.se);
     Fill("method", kMethods[method - 1]);
     for (int32_t a = 0; a < k; ++a) {
@@ -270,11 +272,13 @@ void RunCategoricalAgreement(int32_t helpContext) {
     report::DropTemplateBlock();
     Fill("po", report::FormatStat(s.Pow * 100, 2));
     Fill("pe", report::FormatStat(s.Pew * 100, 2));
-    Fill("kappa", FormatStatDefault(s.weighted));
+    const report::IntervalTexts weighted =
+        report::FormatStatIntervalDefault(s.weighted, s.lowerWeighted, s.upperWeighted);
+    Fill("kappa", weighted.estimate);
     Fill("se", FormatStatDefault(s.seWeighted));
     Fill("pc", report::FormatStat(conf * 100, 1));
-    Fill("from", FormatStatDefault(s.lowerWeighted));
-    Fill("to", FormatStatDefault(s.upperWeighted));
+    Fill("from", weighted.lower);
+    Fill("to", weighted.upper);
     FillTest(s.weighted, s.seWeighted);
     Fill("po", report::FormatStat(s.Po * 100, 2));
     Fill("spe", report::FormatStat(s.Ps * 100, 2));
@@ -286,8 +290,11 @@ void RunCategoricalAgreement(int32_t helpContext) {
     if (k == 2 && b.status == 0) {
         report::EmitTemplateBlock();
         Fill("pc", report::FormatStat(conf * 100, 1));
-        Fill("lwr", FormatStatDefault(b.lower));
-        Fill("upr", FormatStatDefault(b.upper));
+        // Kept apart from kappa, the estimate printed above.
+        const report::IntervalTexts binary =
+            report::FormatStatIntervalDefault(s.kappa, b.lower, b.upper);
+        Fill("lwr", binary.lower);
+        Fill("upr", binary.upper);
     } else {
         report::DropTemplateBlock();
     }

@@ -22,8 +22,9 @@ void FillTest(const OrdinalTest& t, double conf) {
     FillTemplateField(QStringLiteral("se"), FormatStatDefault(t.SE));
     FillTemplateField(QStringLiteral("p"), numeric::FormatPValue(t.P));
     FillTemplateField(QStringLiteral("pc"), report::FormatStat(100 * conf, 2));
-    FillTemplateField(QStringLiteral("ll"), FormatStatDefault(t.lower));
-    FillTemplateField(QStringLiteral("ul"), FormatStatDefault(t.upper));
+    const auto limits = report::FormatStatLimitsDefault(t.lower, t.upper);
+    FillTemplateField(QStringLiteral("ll"), limits.first);
+    FillTemplateField(QStringLiteral("ul"), limits.second);
 }
 
 }  // namespace

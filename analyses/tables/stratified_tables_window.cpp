@@ -52,7 +52,8 @@ QString General(double x) { return platform::runtime::FormatGeneral(x); }
 
 numeric::ReportNumberFormats Formats() {
     return {[](double x) { return report::FormatStatDefault(x); },
-            [](double x, int32_t d) { return report::FormatStat(x, d); }};
+            [](double x, int32_t d) { return report::FormatStat(x, d); },
+            report::FormatStatIntervalArray};
 }
 void Fill(const QString& name, const QString& value) { FillTemplateField(name, value); }
 
@@ -167,9 +168,11 @@ void FillStratumRow(const StratifiedInput& in, int32_t s, const QString& key, co
     const size_t i = size_t(s);
     report::RepeatTemplateBlock();
     Fill(QStringLiteral("st"), QString::number(s + 1));
-    Fill(key, FormatStatDefault(in.st.StratumEstimates[i]));
-    Fill(QStringLiteral("lci"), FormatStatDefault(in.st.StratumLower[i]));
-    Fill(QStringLiteral("uci"), FormatStatDefault(in.st.StratumUpper[i]));
+    const report::IntervalTexts row = report::FormatStatIntervalDefault(
+        in.st.StratumEstimates[i], in.st.StratumLower[i], in.st.StratumUpper[i]);
+    Fill(key, row.estimate);
+    Fill(QStringLiteral("lci"), row.lower);
+    Fill(QStringLiteral("uci"), row.upper);
     Fill(QStringLiteral("wt"), wt);
     Fill(QStringLiteral("dwt"), dwt);
     Fill(QStringLiteral("lb"),
@@ -180,10 +183,11 @@ void FillStratumRow(const StratifiedInput& in, int32_t s, const QString& key, co
 // The random-effects estimate under key with its limits and its one-degree chi-square.
 void FillRandomEffects(const QString& key, double estimate, double lower, double upper,
                        double chiSquare, double conf) {
-    Fill(key, FormatStatDefault(estimate));
+    const report::IntervalTexts random = report::FormatStatIntervalDefault(estimate, lower, upper);
+    Fill(key, random.estimate);
     Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("dsll"), FormatStatDefault(lower));
-    Fill(QStringLiteral("dsul"), FormatStatDefault(upper));
+    Fill(QStringLiteral("dsll"), random.lower);
+    Fill(QStringLiteral("dsul"), random.upper);
     Fill(QStringLiteral("dsx2"), FormatStatDefault(chiSquare));
     Fill(QStringLiteral("df"), QStringLiteral("1"));
     Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(chiSquare, 1)));
@@ -323,16 +327,18 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
             // note at its end: a number in the stratum column would read as a stratum of its own.
             Fill(QStringLiteral("st"), QString());
             Fill(QStringLiteral("or"), QString());
-            Fill(QStringLiteral("lci"), FormatStatDefault(st.StratumLower[i]));
-            Fill(QStringLiteral("uci"), FormatStatDefault(st.StratumUpper[i]));
+            const auto limits =
+                report::FormatStatLimitsDefault(st.StratumLower[i], st.StratumUpper[i]);
+            Fill(QStringLiteral("lci"), limits.first);
+            Fill(QStringLiteral("uci"), limits.second);
             Fill(QStringLiteral("wt"), QString());
             Fill(QStringLiteral("dwt"), QString());
             Fill(QStringLiteral("lb"), numeric::StandInLimitsNote(standIn));
         }
     }
     report::DropTemplateBlock();
-    const numeric::PooledOddsRatioTexts line =
-        numeric::FormatPooledOddsRatio(pooled, [](double x) { return FormatStatDefault(x); });
+    const numeric::PooledOddsRatioTexts line = numeric::FormatPooledOddsRatio(
+        pooled, [](double x) { return FormatStatDefault(x); }, report::FormatStatIntervalArray);
     const bool bounded = pooled.DenominatorS != 0 && pooled.NumeratorR != 0;
     Fill(QStringLiteral("meth"), line.method);
     Fill(QStringLiteral("odds"), line.estimate);
@@ -342,15 +348,20 @@ void AnalyseStratifiedOddsRatios(const std::vector<ContingencyTable>& strata,
     Fill(QStringLiteral("chi_mantel"), FormatStatDefault(pooled.MantelHaenszelChiSquare));
     Fill(QStringLiteral("chi_p"), Pv(numeric::ChiSquareTailP(pooled.MantelHaenszelChiSquare, 1)));
     report::EmitTemplateBlock();
-    Fill(QStringLiteral("eor"), FormatStatDefault(ex.Estimate));
+    const report::IntervalTexts exactTexts =
+        report::FormatStatIntervalDefault(ex.Estimate, ex.ExactLower, ex.ExactUpper);
+    Fill(QStringLiteral("eor"), exactTexts.estimate);
     Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("llf"), FormatStatDefault(ex.ExactLower));
-    Fill(QStringLiteral("ulf"), FormatStatDefault(ex.ExactUpper));
+    Fill(QStringLiteral("llf"), exactTexts.lower);
+    Fill(QStringLiteral("ulf"), exactTexts.upper);
     Fill(QStringLiteral("p1f"), Pv(ex.ExactOneSidedP));
     Fill(QStringLiteral("p2f"), Pv(ex.ExactTwoSidedP));
     Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("llm"), FormatStatDefault(ex.MidPLower));
-    Fill(QStringLiteral("ulm"), FormatStatDefault(ex.MidPUpper));
+    // The mid-P limits kept apart from the same estimate.
+    const report::IntervalTexts midP =
+        report::FormatStatIntervalDefault(ex.Estimate, ex.MidPLower, ex.MidPUpper);
+    Fill(QStringLiteral("llm"), midP.lower);
+    Fill(QStringLiteral("ulm"), midP.upper);
     Fill(QStringLiteral("p1m"), Pv(ex.MidPOneSidedP));
     Fill(QStringLiteral("p2m"), Pv(ex.MidPTwoSidedP));
     const int32_t m = pooled.IncludedCount;
@@ -396,10 +407,12 @@ void AnalyseStratifiedRelativeRisks(const std::vector<ContingencyTable>& strata,
                        FormatStatDefault(100 * st.RandomWeights[i] / WR));
     }
     report::DropTemplateBlock();
-    Fill(QStringLiteral("rr"), FormatStatDefault(pooled.PooledRelativeRisk));
+    const report::IntervalTexts pooledRisk = report::FormatStatIntervalDefault(
+        pooled.PooledRelativeRisk, pooled.PooledLower, pooled.PooledUpper);
+    Fill(QStringLiteral("rr"), pooledRisk.estimate);
     Fill(QStringLiteral("pc"), Pct2(conf));
-    Fill(QStringLiteral("from"), FormatStatDefault(pooled.PooledLower));
-    Fill(QStringLiteral("to"), FormatStatDefault(pooled.PooledUpper));
+    Fill(QStringLiteral("from"), pooledRisk.lower);
+    Fill(QStringLiteral("to"), pooledRisk.upper);
     Fill(QStringLiteral("x2"), FormatStatDefault(pooled.PooledChiSquare));
     Fill(QStringLiteral("df"), QStringLiteral("1"));
     Fill(QStringLiteral("xp"), Pv(numeric::ChiSquareTailP(pooled.PooledChiSquare, 1)));

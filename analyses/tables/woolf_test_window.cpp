@@ -34,9 +34,16 @@ void FillPc(double confidence) {
     FillTemplateField(QStringLiteral("pc"), report::FormatStat(confidence * 100, 1));
 }
 
+void FillText(const char* name, const QString& text) {
+    FillTemplateField(QString::fromLatin1(name), text);
+}
+
 void FillLogOddsRatio(const LogOddsRatio& l, double confidence) {
-    Fill("odds", l.odds);
-    Fill("log", l.log);
+    const report::IntervalTexts odds =
+        report::FormatStatIntervalDefault(l.odds, l.oddsLower, l.oddsUpper);
+    const report::IntervalTexts log = report::FormatStatIntervalDefault(l.log, l.lower, l.upper);
+    FillText("odds", odds.estimate);
+    FillText("log", log.estimate);
     Fill("var", l.variance);
     Fill("se", l.se);
     Fill("weight", l.weight);
@@ -44,25 +51,29 @@ void FillLogOddsRatio(const LogOddsRatio& l, double confidence) {
     Fill("chi", l.chi);
     FillP("chi_p", l.chiP);
     FillPc(confidence);
-    Fill("ci_from", l.lower);
-    Fill("ci_to", l.upper);
-    Fill("odds_from", l.oddsLower);
-    Fill("odds_to", l.oddsUpper);
+    FillText("ci_from", log.lower);
+    FillText("ci_to", log.upper);
+    FillText("odds_from", odds.lower);
+    FillText("odds_to", odds.upper);
 }
 
 void FillSummary(const WoolfSummary& s, double confidence, const QString& x) {
     auto name = [&](const char* n) { return QString::fromLatin1(n) + x; };
     auto f = [&](const char* n, double v) { FillTemplateField(name(n), FormatStatDefault(v)); };
     FillTemplateField(name("tables"), QString::number(s.tables));
-    f("mean", s.mean);
-    f("odds", s.odds);
+    auto text = [&](const char* n, const QString& t) { FillTemplateField(name(n), t); };
+    const report::IntervalTexts log = report::FormatStatIntervalDefault(s.mean, s.lower, s.upper);
+    const report::IntervalTexts odds =
+        report::FormatStatIntervalDefault(s.odds, s.oddsLower, s.oddsUpper);
+    text("mean", log.estimate);
+    text("odds", odds.estimate);
     f("var", s.variance);
     f("se", s.se);
     FillPc(confidence);
-    f("ci_from", s.lower);
-    f("ci_to", s.upper);
-    f("odds_from", s.oddsLower);
-    f("odds_to", s.oddsUpper);
+    text("ci_from", log.lower);
+    text("ci_to", log.upper);
+    text("odds_from", odds.lower);
+    text("odds_to", odds.upper);
     f("chi_2", s.chi2);
     f("chi", s.chi);
     FillTemplateField(name("chi_p"), numeric::FormatPValue(s.chiP));

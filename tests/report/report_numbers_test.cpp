@@ -26,7 +26,8 @@ struct StatCase {
 
 // The cases of the formatting rules' own examples, plus rounding ties: 0.125 and 0.375 are
 // exact binary ties (to even: 0.12, 0.38); 2.675 and 1.005 lie just below their halves in
-// binary (R 4.2: sprintf("%.20f", 2.675) = 2.67499999999999982236, so 2.67; 1.005 -> 1).
+// binary (R 4.2: sprintf("%.20f", 2.675) = 2.67499999999999982236, so 2.67); 1.005, which
+// rounds to 1 at 2 decimals, is not whole and takes the third (sprintf("%.3f", 1.005) 1.005).
 const StatCase kStatCases[] = {
     {3E+300, 4, "*"},
     {-3E+300, 4, "*"},
@@ -51,7 +52,7 @@ const StatCase kStatCases[] = {
     {0.125, 2, "0.12"},
     {0.375, 2, "0.38"},
     {2.675, 2, "2.67"},
-    {1.005, 2, "1"},
+    {1.005, 2, "1.005"},
     {-1.23456789, 3, "-1.235"},
     {123456.7, 2, "123456.7"},
     {1.5e20, 2, "1.5E+20"},
@@ -115,10 +116,10 @@ TEST_P(NumberTexts, PowerStatement) {
 }
 
 // Magnitudes from 1e-300 to 1e15 at 3, 6 and 12 decimals: at least that many significant
-// digits below 1 (the E mantissa included), the decimals above 1, never more than 15, whole
-// numbers and zero as they are. Texts from R 4.2: sprintf("%.2e" / "%.5e" / "%.11e", x) for
-// the exponent form, sprintf("%.4f" / "%.7f" / "%.13f", 0.0123456789012345) and
-// sprintf("%.15g", x) for the rest.
+// digits below 1 (the E mantissa included), the decimals above 1, never more than 12 but for
+// a whole part of more (SAS BEST12), whole numbers and zero as they are. Texts from R 4.2:
+// sprintf("%.2e" / "%.5e" / "%.11e", x) for the exponent form, sprintf("%.4f" / "%.7f" / "%.13f",
+// 0.0123456789012345) and sprintf("%.15g", x) for the rest.
 TEST_P(NumberTexts, FormatStatKeepsSignificantDigitsAtEveryMagnitude) {
     const struct {
         double x;
@@ -135,8 +136,8 @@ TEST_P(NumberTexts, FormatStatKeepsSignificantDigitsAtEveryMagnitude) {
         {0.0123456789012345, "0.0123", "0.0123457", "0.0123456789012"},
         {0.123456789012345678, "0.123", "0.123457", "0.123456789012"},
         {3.14159265358979, "3.142", "3.141593", "3.14159265359"},
-        {85556.8888445215, "85556.889", "85556.888845", "85556.8888445215"},
-        {123456789012.345678, "123456789012.346", "123456789012.346", "123456789012.346"},
+        {85556.8888445215, "85556.889", "85556.888845", "85556.8888445"},
+        {123456789012.345678, "123456789012", "123456789012", "123456789012"},
         {123456789012345.67, "123456789012346", "123456789012346", "123456789012346"},
         {1e15, "1E+15", "1E+15", "1E+15"},
         {-1000000, "-1000000", "-1000000", "-1000000"},
@@ -175,9 +176,10 @@ TEST_P(NumberTexts, FormatStatSweepHoldsItsDigitsAndValue) {
                 const double back = parsed.toDouble(&ok);
                 ASSERT_TRUE(ok) << text.toStdString();
                 const int digits = SignificantDigits(text, point);
-                const int expected = power >= 0    ? std::min(15, power + 1 + d)
-                                     : power >= -3 ? d
-                                                   : std::max(d, 3);
+                const int expected =
+                    power >= 0    ? std::min(15, std::max(std::min(12, power + 1 + d), power + 1))
+                    : power >= -3 ? d
+                                  : std::max(d, 3);
                 EXPECT_EQ(digits, expected) << x << " d=" << d << " " << text.toStdString();
                 EXPECT_LE(std::fabs(back - x),
                           0.5 * std::fabs(x) * std::pow(10.0, 1 - digits) * (1 + 1e-12))

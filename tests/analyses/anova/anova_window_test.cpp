@@ -899,8 +899,10 @@ TEST_F(AnovaWindowTest, CertifiedOneWayDataPrintTheSumsOfTheirStoredValues) {
         // Exact: 160.0800000185892, 180.00000000931323, F 2001.0000001288329 (one pass printed
         // F 2000.999321).
         {"SmLs06.csv",
-         {"Between Groups\t160.08\t8\t20.01", "Within Groups\t180\t18000\t0.01",
-          "Corrected Total\t340.08\t18008", "F = 2001 "}},
+         // Neither 180.0000000093 nor 2001.00000013 is whole: each takes the decimals that show
+         // it.
+         {"Between Groups\t160.08\t8\t20.01", "Within Groups\t180.00000001\t18000\t0.01",
+          "Corrected Total\t340.08\t18008", "F = 2001.0000001 "}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

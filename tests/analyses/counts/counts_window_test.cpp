@@ -686,7 +686,7 @@ TEST_F(CountsTest, TwoByKExpectedColumnsKeepUnderTheirHeadings) {
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) w.DatBook()->setNumber(i + 1, j + 1, rows[i][j]);
         const QString out = Calculate(w);
-        ASSERT_TRUE(out.contains("1234424.037737\t232.962263")) << out.toStdString();
+        ASSERT_TRUE(out.contains("1234424.03774\t232.962263")) << out.toStdString();
         QTextDocument* doc = w.Out()->document();
         auto xOf = [doc](const QString& line, const QString& word, bool last) {
             for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {

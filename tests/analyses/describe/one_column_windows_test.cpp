@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "analyses/describe/describe_routines.h"
 #include "analyses/describe/poisson_interval_window.h"
@@ -136,7 +137,9 @@ TEST_F(RangeRoutinesTest, ReferenceRangeOfOffsetValuesIsThatOfTheValues) {
                 .section(QRegularExpression(QStringLiteral("[\\r\\n]")), 0, 0)
                 .split(QStringLiteral(" to "));
         ASSERT_EQ(limits.size(), 2) << text.toStdString();
-        const double tolerance = 1e-6 + offset * 1e-14;  // 15 digits printed
+        // 12 significant digits printed, the whole part never rounded away: beside 1e12 none
+        // of the decimals is left.
+        const double tolerance = 1e-6 + std::max(offset * 1e-11, offset > 1e11 ? 0.5 : 0.0);
         EXPECT_NEAR(limits[0].trimmed().toDouble() - offset, 3.12465849286599, tolerance);
         EXPECT_NEAR(limits[1].trimmed().toDouble() - offset, 7.33367484046734, tolerance);
     }

@@ -95,14 +95,15 @@ TEST_F(NonparametricRun, MannWhitneyExactWithItsInterval) {
     Select(Columns({1, 2}, 10));
     const QString text = Run("RunMannWhitney", 140301);
     // R 4.2, wilcox.test(x, y, conf.int = TRUE): W = 58, p = 0.1359, estimate 0.56, interval
-    // -0.37 to 1.183; qwilcox(0.025, 9, 9) = 18 covering 96.0 %. The first sample is the
+    // -0.37 to 1.183; qwilcox(0.025, 9, 9) = 18 covering 96.0016 %. The first sample is the
     // larger: alternative "greater" 0.068 (pwilcox(57, 9, 9, lower = FALSE)), "less" 0.9433
     // (pwilcox(58, 9, 9)).
     ExpectTextHolds(
-        text, {"Treated\t9\t1.68\t103", "Control\t9\t1.07", "U = 58", "U' = 23",
-               "Exact probability:", "Lower side P = 0.9433 (sample 1 tends to be smaller)",
-               "Upper side P = 0.068 (sample 1 tends to be larger)", "Two sided P = 0.1359",
-               "96% confidence interval", "K = 18", "estimate = 0.56", "Limits = -0.37 to 1.183"});
+        text,
+        {"Treated\t9\t1.68\t103", "Control\t9\t1.07", "U = 58", "U' = 23",
+         "Exact probability:", "Lower side P = 0.9433 (sample 1 tends to be smaller)",
+         "Upper side P = 0.068 (sample 1 tends to be larger)", "Two sided P = 0.1359",
+         "96.002% confidence interval", "K = 18", "estimate = 0.56", "Limits = -0.37 to 1.183"});
     EXPECT_EQ(Report()->Out->property("HelpContextID").toInt(), 140301);
 }
 
@@ -129,14 +130,14 @@ TEST_F(NonparametricRun, MannWhitneyBranches) {
          {"U = 7", "Exact probability (adjusted for ties):", "Lower side P = 0.0866",
           "Upper side P = 0.9394", "estimate = -1"}},
         // R 4.2, wilcox.test(A, B, exact = FALSE, correct = FALSE): p = 0.0252; z =
-        // -2.238790; the exact count qwilcox(0.025, 40, 35) = 516 gives 95.0 %, estimate -1,
+        // -2.238790; the exact count qwilcox(0.025, 40, 35) = 516 gives 95.033 %, estimate -1,
         // limits -2 to 0.
         {"normal with ties",
          {{"A", A}, {"B", B}},
          41,
          false,
          {"Normalised statistic = -2.23879 (adjusted for ties)", "Two sided P = 0.0252",
-          "95% confidence interval", "K = 516", "estimate = -1", "Limits = -2 to 0"}},
+          "95.03% confidence interval", "K = 516", "estimate = -1", "Limits = -2 to 0"}},
         {"three values",
          {{"a", Texts({1, 2, 3})}, {"b", Texts({4, 5, 6, 7})}},
          5,

@@ -123,11 +123,10 @@ TEST_F(NistRegression, NorrisSimpleLinearPrintsItsSmallStandardError) {
     });
     ExpectHolds(base, {"y = 1.002117 x -0.262323", "Standard error of slope = 4.29797E-04",
                        "95% CI for slope = 1.001243 to 1.00299", "R squared = 0.999994"});
-    ExpectHolds(anova,
-                {"4255954.132324\t1\t4255954.132324", "26.617399\t34\t0.782865", "0.884796"});
+    ExpectHolds(anova, {"4255954.13232\t1\t4255954.13232", "26.617399\t34\t0.782865", "0.884796"});
     // F read from residuals summed themselves holds every printed digit of the certified value
-    // (total - regression kept five fewer: 5436385.54101).
-    ExpectHolds(anova, {"F = 5436385.540798 "});
+    // (total - regression kept five fewer: 5436385.54101); 12 digits are printed.
+    ExpectHolds(anova, {"F = 5436385.5408 "});
 }
 
 // Pontius, Multiple Linear of y on x and x^2. Certified: b0 0.673565789473684E-03 (SE
@@ -192,7 +191,8 @@ TEST_F(NistRegression, Wampler1PolynomialStaysExact) {
     ExpectHolds(fit, {"The fit is exact (residual sum of squares 0): t and F are unbounded.",
                       "Intercept\tb0\t1\t\tt = infinity", "x^5\tb5\t1\tr = 1\tt = infinity",
                       "y = 1 +1 x +1 x^2 +1 x^3 +1 x^4 +1 x^5"});
-    ExpectHolds(anova, {"18814317208116.7\t5\t", "Residual\t0\t15\t0", "Root MSE = 0"});
+    // 12 significant digits, the whole part never rounded away.
+    ExpectHolds(anova, {"18814317208117\t5\t", "Residual\t0\t15\t0", "Root MSE = 0"});
 }
 
 // Wampler4, Polynomial of degree 5. Certified: every coefficient 1, SEs 215232.624678170,
@@ -214,7 +214,7 @@ TEST_F(NistRegression, Wampler4PolynomialPrintsItsTinyTValues) {
     });
     ExpectHolds(fit, {"Intercept\tb0\t1\t\tt = 4.64614E-06", "x\tb1\t1\t", "t = 4.23092E-06",
                       "t = 1.28313E-05", "t = 9.85459E-05", "t = 0.00177127", "t = 0.0890275"});
-    ExpectHolds(anova, {"18814317208116.7\t5\t3762863441623.33", "\t15\t55702845333.3333",
+    ExpectHolds(anova, {"18814317208117\t5\t3762863441623", "\t15\t55702845333.3",
                         "Root MSE = 236014.502379"});
     EXPECT_FALSE(fit.contains(QStringLiteral("ill-conditioned"))) << fit.toStdString();
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "analyses/regression/regression_window.h"
@@ -245,8 +246,11 @@ TEST_F(ProbitRun, OffsetDosesPrintTheFiguresOfTheDosesWithoutIt) {
             const qsizetype at = ed50.indexOf("dose = ");
             ASSERT_GE(at, 0) << ed50.toStdString();
             const double m = ed50.mid(at + 7).section(QRegularExpression("\\s"), 0, 0).toDouble();
-            // Printed to 15 digits: beside 1e12 two decimals are left.
-            EXPECT_NEAR(m - offset, 2.03554793882, 1e-5 + offset * 1e-14) << ed50.toStdString();
+            // Printed to 12 digits, the whole part never rounded away: beside 1e12 no
+            // decimal is left.
+            EXPECT_NEAR(m - offset, 2.03554793882,
+                        1e-5 + std::max(offset * 1e-11, offset > 1e11 ? 0.5 : 0.0))
+                << ed50.toStdString();
         });
     }
 }
