@@ -98,9 +98,11 @@ void RunExpandedFisher(const CountsInput& input, CountsReport& report) {
             const size_t i = size_t(x);
             report.Repeat();
             report.Fill(QStringLiteral("a"), CountText(x));
-            report.Fill(QStringLiteral("lower"), numeric::FormatProbabilityFull(f.L[i]));
-            report.Fill(QStringLiteral("ind_p"), numeric::FormatProbabilityFull(f.P[i]));
-            report.Fill(QStringLiteral("upper"), numeric::FormatProbabilityFull(f.U[i]));
+            // The digits rule of the P lines below: 15 fixed decimals left one significant
+            // digit of a probability of 1e-15.
+            report.Fill(QStringLiteral("lower"), StatText(f.L[i]));
+            report.Fill(QStringLiteral("ind_p"), StatText(f.P[i]));
+            report.Fill(QStringLiteral("upper"), StatText(f.U[i]));
         }
         report.Drop();
         report.Fill(QStringLiteral("tail_1"),

@@ -772,6 +772,15 @@ TEST_F(CountsTest, ExactSectionTests) {
          {{1, "5"}, {4, "1"}, {2, "2"}, {5, "3"}},
          {"Expanded Fisher-Irwin test", "3\t1\t4", "0\t", "4\t", "(upper tail) P = 0.19697",
           "Two sided (by summation) P = 0.242424"}},
+        // R 4.2: phyper(x, 25, 25, 25), dhyper(x, 25, 25, 25), phyper(x - 1, 25, 25, 25,
+        // lower.tail = FALSE) at x = 0, 1, 2, 24, 25: the probability table keeps the
+        // significant digits of 7.910729e-15, and a cumulative prints 1 only where it is 1 to
+        // 12 digits (at x = 2, 1 - 4.952116e-12; at 24, 1 - 7.9e-15).
+        {2,
+         {{1, "25"}, {4, "0"}, {2, "0"}, {5, "25"}},
+         {"0\t7.91073E-15\t7.91073E-15\t1", "1\t4.95212E-12\t4.94421E-12\t1",
+          "2\t7.16918E-10\t7.11966E-10\t0.999999999995", "24\t1\t4.94421E-12\t4.95212E-12",
+          "25\t1\t7.91073E-15\t7.91073E-15"}},
         // R 4.x: the conditional distribution by convolve(dhyper), uniroot(tol = 1e-14)
         {5,
          {{1, "10"}, {4, "20"}, {2, "30"}, {5, "40"}},
