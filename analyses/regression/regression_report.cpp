@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "analyses/regression/best_subset_computation.h"
@@ -497,6 +498,15 @@ void ReportParameterDetail(RegressionWindow& w) {
         FillTemplateField(QStringLiteral("to"), coef.upper);
     }
     report::DropTemplateBlock();
+    // A VIF is a diagnostic: the decimals setting's significant digits, no more than it holds.
+    // Taken from the inverse of the centred cross products in long double arithmetic, it is
+    // known to about its own size times that arithmetic's rounding (VIF 4.85e10: 8 digits).
+    auto inflation = [](double v, double shown) {
+        if (!(v > 0) || !std::isfinite(v)) return Stat(shown);
+        const double held = -std::log10(v * double(std::numeric_limits<long double>::epsilon()));
+        const int32_t digits = std::clamp(int32_t(std::floor(held)), 1, report::DecimalPlaces());
+        return report::FormatSignificant(shown, digits);
+    };
     if (!d.inflationComputed) {
         report::DropTemplateBlock();
         FillTemplateField(QStringLiteral("meanv"), QStringLiteral("not calculated"));
@@ -504,12 +514,12 @@ void ReportParameterDetail(RegressionWindow& w) {
         for (const InflationRow& r : d.inflation) {
             report::RepeatTemplateBlock();
             FillTemplateField(QStringLiteral("label"), report::RtfEscape(r.label));
-            FillTemplateField(QStringLiteral("vif"), Stat(r.vif));
+            FillTemplateField(QStringLiteral("vif"), inflation(r.vif, r.vif));
             FillTemplateField(QStringLiteral("x"), r.vif > 20 ? QStringLiteral("*") : QString());
-            FillTemplateField(QStringLiteral("rvif"), Stat(Div(1, r.vif)));
+            FillTemplateField(QStringLiteral("rvif"), inflation(r.vif, Div(1, r.vif)));
         }
         report::DropTemplateBlock();
-        FillTemplateField(QStringLiteral("meanv"), Stat(d.meanInflation));
+        FillTemplateField(QStringLiteral("meanv"), inflation(d.meanInflation, d.meanInflation));
     }
     Finish(w);
 }

@@ -39,6 +39,9 @@ const char* const kPontiusY =
 const char* const kWampler4Y =
     "75901 -204794 204863 -204436 253665 -200894 214131 -185192 221249 -138370 315911 -27644 "
     "455253 197434 783995 608816 1370781 1303798 2205519 2408860 3444321";
+const char* const kWampler3Y =
+    "760 -2042 2111 -1684 3888 1858 11379 17560 39287 64382 113159 175108 273291 400186 581243 "
+    "811568 1121004 1506550 2002767 2611612 3369180";
 const char* const kFilipY =
     "0.8116 0.9072 0.9052 0.9039 0.8053 0.8377 0.8667 0.8809 0.7975 0.8162 0.8515 0.8766 0.8885 "
     "0.8859 0.8959 0.8913 0.8959 0.8971 0.9021 0.909 0.9139 0.9199 0.8692 0.8872 0.89 0.891 "
@@ -157,7 +160,10 @@ TEST_F(NistRegression, PontiusMultipleLinearKeepsSixDigitsOfTinyFigures) {
                        "t = 4638.646692", "x2\tb2\t-3.16082E-15\t", "t = -64.950174",
                        "y = 6.73566E-04 +7.32059E-07 x -3.16082E-15 x2"});
     ExpectHolds(anova, {"15.604034\t2\t7.802017", "1.55762E-06\t37\t4.20978E-08",
-                        "Root MSE = 2.05177E-04", "R squared = 99.99999%"});
+                        "Root MSE = 2.05177E-04", "R squared = 99.99999%",
+                        // Certified F 185330865.995752 to 12 digits; R = sqrt(0.999999900178537)
+                        // = 0.9999999500893 is not 1.
+                        "F = 185330865.996 ", "Multiple correlation coefficient (R) = 0.99999995"});
     ExpectHolds(detail, {"constant\t6.73566E-04\t1.07939E-04\t4.54861E-04 to 8.92270E-04",
                          "x\t7.32059E-07\t1.57817E-10\t7.31739E-07 to 7.32379E-07",
                          "x2\t-3.16082E-15\t4.86653E-17\t-3.25942E-15 to -3.06221E-15"});
@@ -165,6 +171,32 @@ TEST_F(NistRegression, PontiusMultipleLinearKeepsSixDigitsOfTinyFigures) {
     ExpectHolds(fine, {"x\t7.32059160401E-07\t1.57817399982E-10\t",
                        "x2\t-3.16081871345E-15\t4.86652849992E-17\t"});
     EXPECT_FALSE(base.contains(QStringLiteral("ill-conditioned"))) << base.toStdString();
+}
+
+// Two predictors 1e-5 apart, x2 = x1 -+ 1e-5 (1.00001, 1.99999 ...): both VIFs are
+// 1 / (1 - r^2) = 85078021879.4504 (1 / VIF 1.17539169E-11) on the stored doubles (exact rational
+// arithmetic, fractions.Fraction). They print alike, the setting's significant digits at 6 decimals
+// and at 12 the 8 the long double inverse holds, none differing from the exact figure.
+TEST_F(NistRegression, AnIllConditionedPairPrintsItsInflationToTheDigitsItHolds) {
+    std::vector<QString> y, x1, x2;
+    for (int k = 1; k <= 10; ++k) {
+        y.push_back(QString::number(k + 0.5 * (k % 3)));
+        x1.push_back(QString::number(k));
+        x2.push_back(QString::number(k + (k % 2 ? 1e-5 : -1e-5), 'f', 5));
+    }
+    Book({{"y", y}, {"x1", x1}, {"x2", x2}});
+    Select(1, 1, 11);
+    Select(2, 3, 11);
+    QString detail, fine;
+    Run(QStringLiteral("Multiple Linear..."), [&](RegressionWindow& w) {
+        detail = Calculate(w, "Sel_Multi", 5);
+        report::SetDecimalPlaces(12);
+        fine = Calculate(w, "Sel_Multi", 5);
+    });
+    ExpectHolds(detail, {"x1\t8.50780E+10\t*\t1.17539E-11", "x2\t8.50780E+10\t*\t1.17539E-11",
+                         "Mean VIF = 8.50780E+10"});
+    ExpectHolds(fine,
+                {"x1\t8.5078022E+10\t*\t1.1753917E-11", "x2\t8.5078022E+10\t*\t1.1753917E-11"});
 }
 
 // Wampler1, Polynomial of degree 5: y = 1 + x + x^2 + x^3 + x^4 + x^5 exactly. Certified: every
@@ -217,6 +249,24 @@ TEST_F(NistRegression, Wampler4PolynomialPrintsItsTinyTValues) {
     ExpectHolds(anova, {"18814317208117\t5\t3762863441623", "\t15\t55702845333.3",
                         "Root MSE = 236014.502379"});
     EXPECT_FALSE(fit.contains(QStringLiteral("ill-conditioned"))) << fit.toStdString();
+}
+
+// Wampler3, Polynomial of degree 5. Certified: every coefficient 1, residual SD
+// 2360.14502379268 and residual sum 83554268 on 15 df (exact rational least squares agrees:
+// 83554268 exactly). The sum printed 83554267.999999, a digit the fit does not hold.
+TEST_F(NistRegression, Wampler3PolynomialPrintsItsWholeResidualSum) {
+    std::vector<QString> x;
+    for (int k = 0; k <= 20; ++k) x.push_back(QString::number(k));
+    Book({{"y", Values(kWampler3Y)}, {"x", x}});
+    Select(1, 1, 22);
+    Select(2, 2, 22);
+    QString anova;
+    Run(QStringLiteral("Polynomial..."), [&](RegressionWindow& w) {
+        w.Conf()->setEditText(QStringLiteral("5"));
+        w.CalcButton()->click();
+        anova = Calculate(w, "Sel_Poly", 0);
+    });
+    ExpectHolds(anova, {"\t83554268\t15\t5570284.53333", "Root MSE = 2360.145024"});
 }
 
 // Filip, Polynomial of degree 10. Certified: b0..b10 below, with standard errors, residual SD

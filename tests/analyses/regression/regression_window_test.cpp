@@ -217,7 +217,7 @@ TEST_F(RegressionRun, MultipleRegressionReports) {
                  "Root MSE = 3.243364", "F = 59.902226", "R squared = 91.35769%",
                  "Adjusted R squared = 89.832577%", "Durbin-Watson test statistic = 1.485131"});
     ExpectHolds(detail, {"constant\t-39.919674\t11.895997\t-65.018034 to -14.821315",
-                         "air\t2.906484\t\t0.344058", "Mean VIF = 2.270901"});
+                         "air\t2.90648\t\t0.344058", "Mean VIF = 2.2709"});
     // R: rstudent(m)[21], dffits(m)[21], both beyond their cut-offs qt(0.025, 16) and
     // 2 sqrt(4 / 21); rstandard(m)[1], hatvalues(m)[1], cooks.distance(m)[1].
     ExpectHolds(influence, {"21\t* -3.330493\t* -2.100296", "1\t 1.193339\t 0.301555\t 0.15371",
