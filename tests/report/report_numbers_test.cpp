@@ -208,6 +208,45 @@ TEST_P(NumberTexts, IntervalLimitsDifferWhenTheyDiffer) {
     EXPECT_EQ(n2, "1");
 }
 
+// An interval as one unit: limits that differ print apart, and an estimate that differs from
+// a limit prints apart from it, each with the fewest more decimals. Cases of the windows:
+// limits about 1e-5 and 1 + 1e-7 apart only past the decimals setting (R 4.2 t.test,
+// exp(coef) +- qnorm(0.975) se of coxph and glm, metafor rma.uni), and estimates equal to a
+// limit at the setting.
+TEST_P(NumberTexts, IntervalTextsTellEstimateAndLimitsApart) {
+    const struct {
+        const char* window;
+        double estimate, lower, upper;
+        int32_t d;
+        const char *e, *l, *u;
+    } cases[] = {
+        {"t: mean near 1e-5, SD 7.6e-15", 9.99999999803987e-06, 9.99999999385553e-06,
+         1.00000000022342e-05, 6, "9.999999998E-06", "9.999999994E-06", "1.000000000E-05"},
+        {"t at 3 decimals", 9.99999999803987e-06, 9.99999999385553e-06, 1.00000000022342e-05, 3,
+         "9.999999998E-06", "9.999999994E-06", "1.000000000E-05"},
+        {"Cox hazard ratio", 1.000000218, 1.000000026, 1.000000410, 6, "1.0000002", "1.00000003",
+         "1.0000004"},
+        {"logistic odds ratio", 1.0000001735, 1.000000109, 1.000000238, 6, "1.00000017",
+         "1.00000011", "1.00000024"},
+        {"meta-analysis, SEs of 1e-8", 0.500000145, 0.500000133, 0.500000156, 6, "0.50000015",
+         "0.50000013", "0.50000016"},
+        {"estimate a limit at the setting", 2.5000004, 2.5, 2.6, 6, "2.5000004", "2.5", "2.6"},
+        {"estimate a limit, E form", 1.2345671e-05, 1.2345670e-05, 2e-05, 6, "1.2345671E-05",
+         "1.2345670E-05", "2.0000000E-05"},
+        {"limits apart past 12 digits", 1 + 1e-13, 1, 1 + 2e-13, 6, "1.0000000000001", "1",
+         "1.0000000000002"},
+        {"all equal", 0.25, 0.25, 0.25, 6, "0.25", "0.25", "0.25"},
+        {"no estimate", rt::MissingValue, 0.1, 0.9, 6, "*", "0.1", "0.9"},
+    };
+    for (const auto& c : cases) {
+        const IntervalTexts t = FormatStatInterval(c.estimate, c.lower, c.upper, c.d);
+        EXPECT_EQ(
+            t.estimate + u'|' + t.lower + u'|' + t.upper,
+            inLocale(c.e, comma()) + u'|' + inLocale(c.l, comma()) + u'|' + inLocale(c.u, comma()))
+            << c.window << " " << (t.estimate + u'|' + t.lower + u'|' + t.upper).toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PointAndComma, NumberTexts, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Comma" : "Point"; });
 

@@ -245,6 +245,27 @@ TEST_F(TTestRoutines, SingleSamplePowerIsThatOfTheNoncentralT) {
         EXPECT_TRUE(t.contains(QString::fromLatin1(figure))) << figure << "\n" << t.toStdString();
 }
 
+// Values near 1e-5 with an SD of 1.6e-15: the interval's limits and the mean print apart with
+// the digits that tell them apart (they printed 1.00000E-05 to 1.00000E-05). R 4.2: t.test(x):
+// mean 1e-05, 9.99999999803676e-06 to 1.00000000019632e-05.
+TEST_F(TTestRoutines, SingleSampleIntervalOfCloseValuesPrintsItsLimitsApart) {
+    NewBook({{"x",
+              {"0.00001", "0.000010000000001", "0.000009999999999", "0.000010000000002",
+               "0.000009999999998"}}});
+    Select(Columns({1}, 6));
+    launch::ScopedScriptedOptions options;
+    options->Queue(ScriptedOptionsDialogService::Press::Ok, [](launch::OptForm& f) {
+        f.Sel(0)->setEditText("95");
+        f.Sel(1)->setEditText("0");
+    });
+    ChooseReport(QStringLiteral("New Report"));
+    const int32_t slot = OpenReports();
+    Run("RunSingleSampleTTest", 140202);
+    ExpectTextHolds(ReportText(slot), {"Sample mean = 1.0000000000E-05",
+                                       "95% confidence interval for the mean = 9.9999999980E-06 to "
+                                       "1.0000000002E-05"});
+}
+
 // Values that are all equal have no spread to test against: R's t.test(rep(5, 5)) stops with
 // "data are essentially constant". The report gives the sample and "*" for what needs the
 // spread, and says why beside t.
