@@ -168,6 +168,18 @@ TEST_F(SummaryStatisticRun, OtherDifferenceNamedAndItsTiesKept) {
     EXPECT_EQ(ReportRtf().count(QStringLiteral("\\pict")), 3);
 }
 
+// Standard errors of 1e-8: each study's limits and the pooled ones print apart from each other
+// and from their estimates (every figure printed 0.5). R 4.2, metafor: rma(yi, sei = se,
+// method = "FE") 0.5000002 (0.500000186934 to 0.500000213066); the first study's limits
+// yi -+ qnorm(0.975) se 0.5000000804 to 0.5000001196.
+TEST_F(SummaryStatisticRun, TinyStandardErrorsPrintTheirLimitsApart) {
+    RunOtherDifference({"0.5000001", "0.5000002", "0.5000003"}, {"1e-8", "2e-8", "1e-8"});
+    EXPECT_TRUE(MessagePrompts().empty());
+    ExpectTextHolds(ReportText(),
+                    {"0.5000001\t1.00000E-08\t0.50000008\t0.50000012",
+                     "Pooled difference = 0.5000002 (95% CI = 0.50000019 to 0.50000021)"});
+}
+
 TEST_F(SummaryStatisticRun, BeggOnBangertDrowns2004) {
     // metadat's dat.bangertdrowns2004: yi and sqrt(vi), seven variances shared. R 4.2:
     // ranktest(rma(yi, vi, method = "FE")) tau 0.2179 (0.217875666289262), cor.test(...,
