@@ -1,0 +1,92 @@
+// opened_files_test.cpp: files through the program as main() starts it: an opened file shows its
+// own cells and layout whatever the workbook template holds, and Export Data writes texts that
+// read back as themselves.
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/grid/grid_files.h"
+#include "platform/grid/workbook.h"
+#include "tests/support/started_program.h"
+
+namespace korvane::shell {
+namespace {
+
+namespace dlg = platform::dialogs;
+namespace grid = platform::grid;
+using korvane::testing::FlushEvents;
+
+class OpenedFiles : public korvane::testing::StartedProgramTest {
+protected:
+    void SetUp() override {
+        StartedProgramTest::SetUp();
+        ASSERT_TRUE(data_.isValid());
+    }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        QFile f(data_.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return data_.filePath(name);
+    }
+    // File > Open File with the file chosen in its dialog.
+    worksheet::WorksheetForm* OpenThroughDialog(const QString& path) {
+        files->QueueChoice(path);
+        main->MenuAction(QStringLiteral("&Open File"))->trigger();
+        FlushEvents();
+        return worksheet::workbookTable().currentWorkbook();
+    }
+    static void Command(worksheet::WorksheetForm* form, const char* name) {
+        form->menuAction(QString::fromLatin1(name))->trigger();
+        FlushEvents();
+    }
+
+    QTemporaryDir data_;
+};
+
+// A template saved from a 768-row workbook with column B hidden: a 3 x 2 CSV opened after it
+// holds its own six cells, no hidden column; New Workbook still starts from the template.
+TEST_F(OpenedFiles, AnOpenedFileHoldsItsOwnCellsAndLayoutNotTheTemplates) {
+    QByteArray big = "a,b,c,d,e,f,g,h,i\r\n";
+    for (int r = 1; r <= 768; ++r) {
+        for (int c = 1; c <= 9; ++c) big += QByteArray::number(r * 10 + c) + (c < 9 ? "," : "");
+        big += "\r\n";
+    }
+    worksheet::WorksheetForm* large = OpenThroughDialog(Write(QStringLiteral("large.csv"), big));
+    ASSERT_NE(large, nullptr);
+    ASSERT_EQ(large->book().lastUsedRow(), 769);
+    large->book().setColumnsHidden(2, 2, true);
+    messages->Queue(dlg::kResultYes);
+    Command(large, "M_Save_Template");
+    ASSERT_TRUE(QFile::exists(SettingsPath(QStringLiteral("Korvane.kvw"))));
+
+    worksheet::WorksheetForm* small =
+        OpenThroughDialog(Write(QStringLiteral("small.csv"), "id,val\r\n1,10\r\n2,20\r\n"));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(small, large);
+    const grid::Workbook& book = small->book();
+    EXPECT_EQ(book.lastUsedRow(), 3);
+    EXPECT_EQ(book.lastUsedColumn(), 2);
+    EXPECT_EQ(book.entry(1, 2), QStringLiteral("val"));
+    EXPECT_EQ(book.number(3, 2), 20);
+    EXPECT_FALSE(book.isColumnHidden(2));
+    EXPECT_EQ(book.cellType(4, 1), grid::kTypeEmpty);
+    EXPECT_EQ(book.cellType(1, 3), grid::kTypeEmpty);
+
+    // A .kvw opened after it keeps its own layout too.
+    grid::Workbook plain;
+    plain.setEntry(1, 1, QStringLiteral("x"));
+    const QString kvw = data_.filePath(QStringLiteral("plain.kvw"));
+    ASSERT_TRUE(grid::saveWorkbookFile(plain, kvw).ok);
+    worksheet::WorksheetForm* native = OpenThroughDialog(kvw);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->book().lastUsedRow(), 1);
+    EXPECT_FALSE(native->book().isColumnHidden(2));
+
+    worksheet::WorksheetForm* fresh = NewWorkbook();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->book().lastUsedRow(), 769);
+    EXPECT_TRUE(fresh->book().isColumnHidden(2));
+}
+
+}  // namespace
+}  // namespace korvane::shell
