@@ -1356,6 +1356,22 @@ QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter) {
     return out;
 }
 
+QString delimitedEntryLine(const Workbook& book, int32_t row, int32_t columns, QChar delimiter) {
+    const Sheet& sheet = book.current();
+    const QChar decimal = book.decimalSeparator();
+    QString out;
+    for (int32_t c = 1; c <= columns; ++c) {
+        if (c > 1) out += delimiter;
+        const CellContent cell = sheet.content(row, c);
+        // A text keeps its blanks: " 5" without them would read back as the number 5.
+        if (cell.kind == ValueKind::Text && cell.formula.isEmpty())
+            appendTextField(out, cell.text, delimiter, decimal);
+        else
+            appendField(out, book.entry(row, c).trimmed(), delimiter, false);
+    }
+    return out;
+}
+
 QString delimitedText(const Workbook& book, QChar delimiter, bool valuesOnly) {
     const Sheet& sheet = book.current();
     const int32_t rows = sheet.lastRow(), columns = sheet.lastColumn();

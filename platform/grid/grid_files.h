@@ -63,6 +63,10 @@ QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter);
 // cell reads back as the same text: one that would read as a formula is quoted, one that would
 // read as anything else (a number, a date, TRUE) is written after an apostrophe, as it is typed.
 QString delimitedText(const Workbook& book, QChar delimiter, bool valuesOnly);
+// One line of exported data from columns 1 to `columns` of the current sheet: each cell's entry
+// text without its outer blanks, quoted where it holds the delimiter, except that a text cell is
+// written as delimitedText writes it, so that it reads back as the same text.
+QString delimitedEntryLine(const Workbook& book, int32_t row, int32_t columns, QChar delimiter);
 // Replaces the workbook by one sheet holding the fields entered as typed (the decimal mark
 // `decimal`, or the workbook's when null), except that a quoted field beginning with "=" is text
 // and a percentage keeps a percent format.

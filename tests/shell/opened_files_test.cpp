@@ -88,5 +88,47 @@ TEST_F(OpenedFiles, AnOpenedFileHoldsItsOwnCellsAndLayoutNotTheTemplates) {
     EXPECT_TRUE(fresh->book().isColumnHidden(2));
 }
 
+// Texts that typing would read as something else, through File > Export Data (comma and tab)
+// and File > Open: each comes back as the same text, where the bare field would have given 7, a
+// formula, TRUE, 0, 5, 100000, 0.12, #N/A and a date. Numbers and formulas stay what they were.
+TEST_F(OpenedFiles, ExportedTextsReadBackAsThemselves) {
+    const QStringList texts = {
+        // The texts of the report.
+        QStringLiteral("007"), QStringLiteral("=1+1"), QStringLiteral("TRUE"),
+        QStringLiteral("1/2"), QStringLiteral("12:30"), QStringLiteral("-0"), QStringLiteral(" 5"),
+        QStringLiteral("1e5"), QStringLiteral("12%"), QStringLiteral("#N/A"),
+        QStringLiteral("2020-01-02"),
+        // Others: an apostrophe of its own, blanks around a word, a comma and a quote, a tab,
+        // false in small letters, a date of words.
+        QStringLiteral("'quoted"), QStringLiteral("  name "), QStringLiteral("1,5"),
+        QStringLiteral("say \"5\""), QStringLiteral("a\tb"), QStringLiteral("false"),
+        QStringLiteral("3 March 2021")};
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    grid::Workbook& book = form->book();
+    for (int k = 0; k < texts.size(); ++k) book.setText(k + 1, 1, texts[k]);
+    book.setNumber(1, 2, -1234.5678);
+    book.setEntry(2, 2, QStringLiteral("=B1*2"));
+    for (const char* name : {"texts.csv", "texts.tab"}) {
+        SCOPED_TRACE(name);
+        const QString path = data_.filePath(QString::fromLatin1(name));
+        files->QueueChoice(path);
+        Command(form, "M_Export");
+        ASSERT_TRUE(QFile::exists(path));
+        worksheet::WorksheetForm* opened = OpenThroughDialog(path);
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened, form);
+        const grid::Workbook& back = opened->book();
+        for (int k = 0; k < texts.size(); ++k) {
+            SCOPED_TRACE(texts[k].toStdString());
+            EXPECT_EQ(back.cellType(k + 1, 1), grid::kTypeText);
+            EXPECT_EQ(back.content(k + 1, 1).text, texts[k]);
+        }
+        EXPECT_EQ(back.number(1, 2), -1234.5678);
+        EXPECT_EQ(back.entry(2, 2), QStringLiteral("=B1*2"));
+        EXPECT_EQ(back.number(2, 2), -2469.1356);
+    }
+}
+
 }  // namespace
 }  // namespace korvane::shell
