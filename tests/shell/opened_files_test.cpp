@@ -1,6 +1,6 @@
 // opened_files_test.cpp: files through the program as main() starts it: an opened file shows its
-// own cells and layout whatever the workbook template holds, and Export Data writes texts that
-// read back as themselves.
+// own cells and layout whatever the workbook template holds, Export Data writes texts that read
+// back as themselves, and text files say how they were read.
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QFile>
 #include <QTemporaryDir>
@@ -128,6 +128,33 @@ TEST_F(OpenedFiles, ExportedTextsReadBackAsThemselves) {
         EXPECT_EQ(back.entry(2, 2), QStringLiteral("=B1*2"));
         EXPECT_EQ(back.number(2, 2), -2469.1356);
     }
+}
+
+// Read through File > Open, a tab file with decimal commas gives its numbers, and a CSV of UTF-8
+// with one Windows-1252 byte its accented texts; each says what it found.
+TEST_F(OpenedFiles, OpenedTextFilesSayHowTheyWereRead) {
+    QFile tsv(QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/text/tab_decimal_comma.tsv"));
+    ASSERT_TRUE(tsv.open(QIODevice::ReadOnly));
+    worksheet::WorksheetForm* form =
+        OpenThroughDialog(Write(QStringLiteral("doses.tab"), tsv.readAll()));
+    ASSERT_NE(form, nullptr);
+    // R 4.2: read.delim("tab-decimal-comma.tsv", dec = ",")$val: 3.5 4.25 10 (mean 5.916667)
+    EXPECT_EQ(form->book().number(2, 2), 3.5);
+    EXPECT_EQ(form->book().number(3, 2), 4.25);
+    EXPECT_EQ(form->book().number(4, 2), 10);
+    ASSERT_FALSE(messages->Shown().empty());
+    EXPECT_TRUE(messages->Shown().back().prompt.contains(
+        QStringLiteral("are written with the comma as their decimal mark")));
+
+    messages->ClearShown();
+    form = OpenThroughDialog(QStringLiteral(KORVANE_TEST_SOURCE_DIR
+                                            "/tests/fixtures/text/utf8_with_one_latin1_byte.csv"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->book().text(2, 2), QString::fromUtf8("Köln"));
+    EXPECT_EQ(form->book().text(1002, 1), QString::fromUtf8("René"));
+    ASSERT_FALSE(messages->Shown().empty());
+    EXPECT_TRUE(messages->Shown().back().prompt.contains(
+        QStringLiteral("Line 1002 holds bytes that are not UTF-8")));
 }
 
 }  // namespace
