@@ -214,6 +214,18 @@ private:
     QByteArray m_carry;
 };
 
+// UTF-16 text with each half of a surrogate pair that has no other half as U+FFFD: what the
+// text is in UTF-8.
+QString pairedSurrogates(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
 // The byte order of a UTF-16 text with its mark: FF FE little-endian, FE FF big-endian.
 enum class Utf16Order { None, Little, Big };
 Utf16Order utf16Order(QByteArrayView head) {
@@ -751,7 +763,7 @@ private:
                     ? QStringDecoder::Flag::Stateless
                     : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
             if (m_firstRaw == 0) m_firstRaw = std::max<qsizetype>(units.size(), 1);
-            const QByteArray utf8 = QString(decoder(units)).toUtf8();
+            const QByteArray utf8 = pairedSurrogates(decoder(units)).toUtf8();
             std::memcpy(m_buffer.data(), utf8.constData(), size_t(utf8.size()));
             m_end = utf8.size();
         } else {
@@ -766,6 +778,22 @@ private:
             const qint64 resume = m_file.pos();
             if (m_file.seek(at)) judgeEncoding();
             m_file.seek(resume);
+        }
+        // Where bytes that are not UTF-8 are read one by one, a sequence the block's end would
+        // cut goes whole to the next block, so that it reads as it does in the whole text.
+        if (m_mixed && !m_file.atEnd()) {
+            const char* data = m_buffer.constData();
+            for (qsizetype back = 1; back <= 3 && back < m_end; ++back) {
+                const auto b = uchar(data[m_end - back]);
+                if (b < 0x80 || b >= 0xC0) {
+                    if (b >= 0xC0 && utf8SequenceAt(data + m_end - back, data + m_end) < 0) {
+                        m_end -= back;
+                        m_file.seek(m_file.pos() - back);
+                        m_buffer.data()[m_end] = '\0';
+                    }
+                    break;
+                }
+            }
         }
         return m_end > 0;
     }
@@ -881,18 +909,32 @@ private:
         if (!m_counting) {
             m_counting = true;
             m_units = 0;
-            for (size_t i = m_fieldStart; i < m_line.size(); ++i) m_units += units(m_line[i]);
+            const char* field = m_line.data() + m_fieldStart;
+            const char* fieldEnd = m_line.data() + m_line.size();
+            while (field < fieldEnd) m_units += character(field, fieldEnd).second;
         }
-        for (; p < end; ++p) {
-            const int64_t w = units(*p);
+        while (p < end) {
+            const auto [bytes, w] = character(p, end);
             if (m_units + w > kMaxCellText) {
                 m_cut = true;
                 m_trouble.cut(m_fieldLine);
                 return;
             }
             m_units += w;
-            m_line += *p;
+            m_line.append(p - bytes, size_t(bytes));
         }
+    }
+    // The bytes of the character at p (moving past them) and its UTF-16 units. A UTF-8 file
+    // with bytes that are not reads those one by one; its blocks never cut a sequence, and a
+    // field's bytes are never split inside one, so each is seen whole.
+    std::pair<int, int> character(const char*& p, const char* end) const {
+        if (m_mixed) {
+            const int n = utf8SequenceAt(p, end);
+            const int bytes = n > 0 ? n : 1;
+            p += bytes;
+            return {bytes, n == 4 ? 2 : 1};
+        }
+        return {1, units(*p++)};
     }
     // The UTF-16 units a byte begins: a UTF-8 sequence counts at its first byte.
     int units(char ch) const {
@@ -1488,14 +1530,15 @@ QString decodeText(const QByteArray& bytes, QString* note) {
         QStringDecoder utf16(
             order == Utf16Order::Little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
             QStringDecoder::Flag::Stateless);
-        return utf16(view.sliced(2));
+        return pairedSurrogates(utf16(view.sliced(2)));
     }
     if (view.startsWith(kBom)) view = view.sliced(3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(view);
     if (!utf8.hasError()) return text;
+    // A BOM says the text is UTF-8: with it, its bytes that are not are the exceptions.
     Utf8Judge judge(1);
-    judge.add(view, true);
+    judge.add(bytes, true);
     if (!judge.valid() && !judge.mixed()) return fromCp1252(view);
     if (note) *note = judge.note();
     return fromMixedUtf8(view);
