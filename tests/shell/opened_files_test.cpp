@@ -157,5 +157,33 @@ TEST_F(OpenedFiles, OpenedTextFilesSayHowTheyWereRead) {
         QStringLiteral("Line 1002 holds bytes that are not UTF-8")));
 }
 
+// Save Workbook As with Excel 8/97 showing in the type list and "survey.kvw" typed: the file is a
+// workbook of the program's own under the name typed, and the window takes that type; ".tab"
+// typed under the same list gives Tabbed Text.
+TEST_F(OpenedFiles, ATypedExtensionOfAnOfferedTypeWinsInSaveWorkbookAs) {
+    worksheet::WorksheetForm* form = NewWorkbook();
+    ASSERT_NE(form, nullptr);
+    form->book().setEntry(1, 1, QStringLiteral("x"));
+    form->book().setEntry(2, 1, QStringLiteral("1.5"));
+    const QString kvw = data_.filePath(QStringLiteral("survey.kvw"));
+    files->QueueChoice(kvw, 2);
+    Command(form, "M_SaveAs");
+    ASSERT_TRUE(QFile::exists(kvw));
+    EXPECT_FALSE(QFile::exists(data_.filePath(QStringLiteral("survey.xls"))));
+    QFile written(kvw);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(4) == "KVWB");
+    EXPECT_EQ(form->record()->FileType, grid::kFileWorkbook);
+    EXPECT_EQ(form->Caption(), QStringLiteral("survey.kvw"));
+
+    const QString tab = data_.filePath(QStringLiteral("survey.tab"));
+    files->QueueChoice(tab, 2);
+    Command(form, "M_SaveAs");
+    EXPECT_EQ(form->record()->FileType, grid::kFileTabText);
+    QFile text(tab);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), QByteArray("x\r\n1.5\r\n"));
+}
+
 }  // namespace
 }  // namespace korvane::shell
