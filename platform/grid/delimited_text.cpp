@@ -1666,7 +1666,11 @@ void appendTextField(QString& out, const QString& text, QChar delimiter, QChar d
     }
     const CellContent typed = Workbook::parseEntry(text, decimal, 0);
     DateEntry date;
-    const bool same = typed.kind == ValueKind::Text && typed.text == text &&
+    // A tab file whose numbers have decimal commas is read with that mark (tabbedFormOf): a
+    // text such as "1,5" is marked as text for that reading too.
+    const bool commaNumber =
+        delimiter == u'\t' && Workbook::parseEntry(text, u',', 0).kind != ValueKind::Text;
+    const bool same = typed.kind == ValueKind::Text && typed.text == text && !commaNumber &&
                       !readDateEntry(text, QLocale(), date);
     appendField(out, same ? text : u'\'' + text, delimiter, false);
 }

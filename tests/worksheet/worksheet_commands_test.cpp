@@ -597,7 +597,9 @@ TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {
     // A cancel in the progress window after the second of four rows keeps those two.
     EXPECT_EQ(ExportText(book(), u',', [](double done) { return done >= 0.5; }),
               "  name ,\"1,5\",2.5\r\nx,,y\r\n");
-    EXPECT_EQ(ExportText(book(), u'\t').section(QStringLiteral("\r\n"), 0, 0), "  name \t1,5\t2.5");
+    // In a tab file the text "1,5" is marked as text: read with decimal commas it would be 1.5.
+    EXPECT_EQ(ExportText(book(), u'\t').section(QStringLiteral("\r\n"), 0, 0),
+              "  name \t'1,5\t2.5");
 
     EXPECT_EQ(ExportFileName(QStringLiteral("survey.kvw")), "survey.csv");
     EXPECT_EQ(ExportFileName(QStringLiteral("Book 1")), "Book 1.csv");
@@ -611,7 +613,7 @@ TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {
     EXPECT_EQ(files->Shown()[0].fileName, "Book 1.csv");
     QFile tab(dir.filePath("data.TAB"));
     ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(tab.readLine().startsWith("  name \t1,5\t2.5\r\n"));
+    EXPECT_TRUE(tab.readLine().startsWith("  name \t'1,5\t2.5\r\n"));
 
     files->QueueChoice(dir.filePath("data.txt"));
     ExportCommand(*form);

@@ -483,6 +483,26 @@ TEST(DelimitedText, TabFilesWithDecimalCommasReadTheCommaAsTheDecimalMark) {
         EXPECT_EQ(t.importResult.note.contains("decimal mark"), c.comma);
         EXPECT_EQ(t.opened.cellType(2, 2), c.comma ? kTypeNumber : t.opened.cellType(2, 2));
     }
+    // Texts that read as numbers with a decimal comma are written as texts to a tab file (Save
+    // As Tabbed Text, Export Data), so that such a reading leaves them texts.
+    Workbook texts;
+    texts.setText(1, 1, QStringLiteral("1,5"));
+    texts.setText(2, 1, QStringLiteral("-2,25"));
+    texts.setText(1, 2, QStringLiteral("x,y"));
+    for (const QByteArray& file :
+         {delimitedText(texts, u'\t', false).toUtf8(),
+          (delimitedEntryLine(texts, 1, 2, u'\t') + "\r\n" + delimitedEntryLine(texts, 2, 2, u'\t'))
+              .toUtf8()}) {
+        BothReadings back;
+        readBothWays(writeBytes(dir, "texts.tab", file), back);
+        EXPECT_TRUE(back.openResult.error.isEmpty()) << back.openResult.error.toStdString();
+        EXPECT_EQ(back.opened.cellType(1, 1), kTypeText);
+        EXPECT_EQ(back.opened.text(1, 1), QStringLiteral("1,5"));
+        EXPECT_EQ(back.opened.text(2, 1), QStringLiteral("-2,25"));
+        EXPECT_EQ(back.opened.text(1, 2), QStringLiteral("x,y"));
+        EXPECT_EQ(back.imported.text(2, 1), QStringLiteral("-2,25"));
+    }
+
     BothReadings semi;
     readBothWays(writeBytes(dir, "mixed.csv", "id;val\r\n1,10\r\n2,20\r\n"), semi);
     const QString mixed = QStringLiteral(
