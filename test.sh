@@ -71,10 +71,21 @@ if command -v clang++ >/dev/null 2>&1 && [ "${1:-}" != "--sanitize" ]; then
     target=${fuzz_run%%:*}
     runs=${fuzz_run##*:}
     echo "Fuzzing the $target reader ($runs runs)"
+    # UBSan's findings (undefined behaviour: "runtime error") end the run as a crash does, with
+    # the input kept; any the log shows all the same fail the step too.
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="$fuzz_lsan" QT_QPA_PLATFORM=offscreen \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "build-fuzz/${target}_reader_fuzz" \
       -seed=1 -runs="$runs" -timeout=10 -print_final_stats=0 \
-      -artifact_prefix="$fuzz_dir/artifacts/" "$fuzz_dir/$target" 2>&1 | tail -n 2
+      -artifact_prefix="$fuzz_dir/artifacts/" "$fuzz_dir/$target" >"$fuzz_dir/$target.log" 2>&1 ||
+      true
+    tail -n 2 "$fuzz_dir/$target.log"
+    if grep -q "runtime error" "$fuzz_dir/$target.log"; then
+      grep -m 5 -A 3 "runtime error" "$fuzz_dir/$target.log" >&2
+      echo "error: the $target reader fuzz target met undefined behaviour; log in" \
+        "$fuzz_dir/$target.log" >&2
+      exit 1
+    fi
     if [ -n "$(ls -A "$fuzz_dir/artifacts")" ]; then
       echo "error: the $target reader fuzz target failed; inputs in $fuzz_dir/artifacts" >&2
       exit 1

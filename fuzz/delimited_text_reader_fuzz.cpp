@@ -32,13 +32,19 @@ bool importInMemory(Workbook& book, const QByteArray& bytes, CellRef from) {
     qsizetype firstEnd = 0;
     while (firstEnd < text.size() && text[firstEnd] != u'\r' && text[firstEnd] != u'\n') ++firstEnd;
     QChar delimiter = text.left(firstEnd).contains(u'\t') ? QChar(u'\t') : QChar(u',');
-    if (delimiter == u',') {
-        const QByteArray head = bytes.left(kTextProbeBytes);
-        const DelimitedForm form = delimitedFormOf(head, head.size() == bytes.size(), "input.csv");
-        if (!form.refusal.isEmpty()) return false;
-        delimiter = QChar(form.delimiter);
-        if (!form.decimal.isNull()) book.setDecimalSeparator(form.decimal);
+    // The fields are judged from the file's first bytes; a UTF-16 file's in the UTF-8 it gives.
+    QByteArray head = bytes.left(kTextProbeBytes);
+    bool whole = head.size() == bytes.size();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const QByteArray utf8 = text.toUtf8();
+        head = utf8.left(kTextProbeBytes);
+        whole = utf8.size() <= kTextProbeBytes;
     }
+    const DelimitedForm form = delimiter == u'\t' ? tabbedFormOf(head, whole, "input.csv")
+                                                  : delimitedFormOf(head, whole, "input.csv");
+    if (!form.refusal.isEmpty()) return false;
+    delimiter = QChar(form.delimiter);
+    if (!form.decimal.isNull()) book.setDecimalSeparator(form.decimal);
     std::vector<std::vector<bool>> quoted;
     const std::vector<QStringList> lines = parseDelimited(text, delimiter, &quoted);
     for (size_t k = 0; k < lines.size(); ++k) {
@@ -91,8 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Workbook streamed, parsed;
     const FileResult a = loadDelimitedFile(streamed, inputPath(), ',');
-    const FileResult b = loadDelimitedText(parsed, decodeText(input), u',');
-    if (a.ok != b.ok || a.error != b.error || !sameCells(streamed, parsed)) abort();
+    // The stream names the lines that are not UTF-8 after what the text's reading says.
+    QString encoding;
+    const FileResult b = loadDelimitedText(parsed, decodeText(input, &encoding), u',');
+    const QString said =
+        b.error.isEmpty() || encoding.isEmpty() ? b.error + encoding : b.error + u' ' + encoding;
+    if (a.ok != b.ok || a.error != (a.ok ? said : b.error) || !sameCells(streamed, parsed)) abort();
 
     // At a cell near the sheet's edges, over cells that hold values and formats.
     const CellRef from{size > 0 ? kMaxRows - int32_t(data[0] % 4) : 1, kMaxColumns - 2};

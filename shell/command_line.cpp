@@ -89,9 +89,9 @@ bool ConvertWorkbookFile(const QString& source, const QString& target, QString& 
         return false;
     }
     // The name is made from the source's: whatever is at it already, a link above all, is
-    // replaced by a new file, never written through.
-    const rt::FileWriteOutcome written =
-        rt::WriteFileSafely(target, bytes, rt::WriteTarget::Derived);
+    // replaced by a new file, never written through; those who may not read the source may not
+    // read its copy either.
+    const rt::FileWriteOutcome written = rt::WriteDerivedFrom(target, bytes, source);
     if (!written.ok) {
         error = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + written.reason;
         return false;

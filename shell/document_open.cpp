@@ -81,7 +81,8 @@ bool hasCells(const grid::Workbook& book) {
     return false;
 }
 
-bool newWindow(int16_t kind) { return worksheet::worksheetHost().NewDocumentWindow(kind); }
+// The window of an opened file holds that file only: the template serves New Workbook.
+bool newWindow(int16_t kind) { return worksheet::worksheetHost().NewFileWindow(kind); }
 
 }  // namespace
 

@@ -104,7 +104,7 @@ void ShowNewWindow(QWidget* window) {
     window->show();
 }
 
-bool WorkbookBranch(int32_t& slot) {
+bool WorkbookBranch(int32_t& slot, bool fromTemplate) {
     worksheet::WorkbookTable& table = Books();
     QStringList open;
     for (size_t k = 0; k < table.WorkbookRecords.size(); ++k)
@@ -126,9 +126,10 @@ bool WorkbookBranch(int32_t& slot) {
         form->SetCaption(caption);
         table.Forms[size_t(i)] = form;
         form->Load();
-        // The template is optional: a missing or damaged one leaves the empty workbook.
+        // The template is optional: a missing or damaged one leaves the empty workbook. A window
+        // made for a file starts empty, so that the file's cells and layout are all it shows.
         const QString templatePath = services::SettingsFolder() + QStringLiteral("/Korvane.kvw");
-        if (rt::FileExists(templatePath)) {
+        if (fromTemplate && rt::FileExists(templatePath)) {
             int16_t type = 0;
             platform::grid::readGridFile(form->book(), templatePath, type);
         }
@@ -209,10 +210,12 @@ void SetShellFrame(ShellFrame* frame) { State().frame = frame; }
 ShellFrame* CurrentShellFrame() { return State().frame; }
 bool& DocumentResizeSuppressed() { return State().resizeSuppressed; }
 
-bool NewDocumentWindow(int16_t kind) {
+namespace {
+
+bool MakeDocumentWindow(int16_t kind, bool fromTemplate) {
     services::SetBusyCursor();
     int32_t slot = -1;
-    const bool made = kind == 1 ? ReportBranch(slot) : WorkbookBranch(slot);
+    const bool made = kind == 1 ? ReportBranch(slot) : WorkbookBranch(slot, fromTemplate);
     if (!made) {
         services::ClearBusyCursor();
         return false;
@@ -237,6 +240,11 @@ bool NewDocumentWindow(int16_t kind) {
     ActivateDocumentWindow(window);
     return true;
 }
+
+}  // namespace
+
+bool NewDocumentWindow(int16_t kind) { return MakeDocumentWindow(kind, true); }
+bool NewFileWindow(int16_t kind) { return MakeDocumentWindow(kind, false); }
 
 std::vector<QWidget*> OpenDocumentWindows() {
     std::vector<QWidget*> out;
@@ -439,7 +447,7 @@ bool BasicOpen() {
     const QString path = dlg::CurrentFilePath();
     const QString kind = path.right(3).toLower();
     if (kind == QStringLiteral("rtf")) {
-        if (!NewDocumentWindow(1)) return false;
+        if (!NewFileWindow(1)) return false;
         report::ReportForm* w = Reports().form(Books().CurrentWindowIndex);
         QString name = path;
         if (w == nullptr || w->Out->OpenFileRTF(name) != 0) {
@@ -468,7 +476,7 @@ bool BasicOpen() {
                 dlg::kExclamation, QStringLiteral("Opening Report"));
         return true;
     }
-    if (!NewDocumentWindow(0)) return false;
+    if (!NewFileWindow(0)) return false;
     WorksheetForm* form = Books().currentWorkbook();
     if (form == nullptr) return false;
     int16_t type = 0;
@@ -592,6 +600,7 @@ void ShellHost::HideTabBarWhenEmpty() { shell::HideTabBarWhenEmpty(); }
 bool ShellHost::SaveDocument() { return SaveCurrentDocument(); }
 bool ShellHost::SaveDocumentAs() { return SaveCurrentDocumentAs(); }
 bool ShellHost::NewDocumentWindow(int16_t kind) { return shell::NewDocumentWindow(kind); }
+bool ShellHost::NewFileWindow(int16_t kind) { return shell::NewFileWindow(kind); }
 void ShellHost::ShowHelpTopic(int32_t contextId) { services::ShowHelpTopic(contextId); }
 void ShellHost::SetUiEnabled(bool enabled) { services::SetUiEnabled(enabled); }
 bool ShellHost::ProgressShown() const { return services::ProgressShown(); }

@@ -50,6 +50,8 @@ bool& DocumentResizeSuppressed();
 // Creates a workbook (0) or report (1) window in the lowest free slot and makes it current.
 // False when it could not be made (the user has been told).
 bool NewDocumentWindow(int16_t kind);
+// The same for a window about to hold a file: it is made without the workbook template.
+bool NewFileWindow(int16_t kind);
 // Every open workbook and report window, slots from 0.
 std::vector<QWidget*> OpenDocumentWindows();
 QWidget* CurrentDocumentWindow();
@@ -103,6 +105,7 @@ public:
     bool SaveDocument() override;
     bool SaveDocumentAs() override;
     bool NewDocumentWindow(int16_t kind) override;
+    bool NewFileWindow(int16_t kind) override;
     void ShowHelpTopic(int32_t contextId) override;
     void SetUiEnabled(bool enabled) override;
     bool ProgressShown() const override;

@@ -71,8 +71,13 @@ ImportResult ReadBriselDosFile(grid::Workbook& book, const QString& path) {
     QByteArray bytes;
     QString error;
     if (!readFile(path, bytes, error)) return failure(error);
-    return ReadBriselDosText(book, grid::decodeText(bytes),
-                             [](double fraction) { return services::UpdateProgress(fraction); });
+    QString encoding;
+    const QString text = grid::decodeText(bytes, &encoding);
+    ImportResult result = ReadBriselDosText(
+        book, text, [](double fraction) { return services::UpdateProgress(fraction); });
+    if (result.ok && !encoding.isEmpty())
+        result.note = result.note.isEmpty() ? encoding : result.note + u' ' + encoding;
+    return result;
 }
 
 ImportResult ReadDelimitedTextFile() {

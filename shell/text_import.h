@@ -17,7 +17,7 @@ class WorksheetForm;
 
 namespace korvane::shell {
 
-// Comma- or tab-separated text (tab when the first line holds one), UTF-8 or Windows-1252,
+// Comma- or tab-separated text (tab when the first line holds one), as grid::decodeText reads it,
 // CR, LF or CR LF line ends, RFC 4180 quotes. Fields are entered as typed; an empty field
 // clears its cell.
 ImportResult ReadDelimitedTextFile(platform::grid::Workbook& book, const QString& path);

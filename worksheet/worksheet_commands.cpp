@@ -494,15 +494,12 @@ QString ExportFileName(const QString& caption) {
 QString ExportText(const Workbook& book, QChar delimiter,
                    const std::function<bool(double)>& progress) {
     const int32_t rows = book.lastUsedRow(), columns = book.lastUsedColumn();
-    std::vector<QStringList> lines;
-    lines.reserve(size_t(rows));
+    QString out;
     for (int32_t row = 1; row <= rows; ++row) {
-        QStringList fields;
-        for (int32_t c = 1; c <= columns; ++c) fields << book.entry(row, c).trimmed();
-        lines.push_back(std::move(fields));
+        out += grid::delimitedEntryLine(book, row, columns, delimiter) + QStringLiteral("\r\n");
         if (progress && progress(double(row) / rows)) break;
     }
-    return grid::formatDelimited(lines, delimiter);
+    return out;
 }
 
 void ExportCommand(WorksheetForm& form) {

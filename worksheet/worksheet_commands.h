@@ -66,7 +66,8 @@ void ClampSelectionToUsedArea(platform::grid::Workbook& book, int32_t& cellCount
 // Asks for a file and writes the current sheet as delimited text; repeated in batch mode.
 void ExportCommand(WorksheetForm& form);
 // The delimited text of the current sheet's used area from row 1 and column 1: entries with
-// surrounding blanks removed, quoted where they hold the delimiter, a quote or a line break.
+// surrounding blanks removed, quoted where they hold the delimiter, a quote or a line break; a
+// text cell as Save As writes it (whole, quoted or after an apostrophe), so it reads back as text.
 // With progress set, it is told the fraction done after each row; true from it stops the rows.
 QString ExportText(const platform::grid::Workbook& book, QChar delimiter,
                    const std::function<bool(double)>& progress = {});

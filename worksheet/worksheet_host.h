@@ -29,6 +29,8 @@ public:
     virtual void ExportData() {}
     // Creates a document window (0 workbook) in the lowest free slot and makes it current.
     virtual bool NewDocumentWindow(int16_t kind);
+    // The same for a window that is to hold a file read next: no template data in it.
+    virtual bool NewFileWindow(int16_t kind) { return NewDocumentWindow(kind); }
     virtual void ShowHelpTopic(int32_t contextId) { (void)contextId; }
     virtual void SetUiEnabled(bool enabled) { (void)enabled; }
     virtual bool ProgressShown() const { return false; }

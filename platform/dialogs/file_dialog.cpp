@@ -52,6 +52,23 @@ QStringList NameFiltersFromFilter(const QString& filter) {
     return out;
 }
 
+int32_t FilterIndexForName(const QString& filter, const QString& fileName, int32_t chosen) {
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 0 || fileName.indexOf(u'/', dot) >= 0) return 0;
+    const QString pattern = u'*' + fileName.mid(dot);
+    const QStringList parts = filter.split(u'|');
+    int32_t first = 0;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const auto index = int32_t(i / 2 + 1);
+        for (const QString& p : parts[i + 1].split(u';'))
+            if (p.trimmed().compare(pattern, Qt::CaseInsensitive) == 0) {
+                if (index == chosen) return chosen;
+                if (first == 0) first = index;
+            }
+    }
+    return first;
+}
+
 FileDialogAnswer InteractiveFileDialogService::Run(const FileDialogShown& d) {
     FileDialogAnswer a;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return a;
@@ -125,6 +142,11 @@ bool ChooseFile(QWidget* owner) {
     if (!a.ok || a.path.isEmpty()) return false;
     r.Title = a.path;
     if (a.filterIndex > 0) r.FilterIndex = a.filterIndex;
+    // A name typed with the extension of a type the list offers is saved in that type, whichever
+    // the list showed: "survey.kvw" with Excel 8/97 selected is a workbook of the program's own.
+    if (r.Action == kFileDialogSave)
+        if (const int32_t typed = FilterIndexForName(r.Filter, a.path, r.FilterIndex); typed > 0)
+            r.FilterIndex = typed;
     SplitChosenPath();
     return true;
 }

@@ -105,7 +105,12 @@ private:
 // "Text (*.txt)|*.txt|All|*.*" as Qt name filters.
 QStringList NameFiltersFromFilter(const QString& filter);
 
+// The filter (from 1) of "Description|*.a;*.b|..." whose patterns take the name's extension:
+// `chosen` when it does, else the first that does; 0 when none does.
+int32_t FilterIndexForName(const QString& filter, const QString& fileName, int32_t chosen);
+
 // Runs the dialog FileDialogRequest describes; True after OK, False after Cancel or failure.
+// In a save dialog, a name whose extension one of the filters takes selects that filter.
 bool ChooseFile(QWidget* owner = nullptr);
 
 // Folder and FilePattern from CurrentFilePath; a bare name gets DataFolder.

@@ -11,6 +11,11 @@ namespace korvane::platform::grid {
 namespace {
 
 const QDate kDayZero(1899, 12, 30);
+// The serials from which no date is formed (QDate holds some 7.8e11 days either side of zero).
+constexpr double kNoDateSerial = 1e15;
+// The days whose milliseconds an elapsed time counts in a 64-bit integer (2^63 ms is 1.07e11
+// days).
+constexpr double kLongestElapsedDays = 1e11;
 
 // The locale's short date pattern as a format code: Qt's M, d and y are the code's m, d, y.
 QString CodeOfPattern(const QString& pattern) {
@@ -100,6 +105,11 @@ double dateSerial(const QDate& date, const QTime& time) {
 }
 
 void splitDateSerial(double serial, QDate& date, QTime& time) {
+    date = QDate();
+    time = QTime(0, 0);
+    // Far beyond the last day a date holds (some 780,000 million days on), the day would not
+    // fit an integer: no date.
+    if (!(std::fabs(serial) < kNoDateSerial)) return;
     double day = std::floor(serial);
     qint64 ms = std::llround((serial - day) * 86400000.0);
     if (ms >= 86400000) {
@@ -207,6 +217,10 @@ QString formatDateSerial(double serial, const QString& code) {
     QDate date;
     QTime time;
     splitDateSerial(serial, date, time);
+    // A serial with no date, or whose milliseconds an integer cannot count (some 1e11 days),
+    // is shown as the infinite one is.
+    if (!date.isValid() || !(std::fabs(serial) < kLongestElapsedDays))
+        return QStringLiteral("#NUM!");
     const bool twelve = code.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive);
     // Tokens first, so that an "m" can look at its neighbours.
     struct Token {

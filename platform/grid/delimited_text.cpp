@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/grid/date_cells.h"
 #include "platform/grid/formula.h"
@@ -58,19 +59,6 @@ QString fromCp1252(QByteArrayView view) {
 constexpr QByteArrayView kBom("\xEF\xBB\xBF");
 constexpr qint64 kChunkBytes = 1 << 20;
 
-// The length of the complete UTF-8 sequences at the start of a chunk: a sequence cut by the
-// chunk's end is carried into the next chunk, so each piece decodes on its own.
-qsizetype completeUtf8(QByteArrayView chunk) {
-    const qsizetype n = chunk.size();
-    for (qsizetype back = 1; back <= 4 && back <= n; ++back) {
-        const auto b = uchar(chunk[n - back]);
-        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-        const int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-        return length > back ? n - back : n;
-    }
-    return n;
-}
-
 // Eight bytes at a time: the bytes are most often all ASCII.
 bool isAscii(QByteArrayView bytes) {
     const char* p = bytes.data();
@@ -86,31 +74,164 @@ bool isAscii(QByteArrayView bytes) {
     return (any & 0x8080808080808080u) == 0;
 }
 
-// True when the rest of the file (past a BOM at the file's start) is UTF-8 as decodeText judges
-// it, read a chunk at a time so the file is never held whole.
-bool isUtf8File(QFile& file) {
-    const qint64 chunk = std::clamp<qint64>(file.size(), 1, kChunkBytes);
-    QByteArray buffer(chunk + 4, Qt::Uninitialized);
-    qsizetype carried = 0;
-    bool first = file.pos() == 0;
-    for (;;) {
-        const qint64 n = file.read(buffer.data() + carried, chunk);
-        if (n < 0) return true;  // the read error is the stream's to report
-        const bool last = n == 0 || file.atEnd();
-        QByteArrayView view(buffer.constData(), carried + qsizetype(n));
-        if (first && view.startsWith(kBom)) view = view.sliced(3);
-        first = false;
-        carried = 0;
-        if (!isAscii(view)) {
-            const qsizetype whole = last ? view.size() : completeUtf8(view);
-            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            (void)QString(utf8(view.first(whole)));
-            if (utf8.hasError()) return false;
-            carried = view.size() - whole;
-            std::memmove(buffer.data(), view.constData() + whole, size_t(carried));
-        }
-        if (last) return carried == 0;
+// The length of the well-formed UTF-8 sequence at p (1 for ASCII); 0 when the bytes there
+// are none, -(length) when they begin one that `end` cuts.
+int utf8SequenceAt(const char* p, const char* end) {
+    const auto b = uchar(*p);
+    if (b < 0x80) return 1;
+    int length = 0;
+    uchar low = 0x80, high = 0xBF;  // the bounds of the second byte
+    if (b >= 0xC2 && b <= 0xDF)
+        length = 2;
+    else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        if (p + k >= end) return -length;
+        const auto c = uchar(p[k]);
+        if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80) return 0;
     }
+    return length;
+}
+
+// UTF-8 where the bytes are, each byte that is not as its Windows-1252 character.
+QString fromMixedUtf8(QByteArrayView view) {
+    QString text;
+    text.reserve(view.size());
+    const char* p = view.data();
+    const char* end = p + view.size();
+    while (p < end) {
+        const int n = utf8SequenceAt(p, end);
+        if (n <= 0) {
+            const auto b = uchar(*p++);
+            text += (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
+            continue;
+        }
+        if (n == 1) {
+            text += QLatin1Char(*p++);
+            continue;
+        }
+        char32_t code = uchar(*p) & (0x7F >> n);
+        for (int k = 1; k < n; ++k) code = code << 6 | (uchar(p[k]) & 0x3F);
+        if (QChar::requiresSurrogates(code)) {
+            text += QChar(QChar::highSurrogate(code));
+            text += QChar(QChar::lowSurrogate(code));
+        } else {
+            text += QChar(char16_t(code));
+        }
+        p += n;
+    }
+    return text;
+}
+
+// How the bytes of a text read as UTF-8, with the lines (counted from `firstLine` at every CR,
+// LF or CR LF) that hold bytes that are not: a text with no well-formed sequence beyond ASCII
+// and some bytes that are none is Windows-1252 throughout.
+class Utf8Judge {
+public:
+    explicit Utf8Judge(int64_t firstLine) : m_line(firstLine) {}
+    // The next bytes; `last` when the text ends with them. The bytes of a sequence the block
+    // cuts are kept for the next one.
+    void add(QByteArrayView block, bool last) {
+        QByteArray joined;
+        if (!m_carry.isEmpty()) {
+            joined = m_carry + block.toByteArray();
+            block = joined;
+            m_carry.clear();
+        }
+        const char* p = block.data();
+        const char* end = p + block.size();
+        while (p < end) {
+            const auto b = uchar(*p);
+            if (b < 0x80) {
+                if (b == '\n') {
+                    if (!m_afterCr) ++m_line;
+                } else if (b == '\r') {
+                    ++m_line;
+                }
+                m_afterCr = b == '\r';
+                ++p;
+                continue;
+            }
+            m_afterCr = false;
+            const int n = utf8SequenceAt(p, end);
+            if (n < 0 && !last) {
+                m_carry = QByteArray(p, end - p);
+                return;
+            }
+            if (n > 1) {
+                m_multibyte = true;
+                p += n;
+                continue;
+            }
+            if (m_badLines.empty() || m_badLines.back() != m_line) {
+                if (m_badLines.size() < kNamed) m_badLines.push_back(m_line);
+                if (m_lastBad != m_line) ++m_badCount;
+            }
+            m_lastBad = m_line;
+            ++p;
+        }
+    }
+    bool valid() const { return m_badCount == 0; }
+    // Some bytes are not UTF-8, but others are: UTF-8 with those bytes read as Windows-1252.
+    bool mixed() const { return m_badCount > 0 && m_multibyte; }
+    // What the user is told of a mixed text; empty for any other.
+    QString note() const {
+        if (!mixed()) return QString();
+        QStringList named;
+        for (int64_t line : m_badLines) named << QString::number(line);
+        if (m_badCount == 1)
+            return tr("Line %1 holds bytes that are not UTF-8, as the rest of the text is: they "
+                      "were read as Windows-1252 characters.")
+                .arg(named[0]);
+        if (m_badCount <= int64_t(kNamed)) {
+            const QString lastLine = named.takeLast();
+            return tr("Lines %1 and %2 hold bytes that are not UTF-8, as the rest of the text "
+                      "is: they were read as Windows-1252 characters.")
+                .arg(named.join(QStringLiteral(", ")), lastLine);
+        }
+        return tr("%1 lines hold bytes that are not UTF-8, as the rest of the text is, the first "
+                  "of them lines %2: they were read as Windows-1252 characters.")
+            .arg(m_badCount)
+            .arg(named.join(QStringLiteral(", ")));
+    }
+
+private:
+    static constexpr size_t kNamed = 10;
+    int64_t m_line;
+    bool m_afterCr = false;
+    bool m_multibyte = false;
+    int64_t m_badCount = 0;
+    int64_t m_lastBad = 0;
+    std::vector<int64_t> m_badLines;
+    QByteArray m_carry;
+};
+
+// UTF-16 text with each half of a surrogate pair that has no other half as U+FFFD: what the
+// text is in UTF-8.
+QString pairedSurrogates(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+// The byte order of a UTF-16 text with its mark: FF FE little-endian, FE FF big-endian.
+enum class Utf16Order { None, Little, Big };
+Utf16Order utf16Order(QByteArrayView head) {
+    if (head.startsWith("\xFF\xFE")) return Utf16Order::Little;
+    if (head.startsWith("\xFE\xFF")) return Utf16Order::Big;
+    return Utf16Order::None;
 }
 
 // The plain decimal numbers typed most often ("12", "-3.25", "1.5E-07"), read without building
@@ -365,11 +486,12 @@ struct DelimitedTrouble {
 };
 
 // A delimited text file read a line at a time: RFC 4180 quotes, CR, LF or CR LF line ends,
-// UTF-8 (with or without BOM) or else Windows-1252, as decodeText and parseDelimited read it.
-// The delimiter, the quote and the line ends are ASCII in both encodings, so the bytes are
-// split before anything is decoded. A line keeps the first kMaxColumns fields and of the rest
-// only whether one held anything; a field keeps at most kMaxCellText characters (UTF-16 units,
-// a character never split): the memory a line takes is bounded whatever the file holds.
+// in the encodings decodeText reads, as it and parseDelimited read it. The delimiter, the quote
+// and the line ends are ASCII in UTF-8 and Windows-1252, so the bytes are split before anything
+// is decoded; UTF-16 is turned into UTF-8 a block at a time as it is read. A line keeps the first
+// kMaxColumns fields and of the rest only whether one held anything; a field keeps at most
+// kMaxCellText characters (UTF-16 units, a character never split): the memory a line takes is
+// bounded whatever the file holds.
 class DelimitedStream {
 public:
     // Opens the file; the error is for the user.
@@ -383,6 +505,12 @@ public:
         const QByteArray head = m_file.peek(kTextProbeBytes);
         error = textImportRefusal(path, head, m_size);
         if (!error.isEmpty()) return false;
+        m_utf16 = utf16Order(head);
+        if (m_utf16 != Utf16Order::None) {
+            // Every character is read from UTF-8: none of it needs judging.
+            m_judged = true;
+            m_file.seek(2);
+        }
         if (!fill()) {
             error = m_file.errorString();
             return false;
@@ -391,7 +519,7 @@ public:
         if (start.startsWith(kBom)) {
             m_pos = 3;
             // The UTF-8 decoder drops one more BOM after the one decodeText takes off.
-            if (!m_cp1252 && start.sliced(3).startsWith(kBom)) m_pos = 6;
+            if (!m_cp1252 && !m_mixed && start.sliced(3).startsWith(kBom)) m_pos = 6;
         }
         return true;
     }
@@ -401,8 +529,14 @@ public:
         const qint64 resume = m_file.pos();
         QByteArray chunk = m_buffer.sliced(m_pos, m_end - m_pos);
         char found = ',';
-        for (bool done = false; !done;) {
-            for (char c : chunk) {
+        for (bool done = false, decoded = true; !done;) {
+            // Past the buffer a UTF-16 file is read in its own units (the reads stay even).
+            const int step = decoded || m_utf16 == Utf16Order::None ? 1 : 2;
+            const int high = m_utf16 == Utf16Order::Big ? 0 : 1;
+            for (qsizetype i = 0; i + step <= chunk.size(); i += step) {
+                const char c = step == 1              ? chunk[i]
+                               : chunk[i + high] != 0 ? 'x'
+                                                      : chunk[i + 1 - high];
                 if (c == '\t') found = c;
                 if (c == '\t' || c == '\r' || c == '\n') {
                     done = true;
@@ -411,6 +545,7 @@ public:
             }
             if (!done && m_file.atEnd()) break;
             if (!done) chunk = m_file.read(kChunkBytes);
+            decoded = false;
         }
         m_file.seek(resume);
         return found;
@@ -426,7 +561,9 @@ public:
             ++ends;
         if (ends == 0) ends = start.count('\r');
         if (ends == 0 || start.isEmpty()) return 1;
-        return int64_t(double(m_size) / double(start.size()) * double(ends)) + 1;
+        // A UTF-16 file's first block came from m_firstRaw bytes of it.
+        const double read = m_utf16 == Utf16Order::None ? double(start.size()) : double(m_firstRaw);
+        return int64_t(double(m_size) / std::max(read, 1.0) * double(ends)) + 1;
     }
 
     // The next line's fields, unquoted and still encoded; false at the end of the file.
@@ -562,6 +699,14 @@ public:
     // A field's text from its bytes, in the file's encoding.
     QString textOf(QByteArrayView bytes) const {
         if (m_cp1252) return fromCp1252(bytes);
+        if (m_mixed) {
+            // Bytes that are not UTF-8 are counted as none by units(): a few more characters.
+            QString text = fromMixedUtf8(bytes);
+            if (text.size() > kMaxCellText)
+                text.truncate(text[kMaxCellText].isLowSurrogate() ? kMaxCellText - 1
+                                                                  : kMaxCellText);
+            return text;
+        }
         // fromUtf8 drops a BOM at the start of what it is given; inside the file it is text.
         if (bytes.startsWith(kBom)) return QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3));
         return QString::fromUtf8(bytes);
@@ -571,27 +716,59 @@ public:
     // delimitedFormOf judges.
     QByteArrayView head(bool& whole) const {
         const qsizetype n = std::min<qsizetype>(m_end, kTextProbeBytes);
-        whole = n == m_size;
+        whole = m_utf16 == Utf16Order::None ? n == m_size : n == m_end && m_file.atEnd();
         return QByteArrayView(m_buffer.constData(), n);
     }
 
     double fraction() const {
+        if (m_utf16 != Utf16Order::None) return m_size > 0 ? double(m_file.pos()) / m_size : 1;
         return m_size > 0 ? double(m_file.pos() - (m_end - m_pos)) / double(m_size) : 1;
     }
+    // What the user is told of the file's encoding: the lines with bytes that are not UTF-8.
+    const QString& encodingNote() const { return m_encodingNote; }
     bool failed() const { return m_file.error() != QFileDevice::NoError; }
     QString errorString() const { return m_file.errorString(); }
     const DelimitedTrouble& trouble() const { return m_trouble; }
 
 private:
     bool fill() {
-        // One buffer for the whole file: no allocation per block.
-        const qint64 chunk = std::clamp<qint64>(m_size, 1, kChunkBytes);
+        // One buffer for the whole file: no allocation per block. UTF-16 takes at most three
+        // bytes of UTF-8 for two of its own.
+        const qint64 chunk = m_utf16 == Utf16Order::None
+                                 ? std::clamp<qint64>(m_size, 1, kChunkBytes)
+                                 : std::clamp<qint64>(m_size * 3 / 2 + 8, 16, kChunkBytes);
         if (m_buffer.size() != chunk + kScanPadding) {
             m_buffer.resize(chunk + kScanPadding);
             std::memset(m_buffer.data() + chunk, 0, kScanPadding);
         }
         const qint64 at = m_file.pos();
-        m_end = qsizetype(std::max<qint64>(m_file.read(m_buffer.data(), chunk), 0));
+        if (m_utf16 != Utf16Order::None) {
+            // Even reads, a surrogate pair never split: each block decodes on its own, as the
+            // whole text would (decodeText).
+            QByteArray units = m_file.read(chunk / 3 * 2 & ~qint64(1));
+            const qsizetype n = units.size();
+            if (n >= 2 && n % 2 == 0 && !m_file.atEnd()) {
+                const int high = m_utf16 == Utf16Order::Little ? 1 : 0;
+                const auto last =
+                    char16_t(uchar(units[n - 2 + high]) << 8 | uchar(units[n - 1 - high]));
+                if (QChar::isHighSurrogate(last)) {
+                    units.chop(2);
+                    m_file.seek(m_file.pos() - 2);
+                }
+            }
+            // The first block, as decodeText, drops one more mark after the file's own.
+            QStringDecoder decoder(
+                m_utf16 == Utf16Order::Little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                m_firstRaw == 0
+                    ? QStringDecoder::Flag::Stateless
+                    : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+            if (m_firstRaw == 0) m_firstRaw = std::max<qsizetype>(units.size(), 1);
+            const QByteArray utf8 = pairedSurrogates(decoder(units)).toUtf8();
+            std::memcpy(m_buffer.data(), utf8.constData(), size_t(utf8.size()));
+            m_end = utf8.size();
+        } else {
+            m_end = qsizetype(std::max<qint64>(m_file.read(m_buffer.data(), chunk), 0));
+        }
         m_buffer.data()[m_end] = '\0';  // what a scan in place stops at
         m_pos = 0;
         // The encoding is judged at the first block holding a byte outside ASCII, from there to
@@ -599,10 +776,41 @@ private:
         if (!m_judged && !isAscii(QByteArrayView(m_buffer.constData(), m_end))) {
             m_judged = true;
             const qint64 resume = m_file.pos();
-            if (m_file.seek(at)) m_cp1252 = !isUtf8File(m_file);
+            if (m_file.seek(at)) judgeEncoding();
             m_file.seek(resume);
         }
+        // Where bytes that are not UTF-8 are read one by one, a sequence the block's end would
+        // cut goes whole to the next block, so that it reads as it does in the whole text.
+        if (m_mixed && !m_file.atEnd()) {
+            const char* data = m_buffer.constData();
+            for (qsizetype back = 1; back <= 3 && back < m_end; ++back) {
+                const auto b = uchar(data[m_end - back]);
+                if (b < 0x80 || b >= 0xC0) {
+                    if (b >= 0xC0 && utf8SequenceAt(data + m_end - back, data + m_end) < 0) {
+                        m_end -= back;
+                        m_file.seek(m_file.pos() - back);
+                        m_buffer.data()[m_end] = '\0';
+                    }
+                    break;
+                }
+            }
+        }
         return m_end > 0;
+    }
+    // From the file's position to its end, a chunk at a time, the lines counted from the one
+    // under way.
+    void judgeEncoding() {
+        Utf8Judge judge(m_lineNumber);
+        QByteArray chunk;
+        for (;;) {
+            chunk = m_file.read(kChunkBytes);
+            const bool last = chunk.isEmpty() || m_file.atEnd();
+            judge.add(chunk, last);
+            if (last) break;
+        }
+        m_cp1252 = !judge.valid() && !judge.mixed();
+        m_mixed = judge.mixed();
+        m_encodingNote = judge.note();
     }
     int peek() {
         if (m_pos >= m_end && !fill()) return -1;
@@ -701,18 +909,32 @@ private:
         if (!m_counting) {
             m_counting = true;
             m_units = 0;
-            for (size_t i = m_fieldStart; i < m_line.size(); ++i) m_units += units(m_line[i]);
+            const char* field = m_line.data() + m_fieldStart;
+            const char* fieldEnd = m_line.data() + m_line.size();
+            while (field < fieldEnd) m_units += character(field, fieldEnd).second;
         }
-        for (; p < end; ++p) {
-            const int64_t w = units(*p);
+        while (p < end) {
+            const auto [bytes, w] = character(p, end);
             if (m_units + w > kMaxCellText) {
                 m_cut = true;
                 m_trouble.cut(m_fieldLine);
                 return;
             }
             m_units += w;
-            m_line += *p;
+            m_line.append(p - bytes, size_t(bytes));
         }
+    }
+    // The bytes of the character at p (moving past them) and its UTF-16 units. A UTF-8 file
+    // with bytes that are not reads those one by one; its blocks never cut a sequence, and a
+    // field's bytes are never split inside one, so each is seen whole.
+    std::pair<int, int> character(const char*& p, const char* end) const {
+        if (m_mixed) {
+            const int n = utf8SequenceAt(p, end);
+            const int bytes = n > 0 ? n : 1;
+            p += bytes;
+            return {bytes, n == 4 ? 2 : 1};
+        }
+        return {1, units(*p++)};
     }
     // The UTF-16 units a byte begins: a UTF-8 sequence counts at its first byte.
     int units(char ch) const {
@@ -724,6 +946,10 @@ private:
 
     QFile m_file;
     qint64 m_size = 0;
+    Utf16Order m_utf16 = Utf16Order::None;
+    qint64 m_firstRaw = 0;  // the bytes of a UTF-16 file its first block came from
+    bool m_mixed = false;   // UTF-8, some bytes not: those read as Windows-1252
+    QString m_encodingNote;
     bool m_cp1252 = false;
     bool m_judged = false;  // m_cp1252 is known: a byte outside ASCII has been read
     QByteArray m_buffer;
@@ -980,6 +1206,9 @@ private:
 QString textImportRefusal(const QString& path, QByteArrayView head, qint64 size) {
     const QString name = QFileInfo(path).fileName();
     if (size == 0 || (size == 3 && head.startsWith(kBom))) return tr("%1 is empty.").arg(name);
+    // UTF-16 holds a NUL in every character of ASCII: its mark says it is text.
+    if (utf16Order(head) != Utf16Order::None)
+        return size == 2 ? tr("%1 is empty.").arg(name) : QString();
     if (head.first(std::min<qsizetype>(head.size(), kTextProbeBytes)).contains('\0'))
         return tr("%1 is not a text file.").arg(name);
     return QString();
@@ -1049,6 +1278,95 @@ DelimitedForm delimitedFormOf(QByteArrayView head, bool whole, const QString& fi
                           "split at the commas or at the semicolons, so it cannot be told which "
                           "separates the fields.")
                            .arg(fileName);
+    // A first line of titles at semicolons over lines of data at commas: read at the commas,
+    // the titles stay in one cell, and the user is told why.
+    const std::vector<int> rest(commas.size() > 1 ? commas.begin() + 1 : commas.end(),
+                                commas.end());
+    if (form.refusal.isEmpty() && commas.size() > 1 && commas[0] == 1 && !semicolons.empty() &&
+        semicolons[0] > 1 && evenCounts(rest) && rest[0] > 1)
+        form.note = tr("The first line of %1 is split by semicolons and the lines under it by "
+                       "commas: it was read at the commas, so the first line stands in one "
+                       "cell.")
+                        .arg(fileName);
+    return form;
+}
+
+namespace {
+
+// The fields of the first lines at `delimiter`, unquoted; a line the head cuts short is left
+// out.
+std::vector<QByteArray> headFields(QByteArrayView head, char delimiter, bool whole) {
+    std::vector<QByteArray> fields;
+    QByteArray field;
+    size_t lines = 0, lineStart = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < head.size() && lines < kFormLines; ++i) {
+        const char c = head[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            field += c;
+        } else if (c == delimiter) {
+            fields.push_back(std::exchange(field, {}));
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < head.size() && head[i + 1] == '\n') ++i;
+            fields.push_back(std::exchange(field, {}));
+            ++lines;
+            lineStart = fields.size();
+        } else {
+            field += c;
+        }
+    }
+    if (whole && lines < kFormLines)
+        fields.push_back(field);
+    else
+        fields.resize(lineStart);
+    return fields;
+}
+
+// A number written with `mark` between its whole part and its fraction ("-3,5", "4,25E3").
+bool markedNumber(QByteArrayView field, char mark, bool& grouping) {
+    field = field.trimmed();
+    if (field.startsWith('-') || field.startsWith('+')) field = field.sliced(1);
+    const qsizetype at = field.indexOf(mark);
+    if (at < 0) return false;
+    qsizetype end = at + 1;
+    while (end < field.size() && unsigned(field[end] - '0') < 10) ++end;
+    const qsizetype fraction = end - at - 1;
+    if (fraction == 0) return false;
+    for (qsizetype i = 0; i < at; ++i)
+        if (unsigned(field[i] - '0') > 9) return false;
+    if (end < field.size()) {
+        if (field[end] != 'e' && field[end] != 'E') return false;
+        qsizetype e = end + 1;
+        if (e < field.size() && (field[e] == '-' || field[e] == '+')) ++e;
+        if (e == field.size()) return false;
+        for (; e < field.size(); ++e)
+            if (unsigned(field[e] - '0') > 9) return false;
+    }
+    // "1,000" may be a thousand with its digits grouped.
+    grouping = at >= 1 && at <= 3 && fraction == 3 && end == field.size();
+    return true;
+}
+
+}  // namespace
+
+DelimitedForm tabbedFormOf(QByteArrayView head, bool whole, const QString& fileName) {
+    DelimitedForm form;
+    form.delimiter = '\t';
+    if (head.startsWith(kBom)) head = head.sliced(3);
+    bool commaNumber = false, point = false;
+    for (const QByteArray& field : headFields(head, '\t', whole)) {
+        bool grouping = false;
+        if (markedNumber(field, '.', grouping)) point = true;
+        if (markedNumber(field, ',', grouping) && !grouping) commaNumber = true;
+    }
+    if (commaNumber && !point) {
+        form.decimal = u',';
+        form.note = tr("The numbers of %1 are written with the comma as their decimal mark: it "
+                       "was read so. Saved, they are written with the workbook's decimal mark.")
+                        .arg(fileName);
+    }
     return form;
 }
 
@@ -1056,11 +1374,13 @@ namespace {
 
 // A file read whole: a quote left open or a field cut short is read only in part, and the first
 // Save then asks for a name instead of writing the shortened text over the file.
-FileResult delimitedReadResult(bool dropped, const DelimitedTrouble& trouble) {
+FileResult delimitedReadResult(bool dropped, const DelimitedTrouble& trouble,
+                               const QString& encodingNote) {
     QStringList notes;
     if (dropped) notes << tr("Only the first %1 columns of the file were read.").arg(kMaxColumns);
     const QString said = trouble.text();
     if (!said.isEmpty()) notes << said;
+    if (!encodingNote.isEmpty()) notes << encodingNote;
     if (notes.isEmpty()) return {};
     FileResult r{true, notes.join(u' ')};
     r.damaged = !said.isEmpty();
@@ -1081,9 +1401,13 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
     }
     char delimiter = stream.detectDelimiter();
     QChar decimal;
-    if (delimiter == ',') {
-        bool whole = false;
-        const QByteArrayView head = stream.head(whole);
+    bool whole = false;
+    const QByteArrayView head = stream.head(whole);
+    if (delimiter == '\t') {
+        const DelimitedForm form = tabbedFormOf(head, whole, QFileInfo(path).fileName());
+        decimal = form.decimal;
+        result.note = form.note;
+    } else {
         const DelimitedForm form = delimitedFormOf(head, whole, QFileInfo(path).fileName());
         if (!form.refusal.isEmpty()) {
             result.ok = false;
@@ -1149,9 +1473,9 @@ DelimitedImport importDelimitedFile(Workbook& book, const QString& path, CellRef
         result.ok = false;
         result.error = stream.errorString();
     }
-    const QString trouble = stream.trouble().text();
-    if (!trouble.isEmpty())
-        result.note += (result.note.isEmpty() ? QString() : QStringLiteral(" ")) + trouble;
+    for (const QString& said : {stream.encodingNote(), stream.trouble().text()})
+        if (!said.isEmpty())
+            result.note += (result.note.isEmpty() ? QString() : QStringLiteral(" ")) + said;
     if (result.linesRead > 0) {
         book.adoptCells(
             CellRange{from.row, from.column,
@@ -1197,22 +1521,27 @@ FileResult loadDelimitedFile(Workbook& book, const QString& path, char delimiter
     std::vector<std::unique_ptr<Sheet>> sheets;
     sheets.push_back(std::move(sheet));
     book.resetContents(std::move(sheets), std::move(styles), 1);
-    return delimitedReadResult(dropped, stream.trouble());
+    return delimitedReadResult(dropped, stream.trouble(), stream.encodingNote());
 }
 
-QString decodeText(const QByteArray& bytes) {
+QString decodeText(const QByteArray& bytes, QString* note) {
     QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF")) view = view.sliced(3);
+    if (const Utf16Order order = utf16Order(view); order != Utf16Order::None) {
+        QStringDecoder utf16(
+            order == Utf16Order::Little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+            QStringDecoder::Flag::Stateless);
+        return pairedSurrogates(utf16(view.sliced(2)));
+    }
+    if (view.startsWith(kBom)) view = view.sliced(3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(view);
     if (!utf8.hasError()) return text;
-    text.clear();
-    text.reserve(view.size());
-    for (char ch : view) {
-        const auto b = uchar(ch);
-        text += (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-    }
-    return text;
+    // A BOM says the text is UTF-8: with it, its bytes that are not are the exceptions.
+    Utf8Judge judge(1);
+    judge.add(bytes, true);
+    if (!judge.valid() && !judge.mixed()) return fromCp1252(view);
+    if (note) *note = judge.note();
+    return fromMixedUtf8(view);
 }
 
 namespace {
@@ -1337,7 +1666,11 @@ void appendTextField(QString& out, const QString& text, QChar delimiter, QChar d
     }
     const CellContent typed = Workbook::parseEntry(text, decimal, 0);
     DateEntry date;
-    const bool same = typed.kind == ValueKind::Text && typed.text == text &&
+    // A tab file whose numbers have decimal commas is read with that mark (tabbedFormOf): a
+    // text such as "1,5" is marked as text for that reading too.
+    const bool commaNumber =
+        delimiter == u'\t' && Workbook::parseEntry(text, u',', 0).kind != ValueKind::Text;
+    const bool same = typed.kind == ValueKind::Text && typed.text == text && !commaNumber &&
                       !readDateEntry(text, QLocale(), date);
     appendField(out, same ? text : u'\'' + text, delimiter, false);
 }
@@ -1352,6 +1685,22 @@ QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter) {
             appendField(out, row[k], delimiter, false);
         }
         out += QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+QString delimitedEntryLine(const Workbook& book, int32_t row, int32_t columns, QChar delimiter) {
+    const Sheet& sheet = book.current();
+    const QChar decimal = book.decimalSeparator();
+    QString out;
+    for (int32_t c = 1; c <= columns; ++c) {
+        if (c > 1) out += delimiter;
+        const CellContent cell = sheet.content(row, c);
+        // A text keeps its blanks: " 5" without them would read back as the number 5.
+        if (cell.kind == ValueKind::Text && cell.formula.isEmpty())
+            appendTextField(out, cell.text, delimiter, decimal);
+        else
+            appendField(out, book.entry(row, c).trimmed(), delimiter, false);
     }
     return out;
 }
@@ -1425,7 +1774,7 @@ FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimite
     std::vector<std::unique_ptr<Sheet>> sheets;
     sheets.push_back(std::move(sheet));
     book.resetContents(std::move(sheets), std::move(styles), 1);
-    return delimitedReadResult(dropped, trouble);
+    return delimitedReadResult(dropped, trouble, QString());
 }
 
 FileResult writeFileAtomically(const QString& path, const QByteArray& bytes) {
@@ -1534,7 +1883,7 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
     if (path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         return understood(
             FileResult::failure(tr("The file is not a spreadsheet workbook (.xlsx).")), 0);
-    const QByteArray probe = file.peek(kTextProbeBytes);
+    QByteArray probe = file.peek(kTextProbeBytes);
     const QString refusal = textImportRefusal(path, probe, file.size());
     const bool whole = probe.size() == file.size();
     file.close();
@@ -1542,9 +1891,11 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
         errorNumber = kReadErrorRefused;
         return FileResult::failure(refusal);
     }
+    // The fields are judged in the UTF-8 the reading turns UTF-16 into.
+    if (utf16Order(probe) != Utf16Order::None) probe = decodeText(probe).toUtf8();
     const bool comma = path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
-    if (!comma) return understood(loadDelimitedFile(book, path, '\t'), kFileTabText);
-    const DelimitedForm form = delimitedFormOf(probe, whole, QFileInfo(path).fileName());
+    const DelimitedForm form = comma ? delimitedFormOf(probe, whole, QFileInfo(path).fileName())
+                                     : tabbedFormOf(probe, whole, QFileInfo(path).fileName());
     if (!form.refusal.isEmpty()) {
         errorNumber = kReadErrorRefused;
         return FileResult::failure(form.refusal);
@@ -1552,7 +1903,7 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType,
     FileResult r = loadDelimitedFile(book, path, form.delimiter, form.decimal);
     if (r.ok && !form.note.isEmpty())
         r.error = r.error.isEmpty() ? form.note : form.note + u' ' + r.error;
-    return understood(std::move(r), kFileCommaText);
+    return understood(std::move(r), comma ? kFileCommaText : kFileTabText);
 }
 
 bool gridWritesFileType(int16_t fileType) {

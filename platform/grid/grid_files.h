@@ -54,7 +54,10 @@ FileResult readGridFile(Workbook& book, const QString& path, int16_t& fileType);
 FileResult writeGridFile(const Workbook& book, const QString& path, int16_t fileType);
 
 // Delimited text (RFC 4180 quoting; CR, LF or CR LF line ends).
-QString decodeText(const QByteArray& bytes);  // UTF-8 with or without BOM, else Windows-1252
+// Text files: UTF-16 after its byte-order mark; else UTF-8 with or without BOM, any byte that is
+// not UTF-8 read as its Windows-1252 character, `note` (when given) naming the lines that hold
+// such bytes; a file with no UTF-8 beyond ASCII in it is Windows-1252 throughout.
+QString decodeText(const QByteArray& bytes, QString* note = nullptr);
 // `quoted`, when given, says of every field whether it was written in quotes.
 std::vector<QStringList> parseDelimited(const QString& text, QChar delimiter,
                                         std::vector<std::vector<bool>>* quoted = nullptr);
@@ -63,6 +66,10 @@ QString formatDelimited(const std::vector<QStringList>& rows, QChar delimiter);
 // cell reads back as the same text: one that would read as a formula is quoted, one that would
 // read as anything else (a number, a date, TRUE) is written after an apostrophe, as it is typed.
 QString delimitedText(const Workbook& book, QChar delimiter, bool valuesOnly);
+// One line of exported data from columns 1 to `columns` of the current sheet: each cell's entry
+// text without its outer blanks, quoted where it holds the delimiter, except that a text cell is
+// written as delimitedText writes it, so that it reads back as the same text.
+QString delimitedEntryLine(const Workbook& book, int32_t row, int32_t columns, QChar delimiter);
 // Replaces the workbook by one sheet holding the fields entered as typed (the decimal mark
 // `decimal`, or the workbook's when null), except that a quoted field beginning with "=" is text
 // and a percentage keeps a percent format.
@@ -72,7 +79,8 @@ FileResult loadDelimitedText(Workbook& book, const QString& text, QChar delimite
 // How a file named as comma-separated is read, judged from its first lines (`head`, the file's
 // start, `whole` when it is the whole file): at the semicolons, with the comma as decimal mark,
 // when they split every line into the same number of fields (more than one) and the commas into
-// no more; else at the commas. `note` tells the user of a semicolon reading. `refusal` says why
+// no more; else at the commas. `note` tells the user of a semicolon reading, and of a first line
+// split by semicolons over lines split by commas (read at the commas). `refusal` says why
 // the file is not read: the semicolon is in every line, but neither splits them evenly.
 struct DelimitedForm {
     char delimiter = ',';
@@ -81,6 +89,10 @@ struct DelimitedForm {
     QString refusal;
 };
 DelimitedForm delimitedFormOf(QByteArrayView head, bool whole, const QString& fileName);
+// How a tab-separated file is read, judged from its first lines: with the comma as decimal
+// mark when numbers written with it ("3,5") stand in its fields, none written with a point
+// ("3.5"), and not only numbers whose comma may group digits ("1,000"); `note` says so.
+DelimitedForm tabbedFormOf(QByteArrayView head, bool whole, const QString& fileName);
 
 // What delimitedText's fields would not give back: formulas written as their values, and (with
 // displayed texts) numbers whose shown text reads back as another number.

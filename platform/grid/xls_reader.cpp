@@ -38,6 +38,41 @@ double f64(const QByteArray& b, qsizetype at) {
     return std::bit_cast<double>(qFromLittleEndian<uint64_t>(b.constData() + at));
 }
 
+// The cell records of one length, and that length; 0 for the others.
+std::pair<const char*, uint16_t> fixedLengthRecord(uint16_t type) {
+    switch (type) {
+        case 0x0203:
+            return {"NUMBER", 14};
+        case 0x027E:
+            return {"RK", 10};
+        case 0x00FD:
+            return {"LABELSST", 10};
+        case 0x0205:
+            return {"BOOLERR", 8};
+        default:
+            return {"", 0};
+    }
+}
+
+// A BOOLERR's value and kind: 0 or 1 for a logical (kind 0), one of the error codes for an
+// error (kind 1).
+bool soundBoolErr(uint8_t value, uint8_t kind) {
+    if (kind == 0) return value <= 1;
+    if (kind != 1) return false;
+    switch (value) {
+        case 0x00:
+        case 0x07:
+        case 0x0F:
+        case 0x17:
+        case 0x1D:
+        case 0x24:
+        case 0x2A:
+            return true;
+        default:
+            return false;
+    }
+}
+
 FormulaError biffError(uint8_t code) {
     switch (code) {
         case 0x07:
@@ -631,12 +666,14 @@ QString stretchesOfSheet(std::vector<std::pair<int32_t, int32_t>> stretches, con
 // missing, and which texts may be wrong.
 FileResult damageReport(const std::vector<BiffSheetCensus>& census, const ImportedBook& book,
                         const std::vector<QSet<quint64>>& emptyTexts, const QString& stringsDamage,
+                        const QStringList& recordDamages,
                         const std::vector<std::vector<int32_t>>& doubtfulRows) {
     if (census.size() != book.sheets.size()) return {};
     constexpr int32_t kOpen = std::numeric_limits<int32_t>::max();
     QStringList sheets, doubtful, reasons, relocated;
     QString reason;
     if (!stringsDamage.isEmpty()) reasons << stringsDamage;
+    reasons << recordDamages;
     // Sheets found where the order of the sheets puts them, named in one clause after the
     // damage that moved them.
     const qsizetype relocatedAt = reasons.size();
@@ -810,6 +847,11 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
         auto anchorKey = [](size_t sheet, Anchor a) {
             return quint64(sheet) << 32 | quint64(a.row) << 16 | a.column;
         };
+        // What damaged records were, each said once.
+        QStringList recordDamages;
+        auto recordDamage = [&](const QString& what) {
+            if (!recordDamages.contains(what)) recordDamages << what;
+        };
         // A formula whose result is a text, which the STRING record after it holds.
         bool textPending = false;
         ImportedCell pending;
@@ -869,6 +911,18 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
             cell.row = int32_t(u16(stream, d)) + 1;
             cell.column = int32_t(u16(stream, d + 2)) + 1;
             const uint16_t xf = u16(stream, d + 4);
+            // A cell record of a fixed length with another length was damaged (a record of
+            // another type retyped, most often): its cell is not read, and its row is named.
+            // LibreOffice writes BOOLERR with one zero byte more.
+            if (const auto [name, fixed] = fixedLengthRecord(type);
+                fixed != 0 && size != fixed &&
+                !(type == 0x0205 && size == 9 && stream[d + 8] == 0)) {
+                recordDamage(tr("a %1 cell record has %2 bytes instead of %3")
+                                 .arg(QLatin1String(name))
+                                 .arg(size)
+                                 .arg(fixed));
+                return;
+            }
             switch (type) {
                 case 0x0203:  // NUMBER
                     if (size < 14) return;
@@ -914,6 +968,11 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                 }
                 case 0x0205:  // BOOLERR
                     if (size < 8) return;
+                    if (!soundBoolErr(uint8_t(stream[d + 6]), uint8_t(stream[d + 7]))) {
+                        recordDamage(
+                            tr("a BOOLERR cell record holds neither a logical value nor an error"));
+                        return;
+                    }
                     if (stream[d + 7] != 0) {
                         cell.kind = ValueKind::Error;
                         cell.error = biffError(uint8_t(stream[d + 6]));
@@ -1014,7 +1073,7 @@ FileResult readXlsFile(const QString& path, ImportedBook& out, int& biffVersion)
                               .arg(where);
         }
         const FileResult result =
-            damageReport(census, book, emptyTexts, g.stringsDamage, doubtfulRows);
+            damageReport(census, book, emptyTexts, g.stringsDamage, recordDamages, doubtfulRows);
         biffVersion = g.biff8 ? 8 : 5;
         out = std::move(book);
         return result;

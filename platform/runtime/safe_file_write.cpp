@@ -74,7 +74,7 @@ FileWriteOutcome WriteNew(const QString& path, const QByteArray& bytes, mode_t m
     return {};
 }
 
-FileWriteOutcome WriteDerived(const QString& path, const QByteArray& bytes) {
+FileWriteOutcome WriteDerived(const QString& path, const QByteArray& bytes, mode_t mode) {
     const QByteArray native = QFile::encodeName(path);
     struct stat s = {};
     if (::lstat(native.constData(), &s) == 0 && S_ISDIR(s.st_mode)) return Failure(EISDIR);
@@ -83,7 +83,7 @@ FileWriteOutcome WriteDerived(const QString& path, const QByteArray& bytes) {
         const QString temp =
             path + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
                                                  QLatin1Char('0'));
-        FileWriteOutcome made = WriteNew(temp, bytes, 0666);
+        FileWriteOutcome made = WriteNew(temp, bytes, mode);
         if (!made.ok && made.error == EEXIST) continue;
         if (!made.ok) return made;
         // rename replaces a link at the name itself; in a sticky folder another user's entry
@@ -193,11 +193,20 @@ FileWriteOutcome WriteFileSafely(const QString& path, const QByteArray& bytes, W
         case WriteTarget::Named:
             return WriteNamed(path, bytes);
         case WriteTarget::Derived:
-            return WriteDerived(path, bytes);
+            return WriteDerived(path, bytes, 0666);
         case WriteTarget::New:
             return WriteNew(path, bytes, 0600);
     }
     return Failure(EINVAL);
+}
+
+FileWriteOutcome WriteDerivedFrom(const QString& path, const QByteArray& bytes,
+                                  const QString& source) {
+    if (path.isEmpty()) return Failure(ENOENT);
+    struct stat s = {};
+    const mode_t mode =
+        ::stat(QFile::encodeName(source).constData(), &s) == 0 ? (s.st_mode & 0666) : mode_t(0666);
+    return WriteDerived(path, bytes, mode);
 }
 
 }  // namespace korvane::platform::runtime

@@ -36,4 +36,9 @@ struct FileWriteOutcome {
 
 FileWriteOutcome WriteFileSafely(const QString& path, const QByteArray& bytes, WriteTarget target);
 
+// A Derived file made from `source`: it takes the source's read and write bits (the umask
+// applied), so that the copy of a private file is no more open than the file itself.
+FileWriteOutcome WriteDerivedFrom(const QString& path, const QByteArray& bytes,
+                                  const QString& source);
+
 }  // namespace korvane::platform::runtime

@@ -133,6 +133,47 @@ TEST_F(CommandLineTest, ProgramConvertsWithoutAWindowAndExits) {
     EXPECT_EQ(back.number(2, 1), 3.5);
 }
 
+// The converted copy takes the source's permission bits under the umask: a private workbook
+// (0600) gives a private copy where the umask 022 alone gave 0644, whether the program converts
+// at its start or the command is run in it, and a copy already there is replaced with them.
+TEST_F(CommandLineTest, AConvertedCopyIsNoMoreOpenThanItsSource) {
+    const mode_t saved = ::umask(022);
+    const struct {
+        mode_t source, umask, copy;
+    } cases[] = {{0600, 022, 0600},
+                 {0640, 022, 0640},
+                 {0664, 022, 0644},
+                 {0644, 077, 0600},
+                 {0755, 022, 0644}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const QString source = SaveBook(QStringLiteral("priv.kvw"), 2.5);
+        const QString target = Path(QStringLiteral("priv~fromkv2.xls"));
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), c.source), 0);
+        ::umask(c.umask);
+        const CommandOutcome outcome = ExecuteCommand(QStringLiteral("FileConvert ") + source);
+        ASSERT_FALSE(outcome.conversionFailed) << outcome.message.toStdString();
+        struct stat st = {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.copy);
+    }
+    ::umask(022);
+    // The program's own start, with the copy of the last case there already.
+    const QString source = Path(QStringLiteral("priv.kvw"));
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0600), 0);
+    QTemporaryDir runtime;
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(runtime.path()));
+    program.start(Program(), {QStringLiteral("FileConvert"), source});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path(QStringLiteral("priv~fromkv2.xls"))).constData(), &st),
+              0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::umask(saved);
+}
+
 // In a shared sticky folder (1777) another user makes the conversion's name a link to a file
 // of the user's: the conversion writes a new file at the name, and the user's file stays as it
 // was (as root the link itself is replaced; another user's process is refused).

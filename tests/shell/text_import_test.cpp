@@ -38,12 +38,16 @@ TEST_F(TextImportTest, Windows1252TextIsDecodedWhenItIsNotUtf8) {
     EXPECT_EQ(book_.number(3, 2), 4);
 }
 
+// The tab file's "3,4" is a number with a decimal comma (no field has a decimal point), as
+// read.delim(dec = ",") reads it, and the note says so.
 TEST_F(TextImportTest, TabInTheFirstLineChoosesTabAndLineFeedsEndLines) {
-    ASSERT_TRUE(ReadDelimitedTextFile(book_, fixture("tab_lf.txt")).ok);
+    const ImportResult r = ReadDelimitedTextFile(book_, fixture("tab_lf.txt"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.note.contains("with the comma as their decimal mark")) << r.note.toStdString();
     EXPECT_EQ(book_.text(1, 1), "a");
     EXPECT_EQ(book_.text(1, 2), "b,c");
     EXPECT_EQ(book_.number(2, 2), 2);
-    EXPECT_EQ(book_.text(3, 1), "3,4");
+    EXPECT_EQ(book_.number(3, 1), 3.4);
     EXPECT_EQ(book_.number(3, 2), 5);
 }
 
@@ -127,7 +131,8 @@ TEST_F(TextImportTest, EmptyAndBinaryFilesAreRefusedByBothReadersAndTheImportCom
 }
 
 // Lines are read in blocks; a character cut by a block's end and a Windows-1252 byte far into
-// the file are judged over the whole file.
+// the file are judged over the whole file: the UTF-8 before it stays UTF-8, and its line is
+// named.
 TEST_F(TextImportTest, LargeFilesAreDecodedAsOneText) {
     // Lines of 1,024 bytes; the last byte of the first block begins an é.
     QByteArray straddling;
@@ -143,8 +148,11 @@ TEST_F(TextImportTest, LargeFilesAreDecodedAsOneText) {
     QByteArray cp1252 = "caf\xC3\xA9,1\r\n";
     for (int k = 0; k < 2048; ++k) cp1252 += QByteArray(1023, 'x') + '\n';
     cp1252 += ",\xE9\r\n";
-    ASSERT_TRUE(ReadDelimitedTextFile(late, write("late.csv", cp1252)).ok);
-    EXPECT_EQ(late.text(1, 1), QString::fromUtf8("caf\xc3\x83\xc2\xa9"));
+    const ImportResult r = ReadDelimitedTextFile(late, write("late.csv", cp1252));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.note.startsWith("Line 2050 holds bytes that are not UTF-8"))
+        << r.note.toStdString();
+    EXPECT_EQ(late.text(1, 1), QString::fromUtf8("caf\xc3\xa9"));
     EXPECT_EQ(late.text(2050, 2), QString::fromUtf8("\xc3\xa9"));
 }
 

@@ -578,7 +578,8 @@ TEST_F(CommandsTest, PageSetupPrintAndPreviewRefuseMarginsWithoutRoom) {
 }
 
 TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {
-    // Last used cell C4; B2 empty; a comma, a quote and a line break in cells; blanks trimmed.
+    // Last used cell C4; B2 empty; a comma, a quote and a line break in cells; a text keeps its
+    // blanks, which it has again when the file is read.
     book().setEntry(1, 1, QStringLiteral("  name "));
     book().setText(1, 2, QStringLiteral("1,5"));
     book().setNumber(1, 3, 2.5);
@@ -587,7 +588,7 @@ TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {
     book().setText(3, 1, QStringLiteral("say \"hi\""));
     book().setText(4, 3, QStringLiteral("two\nlines"));
     const QString comma = ExportText(book(), u',');
-    EXPECT_EQ(comma, "name,\"1,5\",2.5\r\nx,,y\r\n\"say \"\"hi\"\"\",,\r\n,,\"two\nlines\"\r\n");
+    EXPECT_EQ(comma, "  name ,\"1,5\",2.5\r\nx,,y\r\n\"say \"\"hi\"\"\",,\r\n,,\"two\nlines\"\r\n");
     // Read back, every field is what the cell held.
     const auto rows = grid::parseDelimited(comma, u',');
     ASSERT_EQ(rows.size(), 4u);
@@ -595,8 +596,10 @@ TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {
     EXPECT_EQ(rows[3][2], "two\nlines");
     // A cancel in the progress window after the second of four rows keeps those two.
     EXPECT_EQ(ExportText(book(), u',', [](double done) { return done >= 0.5; }),
-              "name,\"1,5\",2.5\r\nx,,y\r\n");
-    EXPECT_EQ(ExportText(book(), u'\t').section(QStringLiteral("\r\n"), 0, 0), "name\t1,5\t2.5");
+              "  name ,\"1,5\",2.5\r\nx,,y\r\n");
+    // In a tab file the text "1,5" is marked as text: read with decimal commas it would be 1.5.
+    EXPECT_EQ(ExportText(book(), u'\t').section(QStringLiteral("\r\n"), 0, 0),
+              "  name \t'1,5\t2.5");
 
     EXPECT_EQ(ExportFileName(QStringLiteral("survey.kvw")), "survey.csv");
     EXPECT_EQ(ExportFileName(QStringLiteral("Book 1")), "Book 1.csv");
@@ -610,13 +613,13 @@ TEST_F(CommandsTest, ExportWritesTheUsedAreaAndQuotesWhereNeeded) {
     EXPECT_EQ(files->Shown()[0].fileName, "Book 1.csv");
     QFile tab(dir.filePath("data.TAB"));
     ASSERT_TRUE(tab.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(tab.readLine().startsWith("name\t1,5\t2.5\r\n"));
+    EXPECT_TRUE(tab.readLine().startsWith("  name \t'1,5\t2.5\r\n"));
 
     files->QueueChoice(dir.filePath("data.txt"));
     ExportCommand(*form);
     QFile txt(dir.filePath("data.txt"));
     ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(txt.readLine().startsWith("name,\"1,5\",2.5\r\n"));
+    EXPECT_TRUE(txt.readLine().startsWith("  name ,\"1,5\",2.5\r\n"));
 
     // A file that cannot be written is reported, not passed over.
     files->QueueChoice(dir.filePath("missing/folder/out.csv"));

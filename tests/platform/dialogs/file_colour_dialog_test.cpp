@@ -57,6 +57,42 @@ TEST(ChooseFile, CancelKeepsTheFieldsWithTheirPreparation) {
     EXPECT_FALSE(dlg::ChooseFile());  // an empty queue is Cancel too
 }
 
+// In a save dialog the typed extension that names a filter's type selects that filter; the
+// filter shown stays when it takes the extension too, or when no filter does. An open dialog
+// keeps the filter chosen.
+TEST(ChooseFile, ATypedExtensionOfAnOfferedTypeSelectsItsFilter) {
+    korvane::testing::EnsureApp();
+    const QString filter =
+        "Korvane (*.kvw)|*.kvw|Excel 8/97 (*.xls)|*.xls|Excel 5 (*.xls)|*.xls|"
+        "Tabbed Text (*.tab)|*.tab;*.TXT|All|*.*";
+    const struct {
+        const char* path;
+        int32_t shown, action, chosen;
+    } cases[] = {
+        {"/d/survey.kvw", 2, dlg::kFileDialogSave, 1},
+        {"/d/survey.KVW", 3, dlg::kFileDialogSave, 1},
+        {"/d/survey.xls", 1, dlg::kFileDialogSave, 2},
+        {"/d/survey.xls", 3, dlg::kFileDialogSave, 3},
+        {"/d/survey.txt", 1, dlg::kFileDialogSave, 4},
+        {"/d/survey.dat", 2, dlg::kFileDialogSave, 2},
+        {"/d/survey", 2, dlg::kFileDialogSave, 2},
+        {"/d.x/survey", 2, dlg::kFileDialogSave, 2},
+        {"/d/survey.kvw", 2, dlg::kFileDialogOpen, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.shown));
+        dlg::ScopedScriptedFileDialogs script;
+        auto& r = dlg::FileDialogRequest();
+        r = {};
+        r.Filter = filter;
+        r.Action = c.action;
+        r.FilePattern = "survey";
+        script->QueueChoice(c.path, c.shown);
+        ASSERT_TRUE(dlg::ChooseFile());
+        EXPECT_EQ(r.FilterIndex, c.chosen);
+    }
+}
+
 TEST(ChooseFile, BareNameTakesTheDataFolder) {
     dlg::SetDataFolder("/data/");
     dlg::CurrentFilePath() = "plain.kvw";

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <cmath>
+#include <limits>
+
+#include "platform/grid/cell_clip.h"
 #include "platform/grid/number_format.h"
 #include "platform/grid/workbook.h"
 
@@ -99,6 +104,69 @@ TEST(DateCells, FormatsAndSerials) {
     EXPECT_FALSE(time.hasDate);
     EXPECT_DOUBLE_EQ(time.serial, 10.0 / 24);
     EXPECT_FALSE(readDateEntry("10:00:00", QLocale(), time));
+}
+
+// A serial far outside the dates (1e284 was converted to an integer, which is undefined) shows
+// as an infinite one does, under every date and time format, and gives no date; so does an
+// elapsed time whose milliseconds no integer holds. Dates and counts short of that are exact.
+TEST(DateCells, SerialsOutsideTheDatesShowAsNoNumber) {
+    const struct {
+        double serial;
+        const char* code;
+        const char* shown;
+    } rows[] = {
+        // Exact arithmetic: 1e10 days are 2.4e11 hours; 1e8 days after 30 December 1899 is
+        // 11 September 275690 (proleptic Gregorian, as QDate counts).
+        {1e10, "[h]:mm", "240000000000:00"},
+        {1e8, "yyyy-mm-dd", "275690-09-11"},
+        {-1, "yyyy-mm-dd hh:mm", "1899-12-29 00:00"},
+        {1e284, "dd/mm/yyyy", "#NUM!"},
+        {-1e284, "hh:mm", "#NUM!"},
+        {1e12, "yyyy-mm-dd", "#NUM!"},
+        {-1e12, "d mmm yyyy", "#NUM!"},
+        {2e11, "[h]:mm", "#NUM!"},
+        {2e11, "[mm]:ss", "#NUM!"},
+        {std::numeric_limits<double>::max(), "[ss]", "#NUM!"},
+        {std::numeric_limits<double>::infinity(), "yyyy", "#NUM!"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.serial);
+        EXPECT_EQ(formatNumber(r.serial, QString::fromLatin1(r.code)),
+                  QString::fromLatin1(r.shown));
+    }
+    for (const double serial : {1e284, -1e300, 1e16, std::nan("")}) {
+        QDate date(2000, 1, 1);
+        QTime time(1, 2);
+        splitDateSerial(serial, date, time);
+        EXPECT_FALSE(date.isValid());
+        EXPECT_EQ(time, QTime(0, 0));
+        EXPECT_TRUE(isoDateText(serial, QStringLiteral("yyyy-mm-dd")).isEmpty());
+    }
+}
+
+// The clipboard paste fuzz target's find: copied cells holding 1e284 under a date format,
+// pasted, copied as text and undone.
+TEST(DateCells, PastedCellsWithAHugeDateSerialAreShownAsNoNumber) {
+    QFile f(QStringLiteral(KORVANE_TEST_SOURCE_DIR
+                           "/tests/fixtures/grid/clipboard_paste_huge_date_serial.bin"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll().mid(2);
+    CellClip clip;
+    ASSERT_TRUE(decodeCellClip(bytes, clip));
+    Workbook book;
+    book.beginUndoStep();
+    book.pasteCells(1, 1, clip);
+    bool huge = false;
+    for (const CellClip::Cell& c : clip.cells)
+        if (c.content.kind == ValueKind::Number && std::fabs(c.content.number) > 1e200) {
+            huge = true;
+            const int32_t row = c.row + 1, column = c.column + 1;
+            EXPECT_TRUE(book.isDateStyle(book.content(row, column).style));
+            EXPECT_EQ(book.formattedText(row, column), QStringLiteral("#NUM!"));
+        }
+    EXPECT_TRUE(huge);
+    EXPECT_TRUE(book.copyText(CellRange{1, 1, 64, 16}).contains(QStringLiteral("#NUM!")));
+    EXPECT_TRUE(book.undo());
 }
 
 }  // namespace

@@ -270,12 +270,248 @@ TEST(DelimitedText, ParsesQuotedFieldsAndEveryLineEnd) {
     }
 }
 
+// UTF-8 is read as UTF-8 wherever its bytes are, a byte that is not as its Windows-1252
+// character (the code page's table), with the lines that hold such bytes named; a text with no
+// UTF-8 beyond ASCII is Windows-1252 with no word; UTF-16 after its mark.
 TEST(DelimitedText, DecodesUtf8AndFallsBackToWindows1252) {
-    EXPECT_EQ(decodeText("\xEF\xBB\xBF"
-                         "caf\xC3\xA9"),
-              QString::fromUtf8("café"));
-    EXPECT_EQ(decodeText("caf\xC3\xA9"), QString::fromUtf8("café"));
-    EXPECT_EQ(decodeText("caf\xE9 \x80 \x96"), QString::fromUtf8("café € –"));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* text;  // UTF-8
+        const char* note;  // the start of the note, empty for none
+    } cases[] = {
+        {"UTF-8 after its BOM",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9",
+         "café", ""},
+        {"UTF-8", "caf\xC3\xA9", "café", ""},
+        {"Windows-1252", "caf\xE9 \x80 \x96", "café € –", ""},
+        {"one Latin-1 byte in UTF-8", "Jos\xC3\xA9\nK\xC3\xB6ln\nRen\xE9", "José\nKöln\nRené",
+         "Line 3 holds bytes that are not UTF-8"},
+        {"UTF-8 cut inside its last character", "K\xC3\xB6ln\r\nK\xC3", "Köln\r\nKÃ",
+         "Line 2 holds"},
+        {"CR LF is one line end, CR alone another", "\xC3\xA9\r\n\x80\r\x96\n\xE2\x82\xAC",
+         "é\r\n€\r–\n€", "Lines 2 and 3 hold"},
+        {"an overlong form and a surrogate are no UTF-8", "\xC3\xA9,\xC0\xAF,\xED\xA0\x80",
+         "é,À¯,í\u00A0€", "Line 1 holds"},
+        {"UTF-16 little-endian", QByteArray("\xFF\xFEK\0\xF6\0=\xD8\0\xDE", 10), "Kö😀", ""},
+        {"UTF-16 big-endian", QByteArray("\xFE\xFF\0K\0\xF6\xD8=\xDE\0", 10), "Kö😀", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString note;
+        EXPECT_EQ(decodeText(c.bytes, &note), QString::fromUtf8(c.text));
+        if (*c.note == 0)
+            EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+        else
+            EXPECT_TRUE(note.startsWith(QString::fromLatin1(c.note))) << note.toStdString();
+    }
+    // Eleven lines and more: the first ten are named with the count.
+    QByteArray many = "\xC3\xA9\n";
+    for (int k = 0; k < 12; ++k) many += "\xE9\n";
+    QString note;
+    decodeText(many, &note);
+    EXPECT_EQ(note.toStdString(),
+              "12 lines hold bytes that are not UTF-8, as the rest of the text is, the first of "
+              "them lines 2, 3, 4, 5, 6, 7, 8, 9, 10, 11: they were read as Windows-1252 "
+              "characters.");
+}
+
+namespace {
+
+QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
+
+QString textFixture(const char* name) {
+    return QStringLiteral(KORVANE_TEST_SOURCE_DIR "/tests/fixtures/text/") +
+           QString::fromLatin1(name);
+}
+
+// The file read by File Open (readGridFile) and by Import Data: the note each gives, and the
+// workbook.
+struct BothReadings {
+    Workbook opened, imported;
+    FileResult openResult;
+    DelimitedImport importResult;
+    int16_t type = 0;
+};
+void readBothWays(const QString& path, BothReadings& r) {
+    r.openResult = readGridFile(r.opened, path, r.type);
+    r.importResult = importDelimitedFile(r.imported, path, CellRef{1, 1}, nullptr);
+}
+
+}  // namespace
+
+// 1,001 lines of UTF-8 (a header and 1,000 rows) and one with a Windows-1252 "é": every accented
+// text is itself, the last line's too, and the note names that line; the file is not damaged.
+TEST(DelimitedText, OneByteThatIsNotUtf8LeavesTheRestUtf8AndIsNamedByItsLine) {
+    BothReadings r;
+    readBothWays(textFixture("utf8_with_one_latin1_byte.csv"), r);
+    ASSERT_TRUE(r.openResult.ok) << r.openResult.error.toStdString();
+    ASSERT_TRUE(r.importResult.ok) << r.importResult.error.toStdString();
+    EXPECT_FALSE(r.openResult.damaged);
+    const QString said = QStringLiteral(
+        "Line 1002 holds bytes that are not UTF-8, as the rest of the text is: they were read as "
+        "Windows-1252 characters.");
+    EXPECT_EQ(r.openResult.error, said);
+    EXPECT_EQ(r.importResult.note, said);
+    for (const Workbook* book : {&r.opened, &r.imported}) {
+        EXPECT_EQ(book->text(2, 1), QString::fromUtf8("José 0"));
+        EXPECT_EQ(book->text(1001, 1), QString::fromUtf8("José 999"));
+        EXPECT_EQ(book->text(1001, 2), QString::fromUtf8("Köln"));
+        EXPECT_EQ(book->text(1002, 1), QString::fromUtf8("René"));
+        EXPECT_EQ(book->text(1002, 2), QStringLiteral("Paris"));
+    }
+
+    // Past the first block of the stream (a megabyte), CR LF lines: the line is still counted
+    // right, and a line cut inside its last character is named too.
+    QByteArray big = "name,city\r\n";
+    for (int k = 0; k < 60000; ++k)
+        big += "Jos\xC3\xA9 " + QByteArray::number(k) + ",K\xC3\xB6ln\r\n";
+    big += "Ren\xE9,\"quoted\r\nover two lines\"\r\nlast,K\xC3";
+    QTemporaryDir dir;
+    BothReadings b;
+    readBothWays(writeBytes(dir, "big.csv", big), b);
+    ASSERT_TRUE(b.openResult.ok);
+    const QString lines = QStringLiteral(
+        "Lines 60002 and 60004 hold bytes that are not UTF-8, as the rest of the text is: they "
+        "were read as Windows-1252 characters.");
+    EXPECT_EQ(b.openResult.error, lines);
+    EXPECT_EQ(b.importResult.note, lines);
+    for (const Workbook* book : {&b.opened, &b.imported}) {
+        EXPECT_EQ(book->text(60001, 1), QString::fromUtf8("José 59999"));
+        EXPECT_EQ(book->text(60002, 1), QString::fromUtf8("René"));
+        EXPECT_EQ(book->text(60002, 2), QStringLiteral("quoted\r\nover two lines"));
+        EXPECT_EQ(book->text(60003, 2), QString::fromUtf8("KÃ"));
+    }
+    // A file of Windows-1252 only is read so with no word, as before.
+    BothReadings latin;
+    readBothWays(writeBytes(dir, "latin.csv", "name\r\nRen\xE9\r\nK\xF6ln\r\n"), latin);
+    EXPECT_TRUE(latin.openResult.error.isEmpty()) << latin.openResult.error.toStdString();
+    EXPECT_TRUE(latin.importResult.note.isEmpty());
+    EXPECT_EQ(latin.opened.text(3, 1), QString::fromUtf8("Köln"));
+}
+
+// A UTF-16 file with its byte-order mark, little- or big-endian, is read as UTF-16 by File Open
+// and Import Data, however its blocks split its characters; the mark alone is an empty file.
+TEST(DelimitedText, Utf16FilesWithTheirMarkAreRead) {
+    QFile fixture(textFixture("utf16_with_bom.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray little = fixture.readAll();
+    QByteArray big = little;
+    for (qsizetype i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+    QTemporaryDir dir;
+    for (const QByteArray& bytes : {little, big}) {
+        SCOPED_TRACE(bytes == little ? "little-endian" : "big-endian");
+        BothReadings r;
+        readBothWays(writeBytes(dir, "utf16.txt", bytes), r);
+        ASSERT_TRUE(r.openResult.ok) << r.openResult.error.toStdString();
+        ASSERT_TRUE(r.importResult.ok) << r.importResult.error.toStdString();
+        EXPECT_TRUE(r.openResult.error.isEmpty()) << r.openResult.error.toStdString();
+        EXPECT_EQ(r.type, kFileTabText);
+        for (const Workbook* book : {&r.opened, &r.imported}) {
+            EXPECT_EQ(book->text(1, 2), QStringLiteral("value"));
+            EXPECT_EQ(book->text(2, 1), QString::fromUtf8("Ärzte"));
+            EXPECT_EQ(book->number(2, 2), 1.5);
+            EXPECT_EQ(book->text(3, 1), QString::fromUtf8("œuvre"));
+            EXPECT_EQ(book->number(3, 2), 2.25);
+            EXPECT_EQ(book->text(4, 1), QString::fromUtf8("日本"));
+            EXPECT_EQ(book->number(4, 2), 3);
+            EXPECT_EQ(book->lastUsedRow(), 4);
+        }
+    }
+    // A CSV of 150,000 lines with a character beyond the 16-bit range in each, CR LF ends:
+    // more than one block of the stream, the semicolon judgement made on the UTF-8 it gives.
+    QString text = QStringLiteral("name;n\r\n");
+    for (int k = 0; k < 150000; ++k)
+        text += QString::fromUtf8("x😀;") + QString::number(k) + QStringLiteral(",5\r\n");
+    QByteArray utf16("\xFF\xFE", 2);
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    BothReadings r;
+    readBothWays(writeBytes(dir, "wide.csv", utf16), r);
+    ASSERT_TRUE(r.openResult.ok) << r.openResult.error.toStdString();
+    EXPECT_TRUE(r.openResult.error.contains("separated by semicolons"));
+    for (const Workbook* book : {&r.opened, &r.imported}) {
+        EXPECT_EQ(book->lastUsedRow(), 150001);
+        EXPECT_EQ(book->text(2, 1), QString::fromUtf8("x😀"));
+        EXPECT_EQ(book->number(150001, 2), 149999.5);
+    }
+    Workbook empty;
+    int16_t type = 0;
+    EXPECT_EQ(
+        readGridFile(empty, writeBytes(dir, "mark.txt", QByteArray("\xFF\xFE", 2)), type).error,
+        QStringLiteral("mark.txt is empty."));
+}
+
+// A tab file with decimal commas is read with the comma as decimal mark, with a note, as a
+// semicolon file is; one whose commas may group thousands, or that has decimal points too,
+// keeps the point. A CSV whose first line is split by semicolons and the rest by commas says
+// so.
+TEST(DelimitedText, TabFilesWithDecimalCommasReadTheCommaAsTheDecimalMark) {
+    BothReadings r;
+    readBothWays(textFixture("tab_decimal_comma.tsv"), r);
+    ASSERT_TRUE(r.openResult.ok);
+    const QString said = QStringLiteral(
+        "The numbers of tab_decimal_comma.tsv are written with the comma as their decimal mark: it "
+        "was read so. Saved, they are written with the workbook's decimal mark.");
+    EXPECT_EQ(r.openResult.error, said);
+    EXPECT_EQ(r.importResult.note, said);
+    EXPECT_EQ(r.type, kFileTabText);
+    for (const Workbook* book : {&r.opened, &r.imported}) {
+        // R 4.2: read.delim("tab-decimal-comma.tsv", dec = ",")$val: 3.5 4.25 10, mean 5.916667
+        EXPECT_EQ(book->number(2, 2), 3.5);
+        EXPECT_EQ(book->number(3, 2), 4.25);
+        EXPECT_EQ(book->number(4, 2), 10);
+        EXPECT_EQ(book->number(2, 1), 1);
+    }
+    QTemporaryDir dir;
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool comma;
+    } cases[] = {
+        {"negative and exponent", "a\tb\r\n-0,5\t1,5E3\r\n", true},
+        {"a decimal point as well", "a\tb\r\n0,5\t1.5\r\n", false},
+        {"thousands only", "a\tb\r\n1,000\t12,500\r\n", false},
+        {"a thousand beside a decimal comma", "a\tb\r\n1,000\t2,5\r\n", true},
+        {"words with commas", "a\tb\r\nx,y\t1,z\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BothReadings t;
+        readBothWays(writeBytes(dir, "case.txt", c.bytes), t);
+        EXPECT_EQ(t.openResult.error.contains("decimal mark"), c.comma);
+        EXPECT_EQ(t.importResult.note.contains("decimal mark"), c.comma);
+        EXPECT_EQ(t.opened.cellType(2, 2), c.comma ? kTypeNumber : t.opened.cellType(2, 2));
+    }
+    // Texts that read as numbers with a decimal comma are written as texts to a tab file (Save
+    // As Tabbed Text, Export Data), so that such a reading leaves them texts.
+    Workbook texts;
+    texts.setText(1, 1, QStringLiteral("1,5"));
+    texts.setText(2, 1, QStringLiteral("-2,25"));
+    texts.setText(1, 2, QStringLiteral("x,y"));
+    for (const QByteArray& file :
+         {delimitedText(texts, u'\t', false).toUtf8(),
+          (delimitedEntryLine(texts, 1, 2, u'\t') + "\r\n" + delimitedEntryLine(texts, 2, 2, u'\t'))
+              .toUtf8()}) {
+        BothReadings back;
+        readBothWays(writeBytes(dir, "texts.tab", file), back);
+        EXPECT_TRUE(back.openResult.error.isEmpty()) << back.openResult.error.toStdString();
+        EXPECT_EQ(back.opened.cellType(1, 1), kTypeText);
+        EXPECT_EQ(back.opened.text(1, 1), QStringLiteral("1,5"));
+        EXPECT_EQ(back.opened.text(2, 1), QStringLiteral("-2,25"));
+        EXPECT_EQ(back.opened.text(1, 2), QStringLiteral("x,y"));
+        EXPECT_EQ(back.imported.text(2, 1), QStringLiteral("-2,25"));
+    }
+
+    BothReadings semi;
+    readBothWays(writeBytes(dir, "mixed.csv", "id;val\r\n1,10\r\n2,20\r\n"), semi);
+    const QString mixed = QStringLiteral(
+        "The first line of mixed.csv is split by semicolons and the lines under it by commas: it "
+        "was read at the commas, so the first line stands in one cell.");
+    EXPECT_EQ(semi.openResult.error, mixed);
+    EXPECT_EQ(semi.importResult.note, mixed);
+    EXPECT_EQ(semi.opened.text(1, 1), QStringLiteral("id;val"));
+    EXPECT_EQ(semi.opened.number(3, 2), 20);
 }
 
 TEST(DelimitedText, FilesRoundTripThroughTheGrid) {
@@ -706,11 +942,8 @@ TEST(DelimitedText, EmptyAndBinaryFilesAreRefusedWithTheirName) {
     } cases[] = {
         {"empty.csv", QByteArray(), "empty.csv is empty."},
         {"bom.tab", QByteArray("\xEF\xBB\xBF"), "bom.tab is empty."},
-        {"utf16.txt",
-         QByteArray("\xFF\xFE"
-                    "a\0,\0b\0",
-                    8),
-         "utf16.txt is not a text file."},
+        // UTF-16 with no byte-order mark to say so (with one it is read).
+        {"utf16.txt", QByteArray("a\0,\0b\0", 6), "utf16.txt is not a text file."},
         {"late.csv", lateNul, ""},
         {"blank.csv", QByteArray("\r\n"), ""},
     };

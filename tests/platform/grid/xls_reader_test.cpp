@@ -186,10 +186,12 @@ QByteArray Resized(const QByteArray& record, int by) {
 
 }  // namespace
 
-// A fixed-size cell record longer than its fixed part (LibreOffice writes BOOLERR in 9 bytes)
-// is read for that part, with no word of damage; one too short to hold its cell is damage,
+// A cell record of a fixed length (NUMBER, RK, LABELSST, BOOLERR) with any other length is
+// damage, named by its row, and its cell is not read: a record of another type retyped gives no
+// value of its own (the one length more that LibreOffice gives BOOLERR, a zero byte, is read).
+// A blank or a formula longer than it needs is read. One too short to hold its cell is damage,
 // named by its row, and the walk takes up the very next record: no good cell is lost with it.
-TEST(XlsReader, LongerFixedSizeCellRecordsAreReadAndShortOnesAreDamage) {
+TEST(XlsReader, FixedLengthCellRecordsOfAnotherLengthAreDamage) {
     // Row 1: 1.5, TRUE, 7, "text", a blank, =A1*2 (3); row 2: 2.5 after them.
     const QByteArray formulaTokens = Ref(0, 0, true) + Int(2) + kMul;
     const std::vector<QByteArray> row1 = {
@@ -223,7 +225,8 @@ TEST(XlsReader, LongerFixedSizeCellRecordsAreReadAndShortOnesAreDamage) {
     };
     for (size_t k = 0; k < row1.size(); ++k) {
         SCOPED_TRACE(records[k].name);
-        for (const int padding : {1, 3, 40}) {
+        const bool valueRecord = k <= 3;
+        for (const int padding : {1, 2, 3, 40}) {
             SCOPED_TRACE(padding);
             QByteArray sheet;
             for (size_t j = 0; j < row1.size(); ++j)
@@ -232,9 +235,22 @@ TEST(XlsReader, LongerFixedSizeCellRecordsAreReadAndShortOnesAreDamage) {
             Workbook book;
             const Opened o = OpenStream(book, Biff8Workbook({{"S", sheet}}, {"text"}).stream);
             ASSERT_TRUE(o.result.ok) << o.result.error.toStdString();
-            EXPECT_FALSE(o.result.damaged);
-            EXPECT_TRUE(o.result.error.isEmpty()) << o.result.error.toStdString();
-            expectRow1Except(book, -1);
+            const bool libreOffice = k == 1 && padding == 1;
+            if (!valueRecord || libreOffice) {
+                EXPECT_FALSE(o.result.damaged);
+                EXPECT_TRUE(o.result.error.isEmpty()) << o.result.error.toStdString();
+                expectRow1Except(book, -1);
+                continue;
+            }
+            EXPECT_TRUE(o.result.damaged);
+            EXPECT_EQ(
+                o.result.error,
+                QStringLiteral("The spreadsheet workbook is damaged: a %1 cell record has %2 "
+                               "bytes instead of %3. Row 1 of the sheet \"S\" may be missing.")
+                    .arg(QString::fromLatin1(records[k].name))
+                    .arg(records[k].size + padding)
+                    .arg(records[k].size));
+            expectRow1Except(book, int(k));
         }
         // One byte short of the fixed part (the formula: of its cell and result).
         QByteArray sheet;
@@ -256,6 +272,47 @@ TEST(XlsReader, LongerFixedSizeCellRecordsAreReadAndShortOnesAreDamage) {
                                       (k == 5 ? "Rows 1 to 2" : "Row 1") +
                                       " of the sheet \"S\" may be missing.");
         expectRow1Except(book, int(k));
+    }
+}
+
+// A LibreOffice workbook whose RK record of B42 of its sheet Third (20.5) was retyped BOOLERR with
+// its length of 10 and the type byte 0x20: damage named by its row, the cell not read (it showed
+// #N/A). A BOOLERR of the right length that holds neither a logical value nor an error code is
+// damage the same way.
+TEST(XlsReader, ABoolErrRecordOfAnotherLengthOrValueIsDamageNamedByItsRow) {
+    Workbook book;
+    int16_t type = 0;
+    const FileResult r = readGridFile(book, Fixture("boolerr_length_10.xls"), type);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.damaged);
+    EXPECT_EQ(r.error.toStdString(),
+              "The spreadsheet workbook is damaged: a BOOLERR cell record has 10 bytes instead of "
+              "8. Row 42 of the sheet \"Third\" may be missing.");
+    book.setCurrentSheet(3);
+    EXPECT_EQ(book.cellType(42, 2), kTypeEmpty);
+    EXPECT_EQ(book.cellType(41, 2), kTypeNumber);
+
+    const struct {
+        uint8_t value, kind;
+        bool sound;
+    } values[] = {{0, 0, true},    {1, 0, true},     {2, 0, false},       {0x07, 1, true},
+                  {0x2A, 1, true}, {0x0B, 1, false}, {0x0B, 0x20, false}, {1, 2, false}};
+    for (const auto& v : values) {
+        SCOPED_TRACE(int(v.value) * 256 + v.kind);
+        QByteArray data = U16(1) + U16(0) + U16(0);
+        data += char(v.value);
+        data += char(v.kind);
+        const QByteArray sheet = Number(0, 0, 1) + Record(0x0205, data) + Number(2, 0, 3);
+        Workbook b;
+        const Opened o = OpenStream(b, Biff8Workbook({{"S", sheet}}).stream);
+        ASSERT_TRUE(o.result.ok);
+        EXPECT_EQ(o.result.damaged, !v.sound);
+        EXPECT_EQ(b.cellType(2, 1) == kTypeEmpty, !v.sound);
+        if (!v.sound)
+            EXPECT_EQ(o.result.error.toStdString(),
+                      "The spreadsheet workbook is damaged: a BOOLERR cell record holds neither a "
+                      "logical value nor an error. Row 2 of the sheet \"S\" may be missing.");
+        EXPECT_EQ(b.number(3, 1), 3);
     }
 }
 
