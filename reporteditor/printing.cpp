@@ -22,6 +22,7 @@
 #include "platform/dialogs/page_room.h"
 #include "platform/richtext/picture_object.h"
 #include "platform/richtext/rich_text_box.h"
+#include "platform/richtext/rtf_format.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
 #include "reporteditor/help_markers.h"
@@ -159,6 +160,22 @@ void AddFrame(const QTextFrame* frame, const QAbstractTextDocumentLayout& layout
 // A little less than a device pixel: spans that only touch do not overlap.
 constexpr qreal kTouch = 0.5;
 
+// Where the paragraphs and tables of the document's body that start a page begin, in order.
+std::vector<qreal> ForcedBreaks(const QTextDocument& doc,
+                                const QAbstractTextDocumentLayout& layout) {
+    std::vector<qreal> tops;
+    for (QTextFrame::iterator it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            if (frame->format().boolProperty(platform::richtext::prop::kPageBreakBefore))
+                tops.push_back(layout.frameBoundingRect(frame).top());
+        } else if (it.currentBlock().blockFormat().boolProperty(
+                       platform::richtext::prop::kPageBreakBefore)) {
+            tops.push_back(layout.blockBoundingRect(it.currentBlock()).top());
+        }
+    }
+    return tops;
+}
+
 class OverrideCursor {
 public:
     OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -183,10 +200,19 @@ std::vector<PageBreak> PageBreaks(const QTextDocument& doc, qreal pageHeight) {
         else
             whole.push_back(s);
     }
+    const std::vector<qreal> forced = ForcedBreaks(doc, *layout);
     qreal top = 0;
-    size_t next = 0;
+    size_t next = 0, nextForced = 0;
     for (;;) {
+        while (nextForced < forced.size() && forced[nextForced] <= top + kTouch) ++nextForced;
         const qreal limit = top + pageHeight;
+        if (nextForced < forced.size() && forced[nextForced] <= limit + kTouch) {
+            // A page break of the text's own, before the page is full.
+            top = std::max(forced[nextForced], top + kTouch);
+            while (next < whole.size() && whole[next].top < top - kTouch) ++next;
+            breaks.push_back(PageBreak{top, false, false});
+            continue;
+        }
         while (next < whole.size() && whole[next].bottom <= limit + kTouch) ++next;
         if (next == whole.size()) break;
         const Span& s = whole[next];

@@ -58,6 +58,7 @@ struct ParState {
     QTextOption::TabType nextTabType = QTextOption::LeftTab;
     bool intbl = false;
     bool bullet = false;
+    bool pagebb = false;
     friend bool operator==(const ParState&, const ParState&) = default;
 };
 
@@ -378,6 +379,7 @@ private:
                 }
             }
             const char c = in_[pos_];
+            if (c != '\\' && c != '\r' && c != '\n') starPending_ = false;
             if (c == '{') {
                 ++pos_;
                 flushText();
@@ -588,13 +590,16 @@ private:
         }
         if (!p.tabs.empty())
             b.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
+        // A page break in a table belongs to the table, which only its first row can start.
+        if (p.pagebb && !p.intbl) b.setProperty(prop::kPageBreakBefore, true);
         return b;
     }
 
     void applyParagraph() {
         if (probing_) return;
         const ParState& p = top().par;
-        const QTextBlockFormat& format = paragraphFormat(p);
+        QTextBlockFormat format = paragraphFormat(p);
+        if (pageBreakBefore_ && !tableOpen_) format.setProperty(prop::kPageBreakBefore, true);
         if (!(cur_.blockFormat() == format)) cur_.setBlockFormat(format);
         if (p.bullet) {
             if (lastList_ && lastListBlock_ == cur_.block().previous().blockNumber() &&
@@ -619,8 +624,31 @@ private:
         bound_.endParagraph(top().par, top().ch.fs, tableOpen_);
         if (checkHeight()) return;
         applyParagraph();
-        if (!probing_) cur_.insertBlock();
+        if (!probing_) {
+            cur_.insertBlock();
+            // The new paragraph takes the format of the one ended, but not its page break.
+            if (cur_.blockFormat().hasProperty(prop::kPageBreakBefore)) {
+                QTextBlockFormat format = cur_.blockFormat();
+                format.clearProperty(prop::kPageBreakBefore);
+                cur_.setBlockFormat(format);
+            }
+        }
         paragraphHasContent_ = false;
+        pageBreakBefore_ = false;
+    }
+
+    // \page ends the paragraph read, and the next starts a page; an empty paragraph (after a
+    // \par) is not ended but starts the page itself, as word processors read it. In a table
+    // it only ends the paragraph.
+    void pageBreak() {
+        flushText();
+        if (refused_) return;
+        if (top().par.intbl) {
+            paragraphBreak();
+            return;
+        }
+        if (paragraphHasContent_ || pageBreakBefore_) paragraphBreak();
+        if (!refused_) pageBreakBefore_ = true;
     }
 
     // Stops reading once the text could pass the height Qt can lay out.
@@ -715,6 +743,8 @@ private:
         // out the same without.
         tf.setBorderCollapse(tableBorders_);
         tf.setColumnWidthConstraints(widths_);
+        if (pageBreakBefore_ || top().par.pagebb) tf.setProperty(prop::kPageBreakBefore, true);
+        pageBreakBefore_ = false;
         // The paragraph mark before a table ends the paragraph that the table follows; a table
         // always has a paragraph in front of it, so no empty one is left between.
         if (cur_.block().length() == 1 && cur_.block().previous().isValid() &&
@@ -878,7 +908,8 @@ private:
         if (stack_.size() == 2 && top().dest == Dest::Text) {
             // A last paragraph without \par takes the format in force where the document closes.
             flushText();
-            if (paragraphHasContent_) {
+            // An empty one too after a \page: it is a page of its own.
+            if (paragraphHasContent_ || (pageBreakBefore_ && !tableOpen_)) {
                 applyParagraph();
                 lastParagraphApplied_ = true;
             }
@@ -960,6 +991,10 @@ private:
     }
 
     void controlSymbol(char c) {
+        // \* marks only a control word right after it: before anything else it marks nothing
+        // and the group is read as text, as word processors read it. Left standing, it would
+        // make the next word met a skipped destination, a \par the rest of the document.
+        if (c != '*') starPending_ = false;
         switch (c) {
             case '\\':
             case '{':
@@ -1162,8 +1197,12 @@ private:
             return;
         }
         // paragraphs and special characters
-        if (w == "par" || w == "page" || w == "sect") {
+        if (w == "par" || w == "sect") {
             paragraphBreak();
+            return;
+        }
+        if (w == "page") {
+            pageBreak();
             return;
         }
         if (w == "line") {
@@ -1354,6 +1393,10 @@ private:
             p.slmult = on;
             return;
         }
+        if (w == "pagebb") {
+            p.pagebb = on;
+            return;
+        }
         if (w == "tqr") {
             p.nextTabType = QTextOption::RightTab;
             return;
@@ -1410,6 +1453,7 @@ private:
     int codepage_ = 1252;
     bool paragraphHasContent_ = false;
     bool lastParagraphApplied_ = false;
+    bool pageBreakBefore_ = false;  // the paragraph being read starts a page
 
     std::map<int, FontEntry> fonts_;
     int deff_ = 0;

@@ -93,7 +93,15 @@ private:
                 continue;
             }
             const QTextBlock block = it.currentBlock();
-            if (!blockInRange(block)) continue;
+            if (!blockInRange(block)) {
+                // The document's last paragraph mark is never written, so an empty last
+                // paragraph is read back from the mark before it, whose format it takes: one
+                // that starts a page says so with a \page of its own.
+                if (block.position() == to_ && from_ < to_ && !block.next().isValid() &&
+                    block.blockFormat().boolProperty(prop::kPageBreakBefore))
+                    word("page");
+                continue;
+            }
             writeBlock(block, false);
             // The paragraph mark, when the range holds it; the document's last one never counts.
             const int separator = block.position() + block.length() - 1;
@@ -141,18 +149,23 @@ private:
             }
             for (int c = 0; c < table->columns(); ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
+                // A table that starts a page says so in its first paragraph, as word
+                // processors write it.
+                const bool startsPage = r == 0 && c == 0 && tf.boolProperty(prop::kPageBreakBefore);
                 bool first = true;
                 if (cell.row() == r && cell.column() == c) {
                     for (auto it = cell.begin(); !it.atEnd(); ++it) {
                         if (it.currentFrame()) continue;
                         if (!first) word("par");
-                        writeBlock(it.currentBlock(), true);
+                        writeBlock(it.currentBlock(), true, startsPage && first);
                         first = false;
                     }
                 }
                 if (first) {
                     forcePard_ = true;
-                    paragraphFormat(QTextBlockFormat(), true, false);
+                    QTextBlockFormat plain;
+                    if (startsPage) plain.setProperty(prop::kPageBreakBefore, true);
+                    paragraphFormat(plain, true, false);
                 }
                 word("cell");
             }
@@ -172,6 +185,7 @@ private:
         lastBullet_ = bullet;
         raw("\r\n");
         word("pard");
+        if (bf.boolProperty(prop::kPageBreakBefore)) word("pagebb");
         if (inTable) word("intbl");
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignRight)
@@ -212,10 +226,14 @@ private:
         }
     }
 
-    void writeBlock(const QTextBlock& block, bool inTable) {
+    void writeBlock(const QTextBlock& block, bool inTable, bool startsPage = false) {
         const QTextList* list = block.textList();
         const bool bullet = list != nullptr;
-        paragraphFormat(block.blockFormat(), inTable, bullet);
+        QTextBlockFormat format = block.blockFormat();
+        // Only a table's first paragraph can start a page, for the table.
+        if (inTable) format.clearProperty(prop::kPageBreakBefore);
+        if (startsPage) format.setProperty(prop::kPageBreakBefore, true);
+        paragraphFormat(format, inTable, bullet);
         if (bullet) {
             const int sym = fontNumber(QStringLiteral("Symbol"));
             raw("{\\pntext\\f" + QByteArray::number(sym) + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" +
