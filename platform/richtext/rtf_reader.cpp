@@ -334,6 +334,10 @@ public:
     bool refused() const { return refused_; }
     // Whether reading was given up on the program's interruption check.
     bool interrupted() const { return interrupted_; }
+    // Whether reading stopped because the tables would pass kMaxTableCells.
+    bool tooManyCells() const { return tooManyCells_; }
+    // The table cells the document holds beside what is read.
+    void setCellsHeld(qsizetype cells) { cellsHeld_ = cells; }
     // Whether the input ended inside groups it never closed: the rest of the file is missing.
     bool endedEarly() const { return endedEarly_; }
     // Whether groups were nested deeper than the reader keeps states for.
@@ -727,6 +731,7 @@ private:
             if (probe.refused_) {
                 refused_ = true;
                 interrupted_ = probe.interrupted_;
+                tooManyCells_ = probe.tooManyCells_;
                 pending_.clear();
                 return;
             }
@@ -825,6 +830,12 @@ private:
         if (refused_) return;
         top().par.intbl = true;  // a cell mark is table content even without \intbl
         enterContent();
+        // The table holds every row as wide as its widest: its cells so far.
+        if (cellsHeld_ + qsizetype{row_ + 1} * std::max(columns_, col_ + 1) > kMaxTableCells) {
+            tooManyCells_ = refused_ = true;
+            pending_.clear();
+            return;
+        }
         bound_.endParagraph(top().par, top().ch.fs, true);
         bound_.endCell();
         if (checkHeight()) return;
@@ -861,6 +872,7 @@ private:
             return;
         }
         trimTable();
+        cellsHeld_ += qsizetype{table_->rows()} * table_->columns();
         cur_.setPosition(table_->lastPosition() + 1);
         table_ = nullptr;
         bound_.endTable();
@@ -1436,6 +1448,8 @@ private:
     HeightBound bound_;
     bool refused_ = false;
     bool interrupted_ = false;
+    bool tooManyCells_ = false;
+    qsizetype cellsHeld_ = 0;  // in the document and in the tables read before this one
     qsizetype pos_ = 0;
     int startPosition_ = 0;
     std::vector<Group> stack_;
@@ -1586,6 +1600,17 @@ ParState paragraphOf(const QTextBlockFormat& b, const QTextBlock& block) {
     return p;
 }
 
+// The cells of the tables in a frame, nested ones included.
+qsizetype tableCells(const QTextFrame& frame) {
+    qsizetype cells = 0;
+    for (const QTextFrame* child : frame.childFrames()) {
+        if (const auto* table = qobject_cast<const QTextTable*>(child))
+            cells += qsizetype{table->rows()} * table->columns();
+        cells += tableCells(*child);
+    }
+    return cells;
+}
+
 }  // namespace
 
 bool FormattingWouldPassLayout(const QTextCursor& selection, const FormatChange& change,
@@ -1657,7 +1682,7 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     QTextDocumentFragment selection;
     if (!document.isUndoRedoEnabled() && cursor.hasSelection()) selection = cursor.selection();
 
-    bool refused = false, interrupted = false;
+    bool refused = false, interrupted = false, tooManyCells = false;
     QString damage;
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
@@ -1676,9 +1701,11 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
         if (!refused) cursor.insertText(text);
     } else {
         Parser parser(cursor, rtf, bound);
+        if (!wholeDocument) parser.setCellsHeld(tableCells(*document.rootFrame()));
         parser.run();
         refused = parser.refused();
         interrupted = parser.interrupted();
+        tooManyCells = parser.tooManyCells();
         QStringList found;
         if (parser.nestedTooDeep())
             found << QString::fromLatin1(kRtfNestedTooDeepMessage).arg(kMaxRtfGroupDepth);
@@ -1711,7 +1738,10 @@ RtfReadResult insertRtf(QTextCursor& cursor, const QByteArray& rtf, double textW
     }
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
-    return {QString::fromLatin1(interrupted ? kRtfReadStoppedMessage : kRtfTooLongMessage), {}};
+    return {QString::fromLatin1(interrupted    ? kRtfReadStoppedMessage
+                                : tooManyCells ? kRtfTooManyCellsMessage
+                                               : kRtfTooLongMessage),
+            {}};
 }
 
 void SetReadInterruption(std::function<bool()> check) { ReadInterruption() = std::move(check); }

@@ -973,5 +973,73 @@ TEST(RtfReader, ATableTooLongToShowIsRefusedBeforeAnyOfItIsMade) {
     }
 }
 
+// A table of `rows` rows of `columns` ordinary cells, between two paragraphs.
+QByteArray tableRtf(int rows, int columns) {
+    QByteArray rtf = "{\\rtf1\\ansi Results\\par\r\n";
+    QByteArray row = "\\trowd";
+    for (int c = 1; c <= std::min(columns, 60); ++c) row += "\\cellx" + QByteArray::number(c * 500);
+    for (int r = 0; r < rows; ++r) {
+        rtf += row;
+        for (int c = 0; c < columns; ++c)
+            rtf += "\\pard\\intbl 12.5" + QByteArray::number(c) + "\\cell";
+        rtf += "\\row\r\n";
+    }
+    return rtf + "\\pard after\\par}";
+}
+
+// A document whose tables hold more cells than the report can lay out in a few seconds is
+// refused as its table is measured: the document never holds a cell of it (100,000 rows of 10
+// cells, 17.9 MB, took a minute to read and lay out, in one step SIGTERM could not end). The
+// cells counted are those of the table the toolkit makes, as wide as its widest row, and
+// those the document holds already.
+TEST(RtfReader, TablesOfMoreCellsThanCanBeLaidOutAreRefusedBeforeAnyIsMade) {
+    QByteArray ragged = tableRtf(25'000, 1);
+    ragged.insert(ragged.lastIndexOf("\\pard after"),
+                  "\\trowd\\cellx500\\cellx1000\\cellx1500\\pard\\intbl a\\cell\\pard\\intbl "
+                  "b\\cell\\pard\\intbl c\\cell\\row\r\n");
+    const struct {
+        const char* name;
+        QByteArray rtf;
+    } refused[] = {
+        {"100000 x 10", tableRtf(100'000, 10)},
+        {"1000 x 1000", tableRtf(1000, 1000)},
+        {"5001 x 10", tableRtf(5001, 10)},
+        {"25000 x 1 with a row of 3", ragged},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        QObject::connect(&doc, &QTextDocument::contentsChange, [&](int, int, int) {
+            EXPECT_TRUE(doc.rootFrame()->childFrames().isEmpty());
+        });
+        const RtfReadResult read = readRtf(doc, c.rtf);
+        EXPECT_EQ(read.error, QString::fromLatin1(kRtfTooManyCellsMessage));
+        EXPECT_TRUE(doc.isEmpty());
+        EXPECT_EQ(doc.availableUndoSteps(), 0);
+    }
+
+    // As many as the limit are read.
+    QTextDocument doc;
+    ASSERT_TRUE(readRtf(doc, tableRtf(5000, 10)).ok());
+    ASSERT_EQ(doc.rootFrame()->childFrames().size(), 1);
+    const auto* table = qobject_cast<QTextTable*>(doc.rootFrame()->childFrames()[0]);
+    EXPECT_EQ(table->rows() * table->columns(), kMaxTableCells);
+
+    // Appended to a document of 30,000 cells, 30,000 more are refused and the document keeps
+    // its own; read in its place, they are read.
+    ASSERT_TRUE(readRtf(doc, tableRtf(3000, 10)).ok());
+    const QString held = doc.toPlainText();
+    QTextCursor end(&doc);
+    end.movePosition(QTextCursor::End);
+    EXPECT_EQ(insertRtf(end, tableRtf(3000, 10)).error,
+              QString::fromLatin1(kRtfTooManyCellsMessage));
+    EXPECT_EQ(doc.toPlainText(), held);
+    EXPECT_EQ(doc.rootFrame()->childFrames().size(), 1);
+    // Two tables in one read count together.
+    EXPECT_EQ(readRtf(doc, tableRtf(3000, 10).chopped(1) + tableRtf(3000, 10).mid(6)).error,
+              QString::fromLatin1(kRtfTooManyCellsMessage));
+    EXPECT_TRUE(readRtf(doc, tableRtf(3000, 10)).ok());
+}
+
 }  // namespace
 }  // namespace korvane::platform::richtext
