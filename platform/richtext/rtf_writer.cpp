@@ -469,7 +469,70 @@ private:
     bool lastBullet_ = false;
 };
 
+// The text of a block with what breaks its lines written as `lineBreak`, pictures left out.
+QString blockText(const QTextBlock& block, QChar lineBreak) {
+    QString text = block.text();
+    text.removeIf([](QChar c) { return c == QChar::ObjectReplacementCharacter; });
+    text.replace(QChar::LineSeparator, lineBreak);
+    return text;
+}
+
+// The text of a table cell, or of a frame inside one, on one line.
+void appendCellText(QTextFrame::iterator it, QString& out) {
+    for (; !it.atEnd(); ++it) {
+        const QString text = it.currentFrame() ? QString() : blockText(it.currentBlock(), u' ');
+        if (QTextFrame* inner = it.currentFrame()) {
+            if (auto* table = qobject_cast<QTextTable*>(inner)) {
+                for (int r = 0; r < table->rows(); ++r)
+                    for (int c = 0; c < table->columns(); ++c) {
+                        const QTextTableCell cell = table->cellAt(r, c);
+                        if (cell.row() == r && cell.column() == c)
+                            appendCellText(cell.begin(), out);
+                    }
+            } else {
+                appendCellText(inner->begin(), out);
+            }
+            continue;
+        }
+        if (text.isEmpty()) continue;
+        if (!out.isEmpty() && !out.endsWith(u' ')) out += u' ';
+        out += text;
+    }
+}
+
+void appendPlainLines(const QTextFrame* frame, QStringList& lines) {
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        QTextFrame* child = it.currentFrame();
+        if (child == nullptr) {
+            lines << blockText(it.currentBlock(), u'\n');
+            continue;
+        }
+        auto* table = qobject_cast<QTextTable*>(child);
+        if (table == nullptr) {
+            appendPlainLines(child, lines);
+            continue;
+        }
+        for (int r = 0; r < table->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                QString text;
+                // A merged cell's text goes in its first row and column; the others are empty.
+                if (cell.row() == r && cell.column() == c) appendCellText(cell.begin(), text);
+                cells << text;
+            }
+            lines << cells.join(u'\t');
+        }
+    }
+}
+
 }  // namespace
+
+QString writePlainText(const QTextDocument& document) {
+    QStringList lines;
+    appendPlainLines(document.rootFrame(), lines);
+    return lines.join(u'\n');
+}
 
 QByteArray writeRtf(const QTextDocument& document, int from, int to, const RtfPage* page) {
     const int end = document.characterCount() - 1;
