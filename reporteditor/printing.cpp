@@ -25,6 +25,7 @@
 #include "platform/richtext/rtf_format.h"
 #include "platform/richtext/rtf_reader.h"
 #include "platform/runtime/app_folders.h"
+#include "platform/runtime/safe_file_write.h"
 #include "reporteditor/help_markers.h"
 #include "reporteditor/paragraph_indents.h"
 
@@ -300,8 +301,23 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
     const qreal toPictureY = reference.logicalDpiY() / static_cast<qreal>(printer->logicalDpiY());
 
     QString failure;
+    // A document printed to a file is made in the private folder and written to its name as
+    // every save of the user's files is: whole or not at all, never through a link another user
+    // planted, and a failure says so naming the file.
+    const QString target = previewOnly || printer->outputFormat() != QPrinter::PdfFormat
+                               ? QString()
+                               : printer->outputFileName();
+    QString spool;
+    if (!target.isEmpty()) {
+        const QString folder = platform::runtime::PrivateTempDir();
+        if (folder.isEmpty())
+            failure = QStringLiteral("Cannot write %1: there is no private folder to print in")
+                          .arg(target);
+        spool = folder + QStringLiteral("~qepprint.pdf");
+        printer->setOutputFileName(spool);
+    }
     QPainter out;
-    if (!previewOnly && !out.begin(printer))
+    if (!previewOnly && failure.isEmpty() && !out.begin(printer))
         failure = QStringLiteral("The printer could not start the document");
 
     int32_t page = 0;
@@ -357,6 +373,21 @@ int32_t RenderPages(platform::richtext::RichTextBox& box, QPrinter* printer,
             failure = QStringLiteral("The printer could not start a new page");
     }
     if (out.isActive()) out.end();
+    if (!target.isEmpty()) {
+        printer->setOutputFileName(target);
+        QFile printed(spool);
+        if (failure.isEmpty()) {
+            const platform::runtime::FileWriteOutcome written =
+                printed.open(QIODevice::ReadOnly)
+                    ? platform::runtime::WriteFileSafely(target, printed.readAll(),
+                                                         platform::runtime::WriteTarget::Named)
+                    : platform::runtime::FileWriteOutcome{false, 0, printed.errorString()};
+            if (!written.ok)
+                failure = QStringLiteral("Cannot write %1: %2").arg(target, written.reason);
+        }
+        printed.close();
+        QFile::remove(spool);
+    }
     if (!failure.isEmpty()) dlg::ShowCenteredMessage(failure, dlg::kOkOnly);
     return page;
 }
