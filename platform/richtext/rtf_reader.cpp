@@ -509,6 +509,7 @@ private:
         if (!probing_) cur_.insertText(pending_, runFormat(ch));
         pending_.clear();
         paragraphHasContent_ = true;
+        sectionPending_ = false;
         lastParagraphApplied_ = false;
     }
 
@@ -638,7 +639,7 @@ private:
             }
         }
         paragraphHasContent_ = false;
-        pageBreakBefore_ = false;
+        pageBreakBefore_ = sectionPending_ = false;
     }
 
     // \page ends the paragraph read, and the next starts a page; an empty paragraph (after a
@@ -653,6 +654,21 @@ private:
         }
         if (paragraphHasContent_ || pageBreakBefore_) paragraphBreak();
         if (!refused_) pageBreakBefore_ = true;
+    }
+
+    // \sect ends the section's last paragraph, as \page does, and the next starts a page as
+    // the next section's properties say.
+    void sectionBreak() {
+        flushText();
+        if (refused_) return;
+        if (top().par.intbl) {
+            paragraphBreak();
+            return;
+        }
+        if (paragraphHasContent_ || pageBreakBefore_ || sectionPending_) paragraphBreak();
+        if (refused_) return;
+        sectionPending_ = true;
+        pageBreakBefore_ = sectionBreaksPage_;
     }
 
     // Stops reading once the text could pass the height Qt can lay out.
@@ -1209,12 +1225,24 @@ private:
             return;
         }
         // paragraphs and special characters
-        if (w == "par" || w == "sect") {
+        if (w == "par") {
             paragraphBreak();
             return;
         }
         if (w == "page") {
             pageBreak();
+            return;
+        }
+        // Sections: a section starts a page unless its properties say \sbknone; they follow
+        // the \sect, and what a section does not set it takes from the one before, but \sectd.
+        if (w == "sect") {
+            sectionBreak();
+            return;
+        }
+        if (w == "sectd" || w == "sbkpage" || w == "sbkcol" || w == "sbkeven" || w == "sbkodd" ||
+            w == "sbknone") {
+            sectionBreaksPage_ = w != "sbknone";
+            if (sectionPending_) pageBreakBefore_ = sectionBreaksPage_;
             return;
         }
         if (w == "line") {
@@ -1468,6 +1496,10 @@ private:
     bool paragraphHasContent_ = false;
     bool lastParagraphApplied_ = false;
     bool pageBreakBefore_ = false;  // the paragraph being read starts a page
+    // Whether a section starts a page, and whether the section just begun has had no content
+    // yet, so that its properties still say how it starts.
+    bool sectionBreaksPage_ = true;
+    bool sectionPending_ = false;
 
     std::map<int, FontEntry> fonts_;
     int deff_ = 0;

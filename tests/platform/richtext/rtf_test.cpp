@@ -893,9 +893,11 @@ QStringList pagedBody(const QTextDocument& d) {
 
 // \page ends a paragraph and starts a page with the next; after a paragraph mark it starts the
 // page with the empty paragraph already there. \pagebb, as LibreOffice writes breaks, starts
-// a page with its paragraph, or its table. Each document reads as LibreOffice 7.4 reads it
+// a page with its paragraph, or its table; \sect does as \page unless the next section's
+// properties say \sbknone. Each document reads as LibreOffice 7.4 reads it
 // (soffice --convert-to txt for the paragraphs, --convert-to pdf and pdfinfo for the pages:
-// 2, 2, 3, 2, 3, 2, 2; 1 for the table below), and is written back with the same breaks.
+// 2, 2, 3, 2, 3, 2, 2, 2, 1, 2, 2; 1 for the table below), and is written back with the same
+// breaks.
 TEST(RtfReader, PageBreaksAreReadAndWrittenAsPageBreaks) {
     struct Case {
         const char* rtf;
@@ -909,6 +911,10 @@ TEST(RtfReader, PageBreaksAreReadAndWrittenAsPageBreaks) {
          {"A", "^[x]", "B", ""}},
         {R"({\rtf1 A\page \page B})", {"A", "^", "^B"}},
         {R"({\rtf1\pard A\par\pard\pagebb\qc B\par\pard C})", {"A", "^B", "C"}},
+        {R"({\rtf1 A\sect B\par})", {"A", "^B", ""}},
+        {R"({\rtf1 A\sect\sectd\sbknone B\par})", {"A", "B", ""}},
+        {R"({\rtf1 A\par\sect B\par})", {"A", "^B", ""}},
+        {R"({\rtf1\sbknone A\sect B\sect\sectd C\par})", {"A", "B", "^C", ""}},
         {R"({\rtf1 A\par\trowd\cellx2000\cellx4000\pard\pagebb\intbl x\cell\pard\intbl y\cell)"
          R"(\row\pard B})",
          {"A", "^[x]", "B"}},
